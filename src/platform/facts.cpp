@@ -1,0 +1,154 @@
+// Machine facts, kept in <machine>/facts.ini as "key=value" lines (UTF-8):
+//   os.major, os.minor, os.build, sp.major, sp.minor, server, terminal_server,
+//   computer, user, admins (comma-separated), lcid.user, lcid.system, acp
+#include "platform/facts.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_factsMutex;
+std::optional<MachineFacts> g_facts;
+std::u16string g_processUser;  // empty: the machine's interactive user
+thread_local std::u16string t_identity;
+
+std::string FactsPath() { return MachineRoot() + "/facts.ini"; }
+
+unsigned long Num(const std::string& v) { return std::strtoul(v.c_str(), nullptr, 0); }
+
+MachineFacts Load() {
+  MachineFacts f;
+  std::ifstream in(FactsPath());
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto eq = line.find('=');
+    if (eq == std::string::npos || line[0] == '#') continue;
+    std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+    if (k == "os.major") f.osMajor = static_cast<DWORD>(Num(v));
+    else if (k == "os.minor") f.osMinor = static_cast<DWORD>(Num(v));
+    else if (k == "os.build") f.osBuild = static_cast<DWORD>(Num(v));
+    else if (k == "sp.major") f.servicePackMajor = static_cast<WORD>(Num(v));
+    else if (k == "sp.minor") f.servicePackMinor = static_cast<WORD>(Num(v));
+    else if (k == "server") f.server = Num(v) != 0;
+    else if (k == "terminal_server") f.terminalServer = Num(v) != 0;
+    else if (k == "computer") f.computerName = FromUtf8(v);
+    else if (k == "user") f.user = FromUtf8(v);
+    else if (k == "lcid.user") f.userLcid = static_cast<LCID>(Num(v));
+    else if (k == "lcid.system") f.systemLcid = static_cast<LCID>(Num(v));
+    else if (k == "acp") f.ansiCodePage = static_cast<UINT>(Num(v));
+    else if (k == "admins") {
+      f.admins.clear();
+      std::stringstream ss(v);
+      std::string a;
+      while (std::getline(ss, a, ','))
+        if (!a.empty()) f.admins.push_back(FromUtf8(a));
+    }
+  }
+  return f;
+}
+
+const MachineFacts& Current() {
+  if (!g_facts) {
+    g_facts = Load();
+    SetProcessCodePage(g_facts->ansiCodePage);
+  }
+  return *g_facts;
+}
+
+}  // namespace
+
+namespace detail {
+void ResetEnvironment();  // environment.cpp
+void ResetFacts() {
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  g_facts.reset();
+}
+}  // namespace detail
+
+const MachineFacts& Facts() {
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  return Current();
+}
+
+void ReloadFacts() { detail::ResetFacts(); }
+
+bool SetFacts(const MachineFacts& facts) {
+  MachineFacts copy = facts;
+  std::ostringstream out;
+  out << "os.major=" << copy.osMajor << "\nos.minor=" << copy.osMinor << "\nos.build=" << copy.osBuild
+      << "\nsp.major=" << copy.servicePackMajor << "\nsp.minor=" << copy.servicePackMinor
+      << "\nserver=" << (copy.server ? 1 : 0) << "\nterminal_server=" << (copy.terminalServer ? 1 : 0)
+      << "\ncomputer=" << ToUtf8(copy.computerName) << "\nuser=" << ToUtf8(copy.user) << "\nadmins=";
+  for (std::size_t i = 0; i < copy.admins.size(); ++i) out << (i ? "," : "") << ToUtf8(copy.admins[i]);
+  out << "\nlcid.user=0x" << std::hex << copy.userLcid << "\nlcid.system=0x" << copy.systemLcid << std::dec
+      << "\nacp=" << copy.ansiCodePage << "\n";
+  std::string path = FactsPath();
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << out.str();
+    if (!f.flush()) return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return false;
+  // Every user named gets a profile folder.
+  std::vector<std::u16string> users = copy.admins;
+  users.push_back(copy.user);
+  for (const auto& u : users) {
+    std::string host;
+    if (MapPath(UserProfileDirectory(u) + u"\\AppData\\Local\\Temp", host)) {
+      for (std::size_t i = 1; i <= host.size(); ++i)
+        if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  g_facts = copy;
+  SetProcessCodePage(copy.ansiCodePage);
+  return true;
+}
+
+std::u16string CurrentUserName() {
+  if (!t_identity.empty()) return t_identity;
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  if (!g_processUser.empty()) return g_processUser;
+  return Current().user;
+}
+
+bool IsAdmin(const std::u16string& user) {
+  if (WEqualI(user, u"SYSTEM")) return true;
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  for (const auto& a : Current().admins)
+    if (WEqualI(a, user)) return true;
+  return false;
+}
+
+bool CurrentUserIsAdmin() { return IsAdmin(CurrentUserName()); }
+
+void SetProcessUser(const std::u16string& user) {
+  {
+    std::lock_guard<std::mutex> lock(g_factsMutex);
+    g_processUser = user;
+  }
+  detail::ResetEnvironment();  // USERPROFILE and USERNAME follow the user
+}
+
+void SetThreadIdentity(const std::u16string& user) { t_identity = user; }
+std::u16string ThreadIdentity() { return t_identity; }
+
+std::u16string UserProfileDirectory(const std::u16string& user) {
+  if (WEqualI(user, u"SYSTEM")) return WindowsDirectory() + u"\\System32\\config\\systemprofile";
+  return u"C:\\Users\\" + user;
+}
+
+}  // namespace plat

@@ -1,0 +1,121 @@
+// Every global block carries a small header in front of the caller's bytes,
+// so GlobalSize answers and GlobalFree can tell a block of ours from a stray
+// pointer. A fixed block's handle is its data pointer, as on Windows; a
+// moveable block's handle is the header's address with the low bit set, so the
+// two kinds never look alike.
+#include "platform/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/lasterror.h"
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x4B474D42;  // "KGMB"
+
+struct alignas(16) BlockHeader {
+  std::uint32_t magic;
+  std::uint32_t flags;
+  std::size_t size;
+  std::uint32_t locks;
+};
+
+BlockHeader* HeaderOf(HGLOBAL mem) {
+  auto bits = reinterpret_cast<std::uintptr_t>(mem);
+  if (bits < sizeof(BlockHeader)) return nullptr;
+  BlockHeader* h = (bits & 1) ? reinterpret_cast<BlockHeader*>(bits - 1)
+                              : reinterpret_cast<BlockHeader*>(bits - sizeof(BlockHeader));
+  if (reinterpret_cast<std::uintptr_t>(h) % alignof(BlockHeader) != 0) return nullptr;
+  if (h->magic != kMagic || ((h->flags & GMEM_MOVEABLE) != 0) != ((bits & 1) != 0)) return nullptr;
+  return h;
+}
+
+void* DataOf(BlockHeader* h) { return reinterpret_cast<char*>(h) + sizeof(BlockHeader); }
+
+HGLOBAL HandleOf(BlockHeader* h) {
+  if (h->flags & GMEM_MOVEABLE) return reinterpret_cast<HGLOBAL>(reinterpret_cast<std::uintptr_t>(h) | 1);
+  return DataOf(h);
+}
+
+}  // namespace
+
+extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+  if (bytes > (SIZE_T{1} << 40)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  void* raw = std::malloc(sizeof(BlockHeader) + bytes);
+  if (!raw) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* h = static_cast<BlockHeader*>(raw);
+  h->magic = kMagic;
+  h->flags = flags & (GMEM_MOVEABLE | GMEM_ZEROINIT);
+  h->size = bytes;
+  h->locks = 0;
+  if (flags & GMEM_ZEROINIT) std::memset(DataOf(h), 0, bytes);
+  return HandleOf(h);
+}
+
+extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  std::size_t old = h->size;
+  std::uint32_t keep = h->flags;
+  auto* moved = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + bytes));
+  if (!moved) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  moved->size = bytes;
+  moved->flags = keep;
+  if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<char*>(DataOf(moved)) + old, 0, bytes - old);
+  return HandleOf(moved);
+}
+
+extern "C" HGLOBAL GlobalFree(HGLOBAL mem) {
+  if (!mem) return nullptr;
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return mem;
+  }
+  h->magic = 0;
+  std::free(h);
+  return nullptr;
+}
+
+extern "C" SIZE_T GlobalSize(HGLOBAL mem) {
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return h->size;
+}
+
+extern "C" LPVOID GlobalLock(HGLOBAL mem) {
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (h->flags & GMEM_MOVEABLE) ++h->locks;
+  return DataOf(h);
+}
+
+extern "C" BOOL GlobalUnlock(HGLOBAL mem) {
+  BlockHeader* h = HeaderOf(mem);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (h->locks > 0) --h->locks;
+  SetLastError(NO_ERROR);
+  return h->locks > 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,3 @@
+// Declared as the platform grows.
+#pragma once
+#include "platform/types.h"

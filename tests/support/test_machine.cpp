@@ -1,0 +1,68 @@
+#include "support/test_machine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32.h"
+
+namespace kvdltest {
+
+TestMachine::TestMachine() {
+  char tmpl[] = "/tmp/kvdl-machine-XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  EXPECT_NE(made, nullptr);
+  root_ = made ? made : "/tmp/kvdl-machine-failed";
+  EXPECT_TRUE(plat::MachineInit(root_));
+  plat::SetProcessUser(u"");
+  plat::SetThreadIdentity(u"");
+  plat::SetProcessCodePage(1252);
+}
+
+TestMachine::~TestMachine() {
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+std::string TestMachine::Host(const std::u16string& winPath) const {
+  std::string host;
+  EXPECT_TRUE(plat::MapPath(winPath, host)) << plat::ToUtf8(winPath);
+  return host;
+}
+
+void TestMachine::WriteFile(const std::u16string& winPath, const std::string& bytes) const {
+  std::string host = Host(winPath);
+  std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+  std::ofstream out(host, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string BinDir() {
+  if (const char* env = std::getenv("KVDL_BIN_DIR")) return env;
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string p = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string(".");
+  return p.substr(0, p.rfind('/'));
+}
+
+std::string HexDump(const void* data, std::size_t size) {
+  std::string out;
+  auto* b = static_cast<const unsigned char*>(data);
+  char line[32];
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i % 16 == 0) {
+      std::snprintf(line, sizeof line, "\n%06zx:", i);
+      out += line;
+    }
+    std::snprintf(line, sizeof line, " %02x", b[i]);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace kvdltest

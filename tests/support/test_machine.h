@@ -1,0 +1,38 @@
+// A fresh temporary machine folder per test; the process is switched to it
+// and the folder removed afterwards.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvdltest {
+
+class TestMachine {
+ public:
+  TestMachine();
+  ~TestMachine();
+  TestMachine(const TestMachine&) = delete;
+  TestMachine& operator=(const TestMachine&) = delete;
+  const std::string& root() const { return root_; }
+  // Host path of a Windows path of this machine (must map).
+  std::string Host(const std::u16string& winPath) const;
+  // Writes a file at a Windows path, making its folders.
+  void WriteFile(const std::u16string& winPath, const std::string& bytes) const;
+
+ private:
+  std::string root_;
+};
+
+// A test fixture owning a TestMachine.
+class MachineTest : public ::testing::Test {
+ protected:
+  TestMachine machine_;
+};
+
+// The folder holding the built DLLs and programs.
+std::string BinDir();
+
+// A hex dump of bytes for failure messages of golden-byte tests.
+std::string HexDump(const void* data, std::size_t size);
+
+}  // namespace kvdltest

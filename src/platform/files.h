@@ -12,13 +12,11 @@
 // (ERROR_ACCESS_DENIED).
 #pragma once
 #include "platform/handles.h"
+#include "platform/security.h"
 #include "platform/types.h"
 
-// Access rights (CreateFileW dwDesiredAccess).
-inline constexpr DWORD GENERIC_READ = 0x80000000u;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
-inline constexpr DWORD GENERIC_EXECUTE = 0x20000000u;
-inline constexpr DWORD GENERIC_ALL = 0x10000000u;
+// Access rights (CreateFileW dwDesiredAccess; the generic and standard
+// rights are in security.h).
 inline constexpr DWORD FILE_READ_DATA = 0x0001;
 inline constexpr DWORD FILE_WRITE_DATA = 0x0002;
 inline constexpr DWORD FILE_APPEND_DATA = 0x0004;
@@ -28,8 +26,6 @@ inline constexpr DWORD FILE_EXECUTE = 0x0020;
 inline constexpr DWORD FILE_READ_ATTRIBUTES = 0x0080;
 inline constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x0100;
 inline constexpr DWORD DELETE = 0x00010000;
-inline constexpr DWORD READ_CONTROL = 0x00020000;
-inline constexpr DWORD SYNCHRONIZE = 0x00100000;
 inline constexpr DWORD FILE_GENERIC_READ = 0x00120089;
 inline constexpr DWORD FILE_GENERIC_WRITE = 0x00120116;
 inline constexpr DWORD FILE_ALL_ACCESS = 0x001F01FF;

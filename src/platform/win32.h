@@ -9,6 +9,7 @@
 #include "platform/facts.h"
 #include "platform/modules.h"
 #include "platform/handles.h"
+#include "platform/security.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/resources.h"

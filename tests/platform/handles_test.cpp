@@ -50,3 +50,28 @@ TEST(Handles, CloseDispatchesByKindOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Handles, TokensAreHandlesOfTheTable) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  plat::HandleKind kind{};
+  ASSERT_TRUE(plat::HandleKindOf(token, kind));
+  EXPECT_EQ(kind, plat::HandleKind::Token);
+  // A handle of another kind is not taken for a token.
+  HANDLE other = plat::NewHandle(plat::HandleKind::Event, nullptr, nullptr);
+  BOOL member = FALSE;
+  SID_IDENTIFIER_AUTHORITY world{{0, 0, 0, 0, 0, 1}};
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, 0, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  EXPECT_FALSE(CheckTokenMembership(other, everyone, &member));
+  EXPECT_TRUE(CheckTokenMembership(token, everyone, &member));
+  EXPECT_TRUE(member);
+  FreeSid(everyone);
+  EXPECT_TRUE(CloseHandle(other));
+  EXPECT_TRUE(CloseHandle(token));
+  EXPECT_FALSE(CloseTokenHandle(token));
+}
+
+}  // namespace

@@ -45,6 +45,7 @@ constexpr bool IsBufferKind(ValueKind k) { return k == ValueKind::Buffer || k ==
 
 // One pair of a value map. A list ends with a pair whose value id is 0; the
 // maps of items 92, 94, 120 and 121 hold a second list after the first's end.
+// An empty list (a second zero pair in a row) ends every map.
 struct ValueMapPair {
   std::uint32_t value;  // stored value
   std::uint16_t id;     // value id; kValueNotOffered: stored but not offered

@@ -55,7 +55,7 @@ TEST(ItemTable, IdsAreTheTwoRunsInOrder) {
 TEST(ItemTable, CountsOfPartsStorageKindsAndFlags) {
   std::map<ItemPart, int> parts;
   std::map<ItemStorage, int> storage;
-  int maps = 0, keys = 0, sections = 0, noName = 0, preset = 0, quality = 0, stamp = 0;
+  int maps = 0, keys = 0, noName = 0, preset = 0, quality = 0, stamp = 0;
   std::map<int, int> kinds;
   std::set<std::uint64_t> unit2;
   for (int i = 0; i < Defs().count; ++i) {
@@ -65,7 +65,6 @@ TEST(ItemTable, CountsOfPartsStorageKindsAndFlags) {
     ++kinds[static_cast<int>(ItemTypeKind(d.type))];
     maps += d.valueMap != nullptr;
     keys += d.iniKey != nullptr;
-    sections += d.iniSection != nullptr;
     noName += d.name == nullptr;
     preset += (d.flags & 0xC) == kItemFlagPreset;
     quality += (d.flags & 0x30) == kItemFlagQuality;

@@ -3,7 +3,7 @@
 //
 // Naming scheme (the model description files name items and values with it):
 // - Item symbols: "KPD_" + the field name without its "dm", "kdm" or "wdm"
-//   prefix ("KPD_PaperSize" for dmPaperSize, "KPD_Tray1PaperSize"). When a
+//   prefix ("KPD_PaperSize" for dmPaperSize, "KPD_Tray1Paper"). When a
 //   lower item id already has that name, the item keeps its whole field name
 //   ("KPD_kdmMediaType" beside "KPD_MediaType" of dmMediaType). Items 704 to
 //   722 are "KPD_" + their kdm name ("KPD_kdmRidIzedir"). The 41 computed items

@@ -80,6 +80,17 @@ TEST(StaticTables, RestoreMapCustomMediaAndSmallTables) {
   EXPECT_EQ(std::u16string(TblGetLanguages()[2].code), u"cz");
 }
 
+TEST(StaticTables, LanguageSections) {
+  ItemContext c;
+  CtxSetItemValue(c.get(), 169, 2);
+  EXPECT_EQ(std::u16string(IniGetLangSection(c.get())), u"cz");
+  EXPECT_EQ(std::u16string(c.get()->work->languageCode), u"cz");
+  CtxSetItemValue(c.get(), 169, 17);
+  EXPECT_EQ(std::u16string(IniGetCmmSection(c.get())), u"ct");
+  CtxSetItemValue(c.get(), 169, 99);
+  EXPECT_EQ(std::u16string(IniGetSharedSection(c.get())), u"");
+}
+
 TEST(StaticTables, DeviceQueryMaps) {
   EXPECT_EQ(TblMapDeviceCode(TblGetDeviceOptionMap(), 132), 10074u);  // first row of the code
   EXPECT_EQ(TblMapDeviceCode(TblGetDeviceOptionMap(), 999), 0u);

@@ -295,3 +295,29 @@ int CtxIsDuplexLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockDuplex
 int CtxIsPrintTypeLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockPrintType); }
 int CtxIsResolutionLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockResolution); }
 int CtxIsColorLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockColor); }
+
+namespace {
+
+constexpr std::uint16_t kItemLanguageId = 169;
+
+const WCHAR* LanguageCodeOf(SettingsContext* ctx) {
+  std::uint64_t value = CtxGetItemValue(ctx, kItemLanguageId);
+  for (const LanguageRow* l = kLanguages; l->value != 0xFFFF; ++l) {
+    if (l->value == value) return l->code;
+  }
+  return u"";
+}
+
+}  // namespace
+
+const WCHAR* IniGetLangSection(SettingsContext* ctx) {
+  const WCHAR* code = LanguageCodeOf(ctx);
+  if (ctx == nullptr || ctx->work == nullptr) return code;
+  std::size_t n = 0;
+  for (; code[n] != 0 && n + 1 < std::size(ctx->work->languageCode); ++n) ctx->work->languageCode[n] = code[n];
+  ctx->work->languageCode[n] = 0;
+  return ctx->work->languageCode;
+}
+
+const WCHAR* IniGetSharedSection(SettingsContext* ctx) { return IniGetLangSection(ctx); }
+const WCHAR* IniGetCmmSection(SettingsContext* ctx) { return LanguageCodeOf(ctx); }

@@ -127,3 +127,10 @@ int CtxIsDuplexLocked(SettingsContext* ctx);
 int CtxIsPrintTypeLocked(SettingsContext* ctx);
 int CtxIsResolutionLocked(SettingsContext* ctx);
 int CtxIsColorLocked(SettingsContext* ctx);
+
+// Ini sections named by the language of kdmLanguageID: the 2-letter code of
+// the language table ("" for a value the table does not know). The language
+// section is also copied into the work area's languageCode.
+const WCHAR* IniGetLangSection(SettingsContext* ctx);
+const WCHAR* IniGetSharedSection(SettingsContext* ctx);
+const WCHAR* IniGetCmmSection(SettingsContext* ctx);

@@ -29,15 +29,15 @@ bool EndsWord(char c, bool spacesInside) {
 // One token of the requested kind at the cursor (StsReadWord): a NUL, TAB,
 // LF or FF stands alone; a double quote starts a quoted token; otherwise the
 // word runs to the first stop character. The copy is cut to capacity - 1
-// characters with trailing spaces removed, and blanks after the token are
-// passed over.
+// characters with trailing spaces removed. Blanks after any token but the
+// end are passed over.
 DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
   text[0] = '\0';
   switch (*t->cursor) {
     case '\0': return kStsTokEnd;
-    case kTab: ++t->cursor; return kStsTokTab;
-    case kLf: ++t->cursor; return kStsTokLineEnd;
-    case kFf: ++t->cursor; return kStsTokFormFeed;
+    case kTab: ++t->cursor; SkipBlanks(t); return kStsTokTab;
+    case kLf: ++t->cursor; SkipBlanks(t); return kStsTokLineEnd;
+    case kFf: ++t->cursor; SkipBlanks(t); return kStsTokFormFeed;
     default: break;
   }
   const char* start = t->cursor;

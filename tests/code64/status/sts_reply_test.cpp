@@ -27,6 +27,24 @@ TEST(StsPortTable, RowsAndArguments) {
   EXPECT_EQ(rows, 47);
 }
 
+TEST(StsValueTables, CountsAndLookups) {
+  EXPECT_EQ(kStsPaperSizes.count, 36u);
+  EXPECT_EQ(kStsMediaTypes.count, 44u);
+  EXPECT_EQ(kStsPaperQuantities.count, 6u);
+  EXPECT_EQ(kStsVersionKeywords.count, 11u);
+  struct Case {
+    const StsFieldTable* table;
+    const char* name;
+    DWORD value;
+  } cases[] = {{&kStsPaperSizes, "JPOSTSRT", 34},       {&kStsPaperSizes, "JPOSTD", 70},
+               {&kStsPaperSizes, "a4srt", 0},           {&kStsMediaTypes, "THICKDUPLEXBACKSIDE3", 45},
+               {&kStsMediaTypes, "USED", 35},           {&kStsPaperQuantities, "1/5", 20},
+               {&kStsPaperQuantities, "HALF", 0},       {&kStsVersionKeywords, "GL2", 12},
+               {&kStsVersionKeywords, "FIRMWARE", 0},   {&kStsImageRotations, "IMPOSSIBLE", 2},
+               {&kStsMemoryUsages, "PAGE", 1}};
+  for (const Case& c : cases) EXPECT_EQ(StsFieldLookup(*c.table, c.name), c.value) << c.name;
+}
+
 TEST(StsReplyCorpus, InfoConfig) {
   Record r;
   StsPrnInfoAddItem(r.get(), "pDeviceInfo", StsNewItem(sizeof(StsDeviceInfo), kStsDevHardDisk));

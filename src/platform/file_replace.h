@@ -1,0 +1,41 @@
+// Whole-file reads and crash-safe whole-file replacement on host paths, for
+// the platform's own stores (ini files, registry hives).
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Reads a host file whole. False with ERROR_FILE_NOT_FOUND when it does not
+// exist, another error code when it cannot be read.
+bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error);
+
+// Replaces a host file with new contents: writes a temporary file in the same
+// folder, flushes it to disk and renames it over the old one, so a crash or a
+// full disk leaves either the old or the new file, never a mixture. A file
+// that exists read-only is refused (ERROR_ACCESS_DENIED); the old file's
+// permissions are kept. False with the error code on failure.
+bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error);
+
+// An exclusive advisory lock between processes and threads, held for the
+// object's lifetime, on a lock file or folder that already exists or is made.
+class HostLock {
+ public:
+  explicit HostLock(const std::string& hostPath, bool folder);
+  ~HostLock();
+  HostLock(const HostLock&) = delete;
+  HostLock& operator=(const HostLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder part of a host path ("/a/b" for "/a/b/c").
+std::string HostParent(const std::string& hostPath);
+
+// The error code of an errno value from a file operation.
+DWORD ErrnoToError(int err);
+
+}  // namespace plat

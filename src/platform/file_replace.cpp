@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 
 namespace plat {
@@ -40,6 +42,29 @@ std::string HostParent(const std::string& hostPath) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return hostPath.substr(0, slash);
+}
+
+bool StampHostFile(const std::string& hostPath, HostFileStamp& out) {
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) != 0) return false;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.size = st.st_size;
+  out.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  out.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return true;
+}
+
+long long HostNowNs() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs) {
+  // Well above the coarse clock tick of common file systems.
+  constexpr long long kWindowNs = 100000000;
+  return readAtNs - stamp.mtimeNs < kWindowNs || readAtNs - stamp.ctimeNs < kWindowNs;
 }
 
 bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error) {

@@ -32,6 +32,24 @@ class HostLock {
   int fd_ = -1;
 };
 
+// What identifies one version of a file: a rewrite through ReplaceHostFile
+// changes the inode, any change moves the times.
+struct HostFileStamp {
+  unsigned long long dev = 0, ino = 0;
+  long long size = 0, mtimeNs = 0, ctimeNs = 0;
+  bool operator==(const HostFileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+  }
+};
+// False when the file does not exist.
+bool StampHostFile(const std::string& hostPath, HostFileStamp& out);
+// Now on the wall clock, in nanoseconds.
+long long HostNowNs();
+// A file changed this close to the moment it was read may change again within
+// the file system's timestamp granularity without its stamp changing; such a
+// stamp must not be trusted to mean "unchanged" later.
+bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs);
+
 // The folder part of a host path ("/a/b" for "/a/b/c").
 std::string HostParent(const std::string& hostPath);
 

@@ -2,7 +2,6 @@
 #include "platform/profile.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <map>
 #include <memory>
@@ -27,21 +26,7 @@ using plat::IniSection;
 constexpr std::size_t kMaxSectionListChars = 16u << 20;
 // Parsed files kept per process.
 constexpr std::size_t kMaxCachedFiles = 64;
-// A file modified this close to the moment it was parsed may change again
-// within the file system's timestamp granularity without its stamp changing;
-// such an entry is re-read once more before it is trusted.
-constexpr long long kRacyWindowNs = 100'000'000;
-
-struct FileStamp {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  long long mtimeNs = 0;
-  long long ctimeNs = 0;
-  bool operator==(const FileStamp& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
-  }
-};
+using FileStamp = plat::HostFileStamp;
 
 struct CacheEntry {
   FileStamp stamp;
@@ -55,22 +40,9 @@ std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
 unsigned long long g_useCounter = 0;
 
-long long NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
-}
+long long NowNs() { return plat::HostNowNs(); }
 
-bool Stamp(const std::string& host, FileStamp& out) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return false;
-  out.dev = st.st_dev;
-  out.ino = st.st_ino;
-  out.size = st.st_size;
-  out.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
-  out.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1'000'000'000LL + st.st_ctim.tv_nsec;
-  return true;
-}
+bool Stamp(const std::string& host, FileStamp& out) { return plat::StampHostFile(host, out); }
 
 void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
               long long parsedAtNs) {
@@ -84,7 +56,7 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
   CacheEntry& e = g_cache[host];
   e.stamp = stamp;
   e.codePage = cp;
-  e.racy = parsedAtNs - stamp.mtimeNs < kRacyWindowNs || parsedAtNs - stamp.ctimeNs < kRacyWindowNs;
+  e.racy = plat::StampIsRacy(stamp, parsedAtNs);
   e.lastUse = ++g_useCounter;
   e.doc = std::move(doc);
 }

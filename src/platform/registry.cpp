@@ -307,12 +307,10 @@ bool Grant(REGSAM requested, REGSAM allowed, REGSAM& granted) {
     return true;
   }
   // Generic rights map onto the key rights.
-  constexpr REGSAM kGenericRead = 0x80000000u, kGenericWrite = 0x40000000u, kGenericExecute = 0x20000000u,
-                   kGenericAll = 0x10000000u;
-  if (requested & kGenericRead) requested = (requested & ~kGenericRead) | KEY_READ;
-  if (requested & kGenericWrite) requested = (requested & ~kGenericWrite) | KEY_WRITE;
-  if (requested & kGenericExecute) requested = (requested & ~kGenericExecute) | KEY_EXECUTE;
-  if (requested & kGenericAll) requested = (requested & ~kGenericAll) | KEY_ALL_ACCESS;
+  if (requested & GENERIC_READ) requested = (requested & ~GENERIC_READ) | KEY_READ;
+  if (requested & GENERIC_WRITE) requested = (requested & ~GENERIC_WRITE) | KEY_WRITE;
+  if (requested & GENERIC_EXECUTE) requested = (requested & ~GENERIC_EXECUTE) | KEY_EXECUTE;
+  if (requested & GENERIC_ALL) requested = (requested & ~GENERIC_ALL) | KEY_ALL_ACCESS;
   if (requested & ~allowed) return false;
   granted = requested;
   return true;

@@ -13,6 +13,7 @@
 // read HKEY_LOCAL_MACHINE and write their own HKEY_CURRENT_USER. Asking for a
 // write right the caller lacks fails with ERROR_ACCESS_DENIED.
 #pragma once
+#include "platform/security.h"
 #include "platform/types.h"
 
 using REGSAM = ACCESS_MASK;
@@ -30,7 +31,7 @@ inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
 
-// Access rights.
+// Access rights (READ_CONTROL and the generic rights are in security.h).
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
 inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
 inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
@@ -40,7 +41,6 @@ inline constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 inline constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
 inline constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
 inline constexpr REGSAM DELETE = 0x00010000;
-inline constexpr REGSAM READ_CONTROL = 0x00020000;
 inline constexpr REGSAM WRITE_DAC = 0x00040000;
 inline constexpr REGSAM WRITE_OWNER = 0x00080000;
 inline constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;

@@ -1,6 +1,7 @@
 // Named mutexes shared between the processes of one machine folder, and
 // critical sections inside one process.
 #pragma once
+#include "platform/security.h"
 #include "platform/types.h"
 
 inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
@@ -8,8 +9,7 @@ inline constexpr DWORD WAIT_ABANDONED = 0x00000080u;
 inline constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
-// Access rights of a mutex.
-inline constexpr DWORD SYNCHRONIZE = 0x00100000u;
+// Access rights of a mutex (SYNCHRONIZE is in security.h).
 inline constexpr DWORD MUTEX_MODIFY_STATE = 0x0001u;
 inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001u;
 

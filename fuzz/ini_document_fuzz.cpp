@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (UINT cp : {1252u, 932u}) {
     plat::IniDocument doc = plat::IniParse(bytes, cp);
     std::string once = plat::IniSerialise(doc, cp);
+    // ANSI text that, once its leading blanks are trimmed, starts with the
+    // bytes FF FE reads back as UTF-16: an ambiguity of the format itself.
+    if (!doc.utf16 && once.size() >= 2 && once[0] == '\xFF' && once[1] == '\xFE') continue;
     std::string twice = plat::IniSerialise(plat::IniParse(once, cp), cp);
     if (once != twice) std::abort();
   }

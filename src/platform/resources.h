@@ -48,11 +48,6 @@ inline constexpr plat::IntResource RT_GROUP_ICON{14};
 inline constexpr plat::IntResource RT_VERSION{16};
 inline constexpr plat::IntResource RT_MANIFEST{24};
 
-inline constexpr WORD LANG_NEUTRAL = 0x00;
-inline constexpr WORD LANG_ENGLISH = 0x09;
-inline constexpr WORD SUBLANG_NEUTRAL = 0x00;
-inline constexpr WORD SUBLANG_DEFAULT = 0x01;
-
 // The fixed part of a version resource (the value of its root block "\").
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;  // 0xFEEF04BD

@@ -188,6 +188,22 @@ std::u16string UpperW(std::u16string s) {
   return s;
 }
 
+// The text of a token: a quoted text as decoded, a bare word as written.
+bool TokenText(Reader& r, const Token& t, std::u16string& out) {
+  if (t.quoted) {
+    out = t.text;
+    return true;
+  }
+  out.clear();
+  std::size_t i = 0;
+  char32_t cp;
+  while (i < t.word.size()) {
+    if (!DecodeUtf8(t.word, i, cp)) return r.Error("text is not valid UTF-8");
+    AppendUtf16(out, cp);
+  }
+  return true;
+}
+
 // An id (a number) or a name (anything else, folded to upper case).
 bool ParseResName(Reader& r, const Token& t, ResName& out) {
   if (!t.quoted && !t.word.empty() && t.word[0] >= '0' && t.word[0] <= '9') {
@@ -196,15 +212,8 @@ bool ParseResName(Reader& r, const Token& t, ResName& out) {
     out.id = static_cast<std::uint16_t>(v);
     return true;
   }
-  std::u16string n = t.quoted ? t.text : std::u16string();
-  if (!t.quoted) {
-    std::size_t i = 0;
-    char32_t cp;
-    while (i < t.word.size()) {
-      if (!DecodeUtf8(t.word, i, cp)) return r.Error("name is not valid UTF-8");
-      AppendUtf16(n, cp);
-    }
-  }
+  std::u16string n;
+  if (!TokenText(r, t, n)) return false;
   if (n.empty() || n.size() > 255) return r.Error("a resource name needs 1 to 255 characters");
   out.name = UpperW(n);
   return true;
@@ -309,7 +318,8 @@ bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& la
       return need(2) && !t[1].quoted ? ParseVersion(r, t[1].word, v.productVersion)
                                      : r.Error("bad PRODUCTVERSION");
     if (!need(3) || !quoted(2, "the value")) return false;
-    std::u16string key = t[1].quoted ? t[1].text : std::u16string(t[1].word.begin(), t[1].word.end());
+    std::u16string key;
+    if (!TokenText(r, t[1], key)) return false;
     if (key.empty()) return r.Error("VERSION needs a key");
     for (const auto& kv : v.strings)
       if (kv.first == key) return r.Error("VERSION " + t[1].word + " is defined twice");

@@ -31,7 +31,7 @@ DWORD GetValue(HANDLE hPrinter, LPCWSTR key, LPCWSTR name, LPDWORD pType, LPBYTE
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (pType) *pType = v->type;
   *pcbNeeded = static_cast<DWORD>(v->bytes.size());
-  if (!pData || nSize < v->bytes.size()) return ERROR_MORE_DATA;
+  if (nSize < v->bytes.size() || (!pData && !v->bytes.empty())) return ERROR_MORE_DATA;
   if (!v->bytes.empty()) std::memcpy(pData, v->bytes.data(), v->bytes.size());
   return ERROR_SUCCESS;
 }

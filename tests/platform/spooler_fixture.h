@@ -69,6 +69,8 @@ class SpoolerTest : public MachineTest {
     return OpenPrinterW(n.data(), &h, &d) ? h : nullptr;
   }
 
+
+ public:
   // A two-call query: the first call must fail with ERROR_INSUFFICIENT_BUFFER
   // and a size, a buffer one byte short must fail the same way, and the
   // exact size must succeed. Returns the filled buffer (empty on failure).

@@ -198,7 +198,9 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
     p.priority = r.U32();
     p.defaultPriority = r.U32();
     p.status = r.U32();
-    p.published = r.U32() != 0;
+    DWORD published = r.U32();
+    if (published > 1) r.ok = false;
+    p.published = published == 1;
     p.devmode = r.Blob();
     for (DWORD k = r.Count(), j = 0; r.ok && j < k; ++j) {
       DataValue v;

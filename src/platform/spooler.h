@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/access.h"
 #include "platform/devmode.h"
 #include "platform/regtypes.h"
+#include "platform/security.h"
 #include "platform/types.h"
 
 // Access rights of printer handles.

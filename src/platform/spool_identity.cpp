@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 
 #include "platform/facts.h"
@@ -22,34 +22,36 @@ struct ClientToken {
 };
 
 std::mutex g_tokenMutex;
-std::set<ClientToken*>& Tokens() {
-  static std::set<ClientToken*> tokens;
+// Live tokens; a token that is never handed back is freed at exit.
+std::map<HANDLE, std::unique_ptr<ClientToken>>& Tokens() {
+  static std::map<HANDLE, std::unique_ptr<ClientToken>> tokens;
   return tokens;
 }
 
 }  // namespace
 
 extern "C" HANDLE RevertToPrinterSelf() {
-  auto* t = new ClientToken;
+  auto t = std::make_unique<ClientToken>();
   t->identity = plat::ThreadIdentity();
+  HANDLE h = t.get();
   {
     std::lock_guard<std::mutex> lock(g_tokenMutex);
-    Tokens().insert(t);
+    Tokens()[h] = std::move(t);
   }
   plat::SetThreadIdentity(u"SYSTEM");
-  return t;
+  return h;
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
   std::unique_ptr<ClientToken> t;
   {
     std::lock_guard<std::mutex> lock(g_tokenMutex);
-    auto it = Tokens().find(static_cast<ClientToken*>(hToken));
-    if (it == Tokens().end() || (*it)->magic != kTokenMagic) {
+    auto it = Tokens().find(hToken);
+    if (it == Tokens().end() || it->second->magic != kTokenMagic) {
       SetLastError(ERROR_INVALID_HANDLE);
       return FALSE;
     }
-    t.reset(*it);
+    t = std::move(it->second);
     Tokens().erase(it);
   }
   plat::SetThreadIdentity(t->identity);

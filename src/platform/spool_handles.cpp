@@ -119,7 +119,7 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
 extern "C" BOOL ClosePrinter(HANDLE hPrinter) {
   auto h = FromHandle(hPrinter);
   if (!h) return FALSE;
-  if (h->job) EndDocPrinter(hPrinter);
+  EndHandleJob(*h);
   std::lock_guard<std::mutex> lock(g_handleMutex);
   if (Handles().erase(hPrinter) == 0) {  // closed meanwhile by another thread
     SetLastError(ERROR_INVALID_HANDLE);

@@ -107,6 +107,9 @@ void* ConfigExport(const std::u16string& printerName, const char* exportName, HM
 // when the DLL has no such export.
 BOOL NotifyPrinterEvent(const std::u16string& printerName, INT event, DWORD flags);
 
+// Ends the job still open on a handle, if any (the handle is closing).
+void EndHandleJob(PrinterHandle& h);
+
 // Jobs of a printer now being printed (in this process).
 DWORD JobCount(const std::u16string& printerName);
 

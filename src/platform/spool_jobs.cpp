@@ -50,6 +50,12 @@ BOOL Fail(DWORD code) {
 
 }  // namespace
 
+void EndHandleJob(PrinterHandle& h) {
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  if (h.job) Jobs().erase(h.job);
+  h.job = 0;
+}
+
 DWORD JobCount(const std::u16string& printerName) {
   std::lock_guard<std::mutex> lock(g_jobMutex);
   DWORD n = 0;
@@ -67,7 +73,6 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
   if (!h) return 0;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
-  if (h->job) return Fail(ERROR_INVALID_PRINTER_STATE);
   DOC_INFO_1W in;
   std::memcpy(&in, pDocInfo, sizeof in);
   SpoolState s;
@@ -86,6 +91,7 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
   job.submitted = NowUtc();
   {
     std::lock_guard<std::mutex> lock(g_jobMutex);
+    if (h->job) return Fail(ERROR_INVALID_PRINTER_STATE);  // one document at a time per handle
     job.id = g_nextJob++;
     h->job = job.id;
     Jobs()[job.id] = std::move(job);

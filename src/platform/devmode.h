@@ -1,6 +1,4 @@
-// DEVMODEW, the public device-mode record of printers, with its documented
-// 64-bit layout (220 bytes), field flags and the mode flags of
-// DocumentPropertiesW.
+// The public DEVMODEW record (220 bytes) and its dmFields flags.
 #pragma once
 #include <cstddef>
 
@@ -8,7 +6,6 @@
 
 inline constexpr int CCHDEVICENAME = 32;
 inline constexpr int CCHFORMNAME = 32;
-inline constexpr WORD DM_SPECVERSION = 0x0401;
 
 struct DEVMODEW {
   WCHAR dmDeviceName[CCHDEVICENAME];
@@ -18,7 +15,7 @@ struct DEVMODEW {
   WORD dmDriverExtra;
   DWORD dmFields;
   union {
-    struct {  // printers
+    struct {
       SHORT dmOrientation;
       SHORT dmPaperSize;
       SHORT dmPaperLength;
@@ -28,9 +25,8 @@ struct DEVMODEW {
       SHORT dmDefaultSource;
       SHORT dmPrintQuality;
     };
-    POINTL dmPosition;
-    struct {  // displays
-      POINTL dmDisplayPosition;
+    struct {
+      POINTL dmPosition;
       DWORD dmDisplayOrientation;
       DWORD dmDisplayFixedOutput;
     };
@@ -64,29 +60,40 @@ using LPDEVMODEW = DEVMODEW*;
 
 static_assert(sizeof(DEVMODEW) == 220);
 static_assert(offsetof(DEVMODEW, dmSpecVersion) == 64);
+static_assert(offsetof(DEVMODEW, dmDriverVersion) == 66);
 static_assert(offsetof(DEVMODEW, dmSize) == 68);
 static_assert(offsetof(DEVMODEW, dmDriverExtra) == 70);
 static_assert(offsetof(DEVMODEW, dmFields) == 72);
 static_assert(offsetof(DEVMODEW, dmOrientation) == 76);
 static_assert(offsetof(DEVMODEW, dmPaperSize) == 78);
+static_assert(offsetof(DEVMODEW, dmPaperLength) == 80);
+static_assert(offsetof(DEVMODEW, dmPaperWidth) == 82);
+static_assert(offsetof(DEVMODEW, dmScale) == 84);
 static_assert(offsetof(DEVMODEW, dmCopies) == 86);
+static_assert(offsetof(DEVMODEW, dmDefaultSource) == 88);
 static_assert(offsetof(DEVMODEW, dmPrintQuality) == 90);
-static_assert(offsetof(DEVMODEW, dmDisplayFixedOutput) == 88);
 static_assert(offsetof(DEVMODEW, dmColor) == 92);
 static_assert(offsetof(DEVMODEW, dmDuplex) == 94);
 static_assert(offsetof(DEVMODEW, dmYResolution) == 96);
+static_assert(offsetof(DEVMODEW, dmTTOption) == 98);
 static_assert(offsetof(DEVMODEW, dmCollate) == 100);
 static_assert(offsetof(DEVMODEW, dmFormName) == 102);
 static_assert(offsetof(DEVMODEW, dmLogPixels) == 166);
 static_assert(offsetof(DEVMODEW, dmBitsPerPel) == 168);
-static_assert(offsetof(DEVMODEW, dmNup) == 180);
+static_assert(offsetof(DEVMODEW, dmPelsWidth) == 172);
+static_assert(offsetof(DEVMODEW, dmPelsHeight) == 176);
+static_assert(offsetof(DEVMODEW, dmDisplayFlags) == 180);
+static_assert(offsetof(DEVMODEW, dmDisplayFrequency) == 184);
 static_assert(offsetof(DEVMODEW, dmICMMethod) == 188);
+static_assert(offsetof(DEVMODEW, dmICMIntent) == 192);
 static_assert(offsetof(DEVMODEW, dmMediaType) == 196);
 static_assert(offsetof(DEVMODEW, dmDitherType) == 200);
+static_assert(offsetof(DEVMODEW, dmReserved1) == 204);
+static_assert(offsetof(DEVMODEW, dmReserved2) == 208);
 static_assert(offsetof(DEVMODEW, dmPanningWidth) == 212);
 static_assert(offsetof(DEVMODEW, dmPanningHeight) == 216);
 
-// dmFields bits.
+// dmFields flags.
 inline constexpr DWORD DM_ORIENTATION = 0x00000001;
 inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
 inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
@@ -117,6 +124,8 @@ inline constexpr DWORD DM_DITHERTYPE = 0x04000000;
 inline constexpr DWORD DM_PANNINGWIDTH = 0x08000000;
 inline constexpr DWORD DM_PANNINGHEIGHT = 0x10000000;
 inline constexpr DWORD DM_DISPLAYFIXEDOUTPUT = 0x20000000;
+
+inline constexpr WORD DM_SPECVERSION = 0x0401;
 
 // Mode flags of DocumentPropertiesW and the driver's DrvDocumentProperties.
 inline constexpr DWORD DM_UPDATE = 1;

@@ -25,7 +25,6 @@ inline constexpr DWORD FILE_WRITE_EA = 0x0010;
 inline constexpr DWORD FILE_EXECUTE = 0x0020;
 inline constexpr DWORD FILE_READ_ATTRIBUTES = 0x0080;
 inline constexpr DWORD FILE_WRITE_ATTRIBUTES = 0x0100;
-inline constexpr DWORD DELETE = 0x00010000;
 inline constexpr DWORD FILE_GENERIC_READ = 0x00120089;
 inline constexpr DWORD FILE_GENERIC_WRITE = 0x00120116;
 inline constexpr DWORD FILE_ALL_ACCESS = 0x001F01FF;

@@ -351,12 +351,6 @@ extern "C" BOOL ReleaseMutex(HANDLE mutex) {
   return TRUE;
 }
 
-// Until the general kernel-handle table joins in, CloseHandle knows mutexes.
-extern "C" BOOL CloseHandle(HANDLE handle) {
-  if (plat::CloseSyncHandle(handle)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
 
 // Critical sections: a recursive pthread mutex allocated at initialisation,
 // with a bounded spin of try-locks before blocking.

@@ -7,6 +7,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/facts.h"
+#include "platform/handles.h"
 #include "platform/modules.h"
 #include "platform/security.h"
 
@@ -136,7 +137,7 @@ int EnvIsUserAdmin() {
     }
     FreeSid(admins);
   }
-  if (token != nullptr) CloseTokenHandle(token);
+  if (token != nullptr) CloseHandle(token);
   if (impersonated) RevertToSelf();
   return status ? 1 : 0;
 }

@@ -104,12 +104,19 @@ int EnvIsTerminalServerCached(HANDLE printer) {
 }
 
 int EnvIsUserAdmin() {
-  // The calling thread's identity, taken as a token of its own.
-  BOOL impersonated = ImpersonateSelf(SecurityImpersonation);
+  // The calling thread's identity as a token. A thread that already
+  // impersonates (a spooler thread serving a client) is asked as it is and
+  // keeps its impersonation; any other takes the process identity for the
+  // duration of the check.
   HANDLE token = nullptr;
+  BOOL impersonated = FALSE;
   if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
     token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) token = nullptr;
+    impersonated = ImpersonateSelf(SecurityImpersonation);
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+      token = nullptr;
+    }
   }
 
   // A descriptor owned by Administrators that grants them read and write;

@@ -46,6 +46,15 @@ TEST_F(ContextCreateTest, WorkAreaTakesFlagsKindAndPrinterFacts) {
   CtxRelease(ctx, CtxReleaseDestroy);
 }
 
+TEST_F(ContextCreateTest, PrinterNameCopies) {
+  WCHAR* name = PrnGetPrinterName(printer_);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::u16string(name), u"Office");
+  MemFree(name);
+  EXPECT_EQ(PrnGetPrinterName(nullptr), nullptr);
+  EXPECT_EQ(std::u16string(CtxGetPrinterName(nullptr)), u"");
+}
+
 TEST_F(ContextCreateTest, CallerKindRemapping) {
   struct Case {
     std::uint32_t kind;

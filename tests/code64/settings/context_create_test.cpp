@@ -133,6 +133,26 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   EXPECT_EQ(FontBufCount(), 0u);
 }
 
+TEST_F(ContextCreateTest, OutOfMemoryAtAnyStepGivesNullAndLeavesNothing) {
+  // Every allocation of a full creation fails in turn; the creation either
+  // fails whole or (once past the last allocation) succeeds whole.
+  bool succeeded = false;
+  for (int n = 0; n < 64 && !succeeded; ++n) {
+    MemFailAllocationsAfter(n);
+    SettingsContext* ctx = Create(0x0001, CallerKindUi);
+    MemFailAllocationsAfter(-1);
+    if (ctx != nullptr) {
+      succeeded = true;
+      EXPECT_NE(ctx->block, nullptr);
+      EXPECT_NE(ctx->work->openSnapshot, nullptr);
+      CtxRelease(ctx, CtxReleaseDestroy);
+    }
+    EXPECT_EQ(FakeSteps::installs, FakeSteps::removes) << n;
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(FontBufCount(), 0u);
+}
+
 TEST_F(ContextCreateTest, CopiesAreIndependentOfTheTemplateAndOfEachOther) {
   const SettingsContext* tmpl = CtxGetTemplate();
   SettingsContext* a = Create(0, CallerKindUi);

@@ -199,6 +199,7 @@ struct SettingsWorkArea {
   // The identity the context was created for; a parked context is handed
   // only to a request of the same identity.
   WCHAR creatorUser[kUserNameChars];
+  std::uint32_t modulesInstalled;  // 1 once the feature modules are installed
 };
 
 struct SettingsContext {

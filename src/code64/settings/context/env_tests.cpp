@@ -2,6 +2,7 @@
 // locale.
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "code64/settings/context/context_printer.h"
 #include "code64/settings/context/env_locks.h"

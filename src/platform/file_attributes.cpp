@@ -47,13 +47,15 @@ std::string ReadAll(int fd) {
   return data;
 }
 
+}  // namespace
+
 // Parses the table text; malformed rows are skipped.
-void Parse(const std::string& data, AttributeTable& table) {
+void ParseAttributeTable(std::string_view data, AttributeTable& table) {
   std::size_t pos = 0;
   while (pos < data.size()) {
     std::size_t end = data.find('\n', pos);
     if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(pos, end - pos);
+    std::string line(data.substr(pos, end - pos));
     pos = end + 1;
     std::size_t t1 = line.find('\t');
     std::size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
@@ -70,7 +72,7 @@ void Parse(const std::string& data, AttributeTable& table) {
   }
 }
 
-std::string Format(const AttributeTable& table) {
+std::string FormatAttributeTable(const AttributeTable& table) {
   std::string out;
   char buf[64];
   for (const auto& [key, row] : table.rows) {
@@ -87,28 +89,31 @@ std::string Format(const AttributeTable& table) {
   return out;
 }
 
+namespace {
+
 bool Live(const std::string& key, ino_t ino) {
   struct stat st;
   return stat((MachineRoot() + "/" + key).c_str(), &st) == 0 && st.st_ino == ino;
 }
 
 // Reads, changes and writes back the table under the exclusive lock; rows of
-// objects that are gone are dropped on the way.
-void Update(const std::function<void(AttributeTable&)>& change) {
+// objects that are gone are dropped on the way. False when the table could
+// not be written.
+bool Update(const std::function<void(AttributeTable&)>& change) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   int fd = open(TablePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
   AttributeTable table;
-  Parse(ReadAll(fd), table);
+  ParseAttributeTable(ReadAll(fd), table);
   change(table);
   for (auto it = table.rows.begin(); it != table.rows.end();) {
     const auto& s = it->second.stored;
     if ((s.attributes == 0 && !s.hasCreation) || !Live(it->first, it->second.ino)) it = table.rows.erase(it);
     else ++it;
   }
-  std::string text = Format(table);
+  std::string text = FormatAttributeTable(table);
   std::size_t done = 0;
   bool ok = lseek(fd, 0, SEEK_SET) == 0;
   while (ok && done < text.size()) {
@@ -119,6 +124,7 @@ void Update(const std::function<void(AttributeTable&)>& change) {
   }
   if (ok && ftruncate(fd, static_cast<off_t>(text.size())) != 0) ok = false;
   close(fd);  // also releases the lock
+  return ok;
 }
 
 }  // namespace
@@ -135,16 +141,16 @@ AttributeTable LoadAttributeTable() {
   if (fd < 0) return table;
   while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
   }
-  Parse(ReadAll(fd), table);
+  ParseAttributeTable(ReadAll(fd), table);
   close(fd);
   return table;
 }
 
 StoredAttributes LoadStored(const std::string& host, ino_t ino) { return LoadAttributeTable().Find(host, ino); }
 
-void StoreStored(const std::string& host, ino_t ino, const StoredAttributes& stored) {
+bool StoreStored(const std::string& host, ino_t ino, const StoredAttributes& stored) {
   std::string key = KeyOf(host);
-  Update([&](AttributeTable& t) { t.rows[key] = AttributeTable::Row{ino, stored}; });
+  return Update([&](AttributeTable& t) { t.rows[key] = AttributeTable::Row{ino, stored}; });
 }
 
 void ForgetStored(const std::string& host) {
@@ -223,8 +229,7 @@ bool ApplyAttributes(const std::string& host, const struct stat& st, DWORD attri
     if (want != mode && chmod(host.c_str(), want) != 0) return false;
     stored.attributes = attributes & kStoredFileBits;
   }
-  StoreStored(host, st.st_ino, stored);
-  return true;
+  return StoreStored(host, st.st_ino, stored);
 }
 
 }  // namespace plat::detail

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -57,12 +58,17 @@ struct AttributeTable {
   StoredAttributes Find(const std::string& host, ino_t ino) const;
 };
 AttributeTable LoadAttributeTable();
+// The table's text form (one row a line, see file_attributes.cpp); parsing
+// skips malformed rows.
+void ParseAttributeTable(std::string_view data, AttributeTable& table);
+std::string FormatAttributeTable(const AttributeTable& table);
 
 // The row of one object (an empty row when none is stored, or when the row
 // belongs to an earlier object of that name: rows carry the inode number).
 StoredAttributes LoadStored(const std::string& host, ino_t ino);
-// Replaces the row of one object; a row with nothing in it is removed.
-void StoreStored(const std::string& host, ino_t ino, const StoredAttributes& stored);
+// Replaces the row of one object; a row with nothing in it is removed. False
+// when the table could not be written.
+bool StoreStored(const std::string& host, ino_t ino, const StoredAttributes& stored);
 // Drops the rows of an object and of everything below it (deleted), or moves
 // them to a new name (renamed).
 void ForgetStored(const std::string& host);

@@ -341,7 +341,7 @@ extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIM
     StoredAttributes stored = LoadStored(f->host, st.st_ino);
     stored.hasCreation = true;
     stored.creation = plat::FileTimeValue(*creation);
-    StoreStored(f->host, st.st_ino, stored);
+    if (!StoreStored(f->host, st.st_ino, stored)) return Fail(ERROR_WRITE_FAULT);
   }
   return TRUE;
 }

@@ -22,10 +22,10 @@ DWORD GetValue(HANDLE hPrinter, LPCWSTR key, LPCWSTR name, LPDWORD pType, LPBYTE
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return ERROR_INVALID_HANDLE;
   if (!key || !name || !pcbNeeded) return ERROR_INVALID_PARAMETER;
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* p = HandlePrinter(*h, s);
   if (!p) return GetLastError();
-  const PrinterRecord* o = DataOwner(s, *p);
+  const PrinterRecord* o = DataOwner(*s, *p);
   if (!o) return ERROR_INVALID_PRINTER_NAME;
   const DataValue* v = FindValue(*o, key, name);
   if (!v) return ERROR_FILE_NOT_FOUND;
@@ -101,9 +101,9 @@ bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vect
   names.clear();
   auto h = spool::PrinterFromHandle(hPrinter);
   if (!h) return false;
-  spool::SpoolState s;
+  spool::StateRef s;
   const spool::PrinterRecord* p = spool::HandlePrinter(*h, s);
-  const spool::PrinterRecord* o = p ? spool::DataOwner(s, *p) : nullptr;
+  const spool::PrinterRecord* o = p ? spool::DataOwner(*s, *p) : nullptr;
   if (!o) return false;
   for (const auto& v : o->data)
     if (WEqualI(v.key, key)) names.push_back(v.name);

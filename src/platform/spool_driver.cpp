@@ -30,15 +30,15 @@ std::u16string DriverFilePath(LPCWSTR file) {
 
 void* ConfigExport(const std::u16string& printerName, const char* exportName, HMODULE* module) {
   *module = nullptr;
-  SpoolState s;
-  if (!Read(s)) return nullptr;
-  const PrinterRecord* p = FindPrinter(s, printerName);
-  const PrinterRecord* o = p ? DataOwner(s, *p) : nullptr;
+  StateRef s = Snapshot();
+  if (!s) return nullptr;
+  const PrinterRecord* p = FindPrinter(*s, printerName);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
   if (!o) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return nullptr;
   }
-  const DriverRecord* d = FindDriver(s, o->driverName);
+  const DriverRecord* d = FindDriver(*s, o->driverName);
   if (!d) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return nullptr;
@@ -118,11 +118,11 @@ extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Le
   if (!IsOurEnvironment(pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
   if (Level != 2 && Level != 3) return Fail(ERROR_INVALID_LEVEL);
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* p = HandlePrinter(*h, s);
-  const PrinterRecord* o = p ? DataOwner(s, *p) : nullptr;
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
   if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
-  const DriverRecord* d = FindDriver(s, o->driverName);
+  const DriverRecord* d = FindDriver(*s, o->driverName);
   if (!d) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   std::size_t fixed = Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
   return PackInto(pDriverInfo, cbBuf, pcbNeeded, fixed, [&](Packer& pk, BYTE* out) {

@@ -98,9 +98,9 @@ extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbB
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  SpoolState s;
-  if (!Read(s)) return FALSE;
-  std::vector<FormRow> rows = AllForms(s);
+  StateRef s = Snapshot();
+  if (!s) return FALSE;
+  std::vector<FormRow> rows = AllForms(*s);
   BOOL ok = PackInto(pForm, cbBuf, pcbNeeded, rows.size() * sizeof(FORM_INFO_1W), [&](Packer& pk, BYTE* out) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       FORM_INFO_1W r{};

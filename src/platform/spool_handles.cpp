@@ -64,9 +64,10 @@ std::shared_ptr<PrinterHandle> PrinterFromHandle(HANDLE h) {
   return p;
 }
 
-const PrinterRecord* HandlePrinter(const PrinterHandle& h, SpoolState& state) {
-  if (!Read(state)) return nullptr;
-  const PrinterRecord* p = FindPrinter(state, h.name);
+const PrinterRecord* HandlePrinter(const PrinterHandle& h, StateRef& state) {
+  state = Snapshot();
+  if (!state) return nullptr;
+  const PrinterRecord* p = FindPrinter(*state, h.name);
   if (!p) SetLastError(ERROR_INVALID_PRINTER_NAME);
   return p;
 }
@@ -94,10 +95,10 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
   if (!pPrinterName || !*pPrinterName) {
     h->server = true;
   } else {
-    SpoolState state;
-    if (!Read(state)) return FALSE;
-    const PrinterRecord* p = FindPrinter(state, pPrinterName);
-    if (!p || !DataOwner(state, *p)) {
+    StateRef state = Snapshot();
+    if (!state) return FALSE;
+    const PrinterRecord* p = FindPrinter(*state, pPrinterName);
+    if (!p || !DataOwner(*state, *p)) {
       SetLastError(ERROR_INVALID_PRINTER_NAME);
       return FALSE;
     }

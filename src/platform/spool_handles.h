@@ -34,7 +34,7 @@ std::shared_ptr<PrinterHandle> PrinterFromHandle(HANDLE h);
 
 // Reads the state and finds the handle's printer; null with the last error
 // set (ERROR_INVALID_PRINTER_NAME when it was deleted).
-const PrinterRecord* HandlePrinter(const PrinterHandle& h, SpoolState& state);
+const PrinterRecord* HandlePrinter(const PrinterHandle& h, StateRef& state);
 
 // The DEVMODE bytes a caller passed (dmSize + dmDriverExtra), or empty when
 // the record is too short to be one.

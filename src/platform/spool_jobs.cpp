@@ -75,9 +75,9 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
   if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
   DOC_INFO_1W in;
   std::memcpy(&in, pDocInfo, sizeof in);
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* p = HandlePrinter(*h, s);
-  const PrinterRecord* o = p ? DataOwner(s, *p) : nullptr;
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
   if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
   Job job;
   job.printer = o->name;
@@ -114,9 +114,9 @@ extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
   if (!h) return FALSE;
   if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* p = HandlePrinter(*h, s);
-  const PrinterRecord* o = p ? DataOwner(s, *p) : nullptr;
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
   if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
   Job job;
   {

@@ -144,10 +144,10 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* self = HandlePrinter(*h, s);
   if (!self) return FALSE;
-  const PrinterRecord* owner = DataOwner(s, *self);
+  const PrinterRecord* owner = DataOwner(*s, *self);
   if (!owner) return Fail(ERROR_INVALID_PRINTER_NAME);
   return PackPrinter(PrinterView{*self, *owner}, Level, pPrinter, cbBuf, pcbNeeded);
 }
@@ -260,7 +260,7 @@ extern "C" BOOL DeletePrinter(HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   if (!(h->granted & DELETE)) return Fail(ERROR_ACCESS_DENIED);
-  SpoolState s;
+  StateRef s;
   const PrinterRecord* p = HandlePrinter(*h, s);
   if (!p) return FALSE;
   if (!p->target.empty()) return Fail(ERROR_INVALID_PARAMETER);  // a connection: DeletePrinterConnectionW

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 
 #include "platform/lasterror.h"
 #include "platform/machine.h"
@@ -97,6 +99,18 @@ struct FileLock {
   FileLock& operator=(const FileLock&) = delete;
 };
 
+bool ReadAll(int fd, std::vector<BYTE>& bytes) {
+  BYTE buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+}
+
+// Reads and parses the file; a missing file is an empty state.
 bool ReadUnlocked(SpoolState& out) {
   out = SpoolState{};
   int fd = open(DataPath().c_str(), O_RDONLY | O_CLOEXEC);
@@ -106,25 +120,43 @@ bool ReadUnlocked(SpoolState& out) {
     return false;
   }
   std::vector<BYTE> bytes;
-  BYTE buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      SetLastError(ERROR_CANTREAD);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
+  bool ok = ReadAll(fd, bytes);
   close(fd);
+  if (!ok) {
+    SetLastError(ERROR_CANTREAD);
+    return false;
+  }
   if (!Parse(bytes.data(), bytes.size(), out)) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
   return true;
 }
+
+// The generation in a file's header, or false when there is none.
+bool PeekGeneration(const std::string& path, std::uint64_t& generation) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  BYTE head[sizeof kMagic + 8];
+  ssize_t n = pread(fd, head, sizeof head, 0);
+  close(fd);
+  if (n != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0) return false;
+  generation = 0;
+  for (int i = 7; i >= 0; --i) generation = generation << 8 | head[sizeof kMagic + i];
+  return true;
+}
+
+// A first generation that differs from any earlier file at the same place.
+std::uint64_t FirstGeneration() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<std::uint64_t>(ts.tv_sec) << 30 ^ static_cast<std::uint64_t>(ts.tv_nsec)) ^
+         (static_cast<std::uint64_t>(getpid()) << 48);
+}
+
+std::mutex g_cacheMutex;
+std::string g_cachePath;
+StateRef g_cache;
 
 bool WriteUnlocked(const SpoolState& state) {
   std::vector<BYTE> bytes = Serialize(state);
@@ -154,6 +186,8 @@ bool WriteUnlocked(const SpoolState& state) {
 std::vector<BYTE> Serialize(const SpoolState& s) {
   Writer w;
   w.out.insert(w.out.end(), kMagic, kMagic + sizeof kMagic);
+  w.U32(static_cast<DWORD>(s.generation));
+  w.U32(static_cast<DWORD>(s.generation >> 32));
   w.U32(static_cast<DWORD>(s.printers.size()));
   for (const auto& p : s.printers) {
     for (const auto* t : {&p.name, &p.serverName, &p.target, &p.shareName, &p.portName, &p.driverName, &p.comment,
@@ -189,6 +223,8 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
   out = SpoolState{};
   if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
   Reader r{data + sizeof kMagic, size - sizeof kMagic};
+  out.generation = r.U32();
+  out.generation |= std::uint64_t{r.U32()} << 32;
   for (DWORD n = r.Count(), i = 0; r.ok && i < n; ++i) {
     PrinterRecord p;
     for (auto* t : {&p.name, &p.serverName, &p.target, &p.shareName, &p.portName, &p.driverName, &p.comment,
@@ -239,13 +275,31 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
   return true;
 }
 
-bool Read(SpoolState& out) {
+StateRef Snapshot() {
   FileLock lock(LOCK_SH);
   if (lock.fd < 0) {
     SetLastError(ERROR_CANTREAD);
-    return false;
+    return nullptr;
   }
-  return ReadUnlocked(out);
+  std::string path = DataPath();
+  std::uint64_t generation = 0;
+  if (PeekGeneration(path, generation)) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_cachePath == path && g_cache->generation == generation) return g_cache;
+  }
+  auto state = std::make_shared<SpoolState>();
+  if (!ReadUnlocked(*state)) return nullptr;
+  std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+  g_cachePath = path;
+  g_cache = state;
+  return state;
+}
+
+bool Read(SpoolState& out) {
+  StateRef s = Snapshot();
+  if (!s) return false;
+  out = *s;
+  return true;
 }
 
 DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
@@ -255,6 +309,7 @@ DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
   if (!ReadUnlocked(s)) return GetLastError();
   DWORD rc = change(s);
   if (rc != ERROR_SUCCESS) return rc;
+  s.generation = (s.generation == 0 ? FirstGeneration() : s.generation) + 1;
   return WriteUnlocked(s) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 

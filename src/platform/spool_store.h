@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,20 +50,29 @@ struct FormRecord {
 };
 
 struct SpoolState {
+  // Raised by every write; a reader whose cached copy has the file's
+  // generation need not read further.
+  std::uint64_t generation = 0;
   std::vector<PrinterRecord> printers;
   std::vector<DriverRecord> drivers;
   std::vector<FormRecord> forms;  // forms added on the machine
 };
 
-// The file format (little-endian): "KVSPOOL1", then counts and records;
+// The file format (little-endian): "KVSPOOL1", the 64-bit generation, then
+// counts and records;
 // a text is a 32-bit unit count and UTF-16 units, a blob a 32-bit byte count
 // and the bytes. Parse checks every count against the bytes left.
 std::vector<BYTE> Serialize(const SpoolState& state);
 bool Parse(const BYTE* data, std::size_t size, SpoolState& out);
 
-// Reads the state under a shared lock; a missing file is an empty state.
-// Fails (last error ERROR_INVALID_DATA, ERROR_CANTREAD) when the file is
-// damaged or unreadable.
+using StateRef = std::shared_ptr<const SpoolState>;
+
+// The current state, read under a shared lock; a missing file is an empty
+// state. The last state read is kept and reused while the file's generation
+// is unchanged. Null (last error ERROR_INVALID_DATA, ERROR_CANTREAD) when
+// the file is damaged or unreadable.
+StateRef Snapshot();
+// A copy of the current state.
 bool Read(SpoolState& out);
 // Reads, lets change() edit the state under an exclusive lock and writes it
 // back when change() answers ERROR_SUCCESS. Returns change()'s answer or the

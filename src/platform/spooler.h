@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/devmode.h"
-#include "platform/regtypes.h"
+#include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/types.h"
 

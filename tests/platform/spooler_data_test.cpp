@@ -164,6 +164,12 @@ TEST_F(PrinterDataTest, ConnectionSeesItsServerPrintersData) {
 
 TEST_F(PrinterDataTest, WritersInSeveralProcessesLoseNothing) {
   constexpr int kProcs = 4, kValues = 15;
+  // The parent has read this value before the children overwrite it with
+  // one of the same size; it must see their write, not what it read.
+  ASSERT_EQ(Set(admin_, u"Shared", REG_DWORD, {0, 0, 0, 0}), DWORD{ERROR_SUCCESS});
+  DWORD type = 0;
+  std::vector<BYTE> got;
+  ASSERT_EQ(Get(admin_, u"Shared", type, got), DWORD{ERROR_SUCCESS});
   std::vector<pid_t> kids;
   for (int p = 0; p < kProcs; ++p) {
     pid_t pid = fork();
@@ -174,6 +180,7 @@ TEST_F(PrinterDataTest, WritersInSeveralProcessesLoseNothing) {
         std::u16string name = plat::FromUtf8("P" + std::to_string(p) + "V" + std::to_string(i));
         failures += Set(admin_, name, REG_DWORD, {static_cast<BYTE>(p), static_cast<BYTE>(i), 0, 0}) != 0;
       }
+      if (p == 0) failures += Set(admin_, u"Shared", REG_DWORD, {1, 0, 0, 0}) != 0;
       _exit(failures);
     }
     kids.push_back(pid);
@@ -185,7 +192,9 @@ TEST_F(PrinterDataTest, WritersInSeveralProcessesLoseNothing) {
   }
   std::vector<std::u16string> names;
   ASSERT_TRUE(plat::SpoolPrinterDataNames(admin_, plat::kPrinterDriverDataKey, names));
-  EXPECT_EQ(names.size(), std::size_t{kProcs * kValues});
+  EXPECT_EQ(names.size(), std::size_t{kProcs * kValues + 1});
+  ASSERT_EQ(Get(admin_, u"Shared", type, got), DWORD{ERROR_SUCCESS});
+  EXPECT_EQ(got, (std::vector<BYTE>{1, 0, 0, 0}));
 }
 
 }  // namespace

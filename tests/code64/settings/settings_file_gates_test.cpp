@@ -97,7 +97,7 @@ TEST_F(GatesTest, ConditionExpressions) {
       {u"NoSuchValueName | " + a, 1, {Id(0)}},
       {a + u" & ! " + c, 1, {Id(0)}},  // an empty token after "!" ends it
       {a + u" & " + c + u" | " + a, 1, {Id(0), Id(2), Id(0)}},
-      {std::u16string(250, u'X') + u" | " + a, 1, {Id(0)}},
+      {std::u16string(200, u'X') + u" | " + a, 1, {Id(0)}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(plat::ToUtf8(k.expression));

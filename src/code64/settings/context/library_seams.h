@@ -1,5 +1,5 @@
 // Calls from the settings core into modules of the library that join it
-// later: the rule evaluator, the DEVMODE builder's language helpers, the
+// later: the rule evaluator, the display-language helper, the
 // presets and the settings-file transfer. Each module sets its pointer when
 // it is linked in (tests set stand-ins); a null pointer gives the answer
 // noted beside it, so the core works, conservatively, without them.
@@ -13,10 +13,8 @@ struct SettingsSeams {
   const void* (*findRuleNodeBySymbol)(SettingsContext* ctx, const char* symbolName);
   // 1 when the node's rules disable the value id (0: the whole item); null: 0.
   int (*ruleIsDisabled)(const void* node, std::uint16_t valueId, SettingsContext* ctx);
-  // Two-letter codes of the display language and of the help file's
-  // language; null: "us".
+  // Two-letter code of the display language; null: "us".
   const WCHAR* (*languageCode)(SettingsContext* ctx);
-  const WCHAR* (*helpLanguageCode)(SettingsContext* ctx);
   // Presets: append an entry; push and pop the undo stack. Null: nothing
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);

@@ -1,0 +1,152 @@
+// The printer-information record reached by key name: its string fields and
+// its item lists. Fields are reached through a table of offsets; pointers in
+// the record and in item headers are read and written with memcpy, since the
+// same bytes are typed differently by each list's item record.
+#include <cstring>
+
+#include "status/sts_records.h"
+
+namespace {
+
+struct ListKey {
+  const char* key;
+  std::size_t head;
+  std::size_t count;
+};
+
+#define STS_LIST(name, countField) {#name, offsetof(StsPrnInfoEx, name), offsetof(StsPrnInfoEx, countField)}
+const ListKey kLists[] = {
+    STS_LIST(pEngineStatus, dwEngineStatusCount),   STS_LIST(pLoadedEmul, dwLoadedEmulCount),
+    STS_LIST(pLoadedFont, dwLoadedFontCount),       STS_LIST(pTrayInfo, dwTrayInfoCount),
+    STS_LIST(pOutBinInfo, dwOutBinInfoCount),       STS_LIST(pDeviceInfo, dwDeviceInfoCount),
+    STS_LIST(pEmulUniqInfo, dwEmulUniqInfoCount),   STS_LIST(pCounterInfo, dwCounterInfoCount),
+    STS_LIST(pSupplyInfo, dwSupplyInfoCount),       STS_LIST(pColorCorrection, dwColorCorrectionCount),
+    STS_LIST(pCustomMediaInfo, dwCustomMediaInfoCount),
+};
+#undef STS_LIST
+
+struct StringKey {
+  const char* key;
+  std::size_t field;
+};
+
+#define STS_STRING(name) {#name, offsetof(StsPrnInfoEx, name)}
+const StringKey kStrings[] = {
+    STS_STRING(pModelName),  STS_STRING(pMakerName),       STS_STRING(pDescription),
+    STS_STRING(pSYSVersion), STS_STRING(pMainProgVersion), STS_STRING(pKVSVersion),
+};
+#undef STS_STRING
+
+void* LoadPtr(const void* at) {
+  void* p;
+  std::memcpy(&p, at, sizeof p);
+  return p;
+}
+
+void StorePtr(void* at, void* p) { std::memcpy(at, &p, sizeof p); }
+
+WORD ItemId(const void* item) {
+  WORD id;
+  std::memcpy(&id, static_cast<const BYTE*>(item) + offsetof(StsItemHeader, id), sizeof id);
+  return id;
+}
+
+}  // namespace
+
+BOOL StsPrnInfoList(StsPrnInfoEx* record, const char* key, StsListRef* list) {
+  if (!record || !key || !list) return FALSE;
+  for (const ListKey& k : kLists) {
+    if (std::strcmp(k.key, key) != 0) continue;
+    auto* base = reinterpret_cast<BYTE*>(record);
+    list->headField = base + k.head;
+    list->countField = reinterpret_cast<DWORD*>(base + k.count);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void* StsListHead(const StsListRef& list) { return LoadPtr(list.headField); }
+
+void* StsNewItem(DWORD size, WORD id) {
+  if (size < sizeof(StsItemHeader)) return nullptr;
+  auto* item = static_cast<BYTE*>(GlobalAlloc(GPTR, size));
+  if (!item) return nullptr;
+  std::memcpy(item + offsetof(StsItemHeader, size), &size, sizeof size);
+  std::memcpy(item + offsetof(StsItemHeader, id), &id, sizeof id);
+  return item;
+}
+
+BOOL StsPrnInfoAddItem(StsPrnInfoEx* record, const char* key, void* item) {
+  StsListRef list;
+  if (!item || !StsPrnInfoList(record, key, &list)) return FALSE;
+  StorePtr(item, nullptr);
+  void* slot = list.headField;
+  for (void* cur = LoadPtr(slot); cur; cur = LoadPtr(slot)) slot = cur;
+  StorePtr(slot, item);
+  ++*list.countField;
+  return TRUE;
+}
+
+BOOL StsPrnInfoClearList(StsPrnInfoEx* record, const char* key) {
+  StsListRef list;
+  if (!StsPrnInfoList(record, key, &list)) return FALSE;
+  for (void* cur = LoadPtr(list.headField); cur;) {
+    void* next = LoadPtr(cur);
+    GlobalFree(cur);
+    cur = next;
+  }
+  StorePtr(list.headField, nullptr);
+  *list.countField = 0;
+  return TRUE;
+}
+
+void* StsPrnInfoFindItem(StsPrnInfoEx* record, const char* key, WORD id) {
+  StsListRef list;
+  if (!StsPrnInfoList(record, key, &list)) return nullptr;
+  for (void* cur = LoadPtr(list.headField); cur; cur = LoadPtr(cur))
+    if (ItemId(cur) == id) return cur;
+  return nullptr;
+}
+
+BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id) {
+  StsListRef list;
+  if (!StsPrnInfoList(record, key, &list)) return FALSE;
+  void* slot = list.headField;
+  for (void* cur = LoadPtr(slot); cur; slot = cur, cur = LoadPtr(cur)) {
+    if (ItemId(cur) != id) continue;
+    StorePtr(slot, LoadPtr(cur));
+    GlobalFree(cur);
+    if (*list.countField) --*list.countField;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text) {
+  if (!record || !key) return FALSE;
+  for (const StringKey& k : kStrings) {
+    if (std::strcmp(k.key, key) != 0) continue;
+    BYTE* field = reinterpret_cast<BYTE*>(record) + k.field;
+    if (void* old = LoadPtr(field)) GlobalFree(old);
+    StorePtr(field, nullptr);
+    if (!text) return FALSE;
+    std::size_t n = std::strlen(text) + 1;
+    void* copy = GlobalAlloc(GMEM_FIXED, n);
+    if (!copy) return FALSE;
+    std::memcpy(copy, text, n);
+    StorePtr(field, copy);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL StsPrnInfoHasDevice(StsPrnInfoEx* record, WORD code) {
+  return StsPrnInfoFindItem(record, "pDeviceInfo", code) != nullptr;
+}
+
+void StsPrnInfoAddStatus(StsPrnInfoEx* record, LONG code) {
+  auto* item = static_cast<StsEngineStatus*>(StsNewItem(sizeof(StsEngineStatus), static_cast<WORD>(code)));
+  if (!item) return;
+  item->code = code;
+  if (!StsPrnInfoAddItem(record, "pEngineStatus", item)) GlobalFree(item);
+}

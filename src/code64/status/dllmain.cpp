@@ -6,6 +6,9 @@ namespace {
 HINSTANCE g_module = nullptr;
 }
 
+// The module handle every resource lookup of the DLL uses.
+HINSTANCE StsModule() { return g_module; }
+
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) g_module = module;
   if (reason == DLL_PROCESS_DETACH) g_module = nullptr;

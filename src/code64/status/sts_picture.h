@@ -153,19 +153,6 @@ StsBitmapInfo* StsNewPicture(const std::vector<StsBitmapItem>& items);
 DWORD StsDisposePicture(void* record);
 
 // ---------------------------------------------------------------------------
-// Where bitmap resources come from. By default the DLL's own BITMAP
-// resources; tests and tools may give another source (null restores the
-// default). The finder returns the packed device-independent bitmap of a
-// name (header, colour table, bits) and its size, or null with the
-// platform's error set.
-using StsBitmapFinder = const BYTE* (*)(const char* name, DWORD* size);
-void StsSetBitmapFinder(StsBitmapFinder finder);
-const BYTE* StsFindBitmapBytes(const char* name, DWORD* size);
-
-// The module handle DllMain keeps, for resource lookups.
-HINSTANCE StsModule();
-
-// ---------------------------------------------------------------------------
 // Exports.
 
 KVDL_EXPORT StsBitmapInfo* WINAPI PatCreateBitmapInfo(DWORD kind, StsNode* root, DWORD callTag);

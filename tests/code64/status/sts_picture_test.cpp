@@ -221,7 +221,9 @@ TEST(PictureSets, NameEveryBitmapWithItsMask) {
   EXPECT_EQ(all.size(), 73u);
   EXPECT_EQ(all.count("BM_BASE_B"), 0u);
   for (const std::string& n : all) {
-    if (n != "BM_BASE" && n.compare(n.size() - 2, 2, "_B") != 0) EXPECT_EQ(all.count(n + "_B"), 1u) << n;
+    if (n != "BM_BASE" && n.compare(n.size() - 2, 2, "_B") != 0) {
+      EXPECT_EQ(all.count(n + "_B"), 1u) << n;
+    }
   }
 
   // Every placed bitmap is a resource, and every set's rules name patterns.

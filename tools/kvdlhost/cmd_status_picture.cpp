@@ -14,45 +14,15 @@
 #include "host.h"
 #include "platform/win32.h"
 #include "png_writer.h"
-#include "status/sts_records.h"
+#include "status/sts_picture.h"
 
 namespace {
 
-// The picture records handed out by the DLL (their layout is the DLL's
-// interface).
-struct PictureItem {
-  char name[32];
-  LONG x;
-  LONG y;
-  DWORD rop;
-  BYTE order;
-  BYTE reserved[3];
-};
-struct PictureLayer {
-  BYTE kind;
-  BYTE reserved0[3];
-  DWORD itemCount;
-  DWORD itemSize;
-  DWORD reserved1;
-  PictureItem* items;
-};
-struct PictureList {
-  BYTE kind;
-  BYTE reserved0[3];
-  DWORD layerCount;
-  DWORD layerSize;
-  DWORD reserved1;
-  PictureLayer* layers;
-};
-static_assert(sizeof(PictureItem) == 48 && sizeof(PictureLayer) == 24 && sizeof(PictureList) == 24);
+// The exports as the DLL declares them, called through their own types.
+using CreateBitmapInfoFn = decltype(&PatCreateBitmapInfo);
+using DisposeBitmapInfoFn = decltype(&PatDisposeBitmapInfo);
+using LoadDIBitmapFn = decltype(&PatLoadDIBitmap);
 
-using CreateBitmapInfoFn = PictureList* (*)(DWORD kind, StsNode* root, DWORD callTag);
-using DisposeBitmapInfoFn = BOOL (*)(void* record);
-using LoadDIBitmapFn = const BYTE* (*)(const char* name);
-
-constexpr DWORD kSrcCopy = 0x00CC0020;
-constexpr DWORD kSrcAnd = 0x008800C6;
-constexpr DWORD kSrcPaint = 0x00EE0086;
 constexpr std::uint32_t kWindowColour = 0xFFFFFF;
 
 struct Options {
@@ -217,21 +187,21 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
   } else {
     StatusInput input(o);
     DWORD kind = o.alternate ? DWORD{kStsKindGeneral | kStsKindAlternate} : DWORD{kStsKindGeneral};
-    PictureList* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;
+    StsBitmapInfo* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;
     if (!list) {
       rc = kvdlhost::Fail("PatCreateBitmapInfo failed (error " + std::to_string(GetLastError()) + ")");
     } else {
       // Load every item's bitmap, then size the picture to hold them all.
       struct Drawn {
-        const PictureItem* item;
+        const StsBitmapItem* item;
         kvdlhost::RgbImage image;
       };
       std::vector<Drawn> drawn;
       kvdlhost::RgbImage picture;
       for (DWORD l = 0; l < list->layerCount && rc == 0; ++l) {
-        const PictureLayer& layer = list->layers[l];
+        const StsBitmapLayer& layer = list->layers[l];
         for (DWORD i = 0; i < layer.itemCount && rc == 0; ++i) {
-          const PictureItem& item = layer.items[i];
+          const StsBitmapItem& item = layer.items[i];
           std::string name(item.name, strnlen(item.name, sizeof item.name));
           Drawn d{&item, {}};
           if (!LoadPictureBitmap(load, o.bitmaps, name, &d.image)) {
@@ -241,7 +211,7 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
           picture.width = std::max(picture.width, item.x + d.image.width);
           picture.height = std::max(picture.height, item.y + d.image.height);
           std::printf("%-14s %4d,%-4d %s\n", name.c_str(), item.x, item.y,
-                      item.rop == kSrcCopy ? "copy" : item.rop == kSrcAnd ? "mask" : "paint");
+                      item.rop == kStsRopCopy ? "copy" : item.rop == kStsRopMask ? "mask" : "paint");
           drawn.push_back(std::move(d));
         }
       }
@@ -253,8 +223,8 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
                               kWindowColour);
         for (const Drawn& d : drawn) {
           kvdlhost::Rop rop = kvdlhost::Rop::kCopy;
-          if (d.item->rop == kSrcAnd) rop = kvdlhost::Rop::kAnd;
-          if (d.item->rop == kSrcPaint) rop = kvdlhost::Rop::kOr;
+          if (d.item->rop == kStsRopMask) rop = kvdlhost::Rop::kAnd;
+          if (d.item->rop == kStsRopPaint) rop = kvdlhost::Rop::kOr;
           kvdlhost::Blit(&picture, d.image, d.item->x, d.item->y, rop);
         }
         std::vector<std::uint8_t> png = kvdlhost::EncodePng(picture);

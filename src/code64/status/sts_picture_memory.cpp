@@ -25,8 +25,8 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;  // lives until the process ends
-  return *registry;
+  static Registry registry;
+  return registry;
 }
 
 void FreeBlock(void* block) {

@@ -20,7 +20,7 @@ const void* Slot(const BYTE* delivery, std::size_t slot) {
 // an unavailable text gives an empty one.
 void CopyText(char* destination, std::size_t capacity, const char* text) {
   std::size_t n = Available(text) ? strnlen(text, capacity - 1) : 0;
-  std::memcpy(destination, text, n);
+  if (n) std::memcpy(destination, text, n);
   destination[n] = '\0';
 }
 

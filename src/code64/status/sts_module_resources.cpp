@@ -5,9 +5,9 @@ namespace {
 
 // Until the platform offers resource lookup, the module's own resources are
 // not reachable and every lookup reports ERROR_RESOURCE_TYPE_NOT_FOUND. The
-// default finder becomes FindResourceA(StsModule(), name, RT_BITMAP),
+// default finder becomes FindResourceA(StsModuleHandle(), name, RT_BITMAP),
 // LoadResource, LockResource and SizeofResource; the bitmap handle
-// LoadBitmapA(StsModule(), name); the version reader GetModuleFileNameA,
+// LoadBitmapA(StsModuleHandle(), name); the version reader GetModuleFileNameA,
 // GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA of "\".
 constexpr DWORD kResourceTypeNotFound = 1813;
 

@@ -5,9 +5,6 @@
 
 #include "status/sts_records.h"
 
-// The module handle DllMain keeps, for resource lookups.
-HINSTANCE StsModule();
-
 // Returns the packed device-independent bitmap of a BITMAP resource name
 // (header, colour table, bits) and its size, or null with the platform's
 // error set. Null restores the DLL's own resources.

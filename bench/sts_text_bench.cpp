@@ -10,10 +10,13 @@ class StatusRecord {
  public:
   explicit StatusRecord(int statuses) {
     record_.dwVersion = kStsMinVersion;
-    // A spread of trays, covers, toners and warnings; the load-paper
-    // statuses share the top priority so every one of them is formatted.
-    static const LONG codes[] = {41000, 41100, 41200, 41300, 41400, 41500, 30330, 10072, 13200, 40992};
-    for (int i = 0; i < statuses; ++i) StsPrnInfoAddStatus(&record_, codes[i % 10] + (i / 10) * (codes[i % 10] / 10000 == 4 ? 1 : 0));
+    // Load-paper statuses of all six trays with different paper sizes
+    // (410yy to 415yy share the top priority, so every one becomes a text
+    // entry), then less urgent warnings that are ranked and left out.
+    for (int i = 0; i < statuses; ++i) {
+      LONG code = i < 40 ? 41001 + (i % 6) * 100 + i / 6 : 30330 + (i % 4);
+      StsPrnInfoAddStatus(&record_, code);
+    }
     StsPrnInfoAddItem(&record_, "pDeviceInfo", StsNewItem(sizeof(StsDeviceInfo), kStsDevBookletFinisher));
     root_ = StsNodeCreate(nullptr, kStsTagStatusRoot, nullptr, 0);
     StsPrnInfoEx* address = &record_;

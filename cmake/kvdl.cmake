@@ -38,7 +38,12 @@ function(kvdl_dll name exports_file)
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
   file(WRITE "${script}" "{\n  global:\n${globals}  local: *;\n};\n")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports_file}")
-  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+  # Catch unresolved names at link time; sanitizer runtimes come from the
+  # program, so sanitizer builds leave them open.
+  if(NOT KVDL_SANITIZE)
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
 endfunction()
 
 # kvdl_gtest(NAME SOURCES... [LIBS libs...]): one GoogleTest binary, registered with CTest.

@@ -48,3 +48,86 @@ std::u16string ThreadIdentity();  // empty unless impersonating
 std::u16string UserProfileDirectory(const std::u16string& user);
 
 }  // namespace plat
+
+// ---- Windows calls over the facts -------------------------------------
+
+struct OSVERSIONINFOW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+struct OSVERSIONINFOEXW {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+  WORD wServicePackMajor;
+  WORD wServicePackMinor;
+  WORD wSuiteMask;
+  BYTE wProductType;
+  BYTE wReserved;
+};
+static_assert(sizeof(OSVERSIONINFOW) == 276);
+static_assert(sizeof(OSVERSIONINFOEXW) == 284);
+using LPOSVERSIONINFOW = OSVERSIONINFOW*;
+using LPOSVERSIONINFOEXW = OSVERSIONINFOEXW*;
+
+inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+inline constexpr BYTE VER_NT_WORKSTATION = 1;
+inline constexpr BYTE VER_NT_DOMAIN_CONTROLLER = 2;
+inline constexpr BYTE VER_NT_SERVER = 3;
+inline constexpr WORD VER_SUITE_TERMINAL = 0x0010;
+inline constexpr WORD VER_SUITE_SINGLEUSERTS = 0x0100;
+// VerifyVersionInfoW type bits and conditions.
+inline constexpr DWORD VER_MINORVERSION = 0x01;
+inline constexpr DWORD VER_MAJORVERSION = 0x02;
+inline constexpr DWORD VER_BUILDNUMBER = 0x04;
+inline constexpr DWORD VER_PLATFORMID = 0x08;
+inline constexpr DWORD VER_SERVICEPACKMINOR = 0x10;
+inline constexpr DWORD VER_SERVICEPACKMAJOR = 0x20;
+inline constexpr DWORD VER_SUITENAME = 0x40;
+inline constexpr DWORD VER_PRODUCT_TYPE = 0x80;
+inline constexpr BYTE VER_EQUAL = 1;
+inline constexpr BYTE VER_GREATER = 2;
+inline constexpr BYTE VER_GREATER_EQUAL = 3;
+inline constexpr BYTE VER_LESS = 4;
+inline constexpr BYTE VER_LESS_EQUAL = 5;
+inline constexpr BYTE VER_AND = 6;
+inline constexpr BYTE VER_OR = 7;
+inline constexpr DWORD ERROR_OLD_WIN_VERSION = 1150;
+
+using LCTYPE = DWORD;
+inline constexpr LCTYPE LOCALE_ILANGUAGE = 0x0001;
+inline constexpr LCTYPE LOCALE_SENGLANGUAGE = 0x1001;
+inline constexpr LCTYPE LOCALE_ICOUNTRY = 0x0005;
+inline constexpr LCTYPE LOCALE_SENGCOUNTRY = 0x1002;
+inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
+inline constexpr LCTYPE LOCALE_IDEFAULTCODEPAGE = 0x000B;
+inline constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;
+inline constexpr LCTYPE LOCALE_IMEASURE = 0x000D;
+inline constexpr LCTYPE LOCALE_SISO639LANGNAME = 0x0059;
+inline constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x005A;
+inline constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
+inline constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
+
+extern "C" {
+BOOL GetVersionExW(LPOSVERSIONINFOW info);  // takes OSVERSIONINFOW or OSVERSIONINFOEXW by its size field
+BOOL VerifyVersionInfoW(LPOSVERSIONINFOEXW info, DWORD typeMask, ULONGLONG conditionMask);
+ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition);
+BOOL GetUserNameW(LPWSTR buf, LPDWORD cch);  // cch in and out, NUL included
+BOOL GetComputerNameW(LPWSTR buf, LPDWORD cch);
+LCID GetUserDefaultLCID();
+LCID GetSystemDefaultLCID();
+LANGID GetUserDefaultLangID();
+LANGID GetSystemDefaultLangID();
+LANGID GetUserDefaultUILanguage();
+LCID GetThreadLocale();
+int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buf, int cch);
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR buf, int cch);
+}

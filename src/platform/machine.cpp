@@ -302,7 +302,6 @@ extern "C" DWORD GetFullPathNameW(LPCWSTR path, DWORD cch, LPWSTR buf, LPWSTR* f
   std::size_t start = 0;
   if (p.size() >= 2 && p[1] == u':') {
     prefix = p.substr(0, 2);
-    prefix[0] = plat::WFold(prefix[0]);
     start = 2;
   } else if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
     std::size_t s1 = p.find(u'\\', 2);

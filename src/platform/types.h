@@ -93,7 +93,9 @@ using HGLOBAL = HANDLE;
 using HLOCAL = HANDLE;
 using HGDIOBJ = HANDLE;
 using PHKEY = HKEY*;
-using FARPROC = LONG_PTR (*)();
+// A generic function pointer; void(*)() converts to any function type
+// without a cast warning.
+using FARPROC = void (*)();
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;

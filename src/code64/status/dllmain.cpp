@@ -1,15 +1,14 @@
-// Process attach and detach of the device-status data DLL: it keeps its
-// module handle for its resources.
-#include "status/sts_text.h"
+// Process attach of the device-status data DLL: it keeps its module handle,
+// which every resource lookup uses, and does nothing else.
+#include "status/sts_records.h"
 
 namespace {
 HINSTANCE g_module = nullptr;
 }
 
-HINSTANCE StsModuleInstance() { return g_module; }
+HINSTANCE StsModuleHandle() { return g_module; }
 
-KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) g_module = module;
-  if (reason == DLL_PROCESS_DETACH) g_module = nullptr;
   return TRUE;
 }

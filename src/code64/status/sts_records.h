@@ -394,6 +394,9 @@ bool StsIsOperatorError(LONG code);
 // nonzero value would become the export's error.
 DWORD StsModelHook(DWORD ordinal, void* data, DWORD size);
 
+// The module instance handle DllMain kept at process attach (for resources).
+HINSTANCE StsModuleHandle();
+
 // Sets the thread's last error and turns a worker's code into a BOOL.
 inline BOOL StsFinish(DWORD code) {
   SetLastError(code);

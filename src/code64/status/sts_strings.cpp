@@ -10,7 +10,7 @@ namespace {
 #if STS_MODULE_RESOURCES
 // The DLL's own string tables, compiled into its resources.
 const BYTE* ModuleStringBlock(LANGID language, WORD block, DWORD* size) {
-  HMODULE module = StsModuleInstance();
+  HMODULE module = StsModuleHandle();
   HRSRC found = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(block), language);
   if (!found) return nullptr;
   HGLOBAL loaded = LoadResource(module, found);

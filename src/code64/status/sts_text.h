@@ -27,9 +27,6 @@ const StsLocaleRow* StsFindLocale(const char* code);
 // The user's language (0x0400) takes the process code page.
 UINT StsLanguageCodePage(LANGID language);
 
-// The DLL's module handle, kept by DllMain for every resource lookup.
-HINSTANCE StsModuleInstance();
-
 // Where string-table blocks come from: a Windows RT_STRING block (16 strings,
 // each a WORD length and that many UTF-16 units) of block number id / 16 + 1
 // in a language, or null when there is none. By default the DLL's own

@@ -1,0 +1,58 @@
+// Parsing a 64 KB PJL reply with the parallel-port table, and checking it
+// against its query.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "status/sts_centro.h"
+#include "status/sts_reply.h"
+
+namespace {
+
+const char* const kListKeys[] = {"pEngineStatus", "pLoadedEmul",  "pLoadedFont",  "pTrayInfo",
+                                 "pOutBinInfo",   "pDeviceInfo",  "pEmulUniqInfo", "pCounterInfo",
+                                 "pSupplyInfo",   "pColorCorrection", "pCustomMediaInfo"};
+
+// Whole answers (config, tray inquiries, bin status) repeated to 64 KB.
+std::string Reply64K() {
+  const std::string block =
+      "@PJL INFO CONFIG\r\nIN TRAYS [3 ENUMERATED]\r\n\tINTRAY1\r\n\tINTRAY2\r\n\tINTRAYMANUAL\r\n"
+      "VERSION [2 ENUMERATED]\r\n\tFIRMWARE=1.02\r\n\tKVDL=2.10\r\nMEMORY=268435456\r\nDUPLEX\r\n\f"
+      "@PJL INQUIRE INTRAY1SIZE\r\nA4SRT\r\n\f@PJL INQUIRE INTRAY1QUANT\r\n3/5\r\n\f"
+      "@PJL INQUIRE INTRAY1MEDIA\r\nPLAIN\r\n\f@PJL INQUIRE INTRAY1\r\nUNLOCKED\r\n\f"
+      "@PJL INFO OUTBINSTATUS\r\nUPPER=READY\r\nLOWER=FULL\r\n\f";
+  std::string reply;
+  while (reply.size() + block.size() <= 64 * 1024) reply += block;
+  return reply;
+}
+
+void Release(StsPrnInfoEx* record) {
+  for (const char* key : kListKeys) StsPrnInfoClearList(record, key);
+  for (char** s : {&record->pModelName, &record->pMakerName, &record->pDescription, &record->pSYSVersion,
+                   &record->pMainProgVersion, &record->pKVSVersion})
+    if (*s) GlobalFree(*s), *s = nullptr;
+}
+
+void BM_ParseReply64K(benchmark::State& state) {
+  std::string reply = Reply64K();
+  StsPrnInfoEx record{};
+  record.dwVersion = kStsMinVersion;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(StsParseReply(&record, kStsPortTable, reply.c_str()));
+    Release(&record);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_ParseReply64K);
+
+void BM_CheckReplyComplete64K(benchmark::State& state) {
+  std::string reply = Reply64K();
+  static const char kQuery[] =
+      "\x1b%-12345X@PJL\r\n@PJL INFO CONFIG\r\n@PJL INQUIRE INTRAY1SIZE\r\n@PJL INQUIRE INTRAY1QUANT\r\n"
+      "@PJL INQUIRE INTRAY1MEDIA\r\n@PJL INQUIRE INTRAY1\r\n@PJL INFO OUTBINSTATUS\r\n\x1b%-12345X";
+  for (auto _ : state) benchmark::DoNotOptimize(StsCheckReplyComplete(kQuery, reply.c_str()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_CheckReplyComplete64K);
+
+}  // namespace

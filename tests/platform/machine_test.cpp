@@ -1,0 +1,133 @@
+// The machine folder: Windows paths map inside it, without regard to case,
+// and nothing escapes it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+TEST_F(MachineTest, MapsDrivesAndUncWithoutRegardToCase) {
+  std::string host;
+  ASSERT_TRUE(plat::MapPath(u"c:\\windows\\SYSTEM32\\spool\\DRIVERS\\x64\\3", host));
+  EXPECT_EQ(host, machine_.root() + "/drives/c/Windows/System32/spool/drivers/x64/3");
+  ASSERT_TRUE(plat::MapPath(u"C:/Windows/System32/New Folder/x.ini", host));
+  EXPECT_EQ(host, machine_.root() + "/drives/c/Windows/System32/New Folder/x.ini");
+  ASSERT_TRUE(plat::MapPath(u"\\\\Server\\Share\\a.txt", host));
+  EXPECT_EQ(host, machine_.root() + "/unc/Server/Share/a.txt");
+  ASSERT_TRUE(plat::MapPath(u"C:\\Windows\\.\\Temp\\..\\System32", host));
+  EXPECT_EQ(host, machine_.root() + "/drives/c/Windows/System32");
+  EXPECT_EQ(plat::UnmapPath(machine_.root() + "/drives/c/Windows/System32"), u"C:\\Windows\\System32");
+}
+
+struct Refused {
+  const char16_t* path;
+  DWORD error;
+};
+
+class MachineRefuses : public kvdltest::MachineTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(MachineRefuses, EscapingAndDevicePaths) {
+  std::string host;
+  SetLastError(0);
+  EXPECT_FALSE(plat::MapPath(GetParam().path, host)) << host;
+  EXPECT_EQ(GetLastError(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MachineRefuses,
+                         ::testing::Values(Refused{u"C:\\..\\..\\etc\\passwd", ERROR_ACCESS_DENIED},
+                                           Refused{u"C:\\Windows\\..\\..\\x", ERROR_ACCESS_DENIED},
+                                           Refused{u"\\\\server\\..\\x", ERROR_BAD_NETPATH},
+                                           Refused{u"relative\\path", ERROR_INVALID_NAME},
+                                           Refused{u"/etc/passwd", ERROR_INVALID_NAME},
+                                           Refused{u"C:relative", ERROR_INVALID_NAME},
+                                           Refused{u"\\\\.\\PhysicalDrive0", ERROR_INVALID_NAME},
+                                           Refused{u"C:\\Windows\\CON", ERROR_INVALID_NAME},
+                                           Refused{u"C:\\Windows\\lpt1.txt", ERROR_INVALID_NAME},
+                                           Refused{u"C:\\a\\b<c", ERROR_INVALID_NAME}));
+
+TEST_F(MachineTest, SymbolicLinkOutOfTheMachineIsRefused) {
+  std::string inside = machine_.Host(u"C:\\Windows");
+  ASSERT_EQ(symlink("/etc", (inside + "/escape").c_str()), 0);
+  ASSERT_EQ(symlink(inside.c_str(), (inside + "/..inside").c_str()), 0);
+  std::string host;
+  SetLastError(0);
+  EXPECT_FALSE(plat::MapPath(u"C:\\Windows\\escape\\passwd", host));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(plat::MapPath(u"C:\\Windows\\..inside\\System32", host));
+}
+
+TEST_F(MachineTest, FoldersAndEnvironment) {
+  WCHAR buf[MAX_PATH];
+  EXPECT_EQ(GetSystemDirectoryW(buf, MAX_PATH), 19u);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Windows\\System32");
+  EXPECT_EQ(GetSystemDirectoryW(buf, 5), 20u);  // too small: size needed with the NUL
+  EXPECT_EQ(ExpandEnvironmentStringsW(u"%SystemRoot%\\x;%windir%;%UNKNOWN%;%ProgramFiles%", buf, MAX_PATH),
+            std::u16string(u"C:\\Windows\\x;C:\\Windows;%UNKNOWN%;C:\\Program Files").size() + 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Windows\\x;C:\\Windows;%UNKNOWN%;C:\\Program Files");
+  ASSERT_GT(GetEnvironmentVariableW(u"userprofile", buf, MAX_PATH), 0u);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Users\\user");
+  plat::SetProcessUser(u"alice");
+  ASSERT_GT(GetEnvironmentVariableW(u"USERPROFILE", buf, MAX_PATH), 0u);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Users\\alice");
+  EXPECT_EQ(GetEnvironmentVariableW(u"NOPE", buf, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+}
+
+TEST_F(MachineTest, FullPathNames) {
+  struct Case {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {{u"c:/a/b/../c.txt", u"c:\\a\\c.txt"},
+               {u"C:\\a\\.\\b\\", u"C:\\a\\b\\"},
+               {u"\\\\srv\\share\\x\\..\\y", u"\\\\srv\\share\\y"},
+               {u"rel\\f.txt", u"C:\\rel\\f.txt"}};
+  for (const auto& c : cases) {
+    WCHAR buf[MAX_PATH];
+    WCHAR* file = nullptr;
+    DWORD n = GetFullPathNameW(c.in, MAX_PATH, buf, &file);
+    EXPECT_EQ(std::u16string(buf, n), std::u16string(c.out)) << plat::ToUtf8(c.in);
+  }
+}
+
+TEST(LastError, IsPerThread) {
+  SetLastError(5);
+  DWORD other = 0;
+  std::thread([&] {
+    SetLastError(87);
+    other = GetLastError();
+  }).join();
+  EXPECT_EQ(other, 87u);
+  EXPECT_EQ(GetLastError(), 5u);
+}
+
+TEST(GlobalMemory, ZeroInitMoveableAndRealloc) {
+  HGLOBAL fixed = GlobalAlloc(GPTR, 16);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(GlobalSize(fixed), 16u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<BYTE*>(fixed)[i], 0);
+  fixed = GlobalReAlloc(fixed, 64, GMEM_ZEROINIT);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(GlobalSize(fixed), 64u);
+  EXPECT_EQ(static_cast<BYTE*>(fixed)[63], 0);
+  EXPECT_EQ(GlobalFree(fixed), nullptr);
+
+  HGLOBAL moveable = GlobalAlloc(GHND, 8);
+  auto* p = static_cast<BYTE*>(GlobalLock(moveable));
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(static_cast<void*>(p), moveable);
+  p[0] = 7;
+  EXPECT_FALSE(GlobalUnlock(moveable));
+  EXPECT_EQ(GlobalSize(moveable), 8u);
+  EXPECT_EQ(GlobalFree(moveable), nullptr);
+  EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The loader: search order, case-insensitive names, reference counts and the
+// attach/detach calls of DllMain.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+std::vector<std::string> g_events;
+
+BOOL ProbeMainA(HINSTANCE, DWORD reason, LPVOID) {
+  g_events.push_back(reason == DLL_PROCESS_ATTACH ? "A+" : reason == DLL_PROCESS_DETACH ? "A-" : "A?");
+  return TRUE;
+}
+BOOL ProbeMainB(HINSTANCE, DWORD reason, LPVOID) {
+  g_events.push_back(reason == DLL_PROCESS_ATTACH ? "B+" : reason == DLL_PROCESS_DETACH ? "B-" : "B?");
+  // B loads A while it attaches, as a DLL may do from DllMain's callees.
+  if (reason == DLL_PROCESS_ATTACH) LoadLibraryW(u"probea.dll");
+  if (reason == DLL_PROCESS_DETACH) FreeLibrary(GetModuleHandleW(u"probea.dll"));
+  return TRUE;
+}
+BOOL RefuseMain(HINSTANCE, DWORD reason, LPVOID) {
+  g_events.push_back(reason == DLL_PROCESS_ATTACH ? "R+" : "R-");
+  return FALSE;
+}
+int Answer() { return 42; }
+
+class LoaderTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    plat::RegisterModule(u"ProbeA.dll", {{"Answer", reinterpret_cast<void*>(&Answer)}}, &ProbeMainA);
+    plat::RegisterModule(u"ProbeB.dll", {{"Answer", reinterpret_cast<void*>(&Answer)}}, &ProbeMainB, nullptr, 0,
+                         plat::DriverDirectory());
+    plat::RegisterModule(u"Refuse.dll", {{"Answer", reinterpret_cast<void*>(&Answer)}}, &RefuseMain);
+  }
+  void TearDown() override {
+    for (const char16_t* n : {u"ProbeA.dll", u"ProbeB.dll", u"Refuse.dll"}) plat::UnregisterModule(n);
+  }
+};
+
+TEST_F(LoaderTest, AttachOnFirstLoadDetachOnLastFree) {
+  HMODULE a1 = LoadLibraryW(u"PROBEA");  // ".dll" is appended, case ignored
+  ASSERT_NE(a1, nullptr);
+  HMODULE a2 = LoadLibraryW(u"probea.DLL");
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(plat::ModuleRefCount(a1), 2);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A+"}));
+  auto fn = reinterpret_cast<int (*)()>(GetProcAddress(a1, "Answer"));
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn(), 42);
+  EXPECT_EQ(GetProcAddress(a1, "Missing"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(a1));
+  EXPECT_EQ(g_events.size(), 1u);
+  EXPECT_TRUE(FreeLibrary(a2));
+  EXPECT_EQ(g_events, (std::vector<std::string>{"A+", "A-"}));
+  EXPECT_EQ(GetModuleHandleW(u"probea.dll"), nullptr);
+  EXPECT_FALSE(FreeLibrary(a1));
+}
+
+TEST_F(LoaderTest, NestedLoadsAttachAndDetachInOrder) {
+  HMODULE b = LoadLibraryW(u"ProbeB.dll");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(plat::ModuleRefCount(GetModuleHandleW(u"ProbeA.dll")), 1);
+  FreeLibrary(b);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"B+", "A+", "B-", "A-"}));
+}
+
+TEST_F(LoaderTest, RefusedAttachUnloadsWithoutDetach) {
+  EXPECT_EQ(LoadLibraryW(u"refuse.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), 1114u);  // ERROR_DLL_INIT_FAILED
+  EXPECT_EQ(g_events, (std::vector<std::string>{"R+"}));
+  EXPECT_EQ(GetModuleHandleW(u"refuse.dll"), nullptr);
+}
+
+TEST_F(LoaderTest, PathsMatchTheRegisteredFolder) {
+  EXPECT_EQ(LoadLibraryW(u"C:\\Windows\\System32\\ProbeB.dll"), nullptr);
+  HMODULE b = LoadLibraryW(u"c:\\windows\\system32\\spool\\drivers\\x64\\3\\probeb.dll");
+  ASSERT_NE(b, nullptr);
+  WCHAR name[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(b, name, MAX_PATH), 0u);
+  EXPECT_EQ(std::u16string(name), plat::DriverDirectory() + u"\\ProbeB.dll");
+  // A short buffer gets a truncated, terminated name and the buffer size.
+  EXPECT_EQ(GetModuleFileNameW(b, name, 4), 4u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(name), u"C:\\");
+  FreeLibrary(b);
+}
+
+TEST_F(LoaderTest, MissingModule) {
+  EXPECT_EQ(LoadLibraryW(u"nothere.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(LoadLibraryW(u"C:\\..\\..\\lib\\libc.so.6"), nullptr);
+}
+
+// The driver DLLs are real shared objects: found beside the program by a
+// name in any case, and from the driver directory by full path.
+TEST_F(MachineTest, LoadsDriverDllsFromProgramFolderAndDriverDirectory) {
+  HMODULE ui = LoadLibraryW(u"KVDLUI.DLL");
+  ASSERT_NE(ui, nullptr) << GetLastError();
+  EXPECT_NE(GetProcAddress(ui, "DllMain"), nullptr);
+  std::vector<std::string> exports = plat::ModuleExportNames(ui);
+  EXPECT_NE(std::find(exports.begin(), exports.end(), "DllMain"), exports.end());
+  FreeLibrary(ui);
+
+  std::string driverDir = machine_.Host(plat::DriverDirectory());
+  std::filesystem::copy_file(kvdltest::BinDir() + "/stsdat64.dll", driverDir + "/STSDAT64.DLL");
+  std::u16string path = plat::DriverDirectory() + u"\\stsdat64.dll";
+  HMODULE sts = LoadLibraryW(path.c_str());
+  ASSERT_NE(sts, nullptr) << GetLastError();
+  WCHAR name[MAX_PATH];
+  GetModuleFileNameW(sts, name, MAX_PATH);
+  EXPECT_EQ(std::u16string(name), plat::DriverDirectory() + u"\\STSDAT64.DLL");
+  FreeLibrary(sts);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Code-page conversions: round trips, double-byte text, bounded output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+struct RoundTrip {
+  UINT cp;
+  std::string narrow;   // bytes in that code page
+  std::u16string wide;  // the same text in UTF-16
+};
+
+class CodePageRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CodePageRoundTrip, BothWays) {
+  const RoundTrip& c = GetParam();
+  EXPECT_EQ(plat::Widen(c.narrow, c.cp), c.wide);
+  EXPECT_EQ(plat::Narrow(c.wide, c.cp), c.narrow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CodePageRoundTrip,
+    ::testing::Values(RoundTrip{1252, "Gr\xFC\xDF" "e \x80", u"Grüße €"},
+                      RoundTrip{1250, "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD", u"Příliš žluťoučký"},
+                      RoundTrip{932, "\x93\xFA\x96\x7B\x8C\xEA A", u"日本語 A"},
+                      RoundTrip{936, "\xD6\xD0\xCE\xC4", u"中文"},
+                      RoundTrip{65001, "\xE2\x82\xAC\xF0\x9F\x98\x80", u"€\U0001F600"}));
+
+TEST(CodePage, SizeQueryAndTooSmallBuffer) {
+  const char* sjis = "\x93\xFA\x96\x7B";  // two double-byte characters
+  EXPECT_EQ(MultiByteToWideChar(932, 0, sjis, -1, nullptr, 0), 3);
+  WCHAR out[2];
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(932, 0, sjis, -1, out, 2), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+
+  const WCHAR* wide = u"日本";
+  EXPECT_EQ(WideCharToMultiByte(932, 0, wide, -1, nullptr, 0, nullptr, nullptr), 5);
+  // Three bytes hold one character and half of the next: the half is never written.
+  char narrow[3] = {'x', 'x', 'x'};
+  EXPECT_EQ(WideCharToMultiByte(932, 0, wide, 2, narrow, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(narrow[2], 'x');
+}
+
+TEST(CodePage, UnmappableCharacterUsesDefault) {
+  BOOL usedDefault = FALSE;
+  char out[8] = {};
+  int n = WideCharToMultiByte(1252, 0, u"a日", 2, out, sizeof out, nullptr, &usedDefault);
+  EXPECT_EQ(n, 2);
+  EXPECT_STREQ(out, "a?");
+  EXPECT_TRUE(usedDefault);
+}
+
+TEST(CodePage, InvalidBytesFailOnlyWhenAsked) {
+  const char bad[] = "\xE3\x28";  // a broken UTF-8 sequence
+  EXPECT_EQ(MultiByteToWideChar(65001, MB_ERR_INVALID_CHARS, bad, 2, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_GT(MultiByteToWideChar(65001, 0, bad, 2, nullptr, 0), 0);
+}
+
+TEST(CodePage, ProcessCodePageDrivesAcpAndLeadBytes) {
+  ASSERT_TRUE(plat::SetProcessCodePage(932));
+  EXPECT_EQ(GetACP(), 932u);
+  EXPECT_TRUE(IsDBCSLeadByte(0x93));
+  EXPECT_FALSE(IsDBCSLeadByte('A'));
+  EXPECT_EQ(plat::Widen("\x93\xFA"), u"日");
+  // The trail byte 0x5C of a double-byte character is not a backslash here.
+  const char* text = "\x95\x5C" "a";
+  EXPECT_EQ(CharNextA(text), text + 2);
+  ASSERT_TRUE(plat::SetProcessCodePage(1252));
+  EXPECT_FALSE(IsDBCSLeadByte(0x93));
+  EXPECT_FALSE(plat::SetProcessCodePage(12345));
+  EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST(CodePage, CharUpperLeavesDoubleByteTrailBytes) {
+  ASSERT_TRUE(plat::SetProcessCodePage(932));
+  char text[] = "a\x82\x61z";  // 0x82 0x61 is one character whose trail byte looks like 'a'
+  CharUpperA(text);
+  EXPECT_STREQ(text, "A\x82\x61Z");
+  ASSERT_TRUE(plat::SetProcessCodePage(1252));
+  char latin[] = "stra\xDF" "e \xE9t\xE9";
+  CharUpperA(latin);
+  EXPECT_STREQ(latin, "STRA\xDF" "E \xC9T\xC9");
+}
+
+TEST(WideHelpers, CopyIsBoundedAndTerminated) {
+  WCHAR buf[4];
+  EXPECT_EQ(plat::WCopy(buf, 4, u"abcdef"), 3u);
+  EXPECT_EQ(std::u16string(buf), u"abc");
+  EXPECT_EQ(plat::WCopy(buf, 1, u"abc"), 0u);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_TRUE(plat::WEqualI(u"Straße Ü", u"STRASSE ü") == false);
+  EXPECT_TRUE(plat::WEqualI(u"kvdlui.DLL", u"KVDLUI.dll"));
+  EXPECT_EQ(lstrcmpiW(u"Äpfel", u"äPFEL"), 0);
+}
+
+}  // namespace

@@ -1,3 +1,50 @@
-// Declared as the platform grows.
+// The private-profile (ini file) API.
+//
+// Files are read in the process ANSI code page, or as UTF-16LE when they begin
+// with the byte-order mark FF FE; writes keep the file's encoding and new
+// files are ANSI. Lines end CR LF; keys are written "key=value". Section and
+// key names compare without regard to case; blanks around names and values
+// are trimmed, and a value in matching quotes ('...' or "...") is read without
+// them.
+//
+// Reads come from a per-process cache of parsed files, revalidated by each
+// file's identity, size and modification time. Every write rewrites the file
+// through a temporary file and a rename, under a lock of its folder shared by
+// all processes, so a crash leaves the file whole and concurrent writers keep
+// each other's keys.
+//
+// A file name without a folder names a file in the Windows folder.
 #pragma once
 #include "platform/types.h"
+
+extern "C" {
+// section null: the section names; key null: the keys of the section; both as
+// NUL-separated lists ending in a double NUL. Returns the characters copied
+// without the final NUL. When the buffer is too small the text is truncated
+// and the result is size - 1 (a value) or size - 2 (a list). An absent key
+// copies the default (null means empty) without its trailing blanks.
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buf, DWORD size,
+                               LPCWSTR file);
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buf, DWORD size,
+                               LPCSTR file);
+// Leading blanks, an optional sign, then decimal digits or "0x" and hex
+// digits; text without digits reads 0. An absent key or an empty value gives
+// the default.
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file);
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
+// The lines of a section ("key=value", values as written, comments left out),
+// as a NUL-separated list ending in a double NUL; size - 2 when truncated.
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR file);
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file);
+// key null deletes the section; value null deletes the key; all three null
+// flushes the cache of the file (every file when file is null too) and
+// returns FALSE, as Windows does. A missing file is created when its folder
+// exists (else ERROR_PATH_NOT_FOUND). Names and values holding a line break,
+// and keys holding "=", are refused (ERROR_INVALID_PARAMETER): they would
+// write lines that read back as other keys or sections.
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Replaces the whole section with the lines of a double-NUL-terminated list
+// (created at the end of the file when absent); lines null deletes the section.
+BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file);
+}

@@ -7,10 +7,22 @@
 
 namespace {
 
-// The DLL's own string tables. Until the platform offers resource lookup
-// (FindResourceExA of RT_STRING with MAKEINTRESOURCEA(block) in the language,
-// then LoadResource, LockResource and SizeofResource) no block is found.
+#if STS_MODULE_RESOURCES
+// The DLL's own string tables, compiled into its resources.
+const BYTE* ModuleStringBlock(LANGID language, WORD block, DWORD* size) {
+  HMODULE module = StsModuleHandle();
+  HRSRC found = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(block), language);
+  if (!found) return nullptr;
+  HGLOBAL loaded = LoadResource(module, found);
+  const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (!data) return nullptr;
+  *size = SizeofResource(module, found);
+  return data;
+}
+#else
+// This build has no resource lookup: no block is found.
 const BYTE* ModuleStringBlock(LANGID, WORD, DWORD*) { return nullptr; }
+#endif
 
 StsStringBlockFinder g_finder = ModuleStringBlock;
 

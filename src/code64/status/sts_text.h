@@ -135,3 +135,13 @@ DWORD StsTrayOrBinName(StsNameKind kind, const char* english, char* destination,
 // and copies the text when buffer is set and *size is large enough, else
 // kStsBufferTooSmall.
 DWORD StsReturnText(const char* text, char* buffer, DWORD* size);
+
+// ---------------------------------------------------------------------------
+// Exports.
+
+KVDL_EXPORT BOOL WINAPI PatSetLocale(LPCSTR code);
+KVDL_EXPORT BOOL WINAPI PatGetStatusString(DWORD kind, const StsNode* root, DWORD callTag, DWORD variant,
+                                           LPSTR buffer, LPDWORD size);
+KVDL_EXPORT BOOL WINAPI PatGetDeviceName(DWORD kind, const void* key, DWORD callTag, LPSTR buffer, LPDWORD size);
+KVDL_EXPORT BOOL WINAPI PatGetStatusHelpFileName(DWORD kind, StsPrnInfoEx* record, LPVOID reserved, LPSTR buffer,
+                                                 LPDWORD size);

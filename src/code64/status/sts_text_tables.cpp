@@ -1,4 +1,5 @@
-// Generated from the status-text tables; edit the tables, not the logic.
+// The constant status-text tables (declared in sts_text_tables.h), transcribed
+// mechanically; their row counts are checked by the tests.
 #include "status/sts_text_tables.h"
 
 const StsLocaleRow kStsLocaleTable[] = {

@@ -1,0 +1,79 @@
+// Reading 1,000 keys from a 1,000-key ini file: through the parse cache, and
+// with the file's cache flushed before every read so each read parses the
+// file again. The cached read must be at least 20 times faster; the ratio is
+// reported as the counter "speedup" of the cached run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int kKeys = 1000;
+constexpr const char16_t* kIni = u"C:\\Windows\\bench.ini";
+
+struct Machine {
+  std::string root;
+  Machine() {
+    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
+    root = mkdtemp(tmpl) ? tmpl : "/tmp/kvdl-bench";
+    plat::MachineInit(root);
+    std::u16string text;
+    for (int i = 0; i < kKeys; ++i)
+      text += u"Key" + plat::FromUtf8(std::to_string(i)) + u"=Value number " + plat::FromUtf8(std::to_string(i)) + u'\0';
+    text += u'\0';
+    WritePrivateProfileSectionW(u"Settings", text.c_str(), kIni);
+    // Let the file's time stamp age past the window in which a cached copy is
+    // not yet trusted, so the cached run measures the steady state.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  ~Machine() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+Machine& TheMachine() {
+  static Machine m;
+  return m;
+}
+
+std::u16string KeyName(int i) { return u"Key" + plat::FromUtf8(std::to_string(i)); }
+
+double ReadAll(bool flushEach) {
+  WCHAR buf[64];
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kKeys; ++i) {
+    if (flushEach) WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni);
+    std::u16string key = KeyName(i);
+    DWORD n = GetPrivateProfileStringW(u"Settings", key.c_str(), u"", buf, 64, kIni);
+    benchmark::DoNotOptimize(n);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_ReadKeysCached(benchmark::State& state) {
+  TheMachine();
+  ReadAll(false);  // warm the cache
+  for (auto _ : state) ReadAll(false);
+  // One re-parsing pass for comparison, so the ratio is printed beside the time.
+  double cached = ReadAll(false);
+  double reparsed = ReadAll(true);
+  state.counters["speedup"] = reparsed / cached;
+  state.counters["keys"] = kKeys;
+}
+BENCHMARK(BM_ReadKeysCached)->Unit(benchmark::kMillisecond);
+
+void BM_ReadKeysReparsing(benchmark::State& state) {
+  TheMachine();
+  for (auto _ : state) ReadAll(true);
+  state.counters["keys"] = kKeys;
+}
+BENCHMARK(BM_ReadKeysReparsing)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,8 @@
+// Zero-filled heap blocks from the global-memory allocator.
+#pragma once
+#include <cstddef>
+
+// A zero-filled block of n bytes, or null.
+void* MemAllocZero(std::size_t n);
+// Frees a block of MemAllocZero; null is ignored.
+void MemFree(void* p);

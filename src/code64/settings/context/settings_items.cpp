@@ -1,0 +1,463 @@
+// Settings items: lookup by id, storage addresses, typed reads and writes,
+// value maps, text items and the change-flag word.
+#include "code64/settings/context/settings_items.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "code64/settings/context/item_tables.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/text_helpers.h"
+
+namespace {
+
+// Index of the first row whose id does not follow its predecessor's (the
+// start of the 10001 run); found once per process, 0 until found.
+std::atomic<int> g_gapIndex{0};
+
+std::atomic<OrientationJudge> g_orientationJudge{nullptr};
+
+int FindGapIndex(const ItemTable* table) {
+  int gap = g_gapIndex.load(std::memory_order_relaxed);
+  if (gap != 0) return gap;
+  for (int i = 1; i < table->count; ++i) {
+    if (table->rows[i].id != table->rows[i - 1].id + 1) {
+      g_gapIndex.store(i, std::memory_order_relaxed);
+      return i;
+    }
+  }
+  return 0;
+}
+
+// Start of each part inside the block. The offsets are fixed: the ones a
+// block records come from outside data (a DEVMODE of an application) and
+// must never move an item.
+constexpr std::uint32_t kPartStart[4] = {0, kPartDevmodeOffset, kPartDeviceOffset, kPartWorkOffset};
+
+BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
+  if (block == nullptr || item == nullptr) return nullptr;
+  ItemPart part = ItemTypePart(item->type);
+  if (part == ItemPart::None) return nullptr;
+  std::uint64_t start = kPartStart[static_cast<int>(part)] + item->offset;
+  if (start + ItemTypeSize(item->type) > kSettingsBlockSize) return nullptr;
+  return block + start;
+}
+
+BYTE* SnapshotBlock(SettingsContext* ctx) { return ctx && ctx->work ? ctx->work->openSnapshot : nullptr; }
+BYTE* LockDefaultBlock(SettingsContext* ctx) { return ctx && ctx->work ? ctx->work->lockDefault : nullptr; }
+BYTE* LiveBlock(SettingsContext* ctx) { return ctx ? ctx->block : nullptr; }
+
+// Byte of a bit item that holds its bit, with the bit number in that byte;
+// null when the bit lies outside the item's field.
+BYTE* BitByte(BYTE* addr, const SettingsItem* item, int* bit) {
+  int n = static_cast<int>(ItemTypeKind(item->type)) - static_cast<int>(ValueKind::FirstBit);
+  std::uint32_t byte = static_cast<std::uint32_t>(n / 8);
+  if (byte >= ItemTypeSize(item->type)) return nullptr;
+  *bit = n % 8;
+  return addr + byte;
+}
+
+std::uint64_t ReadAt(BYTE* addr, const SettingsItem* item) {
+  if (addr == nullptr) return 0;
+  ValueKind kind = ItemTypeKind(item->type);
+  std::uint32_t size = ItemTypeSize(item->type);
+  auto need = [&](std::uint32_t n) { return size >= n; };
+  switch (kind) {
+    case ValueKind::Signed8:
+      if (!need(1)) return 0;
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(addr[0])));
+    case ValueKind::Signed16: {
+      if (!need(2)) return 0;
+      std::int16_t v;
+      std::memcpy(&v, addr, 2);
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+    }
+    case ValueKind::Word32:
+    case ValueKind::Unsigned32: {
+      if (!need(4)) return 0;
+      std::uint32_t v;
+      std::memcpy(&v, addr, 4);
+      return v;
+    }
+    case ValueKind::Unsigned8:
+      return need(1) ? addr[0] : 0;
+    case ValueKind::Unsigned16: {
+      if (!need(2)) return 0;
+      std::uint16_t v;
+      std::memcpy(&v, addr, 2);
+      return v;
+    }
+    default:
+      break;
+  }
+  if (IsBitKind(kind)) {
+    int bit = 0;
+    BYTE* b = BitByte(addr, item, &bit);
+    return b ? (*b >> bit) & 1u : 0;
+  }
+  return reinterpret_cast<std::uintptr_t>(addr);
+}
+
+void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
+  ValueKind kind = ItemTypeKind(item->type);
+  std::uint32_t size = ItemTypeSize(item->type);
+  auto put = [&](std::uint32_t n) {
+    if (size < n) return;
+    std::uint32_t v = static_cast<std::uint32_t>(value);
+    std::memcpy(addr, &v, n);  // little-endian: the low n bytes
+  };
+  switch (kind) {
+    case ValueKind::Signed8:
+    case ValueKind::Unsigned8:
+      put(1);
+      return;
+    case ValueKind::Signed16:
+    case ValueKind::Unsigned16:
+      put(2);
+      return;
+    case ValueKind::Word32:
+    case ValueKind::Unsigned32:
+      put(4);
+      return;
+    default:
+      break;
+  }
+  if (IsBitKind(kind)) {
+    int bit = 0;
+    BYTE* b = BitByte(addr, item, &bit);
+    if (b == nullptr) return;
+    if (value != 0) {
+      *b = static_cast<BYTE>(*b | (1u << bit));
+    } else {
+      *b = static_cast<BYTE>(*b & ~(1u << bit));
+    }
+    return;
+  }
+  const void* src = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(value));
+  std::memset(addr, 0, size);
+  if (src == nullptr) return;
+  // Texts are copied up to their terminator, never more than the field.
+  if (IsNarrowTextKind(kind)) {
+    const char* s = static_cast<const char*>(src);
+    std::memcpy(addr, s, strnlen(s, size));
+  } else if (IsWideTextKind(kind)) {
+    const WCHAR* s = static_cast<const WCHAR*>(src);
+    std::size_t n = 0;
+    while (n < size / sizeof(WCHAR) && s[n] != 0) ++n;
+    std::memcpy(addr, s, n * sizeof(WCHAR));
+  } else {
+    std::memcpy(addr, src, size);
+  }
+}
+
+// The active value list of an item's map, or null.
+const ValueMapPair* ActiveList(SettingsContext* ctx, const SettingsItem* item) {
+  if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
+  const ValueMapPair* list = item->side->valueMap;
+  bool second = false;
+  switch (item->id) {
+    case kItemNupType:
+    case kItemDuplexType:
+      second = CtxGetItemValue(ctx, kItemOrientation) == 2;
+      break;
+    case kItemPunchType:
+    case kItemStapleType: {
+      OrientationJudge judge = g_orientationJudge.load(std::memory_order_relaxed);
+      second = judge != nullptr && judge(ctx) == 1;
+      break;
+    }
+    default:
+      break;
+  }
+  if (second) {
+    while (list->id != 0) ++list;
+    ++list;
+  }
+  return list;
+}
+
+bool TraySwitchesPresent() { return TblGetTraySwitches()[0].valueId != 0; }
+
+void MarkWritten(SettingsContext* ctx, SettingsItem* item) {
+  item->flags = (item->flags & ~kItemFlagChangedMask) | kItemFlagChanged;
+  if (ctx->work) ctx->work->modified = 1;
+}
+
+}  // namespace
+
+ItemTable* CtxCopyItemTable(const ItemDefTable* defs) {
+  if (defs == nullptr || defs->count <= 0) return nullptr;
+  auto* table = static_cast<ItemTable*>(MemAllocZero(sizeof(ItemTable)));
+  if (table == nullptr) return nullptr;
+  std::size_t n = static_cast<std::size_t>(defs->count);
+  table->rows = static_cast<SettingsItem*>(MemAllocZero(n * sizeof(SettingsItem)));
+  auto* sides = static_cast<ItemSide*>(MemAllocZero(n * sizeof(ItemSide)));
+  if (table->rows == nullptr || sides == nullptr) {
+    MemFree(sides);
+    MemFree(table->rows);
+    MemFree(table);
+    return nullptr;
+  }
+  // The side records are one array; the first row's side points at its start.
+  for (std::size_t i = 0; i < n; ++i) {
+    const SettingsItemDef& d = defs->rows[i];
+    SettingsItem& r = table->rows[i];
+    r = SettingsItem{d.id, d.symbol, d.type & 0xFFFFFFFFu, d.offset, d.storage, d.iniSection, d.iniKey,
+                     d.unitClass, d.flags & kItemFlagMask, &sides[i], 0};
+    sides[i] = ItemSide{d.valueMap, d.name};
+  }
+  table->count = defs->count;
+  return table;
+}
+
+void CtxFreeItemTable(ItemTable* table) {
+  if (table == nullptr) return;
+  if (table->rows != nullptr) MemFree(table->rows[0].side);
+  MemFree(table->rows);
+  MemFree(table);
+}
+
+SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id) {
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) return nullptr;
+  const ItemTable* table = ctx->items;
+  int count = table->count;
+  // Ids above 10000 continue after the gap row; the row found must carry the
+  // id asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434).
+  int pos = id;
+  if (id > 10000) pos = static_cast<std::uint16_t>(id - 10000 + FindGapIndex(table));
+  if (pos >= 1 && pos <= count && table->rows[pos - 1].id == id) return &table->rows[pos - 1];
+  // Otherwise a binary search over the rows, which are sorted by id.
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    std::uint64_t mid_id = table->rows[mid].id;
+    if (mid_id == id) return &table->rows[mid];
+    if (mid_id < id) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return nullptr;
+}
+
+const WCHAR* CtxGetItemName(SettingsContext* ctx, std::uint16_t id) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  return item && item->side ? item->side->name : nullptr;
+}
+
+BYTE* CtxGetItemAddress(SettingsContext* ctx, const SettingsItem* item) {
+  return ItemAddressIn(LiveBlock(ctx), item);
+}
+BYTE* CtxGetSnapshotItemAddress(SettingsContext* ctx, const SettingsItem* item) {
+  return ItemAddressIn(SnapshotBlock(ctx), item);
+}
+BYTE* CtxGetLockDefaultItemAddress(SettingsContext* ctx, const SettingsItem* item) {
+  return ItemAddressIn(LockDefaultBlock(ctx), item);
+}
+
+std::uint64_t CtxReadItemValue(SettingsContext* ctx, const SettingsItem* item) {
+  return ReadAt(CtxGetItemAddress(ctx, item), item);
+}
+std::uint64_t CtxReadSnapshotItemValue(SettingsContext* ctx, const SettingsItem* item) {
+  return ReadAt(CtxGetSnapshotItemAddress(ctx, item), item);
+}
+std::uint64_t CtxReadLockDefaultItemValue(SettingsContext* ctx, const SettingsItem* item) {
+  return ReadAt(CtxGetLockDefaultItemAddress(ctx, item), item);
+}
+std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item) {
+  return CtxMapValueToId(ctx, item, CtxReadItemValue(ctx, item));
+}
+
+std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (outItem) *outItem = item;
+  return item ? CtxReadItemValue(ctx, item) : 0;
+}
+std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (outItem) *outItem = item;
+  return item ? CtxReadSnapshotItemValue(ctx, item) : 0;
+}
+std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (outItem) *outItem = item;
+  return item ? CtxReadLockDefaultItemValue(ctx, item) : 0;
+}
+std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (outItem) *outItem = item;
+  return item ? CtxReadItemValueId(ctx, item) : 0;
+}
+
+void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value) {
+  BYTE* addr = CtxGetItemAddress(ctx, item);
+  if (addr == nullptr) return;
+  WriteAt(addr, item, value);
+  MarkWritten(ctx, item);
+  // The vertical scale follows the horizontal one while both are tied.
+  if (item->id == kItemScaleH && CtxGetItemValue(ctx, kItemScaleType) == 1) {
+    CtxSetItemValue(ctx, kItemScaleV, value);
+  }
+  std::uint32_t posted = static_cast<std::uint32_t>(item->changeBits & kChangeBitsPostMask);
+  if (posted != 0) CtxAddChangeFlags(ctx, posted);
+}
+
+void CtxWriteSnapshotItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value) {
+  BYTE* addr = CtxGetSnapshotItemAddress(ctx, item);
+  if (addr != nullptr) WriteAt(addr, item, value);
+}
+
+void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t valueId) {
+  CtxWriteItemValue(ctx, item, CtxMapIdToValue(ctx, item, valueId));
+}
+
+void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item) CtxWriteItemValue(ctx, item, value);
+}
+void CtxSetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item) CtxWriteSnapshotItemValue(ctx, item, value);
+}
+void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t valueId) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item) CtxWriteItemValueId(ctx, item, valueId);
+}
+
+void CtxSetOrientationJudge(OrientationJudge judge) { g_orientationJudge.store(judge, std::memory_order_relaxed); }
+
+int CtxIsTrayItem(std::uint16_t id) {
+  static constexpr std::uint16_t kTrayItems[] = {13,   123,  125,  127,  342,  346,   408,   918,   923,
+                                                 997,  998,  999,  1003, 1005, 1006,  1007,  1008,  1009,
+                                                 1120, 1124, 1128, 1132, 1136, 1140,  1144,  1148,  1152,
+                                                 1156, 10276, 10277, 10278, 10279, 10280, 10288};
+  return std::binary_search(std::begin(kTrayItems), std::end(kTrayItems), id) ? 1 : 0;
+}
+
+std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value) {
+  const ValueMapPair* list = ActiveList(ctx, item);
+  if (list == nullptr) return value;
+  const ValueMapPair* hit = nullptr;
+  for (const ValueMapPair* p = list; p->id != 0; ++p) {
+    if (p->value == value && p->id != kValueNotOffered) {
+      hit = p;
+      break;
+    }
+  }
+  if (hit == nullptr) return value;
+  std::uint64_t result = hit->id;
+  // Tray value ids may be switched to a replacement (no rows in this build).
+  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && TraySwitchesPresent()) {
+    std::uint64_t id = item->id;
+    bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
+    for (const TraySwitchRow* r = TblGetTraySwitches(); r->valueId != 0; ++r) {
+      if (r->valueId != result || r->switchItem == 0) continue;
+      if (trayLockItem && CtxIsTrayLocked(ctx)) {
+        if (CtxGetItemValue(ctx, kItemTrayLockOverride) != 0) result = r->replacementId;
+        break;
+      }
+      result = r->replacementId;
+      break;
+    }
+  }
+  return result;
+}
+
+std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
+  const ValueMapPair* list = ActiveList(ctx, item);
+  if (list == nullptr) return valueId;
+  std::uint64_t id = valueId;
+  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && TraySwitchesPresent()) {
+    for (const TraySwitchRow* r = TblGetTraySwitches(); r->valueId != 0; ++r) {
+      if (r->replacementId == id) {
+        id = r->valueId;
+        break;
+      }
+    }
+  }
+  for (const ValueMapPair* p = list; p->id != 0; ++p) {
+    if (p->id == (id & 0xFFFF)) return p->value;
+  }
+  return id;
+}
+
+int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value) {
+  const ValueMapPair* list = ActiveList(ctx, item);
+  if (list == nullptr) return 0;
+  for (const ValueMapPair* p = list; p->id != 0; ++p) {
+    if (p->value == value && p->id != kValueNotOffered) return 1;
+  }
+  return 0;
+}
+
+BYTE* CtxGetItemText(SettingsContext* ctx, const SettingsItem* item, WCHAR* dst, std::size_t dstChars) {
+  if (ctx == nullptr || item == nullptr || dst == nullptr || dstChars == 0) return nullptr;
+  BYTE* addr = CtxGetItemAddress(ctx, item);
+  if (addr == nullptr) return nullptr;
+  ValueKind kind = ItemTypeKind(item->type);
+  std::uint32_t size = ItemTypeSize(item->type);
+  if (IsNarrowTextKind(kind)) {
+    StrAnsiToWideN(dst, dstChars, reinterpret_cast<const char*>(addr), size);
+  } else if (IsWideTextKind(kind)) {
+    // The field may be unaligned inside the block: read it unit by unit.
+    std::size_t chars = size / sizeof(WCHAR);
+    std::size_t n = 0;
+    for (; n < chars && n + 1 < dstChars; ++n) {
+      WCHAR c;
+      std::memcpy(&c, addr + n * sizeof(WCHAR), sizeof c);
+      if (c == 0) break;
+      dst[n] = c;
+    }
+    dst[n] = 0;
+  } else {
+    StrAnsiToWideN(dst, dstChars, "wrong", 6);
+  }
+  return addr;
+}
+
+BYTE* CtxSetItemText(SettingsContext* ctx, SettingsItem* item, const WCHAR* src) {
+  if (ctx == nullptr || item == nullptr || src == nullptr) return nullptr;
+  BYTE* addr = CtxGetItemAddress(ctx, item);
+  if (addr == nullptr) return nullptr;
+  CtxWriteItemValue(ctx, item, 0);
+  ValueKind kind = ItemTypeKind(item->type);
+  std::uint32_t size = ItemTypeSize(item->type);
+  if (size == 0) return addr;
+  if (IsNarrowTextKind(kind)) {
+    StrWideToAnsiN(reinterpret_cast<char*>(addr), size, src, size);
+  } else if (IsWideTextKind(kind)) {
+    std::size_t chars = size / sizeof(WCHAR);
+    if (chars == 0) return addr;
+    std::size_t n = 0;
+    while (n + 1 < chars && src[n] != 0) ++n;
+    std::memcpy(addr, src, n * sizeof(WCHAR));  // the terminator is already zero
+  }
+  return addr;
+}
+
+void CtxAddChangeFlags(SettingsContext* ctx, std::uint32_t bits) {
+  if (ctx == nullptr || ctx->work == nullptr) return;
+  std::uint32_t& word = ctx->work->changeFlags;
+  if (bits == 0) {
+    word = 0;
+    return;
+  }
+  if (bits & 0xFFFF) word &= 0xFFFF0000u;
+  word |= bits;
+}
+
+std::uint32_t CtxGetChangeFlags(SettingsContext* ctx) {
+  return ctx && ctx->work ? ctx->work->changeFlags : 0;
+}
+
+void CtxClearChangeFlags(SettingsContext* ctx, std::uint32_t bits) {
+  if (ctx == nullptr || ctx->work == nullptr) return;
+  ctx->work->changeFlags &= ~bits;
+  if (bits >= 0x10000000u) {
+    for (std::uint32_t& w : ctx->work->undoFlags) w &= ~bits;
+  }
+}

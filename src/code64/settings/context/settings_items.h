@@ -1,0 +1,93 @@
+// Typed access to the settings items of a context, by item record or by id:
+// raw stored values and value ids (through the item's value map), the changed
+// marks and the context's change-flag word.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+// Item ids the item store treats apart.
+enum ItemId : std::uint16_t {
+  kItemOrientation = 7,   // dmOrientation
+  kItemScaleType = 87,    // kdmScaleType
+  kItemScaleH = 89,       // kdmScaleH
+  kItemScaleV = 90,       // kdmScaleV
+  kItemNupType = 92,      // kdmNUPType
+  kItemDuplexType = 94,   // kdmDuplexType
+  kItemPunchType = 120,   // kdmPunchType
+  kItemStapleType = 121,  // kdmStapleType
+  kItemTrayLock = 10419,
+  kItemTrayLockOverride = 10417,
+};
+
+// Change-flag bits that an item's changeBits may post.
+inline constexpr std::uint64_t kChangeBitsPostMask = 0x11F0000;
+
+// Lookups. Null for an unknown id (ids outside 1-1560 and 10001-10434).
+SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id);
+const WCHAR* CtxGetItemName(SettingsContext* ctx, std::uint16_t id);
+
+// Storage addresses in the live block, the open-time snapshot and the
+// LockDefault copy. Null for a null item, part 0, a missing block, or a field
+// that would not lie whole inside the settings block.
+BYTE* CtxGetItemAddress(SettingsContext* ctx, const SettingsItem* item);
+BYTE* CtxGetSnapshotItemAddress(SettingsContext* ctx, const SettingsItem* item);
+BYTE* CtxGetLockDefaultItemAddress(SettingsContext* ctx, const SettingsItem* item);
+
+// Typed reads: number kinds give the value as an unsigned 32-bit number
+// (signed kinds sign-extended to 32 bits), bit kinds 0 or 1, text and buffer
+// kinds the field's address. 0 without storage.
+std::uint64_t CtxReadItemValue(SettingsContext* ctx, const SettingsItem* item);
+std::uint64_t CtxReadSnapshotItemValue(SettingsContext* ctx, const SettingsItem* item);
+std::uint64_t CtxReadLockDefaultItemValue(SettingsContext* ctx, const SettingsItem* item);
+std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item);
+std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+
+// Typed writes. Number kinds take the low bits, bit kinds set the bit for any
+// non-zero value. Text kinds take a pointer to a NUL-terminated text (narrow
+// or wide as the kind says): at most the field's size is copied, never past
+// the source's terminator, and the rest of the field is zeroed. Buffer kinds
+// take a pointer to a source of the field's size. A null pointer clears the
+// field. The live-block writes mark the item changed, set the work area's
+// modified flag and post the item's changeBits.
+void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
+void CtxWriteSnapshotItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
+void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t valueId);
+void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
+void CtxSetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
+void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t valueId);
+
+// Value maps. The active list is the first, or the second for items 92 and 94
+// while dmOrientation is 2 and for items 120 and 121 while the page image lies
+// landscape (the orientation judge below).
+std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
+std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
+int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
+
+// The effective-orientation predicate that chooses the landscape lists of
+// items 120 and 121 belongs to the rules; they install it here. Without one
+// the portrait lists apply.
+using OrientationJudge = int (*)(SettingsContext* ctx);
+void CtxSetOrientationJudge(OrientationJudge judge);
+
+// Text items. CtxGetItemText copies the item's text into dst (capacity in
+// characters, always terminated) and returns the item's address; a non-text
+// item gives the text "wrong". CtxSetItemText clears the item (marking it),
+// then stores src cut to the field, always terminated. Both return null when
+// a pointer is null, the capacity is 0 or the item has no storage.
+BYTE* CtxGetItemText(SettingsContext* ctx, const SettingsItem* item, WCHAR* dst, std::size_t dstChars);
+BYTE* CtxSetItemText(SettingsContext* ctx, SettingsItem* item, const WCHAR* src);
+
+// The context's change-flag word. Adding 0 clears the word; adding bits with
+// any of the low 16 bits clears the low 16 bits first. Clearing bits 28-31
+// also clears them in the three undo flag words.
+void CtxAddChangeFlags(SettingsContext* ctx, std::uint32_t bits);
+std::uint32_t CtxGetChangeFlags(SettingsContext* ctx);
+void CtxClearChangeFlags(SettingsContext* ctx, std::uint32_t bits);
+
+// Tray items (their value ids may be switched through the tray switch table).
+int CtxIsTrayItem(std::uint16_t id);

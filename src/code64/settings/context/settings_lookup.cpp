@@ -1,0 +1,188 @@
+// Lookups in the symbol, value-name, display-string, page, control and
+// message tables.
+#include "code64/settings/context/settings_lookup.h"
+
+#include <cstring>
+
+#include "code64/settings/context/settings_items.h"
+
+namespace settings_data {
+extern const SymbolTable kSymbolTable;
+extern const ValueNameTable kValueNameTable;
+extern const ValueNameTable kDisplayStringTable;
+extern const MessageTable kMessageTable;
+extern PageDescriptor g_templatePageRows[kPageCount];
+}  // namespace settings_data
+
+const SymbolTable* TblGetSymbols() { return &settings_data::kSymbolTable; }
+const ValueNameTable* TblGetValueNames() { return &settings_data::kValueNameTable; }
+const ValueNameTable* TblGetDisplayStrings() { return &settings_data::kDisplayStringTable; }
+const MessageTable* TblGetMessages() { return &settings_data::kMessageTable; }
+
+PageTable* CtxGetTemplatePages() {
+  static PageTable table{kPageCount, settings_data::g_templatePageRows};
+  return &table;
+}
+
+namespace {
+
+// Binary search of a byName index; returns the row index or -1.
+template <typename Table>
+long FindByName(const Table* table, const char* name) {
+  if (name == nullptr) return -1;
+  std::uint64_t lo = 0, hi = table->count;
+  while (lo < hi) {
+    std::uint64_t mid = lo + (hi - lo) / 2;
+    std::uint16_t row = table->byName[mid];
+    int c = std::strcmp(table->rows[row].name, name);
+    if (c == 0) return row;
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return -1;
+}
+
+// First row of the item with the value id (rows are sorted by item id).
+const ValueNameRow* FindValueRow(const ValueNameTable* table, std::int16_t itemId, std::uint16_t valueId) {
+  std::uint64_t lo = 0, hi = table->count;
+  while (lo < hi) {
+    std::uint64_t mid = lo + (hi - lo) / 2;
+    if (table->rows[mid].itemId < itemId) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  for (std::uint64_t i = lo; i < table->count && table->rows[i].itemId == itemId; ++i) {
+    if (table->rows[i].valueId == valueId) return &table->rows[i];
+  }
+  return nullptr;
+}
+
+PageTable* PagesOf(SettingsContext* ctx) { return ctx ? ctx->pages : CtxGetTemplatePages(); }
+
+template <typename Match>
+ControlEntry* FindControl(SettingsContext* ctx, PageDescriptor* page, Match match) {
+  auto inPage = [&](PageDescriptor* p) -> ControlEntry* {
+    for (int i = 0; p->controls != nullptr && i < p->controlCount; ++i) {
+      if (match(p->controls[i])) return &p->controls[i];
+    }
+    return nullptr;
+  };
+  if (page != nullptr) return inPage(page);
+  PageTable* pages = ctx ? ctx->pages : nullptr;
+  if (pages == nullptr || pages->rows == nullptr) return nullptr;
+  for (int i = 0; i < pages->count; ++i) {
+    if (ControlEntry* c = inPage(&pages->rows[i])) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const SymbolRow* CtxFindSymbol(std::uint16_t symbol) {
+  const SymbolTable* t = TblGetSymbols();
+  std::uint64_t lo = 0, hi = t->count;
+  while (lo < hi) {
+    std::uint64_t mid = lo + (hi - lo) / 2;
+    if (t->rows[mid].number == symbol) return &t->rows[mid];
+    if (t->rows[mid].number < symbol) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return nullptr;
+}
+
+const SymbolRow* CtxFindSymbolByName(const char* name) {
+  long i = FindByName(TblGetSymbols(), name);
+  return i < 0 ? nullptr : &TblGetSymbols()->rows[i];
+}
+
+// Symbol numbers are unique and every context's items are copies of the
+// template's rows, so the item bound in the symbol table is the context's item
+// with that symbol.
+SettingsItem* CtxFindItemBySymbol(SettingsContext* ctx, std::uint16_t symbol) {
+  const SymbolRow* row = CtxFindSymbol(symbol);
+  if (row == nullptr || row->itemId == 0) return nullptr;
+  return CtxFindItem(ctx, row->itemId);
+}
+
+const ValueNameRow* CtxFindValueSymbol(std::int16_t itemId, std::uint16_t valueId) {
+  if (const ValueNameRow* r = FindValueRow(TblGetValueNames(), itemId, valueId)) return r;
+  return FindValueRow(TblGetDisplayStrings(), itemId, valueId);
+}
+
+const ValueNameRow* CtxFindValueSymbolByName(const char* name) {
+  long i = FindByName(TblGetValueNames(), name);
+  if (i >= 0) return &TblGetValueNames()->rows[i];
+  i = FindByName(TblGetDisplayStrings(), name);
+  return i < 0 ? nullptr : &TblGetDisplayStrings()->rows[i];
+}
+
+PageDescriptor* CtxFindPage(SettingsContext* ctx, std::int16_t pageId) {
+  PageTable* pages = ctx ? ctx->pages : nullptr;
+  if (pages == nullptr || pages->rows == nullptr) return nullptr;
+  for (int i = 0; i < pages->count; ++i) {
+    if (pages->rows[i].pageId == static_cast<std::uint16_t>(pageId)) return &pages->rows[i];
+  }
+  return nullptr;
+}
+
+PageDescriptor* CtxFindPageByName(SettingsContext* ctx, const char* name) {
+  PageTable* pages = PagesOf(ctx);
+  if (name == nullptr || pages == nullptr || pages->rows == nullptr) return nullptr;
+  for (int i = 0; i < pages->count; ++i) {
+    if (pages->rows[i].name && std::strcmp(pages->rows[i].name, name) == 0) return &pages->rows[i];
+  }
+  return nullptr;
+}
+
+ControlEntry* CtxGetPageControl(PageDescriptor* page, int index) {
+  if (page == nullptr || page->controls == nullptr || index < 0 || index >= page->controlCount) return nullptr;
+  return &page->controls[index];
+}
+
+ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std::int16_t controlId) {
+  return FindControl(ctx, page, [&](const ControlEntry& c) {
+    return c.controlId == static_cast<std::uint16_t>(controlId);
+  });
+}
+
+ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol) {
+  return FindControl(ctx, page, [&](const ControlEntry& c) { return c.symbol == static_cast<std::uint16_t>(symbol); });
+}
+
+ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name) {
+  const SymbolRow* row = CtxFindSymbolByName(name);
+  return row ? CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(row->number)) : nullptr;
+}
+
+int CtxCountMessages(SettingsContext*) { return static_cast<int>(TblGetMessages()->count); }
+
+const MessageRow* CtxGetMessage(SettingsContext*, int index) {
+  const MessageTable* t = TblGetMessages();
+  if (index < 0 || static_cast<std::uint64_t>(index) >= t->count) return nullptr;
+  return &t->rows[index];
+}
+
+const MessageRow* CtxFindMessage(SettingsContext*, std::uint16_t messageId) {
+  const MessageTable* t = TblGetMessages();
+  for (std::uint64_t i = 0; i < t->count; ++i) {
+    if (t->rows[i].id == messageId) return &t->rows[i];
+  }
+  return nullptr;
+}
+
+const MessageRow* CtxFindMessageByName(SettingsContext*, const char* name) {
+  if (name == nullptr) return nullptr;
+  const MessageTable* t = TblGetMessages();
+  for (std::uint64_t i = 0; i < t->count; ++i) {
+    if (std::strcmp(t->rows[i].name, name) == 0) return &t->rows[i];
+  }
+  return nullptr;
+}

@@ -1,0 +1,323 @@
+// Constant tables, build switches and small helpers of the settings core.
+#include "code64/settings/context/static_tables.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "code64/settings/context/settings_items.h"
+
+namespace settings_data {
+extern const AllowedValueRow kAllowedValueRows[260];
+extern const RestoreMapRow kRestoreMapRows[1977];
+extern const DeviceMapRow kDeviceOptionMapRows[18];
+extern const DeviceMapRow kBidiTrayFieldsRows[14];
+extern const DeviceMapRow kBidiTrayOrientsRows[14];
+extern const DeviceMapRow kBidiTrayPapersRows[14];
+extern const DeviceMapRow kBidiTrayMediaRows[14];
+extern const DeviceMapRow kBidiTrayLocksRows[14];
+extern const DeviceMapRow kBidiTrayCodesRows[14];
+extern const DeviceMapRow kBidiPapersRows[63];
+extern const DeviceMapRow kBidiPapers2Rows[36];
+extern const DeviceMapRow kBidiMediaRows[64];
+}  // namespace settings_data
+
+namespace {
+
+// Feature bits of this build: bits 7 and 23 of the first word.
+constexpr std::uint32_t kFeatureWords[2] = {0x00800080u, 0};
+
+bool InList(const std::int32_t* values, std::uint32_t count, std::int32_t value) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (values[i] == value) return true;
+  }
+  return false;
+}
+
+// Numbered item lists (item id -1); the 14th row ends the table.
+constexpr std::int32_t kList0[] = {1, 17, 20};
+constexpr std::int32_t kList1[] = {2, 3, 18, 19, 21, 22};
+constexpr std::int32_t kList2[] = {10004, 10005, 10006, 10007, 10008, 10009};
+constexpr std::int32_t kList3[] = {1, 2, 3, 4, 5};
+constexpr std::int32_t kList5[] = {10001, 10002, 10003, 10004, 10005, 10006, 10007,
+                                   10008, 10009, 10010, 10011, 10354, 10355};
+constexpr std::int32_t kList9[] = {18, 19};
+constexpr std::int32_t kList10[] = {21, 22};
+constexpr std::int32_t kList11[] = {17};
+constexpr std::int32_t kList12[] = {20};
+
+bool InNumberedList(int index, std::int32_t v) {
+  switch (index) {
+    case 0: return InList(kList0, 3, v);
+    case 1: return InList(kList1, 6, v);
+    case 2: return InList(kList2, 6, v);
+    case 3:
+    case 4: return InList(kList3, 5, v);
+    case 5: return InList(kList5, 13, v);
+    case 6: return v >= 10014 && v <= 10045;
+    case 7: return (v >= 10046 && v <= 10109) || (v >= 10290 && v <= 10353);
+    case 8: return v >= 10111 && v <= 10174;
+    case 9: return InList(kList9, 2, v);
+    case 10: return InList(kList10, 2, v);
+    case 11: return InList(kList11, 1, v);
+    case 12: return InList(kList12, 1, v);
+    default: return false;
+  }
+}
+
+constexpr CustomMediaRow MakeMedia(std::uint16_t n) {
+  return CustomMediaRow{n, static_cast<std::uint16_t>(13707 + n), static_cast<std::uint16_t>(1495 + n),
+                        static_cast<std::uint16_t>(1511 + n), static_cast<std::uint16_t>(1527 + n)};
+}
+
+constexpr CustomMediaRow kCustomMedia[17] = {
+    MakeMedia(1),  MakeMedia(2),  MakeMedia(3),  MakeMedia(4),  MakeMedia(5),  MakeMedia(6),
+    MakeMedia(7),  MakeMedia(8),  MakeMedia(9),  MakeMedia(10), MakeMedia(11), MakeMedia(12),
+    MakeMedia(13), MakeMedia(14), MakeMedia(15), MakeMedia(16), {0, 0, 0, 0, 0},
+};
+
+constexpr ResolutionRow kResolutions[] = {
+    {6, 200, 200},   {1, 300, 300},   {2, 400, 400},   {3, 600, 600},   {4, 1200, 1200}, {5, 2400, 2400},
+    {17, 600, 600},  {18, 600, 600},  {19, 600, 600},  {33, 150, 150},  {34, 300, 300},  {35, 300, 300},
+    {36, 600, 600},  {37, 1200, 1200}, {20, 600, 600}, {0, 0, 0},
+};
+
+constexpr LanguageRow kLanguages[] = {
+    {0, 0x11, 0, 9, u"jp"},  {1, 0x09, 0, 1, u"us"},  {2, 0x05, 0, 1, u"cz"},  {3, 0x06, 0, 1, u"dn"},
+    {4, 0x07, 0, 1, u"gm"},  {5, 0x0A, 0, 1, u"sp"},  {6, 0x0C, 0, 1, u"fr"},  {7, 0x10, 0, 1, u"it"},
+    {8, 0x0E, 0, 1, u"hn"},  {9, 0x13, 0, 1, u"dt"},  {10, 0x14, 0, 1, u"nw"}, {11, 0x15, 0, 1, u"pl"},
+    {12, 0x16, 0, 1, u"pr"}, {13, 0x0B, 0, 1, u"fn"}, {14, 0x1D, 0, 1, u"sw"}, {16, 0x04, 2, 9, u"cs"},
+    {17, 0x04, 1, 9, u"ct"}, {18, 0x12, 0, 9, u"kr"}, {15, 0x19, 0, 9, u"ru"}, {0xFFFF, 0, 0, 0, nullptr},
+};
+
+constexpr ItemControlRow kItemControls[] = {
+    {13, 1002, 2007},  {54, 1002, 2064},  {53, 1002, 2066},  {8, 1002, 2017},
+    {46, 1002, 2053},  {209, 1002, 2041}, {65, 1042, 2071},  {64, 1042, 2073},
+    {128, 1038, 2633}, {129, 1038, 2635}, {37, 1001, 2001},
+};
+
+constexpr TraySwitchRow kTraySwitches[1] = {{0, 0, 0}};
+constexpr DeviceMapRow kNoOverride[1] = {{0, 0}};
+
+// Device-record items of the administrator locks.
+enum : std::uint16_t {
+  kItemLockDefault = 10418,
+  kItemLockTray = 10419,
+  kItemLockMedia = 10420,
+  kItemLockNupKind = 10421,
+  kItemLockNupKindAll = 10422,
+  kItemLockDuplex = 10423,
+  kItemLockPrintType = 10424,
+  kItemLockResolution = 10425,
+  kItemLockColor = 10426,
+  kItemLockLast = 10433,
+};
+
+int Locked(SettingsContext* ctx, std::uint16_t id) { return CtxGetItemValue(ctx, id) != 0 ? 1 : 0; }
+
+// Finisher option items.
+enum : std::uint16_t {
+  kOneStepType = 10023,
+  kOneStepNum = 10110,
+  kFin2000 = 10058,
+  kFin2000NA = 10074,
+  kFin2000EU = 10075,
+  kFin2000NE = 10076,
+  kFin2000NoPunch = 10077,
+  kFin1Dom = 10102,
+  kFin4NA2 = 10098,
+  kFin4EU = 10099,
+  kFin4NE = 10100,
+  kFin4NoPunch = 10101,
+  kFin2Dom = 10103,
+  kItemOther = 10274,
+  kItemPrinterMemory = 10012,
+  kItemDriverType = 242,
+};
+
+}  // namespace
+
+int EnvIsFeatureOn(SettingsContext*, int feature) { return static_cast<std::uint16_t>(feature) < 6 ? 1 : 0; }
+
+int EnvTestFeatureBit(int bit) {
+  if (bit < 0 || bit / 32 >= 2) return 0;
+  return (kFeatureWords[bit / 32] >> (bit % 32)) & 1u;
+}
+int EnvTestFeatureBit15() { return EnvTestFeatureBit(15); }
+
+int EnvTestModelFlag(SettingsContext* ctx, std::uint32_t mask) {
+  return ctx && ctx->work && (ctx->work->modelFlags & mask) != 0 ? 1 : 0;
+}
+int EnvJobControlOn() { return 1; }
+int EnvUserCodeDefaultsOn() { return 0; }
+
+const AllowedValueRow* TblGetAllowedValues() { return settings_data::kAllowedValueRows; }
+
+int TblIsValueAllowed(std::int16_t itemId, std::int32_t value) {
+  for (const AllowedValueRow* r = settings_data::kAllowedValueRows; r->itemId != 0; ++r) {
+    if (r->itemId == itemId) return InList(r->values, r->count, value) ? 1 : 0;
+  }
+  return 0;
+}
+
+int TblIsValueAllowedAt(int index, std::int32_t value) {
+  return index >= 0 && index < 13 && InNumberedList(index, value) ? 1 : 0;
+}
+
+const CustomMediaRow* TblGetCustomMedia() { return kCustomMedia; }
+const RestoreMapRow* TblGetRestoreItemMap() { return settings_data::kRestoreMapRows; }
+const ResolutionRow* TblGetResolutions() { return kResolutions; }
+const LanguageRow* TblGetLanguages() { return kLanguages; }
+const ItemControlRow* TblGetItemControls() { return kItemControls; }
+int TblCountItemControls() { return static_cast<int>(std::size(kItemControls)); }
+
+const ItemControlRow* CtxFindItemControl(std::int16_t itemId) {
+  for (const ItemControlRow& r : kItemControls) {
+    if (r.itemId == itemId) return &r;
+  }
+  return nullptr;
+}
+
+const TraySwitchRow* TblGetTraySwitches() { return kTraySwitches; }
+int CtxIsPaperInClassList(SettingsContext*, std::int32_t) { return 0; }
+
+const DeviceMapRow* TblGetDeviceOptionMap() { return settings_data::kDeviceOptionMapRows; }
+const DeviceMapRow* TblGetBidiTrayFields() { return settings_data::kBidiTrayFieldsRows; }
+const DeviceMapRow* TblGetBidiTrayOrients() { return settings_data::kBidiTrayOrientsRows; }
+const DeviceMapRow* TblGetBidiTrayPapers() { return settings_data::kBidiTrayPapersRows; }
+const DeviceMapRow* TblGetBidiTrayMedia() { return settings_data::kBidiTrayMediaRows; }
+const DeviceMapRow* TblGetBidiTrayLocks() { return settings_data::kBidiTrayLocksRows; }
+const DeviceMapRow* TblGetBidiTrayCodes() { return settings_data::kBidiTrayCodesRows; }
+const DeviceMapRow* TblGetBidiPapers() { return settings_data::kBidiPapersRows; }
+const DeviceMapRow* TblGetBidiPapers2() { return settings_data::kBidiPapers2Rows; }
+const DeviceMapRow* TblGetBidiMedia() { return settings_data::kBidiMediaRows; }
+const DeviceMapRow* TblGetBidiModelOverride(int index) { return index >= 0 && index < 6 ? kNoOverride : nullptr; }
+
+std::uint32_t TblMapDeviceCode(const DeviceMapRow* table, std::uint32_t deviceCode) {
+  for (const DeviceMapRow* r = table; r && (r->driverValue != 0 || r->deviceCode != 0); ++r) {
+    if (r->deviceCode == deviceCode) return r->driverValue;
+  }
+  return 0;
+}
+
+const char* TblGetDriverTypeText(BYTE driverType) { return driverType != 0 ? "E702870207d00a" : "E703870207d00a"; }
+
+void CtxBuildOtherText(SettingsContext* ctx) {
+  SettingsItem* item = CtxFindItem(ctx, kItemOther);
+  if (item == nullptr) return;
+  // kdmOther is 33 bytes; the text is 14 characters and its terminator.
+  char text[64] = {};
+  std::uint32_t size = ItemTypeSize(item->type);
+  if (size == 0 || size > sizeof text) return;
+  std::strncpy(text, TblGetDriverTypeText(static_cast<BYTE>(CtxGetItemValue(ctx, kItemDriverType))), size - 1);
+  if (CtxGetItemValue(ctx, kItemPrinterMemory) >= 192 && size > 14) {
+    text[12] = '1';
+    text[13] = '4';
+  }
+  CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(text));
+}
+
+int BidiIsFinisherCode(std::uint32_t code) {
+  switch (code) {
+    case 132: case 133: case 134: case 142: case 137: case 138: case 12: case 145:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void BidiSetOneStepCount(std::uint16_t itemId, std::uint32_t deviceCode, int* outFlag, SettingsContext* ctx) {
+  if (itemId == kOneStepType && deviceCode == 101) {
+    CtxSetItemValue(ctx, kOneStepNum, 1);
+    if (outFlag) *outFlag = 1;
+  }
+}
+
+void BidiNormaliseFinisher(std::uint32_t code, SettingsContext* ctx) {
+  struct Set {
+    std::uint16_t item;
+    std::uint8_t value;
+  };
+  auto apply = [ctx](std::initializer_list<Set> sets) {
+    for (const Set& s : sets) CtxSetItemValue(ctx, s.item, s.value);
+  };
+  if (CtxGetItemValue(ctx, kFin2000) != 0) {
+    switch (code) {
+      case 0: apply({{kFin2000NoPunch, 1}, {kFin4NoPunch, 0}}); break;
+      case 132: apply({{kFin2000NA, 1}, {kFin4NA2, 0}, {kFin2000NoPunch, 0}}); break;
+      case 133: apply({{kFin2000EU, 1}, {kFin2000NoPunch, 0}}); break;
+      case 134: apply({{kFin2000NE, 1}, {kFin4NE, 0}, {kFin2000NoPunch, 0}}); break;
+      default: break;
+    }
+  }
+  CtxSetItemValue(ctx, kFin2000, 0);
+  if (CtxGetItemValue(ctx, kFin1Dom) != 0) {
+    switch (code) {
+      case 0: apply({{kFin4NoPunch, 1}, {kFin2000NoPunch, 0}}); break;
+      case 132: apply({{kFin4NA2, 1}, {kFin2000NA, 0}, {kFin4NoPunch, 0}}); break;
+      case 12: apply({{kFin4EU, 1}, {kFin4NoPunch, 0}}); break;
+      case 134: apply({{kFin4NE, 1}, {kFin2000NE, 0}, {kFin4NoPunch, 0}}); break;
+      case 142: apply({{kFin2Dom, 1}, {kFin4NoPunch, 0}}); break;
+      case 133: apply({{kFin2000EU, 0}, {kFin2000NoPunch, 0}, {kFin4NoPunch, 0}}); break;
+      default: break;
+    }
+  }
+  CtxSetItemValue(ctx, kFin1Dom, 0);
+}
+
+int StrIsAllowedChar(std::uint16_t ch, int kind) {
+  bool extended = EnvTestFeatureBit(2) != 0;
+  std::uint16_t top = extended ? 0xFF : 0x7E;
+  bool printable = ch == 0x08 || (ch >= 0x20 && ch <= top);
+  switch (kind) {
+    case 1:
+      if (ch == '"' || (!extended && ch == ':')) return 0;
+      return printable ? 1 : 0;
+    case 2:
+      return printable ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int CtxIsAnyLockOn(SettingsContext* ctx) {
+  for (std::uint16_t id = kItemLockDefault; id <= kItemLockLast; ++id) {
+    if (Locked(ctx, id)) return 1;
+  }
+  return 0;
+}
+int CtxIsDefaultLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockDefault); }
+int CtxIsTrayLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockTray); }
+int CtxIsMediaLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockMedia); }
+int CtxIsNupKindLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockNupKind); }
+int CtxIsNupKindAllLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockNupKindAll); }
+int CtxIsDuplexLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockDuplex); }
+int CtxIsPrintTypeLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockPrintType); }
+int CtxIsResolutionLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockResolution); }
+int CtxIsColorLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockColor); }
+
+namespace {
+
+constexpr std::uint16_t kItemLanguageId = 169;
+
+const WCHAR* LanguageCodeOf(SettingsContext* ctx) {
+  std::uint64_t value = CtxGetItemValue(ctx, kItemLanguageId);
+  for (const LanguageRow* l = kLanguages; l->value != 0xFFFF; ++l) {
+    if (l->value == value) return l->code;
+  }
+  return u"";
+}
+
+}  // namespace
+
+const WCHAR* IniGetLangSection(SettingsContext* ctx) {
+  const WCHAR* code = LanguageCodeOf(ctx);
+  if (ctx == nullptr || ctx->work == nullptr) return code;
+  std::size_t n = 0;
+  for (; code[n] != 0 && n + 1 < std::size(ctx->work->languageCode); ++n) ctx->work->languageCode[n] = code[n];
+  ctx->work->languageCode[n] = 0;
+  return ctx->work->languageCode;
+}
+
+const WCHAR* IniGetSharedSection(SettingsContext* ctx) { return IniGetLangSection(ctx); }
+const WCHAR* IniGetCmmSection(SettingsContext* ctx) { return LanguageCodeOf(ctx); }

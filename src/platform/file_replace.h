@@ -1,0 +1,59 @@
+// Whole-file reads and crash-safe whole-file replacement on host paths, for
+// the platform's own stores (ini files, registry hives).
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Reads a host file whole. False with ERROR_FILE_NOT_FOUND when it does not
+// exist, another error code when it cannot be read.
+bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error);
+
+// Replaces a host file with new contents: writes a temporary file in the same
+// folder, flushes it to disk and renames it over the old one, so a crash or a
+// full disk leaves either the old or the new file, never a mixture. A file
+// that exists read-only is refused (ERROR_ACCESS_DENIED); the old file's
+// permissions are kept. False with the error code on failure.
+bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error);
+
+// An exclusive advisory lock between processes and threads, held for the
+// object's lifetime, on a lock file or folder that already exists or is made.
+class HostLock {
+ public:
+  explicit HostLock(const std::string& hostPath, bool folder);
+  ~HostLock();
+  HostLock(const HostLock&) = delete;
+  HostLock& operator=(const HostLock&) = delete;
+  bool locked() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// What identifies one version of a file: a rewrite through ReplaceHostFile
+// changes the inode, any change moves the times.
+struct HostFileStamp {
+  unsigned long long dev = 0, ino = 0;
+  long long size = 0, mtimeNs = 0, ctimeNs = 0;
+  bool operator==(const HostFileStamp& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+  }
+};
+// False when the file does not exist.
+bool StampHostFile(const std::string& hostPath, HostFileStamp& out);
+// Now on the wall clock, in nanoseconds.
+long long HostNowNs();
+// A file changed this close to the moment it was read may change again within
+// the file system's timestamp granularity without its stamp changing; such a
+// stamp must not be trusted to mean "unchanged" later.
+bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs);
+
+// The folder part of a host path ("/a/b" for "/a/b/c").
+std::string HostParent(const std::string& hostPath);
+
+// The error code of an errno value from a file operation.
+DWORD ErrnoToError(int err);
+
+}  // namespace plat

@@ -1,0 +1,598 @@
+// The registry over hive files of the machine.
+//
+//   <machine>/registry/machine.hive          HKEY_LOCAL_MACHINE
+//   <machine>/registry/users/<user>.hive     HKEY_CURRENT_USER of each user
+//   <machine>/registry/.lock                 lock of every hive change
+//
+// A hive file is text: a header line, then one "K" line per key (its path
+// from the hive root) followed by one "V" line per value (name, type, data in
+// hex). Names are UTF-8 with every byte outside printable ASCII, and "%",
+// escaped as %XX, each field led by ":" so empty names survive.
+#include "platform/registry.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/facts.h"
+#include "platform/file_replace.h"
+#include "platform/lasterror.h"
+#include "platform/machine.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::uint32_t kKeyMagic = 0x4B52454B;  // "KERK": tag of an open key handle
+constexpr std::size_t kMaxKeyNameChars = 255;
+constexpr std::size_t kMaxValueNameChars = 16383;
+constexpr std::size_t kMaxPathChars = 32767;
+constexpr const char* kHiveHeader = "KVDLHIVE 1";
+
+struct RegValue {
+  std::u16string name;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+struct RegKey {
+  std::u16string name;
+  std::vector<RegValue> values;  // in the order first written
+  // Folded name -> subkey; the map's order is the enumeration order.
+  std::map<std::u16string, std::unique_ptr<RegKey>> children;
+};
+
+std::u16string Fold(std::u16string_view s) {
+  std::u16string out(s);
+  for (auto& c : out) c = plat::WFold(c);
+  return out;
+}
+
+enum class Hive { kMachine, kUser };
+
+// What a handle stands for: a hive (of a user), a key path in it, the rights.
+struct KeyRef {
+  Hive hive = Hive::kMachine;
+  std::u16string user;
+  std::vector<std::u16string> path;
+  REGSAM granted = 0;
+};
+
+struct KeyHandle {
+  std::uint32_t magic;
+  KeyRef ref;
+};
+
+std::mutex g_mutex;  // guards the handle table and the hive cache
+std::set<KeyHandle*> g_handles;
+
+struct CachedHive {
+  plat::HostFileStamp stamp;
+  bool racy = true;
+  std::unique_ptr<RegKey> root;
+};
+std::map<std::string, CachedHive> g_hives;
+
+// --- Hive files. ---
+
+std::string Escape(std::u16string_view s) {
+  std::string out = ":";
+  for (unsigned char c : plat::ToUtf8(s)) {
+    if (c > 0x20 && c < 0x7F && c != '%') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Unescape(std::string_view field, std::u16string& out) {
+  if (field.empty() || field[0] != ':') return false;
+  std::string raw;
+  for (std::size_t i = 1; i < field.size(); ++i) {
+    if (field[i] != '%') {
+      raw += field[i];
+      continue;
+    }
+    if (i + 2 >= field.size()) return false;
+    int hi = HexDigit(field[i + 1]), lo = HexDigit(field[i + 2]);
+    if (hi < 0 || lo < 0) return false;
+    raw += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  out = plat::FromUtf8(raw);
+  return true;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out = ":";
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+bool Unhex(std::string_view field, std::string& out) {
+  if (field.empty() || field[0] != ':' || (field.size() - 1) % 2 != 0) return false;
+  out.clear();
+  for (std::size_t i = 1; i + 1 < field.size(); i += 2) {
+    int hi = HexDigit(field[i]), lo = HexDigit(field[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (pos <= line.size()) {
+    std::size_t sp = line.find(' ', pos);
+    if (sp == std::string_view::npos) sp = line.size();
+    out.push_back(line.substr(pos, sp - pos));
+    pos = sp + 1;
+  }
+  return out;
+}
+
+RegKey* Child(RegKey& parent, std::u16string_view name, bool create) {
+  std::u16string folded = Fold(name);
+  auto it = parent.children.find(folded);
+  if (it != parent.children.end()) return it->second.get();
+  if (!create) return nullptr;
+  auto key = std::make_unique<RegKey>();
+  key->name.assign(name);
+  RegKey* raw = key.get();
+  parent.children.emplace(folded, std::move(key));
+  return raw;
+}
+
+RegValue* FindValue(RegKey& key, std::u16string_view name) {
+  std::u16string folded = Fold(name);
+  for (auto& v : key.values)
+    if (Fold(v.name) == folded) return &v;
+  return nullptr;
+}
+
+// Parses a hive file. Lines it cannot read are skipped, so a damaged file
+// still gives every key and value that is intact.
+std::unique_ptr<RegKey> ParseHive(std::string_view text) {
+  auto root = std::make_unique<RegKey>();
+  RegKey* current = root.get();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    std::vector<std::string_view> f = Fields(line);
+    if (f.size() == 2 && f[0] == "K") {
+      std::u16string path;
+      if (!Unescape(f[1], path)) {
+        current = nullptr;
+        continue;
+      }
+      current = root.get();
+      std::size_t p = 0;
+      while (p < path.size() && current) {
+        std::size_t bs = path.find(u'\\', p);
+        if (bs == std::u16string::npos) bs = path.size();
+        std::u16string_view comp(path.data() + p, bs - p);
+        current = comp.empty() || comp.size() > kMaxKeyNameChars ? nullptr : Child(*current, comp, true);
+        p = bs + 1;
+      }
+    } else if (f.size() == 4 && f[0] == "V" && current) {
+      RegValue v;
+      char* end = nullptr;
+      std::string typeText(f[2]);
+      unsigned long type = std::strtoul(typeText.c_str(), &end, 10);
+      if (!Unescape(f[1], v.name) || end == typeText.c_str() || *end || type > 0xFFFFFFFFul || !Unhex(f[3], v.data))
+        continue;
+      v.type = static_cast<DWORD>(type);
+      if (RegValue* old = FindValue(*current, v.name))
+        *old = std::move(v);
+      else
+        current->values.push_back(std::move(v));
+    }
+  }
+  return root;
+}
+
+void SerialiseKey(const RegKey& key, const std::u16string& path, std::string& out) {
+  out += "K " + Escape(path) + "\n";
+  for (const auto& v : key.values)
+    out += "V " + Escape(v.name) + " " + std::to_string(v.type) + " " + Hex(v.data) + "\n";
+  for (const auto& [folded, child] : key.children)
+    SerialiseKey(*child, path.empty() ? child->name : path + u"\\" + child->name, out);
+}
+
+std::string SerialiseHive(const RegKey& root) {
+  std::string out = std::string(kHiveHeader) + "\n";
+  SerialiseKey(root, u"", out);
+  return out;
+}
+
+// User names are folded and escaped into a file name.
+std::string HivePath(Hive hive, const std::u16string& user) {
+  std::string dir = plat::MachinePart("registry");
+  if (hive == Hive::kMachine) return dir + "/machine.hive";
+  std::string name = Escape(Fold(user)).substr(1);
+  return dir + "/users/" + name.substr(0, 200) + ".hive";
+}
+
+bool MakeDir(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Runs an operation on the root of a hive, under the hive lock, and writes the
+// hive back when the operation reports a change. Caller holds g_mutex.
+template <typename Op>
+LSTATUS WithHive(const KeyRef& ref, Op op) {
+  std::string dir = plat::MachinePart("registry");
+  if (!MakeDir(dir) || !MakeDir(dir + "/users")) return ERROR_ACCESS_DENIED;
+  plat::HostLock lock(dir + "/.lock", false);
+  if (!lock.locked()) return ERROR_ACCESS_DENIED;
+  std::string path = HivePath(ref.hive, ref.user);
+  CachedHive& cached = g_hives[path];
+  plat::HostFileStamp stamp;
+  bool exists = plat::StampHostFile(path, stamp);
+  if (!cached.root || cached.racy || !exists || !(cached.stamp == stamp)) {
+    long long readAt = plat::HostNowNs();
+    std::string bytes;
+    DWORD err = 0;
+    if (exists && !plat::ReadHostFile(path, bytes, err)) {
+      g_hives.erase(path);
+      return static_cast<LSTATUS>(err);
+    }
+    cached.root = ParseHive(bytes);
+    cached.stamp = stamp;
+    cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
+  }
+  bool changed = false;
+  LSTATUS rc = op(*cached.root, changed);
+  if (!changed) return rc;
+  long long writtenAt = plat::HostNowNs();
+  DWORD err = 0;
+  if (!plat::ReplaceHostFile(path, SerialiseHive(*cached.root), err)) {
+    g_hives.erase(path);  // the tree holds a change the file does not
+    return static_cast<LSTATUS>(err);
+  }
+  if (plat::StampHostFile(path, cached.stamp))
+    cached.racy = plat::StampIsRacy(cached.stamp, writtenAt);
+  else
+    g_hives.erase(path);
+  return rc;
+}
+
+RegKey* Walk(RegKey& root, const std::vector<std::u16string>& path) {
+  RegKey* k = &root;
+  for (const auto& comp : path) {
+    k = Child(*k, comp, false);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+// --- Handles and access. ---
+
+REGSAM Allowed(Hive hive, const std::u16string& user) {
+  if (hive == Hive::kUser || plat::IsAdmin(user)) return KEY_ALL_ACCESS;
+  return KEY_READ;
+}
+
+// The rights a request gets, or false when it asks for one the caller lacks.
+bool Grant(REGSAM requested, REGSAM allowed, REGSAM& granted) {
+  requested &= ~(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+  if (requested & MAXIMUM_ALLOWED) {
+    granted = allowed;
+    return true;
+  }
+  // Generic rights map onto the key rights.
+  if (requested & GENERIC_READ) requested = (requested & ~GENERIC_READ) | KEY_READ;
+  if (requested & GENERIC_WRITE) requested = (requested & ~GENERIC_WRITE) | KEY_WRITE;
+  if (requested & GENERIC_EXECUTE) requested = (requested & ~GENERIC_EXECUTE) | KEY_EXECUTE;
+  if (requested & GENERIC_ALL) requested = (requested & ~GENERIC_ALL) | KEY_ALL_ACCESS;
+  if (requested & ~allowed) return false;
+  granted = requested;
+  return true;
+}
+
+// Resolves a handle (predefined or opened) to what it stands for. Caller
+// holds g_mutex.
+LSTATUS Resolve(HKEY key, KeyRef& ref) {
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) {
+    ref.hive = key == HKEY_LOCAL_MACHINE ? Hive::kMachine : Hive::kUser;
+    ref.user = plat::CurrentUserName();
+    ref.path.clear();
+    ref.granted = Allowed(ref.hive, ref.user);
+    return ERROR_SUCCESS;
+  }
+  auto* h = reinterpret_cast<KeyHandle*>(key);
+  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  ref = h->ref;
+  return ERROR_SUCCESS;
+}
+
+// Splits a subkey path into its names. An empty or null path names the key
+// itself; a path starting with "\" or holding an empty name is refused.
+LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
+  out.clear();
+  if (!subKey) return ERROR_SUCCESS;
+  std::size_t len = plat::WLenMax(subKey, kMaxPathChars + 1);
+  if (len > kMaxPathChars) return ERROR_INVALID_PARAMETER;
+  std::u16string_view p(subKey, len);
+  if (!p.empty() && p.back() == u'\\') p.remove_suffix(1);
+  if (p.empty()) return ERROR_SUCCESS;
+  std::size_t pos = 0;
+  while (pos <= p.size()) {
+    std::size_t bs = p.find(u'\\', pos);
+    if (bs == std::u16string_view::npos) bs = p.size();
+    std::u16string_view comp = p.substr(pos, bs - pos);
+    if (comp.empty()) return ERROR_BAD_PATHNAME;
+    if (comp.size() > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+    out.emplace_back(comp);
+    pos = bs + 1;
+  }
+  return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(const KeyRef& ref) {
+  auto* h = new KeyHandle{kKeyMagic, ref};
+  g_handles.insert(h);
+  return reinterpret_cast<HKEY>(h);
+}
+
+std::u16string ValueName(LPCWSTR name) {
+  if (!name) return {};
+  return std::u16string(name, plat::WLenMax(name, kMaxValueNameChars + 1));
+}
+
+}  // namespace
+
+extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::u16string> rel;
+  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  KeyRef target = ref;
+  rc = WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    target.path = ref.path;
+    for (const auto& comp : rel) {
+      k = Child(*k, comp, false);
+      if (!k) return ERROR_FILE_NOT_FOUND;
+      target.path.push_back(k->name);
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
+  *result = NewHandle(target);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::u16string> rel;
+  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  KeyRef target = ref;
+  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
+  bool created = false;
+  rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    target.path = ref.path;
+    for (const auto& comp : rel) {
+      RegKey* next = Child(*k, comp, false);
+      if (!next) {
+        // Making a key needs the right to create subkeys of its parent: the
+        // handle's own rights directly below it, the caller's rights deeper.
+        bool directlyBelow = target.path.size() == ref.path.size();
+        if (!(Allowed(ref.hive, ref.user) & KEY_CREATE_SUB_KEY) ||
+            (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
+          return ERROR_ACCESS_DENIED;
+        next = Child(*k, comp, true);
+        created = changed = true;
+      }
+      k = next;
+      target.path.push_back(k->name);
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = NewHandle(target);
+  return ERROR_SUCCESS;
+}
+
+extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+  if (data && !cbData) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  std::u16string vname = ValueName(name);
+  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    RegValue* v = FindValue(*k, vname);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    if (type) *type = v->type;
+    DWORD size = static_cast<DWORD>(v->data.size());
+    if (!cbData) return ERROR_SUCCESS;
+    if (data && *cbData < size) {
+      *cbData = size;
+      return ERROR_MORE_DATA;
+    }
+    if (data) std::copy(v->data.begin(), v->data.end(), data);
+    *cbData = size;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
+  if (!data && cbData) return ERROR_NOACCESS;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  std::u16string vname = ValueName(name);
+  if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    RegValue* v = FindValue(*k, vname);
+    if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
+    if (!v) {
+      k->values.push_back(RegValue{vname, type, {}});
+      v = &k->values.back();
+    }
+    v->type = type;
+    v->data = std::move(bytes);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  std::u16string folded = Fold(ValueName(name));
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+      if (Fold(it->name) == folded) {
+        k->values.erase(it);
+        changed = true;
+        return ERROR_SUCCESS;
+      }
+    }
+    return ERROR_FILE_NOT_FOUND;
+  });
+}
+
+extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::u16string> rel;
+  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
+  if (!(Allowed(ref.hive, ref.user) & DELETE)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    std::vector<std::u16string> full = ref.path;
+    full.insert(full.end(), rel.begin(), rel.end());
+    std::vector<std::u16string> parentPath(full.begin(), full.end() - 1);
+    RegKey* parent = Walk(root, parentPath);
+    if (!parent) return Walk(root, ref.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    auto it = parent->children.find(Fold(full.back()));
+    if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+    if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
+    parent->children.erase(it);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR keyClass,
+                                 LPDWORD cchClass, PFILETIME lastWrite) {
+  if (!name || !cchName) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    if (index >= k->children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k->children.begin();
+    std::advance(it, index);
+    const std::u16string& n = it->second->name;
+    if (n.size() >= *cchName) return ERROR_MORE_DATA;
+    plat::WCopy(name, *cchName, n);
+    *cchName = static_cast<DWORD>(n.size());
+    if (keyClass && cchClass && *cchClass) keyClass[0] = 0;
+    if (cchClass) *cchClass = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
+                                 LPBYTE data, LPDWORD cbData) {
+  if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k->values[index];
+    if (v.name.size() >= *cchName) return ERROR_MORE_DATA;
+    DWORD size = static_cast<DWORD>(v.data.size());
+    if (data && *cbData < size) {
+      *cbData = size;
+      return ERROR_MORE_DATA;
+    }
+    plat::WCopy(name, *cchName, v.name);
+    *cchName = static_cast<DWORD>(v.name.size());
+    if (type) *type = v.type;
+    if (data) std::copy(v.data.begin(), v.data.end(), data);
+    if (cbData) *cbData = size;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegCloseKey(HKEY key) {
+  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto* h = reinterpret_cast<KeyHandle*>(key);
+  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  g_handles.erase(h);
+  h->magic = 0;
+  delete h;
+  return ERROR_SUCCESS;
+}

@@ -1,0 +1,303 @@
+// Item lookup by id, typed reads and writes, marks, value maps and texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "item_context.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::ItemContext;
+
+std::uint32_t BlockOffset(const SettingsItem* item) {
+  switch (ItemTypePart(item->type)) {
+    case ItemPart::Device: return kPartDeviceOffset + static_cast<std::uint32_t>(item->offset);
+    case ItemPart::Work: return kPartWorkOffset + static_cast<std::uint32_t>(item->offset);
+    default: return static_cast<std::uint32_t>(item->offset);
+  }
+}
+
+// The first item of a value kind, found by walking the ids.
+SettingsItem* FirstOfKind(ItemContext& c, ValueKind kind) {
+  for (int i = 0; i < c.get()->items->count; ++i) {
+    SettingsItem* item = &c.get()->items->rows[i];
+    if (ItemTypeKind(item->type) == kind) return item;
+  }
+  return nullptr;
+}
+
+TEST(ItemLookup, FindsRowsByIdAndRejectsUnknownIds) {
+  ItemContext c;
+  const SettingsItem* rows = c.get()->items->rows;
+  EXPECT_EQ(CtxFindItem(c.get(), 10001), &rows[1560]);
+  EXPECT_EQ(CtxFindItem(c.get(), 10434), &rows[1993]);
+  EXPECT_EQ(CtxFindItem(c.get(), 1560), &rows[1559]);
+  EXPECT_EQ(CtxFindItem(c.get(), 1), &rows[0]);
+  for (std::uint16_t id : {0, 10435, 5000, 10000, 65535, 1995}) {
+    EXPECT_EQ(CtxFindItem(c.get(), id), nullptr) << id;
+  }
+  // Ids 1561 to 1994 are not in the table: they must not reach the rows of
+  // 10001 to 10434 that share their positions.
+  for (std::uint16_t id = 1561; id <= 1994; ++id) {
+    ASSERT_EQ(CtxFindItem(c.get(), id), nullptr) << id;
+  }
+  for (int i = 0; i < c.get()->items->count; ++i) {
+    ASSERT_EQ(CtxFindItem(c.get(), static_cast<std::uint16_t>(rows[i].id)), &rows[i]);
+  }
+  EXPECT_EQ(CtxFindItem(nullptr, 7), nullptr);
+}
+
+TEST(ItemLookup, CopiedRowsKeepDefinitionsAndSideRecords) {
+  ItemContext c;
+  SettingsItem* paper = c.item(8);
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->changeBits, 0u);
+  EXPECT_EQ(std::u16string(CtxGetItemName(c.get(), 8)), u"dmPaperSize");
+  EXPECT_EQ(CtxGetItemName(c.get(), 704), nullptr);
+  EXPECT_NE(paper->side->valueMap, nullptr);
+}
+
+// Typed reads and writes per value kind: the stored bytes, the value read
+// back, and the bytes around the field left alone.
+TEST(ItemAccess, TypedWritesAndReadsPerKind) {
+  struct Case {
+    ValueKind kind;
+    std::uint64_t written;
+    std::uint64_t readBack;
+    std::uint32_t storedBytes;  // low bytes of the stored value, little-endian
+  };
+  const Case cases[] = {
+      {ValueKind::Signed8, 0xFF, 0xFFFFFFFFu, 0xFF},
+      {ValueKind::Signed8, 0x17F, 0x7F, 0x7F},
+      {ValueKind::Signed16, 0x8000, 0xFFFF8000u, 0x8000},
+      {ValueKind::Signed16, 0x12345, 0x2345, 0x2345},
+      {ValueKind::Word32, 0x1FFFFFFFEull, 0xFFFFFFFEu, 0xFFFFFFFEu},
+      {ValueKind::Unsigned8, 0x1FF, 0xFF, 0xFF},
+      {ValueKind::Unsigned16, 0x18000, 0x8000, 0x8000},
+      {ValueKind::Unsigned32, 0xFFFFFFFFull, 0xFFFFFFFFu, 0xFFFFFFFFu},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    SettingsItem* item = FirstOfKind(c, k.kind);
+    ASSERT_NE(item, nullptr);
+    std::uint32_t at = BlockOffset(item), size = ItemTypeSize(item->type);
+    std::memset(c.block(), 0xA5, kSettingsBlockSize);
+    CtxWriteItemValue(c.get(), item, k.written);
+    SCOPED_TRACE("item " + std::to_string(item->id));
+    std::uint32_t stored = 0;
+    std::memcpy(&stored, c.block() + at, size);
+    EXPECT_EQ(stored, k.storedBytes);
+    EXPECT_EQ(CtxReadItemValue(c.get(), item), k.readBack);
+    EXPECT_EQ(CtxGetItemValue(c.get(), static_cast<std::uint16_t>(item->id)), k.readBack);
+    EXPECT_EQ(c.block()[at - 1], 0xA5);
+    EXPECT_EQ(c.block()[at + size], 0xA5);
+    EXPECT_EQ(item->flags & kItemFlagChangedMask, kItemFlagChanged);
+    EXPECT_EQ(c.get()->work->modified, 1);
+  }
+}
+
+TEST(ItemAccess, BitItemsTouchOnlyTheirBit) {
+  for (int kind = 16; kind <= 47; ++kind) {
+    ItemContext c;
+    SettingsItem* item = FirstOfKind(c, static_cast<ValueKind>(kind));
+    if (item == nullptr) continue;
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    std::uint32_t at = BlockOffset(item) + static_cast<std::uint32_t>((kind - 16) / 8);
+    BYTE mask = static_cast<BYTE>(1u << ((kind - 16) % 8));
+    c.block()[at] = static_cast<BYTE>(0x5A & ~mask);
+    CtxWriteItemValue(c.get(), item, 2);  // any non-zero value sets the bit
+    EXPECT_EQ(c.block()[at], (0x5A & ~mask) | mask);
+    EXPECT_EQ(CtxReadItemValue(c.get(), item), 1u);
+    CtxWriteItemValue(c.get(), item, 0);
+    EXPECT_EQ(c.block()[at], 0x5A & ~mask);
+    EXPECT_EQ(CtxReadItemValue(c.get(), item), 0u);
+  }
+}
+
+TEST(ItemAccess, Kind27SetsBit3OfTheSecondByte) {
+  ItemContext c;
+  SettingsItem* item = FirstOfKind(c, static_cast<ValueKind>(27));
+  ASSERT_NE(item, nullptr);
+  std::uint32_t at = BlockOffset(item);
+  CtxWriteItemValue(c.get(), item, 1);
+  EXPECT_EQ(c.block()[at], 0);
+  EXPECT_EQ(c.block()[at + 1], 0x08);
+}
+
+TEST(ItemAccess, NoBlockMeansNoStorage) {
+  ItemContext c(false);
+  SettingsItem* item = c.item(12);
+  CtxWriteItemValue(c.get(), item, 5);
+  EXPECT_EQ(CtxReadItemValue(c.get(), item), 0u);
+  EXPECT_EQ(item->flags & kItemFlagChangedMask, 0u);
+  EXPECT_EQ(c.get()->work->modified, 0);
+  EXPECT_EQ(CtxGetItemAddress(c.get(), item), nullptr);
+  // Unknown ids read 0 and write nothing.
+  EXPECT_EQ(CtxGetItemValue(c.get(), 1561), 0u);
+}
+
+// The part offsets a block records come from outside data; item addresses
+// use the fixed offsets, so a forged header cannot move a write.
+TEST(ItemAccess, ForgedPartOffsetsDoNotMoveItems) {
+  ItemContext c;
+  std::memset(c.block() + kDmPart1Offset, 0xFF, 6);
+  SettingsItem* work = c.item(10434);  // device record u16
+  SettingsItem* last = c.item(1560);   // work record text
+  EXPECT_EQ(CtxGetItemAddress(c.get(), work), c.block() + kPartDeviceOffset + work->offset);
+  EXPECT_EQ(CtxGetItemAddress(c.get(), last), c.block() + kPartWorkOffset + last->offset);
+  CtxSetItemValue(c.get(), 10434, 0x1234);
+  EXPECT_EQ(CtxGetItemValue(c.get(), 10434), 0x1234u);
+}
+
+TEST(ItemAccess, SnapshotAndLockDefaultCopies) {
+  ItemContext c;
+  CtxSetSnapshotItemValue(c.get(), 12, 7);
+  EXPECT_EQ(CtxGetSnapshotItemValue(c.get(), 12), 7u);
+  EXPECT_EQ(CtxGetItemValue(c.get(), 12), 0u);
+  EXPECT_EQ(c.item(12)->flags & kItemFlagChangedMask, 0u);  // no marks
+  EXPECT_EQ(c.get()->work->modified, 0);
+  SettingsItem* item = nullptr;
+  c.get()->work->lockDefault[kPartWorkOffset + c.item(1018)->offset] = 42;
+  EXPECT_EQ(CtxGetLockDefaultItemValue(c.get(), 1018, &item), 42u);
+  EXPECT_EQ(item, c.item(1018));
+}
+
+TEST(ItemAccess, ScaleHFollowsIntoScaleVOnlyWhileTied) {
+  for (std::uint64_t scaleType : {1u, 2u}) {
+    ItemContext c;
+    CtxSetItemValue(c.get(), kItemScaleType, scaleType);
+    CtxSetItemValue(c.get(), kItemScaleH, 150);
+    EXPECT_EQ(CtxGetItemValue(c.get(), kItemScaleV), scaleType == 1 ? 150u : 0u) << scaleType;
+  }
+}
+
+TEST(ItemAccess, ChangeBitsArePostedMasked) {
+  struct Case {
+    std::uint64_t changeBits;
+    std::uint32_t before, after;
+  };
+  const Case cases[] = {
+      {0x30000, 0x1234, 0x31234},
+      {0x10001, 0x1234, 0x11234},
+      {0x0000FFFF, 0x1234, 0x1234},  // masked to nothing: the word stays
+      {0x1000000, 0, 0x1000000},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    c.get()->work->changeFlags = k.before;
+    c.item(12)->changeBits = k.changeBits;
+    CtxSetItemValue(c.get(), 12, 3);
+    EXPECT_EQ(CtxGetChangeFlags(c.get()), k.after) << std::hex << k.changeBits;
+  }
+}
+
+TEST(ChangeFlags, AddAndClear) {
+  ItemContext c;
+  CtxAddChangeFlags(c.get(), 0x30000);
+  CtxAddChangeFlags(c.get(), 0x0005);
+  CtxAddChangeFlags(c.get(), 0x0002);  // low bits replace the low 16 bits
+  EXPECT_EQ(CtxGetChangeFlags(c.get()), 0x30002u);
+  CtxAddChangeFlags(c.get(), 0);  // 0 clears the word
+  EXPECT_EQ(CtxGetChangeFlags(c.get()), 0u);
+
+  c.get()->work->changeFlags = 0xF0000001u;
+  for (std::uint32_t& w : c.get()->work->undoFlags) w = 0xF0000001u;
+  CtxClearChangeFlags(c.get(), 0x1);
+  EXPECT_EQ(c.get()->work->undoFlags[0], 0xF0000001u);
+  CtxClearChangeFlags(c.get(), 0x30000000u);
+  EXPECT_EQ(CtxGetChangeFlags(c.get()), 0xC0000000u);
+  for (std::uint32_t w : c.get()->work->undoFlags) EXPECT_EQ(w, 0xC0000001u);
+}
+
+int g_landscape = 0;
+int JudgeForTest(SettingsContext*) { return g_landscape; }
+
+TEST(ValueMaps, FirstListNotOfferedAndUnmappedValues) {
+  ItemContext c;
+  SettingsItem* paper = c.item(8);
+  EXPECT_EQ(CtxMapValueToId(c.get(), paper, 9), 41u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), paper, 2), 2u);      // not offered: unchanged
+  EXPECT_EQ(CtxMapValueToId(c.get(), paper, 600), 600u);  // not in the map
+  EXPECT_EQ(CtxMapIdToValue(c.get(), paper, 41), 9u);
+  EXPECT_EQ(CtxMapIdToValue(c.get(), paper, 0x10029), 9u);  // low 16 bits of the id
+  EXPECT_EQ(CtxMapIdToValue(c.get(), paper, 7777), 7777u);
+  EXPECT_EQ(CtxIsValueMapped(c.get(), paper, 9), 1);
+  EXPECT_EQ(CtxIsValueMapped(c.get(), paper, 2), 0);
+  EXPECT_EQ(CtxIsValueMapped(c.get(), c.item(12), 1), 0);  // no map
+  EXPECT_EQ(CtxMapValueToId(c.get(), c.item(12), 5), 5u);
+
+  CtxSetItemValueId(c.get(), 8, 41);
+  EXPECT_EQ(CtxGetItemValue(c.get(), 8), 9u);
+  EXPECT_EQ(CtxGetItemValueId(c.get(), 8), 41u);
+}
+
+TEST(ValueMaps, SecondListsFollowOrientation) {
+  ItemContext c;
+  SettingsItem* nup = c.item(kItemNupType);
+  SettingsItem* duplex = c.item(kItemDuplexType);
+  EXPECT_EQ(CtxMapValueToId(c.get(), nup, 33), 6249u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), duplex, 1), 6329u);
+  CtxSetItemValue(c.get(), kItemOrientation, 2);
+  EXPECT_EQ(CtxMapValueToId(c.get(), nup, 33), 6292u);
+  EXPECT_EQ(CtxMapIdToValue(c.get(), nup, 6292), 33u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), duplex, 1), 6343u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), nup, 17), 17u);  // not offered in the second list either
+
+  SettingsItem* punch = c.item(kItemPunchType);
+  SettingsItem* staple = c.item(kItemStapleType);
+  CtxSetOrientationJudge(JudgeForTest);
+  g_landscape = 0;
+  EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), staple, 33), 6360u);
+  g_landscape = 1;
+  EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6403u);
+  EXPECT_EQ(CtxMapValueToId(c.get(), staple, 33), 6378u);
+  EXPECT_EQ(CtxIsValueMapped(c.get(), staple, 1), 0);
+  CtxSetOrientationJudge(nullptr);
+  EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
+}
+
+TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
+  ItemContext c;
+  SettingsItem* narrow = c.item(697);  // kdmIniFileName, 16 bytes
+  SettingsItem* wide = c.item(1);      // dmDeviceName, 32 characters
+  ASSERT_EQ(ItemTypeSize(narrow->type), 16u);
+
+  // Longer than the field: cut and terminated.
+  EXPECT_NE(CtxSetItemText(c.get(), narrow, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"), nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c.block() + narrow->offset)), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(narrow->flags & kItemFlagChangedMask, kItemFlagChanged);
+  std::u16string longText(40, u'x');
+  CtxSetItemText(c.get(), wide, longText.c_str());
+  WCHAR out[64];
+  CtxGetItemText(c.get(), wide, out, 64);
+  EXPECT_EQ(std::u16string(out), std::u16string(31, u'x'));
+
+  // A small destination is filled and terminated.
+  WCHAR small[4] = {1, 1, 1, 1};
+  EXPECT_NE(CtxGetItemText(c.get(), narrow, small, 4), nullptr);
+  EXPECT_EQ(std::u16string(small), u"ABC");
+
+  // A number item reads as "wrong".
+  CtxGetItemText(c.get(), c.item(12), out, 64);
+  EXPECT_EQ(std::u16string(out), u"wrong");
+  EXPECT_EQ(CtxGetItemText(c.get(), c.item(12), out, 0), nullptr);
+
+  // A raw write of a short heap text reads no further than its terminator.
+  auto shortText = std::make_unique<char[]>(4);
+  std::memcpy(shortText.get(), "abc", 4);
+  CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(shortText.get()));
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0);
+  CtxWriteItemValue(c.get(), narrow, 0);  // null clears
+  EXPECT_EQ(c.block()[narrow->offset], 0);
+
+  // A field filled to its size without terminator still reads terminated.
+  std::memset(c.block() + narrow->offset, 'Z', 16);
+  CtxGetItemText(c.get(), narrow, out, 64);
+  EXPECT_EQ(std::u16string(out), std::u16string(16, u'Z'));
+}
+
+}  // namespace

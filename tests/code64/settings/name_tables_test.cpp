@@ -1,0 +1,152 @@
+// The generated name tables resolve both ways, and the page and message
+// lookups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "code64/settings/context/settings_lookup.h"
+#include "item_context.h"
+
+namespace {
+
+using kvdltest::ItemContext;
+
+TEST(NameTables, EverySymbolResolvesBothWays) {
+  ItemContext c;
+  const SymbolTable* t = TblGetSymbols();
+  ASSERT_GT(t->count, 600u);
+  std::set<std::uint16_t> numbers;
+  for (std::uint64_t i = 0; i < t->count; ++i) {
+    const SymbolRow& r = t->rows[i];
+    ASSERT_TRUE(numbers.insert(r.number).second) << r.name;
+    EXPECT_EQ(CtxFindSymbol(r.number), &r);
+    EXPECT_EQ(CtxFindSymbolByName(r.name), &r) << r.name;
+    if (r.itemId != 0) {
+      SettingsItem* item = CtxFindItemBySymbol(c.get(), r.number);
+      ASSERT_NE(item, nullptr) << r.name;
+      EXPECT_EQ(item->id, r.itemId);
+      EXPECT_EQ(item->symbol, r.number);
+    }
+  }
+  // Every item with a symbol number has its row.
+  for (int i = 0; i < c.get()->items->count; ++i) {
+    const SettingsItem& item = c.get()->items->rows[i];
+    if (item.symbol == 0) continue;
+    const SymbolRow* r = CtxFindSymbol(static_cast<std::uint16_t>(item.symbol));
+    ASSERT_NE(r, nullptr) << item.id;
+    EXPECT_EQ(r->itemId, item.id);
+  }
+}
+
+TEST(NameTables, NamesOfTheScheme) {
+  struct Case {
+    const char* name;
+    std::uint16_t item;
+    std::uint16_t number;  // 0: any
+  };
+  const Case cases[] = {
+      {"KPD_PaperSize", 8, 0},          {"KPD_kdmRidIzedir", 704, 0},   {"KPD_kdmBidiFunc", 722, 0},
+      {"KPD_SameSizeTray1", 821, 143},  {"KPD_Fin2250PortSet", 723, 112}, {"KPD_MediaType", 29, 0},
+      {"KPD_kdmMediaType", 54, 0},      {"KPD_IDD_PRESET", 0, 413},     {"KPD_FILESAVE", 0, 491},
+      {"IDYESBUTTON", 0, 6},            {"IDHELPBUTTON", 0, 9},         {"KPD_Msg372Message", 0, 372},
+  };
+  for (const Case& k : cases) {
+    const SymbolRow* r = CtxFindSymbolByName(k.name);
+    ASSERT_NE(r, nullptr) << k.name;
+    EXPECT_EQ(r->itemId, k.item) << k.name;
+    if (k.number != 0) {
+      EXPECT_EQ(r->number, k.number) << k.name;
+    }
+  }
+  EXPECT_EQ(CtxFindSymbolByName("KPD_DeviceName2"), nullptr);
+  EXPECT_EQ(CtxFindSymbolByName(nullptr), nullptr);
+  // Items without symbol, computed items without a rule name and control values.
+  ItemContext c;
+  for (std::uint16_t id : {2, 730, 1544, 1557}) EXPECT_EQ(c.item(id)->symbol, 0u) << id;
+}
+
+TEST(NameTables, ValueNamesResolveBothWays) {
+  for (const ValueNameTable* t : {TblGetValueNames(), TblGetDisplayStrings()}) {
+    ASSERT_GT(t->count, 900u);
+    for (std::uint64_t i = 0; i < t->count; ++i) {
+      const ValueNameRow& r = t->rows[i];
+      const ValueNameRow* byName = CtxFindValueSymbolByName(r.name);
+      ASSERT_EQ(byName, &r) << r.name;
+      const ValueNameRow* byId = CtxFindValueSymbol(r.itemId, r.valueId);
+      ASSERT_NE(byId, nullptr) << r.name;
+      EXPECT_EQ(byId->itemId, r.itemId);
+      EXPECT_EQ(byId->valueId, r.valueId);
+      EXPECT_EQ(r.isValue, 1u);
+    }
+  }
+}
+
+TEST(NameTables, NamedValues) {
+  struct Case {
+    const char* name;
+    std::int16_t item;
+    std::uint16_t valueId;
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"KDMRIDIZEDIR_OFF", 704, 0, 0},  {"KDMCALLSRC_APPL", 706, 0, 0},  {"KDMLANG_CZECH", 169, 2, 2},
+      {"KDMPAPERSIZE_9", 8, 41, 9},     {"KDMNUPTYPE_33", 92, 6249, 33}, {"KDMNUPTYPE_33_ALT", 92, 6292, 33},
+      {"IDS_PAPERSIZE_9", 8, 41, 9},
+  };
+  for (const Case& k : cases) {
+    const ValueNameRow* r = CtxFindValueSymbolByName(k.name);
+    ASSERT_NE(r, nullptr) << k.name;
+    EXPECT_EQ(r->itemId, k.item) << k.name;
+    EXPECT_EQ(r->valueId, k.valueId) << k.name;
+    EXPECT_EQ(r->value, k.value) << k.name;
+  }
+  EXPECT_EQ(CtxFindValueSymbolByName("KDMPAPERSIZE_2"), nullptr);  // not offered
+  EXPECT_EQ(std::string(CtxFindValueSymbol(8, 41)->name), "KDMPAPERSIZE_9");
+  EXPECT_EQ(CtxFindValueSymbol(8, 9999), nullptr);
+}
+
+TEST(Pages, LookupsByIdNameAndControls) {
+  ItemContext c;
+  ASSERT_EQ(c.get()->pages->count, 79);
+  PageDescriptor* basic = CtxFindPage(c.get(), 1002);
+  ASSERT_NE(basic, nullptr);
+  EXPECT_STREQ(basic->name, "KPD_IDD_BASIC");
+  EXPECT_EQ(basic->flags, 0x11u);
+  EXPECT_EQ(basic->helpId, 22001u);
+  EXPECT_EQ(CtxFindPageByName(nullptr, "KPD_QPOSAVE")->pageId, 4007);
+  EXPECT_EQ(CtxFindPageByName(c.get(), "KPD_IDD_NONE"), nullptr);
+  EXPECT_EQ(CtxFindPage(c.get(), 999), nullptr);
+  EXPECT_EQ(CtxFindSymbol(basic->symbol)->name, std::string("KPD_IDD_BASIC"));
+
+  // A page with a control array.
+  ControlEntry controls[2] = {};
+  controls[0].symbol = 600;
+  controls[0].controlId = 2007;
+  controls[1].symbol = 601;
+  controls[1].controlId = 2017;
+  PageDescriptor page = *basic;
+  page.controls = controls;
+  page.controlCount = 2;
+  PageTable one{1, &page};
+  ItemContext d;
+  d.get()->pages = &one;
+  EXPECT_EQ(CtxGetPageControl(&page, 1), &controls[1]);
+  EXPECT_EQ(CtxGetPageControl(&page, 2), nullptr);
+  EXPECT_EQ(CtxGetPageControl(nullptr, 0), nullptr);
+  EXPECT_EQ(CtxFindControlById(d.get(), nullptr, 2017), &controls[1]);
+  EXPECT_EQ(CtxFindControlBySymbol(d.get(), &page, 600), &controls[0]);
+  EXPECT_EQ(CtxFindControlById(d.get(), nullptr, 2999), nullptr);
+}
+
+TEST(Messages, FortyOneRowsByIdAndName) {
+  EXPECT_EQ(CtxCountMessages(nullptr), 41);
+  EXPECT_EQ(CtxGetMessage(nullptr, 0)->id, 372);
+  EXPECT_EQ(CtxGetMessage(nullptr, 41), nullptr);
+  EXPECT_EQ(CtxFindMessage(nullptr, 412)->stringId, 412);
+  EXPECT_EQ(CtxFindMessage(nullptr, 413), nullptr);
+  EXPECT_EQ(CtxFindMessageByName(nullptr, "KPD_Msg380Message")->id, 380);
+}
+
+}  // namespace

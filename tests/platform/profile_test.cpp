@@ -1,0 +1,259 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+constexpr const char16_t* kIni = u"C:\\Windows\\test.ini";
+
+std::string ReadBytes(const std::string& host) {
+  std::ifstream in(host, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Utf16Le(std::u16string_view s) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : s) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+class ProfileTest : public MachineTest {
+ protected:
+  std::string Host() const { return machine_.Host(kIni); }
+  void Write(const std::string& bytes) const { machine_.WriteFile(kIni, bytes); }
+};
+
+// One read through GetPrivateProfileStringW: the bytes of the file, the
+// arguments, and the buffer contents and result Windows gives.
+struct StringCase {
+  const char* name;
+  std::string file;  // empty: no file at all
+  const char16_t* section;
+  const char16_t* key;
+  const char16_t* def;
+  DWORD size;
+  std::u16string expect;  // the first result + 1 (lists: + 2) characters of the buffer
+  DWORD result;
+};
+
+TEST_F(ProfileTest, GetPrivateProfileStringCases) {
+  const std::string twoSections = "[Alpha]\r\nk1=1\r\n[Beta]\r\nk2=2\r\n";
+  const StringCase cases[] = {
+      {"value, names in another case", "[Sec]\r\nKey = Value \r\n", u"sEC", u"KEY", u"d", 64, u"Value", 5},
+      {"blanks and tabs trimmed", "[s]\r\n \tk\t=\t v w \t\r\n", u"s", u"k", u"d", 64, u"v w", 3},
+      {"double quotes removed", "[s]\r\nk=\"  q  \"\r\n", u"s", u"k", u"d", 64, u"  q  ", 5},
+      {"single quotes removed", "[s]\r\nk='q'\r\n", u"s", u"k", u"d", 64, u"q", 1},
+      {"unmatched quotes kept", "[s]\r\nk=\"q'\r\n", u"s", u"k", u"d", 64, u"\"q'", 3},
+      {"LF line ends", "[s]\nk=v\n", u"s", u"k", u"d", 64, u"v", 1},
+      {"first of two equal keys", "[s]\r\nk=1\r\nK=2\r\n", u"s", u"k", u"d", 64, u"1", 1},
+      {"value truncated: size - 1", "[s]\r\nk=Value\r\n", u"s", u"k", u"d", 3, std::u16string(u"Va\0", 3), 2},
+      {"default without trailing blanks", "[s]\r\n", u"s", u"x", u"dflt  ", 64, u"dflt", 4},
+      {"null default", "[s]\r\n", u"s", u"x", nullptr, 64, u"", 0},
+      {"default when the file is missing", "", u"s", u"k", u"d", 64, u"d", 1},
+      {"key before any section not found", "k=v\r\n[s]\r\n", u"s", u"k", u"d", 64, u"d", 1},
+      {"section list", twoSections, nullptr, nullptr, u"d", 64, std::u16string(u"Alpha\0Beta\0\0", 12), 11},
+      {"section list truncated: size - 2", twoSections, nullptr, nullptr, u"d", 8,
+       std::u16string(u"Alpha\0\0\0", 8), 6},
+      {"key list", "[s]\r\nk1=1\r\n;c=x\r\n\r\nk2\r\n", u"S", nullptr, u"d", 64, std::u16string(u"k1\0k2\0\0", 7), 6},
+      {"key list truncated: size - 2", "[s]\r\nk1=1\r\nk2=2\r\n", u"s", nullptr, u"d", 5,
+       std::u16string(u"k1\0\0\0", 5), 3},
+      {"key list of a missing section", "[s]\r\n", u"t", nullptr, u"d", 64, std::u16string(u"\0\0", 2), 0},
+      {"lists of a missing file", "", nullptr, nullptr, u"d", 64, std::u16string(u"\0\0", 2), 0},
+      {"UTF-16 file", Utf16Le(u"[S\u00e9k]\r\nK=W\u00e4rt \u20ac\r\n"), u"s\u00c9K", u"k", u"d", 64,
+       u"W\u00e4rt \u20ac", 6},
+      {"ANSI file in code page 1252", "[s]\r\nk=W\xe4rt \x80\r\n", u"s", u"k", u"d", 64, u"W\u00e4rt \u20ac", 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Host());
+    if (!c.file.empty()) Write(c.file);
+    std::vector<WCHAR> buf(c.size + 4, u'#');
+    DWORD n = GetPrivateProfileStringW(c.section, c.key, c.def, buf.data(), c.size, kIni);
+    EXPECT_EQ(n, c.result);
+    EXPECT_EQ(std::u16string(buf.data(), c.expect.size()), c.expect);
+    EXPECT_EQ(buf[c.size], u'#') << "wrote past the buffer";
+  }
+}
+
+TEST_F(ProfileTest, GetPrivateProfileIntForms) {
+  Write("[n]\r\ndec=42\r\nneg=  -7\r\nhex=0x1F\r\ntail=12abc\r\ntext=abc\r\nempty=\r\nplus=+5\r\nq=\"9\"\r\n");
+  struct {
+    const char16_t* key;
+    UINT expect;
+  } const cases[] = {
+      {u"dec", 42},  {u"neg", static_cast<UINT>(-7)}, {u"hex", 31}, {u"tail", 12}, {u"text", 0},
+      {u"empty", 99}, {u"plus", 5},                   {u"q", 9},    {u"absent", 99},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GetPrivateProfileIntW(u"N", c.key, 99, kIni), c.expect) << plat::ToUtf8(c.key);
+  EXPECT_EQ(GetPrivateProfileIntW(u"KVDLAPI", u"KVDLAPIVer", -1, kIni), static_cast<UINT>(-1));
+  EXPECT_EQ(GetPrivateProfileIntA("n", "HEX", 0, "C:\\Windows\\test.ini"), 31u);
+}
+
+TEST_F(ProfileTest, SectionReadKeepsValuesAsWritten) {
+  Write("[s]\r\nk1 = \"v1\"\r\n;comment\r\n\r\nk2=v2\r\nbare\r\n[t]\r\nx=y\r\n");
+  WCHAR buf[64];
+  DWORD n = GetPrivateProfileSectionW(u"S", buf, 64, kIni);
+  std::u16string want(u"k1=\"v1\"\0k2=v2\0bare\0\0", 20);
+  EXPECT_EQ(n, want.size() - 1);
+  EXPECT_EQ(std::u16string(buf, want.size()), want);
+  n = GetPrivateProfileSectionW(u"s", buf, 6, kIni);
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(std::u16string(buf, 6), std::u16string(u"k1=\"\0\0", 6));
+  n = GetPrivateProfileSectionNamesW(buf, 64, kIni);
+  EXPECT_EQ(std::u16string(buf, n + 1), std::u16string(u"s\0t\0\0", 5));
+}
+
+TEST_F(ProfileTest, WritesCreateUpdateAndDelete) {
+  // A new file: ANSI, CR LF, "key=value" without blanks.
+  ASSERT_TRUE(WritePrivateProfileStringW(u" s ", u" k ", u"v \u00e4", kIni));
+  EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=v \xe4\r\n");
+
+  // Comments and blank lines stay; a new key goes after the last key of its section.
+  Write("; head\r\n[s]\r\nk=1\r\n; note\r\nj=2\r\n\r\n[t]\r\nx=1\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"10", kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"new", u"3", kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"u", u"a", u"b", kIni));
+  EXPECT_EQ(ReadBytes(Host()), "; head\r\n[s]\r\nk=10\r\n; note\r\nj=2\r\nnew=3\r\n\r\n[t]\r\nx=1\r\n[u]\r\na=b\r\n");
+
+  // A null value deletes the key, a null key the section.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"J", nullptr, kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"T", nullptr, nullptr, kIni));
+  EXPECT_EQ(ReadBytes(Host()), "; head\r\n[s]\r\nk=10\r\n; note\r\nnew=3\r\n\r\n[u]\r\na=b\r\n");
+  WCHAR buf[16];
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"j", u"gone", buf, 16, kIni), 4u);
+
+  // Deleting what is not there changes nothing and succeeds.
+  EXPECT_TRUE(WritePrivateProfileStringW(u"nope", nullptr, nullptr, kIni));
+  EXPECT_TRUE(WritePrivateProfileStringW(u"nope", u"k", nullptr, u"C:\\Windows\\none.ini"));
+  EXPECT_FALSE(std::filesystem::exists(machine_.root() + "/drives/c/Windows/none.ini"));
+
+  // All-null flushes and answers FALSE.
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));
+}
+
+TEST_F(ProfileTest, WriteFailures) {
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"s", u"k", u"v", u"C:\\NoSuchFolder\\a.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(machine_.root() + "/drives/c/NoSuchFolder"));
+
+  // A line break or "=" in a name would write lines that read back as other keys.
+  struct {
+    const char16_t *section, *key, *value;
+  } const bad[] = {
+      {u"s]\r\n[x", u"k", u"v"}, {u"s", u"k\r\nx", u"v"}, {u"s", u"k", u"v\r\n[evil]"}, {u"s", u"a=b", u"v"},
+  };
+  for (const auto& b : bad) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(b.section, b.key, b.value, kIni));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Host()));
+}
+
+TEST_F(ProfileTest, WritesKeepTheFileEncoding) {
+  Write(Utf16Le(u"[s]\r\nk=1\r\n"));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"\u4e2d", kIni));
+  EXPECT_EQ(ReadBytes(Host()), Utf16Le(u"[s]\r\nk=\u4e2d\r\n")) << kvdltest::HexDump(ReadBytes(Host()).data(), ReadBytes(Host()).size());
+}
+
+TEST_F(ProfileTest, WriteSectionReplacesTheSection) {
+  Write("[a]\r\nx=1\r\n[s]\r\nold=1\r\n; c\r\n[b]\r\ny=2\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"S", u"k1=v1\0 k2 = v2 \0;note\0\0", kIni));
+  EXPECT_EQ(ReadBytes(Host()), "[a]\r\nx=1\r\n[s]\r\nk1=v1\r\nk2=v2\r\n;note\r\n[b]\r\ny=2\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"new", u"n=1\0\0", kIni));
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"a", nullptr, kIni));
+  EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk1=v1\r\nk2=v2\r\n;note\r\n[b]\r\ny=2\r\n[new]\r\nn=1\r\n");
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"s", u"a=1\r\n[x]\0\0", kIni));
+}
+
+TEST_F(ProfileTest, NarrowCallsUseTheCodePage) {
+  ASSERT_TRUE(plat::SetProcessCodePage(932));
+  // "あい" in code page 932: 82 A0 82 A2.
+  Write("[s]\r\nk=\x82\xa0\x82\xa2\r\n");
+  char buf[8] = "#######";
+  EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", buf, 8, "C:\\Windows\\test.ini"), 4u);
+  EXPECT_EQ(std::string(buf), "\x82\xa0\x82\xa2");
+  // Truncation never splits a double-byte character.
+  std::memset(buf, '#', sizeof buf);
+  EXPECT_EQ(GetPrivateProfileStringA("s", "k", "", buf, 4, "C:\\Windows\\test.ini"), 3u);
+  EXPECT_EQ(std::string(buf, 4), std::string("\x82\xa0\0\0", 4));
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "j", "\x82\xa2", "C:\\Windows\\test.ini"));
+  EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=\x82\xa0\x82\xa2\r\nj=\x82\xa2\r\n");
+  WCHAR w[8];
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"j", u"", w, 8, kIni), 1u);
+  EXPECT_EQ(w[0], u'\u3044');
+}
+
+TEST_F(ProfileTest, ReadsSeeChangesMadeBehindTheCache) {
+  Write("[s]\r\nk=1\r\n");
+  WCHAR buf[8];
+  ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'1');
+  // Rewritten in place at once, same size: still seen.
+  Write("[s]\r\nk=2\r\n");
+  ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'2');
+  std::filesystem::remove(Host());
+  EXPECT_EQ(GetPrivateProfileStringW(u"s", u"k", u"d", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'd');
+}
+
+TEST_F(ProfileTest, WritesLeaveNoTemporaryFiles) {
+  for (int i = 0; i < 5; ++i) {
+    std::u16string v = plat::FromUtf8(std::to_string(i));
+    ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", v.c_str(), kIni));
+  }
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(machine_.root() + "/drives/c/Windows"))
+    if (e.is_regular_file()) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+// Several processes writing different keys of one file lose none of them.
+TEST_F(ProfileTest, ConcurrentWritersFromSeveralProcesses) {
+  constexpr int kProcesses = 3, kKeys = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int k = 0; k < kKeys; ++k) {
+        std::u16string key = plat::FromUtf8("p" + std::to_string(p) + "k" + std::to_string(k));
+        ok = WritePrivateProfileStringW(u"s", key.c_str(), u"v", kIni) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<WCHAR> buf(16384);
+  DWORD n = GetPrivateProfileStringW(u"s", nullptr, u"", buf.data(), static_cast<DWORD>(buf.size()), kIni);
+  int keys = 0;
+  for (DWORD i = 0; i < n; ++i)
+    if (buf[i] == 0) ++keys;
+  EXPECT_EQ(keys, kProcesses * kKeys);
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+class RegistryTest : public MachineTest {
+ protected:
+  void SetUp() override { plat::SetProcessUser(u"admin"); }
+  void TearDown() override {
+    plat::SetThreadIdentity(u"");
+    plat::SetProcessUser(u"");
+  }
+
+  HKEY Create(HKEY root, const char16_t* path, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS)
+        << plat::ToUtf8(path);
+    return key;
+  }
+
+  std::vector<std::u16string> SubKeys(HKEY key) {
+    std::vector<std::u16string> out;
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[256];
+      DWORD cch = 256;
+      LSTATUS rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+      if (rc != ERROR_SUCCESS) {
+        EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
+        break;
+      }
+      EXPECT_EQ(cch, plat::WLen(name));
+      out.emplace_back(name);
+    }
+    return out;
+  }
+
+  std::vector<std::u16string> ValueNames(HKEY key) {
+    std::vector<std::u16string> out;
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[256];
+      DWORD cch = 256;
+      LSTATUS rc = RegEnumValueW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+      if (rc != ERROR_SUCCESS) {
+        EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
+        break;
+      }
+      out.emplace_back(name);
+    }
+    return out;
+  }
+};
+
+std::string Bytes(std::u16string_view s, bool withNul) {
+  std::string out;
+  for (char16_t c : s) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  if (withNul) out += std::string(2, '\0');
+  return out;
+}
+
+// Every value type round-trips byte for byte, text with or without its NUL.
+TEST_F(RegistryTest, ValuesRoundTripExactly) {
+  struct {
+    const char16_t* name;
+    DWORD type;
+    std::string data;
+  } const cases[] = {
+      {u"Sz", REG_SZ, Bytes(u"C:\\Spool", true)},
+      {u"SzNoNul", REG_SZ, Bytes(u"abc", false)},
+      {u"Expand", REG_EXPAND_SZ, Bytes(u"%SYSTEMROOT%\\x", true)},
+      {u"Multi", REG_MULTI_SZ, Bytes(std::u16string(u"a\0bc\0", 5), true)},
+      {u"Dword", REG_DWORD, std::string("\x2a\x00\x00\x80", 4)},
+      {u"Binary", REG_BINARY, std::string("\x00\xff\x10\x00", 4)},
+      {u"Empty", REG_BINARY, std::string()},
+      {u"", REG_SZ, Bytes(u"default", true)},
+  };
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv");
+  for (const auto& c : cases)
+    ASSERT_EQ(RegSetValueExW(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                             static_cast<DWORD>(c.data.size())),
+              ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  // Read back through a fresh handle, and from another process that only has the file.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\tarvo\\KVDLDRV", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.name));
+    DWORD type = 0, cb = 0;
+    ASSERT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, nullptr, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(cb, c.data.size());
+    std::vector<BYTE> buf(cb + 8, 0xEE);
+    DWORD size = static_cast<DWORD>(buf.size());
+    ASSERT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, buf.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), size), c.data)
+        << kvdltest::HexDump(buf.data(), size);
+    EXPECT_EQ(buf[size], 0xEE) << "nothing added after the data";
+  }
+  RegCloseKey(key);
+
+  // A copy of the machine has only the hive file, none of this process's state.
+  std::string copy = machine_.root() + "-copy";
+  std::filesystem::copy(machine_.root(), copy, std::filesystem::copy_options::recursive);
+  plat::SetMachineRoot(copy);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv", 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (const auto& c : cases) {
+    BYTE buf[64];
+    DWORD type = 0, size = sizeof buf;
+    EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, buf, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), size), c.data);
+  }
+  RegCloseKey(key);
+  plat::SetMachineRoot(machine_.root());
+  std::filesystem::remove_all(copy);
+}
+
+TEST_F(RegistryTest, QuerySizeProtocolAndMissingValues) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\X");
+  std::string data = Bytes(u"hello", true);
+  ASSERT_EQ(RegSetValueExW(key, u"V", 0, REG_SZ, reinterpret_cast<const BYTE*>(data.data()), 12), ERROR_SUCCESS);
+  BYTE small[4];
+  DWORD type = 0, cb = sizeof small;
+  EXPECT_EQ(RegQueryValueExW(key, u"v", nullptr, &type, small, &cb), ERROR_MORE_DATA);
+  EXPECT_EQ(cb, 12u);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(RegQueryValueExW(key, u"missing", nullptr, &type, nullptr, &cb), ERROR_FILE_NOT_FOUND);
+  HKEY none = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Nope", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(RegDeleteValueW(key, u"V"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"V"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, KEY_READ, &none), ERROR_BAD_PATHNAME);
+  RegCloseKey(key);
+  EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, EnumerationOrderIsStable) {
+  HKEY root = Create(HKEY_LOCAL_MACHINE, u"Software\\TARVO\\KvdlPlugins\\UICtrl");
+  for (const char16_t* name : {u"beta", u"Alpha", u"gamma", u"ALPHA2"}) RegCloseKey(Create(root, name));
+  for (const char16_t* name : {u"z", u"a", u"m"}) ASSERT_EQ(RegSetValueExW(root, name, 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(root, u"Z", 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4), ERROR_SUCCESS);
+  const std::vector<std::u16string> keys = {u"Alpha", u"ALPHA2", u"beta", u"gamma"};
+  const std::vector<std::u16string> values = {u"z", u"a", u"m"};
+  EXPECT_EQ(SubKeys(root), keys);
+  EXPECT_EQ(ValueNames(root), values);
+  EXPECT_EQ(SubKeys(root), keys);
+
+  // A name buffer one short gives ERROR_MORE_DATA.
+  WCHAR name[6];
+  DWORD cch = 6;
+  EXPECT_EQ(RegEnumKeyExW(root, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+  // Deleting a key with subkeys is refused; leaves go.
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\TARVO\\KvdlPlugins"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(root, u"BETA"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(root, u"beta"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(SubKeys(root), (std::vector<std::u16string>{u"Alpha", u"ALPHA2", u"gamma"}));
+  RegCloseKey(root);
+}
+
+TEST_F(RegistryTest, DeletedKeyHandle) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Gone");
+  ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Gone"), ERROR_SUCCESS);
+  DWORD cb = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"x", nullptr, nullptr, nullptr, &cb), ERROR_KEY_DELETED);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AccessFollowsTheCurrentUser) {
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv"));
+  plat::SetProcessUser(u"user");
+  ASSERT_FALSE(plat::CurrentUserIsAdmin());
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv", 0, KEY_ALL_ACCESS, &key),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\New", 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"x", 0, REG_BINARY, nullptr, 0), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(key, u"x", 0, REG_BINARY, nullptr, 0), ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
+
+  // The user's own hive is writable, and private to that user.
+  HKEY mine = Create(HKEY_CURRENT_USER, u"SOFTWARE\\TARVO\\DRIVER\\SETTINGS");
+  ASSERT_EQ(RegSetValueExW(mine, u"Switch", 0, REG_DWORD, reinterpret_cast<const BYTE*>("\1\0\0\0"), 4),
+            ERROR_SUCCESS);
+  RegCloseKey(mine);
+  plat::SetThreadIdentity(u"SYSTEM");
+  EXPECT_TRUE(plat::CurrentUserIsAdmin());
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\TARVO\\DRIVER\\SETTINGS", 0, KEY_READ, &key),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TARVO\\KvdlDrv", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  plat::SetThreadIdentity(u"");
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\tarvo\\driver\\settings", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HiveFilesAreReplacedWhole) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\A");
+  for (int i = 0; i < 5; ++i) {
+    DWORD v = static_cast<DWORD>(i);
+    ASSERT_EQ(RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+  }
+  RegCloseKey(key);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(machine_.root() + "/registry"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".lock", "machine.hive", "users"}));
+}
+
+// Processes setting different values of one key keep each other's values.
+TEST_F(RegistryTest, ConcurrentWritersFromSeveralProcesses) {
+  constexpr int kProcesses = 3, kValues = 10;
+  RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"Software\\Shared"));
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HKEY key = nullptr;
+      bool ok = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS;
+      for (int v = 0; v < kValues && ok; ++v) {
+        std::u16string name = plat::FromUtf8("p" + std::to_string(p) + "v" + std::to_string(v));
+        DWORD data = static_cast<DWORD>(v);
+        ok = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4) ==
+             ERROR_SUCCESS;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kProcesses * kValues));
+  RegCloseKey(key);
+}
+
+}  // namespace

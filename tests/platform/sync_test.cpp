@@ -1,0 +1,158 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+constexpr const char16_t* kName = u"Global\\KvdlMutexTse";
+
+class MutexTest : public MachineTest {
+ protected:
+  // Runs fn in a forked child and returns its exit code (-1 when it did not exit).
+  template <typename Fn>
+  static pid_t Spawn(Fn fn) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    return pid;
+  }
+  static int Join(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+};
+
+TEST_F(MutexTest, RecursiveForTheOwnerAndRefusesOtherReleasers) {
+  HANDLE h = CreateMutexW(nullptr, FALSE, kName);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+
+  // Another thread can neither take it nor release it.
+  std::thread([&] {
+    EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
+    SetLastError(0);
+    EXPECT_FALSE(ReleaseMutex(h));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  }).join();
+
+  // A second handle names the same mutex.
+  HANDLE again = CreateMutexW(nullptr, TRUE, u"Global\\KvdlMutexTse");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  HANDLE opened = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, u"Local\\KvdlMutexTse");
+  ASSERT_NE(opened, nullptr);
+
+  EXPECT_TRUE(ReleaseMutex(opened));
+  EXPECT_TRUE(ReleaseMutex(h));
+  SetLastError(0);
+  EXPECT_FALSE(ReleaseMutex(again));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0); ReleaseMutex(again); }).join();
+
+  EXPECT_TRUE(CloseHandle(opened));
+  EXPECT_TRUE(CloseHandle(again));
+  EXPECT_TRUE(CloseHandle(h));
+  SetLastError(0);
+  EXPECT_FALSE(CloseHandle(h));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+}
+
+TEST_F(MutexTest, OpenOfAnUnknownNameFails) {
+  SetLastError(0);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"Global\\NoSuchMutex"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"Global\\a\\b"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_BAD_PATHNAME);
+}
+
+TEST_F(MutexTest, WorksBetweenProcesses) {
+  HANDLE h = CreateMutexW(nullptr, TRUE, kName);
+  ASSERT_NE(h, nullptr);
+  int toChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  // The child finds the mutex taken, then waits until the parent lets go.
+  pid_t pid = Spawn([&] {
+    close(toChild[1]);
+    HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, kName);
+    if (!m) return 10;
+    if (WaitForSingleObject(m, 30) != WAIT_TIMEOUT) return 11;
+    char c;
+    if (read(toChild[0], &c, 1) != 1) return 12;
+    if (WaitForSingleObject(m, 5000) != WAIT_OBJECT_0) return 13;
+    if (!ReleaseMutex(m)) return 14;
+    return 0;
+  });
+  ASSERT_GT(pid, 0);
+  close(toChild[0]);
+  usleep(100 * 1000);
+  EXPECT_TRUE(ReleaseMutex(h));
+  ASSERT_EQ(write(toChild[1], "g", 1), 1);
+  close(toChild[1]);
+  EXPECT_EQ(Join(pid), 0);
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+  ReleaseMutex(h);
+  CloseHandle(h);
+}
+
+TEST_F(MutexTest, AbandonedByAProcessCountsAsAcquired) {
+  HANDLE h = CreateMutexW(nullptr, FALSE, kName);
+  ASSERT_NE(h, nullptr);
+  // The child takes the mutex twice and ends without releasing it.
+  pid_t pid = Spawn([] {
+    HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, kName);
+    if (!m || WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0) return 1;
+    return WaitForSingleObject(m, INFINITE) == WAIT_OBJECT_0 ? 0 : 2;
+  });
+  ASSERT_EQ(Join(pid), 0);
+  EXPECT_EQ(WaitForSingleObject(h, 1000), WAIT_ABANDONED);
+  // Now owned once by this thread, and sound again after the release.
+  EXPECT_TRUE(ReleaseMutex(h));
+  EXPECT_FALSE(ReleaseMutex(h));
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(h));
+  CloseHandle(h);
+}
+
+TEST_F(MutexTest, AbandonedByAThread) {
+  HANDLE h = CreateMutexW(nullptr, FALSE, nullptr);
+  ASSERT_NE(h, nullptr);
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0); }).join();
+  EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(h));
+  CloseHandle(h);
+}
+
+TEST(CriticalSectionTest, ExcludesOtherThreadsAndNests) {
+  CRITICAL_SECTION cs;
+  ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&cs, 4000));
+  long counter = 0;
+  auto work = [&] {
+    for (int i = 0; i < 2000; ++i) {
+      EnterCriticalSection(&cs);
+      EnterCriticalSection(&cs);
+      long seen = counter;
+      counter = seen + 1;
+      LeaveCriticalSection(&cs);
+      LeaveCriticalSection(&cs);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(counter, 8000);
+  EXPECT_EQ(cs.RecursionCount, 0);
+  DeleteCriticalSection(&cs);
+}
+
+}  // namespace

@@ -3,12 +3,59 @@
 
 namespace {
 
-// Until the platform offers resource lookup, the module's own resources are
-// not reachable and every lookup reports ERROR_RESOURCE_TYPE_NOT_FOUND. The
-// default finder becomes FindResourceA(StsModuleHandle(), name, RT_BITMAP),
-// LoadResource, LockResource and SizeofResource; the bitmap handle
-// LoadBitmapA(StsModuleHandle(), name); the version reader GetModuleFileNameA,
-// GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA of "\".
+#if STS_MODULE_RESOURCES
+// The packed DIB of a BITMAP resource of this module.
+const BYTE* ModuleBitmapBytes(const char* name, DWORD* size) {
+  *size = 0;
+  HMODULE module = StsModuleHandle();
+  HRSRC found = FindResourceA(module, name, RT_BITMAP);
+  if (!found) return nullptr;
+  HGLOBAL loaded = LoadResource(module, found);
+  const BYTE* data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (data) *size = SizeofResource(module, found);
+  return data;
+}
+
+// The platform's error of a failed call; kStsNotFound when it left none.
+DWORD PlatformError() {
+  DWORD error = GetLastError();
+  return error ? error : DWORD{kStsNotFound};
+}
+
+// The file version of this module's version resource, read from its file
+// as any program reads it.
+DWORD ModuleFileVersion(WORD parts[4]) {
+  char path[MAX_PATH];  // 259 characters and the NUL
+  DWORD length = GetModuleFileNameA(StsModuleHandle(), path, MAX_PATH);
+  if (length == 0) return PlatformError();
+  if (length >= MAX_PATH) return ERROR_INSUFFICIENT_BUFFER;
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path, &handle);
+  if (size == 0) return PlatformError();
+  void* block = GlobalAlloc(GPTR, size);
+  if (!block) return kStsNoMemory;
+  DWORD rc = kStsOk;
+  void* value = nullptr;
+  UINT valueLength = 0;
+  if (!GetFileVersionInfoA(path, handle, size, block) || !VerQueryValueA(block, "\\", &value, &valueLength)) {
+    rc = PlatformError();
+  } else if (!value || valueLength < sizeof(VS_FIXEDFILEINFO)) {
+    rc = kStsNotFound;
+  } else {
+    const auto* info = static_cast<const VS_FIXEDFILEINFO*>(value);
+    parts[0] = HIWORD(info->dwFileVersionMS);
+    parts[1] = LOWORD(info->dwFileVersionMS);
+    parts[2] = HIWORD(info->dwFileVersionLS);
+    parts[3] = LOWORD(info->dwFileVersionLS);
+  }
+  GlobalFree(block);
+  return rc;
+}
+
+HBITMAP ModuleBitmap(const char* name) { return LoadBitmapA(StsModuleHandle(), name); }
+#else
+// This build has no resource lookup: every lookup reports
+// ERROR_RESOURCE_TYPE_NOT_FOUND.
 constexpr DWORD kResourceTypeNotFound = 1813;
 
 const BYTE* ModuleBitmapBytes(const char*, DWORD* size) {
@@ -22,6 +69,12 @@ DWORD ModuleFileVersion(WORD parts[4]) {
   return kResourceTypeNotFound;
 }
 
+HBITMAP ModuleBitmap(const char*) {
+  SetLastError(kResourceTypeNotFound);
+  return nullptr;
+}
+#endif
+
 StsBitmapFinder g_finder = ModuleBitmapBytes;
 StsFileVersionReader g_versionReader = ModuleFileVersion;
 
@@ -31,10 +84,7 @@ void StsSetBitmapFinder(StsBitmapFinder finder) { g_finder = finder ? finder : M
 
 const BYTE* StsFindBitmapBytes(const char* name, DWORD* size) { return g_finder(name, size); }
 
-HBITMAP StsLoadModuleBitmap(const char*) {
-  SetLastError(kResourceTypeNotFound);
-  return nullptr;
-}
+HBITMAP StsLoadModuleBitmap(const char* name) { return ModuleBitmap(name); }
 
 void StsSetFileVersionReader(StsFileVersionReader reader) {
   g_versionReader = reader ? reader : ModuleFileVersion;

@@ -193,8 +193,8 @@ TEST(StatusArtwork, EveryBitmapFitsItsMask) {
 TEST(StatusPictureCommand, WritesThePictureAsPng) {
   kvdltest::TestMachine machine;
   std::string out = machine.root() + "/picture.png";
-  std::string cmd = kvdltest::BinDir() + "/kvdlhost status-picture 40370 --devices 33,101 --bitmaps " + ArtDir() +
-                    " --out " + out + " > " + machine.root() + "/stdout.txt";
+  std::string cmd = kvdltest::BinDir() + "/kvdlhost status-picture 40370 --devices 33,101 --out " + out + " > " +
+                    machine.root() + "/stdout.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   RgbImage image;
   ASSERT_TRUE(DecodeStoredPng(ReadAll(out), &image));

@@ -30,7 +30,6 @@ struct Options {
   std::vector<WORD> devices;
   bool alternate = false;
   std::string out;
-  std::string bitmaps;  // a folder of NAME.bmp files instead of the DLL's resources
 };
 
 bool ParseNumber(const std::string& text, long min, long max, long* value) {
@@ -54,12 +53,11 @@ bool ParseCode(const std::string& text, LONG* code) {
 int ParseOptions(const kvdlhost::Args& a, Options* o) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto value = [&]() -> const std::string* { return i + 1 < a.size() ? &a[++i] : nullptr; };
-    if (a[i] == "--out" || a[i] == "--bitmaps" || a[i] == "--devices") {
+    if (a[i] == "--out" || a[i] == "--devices") {
       const std::string& opt = a[i];
       const std::string* v = value();
       if (!v) return kvdlhost::Usage(opt + " needs a value");
       if (opt == "--out") o->out = *v;
-      if (opt == "--bitmaps") o->bitmaps = *v;
       if (opt == "--devices") {
         std::size_t start = 0;
         while (start <= v->size()) {
@@ -151,25 +149,10 @@ class StatusInput {
   std::vector<StsNode*> nodes_;
 };
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-// A bitmap of the picture: from the DLL's resources, or from NAME.bmp in the
-// given folder (a .bmp file is a 14-byte file header and the packed DIB).
-bool LoadPictureBitmap(LoadDIBitmapFn load, const std::string& folder, const std::string& name,
-                       kvdlhost::RgbImage* image) {
-  if (folder.empty()) {
-    const BYTE* dib = load(name.c_str());
-    return dib && kvdlhost::DecodeDib(dib, kvdlhost::PackedDibSize(dib), image);
-  }
-  std::vector<std::uint8_t> file;
-  if (!ReadFile(folder + "/" + name + ".bmp", &file) || file.size() < 14 || file[0] != 'B' || file[1] != 'M')
-    return false;
-  return kvdlhost::DecodeDib(file.data() + 14, file.size() - 14, image);
+// A bitmap of the picture from the DLL's resources.
+bool LoadPictureBitmap(LoadDIBitmapFn load, const std::string& name, kvdlhost::RgbImage* image) {
+  const BYTE* dib = load(name.c_str());
+  return dib && kvdlhost::DecodeDib(dib, kvdlhost::PackedDibSize(dib), image);
 }
 
 int StatusPictureCmd(const kvdlhost::Args& a) {
@@ -204,7 +187,7 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
           const StsBitmapItem& item = layer.items[i];
           std::string name(item.name, strnlen(item.name, sizeof item.name));
           Drawn d{&item, {}};
-          if (!LoadPictureBitmap(load, o.bitmaps, name, &d.image)) {
+          if (!LoadPictureBitmap(load, name, &d.image)) {
             rc = kvdlhost::Fail("cannot load bitmap " + name + " (error " + std::to_string(GetLastError()) + ")");
             break;
           }
@@ -243,7 +226,7 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
 }  // namespace
 
 HOST_COMMAND("status-picture",
-             "  status-picture CODES... --out FILE.png [--devices D,D...] [--alternate] [--bitmaps DIR]\n"
+             "  status-picture CODES... --out FILE.png [--devices D,D...] [--alternate]\n"
              "                            compose the printer picture of status codes (with installed\n"
-             "                            option codes) as a PNG; --bitmaps reads NAME.bmp files of DIR",
+             "                            option codes, bit 31 of the kind word) as a PNG",
              StatusPictureCmd);

@@ -3,7 +3,6 @@
 
 namespace {
 
-#if STS_MODULE_RESOURCES
 // The packed DIB of a BITMAP resource of this module.
 const BYTE* ModuleBitmapBytes(const char* name, DWORD* size) {
   *size = 0;
@@ -53,27 +52,6 @@ DWORD ModuleFileVersion(WORD parts[4]) {
 }
 
 HBITMAP ModuleBitmap(const char* name) { return LoadBitmapA(StsModuleHandle(), name); }
-#else
-// This build has no resource lookup: every lookup reports
-// ERROR_RESOURCE_TYPE_NOT_FOUND.
-constexpr DWORD kResourceTypeNotFound = 1813;
-
-const BYTE* ModuleBitmapBytes(const char*, DWORD* size) {
-  *size = 0;
-  SetLastError(kResourceTypeNotFound);
-  return nullptr;
-}
-
-DWORD ModuleFileVersion(WORD parts[4]) {
-  for (int i = 0; i < 4; ++i) parts[i] = 0;
-  return kResourceTypeNotFound;
-}
-
-HBITMAP ModuleBitmap(const char*) {
-  SetLastError(kResourceTypeNotFound);
-  return nullptr;
-}
-#endif
 
 StsBitmapFinder g_finder = ModuleBitmapBytes;
 StsFileVersionReader g_versionReader = ModuleFileVersion;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD kNoResourceLookup = 1813;
-
 class StsPictureDll : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -19,8 +17,6 @@ class StsPictureDll : public ::testing::Test {
     loadDib_ = reinterpret_cast<decltype(&PatLoadDIBitmap)>(GetProcAddress(dll_, "PatLoadDIBitmap"));
     version_ = reinterpret_cast<decltype(&PatGetDllVersion)>(GetProcAddress(dll_, "PatGetDllVersion"));
     ASSERT_TRUE(loadDib_ && version_);
-    if (!loadDib_("BM_BASE") && GetLastError() == kNoResourceLookup)
-      GTEST_SKIP() << "this build attaches no resources to the DLL";
   }
   void TearDown() override {
     if (dll_) FreeLibrary(dll_);

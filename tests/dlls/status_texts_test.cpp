@@ -26,10 +26,6 @@ TEST_F(StatusTextsDll, NamesFromTheDllStringTables) {
     if (!deviceName(kind, key, tag, buffer, &size)) return "#" + std::to_string(GetLastError());
     return buffer;
   };
-  if (name("EN", 1, "Bypass Tray", 0x97) == "#" + std::to_string(0x2000FFFF)) {
-    FreeLibrary(module);
-    GTEST_SKIP() << "this build attaches no resources to the DLL";
-  }
   DWORD option538 = 538;
   EXPECT_EQ(name("EN", 1, "Bypass Tray", 0x97), "Bypass Tray");
   EXPECT_EQ(name("EN", 3, &option538, 0x96), "Punch Unit (4 Holes)");

@@ -1,4 +1,5 @@
 // The selected language and PatSetLocale.
+#include <cstdlib>
 #include <cstring>
 
 #include "status/sts_text.h"
@@ -22,10 +23,13 @@ const StsLocaleRow* StsFindLocale(const char* code) {
 }
 
 UINT StsLanguageCodePage(LANGID language) {
-  if (language == kStsDefaultLanguage) return GetACP();
-  for (std::size_t i = 0; i < kStsLocaleCount; ++i)
-    if (kStsLocaleTable[i].language == language) return kStsLocaleTable[i].codePage;
-  return 0;
+  // The number as text: first its size, then the text (a code page has at
+  // most 5 digits).
+  int size = GetLocaleInfoA(language, LOCALE_IDEFAULTANSICODEPAGE, nullptr, 0);
+  char text[8];
+  if (size <= 0 || size > static_cast<int>(sizeof text)) return 0;
+  if (GetLocaleInfoA(language, LOCALE_IDEFAULTANSICODEPAGE, text, size) <= 0) return 0;
+  return static_cast<UINT>(std::strtoul(text, nullptr, 10));
 }
 
 KVDL_EXPORT BOOL WINAPI PatSetLocale(LPCSTR code) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-#if STS_MODULE_RESOURCES
 // The DLL's own string tables, compiled into its resources.
 const BYTE* ModuleStringBlock(LANGID language, WORD block, DWORD* size) {
   HMODULE module = StsModuleHandle();
@@ -19,10 +18,6 @@ const BYTE* ModuleStringBlock(LANGID language, WORD block, DWORD* size) {
   *size = SizeofResource(module, found);
   return data;
 }
-#else
-// This build has no resource lookup: no block is found.
-const BYTE* ModuleStringBlock(LANGID, WORD, DWORD*) { return nullptr; }
-#endif
 
 StsStringBlockFinder g_finder = ModuleStringBlock;
 

@@ -23,8 +23,8 @@ void StsSetLanguage(LANGID language);
 // null when none does.
 const StsLocaleRow* StsFindLocale(const char* code);
 
-// The ANSI code page texts of a language are handed out in; 0 when unknown.
-// The user's language (0x0400) takes the process code page.
+// The default ANSI code page of a language, which its texts are handed out
+// in; 0 when the platform cannot tell it.
 UINT StsLanguageCodePage(LANGID language);
 
 // Where string-table blocks come from: a Windows RT_STRING block (16 strings,

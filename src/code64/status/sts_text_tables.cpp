@@ -3,22 +3,22 @@
 #include "status/sts_text_tables.h"
 
 const StsLocaleRow kStsLocaleTable[] = {
-    {"JP", 0x0411, 932},
-    {"EN", 0x0409, 1252},
-    {"DE", 0x0407, 1252},
-    {"FR", 0x040C, 1252},
-    {"IT", 0x0410, 1252},
-    {"ES", 0x040A, 1252},
-    {"NL", 0x0413, 1252},
-    {"SV", 0x041D, 1252},
-    {"DA", 0x0406, 1252},
-    {"NO", 0x0414, 1252},
-    {"CS", 0x0405, 1250},
-    {"HU", 0x040E, 1250},
-    {"PT", 0x0416, 1252},
-    {"PL", 0x0415, 1250},
-    {"FI", 0x040B, 1252},
-    {"ZH_CN", 0x0804, 936},
+    {"JP", 0x0411},
+    {"EN", 0x0409},
+    {"DE", 0x0407},
+    {"FR", 0x040C},
+    {"IT", 0x0410},
+    {"ES", 0x040A},
+    {"NL", 0x0413},
+    {"SV", 0x041D},
+    {"DA", 0x0406},
+    {"NO", 0x0414},
+    {"CS", 0x0405},
+    {"HU", 0x040E},
+    {"PT", 0x0416},
+    {"PL", 0x0415},
+    {"FI", 0x040B},
+    {"ZH_CN", 0x0804},
 };
 const std::size_t kStsLocaleCount = std::size(kStsLocaleTable);
 

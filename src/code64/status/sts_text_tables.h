@@ -10,12 +10,11 @@
 
 #include "platform/win32.h"
 
-// One selectable language: its locale code (upper case), language identifier
-// and the ANSI code page its texts are handed out in.
+// One selectable language: its locale code (upper case) and language
+// identifier.
 struct StsLocaleRow {
   const char* code;
   LANGID language;
-  UINT codePage;
 };
 
 // A status, location or option code and the string id of its text.

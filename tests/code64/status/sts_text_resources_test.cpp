@@ -51,12 +51,14 @@ TEST(StsTextResources, EveryLanguageHasExactlyTheRoleIds) {
     std::set<UINT> ids;
     for (const auto& [id, text] : f.strings) ids.insert(id);
     EXPECT_EQ(ids, RoleIds(row.language == 0x0411));
+    UINT codePage = StsLanguageCodePage(row.language);
+    ASSERT_NE(codePage, 0u);
     for (const auto& [id, text] : f.strings) {
       EXPECT_FALSE(text.empty()) << id;
       EXPECT_EQ(Placeholders(text), Placeholders(english.strings[id])) << id << ": " << plat::ToUtf8(text);
       // Titles and names fill 255-byte areas; messages 511.
-      std::string narrow = plat::Narrow(text, row.codePage);
-      EXPECT_EQ(plat::Widen(narrow, row.codePage), text) << id << " does not fit code page " << row.codePage;
+      std::string narrow = plat::Narrow(text, codePage);
+      EXPECT_EQ(plat::Widen(narrow, codePage), text) << id << " does not fit code page " << codePage;
       EXPECT_LE(narrow.size(), id >= 2000 && id < 3000 ? 400u : 200u) << id;
     }
   }

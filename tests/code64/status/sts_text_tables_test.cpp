@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "status/sts_text.h"
 
@@ -105,11 +106,15 @@ TEST(StsTextTables, LocaleLookup) {
     const StsLocaleRow* row = StsFindLocale(c.code);
     EXPECT_EQ(row ? row->language : -1, c.language) << c.code;
   }
-  EXPECT_EQ(StsLanguageCodePage(0x0411), 932u);
-  EXPECT_EQ(StsLanguageCodePage(0x0804), 936u);
-  EXPECT_EQ(StsLanguageCodePage(0x0415), 1250u);
-  EXPECT_EQ(StsLanguageCodePage(0x0407), 1252u);
-  EXPECT_EQ(StsLanguageCodePage(0x0419), 0u);
+}
+
+// Texts leave the DLL in the default ANSI code page of their language.
+TEST(StsTextTables, CodePagesOfTheLanguages) {
+  for (std::size_t i = 0; i < kStsLocaleCount; ++i) {
+    std::string code = kStsLocaleTable[i].code;
+    UINT expected = code == "JP" ? 932 : code == "ZH_CN" ? 936 : (code == "CS" || code == "HU" || code == "PL") ? 1250 : 1252;
+    EXPECT_EQ(StsLanguageCodePage(kStsLocaleTable[i].language), expected) << code;
+  }
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 

@@ -16,7 +16,8 @@ class StsPictureDll : public ::testing::Test {
     ASSERT_NE(dll_, nullptr);
     loadDib_ = reinterpret_cast<decltype(&PatLoadDIBitmap)>(GetProcAddress(dll_, "PatLoadDIBitmap"));
     version_ = reinterpret_cast<decltype(&PatGetDllVersion)>(GetProcAddress(dll_, "PatGetDllVersion"));
-    ASSERT_TRUE(loadDib_ && version_);
+    loadBitmap_ = reinterpret_cast<decltype(&PatLoadBitmap)>(GetProcAddress(dll_, "PatLoadBitmap"));
+    ASSERT_TRUE(loadDib_ && version_ && loadBitmap_);
   }
   void TearDown() override {
     if (dll_) FreeLibrary(dll_);
@@ -25,6 +26,7 @@ class StsPictureDll : public ::testing::Test {
   HMODULE dll_ = nullptr;
   decltype(&PatLoadDIBitmap) loadDib_ = nullptr;
   decltype(&PatGetDllVersion) version_ = nullptr;
+  decltype(&PatLoadBitmap) loadBitmap_ = nullptr;
 };
 
 LONG HeaderLong(const BYTE* dib, std::size_t offset) {
@@ -45,6 +47,19 @@ TEST_F(StsPictureDll, CarriesEveryBitmap) {
   EXPECT_EQ(HeaderLong(base, 4), 256);
   EXPECT_EQ(HeaderLong(base, 8), 172);
   EXPECT_EQ(loadDib_("BM_BASE_B"), nullptr);
+}
+
+TEST_F(StsPictureDll, LoadsBitmapHandles) {
+  HBITMAP bitmap = loadBitmap_("BM_POINT_21");
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(GetLastError(), kStsOk);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 12);
+  EXPECT_EQ(info.bmHeight, 10);
+  EXPECT_TRUE(DeleteObject(bitmap));
+  EXPECT_EQ(loadBitmap_("BM_NOWHERE"), nullptr);
+  EXPECT_NE(GetLastError(), kStsOk);
 }
 
 TEST_F(StsPictureDll, ReportsItsFileVersion) {

@@ -8,6 +8,9 @@
 
 namespace {
 
+// Room of a loaded emulation's version: 15 characters and the NUL.
+constexpr std::size_t kEmulVersionRoom = 16;
+
 bool Available(const void* p) { return p && reinterpret_cast<UINT_PTR>(p) != ~UINT_PTR{0}; }
 
 const void* Slot(const BYTE* delivery, std::size_t slot) {
@@ -105,7 +108,7 @@ DWORD ParseDeviceStatus(DWORD kind, const BYTE* delivery, DWORD flags, StsPrnInf
     bool available = ForEachRecord<StsPMEmulation>(list, &rc, [record](const StsPMEmulation& source) {
       WORD code = StsPMNameCode(kStsPMEmulationNames, source.name, kStsEmulUnknown);
       auto* item = NewItem<StsLoadedEmul>(code);
-      if (item) CopyText(item->version, 16, source.version);
+      if (item) CopyText(item->version, kEmulVersionRoom, source.version);
       DWORD added = Append(record, "pLoadedEmul", item);
       if (added != kStsOk || !Available(source.version)) return added;
       if (code == kStsEmulKvem) return SetString(record, "pMainProgVersion", item->version);

@@ -305,15 +305,16 @@ TEST_F(JobControlTest, PackageLibraryKeepsAttributesPerUser) {
   SetText(kJobPassword, u"pw");
   SetText(kUserId, u"cid");
   SetText(kDocName, u"Report");
+  SetText(kTelNo, u"+49 30 1234");
   SetText(kStoredPassword, u"sp");
   SetText(kAuthUser, u"carol@x");
   SetText(kAuthPassword, u"login");
   SetText(kAuthKey, u"net");
-  EXPECT_EQ(JcWriteAttributesIfEnabled(ctx(), 0x389F), 0u);
+  EXPECT_EQ(JcWriteAttributesIfEnabled(ctx(), 0x38BF), 0u);
 
   kvdltest::ItemContext other;
   other.get()->printer = printer_;
-  EXPECT_EQ(JcReadAttributesIfEnabled(other.get(), 0x389F), 0u);
+  EXPECT_EQ(JcReadAttributesIfEnabled(other.get(), 0x38BF), 0u);
   auto text = [&](std::uint16_t id) {
     WCHAR buf[300] = {};
     CtxGetItemText(other.get(), other.item(id), buf, 300);
@@ -324,6 +325,7 @@ TEST_F(JobControlTest, PackageLibraryKeepsAttributesPerUser) {
   EXPECT_EQ(text(kJobPassword), u"pw");
   EXPECT_EQ(text(kUserId), u"cid");
   EXPECT_EQ(text(kDocName), u"Report");
+  EXPECT_EQ(text(kTelNo), u"+49 30 1234");
   EXPECT_EQ(text(kStoredPassword), u"sp");
   EXPECT_EQ(text(kAuthUser), u"carol@x");
   EXPECT_EQ(text(kAuthPassword), u"login");

@@ -13,7 +13,7 @@
 
 namespace {
 
-using GetInterfaceProc = DWORD (*)(DWORD, const void**);
+using GetInterfaceProc = DWORD (*)(DWORD, void**);
 
 class JobControlDllTest : public kvdltest::MachineTest {
  protected:
@@ -24,8 +24,8 @@ class JobControlDllTest : public kvdltest::MachineTest {
     ASSERT_NE(module_, nullptr);
     get_ = reinterpret_cast<GetInterfaceProc>(GetProcAddress(module_, "JCGetInterface"));
     ASSERT_NE(get_, nullptr);
-    ASSERT_EQ(get_(kJcJobVersion, reinterpret_cast<const void**>(&jobs_)), 0u);
-    ASSERT_EQ(get_(kJcTransformVersion, reinterpret_cast<const void**>(&xf_)), 0u);
+    ASSERT_EQ(get_(kJcJobVersion, reinterpret_cast<void**>(const_cast<JcJobTable**>(&jobs_))), 0u);
+    ASSERT_EQ(get_(kJcTransformVersion, reinterpret_cast<void**>(const_cast<JcTransformTable**>(&xf_))), 0u);
     ASSERT_EQ(jobs_->open(u"Office", &session_), 0u);
   }
   void TearDown() override {
@@ -51,7 +51,7 @@ class JobControlDllTest : public kvdltest::MachineTest {
 };
 
 TEST_F(JobControlDllTest, OnlyVersions517And642AreOffered) {
-  const void* t = reinterpret_cast<const void*>(1);
+  void* t = reinterpret_cast<void*>(1);
   EXPECT_EQ(get_(516, &t), 0x20000001u);
   EXPECT_EQ(t, nullptr);
   std::uint64_t s = 0;

@@ -184,16 +184,16 @@ const JcJobTable kJobTable = {Open, Close, Get, Set, Notify, Request, Bracket, Q
 
 }  // namespace
 
-KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, const void** table) {
+KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, void** table) {
   if (table == nullptr) return ERROR_INVALID_PARAMETER;
   *table = nullptr;
   if (version == kJcJobVersion)
-    *table = &kJobTable;
+    *table = const_cast<JcJobTable*>(&kJobTable);
   else if (version == kJcTransformVersion)
-    *table = JcGetTransformTable();
+    *table = const_cast<JcTransformTable*>(JcGetTransformTable());
   return *table != nullptr ? ERROR_SUCCESS : kNotSupported;
 }
 
-KVDL_EXPORT DWORD WINAPI JCDisposeInterface(const void* table) {
+KVDL_EXPORT DWORD WINAPI JCDisposeInterface(void* table) {
   return table == &kJobTable || table == JcGetTransformTable() ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }

@@ -102,10 +102,10 @@ KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-KVDL_EXPORT BOOL WINAPI UICTRLGetInterface(DWORD version, const void** iface) {
+KVDL_EXPORT BOOL WINAPI UICTRLGetInterface(DWORD version, void** iface) {
   if (iface == nullptr) return FALSE;
-  *iface = version == kInterfaceVersion ? &kInterface : nullptr;
+  *iface = version == kInterfaceVersion ? const_cast<UiCtrlInterface*>(&kInterface) : nullptr;
   return *iface != nullptr;
 }
 
-KVDL_EXPORT BOOL WINAPI UICTRLDisposeInterface(const void* iface) { return iface == &kInterface; }
+KVDL_EXPORT BOOL WINAPI UICTRLDisposeInterface(void* iface) { return iface == &kInterface; }

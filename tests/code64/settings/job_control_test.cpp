@@ -71,13 +71,13 @@ std::uint32_t FakeFlags(std::uint64_t, std::uint32_t attribute, std::uint32_t* f
 }
 JobControlInterface g_table = {FakeOpen,    FakeClose,   FakeGet,   FakeSet,  FakeNotify,
                                FakeRequest, FakeBracket, FakeQuery, FakeFlags};
-std::uint32_t FakeGetInterface(std::uint32_t version, JobControlInterface** table) {
+std::uint32_t FakeGetInterface(std::uint32_t version, void** table) {
   g_lib.versionsAsked.push_back(version);
   if (version != g_lib.acceptVersion) return kJcNotSupported;
   *table = &g_table;
   return 0;
 }
-std::uint32_t FakeDisposeInterface(JobControlInterface*) { return ++g_lib.disposes, 0; }
+std::uint32_t FakeDisposeInterface(void*) { return ++g_lib.disposes, 0; }
 
 std::u16string SentText(const SetCall& c) {
   std::u16string s(c.bytes.size() / 2, u'\0');

@@ -104,8 +104,9 @@ std::uint32_t AskInterface(JcGetInterfaceProc get, JobControlInterface** table, 
   std::uint32_t rc = kJcNotSupported;
   for (const std::uint16_t* v = kJcVersions; *v != 0; ++v) {
     *version = *v;
-    *table = nullptr;
-    rc = get(*v, table);
+    void* raw = nullptr;
+    rc = get(*v, &raw);
+    *table = static_cast<JobControlInterface*>(raw);
     if (rc == 0) {
       // An answer of success without a table cannot be used.
       if (*table != nullptr) return 0;
@@ -151,7 +152,7 @@ std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
 std::uint32_t JcDisconnect(JobControlState* state, SettingsContext*) {
   if (state == nullptr) return 0;
   if (state->getInterface != nullptr && state->disposeInterface != nullptr && state->table != nullptr)
-    reinterpret_cast<JcDisposeInterfaceProc>(state->disposeInterface)(static_cast<JobControlInterface*>(state->table));
+    reinterpret_cast<JcDisposeInterfaceProc>(state->disposeInterface)(state->table);
   // The exports go with the module.
   state->table = nullptr;
   state->getInterface = nullptr;

@@ -42,8 +42,9 @@ struct JobControlInterface {
                                  std::uint32_t four, void* buffer, std::uint32_t size, std::uint32_t* needed);
   std::uint32_t (*attributeFlags)(std::uint64_t session, std::uint32_t attribute, std::uint32_t* flags);
 };
-using JcGetInterfaceProc = std::uint32_t (*)(std::uint32_t version, JobControlInterface** table);
-using JcDisposeInterfaceProc = std::uint32_t (*)(JobControlInterface* table);
+// The exports take the table untyped, as the library declares them.
+using JcGetInterfaceProc = std::uint32_t (*)(std::uint32_t version, void** table);
+using JcDisposeInterfaceProc = std::uint32_t (*)(void* table);
 
 // ---- Attributes ----
 // How an attribute's value is carried.

@@ -329,8 +329,10 @@ void PlugApplyUiControlFlags(SettingsContext* ctx) {
     if (module == nullptr) continue;
     auto get = reinterpret_cast<UiCtrlGetInterfaceProc>(GetProcAddress(module, kUiCtrlGetExport));
     auto dispose = reinterpret_cast<UiCtrlDisposeInterfaceProc>(GetProcAddress(module, kUiCtrlDisposeExport));
+    void* raw = nullptr;
     UiControlInterface* iface = nullptr;
-    if (get != nullptr && dispose != nullptr && get(kUiCtrlVersion, &iface) && iface != nullptr) {
+    if (get != nullptr && dispose != nullptr && get(kUiCtrlVersion, &raw) &&
+        (iface = static_cast<UiControlInterface*>(raw)) != nullptr) {
       void* instance = nullptr;
       BOOL opened = iface->open(ctx->printer, &instance);
       if (opened && instance != nullptr) {

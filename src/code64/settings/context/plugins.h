@@ -73,8 +73,9 @@ struct UiControlInterface {
   void (*close)(void* instance);
   BOOL (*ask)(void* instance, std::uint32_t function, std::uint32_t* claimed);
 };
-using UiCtrlGetInterfaceProc = BOOL (*)(std::uint32_t version, UiControlInterface** iface);
-using UiCtrlDisposeInterfaceProc = BOOL (*)(UiControlInterface* iface);
+// The exports take the interface untyped, as the plug-in declares them.
+using UiCtrlGetInterfaceProc = BOOL (*)(std::uint32_t version, void** iface);
+using UiCtrlDisposeInterfaceProc = BOOL (*)(void* iface);
 
 // Items 541 and 542 := whether a UI-control plug-in claims the copy guard
 // and the watermark; a claimed function's own switch (79, 60) := 0.

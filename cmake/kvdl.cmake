@@ -53,3 +53,42 @@ function(kvdl_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}")
 endfunction()
+
+# kvdl_resource_blob(NAME OUT_VAR FILE.rct...): a build step (custom target
+# NAME) that compiles the resource descriptions into one blob with kvdlrc;
+# OUT_VAR receives the blob's path. kvdlrc's depfile lists the .rct files and
+# every file they name, so a change to any of them recompiles the blob.
+function(kvdl_resource_blob name out_var)
+  set(rct)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(abs "${f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND rct "${abs}")
+  endforeach()
+  set(blob "${CMAKE_CURRENT_BINARY_DIR}/${name}.kvdlrsrc")
+  add_custom_command(OUTPUT "${blob}"
+    COMMAND kvdlrc -o "${blob}" --depfile "${blob}.d" ${rct}
+    DEPENDS kvdlrc ${rct}
+    DEPFILE "${blob}.d"
+    COMMENT "Compiling resources ${name}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS "${blob}")
+  set(${out_var} "${blob}" PARENT_SCOPE)
+endfunction()
+
+# kvdl_resources(TARGET FILE.rct...): compiles the resource descriptions and
+# attaches the blob to the target's file as the section .kvdlrsrc after every
+# link. The blob is a link dependency of the target, so a new blob relinks the
+# target and attaches it again.
+find_program(KVDL_OBJCOPY NAMES objcopy llvm-objcopy REQUIRED)
+function(kvdl_resources target)
+  if(NOT ARGN)
+    return()
+  endif()
+  kvdl_resource_blob(${target}_resources blob ${ARGN})
+  add_dependencies(${target} ${target}_resources)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${blob}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${KVDL_OBJCOPY}" --add-section ".kvdlrsrc=${blob}"
+            --set-section-flags ".kvdlrsrc=noload,readonly" "$<TARGET_FILE:${target}>"
+    VERBATIM)
+endfunction()

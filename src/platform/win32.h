@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "platform/gdi_objects.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/sync.h"

@@ -126,3 +126,14 @@ inline constexpr DWORD DM_PANNINGHEIGHT = 0x10000000;
 inline constexpr DWORD DM_DISPLAYFIXEDOUTPUT = 0x20000000;
 
 inline constexpr WORD DM_SPECVERSION = 0x0401;
+
+// Mode flags of DocumentPropertiesW and the driver's DrvDocumentProperties.
+inline constexpr DWORD DM_UPDATE = 1;
+inline constexpr DWORD DM_COPY = 2;
+inline constexpr DWORD DM_PROMPT = 4;
+inline constexpr DWORD DM_MODIFY = 8;
+inline constexpr DWORD DM_ADVANCED = 0x10;
+inline constexpr DWORD DM_OUT_DEFAULT = DM_UPDATE;
+inline constexpr DWORD DM_OUT_BUFFER = DM_COPY;
+inline constexpr DWORD DM_IN_PROMPT = DM_PROMPT;
+inline constexpr DWORD DM_IN_BUFFER = DM_MODIFY;

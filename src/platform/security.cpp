@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/facts.h"
+#include "platform/handles.h"
 #include "platform/lasterror.h"
 #include "platform/text.h"
 
@@ -24,13 +25,18 @@ struct Token {
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-2));
 
-Token* AsToken(HANDLE h) {
-  auto* t = static_cast<Token*>(h);
-  if (!t || h == kCurrentProcess || h == kCurrentThread) return nullptr;
-  return t->magic == kTokenMagic ? t : nullptr;
+// Tokens are rows of the process handle table, so CloseHandle closes them and
+// a handle of another kind is never taken for a token.
+Token* AsToken(HANDLE h) { return static_cast<Token*>(plat::HandleObject(h, plat::HandleKind::Token)); }
+
+BOOL CloseToken(void* object) {
+  delete static_cast<Token*>(object);
+  return TRUE;
 }
 
-HANDLE NewToken(const std::u16string& user) { return new Token{kTokenMagic, user}; }
+HANDLE NewToken(const std::u16string& user) {
+  return plat::NewHandle(plat::HandleKind::Token, CloseToken, new Token{kTokenMagic, user});
+}
 
 bool SidValid(PSID sid) {
   auto* s = static_cast<const SID*>(sid);
@@ -106,16 +112,7 @@ extern "C" BOOL RevertToSelf() {
   return TRUE;
 }
 
-extern "C" BOOL CloseTokenHandle(HANDLE token) {
-  Token* t = AsToken(token);
-  if (!t) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  t->magic = 0;
-  delete t;
-  return TRUE;
-}
+extern "C" BOOL CloseTokenHandle(HANDLE token) { return plat::CloseHandleOf(token, plat::HandleKind::Token); }
 
 extern "C" BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1,
                                          DWORD s2, DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid) {

@@ -95,7 +95,7 @@ BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
 BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);  // ERROR_NO_TOKEN unless impersonating
 BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL level);  // the thread keeps its current identity, as a token
 BOOL RevertToSelf();
-BOOL CloseTokenHandle(HANDLE token);
+BOOL CloseTokenHandle(HANDLE token);  // the same as CloseHandle on a token
 BOOL AllocateAndInitializeSid(PSID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1, DWORD s2,
                               DWORD s3, DWORD s4, DWORD s5, DWORD s6, DWORD s7, PSID* sid);
 PVOID FreeSid(PSID sid);

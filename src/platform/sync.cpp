@@ -27,10 +27,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/handles.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -67,7 +67,6 @@ std::mutex g_tableMutex;
 // by machine folder and file name.
 std::map<std::string, MutexObject*> g_named;
 std::vector<MutexObject*> g_unnamed;
-std::set<MutexHandle*> g_handles;
 
 bool InitShared(SharedMutex* s) {
   pthread_mutexattr_t attr;
@@ -122,18 +121,27 @@ bool NormaliseName(std::u16string_view in, std::u16string& out) {
   return true;
 }
 
-HANDLE NewHandle(MutexObject* obj) {
+// Runs when the handle table ends a mutex handle's row.
+BOOL CloseMutexHandle(void* object) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  auto* mh = static_cast<MutexHandle*>(object);
+  --mh->object->handles;
+  mh->magic = 0;
+  delete mh;
+  return TRUE;
+}
+
+// Mutex handles are rows of the process handle table. Caller holds
+// g_tableMutex.
+HANDLE NewMutexHandle(MutexObject* obj) {
   auto* h = new MutexHandle{kHandleMagic, obj};
   ++obj->handles;
-  g_handles.insert(h);
-  return h;
+  return plat::NewHandle(plat::HandleKind::Mutex, CloseMutexHandle, h);
 }
 
 MutexObject* FromHandle(HANDLE h) {
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  auto* mh = static_cast<MutexHandle*>(h);
-  if (!h || !g_handles.count(mh) || mh->magic != kHandleMagic) return nullptr;
-  return mh->object;
+  auto* mh = static_cast<MutexHandle*>(plat::HandleObject(h, plat::HandleKind::Mutex));
+  return mh && mh->magic == kHandleMagic ? mh->object : nullptr;
 }
 
 enum class OpenMode { kCreate, kOpenExisting };
@@ -291,7 +299,7 @@ HANDLE CreateOrOpen(LPCWSTR name, OpenMode mode, bool initialOwner) {
       if (!obj) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
     if (!obj) return nullptr;
-    h = NewHandle(obj);
+    h = NewMutexHandle(obj);
   }
   if (initialOwner && !existed) Acquire(obj->shared, INFINITE);
   SetLastError(existed && mode == OpenMode::kCreate ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -305,14 +313,8 @@ namespace plat {
 bool IsSyncHandle(HANDLE handle) { return FromHandle(handle) != nullptr; }
 
 bool CloseSyncHandle(HANDLE handle) {
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  auto* mh = static_cast<MutexHandle*>(handle);
-  if (!handle || !g_handles.count(mh) || mh->magic != kHandleMagic) return false;
-  g_handles.erase(mh);
-  --mh->object->handles;
-  mh->magic = 0;
-  delete mh;
-  return true;
+  if (!IsSyncHandle(handle)) return false;
+  return plat::CloseHandleOf(handle, plat::HandleKind::Mutex) != FALSE;
 }
 
 }  // namespace plat
@@ -351,12 +353,6 @@ extern "C" BOOL ReleaseMutex(HANDLE mutex) {
   return TRUE;
 }
 
-// Until the general kernel-handle table joins in, CloseHandle knows mutexes.
-extern "C" BOOL CloseHandle(HANDLE handle) {
-  if (plat::CloseSyncHandle(handle)) return TRUE;
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
 
 // Critical sections: a recursive pthread mutex allocated at initialisation,
 // with a bounded spin of try-locks before blocking.

@@ -1,6 +1,7 @@
 // Named mutexes shared between the processes of one machine folder, and
 // critical sections inside one process.
 #pragma once
+#include "platform/handles.h"  // CloseHandle
 #include "platform/security.h"
 #include "platform/types.h"
 
@@ -40,7 +41,6 @@ HANDLE OpenMutexW(DWORD access, BOOL inheritHandle, LPCWSTR name);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 // Fails with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 BOOL ReleaseMutex(HANDLE mutex);
-BOOL CloseHandle(HANDLE handle);
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD spinCount);
 void EnterCriticalSection(LPCRITICAL_SECTION cs);
@@ -50,10 +50,10 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 
 namespace plat {
 
-// Closes a mutex handle made by CreateMutexW or OpenMutexW. Returns false
-// (and touches nothing) when the handle is not one of them, so a general
-// CloseHandle can try each kind of handle in turn. Closing does not release a
-// mutex the calling thread owns, as on Windows.
+// Closes a mutex handle made by CreateMutexW or OpenMutexW, as CloseHandle
+// does (mutex handles are rows of the handle table, handles.h). Returns false
+// when the handle is not one of them. Closing does not release a mutex the
+// calling thread owns, as on Windows.
 bool CloseSyncHandle(HANDLE handle);
 // True when the handle is a live mutex handle of this process.
 bool IsSyncHandle(HANDLE handle);

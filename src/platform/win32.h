@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/facts.h"
 #include "platform/modules.h"
+#include "platform/handles.h"
 #include "platform/security.h"
 #include "platform/clock.h"
 #include "platform/files.h"

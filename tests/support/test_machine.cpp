@@ -22,6 +22,7 @@ TestMachine::TestMachine() {
   plat::SetProcessUser(u"");
   plat::SetThreadIdentity(u"");
   plat::SetProcessCodePage(1252);
+  plat::UseRealClock();
 }
 
 TestMachine::~TestMachine() {

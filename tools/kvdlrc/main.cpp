@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "rct.h"
@@ -69,7 +70,9 @@ int main(int argc, char** argv) {
   }
   if (!depfile.empty()) {
     std::string dep = DepEscape(output) + ":";
-    for (const auto& f : set.inputs) dep += " \\\n  " + DepEscape(f);
+    std::set<std::string> listed;
+    for (const auto& f : set.inputs)
+      if (listed.insert(f).second) dep += " \\\n  " + DepEscape(f);
     dep += "\n";
     if (!WriteFile(depfile, dep.data(), dep.size())) {
       std::fprintf(stderr, "kvdlrc: error: cannot write %s\n", depfile.c_str());

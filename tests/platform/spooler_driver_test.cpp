@@ -1,0 +1,225 @@
+// Driver information, the routing of DocumentPropertiesW,
+// DeviceCapabilitiesW and printer events to the printer's configuration
+// DLL, and the identity switches of RevertToPrinterSelf /
+// ImpersonatePrinterClient.
+#include <cstring>
+
+#include "spooler_fixture.h"
+
+namespace {
+
+using kvdltest::AsUser;
+using kvdltest::SpoolerTest;
+
+// What the stand-in configuration DLL saw.
+struct Seen {
+  HANDLE printer = nullptr;
+  std::u16string device;
+  DEVMODEW* out = nullptr;
+  DEVMODEW* in = nullptr;
+  DWORD mode = 0;
+  WORD cap = 0;
+  std::vector<std::pair<std::u16string, INT>> events;
+  bool openedDuringEvent = false;
+  bool failInitialize = false;
+  bool leaveAsSpooler = false;
+};
+Seen g_seen;
+
+LONG FakeDocumentProperties(HWND, HANDLE h, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
+  g_seen.printer = h;
+  g_seen.device = device ? device : u"";
+  g_seen.out = out;
+  g_seen.in = in;
+  g_seen.mode = mode;
+  return mode == 0 ? 1236 : 1;
+}
+
+DWORD FakeDeviceCapabilities(HANDLE h, LPWSTR device, WORD cap, PVOID, DEVMODEW*) {
+  g_seen.printer = h;
+  g_seen.device = device ? device : u"";
+  g_seen.cap = cap;
+  return cap == 18 ? 3 : 0xFFFFFFFFu;
+}
+
+BOOL FakePrinterEvent(LPWSTR name, INT event, DWORD, LPARAM) {
+  g_seen.events.emplace_back(name, event);
+  HANDLE h = nullptr;
+  g_seen.openedDuringEvent = OpenPrinterW(name, &h, nullptr);
+  if (h) ClosePrinter(h);
+  if (g_seen.leaveAsSpooler) RevertToPrinterSelf();
+  if (event == PRINTER_EVENT_INITIALIZE && g_seen.failInitialize) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+class ConfigDllTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    g_seen = Seen{};
+    SpoolerTest::SetUp();
+  }
+  void TearDown() override { plat::UnregisterModule(u"kvdlui.dll"); }
+  static void Register(bool withExports) {
+    std::vector<plat::ModuleExport> exports = {{"Unrelated", reinterpret_cast<void*>(&FakePrinterEvent)}};
+    if (withExports)
+      exports = {{"DrvDocumentProperties", reinterpret_cast<void*>(&FakeDocumentProperties)},
+                 {"DrvDeviceCapabilities", reinterpret_cast<void*>(&FakeDeviceCapabilities)},
+                 {"DrvPrinterEvent", reinterpret_cast<void*>(&FakePrinterEvent)}};
+    plat::RegisterModule(u"kvdlui.dll", exports, nullptr, nullptr, 0, plat::DriverDirectory());
+  }
+};
+
+TEST_F(SpoolerTest, DriverInfoNamesTheFilesInTheDriverDirectory) {
+  HANDLE h = Open(kPrinter);
+  const std::u16string dir = plat::DriverDirectory() + u"\\";
+  auto l2 = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(h, nullptr, 2, b, cb, need); });
+  ASSERT_FALSE(l2.empty());
+  const auto* d2 = reinterpret_cast<const DRIVER_INFO_2W*>(l2.data());
+  EXPECT_EQ(d2->cVersion, 3u);
+  EXPECT_EQ(std::u16string(d2->pName), kDriver);
+  EXPECT_EQ(std::u16string(d2->pDataFile), dir + u"model.kpd");
+
+  std::u16string env = KVDL_SPOOL_ENVIRONMENT;
+  auto l3 = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(h, env.data(), 3, b, cb, need); });
+  ASSERT_FALSE(l3.empty());
+  const auto* d3 = reinterpret_cast<const DRIVER_INFO_3W*>(l3.data());
+  EXPECT_EQ(std::u16string(d3->pDriverPath), dir + u"kvdlgr.dll");
+  EXPECT_EQ(std::u16string(d3->pConfigFile), dir + u"kvdlui.dll");
+  std::vector<std::u16string> deps;
+  for (const WCHAR* f = d3->pDependentFiles; f && *f; f += plat::WLen(f) + 1) deps.push_back(f);
+  EXPECT_EQ(deps, (std::vector<std::u16string>{dir + u"stsdat64.dll", dir + u"kvdlexc.dll"}));
+
+  std::u16string other = u"Windows NT x86";
+  DWORD need = 0;
+  EXPECT_FALSE(GetPrinterDriverW(h, other.data(), 3, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_ENVIRONMENT});
+  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 1, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_LEVEL});
+
+  auto dirBuf = TwoCall(
+      [&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverDirectoryW(nullptr, nullptr, 1, b, cb, n); });
+  EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(dirBuf.data())), u"C:\\Windows\\System32\\spool\\drivers\\x64");
+  ClosePrinter(h);
+}
+
+TEST_F(ConfigDllTest, WithoutTheDriverCallsFailAsWindowsDoes) {
+  // No configuration DLL at all.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, std::u16string(kPrinter).data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+  // A DLL without the exports.
+  Register(false);
+  HANDLE h = Open(kPrinter);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_SUPPORTED});
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, 18, nullptr, nullptr), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_NOT_SUPPORTED});
+  ClosePrinter(h);
+}
+
+TEST_F(ConfigDllTest, DocumentPropertiesReachesTheDriver) {
+  Register(true);
+  HANDLE h = Open(kPrinter);
+  DEVMODEW in{}, out{};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, nullptr, 0), 1236);
+  EXPECT_EQ(g_seen.printer, h);
+  EXPECT_EQ(g_seen.device, kPrinter);
+  std::u16string device = u"office";
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, device.data(), &out, &in, DM_IN_BUFFER | DM_OUT_BUFFER), 1);
+  EXPECT_EQ(g_seen.device, device);
+  EXPECT_EQ(g_seen.out, &out);
+  EXPECT_EQ(g_seen.in, &in);
+  EXPECT_EQ(g_seen.mode, DM_IN_BUFFER | DM_OUT_BUFFER);
+  // Without a handle the spooler opens the printer by name for the call.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, device.data(), nullptr, nullptr, 0), 1236);
+  EXPECT_NE(g_seen.printer, nullptr);
+  EXPECT_NE(g_seen.printer, h);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, std::u16string(u"Nobody").data(), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+  ClosePrinter(h);
+}
+
+TEST_F(ConfigDllTest, DeviceCapabilitiesReachesTheDriver) {
+  Register(true);
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, u"FILE:", 18, nullptr, nullptr), 3);
+  EXPECT_EQ(g_seen.cap, 18);
+  EXPECT_EQ(g_seen.device, kPrinter);
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, 99, nullptr, nullptr), -1);
+}
+
+TEST_F(ConfigDllTest, PrinterEventsReachTheDriver) {
+  Register(true);
+  AsUser as(u"admin");
+  HANDLE h = AddPrinter(u"Lab", kDriver, 0, nullptr, u"LabShare");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(g_seen.openedDuringEvent);
+  std::u16string conn = u"\\\\SRV\\LabShare";
+  ASSERT_TRUE(AddPrinterConnectionW(conn.data()));
+  ASSERT_TRUE(DeletePrinterConnectionW(conn.data()));
+  ASSERT_TRUE(DeletePrinter(h));
+  ClosePrinter(h);
+  using E = std::pair<std::u16string, INT>;
+  EXPECT_EQ(g_seen.events, (std::vector<E>{{u"Lab", PRINTER_EVENT_INITIALIZE},
+                                           {conn, PRINTER_EVENT_ADD_CONNECTION},
+                                           {conn, PRINTER_EVENT_DELETE_CONNECTION},
+                                           {u"Lab", PRINTER_EVENT_DELETE}}));
+}
+
+TEST_F(ConfigDllTest, RefusedInitialisationLeavesNoPrinter) {
+  Register(true);
+  g_seen.failInitialize = true;
+  AsUser as(u"admin");
+  EXPECT_EQ(AddPrinter(u"Lab", kDriver), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  EXPECT_EQ(Open(u"Lab"), nullptr);
+}
+
+TEST_F(ConfigDllTest, DriverEventsDoNotChangeTheCallersIdentity) {
+  Register(true);
+  g_seen.leaveAsSpooler = true;
+  AsUser as(u"admin");
+  HANDLE h = AddPrinter(u"Lab", kDriver);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(plat::CurrentUserName(), u"admin");
+  EXPECT_TRUE(DeletePrinter(h));
+  EXPECT_EQ(plat::CurrentUserName(), u"admin");
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, RevertAndImpersonateRestoreTheIdentity) {
+  for (const char16_t* start : {u"", u"alice", u"admin"}) {
+    SCOPED_TRACE(plat::ToUtf8(start));
+    AsUser as(start);
+    const std::u16string before = plat::CurrentUserName();
+    HANDLE outer = RevertToPrinterSelf();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(plat::CurrentUserName(), u"SYSTEM");
+    EXPECT_TRUE(plat::CurrentUserIsAdmin());
+    HANDLE inner = RevertToPrinterSelf();  // nested: stays the spooler
+    EXPECT_TRUE(ImpersonatePrinterClient(inner));
+    EXPECT_EQ(plat::CurrentUserName(), u"SYSTEM");
+    EXPECT_TRUE(ImpersonatePrinterClient(outer));
+    EXPECT_EQ(plat::CurrentUserName(), before);
+    EXPECT_EQ(plat::ThreadIdentity(), std::u16string(start));
+    // A token is used once; a made-up one is refused and changes nothing.
+    EXPECT_FALSE(ImpersonatePrinterClient(outer));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+    EXPECT_FALSE(ImpersonatePrinterClient(nullptr));
+    EXPECT_EQ(plat::CurrentUserName(), before);
+  }
+}
+
+TEST_F(SpoolerTest, RightsFollowTheIdentityAtOpen) {
+  // A user's thread that reverts to the spooler opens with administer rights.
+  HANDLE token = RevertToPrinterSelf();
+  HANDLE h = Open(kPrinter, PRINTER_ALL_ACCESS);
+  ASSERT_TRUE(ImpersonatePrinterClient(token));
+  ASSERT_NE(h, nullptr);
+  BYTE b = 1;
+  EXPECT_EQ(SetPrinterDataW(h, std::u16string(u"X").data(), REG_BINARY, &b, 1), DWORD{ERROR_SUCCESS});
+  ClosePrinter(h);
+}
+
+}  // namespace

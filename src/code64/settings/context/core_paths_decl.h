@@ -7,6 +7,6 @@
 const WCHAR* CtxGetDriverIniPath(SettingsContext* ctx);
 const WCHAR* CtxGetDriverName(SettingsContext* ctx);
 const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx);
-WCHAR* CtxGetDriverDir(SettingsContext* ctx);
-int IniGetInt(const WCHAR* section, const WCHAR* key, int defaultValue, const WCHAR* file);
+const WCHAR* CtxGetDriverDir(SettingsContext* ctx);
+UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
 int PrnGetData(HANDLE printer, void* buffer, DWORD size, const WCHAR* valueName);

@@ -19,7 +19,7 @@ WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c + (u
 
 const WCHAR* CtxGetResourceDllPath(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";
-  WCHAR* dir = CtxGetDriverDir(ctx);
+  const WCHAR* dir = CtxGetDriverDir(ctx);
   if (dir == nullptr) return u"";
   // The path is built in the work area's driver-directory buffer.
   WCHAR* path = ctx->work->driverDir;

@@ -2,6 +2,7 @@
 #include "code64/settings/context/res_strings.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/layer_ops.h"

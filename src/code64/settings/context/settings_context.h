@@ -18,6 +18,7 @@ inline constexpr int kPrinterNameChars = 260;
 inline constexpr int kPathChars = 260;
 inline constexpr int kDriverIniPathChars = 261;
 inline constexpr int kModelsKeyChars = 33;
+inline constexpr int kUserNameChars = 257;
 
 // ---- Caller kinds (32-bit, given at creation, kept in the work area) ----
 enum CallerKind : std::uint32_t {
@@ -207,6 +208,9 @@ struct SettingsWorkArea {
   ApiState* apiState;        // set by the settings API, null elsewhere
   void* pendingFontTable;    // freed on destruction when set
   HANDLE uiDrawHandles[2];   // the UI DLL's drawing handles, deleted on destruction
+  // The identity the context was created for; a parked context is handed
+  // only to a request of the same identity.
+  WCHAR creatorUser[kUserNameChars];
   FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];
 };
 

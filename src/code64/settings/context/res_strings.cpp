@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/layer_ops.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -78,9 +79,6 @@ void WidenAscii(WCHAR* dst, int capacity, const char* src) {
 
 std::int32_t Raw(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx, id)); }
 
-bool IsApiContext(SettingsContext* ctx) {
-  return ctx->work != nullptr && (ctx->work->callerKind & (CallerKindExc | CallerKindDrvApi)) != 0;
-}
 
 // Kind 2: " (width x length unit)" after the slot name or the loaded text.
 void DecoratePaperSize(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buffer, int capacity) {
@@ -204,7 +202,7 @@ void DecorateCustomMedia(SettingsContext* ctx, std::uint16_t itemId, WCHAR* buff
   }
   WCHAR name[kCustomMediaNameChars] = {};
   if (CtxGetItemText(ctx, CtxFindItem(ctx, itemId), name, kCustomMediaNameChars) == nullptr || name[0] == 0) return;
-  if (IsApiContext(ctx)) {
+  if (CtxGetLibraryHost() == CtxLibraryHost::Api) {
     // Applications get the name as ANSI text of fewer bytes than the
     // capacity, never with half a double-byte character.
     char ansi[kCustomMediaNameChars * 2];

@@ -1,5 +1,4 @@
-// The public DEVMODEW record (220 bytes), its dmFields flags and the mode
-// flags of DocumentPropertiesW.
+// The public DEVMODEW record (220 bytes) and its dmFields flags.
 #pragma once
 #include <cstddef>
 

@@ -2,7 +2,6 @@
 // Windows handles, and are never reused, so a handle closed twice is reported
 // invalid instead of closing someone else's object.
 #include "platform/handles.h"
-#include "platform/sync.h"
 
 #include <map>
 #include <mutex>
@@ -81,10 +80,4 @@ std::size_t OpenHandleCount() {
 
 }  // namespace plat
 
-// Mutex handles still live in the synchronisation code's own table until it
-// joins this one; CloseHandle tries that table when the handle is not a row.
-extern "C" BOOL CloseHandle(HANDLE h) {
-  plat::HandleKind kind{};
-  if (!plat::HandleKindOf(h, kind) && plat::CloseSyncHandle(h)) return TRUE;
-  return plat::CloseRow(h, true, plat::HandleKind::File);
-}
+extern "C" BOOL CloseHandle(HANDLE h) { return plat::CloseRow(h, true, plat::HandleKind::File); }

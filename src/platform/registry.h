@@ -13,7 +13,6 @@
 // read HKEY_LOCAL_MACHINE and write their own HKEY_CURRENT_USER. Asking for a
 // write right the caller lacks fails with ERROR_ACCESS_DENIED.
 #pragma once
-#include "platform/regtypes.h"
 #include "platform/security.h"
 #include "platform/types.h"
 
@@ -23,6 +22,14 @@ using LSTATUS = LONG;
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
 inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u));
 
+// Value types.
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+inline constexpr DWORD REG_QWORD = 11;
 
 // Access rights (READ_CONTROL and the generic rights are in security.h).
 inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
@@ -33,6 +40,10 @@ inline constexpr REGSAM KEY_NOTIFY = 0x0010;
 inline constexpr REGSAM KEY_CREATE_LINK = 0x0020;
 inline constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
 inline constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
+inline constexpr REGSAM DELETE = 0x00010000;
+inline constexpr REGSAM WRITE_DAC = 0x00040000;
+inline constexpr REGSAM WRITE_OWNER = 0x00080000;
+inline constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
 inline constexpr REGSAM KEY_READ = 0x00020019;
 inline constexpr REGSAM KEY_WRITE = 0x00020006;
 inline constexpr REGSAM KEY_EXECUTE = 0x00020019;

@@ -7,7 +7,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/units.h"
 #include "item_context.h"
-#include "layer_ops_fixture.h"
+#include "seams_fixture.h"
 
 namespace {
 

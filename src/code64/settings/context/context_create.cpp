@@ -8,6 +8,7 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/item_tables.h"
+#include "code64/settings/context/languages.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -118,9 +119,8 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   const ModelEntry* model = CtxFindModelEntry(ctx, work->driverName);
   work->modelFlags = model != nullptr ? model->flags : 0;
   const CtxBuildSeams* seams = CtxGetBuildSeams();
-  if (seams->helpLanguageCode != nullptr) {
-    CopyText(work->languageCode, kLanguageCodeChars, seams->helpLanguageCode(ctx));
-  }
+  CopyText(work->languageCode, kLanguageCodeChars,
+           seams->helpLanguageCode != nullptr ? seams->helpLanguageCode(ctx) : CtxGetHelpLanguageCode(ctx));
   work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   work->lockDefault = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   if (work->openSnapshot == nullptr || work->lockDefault == nullptr) return false;

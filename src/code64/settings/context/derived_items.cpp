@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "code64/settings/context/layer_ops.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 
@@ -18,7 +18,7 @@ constexpr std::uint32_t kSaveChangedOnly = 2;
 
 std::uint32_t CtxLoadChapterSettings(SettingsContext* ctx) {
   std::uint32_t value = 1;
-  CoreSendEvent(ctx, kEventLoadChapters, &value);
+  SeamSendEvent(ctx, kEventLoadChapters, &value);
   return value;
 }
 
@@ -31,34 +31,33 @@ std::uint32_t CtxGetLastIniError(SettingsContext* ctx) {
 }
 
 void CtxSaveWorkItemsToIni(SettingsContext* ctx) {
-  const SettingsLayerOps& ops = CtxGetLayerOps();
-  if (ops.SyncSaveArea != nullptr) ops.SyncSaveArea(ctx, kAreaWork, kSaveChangedOnly);
+  if (CtxSeams().syncSaveArea != nullptr) CtxSeams().syncSaveArea(ctx, kAreaWork, kSaveChangedOnly);
 }
 
 const void* CtxGetItemNode(SettingsContext* ctx, std::uint16_t itemId) {
-  const SettingsLayerOps& ops = CtxGetLayerOps();
-  return ops.MdlFindItemNode != nullptr ? ops.MdlFindItemNode(itemId, ctx) : nullptr;
+  auto find = CtxSeams().mdlFindItemNode;
+  return find != nullptr ? find(itemId, ctx) : nullptr;
 }
 
 int CtxEvalItemNode(SettingsContext* ctx, std::uint16_t itemId) {
   if (itemId == 0) return 0;
   const void* node = CtxGetItemNode(ctx, itemId);
-  const SettingsLayerOps& ops = CtxGetLayerOps();
-  if (node == nullptr || ops.RuleIsDisabled == nullptr) return 0;
-  return ops.RuleIsDisabled(node, 0, ctx) != 0 ? 1 : 0;
+  auto disabled = CtxSeams().ruleIsDisabled;
+  if (node == nullptr || disabled == nullptr) return 0;
+  return disabled(node, 0, ctx) != 0 ? 1 : 0;
 }
 
 int CtxIsSortAvailable(SettingsContext* ctx) {
-  const SettingsLayerOps& ops = CtxGetLayerOps();
-  if (ops.PjlListAllowedValues == nullptr) return 0;
+  auto list = CtxSeams().pjlListAllowedValues;
+  if (list == nullptr) return 0;
   std::int32_t count = 0;
-  if (ops.PjlListAllowedValues(ctx, kItemSortType, 0, nullptr, &count) != 1 || count <= 0) return 0;
+  if (list(ctx, kItemSortType, 0, nullptr, &count) != 1 || count <= 0) return 0;
   auto* values = static_cast<std::int32_t*>(MemAllocZero(static_cast<std::size_t>(count) * sizeof(std::int32_t)));
   if (values == nullptr) return 0;
   // The second answer may list fewer values than the first; never more than
   // the buffer holds are read.
   std::int32_t listed = 0;
-  ops.PjlListAllowedValues(ctx, kItemSortType, count, values, &listed);
+  list(ctx, kItemSortType, count, values, &listed);
   listed = std::clamp(listed, 0, count);
   int onlyZero = listed == 1 && values[0] == 0;
   MemFree(values);

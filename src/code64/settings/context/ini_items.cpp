@@ -2,10 +2,12 @@
 // and printer data.
 #include <initializer_list>
 
-#include "code64/settings/context/core_paths_decl.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/languages.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 
 namespace {
 

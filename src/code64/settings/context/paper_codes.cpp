@@ -1,9 +1,9 @@
 // Output and fit paper codes and the geometry a paper change implies.
-#include "code64/settings/context/paper_codes.h"
+#include "code64/settings/context/library_seams.h"
 
 #include <algorithm>
 
-#include "code64/settings/context/layer_ops.h"
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
@@ -49,7 +49,7 @@ int CtxUsesLetterPapers(SettingsContext* ctx) {
 std::int32_t CtxGetFitPaperCode(SettingsContext* ctx) {
   // Without a module to answer, the class stays 0: the larger paper.
   std::uint32_t sizeClass = 0;
-  CoreSendEvent(ctx, kEventFitPaperClass, &sizeClass);
+  SeamSendEvent(ctx, kEventFitPaperClass, &sizeClass);
   bool letter = CtxUsesLetterPapers(ctx) != 0;
   if (sizeClass == 1) return letter ? kPaperLetter : kPaperA4;
   return letter ? kPaperTabloid : kPaperA3;
@@ -76,16 +76,16 @@ std::int32_t CtxGetOutputPaperCode(SettingsContext* ctx) {
 }
 
 void CtxApplyPaperChange(SettingsContext* ctx, int kind) {
-  const SettingsLayerOps& ops = CtxGetLayerOps();
+  const SettingsSeams& ops = CtxSeams();
   switch (static_cast<PaperChange>(kind)) {
     case PaperChange::PaperSetting: {
-      if (ops.DmSetSrcPaperOriented != nullptr) {
-        ops.DmSetSrcPaperOriented(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, ctx->block);
+      if (ops.dmSetSrcPaperOriented != nullptr) {
+        ops.dmSetSrcPaperOriented(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, ctx->block);
       }
       std::int32_t out = Value(ctx, kItemOutPaperSize);
       bool fit = IsFitCode(out);
       std::int32_t dst = fit ? CtxGetFitPaperCode(ctx) : out;
-      if (ops.DmSetDstPaperOriented != nullptr) ops.DmSetDstPaperOriented(dst, kItemOutPaperSize, ctx, ctx->block);
+      if (ops.dmSetDstPaperOriented != nullptr) ops.dmSetDstPaperOriented(dst, kItemOutPaperSize, ctx, ctx->block);
       if (fit || (Value(ctx, kItemFuncSelectScale) == 1 && Value(ctx, kItemScaleType) == 2)) {
         // A zero source size has no fit scale: the scales stay at 100 rather
         // than taking the -1 of a division by zero.
@@ -107,8 +107,8 @@ void CtxApplyPaperChange(SettingsContext* ctx, int kind) {
     case PaperChange::LoadSourceSlot:
     case PaperChange::LoadOutputSlot: {
       std::int32_t paper = Value(ctx, kind == 3 ? kItemPaperSize : kItemOutPaperSize);
-      if (paper >= kPaperFreeSizeSlot1 && paper <= kPaperFreeSizeSlot10 && ops.PrsLoadFreeSize != nullptr) {
-        ops.PrsLoadFreeSize(ctx, paper - kPaperFreeSizeSlot1);
+      if (paper >= kPaperFreeSizeSlot1 && paper <= kPaperFreeSizeSlot10 && ops.prsLoadFreeSize != nullptr) {
+        ops.prsLoadFreeSize(ctx, paper - kPaperFreeSizeSlot1);
       }
       break;
     }

@@ -1,8 +1,8 @@
 // The language resource DLL of a context: its path and its lifetime.
-#include "code64/settings/context/core_paths_decl.h"
 #include "code64/settings/context/languages.h"
-#include "code64/settings/context/layer_ops.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_paths.h"
 #include "platform/modules.h"
 
 namespace {
@@ -28,8 +28,8 @@ const WCHAR* CtxGetResourceDllPath(SettingsContext* ctx) {
     for (; dir[i] != 0 && i + 1 < static_cast<std::size_t>(kPathChars); ++i) path[i] = dir[i];
     path[i] = 0;
   }
-  const SettingsLayerOps& ops = CtxGetLayerOps();
-  const WCHAR* name = ops.MdlGetUiResDllName != nullptr ? ops.MdlGetUiResDllName(ctx) : nullptr;
+  auto resDllName = CtxSeams().mdlGetUiResDllName;
+  const WCHAR* name = resDllName != nullptr ? resDllName(ctx) : nullptr;
   if (name == nullptr || name[0] == 0) {
     path[0] = 0;
     return path;

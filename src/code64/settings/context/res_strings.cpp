@@ -1,13 +1,13 @@
 // Resource strings, their decorations and fixed-point number texts.
-#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/context_seams.h"
 
 #include <cstdio>
 #include <iterator>
 
-#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/languages.h"
-#include "code64/settings/context/layer_ops.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
@@ -95,7 +95,7 @@ void DecoratePaperSize(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
     for (int lengthFlag = 0; lengthFlag < 2; ++lengthFlag) {
       std::int32_t& v = sizes[lengthFlag];
       std::int32_t* lim = limits[lengthFlag];
-      if (CoreGetFreeSizeLimits(ctx, slot.tray, slot.orientation, &lim[0], &lim[1], lengthFlag)) {
+      if (SeamGetFreeSizeLimits(ctx, slot.tray, slot.orientation, &lim[0], &lim[1], lengthFlag)) {
         if (v > lim[1]) {
           v = lim[1];
         } else if (v < lim[0]) {
@@ -175,7 +175,7 @@ void DecorateSizeRange(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
     } else {
       int lengthFlag = stringId == 13273 || stringId == 13274 ? 1 : 0;
       std::int32_t lim[2] = {0, 0};
-      if (!CoreGetFreeSizeLimits(ctx, Raw(ctx, trayItem), Raw(ctx, orientItem), &lim[0], &lim[1], lengthFlag)) {
+      if (!SeamGetFreeSizeLimits(ctx, Raw(ctx, trayItem), Raw(ctx, orientItem), &lim[0], &lim[1], lengthFlag)) {
         lim[0] = 0;
         lim[1] = 0;
       }
@@ -257,7 +257,7 @@ void ResDecorateString(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
       if (text == nullptr) break;
       CopyBounded(text, kScratchTextChars, buffer);
       ModuleTextEvent event{stringId, text};
-      CoreSendEvent(ctx, kEventModuleText, &event);
+      SeamSendEvent(ctx, kEventModuleText, &event);
       text[kScratchTextChars - 1] = 0;
       CopyBounded(buffer, capacity, text);
       MemFree(text);

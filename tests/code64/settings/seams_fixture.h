@@ -1,12 +1,12 @@
-// Stand-ins of the later layers' operations for tests: each records its calls
-// and answers from fields a test sets. Installed for the fixture's lifetime.
+// Stand-ins of the later layers' seams for tests: each records its calls and
+// answers from fields a test sets. Installed for the fixture's lifetime.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "code64/settings/context/layer_ops.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace kvdltest {
@@ -42,8 +42,9 @@ class LayerFixture {
  public:
   LayerFixture() {
     FakeLayers::Current() = &fake;
-    SettingsLayerOps ops{};
-    ops.UcfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
+    saved_ = CtxSeams();
+    SettingsSeams& ops = CtxSeams();
+    ops.ucfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
       FakeLayers& f = *FakeLayers::Current();
       f.events.push_back(code);
       if (code == 54) *static_cast<std::uint32_t*>(payload) = f.fitClass;
@@ -58,7 +59,7 @@ class LayerFixture {
         t[i] = 0;
       }
     };
-    ops.UcfGetFreeSizeLimits = [](SettingsContext*, std::int32_t tray, std::int32_t, std::int32_t* mn,
+    ops.ucfGetFreeSizeLimits = [](SettingsContext*, std::int32_t tray, std::int32_t, std::int32_t* mn,
                                   std::int32_t* mx, int lengthFlag) {
       FakeLayers& f = *FakeLayers::Current();
       f.limitTrays.push_back(tray);
@@ -67,20 +68,20 @@ class LayerFixture {
       *mx = f.limits[lengthFlag][1];
       return 1;
     };
-    ops.PrsLoadFreeSize = [](SettingsContext*, int index) { FakeLayers::Current()->loadedSlots.push_back(index); };
-    ops.DmSetSrcPaperOriented = [](std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*) {
+    ops.prsLoadFreeSize = [](SettingsContext*, int index) { FakeLayers::Current()->loadedSlots.push_back(index); };
+    ops.dmSetSrcPaperOriented = [](std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*) {
       FakeLayers& f = *FakeLayers::Current();
       f.srcPapers.push_back(paper);
       CtxSetItemValue(ctx, 41, static_cast<std::uint32_t>(f.srcSize[0]));
       CtxSetItemValue(ctx, 40, static_cast<std::uint32_t>(f.srcSize[1]));
     };
-    ops.DmSetDstPaperOriented = [](std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*) {
+    ops.dmSetDstPaperOriented = [](std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*) {
       FakeLayers& f = *FakeLayers::Current();
       f.dstPapers.push_back(paper);
       CtxSetItemValue(ctx, 48, static_cast<std::uint32_t>(f.dstSize[0]));
       CtxSetItemValue(ctx, 47, static_cast<std::uint32_t>(f.dstSize[1]));
     };
-    ops.PjlListAllowedValues = [](SettingsContext*, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
+    ops.pjlListAllowedValues = [](SettingsContext*, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
                                   std::int32_t* count) {
       FakeLayers& f = *FakeLayers::Current();
       EXPECT_EQ(item, 119);
@@ -89,16 +90,18 @@ class LayerFixture {
       for (std::size_t i = 0; i < f.pjlValues.size(); ++i) values[i] = f.pjlValues[i];
       return 0;
     };
-    CtxSetLayerOps(&ops);
   }
   ~LayerFixture() {
-    CtxSetLayerOps(nullptr);
+    CtxSeams() = saved_;
     FakeLayers::Current() = nullptr;
   }
   LayerFixture(const LayerFixture&) = delete;
   LayerFixture& operator=(const LayerFixture&) = delete;
 
   FakeLayers fake;
+
+ private:
+  SettingsSeams saved_;
 };
 
 }  // namespace kvdltest

@@ -38,9 +38,9 @@ struct FakeLayers {
   }
 };
 
-class LayerFixture {
+class SeamsFixture {
  public:
-  LayerFixture() {
+  SeamsFixture() {
     FakeLayers::Current() = &fake;
     saved_ = CtxSeams();
     SettingsSeams& ops = CtxSeams();
@@ -91,12 +91,12 @@ class LayerFixture {
       return 0;
     };
   }
-  ~LayerFixture() {
+  ~SeamsFixture() {
     CtxSeams() = saved_;
     FakeLayers::Current() = nullptr;
   }
-  LayerFixture(const LayerFixture&) = delete;
-  LayerFixture& operator=(const LayerFixture&) = delete;
+  SeamsFixture(const SeamsFixture&) = delete;
+  SeamsFixture& operator=(const SeamsFixture&) = delete;
 
   FakeLayers fake;
 

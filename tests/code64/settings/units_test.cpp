@@ -12,7 +12,7 @@
 namespace {
 
 using kvdltest::ItemContext;
-using kvdltest::LayerFixture;
+using kvdltest::SeamsFixture;
 
 constexpr int kMm = 1;
 constexpr int kInch = 2;
@@ -145,7 +145,7 @@ TEST(PaperCodes, FitAndOutputPaper) {
       {0, 0, 0, 1, 70, 70},
   };
   for (const Case& k : cases) {
-    LayerFixture layers;
+    SeamsFixture layers;
     layers.fake.fitClass = k.fitClass;
     ItemContext c;
     CtxSetItemValue(c.get(), 242, k.driverType);
@@ -161,7 +161,7 @@ TEST(PaperCodes, FitAndOutputPaper) {
 }
 
 TEST(PaperCodes, ExtA4FitNeverActiveInThisBuild) {
-  LayerFixture layers;
+  SeamsFixture layers;
   ItemContext c;
   CtxSetItemValue(c.get(), 348, 8);
   CtxSetItemValue(c.get(), 383, 1);
@@ -190,7 +190,7 @@ TEST(PaperCodes, PaperChangeScales) {
       {"other output paper", 70, 0, 0, {1000, 1000}, {500, 800}, 0xFFFF},
   };
   for (const Case& k : cases) {
-    LayerFixture layers;
+    SeamsFixture layers;
     layers.fake.fitClass = 1;
     for (int i = 0; i < 2; ++i) {
       layers.fake.srcSize[i] = k.src[i];
@@ -214,7 +214,7 @@ TEST(PaperCodes, PaperChangeScales) {
 }
 
 TEST(PaperCodes, PaperChangeLoadsCustomSizeSlots) {
-  LayerFixture layers;
+  SeamsFixture layers;
   ItemContext c;
   CtxSetItemValue(c.get(), 8, 386);
   CtxSetItemValue(c.get(), 46, 393);
@@ -238,7 +238,7 @@ TEST(DerivedItems, SortAvailability) {
       {1, {0, 1, 2}, 1}, {1, {1}, 1}, {1, {0}, 0}, {1, {}, 0}, {0, {0, 1}, 0}, {-1, {0, 1}, 0},
   };
   for (const Case& k : cases) {
-    LayerFixture layers;
+    SeamsFixture layers;
     layers.fake.pjlFirstAnswer = k.firstAnswer;
     layers.fake.pjlValues = k.values;
     ItemContext c;
@@ -252,7 +252,7 @@ TEST(DerivedItems, ChapterSettingsAndLastIniError) {
   ItemContext c;
   EXPECT_EQ(CtxLoadChapterSettings(c.get()), 1u);  // no module changes it
   {
-    LayerFixture layers;
+    SeamsFixture layers;
     CtxLoadChapterSettings(c.get());
     EXPECT_EQ(layers.fake.events, (std::vector<std::uint32_t>{12}));
   }

@@ -152,11 +152,16 @@ void FillTwoPlaceholders(const WCHAR* format, const WCHAR* a, const WCHAR* b, WC
 // Kind 5: the allowed range of a custom size on the page that shows it.
 void DecorateSizeRange(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buffer, int capacity) {
   bool mm = CtxIsDspUnitMm(ctx) != 0;
-  auto* format = static_cast<WCHAR*>(MemAllocZero(static_cast<std::size_t>(capacity) * sizeof(WCHAR)));
+  auto* format = static_cast<WCHAR*>(MemAllocZero(kScratchTextChars * sizeof(WCHAR)));
   auto* minText = static_cast<WCHAR*>(MemAllocZero(kNumberTextChars * sizeof(WCHAR)));
   auto* maxText = static_cast<WCHAR*>(MemAllocZero(kNumberTextChars * sizeof(WCHAR)));
   if (format != nullptr && minText != nullptr && maxText != nullptr) {
-    CopyBounded(format, capacity, buffer);
+    // A format that filled the buffer was cut when it was loaded: fill the
+    // whole format and cut the result instead.
+    CopyBounded(format, kScratchTextChars, buffer);
+    if (static_cast<int>(Length(buffer)) + 1 >= capacity && ctx->resDll != nullptr) {
+      LoadStringW(ctx->resDll, stringId, format, kScratchTextChars);
+    }
     auto page = static_cast<std::uint16_t>(ctx->dialogId & 0xFFFF);
     std::uint16_t trayItem = 0;
     std::uint16_t orientItem = 0;

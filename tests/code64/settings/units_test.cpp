@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/units.h"
@@ -260,6 +261,41 @@ TEST(DerivedItems, ChapterSettingsAndLastIniError) {
   EXPECT_EQ(CtxGetLastIniError(c.get()), 3u);
   EXPECT_EQ(CtxEvalItemNode(c.get(), 8), 0);  // no model
   EXPECT_EQ(CtxGetItemNode(c.get(), 8), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The feature modules' custom-size limits convert plainly; a model node's
+// range is rounded inwards like the free-size range.
+TEST(Units, ControlRanges) {
+  struct Source {
+    static int Limits(SettingsContext*, const ControlEntry*, std::int32_t* mn, std::int32_t* mx) {
+      *mn = 4250;
+      *mx = 14412;
+      return 1;
+    }
+    static int None(SettingsContext*, const ControlEntry*, std::int32_t*, std::int32_t*) { return 0; }
+  };
+  ItemContext c;
+  SettingsSeams saved = CtxSeams();
+  std::int32_t mn = -1, mx = -1;
+  CtxGetControlRange(c.get(), nullptr, &mn, &mx);
+  EXPECT_EQ(mn, -1);
+  EXPECT_EQ(mx, -1);
+
+  CtxSeams().ucfGetControlSizeLimits = Source::None;
+  CtxSeams().mdlGetControlNodeRange = Source::Limits;
+  CtxGetControlRange(c.get(), nullptr, &mn, &mx);
+  EXPECT_EQ(mn, 900);
+  EXPECT_EQ(mx, 3050);
+
+  CtxSeams().ucfGetControlSizeLimits = Source::Limits;
+  CtxGetControlRange(c.get(), nullptr, &mn, &mx);
+  EXPECT_EQ(mn, 900);
+  EXPECT_EQ(mx, 3051);
+  CtxSeams() = saved;
 }
 
 }  // namespace

@@ -43,6 +43,13 @@ struct SettingsSeams {
   // none.
   const WCHAR* (*mdlGetUiResDllName)(SettingsContext* ctx);
   const void* (*mdlFindItemNode)(std::uint16_t itemId, SettingsContext* ctx);
+  // A numeric control's limits in 1200-dpi dots, 1 when found: the custom-size
+  // limits of the feature modules, and the range of the control's model node;
+  // null: none.
+  int (*ucfGetControlSizeLimits)(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                                 std::int32_t* maximum);
+  int (*mdlGetControlNodeRange)(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                                std::int32_t* maximum);
   // The settings API's PJL layer: the allowed values of an item's PJL row (0
   // copied or nothing listed, 1 values exist but the array is missing or too
   // small, -1 no work buffer); null: nothing listed.

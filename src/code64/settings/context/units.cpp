@@ -1,6 +1,7 @@
 // Unit conversions, custom-size ranges and small derived values.
 #include "code64/settings/context/units.h"
 
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {
@@ -13,13 +14,25 @@ enum : std::uint16_t {
   kItemCustomFuncLast = 1493,
 };
 
-// Display value of c 1200-dpi dots, forward (display to dots) in 64 bits so
-// that the search below always ends.
+// Dots of display value i, in 64 bits so that the search for the first
+// covering display value always ends.
 std::uint64_t ForwardDots(int kind, std::uint64_t i) { return kind == 1 ? i * 1200 / 254 : i * 12; }
 
 std::uint32_t ConstSlot(const SettingsContext* ctx, int slot) {
   if (ctx == nullptr || ctx->constants == nullptr) return 0;
   return static_cast<std::uint32_t>(ctx->constants->slot[slot].number);
+}
+
+// The display range inside a dots range: a bound whose way back leaves the
+// dots range moves one display step inwards.
+void RoundedDisplayRange(SettingsContext* ctx, std::int32_t lo, std::int32_t hi, std::int32_t* minimum,
+                                std::int32_t* maximum) {
+  std::int32_t dmin = CtxItemToDisplayUnits(ctx, 0, lo);
+  if (CtxDisplayUnitsToItem(ctx, 0, dmin) < lo) ++dmin;
+  std::int32_t dmax = CtxItemToDisplayUnits(ctx, 0, hi);
+  if (CtxDisplayUnitsToItem(ctx, 0, dmax) > hi) --dmax;
+  if (minimum != nullptr) *minimum = dmin;
+  if (maximum != nullptr) *maximum = dmax;
 }
 
 }  // namespace
@@ -105,17 +118,24 @@ int CtxGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, std::int32_t
   } else {
     return 0;
   }
-  // The display range lies inside the dots range: a bound whose way back
-  // leaves it moves one display step inwards.
-  auto lo = static_cast<std::int32_t>(ConstSlot(ctx, minSlot));
-  auto hi = static_cast<std::int32_t>(ConstSlot(ctx, maxSlot));
-  std::int32_t dmin = CtxItemToDisplayUnits(ctx, 0, lo);
-  if (CtxDisplayUnitsToItem(ctx, 0, dmin) < lo) ++dmin;
-  std::int32_t dmax = CtxItemToDisplayUnits(ctx, 0, hi);
-  if (CtxDisplayUnitsToItem(ctx, 0, dmax) > hi) --dmax;
-  if (minimum != nullptr) *minimum = dmin;
-  if (maximum != nullptr) *maximum = dmax;
+  RoundedDisplayRange(ctx, static_cast<std::int32_t>(ConstSlot(ctx, minSlot)),
+                      static_cast<std::int32_t>(ConstSlot(ctx, maxSlot)), minimum, maximum);
   return 1;
+}
+
+void CtxGetControlRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                        std::int32_t* maximum) {
+  const SettingsSeams& seams = CtxSeams();
+  std::int32_t lo = 0;
+  std::int32_t hi = 0;
+  if (seams.ucfGetControlSizeLimits != nullptr && seams.ucfGetControlSizeLimits(ctx, control, &lo, &hi)) {
+    if (minimum != nullptr) *minimum = CtxItemToDisplayUnits(ctx, 0, lo);
+    if (maximum != nullptr) *maximum = CtxItemToDisplayUnits(ctx, 0, hi);
+    return;
+  }
+  if (seams.mdlGetControlNodeRange != nullptr && seams.mdlGetControlNodeRange(ctx, control, &lo, &hi)) {
+    RoundedDisplayRange(ctx, lo, hi, minimum, maximum);
+  }
 }
 
 int DmNupTypeToKind(std::int32_t nupType, std::int32_t* count) {

@@ -36,6 +36,12 @@ std::int32_t CtxDisplayUnitsToItem(SettingsContext* ctx, std::uint16_t itemId, s
 // driver-constant slots 59-62; 1, or 0 for any other item.
 int CtxGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, std::int32_t* minimum, std::int32_t* maximum);
 
+// A numeric control's range in display units: the custom-size limits of the
+// feature modules, else its model node's range rounded inwards as above;
+// nothing is written without either.
+void CtxGetControlRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                        std::int32_t* maximum);
+
 // The N-up kind of a kdmNUPType value (0 for an unknown type); count gets 2
 // for type 3, else 1.
 int DmNupTypeToKind(std::int32_t nupType, std::int32_t* count);

@@ -138,9 +138,11 @@ enum DrvConst : int {
 };
 
 // ---- Work-area records owned by other parts of the library ----
-// The installed feature modules (rows copied from the DLL's module table).
-struct UcfHookList {
-  void* rows;
+// The installed feature modules: the context's copy of the DLL's module
+// table, each row with its own buffer.
+struct UcfModule;
+struct HookList {
+  UcfModule* rows;
   std::int32_t count;
 };
 // The connection to the job-control library.
@@ -189,7 +191,7 @@ struct SettingsWorkArea {
   std::uint32_t useMutex;    // 1 unless CtxFlagNoMutex
   std::uint32_t checkAdmin;  // 1 unless CtxFlagNoAdminCheck
   std::uint32_t callerKind;
-  UcfHookList hookList;
+  HookList hookList;
   BYTE* lockDefault;  // settings-block-sized administrator lock defaults
   std::uint32_t modelFlags;  // flags of the model-list row of driverName
   std::uint32_t serverKind;  // 1 remote, 2 local, 0 not known yet
@@ -205,13 +207,14 @@ struct SettingsWorkArea {
   std::uint16_t defaultUnit;   // 1 inch, 0 millimetres
   std::uint16_t localeCode;
   JobControlState jobControl;
+  FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];  // custom paper sizes
   ApiState* apiState;        // set by the settings API, null elsewhere
   void* pendingFontTable;    // freed on destruction when set
   HANDLE uiDrawHandles[2];   // the UI DLL's drawing handles, deleted on destruction
   // The identity the context was created for; a parked context is handed
   // only to a request of the same identity.
   WCHAR creatorUser[kUserNameChars];
-  FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];
+  std::uint32_t modulesInstalled;  // 1 once the feature modules are installed
 };
 
 struct SettingsContext {

@@ -1,10 +1,10 @@
 // The context cache: which released contexts are parked, which requests get
 // them back, eviction and the 500 ms purge.
-#include <chrono>
 #include <thread>
 
 #include "code64/settings/context/font_buffers.h"
 #include "context_fixture.h"
+#include "platform/clock.h"
 
 namespace kvdltest {
 namespace {
@@ -39,7 +39,7 @@ TEST_F(ContextCacheTest, ThirdParkedContextEvictsTheOldest) {
   for (auto& ctx : c) ASSERT_NE(ctx = Create(kLightReuse, CallerKindUi), nullptr);
   for (auto* ctx : c) {
     CtxRelease(ctx, CtxReleaseNormal);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    plat::AdvanceTestClock(1);
   }
   EXPECT_EQ(FakeSteps::removes, 1);
   // The two newest come back, the oldest is gone.
@@ -55,10 +55,14 @@ TEST_F(ContextCacheTest, ContextParkedOver500MsAgoIsPurgedByAnyCreation) {
   SettingsContext* old = Create(kLightReuse, CallerKindDevCaps);
   ASSERT_NE(old, nullptr);
   CtxRelease(old, CtxReleaseDevCaps);
-  std::this_thread::sleep_for(std::chrono::milliseconds(510));
+  plat::AdvanceTestClock(500);
   SettingsContext* other = Create(kBuildTypeLight, CallerKindExc);
+  EXPECT_EQ(FakeSteps::removes, 0) << "500 ms is not yet too old";
+  plat::AdvanceTestClock(1);
+  SettingsContext* third = Create(kBuildTypeLight, CallerKindExc);
   EXPECT_EQ(FakeSteps::removes, 1);
   CtxRelease(other, CtxReleaseDestroy);
+  CtxRelease(third, CtxReleaseDestroy);
 }
 
 struct ReuseCase {
@@ -145,6 +149,29 @@ TEST_F(ContextCacheTest, OddJobBinderSettingIsDestroyedOnRelease) {
   CtxSetItemValue(ctx, 704, 1);
   CtxRelease(ctx, CtxReleaseNormal);
   EXPECT_EQ(FakeSteps::removes, 1);
+}
+
+TEST_F(ContextCacheTest, TieOfParkTicksEvictsTheFirstSlot) {
+  SettingsContext* c[3];
+  for (auto& ctx : c) ASSERT_NE(ctx = Create(kLightReuse, CallerKindDevCaps), nullptr);
+  for (auto* ctx : c) CtxRelease(ctx, CtxReleaseDevCaps);
+  EXPECT_EQ(FakeSteps::removes, 1);
+  // Slot 1 now holds the third, slot 2 the second; the walk takes slot 1 first.
+  EXPECT_EQ(Create(kLightReuse, CallerKindDevCaps), c[2]);
+  EXPECT_EQ(Create(kLightReuse, CallerKindDevCaps), c[1]);
+  for (auto* ctx : {c[1], c[2]}) CtxRelease(ctx, CtxReleaseDestroy);
+}
+
+TEST_F(ContextCacheTest, AgesSurviveTheTickCounterWrap) {
+  plat::SetTestClock(plat::kFileTimeUnixEpoch, 0xFFFFFFFFull - 100);
+  SettingsContext* before = Create(kLightReuse, CallerKindUi);
+  ASSERT_NE(before, nullptr);
+  CtxRelease(before, CtxReleaseNormal);
+  // 601 ms later the 32-bit counter has wrapped; the context is still too old.
+  plat::AdvanceTestClock(601);
+  SettingsContext* after = Create(kBuildTypeLight, CallerKindExc);
+  EXPECT_EQ(FakeSteps::removes, 1);
+  CtxRelease(after, CtxReleaseDestroy);
 }
 
 TEST_F(ContextCacheTest, PurgeAllDestroysBothTables) {

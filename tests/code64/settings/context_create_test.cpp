@@ -46,6 +46,15 @@ TEST_F(ContextCreateTest, WorkAreaTakesFlagsKindAndPrinterFacts) {
   CtxRelease(ctx, CtxReleaseDestroy);
 }
 
+TEST_F(ContextCreateTest, PrinterNameCopies) {
+  WCHAR* name = PrnGetPrinterName(printer_);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::u16string(name), u"Office");
+  MemFree(name);
+  EXPECT_EQ(PrnGetPrinterName(nullptr), nullptr);
+  EXPECT_EQ(std::u16string(CtxGetPrinterName(nullptr)), u"");
+}
+
 TEST_F(ContextCreateTest, CallerKindRemapping) {
   struct Case {
     std::uint32_t kind;
@@ -121,6 +130,26 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   SettingsContext* light = Create(kBuildTypeLight, CallerKindUi);
   EXPECT_NE(light, nullptr);
   CtxRelease(light, CtxReleaseDestroy);
+  EXPECT_EQ(FontBufCount(), 0u);
+}
+
+TEST_F(ContextCreateTest, OutOfMemoryAtAnyStepGivesNullAndLeavesNothing) {
+  // Every allocation of a full creation fails in turn; the creation either
+  // fails whole or (once past the last allocation) succeeds whole.
+  bool succeeded = false;
+  for (int n = 0; n < 64 && !succeeded; ++n) {
+    MemFailAllocationsAfter(n);
+    SettingsContext* ctx = Create(0x0001, CallerKindUi);
+    MemFailAllocationsAfter(-1);
+    if (ctx != nullptr) {
+      succeeded = true;
+      EXPECT_NE(ctx->block, nullptr);
+      EXPECT_NE(ctx->work->openSnapshot, nullptr);
+      CtxRelease(ctx, CtxReleaseDestroy);
+    }
+    EXPECT_EQ(FakeSteps::installs, FakeSteps::removes) << n;
+  }
+  EXPECT_TRUE(succeeded);
   EXPECT_EQ(FontBufCount(), 0u);
 }
 

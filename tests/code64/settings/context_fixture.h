@@ -63,6 +63,8 @@ class ContextTest : public SpoolerTest {
     CtxSetInstallFlag(0);
     EnvResetCachedAnswers();
     EnvInitLocks();
+    // The cache reads the tick count; tests move it by hand.
+    plat::SetTestClock(plat::kFileTimeUnixEpoch, 1000);
     printer_ = Open(kPrinter);
     ASSERT_NE(printer_, nullptr);
   }
@@ -71,6 +73,7 @@ class ContextTest : public SpoolerTest {
     EnvDeleteLocks();
     CtxSetBuildSeams(nullptr);
     ClosePrinter(printer_);
+    plat::UseRealClock();
   }
 
   SettingsContext* Create(std::uint16_t flags, std::uint32_t kind, HANDLE printer = nullptr,

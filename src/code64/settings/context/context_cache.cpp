@@ -1,13 +1,13 @@
 // The context cache: released contexts parked for 500 ms in two tables of two
 // slots (device-capability contexts, all others), handed back whole to a
 // later matching creation.
-#include <chrono>
 #include <cstring>
 
 #include "code64/settings/context/context_internal.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ struct CacheSlot {
 CacheSlot g_cache[kTables][kSlots];
 
 // The system's 32-bit millisecond counter.
-DWORD TickCount() {
-  using namespace std::chrono;
-  return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+DWORD TickCount() { return GetTickCount(); }
 
 int LockOfTable(int table) { return table + 1; }
 

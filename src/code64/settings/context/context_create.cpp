@@ -124,7 +124,10 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   work->lockDefault = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   if (work->openSnapshot == nullptr || work->lockDefault == nullptr) return false;
-  if (seams->installModules != nullptr) seams->installModules(ctx);
+  if (seams->installModules != nullptr) {
+    seams->installModules(ctx);
+    work->modulesInstalled = 1;
+  }
   return true;
 }
 
@@ -245,7 +248,7 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   }
   if (ctx->model != nullptr && seams->freeRuleStack != nullptr) seams->freeRuleStack(ctx);
   // The feature modules leave while the tables they may read still exist.
-  if (work != nullptr && seams->removeModules != nullptr) seams->removeModules(ctx);
+  if (work != nullptr && work->modulesInstalled && seams->removeModules != nullptr) seams->removeModules(ctx);
 
   CtxFreeItemTable(ctx->items);
   if (!graphics) FreePages(ctx->pages);

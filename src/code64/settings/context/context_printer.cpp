@@ -3,6 +3,7 @@
 #include "code64/settings/context/context_printer.h"
 
 #include <cstring>
+#include <string>
 
 #include "code64/settings/context/mem_helpers.h"
 #include "platform/lasterror.h"

@@ -2,11 +2,13 @@
 // locale.
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "code64/settings/context/context_printer.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/facts.h"
+#include "platform/handles.h"
 #include "platform/modules.h"
 #include "platform/security.h"
 
@@ -103,12 +105,19 @@ int EnvIsTerminalServerCached(HANDLE printer) {
 }
 
 int EnvIsUserAdmin() {
-  // The calling thread's identity, taken as a token of its own.
-  BOOL impersonated = ImpersonateSelf(SecurityImpersonation);
+  // The calling thread's identity as a token. A thread that already
+  // impersonates (a spooler thread serving a client) is asked as it is and
+  // keeps its impersonation; any other takes the process identity for the
+  // duration of the check.
   HANDLE token = nullptr;
+  BOOL impersonated = FALSE;
   if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
     token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) token = nullptr;
+    impersonated = ImpersonateSelf(SecurityImpersonation);
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+      token = nullptr;
+    }
   }
 
   // A descriptor owned by Administrators that grants them read and write;
@@ -136,7 +145,7 @@ int EnvIsUserAdmin() {
     }
     FreeSid(admins);
   }
-  if (token != nullptr) CloseTokenHandle(token);
+  if (token != nullptr) CloseHandle(token);
   if (impersonated) RevertToSelf();
   return status ? 1 : 0;
 }

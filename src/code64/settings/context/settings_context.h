@@ -138,9 +138,11 @@ enum DrvConst : int {
 };
 
 // ---- Work-area records owned by other parts of the library ----
-// The installed feature modules (rows copied from the DLL's module table).
-struct UcfHookList {
-  void* rows;
+// The installed feature modules: the context's copy of the DLL's module
+// table, each row with its own buffer.
+struct UcfModule;
+struct HookList {
+  UcfModule* rows;
   std::int32_t count;
 };
 // The connection to the job-control library.
@@ -175,7 +177,7 @@ struct SettingsWorkArea {
   std::uint32_t useMutex;    // 1 unless CtxFlagNoMutex
   std::uint32_t checkAdmin;  // 1 unless CtxFlagNoAdminCheck
   std::uint32_t callerKind;
-  UcfHookList hookList;
+  HookList hookList;
   BYTE* lockDefault;  // settings-block-sized administrator lock defaults
   std::uint32_t modelFlags;  // flags of the model-list row of driverName
   std::uint32_t serverKind;  // 1 remote, 2 local, 0 not known yet
@@ -197,6 +199,7 @@ struct SettingsWorkArea {
   // The identity the context was created for; a parked context is handed
   // only to a request of the same identity.
   WCHAR creatorUser[kUserNameChars];
+  std::uint32_t modulesInstalled;  // 1 once the feature modules are installed
 };
 
 struct SettingsContext {

@@ -2,6 +2,7 @@
 // kept in the work area.
 #include <string>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/languages.h"
@@ -329,8 +330,11 @@ const WCHAR* CtxGetLanguageSection(SettingsContext* ctx) {
 
 void CtxInitLanguageSection(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return;
+  const CtxBuildSeams* build = CtxGetBuildSeams();
   PutText(ctx->work->languageCode, kLanguageCodeChars,
-          Bounded(CtxGetHelpLanguageCode(ctx), kLanguageCodeChars));
+          Bounded(build != nullptr && build->helpLanguageCode != nullptr ? build->helpLanguageCode(ctx)
+                                                                         : CtxGetHelpLanguageCode(ctx),
+                  kLanguageCodeChars));
 }
 
 const WCHAR* CtxGetModelsKey(SettingsContext* ctx) {

@@ -92,6 +92,22 @@ TEST_F(SettingsDirsTest, ResolvedValueTooLongForTheCallerStillAnswersOne) {
   EXPECT_EQ(std::u16string(small), u"x");
 }
 
+void Unrelated() {}
+
+// Without the profile lookup the machine settings directory stands in; for a
+// connection whose directory value names the user profile that must not
+// resolve the same value again.
+TEST_F(SettingsDirsTest, ProfileFallbackOfAConnectionEnds) {
+  plat::RegisterModule(u"UserEnv.dll", {{"Unrelated", reinterpret_cast<void*>(&Unrelated)}});
+  HANDLE conn = Connection(u"%USERPROFILE%");
+  ASSERT_NE(conn, nullptr);
+  EXPECT_EQ(Dir(CtxFindSettingsDir, Light(conn)), u"C:\\_kvdl\\_kvdl");
+  WCHAR buf[kMaxPathChars] = {};
+  ASSERT_EQ(EnvGetUserProfileDir(buf, kMaxPathChars, printer_), 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\_kvdl");
+  plat::UnregisterModule(u"UserEnv.dll");
+}
+
 TEST_F(SettingsDirsTest, UserProfileOfTheCallingThread) {
   WCHAR buf[kMaxPathChars] = {};
   ASSERT_EQ(EnvGetUserProfileDir(buf, kMaxPathChars, printer_), 1);

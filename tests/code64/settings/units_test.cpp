@@ -36,6 +36,7 @@ TEST(Units, ConversionTable) {
       {"unknown kind to display", UnitDotsToDisplay(0, 9920, 1200), 0},
       {"8.50 in to mm", UnitInch100ToMm10(850), 2159},
       {"1 in to mm rounds up", UnitInch100ToMm10(1), 3},
+      {"huge inches saturate", UnitInch100ToMm10(0xFFFFFFFFu), 0xFFFFFFFFu},
       {"210.0 mm to in", UnitMm10ToInch100(2100), 826},
       {"scale without overflow", UnitScale(4000000000u, 1200, 600), 2000000000u},
       {"scale by 0", UnitScale(5, 0, 3), 0},

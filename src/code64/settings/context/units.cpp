@@ -49,9 +49,11 @@ std::int32_t UnitMulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 }
 
 std::uint32_t UnitInch100ToMm10(std::uint32_t x) {
-  std::uint32_t y = UnitScale(x, 100, 254);
-  while (UnitScale(y, 254, 100) < x) ++y;
-  return y;
+  // In 64 bits: the result of a large x does not fit 32 bits, and the search
+  // must end all the same.
+  std::uint64_t y = static_cast<std::uint64_t>(x) * 254 / 100;
+  while (y * 100 / 254 < x) ++y;
+  return y > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(y);
 }
 
 std::uint32_t UnitMm10ToInch100(std::uint32_t x) { return UnitScale(x, 254, 100); }
@@ -68,7 +70,8 @@ std::uint32_t UnitDisplayToDots(int kind, std::uint32_t value, std::uint32_t res
   // Largest even count whose way back does not pass the value.
   auto back = [kind](std::uint64_t d) { return kind == 1 ? d * 254 / 1200 : d / 12; };
   while (n != 0 && ((n & 1) != 0 || value < back(n))) --n;
-  return static_cast<std::uint32_t>(n * resolution / 1200);
+  // n x resolution / 1200 split so that 64 bits always hold it.
+  return static_cast<std::uint32_t>(n / 1200 * resolution + n % 1200 * resolution / 1200);
 }
 
 std::uint32_t UnitDotsToDisplay(int kind, std::uint32_t dots, std::uint32_t resolution) {

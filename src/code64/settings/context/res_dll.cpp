@@ -1,7 +1,8 @@
 // The language resource DLL of a context: its path and its lifetime.
+#include "code64/settings/context/res_strings.h"
+
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
-#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/modules.h"
 

@@ -1,13 +1,13 @@
 // Resource strings, their decorations and fixed-point number texts.
-#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/res_strings.h"
 
 #include <cstdio>
 #include <iterator>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"

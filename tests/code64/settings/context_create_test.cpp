@@ -40,6 +40,7 @@ TEST_F(ContextCreateTest, WorkAreaTakesFlagsKindAndPrinterFacts) {
   EXPECT_EQ(w->attributesKnown, 1u);
   EXPECT_TRUE(w->printerAttributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
   EXPECT_EQ(w->modelFlags, 0u);
+  EXPECT_EQ(std::u16string(w->languageCode), u"us") << "no help-language file known yet";
   for (BYTE* undo : w->undoSnapshot) EXPECT_NE(undo, nullptr);
   EXPECT_NE(w->openSnapshot, nullptr);
   EXPECT_NE(w->lockDefault, nullptr);
@@ -107,9 +108,9 @@ TEST_F(ContextCreateTest, DriverNameFallsBackForBuildTypes013WithoutPrinterInfo)
     std::uint16_t flags;
     const char16_t* driver;
   } cases[] = {{0x0000, u"US"}, {0x0001, u"US"}, {0x0002, u""}, {0x0003, u"US"}, {0x0004, u""}};
-  PRINTER_INFO_2W info{};  // no names, as when the spooler could not answer
+  PRINTER_INFO_2W info{};  // no names, and no printer to ask
   for (const Case& c : cases) {
-    SettingsContext* ctx = CtxCreate(printer_, printer_, nullptr, c.flags, CallerKindUi, 0, &info);
+    SettingsContext* ctx = CtxCreate(nullptr, nullptr, nullptr, c.flags, CallerKindUi, 0, &info);
     ASSERT_NE(ctx, nullptr);
     EXPECT_EQ(std::u16string(ctx->work->driverName), c.driver) << c.flags;
     CtxRelease(ctx, CtxReleaseDestroy);

@@ -1,7 +1,7 @@
 // Environment tests over configured machines: operating system, terminal
 // services (suite test and the driver package's test DLL), administrator,
 // locale defaults.
-#include "code64/settings/context/context_printer.h"
+#include "code64/settings/context/settings_paths.h"
 #include "context_fixture.h"
 #include "platform/machine.h"
 #include "platform/modules.h"
@@ -80,8 +80,8 @@ class TerminalServerTest : public ContextTest {
     f.terminalServer = true;
     ASSERT_TRUE(plat::SetFacts(f));
     WCHAR dir[kPathChars];
-    ASSERT_EQ(CtxQueryDriverDir(printer_, dir, kPathChars), 1);
-    driverDir_ = dir;
+    driverDir_ = PrnGetDriverDir(printer_, dir);
+    ASSERT_FALSE(driverDir_.empty());
     driverDir_.pop_back();  // the loader's folder has no final backslash
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
 #include "platform/machine.h"
 #include "paths_fixture.h"
 
@@ -91,6 +92,22 @@ TEST_F(SettingsDirsTest, ResolvedValueTooLongForTheCallerStillAnswersOne) {
   EXPECT_EQ(std::u16string(small), u"x");
 }
 
+void Unrelated() {}
+
+// Without the profile lookup the machine settings directory stands in; for a
+// connection whose directory value names the user profile that must not
+// resolve the same value again.
+TEST_F(SettingsDirsTest, ProfileFallbackOfAConnectionEnds) {
+  plat::RegisterModule(u"UserEnv.dll", {{"Unrelated", reinterpret_cast<void*>(&Unrelated)}});
+  HANDLE conn = Connection(u"%USERPROFILE%");
+  ASSERT_NE(conn, nullptr);
+  EXPECT_EQ(Dir(CtxFindSettingsDir, Light(conn)), u"C:\\_kvdl\\_kvdl");
+  WCHAR buf[kMaxPathChars] = {};
+  ASSERT_EQ(EnvGetUserProfileDir(buf, kMaxPathChars, printer_), 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\_kvdl");
+  plat::UnregisterModule(u"UserEnv.dll");
+}
+
 TEST_F(SettingsDirsTest, UserProfileOfTheCallingThread) {
   WCHAR buf[kMaxPathChars] = {};
   ASSERT_EQ(EnvGetUserProfileDir(buf, kMaxPathChars, printer_), 1);
@@ -177,15 +194,13 @@ TEST_F(SettingsDirsTest, DriverNameFallsBackWhenTheSpoolerHasNone) {
   EXPECT_EQ(std::u16string(CtxGetDriverName(ctx)), u"US");
 }
 
-const WCHAR* German(SettingsContext*) { return u"de"; }
-
 TEST_F(SettingsDirsTest, LanguageSection) {
-  SettingsContext* ctx = Light();
+  SettingsContext* ctx = Full();
+  CtxSetItemValue(ctx, 169, 1);
   EXPECT_EQ(std::u16string(CtxGetLanguageSection(ctx)), u"us");
-  CtxSeams().languageCode = German;
-  EXPECT_EQ(std::u16string(CtxGetLanguageSection(ctx)), u"de");
-  EXPECT_EQ(std::u16string(ctx->work->languageCode), u"de");
-  CtxSeams().languageCode = nullptr;
+  CtxSetItemValue(ctx, 169, 4);
+  EXPECT_EQ(std::u16string(CtxGetLanguageSection(ctx)), u"gm");
+  EXPECT_EQ(std::u16string(ctx->work->languageCode), u"gm");
 }
 
 }  // namespace

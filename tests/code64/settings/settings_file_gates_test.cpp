@@ -57,8 +57,15 @@ class GatesTest : public PathsTest {
     Rules::trueIds.clear();
     Rules::asked.clear();
     Files::calls.clear();
-    CtxSeams() = SettingsSeams{Rules::Find, Rules::Disabled, nullptr,     Files::Append,
-                               Files::Push, Files::Pop,      Files::Load, Files::Save};
+    SettingsSeams seams{};
+    seams.findRuleNodeBySymbol = Rules::Find;
+    seams.ruleIsDisabled = Rules::Disabled;
+    seams.appendPreset = Files::Append;
+    seams.pushUndo = Files::Push;
+    seams.popUndo = Files::Pop;
+    seams.loadSettings = Files::Load;
+    seams.saveSettings = Files::Save;
+    CtxSeams() = seams;
     // Three value symbols with distinct value ids.
     const ValueNameTable* table = TblGetValueNames();
     std::set<std::uint16_t> seen;
@@ -169,9 +176,11 @@ TEST_F(GatesTest, TypeGateFollowsTheTintBlockFunction) {
 TEST_F(GatesTest, CopyCarriesGatesReadonlyAndSettings) {
   SettingsContext* ctx = Light();
   const std::u16string src = u"C:\\_kvdl\\src.qsd", dst = u"C:\\_kvdl\\dst.qsr";
+  // "Readonly" comes from the display language's section: without a settings
+  // block kdmLanguageID reads 0, Japanese.
   machine_.WriteFile(src,
                      "[condition]\r\nConditionOption0_0=A\r\nConditionOption0_1=B\r\n"
-                     "[us]\r\nReadonly=1\r\n");
+                     "[jp]\r\nReadonly=1\r\n");
   machine_.WriteFile(dst, "[disable]\r\nOld=1\r\n[condition]\r\nConditionOption5_5=Z\r\n");
   QstCopySettingsFile(dst.c_str(), src.c_str(), 4, ctx);
   EXPECT_EQ(Files::calls, (std::vector<std::string>{"push", "load src.qsd 4", "save dst.qsr 8196", "pop 1"}));

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "code64/settings/context/context_internal.h"
-#include "code64/settings/context/context_printer.h"
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "platform/facts.h"
 #include "platform/modules.h"
 
@@ -70,15 +71,6 @@ void FreePages(PageTable* table) {
   MemFree(table);
 }
 
-void CopyText(WCHAR* dst, std::size_t cap, const WCHAR* src) {
-  std::size_t n = 0;
-  if (src != nullptr) {
-    while (n + 1 < cap && src[n] != 0) ++n;
-    std::memcpy(dst, src, n * sizeof(WCHAR));
-  }
-  dst[n] = 0;
-}
-
 // Font-list pairs of the open snapshot: {count item, buffer item, entry size}.
 struct FontPair {
   std::uint16_t countItem;
@@ -98,7 +90,7 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   if (work == nullptr) return false;
   std::memcpy(work, CtxGetTemplate()->work, sizeof(SettingsWorkArea));
   ctx->work = work;
-  CtxFillPrinterFacts(ctx, info);
+  CtxCachePrinterInfo(info, ctx);
   for (BYTE*& undo : work->undoSnapshot) {
     undo = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
     if (undo == nullptr) return false;
@@ -110,17 +102,11 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   CtxCurrentUser(work->creatorUser);
 
   std::uint16_t type = work->buildType;
-  if (type == 0 || type == 1 || type == 3) {
-    if (work->driverName[0] == 0) {
-      CopyText(work->driverName, kDriverNameChars, CtxGetConstText(ctx, DrvConstFallbackDriverName));
-    }
-  }
+  if (type == 0 || type == 1 || type == 3) CtxGetDriverName(ctx);
   const ModelEntry* model = CtxFindModelEntry(ctx, work->driverName);
   work->modelFlags = model != nullptr ? model->flags : 0;
+  CtxInitLanguageSection(ctx);
   const CtxBuildSeams* seams = CtxGetBuildSeams();
-  if (seams->helpLanguageCode != nullptr) {
-    CopyText(work->languageCode, kLanguageCodeChars, seams->helpLanguageCode(ctx));
-  }
   work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   work->lockDefault = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   if (work->openSnapshot == nullptr || work->lockDefault == nullptr) return false;
@@ -214,7 +200,7 @@ SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t
   std::uint32_t kind = static_cast<std::uint32_t>(callerKind);
   if (CtxGetInstallFlag() == 1) kind |= CallerFlagInstalling;
   PRINTER_INFO_2W* fetched = nullptr;
-  if (printerInfo == nullptr) printerInfo = fetched = CtxFetchPrinterInfo2(printer);
+  if (printerInfo == nullptr) printerInfo = fetched = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
   if (kind == CallerKindGraphics) kind = kCallerKindGraphicsStored;
 
   SettingsContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo);

@@ -20,7 +20,8 @@ struct CtxBuildSeams {
   // The feature modules of the context.
   void (*installModules)(SettingsContext* ctx);
   void (*removeModules)(SettingsContext* ctx);
-  // The two-letter help-language code of the printer.
+  // The two-letter help-language code of the printer; without it the code
+  // of the printer-data value "HelpFileName".
   const WCHAR* (*helpLanguageCode)(SettingsContext* ctx);
   // The UI DLL's batch-install step after a build-type-0 creation, and the
   // release of its drawing handles.

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "code64/settings/context/context_printer.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "platform/facts.h"
 #include "platform/handles.h"
 #include "platform/modules.h"
@@ -31,7 +31,10 @@ bool GetExtendedVersion(OSVERSIONINFOEXW* info) {
 // Asks the terminal-services test DLL in the printer's driver directory.
 int AskTerminalServerDll(HANDLE printer) {
   WCHAR path[kPathChars];
-  if (!CtxQueryDriverDir(printer, path, kPathChars)) return 0;
+  // Loaded by its full path only: a bare name would be searched for in
+  // other folders.
+  PrnGetDriverDir(printer, path);
+  if (path[0] == 0) return 0;
   std::size_t dirLen = 0;
   while (path[dirLen] != 0) ++dirLen;
   std::size_t nameLen = std::char_traits<WCHAR>::length(kTerminalServerDll);

@@ -156,6 +156,20 @@ struct JobControlState {
 };
 struct ApiState;  // the settings API's per-handle state
 
+// A custom paper size: slots 0-9 the user's sizes (paper codes 384-393), 10
+// the current custom paper (256), 11 the current custom print paper (448).
+inline constexpr int kFreeSizeSlotCount = 12;
+inline constexpr int kFreeSizeNameBytes = 64;
+struct FreeSizeSlot {
+  char listName[kFreeSizeNameBytes];      // ANSI, not always terminated
+  char resourceName[kFreeSizeNameBytes];  // ANSI
+  char userName[kFreeSizeNameBytes];      // ANSI, the name the user gave
+  std::int32_t width;                     // in the unit of wdmFreeSizeWidth
+  std::int32_t length;
+  std::int16_t tray;
+  std::int16_t orientation;
+};
+
 // Per-context work area (one zero-initialised heap record). The fields that
 // more than one part of the library shares.
 struct SettingsWorkArea {
@@ -193,6 +207,7 @@ struct SettingsWorkArea {
   std::uint16_t defaultUnit;   // 1 inch, 0 millimetres
   std::uint16_t localeCode;
   JobControlState jobControl;
+  FreeSizeSlot freeSizeSlots[kFreeSizeSlotCount];  // custom paper sizes
   ApiState* apiState;        // set by the settings API, null elsewhere
   void* pendingFontTable;    // freed on destruction when set
   HANDLE uiDrawHandles[2];   // the UI DLL's drawing handles, deleted on destruction

@@ -5,6 +5,7 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
@@ -320,17 +321,10 @@ const WCHAR* CtxGetDriverName(SettingsContext* ctx) {
   return w->driverName;
 }
 
-namespace {
-const WCHAR* LanguageOrUs(const WCHAR* (*fn)(SettingsContext*), SettingsContext* ctx) {
-  const WCHAR* code = fn != nullptr ? fn(ctx) : nullptr;
-  return code != nullptr ? code : u"us";
-}
-}  // namespace
-
 const WCHAR* CtxGetLanguageSection(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"us";
   PutText(ctx->work->languageCode, kLanguageCodeChars,
-          Bounded(LanguageOrUs(CtxSeams().languageCode, ctx), kLanguageCodeChars));
+          Bounded(CtxGetLanguageCode(ctx), kLanguageCodeChars));
   return ctx->work->languageCode;
 }
 
@@ -338,7 +332,9 @@ void CtxInitLanguageSection(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return;
   const CtxBuildSeams* build = CtxGetBuildSeams();
   PutText(ctx->work->languageCode, kLanguageCodeChars,
-          Bounded(LanguageOrUs(build != nullptr ? build->helpLanguageCode : nullptr, ctx), kLanguageCodeChars));
+          Bounded(build != nullptr && build->helpLanguageCode != nullptr ? build->helpLanguageCode(ctx)
+                                                                         : CtxGetHelpLanguageCode(ctx),
+                  kLanguageCodeChars));
 }
 
 const WCHAR* CtxGetModelsKey(SettingsContext* ctx) {

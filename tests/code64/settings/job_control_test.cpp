@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/outside_fixture.h"
 
 namespace {
@@ -93,7 +93,7 @@ class JobControlTest : public kvdltest::OutsideTest {
   }
   void TearDown() override {
     plat::UnregisterModule(kJobControlDll);
-    JcSetLayerHooks(nullptr);
+    CtxSeams() = saved_;
     OutsideTest::TearDown();
   }
   static void RegisterFake(bool withDispose = true) {
@@ -108,6 +108,7 @@ class JobControlTest : public kvdltest::OutsideTest {
     return nullptr;
   }
   const JobControlState& State() { return ctx()->work->jobControl; }
+  SettingsSeams saved_ = CtxSeams();
 };
 
 TEST_F(JobControlTest, AttributeTableHoldsFourteenRowsWithDistinctMaskBits) {
@@ -204,14 +205,12 @@ TEST_F(JobControlTest, WriteSendsItemTextsAndTheDriverAttributes) {
   std::uint32_t eventCode = 0;
   static std::uint32_t* s_code = nullptr;
   s_code = &eventCode;
-  JcLayerHooks hooks{};
-  hooks.sendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
+  CtxSeams().ucfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
     *s_code = code;
     auto* e = static_cast<JcVersionEvent*>(payload);
     ASSERT_EQ(e->chars, 16u);
     e->text[4] = u'b';  // a module may adjust the text
   };
-  JcSetLayerHooks(&hooks);
   EXPECT_EQ(JcWriteAttributes(ctx(), 0x2 | 0x40 | 0x700), 0u);
 
   // Attribute 256: "KVDL" as 32 bytes of UTF-16, zero-padded.
@@ -243,10 +242,7 @@ TEST_F(JobControlTest, WriteSendsItemTextsAndTheDriverAttributes) {
   ASSERT_EQ(lang->bytes.size(), 4u);
   std::uint32_t id = 0;
   std::memcpy(&id, lang->bytes.data(), 4);
-  const LanguageRow* us = TblGetLanguages();
-  while (us->value != 0xFFFF && us->value != 1) ++us;
-  EXPECT_EQ(id, static_cast<std::uint32_t>(us->subLangId) * 1024 + us->primaryLangId);
-  EXPECT_NE(id, 0u);
+  EXPECT_EQ(id, 9u);  // English: primary language 9, the table gives it no sublanguage
   // Table order: 2, 7, 256, 257, 258.
   std::vector<std::uint32_t> order;
   for (const SetCall& c : g_lib.sets) order.push_back(c.attribute);
@@ -257,9 +253,10 @@ TEST_F(JobControlTest, ResetClearsTheItemsAndWritesTheEmptyValues) {
   RegisterFake();
   SetText(kJobPassword, u"secret");
   CtxSetItemValue(ctx(), kTelLine, 9);
-  JcLayerHooks hooks{};
-  hooks.itemDefault = [](SettingsContext*, std::uint16_t id) -> std::uint32_t { return id == 232 ? 1 : 0; };
-  JcSetLayerHooks(&hooks);
+  // The model's default of kdmTelLine is value id 320, stored value 1.
+  CtxSeams().mdlGetItemDefault = [](std::uint16_t id, SettingsContext*) -> std::uint32_t {
+    return id == 232 ? 320 : 0;
+  };
   ASSERT_EQ(JcDispatch(ctx(), JcOpOpen, 0), 0u);
   JcDispatch(ctx(), JcOpReset, 0x4 | 0x40);
   JcDispatch(ctx(), JcOpClose, 0);

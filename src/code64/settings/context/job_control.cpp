@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "code64/settings/context/languages.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
@@ -49,8 +51,6 @@ const JcAttributeRow kRows[kJcAttributeCount] = {
     {11, 0x2000, 1114, JcValueForm::ItemText},   // wdmAuthenticationNetworkKey
 };
 
-JcLayerHooks g_hooks{};
-
 JobControlState* StateOf(SettingsContext* ctx) {
   return ctx != nullptr && ctx->work != nullptr ? &ctx->work->jobControl : nullptr;
 }
@@ -68,10 +68,9 @@ std::uint32_t LastErrorOr(std::uint32_t fallback) {
 // The Windows language id of kdmLanguageID: sublanguage x 1024 + primary
 // language, 0 for a language without a Windows id.
 std::uint32_t WindowsLanguageId(SettingsContext* ctx) {
-  std::uint32_t value = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLanguageId)) & 0xFF;
-  for (const LanguageRow* r = TblGetLanguages(); r != nullptr && r->value != 0xFFFF; ++r)
-    if ((r->value & 0xFF) == value) return static_cast<std::uint32_t>(r->subLangId) * 1024 + r->primaryLangId;
-  return 0;
+  std::uint16_t sub = 0;
+  std::uint16_t primary = ResGetPrimaryLangId(static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemLanguageId)), &sub);
+  return static_cast<std::uint32_t>(sub) * 1024 + primary;
 }
 
 // Decimal digits at the start of a text; false without any (or beyond 32 bits).
@@ -125,8 +124,6 @@ const JcAttributeRow* JcFindAttribute(std::uint32_t attribute) {
     if (r.attribute == attribute) return &r;
   return nullptr;
 }
-
-void JcSetLayerHooks(const JcLayerHooks* hooks) { g_hooks = hooks != nullptr ? *hooks : JcLayerHooks{}; }
 
 std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
   if (state == nullptr || ctx == nullptr) return ERROR_INVALID_PARAMETER;
@@ -244,7 +241,11 @@ std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, st
       return t->setAttribute(s->session, attribute, JcKindText, text, chars * sizeof(WCHAR));
     }
     case JcValueForm::TelLine: {
-      if (reset) CtxWriteItemValue(ctx, item, g_hooks.itemDefault ? g_hooks.itemDefault(ctx, row->item) : 0);
+      // The model default is a value id; without a model the line is cleared.
+      if (reset && CtxSeams().mdlGetItemDefault != nullptr)
+        CtxWriteItemValueId(ctx, item, CtxSeams().mdlGetItemDefault(row->item, ctx));
+      else if (reset)
+        CtxWriteItemValue(ctx, item, 0);
       char digits[kFixedTextChars];
       std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(CtxReadItemValue(ctx, item)));
       for (std::size_t i = 0; digits[i] != 0; ++i) text[i] = static_cast<WCHAR>(digits[i]);
@@ -256,7 +257,7 @@ std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, st
     case JcValueForm::DriverVersion: {
       CtxGetItemText(ctx, item, text, kFixedTextChars);
       JcVersionEvent event{text, kFixedTextChars};
-      if (g_hooks.sendEvent != nullptr) g_hooks.sendEvent(ctx, kJcVersionEvent, &event);
+      SeamSendEvent(ctx, kJcVersionEvent, &event);
       text[kFixedTextChars - 1] = 0;
       return t->setAttribute(s->session, attribute, JcKindText, text, kFixedTextChars * sizeof(WCHAR));
     }

@@ -124,14 +124,3 @@ std::uint32_t JcReadOptionFlags(JobControlInterface* iface, std::uint64_t sessio
 int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t kind, WCHAR* buffer);
 // The byte size JcReadAttributeOnce uses for an attribute.
 std::uint32_t JcOnceBufferBytes(std::uint32_t attribute);
-
-// ---- Operations of later layers the client calls ----
-// The feature modules' event (kJcVersionEvent) and an item's model default.
-// The layers that own them install them; without them no module hears the
-// event and the default is 0.
-struct JcLayerHooks {
-  void (*sendEvent)(SettingsContext* ctx, std::uint32_t code, void* payload);
-  std::uint32_t (*itemDefault)(SettingsContext* ctx, std::uint16_t itemId);
-};
-// Copied; null removes them.
-void JcSetLayerHooks(const JcLayerHooks* hooks);

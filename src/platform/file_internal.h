@@ -31,7 +31,8 @@ bool IsVolumeRoot(const std::string& host);
 // The error for a host path that does not exist: ERROR_FILE_NOT_FOUND when
 // its folder exists, ERROR_PATH_NOT_FOUND otherwise.
 DWORD MissingError(const std::string& host);
-// A Windows error for a failed host call on host.
+// A Windows error for a failed host call on host: plat::ErrnoToError, with a
+// missing path told apart by MissingError.
 DWORD ErrnoError(int err, const std::string& host);
 
 ULONGLONG FileTimeFromTimespec(const timespec& ts);

@@ -17,11 +17,10 @@ DWORD ErrnoToError(int err) {
       return ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
       return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;
@@ -32,8 +31,14 @@ DWORD ErrnoToError(int err) {
       return ERROR_NOT_ENOUGH_MEMORY;
     case ENAMETOOLONG:
       return ERROR_FILENAME_EXCED_RANGE;
-    default:
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case EIO:
       return ERROR_WRITE_FAULT;
+    default:
+      return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EISDIR, ELOOP, EINVAL, ...
   }
 }
 

@@ -53,7 +53,10 @@ bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs);
 // The folder part of a host path ("/a/b" for "/a/b/c").
 std::string HostParent(const std::string& hostPath);
 
-// The error code of an errno value from a file operation.
+// The error code of an errno value from a file operation. A missing file is
+// ERROR_FILE_NOT_FOUND and a missing folder ERROR_PATH_NOT_FOUND as far as
+// errno tells them apart; the file calls refine that by looking at the path
+// (detail::ErrnoError). Errors without a closer match are ERROR_ACCESS_DENIED.
 DWORD ErrnoToError(int err);
 
 }  // namespace plat

@@ -152,11 +152,11 @@ bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWOR
   return ok;
 }
 
-HostLock::HostLock(const std::string& hostPath, bool folder) {
+HostLock::HostLock(const std::string& hostPath, bool folder, bool shared) {
   fd_ = folder ? open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                : open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
-  while (flock(fd_, LOCK_EX) != 0) {
+  while (flock(fd_, shared ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) {
       close(fd_);
       fd_ = -1;

@@ -18,11 +18,12 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
 // permissions are kept. False with the error code on failure.
 bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error);
 
-// An exclusive advisory lock between processes and threads, held for the
-// object's lifetime, on a lock file or folder that already exists or is made.
+// An advisory lock between processes and threads, held for the object's
+// lifetime, on a lock file or folder that already exists or is made:
+// exclusive, or shared with other shared holders (readers).
 class HostLock {
  public:
-  explicit HostLock(const std::string& hostPath, bool folder);
+  explicit HostLock(const std::string& hostPath, bool folder, bool shared = false);
   ~HostLock();
   HostLock(const HostLock&) = delete;
   HostLock& operator=(const HostLock&) = delete;

@@ -366,6 +366,23 @@ std::u16string ValueName(LPCWSTR name) {
   return std::u16string(name, plat::WLenMax(name, kMaxValueNameChars + 1));
 }
 
+// Runs an operation on the key a handle stands for, when the handle carries
+// the right the operation needs: op(key, changed) under g_mutex and the hive
+// lock, the hive written back when it reports a change.
+template <typename Op>
+LSTATUS OnKey(HKEY handle, REGSAM needed, Op op) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(handle, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    return op(*k, changed);
+  });
+}
+
 }  // namespace
 
 extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
@@ -437,16 +454,9 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
 
 extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {
   if (data && !cbData) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string vname = ValueName(name);
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    RegValue* v = FindValue(*k, vname);
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
     DWORD size = static_cast<DWORD>(v->data.size());
@@ -463,22 +473,15 @@ extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD typ
 
 extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
   if (!data && cbData) return ERROR_NOACCESS;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string vname = ValueName(name);
   if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    RegValue* v = FindValue(*k, vname);
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
     if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
     if (!v) {
-      k->values.push_back(RegValue{vname, type, {}});
-      v = &k->values.back();
+      k.values.push_back(RegValue{vname, type, {}});
+      v = &k.values.back();
     }
     v->type = type;
     v->data = std::move(bytes);
@@ -488,18 +491,11 @@ extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, con
 }
 
 extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string folded = Fold(ValueName(name));
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
       if (Fold(it->name) == folded) {
-        k->values.erase(it);
+        k.values.erase(it);
         changed = true;
         return ERROR_SUCCESS;
       }
@@ -536,16 +532,9 @@ extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR keyClass,
                                  LPDWORD cchClass, PFILETIME lastWrite) {
   if (!name || !cchName) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (index >= k->children.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = k->children.begin();
+  return OnKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k.children.begin();
     std::advance(it, index);
     const std::u16string& n = it->second->name;
     if (n.size() >= *cchName) return ERROR_MORE_DATA;
@@ -561,16 +550,9 @@ extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cch
 extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
                                  LPBYTE data, LPDWORD cbData) {
   if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = k->values[index];
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k.values[index];
     if (v.name.size() >= *cchName) return ERROR_MORE_DATA;
     DWORD size = static_cast<DWORD>(v.data.size());
     if (data && *cbData < size) {

@@ -383,9 +383,11 @@ LSTATUS OnKey(HKEY handle, REGSAM needed, Op op) {
   });
 }
 
-}  // namespace
-
-extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+// Opens a subkey of a handle, making the missing keys on the way when create
+// is set. An open of a missing key reports it missing before any refusal of
+// the rights asked for; a create is refused those rights before it makes
+// anything.
+LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, bool& created) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
@@ -395,36 +397,9 @@ extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access,
   std::vector<std::u16string> rel;
   if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
-  rc = WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    target.path = ref.path;
-    for (const auto& comp : rel) {
-      k = Child(*k, comp, false);
-      if (!k) return ERROR_FILE_NOT_FOUND;
-      target.path.push_back(k->name);
-    }
-    return ERROR_SUCCESS;
-  });
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
-  *result = NewHandle(target);
-  return ERROR_SUCCESS;
-}
-
-extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
-                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::u16string> rel;
-  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
-  KeyRef target = ref;
-  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
-  bool created = false;
+  REGSAM allowed = Allowed(ref.hive, ref.user);
+  bool granted = Grant(access, allowed, target.granted);
+  if (create && !granted) return ERROR_ACCESS_DENIED;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
     RegKey* k = Walk(root, ref.path);
     if (!k) return ERROR_KEY_DELETED;
@@ -432,11 +407,11 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
     for (const auto& comp : rel) {
       RegKey* next = Child(*k, comp, false);
       if (!next) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
         // Making a key needs the right to create subkeys of its parent: the
         // handle's own rights directly below it, the caller's rights deeper.
         bool directlyBelow = target.path.size() == ref.path.size();
-        if (!(Allowed(ref.hive, ref.user) & KEY_CREATE_SUB_KEY) ||
-            (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
+        if (!(allowed & KEY_CREATE_SUB_KEY) || (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
           return ERROR_ACCESS_DENIED;
         next = Child(*k, comp, true);
         created = changed = true;
@@ -447,9 +422,24 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (!granted) return ERROR_ACCESS_DENIED;
   *result = NewHandle(target);
   return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  bool created = false;
+  return OpenKey(key, subKey, access, false, result, created);
+}
+
+extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+  bool created = false;
+  LSTATUS rc = OpenKey(key, subKey, access, true, result, created);
+  if (rc == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return rc;
 }
 
 extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {

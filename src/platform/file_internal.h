@@ -1,5 +1,7 @@
 // Shared inside the file area (files*.cpp, file_*.cpp): path checks, error
-// mapping, the attribute table and the file object behind a file handle.
+// mapping, the attribute table and the file object behind a file handle. The
+// profile API, which rewrites ini files whole, also keeps their attribute
+// rows.
 #pragma once
 #include <sys/stat.h>
 #include <sys/types.h>

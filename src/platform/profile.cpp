@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_internal.h"
 #include "platform/file_replace.h"
 #include "platform/ini_document.h"
 #include "platform/lasterror.h"
@@ -268,6 +269,11 @@ BOOL Modify(LPCWSTR file, Edit edit) {
   if (!edit(doc)) return TRUE;
   UINT cp = GetACP();
   std::string bytes = plat::IniSerialise(doc, cp);
+  // The rewrite makes a new file; the Windows attributes stored for the old
+  // one (hidden, system, a set creation time) go over to it.
+  FileStamp old;
+  plat::detail::StoredAttributes kept;
+  if (Stamp(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
   DWORD err = 0;
   long long writtenAt = NowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {
@@ -276,10 +282,12 @@ BOOL Modify(LPCWSTR file, Edit edit) {
     return FALSE;
   }
   FileStamp stamp;
-  if (Stamp(host, stamp))
-    Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
-  else
+  if (!Stamp(host, stamp)) {
     Forget(&host);
+    return TRUE;
+  }
+  if (kept.attributes || kept.hasCreation) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
+  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
   return TRUE;
 }
 

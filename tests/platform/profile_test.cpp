@@ -226,6 +226,32 @@ TEST_F(ProfileTest, WritesLeaveNoTemporaryFiles) {
   EXPECT_EQ(entries, 1);
 }
 
+// A write replaces the file rather than rewriting it in place: a view mapped
+// before keeps the old contents readable (a file cut short under a mapping
+// would fault its reader), and the file keeps its Windows attributes.
+TEST_F(ProfileTest, WritesLeaveMappedViewsAndAttributesAlone) {
+  const std::string before = "[long section]\r\nkey=" + std::string(5000, 'v') + "\r\n";
+  Write(before);
+  ASSERT_TRUE(SetFileAttributesW(kIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  HANDLE file = CreateFileW(kIni, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+
+  ASSERT_TRUE(WritePrivateProfileStringW(u"long section", nullptr, nullptr, kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+  EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=1\r\n");
+  EXPECT_EQ(std::string(view, before.size()), before);
+  EXPECT_EQ(GetFileAttributesW(kIni), DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
+
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_TRUE(CloseHandle(file));
+}
+
 // Several processes writing different keys of one file lose none of them.
 TEST_F(ProfileTest, ConcurrentWritersFromSeveralProcesses) {
   constexpr int kProcesses = 3, kKeys = 25;

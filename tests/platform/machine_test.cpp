@@ -79,6 +79,16 @@ TEST_F(MachineTest, FoldersAndEnvironment) {
   EXPECT_EQ(std::u16string(buf), u"C:\\Users\\alice");
   EXPECT_EQ(GetEnvironmentVariableW(u"NOPE", buf, MAX_PATH), 0u);
   EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+
+  // The narrow call follows the same protocol, for values of any length.
+  const std::u16string big(40000, u'x');
+  ASSERT_TRUE(SetEnvironmentVariableW(u"BIG", big.c_str()));
+  EXPECT_EQ(GetEnvironmentVariableA("big", nullptr, 0), 40001u);
+  std::string narrow(40001, '\0');
+  EXPECT_EQ(GetEnvironmentVariableA("BIG", narrow.data(), 40001), 40000u);
+  EXPECT_EQ(narrow, std::string(40000, 'x') + '\0');
+  EXPECT_EQ(GetEnvironmentVariableA("NOPE", narrow.data(), 8), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
 }
 
 TEST_F(MachineTest, FullPathNames) {

@@ -203,7 +203,10 @@ std::unique_ptr<RegKey> ParseHive(std::string_view text) {
       char* end = nullptr;
       std::string typeText(f[2]);
       unsigned long type = std::strtoul(typeText.c_str(), &end, 10);
-      if (!Unescape(f[1], v.name) || end == typeText.c_str() || *end || type > 0xFFFFFFFFul || !Unhex(f[3], v.data))
+      // Data longer than a DWORD counts could not have been written and
+      // would overrun the size protocol of the readers.
+      if (!Unescape(f[1], v.name) || end == typeText.c_str() || *end || type > 0xFFFFFFFFul ||
+          f[3].size() / 2 > 0xFFFFFFFFul || !Unhex(f[3], v.data))
         continue;
       v.type = static_cast<DWORD>(type);
       if (RegValue* old = FindValue(*current, v.name))

@@ -41,10 +41,6 @@ std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
 unsigned long long g_useCounter = 0;
 
-long long NowNs() { return plat::HostNowNs(); }
-
-bool Stamp(const std::string& host, FileStamp& out) { return plat::StampHostFile(host, out); }
-
 void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
               long long parsedAtNs) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
@@ -67,7 +63,7 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
 // (last error set).
 std::shared_ptr<const IniDocument> Load(const std::string& host) {
   FileStamp stamp;
-  if (!Stamp(host, stamp)) {
+  if (!plat::StampHostFile(host, stamp)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -80,7 +76,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host) {
       return it->second.doc;
     }
   }
-  long long parsedAt = NowNs();
+  long long parsedAt = plat::HostNowNs();
   std::string bytes;
   DWORD err = 0;
   if (!plat::ReadHostFile(host, bytes, err)) {
@@ -90,7 +86,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host) {
   // The stamp read before the bytes may be older than them; take it again so
   // the cache never pairs new bytes with an old stamp it would then trust.
   FileStamp after;
-  if (!Stamp(host, after)) after = stamp;
+  if (!plat::StampHostFile(host, after)) after = stamp;
   auto doc = std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
   Remember(host, after, cp, doc, after == stamp ? parsedAt : 0);
   return doc;
@@ -273,16 +269,16 @@ BOOL Modify(LPCWSTR file, Edit edit) {
   // one (hidden, system, a set creation time) go over to it.
   FileStamp old;
   plat::detail::StoredAttributes kept;
-  if (Stamp(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
+  if (plat::StampHostFile(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
   DWORD err = 0;
-  long long writtenAt = NowNs();
+  long long writtenAt = plat::HostNowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {
     Forget(&host);
     SetLastError(err);
     return FALSE;
   }
   FileStamp stamp;
-  if (!Stamp(host, stamp)) {
+  if (!plat::StampHostFile(host, stamp)) {
     Forget(&host);
     return TRUE;
   }

@@ -127,6 +127,13 @@ TEST(GlobalMemory, ZeroInitMoveableAndRealloc) {
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(GlobalSize(fixed), 64u);
   EXPECT_EQ(static_cast<BYTE*>(fixed)[63], 0);
+  // A size no block can have fails and leaves the block as it was.
+  for (SIZE_T huge : {~SIZE_T{0}, ~SIZE_T{0} - 16, SIZE_T{1} << 41}) {
+    EXPECT_EQ(GlobalAlloc(GPTR, huge), nullptr);
+    EXPECT_EQ(GlobalReAlloc(fixed, huge, GMEM_ZEROINIT), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GlobalSize(fixed), 64u);
+  }
   EXPECT_EQ(GlobalFree(fixed), nullptr);
 
   HGLOBAL moveable = GlobalAlloc(GHND, 8);

@@ -98,7 +98,8 @@ TEST_F(MachineTest, FullPathNames) {
   } cases[] = {{u"c:/a/b/../c.txt", u"c:\\a\\c.txt"},
                {u"C:\\a\\.\\b\\", u"C:\\a\\b\\"},
                {u"\\\\srv\\share\\x\\..\\y", u"\\\\srv\\share\\y"},
-               {u"rel\\f.txt", u"C:\\rel\\f.txt"}};
+               {u"rel\\f.txt", u"C:\\rel\\f.txt"},
+               {u"C:\\..\\..\\x\\.\\y", u"C:\\x\\y"}};  // ".." stops at the root
   for (const auto& c : cases) {
     WCHAR buf[MAX_PATH];
     WCHAR* file = nullptr;

@@ -310,3 +310,10 @@ extern "C" BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember) {
   *isMember = TokenHas(*t, static_cast<SID*>(sid)) ? TRUE : FALSE;
   return TRUE;
 }
+
+bool plat::TokenUser(HANDLE token, std::u16string& user) {
+  Token* t = AsToken(token);
+  if (t == nullptr) return false;
+  user = t->user;
+  return true;
+}

@@ -2,6 +2,7 @@
 // the driver asks who the caller is: a token names the thread's identity,
 // and its groups are Everyone, Users, and Administrators for administrators.
 #pragma once
+#include <string>
 #include "platform/types.h"
 
 struct SID_IDENTIFIER_AUTHORITY {
@@ -114,3 +115,8 @@ BOOL AccessCheck(PSECURITY_DESCRIPTOR sd, HANDLE token, ACCESS_MASK desired, PGE
                  PPRIVILEGE_SET privileges, LPDWORD privilegesLength, ACCESS_MASK* granted, LPBOOL status);
 BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember);
 }
+
+namespace plat {
+// The user a token stands for; false for a handle that is not a token.
+bool TokenUser(HANDLE token, std::u16string& user);
+}  // namespace plat

@@ -1,4 +1,7 @@
-// Process attach and detach of the printer graphics DLL.
+// Process attach and detach of the printer graphics DLL. The settings
+// library is set up here once, not at every DrvEnableDriver.
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
 #include "platform/win32.h"
 
 namespace {
@@ -6,7 +9,14 @@ HINSTANCE g_module = nullptr;
 }
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) g_module = module;
-  if (reason == DLL_PROCESS_DETACH) g_module = nullptr;
+  if (reason == DLL_PROCESS_ATTACH) {
+    g_module = module;
+    CtxSetLibraryHost(CtxLibraryHost::Graphics);
+    EnvInitLocks();
+  } else if (reason == DLL_PROCESS_DETACH) {
+    CtxPurgeCache(1);
+    EnvDeleteLocks();
+    g_module = nullptr;
+  }
   return TRUE;
 }

@@ -6,3 +6,7 @@
 void* MemAllocZero(std::size_t n);
 // Frees a block of MemAllocZero; null is ignored.
 void MemFree(void* p);
+
+// Tests of out-of-memory paths: on the calling thread, the allocation after
+// the next n succeeds no more (n < 0: never fail, the default).
+void MemFailAllocationsAfter(int n);

@@ -1,0 +1,88 @@
+// Creating a light (build type 4) settings context from the template against
+// getting a parked one back from the context cache: the cache exists because
+// bursts of short requests (device-capability queries) would otherwise copy
+// every table each time.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/settings_context.h"
+#include "platform/win32.h"
+
+namespace {
+
+// A temporary machine with one printer, opened by its administrator.
+struct BenchMachine {
+  std::string root;
+  HANDLE printer = nullptr;
+  BenchMachine() {
+    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
+    root = mkdtemp(tmpl);
+    plat::MachineInit(root);
+    plat::SetThreadIdentity(u"admin");
+    std::u16string drv = u"Bench", gr = u"kvdlgr.dll", model = u"m.kpd", ui = u"kvdlui.dll";
+    DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
+    AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
+    std::u16string name = u"P", port = u"FILE:";
+    PRINTER_INFO_2W pi{};
+    pi.pPrinterName = name.data();
+    pi.pPortName = port.data();
+    pi.pDriverName = drv.data();
+    printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+    EnvInitLocks();
+  }
+  ~BenchMachine() {
+    CtxPurgeCache(1);
+    EnvDeleteLocks();
+    ClosePrinter(printer);
+    plat::SetThreadIdentity(u"");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+constexpr std::uint16_t kLight = 4;
+
+// Argument 1: the caller hands in the printer's PRINTER_INFO_2, so the
+// spooler is not asked (the cost that remains is the library's own).
+struct Info {
+  std::u16string name = u"P", driver = u"Bench";
+  PRINTER_INFO_2W pi{};
+  Info() {
+    pi.pPrinterName = name.data();
+    pi.pDriverName = driver.data();
+  }
+  const PRINTER_INFO_2W* For(const benchmark::State& state) const { return state.range(0) ? &pi : nullptr; }
+};
+
+// A new context each time: the copy of the item and page tables, the
+// constants and the work area, then its destruction.
+void BM_CreateLightContext(benchmark::State& state) {
+  BenchMachine m;
+  Info info;
+  for (auto _ : state) {
+    SettingsContext* ctx = CtxCreate(m.printer, m.printer, nullptr, kLight, CallerKindDevCaps, 0, info.For(state));
+    benchmark::DoNotOptimize(ctx);
+    CtxRelease(ctx, CtxReleaseDestroy);
+  }
+}
+BENCHMARK(BM_CreateLightContext)->Arg(0)->Arg(1);
+
+// The same request answered from the cache: park, then take it back.
+void BM_ReuseParkedContext(benchmark::State& state) {
+  BenchMachine m;
+  Info info;
+  SettingsContext* ctx = CtxCreate(m.printer, m.printer, nullptr, kLight, CallerKindDevCaps, 0, info.For(state));
+  for (auto _ : state) {
+    CtxRelease(ctx, CtxReleaseDevCaps);
+    ctx = CtxCreate(m.printer, m.printer, nullptr, CtxFlagReuse | kLight, CallerKindDevCaps, 0, info.For(state));
+    benchmark::DoNotOptimize(ctx);
+  }
+  CtxRelease(ctx, CtxReleaseDestroy);
+}
+BENCHMARK(BM_ReuseParkedContext)->Arg(0)->Arg(1);
+
+}  // namespace

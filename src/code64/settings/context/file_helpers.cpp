@@ -1,0 +1,106 @@
+// Small file operations of settings files and installer presets.
+#include <string>
+
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/context/settings_paths.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/sync.h"
+#include "platform/text.h"
+
+namespace {
+
+using kvdl_text::Bounded;
+
+HANDLE OpenForReading(const WCHAR* path) {
+  if (path == nullptr) return INVALID_HANDLE_VALUE;
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool LastWriteTime(const WCHAR* path, ULONGLONG& out) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME written{};
+  bool ok = GetFileTime(file, nullptr, nullptr, &written) != FALSE;
+  CloseHandle(file);
+  out = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return ok;
+}
+
+}  // namespace
+
+int EnvFileExists(const WCHAR* path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  CloseHandle(file);
+  return 1;
+}
+
+int EnvDeleteFile(const WCHAR* path) {
+  if (path == nullptr || !SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL)) return 0;
+  DeleteFileW(path);
+  return 1;
+}
+
+int EnvCopyFile(const WCHAR* source, const WCHAR* target, int failIfExists) {
+  if (source == nullptr || target == nullptr) return 0;
+  return CopyFileW(source, target, failIfExists ? TRUE : FALSE) &&
+                 SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL) &&
+                 SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE)
+             ? 1
+             : 0;
+}
+
+int EnvCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
+  ULONGLONG a = 0, b = 0;
+  if (!LastWriteTime(first, a) || !LastWriteTime(second, b)) return 0;
+  return (mode == 0 ? a == b : b >= a) ? 1 : 0;
+}
+
+int EnvReadFileBytes(HANDLE file, void* buffer, DWORD count) {
+  DWORD done = 0;
+  if (!ReadFile(file, buffer, count, &done, nullptr) || done != count) return -1;
+  return static_cast<int>(count);
+}
+
+int EnvWriteFileBytes(HANDLE file, const void* buffer, DWORD count) {
+  DWORD done = 0;
+  if (!WriteFile(file, buffer, count, &done, nullptr) || done != count) return -1;
+  return static_cast<int>(count);
+}
+
+int EnvSyncDriverFile(const WCHAR* target, const WCHAR* sourceName, int type, SettingsContext* ctx) {
+  return EnvSyncDriverFileEx(target, sourceName, type, ctx, 0);
+}
+
+int EnvSyncDriverFileEx(const WCHAR* target, const WCHAR* sourceName, int type, SettingsContext* ctx,
+                        int timeMode) {
+  if (target == nullptr || ctx == nullptr) return 0;
+  std::u16string_view name = sourceName != nullptr && sourceName[0] != 0 ? Bounded(sourceName, kMaxPathChars)
+                                                                          : Bounded(StrGetLeafName(target), kMaxPathChars);
+  std::u16string source(Bounded(CtxGetDriverDir(ctx), kMaxPathChars));
+  if (source.empty()) return 0;
+  source += name;
+
+  // A relative target lies in the system directory and always compares by
+  // "not older".
+  std::u16string dest(Bounded(target, kMaxPathChars));
+  if (dest.size() < 2 || dest[1] != u':') {
+    WCHAR sys[kMaxPathChars] = {};
+    UINT n = GetSystemDirectoryW(sys, kMaxPathChars);
+    if (n == 0 || n >= kMaxPathChars) return 0;
+    dest = std::u16string(sys, n) + u"\\" + dest;
+    timeMode = 1;
+  }
+  if (source.size() >= kMaxPathChars || dest.size() >= kMaxPathChars) return 0;
+  if (plat::WEqualI(source, dest)) return 1;
+
+  if (type == 1) {
+    if (!EnvFileExists(source.c_str())) return 0;
+    if (EnvFileExists(dest.c_str())) return 1;
+    return EnvCopyFile(source.c_str(), dest.c_str(), 0);
+  }
+  if (!EnvFileExists(source.c_str()) || EnvCompareFileTimes(source.c_str(), dest.c_str(), timeMode)) return 0;
+  if (EnvFileExists(dest.c_str())) EnvDeleteFile(dest.c_str());
+  return EnvCopyFile(source.c_str(), dest.c_str(), 0);
+}

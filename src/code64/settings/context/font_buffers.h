@@ -1,0 +1,31 @@
+// The font-list items (10005, 10007, 10009) hold 32-bit references to heap
+// buffers, not pointers: a process-wide table maps a reference to its buffer.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+// Item pairs {count, buffer reference} and the size of one entry.
+inline constexpr std::uint16_t kItemFontTableNum = 10004;
+inline constexpr std::uint16_t kItemFontTable = 10005;
+inline constexpr std::uint16_t kItemDeviceFontNum = 10006;
+inline constexpr std::uint16_t kItemDeviceFont = 10007;
+inline constexpr std::uint16_t kItemOptionFontNum = 10008;
+inline constexpr std::uint16_t kItemOptionFont = 10009;
+inline constexpr std::size_t kFontSubstEntrySize = 128;
+inline constexpr std::size_t kDeviceFontEntrySize = 68;
+
+// A zero-filled buffer of size bytes and its reference (never 0), or 0 when
+// memory runs out.
+std::uint32_t FontBufAlloc(std::size_t size);
+// The buffer of a reference and its size, or null for 0 or an unknown one.
+void* FontBufGet(std::uint32_t ref, std::size_t* size);
+// Frees the buffer of a reference; 0 and unknown references are ignored.
+void FontBufFree(std::uint32_t ref);
+// Number of live buffers (leak checks in tests).
+std::size_t FontBufCount();
+
+// Frees the buffers of items 10007, 10009 and 10005 and sets those items to
+// 0; nothing without a context or settings block.
+void FontFreeItemLists(SettingsContext* ctx);

@@ -1,0 +1,56 @@
+// Ini access of the settings library: single values through the profile
+// functions (bracket-safe section names, every write flushed), whole files
+// read as narrow text and searched in memory, and the rewrite of one section
+// of a file in one piece.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+// Section names hold at most 260 characters; a longer name is refused.
+inline constexpr int kIniSectionChars = 260;
+// Section images of the settings-file writer hold this many bytes.
+inline constexpr std::uint32_t kIniSectionImageBytes = 32768;
+
+// ---- Single values (section names with '[' and ']' turned into ',') ----
+// The default when the safe section name cannot be made.
+UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
+// Characters copied; on a refused section name the default (at most
+// size - 1 characters) and its length.
+DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, DWORD size,
+                   const WCHAR* file);
+// A null key deletes the section, a null value the key. The file's cached
+// state is flushed after the write. 0 when the name is refused or the file
+// path has no drive letter.
+BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file);
+// Turns '[' and ']' into ',' in place; returns text.
+WCHAR* IniSanitizeSectionName(WCHAR* text);
+
+// ---- Ini images: the whole file as zero-terminated narrow text ----
+// Absolute paths only (created empty when missing); largeOnly: null for a
+// file shorter than 65536 bytes. Free with IniFreeImage.
+char* IniReadImage(const WCHAR* path, int largeOnly);
+int IniFreeImage(char* image);
+// The start of the line after the section's header, or null.
+const char* IniImageFindSection(const WCHAR* section, const char* image);
+// Reads key=value from a section text, starting at *readPos (an offset into
+// the section text kept between reads) and wrapping once to its start. The
+// number of narrow bytes copied, or the default's length when absent.
+int IniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, int size, const char* sectionText,
+                      std::uint32_t* readPos);
+int IniImageGetInt(const WCHAR* key, int defaultValue, const char* sectionText, std::uint32_t* readPos);
+// Append "[name]\r\n" or "key=value\r\n" at *length of a buffer of capacity
+// bytes; 0 (and nothing written) for a null argument or when it would not fit.
+int IniImageAppendSection(std::uint32_t* length, const WCHAR* section, char* buffer, std::uint32_t capacity);
+int IniImageAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* value, char* buffer,
+                      std::uint32_t capacity);
+// The header line of a section in narrow text of textLength bytes, or null;
+// *outLength counts the header and the section's lines.
+const char* IniTextFindSection(const char* section, const char* text, std::uint32_t textLength,
+                               std::uint32_t* outLength);
+// Writes the new section text at the front of the file and the rest of the
+// old text after it, without the old section. The file is replaced whole
+// (a new file, then a rename), so a failure leaves the old file. 1 or 0; the
+// platform error goes to the context's lastIniError.
+int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, const char* text,
+                      std::uint32_t length);

@@ -1,0 +1,241 @@
+// Ini files read whole as narrow text, searched in memory, and one section
+// rewritten in one piece.
+#include <cstring>
+#include <string>
+
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/context/text_helpers.h"
+#include "platform/files.h"
+#include "platform/lasterror.h"
+#include "platform/sync.h"
+
+namespace {
+
+// Worst case of a UTF-16 text in narrow form: two bytes per character.
+std::string ToNarrow(const WCHAR* s, std::size_t maxChars) {
+  std::u16string_view w = kvdl_text::Bounded(s, maxChars);
+  std::string out(w.size() * 2 + 1, '\0');
+  StrWideToAnsiN(out.data(), out.size(), w.data(), w.size());
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualNI(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+// The start of the line after p (after its LF), or the terminator.
+const char* NextLine(const char* p) {
+  while (*p != 0 && *p != '\n') ++p;
+  return *p == '\n' ? p + 1 : p;
+}
+
+// Reads a whole file; false on a short read. A missing file is created empty.
+bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
+  out.clear();
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  opened = file != INVALID_HANDLE_VALUE;
+  if (!opened) return true;
+  DWORD high = 0;
+  DWORD size = GetFileSize(file, &high);
+  bool ok = size != INVALID_FILE_SIZE && high == 0;
+  if (ok && size > 0) {
+    out.resize(size);
+    DWORD got = 0;
+    ok = ReadFile(file, out.data(), size, &got, nullptr) && got == size;
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+bool WriteAll(HANDLE file, const char* data, std::size_t n) {
+  if (n == 0) return true;
+  DWORD done = 0;
+  return WriteFile(file, data, static_cast<DWORD>(n), &done, nullptr) && done == n;
+}
+
+}  // namespace
+
+char* IniReadImage(const WCHAR* path, int largeOnly) {
+  if (path == nullptr || path[0] == 0 || path[1] != u':') return nullptr;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD high = 0;
+  DWORD size = GetFileSize(file, &high);
+  char* image = nullptr;
+  if (size != INVALID_FILE_SIZE && high == 0 && size < 0xFFFFFFFFu && !(largeOnly && size < 65536)) {
+    image = static_cast<char*>(MemAllocZero(static_cast<std::size_t>(size) + 1));
+    DWORD got = 0;
+    if (image != nullptr && size > 0 && (!ReadFile(file, image, size, &got, nullptr) || got != size)) {
+      MemFree(image);
+      image = nullptr;
+    }
+  }
+  CloseHandle(file);
+  return image;
+}
+
+int IniFreeImage(char* image) {
+  MemFree(image);
+  return 1;
+}
+
+const char* IniImageFindSection(const WCHAR* section, const char* image) {
+  if (section == nullptr || image == nullptr) return nullptr;
+  std::string name = ToNarrow(section, kIniSectionChars);
+  for (const char* line = image; *line != 0; line = NextLine(line)) {
+    if (line[0] != '[') continue;
+    std::size_t i = 0;
+    while (i < name.size() && line[1 + i] != 0 && Fold(line[1 + i]) == Fold(name[i])) ++i;
+    if (i == name.size() && line[1 + i] == ']') return NextLine(line);
+  }
+  return nullptr;
+}
+
+int IniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, int size, const char* sectionText,
+                      std::uint32_t* readPos) {
+  if (buf == nullptr || size <= 0) return 0;
+  auto useDefault = [&]() {
+    std::u16string_view def = kvdl_text::Bounded(defaultValue, static_cast<std::size_t>(size - 1));
+    kvdl_text::PutText(buf, static_cast<std::size_t>(size), def);
+    return static_cast<int>(def.size());
+  };
+  if (sectionText == nullptr || key == nullptr) {
+    if (readPos != nullptr) *readPos = 0;
+    return useDefault();
+  }
+  std::string name = ToNarrow(key, kIniSectionChars);
+  // The read position must fall inside the section text; otherwise start over.
+  std::uint32_t pos = readPos != nullptr ? *readPos : 0;
+  if (pos > std::strlen(sectionText)) pos = 0;
+  const char* start = sectionText + pos;
+  const char* line = start;
+  bool wrapped = false;
+  for (;;) {
+    if (*line == '[' || *line == 0) {
+      if (wrapped) break;
+      wrapped = true;
+      line = sectionText;
+      if (line == start) break;
+      continue;
+    }
+    if (wrapped && line == start) break;
+    if (!name.empty() && EqualNI(line, name.c_str(), name.size()) && line[name.size()] == '=') {
+      const char* value = line + name.size() + 1;
+      std::size_t n = 0;
+      while (value[n] != 0 && value[n] != '\r' && value[n] != '\n' && n < static_cast<std::size_t>(size - 1)) ++n;
+      StrAnsiToWideN(buf, static_cast<std::size_t>(size), value, n);
+      if (readPos != nullptr) *readPos = static_cast<std::uint32_t>(NextLine(line) - sectionText);
+      return static_cast<int>(n);
+    }
+    line = NextLine(line);
+  }
+  if (readPos != nullptr) *readPos = 0;
+  return useDefault();
+}
+
+int IniImageGetInt(const WCHAR* key, int defaultValue, const char* sectionText, std::uint32_t* readPos) {
+  WCHAR text[11] = {};
+  if (IniImageGetString(key, u"", text, 11, sectionText, readPos) <= 0 || text[0] == 0) return defaultValue;
+  // Decimal with an optional sign, as far as digits go.
+  int i = 0;
+  bool negative = false;
+  if (text[0] == u'-' || text[0] == u'+') negative = text[i++] == u'-';
+  long long value = 0;
+  for (; text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+  if (negative) value = -value;
+  return static_cast<int>(value);
+}
+
+int IniImageAppendSection(std::uint32_t* length, const WCHAR* section, char* buffer, std::uint32_t capacity) {
+  if (length == nullptr || section == nullptr || buffer == nullptr) return 0;
+  std::string name = ToNarrow(section, kIniSectionChars + 1);
+  if (name.empty()) return 1;
+  std::string line = "[" + name + "]\r\n";
+  if (*length > capacity || line.size() > capacity - *length) return 0;
+  std::memcpy(buffer + *length, line.data(), line.size());
+  *length += static_cast<std::uint32_t>(line.size());
+  return 1;
+}
+
+int IniImageAppendKey(std::uint32_t* length, const WCHAR* key, const WCHAR* value, char* buffer,
+                      std::uint32_t capacity) {
+  if (length == nullptr || key == nullptr || value == nullptr || buffer == nullptr) return 0;
+  std::string name = ToNarrow(key, kIniSectionChars + 1);
+  if (name.empty()) return 1;
+  std::string line = name + "=" + ToNarrow(value, capacity) + "\r\n";
+  if (*length > capacity || line.size() > capacity - *length) return 0;
+  std::memcpy(buffer + *length, line.data(), line.size());
+  *length += static_cast<std::uint32_t>(line.size());
+  return 1;
+}
+
+const char* IniTextFindSection(const char* section, const char* text, std::uint32_t textLength,
+                               std::uint32_t* outLength) {
+  if (outLength != nullptr) *outLength = 0;
+  if (section == nullptr || text == nullptr) return nullptr;
+  const std::size_t nameLen = std::strlen(section);
+  const char* end = text + textLength;
+  auto next = [end](const char* p) {
+    while (p < end && *p != '\n') ++p;
+    return p < end ? p + 1 : end;
+  };
+  for (const char* line = text; line < end; line = next(line)) {
+    if (*line != '[' || static_cast<std::size_t>(end - line) < nameLen + 2) continue;
+    if (!EqualNI(line + 1, section, nameLen) || line[1 + nameLen] != ']') continue;
+    const char* stop = next(line);
+    while (stop < end && *stop != '[') stop = next(stop);
+    if (outLength != nullptr) *outLength = static_cast<std::uint32_t>(stop - line);
+    return line;
+  }
+  return nullptr;
+}
+
+int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, const char* text,
+                      std::uint32_t length) {
+  if (path == nullptr || section == nullptr || (text == nullptr && length > 0)) return 0;
+  std::u16string_view target = kvdl_text::Bounded(path, kIniSectionChars);
+  if (target.size() < 3 || target[1] != u':' || kvdl_text::Bounded(section, kIniSectionChars + 1).size() >
+                                                    static_cast<std::size_t>(kIniSectionChars))
+    return 0;
+  auto fail = [ctx](DWORD error) {
+    if (ctx != nullptr && ctx->work != nullptr) ctx->work->lastIniError = error;
+    return 0;
+  };
+
+  std::string old;
+  bool opened = false;
+  if (!ReadWholeFile(path, old, opened)) return 0;
+  std::uint32_t sectionLen = 0;
+  std::string name = ToNarrow(section, kIniSectionChars);
+  const char* found = IniTextFindSection(name.c_str(), old.data(), static_cast<std::uint32_t>(old.size()), &sectionLen);
+  std::size_t before = found != nullptr ? static_cast<std::size_t>(found - old.data()) : old.size();
+  std::size_t after = found != nullptr ? before + sectionLen : old.size();
+
+  // The new text goes to a file beside the target that then replaces it, so
+  // the settings file is never seen half written.
+  std::u16string temp(target);
+  temp += u".new";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  bool ok = WriteAll(file, text, length) && WriteAll(file, old.data(), before) &&
+            WriteAll(file, old.data() + after, old.size() - after) && FlushFileBuffers(file);
+  DWORD error = ok ? 0 : GetLastError();
+  CloseHandle(file);
+  if (ok && !MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    error = GetLastError();
+  }
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    return fail(error != 0 ? error : static_cast<DWORD>(ERROR_WRITE_FAULT));
+  }
+  return 1;
+}

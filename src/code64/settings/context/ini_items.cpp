@@ -1,0 +1,65 @@
+// Items and languages read from the driver-directory ini, the settings ini
+// and printer data.
+#include <initializer_list>
+
+#include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/languages.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemDriverId = 684,
+  kItemChapterMax = 994,
+  kItemChapterTrayMax = 995,
+};
+
+bool HasDriveLetter(const WCHAR* path) {
+  if (path == nullptr) return false;
+  WCHAR c = path[0];
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && path[1] == u':';
+}
+
+// The printer-data value "HelpFileName" in the work area's scratch text, or
+// null when it is missing.
+const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return nullptr;
+  WCHAR* text = ctx->work->scratchText;
+  text[0] = 0;
+  if (!PrnGetData(ctx->printer, text, sizeof ctx->work->scratchText, u"HelpFileName")) return nullptr;
+  // A stored value need not be terminated within the buffer.
+  text[kScratchTextChars - 1] = 0;
+  return text;
+}
+
+}  // namespace
+
+void CtxLoadDriverId(SettingsContext* ctx) {
+  const WCHAR* path = CtxGetDriverIniPath(ctx);
+  int id = 0;
+  if (HasDriveLetter(path)) id = IniGetInt(CtxGetDriverName(ctx), u"DriverID", 0, path);
+  CtxSetItemValue(ctx, kItemDriverId, static_cast<std::uint32_t>(id));
+}
+
+void CtxLoadChapterLimits(SettingsContext* ctx) {
+  for (std::uint16_t id : {kItemChapterMax, kItemChapterTrayMax}) {
+    SettingsItem* item = CtxFindItem(ctx, id);
+    if (item == nullptr) continue;
+    int value = 0;
+    if (item->iniKey != nullptr) {
+      value = IniGetInt(CtxGetPrinterName(ctx), item->iniKey, 0, CtxGetSettingsIniPath(ctx));
+    }
+    CtxWriteItemValue(ctx, item, static_cast<std::uint32_t>(value));
+  }
+}
+
+std::uint16_t CtxGetHelpLanguageId(SettingsContext* ctx) {
+  return ResLanguageIdFromFileName(ReadHelpFileName(ctx));
+}
+
+const WCHAR* CtxGetHelpLanguageCode(SettingsContext* ctx) {
+  return ResLanguageCodeFromFileName(ReadHelpFileName(ctx));
+}

@@ -1,0 +1,66 @@
+// Calls from the settings core into modules of the library that join it
+// later: the rule evaluator, the presets, the settings-file transfer, the
+// feature modules, the custom sizes, the paper geometry, item
+// synchronisation, the model readers and the settings API's PJL layer. Each
+// module sets its pointer when it is linked in (tests set stand-ins); a null
+// pointer gives the answer noted beside it, so the core works,
+// conservatively, without them.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+struct SettingsSeams {
+  // The model's rule node named by a model symbol; null: no node.
+  const void* (*findRuleNodeBySymbol)(SettingsContext* ctx, const char* symbolName);
+  // 1 when the node's rules disable the value id (0: the whole item); null: 0.
+  int (*ruleIsDisabled)(const void* node, std::uint16_t valueId, SettingsContext* ctx);
+  // Presets: append an entry; push and pop the undo stack. Null: nothing
+  // happens (the append then counts as failed).
+  int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
+  void (*pushUndo)(SettingsContext* ctx);
+  void (*popUndo)(SettingsContext* ctx, int restore);
+  // Settings files: load a file into the context, save the context into a
+  // file; 1 success, 0 failure. Null: 0.
+  int (*loadSettings)(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx);
+  int (*saveSettings)(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx);
+  // Feature modules: an event with its payload, answers travel in the
+  // payload; null: no module answers.
+  void (*ucfSendEvent)(SettingsContext* ctx, std::uint32_t code, void* payload);
+  // Custom-size limits in 1200-dpi dots for a tray and orientation, 1 when
+  // found; null: none found.
+  int (*ucfGetFreeSizeLimits)(SettingsContext* ctx, std::int32_t tray, std::int32_t orientation,
+                              std::int32_t* minimum, std::int32_t* maximum, int lengthFlag);
+  // Loads custom-size slot index (0-9) into its items; null: nothing.
+  void (*prsLoadFreeSize)(SettingsContext* ctx, int index);
+  // Source and destination paper geometry (landscape-swapped) of a paper
+  // code translated through the value map of itemId; null: nothing.
+  void (*dmSetSrcPaperOriented)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
+  void (*dmSetDstPaperOriented)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
+  // Saves the changed items of a settings-block part; null: nothing.
+  int (*syncSaveArea)(SettingsContext* ctx, int area, std::uint32_t flags);
+  // The model's language resource DLL name and an item's model node; null:
+  // none.
+  const WCHAR* (*mdlGetUiResDllName)(SettingsContext* ctx);
+  const void* (*mdlFindItemNode)(std::uint16_t itemId, SettingsContext* ctx);
+  // A numeric control's limits in 1200-dpi dots, 1 when found: the custom-size
+  // limits of the feature modules, and the range of the control's model node;
+  // null: none.
+  int (*ucfGetControlSizeLimits)(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                                 std::int32_t* maximum);
+  int (*mdlGetControlNodeRange)(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                                std::int32_t* maximum);
+  // The settings API's PJL layer: the allowed values of an item's PJL row (0
+  // copied or nothing listed, 1 values exist but the array is missing or too
+  // small, -1 no work buffer); null: nothing listed.
+  int (*pjlListAllowedValues)(SettingsContext* ctx, std::uint16_t itemId, std::int32_t capacity,
+                              std::int32_t* values, std::int32_t* count);
+};
+
+// The process's seams (zero until set).
+SettingsSeams& CtxSeams();
+
+// Calls through the seams that give the null answer without a module.
+void SeamSendEvent(SettingsContext* ctx, std::uint32_t code, void* payload);
+int SeamGetFreeSizeLimits(SettingsContext* ctx, std::int32_t tray, std::int32_t orientation, std::int32_t* minimum,
+                          std::int32_t* maximum, int lengthFlag);

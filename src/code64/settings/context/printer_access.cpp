@@ -1,0 +1,212 @@
+#include "code64/settings/context/printer_access.h"
+
+#include <cstring>
+
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/context/settings_block.h"
+#include "platform/lasterror.h"
+#include "platform/registry.h"
+
+namespace {
+
+using kvdl_text::Bounded;
+using kvdl_text::PutText;
+
+// The two-call fetch: the first call learns the size, the second fills a
+// zeroed block of that size. zeroSizeOk lets a reported size of 0 through
+// (the job-control copy). The block's size is returned through outSize.
+template <typename Fetch>
+BYTE* FetchRecord(Fetch fetch, bool zeroSizeOk, DWORD* outSize) {
+  DWORD needed = 0;
+  if (fetch(nullptr, 0, &needed)) return nullptr;
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || (needed == 0 && !zeroSizeOk)) return nullptr;
+  auto* block = static_cast<BYTE*>(MemAllocZero(needed == 0 ? 1 : needed));
+  if (block == nullptr) return nullptr;
+  DWORD got = 0;
+  if (!fetch(block, needed, &got)) {
+    MemFree(block);
+    return nullptr;
+  }
+  if (outSize != nullptr) *outSize = needed;
+  return block;
+}
+
+BYTE* FetchPrinter(HANDLE printer, DWORD level, bool zeroSizeOk, DWORD* outSize) {
+  return FetchRecord(
+      [&](BYTE* buf, DWORD size, DWORD* needed) { return GetPrinterW(printer, level, buf, size, needed) != FALSE; },
+      zeroSizeOk, outSize);
+}
+
+// A work-area name field is filled only while empty, and only with a name
+// that fits whole.
+void FillName(WCHAR* field, std::size_t cap, const WCHAR* name) {
+  if (field[0] != 0 || name == nullptr) return;
+  PutText(field, cap, Bounded(name, cap));
+}
+
+}  // namespace
+
+BYTE* PrnGetPrinterInfo(HANDLE printer, DWORD level) { return FetchPrinter(printer, level, false, nullptr); }
+
+BYTE* JcGetPrinterInfo(HANDLE printer, DWORD level) { return FetchPrinter(printer, level, true, nullptr); }
+
+BYTE* PrnGetDriverInfo(HANDLE printer, DWORD level) {
+  return FetchRecord(
+      [&](BYTE* buf, DWORD size, DWORD* needed) {
+        return GetPrinterDriverW(printer, nullptr, level, buf, size, needed) != FALSE;
+      },
+      false, nullptr);
+}
+
+void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx) {
+  if (info == nullptr || ctx == nullptr || ctx->work == nullptr) return;
+  SettingsWorkArea* w = ctx->work;
+  if (w->serverKind == 0) w->serverKind = info->pServerName != nullptr ? 1 : 2;
+  FillName(w->printerName, kPrinterNameChars, info->pPrinterName);
+  FillName(w->driverName, kDriverNameChars, info->pDriverName);
+  if (!w->attributesKnown) {
+    w->printerAttributes = info->Attributes;
+    w->attributesKnown = 1;
+  }
+}
+
+int CtxIsRemotePrinter(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return 0;
+  if (ctx->work->serverKind == 0) {
+    BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
+    if (info == nullptr) {
+      ctx->work->serverKind = 2;
+      return 0;
+    }
+    CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
+    MemFree(info);
+  }
+  return ctx->work->serverKind == 1 ? 1 : 0;
+}
+
+int PrnIsRemoteHandle(HANDLE printer) {
+  BYTE* info = PrnGetPrinterInfo(printer, 2);
+  if (info == nullptr) return 0;
+  int remote = reinterpret_cast<PRINTER_INFO_2W*>(info)->pServerName != nullptr ? 1 : 0;
+  MemFree(info);
+  return remote;
+}
+
+int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return 0;
+  if (!ctx->work->attributesKnown) {
+    BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
+    if (info == nullptr) return 0;
+    CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
+    MemFree(info);
+  }
+  return (ctx->work->printerAttributes & mask) != 0 ? 1 : 0;
+}
+
+int CtxIsBidiEnabled(SettingsContext* ctx) { return CtxTestPrinterAttribute(kPrinterAttributeEnableBidi, ctx); }
+
+WORD DmGetSpecVersionOf(const DEVMODEW* dm) {
+  switch (dm->dmSize) {
+    case 188: return 0x320;
+    case 212: return 0x400;
+    case 220: return 0x401;
+    default: return dm->dmSpecVersion;
+  }
+}
+
+int DmIsSameModelSize(const DEVMODEW* dm) {
+  if (dm == nullptr) return 0;
+  std::uint64_t driverType = CtxGetConstNumber(nullptr, DrvConstDriverType);
+  bool typeOk = driverType > 1 || DmGetDriverType(dm) == driverType;
+  return DmGetPrivSignature(dm) == static_cast<std::uint32_t>(CtxGetConstNumber(nullptr, DrvConstPrivSignature)) &&
+                 DmGetPrivSizeField(dm) == DmGetPrivateSize() &&
+                 DmGetMachineID(dm) == static_cast<BYTE>(CtxGetConstNumber(nullptr, DrvConstMachineId)) && typeOk
+             ? 1
+             : 0;
+}
+
+int CtxCopyPrinterDevmode(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  DWORD size = 0;
+  BYTE* info = FetchPrinter(ctx->printer, 2, false, &size);
+  if (info == nullptr) return 0;
+  const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info)->pDevMode;
+  const std::uint32_t total = DmGetTotalSize();
+  // The DEVMODE must lie whole inside the record the spooler filled.
+  auto at = reinterpret_cast<const BYTE*>(dm);
+  bool inside = dm != nullptr && at >= info && at <= info + size && static_cast<std::size_t>(info + size - at) >= total;
+  int copied = 0;
+  if (inside && DmGetSpecVersionOf(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
+      dm->dmDriverExtra == DmGetPrivateSize()) {
+    std::memcpy(ctx->block, dm, total);
+    copied = 1;
+  }
+  MemFree(info);
+  return copied;
+}
+
+int CtxLoadPrinterDevmode(SettingsContext* ctx) {
+  if (!CtxCopyPrinterDevmode(ctx)) return 0;
+  return DmIsSameModelSize(reinterpret_cast<const DEVMODEW*>(ctx->block));
+}
+
+int PrnGetData(HANDLE printer, void* buffer, DWORD sizeBytes, const WCHAR* valueName) {
+  if (buffer == nullptr || sizeBytes == 0 || valueName == nullptr) return 0;
+  DWORD type = 0, needed = 0;
+  return GetPrinterDataW(printer, const_cast<LPWSTR>(valueName), &type, static_cast<LPBYTE>(buffer), sizeBytes,
+                         &needed) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+int PrnSetData(HANDLE printer, const void* data, DWORD sizeBytes, DWORD type, const WCHAR* valueName) {
+  if (valueName == nullptr) return 0;
+  return SetPrinterDataW(printer, const_cast<LPWSTR>(valueName), type,
+                         static_cast<LPBYTE>(const_cast<void*>(data)), sizeBytes) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
+int PrnSetBinaryData(HANDLE printer, const void* data, DWORD sizeBytes, const WCHAR* valueName) {
+  return PrnSetData(printer, data, sizeBytes, REG_BINARY, valueName);
+}
+
+namespace {
+
+// Queries one HKLM value; the value's type goes to outType when asked.
+int QueryHklm(const WCHAR* keyPath, const WCHAR* valueName, void* buffer, DWORD sizeBytes, DWORD* outType) {
+  if (keyPath == nullptr || buffer == nullptr) return 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
+  DWORD type = 0, size = sizeBytes;
+  LSTATUS rc = RegQueryValueExW(key, valueName, nullptr, &type, static_cast<LPBYTE>(buffer), &size);
+  RegCloseKey(key);
+  if (outType != nullptr) *outType = type;
+  return rc == ERROR_SUCCESS ? 1 : 0;
+}
+
+}  // namespace
+
+int RegReadHklmValue(const WCHAR* keyPath, const WCHAR* valueName, void* buffer, DWORD sizeBytes) {
+  return QueryHklm(keyPath, valueName, buffer, sizeBytes, nullptr);
+}
+
+int RegReadDriverValue(const WCHAR* valueName, void* buffer, DWORD sizeBytes) {
+  return RegReadHklmValue(kDriverRegKey, valueName, buffer, sizeBytes);
+}
+
+int RegIsCompanionToolInstalled(int toolKind, SettingsContext* /*ctx*/) {
+  const WCHAR* key = nullptr;
+  const WCHAR* value = nullptr;
+  switch (toolKind) {
+    case CompanionToolJobBinder: key = kJobBinderRegKey, value = kJobBinderRegValue; break;
+    case CompanionToolPreview: key = kPreviewRegKey, value = kPreviewRegValue; break;
+    default: return 0;
+  }
+  // A 4-byte buffer: a longer value counts as absent. Only a number counts:
+  // a short text such as "0" would otherwise read as a non-zero number.
+  DWORD data = 0, type = 0;
+  if (!QueryHklm(key, value, &data, sizeof data, &type)) return 0;
+  return (type == REG_DWORD && data != 0) ? 1 : 0;
+}

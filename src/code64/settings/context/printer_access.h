@@ -1,0 +1,71 @@
+// The spooler, printer-data and registry wrappers of the settings library.
+// Variable-size spooler records come back as one zero-filled block that the
+// caller frees with MemFree; printer facts that never change for a context
+// are cached in its work area; every wrapper answers 1 or 0 (or null)
+// instead of a platform error code.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+
+// The spooler's bidirectional-support attribute.
+inline constexpr std::uint32_t kPrinterAttributeEnableBidi = 0x800;
+
+// The driver's registry key under HKLM and the companion tools' keys.
+inline constexpr const WCHAR* kDriverRegKey = u"SOFTWARE\\TARVO\\KvdlDrv";
+inline constexpr const WCHAR* kJobBinderRegKey = u"Software\\TARVO\\ToolMesh\\RidIzedir";
+inline constexpr const WCHAR* kJobBinderRegValue = u"INSTALL_COUNT";
+inline constexpr const WCHAR* kPreviewRegKey = u"Software\\TARVO\\ToolMesh\\Preview";
+inline constexpr const WCHAR* kPreviewRegValue = u"VERSION";
+
+enum CompanionTool : int {
+  CompanionToolJobBinder = 2,
+  CompanionToolPreview = 8,
+};
+
+// ---- Spooler records ----
+// The printer record of the level (2: PRINTER_INFO_2W), or null.
+BYTE* PrnGetPrinterInfo(HANDLE printer, DWORD level);
+// The driver record of the level (3: DRIVER_INFO_3W) for the default
+// environment, or null.
+BYTE* PrnGetDriverInfo(HANDLE printer, DWORD level);
+// The job-control module's copy of PrnGetPrinterInfo: it also allocates when
+// the first call reports a zero size.
+BYTE* JcGetPrinterInfo(HANDLE printer, DWORD level);
+
+// ---- Cached printer facts ----
+// Fills every printer fact of the work area that is still unknown or empty
+// (server kind, printer and driver names, attributes). A name that does not
+// fit its work-area field is left out rather than cut.
+void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx);
+int CtxIsRemotePrinter(SettingsContext* ctx);
+int PrnIsRemoteHandle(HANDLE printer);
+int CtxIsBidiEnabled(SettingsContext* ctx);
+int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx);
+
+// ---- The printer's stored DEVMODE ----
+// 1 when the stored DEVMODE has this driver's layout (known spec version,
+// public and private sizes) and was copied into the settings block.
+int CtxCopyPrinterDevmode(SettingsContext* ctx);
+// CtxCopyPrinterDevmode, then 1 only when the copy is this model's
+// (DmIsSameModelSize); otherwise the block keeps the copied bytes.
+int CtxLoadPrinterDevmode(SettingsContext* ctx);
+// The spec version a DEVMODE claims: from dmSize for the three known sizes,
+// else its dmSpecVersion.
+WORD DmGetSpecVersionOf(const DEVMODEW* dm);
+// Signature, recorded private size, machine id and driver type of the
+// private part against the template's driver constants; 0 for null.
+int DmIsSameModelSize(const DEVMODEW* dm);
+
+// ---- Printer data ----
+int PrnGetData(HANDLE printer, void* buffer, DWORD sizeBytes, const WCHAR* valueName);
+int PrnSetBinaryData(HANDLE printer, const void* data, DWORD sizeBytes, const WCHAR* valueName);
+int PrnSetData(HANDLE printer, const void* data, DWORD sizeBytes, DWORD type, const WCHAR* valueName);
+
+// ---- Registry (HKLM, read only) ----
+int RegReadHklmValue(const WCHAR* keyPath, const WCHAR* valueName, void* buffer, DWORD sizeBytes);
+int RegReadDriverValue(const WCHAR* valueName, void* buffer, DWORD sizeBytes);
+// 1 when the tool's 32-bit value is stored as a number and is not zero.
+int RegIsCompanionToolInstalled(int toolKind, SettingsContext* ctx);

@@ -1,0 +1,345 @@
+// Settings directories, the settings ini, the driver directory and the names
+// kept in the work area.
+#include <string>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/languages.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_paths.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/modules.h"
+#include "platform/security.h"
+
+namespace {
+
+using kvdl_text::Bounded;
+using kvdl_text::PutText;
+using kvdl_text::StartsWithI;
+
+std::u16string SystemDir() {
+  WCHAR buf[kMaxPathChars] = {};
+  UINT n = GetSystemDirectoryW(buf, kMaxPathChars);
+  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
+}
+
+std::u16string WindowsDir() {
+  WCHAR buf[kMaxPathChars] = {};
+  UINT n = GetWindowsDirectoryW(buf, kMaxPathChars);
+  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
+}
+
+int PutResult(WCHAR* buf, int size, const std::u16string& s) {
+  if (s.empty() || size <= 0) {
+    if (buf != nullptr && size > 0) buf[0] = 0;
+    return 0;
+  }
+  return PutText(buf, static_cast<std::size_t>(size), s) ? static_cast<int>(s.size()) : 0;
+}
+
+// Steps 2 and 3 of the machine settings directory: the registry value, else
+// the system drive's root + _kvdl.
+std::u16string RegistryOrDefaultDir(int size) {
+  if (size > 0) {
+    std::u16string value(static_cast<std::size_t>(size), u'\0');
+    if (RegReadDriverValue(kSettingsDirRegValue, value.data(), static_cast<DWORD>(size) * 2)) {
+      std::u16string_view text = Bounded(value.data(), value.size());
+      if (!text.empty() && text.size() < static_cast<std::size_t>(size)) return std::u16string(text);
+    }
+  }
+  std::u16string sys = SystemDir();
+  if (sys.size() < 3) return {};
+  return sys.substr(0, 3) + kSettingsFolderName;
+}
+
+// Set while a "%USERPROFILE%" directory value is being resolved: the profile
+// lookup's fallback to the machine settings directory must not resolve the
+// same value again (it would never end).
+thread_local bool t_resolvingUserProfile = false;
+
+std::u16string FindSettingsDir(HANDLE printer, bool remote, int size) {
+  if (remote && !t_resolvingUserProfile) {
+    WCHAR client[kMaxPathChars] = {};
+    if (EnvResolveDirValue(printer, kSettingsDirClientValue, client, kMaxPathChars) == 1 && client[0] != 0)
+      return std::u16string(Bounded(client, kMaxPathChars));
+  }
+  return RegistryOrDefaultDir(size);
+}
+
+// A folder exists when a search for exactly its path finds a folder.
+bool FolderExists(std::u16string path) {
+  while (path.size() > 3 && path.back() == u'\\') path.pop_back();
+  WIN32_FIND_DATAW data{};
+  HANDLE find = FindFirstFileW(path.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsDeviceName(std::u16string_view component) {
+  std::u16string_view base = component.substr(0, component.find(u'.'));
+  static constexpr std::u16string_view kDevices[] = {u"con", u"prn", u"aux", u"nul"};
+  for (auto d : kDevices)
+    if (kvdl_text::EqualI(base, d)) return true;
+  if (base.size() == 4 && (StartsWithI(base, u"com") || StartsWithI(base, u"lpt")) && base[3] >= u'1' &&
+      base[3] <= u'9')
+    return true;
+  return false;
+}
+
+// Per-user directory of a printer handle (steps 2 and 3, no context).
+std::u16string UserSettingsDir(HANDLE printer) {
+  WCHAR profile[kMaxPathChars] = {};
+  if (!EnvGetUserProfileDir(profile, kMaxPathChars, printer) || profile[0] == 0) return {};
+  std::u16string prof(Bounded(profile, kMaxPathChars));
+  if (EnvIsNT5OrLater()) return prof + u"\\" + kSettingsFolderName;
+  std::u16string leaf(StrGetLeafName(profile));
+  std::u16string sys = SystemDir();
+  if (sys.empty()) return {};
+  return sys + u"\\" + kMakerFolderName + u"\\" + kSettingsFolderName + u"\\" + leaf;
+}
+
+bool UseUserDir(SettingsContext* ctx) {
+  return EnvIsTerminalServerCached(ctx->printer) && (ctx->work->callerKind & CallerFlagInstalling) == 0;
+}
+
+const WCHAR* ConstText(const SettingsContext* ctx, int slot) {
+  const WCHAR* t = CtxGetConstText(ctx, slot);
+  return t != nullptr ? t : u"";
+}
+
+}  // namespace
+
+bool EnvIsSafeLocalDir(const WCHAR* dir) {
+  std::u16string_view s = Bounded(dir, kMaxPathChars);
+  if (s.size() < 3 || s.size() >= kMaxPathChars) return false;
+  WCHAR drive = kvdl_text::FoldAscii(s[0]);
+  if (drive < u'a' || drive > u'z' || s[1] != u':' || s[2] != u'\\') return false;
+  // Every component after the root: no climbing, no streams, no devices.
+  std::size_t start = 3;
+  while (start <= s.size()) {
+    std::size_t end = s.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos) end = s.size();
+    std::u16string_view part = s.substr(start, end - start);
+    if (part == u".." || part == u"." || part.find(u':') != std::u16string_view::npos || IsDeviceName(part))
+      return false;
+    if (part.empty() && end != s.size()) return false;  // "\\" inside the path
+    start = end + 1;
+  }
+  return true;
+}
+
+int EnvResolveDirValue(HANDLE printer, const WCHAR* valueName, WCHAR* buf, int size) {
+  WCHAR value[kMaxPathChars] = {};
+  if (!PrnGetData(printer, value, sizeof value - sizeof(WCHAR), valueName)) return 0;
+  std::u16string_view text = Bounded(value, kMaxPathChars);
+  if (text.empty()) return 0;
+
+  std::u16string result;
+  if (StartsWithI(text, u"%USERPROFILE%")) {
+    // The per-user directory stands for the whole value; it already ends in
+    // _kvdl and is not tested for existence.
+    t_resolvingUserProfile = true;
+    result = UserSettingsDir(printer);
+    t_resolvingUserProfile = false;
+    if (result.empty()) return -1;
+    if (result.size() + 41 >= kMaxPathChars) return 0;
+  } else {
+    if (StartsWithI(text, u"%SYSTEMROOT%")) {
+      std::u16string_view rest = text.substr(12);
+      std::u16string win = WindowsDir();
+      if (win.empty() || win.size() + rest.size() >= kMaxPathChars) return 0;
+      result = win + std::u16string(rest);
+    } else {
+      result = std::u16string(text);
+    }
+    if (result.size() + 47 >= kMaxPathChars) return 0;
+    // The value comes from a print server: only a local folder path counts.
+    std::u16string check = result;
+    while (check.size() > 3 && check.back() == u'\\') check.pop_back();
+    if (!EnvIsSafeLocalDir(check.c_str()) || !FolderExists(result)) return 0;
+    if (result.back() != u'\\') result += u'\\';
+    result += kSettingsFolderName;
+  }
+  if (buf != nullptr && size > 0 && result.size() < static_cast<std::size_t>(size)) PutText(buf, size, result);
+  return 1;
+}
+
+int CtxFindSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
+  if (ctx == nullptr) return PutResult(buf, size, {});
+  return PutResult(buf, size, FindSettingsDir(ctx->printer, CtxIsRemotePrinter(ctx) != 0, size));
+}
+
+int PrnFindSettingsDir(WCHAR* buf, int size, HANDLE printer) {
+  return PutResult(buf, size, FindSettingsDir(printer, PrnIsRemoteHandle(printer) != 0, size));
+}
+
+int CtxGetSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
+  if (EnvIsNT5OrLater()) return CtxFindSettingsDir(buf, size, ctx);
+  return PutResult(buf, size, SystemDir());
+}
+
+int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer) {
+  if (EnvIsNT5OrLater()) return PrnFindSettingsDir(buf, size, printer);
+  return PutResult(buf, size, SystemDir());
+}
+
+int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) {
+  using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
+  bool ok = false;
+  if (buf != nullptr && size > 0) {
+    HMODULE lib = LoadLibraryW(u"UserEnv.dll");
+    auto proc = lib != nullptr ? reinterpret_cast<ProfileDirProc>(GetProcAddress(lib, "GetUserProfileDirectoryW"))
+                               : nullptr;
+    if (proc != nullptr) {
+      // The thread's token, checked under the process's identity; the
+      // process token when the thread has none.
+      HANDLE token = nullptr;
+      if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+          !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        token = nullptr;
+      if (token != nullptr) {
+        DWORD cch = static_cast<DWORD>(size);
+        ok = proc(token, buf, &cch) != FALSE && Bounded(buf, size).size() < static_cast<std::size_t>(size);
+        CloseHandle(token);
+      }
+    }
+    if (lib != nullptr) FreeLibrary(lib);
+  }
+  if (ok && buf[0] != 0) return 1;
+  return PrnFindSettingsDir(buf, size, printer) > 0 ? 1 : 0;
+}
+
+int CtxGetUserSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return PutResult(buf, size, {});
+  // A built absolute settings-ini path fixes the context's per-user folder.
+  std::u16string_view ini = Bounded(ctx->work->settingsIniPath, kPathChars);
+  if (ini.size() > 1 && ini[1] == u':') {
+    std::size_t cut = ini.rfind(u'\\');
+    if (cut != std::u16string_view::npos) return PutResult(buf, size, std::u16string(ini.substr(0, cut)));
+  }
+  return PutResult(buf, size, UserSettingsDir(ctx->printer));
+}
+
+int PrnGetUserSettingsDir(WCHAR* buf, int size, HANDLE printer) {
+  return PutResult(buf, size, UserSettingsDir(printer));
+}
+
+const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"";
+  WCHAR* out = ctx->work->settingsIniPath;
+  std::u16string_view name = Bounded(ConstText(ctx, DrvConstSettingsIniName), kPathChars);
+  if (name.size() > 1 && name[1] == u':') {
+    PutText(out, kPathChars, name);
+    return out;
+  }
+  WCHAR dir[kMaxPathChars] = {};
+  int len = 0;
+  if (UseUserDir(ctx)) len = CtxGetUserSettingsDir(dir, kMaxPathChars, ctx);
+  if (len == 0) len = CtxGetSettingsDir(dir, kMaxPathChars, ctx);
+  if (len == 0) {
+    out[0] = 0;
+    return out;
+  }
+  PutText(out, kPathChars, std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + std::u16string(name));
+  return out;
+}
+
+int EnvGetSettingsIniPath(WCHAR* buf, int perUser, HANDLE printer) {
+  if (buf == nullptr) return 0;
+  WCHAR dir[kMaxPathChars] = {};
+  int len = perUser == 1 ? PrnGetUserSettingsDir(dir, kMaxPathChars, printer)
+                         : PrnGetSettingsDir(dir, kMaxPathChars, printer);
+  if (len == 0) return PutResult(buf, kMaxPathChars, {});
+  std::u16string path =
+      std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + ConstText(nullptr, DrvConstSettingsIniName);
+  return PutText(buf, kMaxPathChars, path) ? 1 : 0;
+}
+
+WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {
+  if (buf == nullptr) return nullptr;
+  std::u16string dir;
+  if (BYTE* info = PrnGetDriverInfo(printer, 3)) {
+    std::u16string_view path = Bounded(reinterpret_cast<DRIVER_INFO_3W*>(info)->pDriverPath, kMaxPathChars);
+    std::size_t cut = path.rfind(u'\\');
+    if (cut != std::u16string_view::npos) dir = std::u16string(path.substr(0, cut + 1));
+    MemFree(info);
+  }
+  if (dir.empty()) {
+    std::u16string sys = SystemDir();
+    if (!sys.empty()) dir = sys + kFallbackDriverDirTail;
+  }
+  PutText(buf, kMaxPathChars, dir);
+  return buf;
+}
+
+const WCHAR* CtxGetDriverDir(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"";
+  return PrnGetDriverDir(ctx->printer, ctx->work->driverDir);
+}
+
+const WCHAR* CtxGetDriverIniPath(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"";
+  WCHAR* out = ctx->work->driverIniPath;
+  std::u16string_view name = Bounded(ConstText(ctx, DrvConstDriverIniName), kPathChars);
+  if (name.size() > 1 && name[1] == u':') {
+    PutText(out, kDriverIniPathChars, name);
+    return out;
+  }
+  std::u16string_view dir = Bounded(CtxGetDriverDir(ctx), kPathChars);
+  if (dir.empty())
+    out[0] = 0;
+  else
+    PutText(out, kDriverIniPathChars, std::u16string(dir) + std::u16string(name));
+  return out;
+}
+
+const WCHAR* CtxGetDriverFilePath(SettingsContext* ctx, const WCHAR* fileName) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"";
+  std::u16string path(Bounded(CtxGetDriverDir(ctx), kPathChars));
+  if (!path.empty()) path += Bounded(fileName, kMaxPathChars);
+  PutText(ctx->work->driverDir, kPathChars, path);
+  return ctx->work->driverDir;
+}
+
+const WCHAR* CtxGetDriverName(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"";
+  SettingsWorkArea* w = ctx->work;
+  if (w->driverName[0] == 0) {
+    if (BYTE* info = PrnGetPrinterInfo(ctx->printer, 2)) {
+      CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
+      MemFree(info);
+    }
+  }
+  if (w->driverName[0] == 0)
+    PutText(w->driverName, kDriverNameChars, Bounded(ConstText(ctx, DrvConstFallbackDriverName), kDriverNameChars));
+  return w->driverName;
+}
+
+const WCHAR* CtxGetLanguageSection(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return u"us";
+  PutText(ctx->work->languageCode, kLanguageCodeChars,
+          Bounded(CtxGetLanguageCode(ctx), kLanguageCodeChars));
+  return ctx->work->languageCode;
+}
+
+void CtxInitLanguageSection(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return;
+  const CtxBuildSeams* build = CtxGetBuildSeams();
+  PutText(ctx->work->languageCode, kLanguageCodeChars,
+          Bounded(build != nullptr && build->helpLanguageCode != nullptr ? build->helpLanguageCode(ctx)
+                                                                         : CtxGetHelpLanguageCode(ctx),
+                  kLanguageCodeChars));
+}
+
+const WCHAR* CtxGetModelsKey(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return nullptr;
+  const WCHAR* driver = CtxGetDriverName(ctx);
+  IniGetString(u"Models", driver, u"", ctx->work->modelsKey, kModelsKeyChars, CtxGetDriverIniPath(ctx));
+  return ctx->work->modelsKey[0] != 0 ? ctx->work->modelsKey : nullptr;
+}

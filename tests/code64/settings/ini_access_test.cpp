@@ -1,0 +1,182 @@
+// Single ini values, ini images and the rewrite of one section.
+#include <string>
+
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "paths_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+class IniAccessTest : public PathsTest {
+ protected:
+  static constexpr const char16_t* kFile = u"C:\\_kvdl\\test.ini";
+
+  void SetUp() override {
+    PathsTest::SetUp();
+    MakeFolder(u"C:\\_kvdl");
+  }
+
+  std::string ReadBack(const std::u16string& path = kFile) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string out(GetFileSize(f, nullptr), '\0');
+    DWORD got = 0;
+    ReadFile(f, out.data(), static_cast<DWORD>(out.size()), &got, nullptr);
+    CloseHandle(f);
+    return out;
+  }
+};
+
+TEST_F(IniAccessTest, BracketedSectionNamesBecomeCommas) {
+  ASSERT_TRUE(IniWriteString(u"Stamp[1]", u"Text", u"Draft", kFile));
+  WCHAR buf[32] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(u"Stamp,1,", u"Text", u"", buf, 32, kFile), 5u);
+  EXPECT_EQ(std::u16string(buf), u"Draft");
+  EXPECT_EQ(IniGetString(u"Stamp[1]", u"Text", u"", buf, 32, kFile), 5u);
+  EXPECT_EQ(IniGetInt(u"[Counts]", u"N", 7, kFile), 7u);
+  ASSERT_TRUE(IniWriteString(u"[Counts]", u"N", u"42", kFile));
+  EXPECT_EQ(IniGetInt(u"[Counts]", u"N", 7, kFile), 42u);
+  // A null value deletes the key, a null key the section.
+  ASSERT_TRUE(IniWriteString(u"Stamp[1]", u"Text", nullptr, kFile));
+  EXPECT_EQ(IniGetString(u"Stamp[1]", u"Text", u"none", buf, 32, kFile), 4u);
+  IniWriteString(u"[Counts]", nullptr, nullptr, kFile);
+  EXPECT_EQ(ReadBack().find("Counts"), std::string::npos);
+
+  WCHAR text[] = u"a[b]c";
+  EXPECT_EQ(std::u16string(IniSanitizeSectionName(text)), u"a,b,c");
+}
+
+TEST_F(IniAccessTest, RefusedNamesAndPaths) {
+  const std::u16string tooLong(261, u's');
+  WCHAR buf[8] = {};
+  EXPECT_EQ(IniGetString(tooLong.c_str(), u"k", u"default", buf, 8, kFile), 7u);
+  EXPECT_EQ(std::u16string(buf), u"default");
+  EXPECT_EQ(IniGetInt(tooLong.c_str(), u"k", 3, kFile), 3u);
+  EXPECT_FALSE(IniWriteString(tooLong.c_str(), u"k", u"v", kFile));
+  EXPECT_TRUE(IniWriteString(std::u16string(260, u's').c_str(), u"k", u"v", kFile));
+  // Without a drive letter the write fails instead of landing elsewhere.
+  EXPECT_FALSE(IniWriteString(u"S", u"k", u"v", u"relative.ini"));
+  EXPECT_EQ(ReadBack(u"C:\\Windows\\relative.ini"), "<missing>");
+  EXPECT_FALSE(IniWriteString(u"S", u"k", u"v", u"\\_kvdl\\test.ini"));
+}
+
+TEST_F(IniAccessTest, ImageReadsWithAWrappingPosition) {
+  machine_.WriteFile(kFile, "[Other]\r\nA=9\r\n[Printer]\r\nA=1\r\nB=two\r\nC =3\r\nD=\r\nE=12345678901\n[Last]\r\nF=6");
+  char* image = IniReadImage(kFile, 0);
+  ASSERT_NE(image, nullptr);
+  const char* section = IniImageFindSection(u"printer", image);
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(std::string(section, 3), "A=1");
+  EXPECT_EQ(IniImageFindSection(u"Print", image), nullptr);
+
+  WCHAR buf[16] = {};
+  std::uint32_t pos = 0;
+  EXPECT_EQ(IniImageGetString(u"b", u"", buf, 16, section, &pos), 3);
+  EXPECT_EQ(std::u16string(buf), u"two");
+  const std::uint32_t afterB = pos;
+  EXPECT_EQ(std::string(section + afterB, 4), "C =3");
+  // A key before the position is found after wrapping once.
+  EXPECT_EQ(IniImageGetString(u"A", u"", buf, 16, section, &pos), 1);
+  EXPECT_EQ(std::u16string(buf), u"1");
+  // A blank before "=" is not the key; keys of other sections are not seen.
+  pos = afterB;
+  EXPECT_EQ(IniImageGetString(u"C", u"dflt", buf, 16, section, &pos), 4);
+  EXPECT_EQ(std::u16string(buf), u"dflt");
+  EXPECT_EQ(pos, 0u);
+  EXPECT_EQ(IniImageGetString(u"F", u"", buf, 16, section, &pos), 0);
+  // Integers: an empty value counts as absent, at most 10 characters count.
+  EXPECT_EQ(IniImageGetInt(u"D", 5, section, &pos), 5);
+  EXPECT_EQ(IniImageGetInt(u"E", 5, section, &pos), 1234567890);
+  EXPECT_EQ(IniImageGetInt(u"A", 5, section, &pos), 1);
+  // A value longer than the buffer is cut to size - 1.
+  EXPECT_EQ(IniImageGetString(u"E", u"", buf, 4, section, &pos), 3);
+  EXPECT_EQ(std::u16string(buf), u"123");
+  // A position past the text starts over; no image gives the default.
+  pos = 100000;
+  EXPECT_EQ(IniImageGetString(u"A", u"", buf, 16, section, &pos), 1);
+  pos = 7;
+  EXPECT_EQ(IniImageGetString(u"A", u"x", buf, 16, nullptr, &pos), 1);
+  EXPECT_EQ(pos, 0u);
+  EXPECT_EQ(IniFreeImage(image), 1);
+
+  EXPECT_EQ(IniReadImage(u"relative.ini", 0), nullptr);
+  EXPECT_EQ(IniReadImage(kFile, 1), nullptr);
+  // A missing file is created empty.
+  char* empty = IniReadImage(u"C:\\_kvdl\\new.ini", 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty[0], 0);
+  IniFreeImage(empty);
+}
+
+TEST_F(IniAccessTest, SectionImageKeepsWithinItsCapacity) {
+  char buf[32] = {};
+  std::uint32_t len = 0;
+  ASSERT_TRUE(IniImageAppendSection(&len, u"Office", buf, sizeof buf));
+  ASSERT_TRUE(IniImageAppendKey(&len, u"Copies", u"2", buf, sizeof buf));
+  ASSERT_TRUE(IniImageAppendKey(&len, u"Empty", u"", buf, sizeof buf));
+  ASSERT_TRUE(IniImageAppendKey(&len, u"", u"ignored", buf, sizeof buf));
+  EXPECT_EQ(std::string(buf, len), "[Office]\r\nCopies=2\r\nEmpty=\r\n");
+  EXPECT_FALSE(IniImageAppendKey(&len, u"Longer", u"value", buf, sizeof buf));
+  EXPECT_EQ(len, 28u);
+  EXPECT_FALSE(IniImageAppendSection(nullptr, u"x", buf, sizeof buf));
+}
+
+TEST_F(IniAccessTest, TextFindSectionIsBounded) {
+  const std::string text = "[A]\r\nx=1\r\n[B]\r\ny=2\r\n\r\n[C]\r\n";
+  std::uint32_t len = 0;
+  const char* b = IniTextFindSection("b", text.data(), static_cast<std::uint32_t>(text.size()), &len);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(b, len), "[B]\r\ny=2\r\n\r\n");
+  // The name must end before the text does.
+  EXPECT_EQ(IniTextFindSection("B", text.data(), 12, &len), nullptr);
+  EXPECT_EQ(IniTextFindSection("D", text.data(), static_cast<std::uint32_t>(text.size()), &len), nullptr);
+}
+
+TEST_F(IniAccessTest, RewriteMovesTheSectionToTheFront) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"at the start", "[Office]\r\nold=1\r\n[Other]\r\nk=v\r\n", "[Office]\r\nnew=2\r\n[Other]\r\nk=v\r\n"},
+      {"in the middle", "[A]\r\na=1\r\n[office]\r\nold=1\r\n[B]\r\nb=2\r\n",
+       "[Office]\r\nnew=2\r\n[A]\r\na=1\r\n[B]\r\nb=2\r\n"},
+      {"absent", "[A]\r\na=1\r\n", "[Office]\r\nnew=2\r\n[A]\r\na=1\r\n"},
+      {"missing file", "", "[Office]\r\nnew=2\r\n"},
+  };
+  SettingsContext* ctx = Light();
+  const std::string fresh = "[Office]\r\nnew=2\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(kFile);
+    if (!c.before.empty()) machine_.WriteFile(kFile, c.before);
+    ASSERT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 1);
+    std::string got = ReadBack();
+    EXPECT_EQ(got, c.after) << HexDump(got.data(), got.size());
+    EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+  }
+}
+
+TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {
+  SettingsContext* ctx = Light();
+  const std::string text = "[S]\r\n";
+  ctx->work->lastIniError = 0;
+  EXPECT_EQ(IniRewriteSection(ctx, u"C:\\NoFolder\\x.ini", u"S", text.data(), 5), 0);
+  EXPECT_NE(ctx->work->lastIniError, 0u);
+  EXPECT_EQ(IniRewriteSection(ctx, u"x.ini", u"S", text.data(), 5), 0);
+  EXPECT_EQ(IniRewriteSection(ctx, kFile, std::u16string(261, u's').c_str(), text.data(), 5), 0);
+
+  // A read-only target cannot be replaced: the old text stays whole.
+  machine_.WriteFile(kFile, "[S]\r\nold=1\r\n");
+  SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(IniRewriteSection(ctx, kFile, u"S", text.data(), 5), 0);
+  SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBack(), "[S]\r\nold=1\r\n");
+  EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,0 +1,219 @@
+// kvdlhost status-picture, its PNG encoder and DIB decoder, and the
+// artwork that the build draws for the printer picture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dib_image.h"
+#include "png_writer.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdlhost::RgbImage;
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t Big32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Reads back a PNG written by the encoder: checks every chunk's CRC and the
+// zlib stream of stored blocks, and returns the RGB pixels.
+::testing::AssertionResult DecodeStoredPng(const std::vector<std::uint8_t>& png, RgbImage* image) {
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (png.size() < 8 || !std::equal(kSignature, kSignature + 8, png.begin()))
+    return ::testing::AssertionFailure() << "no PNG signature";
+  std::vector<std::uint8_t> z;
+  std::size_t pos = 8;
+  bool ended = false;
+  while (pos + 12 <= png.size() && !ended) {
+    std::uint32_t length = Big32(&png[pos]);
+    if (pos + 12 + length > png.size()) return ::testing::AssertionFailure() << "chunk overruns the file";
+    std::string type(png.begin() + static_cast<std::ptrdiff_t>(pos + 4), png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
+    const std::uint8_t* data = &png[pos + 8];
+    if (kvdlhost::Crc32(&png[pos + 4], length + 4) != Big32(data + length))
+      return ::testing::AssertionFailure() << "bad CRC of " << type;
+    if (type == "IHDR") {
+      image->width = static_cast<int>(Big32(data));
+      image->height = static_cast<int>(Big32(data + 4));
+      if (data[8] != 8 || data[9] != 2) return ::testing::AssertionFailure() << "not 8-bit RGB";
+    } else if (type == "IDAT") {
+      z.insert(z.end(), data, data + length);
+    } else if (type == "IEND") {
+      ended = true;
+    }
+    pos += 12 + length;
+  }
+  if (!ended || pos != png.size()) return ::testing::AssertionFailure() << "no IEND at the end";
+
+  std::vector<std::uint8_t> raw;
+  std::size_t zp = 2;
+  for (bool last = false; !last;) {
+    if (zp + 5 > z.size()) return ::testing::AssertionFailure() << "zlib stream cut";
+    last = z[zp] & 1;
+    if ((z[zp] >> 1) != 0) return ::testing::AssertionFailure() << "not a stored block";
+    unsigned n = z[zp + 1] | z[zp + 2] << 8;
+    if ((n ^ (z[zp + 3] | z[zp + 4] << 8)) != 0xFFFF) return ::testing::AssertionFailure() << "bad block length";
+    zp += 5;
+    if (zp + n > z.size()) return ::testing::AssertionFailure() << "block overruns";
+    raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(zp), z.begin() + static_cast<std::ptrdiff_t>(zp + n));
+    zp += n;
+  }
+  if (zp + 4 != z.size() || Big32(&z[zp]) != kvdlhost::Adler32(raw.data(), raw.size()))
+    return ::testing::AssertionFailure() << "bad Adler-32";
+  std::size_t stride = 1 + 3 * static_cast<std::size_t>(image->width);
+  if (raw.size() != stride * static_cast<std::size_t>(image->height))
+    return ::testing::AssertionFailure() << "wrong amount of image data";
+  image->pixels.clear();
+  for (int y = 0; y < image->height; ++y) {
+    const std::uint8_t* row = &raw[stride * static_cast<std::size_t>(y)];
+    if (row[0] != 0) return ::testing::AssertionFailure() << "filtered row";
+    for (int x = 0; x < image->width; ++x)
+      image->pixels.push_back(std::uint32_t{row[1 + 3 * x]} << 16 | std::uint32_t{row[2 + 3 * x]} << 8 | row[3 + 3 * x]);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::uint32_t Pixel(const RgbImage& image, int x, int y) {
+  return image.pixels[static_cast<std::size_t>(y * image.width + x)];
+}
+
+TEST(PngWriter, ChecksumsAndSmallImage) {
+  const std::uint8_t text[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(kvdlhost::Crc32(text, 9), 0xCBF43926u);
+  const std::uint8_t wiki[] = {'W', 'i', 'k', 'i', 'p', 'e', 'd', 'i', 'a'};
+  EXPECT_EQ(kvdlhost::Adler32(wiki, 9), 0x11E60398u);
+
+  RgbImage image{2, 1, {0x102030, 0xFFEEDD}};
+  std::vector<std::uint8_t> png = kvdlhost::EncodePng(image);
+  RgbImage back;
+  ASSERT_TRUE(DecodeStoredPng(png, &back)) << kvdltest::HexDump(png.data(), png.size());
+  EXPECT_EQ(back.pixels, image.pixels);
+  EXPECT_TRUE(kvdlhost::EncodePng(RgbImage{2, 2, {1}}).empty());
+
+  // More than one stored block.
+  RgbImage big{200, 200, std::vector<std::uint32_t>(40000, 0x00FF00)};
+  big.pixels[39999] = 0x123456;
+  ASSERT_TRUE(DecodeStoredPng(kvdlhost::EncodePng(big), &back));
+  EXPECT_EQ(back.pixels, big.pixels);
+}
+
+TEST(DibImage, DecodesWithinItsBytesOnly) {
+  // A 2 x 2 1-bit DIB, bottom-up: rows padded to 4 bytes.
+  std::vector<std::uint8_t> dib(40 + 8 + 8, 0);
+  dib[0] = 40;
+  dib[4] = 2;
+  dib[8] = 2;
+  dib[12] = 1;
+  dib[14] = 1;
+  const std::uint8_t table[8] = {0, 0, 0xFF, 0, 0xFF, 0, 0, 0};  // red, blue
+  std::copy(table, table + 8, dib.begin() + 40);
+  dib[48] = 0x40;  // bottom row: red, blue
+  dib[52] = 0x80;  // top row: blue, red
+  EXPECT_EQ(kvdlhost::PackedDibSize(dib.data()), dib.size());
+  RgbImage image;
+  ASSERT_TRUE(kvdlhost::DecodeDib(dib.data(), dib.size(), &image));
+  EXPECT_EQ(image.pixels, (std::vector<std::uint32_t>{0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF}));
+  EXPECT_FALSE(kvdlhost::DecodeDib(dib.data(), dib.size() - 1, &image));
+
+  std::vector<std::uint8_t> bad = dib;
+  bad[16] = 1;  // compressed
+  EXPECT_FALSE(kvdlhost::DecodeDib(bad.data(), bad.size(), &image));
+  bad = dib;
+  bad[4] = 0xFF;
+  bad[5] = 0xFF;  // 65535 wide
+  EXPECT_FALSE(kvdlhost::DecodeDib(bad.data(), bad.size(), &image));
+  bad = dib;
+  bad[32] = 3;  // more colours than 1 bit can index
+  EXPECT_EQ(kvdlhost::PackedDibSize(bad.data()), 0u);
+}
+
+TEST(DibImage, BlitsWithRasterOperations) {
+  RgbImage dst{3, 1, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
+  kvdlhost::Blit(&dst, RgbImage{2, 1, {0x000000, 0xFFFFFF}}, 1, 0, kvdlhost::Rop::kAnd);
+  kvdlhost::Blit(&dst, RgbImage{2, 1, {0xFF0000, 0x000000}}, 1, 0, kvdlhost::Rop::kOr);
+  kvdlhost::Blit(&dst, RgbImage{2, 1, {0x00FF00, 0x00FF00}}, -1, 0, kvdlhost::Rop::kCopy);
+  EXPECT_EQ(dst.pixels, (std::vector<std::uint32_t>{0x00FF00, 0xFF0000, 0xFFFFFF}));
+}
+
+std::string ArtDir() { return KVDL_STATUS_ART_DIR; }
+
+// The bitmap names of the picture's resource list.
+std::vector<std::string> ArtNames() {
+  std::ifstream in(ArtDir() + "/bitmaps.rct");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("BITMAP ", 0) == 0) names.push_back(line.substr(7, line.find(' ', 7) - 7));
+  return names;
+}
+
+bool LoadBmp(const std::string& name, RgbImage* image) {
+  std::vector<std::uint8_t> file = ReadAll(ArtDir() + "/" + name + ".bmp");
+  return file.size() > 14 && file[0] == 'B' && file[1] == 'M' &&
+         kvdlhost::DecodeDib(file.data() + 14, file.size() - 14, image);
+}
+
+TEST(StatusArtwork, EveryBitmapFitsItsMask) {
+  std::vector<std::string> names = ArtNames();
+  ASSERT_EQ(names.size(), 73u);
+  for (const std::string& name : names) {
+    RgbImage image;
+    ASSERT_TRUE(LoadBmp(name, &image)) << name;
+    bool mask = name.size() > 2 && name.compare(name.size() - 2, 2, "_B") == 0;
+    if (name.rfind("BM_POINT_", 0) == 0 && !mask) {
+      EXPECT_EQ(image.width, 12) << name;
+      EXPECT_EQ(image.height, 10) << name;
+    }
+    if (name == "BM_BASE" || mask) continue;
+    // An image drawn with SRCPAINT must be black wherever its mask lets the
+    // background through, and its mask must have the image's size.
+    RgbImage maskImage;
+    ASSERT_TRUE(LoadBmp(name + "_B", &maskImage)) << name;
+    ASSERT_EQ(maskImage.width, image.width) << name;
+    ASSERT_EQ(maskImage.height, image.height) << name;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+      EXPECT_TRUE(maskImage.pixels[i] == 0 || maskImage.pixels[i] == 0xFFFFFF) << name;
+      if (maskImage.pixels[i] == 0xFFFFFF) {
+        ASSERT_EQ(image.pixels[i], 0u) << name << " pixel " << i;
+      }
+    }
+  }
+}
+
+TEST(StatusPictureCommand, WritesThePictureAsPng) {
+  kvdltest::TestMachine machine;
+  std::string out = machine.root() + "/picture.png";
+  std::string cmd = kvdltest::BinDir() + "/kvdlhost status-picture 40370 --devices 33,101 --out " + out + " > " +
+                    machine.root() + "/stdout.txt";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  RgbImage image;
+  ASSERT_TRUE(DecodeStoredPng(ReadAll(out), &image));
+  EXPECT_EQ(image.width, 256);
+  EXPECT_EQ(image.height, 172);
+  EXPECT_EQ(Pixel(image, 0, 0), 0xFFFFFFu);             // window background
+  EXPECT_EQ(Pixel(image, 172, 47), 0xE02820u);          // the output-tray marker
+  EXPECT_EQ(Pixel(image, 63, 19 + 4), 0xE02820u);       // the finisher marker moved up over the bank
+  EXPECT_NE(Pixel(image, 63, 31 + 4), 0xE02820u);
+
+  std::vector<std::uint8_t> listing = ReadAll(machine.root() + "/stdout.txt");
+  std::string text(listing.begin(), listing.end());
+  EXPECT_NE(text.find("BM_FIN1_B_B       0,0    mask"), std::string::npos) << text;
+
+  // Bad usage.
+  std::string bad = kvdltest::BinDir() + "/kvdlhost status-picture 40x70 --out " + out + " 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+  bad = kvdltest::BinDir() + "/kvdlhost status-picture 40370 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// A minimal PNG encoder: 8-bit RGB, no filtering, the image data in zlib
+// stored (uncompressed) blocks. Enough for pictures a person looks at.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace kvdlhost {
+
+// An RGB image, one 0xRRGGBB word per pixel, rows top to bottom.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
+
+// The PNG file bytes of the image (empty for an image without pixels).
+std::vector<std::uint8_t> EncodePng(const RgbImage& image);
+
+}  // namespace kvdlhost

@@ -1,0 +1,232 @@
+// kvdlhost status-picture CODES... --out FILE.png: composes the printer
+// picture for a list of status codes, as a status monitor does: it loads
+// stsdat64.dll, hands it a status tree over a printer record, and draws the
+// returned bitmap list with the DLL's bitmaps into a PNG file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dib_image.h"
+#include "host.h"
+#include "platform/win32.h"
+#include "png_writer.h"
+#include "status/sts_picture.h"
+
+namespace {
+
+// The exports as the DLL declares them, called through their own types.
+using CreateBitmapInfoFn = decltype(&PatCreateBitmapInfo);
+using DisposeBitmapInfoFn = decltype(&PatDisposeBitmapInfo);
+using LoadDIBitmapFn = decltype(&PatLoadDIBitmap);
+
+constexpr std::uint32_t kWindowColour = 0xFFFFFF;
+
+struct Options {
+  std::vector<LONG> codes;
+  std::vector<WORD> devices;
+  bool alternate = false;
+  std::string out;
+};
+
+bool ParseNumber(const std::string& text, long min, long max, long* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (errno || !end || *end || v < min || v > max) return false;
+  *value = v;
+  return true;
+}
+
+// A status code is written signed (-254) or as its unsigned text (4294967042).
+bool ParseCode(const std::string& text, LONG* code) {
+  long v;
+  if (!ParseNumber(text, -2147483648L, 4294967295L, &v)) return false;
+  *code = static_cast<LONG>(static_cast<DWORD>(v));
+  return true;
+}
+
+int ParseOptions(const kvdlhost::Args& a, Options* o) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto value = [&]() -> const std::string* { return i + 1 < a.size() ? &a[++i] : nullptr; };
+    if (a[i] == "--out" || a[i] == "--devices") {
+      const std::string& opt = a[i];
+      const std::string* v = value();
+      if (!v) return kvdlhost::Usage(opt + " needs a value");
+      if (opt == "--out") o->out = *v;
+      if (opt == "--devices") {
+        std::size_t start = 0;
+        while (start <= v->size()) {
+          std::size_t comma = v->find(',', start);
+          std::string part = v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+          long d;
+          if (!ParseNumber(part, 0, 0xFFFF, &d)) return kvdlhost::Usage("bad device code '" + part + "'");
+          o->devices.push_back(static_cast<WORD>(d));
+          if (comma == std::string::npos) break;
+          start = comma + 1;
+        }
+      }
+    } else if (a[i] == "--alternate") {
+      o->alternate = true;
+    } else {
+      LONG code;
+      if (!ParseCode(a[i], &code)) return kvdlhost::Usage("bad status code '" + a[i] + "'");
+      o->codes.push_back(code);
+    }
+  }
+  if (o->out.empty()) return kvdlhost::Usage("usage: status-picture CODES... --out FILE.png");
+  return 0;
+}
+
+// The printer record and the status tree that points at it, in global
+// memory as the monitor hands them over; freed on destruction.
+class StatusInput {
+ public:
+  StatusInput(const Options& o) {
+    record_.dwVersion = kStsMinVersion;
+    for (LONG code : o.codes) {
+      auto* s = static_cast<StsEngineStatus*>(NewItem(sizeof(StsEngineStatus), static_cast<WORD>(code)));
+      if (!s) continue;
+      s->code = code;
+      Append(reinterpret_cast<void**>(&record_.pEngineStatus), &record_.dwEngineStatusCount, s);
+    }
+    for (WORD d : o.devices)
+      Append(reinterpret_cast<void**>(&record_.pDeviceInfo), &record_.dwDeviceInfoCount,
+             NewItem(sizeof(StsDeviceInfo), d));
+    root_ = NewNode(kStsTagStatusRoot, nullptr);
+    StsPrnInfoEx* address = &record_;
+    nodes_ = {NewNode(kStsTagGeneralRecord, &address), NewNode(kStsTagKindRecord, &address)};
+    if (root_ && nodes_[0] && nodes_[1]) {
+      root_->firstChild = nodes_[0];
+      nodes_[0]->nextSibling = nodes_[1];
+      root_->lastChild = nodes_[1];
+      nodes_[0]->parent = nodes_[1]->parent = root_;
+    }
+  }
+  ~StatusInput() {
+    for (void* item : items_) GlobalFree(item);
+    for (StsNode* node : nodes_) GlobalFree(node);
+    GlobalFree(root_);
+  }
+  StatusInput(const StatusInput&) = delete;
+  StatusInput& operator=(const StatusInput&) = delete;
+
+  StsNode* root() const { return root_ && nodes_[0] && nodes_[1] ? root_ : nullptr; }
+
+ private:
+  void* NewItem(DWORD size, WORD id) {
+    auto* item = static_cast<StsItemHeader*>(GlobalAlloc(GPTR, size));
+    if (!item) return nullptr;
+    item->size = size;
+    item->id = id;
+    items_.push_back(item);
+    return item;
+  }
+  static void Append(void** head, DWORD* count, void* item) {
+    if (!item) return;
+    while (*head) head = &static_cast<StsItemHeader*>(*head)->next;
+    *head = item;
+    ++*count;
+  }
+  // A node with no data, or with the 8 bytes of a record address.
+  static StsNode* NewNode(DWORD tag, StsPrnInfoEx* const* address) {
+    DWORD length = address ? sizeof *address : 0;
+    auto* node = static_cast<StsNode*>(GlobalAlloc(GPTR, sizeof(StsNode) + length));
+    if (!node) return nullptr;
+    node->tag = tag;
+    node->dataLength = length;
+    if (address) std::memcpy(StsNodeBytes(node), address, length);
+    return node;
+  }
+
+  StsPrnInfoEx record_{};
+  std::vector<void*> items_;
+  StsNode* root_ = nullptr;
+  std::vector<StsNode*> nodes_;
+};
+
+// A bitmap of the picture from the DLL's resources.
+bool LoadPictureBitmap(LoadDIBitmapFn load, const std::string& name, kvdlhost::RgbImage* image) {
+  const BYTE* dib = load(name.c_str());
+  return dib && kvdlhost::DecodeDib(dib, kvdlhost::PackedDibSize(dib), image);
+}
+
+int StatusPictureCmd(const kvdlhost::Args& a) {
+  Options o;
+  if (int rc = ParseOptions(a, &o)) return rc;
+
+  HMODULE dll = LoadLibraryW(u"stsdat64.dll");
+  if (!dll) return kvdlhost::Fail("cannot load stsdat64.dll (error " + std::to_string(GetLastError()) + ")");
+  auto create = reinterpret_cast<CreateBitmapInfoFn>(GetProcAddress(dll, "PatCreateBitmapInfo"));
+  auto dispose = reinterpret_cast<DisposeBitmapInfoFn>(GetProcAddress(dll, "PatDisposeBitmapInfo"));
+  auto load = reinterpret_cast<LoadDIBitmapFn>(GetProcAddress(dll, "PatLoadDIBitmap"));
+  int rc = 0;
+  if (!create || !dispose || !load) {
+    rc = kvdlhost::Fail("stsdat64.dll lacks the picture exports");
+  } else {
+    StatusInput input(o);
+    DWORD kind = o.alternate ? DWORD{kStsKindGeneral | kStsKindAlternate} : DWORD{kStsKindGeneral};
+    StsBitmapInfo* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;
+    if (!list) {
+      rc = kvdlhost::Fail("PatCreateBitmapInfo failed (error " + std::to_string(GetLastError()) + ")");
+    } else {
+      // Load every item's bitmap, then size the picture to hold them all.
+      struct Drawn {
+        const StsBitmapItem* item;
+        kvdlhost::RgbImage image;
+      };
+      std::vector<Drawn> drawn;
+      kvdlhost::RgbImage picture;
+      for (DWORD l = 0; l < list->layerCount && rc == 0; ++l) {
+        const StsBitmapLayer& layer = list->layers[l];
+        for (DWORD i = 0; i < layer.itemCount && rc == 0; ++i) {
+          const StsBitmapItem& item = layer.items[i];
+          std::string name(item.name, strnlen(item.name, sizeof item.name));
+          Drawn d{&item, {}};
+          if (!LoadPictureBitmap(load, name, &d.image)) {
+            rc = kvdlhost::Fail("cannot load bitmap " + name + " (error " + std::to_string(GetLastError()) + ")");
+            break;
+          }
+          picture.width = std::max(picture.width, item.x + d.image.width);
+          picture.height = std::max(picture.height, item.y + d.image.height);
+          std::printf("%-14s %4d,%-4d %s\n", name.c_str(), item.x, item.y,
+                      item.rop == kStsRopCopy ? "copy" : item.rop == kStsRopMask ? "mask" : "paint");
+          drawn.push_back(std::move(d));
+        }
+      }
+      if (rc == 0) {
+        // An empty picture is one white pixel.
+        picture.width = std::max(picture.width, 1);
+        picture.height = std::max(picture.height, 1);
+        picture.pixels.assign(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
+                              kWindowColour);
+        for (const Drawn& d : drawn) {
+          kvdlhost::Rop rop = kvdlhost::Rop::kCopy;
+          if (d.item->rop == kStsRopMask) rop = kvdlhost::Rop::kAnd;
+          if (d.item->rop == kStsRopPaint) rop = kvdlhost::Rop::kOr;
+          kvdlhost::Blit(&picture, d.image, d.item->x, d.item->y, rop);
+        }
+        std::vector<std::uint8_t> png = kvdlhost::EncodePng(picture);
+        std::ofstream out(o.out, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!out.flush()) rc = kvdlhost::Fail("cannot write " + o.out);
+        else std::printf("%s: %d x %d\n", o.out.c_str(), picture.width, picture.height);
+      }
+      dispose(list);
+    }
+  }
+  FreeLibrary(dll);
+  return rc;
+}
+
+}  // namespace
+
+HOST_COMMAND("status-picture",
+             "  status-picture CODES... --out FILE.png [--devices D,D...] [--alternate]\n"
+             "                            compose the printer picture of status codes (with installed\n"
+             "                            option codes, bit 31 of the kind word) as a PNG",
+             StatusPictureCmd);

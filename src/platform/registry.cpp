@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::uint32_t kKeyMagic = 0x4B52454B;  // "KERK": tag of an open key handle
 constexpr std::size_t kMaxValueNameChars = 16383;
 constexpr std::size_t kMaxPathChars = 32767;
 
@@ -44,8 +43,9 @@ struct KeyRef {
   REGSAM granted = 0;
 };
 
+// An open key handle is the address of one of these, valid while it is in
+// g_handles.
 struct KeyHandle {
-  std::uint32_t magic;
   KeyRef ref;
 };
 
@@ -157,7 +157,7 @@ LSTATUS Resolve(HKEY key, KeyRef& ref) {
     return ERROR_SUCCESS;
   }
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
   ref = h->ref;
   return ERROR_SUCCESS;
 }
@@ -186,7 +186,7 @@ LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
 }
 
 HKEY NewHandle(const KeyRef& ref) {
-  auto* h = new KeyHandle{kKeyMagic, ref};
+  auto* h = new KeyHandle{ref};
   g_handles.insert(h);
   return reinterpret_cast<HKEY>(h);
 }
@@ -392,9 +392,8 @@ extern "C" LSTATUS RegCloseKey(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> guard(g_mutex);
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
   g_handles.erase(h);
-  h->magic = 0;
   delete h;
   return ERROR_SUCCESS;
 }

@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -255,25 +252,14 @@ TEST_F(ProfileTest, WritesLeaveMappedViewsAndAttributesAlone) {
 // Several processes writing different keys of one file lose none of them.
 TEST_F(ProfileTest, ConcurrentWritersFromSeveralProcesses) {
   constexpr int kProcesses = 3, kKeys = 25;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int k = 0; k < kKeys; ++k) {
-        std::u16string key = plat::FromUtf8("p" + std::to_string(p) + "k" + std::to_string(k));
-        ok = WritePrivateProfileStringW(u"s", key.c_str(), u"v", kIni) && ok;
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(kvdltest::RunInChildren(kProcesses, [&](int p) {
+    bool ok = true;
+    for (int k = 0; k < kKeys; ++k) {
+      std::u16string key = plat::FromUtf8("p" + std::to_string(p) + "k" + std::to_string(k));
+      ok = WritePrivateProfileStringW(u"s", key.c_str(), u"v", kIni) && ok;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   std::vector<WCHAR> buf(16384);
   DWORD n = GetPrivateProfileStringW(u"s", nullptr, u"", buf.data(), static_cast<DWORD>(buf.size()), kIni);
   int keys = 0;

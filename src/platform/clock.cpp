@@ -21,7 +21,9 @@ TestClock g_test;
 
 constexpr ULONGLONG kTicksPerMs = 10000;
 constexpr ULONGLONG kTicksPerDay = 86400ull * 1000 * kTicksPerMs;
-// The last FILETIME that SYSTEMTIME can express: 30827-12-31 23:59:59.999.
+// The largest FILETIME FileTimeToSystemTime takes (a signed 64-bit value,
+// in September 30828); SystemTimeToFileTime takes years up to 30827 only, as
+// on Windows.
 constexpr ULONGLONG kMaxFileTime = 0x7FFFFFFFFFFFFFFFull;
 constexpr int kMaxYear = 30827;
 

@@ -3,27 +3,27 @@
 #include <elf.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "platform/file_replace.h"
 
 namespace plat {
 namespace {
 
-bool ReadAll(const std::string& path, std::vector<char>& data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+bool ReadAll(const std::string& path, std::string& data) {
+  DWORD err = 0;
+  return ReadHostFile(path, data, err);
 }
 
-// The section headers of a well-formed 64-bit ELF image, bounds-checked.
-bool Sections(const std::vector<char>& data, const Elf64_Shdr** shdrs, std::size_t* count) {
+// The section headers of a well-formed 64-bit ELF image, bounds-checked. The
+// table is used in place, so it must be aligned (the image itself is heap
+// memory, aligned for any type).
+bool Sections(const std::string& data, const Elf64_Shdr** shdrs, std::size_t* count) {
   if (data.size() < sizeof(Elf64_Ehdr) || std::memcmp(data.data(), ELFMAG, SELFMAG) != 0 ||
       data[EI_CLASS] != ELFCLASS64)
     return false;
   Elf64_Ehdr eh;
   std::memcpy(&eh, data.data(), sizeof eh);
-  if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff > data.size() ||
+  if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shoff % alignof(Elf64_Shdr) != 0 || eh.e_shoff > data.size() ||
       eh.e_shnum > (data.size() - eh.e_shoff) / sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum)
     return false;
   *shdrs = reinterpret_cast<const Elf64_Shdr*>(data.data() + eh.e_shoff);
@@ -31,11 +31,11 @@ bool Sections(const std::vector<char>& data, const Elf64_Shdr** shdrs, std::size
   return true;
 }
 
-bool InFile(const std::vector<char>& data, const Elf64_Shdr& s) {
+bool InFile(const std::string& data, const Elf64_Shdr& s) {
   return s.sh_type == SHT_NOBITS || (s.sh_offset <= data.size() && s.sh_size <= data.size() - s.sh_offset);
 }
 
-std::string NameAt(const std::vector<char>& data, const Elf64_Shdr& strtab, std::size_t off) {
+std::string NameAt(const std::string& data, const Elf64_Shdr& strtab, std::size_t off) {
   if (!InFile(data, strtab) || off >= strtab.sh_size) return {};
   const char* base = data.data() + strtab.sh_offset + off;
   return std::string(base, strnlen(base, strtab.sh_size - off));
@@ -44,7 +44,7 @@ std::string NameAt(const std::vector<char>& data, const Elf64_Shdr& strtab, std:
 }  // namespace
 
 bool ReadElfSection(const std::string& hostPath, const std::string& section, std::vector<char>& out) {
-  std::vector<char> data;
+  std::string data;
   const Elf64_Shdr* sh;
   std::size_t n;
   if (!ReadAll(hostPath, data) || !Sections(data, &sh, &n)) return false;
@@ -61,7 +61,7 @@ bool ReadElfSection(const std::string& hostPath, const std::string& section, std
 }
 
 bool ReadElfExports(const std::string& hostPath, std::vector<std::string>& out) {
-  std::vector<char> data;
+  std::string data;
   const Elf64_Shdr* sh;
   std::size_t n;
   if (!ReadAll(hostPath, data) || !Sections(data, &sh, &n)) return false;

@@ -1,6 +1,7 @@
 // The Windows environment block of this process: seeded from the machine
 // (SystemRoot, windir, ProgramFiles, USERPROFILE, PATH, ...) on first use,
 // names compared without regard to case.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,38 +55,45 @@ void ResetEnvironment() {
 }
 }  // namespace plat::detail
 
-extern "C" DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buf, DWORD cch) {
+namespace {
+
+// The value of a variable; false with the last error set when there is none.
+bool Lookup(LPCWSTR name, std::u16string& value) {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+    return false;
   }
   std::lock_guard<std::mutex> lock(g_envMutex);
   auto& e = Env();
   auto it = e.find(name);
   if (it == e.end()) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
-    return 0;
+    return false;
   }
-  const std::u16string& v = it->second;
-  if (!buf || cch <= v.size()) return static_cast<DWORD>(v.size() + 1);
-  plat::WCopy(buf, cch, v);
-  return static_cast<DWORD>(v.size());
+  value = it->second;
+  return true;
 }
 
-extern "C" DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buf, DWORD cch) {
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::u16string wname = plat::Widen(name);
-  WCHAR wbuf[32768];
-  DWORD n = GetEnvironmentVariableW(wname.c_str(), wbuf, 32768);
-  if (n == 0 || n >= 32768) return n;
-  std::string v = plat::Narrow(std::u16string_view(wbuf, n));
+// The size protocol of GetEnvironmentVariableW/A: the characters copied
+// without the NUL, or the size needed with it when buf is too small.
+template <typename Char>
+DWORD CopyVariable(const std::basic_string<Char>& v, Char* buf, DWORD cch) {
   if (!buf || cch <= v.size()) return static_cast<DWORD>(v.size() + 1);
   std::copy(v.begin(), v.end(), buf);
   buf[v.size()] = 0;
   return static_cast<DWORD>(v.size());
+}
+
+}  // namespace
+
+extern "C" DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buf, DWORD cch) {
+  std::u16string v;
+  return Lookup(name, v) ? CopyVariable(v, buf, cch) : 0;
+}
+
+extern "C" DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buf, DWORD cch) {
+  std::u16string wname = name ? plat::Widen(name) : std::u16string(), v;
+  return Lookup(name ? wname.c_str() : nullptr, v) ? CopyVariable(plat::Narrow(v), buf, cch) : 0;
 }
 
 extern "C" BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {

@@ -5,12 +5,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
+#include "platform/file_replace.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 
@@ -93,15 +93,8 @@ bool SetFacts(const MachineFacts& facts) {
   for (std::size_t i = 0; i < copy.admins.size(); ++i) out << (i ? "," : "") << ToUtf8(copy.admins[i]);
   out << "\nlcid.user=0x" << std::hex << copy.userLcid << "\nlcid.system=0x" << copy.systemLcid << std::dec
       << "\nacp=" << copy.ansiCodePage << "\n";
-  std::string path = FactsPath();
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << out.str();
-    if (!f.flush()) return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return false;
+  DWORD err = 0;
+  if (!ReplaceHostFile(FactsPath(), out.str(), err)) return false;
   // Every user named gets a profile folder.
   std::vector<std::u16string> users = copy.admins;
   users.push_back(copy.user);

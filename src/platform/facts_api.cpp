@@ -1,6 +1,7 @@
 // The Windows calls that answer from the machine facts: version, names,
 // locale.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/facts.h"
@@ -223,37 +224,37 @@ extern "C" LANGID GetSystemDefaultLangID() { return LANGIDFROMLCID(plat::Facts()
 extern "C" LANGID GetUserDefaultUILanguage() { return LANGIDFROMLCID(plat::Facts().userLcid); }
 extern "C" LCID GetThreadLocale() { return plat::Facts().userLcid; }
 
-// Returns the characters written with the NUL, or the size needed when cch is 0.
+namespace {
+// The size protocol of GetLocaleInfoW/A: the characters written with the NUL,
+// or the size needed when cch is 0; 0 with ERROR_INSUFFICIENT_BUFFER when
+// the value does not fit.
+template <typename Char>
+int CopyLocaleValue(bool ok, const std::basic_string<Char>& v, Char* buf, int cch) {
+  if (!ok || cch < 0 || (cch > 0 && !buf)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int need = static_cast<int>(v.size() + 1);  // locale values are a few dozen characters
+  if (cch == 0) return need;
+  if (cch < need) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::copy(v.begin(), v.end(), buf);
+  buf[v.size()] = 0;
+  return need;
+}
+}  // namespace
+
 extern "C" int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buf, int cch) {
   bool ok;
   std::u16string v = plat::FromUtf8(LocaleValue(locale, type, &ok));
-  if (!ok || cch < 0 || (cch > 0 && !buf)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int need = static_cast<int>(v.size() + 1);
-  if (cch == 0) return need;
-  if (cch < need) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  plat::WCopy(buf, static_cast<std::size_t>(cch), v);
-  return need;
+  return CopyLocaleValue(ok, v, buf, cch);
 }
 
+// The values are ASCII, the same in every ANSI code page.
 extern "C" int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR buf, int cch) {
   bool ok;
   std::string v = LocaleValue(locale, type, &ok);
-  if (!ok || cch < 0 || (cch > 0 && !buf)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  int need = static_cast<int>(v.size() + 1);
-  if (cch == 0) return need;
-  if (cch < need) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::memcpy(buf, v.c_str(), v.size() + 1);
-  return need;
+  return CopyLocaleValue(ok, v, buf, cch);
 }

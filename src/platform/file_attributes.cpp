@@ -5,13 +5,11 @@
 //   <inode> TAB <attributes, hex> TAB <creation FILETIME, hex, or -> TAB <path>
 // The path is relative to the machine folder. A row whose inode no longer
 // matches its path belongs to an object that is gone and is ignored (and
-// dropped at the next write). Readers take a shared lock on the file,
-// writers an exclusive one, so processes sharing a machine see one table.
-#include <errno.h>
+// dropped at the next write). Writers hold the lock <machine>/fileattrs.lock
+// while they read, change and replace the table whole, so processes sharing
+// a machine lose no rows; a reader sees the old or the new table.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <mutex>
 
 #include "platform/file_internal.h"
+#include "platform/file_replace.h"
 #include "platform/machine.h"
 
 namespace plat::detail {
@@ -35,15 +34,11 @@ std::string KeyOf(const std::string& host) {
   return host.compare(0, root.size(), root) == 0 ? host.substr(root.size()) : host;
 }
 
-std::string ReadAll(int fd) {
+// The table's text; empty when there is none or it cannot be read.
+std::string ReadTable() {
   std::string data;
-  char buf[8192];
-  while (true) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
+  DWORD err = 0;
+  ReadHostFile(TablePath(), data, err);
   return data;
 }
 
@@ -101,12 +96,11 @@ bool Live(const std::string& key, ino_t ino) {
 // not be written.
 bool Update(const std::function<void(AttributeTable&)>& change) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  int fd = open(TablePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  HostLock fileLock(MachineRoot() + "/fileattrs.lock", false);
+  if (!fileLock.locked()) return false;
+  std::string before = ReadTable();
   AttributeTable table;
-  ParseAttributeTable(ReadAll(fd), table);
+  ParseAttributeTable(before, table);
   change(table);
   for (auto it = table.rows.begin(); it != table.rows.end();) {
     const auto& s = it->second.stored;
@@ -114,17 +108,9 @@ bool Update(const std::function<void(AttributeTable&)>& change) {
     else ++it;
   }
   std::string text = FormatAttributeTable(table);
-  std::size_t done = 0;
-  bool ok = lseek(fd, 0, SEEK_SET) == 0;
-  while (ok && done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  if (ok && ftruncate(fd, static_cast<off_t>(text.size())) != 0) ok = false;
-  close(fd);  // also releases the lock
-  return ok;
+  if (text == before) return true;
+  DWORD err = 0;
+  return ReplaceHostFile(TablePath(), text, err);
 }
 
 }  // namespace
@@ -137,12 +123,7 @@ StoredAttributes AttributeTable::Find(const std::string& host, ino_t ino) const 
 AttributeTable LoadAttributeTable() {
   AttributeTable table;
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  int fd = open(TablePath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return table;
-  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-  }
-  ParseAttributeTable(ReadAll(fd), table);
-  close(fd);
+  ParseAttributeTable(ReadTable(), table);
   return table;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/file_internal.h"
+#include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -49,33 +50,8 @@ DWORD MissingError(const std::string& host) {
 }
 
 DWORD ErrnoError(int err, const std::string& host) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-      return MissingError(host);
-    case EEXIST:
-      return ERROR_ALREADY_EXISTS;
-    case ENOTEMPTY:
-      return ERROR_DIR_NOT_EMPTY;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case EROFS:
-      return ERROR_WRITE_PROTECT;
-    case EXDEV:
-      return ERROR_NOT_SAME_DEVICE;
-    case EIO:
-      return ERROR_WRITE_FAULT;
-    default:
-      return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EISDIR, ELOOP, EINVAL, ...
-  }
+  if (err == ENOENT || err == ENOTDIR) return MissingError(host);
+  return ErrnoToError(err);
 }
 
 ULONGLONG FileTimeFromTimespec(const timespec& ts) {

@@ -1,5 +1,7 @@
 // Shared inside the file area (files*.cpp, file_*.cpp): path checks, error
-// mapping, the attribute table and the file object behind a file handle.
+// mapping, the attribute table and the file object behind a file handle. The
+// profile API, which rewrites ini files whole, also keeps their attribute
+// rows.
 #pragma once
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,7 +33,8 @@ bool IsVolumeRoot(const std::string& host);
 // The error for a host path that does not exist: ERROR_FILE_NOT_FOUND when
 // its folder exists, ERROR_PATH_NOT_FOUND otherwise.
 DWORD MissingError(const std::string& host);
-// A Windows error for a failed host call on host.
+// A Windows error for a failed host call on host: plat::ErrnoToError, with a
+// missing path told apart by MissingError.
 DWORD ErrnoError(int err, const std::string& host);
 
 ULONGLONG FileTimeFromTimespec(const timespec& ts);

@@ -17,11 +17,10 @@ DWORD ErrnoToError(int err) {
       return ERROR_FILE_NOT_FOUND;
     case ENOTDIR:
       return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
     case EDQUOT:
       return ERROR_DISK_FULL;
@@ -32,8 +31,14 @@ DWORD ErrnoToError(int err) {
       return ERROR_NOT_ENOUGH_MEMORY;
     case ENAMETOOLONG:
       return ERROR_FILENAME_EXCED_RANGE;
-    default:
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case EIO:
       return ERROR_WRITE_FAULT;
+    default:
+      return ERROR_ACCESS_DENIED;  // EACCES, EPERM, EISDIR, ELOOP, EINVAL, ...
   }
 }
 
@@ -147,11 +152,11 @@ bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWOR
   return ok;
 }
 
-HostLock::HostLock(const std::string& hostPath, bool folder) {
+HostLock::HostLock(const std::string& hostPath, bool folder, bool shared) {
   fd_ = folder ? open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                : open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) return;
-  while (flock(fd_, LOCK_EX) != 0) {
+  while (flock(fd_, shared ? LOCK_SH : LOCK_EX) != 0) {
     if (errno != EINTR) {
       close(fd_);
       fd_ = -1;

@@ -18,11 +18,12 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
 // permissions are kept. False with the error code on failure.
 bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error);
 
-// An exclusive advisory lock between processes and threads, held for the
-// object's lifetime, on a lock file or folder that already exists or is made.
+// An advisory lock between processes and threads, held for the object's
+// lifetime, on a lock file or folder that already exists or is made:
+// exclusive, or shared with other shared holders (readers).
 class HostLock {
  public:
-  explicit HostLock(const std::string& hostPath, bool folder);
+  explicit HostLock(const std::string& hostPath, bool folder, bool shared = false);
   ~HostLock();
   HostLock(const HostLock&) = delete;
   HostLock& operator=(const HostLock&) = delete;
@@ -53,7 +54,10 @@ bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs);
 // The folder part of a host path ("/a/b" for "/a/b/c").
 std::string HostParent(const std::string& hostPath);
 
-// The error code of an errno value from a file operation.
+// The error code of an errno value from a file operation. A missing file is
+// ERROR_FILE_NOT_FOUND and a missing folder ERROR_PATH_NOT_FOUND as far as
+// errno tells them apart; the file calls refine that by looking at the path
+// (detail::ErrnoError). Errors without a closer match are ERROR_ACCESS_DENIED.
 DWORD ErrnoToError(int err);
 
 }  // namespace plat

@@ -21,6 +21,7 @@ enum class HandleKind : DWORD {
   Process,
   Token,
   Printer,
+  ClientToken,  // RevertToPrinterSelf's token: the identity to return to
 };
 
 // Whether CloseHandle may close a handle of this kind (a find search or a

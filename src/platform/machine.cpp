@@ -104,6 +104,29 @@ bool FindEntryI(const std::string& dir, const std::string& want, std::string& fo
   return ok;
 }
 
+// The names of a path from start on, split at backslashes: empty names and
+// "." go, ".." drops the name before it. A ".." with nothing before it is
+// dropped too when clamp is set (GetFullPathNameW), else the path is refused
+// (false).
+bool SplitNames(std::u16string_view p, std::size_t start, bool clamp, std::vector<std::u16string>& names) {
+  names.clear();
+  std::size_t pos = start;
+  while (pos < p.size()) {
+    std::size_t next = p.find(u'\\', pos);
+    if (next == std::u16string_view::npos) next = p.size();
+    std::u16string_view name = p.substr(pos, next - pos);
+    pos = next + 1;
+    if (name.empty() || name == u".") continue;
+    if (name == u"..") {
+      if (names.empty() && !clamp) return false;
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    names.emplace_back(name);
+  }
+  return true;
+}
+
 bool Fail(DWORD code) {
   SetLastError(code);
   return false;
@@ -190,22 +213,11 @@ bool MapPath(std::u16string_view winPath, std::string& hostOut) {
 
   // Normalise the components: "." goes, ".." climbs but never above the root.
   std::vector<std::u16string> comps;
-  std::size_t pos = restStart;
-  while (pos < p.size()) {
-    std::size_t next = p.find(u'\\', pos);
-    if (next == std::u16string::npos) next = p.size();
-    std::u16string comp = p.substr(pos, next - pos);
-    pos = next + 1;
-    if (comp.empty() || comp == u".") continue;
-    if (comp == u"..") {
-      if (comps.empty()) return Fail(ERROR_ACCESS_DENIED);
-      comps.pop_back();
-      continue;
-    }
+  if (!SplitNames(p, restStart, false, comps)) return Fail(ERROR_ACCESS_DENIED);
+  for (auto& comp : comps) {
     // Windows drops trailing dots and blanks of a name.
     while (!comp.empty() && (comp.back() == u'.' || comp.back() == u' ')) comp.pop_back();
     if (comp.empty() || BadChars(comp) || IsDeviceName(comp)) return Fail(ERROR_INVALID_NAME);
-    comps.push_back(comp);
   }
 
   // Match each existing component without regard to case; a symbolic link
@@ -314,19 +326,7 @@ extern "C" DWORD GetFullPathNameW(LPCWSTR path, DWORD cch, LPWSTR buf, LPWSTR* f
     if (p[0] != u'\\') p = u"\\" + p;
   }
   std::vector<std::u16string> comps;
-  std::size_t pos = start;
-  while (pos < p.size()) {
-    std::size_t next = p.find(u'\\', pos);
-    if (next == std::u16string::npos) next = p.size();
-    std::u16string comp = p.substr(pos, next - pos);
-    pos = next + 1;
-    if (comp.empty() || comp == u".") continue;
-    if (comp == u"..") {
-      if (!comps.empty()) comps.pop_back();
-      continue;
-    }
-    comps.push_back(comp);
-  }
+  plat::SplitNames(p, start, true, comps);
   std::u16string full = prefix;
   for (const auto& c : comps) full += u"\\" + c;
   if (comps.empty() || (p.size() > start && p.back() == u'\\' && !comps.empty())) full += u"\\";

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr std::uint32_t kMagic = 0x4B474D42;  // "KGMB"
+// Largest block: far beyond any real request, and small enough that the
+// header added to it never wraps.
+constexpr SIZE_T kMaxBlockBytes = SIZE_T{1} << 40;
 
 struct alignas(16) BlockHeader {
   std::uint32_t magic;
@@ -41,7 +44,7 @@ HGLOBAL HandleOf(BlockHeader* h) {
 }  // namespace
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (bytes > (SIZE_T{1} << 40)) {
+  if (bytes > kMaxBlockBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -63,6 +66,10 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   BlockHeader* h = HeaderOf(mem);
   if (!h) {
     SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (bytes > kMaxBlockBytes) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   std::size_t old = h->size;

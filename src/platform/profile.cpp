@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_internal.h"
 #include "platform/file_replace.h"
 #include "platform/ini_document.h"
 #include "platform/lasterror.h"
@@ -40,10 +41,6 @@ std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
 unsigned long long g_useCounter = 0;
 
-long long NowNs() { return plat::HostNowNs(); }
-
-bool Stamp(const std::string& host, FileStamp& out) { return plat::StampHostFile(host, out); }
-
 void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
               long long parsedAtNs) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
@@ -66,7 +63,7 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
 // (last error set).
 std::shared_ptr<const IniDocument> Load(const std::string& host) {
   FileStamp stamp;
-  if (!Stamp(host, stamp)) {
+  if (!plat::StampHostFile(host, stamp)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -79,7 +76,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host) {
       return it->second.doc;
     }
   }
-  long long parsedAt = NowNs();
+  long long parsedAt = plat::HostNowNs();
   std::string bytes;
   DWORD err = 0;
   if (!plat::ReadHostFile(host, bytes, err)) {
@@ -89,7 +86,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host) {
   // The stamp read before the bytes may be older than them; take it again so
   // the cache never pairs new bytes with an old stamp it would then trust.
   FileStamp after;
-  if (!Stamp(host, after)) after = stamp;
+  if (!plat::StampHostFile(host, after)) after = stamp;
   auto doc = std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
   Remember(host, after, cp, doc, after == stamp ? parsedAt : 0);
   return doc;
@@ -268,18 +265,25 @@ BOOL Modify(LPCWSTR file, Edit edit) {
   if (!edit(doc)) return TRUE;
   UINT cp = GetACP();
   std::string bytes = plat::IniSerialise(doc, cp);
+  // The rewrite makes a new file; the Windows attributes stored for the old
+  // one (hidden, system, a set creation time) go over to it.
+  FileStamp old;
+  plat::detail::StoredAttributes kept;
+  if (plat::StampHostFile(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
   DWORD err = 0;
-  long long writtenAt = NowNs();
+  long long writtenAt = plat::HostNowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {
     Forget(&host);
     SetLastError(err);
     return FALSE;
   }
   FileStamp stamp;
-  if (Stamp(host, stamp))
-    Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
-  else
+  if (!plat::StampHostFile(host, stamp)) {
     Forget(&host);
+    return TRUE;
+  }
+  if (kept.attributes || kept.hasCreation) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
+  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
   return TRUE;
 }
 

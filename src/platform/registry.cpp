@@ -3,16 +3,11 @@
 //   <machine>/registry/machine.hive          HKEY_LOCAL_MACHINE
 //   <machine>/registry/users/<user>.hive     HKEY_CURRENT_USER of each user
 //   <machine>/registry/.lock                 lock of every hive change
-//
-// A hive file is text: a header line, then one "K" line per key (its path
-// from the hive root) followed by one "V" line per value (name, type, data in
-// hex). Names are UTF-8 with every byte outside printable ASCII, and "%",
-// escaped as %XX, each field led by ":" so empty names survive.
+// The text form of a hive file is in registry_hive.h.
 #include "platform/registry.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,34 +19,19 @@
 #include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/registry_hive.h"
 #include "platform/text.h"
 
 namespace {
 
-constexpr std::uint32_t kKeyMagic = 0x4B52454B;  // "KERK": tag of an open key handle
-constexpr std::size_t kMaxKeyNameChars = 255;
 constexpr std::size_t kMaxValueNameChars = 16383;
 constexpr std::size_t kMaxPathChars = 32767;
-constexpr const char* kHiveHeader = "KVDLHIVE 1";
 
-struct RegValue {
-  std::u16string name;
-  DWORD type = REG_NONE;
-  std::string data;
-};
-
-struct RegKey {
-  std::u16string name;
-  std::vector<RegValue> values;  // in the order first written
-  // Folded name -> subkey; the map's order is the enumeration order.
-  std::map<std::u16string, std::unique_ptr<RegKey>> children;
-};
-
-std::u16string Fold(std::u16string_view s) {
-  std::u16string out(s);
-  for (auto& c : out) c = plat::WFold(c);
-  return out;
-}
+using plat::hive::Child;
+using plat::hive::FindValue;
+using plat::hive::Fold;
+using plat::hive::RegKey;
+using plat::hive::RegValue;
 
 enum class Hive { kMachine, kUser };
 
@@ -63,8 +43,9 @@ struct KeyRef {
   REGSAM granted = 0;
 };
 
+// An open key handle is the address of one of these, valid while it is in
+// g_handles.
 struct KeyHandle {
-  std::uint32_t magic;
   KeyRef ref;
 };
 
@@ -78,162 +59,11 @@ struct CachedHive {
 };
 std::map<std::string, CachedHive> g_hives;
 
-// --- Hive files. ---
-
-std::string Escape(std::u16string_view s) {
-  std::string out = ":";
-  for (unsigned char c : plat::ToUtf8(s)) {
-    if (c > 0x20 && c < 0x7F && c != '%') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool Unescape(std::string_view field, std::u16string& out) {
-  if (field.empty() || field[0] != ':') return false;
-  std::string raw;
-  for (std::size_t i = 1; i < field.size(); ++i) {
-    if (field[i] != '%') {
-      raw += field[i];
-      continue;
-    }
-    if (i + 2 >= field.size()) return false;
-    int hi = HexDigit(field[i + 1]), lo = HexDigit(field[i + 2]);
-    if (hi < 0 || lo < 0) return false;
-    raw += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  out = plat::FromUtf8(raw);
-  return true;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out = ":";
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
-
-bool Unhex(std::string_view field, std::string& out) {
-  if (field.empty() || field[0] != ':' || (field.size() - 1) % 2 != 0) return false;
-  out.clear();
-  for (std::size_t i = 1; i + 1 < field.size(); i += 2) {
-    int hi = HexDigit(field[i]), lo = HexDigit(field[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out += static_cast<char>(hi * 16 + lo);
-  }
-  return true;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (pos <= line.size()) {
-    std::size_t sp = line.find(' ', pos);
-    if (sp == std::string_view::npos) sp = line.size();
-    out.push_back(line.substr(pos, sp - pos));
-    pos = sp + 1;
-  }
-  return out;
-}
-
-RegKey* Child(RegKey& parent, std::u16string_view name, bool create) {
-  std::u16string folded = Fold(name);
-  auto it = parent.children.find(folded);
-  if (it != parent.children.end()) return it->second.get();
-  if (!create) return nullptr;
-  auto key = std::make_unique<RegKey>();
-  key->name.assign(name);
-  RegKey* raw = key.get();
-  parent.children.emplace(folded, std::move(key));
-  return raw;
-}
-
-RegValue* FindValue(RegKey& key, std::u16string_view name) {
-  std::u16string folded = Fold(name);
-  for (auto& v : key.values)
-    if (Fold(v.name) == folded) return &v;
-  return nullptr;
-}
-
-// Parses a hive file. Lines it cannot read are skipped, so a damaged file
-// still gives every key and value that is intact.
-std::unique_ptr<RegKey> ParseHive(std::string_view text) {
-  auto root = std::make_unique<RegKey>();
-  RegKey* current = root.get();
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) nl = text.size();
-    std::string_view line = text.substr(pos, nl - pos);
-    pos = nl + 1;
-    std::vector<std::string_view> f = Fields(line);
-    if (f.size() == 2 && f[0] == "K") {
-      std::u16string path;
-      if (!Unescape(f[1], path)) {
-        current = nullptr;
-        continue;
-      }
-      current = root.get();
-      std::size_t p = 0;
-      while (p < path.size() && current) {
-        std::size_t bs = path.find(u'\\', p);
-        if (bs == std::u16string::npos) bs = path.size();
-        std::u16string_view comp(path.data() + p, bs - p);
-        current = comp.empty() || comp.size() > kMaxKeyNameChars ? nullptr : Child(*current, comp, true);
-        p = bs + 1;
-      }
-    } else if (f.size() == 4 && f[0] == "V" && current) {
-      RegValue v;
-      char* end = nullptr;
-      std::string typeText(f[2]);
-      unsigned long type = std::strtoul(typeText.c_str(), &end, 10);
-      if (!Unescape(f[1], v.name) || end == typeText.c_str() || *end || type > 0xFFFFFFFFul || !Unhex(f[3], v.data))
-        continue;
-      v.type = static_cast<DWORD>(type);
-      if (RegValue* old = FindValue(*current, v.name))
-        *old = std::move(v);
-      else
-        current->values.push_back(std::move(v));
-    }
-  }
-  return root;
-}
-
-void SerialiseKey(const RegKey& key, const std::u16string& path, std::string& out) {
-  out += "K " + Escape(path) + "\n";
-  for (const auto& v : key.values)
-    out += "V " + Escape(v.name) + " " + std::to_string(v.type) + " " + Hex(v.data) + "\n";
-  for (const auto& [folded, child] : key.children)
-    SerialiseKey(*child, path.empty() ? child->name : path + u"\\" + child->name, out);
-}
-
-std::string SerialiseHive(const RegKey& root) {
-  std::string out = std::string(kHiveHeader) + "\n";
-  SerialiseKey(root, u"", out);
-  return out;
-}
-
 // User names are folded and escaped into a file name.
 std::string HivePath(Hive hive, const std::u16string& user) {
   std::string dir = plat::MachinePart("registry");
   if (hive == Hive::kMachine) return dir + "/machine.hive";
-  std::string name = Escape(Fold(user)).substr(1);
+  std::string name = plat::hive::Escape(Fold(user)).substr(1);
   return dir + "/users/" + name.substr(0, 200) + ".hive";
 }
 
@@ -263,7 +93,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op) {
       g_hives.erase(path);
       return static_cast<LSTATUS>(err);
     }
-    cached.root = ParseHive(bytes);
+    cached.root = plat::hive::ParseHive(bytes);
     cached.stamp = stamp;
     cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
   }
@@ -272,7 +102,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op) {
   if (!changed) return rc;
   long long writtenAt = plat::HostNowNs();
   DWORD err = 0;
-  if (!plat::ReplaceHostFile(path, SerialiseHive(*cached.root), err)) {
+  if (!plat::ReplaceHostFile(path, plat::hive::SerialiseHive(*cached.root), err)) {
     g_hives.erase(path);  // the tree holds a change the file does not
     return static_cast<LSTATUS>(err);
   }
@@ -327,7 +157,7 @@ LSTATUS Resolve(HKEY key, KeyRef& ref) {
     return ERROR_SUCCESS;
   }
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
   ref = h->ref;
   return ERROR_SUCCESS;
 }
@@ -348,7 +178,7 @@ LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
     if (bs == std::u16string_view::npos) bs = p.size();
     std::u16string_view comp = p.substr(pos, bs - pos);
     if (comp.empty()) return ERROR_BAD_PATHNAME;
-    if (comp.size() > kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+    if (comp.size() > plat::hive::kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
     out.emplace_back(comp);
     pos = bs + 1;
   }
@@ -356,7 +186,7 @@ LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
 }
 
 HKEY NewHandle(const KeyRef& ref) {
-  auto* h = new KeyHandle{kKeyMagic, ref};
+  auto* h = new KeyHandle{ref};
   g_handles.insert(h);
   return reinterpret_cast<HKEY>(h);
 }
@@ -366,37 +196,28 @@ std::u16string ValueName(LPCWSTR name) {
   return std::u16string(name, plat::WLenMax(name, kMaxValueNameChars + 1));
 }
 
-}  // namespace
-
-extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
-  if (!result) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
+// Runs an operation on the key a handle stands for, when the handle carries
+// the right the operation needs: op(key, changed) under g_mutex and the hive
+// lock, the hive written back when it reports a change.
+template <typename Op>
+LSTATUS OnKey(HKEY handle, REGSAM needed, Op op) {
   std::lock_guard<std::mutex> guard(g_mutex);
   KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
+  LSTATUS rc = Resolve(handle, ref);
   if (rc != ERROR_SUCCESS) return rc;
-  std::vector<std::u16string> rel;
-  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
-  KeyRef target = ref;
-  rc = WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
+  if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
     RegKey* k = Walk(root, ref.path);
     if (!k) return ERROR_KEY_DELETED;
-    target.path = ref.path;
-    for (const auto& comp : rel) {
-      k = Child(*k, comp, false);
-      if (!k) return ERROR_FILE_NOT_FOUND;
-      target.path.push_back(k->name);
-    }
-    return ERROR_SUCCESS;
+    return op(*k, changed);
   });
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
-  *result = NewHandle(target);
-  return ERROR_SUCCESS;
 }
 
-extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
-                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+// Opens a subkey of a handle, making the missing keys on the way when create
+// is set. An open of a missing key reports it missing before any refusal of
+// the rights asked for; a create is refused those rights before it makes
+// anything.
+LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, bool& created) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
@@ -406,8 +227,9 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
   std::vector<std::u16string> rel;
   if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
-  if (!Grant(access, Allowed(ref.hive, ref.user), target.granted)) return ERROR_ACCESS_DENIED;
-  bool created = false;
+  REGSAM allowed = Allowed(ref.hive, ref.user);
+  bool granted = Grant(access, allowed, target.granted);
+  if (create && !granted) return ERROR_ACCESS_DENIED;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
     RegKey* k = Walk(root, ref.path);
     if (!k) return ERROR_KEY_DELETED;
@@ -415,11 +237,11 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
     for (const auto& comp : rel) {
       RegKey* next = Child(*k, comp, false);
       if (!next) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
         // Making a key needs the right to create subkeys of its parent: the
         // handle's own rights directly below it, the caller's rights deeper.
         bool directlyBelow = target.path.size() == ref.path.size();
-        if (!(Allowed(ref.hive, ref.user) & KEY_CREATE_SUB_KEY) ||
-            (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
+        if (!(allowed & KEY_CREATE_SUB_KEY) || (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
           return ERROR_ACCESS_DENIED;
         next = Child(*k, comp, true);
         created = changed = true;
@@ -430,23 +252,31 @@ extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWOR
     return ERROR_SUCCESS;
   });
   if (rc != ERROR_SUCCESS) return rc;
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (!granted) return ERROR_ACCESS_DENIED;
   *result = NewHandle(target);
   return ERROR_SUCCESS;
 }
 
+}  // namespace
+
+extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  bool created = false;
+  return OpenKey(key, subKey, access, false, result, created);
+}
+
+extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+  bool created = false;
+  LSTATUS rc = OpenKey(key, subKey, access, true, result, created);
+  if (rc == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return rc;
+}
+
 extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {
   if (data && !cbData) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string vname = ValueName(name);
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    RegValue* v = FindValue(*k, vname);
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
     if (!v) return ERROR_FILE_NOT_FOUND;
     if (type) *type = v->type;
     DWORD size = static_cast<DWORD>(v->data.size());
@@ -463,22 +293,15 @@ extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD typ
 
 extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
   if (!data && cbData) return ERROR_NOACCESS;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string vname = ValueName(name);
   if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    RegValue* v = FindValue(*k, vname);
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
     if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
     if (!v) {
-      k->values.push_back(RegValue{vname, type, {}});
-      v = &k->values.back();
+      k.values.push_back(RegValue{vname, type, {}});
+      v = &k.values.back();
     }
     v->type = type;
     v->data = std::move(bytes);
@@ -488,18 +311,11 @@ extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, con
 }
 
 extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   std::u16string folded = Fold(ValueName(name));
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    for (auto it = k->values.begin(); it != k->values.end(); ++it) {
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
       if (Fold(it->name) == folded) {
-        k->values.erase(it);
+        k.values.erase(it);
         changed = true;
         return ERROR_SUCCESS;
       }
@@ -536,16 +352,9 @@ extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
 extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR keyClass,
                                  LPDWORD cchClass, PFILETIME lastWrite) {
   if (!name || !cchName) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (index >= k->children.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = k->children.begin();
+  return OnKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k.children.begin();
     std::advance(it, index);
     const std::u16string& n = it->second->name;
     if (n.size() >= *cchName) return ERROR_MORE_DATA;
@@ -561,16 +370,9 @@ extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cch
 extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
                                  LPBYTE data, LPDWORD cbData) {
   if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (!(ref.granted & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool&) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    if (index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = k->values[index];
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k.values[index];
     if (v.name.size() >= *cchName) return ERROR_MORE_DATA;
     DWORD size = static_cast<DWORD>(v.data.size());
     if (data && *cbData < size) {
@@ -590,9 +392,8 @@ extern "C" LSTATUS RegCloseKey(HKEY key) {
   if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> guard(g_mutex);
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h) || h->magic != kKeyMagic) return ERROR_INVALID_HANDLE;
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
   g_handles.erase(h);
-  h->magic = 0;
   delete h;
   return ERROR_SUCCESS;
 }

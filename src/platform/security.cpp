@@ -15,10 +15,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTokenMagic = 0x4B544F4B;  // "KTOK"
-
 struct Token {
-  std::uint32_t magic;
   std::u16string user;
 };
 
@@ -35,7 +32,7 @@ BOOL CloseToken(void* object) {
 }
 
 HANDLE NewToken(const std::u16string& user) {
-  return plat::NewHandle(plat::HandleKind::Token, CloseToken, new Token{kTokenMagic, user});
+  return plat::NewHandle(plat::HandleKind::Token, CloseToken, new Token{user});
 }
 
 bool SidValid(PSID sid) {
@@ -301,7 +298,7 @@ extern "C" BOOL CheckTokenMembership(HANDLE token, PSID sid, BOOL* isMember) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  Token current{kTokenMagic, plat::CurrentUserName()};
+  Token current{plat::CurrentUserName()};
   Token* t = token ? AsToken(token) : &current;
   if (!t) {
     SetLastError(ERROR_NO_TOKEN);

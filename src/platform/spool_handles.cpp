@@ -4,19 +4,26 @@
 // rights only.
 #include "platform/spool_handles.h"
 
-#include <map>
 #include <mutex>
 
 #include "platform/facts.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 
 namespace plat::spool {
 namespace {
 
+// Printer handles are rows of the process handle table (HandleKind::Printer)
+// holding a shared pointer, so a thread that found a handle keeps its object
+// while another thread closes it. The mutex orders taking a copy of the
+// pointer against its deletion.
 std::mutex g_handleMutex;
-std::map<HANDLE, std::shared_ptr<PrinterHandle>>& Handles() {
-  static std::map<HANDLE, std::shared_ptr<PrinterHandle>> handles;
-  return handles;
+using HandleRef = std::shared_ptr<PrinterHandle>;
+
+BOOL ClosePrinterRow(void* object) {
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  delete static_cast<HandleRef*>(object);
+  return TRUE;
 }
 
 constexpr ACCESS_MASK kAdminRights = STANDARD_RIGHTS_REQUIRED | PRINTER_ACCESS_ADMINISTER | PRINTER_ACCESS_USE |
@@ -39,20 +46,13 @@ ACCESS_MASK MapRequest(ACCESS_MASK want, ACCESS_MASK allowed) {
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> h) {
-  HANDLE key = h.get();
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  Handles()[key] = std::move(h);
-  return key;
+  return plat::NewHandle(plat::HandleKind::Printer, ClosePrinterRow, new HandleRef(std::move(h)));
 }
 
 std::shared_ptr<PrinterHandle> FromHandle(HANDLE h) {
-  {
-    std::lock_guard<std::mutex> lock(g_handleMutex);
-    auto it = Handles().find(h);
-    if (it != Handles().end() && it->second->magic == kPrinterHandleMagic) return it->second;
-  }
-  SetLastError(ERROR_INVALID_HANDLE);
-  return nullptr;
+  std::lock_guard<std::mutex> lock(g_handleMutex);
+  auto* ref = static_cast<HandleRef*>(plat::HandleObject(h, plat::HandleKind::Printer));
+  return ref ? *ref : nullptr;
 }
 
 std::shared_ptr<PrinterHandle> PrinterFromHandle(HANDLE h) {
@@ -121,11 +121,5 @@ extern "C" BOOL ClosePrinter(HANDLE hPrinter) {
   auto h = FromHandle(hPrinter);
   if (!h) return FALSE;
   EndHandleJob(*h);
-  std::lock_guard<std::mutex> lock(g_handleMutex);
-  if (Handles().erase(hPrinter) == 0) {  // closed meanwhile by another thread
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  h->magic = 0;
-  return TRUE;
+  return plat::CloseHandleOf(hPrinter, plat::HandleKind::Printer);  // fails when closed meanwhile
 }

@@ -13,10 +13,7 @@
 
 namespace plat::spool {
 
-inline constexpr std::uint32_t kPrinterHandleMagic = 0x4B50484Eu;  // "KPHN"
-
 struct PrinterHandle {
-  std::uint32_t magic = kPrinterHandleMagic;
   bool server = false;           // the local print server (forms only)
   std::u16string name;           // the printer's name when opened
   ACCESS_MASK granted = 0;
@@ -25,7 +22,8 @@ struct PrinterHandle {
   DWORD job = 0;                 // job started through this handle
 };
 
-// Registers a new handle and returns its opaque value.
+// Registers a new handle and returns its value (a row of the handle table;
+// values are never reused, so a closed handle stays invalid).
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> h);
 // The live handle for a value, or null with ERROR_INVALID_HANDLE.
 std::shared_ptr<PrinterHandle> FromHandle(HANDLE h);

@@ -2,58 +2,51 @@
 // to the spooler's own identity ("SYSTEM") and back. The token remembers the
 // identity the thread had; ImpersonatePrinterClient restores it and closes
 // the token.
-#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <string>
 
 #include "platform/facts.h"
+#include "platform/handles.h"
 #include "platform/lasterror.h"
 #include "platform/spooler.h"
 
 namespace {
 
-constexpr std::uint32_t kTokenMagic = 0x4B544F4Bu;  // "KTOK"
-
-struct ClientToken {
-  std::uint32_t magic = kTokenMagic;
-  std::u16string identity;  // empty: the process user
-};
-
+// A token is a row of the process handle table pointing at the identity the
+// thread had (empty: the process user); its value is never reused, so a
+// token handed back once stays invalid. The identities are owned here, so a
+// token a driver never hands back is freed at exit.
 std::mutex g_tokenMutex;
-// Live tokens; a token that is never handed back is freed at exit.
-std::map<HANDLE, std::unique_ptr<ClientToken>>& Tokens() {
-  static std::map<HANDLE, std::unique_ptr<ClientToken>> tokens;
-  return tokens;
+std::map<const void*, std::unique_ptr<std::u16string>>& Identities() {
+  static std::map<const void*, std::unique_ptr<std::u16string>> identities;
+  return identities;
+}
+
+BOOL CloseClientToken(void* object) {
+  std::lock_guard<std::mutex> lock(g_tokenMutex);
+  Identities().erase(object);
+  return TRUE;
 }
 
 }  // namespace
 
 extern "C" HANDLE RevertToPrinterSelf() {
-  auto t = std::make_unique<ClientToken>();
-  t->identity = plat::ThreadIdentity();
-  HANDLE h = t.get();
+  auto identity = std::make_unique<std::u16string>(plat::ThreadIdentity());
+  std::u16string* raw = identity.get();
   {
     std::lock_guard<std::mutex> lock(g_tokenMutex);
-    Tokens()[h] = std::move(t);
+    Identities()[raw] = std::move(identity);
   }
+  HANDLE h = plat::NewHandle(plat::HandleKind::ClientToken, CloseClientToken, raw);
   plat::SetThreadIdentity(u"SYSTEM");
   return h;
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
-  std::unique_ptr<ClientToken> t;
-  {
-    std::lock_guard<std::mutex> lock(g_tokenMutex);
-    auto it = Tokens().find(hToken);
-    if (it == Tokens().end() || it->second->magic != kTokenMagic) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    t = std::move(it->second);
-    Tokens().erase(it);
-  }
-  plat::SetThreadIdentity(t->identity);
-  return TRUE;
+  auto* identity = static_cast<std::u16string*>(plat::HandleObject(hToken, plat::HandleKind::ClientToken));
+  if (!identity) return FALSE;  // ERROR_INVALID_HANDLE
+  plat::SetThreadIdentity(*identity);
+  return plat::CloseHandleOf(hToken, plat::HandleKind::ClientToken);
 }

@@ -2,7 +2,6 @@
 #include "platform/spool_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -77,56 +77,23 @@ struct Reader {
 std::string Dir() { return MachinePart("spooler"); }
 std::string DataPath() { return Dir() + "/spool.dat"; }
 
-// An open, locked lock file; unlocked and closed on destruction.
-struct FileLock {
-  int fd = -1;
-  explicit FileLock(int operation) {
-    mkdir(Dir().c_str(), 0755);
-    fd = open((Dir() + "/spool.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    while (flock(fd, operation) != 0) {
-      if (errno != EINTR) {
-        close(fd);
-        fd = -1;
-        return;
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd >= 0) close(fd);  // closing drops the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-};
-
-bool ReadAll(int fd, std::vector<BYTE>& bytes) {
-  BYTE buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
+// The state file's lock: shared for readers, exclusive for writers.
+plat::HostLock LockState(bool shared) {
+  mkdir(Dir().c_str(), 0755);
+  return plat::HostLock(Dir() + "/spool.lock", false, shared);
 }
 
 // Reads and parses the file; a missing file is an empty state.
 bool ReadUnlocked(SpoolState& out) {
   out = SpoolState{};
-  int fd = open(DataPath().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
+  std::string bytes;
+  DWORD err = 0;
+  if (!plat::ReadHostFile(DataPath(), bytes, err)) {
+    if (err == ERROR_FILE_NOT_FOUND) return true;
     SetLastError(ERROR_CANTREAD);
     return false;
   }
-  std::vector<BYTE> bytes;
-  bool ok = ReadAll(fd, bytes);
-  close(fd);
-  if (!ok) {
-    SetLastError(ERROR_CANTREAD);
-    return false;
-  }
-  if (!Parse(bytes.data(), bytes.size(), out)) {
+  if (!Parse(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), out)) {
     SetLastError(ERROR_INVALID_DATA);
     return false;
   }
@@ -160,25 +127,8 @@ StateRef g_cache;
 
 bool WriteUnlocked(const SpoolState& state) {
   std::vector<BYTE> bytes = Serialize(state);
-  std::string tmp = DataPath() + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (close(fd) != 0 || rename(tmp.c_str(), DataPath().c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  DWORD err = 0;
+  return plat::ReplaceHostFile(DataPath(), std::string(bytes.begin(), bytes.end()), err);
 }
 
 }  // namespace
@@ -276,8 +226,8 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
 }
 
 StateRef Snapshot() {
-  FileLock lock(LOCK_SH);
-  if (lock.fd < 0) {
+  plat::HostLock lock = LockState(true);
+  if (!lock.locked()) {
     SetLastError(ERROR_CANTREAD);
     return nullptr;
   }
@@ -303,8 +253,8 @@ bool Read(SpoolState& out) {
 }
 
 DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
-  FileLock lock(LOCK_EX);
-  if (lock.fd < 0) return ERROR_CANTWRITE;
+  plat::HostLock lock = LockState(false);
+  if (!lock.locked()) return ERROR_CANTWRITE;
   SpoolState s;
   if (!ReadUnlocked(s)) return GetLastError();
   DWORD rc = change(s);

@@ -38,7 +38,6 @@
 namespace {
 
 constexpr std::uint32_t kSharedMagic = 0x4B4D5458;  // "KMTX", written last by the initialiser
-constexpr std::uint32_t kHandleMagic = 0x4B48444D;  // tag of a mutex handle object
 constexpr std::size_t kMaxNameChars = MAX_PATH;
 
 struct SharedMutex {
@@ -51,15 +50,8 @@ static_assert(sizeof(SharedMutex) <= kMapSize);
 
 // One mutex as this process sees it: mapped once, shared by its handles.
 struct MutexObject {
-  std::string key;  // file name under the mutex folder; empty for an unnamed mutex
-  int fd = -1;
+  int fd = -1;  // the mutex file (-1 unnamed), kept open for its shared lock
   SharedMutex* shared = nullptr;
-  int handles = 0;
-};
-
-struct MutexHandle {
-  std::uint32_t magic;
-  MutexObject* object;
 };
 
 std::mutex g_tableMutex;
@@ -121,27 +113,12 @@ bool NormaliseName(std::u16string_view in, std::u16string& out) {
   return true;
 }
 
-// Runs when the handle table ends a mutex handle's row.
-BOOL CloseMutexHandle(void* object) {
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  auto* mh = static_cast<MutexHandle*>(object);
-  --mh->object->handles;
-  mh->magic = 0;
-  delete mh;
-  return TRUE;
-}
-
-// Mutex handles are rows of the process handle table. Caller holds
-// g_tableMutex.
-HANDLE NewMutexHandle(MutexObject* obj) {
-  auto* h = new MutexHandle{kHandleMagic, obj};
-  ++obj->handles;
-  return plat::NewHandle(plat::HandleKind::Mutex, CloseMutexHandle, h);
-}
+// Mutex handles are rows of the process handle table pointing at the
+// object; closing one leaves the object (see the file comment).
+HANDLE NewMutexHandle(MutexObject* obj) { return plat::NewHandle(plat::HandleKind::Mutex, nullptr, obj); }
 
 MutexObject* FromHandle(HANDLE h) {
-  auto* mh = static_cast<MutexHandle*>(plat::HandleObject(h, plat::HandleKind::Mutex));
-  return mh && mh->magic == kHandleMagic ? mh->object : nullptr;
+  return static_cast<MutexObject*>(plat::HandleObject(h, plat::HandleKind::Mutex));
 }
 
 enum class OpenMode { kCreate, kOpenExisting };
@@ -196,7 +173,7 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
       }
       // Downgrade to the shared lock every holder keeps.
       flock(fd, LOCK_SH);
-      auto* obj = new MutexObject{key, fd, s, 0};
+      auto* obj = new MutexObject{fd, s};
       g_named[mapKey] = obj;
       existed = false;
       return obj;
@@ -209,7 +186,7 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
       if (p != MAP_FAILED) {
         auto* s = static_cast<SharedMutex*>(p);
         if (__atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) == kSharedMagic) {
-          auto* obj = new MutexObject{key, fd, s, 0};
+          auto* obj = new MutexObject{fd, s};
           g_named[mapKey] = obj;
           existed = true;
           return obj;
@@ -233,7 +210,7 @@ MutexObject* MakeUnnamed() {
     munmap(p, kMapSize);
     return nullptr;
   }
-  auto* obj = new MutexObject{std::string(), -1, s, 0};
+  auto* obj = new MutexObject{-1, s};
   g_unnamed.push_back(obj);
   return obj;
 }
@@ -307,17 +284,6 @@ HANDLE CreateOrOpen(LPCWSTR name, OpenMode mode, bool initialOwner) {
 }
 
 }  // namespace
-
-namespace plat {
-
-bool IsSyncHandle(HANDLE handle) { return FromHandle(handle) != nullptr; }
-
-bool CloseSyncHandle(HANDLE handle) {
-  if (!IsSyncHandle(handle)) return false;
-  return plat::CloseHandleOf(handle, plat::HandleKind::Mutex) != FALSE;
-}
-
-}  // namespace plat
 
 extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   return CreateOrOpen(name, OpenMode::kCreate, initialOwner != FALSE);

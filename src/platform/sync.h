@@ -40,6 +40,7 @@ HANDLE OpenMutexW(DWORD access, BOOL inheritHandle, LPCWSTR name);
 // mutex. timeoutMs INFINITE waits for ever.
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 // Fails with ERROR_NOT_OWNER when the calling thread does not own the mutex.
+// CloseHandle ends a mutex handle without releasing the mutex, as on Windows.
 BOOL ReleaseMutex(HANDLE mutex);
 
 BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD spinCount);
@@ -47,15 +48,3 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs);
 void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 void DeleteCriticalSection(LPCRITICAL_SECTION cs);
 }
-
-namespace plat {
-
-// Closes a mutex handle made by CreateMutexW or OpenMutexW, as CloseHandle
-// does (mutex handles are rows of the handle table, handles.h). Returns false
-// when the handle is not one of them. Closing does not release a mutex the
-// calling thread owns, as on Windows.
-bool CloseSyncHandle(HANDLE handle);
-// True when the handle is a live mutex handle of this process.
-bool IsSyncHandle(HANDLE handle);
-
-}  // namespace plat

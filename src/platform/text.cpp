@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -271,6 +272,12 @@ extern "C" int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int c
       }
       used = 1;
     }
+    // The count is returned as an int: a longer result (a source of more
+    // than 2^31 bytes) cannot be reported.
+    if (out + static_cast<std::size_t>(units) > static_cast<std::size_t>(INT_MAX)) {
+      SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+      return 0;
+    }
     if (cchDst > 0) {
       if (out + static_cast<std::size_t>(units) > static_cast<std::size_t>(cchDst)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -310,6 +317,12 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR src, int cchSrc
       bytes[0] = fallback;
       n = 1;
       if (usedDefault) *usedDefault = TRUE;
+    }
+    // Up to four bytes a character: the int count overflows from 2^29
+    // characters on.
+    if (out + n > static_cast<std::size_t>(INT_MAX)) {
+      SetLastError(ERROR_ARITHMETIC_OVERFLOW);
+      return 0;
     }
     if (cbDst > 0) {
       if (out + n > static_cast<std::size_t>(cbDst)) {

@@ -79,6 +79,16 @@ TEST_F(MachineTest, FoldersAndEnvironment) {
   EXPECT_EQ(std::u16string(buf), u"C:\\Users\\alice");
   EXPECT_EQ(GetEnvironmentVariableW(u"NOPE", buf, MAX_PATH), 0u);
   EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+
+  // The narrow call follows the same protocol, for values of any length.
+  const std::u16string big(40000, u'x');
+  ASSERT_TRUE(SetEnvironmentVariableW(u"BIG", big.c_str()));
+  EXPECT_EQ(GetEnvironmentVariableA("big", nullptr, 0), 40001u);
+  std::string narrow(40001, '\0');
+  EXPECT_EQ(GetEnvironmentVariableA("BIG", narrow.data(), 40001), 40000u);
+  EXPECT_EQ(narrow, std::string(40000, 'x') + '\0');
+  EXPECT_EQ(GetEnvironmentVariableA("NOPE", narrow.data(), 8), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
 }
 
 TEST_F(MachineTest, FullPathNames) {
@@ -88,7 +98,8 @@ TEST_F(MachineTest, FullPathNames) {
   } cases[] = {{u"c:/a/b/../c.txt", u"c:\\a\\c.txt"},
                {u"C:\\a\\.\\b\\", u"C:\\a\\b\\"},
                {u"\\\\srv\\share\\x\\..\\y", u"\\\\srv\\share\\y"},
-               {u"rel\\f.txt", u"C:\\rel\\f.txt"}};
+               {u"rel\\f.txt", u"C:\\rel\\f.txt"},
+               {u"C:\\..\\..\\x\\.\\y", u"C:\\x\\y"}};  // ".." stops at the root
   for (const auto& c : cases) {
     WCHAR buf[MAX_PATH];
     WCHAR* file = nullptr;
@@ -117,6 +128,13 @@ TEST(GlobalMemory, ZeroInitMoveableAndRealloc) {
   ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(GlobalSize(fixed), 64u);
   EXPECT_EQ(static_cast<BYTE*>(fixed)[63], 0);
+  // A size no block can have fails and leaves the block as it was.
+  for (SIZE_T huge : {~SIZE_T{0}, ~SIZE_T{0} - 16, SIZE_T{1} << 41}) {
+    EXPECT_EQ(GlobalAlloc(GPTR, huge), nullptr);
+    EXPECT_EQ(GlobalReAlloc(fixed, huge, GMEM_ZEROINIT), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GlobalSize(fixed), 64u);
+  }
   EXPECT_EQ(GlobalFree(fixed), nullptr);
 
   HGLOBAL moveable = GlobalAlloc(GHND, 8);

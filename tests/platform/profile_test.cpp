@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -226,28 +223,43 @@ TEST_F(ProfileTest, WritesLeaveNoTemporaryFiles) {
   EXPECT_EQ(entries, 1);
 }
 
+// A write replaces the file rather than rewriting it in place: a view mapped
+// before keeps the old contents readable (a file cut short under a mapping
+// would fault its reader), and the file keeps its Windows attributes.
+TEST_F(ProfileTest, WritesLeaveMappedViewsAndAttributesAlone) {
+  const std::string before = "[long section]\r\nkey=" + std::string(5000, 'v') + "\r\n";
+  Write(before);
+  ASSERT_TRUE(SetFileAttributesW(kIni, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  HANDLE file = CreateFileW(kIni, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  const char* view = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+
+  ASSERT_TRUE(WritePrivateProfileStringW(u"long section", nullptr, nullptr, kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+  EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=1\r\n");
+  EXPECT_EQ(std::string(view, before.size()), before);
+  EXPECT_EQ(GetFileAttributesW(kIni), DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE});
+
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(CloseHandle(mapping));
+  EXPECT_TRUE(CloseHandle(file));
+}
+
 // Several processes writing different keys of one file lose none of them.
 TEST_F(ProfileTest, ConcurrentWritersFromSeveralProcesses) {
   constexpr int kProcesses = 3, kKeys = 25;
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int k = 0; k < kKeys; ++k) {
-        std::u16string key = plat::FromUtf8("p" + std::to_string(p) + "k" + std::to_string(k));
-        ok = WritePrivateProfileStringW(u"s", key.c_str(), u"v", kIni) && ok;
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(kvdltest::RunInChildren(kProcesses, [&](int p) {
+    bool ok = true;
+    for (int k = 0; k < kKeys; ++k) {
+      std::u16string key = plat::FromUtf8("p" + std::to_string(p) + "k" + std::to_string(k));
+      ok = WritePrivateProfileStringW(u"s", key.c_str(), u"v", kIni) && ok;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   std::vector<WCHAR> buf(16384);
   DWORD n = GetPrivateProfileStringW(u"s", nullptr, u"", buf.data(), static_cast<DWORD>(buf.size()), kIni);
   int keys = 0;

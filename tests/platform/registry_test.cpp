@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -229,28 +226,16 @@ TEST_F(RegistryTest, HiveFilesAreReplacedWhole) {
 TEST_F(RegistryTest, ConcurrentWritersFromSeveralProcesses) {
   constexpr int kProcesses = 3, kValues = 10;
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, u"Software\\Shared"));
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      HKEY key = nullptr;
-      bool ok = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS;
-      for (int v = 0; v < kValues && ok; ++v) {
-        std::u16string name = plat::FromUtf8("p" + std::to_string(p) + "v" + std::to_string(v));
-        DWORD data = static_cast<DWORD>(v);
-        ok = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4) ==
-             ERROR_SUCCESS;
-      }
-      _exit(ok ? 0 : 1);
+  EXPECT_TRUE(kvdltest::RunInChildren(kProcesses, [&](int p) {
+    HKEY key = nullptr;
+    bool ok = RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS;
+    for (int v = 0; v < kValues && ok; ++v) {
+      std::u16string name = plat::FromUtf8("p" + std::to_string(p) + "v" + std::to_string(v));
+      DWORD data = static_cast<DWORD>(v);
+      ok = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), 4) == ERROR_SUCCESS;
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
   EXPECT_EQ(ValueNames(key).size(), static_cast<std::size_t>(kProcesses * kValues));

@@ -1,8 +1,6 @@
 // Printer data: values kept byte-exact with their type, the size protocol,
 // rights, connections reading their server printer's data, and writers in
 // several processes at once.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "spooler_fixture.h"
 
@@ -170,26 +168,15 @@ TEST_F(PrinterDataTest, WritersInSeveralProcessesLoseNothing) {
   DWORD type = 0;
   std::vector<BYTE> got;
   ASSERT_EQ(Get(admin_, u"Shared", type, got), DWORD{ERROR_SUCCESS});
-  std::vector<pid_t> kids;
-  for (int p = 0; p < kProcs; ++p) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int failures = 0;
-      for (int i = 0; i < kValues; ++i) {
-        std::u16string name = plat::FromUtf8("P" + std::to_string(p) + "V" + std::to_string(i));
-        failures += Set(admin_, name, REG_DWORD, {static_cast<BYTE>(p), static_cast<BYTE>(i), 0, 0}) != 0;
-      }
-      if (p == 0) failures += Set(admin_, u"Shared", REG_DWORD, {1, 0, 0, 0}) != 0;
-      _exit(failures);
+  EXPECT_TRUE(kvdltest::RunInChildren(kProcs, [&](int p) {
+    int failures = 0;
+    for (int i = 0; i < kValues; ++i) {
+      std::u16string name = plat::FromUtf8("P" + std::to_string(p) + "V" + std::to_string(i));
+      failures += Set(admin_, name, REG_DWORD, {static_cast<BYTE>(p), static_cast<BYTE>(i), 0, 0}) != 0;
     }
-    kids.push_back(pid);
-  }
-  for (pid_t k : kids) {
-    int status = 0;
-    waitpid(k, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    if (p == 0) failures += Set(admin_, u"Shared", REG_DWORD, {1, 0, 0, 0}) != 0;
+    return failures == 0;
+  }));
   std::vector<std::u16string> names;
   ASSERT_TRUE(plat::SpoolPrinterDataNames(admin_, plat::kPrinterDriverDataKey, names));
   EXPECT_EQ(names.size(), std::size_t{kProcs * kValues + 1});

@@ -208,6 +208,11 @@ TEST_F(SpoolerTest, RevertAndImpersonateRestoreTheIdentity) {
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
     EXPECT_FALSE(ImpersonatePrinterClient(nullptr));
     EXPECT_EQ(plat::CurrentUserName(), before);
+    // A later token never takes a used one's value.
+    HANDLE next = RevertToPrinterSelf();
+    EXPECT_NE(next, outer);
+    EXPECT_NE(next, inner);
+    EXPECT_TRUE(ImpersonatePrinterClient(next));
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(SpoolerTest, OpenFindsNamesWithoutRegardToCase) {
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
 }
 
-TEST_F(SpoolerTest, ClosingTwiceFails) {
+TEST_F(SpoolerTest, ClosedHandlesStayInvalid) {
   HANDLE h = Open(kPrinter);
   EXPECT_TRUE(ClosePrinter(h));
   EXPECT_FALSE(ClosePrinter(h));
@@ -58,6 +58,13 @@ TEST_F(SpoolerTest, ClosingTwiceFails) {
   DWORD need = 0;
   EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &need));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  // A handle opened later never takes the closed one's value, and a printer
+  // handle is not closed by CloseHandle.
+  HANDLE again = Open(kPrinter);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, h);
+  EXPECT_FALSE(CloseHandle(again));
+  EXPECT_TRUE(ClosePrinter(again));
 }
 
 TEST_F(SpoolerTest, EveryLevelFollowsTheTwoCallProtocol) {

@@ -76,6 +76,35 @@ TEST_F(ResourceTest, VersionOfMissingFilesAndModulesWithoutVersion) {
   plat::UnregisterModule(u"nover.dll");
 }
 
+// Files that are not well-formed modules have no version and fail cleanly:
+// their section table is never read out of bounds or misaligned.
+TEST_F(ResourceTest, VersionOfDamagedModuleFiles) {
+  struct Damage {
+    const char* name;
+    std::uint64_t shoff;
+    std::uint16_t shnum, shstrndx;
+  };
+  const Damage cases[] = {
+      {"table at an odd offset", 65, 2, 0},
+      {"table past the end", 4096, 2, 0},
+      {"more sections than the file holds", 64, 200, 0},
+      {"names in a section that is not there", 64, 2, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file(64 + 2 * 64 + 8, '\0');
+    std::memcpy(file.data(), "\x7F" "ELF\x02\x01\x01", 7);
+    std::memcpy(file.data() + 40, &c.shoff, 8);  // e_shoff
+    std::uint16_t shentsize = 64;
+    std::memcpy(file.data() + 58, &shentsize, 2);
+    std::memcpy(file.data() + 60, &c.shnum, 2);
+    std::memcpy(file.data() + 62, &c.shstrndx, 2);
+    for (std::size_t i = 64; i < file.size(); ++i) file[i] = static_cast<char>(i * 7);
+    machine_.WriteFile(u"C:\\Windows\\System32\\damaged.dll", file);
+    EXPECT_EQ(GetFileVersionInfoSizeW(u"C:\\Windows\\System32\\damaged.dll", nullptr), 0u);
+  }
+}
+
 TEST_F(ResourceTest, ShortVersionBuffersStayInBounds) {
   DWORD full = GetFileVersionInfoSizeW(u"restest.dll", nullptr);
   ASSERT_GT(full, 100u);

@@ -1,6 +1,7 @@
 #include "support/test_machine.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -64,6 +66,22 @@ std::string HexDump(const void* data, std::size_t size) {
     out += line;
   }
   return out;
+}
+
+bool RunInChildren(int count, const std::function<bool(int)>& fn) {
+  std::vector<pid_t> children;
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn(i) ? 0 : 1);
+    if (pid < 0) ok = false;
+    else children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+  }
+  return ok;
 }
 
 }  // namespace kvdltest

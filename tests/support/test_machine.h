@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace kvdltest {
@@ -28,6 +29,10 @@ class MachineTest : public ::testing::Test {
  protected:
   TestMachine machine_;
 };
+
+// Runs fn(0) .. fn(count - 1), each in a forked child, and waits for them
+// all; true when every child returned true.
+bool RunInChildren(int count, const std::function<bool(int)>& fn);
 
 // The folder holding the built DLLs and programs.
 std::string BinDir();

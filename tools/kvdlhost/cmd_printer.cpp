@@ -3,7 +3,6 @@
 // driver DLLs beside this program and the model description are copied into
 // the driver directory.
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "host.h"
+#include "platform/file_replace.h"
 #include "platform/win32.h"
 
 namespace {
@@ -25,34 +25,13 @@ using kvdlhost::Args;
 std::string Err(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
 std::string U8(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string(); }
 
-// Copies a host file through a temporary file and rename, so the target is
-// either the old or the whole new file.
+// Copies a host file whole through a temporary file and a rename, so the
+// target is either the old or the whole new file, and a process that has the
+// old one loaded keeps it.
 bool CopyHostFile(const std::string& from, const std::string& to) {
-  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  std::string tmp = to + ".tmp";
-  int out = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-  bool ok = out >= 0;
-  char buf[65536];
-  while (ok) {
-    ssize_t n = read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      ssize_t w = write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      done += w > 0 ? w : 0;
-    }
-  }
-  close(in);
-  if (out >= 0 && close(out) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), to.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
+  std::string bytes;
+  DWORD err = 0;
+  return plat::ReadHostFile(from, bytes, err) && plat::ReplaceHostFile(to, bytes, err);
 }
 
 std::string ProgramFolder() {

@@ -88,12 +88,12 @@ TEST(SettingsBlock, FixedFieldAccessors) {
 // A DEVMODE image: public part of publicSize bytes, then extra private bytes.
 struct DevmodeImage {
   std::vector<BYTE> bytes;
-  DevmodeImage(WORD publicSize, WORD extra, WORD spec, WORD driverVersion, BYTE fill)
+  DevmodeImage(WORD publicSize, WORD extra, WORD specVersion, WORD driverVersion, BYTE fill)
       : bytes(std::max<std::size_t>(publicSize + extra, sizeof(DEVMODEW)) + 16, fill) {
     DEVMODEW* d = dm();
     d->dmSize = publicSize;
     d->dmDriverExtra = extra;
-    d->dmSpecVersion = spec;
+    d->dmSpecVersion = specVersion;
     d->dmDriverVersion = driverVersion;
   }
   DEVMODEW* dm() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
@@ -101,11 +101,11 @@ struct DevmodeImage {
 
 TEST(DevmodeCopy, SpecVersionBySize) {
   struct Case {
-    WORD size, field, spec;
+    WORD size, field, specVersion;
   };
   for (Case k : {Case{188, 0x111, 0x320}, Case{212, 0x111, 0x400}, Case{220, 0x111, 0x401}, Case{200, 0x111, 0x111}}) {
     DevmodeImage img(k.size, 0, k.field, 0x400, 0);
-    EXPECT_EQ(DmGetSpecVersion(img.dm()), k.spec) << k.size;
+    EXPECT_EQ(DmGetSpecVersion(img.dm()), k.specVersion) << k.size;
   }
   EXPECT_EQ(DmGetSpecVersion(nullptr), 0);
 }
@@ -155,7 +155,7 @@ TEST(DevmodeCopy, OldSpecCopyChecks) {
   DevmodeImage dst(220, 1016, 0x401, 0x400, 0x22);
   DevmodeImage zeroSpec(200, 0, 0, 0x400, 0x11);
   EXPECT_EQ(DmCopyOldSpecDevmode(zeroSpec.dm(), dst.dm()), -1);
-  DevmodeImage odd(212, 0, 0x400, 0x400, 0x11);  // neither 220 bytes nor spec 0x320
+  DevmodeImage odd(212, 0, 0x400, 0x400, 0x11);  // neither 220 bytes nor version 0x320
   EXPECT_EQ(DmCopyOldSpecDevmode(odd.dm(), dst.dm()), -1);
   DevmodeImage full(220, 1024, 0x401, 0x300, 0x11);  // no private check here
   EXPECT_EQ(DmCopyOldSpecDevmode(full.dm(), dst.dm()), 220 + 1016);

@@ -46,13 +46,13 @@ int CtxIsBidiEnabled(SettingsContext* ctx);
 int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx);
 
 // ---- The printer's stored DEVMODE ----
-// 1 when the stored DEVMODE has this driver's layout (known spec version,
+// 1 when the stored DEVMODE has this driver's layout (known dmSpecVersion,
 // public and private sizes) and was copied into the settings block.
 int CtxCopyPrinterDevmode(SettingsContext* ctx);
 // CtxCopyPrinterDevmode, then 1 only when the copy is this model's
 // (DmIsSameModelSize); otherwise the block keeps the copied bytes.
 int CtxLoadPrinterDevmode(SettingsContext* ctx);
-// The spec version a DEVMODE claims: from dmSize for the three known sizes,
+// The dmSpecVersion a DEVMODE claims: from dmSize for the three known sizes,
 // else its dmSpecVersion.
 WORD DmGetSpecVersionOf(const DEVMODEW* dm);
 // Signature, recorded private size, machine id and driver type of the

@@ -133,15 +133,15 @@ std::uint16_t DmGetSpecVersion(const DEVMODEW* dm) {
 namespace {
 
 // Public part, then the private part behind each side's public part. The
-// target keeps its own spec version, driver version, size and extra size.
+// target keeps its own dmSpecVersion, driver version, size and extra size.
 int CopyParts(const DEVMODEW* src, DEVMODEW* dst, bool checkPrivate) {
-  std::uint16_t spec = DmGetSpecVersion(dst);
+  std::uint16_t specVersion = DmGetSpecVersion(dst);
   WORD driverVersion = dst->dmDriverVersion;
   WORD size = dst->dmSize;
   WORD extra = dst->dmDriverExtra;
   std::uint32_t publicLen = std::min(src->dmSize, dst->dmSize);
   std::memmove(dst, src, publicLen);
-  dst->dmSpecVersion = spec;
+  dst->dmSpecVersion = specVersion;
   dst->dmDriverVersion = driverVersion;
   dst->dmSize = size;
   dst->dmDriverExtra = extra;

@@ -195,7 +195,7 @@ std::uint64_t CtxGetDstResolutionH(SettingsContext* ctx);
 void CtxSetDstResolutionH(SettingsContext* ctx, std::uint64_t v);
 inline int CtxGetQualityOverride() { return 0; }
 
-// The spec version implied by dmSize: 188 gives 0x320, 212 0x400, 220 0x401,
+// The dmSpecVersion implied by dmSize: 188 gives 0x320, 212 0x400, 220 0x401,
 // any other size the dmSpecVersion field; 0 for null.
 std::uint16_t DmGetSpecVersion(const DEVMODEW* dm);
 

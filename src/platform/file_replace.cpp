@@ -102,8 +102,8 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
   return true;
 }
 
-bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error) {
-  mode_t mode = 0644;
+bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error, unsigned newFileMode) {
+  mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat st;
   if (stat(hostPath.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) || access(hostPath.c_str(), W_OK) != 0) {

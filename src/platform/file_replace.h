@@ -15,8 +15,10 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
 // folder, flushes it to disk and renames it over the old one, so a crash or a
 // full disk leaves either the old or the new file, never a mixture. A file
 // that exists read-only is refused (ERROR_ACCESS_DENIED); the old file's
-// permissions are kept. False with the error code on failure.
-bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error);
+// permissions are kept; a new file gets newFileMode (0600 for a file only its
+// owner may read). False with the error code on failure.
+bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error,
+                     unsigned newFileMode = 0644);
 
 // An advisory lock between processes and threads, held for the object's
 // lifetime, on a lock file or folder that already exists or is made:

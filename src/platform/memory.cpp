@@ -126,3 +126,13 @@ extern "C" BOOL GlobalUnlock(HGLOBAL mem) {
   SetLastError(NO_ERROR);
   return h->locks > 0 ? TRUE : FALSE;
 }
+
+extern "C" HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
+  if (flags & ~LMEM_ZEROINIT) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return GlobalAlloc(GMEM_FIXED | (flags & LMEM_ZEROINIT), bytes);
+}
+
+extern "C" HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }

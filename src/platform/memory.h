@@ -8,6 +8,12 @@ inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
+// Local memory: fixed blocks from the same allocator, for buffers that a
+// system call hands out and the caller frees with LocalFree.
+inline constexpr UINT LMEM_FIXED = 0x0000;
+inline constexpr UINT LMEM_ZEROINIT = 0x0040;
+inline constexpr UINT LPTR = LMEM_FIXED | LMEM_ZEROINIT;
+
 extern "C" {
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags);
@@ -15,4 +21,8 @@ HGLOBAL GlobalFree(HGLOBAL mem);  // null on success, as on Windows
 SIZE_T GlobalSize(HGLOBAL mem);
 LPVOID GlobalLock(HGLOBAL mem);
 BOOL GlobalUnlock(HGLOBAL mem);
+// Only fixed blocks: any flag other than LMEM_ZEROINIT is refused
+// (ERROR_INVALID_PARAMETER).
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+HLOCAL LocalFree(HLOCAL mem);  // null on success, as on Windows
 }

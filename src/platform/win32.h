@@ -4,6 +4,7 @@
 #include "platform/types.h"
 #include "platform/lasterror.h"
 #include "platform/memory.h"
+#include "platform/dpapi.h"
 #include "platform/text.h"
 #include "platform/machine.h"
 #include "platform/facts.h"

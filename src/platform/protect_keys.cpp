@@ -1,0 +1,105 @@
+// Master keys live one per user in their own files, so a user's key is made
+// once and never rewritten: every blob sealed for the user stays readable.
+// Two processes making the first key at once serialise on a lock of the
+// folder, and the second finds the first one's key.
+#include "platform/protect_keys.h"
+
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file_replace.h"
+#include "platform/machine.h"
+#include "platform/text.h"
+
+namespace plat::detail {
+namespace {
+
+// Longest escaped user name in a file name: well inside NAME_MAX (255) with
+// ".key" and the temporary-file decoration of ReplaceHostFile.
+constexpr std::size_t kMaxEscapedName = 200;
+
+std::string KeyFolder() { return MachinePart("protect"); }
+
+// Reads the key file; false with ERROR_FILE_NOT_FOUND when there is none, or
+// ERROR_INVALID_DATA when its size is not a key's.
+bool ReadKey(const std::string& path, std::uint8_t key[kMasterKeyBytes], DWORD& error) {
+  std::string bytes;
+  if (!ReadHostFile(path, bytes, error)) return false;
+  bool ok = bytes.size() == kMasterKeyBytes;
+  if (ok)
+    std::memcpy(key, bytes.data(), kMasterKeyBytes);
+  else
+    error = ERROR_INVALID_DATA;
+  std::fill(bytes.begin(), bytes.end(), '\0');
+  return ok;
+}
+
+}  // namespace
+
+bool RandomBytes(void* out, std::size_t size) {
+  auto* p = static_cast<unsigned char*>(out);
+  while (size > 0) {
+    ssize_t n = getrandom(p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string MasterKeyPath(const std::u16string& user) {
+  std::string name;
+  std::u16string folded(user);
+  for (auto& c : folded) c = WFold(c);
+  for (unsigned char c : ToUtf8(folded)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+      name += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      name += hex;
+    }
+  }
+  if (name.empty() || name.size() > kMaxEscapedName) return {};
+  return KeyFolder() + "/" + name + ".key";
+}
+
+bool UserMasterKey(const std::u16string& user, bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error) {
+  std::string path = MasterKeyPath(user);
+  if (path.empty()) {
+    error = ERROR_INVALID_PARAMETER;
+    return false;
+  }
+  if (ReadKey(path, key, error)) return true;
+  if (error != ERROR_FILE_NOT_FOUND || !create) return false;
+
+  std::string folder = KeyFolder();
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = ErrnoToError(errno);
+    return false;
+  }
+  HostLock lock(folder, true);
+  if (!lock.locked()) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  if (ReadKey(path, key, error)) return true;
+  if (error != ERROR_FILE_NOT_FOUND) return false;
+  if (!RandomBytes(key, kMasterKeyBytes)) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+  std::string bytes(reinterpret_cast<const char*>(key), kMasterKeyBytes);
+  bool ok = ReplaceHostFile(path, bytes, error, 0600);
+  std::fill(bytes.begin(), bytes.end(), '\0');
+  if (!ok) std::memset(key, 0, kMasterKeyBytes);
+  return ok;
+}
+
+}  // namespace plat::detail

@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "package/qxojc64/job_tables.h"
 #include "platform/win32.h"
@@ -50,6 +53,61 @@ class JobControlDllTest : public kvdltest::MachineTest {
   std::uint64_t session_ = 0;
 };
 
+// Helpers for the stored form of job attributes in the user's hive.
+constexpr const WCHAR* kOfficeKey = u"Software\\TARVO\\JobControl\\Office";
+
+std::u16string Name(DWORD attribute) { return plat::Widen("Attr" + std::to_string(attribute)); }
+
+// The raw value of an attribute in the calling user's hive: its type (0 when
+// missing) and bytes.
+DWORD RawValue(DWORD attribute, std::vector<BYTE>& bytes) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kOfficeKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+  DWORD type = 0, size = 0;
+  std::u16string name = Name(attribute);
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    bytes.assign(size, 0);
+    RegQueryValueExW(key, name.c_str(), nullptr, &type, bytes.data(), &size);
+  } else {
+    type = 0;
+  }
+  RegCloseKey(key);
+  return type;
+}
+
+void PutRaw(DWORD attribute, DWORD type, const std::vector<BYTE>& bytes) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kOfficeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, Name(attribute).c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+  RegCloseKey(key);
+}
+
+// Every registry file of the machine, as one text.
+std::string AllHiveText() {
+  std::string all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(plat::MachinePart("registry"))) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream f(entry.path(), std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(f), {});
+  }
+  return all;
+}
+
+// The forms a text could take in a hive file: UTF-8, and the hex of its
+// UTF-16LE bytes in either case.
+std::vector<std::string> ClearForms(const std::u16string& text) {
+  std::string lower, upper;
+  for (WCHAR c : text) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02x%02x", c & 0xFF, c >> 8);
+    lower += buf;
+    std::snprintf(buf, sizeof buf, "%02X%02X", c & 0xFF, c >> 8);
+    upper += buf;
+  }
+  return {plat::ToUtf8(text), lower, upper};
+}
+
 TEST_F(JobControlDllTest, OnlyVersions517And642AreOffered) {
   void* t = reinterpret_cast<void*>(1);
   EXPECT_EQ(get_(516, &t), 0x20000001u);
@@ -90,6 +148,83 @@ TEST_F(JobControlDllTest, AttributesFollowTheSizeProtocol) {
   // An empty text erases the value.
   ASSERT_EQ(jobs_->set(session_, 2, 1, u"", 2), 0u);
   EXPECT_EQ(jobs_->get(session_, 2, 1, nullptr, 0, &needed), DWORD{ERROR_INVALID_DATA});
+}
+
+TEST_F(JobControlDllTest, SecretsAreStoredProtectedAndNeverInTheClear) {
+  struct Row {
+    DWORD attribute;
+    std::u16string text;
+    bool secret;
+  } rows[] = {
+      {2, u"OwnerCarol", false},           {3, u"JobPw-4711", true},     {8, u"StoredPw-0815", true},
+      {9, u"AuthUser-carol", true},        {10, u"AuthPw-s3cr3t", true}, {11, u"NetKey-9f9f9f", true},
+  };
+  for (const Row& r : rows)
+    ASSERT_EQ(jobs_->set(session_, r.attribute, 1, r.text.c_str(), static_cast<DWORD>((r.text.size() + 1) * 2)), 0u);
+
+  std::string hive = AllHiveText();
+  for (const Row& r : rows) {
+    std::vector<BYTE> raw;
+    EXPECT_EQ(RawValue(r.attribute, raw), r.secret ? DWORD{REG_BINARY} : DWORD{REG_SZ}) << r.attribute;
+    // The owner's text is found, which shows the search would see a secret.
+    bool found = false;
+    for (const std::string& form : ClearForms(r.text)) found = found || hive.find(form) != std::string::npos;
+    EXPECT_EQ(found, !r.secret) << r.attribute;
+    WCHAR buf[32] = {};
+    DWORD needed = 0;
+    EXPECT_EQ(jobs_->get(session_, r.attribute, 1, buf, sizeof buf, &needed), 0u) << r.attribute;
+    EXPECT_EQ(std::u16string(buf), r.text);
+  }
+
+  // A number for a secret attribute is protected as well and reads back.
+  DWORD pin = 1234, n = 0, needed = 0;
+  ASSERT_EQ(jobs_->set(session_, 3, 4, &pin, 4), 0u);
+  std::vector<BYTE> raw;
+  EXPECT_EQ(RawValue(3, raw), DWORD{REG_BINARY});
+  EXPECT_EQ(jobs_->get(session_, 3, 4, &n, 4, &needed), 0u);
+  EXPECT_EQ(n, 1234u);
+}
+
+TEST_F(JobControlDllTest, SecretThatDoesNotUnprotectReadsAsAbsent) {
+  const WCHAR pw[] = u"JobPw";
+  ASSERT_EQ(jobs_->set(session_, 3, 1, pw, sizeof pw), 0u);
+  std::vector<BYTE> blob;
+  ASSERT_EQ(RawValue(3, blob), DWORD{REG_BINARY});
+  std::vector<BYTE> flipped = blob;
+  flipped.back() ^= 1;
+  std::vector<BYTE> clear(reinterpret_cast<const BYTE*>(pw), reinterpret_cast<const BYTE*>(pw) + sizeof pw);
+
+  struct Case {
+    const char* name;
+    DWORD attribute;
+    DWORD type;
+    std::vector<BYTE> bytes;
+    const WCHAR* user;
+  } cases[] = {
+      {"changed byte", 3, REG_BINARY, flipped, nullptr},
+      {"clear text", 3, REG_SZ, clear, nullptr},
+      {"blob under another attribute", 8, REG_BINARY, blob, nullptr},
+      {"blob in another user's hive", 3, REG_BINARY, blob, u"bob"},
+      {"empty", 10, REG_BINARY, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.user) plat::SetThreadIdentity(c.user);
+    PutRaw(c.attribute, c.type, c.bytes);
+    DWORD needed = 7, flags = 7;
+    EXPECT_EQ(jobs_->get(session_, c.attribute, 1, nullptr, 0, &needed), DWORD{ERROR_INVALID_DATA}) << c.name;
+    EXPECT_EQ(jobs_->flags(session_, c.attribute, &flags), 0u) << c.name;
+    EXPECT_EQ(flags, 0u) << c.name;
+    plat::SetThreadIdentity(u"");
+  }
+}
+
+TEST_F(JobControlDllTest, TextOfOddSizeOrWithoutTerminatorStaysInItsValue) {
+  const BYTE odd[] = {'A', 0, 'B'};
+  PutRaw(2, REG_SZ, std::vector<BYTE>(odd, odd + sizeof odd));
+  WCHAR buf[8] = {};
+  DWORD needed = 0;
+  EXPECT_EQ(jobs_->get(session_, 2, 1, buf, sizeof buf, &needed), 0u);
+  EXPECT_EQ(std::u16string(buf), u"A");
 }
 
 TEST_F(JobControlDllTest, PropertyWordsComeFromTheMachine) {

@@ -356,13 +356,22 @@ TEST_F(JobControlTest, ReadOnceCutsAuthenticationUserNameTo128Characters) {
   SetText(kUserCode, u"1234");
   ASSERT_EQ(JcWriteAttributes(ctx(), 0x1), 0u);
   // Attribute 9 straight into the library: the item itself holds less.
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\TARVO\\JobControl\\Office", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Attr9", 0, REG_SZ, reinterpret_cast<const BYTE*>(longName.c_str()),
-                 static_cast<DWORD>((longName.size() + 1) * 2));
-  RegCloseKey(key);
+  {
+    HMODULE lib = LoadLibraryW((plat::DriverDirectory() + u"\\QXOJC64.DLL").c_str());
+    ASSERT_NE(lib, nullptr);
+    auto get = reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(lib, kJobControlGetExport));
+    void* table = nullptr;
+    ASSERT_EQ(get(517, &table), 0u);
+    auto* jobs = static_cast<const JobControlInterface*>(table);
+    std::uint64_t session = 0;
+    ASSERT_EQ(jobs->open(u"Office", &session), 0u);
+    EXPECT_EQ(jobs->setAttribute(session, 9, JcKindText, longName.c_str(),
+                                 static_cast<std::uint32_t>((longName.size() + 1) * 2)),
+              0u);
+    jobs->close(session);
+    reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(lib, kJobControlDisposeExport))(table);
+    FreeLibrary(lib);
+  }
 
   WCHAR buf[129 + 8];
   std::fill(std::begin(buf), std::end(buf), u'#');

@@ -106,15 +106,6 @@ int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx) {
 
 int CtxIsBidiEnabled(SettingsContext* ctx) { return CtxTestPrinterAttribute(kPrinterAttributeEnableBidi, ctx); }
 
-WORD DmGetSpecVersionOf(const DEVMODEW* dm) {
-  switch (dm->dmSize) {
-    case 188: return 0x320;
-    case 212: return 0x400;
-    case 220: return 0x401;
-    default: return dm->dmSpecVersion;
-  }
-}
-
 int DmIsSameModelSize(const DEVMODEW* dm) {
   if (dm == nullptr) return 0;
   std::uint64_t driverType = CtxGetConstNumber(nullptr, DrvConstDriverType);
@@ -137,7 +128,7 @@ int CtxCopyPrinterDevmode(SettingsContext* ctx) {
   auto at = reinterpret_cast<const BYTE*>(dm);
   bool inside = dm != nullptr && at >= info && at <= info + size && static_cast<std::size_t>(info + size - at) >= total;
   int copied = 0;
-  if (inside && DmGetSpecVersionOf(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
+  if (inside && DmGetSpecVersion(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
       dm->dmDriverExtra == DmGetPrivateSize()) {
     std::memcpy(ctx->block, dm, total);
     copied = 1;

@@ -52,9 +52,6 @@ int CtxCopyPrinterDevmode(SettingsContext* ctx);
 // CtxCopyPrinterDevmode, then 1 only when the copy is this model's
 // (DmIsSameModelSize); otherwise the block keeps the copied bytes.
 int CtxLoadPrinterDevmode(SettingsContext* ctx);
-// The dmSpecVersion a DEVMODE claims: from dmSize for the three known sizes,
-// else its dmSpecVersion.
-WORD DmGetSpecVersionOf(const DEVMODEW* dm);
 // Signature, recorded private size, machine id and driver type of the
 // private part against the template's driver constants; 0 for null.
 int DmIsSameModelSize(const DEVMODEW* dm);

@@ -40,6 +40,9 @@ BYTE* JcGetPrinterInfo(HANDLE printer, DWORD level);
 // (server kind, printer and driver names, attributes). A name that does not
 // fit its work-area field is left out rather than cut.
 void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx);
+// CtxCachePrinterInfo from a fresh printer record of the context's printer;
+// false when the record cannot be read.
+bool CtxFetchPrinterFacts(SettingsContext* ctx);
 int CtxIsRemotePrinter(SettingsContext* ctx);
 int PrnIsRemoteHandle(HANDLE printer);
 int CtxIsBidiEnabled(SettingsContext* ctx);

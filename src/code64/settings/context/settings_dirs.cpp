@@ -293,12 +293,7 @@ const WCHAR* CtxGetDriverFilePath(SettingsContext* ctx, const WCHAR* fileName) {
 const WCHAR* CtxGetDriverName(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";
   SettingsWorkArea* w = ctx->work;
-  if (w->driverName[0] == 0) {
-    if (BYTE* info = PrnGetPrinterInfo(ctx->printer, 2)) {
-      CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-      MemFree(info);
-    }
-  }
+  if (w->driverName[0] == 0) CtxFetchPrinterFacts(ctx);
   if (w->driverName[0] == 0)
     PutText(w->driverName, kDriverNameChars, Bounded(ConstText(ctx, DrvConstFallbackDriverName), kDriverNameChars));
   return w->driverName;

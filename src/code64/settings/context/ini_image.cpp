@@ -200,9 +200,11 @@ const char* IniTextFindSection(const char* section, const char* text, std::uint3
 int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, const char* text,
                       std::uint32_t length) {
   if (path == nullptr || section == nullptr || (text == nullptr && length > 0)) return 0;
-  std::u16string_view target = kvdl_text::Bounded(path, kIniSectionChars);
-  if (target.size() < 3 || target[1] != u':' || kvdl_text::Bounded(section, kIniSectionChars + 1).size() >
-                                                    static_cast<std::size_t>(kIniSectionChars))
+  // A path of 260 characters or more is refused whole: a cut one would put
+  // the temporary file somewhere else.
+  std::u16string_view target = kvdl_text::Bounded(path, kIniPathChars);
+  if (target.size() < 3 || target.size() >= kIniPathChars || target[1] != u':' ||
+      kvdl_text::Bounded(section, kIniSectionChars + 1).size() > static_cast<std::size_t>(kIniSectionChars))
     return 0;
   auto fail = [ctx](DWORD error) {
     if (ctx != nullptr && ctx->work != nullptr) ctx->work->lastIniError = error;

@@ -55,15 +55,10 @@ Item* NewItem(WORD id) {
   return static_cast<Item*>(StsNewItem(sizeof(Item), id));
 }
 
-// Appends an item to a list of the record, or frees it; kStsNoMemory when
-// there is no item.
+// Appends an item to a list of the record; kStsNoMemory when there is no
+// item or the list refuses it.
 DWORD Append(StsPrnInfoEx* record, const char* key, void* item) {
-  if (!item) return kStsNoMemory;
-  if (!StsPrnInfoAddItem(record, key, item)) {
-    GlobalFree(item);
-    return kStsNoMemory;
-  }
-  return kStsOk;
+  return StsPrnInfoAddItem(record, key, item) ? DWORD{kStsOk} : DWORD{kStsNoMemory};
 }
 
 DWORD AddEngineStatus(StsPrnInfoEx* record, LONG code, const char* text) {

@@ -354,9 +354,11 @@ BOOL StsPrnInfoList(StsPrnInfoEx* record, const char* key, StsListRef* list);
 void* StsListHead(const StsListRef& list);
 // A zero-filled item of size bytes with its size and id set; null when no memory.
 void* StsNewItem(DWORD size, WORD id);
-// Appends at the tail and increments the count; 0 for an unknown key.
+// Appends at the tail and increments the count. The list owns the item from
+// then on: an unknown key, or a list that goes on past its count, frees the
+// item and gives 0.
 BOOL StsPrnInfoAddItem(StsPrnInfoEx* record, const char* key, void* item);
-// Frees every item and sets head and count to 0.
+// Frees every item (never more than the count) and sets head and count to 0.
 BOOL StsPrnInfoClearList(StsPrnInfoEx* record, const char* key);
 // The first item with the id, or null.
 void* StsPrnInfoFindItem(StsPrnInfoEx* record, const char* key, WORD id);

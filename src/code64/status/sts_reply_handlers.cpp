@@ -64,10 +64,8 @@ const PunchSet kPunchSets[] = {
 constexpr std::int64_t kMaxPunchKeys = 5;
 
 DWORD AddDevice(StsPrnInfoEx* record, WORD code) {
-  void* item = StsNewItem(sizeof(StsDeviceInfo), code);
-  if (!item) return kStsNoMemory;
-  StsPrnInfoAddItem(record, "pDeviceInfo", item);
-  return kStsOk;
+  return StsPrnInfoAddItem(record, "pDeviceInfo", StsNewItem(sizeof(StsDeviceInfo), code)) ? DWORD{kStsOk}
+                                                                                           : DWORD{kStsNoMemory};
 }
 
 }  // namespace
@@ -75,16 +73,14 @@ DWORD AddDevice(StsPrnInfoEx* record, WORD code) {
 StsTrayInfo* StsGetTray(StsPrnInfoEx* record, WORD trayId) {
   if (auto* tray = static_cast<StsTrayInfo*>(StsPrnInfoFindItem(record, "pTrayInfo", trayId))) return tray;
   auto* tray = static_cast<StsTrayInfo*>(StsNewItem(sizeof(StsTrayInfo), trayId));
-  if (tray) StsPrnInfoAddItem(record, "pTrayInfo", tray);
-  return tray;
+  return StsPrnInfoAddItem(record, "pTrayInfo", tray) ? tray : nullptr;
 }
 
 DWORD StsOnEmulUniqInfo(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
   auto* info = static_cast<StsEmulUniqInfo*>(StsPrnInfoFindItem(record, "pEmulUniqInfo", kStsEmulKvdl));
   if (!info) {
     info = static_cast<StsEmulUniqInfo*>(StsNewItem(sizeof(StsEmulUniqInfo), kStsEmulKvdl));
-    if (!info) return kStsNoMemory;
-    StsPrnInfoAddItem(record, "pEmulUniqInfo", info);
+    if (!StsPrnInfoAddItem(record, "pEmulUniqInfo", info)) return kStsNoMemory;
   }
   for (;;) {
     Token t = Read(tokenizer);

@@ -37,8 +37,12 @@ DWORD ReadCount(StsTokenizer* tokenizer, std::int64_t* count) {
   return kStsOk;
 }
 
-// The answer line of an "@PJL INQUIRE": a line end, then the answer.
-DWORD ReadInquiryAnswer(StsTokenizer* tokenizer, Token* answer) {
+// The answer to an "@PJL INQUIRE" of a tray: the tray item (created when
+// missing), then a line end and the answer line.
+DWORD ReadTrayAnswer(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD trayId, StsTrayInfo** tray,
+                     Token* answer) {
+  *tray = StsGetTray(record, static_cast<WORD>(trayId));
+  if (!*tray) return kStsNoMemory;
   Token end = Read(tokenizer);
   if (end.rc) return end.rc;
   if (end.kind != kStsTokLineEnd) return kStsInvalidArg;
@@ -206,10 +210,9 @@ DWORD StsOnOutBin(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument)
 }
 
 DWORD StsOnTrayLocked(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   if (std::strcmp(answer.text, "LOCKED") == 0)
     tray->flags |= kStsTrayLocked;
   else
@@ -218,28 +221,25 @@ DWORD StsOnTrayLocked(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argum
 }
 
 DWORD StsOnTraySize(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->paperSize = static_cast<SHORT>(StsFieldLookup(kStsPaperSizes, answer.text));
   return kStsOk;
 }
 
 DWORD StsOnTrayMedia(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->media = static_cast<WORD>(StsFieldLookup(kStsMediaTypes, answer.text));
   return kStsOk;
 }
 
 DWORD StsOnTrayQuantity(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->level = static_cast<WORD>(StsFieldLookup(kStsPaperQuantities, answer.text));
   return kStsOk;
 }

@@ -19,12 +19,9 @@ const void* Slot(const BYTE* delivery, std::size_t slot) {
   return p;
 }
 
-// Copies at most capacity - 1 bytes of an available text and terminates;
-// an unavailable text gives an empty one.
+// An available text cut to its field; an unavailable text gives an empty one.
 void CopyText(char* destination, std::size_t capacity, const char* text) {
-  std::size_t n = Available(text) ? strnlen(text, capacity - 1) : 0;
-  if (n) std::memcpy(destination, text, n);
-  destination[n] = '\0';
+  StsCopyField(destination, capacity, Available(text) ? text : nullptr);
 }
 
 bool ListAvailable(const void* listAddress) {

@@ -154,6 +154,12 @@ BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text
   return FALSE;
 }
 
+void StsCopyField(char* field, std::size_t room, const char* text) {
+  std::size_t n = text ? strnlen(text, room - 1) : 0;
+  std::memcpy(field, text ? text : "", n);
+  field[n] = '\0';
+}
+
 BOOL StsPrnInfoHasDevice(StsPrnInfoEx* record, WORD code) {
   return StsPrnInfoFindItem(record, "pDeviceInfo", code) != nullptr;
 }

@@ -367,6 +367,9 @@ BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id);
 // Frees the old string and stores a copy; 0 (field null) when the copy fails.
 BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text);
 BOOL StsPrnInfoHasDevice(StsPrnInfoEx* record, WORD code);
+// Copies at most room - 1 bytes of a text into a record field and terminates
+// it; a null text leaves the field empty. room must be at least 1.
+void StsCopyField(char* field, std::size_t room, const char* text);
 // Appends a StsEngineStatus with the code and an empty text (nothing when out of memory).
 void StsPrnInfoAddStatus(StsPrnInfoEx* record, LONG code);
 

@@ -19,14 +19,12 @@ Token Read(StsTokenizer* tokenizer) {
   return t;
 }
 
-// Copies a token text into a fixed field, cut to the field.
-void CopyText(char* field, std::size_t fieldSize, const char* text, std::size_t maxChars) {
-  std::size_t n = std::strlen(text);
-  if (n > maxChars) n = maxChars;
-  if (n > fieldSize - 1) n = fieldSize - 1;
-  std::memcpy(field, text, n);
-  field[n] = '\0';
-}
+// Texts the record's items keep: the other text of the emulation-unique
+// item (32 characters) and an emulation's version (15 characters), each with
+// its NUL.
+constexpr std::size_t kOtherTextRoom = 33;
+constexpr std::size_t kVersionRoom = 16;
+static_assert(kOtherTextRoom <= sizeof StsEmulUniqInfo::other && kVersionRoom <= sizeof StsLoadedEmul::version);
 
 // A bracket count: the next token must be the count.
 DWORD ReadCount(StsTokenizer* tokenizer, std::int64_t* count) {
@@ -96,7 +94,7 @@ DWORD StsOnEmulUniqInfo(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     if (std::strcmp(t.text, "MEMORYUSAGE") == 0)
       info->memoryUsage = StsFieldLookup(kStsMemoryUsages, value.text);
     else if (std::strcmp(t.text, "OTHER") == 0)
-      CopyText(info->other, sizeof info->other, value.text, 32);
+      StsCopyField(info->other, kOtherTextRoom, value.text);
     else if (std::strcmp(t.text, "IMAGEROTATION") == 0)
       info->imageRotation = StsFieldLookup(kStsImageRotations, value.text);
     if (value.kind == kStsTokFormFeed || value.kind == kStsTokEnd) return kStsOk;
@@ -130,7 +128,7 @@ DWORD StsOnConfigVersion(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     auto code = static_cast<WORD>(StsFieldLookup(kStsVersionKeywords, key.text));
     auto* emul = static_cast<StsLoadedEmul*>(StsNewItem(sizeof(StsLoadedEmul), code));
     if (!emul) return kStsNoMemory;
-    CopyText(emul->version, sizeof emul->version, version, 15);
+    StsCopyField(emul->version, kVersionRoom, version);
     StsPrnInfoAddItem(record, "pLoadedEmul", emul);
     if (code == kStsEmulKvem) StsPrnInfoSetString(record, "pMainProgVersion", version);
     if (code == kStsEmulPostScript) StsPrnInfoSetString(record, "pKVSVersion", version);

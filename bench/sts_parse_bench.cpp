@@ -55,4 +55,16 @@ void BM_CheckReplyComplete64K(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckReplyComplete64K);
 
+// A query handed back by the monitor may be as long as the reply: 64 KB of
+// INFO CONFIG lines against a 64 KB reply whose CONFIG answer comes last.
+void BM_CheckLongQueryAgainstLateAnswer(benchmark::State& state) {
+  std::string query, reply;
+  while (query.size() < 64 * 1024) query += "@PJL INFO CONFIG\r\n";
+  query += "\x1b%-12345X";
+  while (reply.size() < 64 * 1024) reply += "@PJL INFO OUTBINSTATUS\r\nUPPER=READY\r\n\f";
+  reply += "@PJL INFO CONFIG\r\nDUPLEX\r\n\f";
+  for (auto _ : state) benchmark::DoNotOptimize(StsCheckReplyComplete(query.c_str(), reply.c_str()));
+}
+BENCHMARK(BM_CheckLongQueryAgainstLateAnswer);
+
 }  // namespace

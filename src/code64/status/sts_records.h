@@ -90,7 +90,6 @@ StsNode* StsNodeCreate(StsNode* parent, DWORD tag, const void* data, DWORD lengt
 BOOL StsNodeAppend(StsNode* parent, StsNode* node);
 BOOL StsNodeCopyData(const StsNode* node, void* destination, DWORD size, DWORD mode);
 const BYTE* StsNodeDataPtr(const StsNode* node, DWORD size, DWORD mode);
-void StsNodeInfo(const StsNode* node, DWORD* tag, DWORD* length);
 StsNode* StsNodeFirstChild(const StsNode* node);
 StsNode* StsNodeNextSibling(const StsNode* node);
 // First node with the tag along the sibling chain that starts at first.

@@ -1,4 +1,5 @@
-// The public DEVMODEW record (220 bytes) and its dmFields flags.
+// The public DEVMODEW record (220 bytes), its dmFields flags and the mode
+// flags of DocumentPropertiesW.
 #pragma once
 #include <cstddef>
 

@@ -55,6 +55,8 @@ struct SettingsSeams {
   // small, -1 no work buffer); null: nothing listed.
   int (*pjlListAllowedValues)(SettingsContext* ctx, std::uint16_t itemId, std::int32_t capacity,
                               std::int32_t* values, std::int32_t* count);
+  // An item's model default (a value id for choice items); null: none.
+  std::uint32_t (*mdlGetItemDefault)(std::uint16_t itemId, SettingsContext* ctx);
 };
 
 // The process's seams (zero until set).

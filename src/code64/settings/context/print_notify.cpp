@@ -1,0 +1,58 @@
+// The print-notification client.
+#include "code64/settings/context/print_notify.h"
+
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/text_helpers.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr std::uint16_t kItemSupportJobComplete = 562;  // kdmSupportFunc2SelectJobComplete
+constexpr std::uint16_t kItemSupportJobError = 563;     // kdmSupportFunc2SelectJobErr
+constexpr std::uint16_t kItemJobComplete = 530;         // kdmFunc2SelectJobComplete
+constexpr std::uint16_t kItemJobError = 531;            // kdmFunc2SelectJobErr
+
+// A process-wide switch that would store 0 for entries of kind 1; nothing
+// sets it in this system.
+constexpr bool kZeroKindOneEntries = false;
+
+}  // namespace
+
+void CtxLoadPrintNotifyFlags(SettingsContext* ctx, std::uint32_t flags) {
+  if (ctx == nullptr) return;
+  // System directory + "\" + the DLL's name.
+  WCHAR path[MAX_PATH] = {};
+  UINT len = GetSystemDirectoryW(path, MAX_PATH);
+  HMODULE module = nullptr;
+  if (len > 0 && len + 1 + plat::WLen(kPrintNotifyDll) < MAX_PATH) {
+    path[len] = u'\\';
+    plat::WCopy(path + len + 1, MAX_PATH - len - 1, kPrintNotifyDll);
+    module = LoadLibraryW(path);
+  }
+  auto capability =
+      module ? reinterpret_cast<PrintNotifyCapabilityProc>(GetProcAddress(module, kPrintNotifyCapabilityExport))
+             : nullptr;
+  auto value = module ? reinterpret_cast<PrintNotifyValueProc>(GetProcAddress(module, kPrintNotifyValueExport))
+                      : nullptr;
+
+  char name[kPrintNotifyNameBytes];
+  StrWideToAnsi(name, CtxGetPrinterName(ctx), kPrintNotifyNameBytes);
+  std::uint32_t word = 0;
+  if (capability == nullptr || value == nullptr || capability(name, &word) != 0) {
+    CtxSetItemValue(ctx, kItemSupportJobComplete, 0);
+    CtxSetItemValue(ctx, kItemSupportJobError, 0);
+  } else {
+    CtxSetItemValue(ctx, kItemSupportJobComplete, (word & PrintNotifyJobComplete) ? 1 : 0);
+    CtxSetItemValue(ctx, kItemSupportJobError, (word & PrintNotifyJobError) ? 1 : 0);
+    std::uint32_t choice = 0;
+    if (!(flags & kPrintNotifyAvailabilityOnly) && value(&choice) == 0) {
+      CtxSetItemValue(ctx, kItemJobComplete, (choice & PrintNotifyJobComplete) ? 1 : 0);
+      CtxSetItemValue(ctx, kItemJobError, (choice & PrintNotifyJobError) ? 1 : 0);
+    }
+  }
+  if (module != nullptr) FreeLibrary(module);
+}
+
+void BidiStoreItemValue(std::uint32_t entryKind, std::uint16_t itemId, std::uint64_t value, SettingsContext* ctx) {
+  CtxSetItemValue(ctx, itemId, kZeroKindOneEntries && entryKind == 1 ? 0 : value);
+}

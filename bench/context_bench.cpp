@@ -3,44 +3,23 @@
 // bursts of short requests (device-capability queries) would otherwise copy
 // every table each time.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench_machine.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/win32.h"
 
 namespace {
 
-// A temporary machine with one printer, opened by its administrator.
-struct BenchMachine {
-  std::string root;
-  HANDLE printer = nullptr;
-  BenchMachine() {
-    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
-    root = mkdtemp(tmpl);
-    plat::MachineInit(root);
-    plat::SetThreadIdentity(u"admin");
-    std::u16string drv = u"Bench", gr = u"kvdlgr.dll", model = u"m.kpd", ui = u"kvdlui.dll";
-    DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
-    AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
-    std::u16string name = u"P", port = u"FILE:";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = name.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = drv.data();
-    printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    EnvInitLocks();
-  }
+// The bench machine with the settings library's locks made, and every parked
+// context destroyed before the machine goes.
+struct BenchMachine : kvdlbench::BenchMachine {
+  BenchMachine() { EnvInitLocks(); }
   ~BenchMachine() {
     CtxPurgeCache(1);
     EnvDeleteLocks();
-    ClosePrinter(printer);
-    plat::SetThreadIdentity(u"");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 

@@ -6,12 +6,9 @@
 
 #include "status/sts_centro.h"
 #include "status/sts_reply.h"
+#include "../tests/code64/status/sts_record_release.h"
 
 namespace {
-
-const char* const kListKeys[] = {"pEngineStatus", "pLoadedEmul",  "pLoadedFont",  "pTrayInfo",
-                                 "pOutBinInfo",   "pDeviceInfo",  "pEmulUniqInfo", "pCounterInfo",
-                                 "pSupplyInfo",   "pColorCorrection", "pCustomMediaInfo"};
 
 // Whole answers (config, tray inquiries, bin status) repeated to 64 KB.
 std::string Reply64K() {
@@ -26,20 +23,13 @@ std::string Reply64K() {
   return reply;
 }
 
-void Release(StsPrnInfoEx* record) {
-  for (const char* key : kListKeys) StsPrnInfoClearList(record, key);
-  for (char** s : {&record->pModelName, &record->pMakerName, &record->pDescription, &record->pSYSVersion,
-                   &record->pMainProgVersion, &record->pKVSVersion})
-    if (*s) GlobalFree(*s), *s = nullptr;
-}
-
 void BM_ParseReply64K(benchmark::State& state) {
   std::string reply = Reply64K();
   StsPrnInfoEx record{};
   record.dwVersion = kStsMinVersion;
   for (auto _ : state) {
     benchmark::DoNotOptimize(StsParseReply(&record, kStsPortTable, reply.c_str()));
-    Release(&record);
+    ststest::ReleaseRecord(&record);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
 }
@@ -54,5 +44,17 @@ void BM_CheckReplyComplete64K(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
 }
 BENCHMARK(BM_CheckReplyComplete64K);
+
+// A query handed back by the monitor may be as long as the reply: 64 KB of
+// INFO CONFIG lines against a 64 KB reply whose CONFIG answer comes last.
+void BM_CheckLongQueryAgainstLateAnswer(benchmark::State& state) {
+  std::string query, reply;
+  while (query.size() < 64 * 1024) query += "@PJL INFO CONFIG\r\n";
+  query += "\x1b%-12345X";
+  while (reply.size() < 64 * 1024) reply += "@PJL INFO OUTBINSTATUS\r\nUPPER=READY\r\n\f";
+  reply += "@PJL INFO CONFIG\r\nDUPLEX\r\n\f";
+  for (auto _ : state) benchmark::DoNotOptimize(StsCheckReplyComplete(query.c_str(), reply.c_str()));
+}
+BENCHMARK(BM_CheckLongQueryAgainstLateAnswer);
 
 }  // namespace

@@ -4,14 +4,7 @@
 #include <cstdint>
 
 #include "status/sts_centro.h"
-
-namespace {
-
-const char* const kListKeys[] = {"pEngineStatus", "pLoadedEmul",  "pLoadedFont",  "pTrayInfo",
-                                 "pOutBinInfo",   "pDeviceInfo",  "pEmulUniqInfo", "pCounterInfo",
-                                 "pSupplyInfo",   "pColorCorrection", "pCustomMediaInfo"};
-
-}  // namespace
+#include "../tests/code64/status/sts_record_release.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0xFFFFFF) return 0;
@@ -22,15 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StsPrnInfoEx record{};
   record.dwVersion = kStsMinVersion;
   PatSetCentroDataTo(root, 0, &record, kStsCallQuery);
-  for (const char* key : kListKeys) StsPrnInfoClearList(&record, key);
-  for (char* s : {record.pModelName, record.pMakerName, record.pDescription, record.pSYSVersion,
-                  record.pMainProgVersion, record.pKVSVersion})
-    if (s) GlobalFree(s);
-  for (StsNode* n = root->firstChild; n;) {
-    StsNode* next = n->nextSibling;
-    GlobalFree(n);
-    n = next;
-  }
-  GlobalFree(root);
+  ststest::ReleaseRecord(&record);
+  ststest::FreeTree(root);
   return 0;
 }

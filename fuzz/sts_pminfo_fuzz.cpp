@@ -14,12 +14,10 @@
 
 #include "status/sts_flat.h"
 #include "status/sts_pminfo.h"
+#include "../tests/code64/status/sts_record_release.h"
 
 namespace {
 
-const char* const kListKeys[] = {"pEngineStatus", "pLoadedEmul",  "pLoadedFont",   "pTrayInfo",
-                                 "pOutBinInfo",   "pDeviceInfo",  "pEmulUniqInfo", "pCounterInfo",
-                                 "pSupplyInfo",   "pColorCorrection", "pCustomMediaInfo"};
 const char* const kNames[] = {"Tray 1", "Tray 3 (LCT)", "Bypass Tray", "Mailbox Tray 3", "KVEM",
                               "Adobe PostScript 3", "PCL XL Emulation", "Finisher Shift Tray"};
 const void* const kNone = reinterpret_cast<const void*>(~UINT_PTR{0});
@@ -103,9 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StsPrnInfo flat;
   PatPrnInfoExToPrnInfo(&record, &flat, 0xFFFFFFFF);
 
-  for (const char* key : kListKeys) StsPrnInfoClearList(&record, key);
-  for (char* s : {record.pModelName, record.pMakerName, record.pDescription, record.pSYSVersion,
-                  record.pMainProgVersion, record.pKVSVersion})
-    if (s) GlobalFree(s);
+  ststest::ReleaseRecord(&record);
   return 0;
 }

@@ -1,22 +1,13 @@
 // Process attach and detach of the printer graphics DLL. The settings
 // library is set up here once, not at every DrvEnableDriver.
 #include "code64/settings/context/context_seams.h"
-#include "code64/settings/context/env_locks.h"
 #include "platform/win32.h"
 
-namespace {
-HINSTANCE g_module = nullptr;
-}
-
-KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+KVDL_EXPORT BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    g_module = module;
-    CtxSetLibraryHost(CtxLibraryHost::Graphics);
-    EnvInitLocks();
+    CtxProcessAttach(CtxLibraryHost::Graphics);
   } else if (reason == DLL_PROCESS_DETACH) {
-    CtxPurgeCache(1);
-    EnvDeleteLocks();
-    g_module = nullptr;
+    CtxProcessDetach();
   }
   return TRUE;
 }

@@ -36,11 +36,10 @@ void StsBufferFree(StsBuffer* buffer) {
 }
 
 DWORD StsBufferWrite(StsBuffer* buffer, const void* bytes, DWORD n) {
-  std::uint64_t end = std::uint64_t{buffer->position} + n;
+  std::uint64_t end = std::uint64_t{buffer->length} + n;
   if (DWORD rc = Reserve(buffer, end)) return rc;
-  if (n) std::memcpy(buffer->data + buffer->position, bytes, n);
-  buffer->position = static_cast<DWORD>(end);
-  if (buffer->position > buffer->length) buffer->length = buffer->position;
+  if (n) std::memcpy(buffer->data + buffer->length, bytes, n);
+  buffer->length = static_cast<DWORD>(end);
   return kStsOk;
 }
 

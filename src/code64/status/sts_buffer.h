@@ -7,8 +7,7 @@
 
 struct StsBuffer {
   DWORD step = 0;      // grow step in bytes
-  DWORD length = 0;    // bytes in use
-  DWORD position = 0;  // cursor
+  DWORD length = 0;    // bytes in use; writes append here
   DWORD capacity = 0;
   BYTE* data = nullptr;
 };
@@ -16,7 +15,7 @@ struct StsBuffer {
 // Sets up the buffer with capacity step * count (no block when count is 0).
 DWORD StsBufferInit(StsBuffer* buffer, DWORD step, DWORD count);
 void StsBufferFree(StsBuffer* buffer);
-// Writes at the position (overwriting, extending the length) and advances.
+// Appends n bytes.
 DWORD StsBufferWrite(StsBuffer* buffer, const void* bytes, DWORD n);
 // Writes a text without its NUL.
 DWORD StsBufferWriteText(StsBuffer* buffer, const char* text);

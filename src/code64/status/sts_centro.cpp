@@ -3,6 +3,9 @@
 #include "status/sts_centro.h"
 
 #include <cstring>
+#include <map>
+#include <new>
+#include <string>
 
 #include "status/sts_reply.h"
 #include "status/sts_tokenizer.h"
@@ -16,31 +19,50 @@ StsNode* Child(const StsNode* node, DWORD tag) { return StsNodeFindSibling(StsNo
 
 bool HasData(const StsNode* node) { return node && node->dataLength > 0; }
 
-// Whether the reply answers the category: a category token with its text,
-// then a form feed somewhere after it.
-bool ReplyAnswers(const char* reply, const char* category) {
+// Where each category of the reply first stands (the position after its
+// token), read in one pass up to the reply's end or its first tokenizer
+// error: every category of the query is then looked up, instead of the
+// reply being read again for each.
+using ReplyCategories = std::map<std::string, const char*>;
+
+ReplyCategories IndexReply(const char* reply) {
+  ReplyCategories first;
   StsTokenizer tokenizer;
   StsTokenizerInit(&tokenizer, reply);
   char token[kCompareCapacity];
   for (;;) {
     DWORD kind = kStsTokEnd;
-    if (StsReadToken(&tokenizer, token, sizeof token, &kind) != kStsOk || kind == kStsTokEnd) return false;
-    if (kind == kStsTokCategory && std::strcmp(token, category) == 0)
-      return std::strchr(tokenizer.cursor, '\f') != nullptr;
+    if (StsReadToken(&tokenizer, token, sizeof token, &kind) != kStsOk || kind == kStsTokEnd) return first;
+    if (kind == kStsTokCategory) first.emplace(token, tokenizer.cursor);
   }
 }
 
 }  // namespace
 
 DWORD StsCheckReplyComplete(const char* query, const char* reply) {
+  // A category is answered when a form feed follows its first place in the
+  // reply, that is when the reply's last form feed lies after it.
+  const char* lastFormFeed = std::strrchr(reply, '\f');
   StsTokenizer tokenizer;
   StsTokenizerInit(&tokenizer, query);
   char token[kCompareCapacity];
-  for (;;) {
-    DWORD kind = kStsTokEnd;
-    if (DWORD rc = StsReadToken(&tokenizer, token, sizeof token, &kind)) return rc;
-    if (kind == kStsTokEnd) return kStsOk;
-    if (kind == kStsTokCategory && !ReplyAnswers(reply, token)) return kStsReplyIncomplete;
+  try {
+    ReplyCategories categories;
+    bool indexed = false;
+    for (;;) {
+      DWORD kind = kStsTokEnd;
+      if (DWORD rc = StsReadToken(&tokenizer, token, sizeof token, &kind)) return rc;
+      if (kind == kStsTokEnd) return kStsOk;
+      if (kind != kStsTokCategory) continue;
+      if (!indexed) {
+        categories = IndexReply(reply);
+        indexed = true;
+      }
+      auto found = categories.find(token);
+      if (found == categories.end() || !lastFormFeed || lastFormFeed < found->second) return kStsReplyIncomplete;
+    }
+  } catch (const std::bad_alloc&) {
+    return kStsNoMemory;
   }
 }
 

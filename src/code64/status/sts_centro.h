@@ -14,8 +14,8 @@ const char* StsSplitField(const char* source, char* destination, std::size_t cap
 // Reads the fields of a device ID into the record.
 DWORD StsParseDeviceId(const char* text, StsPrnInfoEx* record);
 
-// The reply answers the query: kStsOk, kStsReplyIncomplete, or the
-// tokenizer's error on the query text.
+// The reply answers the query: kStsOk, kStsReplyIncomplete, the tokenizer's
+// error on the query text, or kStsNoMemory.
 DWORD StsCheckReplyComplete(const char* query, const char* reply);
 DWORD StsValidateReplyTree(const StsNode* root);
 DWORD StsApplyReplyTree(const StsNode* root, StsPrnInfoEx* record);

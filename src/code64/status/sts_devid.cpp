@@ -71,12 +71,8 @@ const char* ReadStatus(const char* p, StsPrnInfoEx* record) {
   record->bOperatorCall = operatorError ? 1 : 0;
   // The status text goes to every status item, cut to the item's field.
   if (*rest)
-    for (auto* s = record->pEngineStatus; s; s = static_cast<StsEngineStatus*>(s->next)) {
-      std::size_t n = std::strlen(rest);
-      if (n > sizeof s->text - 1) n = sizeof s->text - 1;
-      std::memcpy(s->text, rest, n);
-      s->text[n] = '\0';
-    }
+    for (auto* s = record->pEngineStatus; s; s = static_cast<StsEngineStatus*>(s->next))
+      StsCopyField(s->text, sizeof s->text, rest);
   return next;
 }
 

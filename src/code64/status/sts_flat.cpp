@@ -21,16 +21,6 @@ constexpr DWORD kWantEngineStatus = 0x80000;
 constexpr DWORD kOrdinalGetDllVersion = 12;
 constexpr DWORD kOrdinalGetPeripheralProfile = 13;
 
-// Copies at most capacity - 1 bytes of a text and terminates (the field is
-// already zero, so a null text leaves it empty).
-template <std::size_t N>
-void CopyText(char (&field)[N], const char* text) {
-  if (!text) return;
-  std::size_t n = strnlen(text, N - 1);
-  std::memcpy(field, text, n);
-  field[n] = '\0';
-}
-
 // Calls fn for the items of a list in list order, never more than the
 // list's count and never more than limit; returns the number visited.
 template <typename Item, typename Fn>
@@ -100,11 +90,11 @@ void StsFillPrnInfo(StsPrnInfoEx* record, StsPrnInfo* flat, DWORD flags) {
   if (flags & kWantTrays) FillTrays(info, flat);
   if (flags & kWantConfig) {
     flat->memoryKB = info.dwMemoryKB;
-    CopyText(flat->sysVersion, info.pSYSVersion);
+    StsCopyField(flat->sysVersion, sizeof flat->sysVersion, info.pSYSVersion);
   }
   if (flags & kWantEmulations) {
-    CopyText(flat->mainProgVersion, info.pMainProgVersion);
-    CopyText(flat->kvsVersion, info.pKVSVersion);
+    StsCopyField(flat->mainProgVersion, sizeof flat->mainProgVersion, info.pMainProgVersion);
+    StsCopyField(flat->kvsVersion, sizeof flat->kvsVersion, info.pKVSVersion);
     flat->emulAux = info.dwEmulAux;
     flat->emulationCount = ForEachItem(info.pLoadedEmul, info.dwLoadedEmulCount, 32,
                                        [&](const StsLoadedEmul& e, DWORD i) { flat->emulations[i] = e.emulation; });
@@ -118,9 +108,9 @@ void StsFillPrnInfo(StsPrnInfoEx* record, StsPrnInfo* flat, DWORD flags) {
                                  [&](const StsOutBinInfo& b, DWORD i) { flat->bins[i] = {b.binId, b.state}; });
   }
   if (flags & kWantModel) {
-    CopyText(flat->modelName, info.pModelName);
-    CopyText(flat->makerName, info.pMakerName);
-    CopyText(flat->description, info.pDescription);
+    StsCopyField(flat->modelName, sizeof flat->modelName, info.pModelName);
+    StsCopyField(flat->makerName, sizeof flat->makerName, info.pMakerName);
+    StsCopyField(flat->description, sizeof flat->description, info.pDescription);
     flat->modelIndex = info.bModelIndex;
   }
   if (flags & kWantDuplex) flat->duplexFeed = StsPrnInfoHasDevice(record, kStsDevDuplexFeed) ? 1 : 0;

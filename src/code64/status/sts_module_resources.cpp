@@ -51,8 +51,6 @@ DWORD ModuleFileVersion(WORD parts[4]) {
   return rc;
 }
 
-HBITMAP ModuleBitmap(const char* name) { return LoadBitmapA(StsModuleHandle(), name); }
-
 StsBitmapFinder g_finder = ModuleBitmapBytes;
 StsFileVersionReader g_versionReader = ModuleFileVersion;
 
@@ -62,7 +60,7 @@ void StsSetBitmapFinder(StsBitmapFinder finder) { g_finder = finder ? finder : M
 
 const BYTE* StsFindBitmapBytes(const char* name, DWORD* size) { return g_finder(name, size); }
 
-HBITMAP StsLoadModuleBitmap(const char* name) { return ModuleBitmap(name); }
+HBITMAP StsLoadModuleBitmap(const char* name) { return LoadBitmapA(StsModuleHandle(), name); }
 
 void StsSetFileVersionReader(StsFileVersionReader reader) {
   g_versionReader = reader ? reader : ModuleFileVersion;

@@ -40,11 +40,6 @@ BOOL StsNodeCopyData(const StsNode* node, void* destination, DWORD size, DWORD m
   return TRUE;
 }
 
-void StsNodeInfo(const StsNode* node, DWORD* tag, DWORD* length) {
-  if (tag) *tag = node ? node->tag : 0;
-  if (length) *length = node ? node->dataLength : 0;
-}
-
 StsNode* StsNodeFirstChild(const StsNode* node) { return node ? node->firstChild : nullptr; }
 
 StsNode* StsNodeNextSibling(const StsNode* node) { return node ? node->nextSibling : nullptr; }

@@ -19,12 +19,9 @@ const void* Slot(const BYTE* delivery, std::size_t slot) {
   return p;
 }
 
-// Copies at most capacity - 1 bytes of an available text and terminates;
-// an unavailable text gives an empty one.
+// An available text cut to its field; an unavailable text gives an empty one.
 void CopyText(char* destination, std::size_t capacity, const char* text) {
-  std::size_t n = Available(text) ? strnlen(text, capacity - 1) : 0;
-  if (n) std::memcpy(destination, text, n);
-  destination[n] = '\0';
+  StsCopyField(destination, capacity, Available(text) ? text : nullptr);
 }
 
 bool ListAvailable(const void* listAddress) {
@@ -55,15 +52,10 @@ Item* NewItem(WORD id) {
   return static_cast<Item*>(StsNewItem(sizeof(Item), id));
 }
 
-// Appends an item to a list of the record, or frees it; kStsNoMemory when
-// there is no item.
+// Appends an item to a list of the record; kStsNoMemory when there is no
+// item or the list refuses it.
 DWORD Append(StsPrnInfoEx* record, const char* key, void* item) {
-  if (!item) return kStsNoMemory;
-  if (!StsPrnInfoAddItem(record, key, item)) {
-    GlobalFree(item);
-    return kStsNoMemory;
-  }
-  return kStsOk;
+  return StsPrnInfoAddItem(record, key, item) ? DWORD{kStsOk} : DWORD{kStsNoMemory};
 }
 
 DWORD AddEngineStatus(StsPrnInfoEx* record, LONG code, const char* text) {

@@ -1,7 +1,9 @@
 // The printer-information record reached by key name: its string fields and
 // its item lists. Fields are reached through a table of offsets; pointers in
 // the record and in item headers are read and written with memcpy, since the
-// same bytes are typed differently by each list's item record.
+// same bytes are typed differently by each list's item record. The record is
+// the caller's: a list is never followed beyond its count, so a broken or
+// circular list still ends.
 #include <cstring>
 
 #include "status/sts_records.h"
@@ -78,10 +80,19 @@ void* StsNewItem(DWORD size, WORD id) {
 
 BOOL StsPrnInfoAddItem(StsPrnInfoEx* record, const char* key, void* item) {
   StsListRef list;
-  if (!item || !StsPrnInfoList(record, key, &list)) return FALSE;
-  StorePtr(item, nullptr);
+  if (!item) return FALSE;
+  if (!StsPrnInfoList(record, key, &list)) {
+    GlobalFree(item);
+    return FALSE;
+  }
+  // The tail is the count-th item; a list that goes on past it is refused.
   void* slot = list.headField;
-  for (void* cur = LoadPtr(slot); cur; cur = LoadPtr(slot)) slot = cur;
+  for (DWORD i = 0; i < *list.countField && LoadPtr(slot); ++i) slot = LoadPtr(slot);
+  if (LoadPtr(slot) || *list.countField == 0xFFFFFFFFu) {
+    GlobalFree(item);
+    return FALSE;
+  }
+  StorePtr(item, nullptr);
   StorePtr(slot, item);
   ++*list.countField;
   return TRUE;
@@ -90,7 +101,8 @@ BOOL StsPrnInfoAddItem(StsPrnInfoEx* record, const char* key, void* item) {
 BOOL StsPrnInfoClearList(StsPrnInfoEx* record, const char* key) {
   StsListRef list;
   if (!StsPrnInfoList(record, key, &list)) return FALSE;
-  for (void* cur = LoadPtr(list.headField); cur;) {
+  void* cur = LoadPtr(list.headField);
+  for (DWORD i = 0; cur && i < *list.countField; ++i) {
     void* next = LoadPtr(cur);
     GlobalFree(cur);
     cur = next;
@@ -103,7 +115,8 @@ BOOL StsPrnInfoClearList(StsPrnInfoEx* record, const char* key) {
 void* StsPrnInfoFindItem(StsPrnInfoEx* record, const char* key, WORD id) {
   StsListRef list;
   if (!StsPrnInfoList(record, key, &list)) return nullptr;
-  for (void* cur = LoadPtr(list.headField); cur; cur = LoadPtr(cur))
+  void* cur = LoadPtr(list.headField);
+  for (DWORD i = 0; cur && i < *list.countField; ++i, cur = LoadPtr(cur))
     if (ItemId(cur) == id) return cur;
   return nullptr;
 }
@@ -112,11 +125,12 @@ BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id) {
   StsListRef list;
   if (!StsPrnInfoList(record, key, &list)) return FALSE;
   void* slot = list.headField;
-  for (void* cur = LoadPtr(slot); cur; slot = cur, cur = LoadPtr(cur)) {
+  void* cur = LoadPtr(slot);
+  for (DWORD i = 0; cur && i < *list.countField; ++i, slot = cur, cur = LoadPtr(cur)) {
     if (ItemId(cur) != id) continue;
     StorePtr(slot, LoadPtr(cur));
     GlobalFree(cur);
-    if (*list.countField) --*list.countField;
+    --*list.countField;
     return TRUE;
   }
   return FALSE;
@@ -140,6 +154,12 @@ BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text
   return FALSE;
 }
 
+void StsCopyField(char* field, std::size_t room, const char* text) {
+  std::size_t n = text ? strnlen(text, room - 1) : 0;
+  std::memcpy(field, text ? text : "", n);
+  field[n] = '\0';
+}
+
 BOOL StsPrnInfoHasDevice(StsPrnInfoEx* record, WORD code) {
   return StsPrnInfoFindItem(record, "pDeviceInfo", code) != nullptr;
 }
@@ -148,5 +168,5 @@ void StsPrnInfoAddStatus(StsPrnInfoEx* record, LONG code) {
   auto* item = static_cast<StsEngineStatus*>(StsNewItem(sizeof(StsEngineStatus), static_cast<WORD>(code)));
   if (!item) return;
   item->code = code;
-  if (!StsPrnInfoAddItem(record, "pEngineStatus", item)) GlobalFree(item);
+  StsPrnInfoAddItem(record, "pEngineStatus", item);
 }

@@ -47,10 +47,11 @@ DWORD WriteTrayLines(StsBuffer* text, const StsPrnInfoEx* record) {
         if (DWORD rc = WriteRow(text, row)) return rc;
     return kStsOk;
   }
-  // The record's trays in list order; a tray repeated in the list repeats its
-  // lines (the buffer grows as needed).
-  for (const StsItemHeader* item = reinterpret_cast<const StsItemHeader*>(record->pTrayInfo); item;
-       item = StsNextItem(item))
+  // The record's trays in list order, never beyond the list's count (the
+  // record is the caller's); a tray repeated in the list repeats its lines
+  // (the buffer grows as needed).
+  const StsItemHeader* item = reinterpret_cast<const StsItemHeader*>(record->pTrayInfo);
+  for (DWORD i = 0; item && i < record->dwTrayInfoCount; ++i, item = StsNextItem(item))
     for (const TrayInquiryRow& row : kTrayInquiries)
       if (row.trayId == item->id)
         if (DWORD rc = WriteRow(text, row)) return rc;

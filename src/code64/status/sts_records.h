@@ -90,7 +90,6 @@ StsNode* StsNodeCreate(StsNode* parent, DWORD tag, const void* data, DWORD lengt
 BOOL StsNodeAppend(StsNode* parent, StsNode* node);
 BOOL StsNodeCopyData(const StsNode* node, void* destination, DWORD size, DWORD mode);
 const BYTE* StsNodeDataPtr(const StsNode* node, DWORD size, DWORD mode);
-void StsNodeInfo(const StsNode* node, DWORD* tag, DWORD* length);
 StsNode* StsNodeFirstChild(const StsNode* node);
 StsNode* StsNodeNextSibling(const StsNode* node);
 // First node with the tag along the sibling chain that starts at first.
@@ -354,9 +353,11 @@ BOOL StsPrnInfoList(StsPrnInfoEx* record, const char* key, StsListRef* list);
 void* StsListHead(const StsListRef& list);
 // A zero-filled item of size bytes with its size and id set; null when no memory.
 void* StsNewItem(DWORD size, WORD id);
-// Appends at the tail and increments the count; 0 for an unknown key.
+// Appends at the tail and increments the count. The list owns the item from
+// then on: an unknown key, or a list that goes on past its count, frees the
+// item and gives 0.
 BOOL StsPrnInfoAddItem(StsPrnInfoEx* record, const char* key, void* item);
-// Frees every item and sets head and count to 0.
+// Frees every item (never more than the count) and sets head and count to 0.
 BOOL StsPrnInfoClearList(StsPrnInfoEx* record, const char* key);
 // The first item with the id, or null.
 void* StsPrnInfoFindItem(StsPrnInfoEx* record, const char* key, WORD id);
@@ -365,6 +366,9 @@ BOOL StsPrnInfoRemoveItem(StsPrnInfoEx* record, const char* key, WORD id);
 // Frees the old string and stores a copy; 0 (field null) when the copy fails.
 BOOL StsPrnInfoSetString(StsPrnInfoEx* record, const char* key, const char* text);
 BOOL StsPrnInfoHasDevice(StsPrnInfoEx* record, WORD code);
+// Copies at most room - 1 bytes of a text into a record field and terminates
+// it; a null text leaves the field empty. room must be at least 1.
+void StsCopyField(char* field, std::size_t room, const char* text);
 // Appends a StsEngineStatus with the code and an empty text (nothing when out of memory).
 void StsPrnInfoAddStatus(StsPrnInfoEx* record, LONG code);
 

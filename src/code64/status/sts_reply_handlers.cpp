@@ -19,14 +19,12 @@ Token Read(StsTokenizer* tokenizer) {
   return t;
 }
 
-// Copies a token text into a fixed field, cut to the field.
-void CopyText(char* field, std::size_t fieldSize, const char* text, std::size_t maxChars) {
-  std::size_t n = std::strlen(text);
-  if (n > maxChars) n = maxChars;
-  if (n > fieldSize - 1) n = fieldSize - 1;
-  std::memcpy(field, text, n);
-  field[n] = '\0';
-}
+// Texts the record's items keep: the other text of the emulation-unique
+// item (32 characters) and an emulation's version (15 characters), each with
+// its NUL.
+constexpr std::size_t kOtherTextRoom = 33;
+constexpr std::size_t kVersionRoom = 16;
+static_assert(kOtherTextRoom <= sizeof StsEmulUniqInfo::other && kVersionRoom <= sizeof StsLoadedEmul::version);
 
 // A bracket count: the next token must be the count.
 DWORD ReadCount(StsTokenizer* tokenizer, std::int64_t* count) {
@@ -37,8 +35,12 @@ DWORD ReadCount(StsTokenizer* tokenizer, std::int64_t* count) {
   return kStsOk;
 }
 
-// The answer line of an "@PJL INQUIRE": a line end, then the answer.
-DWORD ReadInquiryAnswer(StsTokenizer* tokenizer, Token* answer) {
+// The answer to an "@PJL INQUIRE" of a tray: the tray item (created when
+// missing), then a line end and the answer line.
+DWORD ReadTrayAnswer(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD trayId, StsTrayInfo** tray,
+                     Token* answer) {
+  *tray = StsGetTray(record, static_cast<WORD>(trayId));
+  if (!*tray) return kStsNoMemory;
   Token end = Read(tokenizer);
   if (end.rc) return end.rc;
   if (end.kind != kStsTokLineEnd) return kStsInvalidArg;
@@ -64,10 +66,8 @@ const PunchSet kPunchSets[] = {
 constexpr std::int64_t kMaxPunchKeys = 5;
 
 DWORD AddDevice(StsPrnInfoEx* record, WORD code) {
-  void* item = StsNewItem(sizeof(StsDeviceInfo), code);
-  if (!item) return kStsNoMemory;
-  StsPrnInfoAddItem(record, "pDeviceInfo", item);
-  return kStsOk;
+  return StsPrnInfoAddItem(record, "pDeviceInfo", StsNewItem(sizeof(StsDeviceInfo), code)) ? DWORD{kStsOk}
+                                                                                           : DWORD{kStsNoMemory};
 }
 
 }  // namespace
@@ -75,16 +75,14 @@ DWORD AddDevice(StsPrnInfoEx* record, WORD code) {
 StsTrayInfo* StsGetTray(StsPrnInfoEx* record, WORD trayId) {
   if (auto* tray = static_cast<StsTrayInfo*>(StsPrnInfoFindItem(record, "pTrayInfo", trayId))) return tray;
   auto* tray = static_cast<StsTrayInfo*>(StsNewItem(sizeof(StsTrayInfo), trayId));
-  if (tray) StsPrnInfoAddItem(record, "pTrayInfo", tray);
-  return tray;
+  return StsPrnInfoAddItem(record, "pTrayInfo", tray) ? tray : nullptr;
 }
 
 DWORD StsOnEmulUniqInfo(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
   auto* info = static_cast<StsEmulUniqInfo*>(StsPrnInfoFindItem(record, "pEmulUniqInfo", kStsEmulKvdl));
   if (!info) {
     info = static_cast<StsEmulUniqInfo*>(StsNewItem(sizeof(StsEmulUniqInfo), kStsEmulKvdl));
-    if (!info) return kStsNoMemory;
-    StsPrnInfoAddItem(record, "pEmulUniqInfo", info);
+    if (!StsPrnInfoAddItem(record, "pEmulUniqInfo", info)) return kStsNoMemory;
   }
   for (;;) {
     Token t = Read(tokenizer);
@@ -96,7 +94,7 @@ DWORD StsOnEmulUniqInfo(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     if (std::strcmp(t.text, "MEMORYUSAGE") == 0)
       info->memoryUsage = StsFieldLookup(kStsMemoryUsages, value.text);
     else if (std::strcmp(t.text, "OTHER") == 0)
-      CopyText(info->other, sizeof info->other, value.text, 32);
+      StsCopyField(info->other, kOtherTextRoom, value.text);
     else if (std::strcmp(t.text, "IMAGEROTATION") == 0)
       info->imageRotation = StsFieldLookup(kStsImageRotations, value.text);
     if (value.kind == kStsTokFormFeed || value.kind == kStsTokEnd) return kStsOk;
@@ -130,7 +128,7 @@ DWORD StsOnConfigVersion(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD) {
     auto code = static_cast<WORD>(StsFieldLookup(kStsVersionKeywords, key.text));
     auto* emul = static_cast<StsLoadedEmul*>(StsNewItem(sizeof(StsLoadedEmul), code));
     if (!emul) return kStsNoMemory;
-    CopyText(emul->version, sizeof emul->version, version, 15);
+    StsCopyField(emul->version, kVersionRoom, version);
     StsPrnInfoAddItem(record, "pLoadedEmul", emul);
     if (code == kStsEmulKvem) StsPrnInfoSetString(record, "pMainProgVersion", version);
     if (code == kStsEmulPostScript) StsPrnInfoSetString(record, "pKVSVersion", version);
@@ -210,10 +208,9 @@ DWORD StsOnOutBin(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument)
 }
 
 DWORD StsOnTrayLocked(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   if (std::strcmp(answer.text, "LOCKED") == 0)
     tray->flags |= kStsTrayLocked;
   else
@@ -222,28 +219,25 @@ DWORD StsOnTrayLocked(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argum
 }
 
 DWORD StsOnTraySize(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->paperSize = static_cast<SHORT>(StsFieldLookup(kStsPaperSizes, answer.text));
   return kStsOk;
 }
 
 DWORD StsOnTrayMedia(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->media = static_cast<WORD>(StsFieldLookup(kStsMediaTypes, answer.text));
   return kStsOk;
 }
 
 DWORD StsOnTrayQuantity(StsTokenizer* tokenizer, StsPrnInfoEx* record, DWORD argument) {
-  StsTrayInfo* tray = StsGetTray(record, static_cast<WORD>(argument));
-  if (!tray) return kStsNoMemory;
+  StsTrayInfo* tray = nullptr;
   Token answer;
-  if (DWORD rc = ReadInquiryAnswer(tokenizer, &answer)) return rc;
+  if (DWORD rc = ReadTrayAnswer(tokenizer, record, argument, &tray, &answer)) return rc;
   tray->level = static_cast<WORD>(StsFieldLookup(kStsPaperQuantities, answer.text));
   return kStsOk;
 }

@@ -15,6 +15,16 @@ const StsPrnInfoEx* RecordOfChild(const StsNode* root, DWORD tag) {
   return record;
 }
 
+// Takes a string, or a list head with its count, from the general record
+// when the general record has set it.
+template <typename T>
+void TakeSet(StsPrnInfoEx* working, const StsPrnInfoEx& general, T* StsPrnInfoEx::*field,
+             DWORD StsPrnInfoEx::*count = nullptr) {
+  if (!(general.*field)) return;
+  working->*field = general.*field;
+  if (count) working->*count = general.*count;
+}
+
 }  // namespace
 
 DWORD StsSelectPrnInfo(DWORD kind, const StsNode* root, StsPrnInfoEx* working) {
@@ -28,41 +38,21 @@ DWORD StsSelectPrnInfo(DWORD kind, const StsNode* root, StsPrnInfoEx* working) {
     return kStsInvalidArg;
 
   std::memcpy(working, perKind, sizeof *working);
-  // Strings and lists the general record has set replace the per-kind ones.
-  if (general->pEngineStatus) {
-    working->pEngineStatus = general->pEngineStatus;
-    working->dwEngineStatusCount = general->dwEngineStatusCount;
-  }
-  if (general->pModelName) working->pModelName = general->pModelName;
-  if (general->pMakerName) working->pMakerName = general->pMakerName;
-  if (general->pDescription) working->pDescription = general->pDescription;
-  if (general->pSYSVersion) working->pSYSVersion = general->pSYSVersion;
-  if (general->pMainProgVersion) working->pMainProgVersion = general->pMainProgVersion;
-  if (general->pKVSVersion) working->pKVSVersion = general->pKVSVersion;
-  if (general->pLoadedEmul) {
-    working->pLoadedEmul = general->pLoadedEmul;
-    working->dwLoadedEmulCount = general->dwLoadedEmulCount;
-  }
-  if (general->pLoadedFont) {
-    working->pLoadedFont = general->pLoadedFont;
-    working->dwLoadedFontCount = general->dwLoadedFontCount;
-  }
-  if (general->pTrayInfo) {
-    working->pTrayInfo = general->pTrayInfo;
-    working->dwTrayInfoCount = general->dwTrayInfoCount;
-  }
-  if (general->pOutBinInfo) {
-    working->pOutBinInfo = general->pOutBinInfo;
-    working->dwOutBinInfoCount = general->dwOutBinInfoCount;
-  }
-  if (general->pDeviceInfo) {
-    working->pDeviceInfo = general->pDeviceInfo;
-    working->dwDeviceInfoCount = general->dwDeviceInfoCount;
-  }
-  if (general->pEmulUniqInfo) {
-    working->pEmulUniqInfo = general->pEmulUniqInfo;
-    working->dwEmulUniqInfoCount = general->dwEmulUniqInfoCount;
-  }
+  // Strings and lists the general record has set replace the per-kind ones
+  // (a list together with its count).
+  TakeSet(working, *general, &StsPrnInfoEx::pModelName);
+  TakeSet(working, *general, &StsPrnInfoEx::pMakerName);
+  TakeSet(working, *general, &StsPrnInfoEx::pDescription);
+  TakeSet(working, *general, &StsPrnInfoEx::pSYSVersion);
+  TakeSet(working, *general, &StsPrnInfoEx::pMainProgVersion);
+  TakeSet(working, *general, &StsPrnInfoEx::pKVSVersion);
+  TakeSet(working, *general, &StsPrnInfoEx::pEngineStatus, &StsPrnInfoEx::dwEngineStatusCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pLoadedEmul, &StsPrnInfoEx::dwLoadedEmulCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pLoadedFont, &StsPrnInfoEx::dwLoadedFontCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pTrayInfo, &StsPrnInfoEx::dwTrayInfoCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pOutBinInfo, &StsPrnInfoEx::dwOutBinInfoCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pDeviceInfo, &StsPrnInfoEx::dwDeviceInfoCount);
+  TakeSet(working, *general, &StsPrnInfoEx::pEmulUniqInfo, &StsPrnInfoEx::dwEmulUniqInfoCount);
   working->dwMemoryKB = general->dwMemoryKB;
   working->bModelIndex = general->bModelIndex;
   return kStsOk;

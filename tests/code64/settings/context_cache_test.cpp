@@ -12,6 +12,8 @@ namespace {
 // Build type 4 with the reuse flag: a light context that a later request may
 // take from the cache.
 constexpr std::uint16_t kLightReuse = CtxFlagReuse | kBuildTypeLight;
+// Build type 2 with the reuse flag: a full context (settings block and model).
+constexpr std::uint16_t kFullReuse = CtxFlagReuse | 2;
 
 class ContextCacheTest : public ContextTest {};
 
@@ -103,11 +105,13 @@ TEST_P(ReuseTable, MatchesByFlagsKindAndHandle) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReuseTable,
     ::testing::Values(
-        ReuseCase{"FlagsZero", 0x0004, CallerKindUi, 0, 0x0000, CallerKindUi, false, true},
-        ReuseCase{"Flags300NeverReuses", kLightReuse, CallerKindUi, 0, 0x0300, CallerKindUi, false, false},
-        ReuseCase{"Flags1B00AnyHandle", kLightReuse, CallerKindUi, 0, 0x1B00, CallerKindUi, true, true},
-        ReuseCase{"Flags800OtherHandle", kLightReuse, CallerKindUi, 0, 0x0800, CallerKindUi, true, false},
-        ReuseCase{"BuildTypeNotCompared", kLightReuse, CallerKindUi, 0, 0x0801, CallerKindUi, false, true},
+        ReuseCase{"FlagsZero", kFullReuse, CallerKindUi, 0, 0x0000, CallerKindUi, false, true},
+        ReuseCase{"LightNeverServesFull", kLightReuse, CallerKindUi, 0, 0x0000, CallerKindUi, false, false},
+        ReuseCase{"LightServesLight", 0x0004, CallerKindUi, 0, kLightReuse, CallerKindUi, false, true},
+        ReuseCase{"Flags300NeverReuses", kFullReuse, CallerKindUi, 0, 0x0300, CallerKindUi, false, false},
+        ReuseCase{"Flags1B00AnyHandle", kFullReuse, CallerKindUi, 0, 0x1B00, CallerKindUi, true, true},
+        ReuseCase{"Flags800OtherHandle", kFullReuse, CallerKindUi, 0, 0x0800, CallerKindUi, true, false},
+        ReuseCase{"FullBuildTypesNotCompared", kFullReuse, CallerKindUi, 0, 0x0801, CallerKindUi, false, true},
         ReuseCase{"OtherKind", kLightReuse, CallerKindUi, 0, kLightReuse, CallerKindExc, false, false},
         ReuseCase{"GraphicsKindStoredRemapped", kLightReuse, CallerKindGraphics, 0, kLightReuse,
                   CallerKindGraphics, false, true},

@@ -124,7 +124,7 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   FakeSteps::blockFails = true;
   EXPECT_EQ(Create(0x0002, CallerKindUi), nullptr);
   EXPECT_EQ(FakeSteps::installs, FakeSteps::removes);
-  // Without the steps of the later parts, full builds fail the same way and
+  // Without the creation steps of the later layers, full builds fail the same way and
   // light builds still work.
   CtxSetBuildSeams(nullptr);
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0701}) EXPECT_EQ(Create(flags, CallerKindUi), nullptr);

@@ -143,20 +143,6 @@ TEST_F(PrinterAccessTest, StoredDevmodes) {
   EXPECT_EQ(CtxCopyPrinterDevmode(Light()), 0);
 }
 
-TEST_F(PrinterAccessTest, SpecVersionFromTheSize) {
-  DEVMODEW dm{};
-  dm.dmSpecVersion = 0x0300;
-  const struct {
-    WORD size;
-    WORD version;
-  } cases[] = {{188, 0x320}, {212, 0x400}, {220, 0x401}, {156, 0x300}};
-  for (auto c : cases) {
-    dm.dmSize = c.size;
-    EXPECT_EQ(DmGetSpecVersionOf(&dm), c.version) << c.size;
-  }
-  EXPECT_EQ(DmIsSameModelSize(nullptr), 0);
-}
-
 TEST_F(PrinterAccessTest, PrinterData) {
   HANDLE admin = nullptr;
   {

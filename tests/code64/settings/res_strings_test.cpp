@@ -320,7 +320,26 @@ TEST_F(ResBitmapFile, InfoHeaderSizeDecides) {
 class ResDllPathTest : public kvdltest::ContextTest {
  protected:
   static const WCHAR* ModelResDll(SettingsContext*) { return u"QX36L7US.DLL"; }
+  static inline const WCHAR* s_name = nullptr;
+  static const WCHAR* NamedResDll(SettingsContext*) { return s_name; }
 };
+
+// The model's name may only name a file of the driver directory.
+TEST_F(ResDllPathTest, NameWithAFolderOrDriveIsNoPath) {
+  SeamsFixture seams;
+  SettingsContext* ctx = Create(0, CallerKindUi);
+  ASSERT_NE(ctx, nullptr);
+  CtxSeams().mdlGetUiResDllName = NamedResDll;
+  for (const WCHAR* name : {u"..\\QX36L7US.DLL", u"sub/QX36L7US.DLL", u"C:QX36L7US.DLL", u"\\\\srv\\QX36L7US.DLL"}) {
+    s_name = name;
+    EXPECT_EQ(Utf8(CtxGetResourceDllPath(ctx)), "") << Utf8(name);
+    EXPECT_EQ(ResLoadResourceDll(ctx), nullptr) << Utf8(name);
+  }
+  s_name = u"QX36L7US.DLL";
+  CtxSetItemValue(ctx, 169, 1);  // us
+  EXPECT_EQ(Utf8(CtxGetResourceDllPath(ctx)), Utf8((std::u16string(CtxGetDriverDir(ctx)) + u"QX36L7us.DLL").c_str()));
+  CtxRelease(ctx, 5);
+}
 
 TEST_F(ResDllPathTest, PathLanguageAndLoading) {
   SeamsFixture seams;

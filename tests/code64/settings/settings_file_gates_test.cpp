@@ -1,5 +1,6 @@
 // Gates of settings files: conditions, the disable section, the type gate,
 // preset entries and the copy of a settings file.
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +199,11 @@ TEST_F(GatesTest, CopyCarriesGatesReadonlyAndSettings) {
   QstCopySettingsFile(dst.c_str(), u"C:\\_kvdl\\none.qsd", 0, ctx);
   EXPECT_TRUE(Files::calls.empty());
   EXPECT_EQ(IniGetString(u"condition", u"ConditionOption0_1", u"", buf, 64, dst.c_str()), 1u);
+
+  // A target without a drive letter is not written anywhere.
+  QstCopySettingsFile(u"relative.qsr", src.c_str(), 0, ctx);
+  EXPECT_TRUE(Files::calls.empty());
+  EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\relative.qsr")));
 }
 
 }  // namespace

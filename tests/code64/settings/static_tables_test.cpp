@@ -1,11 +1,13 @@
 // Static tables, build switches and the small helpers of the settings core.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
+#include "platform/text.h"
 #include "item_context.h"
 
 namespace {
@@ -119,6 +121,26 @@ TEST(TextHelpers, ConversionsAreBoundedAndTerminated) {
   EXPECT_EQ(StrIsAllowedChar(0xE9, 1), 0);
   EXPECT_EQ(StrIsAllowedChar(0x08, 1), 1);
   EXPECT_EQ(StrIsAllowedChar('a', 3), 0);
+}
+
+// In a double-byte code page a cut never leaves half a character behind.
+TEST(TextHelpers, NarrowCutKeepsDoubleByteCharactersWhole) {
+  ASSERT_TRUE(plat::SetProcessCodePage(932));
+  const std::u16string text = u"a\u3042\u3044";  // "a" and two characters of two bytes each
+  const std::string whole = plat::Narrow(text);
+  ASSERT_EQ(whole.size(), 5u);
+  struct Case {
+    int capacity;
+    std::size_t kept;
+  } cases[] = {{6, 5}, {5, 3}, {4, 3}, {3, 1}, {2, 1}, {1, 0}};
+  for (const Case& k : cases) {
+    char a[8];
+    std::memset(a, 'x', sizeof a);
+    StrWideToAnsi(a, text.c_str(), k.capacity);
+    EXPECT_EQ(std::string(a), whole.substr(0, k.kept)) << k.capacity;
+    EXPECT_EQ(a[k.capacity], 'x') << k.capacity;  // nothing past the capacity
+  }
+  plat::SetProcessCodePage(1252);
 }
 
 TEST(Finisher, NormaliseAfterDeviceQuery) {

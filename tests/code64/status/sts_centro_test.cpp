@@ -83,6 +83,13 @@ TEST(StsCentro, CompletenessCheck) {
                                   "@PJL INQUIRE INTRAY1SIZE\r\nA4SRT\r\n\f@PJL INFO CONFIG\r\nDUPLEX\r\n\f"),
             kStsOk);
   EXPECT_EQ(StsCheckReplyComplete("@PJL INFO", "@PJL INFO\r\n\f"), kStsInvalidData);
+  // The category's first place in the reply counts: a form feed after it
+  // answers it, though a later repetition has none.
+  EXPECT_EQ(StsCheckReplyComplete("@PJL INFO CONFIG\r\n@PJL INFO CONFIG\r\n\x1b%-12345X",
+                                  "@PJL INFO CONFIG\r\nDUPLEX\r\n\f@PJL INFO CONFIG\r\nDUPLEX\r\n"),
+            kStsOk);
+  EXPECT_EQ(StsCheckReplyComplete("@PJL INFO CONFIG\r\n\x1b%-12345X", "\f@PJL INFO CONFIG\r\nDUPLEX\r\n"),
+            kStsReplyIncomplete);
 }
 
 TEST(StsCentro, ArgumentsAndTreeShape) {

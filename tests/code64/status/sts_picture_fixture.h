@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "status/sts_records.h"
+#include "sts_record_release.h"
 
 namespace stspictest {
 
@@ -14,15 +15,7 @@ namespace stspictest {
 class OwnedRecord {
  public:
   OwnedRecord() { record.dwVersion = kStsMinVersion; }
-  ~OwnedRecord() {
-    for (const char* key : {"pEngineStatus", "pLoadedEmul", "pLoadedFont", "pTrayInfo", "pOutBinInfo",
-                            "pDeviceInfo", "pEmulUniqInfo", "pCounterInfo", "pSupplyInfo", "pColorCorrection",
-                            "pCustomMediaInfo"})
-      StsPrnInfoClearList(&record, key);
-    for (const char* key :
-         {"pModelName", "pMakerName", "pDescription", "pSYSVersion", "pMainProgVersion", "pKVSVersion"})
-      StsPrnInfoSetString(&record, key, nullptr);
-  }
+  ~OwnedRecord() { ststest::ReleaseRecord(&record); }
   OwnedRecord(const OwnedRecord&) = delete;
   OwnedRecord& operator=(const OwnedRecord&) = delete;
 
@@ -48,21 +41,11 @@ class StatusTree {
     StsNodeCreate(root, kStsTagKindRecord, &record, sizeof record);
     if (customTag) StsNodeCreate(root, customTag, &record, sizeof record);
   }
-  ~StatusTree() { Free(root); }
+  ~StatusTree() { ststest::FreeTree(root); }
   StatusTree(const StatusTree&) = delete;
   StatusTree& operator=(const StatusTree&) = delete;
 
   StsNode* root = nullptr;
-
- private:
-  static void Free(StsNode* node) {
-    while (node) {
-      StsNode* next = node->nextSibling;
-      Free(node->firstChild);
-      GlobalFree(node);
-      node = next;
-    }
-  }
 };
 
 }  // namespace stspictest

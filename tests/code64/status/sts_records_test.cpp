@@ -1,7 +1,9 @@
 // Node trees, record lists by key name and the working record of a status tree.
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "status/sts_query.h"
 #include "sts_test_support.h"
 
 namespace {
@@ -72,12 +74,37 @@ TEST(StsRecordLists, AddFindRemoveClearByKey) {
   EXPECT_EQ(r->pTrayInfo, nullptr);
   EXPECT_EQ(r->dwTrayInfoCount, 0u);
 
-  // Unknown keys are refused and change nothing.
-  void* item = StsNewItem(sizeof(StsDeviceInfo), 1);
-  EXPECT_FALSE(StsPrnInfoAddItem(r.get(), "pTrays", item));
-  GlobalFree(item);
+  // Unknown keys are refused (the item is freed) and change nothing.
+  EXPECT_FALSE(StsPrnInfoAddItem(r.get(), "pTrays", StsNewItem(sizeof(StsDeviceInfo), 1)));
   EXPECT_FALSE(StsPrnInfoClearList(r.get(), "pModelName"));
   EXPECT_FALSE(StsPrnInfoSetString(r.get(), "pEngineStatus", "x"));
+}
+
+// The status monitor hands records in: a list whose last item links back to
+// its first is followed no further than its count, by every operation.
+TEST(StsRecordLists, CircularListStopsAtItsCount) {
+  Record r;
+  for (WORD id : {kStsTray1, kStsTrayBypass})
+    ASSERT_TRUE(StsPrnInfoAddItem(r.get(), "pTrayInfo", StsNewItem(sizeof(StsTrayInfo), id)));
+  static_cast<StsTrayInfo*>(r->pTrayInfo->next)->next = r->pTrayInfo;
+
+  EXPECT_EQ(StsPrnInfoFindItem(r.get(), "pTrayInfo", kStsTray2), nullptr);
+  EXPECT_FALSE(StsPrnInfoRemoveItem(r.get(), "pTrayInfo", kStsTray2));
+  EXPECT_FALSE(StsPrnInfoAddItem(r.get(), "pTrayInfo", StsNewItem(sizeof(StsTrayInfo), kStsTray2)));
+  EXPECT_EQ(r->dwTrayInfoCount, 2u);
+
+  // The query asks for each listed tray once.
+  Tree query(PatCreateQueryInfo(r.get(), kStsCallQuery, 0x8));
+  ASSERT_TRUE(query);
+  const StsNode* text = StsNodeFindSibling(query->firstChild, kStsTagPjlText);
+  ASSERT_TRUE(text);
+  std::string lines(reinterpret_cast<const char*>(StsNodeBytes(text)));
+  EXPECT_EQ(lines.find("INTRAY1SIZE"), lines.rfind("INTRAY1SIZE"));
+  EXPECT_EQ(lines.find("INTRAYMSIZE"), lines.rfind("INTRAYMSIZE"));
+
+  // Clearing frees the two items once each.
+  EXPECT_TRUE(StsPrnInfoClearList(r.get(), "pTrayInfo"));
+  EXPECT_EQ(r->pTrayInfo, nullptr);
 }
 
 TEST(StsRecordLists, StringsStatusesAndDevices) {

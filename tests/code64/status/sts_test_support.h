@@ -10,39 +10,20 @@
 #include <vector>
 
 #include "status/sts_records.h"
+#include "sts_record_release.h"
 
 namespace ststest {
-
-inline const char* const kListKeys[] = {"pEngineStatus", "pLoadedEmul",   "pLoadedFont",  "pTrayInfo",
-                                        "pOutBinInfo",   "pDeviceInfo",   "pEmulUniqInfo", "pCounterInfo",
-                                        "pSupplyInfo",   "pColorCorrection", "pCustomMediaInfo"};
-inline const char* const kStringKeys[] = {"pModelName",  "pMakerName",       "pDescription",
-                                          "pSYSVersion", "pMainProgVersion", "pKVSVersion"};
 
 // A version-404 record owned by the test.
 struct Record {
   StsPrnInfoEx info{};
   Record() { info.dwVersion = kStsMinVersion; }
-  ~Record() {
-    for (const char* key : kListKeys) StsPrnInfoClearList(&info, key);
-    for (char** s : {&info.pModelName, &info.pMakerName, &info.pDescription, &info.pSYSVersion,
-                     &info.pMainProgVersion, &info.pKVSVersion})
-      if (*s) GlobalFree(*s);
-  }
+  ~Record() { ReleaseRecord(&info); }
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   StsPrnInfoEx* operator->() { return &info; }
   StsPrnInfoEx* get() { return &info; }
 };
-
-inline void FreeTree(StsNode* node) {
-  while (node) {
-    StsNode* next = node->nextSibling;
-    FreeTree(node->firstChild);
-    GlobalFree(node);
-    node = next;
-  }
-}
 
 struct TreeDeleter {
   void operator()(StsNode* n) const { FreeTree(n); }

@@ -39,6 +39,11 @@ bool Matches(const SettingsContext* c, HANDLE printer, std::uint16_t flags, std:
   if (!(flags & CtxFlagAnyHandle) && c->printer != printer) return false;
   if (flags != 0 && !(flags & CtxFlagReuse)) return false;
   if (w->callerKind != kind) return false;
+  // A light context has no settings block and no model: it never serves a
+  // request that needs them (build types among the full ones are not
+  // compared, since all of them have both).
+  bool wantsFull = (flags & CtxFlagBuildTypeMask) < kBuildTypeLight;
+  if (wantsFull && w->buildType >= kBuildTypeLight) return false;
   if (!SameText(w->printerName, name)) return false;
   if (kind == CallerKindDocNoUi && requestMode == 2 && w->requestMode != 2) return false;
   // Job and authentication data of one user never reach another's request.

@@ -9,11 +9,11 @@
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/facts.h"
-#include "platform/modules.h"
 
 namespace {
 
@@ -228,10 +228,7 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   }
   // Types 1 to 3: the caller has taken over the font-list buffers.
   if (releaseType == 0 || releaseType == 4 || releaseType == 5) FontFreeItemLists(ctx);
-  if (!graphics) {
-    if (ctx->resDll != nullptr) FreeLibrary(ctx->resDll);
-    if (ctx->resDll2 != nullptr) FreeLibrary(ctx->resDll2);
-  }
+  if (!graphics) ResFreeResourceDll(ctx);
   if (ctx->model != nullptr && seams->freeRuleStack != nullptr) seams->freeRuleStack(ctx);
   // The feature modules leave while the tables they may read still exist.
   if (work != nullptr && work->modulesInstalled && seams->removeModules != nullptr) seams->removeModules(ctx);

@@ -8,11 +8,7 @@
 
 const WCHAR* CtxGetPrinterName(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";
-  if (ctx->work->printerName[0] == 0) {
-    BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
-    CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-    MemFree(info);
-  }
+  if (ctx->work->printerName[0] == 0) CtxFetchPrinterFacts(ctx);
   return ctx->work->printerName;
 }
 

@@ -39,3 +39,9 @@ const CtxBuildSeams* CtxGetBuildSeams();
 enum class CtxLibraryHost { Api = 0, Ui = 1, Graphics = 2 };
 void CtxSetLibraryHost(CtxLibraryHost host);
 CtxLibraryHost CtxGetLibraryHost();
+
+// Process attach: the library host, both cache tables cleared, the cache
+// locks created, the mutex handle forgotten. Process detach: every parked
+// context destroyed, the locks deleted, the mutex handle closed.
+void CtxProcessAttach(CtxLibraryHost host);
+void CtxProcessDetach();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/facts.h"
@@ -33,13 +34,10 @@ int AskTerminalServerDll(HANDLE printer) {
   WCHAR path[kPathChars];
   // Loaded by its full path only: a bare name would be searched for in
   // other folders.
-  PrnGetDriverDir(printer, path);
-  if (path[0] == 0) return 0;
-  std::size_t dirLen = 0;
-  while (path[dirLen] != 0) ++dirLen;
-  std::size_t nameLen = std::char_traits<WCHAR>::length(kTerminalServerDll);
-  if (dirLen + nameLen >= static_cast<std::size_t>(kPathChars)) return 0;
-  std::memcpy(path + dirLen, kTerminalServerDll, (nameLen + 1) * sizeof(WCHAR));
+  std::u16string full(kvdl_text::Bounded(PrnGetDriverDir(printer, path), kPathChars));
+  if (full.empty()) return 0;
+  full += kTerminalServerDll;
+  if (!kvdl_text::PutText(path, kPathChars, full)) return 0;
   HMODULE dll = LoadLibraryW(path);
   if (dll == nullptr) return 0;
   auto proc = reinterpret_cast<TerminalServerProc>(GetProcAddress(dll, kTerminalServerExport));

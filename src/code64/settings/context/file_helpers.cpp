@@ -86,10 +86,9 @@ int EnvSyncDriverFileEx(const WCHAR* target, const WCHAR* sourceName, int type, 
   // "not older".
   std::u16string dest(Bounded(target, kMaxPathChars));
   if (dest.size() < 2 || dest[1] != u':') {
-    WCHAR sys[kMaxPathChars] = {};
-    UINT n = GetSystemDirectoryW(sys, kMaxPathChars);
-    if (n == 0 || n >= kMaxPathChars) return 0;
-    dest = std::u16string(sys, n) + u"\\" + dest;
+    std::u16string sys = kvdl_text::SystemDirText();
+    if (sys.empty()) return 0;
+    dest = sys + u"\\" + dest;
     timeMode = 1;
   }
   if (source.size() >= kMaxPathChars || dest.size() >= kMaxPathChars) return 0;

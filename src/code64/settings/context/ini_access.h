@@ -3,12 +3,15 @@
 // read as narrow text and searched in memory, and the rewrite of one section
 // of a file in one piece.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
 
 // Section names hold at most 260 characters; a longer name is refused.
 inline constexpr int kIniSectionChars = 260;
+// Ini file paths hold fewer than 260 characters.
+inline constexpr std::size_t kIniPathChars = 260;
 // Section images of the settings-file writer hold this many bytes.
 inline constexpr std::uint32_t kIniSectionImageBytes = 32768;
 

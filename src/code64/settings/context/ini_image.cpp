@@ -64,20 +64,12 @@ bool WriteAll(HANDLE file, const char* data, std::size_t n) {
 
 char* IniReadImage(const WCHAR* path, int largeOnly) {
   if (path == nullptr || path[0] == 0 || path[1] != u':') return nullptr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
-  DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
-  char* image = nullptr;
-  if (size != INVALID_FILE_SIZE && high == 0 && size < 0xFFFFFFFFu && !(largeOnly && size < 65536)) {
-    image = static_cast<char*>(MemAllocZero(static_cast<std::size_t>(size) + 1));
-    DWORD got = 0;
-    if (image != nullptr && size > 0 && (!ReadFile(file, image, size, &got, nullptr) || got != size)) {
-      MemFree(image);
-      image = nullptr;
-    }
-  }
-  CloseHandle(file);
+  std::string text;
+  bool opened = false;
+  if (!ReadWholeFile(path, text, opened) || !opened || (largeOnly && text.size() < 65536)) return nullptr;
+  // The image is the file's bytes and a terminator.
+  auto* image = static_cast<char*>(MemAllocZero(text.size() + 1));
+  if (image != nullptr) std::memcpy(image, text.data(), text.size());
   return image;
 }
 
@@ -200,9 +192,11 @@ const char* IniTextFindSection(const char* section, const char* text, std::uint3
 int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, const char* text,
                       std::uint32_t length) {
   if (path == nullptr || section == nullptr || (text == nullptr && length > 0)) return 0;
-  std::u16string_view target = kvdl_text::Bounded(path, kIniSectionChars);
-  if (target.size() < 3 || target[1] != u':' || kvdl_text::Bounded(section, kIniSectionChars + 1).size() >
-                                                    static_cast<std::size_t>(kIniSectionChars))
+  // A path of 260 characters or more is refused whole: a cut one would put
+  // the temporary file somewhere else.
+  std::u16string_view target = kvdl_text::Bounded(path, kIniPathChars);
+  if (target.size() < 3 || target.size() >= kIniPathChars || target[1] != u':' ||
+      kvdl_text::Bounded(section, kIniSectionChars + 1).size() > static_cast<std::size_t>(kIniSectionChars))
     return 0;
   auto fail = [ctx](DWORD error) {
     if (ctx != nullptr && ctx->work != nullptr) ctx->work->lastIniError = error;

@@ -1,6 +1,7 @@
 // Language table lookups and the ANSI charset of the system.
 #include "code64/settings/context/languages.h"
 
+#include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "platform/text.h"
@@ -28,21 +29,10 @@ constexpr CodePageCharset kCharsets[] = {
     {1361, AnsiCharset::Hangul},   {949, AnsiCharset::Hangul},
 };
 
-WCHAR Lower(WCHAR c) { return c >= u'A' && c <= u'Z' ? static_cast<WCHAR>(c + (u'a' - u'A')) : c; }
-
-// Both texts hold exactly the same two-letter code, ignoring case.
-bool SameCode(const WCHAR* a, const WCHAR* b) {
-  std::size_t i = 0;
-  for (; a[i] != 0 && b[i] != 0; ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return a[i] == b[i];
-}
-
 const LanguageRow* FindByCode(const WCHAR* code) {
   if (code == nullptr) return nullptr;
   for (const LanguageRow* l = TblGetLanguages(); l->value != 0xFFFF; ++l) {
-    if (SameCode(l->code, code)) return l;
+    if (kvdl_text::EqualI(l->code, code)) return l;
   }
   return nullptr;
 }

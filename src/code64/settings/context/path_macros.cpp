@@ -13,29 +13,10 @@
 namespace {
 
 using kvdl_text::Bounded;
-using kvdl_text::PutText;
+using kvdl_text::PutPathResult;
+using kvdl_text::SystemDirText;
+using kvdl_text::WindowsDirText;
 using kvdl_text::StartsWithI;
-
-std::u16string SystemDir() {
-  WCHAR buf[kMaxPathChars] = {};
-  UINT n = GetSystemDirectoryW(buf, kMaxPathChars);
-  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
-}
-
-std::u16string WindowsDir() {
-  WCHAR buf[kMaxPathChars] = {};
-  UINT n = GetWindowsDirectoryW(buf, kMaxPathChars);
-  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
-}
-
-int PutPath(WCHAR* buf, int size, const std::u16string& s) {
-  if (buf == nullptr || size <= 0) return 0;
-  if (s.empty()) {
-    buf[0] = 0;
-    return 0;
-  }
-  return PutText(buf, static_cast<std::size_t>(size), s) ? static_cast<int>(s.size()) : 0;
-}
 
 // Text after a macro may not climb out of the folder the macro names.
 bool Climbs(std::u16string_view rest) {
@@ -58,7 +39,7 @@ std::u16string ClimbSystemDir(std::u16string_view path, std::u16string_view& res
     ++levels;
   }
   rest = path;
-  std::u16string dir = SystemDir();
+  std::u16string dir = SystemDirText();
   for (int i = 0; i < levels; ++i) {
     std::size_t cut = dir.rfind(u'\\');
     if (cut == std::u16string::npos) return {};
@@ -77,18 +58,18 @@ std::u16string DriverDirOf(SettingsContext* ctx) {
 int EnvMakeSettingsPath(WCHAR* buf, int size, const WCHAR* name, SettingsContext* ctx) {
   WCHAR dir[kMaxPathChars] = {};
   int len = CtxGetSettingsDir(dir, kMaxPathChars, ctx);
-  if (len == 0) return PutPath(buf, size, {});
-  return PutPath(buf, size, std::u16string(dir, len) + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
+  if (len == 0) return PutPathResult(buf, size, {});
+  return PutPathResult(buf, size, std::u16string(dir, len) + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
 }
 
 int EnvMakeWindowsPath(WCHAR* buf, int size, const WCHAR* name) {
-  std::u16string dir = WindowsDir();
-  return PutPath(buf, size, dir.empty() ? dir : dir + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
+  std::u16string dir = WindowsDirText();
+  return PutPathResult(buf, size, dir.empty() ? dir : dir + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
 }
 
 int EnvMakeSystemPath(WCHAR* buf, int size, const WCHAR* name) {
-  std::u16string dir = SystemDir();
-  return PutPath(buf, size, dir.empty() ? dir : dir + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
+  std::u16string dir = SystemDirText();
+  return PutPathResult(buf, size, dir.empty() ? dir : dir + u"\\" + std::u16string(Bounded(name, kMaxPathChars)));
 }
 
 int EnvMakeDriverPath(WCHAR* buf, int size, const WCHAR* name, HANDLE printer) {
@@ -99,14 +80,14 @@ int EnvMakeDriverPath(WCHAR* buf, int size, const WCHAR* name, HANDLE printer) {
     WCHAR tmp[kMaxPathChars] = {};
     dir = std::u16string(Bounded(PrnGetDriverDir(printer, tmp), kMaxPathChars));
   }
-  return PutPath(buf, size, dir.empty() ? dir : dir + std::u16string(Bounded(name, kMaxPathChars)));
+  return PutPathResult(buf, size, dir.empty() ? dir : dir + std::u16string(Bounded(name, kMaxPathChars)));
 }
 
 int EnvMakeSystemRelativePath(WCHAR* buf, int size, const WCHAR* relativeName) {
   std::u16string_view rest;
   std::u16string dir = ClimbSystemDir(Bounded(relativeName, kMaxPathChars), rest);
-  if (dir.empty() || Climbs(rest)) return PutPath(buf, size, {});
-  return PutPath(buf, size, dir + u"\\" + std::u16string(rest));
+  if (dir.empty() || Climbs(rest)) return PutPathResult(buf, size, {});
+  return PutPathResult(buf, size, dir + u"\\" + std::u16string(rest));
 }
 
 int EnvExpandPathMacros(WCHAR* path, int size, int mode, SettingsContext* ctx) {
@@ -120,7 +101,7 @@ int EnvExpandPathMacros(WCHAR* path, int size, int mode, SettingsContext* ctx) {
   std::u16string_view rest;
   if (StartsWithI(text, u"%windir%")) {
     rest = text.substr(8);
-    out = package ? DriverDirOf(ctx) : WindowsDir() + u"\\";
+    out = package ? DriverDirOf(ctx) : WindowsDirText() + u"\\";
   } else if (StartsWithI(text, u"%sysdir%")) {
     rest = text.substr(8);
     if (package) {
@@ -128,22 +109,22 @@ int EnvExpandPathMacros(WCHAR* path, int size, int mode, SettingsContext* ctx) {
       int len = CtxGetSettingsDir(dir, kMaxPathChars, ctx);
       if (len > 0) out = std::u16string(dir, len) + u"\\";
     } else {
-      out = SystemDir() + u"\\";
+      out = SystemDirText() + u"\\";
     }
   } else if (text.substr(0, 3) == u"..\\") {
     std::u16string dir = ClimbSystemDir(text, rest);
     if (!dir.empty()) out = dir + u"\\";
   } else if (text.substr(0, 2) == u".\\") {
     rest = text.substr(2);
-    out = package ? DriverDirOf(ctx) : SystemDir() + u"\\";
+    out = package ? DriverDirOf(ctx) : SystemDirText() + u"\\";
   } else {
     rest = text;
-    out = package ? DriverDirOf(ctx) : SystemDir() + u"\\";
+    out = package ? DriverDirOf(ctx) : SystemDirText() + u"\\";
   }
   // A folder that could not be had (only the separator left) fails too.
   if (out.size() <= 1 || Climbs(rest)) return 0;
   out += rest;
-  return PutPath(path, size, out) > 0 ? 1 : 0;
+  return PutPathResult(path, size, out) > 0 ? 1 : 0;
 }
 
 int EnvExpandFileName(WCHAR* path, int size, SettingsContext* ctx) {
@@ -159,18 +140,18 @@ int EnvExpandSystemMacros(WCHAR* path, int size, SettingsContext* /*ctx*/) {
   std::u16string out;
   if (StartsWithI(text, u"%SYSTEMDRIVE%")) {
     std::u16string_view rest = text.substr(13);
-    std::u16string sys = SystemDir();
+    std::u16string sys = SystemDirText();
     if (sys.size() < 3 || static_cast<std::size_t>(size) < rest.size() + 4 || Climbs(rest)) return 0;
     out = sys.substr(0, 3) + std::u16string(rest);
   } else if (StartsWithI(text, u"%SYSTEMROOT%")) {
     std::u16string_view rest = text.substr(12);
-    std::u16string win = WindowsDir();
+    std::u16string win = WindowsDirText();
     if (win.empty() || Climbs(rest)) return 0;
     out = win + u"\\" + std::u16string(rest);
   } else {
     return 0;
   }
-  return PutPath(path, size, out) > 0 ? 1 : 0;
+  return PutPathResult(path, size, out) > 0 ? 1 : 0;
 }
 
 const WCHAR* StrGetLeafName(const WCHAR* path) {
@@ -222,7 +203,7 @@ int StrReplaceExtension(WCHAR* buf, const WCHAR* sourcePath, const WCHAR* extens
   const WCHAR* ext = StrGetExtension(sourcePath, nullptr);
   std::u16string out(sourcePath, static_cast<std::size_t>(ext - sourcePath));
   out += Bounded(extension, kMaxPathChars);
-  return PutPath(buf, size, out) > 0 ? 1 : 0;
+  return PutPathResult(buf, size, out) > 0 ? 1 : 0;
 }
 
 int QstSetQsdExtension(WCHAR* buf, const WCHAR* sourcePath, int size) {
@@ -245,7 +226,7 @@ int MakeSettingsFilePath(WCHAR* buf, int size, const WCHAR* dir, int dirLen, con
   WCHAR leaf[kMaxPathChars] = {};
   if (!StrReplaceExtension(leaf, StrGetLeafName(name), ext, kMaxPathChars)) return 0;
   std::u16string path = std::u16string(dir, dirLen) + u"\\" + leaf;
-  return PutPath(buf, size, path) > 0 ? 1 : 0;
+  return PutPathResult(buf, size, path) > 0 ? 1 : 0;
 }
 
 int MakeMachineFilePath(WCHAR* buf, const WCHAR* name, int size, SettingsContext* ctx, int flag) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine.h"
 #include "platform/types.h"
 
 namespace kvdl_text {
@@ -41,6 +42,31 @@ inline bool StartsWithI(std::u16string_view s, std::u16string_view prefix) {
 
 inline bool EqualI(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && StartsWithI(a, b);
+}
+
+// A path result for a caller's buffer of size characters: its length, or 0
+// with an empty text (when there is room for one) for an empty or too long
+// result.
+inline int PutPathResult(WCHAR* buf, int size, std::u16string_view s) {
+  if (buf == nullptr || size <= 0) return 0;
+  if (s.empty()) {
+    buf[0] = 0;
+    return 0;
+  }
+  return PutText(buf, static_cast<std::size_t>(size), s) ? static_cast<int>(s.size()) : 0;
+}
+
+// The system and Windows directories without a trailing backslash; empty
+// when they cannot be had (260 characters with the terminator at most).
+inline std::u16string SystemDirText() {
+  WCHAR buf[260] = {};
+  UINT n = GetSystemDirectoryW(buf, 260);
+  return n > 0 && n < 260 ? std::u16string(buf, n) : std::u16string();
+}
+inline std::u16string WindowsDirText() {
+  WCHAR buf[260] = {};
+  UINT n = GetWindowsDirectoryW(buf, 260);
+  return n > 0 && n < 260 ? std::u16string(buf, n) : std::u16string();
 }
 
 }  // namespace kvdl_text

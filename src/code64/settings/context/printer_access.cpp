@@ -71,17 +71,19 @@ void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx) {
   }
 }
 
+bool CtxFetchPrinterFacts(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return false;
+  BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
+  if (info == nullptr) return false;
+  CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
+  MemFree(info);
+  return true;
+}
+
 int CtxIsRemotePrinter(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return 0;
-  if (ctx->work->serverKind == 0) {
-    BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
-    if (info == nullptr) {
-      ctx->work->serverKind = 2;
-      return 0;
-    }
-    CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-    MemFree(info);
-  }
+  // A printer whose record cannot be read counts as local from then on.
+  if (ctx->work->serverKind == 0 && !CtxFetchPrinterFacts(ctx)) ctx->work->serverKind = 2;
   return ctx->work->serverKind == 1 ? 1 : 0;
 }
 
@@ -95,25 +97,11 @@ int PrnIsRemoteHandle(HANDLE printer) {
 
 int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return 0;
-  if (!ctx->work->attributesKnown) {
-    BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
-    if (info == nullptr) return 0;
-    CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-    MemFree(info);
-  }
+  if (!ctx->work->attributesKnown && !CtxFetchPrinterFacts(ctx)) return 0;
   return (ctx->work->printerAttributes & mask) != 0 ? 1 : 0;
 }
 
 int CtxIsBidiEnabled(SettingsContext* ctx) { return CtxTestPrinterAttribute(kPrinterAttributeEnableBidi, ctx); }
-
-WORD DmGetSpecVersionOf(const DEVMODEW* dm) {
-  switch (dm->dmSize) {
-    case 188: return 0x320;
-    case 212: return 0x400;
-    case 220: return 0x401;
-    default: return dm->dmSpecVersion;
-  }
-}
 
 int DmIsSameModelSize(const DEVMODEW* dm) {
   if (dm == nullptr) return 0;
@@ -137,7 +125,7 @@ int CtxCopyPrinterDevmode(SettingsContext* ctx) {
   auto at = reinterpret_cast<const BYTE*>(dm);
   bool inside = dm != nullptr && at >= info && at <= info + size && static_cast<std::size_t>(info + size - at) >= total;
   int copied = 0;
-  if (inside && DmGetSpecVersionOf(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
+  if (inside && DmGetSpecVersion(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
       dm->dmDriverExtra == DmGetPrivateSize()) {
     std::memcpy(ctx->block, dm, total);
     copied = 1;

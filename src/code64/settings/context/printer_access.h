@@ -40,6 +40,9 @@ BYTE* JcGetPrinterInfo(HANDLE printer, DWORD level);
 // (server kind, printer and driver names, attributes). A name that does not
 // fit its work-area field is left out rather than cut.
 void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx);
+// CtxCachePrinterInfo from a fresh printer record of the context's printer;
+// false when the record cannot be read.
+bool CtxFetchPrinterFacts(SettingsContext* ctx);
 int CtxIsRemotePrinter(SettingsContext* ctx);
 int PrnIsRemoteHandle(HANDLE printer);
 int CtxIsBidiEnabled(SettingsContext* ctx);
@@ -52,9 +55,6 @@ int CtxCopyPrinterDevmode(SettingsContext* ctx);
 // CtxCopyPrinterDevmode, then 1 only when the copy is this model's
 // (DmIsSameModelSize); otherwise the block keeps the copied bytes.
 int CtxLoadPrinterDevmode(SettingsContext* ctx);
-// The dmSpecVersion a DEVMODE claims: from dmSize for the three known sizes,
-// else its dmSpecVersion.
-WORD DmGetSpecVersionOf(const DEVMODEW* dm);
 // Signature, recorded private size, machine id and driver type of the
 // private part against the template's driver constants; 0 for null.
 int DmIsSameModelSize(const DEVMODEW* dm);

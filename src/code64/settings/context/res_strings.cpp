@@ -14,6 +14,7 @@
 #include "code64/settings/context/units.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -50,12 +51,6 @@ struct ModuleTextEvent {
   WCHAR* text;
 };
 
-std::size_t Length(const WCHAR* s) {
-  std::size_t n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
 // Copies src over dst, cut to capacity (always terminated).
 void CopyBounded(WCHAR* dst, int capacity, const WCHAR* src) {
   int i = 0;
@@ -65,7 +60,7 @@ void CopyBounded(WCHAR* dst, int capacity, const WCHAR* src) {
 
 // Appends src to the text in dst, cut to capacity.
 void AppendBounded(WCHAR* dst, int capacity, const WCHAR* src) {
-  auto n = static_cast<int>(Length(dst));
+  auto n = static_cast<int>(plat::WLen(dst));
   if (n + 1 >= capacity) return;
   CopyBounded(dst + n, capacity - n, src);
 }
@@ -159,7 +154,7 @@ void DecorateSizeRange(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
     // A format that filled the buffer was cut when it was loaded: fill the
     // whole format and cut the result instead.
     CopyBounded(format, kScratchTextChars, buffer);
-    if (static_cast<int>(Length(buffer)) + 1 >= capacity && ctx->resDll != nullptr) {
+    if (static_cast<int>(plat::WLen(buffer)) + 1 >= capacity && ctx->resDll != nullptr) {
       LoadStringW(ctx->resDll, stringId, format, kScratchTextChars);
     }
     auto page = static_cast<std::uint16_t>(ctx->dialogId & 0xFFFF);
@@ -188,7 +183,7 @@ void DecorateSizeRange(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
       for (int i = 0; i < 2; ++i) {
         ResFormatFixedPoint(texts[i], mm ? 10 : 100, CtxItemToDisplayUnits(ctx, 0, lim[i]), ctx, kNumberTextChars);
         // Whole millimetres show without their ".0".
-        std::size_t n = Length(texts[i]);
+        std::size_t n = plat::WLen(texts[i]);
         if (mm && n >= 2 && texts[i][n - 1] == u'0') texts[i][n - 2] = 0;
       }
     }
@@ -303,7 +298,7 @@ void ResFormatFixedPoint(WCHAR* buffer, std::int32_t divisor, std::int32_t value
 
 void ResSwapDecimalPoints(WCHAR* text) {
   if (text == nullptr) return;
-  for (std::size_t i = Length(text); i-- > 0;) {
+  for (std::size_t i = plat::WLen(text); i-- > 0;) {
     if (text[i] == u'(') break;
     if (text[i] == u'.') text[i] = u',';
   }

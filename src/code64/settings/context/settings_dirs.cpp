@@ -19,28 +19,11 @@
 namespace {
 
 using kvdl_text::Bounded;
+using kvdl_text::PutPathResult;
 using kvdl_text::PutText;
+using kvdl_text::SystemDirText;
+using kvdl_text::WindowsDirText;
 using kvdl_text::StartsWithI;
-
-std::u16string SystemDir() {
-  WCHAR buf[kMaxPathChars] = {};
-  UINT n = GetSystemDirectoryW(buf, kMaxPathChars);
-  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
-}
-
-std::u16string WindowsDir() {
-  WCHAR buf[kMaxPathChars] = {};
-  UINT n = GetWindowsDirectoryW(buf, kMaxPathChars);
-  return n > 0 && n < kMaxPathChars ? std::u16string(buf, n) : std::u16string();
-}
-
-int PutResult(WCHAR* buf, int size, const std::u16string& s) {
-  if (s.empty() || size <= 0) {
-    if (buf != nullptr && size > 0) buf[0] = 0;
-    return 0;
-  }
-  return PutText(buf, static_cast<std::size_t>(size), s) ? static_cast<int>(s.size()) : 0;
-}
 
 // Steps 2 and 3 of the machine settings directory: the registry value, else
 // the system drive's root + _kvdl.
@@ -52,7 +35,7 @@ std::u16string RegistryOrDefaultDir(int size) {
       if (!text.empty() && text.size() < static_cast<std::size_t>(size)) return std::u16string(text);
     }
   }
-  std::u16string sys = SystemDir();
+  std::u16string sys = SystemDirText();
   if (sys.size() < 3) return {};
   return sys.substr(0, 3) + kSettingsFolderName;
 }
@@ -99,7 +82,7 @@ std::u16string UserSettingsDir(HANDLE printer) {
   std::u16string prof(Bounded(profile, kMaxPathChars));
   if (EnvIsNT5OrLater()) return prof + u"\\" + kSettingsFolderName;
   std::u16string leaf(StrGetLeafName(profile));
-  std::u16string sys = SystemDir();
+  std::u16string sys = SystemDirText();
   if (sys.empty()) return {};
   return sys + u"\\" + kMakerFolderName + u"\\" + kSettingsFolderName + u"\\" + leaf;
 }
@@ -152,7 +135,7 @@ int EnvResolveDirValue(HANDLE printer, const WCHAR* valueName, WCHAR* buf, int s
   } else {
     if (StartsWithI(text, u"%SYSTEMROOT%")) {
       std::u16string_view rest = text.substr(12);
-      std::u16string win = WindowsDir();
+      std::u16string win = WindowsDirText();
       if (win.empty() || win.size() + rest.size() >= kMaxPathChars) return 0;
       result = win + std::u16string(rest);
     } else {
@@ -171,22 +154,22 @@ int EnvResolveDirValue(HANDLE printer, const WCHAR* valueName, WCHAR* buf, int s
 }
 
 int CtxFindSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
-  if (ctx == nullptr) return PutResult(buf, size, {});
-  return PutResult(buf, size, FindSettingsDir(ctx->printer, CtxIsRemotePrinter(ctx) != 0, size));
+  if (ctx == nullptr) return PutPathResult(buf, size, {});
+  return PutPathResult(buf, size, FindSettingsDir(ctx->printer, CtxIsRemotePrinter(ctx) != 0, size));
 }
 
 int PrnFindSettingsDir(WCHAR* buf, int size, HANDLE printer) {
-  return PutResult(buf, size, FindSettingsDir(printer, PrnIsRemoteHandle(printer) != 0, size));
+  return PutPathResult(buf, size, FindSettingsDir(printer, PrnIsRemoteHandle(printer) != 0, size));
 }
 
 int CtxGetSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
   if (EnvIsNT5OrLater()) return CtxFindSettingsDir(buf, size, ctx);
-  return PutResult(buf, size, SystemDir());
+  return PutPathResult(buf, size, SystemDirText());
 }
 
 int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer) {
   if (EnvIsNT5OrLater()) return PrnFindSettingsDir(buf, size, printer);
-  return PutResult(buf, size, SystemDir());
+  return PutPathResult(buf, size, SystemDirText());
 }
 
 int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) {
@@ -216,18 +199,18 @@ int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) {
 }
 
 int CtxGetUserSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr) return PutResult(buf, size, {});
+  if (ctx == nullptr || ctx->work == nullptr) return PutPathResult(buf, size, {});
   // A built absolute settings-ini path fixes the context's per-user folder.
   std::u16string_view ini = Bounded(ctx->work->settingsIniPath, kPathChars);
   if (ini.size() > 1 && ini[1] == u':') {
     std::size_t cut = ini.rfind(u'\\');
-    if (cut != std::u16string_view::npos) return PutResult(buf, size, std::u16string(ini.substr(0, cut)));
+    if (cut != std::u16string_view::npos) return PutPathResult(buf, size, std::u16string(ini.substr(0, cut)));
   }
-  return PutResult(buf, size, UserSettingsDir(ctx->printer));
+  return PutPathResult(buf, size, UserSettingsDir(ctx->printer));
 }
 
 int PrnGetUserSettingsDir(WCHAR* buf, int size, HANDLE printer) {
-  return PutResult(buf, size, UserSettingsDir(printer));
+  return PutPathResult(buf, size, UserSettingsDir(printer));
 }
 
 const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx) {
@@ -255,7 +238,7 @@ int EnvGetSettingsIniPath(WCHAR* buf, int perUser, HANDLE printer) {
   WCHAR dir[kMaxPathChars] = {};
   int len = perUser == 1 ? PrnGetUserSettingsDir(dir, kMaxPathChars, printer)
                          : PrnGetSettingsDir(dir, kMaxPathChars, printer);
-  if (len == 0) return PutResult(buf, kMaxPathChars, {});
+  if (len == 0) return PutPathResult(buf, kMaxPathChars, {});
   std::u16string path =
       std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + ConstText(nullptr, DrvConstSettingsIniName);
   return PutText(buf, kMaxPathChars, path) ? 1 : 0;
@@ -271,7 +254,7 @@ WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {
     MemFree(info);
   }
   if (dir.empty()) {
-    std::u16string sys = SystemDir();
+    std::u16string sys = SystemDirText();
     if (!sys.empty()) dir = sys + kFallbackDriverDirTail;
   }
   PutText(buf, kMaxPathChars, dir);
@@ -310,12 +293,7 @@ const WCHAR* CtxGetDriverFilePath(SettingsContext* ctx, const WCHAR* fileName) {
 const WCHAR* CtxGetDriverName(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";
   SettingsWorkArea* w = ctx->work;
-  if (w->driverName[0] == 0) {
-    if (BYTE* info = PrnGetPrinterInfo(ctx->printer, 2)) {
-      CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-      MemFree(info);
-    }
-  }
+  if (w->driverName[0] == 0) CtxFetchPrinterFacts(ctx);
   if (w->driverName[0] == 0)
     PutText(w->driverName, kDriverNameChars, Bounded(ConstText(ctx, DrvConstFallbackDriverName), kDriverNameChars));
   return w->driverName;

@@ -34,6 +34,12 @@ bool InList(const std::int32_t* values, std::uint32_t count, std::int32_t value)
   return false;
 }
 
+// A fixed list: its length comes from the array.
+template <std::size_t N>
+bool InList(const std::int32_t (&values)[N], std::int32_t value) {
+  return InList(values, static_cast<std::uint32_t>(N), value);
+}
+
 // Numbered item lists (item id -1); the 14th row ends the table.
 constexpr std::int32_t kList0[] = {1, 17, 20};
 constexpr std::int32_t kList1[] = {2, 3, 18, 19, 21, 22};
@@ -48,19 +54,19 @@ constexpr std::int32_t kList12[] = {20};
 
 bool InNumberedList(int index, std::int32_t v) {
   switch (index) {
-    case 0: return InList(kList0, 3, v);
-    case 1: return InList(kList1, 6, v);
-    case 2: return InList(kList2, 6, v);
+    case 0: return InList(kList0, v);
+    case 1: return InList(kList1, v);
+    case 2: return InList(kList2, v);
     case 3:
-    case 4: return InList(kList3, 5, v);
-    case 5: return InList(kList5, 13, v);
+    case 4: return InList(kList3, v);
+    case 5: return InList(kList5, v);
     case 6: return v >= 10014 && v <= 10045;
     case 7: return (v >= 10046 && v <= 10109) || (v >= 10290 && v <= 10353);
     case 8: return v >= 10111 && v <= 10174;
-    case 9: return InList(kList9, 2, v);
-    case 10: return InList(kList10, 2, v);
-    case 11: return InList(kList11, 1, v);
-    case 12: return InList(kList12, 1, v);
+    case 9: return InList(kList9, v);
+    case 10: return InList(kList10, v);
+    case 11: return InList(kList11, v);
+    case 12: return InList(kList12, v);
     default: return false;
   }
 }

@@ -1,0 +1,15 @@
+// Process attach and detach of the settings library, the same in every DLL
+// that links it.
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
+
+void CtxProcessAttach(CtxLibraryHost host) {
+  CtxSetLibraryHost(host);
+  EnvInitLocks();
+}
+
+void CtxProcessDetach() {
+  // Parked contexts go while the cache locks still exist.
+  CtxPurgeCache(1);
+  EnvDeleteLocks();
+}

@@ -139,6 +139,24 @@ void SetProcessUser(const std::u16string& user) {
 void SetThreadIdentity(const std::u16string& user) { t_identity = user; }
 std::u16string ThreadIdentity() { return t_identity; }
 
+std::string UserFileStem(const std::u16string& user) {
+  constexpr std::size_t kMaxStem = 200;  // well inside NAME_MAX (255) with an extension
+  std::u16string folded(user);
+  for (auto& c : folded) c = WFold(c);
+  std::string stem;
+  for (unsigned char c : ToUtf8(folded)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+      stem += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      stem += hex;
+    }
+  }
+  if (stem.size() > kMaxStem) return {};
+  return stem;
+}
+
 std::u16string UserProfileDirectory(const std::u16string& user) {
   if (WEqualI(user, u"SYSTEM")) return WindowsDirectory() + u"\\System32\\config\\systemprofile";
   return u"C:\\Users\\" + user;

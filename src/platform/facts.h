@@ -44,6 +44,13 @@ void SetProcessUser(const std::u16string& user);
 void SetThreadIdentity(const std::u16string& user);
 std::u16string ThreadIdentity();  // empty unless impersonating
 
+// A user's name as a host file-name stem, for per-user files of the machine
+// (registry hive, protection key): folded to upper case, letters, digits, '-'
+// and '_' kept, every other byte of its UTF-8 form written %XX, so no name can
+// climb out of its folder or collide with another. Empty when the stem would
+// be longer than 200 bytes or the name is empty.
+std::string UserFileStem(const std::u16string& user);
+
 // Profile folder of a user, as a Windows path: C:\Users\<user>.
 std::u16string UserProfileDirectory(const std::u16string& user);
 

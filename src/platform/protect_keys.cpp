@@ -12,16 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/facts.h"
 #include "platform/file_replace.h"
 #include "platform/machine.h"
 #include "platform/text.h"
 
 namespace plat::detail {
 namespace {
-
-// Longest escaped user name in a file name: well inside NAME_MAX (255) with
-// ".key" and the temporary-file decoration of ReplaceHostFile.
-constexpr std::size_t kMaxEscapedName = 200;
 
 std::string KeyFolder() { return MachinePart("protect"); }
 
@@ -54,20 +51,9 @@ bool RandomBytes(void* out, std::size_t size) {
 }
 
 std::string MasterKeyPath(const std::u16string& user) {
-  std::string name;
-  std::u16string folded(user);
-  for (auto& c : folded) c = WFold(c);
-  for (unsigned char c : ToUtf8(folded)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-      name += static_cast<char>(c);
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      name += hex;
-    }
-  }
-  if (name.empty() || name.size() > kMaxEscapedName) return {};
-  return KeyFolder() + "/" + name + ".key";
+  std::string stem = UserFileStem(user);
+  if (stem.empty()) return {};
+  return KeyFolder() + "/" + stem + ".key";
 }
 
 bool UserMasterKey(const std::u16string& user, bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error) {

@@ -63,8 +63,10 @@ std::map<std::string, CachedHive> g_hives;
 std::string HivePath(Hive hive, const std::u16string& user) {
   std::string dir = plat::MachinePart("registry");
   if (hive == Hive::kMachine) return dir + "/machine.hive";
-  std::string name = plat::hive::Escape(Fold(user)).substr(1);
-  return dir + "/users/" + name.substr(0, 200) + ".hive";
+  // A user whose name gives no file stem has no hive: every open fails.
+  std::string stem = plat::UserFileStem(user);
+  if (stem.empty()) return {};
+  return dir + "/users/" + stem + ".hive";
 }
 
 bool MakeDir(const std::string& dir) {
@@ -82,6 +84,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op) {
   plat::HostLock lock(dir + "/.lock", false);
   if (!lock.locked()) return ERROR_ACCESS_DENIED;
   std::string path = HivePath(ref.hive, ref.user);
+  if (path.empty()) return ERROR_ACCESS_DENIED;
   CachedHive& cached = g_hives[path];
   plat::HostFileStamp stamp;
   bool exists = plat::StampHostFile(path, stamp);

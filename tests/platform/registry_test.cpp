@@ -208,6 +208,34 @@ TEST_F(RegistryTest, AccessFollowsTheCurrentUser) {
   RegCloseKey(key);
 }
 
+// A user's hive file stays in the users folder whatever the user's name, and
+// no two names share one.
+TEST_F(RegistryTest, UserHivesStayInTheirFolderWhateverTheName) {
+  const std::u16string names[] = {u"../escape", u"a/b", u"..", u"j.doe", u"J.DOE", u"jXdoe", u"Ünïcødé"};
+  for (const auto& name : names) {
+    plat::SetProcessUser(name);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS)
+        << plat::ToUtf8(name);
+    RegCloseKey(key);
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(machine_.root()))
+    if (e.path().extension() == ".hive" && e.path().filename() != "machine.hive") {
+      EXPECT_EQ(e.path().parent_path().string(), machine_.root() + "/registry/users");
+      files.push_back(e.path().filename().string());
+    }
+  // j.doe and J.DOE are one user; the rest have a hive each.
+  EXPECT_EQ(files.size(), std::size(names) - 1);
+  plat::SetProcessUser(std::u16string(300, u'x'));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_ACCESS_DENIED);
+}
+
 TEST_F(RegistryTest, HiveFilesAreReplacedWhole) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, u"Software\\A");
   for (int i = 0; i < 5; ++i) {

@@ -32,6 +32,7 @@ struct FakeLibrary {
   std::vector<std::uint32_t> versionsAsked;
   int opens = 0, closes = 0, disposes = 0, gets = 0;
   std::uint32_t openResult = 0;
+  std::uint32_t claimedNeed = 0;  // when set, the size a null-buffer query reports
 };
 FakeLibrary g_lib;
 
@@ -47,6 +48,7 @@ std::uint32_t FakeGet(std::uint64_t, std::uint32_t attribute, std::uint32_t, voi
   auto it = g_lib.values.find(attribute);
   if (it == g_lib.values.end()) return *needed = 0, kJcNoValue;
   *needed = static_cast<std::uint32_t>((it->second.size() + 1) * sizeof(WCHAR));
+  if (buffer == nullptr && g_lib.claimedNeed != 0) *needed = g_lib.claimedNeed;
   if (buffer == nullptr) return 0;
   if (size < *needed) return ERROR_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, it->second.c_str(), *needed);
@@ -194,6 +196,23 @@ TEST_F(JobControlTest, LongTextIsCutToTheItem) {
   JcReadAttributes(ctx(), 0x3);
   EXPECT_EQ(Text(kOwnerName), u"ABCDEFGHIJKLMNOP");
   EXPECT_EQ(Text(kUserCode), u"12345678");
+}
+
+TEST_F(JobControlTest, AnAbsurdNeededSizeReadsNothing) {
+  RegisterFake();
+  g_lib.values = {{2, u"Alice"}, {1, u"1234"}};
+  g_lib.claimedNeed = 0xFFFFFFF0u;
+  SetText(kOwnerName, u"Keep");
+  ASSERT_EQ(JcDispatch(ctx(), JcOpOpen, 0), 0u);
+  EXPECT_NE(JcReadAttribute(ctx(), 2), 0u);
+  JcDispatch(ctx(), JcOpClose, 0);
+  EXPECT_EQ(Text(kOwnerName), u"Keep");
+  EXPECT_EQ(g_lib.gets, 1);  // the size query only
+
+  WCHAR code[9] = {u'x'};
+  EXPECT_EQ(JcReadAttributeOnce(printer_, 1, JcKindText, code), 0);
+  EXPECT_EQ(code[0], 0);
+  EXPECT_EQ(g_lib.gets, 2);
 }
 
 TEST_F(JobControlTest, WriteSendsItemTextsAndTheDriverAttributes) {

@@ -26,6 +26,10 @@ constexpr std::uint32_t kFixedTextChars = 16;
 // Item text buffers: the largest job-control item holds 193 bytes, so its
 // buffer of item size x 2 bytes holds 193 characters.
 constexpr std::uint32_t kMaxItemChars = 256;
+// The largest value size a library may report and still be read through a
+// temporary: far above any attribute the driver keeps, small enough that a
+// library reporting nonsense cannot make it allocate gigabytes.
+constexpr std::uint32_t kMaxValueBytes = 64 * 1024;
 // The option property of the library and the bit that makes it take the
 // authentication user name itself.
 constexpr std::uint32_t kOptionProperty = 9;
@@ -197,6 +201,7 @@ std::uint32_t JcReadAttribute(SettingsContext* ctx, std::uint32_t attribute) {
   std::uint32_t needed = 0;
   rc = t->getAttribute(s->session, attribute, JcKindText, nullptr, 0, &needed);
   if ((rc != 0 && rc != kJcNotSupported) || needed == 0) return rc;
+  if (needed > kMaxValueBytes) return ERROR_INVALID_DATA;
 
   // A value larger than the buffer is read whole and cut to the buffer.
   std::uint32_t bytes = chars * sizeof(WCHAR);
@@ -379,7 +384,7 @@ int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t k
     if (info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
       std::uint32_t needed = 0;
       std::uint32_t rc = t->getAttribute(session, attribute, kind, nullptr, 0, &needed);
-      if (rc != kJcNoValue && needed != 0) {
+      if (rc != kJcNoValue && needed != 0 && needed <= kMaxValueBytes) {
         if (needed <= bytes) {
           rc = t->getAttribute(session, attribute, kind, buffer, bytes, &needed);
         } else {

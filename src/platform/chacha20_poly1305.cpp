@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace plat::aead {
 namespace {
 
@@ -125,6 +127,9 @@ void ChaCha20Block(const std::uint8_t key[kKeyBytes], std::uint32_t counter, con
     QuarterRound(x, 3, 4, 9, 14);
   }
   for (int i = 0; i < 16; ++i) Store32(out + 4 * i, x[i] + state[i]);
+  // Both hold the key.
+  SecureZeroMemory(state, sizeof state);
+  SecureZeroMemory(x, sizeof x);
 }
 
 void ChaCha20Xor(const std::uint8_t key[kKeyBytes], std::uint32_t counter, const std::uint8_t nonce[kNonceBytes],
@@ -135,7 +140,7 @@ void ChaCha20Xor(const std::uint8_t key[kKeyBytes], std::uint32_t counter, const
     std::size_t n = size - done < 64 ? size - done : 64;
     for (std::size_t i = 0; i < n; ++i) data[done + i] ^= stream[i];
   }
-  std::memset(stream, 0, sizeof stream);
+  SecureZeroMemory(stream, sizeof stream);
 }
 
 void Poly1305(const std::uint8_t key[32], const std::uint8_t* message, std::size_t size, std::uint8_t tag[kTagBytes]) {
@@ -158,6 +163,7 @@ void Poly1305(const std::uint8_t key[32], const std::uint8_t* message, std::size
     PolyBlock(s, last, 0);
   }
   PolyFinish(s, tag);
+  SecureZeroMemory(&s, sizeof s);
 }
 
 namespace {
@@ -178,7 +184,7 @@ void AeadTag(const std::uint8_t key[kKeyBytes], const std::uint8_t nonce[kNonceB
   Store64(lengths + 8, ciphertext.size());
   macData.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
   Poly1305(block, reinterpret_cast<const std::uint8_t*>(macData.data()), macData.size(), tag);
-  std::memset(block, 0, sizeof block);
+  SecureZeroMemory(block, sizeof block);
 }
 
 }  // namespace

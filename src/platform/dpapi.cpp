@@ -23,16 +23,8 @@ constexpr std::size_t kMaxBlobBytes = 0xFFFFFFFFu;
 // A master key that is wiped when it goes out of scope.
 struct MasterKey {
   std::uint8_t bytes[plat::detail::kMasterKeyBytes] = {};
-  ~MasterKey() {
-    volatile std::uint8_t* p = bytes;
-    for (std::size_t i = 0; i < sizeof bytes; ++i) p[i] = 0;
-  }
+  ~MasterKey() { SecureZeroMemory(bytes, sizeof bytes); }
 };
-
-void Wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (std::size_t i = 0; i < s.size(); ++i) p[i] = 0;
-}
 
 BOOL Fail(DWORD error) {
   SetLastError(error);
@@ -146,7 +138,7 @@ extern "C" BOOL CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DA
     return Fail(ERROR_INVALID_DATA);
 
   BYTE* out = LocalCopy(plain);
-  Wipe(plain);
+  SecureZeroMemory(plain.data(), plain.size());
   if (!out) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   if (ppszDataDescr) {
     // The description back as a terminated string (the block is zeroed, so

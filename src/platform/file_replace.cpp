@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/memory.h"
+
 namespace plat {
 
 DWORD ErrnoToError(int err) {
@@ -86,20 +88,25 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
     return false;
   }
   bytes.reserve(static_cast<std::size_t>(st.st_size));
+  // Some files hold keys: the bounce buffer is wiped as far as it was used.
   char buf[65536];
+  std::size_t used = 0;
+  bool ok = true;
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = ErrnoToError(errno);
-      close(fd);
-      return false;
+      ok = false;
+      break;
     }
     if (n == 0) break;
+    if (static_cast<std::size_t>(n) > used) used = static_cast<std::size_t>(n);
     bytes.append(buf, static_cast<std::size_t>(n));
   }
+  SecureZeroMemory(buf, used);
   close(fd);
-  return true;
+  return ok;
 }
 
 bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error, unsigned newFileMode) {

@@ -136,3 +136,9 @@ extern "C" HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 extern "C" HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
+
+extern "C" PVOID SecureZeroMemory(PVOID ptr, SIZE_T bytes) {
+  volatile unsigned char* p = static_cast<unsigned char*>(ptr);
+  for (SIZE_T i = 0; i < bytes; ++i) p[i] = 0;
+  return ptr;
+}

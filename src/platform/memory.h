@@ -25,4 +25,7 @@ BOOL GlobalUnlock(HGLOBAL mem);
 // (ERROR_INVALID_PARAMETER).
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL mem);  // null on success, as on Windows
+// Zeroes memory that held a secret. A call into the platform library, so the
+// compiler cannot drop it as a store to memory that is about to die.
+PVOID SecureZeroMemory(PVOID ptr, SIZE_T bytes);
 }

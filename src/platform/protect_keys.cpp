@@ -7,7 +7,6 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "platform/facts.h"
 #include "platform/file_replace.h"
 #include "platform/machine.h"
+#include "platform/memory.h"
 #include "platform/text.h"
 
 namespace plat::detail {
@@ -26,13 +26,14 @@ std::string KeyFolder() { return MachinePart("protect"); }
 // ERROR_INVALID_DATA when its size is not a key's.
 bool ReadKey(const std::string& path, std::uint8_t key[kMasterKeyBytes], DWORD& error) {
   std::string bytes;
-  if (!ReadHostFile(path, bytes, error)) return false;
-  bool ok = bytes.size() == kMasterKeyBytes;
-  if (ok)
+  bool ok = ReadHostFile(path, bytes, error);
+  if (ok && bytes.size() == kMasterKeyBytes) {
     std::memcpy(key, bytes.data(), kMasterKeyBytes);
-  else
+  } else if (ok) {
     error = ERROR_INVALID_DATA;
-  std::fill(bytes.begin(), bytes.end(), '\0');
+    ok = false;
+  }
+  SecureZeroMemory(bytes.data(), bytes.size());
   return ok;
 }
 
@@ -83,8 +84,8 @@ bool UserMasterKey(const std::u16string& user, bool create, std::uint8_t key[kMa
   }
   std::string bytes(reinterpret_cast<const char*>(key), kMasterKeyBytes);
   bool ok = ReplaceHostFile(path, bytes, error, 0600);
-  std::fill(bytes.begin(), bytes.end(), '\0');
-  if (!ok) std::memset(key, 0, kMasterKeyBytes);
+  SecureZeroMemory(bytes.data(), bytes.size());
+  if (!ok) SecureZeroMemory(key, kMasterKeyBytes);
   return ok;
 }
 

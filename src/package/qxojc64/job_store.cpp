@@ -31,11 +31,6 @@ std::string Entropy(std::uint32_t attribute) {
   return buf;
 }
 
-void Wipe(void* data, std::size_t size) {
-  volatile BYTE* p = static_cast<BYTE*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-}
-
 // Unprotects a stored secret into its text (UTF-16LE, no terminator); false
 // when it does not unprotect for this user or is not whole characters.
 bool UnprotectText(std::uint32_t attribute, std::vector<BYTE>& data, DWORD size, std::u16string& text) {
@@ -51,7 +46,7 @@ bool UnprotectText(std::uint32_t attribute, std::vector<BYTE>& data, DWORD size,
     if (c == 0) break;
     text.push_back(c);
   }
-  Wipe(out.pbData, out.cbData);
+  SecureZeroMemory(out.pbData, out.cbData);
   LocalFree(out.pbData);
   return ok && !text.empty();
 }
@@ -80,7 +75,7 @@ bool Read(const std::u16string& printer, std::uint32_t attribute, Stored& out) {
       // Only a protected value counts; text in the clear is not trusted.
       ok = type == REG_BINARY && UnprotectText(attribute, data, size, out.text);
       if (ok) out.type = REG_SZ;
-      Wipe(data.data(), data.size());
+      SecureZeroMemory(data.data(), data.size());
     } else if (got) {
       out.type = type;
       if (type == REG_SZ) {
@@ -141,7 +136,7 @@ DWORD WriteProtected(const std::u16string& printer, std::uint32_t attribute, std
   DATA_BLOB out{};
   BOOL sealed = CryptProtectData(&in, description.c_str(), &ent, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
   DWORD error = sealed ? 0 : GetLastError();
-  Wipe(plain.data(), plain.size());
+  SecureZeroMemory(plain.data(), plain.size());
   if (!sealed) return error != 0 ? error : static_cast<DWORD>(ERROR_INVALID_DATA);
   DWORD rc = Write(printer, attribute, REG_BINARY, out.pbData, out.cbData);
   LocalFree(out.pbData);

@@ -1,6 +1,9 @@
 // The print-notification client.
 #include "code64/settings/context/print_notify.h"
 
+#include <string>
+
+#include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/text_helpers.h"
 #include "platform/win32.h"
@@ -20,15 +23,8 @@ constexpr bool kZeroKindOneEntries = false;
 
 void CtxLoadPrintNotifyFlags(SettingsContext* ctx, std::uint32_t flags) {
   if (ctx == nullptr) return;
-  // System directory + "\" + the DLL's name.
-  WCHAR path[MAX_PATH] = {};
-  UINT len = GetSystemDirectoryW(path, MAX_PATH);
-  HMODULE module = nullptr;
-  if (len > 0 && len + 1 + plat::WLen(kPrintNotifyDll) < MAX_PATH) {
-    path[len] = u'\\';
-    plat::WCopy(path + len + 1, MAX_PATH - len - 1, kPrintNotifyDll);
-    module = LoadLibraryW(path);
-  }
+  std::u16string dir = kvdl_text::SystemDirText();
+  HMODULE module = dir.empty() ? nullptr : LoadLibraryW((dir + u"\\" + kPrintNotifyDll).c_str());
   auto capability =
       module ? reinterpret_cast<PrintNotifyCapabilityProc>(GetProcAddress(module, kPrintNotifyCapabilityExport))
              : nullptr;

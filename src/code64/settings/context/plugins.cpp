@@ -125,11 +125,13 @@ char* RegText(HKEY key, const WCHAR* valueName) {
   DWORD type = 0, size = 0;
   if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
     return nullptr;
-  // A wide text of more than 252 bytes cannot be shorter in narrow form
-  // either (at least one byte per character), so it is not read at all.
+  // A wide text of more than 252 characters cannot be shorter than 252 bytes
+  // in narrow form either (at least one byte per character), so it is not
+  // read at all.
   if (size > 2 * kPluginRegTextBytes) return nullptr;
   WCHAR wide[kPluginRegTextBytes + 1] = {};
-  if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(wide), &size) != ERROR_SUCCESS)
+  if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(wide), &size) != ERROR_SUCCESS ||
+      type != REG_SZ)
     return nullptr;
   std::size_t chars = plat::WLenMax(wide, size / sizeof(WCHAR));
   std::string narrow = plat::Narrow(std::u16string_view(wide, chars));

@@ -20,9 +20,8 @@
 // Kinds: 1 UTF-16 text (sizes in bytes), 4 a 32-bit number; a value stored
 // in one kind is read in the other as decimal text or its decimal parse.
 #include <cstring>
-#include <mutex>
-#include <set>
 
+#include "handle_set.h"
 #include "job_store.h"
 #include "job_tables.h"
 #include "platform/win32.h"
@@ -43,21 +42,12 @@ struct Session {
   std::u16string printer;
 };
 
-std::mutex& SessionLock() {
-  static std::mutex m;
-  return m;
-}
-std::set<Session*>& Sessions() {
-  static std::set<Session*> s;
+HandleSet<Session>& Sessions() {
+  static HandleSet<Session> s;
   return s;
 }
 
-// The session of a handle, or null for a handle this library did not give.
-Session* Find(std::uint64_t handle) {
-  std::lock_guard<std::mutex> lock(SessionLock());
-  auto* s = reinterpret_cast<Session*>(static_cast<std::uintptr_t>(handle));
-  return Sessions().count(s) ? s : nullptr;
-}
+Session* Find(std::uint64_t handle) { return Sessions().Find(handle); }
 
 DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
   if (session == nullptr) return ERROR_INVALID_PARAMETER;
@@ -65,20 +55,11 @@ DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
   if (printerName == nullptr) return kOpenFailed;
   std::size_t len = plat::WLenMax(printerName, kMaxPrinterChars);
   if (len == 0 || len == kMaxPrinterChars) return kOpenFailed;
-  auto* s = new Session{std::u16string(printerName, len)};
-  std::lock_guard<std::mutex> lock(SessionLock());
-  Sessions().insert(s);
-  *session = reinterpret_cast<std::uintptr_t>(s);
+  *session = Sessions().Add(new Session{std::u16string(printerName, len)});
   return ERROR_SUCCESS;
 }
 
-DWORD Close(std::uint64_t session) {
-  std::lock_guard<std::mutex> lock(SessionLock());
-  auto* s = reinterpret_cast<Session*>(static_cast<std::uintptr_t>(session));
-  if (!Sessions().erase(s)) return ERROR_INVALID_HANDLE;
-  delete s;
-  return ERROR_SUCCESS;
-}
+DWORD Close(std::uint64_t session) { return Sessions().Remove(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
 
 // Decimal digits at the start of a text; false when there are none or the
 // number does not fit 32 bits.

@@ -6,10 +6,9 @@
 // protection: out = hex(byte XOR key byte) for modes 2 and 4, "J1" + input
 // for mode 1.
 #include <cstring>
-#include <mutex>
-#include <set>
 #include <string>
 
+#include "handle_set.h"
 #include "job_tables.h"
 #include "platform/win32.h"
 
@@ -26,38 +25,22 @@ struct Context {
   std::string key;  // UTF-8 of the two key texts
 };
 
-std::mutex& Lock() {
-  static std::mutex m;
-  return m;
-}
-std::set<Context*>& Contexts() {
-  static std::set<Context*> s;
+HandleSet<Context>& Contexts() {
+  static HandleSet<Context> s;
   return s;
 }
-Context* Find(std::uint64_t handle) {
-  std::lock_guard<std::mutex> lock(Lock());
-  auto* c = reinterpret_cast<Context*>(static_cast<std::uintptr_t>(handle));
-  return Contexts().count(c) ? c : nullptr;
-}
+
+Context* Find(std::uint64_t handle) { return Contexts().Find(handle); }
 
 DWORD Open(DWORD mode, std::uint64_t* handle) {
   if (handle == nullptr) return ERROR_INVALID_PARAMETER;
   *handle = 0;
   if (mode != 1 && mode != 2 && mode != 4) return ERROR_INVALID_PARAMETER;
-  auto* c = new Context{mode, mode == 4 ? std::string("KVDL") : std::string()};
-  std::lock_guard<std::mutex> lock(Lock());
-  Contexts().insert(c);
-  *handle = reinterpret_cast<std::uintptr_t>(c);
+  *handle = Contexts().Add(new Context{mode, mode == 4 ? std::string("KVDL") : std::string()});
   return ERROR_SUCCESS;
 }
 
-DWORD Close(std::uint64_t handle) {
-  std::lock_guard<std::mutex> lock(Lock());
-  auto* c = reinterpret_cast<Context*>(static_cast<std::uintptr_t>(handle));
-  if (!Contexts().erase(c)) return ERROR_INVALID_HANDLE;
-  delete c;
-  return ERROR_SUCCESS;
-}
+DWORD Close(std::uint64_t handle) { return Contexts().Remove(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
 
 DWORD SetParameter(std::uint64_t handle, DWORD id, const void* value, DWORD size) {
   Context* c = Find(handle);

@@ -110,7 +110,9 @@ std::uint32_t JcDisconnect(JobControlState* state, SettingsContext* ctx);
 std::uint32_t JcOpenPrinter(SettingsContext* ctx);
 std::uint32_t JcClosePrinter(SettingsContext* ctx);
 // Through the open session (0 without one). kJcNotSupported for an
-// attribute without a readable item.
+// attribute without a readable item; ERROR_INVALID_DATA, reading nothing,
+// when the library says the value needs more than 64 KiB (JcReadAttributeOnce
+// then answers 0).
 std::uint32_t JcReadAttribute(SettingsContext* ctx, std::uint32_t attribute);
 std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, std::uint32_t operation);
 // Property 9 of the session, bracketed by (2, 0) and (0, 2); 0 on failure.

@@ -1,5 +1,5 @@
-// The constant status-text tables (declared in sts_text_tables.h), transcribed
-// mechanically; their row counts are checked by the tests.
+// The constant status-text tables (declared in sts_text_tables.h), generated
+// data; their row counts are checked by the tests.
 #include "status/sts_text_tables.h"
 
 const StsLocaleRow kStsLocaleTable[] = {

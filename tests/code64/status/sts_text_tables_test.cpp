@@ -1,4 +1,4 @@
-// The status-text tables hold the rows they were transcribed with.
+// The status-text tables hold the rows they were generated with.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -76,6 +76,20 @@ TEST_F(ResContext, PlainStringsAndMissingIds) {
   EXPECT_EQ(Load(153), "");
 }
 
+// A model value sets a text item through its string id, any other item as a
+// value id.
+TEST_F(ResContext, ItemOrStringByKind) {
+  constexpr std::uint16_t kHeaderFooterFont = 115;  // narrow or wide text
+  constexpr std::uint16_t kDisplayUnit = 171;       // a number: stored 0 and 1 are value ids 2182 and 2183
+  CtxSetItemOrString(ctx(), kHeaderFooterFont, 119);
+  WCHAR text[64];
+  ASSERT_NE(CtxGetItemText(ctx(), CtxFindItem(ctx(), kHeaderFooterFont), text, std::size(text)), nullptr);
+  EXPECT_EQ(Utf8(text), "PresetList0");
+  CtxSetItemOrString(ctx(), kDisplayUnit, 2183);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kDisplayUnit), 1u);
+  CtxSetItemOrString(ctx(), 1561, 119);  // not an item: nothing happens
+}
+
 TEST_F(ResContext, SlotNameWithSizeAndDecimalComma) {
   SetSlot(2, "A.4 big", 9920, 14030);
   EXPECT_EQ(Load(111), "A.4 big(210.0 x 297.0mm)");

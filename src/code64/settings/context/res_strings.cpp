@@ -320,3 +320,18 @@ int ResOpenBitmapFile(const WCHAR* path, HANDLE* file) {
   CloseHandle(h);
   return 0;
 }
+
+void CtxSetItemOrString(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item == nullptr) return;
+  std::uint32_t kind = static_cast<std::uint32_t>(ItemTypeKind(item->type));
+  bool text = kind == 7 || kind == 8 || kind == 10 || kind == 11 || (kind >= 13 && kind <= 15);
+  if (!text) {
+    CtxWriteItemValueId(ctx, item, value);
+    return;
+  }
+  if (ctx->work == nullptr) return;
+  WCHAR* scratch = ctx->work->scratchText;
+  ResLoadString(ctx, static_cast<std::uint32_t>(value), scratch, static_cast<int>(std::size(ctx->work->scratchText)), 1);
+  CtxSetItemText(ctx, item, scratch);
+}

@@ -53,6 +53,11 @@ void ResFreeResourceDll(SettingsContext* ctx);
 // when the DLL or the string is missing; decorated when decorate is set and
 // the DLL is there.
 void ResLoadString(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buffer, int capacity, int decorate);
+// Sets an item from a model value: for the text kinds (7, 8, 10, 11, 13 to
+// 15) the value is a string resource id whose text (decorated, at most the
+// work area's scratch text) is stored with CtxSetItemText; every other kind
+// takes it as a value id (CtxWriteItemValueId). Unknown ids do nothing.
+void CtxSetItemOrString(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
 // Decorates the loaded text by the table; the result never passes capacity.
 void ResDecorateString(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buffer, int capacity);
 // value / divisor as fixed-point text with as many decimals as the divisor

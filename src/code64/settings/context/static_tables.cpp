@@ -326,4 +326,5 @@ const WCHAR* IniGetLangSection(SettingsContext* ctx) {
 }
 
 const WCHAR* IniGetSharedSection(SettingsContext* ctx) { return IniGetLangSection(ctx); }
+const WCHAR* IniGetPrinterSection(SettingsContext* ctx) { return CtxGetPrinterName(ctx); }
 const WCHAR* IniGetCmmSection(SettingsContext* ctx) { return LanguageCodeOf(ctx); }

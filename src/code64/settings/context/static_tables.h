@@ -132,5 +132,7 @@ int CtxIsColorLocked(SettingsContext* ctx);
 // the language table ("" for a value the table does not know). The language
 // section is also copied into the work area's languageCode.
 const WCHAR* IniGetLangSection(SettingsContext* ctx);
+// The printer's own section of the settings ini: the printer name.
+const WCHAR* IniGetPrinterSection(SettingsContext* ctx);
 const WCHAR* IniGetSharedSection(SettingsContext* ctx);
 const WCHAR* IniGetCmmSection(SettingsContext* ctx);

@@ -12,6 +12,8 @@
 #include "platform/memory.h"
 #include "platform/protect_keys.h"
 
+using plat::Fail;
+
 namespace {
 
 constexpr std::uint8_t kBlobVersion = 1;
@@ -26,10 +28,6 @@ struct MasterKey {
   ~MasterKey() { SecureZeroMemory(bytes, sizeof bytes); }
 };
 
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
 
 // A blob's bytes, or false when a length is set without its pointer.
 bool View(const DATA_BLOB* blob, std::string_view& out) {

@@ -10,14 +10,12 @@
 #include "platform/lasterror.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 using namespace plat::detail;
 
 namespace {
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 // Maps a path and reads what it names; false with the last error set when the
 // path is refused or names nothing.

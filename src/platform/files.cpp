@@ -8,6 +8,8 @@
 #include "platform/file_internal.h"
 #include "platform/lasterror.h"
 
+using plat::Fail;
+
 namespace plat::detail {
 namespace {
 
@@ -33,10 +35,6 @@ BOOL CloseFileObject(void* object) {
   return TRUE;
 }
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 HANDLE FailHandle(DWORD code) {
   SetLastError(code);

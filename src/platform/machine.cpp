@@ -19,6 +19,8 @@
 #include "platform/lasterror.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 namespace plat {
 namespace detail {
 void ResetEnvironment();  // environment.cpp
@@ -127,10 +129,6 @@ bool SplitNames(std::u16string_view p, std::size_t start, bool clamp, std::vecto
   return true;
 }
 
-bool Fail(DWORD code) {
-  SetLastError(code);
-  return false;
-}
 
 }  // namespace
 

@@ -8,13 +8,11 @@
 #include "platform/spool_handles.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 namespace plat::spool {
 namespace {
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 bool IsOurEnvironment(LPCWSTR env) { return !env || !*env || WEqualI(env, KVDL_SPOOL_ENVIRONMENT); }
 

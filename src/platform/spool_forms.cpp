@@ -6,6 +6,8 @@
 #include "platform/spool_handles.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 namespace plat::spool {
 namespace {
 
@@ -81,10 +83,6 @@ std::vector<FormRow> AllForms(const SpoolState& s) {
   return rows;
 }
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 }  // namespace
 

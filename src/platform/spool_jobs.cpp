@@ -9,6 +9,8 @@
 #include "platform/spool_handles.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 namespace plat::spool {
 namespace {
 
@@ -43,10 +45,6 @@ SYSTEMTIME NowUtc() {
   return st;
 }
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "platform/spool_handles.h"
 #include "platform/text.h"
 
+using plat::Fail;
+
 namespace plat::spool {
 namespace {
 
@@ -21,10 +23,6 @@ struct PrinterView {
   }
 };
 
-BOOL Fail(DWORD code) {
-  SetLastError(code);
-  return FALSE;
-}
 
 BOOL PackPrinter(const PrinterView& v, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
   const PrinterRecord& o = v.owner;

@@ -10,6 +10,30 @@
 
 #include "code64/settings/context/settings_context.h"
 
+// What the PJL layer reads of an item's model node: its command texts and its
+// values by node kind.
+struct MdlNodeChoice {
+  const MdlNodeChoice* next;
+  std::uint16_t value;
+  const char* name;
+};
+struct MdlNodeRange {
+  std::uint16_t numerator;  // display ratio of a number
+  std::uint16_t denominator;
+  std::int32_t minimum;
+  std::int32_t maximum;
+};
+struct MdlNodeView {
+  std::uint32_t variant;
+  const void* nextOfItem;       // the item's next node (another variant), or null
+  const char* commandBefore;    // null: the node writes no command
+  const char* commandAfter;
+  const MdlNodeChoice* choices;  // list nodes
+  const char* trueText;          // boolean nodes
+  const char* falseText;
+  const MdlNodeRange* range;     // number nodes; null without a range record
+};
+
 struct SettingsSeams {
   // The model's rule node named by a model symbol; null: no node.
   const void* (*findRuleNodeBySymbol)(SettingsContext* ctx, const char* symbolName);
@@ -57,6 +81,19 @@ struct SettingsSeams {
                               std::int32_t* values, std::int32_t* count);
   // An item's model default (a value id for choice items); null: none.
   std::uint32_t (*mdlGetItemDefault)(std::uint16_t itemId, SettingsContext* ctx);
+  // Reads a model node for the PJL layer, 1 when read; null: no node is read.
+  int (*mdlReadNode)(const void* node, MdlNodeView* view);
+  // The rules: the consequences of one node's current value, and of every
+  // item's; null: nothing applied.
+  void (*ruleApply)(const void* node, SettingsContext* ctx);
+  void (*ruleApplyAll)(BYTE* block, SettingsContext* ctx);
+  // Judges of the rules: the fallback resolution when the page does not fit
+  // (0 when it fits), and whether finishing needs feed kind 1 (short edge)
+  // or 2 (long edge); null: 0.
+  std::uint32_t (*judgeFitPageResolution)(SettingsContext* ctx, int side);
+  int (*judgeFinishFeed)(SettingsContext* ctx, int feedKind);
+  // Recomputes the source page geometry; null: nothing.
+  void (*dmUpdateSrcGeometry)(SettingsContext* ctx);
 };
 
 // The process's seams (zero until set).

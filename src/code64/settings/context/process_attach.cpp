@@ -2,10 +2,12 @@
 // that links it.
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/pjl/pjl_options.h"
 
 void CtxProcessAttach(CtxLibraryHost host) {
   CtxSetLibraryHost(host);
   EnvInitLocks();
+  PjlInstallSeams();
 }
 
 void CtxProcessDetach() {

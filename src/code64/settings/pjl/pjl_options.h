@@ -1,0 +1,93 @@
+// Reading the PJL option table against a settings context: conditions,
+// lookups, the model node behind an option, value conversions, and the
+// allowed values of a setting.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/pjl/pjl_tables.h"
+#include "code64/settings/pjl/pjl_text.h"
+
+// The values a command handle has recorded, one slot per item id 1 to 724
+// (index = id - 1).
+inline constexpr std::int32_t kPjlSlotCount = 724;
+struct PjlSlots {
+  std::uint8_t recorded[kPjlSlotCount];
+  std::int32_t values[kPjlSlotCount];
+};
+// 1 when the id is recorded; the recorded value through *value.
+int PjlIsRecorded(const PjlSlots* slots, std::uint32_t id, std::int32_t* value = nullptr);
+
+// ---- Conditions ----
+// 1 when the list holds (the empty list holds).
+int PjlEvalCondition(SettingsContext* ctx, const PjlNode* list);
+// The same with every node's item passed through the option-support remap; a
+// node whose item falls in no range is left out.
+int PjlEvalOptionCondition(SettingsContext* ctx, const PjlNode* list);
+// The model's support setting of an installed-option setting, 0 when none.
+std::uint16_t PjlRemapSupportId(std::uint32_t item);
+
+// ---- Lookups (table order; a row is found only for a use its access mask
+// has, and, looked up as a printer option, only while its printer-option
+// condition holds) ----
+const PjlOptionRow* PjlFindOption(const PjlOptionTable* table, SettingsContext* ctx, const char* name,
+                                  std::uint32_t use);
+// The row of a settings item (never the item-less row).
+const PjlOptionRow* PjlFindItemOption(const PjlOptionTable* table, SettingsContext* ctx, std::uint32_t item,
+                                      std::uint32_t use);
+// The id an item without a row of its own is written through, 0 when none.
+std::uint32_t PjlRemapItemId(std::uint32_t item);
+// The row's choice with the value text whose condition holds, else the first
+// with the text; a row without a name also matches the choice's own name.
+const PjlChoiceRow* PjlFindChoiceByText(SettingsContext* ctx, const PjlOptionRow* row, const char* text);
+// The key written for a row and choice: the row's name, else the choice's.
+const char* PjlRowKey(const PjlOptionRow* row, const PjlChoiceRow* choice);
+
+// ---- The model node behind a model-driven row ----
+// The node of the item for the variant: one of that variant with a command
+// text, else the last of that variant, else the item's first; false when
+// the item has no node that can be read.
+bool PjlFindItemNode(SettingsContext* ctx, std::uint32_t item, std::uint32_t variant, const void** node,
+                     MdlNodeView* view);
+
+// ---- Value conversions ----
+// Decimal text as a number, saturating at the 32-bit limits.
+std::int64_t PjlReadDecimal(const char* text);
+// Model-driven: a value id from text by the row's kind (list, boolean, number;
+// 0 when nothing matches).
+std::uint64_t PjlParseNodeValue(const MdlNodeView* view, PjlKind kind, const char* text);
+// Model-driven: the text of a value (text items through their stored text).
+// Writes only when room is at least the length + 1; returns the length + 1,
+// 0 when there is nothing to write.
+std::size_t PjlFormatNodeValue(SettingsContext* ctx, const MdlNodeView* view, PjlKind kind, std::uint32_t item,
+                               std::uint64_t value, char* out, std::size_t room);
+// Table-driven: the value of a choice's text, or of a decimal number.
+std::int32_t PjlParseRowValue(const PjlOptionRow* row, const char* text);
+// Table-driven: the choice written for a stored value (the first whose value
+// equals it or that is the default, and that agrees with the recorded values
+// when slots are given), or null.
+const PjlChoiceRow* PjlChooseRowChoice(const PjlOptionRow* row, const PjlSlots* slots, std::int32_t value);
+// Table-driven text of a value, with the same room rule as above.
+std::size_t PjlFormatRowValue(const PjlOptionRow* row, const PjlSlots* slots, std::int32_t value, char* out,
+                              std::size_t room);
+
+// ---- Allowed values ----
+// 1 when the choice's condition holds and the N-up lock rule admits it.
+int PjlIsChoiceOffered(SettingsContext* ctx, const PjlOptionRow* row, const PjlChoiceRow* choice);
+// The allowed values of an item's job-option row: 0 copied (or none: count 0,
+// also for an item without a row), 1 values exist but the array is missing
+// or too small (count tells how many), -1 no working memory. leaveOutDefault
+// leaves out the default choice.
+int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
+                           std::int32_t* count, int leaveOutDefault);
+int PjlListAllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
+                         std::int32_t* count);
+// The value texts of the offered choices, each with its NUL, then one more
+// NUL; needed = their size + 1. 0 written (or nothing: needed 0), 1 buffer
+// missing or too small, -1 no working memory.
+int PjlListAllowedNames(SettingsContext* ctx, std::uint16_t item, std::size_t size, char* buffer,
+                        std::size_t* needed);
+
+// Installs the PJL layer's seams of the settings library.
+void PjlInstallSeams();

@@ -1,0 +1,264 @@
+// The PJL option table read against a settings context: conditions,
+// lookups, value conversions and the allowed values of a setting.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/derived_items.h"
+#include "code64/settings/pjl/pjl_options.h"
+#include "item_context.h"
+#include "pjl_fake_model.h"
+
+namespace {
+
+using kvdltest::ItemContext;
+
+// Installed options of the device record.
+constexpr std::uint16_t kHdd = 10070, kMemory = 10012, kFin4Na = 10098, kFin2000Na = 10074, kFin2000NoPunch = 10077;
+constexpr std::uint16_t kTrayLockBit = 10419, kTrayLocked = 1202, kNupLockBit = 10421, kNupAllLockBit = 10422;
+
+const PjlOptionTable* Table() { return TblGetPjlKeywords(nullptr); }
+const PjlOptionRow* Row(const char* name) { return PjlFindOption(Table(), nullptr, name, 7); }
+
+std::vector<std::int32_t> Allowed(SettingsContext* ctx, std::uint16_t item, int leaveOutDefault = 0) {
+  std::int32_t count = -1;
+  std::int32_t values[64] = {};
+  int r = PjlListAllowedValuesEx(ctx, item, 64, values, &count, leaveOutDefault);
+  EXPECT_EQ(r, 0);
+  return std::vector<std::int32_t>(values, values + count);
+}
+
+TEST(PjlCondition, ClausesOfAlternatives) {
+  // (A or B) and C.
+  const PjlNode nc{nullptr, PjlConnector::Or, 10020, 1};
+  const PjlNode b{&nc, PjlConnector::EndClause, 10018, 1};
+  const PjlNode a{&b, PjlConnector::Or, 10014, 1};
+  // A and B, or C.
+  const PjlNode c2{nullptr, PjlConnector::Or, 10020, 1};
+  const PjlNode b2{&c2, PjlConnector::Or, 10018, 1};
+  const PjlNode a2{&b2, PjlConnector::And, 10014, 1};
+  struct Case {
+    int a, b, c, orAnd, andOr;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, 0}, {0, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 0, 1, 1, 1},
+      {0, 0, 1, 0, 1}, {1, 1, 0, 0, 1}, {0, 0, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    ItemContext ctx;
+    CtxSetItemValue(ctx.get(), 10014, k.a);
+    CtxSetItemValue(ctx.get(), 10018, k.b);
+    CtxSetItemValue(ctx.get(), 10020, k.c);
+    EXPECT_EQ(PjlEvalCondition(ctx.get(), &a), k.orAnd) << k.a << k.b << k.c;
+    EXPECT_EQ(PjlEvalCondition(ctx.get(), &a2), k.andOr) << k.a << k.b << k.c;
+  }
+  ItemContext c;
+  EXPECT_EQ(PjlEvalCondition(c.get(), nullptr), 1);
+  // Under the option-support remap 10014 is read as 244; an id outside every
+  // range is left out.
+  const PjlNode outside{nullptr, PjlConnector::Or, 61, 1};
+  const PjlNode remapped{&outside, PjlConnector::And, 10014, 1};
+  CtxSetItemValue(c.get(), 244, 1);
+  EXPECT_EQ(PjlEvalOptionCondition(c.get(), &remapped), 1);
+  CtxSetItemValue(c.get(), 244, 0);
+  CtxSetItemValue(c.get(), 10014, 1);
+  EXPECT_EQ(PjlEvalOptionCondition(c.get(), &remapped), 0);
+  EXPECT_EQ(PjlRemapSupportId(10353), 510);
+  EXPECT_EQ(PjlRemapSupportId(10110), 0);
+}
+
+TEST(PjlLookup, RowsByNameItemAndUse) {
+  EXPECT_EQ(PjlFindOption(Table(), nullptr, "MEMORYSIZE", kPjlUseJob), nullptr);
+  const PjlOptionRow* memory = PjlFindOption(Table(), nullptr, "MEMORYSIZE", kPjlUsePrinterValue);
+  ASSERT_NE(memory, nullptr);
+  EXPECT_EQ(memory - Table()->rows, 6);  // the seventh row
+  EXPECT_EQ(PjlFindOption(Table(), nullptr, "memorysize", kPjlUsePrinterValue), nullptr);
+  EXPECT_EQ(PjlFindItemOption(Table(), nullptr, 119, kPjlUseJob), Row("COLLATE"));
+  EXPECT_EQ(PjlFindItemOption(Table(), nullptr, 10012, kPjlUseJob), nullptr);
+  EXPECT_EQ(PjlFindItemOption(Table(), nullptr, 0, kPjlUseJob), nullptr);  // not FORCEFEED
+  EXPECT_EQ(PjlRemapItemId(61), 119u);
+  EXPECT_EQ(PjlRemapItemId(62), 0u);
+  // The first choice with the text whose condition holds, else the first.
+  ItemContext c;
+  const PjlOptionRow* out = Row("OUTBIN");
+  EXPECT_EQ(PjlFindChoiceByText(c.get(), out, "FINISHERSHIFT")->value, 32);
+  CtxSetItemValue(c.get(), 10099, 1);  // a FIN4 finisher
+  EXPECT_EQ(PjlFindChoiceByText(c.get(), out, "FINISHERSHIFT")->value, 33);
+  EXPECT_EQ(PjlFindChoiceByText(c.get(), out, "NOSUCH"), nullptr);
+}
+
+TEST(PjlValues, TableRowsAgreeWithRecordedValues) {
+  const PjlOptionRow* staple = Row("STAPLE");
+  PjlSlots slots{};
+  char text[32];
+  // 0 is OFF only while kdmFuncSelectStaple is 0 or not recorded.
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 0, text, sizeof text), 4u);
+  EXPECT_STREQ(text, "OFF");
+  slots.recorded[63 - 1] = 1;
+  slots.values[63 - 1] = 1;
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 0, text, sizeof text), 0u);
+  slots.values[63 - 1] = 0;
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 0, text, sizeof text), 4u);
+  // A staple position with the switch recorded off is written as OFF, the
+  // first choice that agrees.
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 65, text, sizeof text), 4u);
+  EXPECT_STREQ(text, "OFF");
+  slots.values[63 - 1] = 1;
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 65, text, sizeof text), 5u);
+  EXPECT_STREQ(text, "TOP2");
+  // Too little room: the size is told, nothing written.
+  text[0] = 'x';
+  EXPECT_EQ(PjlFormatRowValue(staple, &slots, 65, text, 4), 5u);
+  EXPECT_EQ(text[0], 'x');
+  EXPECT_EQ(PjlParseRowValue(staple, "TOP2"), 65);
+  EXPECT_EQ(PjlParseRowValue(staple, "NONE"), 0);
+  // A value no choice has and no default: nothing.
+  EXPECT_EQ(PjlFormatRowValue(Row("TRAY"), nullptr, 99, text, sizeof text), 0u);
+}
+
+TEST(PjlValues, ModelDrivenConversions) {
+  kvdltest::FakeModel model;
+  const MdlNodeChoice mem2{nullptr, 256, "256MB"};
+  const MdlNodeChoice mem1{&mem2, 192, "192MB"};
+  const MdlNodeRange ratio{1, 10, 0, 1000};
+  const MdlNodeRange zeroRatio{0, 0, 0, 1000};
+  MdlNodeView list{}, number{}, boolean{}, zero{};
+  list.choices = &mem1;
+  number.range = &ratio;
+  boolean.trueText = "ON";
+  boolean.falseText = "OFF";
+  zero.range = &zeroRatio;
+  EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "256MB"), 256u);
+  EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "1GB"), 0u);
+  EXPECT_EQ(PjlParseNodeValue(&boolean, PjlKind::Boolean, "ON"), 1u);
+  EXPECT_EQ(PjlParseNodeValue(&boolean, PjlKind::Boolean, "on"), 0u);
+  struct NumberCase {
+    const MdlNodeView* view;
+    const char* text;
+    std::uint64_t value;
+  };
+  const NumberCase numbers[] = {
+      {&number, "3", 30},           {&number, "0", 0},
+      {&number, "99999999999", 0xFFFFFFFFu},  // saturates, never wraps
+      {&zero, "5", 1},              // zero ratio terms count as 1, 0 never comes of a non-zero value
+      {&list, "7", 7},              // no range record
+  };
+  for (const NumberCase& k : numbers) EXPECT_EQ(PjlParseNodeValue(k.view, PjlKind::Number, k.text), k.value) << k.text;
+  EXPECT_EQ(PjlReadDecimal("-99999999999"), -2147483648LL);
+  char text[32];
+  ItemContext c;
+  EXPECT_EQ(PjlFormatNodeValue(c.get(), &list, PjlKind::List, 10012, 192, text, sizeof text), 6u);
+  EXPECT_STREQ(text, "192MB");
+  EXPECT_EQ(PjlFormatNodeValue(c.get(), &boolean, PjlKind::Boolean, 0, 0, text, sizeof text), 4u);
+  EXPECT_STREQ(text, "OFF");
+  EXPECT_EQ(PjlFormatNodeValue(c.get(), &number, PjlKind::Number, 12, 30, text, sizeof text), 2u);
+  EXPECT_STREQ(text, "3");
+  EXPECT_EQ(PjlFormatNodeValue(c.get(), &number, PjlKind::Number, 12, 5, text, sizeof text), 2u);
+  EXPECT_STREQ(text, "1");  // a non-zero value never writes 0
+  // A text item is written between quotes; a quote or control inside it is
+  // refused, an empty text writes nothing.
+  SettingsItem* code = c.item(203);
+  ASSERT_NE(code, nullptr);
+  struct TextCase {
+    const char16_t* stored;
+    const char* want;
+  };
+  const TextCase texts[] = {{u"ab12", "\"ab12\""}, {u"", nullptr}, {u"a\"b", nullptr}, {u"a\rb", nullptr}};
+  for (const TextCase& k : texts) {
+    CtxSetItemText(c.get(), code, k.stored);
+    std::size_t n = PjlFormatNodeValue(c.get(), &list, PjlKind::Text, 203, 0, text, sizeof text);
+    if (k.want == nullptr) {
+      EXPECT_EQ(n, 0u);
+    } else {
+      EXPECT_EQ(n, std::strlen(k.want) + 1);
+      EXPECT_STREQ(text, k.want);
+    }
+  }
+  // The node lookup goes through the model seams.
+  model.nodes[10012] = list;
+  const void* node = nullptr;
+  MdlNodeView view{};
+  EXPECT_TRUE(PjlFindItemNode(c.get(), 10012, 0, &node, &view));
+  EXPECT_EQ(view.choices, &mem1);
+  EXPECT_FALSE(PjlFindItemNode(c.get(), 12, 0, &node, &view));
+}
+
+TEST(PjlAllowed, ValuesByConfigurationAndLocks) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> set;
+    std::uint16_t item;
+    std::vector<std::int32_t> want;
+  };
+  const Case cases[] = {
+      {"punch, NA finisher", {{kFin4Na, 1}}, 120, {1, 2, 3, 17, 18, 19, 0}},
+      {"punch, no finisher", {}, 120, {0}},
+      {"tray locked to 3", {{kTrayLockBit, 1}, {kTrayLocked, 3}}, 13, {3}},
+      {"tray locked to unknown value", {{kTrayLockBit, 1}, {kTrayLocked, 99}}, 13, {7, 1, 3}},
+      {"tray lock bit clear", {{kTrayLocked, 3}}, 13, {7, 1, 3}},
+      {"N-up kind locked to 2", {{kNupLockBit, 1}, {1204, 2}}, 92, {33, 37, 34, 38}},
+      {"N-up every kind", {{kNupLockBit, 1}, {kNupAllLockBit, 1}, {1204, 2}},
+       92, {1, 2, 3, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 98, 102}},
+      {"sort, no storage, no finisher", {}, 119, {0}},
+      {"sort, storage", {{kHdd, 1}}, 119, {1, 0}},
+      {"sort, memory and finisher", {{kMemory, 256}, {kFin2000NoPunch, 1}}, 119, {1, 4, 0}},
+      {"sort, finisher without storage", {{kFin2000Na, 1}}, 119, {0}},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    for (const auto& [item, value] : k.set) CtxSetItemValue(c.get(), item, value);
+    EXPECT_EQ(Allowed(c.get(), k.item), k.want) << k.what;
+  }
+  ItemContext c;
+  CtxSetItemValue(c.get(), kFin4Na, 1);
+  EXPECT_EQ(Allowed(c.get(), 120, 1), (std::vector<std::int32_t>{1, 2, 3, 17, 18, 19}));  // the default left out
+  // Sizing call, too small an array, no row.
+  std::int32_t count = -1, values[2] = {};
+  EXPECT_EQ(PjlListAllowedValues(c.get(), 120, 0, nullptr, &count), 1);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(PjlListAllowedValues(c.get(), 120, 2, values, &count), 1);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(PjlListAllowedValues(c.get(), 10012, 2, values, &count), 0);  // printer value only
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(PjlListAllowedValues(c.get(), 61, 2, values, &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(PjlAllowed, Names) {
+  ItemContext c;
+  std::size_t needed = 0;
+  EXPECT_EQ(PjlListAllowedNames(c.get(), 58, 0, nullptr, &needed), 1);
+  EXPECT_EQ(needed, 5u);  // "OFF\0" and the closing NUL
+  char buffer[64];
+  EXPECT_EQ(PjlListAllowedNames(c.get(), 58, sizeof buffer, buffer, &needed), 0);
+  EXPECT_EQ(std::string(buffer, needed), std::string("OFF\0\0", 5));
+  CtxSetItemValue(c.get(), 10014, 1);  // duplex unit
+  EXPECT_EQ(PjlListAllowedNames(c.get(), 58, sizeof buffer, buffer, &needed), 0);
+  EXPECT_EQ(std::string(buffer, needed), std::string("ON\0OFF\0\0", 8));
+  EXPECT_EQ(PjlListAllowedNames(c.get(), 58, 7, buffer, &needed), 1);
+  EXPECT_EQ(PjlListAllowedNames(c.get(), 12, sizeof buffer, buffer, &needed), 0);  // no choices
+  EXPECT_EQ(needed, 0u);
+}
+
+// The settings core asks the real layer whether sorting is available.
+TEST(PjlAllowed, SortAvailability) {
+  SettingsSeams saved = CtxSeams();
+  PjlInstallSeams();
+  struct Case {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> set;
+    int want;
+  };
+  const Case cases[] = {
+      {{}, 0}, {{{kHdd, 1}}, 1}, {{{kMemory, 192}}, 1}, {{{kMemory, 128}}, 0}, {{{kFin2000Na, 1}}, 0},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    for (const auto& [item, value] : k.set) CtxSetItemValue(c.get(), item, value);
+    EXPECT_EQ(CtxIsSortAvailable(c.get()), k.want) << k.set.size();
+  }
+  CtxSeams() = saved;
+}
+
+}  // namespace

@@ -91,3 +91,17 @@ int PjlListAllowedNames(SettingsContext* ctx, std::uint16_t item, std::size_t si
 
 // Installs the PJL layer's seams of the settings library.
 void PjlInstallSeams();
+
+// ---- Writing a model-driven option ----
+// Appends the node's command text before the value, the value text and the
+// command text after it. -1 (nothing written) when the value is refused by
+// the same byte rules as the line writer (a quoted value may hold blanks) or
+// the text cannot grow.
+int PjlWriteNodeLine(PjlText* text, const MdlNodeView* view, const char* value);
+
+// ---- The recompute step after settings were applied ----
+// The fallback resolution when the page does not fit, DM_PRINTQUALITY, every
+// item's rule, then the source and destination paper geometry. 0.
+int PjlRecomputeSettings(SettingsContext* ctx);
+// The consequences of one item's current value, when the item has a node.
+void PjlApplyItemRule(SettingsContext* ctx, std::uint32_t item);

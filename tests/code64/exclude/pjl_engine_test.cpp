@@ -1,0 +1,257 @@
+// The PJL command engine: command bases and updates applied to a settings
+// context, the text written back, the change text, the punch and booklet
+// mappings, force feed and the trials.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code64/exclude/pjl_engine.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/item_context.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::ItemContext;
+
+const char kBaseItems[] =
+    "@PJL SET APLPAGESIZE = A4 \r\n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = SAME \r\n"
+    "@PJL SET TRAY = ALL \r\n";
+
+// Seams of the rules for one test: a rule step that runs at every recompute.
+class Rules {
+ public:
+  using Step = void (*)(SettingsContext* ctx);
+  explicit Rules(Step step = nullptr, int feed = 0) {
+    saved_ = CtxSeams();
+    Current() = this;
+    step_ = step;
+    feed_ = feed;
+    CtxSeams().ruleApplyAll = [](BYTE*, SettingsContext* ctx) {
+      if (Current()->step_ != nullptr) Current()->step_(ctx);
+    };
+    CtxSeams().judgeFinishFeed = [](SettingsContext*, int kind) { return kind == Current()->feed_ ? 1 : 0; };
+  }
+  ~Rules() { CtxSeams() = saved_; }
+  Rules(const Rules&) = delete;
+  Rules& operator=(const Rules&) = delete;
+  static Rules*& Current() {
+    static Rules* current = nullptr;
+    return current;
+  }
+
+ private:
+  SettingsSeams saved_;
+  Step step_ = nullptr;
+  int feed_ = 0;
+};
+
+// A handle on an item context, with the command flow of the settings API:
+// a base applies every line whose key names a job option, requires the base
+// items and is rebuilt at once; an update applies one applicable line.
+class Engine {
+ public:
+  explicit Engine(const PjlOptionTable* options = nullptr) : h_(std::make_unique<ExcHandle>()) {
+    PjlInitHandle(h_.get(), ctx_.get(), nullptr);
+    if (options != nullptr) h_->options = options;
+  }
+  ~Engine() { PjlFreeHandleTexts(h_.get()); }
+
+  int Base(const std::string& text) {
+    PjlFreeHandleTexts(h_.get());
+    h_->slots = PjlSlots{};
+    std::size_t offset = 0;
+    char key[kPjlFieldSize], value[kPjlFieldSize];
+    for (int n; (n = PjlParseSetLine(text.c_str() + offset, key, value)) > 0; offset += static_cast<std::size_t>(n)) {
+      const PjlOptionRow* row = PjlFindOption(h_->options, ctx_.get(), key, kPjlUseJob);
+      if (row != nullptr) PjlApplySetLine(h_.get(), row, key, value, PjlApplyMode::Base);
+    }
+    if (PjlHasBaseItems(h_.get()) != 0) return -2;
+    h_->baseText = static_cast<char*>(MemAllocZero(text.size() + 1));
+    std::memcpy(h_->baseText, text.c_str(), text.size());
+    h_->baseLength = static_cast<std::int32_t>(text.size() + 1);
+    return PjlBuildChangeText(h_.get(), nullptr, 0);
+  }
+  int Update(const std::string& line) {
+    char key[kPjlFieldSize], value[kPjlFieldSize];
+    if (PjlParseSetLine(line.c_str(), key, value) <= 0) return -1;
+    const PjlOptionRow* row = PjlFindOption(h_->options, ctx_.get(), key, kPjlUseJob);
+    if (row == nullptr || PjlIsOptionApplicable(h_.get(), row) == 0) return -1;
+    int r = PjlApplySetLine(h_.get(), row, key, value, PjlApplyMode::Update);
+    return PjlBuildChangeText(h_.get(), line.c_str(), r);
+  }
+  std::string BaseText() const { return h_->baseText != nullptr ? h_->baseText : ""; }
+  std::string Change() const { return h_->changeText != nullptr ? h_->changeText : ""; }
+  std::string Current() const {
+    PjlText t{};
+    PjlTextInit(&t);
+    PjlWriteCurrentSettings(&t, h_.get());
+    std::string s(t.data, static_cast<std::size_t>(t.length));
+    PjlTextFree(&t);
+    return s;
+  }
+  std::uint64_t Item(std::uint16_t id) { return CtxGetItemValue(ctx_.get(), id); }
+  void Set(std::uint16_t id, std::uint64_t v) { CtxSetItemValue(ctx_.get(), id, v); }
+  ExcHandle* h() { return h_.get(); }
+  SettingsContext* ctx() { return ctx_.get(); }
+
+ private:
+  ItemContext ctx_;
+  std::unique_ptr<ExcHandle> h_;
+};
+
+std::string Line(const char* key, const char* value) { return std::string("@PJL SET ") + key + " = " + value + " \r\n"; }
+
+TEST(PjlEngine, BaseIsRebuiltToTheSettings) {
+  Rules rules;
+  Engine e;
+  ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("MEMORYSIZE", "256MB") + Line("COPIES", "2")), 0);
+  // MEMORYSIZE names no job option; COPIES needs its model node, which this
+  // model lacks, so neither is among the current settings.
+  EXPECT_EQ(e.BaseText(), kBaseItems);
+  EXPECT_EQ(e.Item(8), 9u);
+  EXPECT_EQ(e.Item(46), 1024u);
+  EXPECT_EQ(e.Change(), "");
+  EXPECT_EQ(e.Base(Line("APLPAGESIZE", "A4")), -2);  // the base items are missing
+}
+
+TEST(PjlEngine, UpdatesAndTheirConsequences) {
+  // The rules send manual feed back to tray 1 and pick portrait for A3.
+  Rules rules([](SettingsContext* ctx) {
+    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 13, 1);
+    if (CtxGetItemValue(ctx, 8) == 8) CtxSetItemValue(ctx, 7, 1);
+  });
+  Engine e;
+  ASSERT_EQ(e.Base(std::string(kBaseItems)), 0);
+  // The value already recorded: nothing changes, no change text.
+  EXPECT_EQ(e.Update(Line("TRAY", "ALL")), 0);
+  EXPECT_EQ(e.Change(), "");
+  // A value the rules reject: the actual value is reported.
+  EXPECT_EQ(e.Update(Line("TRAY", "MANUAL")), 1);
+  EXPECT_EQ(e.Change(), Line("TRAY", "TRAY1"));
+  EXPECT_EQ(e.BaseText().find(Line("TRAY", "TRAY1")) != std::string::npos, true);
+  // A change the rules carry over to another option.
+  EXPECT_EQ(e.Update(Line("APLPAGELAYOUT", "LANDSCAPE")), 0);
+  EXPECT_EQ(e.Update(Line("APLPAGESIZE", "A3")), 1);
+  EXPECT_EQ(e.Change(), Line("APLPAGELAYOUT", "PORTRAIT"));
+  // A line for an option the base did not set is not applicable.
+  EXPECT_EQ(e.Update(Line("DUPLEX", "ON")), -1);
+}
+
+TEST(PjlEngine, ForceFeedIsRefusedAndReported) {
+  Rules rules(nullptr, 1);  // finishing needs short-edge feed
+  Engine e;
+  ASSERT_GE(e.Base(std::string(kBaseItems) + Line("STAPLE", "OFF") + Line("FORCEFEED", "SEF")), 0);
+  const std::string base = e.BaseText();
+  EXPECT_NE(base.find(Line("FORCEFEED", "SEF")), std::string::npos);
+  EXPECT_EQ(e.Update(Line("FORCEFEED", "LEF")), 1);
+  const std::string change = e.Change();
+  const std::string last = Line("FORCEFEED", "SEF");
+  ASSERT_GE(change.size(), last.size());
+  EXPECT_EQ(change.substr(change.size() - last.size()), last);
+  EXPECT_EQ(e.BaseText(), base);
+}
+
+TEST(PjlEngine, PunchFollowsTheHoleKind) {
+  Rules rules;
+  Engine e;
+  e.Set(10098, 1);  // a finisher with US punching
+  ASSERT_GE(e.Base(std::string(kBaseItems) + Line("PUNCH", "OFF") + Line("PUNCHHOLE", "US3")), 0);
+  EXPECT_EQ(e.h()->slots.values[kPjlItemPunchHole - 1], 3);
+  EXPECT_GE(e.Update(Line("PUNCH", "RIGHT")), 0);
+  EXPECT_EQ(e.Item(120), 18u);  // base 17 + right
+  EXPECT_EQ(e.Item(62), 1u);
+  EXPECT_NE(e.Current().find(Line("PUNCH", "RIGHT")), std::string::npos);
+  EXPECT_NE(e.Current().find(Line("PUNCHHOLE", "US3")), std::string::npos);
+}
+
+TEST(PjlEngine, BindingFollowsTheBookletKind) {
+  Rules rules;
+  Engine e;
+  e.Set(58, 1);
+  ASSERT_GE(e.Base(std::string(kBaseItems) + Line("BINDING", "TOP") + Line("BOOKLET", "BOOKLETF")), 0);
+  EXPECT_EQ(e.Item(94), 20u);
+  EXPECT_GE(e.Update(Line("BINDING", "LEFT")), 0);
+  EXPECT_EQ(e.Item(94), 22u);  // base 20 + left
+}
+
+TEST(PjlEngine, SortIsWrittenOnceAsCollate) {
+  Engine e;
+  PjlRecordValue(e.h(), 119, 1);
+  PjlRecordValue(e.h(), 92, 0);
+  PjlRecordValue(e.h(), 61, 1);
+  const std::string want = Line("COLLATE", "SORT") + Line("NUP", "OFF") + std::string(1, '\0');
+  const std::string got = e.Current();
+  EXPECT_EQ(got, want) << kvdltest::HexDump(got.data(), got.size());
+  EXPECT_EQ(PjlRecordValue(e.h(), 725, 1), -1);
+  EXPECT_EQ(PjlIsValueNew(e.h(), 0, 1), 0);
+  EXPECT_EQ(PjlIsValueNew(e.h(), 61, 1), 0);
+  EXPECT_EQ(PjlIsValueNew(e.h(), 61, 2), 1);
+}
+
+// Rows with dependencies, extra lines and a printer-option condition, which
+// no shipped row has.
+TEST(PjlEngine, InjectedRows) {
+  const PjlExtraLine extra[] = {{"EXTRA", "1"}};
+  const PjlChoiceRow choices[] = {{0, 1, "ON", nullptr, nullptr, nullptr, extra, 1},
+                                  {kPjlChoiceDefault, 0, "OFF", nullptr, nullptr, nullptr, nullptr, 0}};
+  const PjlChoiceTable list = {2, choices};
+  const PjlNode dependency{nullptr, PjlConnector::Or, 56, 1};
+  const PjlNode support{nullptr, PjlConnector::Or, 10014, 1};  // read as 244
+  std::vector<PjlOptionRow> rows(TblGetPjlKeywords(nullptr)->rows, TblGetPjlKeywords(nullptr)->rows + 48);
+  rows.push_back({55, 0, kPjlRowChoices, kPjlUseJob | kPjlUsePrinterOption, PjlKind::List, "TESTOPT", &dependency,
+                  &list, nullptr, &support});
+  const PjlOptionTable table = {rows.size(), rows.data()};
+  Rules rules;
+  Engine e(&table);
+  ASSERT_GE(e.Base(std::string(kBaseItems) + Line("TESTOPT", "ON")), 0);
+  EXPECT_EQ(e.Item(56), 1u);
+  EXPECT_EQ(e.Item(55), 1u);
+  EXPECT_NE(e.Current().find(Line("TESTOPT", "ON") + Line("EXTRA", "1")), std::string::npos);
+  EXPECT_EQ(PjlFindOption(&table, e.ctx(), "TESTOPT", kPjlUsePrinterOption), nullptr);
+  e.Set(244, 1);
+  EXPECT_EQ(PjlFindOption(&table, e.ctx(), "TESTOPT", kPjlUsePrinterOption), &rows.back());
+}
+
+TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    Rules::Step step;
+    int want;
+  };
+  const Case cases[] = {
+      {"no consequence", nullptr, 1},
+      {"the rules change the paper", [](SettingsContext* ctx) {
+         if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 8, 1);
+       }, 0},
+  };
+  for (const Case& k : cases) {
+    Rules rules(k.step);
+    Engine e;
+    e.Set(10021, 1);  // a manual feeder
+    ASSERT_GE(e.Base(std::string(kBaseItems)), 0);
+    const std::vector<BYTE> devmode(e.ctx()->block, e.ctx()->block + DmGetTotalSize());
+    const PjlSlots slots = e.h()->slots;
+    const PjlOptionRow* tray = PjlFindOption(e.h()->options, e.ctx(), "TRAY", kPjlUseJob);
+    const PjlChoiceRow* manual = PjlFindChoiceByText(e.ctx(), tray, "MANUAL");
+    EXPECT_EQ(PjlTestValueByTrial(e.h(), tray, manual, 0, nullptr), k.want) << k.what;
+    EXPECT_EQ(std::memcmp(devmode.data(), e.ctx()->block, devmode.size()), 0) << k.what;
+    EXPECT_EQ(std::memcmp(&slots, &e.h()->slots, sizeof slots), 0) << k.what;
+  }
+  Rules rules;
+  Engine e;
+  ASSERT_GE(e.Base(std::string(kBaseItems)), 0);
+  const PjlOptionRow* tray = PjlFindOption(e.h()->options, e.ctx(), "TRAY", kPjlUseJob);
+  // Not offered without the manual feeder.
+  EXPECT_EQ(PjlTestValueByTrial(e.h(), tray, PjlFindChoiceByText(e.ctx(), tray, "MANUAL"), 0, nullptr), 0);
+  const PjlOptionRow* paper = PjlFindOption(e.h()->options, e.ctx(), "PAPER", kPjlUseJob);
+  EXPECT_EQ(PjlIsChoiceAllowed(e.ctx(), paper, &paper->choices->rows[paper->choices->count - 1]), 0);  // an alternate
+  EXPECT_EQ(PjlTestNumberByTrial(e.ctx(), tray, 3), 3);
+  EXPECT_EQ(e.Item(13), 7u);  // put back
+}
+
+}  // namespace

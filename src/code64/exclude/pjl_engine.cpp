@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemFuncSelectDuplex = 58;
-
 bool Recorded(const ExcHandle* h, std::uint32_t id, std::int32_t* value = nullptr) {
   return PjlIsRecorded(&h->slots, id, value) != 0;
 }

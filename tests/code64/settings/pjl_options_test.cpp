@@ -262,3 +262,58 @@ TEST(PjlAllowed, SortAvailability) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PjlWatermark, BlockOfTheLoadedWatermark) {
+  kvdltest::FakeModel model;
+  auto node = [](const char* before, const char* after) {
+    MdlNodeView v{};
+    v.commandBefore = before;
+    v.commandAfter = after;
+    v.trueText = "ON";
+    v.falseText = "OFF";
+    return v;
+  };
+  static const MdlNodeRange ratio{1, 1, 0, 100};
+  model.nodes[929] = node("@PJL SET WMKCHAR = \"", "\" \r\n");
+  model.nodes[930] = node("@PJL SET WMKIMAGE = \"", "\" \r\n");
+  model.nodes[941] = node("@PJL SET WMKPAGE = ", " \r\n");
+  model.nodes[942] = node("@PJL SET WMKSTART = ", " \r\n");
+  model.nodes[942].range = &ratio;
+  model.nodes[943] = node("@PJL SET WMKEND = ", " \r\n");
+  model.nodes[943].range = &ratio;
+  model.nodes[935] = node("@PJL SET WMKOPAQUE = ", " \r\n");
+  struct Case {
+    const char* what;
+    std::uint32_t kind;
+    const char16_t* text;
+    std::uint32_t page;
+    std::string want;
+  };
+  const std::string order = "@PJL SET WMKORDER = PAPER \r\n";
+  const Case cases[] = {
+      {"text, no page range", 0, u"DRAFT", 0,
+       "@PJL SET WMKCHAR = \"DRAFT\" \r\n@PJL SET WMKPAGE = OFF \r\n" + order + "@PJL SET WMKOPAQUE = OFF \r\n"},
+      {"text, page range", 0, u"DRAFT", 1,
+       "@PJL SET WMKCHAR = \"DRAFT\" \r\n@PJL SET WMKPAGE = ON \r\n@PJL SET WMKSTART = 2 \r\n@PJL SET WMKEND = 5 \r\n" +
+           order + "@PJL SET WMKOPAQUE = OFF \r\n"},
+      {"text holding a line end", 0, u"A\r\n@PJL", 0,
+       "@PJL SET WMKPAGE = OFF \r\n" + order + "@PJL SET WMKOPAQUE = OFF \r\n"},
+      {"image without a file", 1, u"DRAFT", 0, "@PJL SET WMKPAGE = OFF \r\n" + order + "@PJL SET WMKOPAQUE = OFF \r\n"},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    CtxSetItemText(c.get(), c.item(929), k.text);
+    CtxSetItemValue(c.get(), 941, k.page);
+    CtxSetItemValue(c.get(), 942, 2);
+    CtxSetItemValue(c.get(), 943, 5);
+    PjlText out{};
+    ASSERT_EQ(PjlTextInit(&out), 0);
+    PjlWriteWatermarkBlock(c.get(), k.kind, &out);
+    EXPECT_EQ(std::string(out.data, static_cast<std::size_t>(out.length)), k.want + std::string(1, '\0')) << k.what;
+    PjlTextFree(&out);
+  }
+}
+
+}  // namespace

@@ -105,3 +105,9 @@ int PjlWriteNodeLine(PjlText* text, const MdlNodeView* view, const char* value);
 int PjlRecomputeSettings(SettingsContext* ctx);
 // The consequences of one item's current value, when the item has a node.
 void PjlApplyItemRule(SettingsContext* ctx, std::uint32_t item);
+
+// ---- The watermark block ----
+// The loaded watermark's settings of kind 0 (text) or 1 (image) as PJL
+// lines written through the items' model nodes, then one NUL counted as
+// content when anything was written. The number of rows written.
+int PjlWriteWatermarkBlock(SettingsContext* ctx, std::uint32_t kind, PjlText* out);

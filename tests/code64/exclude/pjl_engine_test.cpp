@@ -255,3 +255,32 @@ TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Out of memory at any allocation of an update: -1 and the base as it was,
+// or the update done.
+TEST(PjlEngine, OutOfMemoryKeepsTheBase) {
+  Rules rules([](SettingsContext* ctx) {
+    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 13, 1);
+  });
+  bool sawFailure = false;
+  for (int n = 0; n < 6; ++n) {
+    Engine e;
+    ASSERT_EQ(e.Base(std::string(kBaseItems)), 0);
+    const std::string base = e.BaseText();
+    MemFailAllocationsAfter(n);
+    int r = e.Update(Line("TRAY", "MANUAL"));
+    MemFailAllocationsAfter(-1);
+    if (r == -1) {
+      sawFailure = true;
+      EXPECT_EQ(e.BaseText(), base) << n;
+    } else {
+      EXPECT_EQ(r, 1) << n;
+      EXPECT_EQ(e.Change(), Line("TRAY", "TRAY1")) << n;
+    }
+  }
+  EXPECT_TRUE(sawFailure);
+}
+
+}  // namespace

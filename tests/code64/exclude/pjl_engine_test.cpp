@@ -12,6 +12,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/item_context.h"
+#include "code64/settings/pjl_fake_model.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -117,6 +118,25 @@ TEST(PjlEngine, BaseIsRebuiltToTheSettings) {
   EXPECT_EQ(e.Item(46), 1024u);
   EXPECT_EQ(e.Change(), "");
   EXPECT_EQ(e.Base(Line("APLPAGESIZE", "A4")), -2);  // the base items are missing
+}
+
+// Model-driven options are read and written through the item's model node.
+TEST(PjlEngine, ModelDrivenOptions) {
+  kvdltest::FakeModel model;
+  static const MdlNodeRange copies{1, 1, 1, 999};
+  MdlNodeView node{};
+  node.commandBefore = "@PJL SET COPIES = ";
+  node.commandAfter = " \r\n";
+  node.range = &copies;
+  model.nodes[12] = node;
+  Rules rules;
+  Engine e;
+  ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("COPIES", "3")), 0);
+  EXPECT_EQ(e.Item(12), 3u);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("COPIES", "3"));
+  EXPECT_EQ(e.Update(Line("COPIES", "5")), 0);
+  EXPECT_EQ(e.Item(12), 5u);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("COPIES", "5"));
 }
 
 TEST(PjlEngine, UpdatesAndTheirConsequences) {

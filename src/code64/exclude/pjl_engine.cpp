@@ -9,6 +9,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -290,6 +291,7 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
       // The text between its quotes.
       char text[kPjlFieldSize];
       std::size_t n = std::strlen(value);
+      if (n >= kPjlFieldSize) return 0;
       if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
         std::memcpy(text, value + 1, n - 2);
         text[n - 2] = '\0';
@@ -298,10 +300,12 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
       }
       SettingsItem* item = CtxFindItem(h->context, static_cast<std::uint16_t>(row->item));
       if (item == nullptr) return 0;
-      std::vector<WCHAR> wide(std::strlen(text) + 1);
-      for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
       if (IsWideTextKind(ItemTypeKind(item->type))) {
-        CtxSetItemText(h->context, item, wide.data());
+        // The text is in the ANSI code page, as the writer produces it.
+        WCHAR wide[kPjlFieldSize] = {};
+        int chars = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, static_cast<int>(kPjlFieldSize));
+        if (chars <= 0) return 0;
+        CtxSetItemText(h->context, item, wide);
       } else {
         CtxSetItemValue(h->context, static_cast<std::uint16_t>(row->item), reinterpret_cast<std::uintptr_t>(text));
       }

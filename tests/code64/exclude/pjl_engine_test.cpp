@@ -139,6 +139,34 @@ TEST(PjlEngine, ModelDrivenOptions) {
   EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("COPIES", "5"));
 }
 
+// A text option keeps its text between quotes; a text that cannot stand in
+// a PJL line is stored but never written.
+TEST(PjlEngine, ModelDrivenText) {
+  kvdltest::FakeModel model;
+  MdlNodeView node{};
+  node.commandBefore = "@PJL SET CODE = ";
+  node.commandAfter = " \r\n";
+  model.nodes[203] = node;
+  std::vector<PjlOptionRow> rows(TblGetPjlKeywords(nullptr)->rows, TblGetPjlKeywords(nullptr)->rows + 48);
+  rows.push_back({203, 0, kPjlRowModelDriven, kPjlUseJob, PjlKind::Text, "CODE", nullptr, nullptr, nullptr, nullptr});
+  const PjlOptionTable table = {rows.size(), rows.data()};
+  Rules rules;
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"\"ab12\"", Line("CODE", "\"ab12\"")},
+      {"\"a\x1b" "E\"", ""},
+      {"\"a\"b\"", ""},
+  };
+  for (const Case& k : cases) {
+    Engine e(&table);
+    ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("CODE", k.value.c_str())), 0);
+    EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + k.written) << k.value;
+  }
+}
+
 TEST(PjlEngine, UpdatesAndTheirConsequences) {
   // The rules send manual feed back to tray 1 and pick portrait for A3.
   Rules rules([](SettingsContext* ctx) {

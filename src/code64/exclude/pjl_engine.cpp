@@ -368,7 +368,8 @@ int PjlHasBaseItems(const ExcHandle* h) {
 int PjlWriteCurrentSettings(PjlText* out, const ExcHandle* h) {
   if (out == nullptr || h == nullptr || h->slotCount <= 0) return -1;
   std::vector<bool> written(h->options->count, false);
-  for (std::uint32_t id = 1; id <= static_cast<std::uint32_t>(h->slotCount); ++id) {
+  const auto last = static_cast<std::uint32_t>(std::min(h->slotCount, kPjlSlotCount));
+  for (std::uint32_t id = 1; id <= last; ++id) {
     if (!Recorded(h, id)) continue;
     std::uint32_t slot = id;
     const PjlOptionRow* row = PjlFindItemOption(h->options, h->context, id, kPjlUseJob);

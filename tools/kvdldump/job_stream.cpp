@@ -30,9 +30,17 @@ class Decoder {
  private:
   enum class State { kStart, kJobHeader, kPageOpen, kInPage, kBetweenPages };
 
+  // Problems found while a record's header is read are held until the
+  // record itself has gone to the sink, so they follow it in a listing.
   void Report(std::uint64_t offset, std::string text) {
     ++summary_.issues;
-    sink_.OnIssue(Issue{offset, std::move(text)});
+    if (hold_) held_.push_back(Issue{offset, std::move(text)});
+    else sink_.OnIssue(Issue{offset, std::move(text)});
+  }
+  void Release() {
+    hold_ = false;
+    for (const Issue& issue : held_) sink_.OnIssue(issue);
+    held_.clear();
   }
   bool PassThrough(std::uint8_t tag, bool plausible);
   void JobStartRecord(OuterRecord& rec);
@@ -67,6 +75,8 @@ class Decoder {
   std::uint64_t carryOffset_ = 0;
   bool pageBroken_ = false;
   std::vector<std::string> problems_;
+  bool hold_ = false;
+  std::vector<Issue> held_;
 };
 
 // Pass-through data (written unframed by the application) may follow the
@@ -250,6 +260,7 @@ DecodeSummary Decoder::Run() {
     const bool zeros = data_[pos_ + 1] == 0 && data_[pos_ + 2] == 0 && data_[pos_ + 3] == 0;
     const bool fits = rec.length <= size_ - pos_ - 8;
     if (PassThrough(rec.tag, TagName(rec.tag) && zeros && fits)) continue;
+    hold_ = true;
     if (!TagName(rec.tag)) Report(pos_, "unknown record tag " + HexByte(rec.tag));
     if (!zeros) Report(pos_, "header bytes 1-3 not zero");
     if (!fits) Report(pos_, "record of " + std::to_string(rec.length) + " bytes runs past the end of the stream");
@@ -309,6 +320,7 @@ DecodeSummary Decoder::Run() {
     rec.page = state_ == State::kPageOpen || state_ == State::kInPage ? page_ : 0;
     if (rec.role == RecordRole::kPageEndText && (state_ == State::kPageOpen || state_ == State::kInPage)) rec.page = page_;
     sink_.OnRecord(rec);
+    Release();
     if (IsText(rec.role)) Text(rec);
     if (rec.role == RecordRole::kPageBlock && state_ == State::kInPage) FeedBlock(rec);
     if (rec.role == RecordRole::kPageEndText && (state_ == State::kPageOpen || state_ == State::kInPage)) EndPage(pos_);

@@ -17,32 +17,6 @@ class NullBuffer : public std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-class Both : public kvdldump::Sink {
- public:
-  Both(kvdldump::Sink& a, kvdldump::Sink& b, kvdldump::Sink& c) : s_{&a, &b, &c} {}
-  void OnRecord(const kvdldump::OuterRecord& r) override {
-    for (auto* s : s_) s->OnRecord(r);
-  }
-  void OnTextLine(const kvdldump::OuterRecord& r, const kvdldump::PjlLine& l) override {
-    for (auto* s : s_) s->OnTextLine(r, l);
-  }
-  void OnPassThrough(std::uint64_t o, std::size_t n) override {
-    for (auto* s : s_) s->OnPassThrough(o, n);
-  }
-  void OnPageRecord(const kvdldump::OuterRecord& b, const kvdldump::PageRecord& r) override {
-    for (auto* s : s_) s->OnPageRecord(b, r);
-  }
-  void OnPageDone(int job, int page) override {
-    for (auto* s : s_) s->OnPageDone(job, page);
-  }
-  void OnIssue(const kvdldump::Issue& i) override {
-    for (auto* s : s_) s->OnIssue(i);
-  }
-
- private:
-  kvdldump::Sink* s_[3];
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kvdldump::RasterSink raster(options, [](int, const kvdlhost::RgbImage& image) {
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) __builtin_trap();
   });
-  Both all(listing, json, raster);
+  kvdldump::SinkList all;
+  all.Add(&listing), all.Add(&json), all.Add(&raster);
   kvdldump::DecodeOptions decode;
   decode.passThroughLength = size > 0 && (data[0] & 1) ? size / 3 : 0;
   const kvdldump::DecodeSummary summary = kvdldump::DecodeJobStream(data, size, decode, all);

@@ -377,6 +377,25 @@ bool ReadDevmode(const std::uint8_t* p, std::size_t n, DevmodeInfo* out) {
   return true;
 }
 
+void SinkList::OnRecord(const OuterRecord& r) {
+  for (Sink* s : sinks_) s->OnRecord(r);
+}
+void SinkList::OnTextLine(const OuterRecord& r, const PjlLine& line) {
+  for (Sink* s : sinks_) s->OnTextLine(r, line);
+}
+void SinkList::OnPassThrough(std::uint64_t offset, std::size_t size) {
+  for (Sink* s : sinks_) s->OnPassThrough(offset, size);
+}
+void SinkList::OnPageRecord(const OuterRecord& block, const PageRecord& r) {
+  for (Sink* s : sinks_) s->OnPageRecord(block, r);
+}
+void SinkList::OnPageDone(int job, int page) {
+  for (Sink* s : sinks_) s->OnPageDone(job, page);
+}
+void SinkList::OnIssue(const Issue& issue) {
+  for (Sink* s : sinks_) s->OnIssue(issue);
+}
+
 DecodeSummary DecodeJobStream(const std::uint8_t* data, std::size_t size, const DecodeOptions& options, Sink& sink) {
   return Decoder(data, size, options, sink).Run();
 }

@@ -80,6 +80,21 @@ class Sink {
   virtual void OnIssue(const Issue&) {}
 };
 
+// Passes every event to each of its sinks, in the order they were added.
+class SinkList : public Sink {
+ public:
+  void Add(Sink* sink) { sinks_.push_back(sink); }
+  void OnRecord(const OuterRecord& r) override;
+  void OnTextLine(const OuterRecord& r, const PjlLine& line) override;
+  void OnPassThrough(std::uint64_t offset, std::size_t size) override;
+  void OnPageRecord(const OuterRecord& block, const PageRecord& r) override;
+  void OnPageDone(int job, int page) override;
+  void OnIssue(const Issue& issue) override;
+
+ private:
+  std::vector<Sink*> sinks_;
+};
+
 struct DecodeOptions {
   // Bytes of pass-through data after the first job header; 0 finds its end
   // by looking for the next page start (page-start text and empty record).

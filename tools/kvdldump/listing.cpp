@@ -30,19 +30,22 @@ std::string Escaped(std::string_view s) {
   return out;
 }
 
+std::string Join(const std::vector<std::int64_t>& values) {
+  std::string o;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) o += ',';
+    o += std::to_string(values[i]);
+  }
+  return o;
+}
+
 class ListFields : public FieldVisitor {
  public:
   explicit ListFields(std::string& out) : out_(out) {}
   void Int(const char* name, std::int64_t value) override { Name(name) += std::to_string(value); }
   void Hex(const char* name, std::uint32_t value, int digits) override { Name(name) += "0x" + kvdldump::Hex(value, digits); }
   void Text(const char* name, const std::string& value) override { Name(name) += "\"" + Escaped(value) + "\""; }
-  void Ints(const char* name, const std::vector<std::int64_t>& values) override {
-    std::string& o = Name(name);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i) o += ',';
-      o += std::to_string(values[i]);
-    }
-  }
+  void Ints(const char* name, const std::vector<std::int64_t>& values) override { Name(name) += Join(values); }
 
  private:
   std::string& Name(const char* name) {
@@ -60,15 +63,7 @@ class JsonFields : public FieldVisitor {
   void Int(const char* name, std::int64_t value) override { Name(name) += std::to_string(value); }
   void Hex(const char* name, std::uint32_t value, int) override { Name(name) += std::to_string(value); }
   void Text(const char* name, const std::string& value) override { Name(name) += JsonString(value); }
-  void Ints(const char* name, const std::vector<std::int64_t>& values) override {
-    std::string& o = Name(name);
-    o += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (i) o += ',';
-      o += std::to_string(values[i]);
-    }
-    o += ']';
-  }
+  void Ints(const char* name, const std::vector<std::int64_t>& values) override { Name(name) += "[" + Join(values) + "]"; }
 
  private:
   std::string& Name(const char* name) {

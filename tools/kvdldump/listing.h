@@ -53,7 +53,6 @@ class JsonSink : public Sink {
   bool first_ = true;
   bool recordOpen_ = false;
   const char* array_ = nullptr;
-  bool firstInArray_ = true;
   std::vector<Issue> issues_;  // the first kMaxIssues
   static constexpr std::size_t kMaxIssues = 10000;
 };

@@ -27,29 +27,12 @@ int Usage(const char* why) {
   return 2;
 }
 
-// Passes every event to each sink; prints problems to stderr when no
-// listing or JSON output carries them.
-class FanOut : public Sink {
+// Problems go to stderr when no listing or JSON output carries them.
+class Outputs : public SinkList {
  public:
-  std::vector<Sink*> sinks;
   bool problemsToStderr = false;
-  void OnRecord(const OuterRecord& r) override {
-    for (Sink* s : sinks) s->OnRecord(r);
-  }
-  void OnTextLine(const OuterRecord& r, const PjlLine& l) override {
-    for (Sink* s : sinks) s->OnTextLine(r, l);
-  }
-  void OnPassThrough(std::uint64_t o, std::size_t n) override {
-    for (Sink* s : sinks) s->OnPassThrough(o, n);
-  }
-  void OnPageRecord(const OuterRecord& b, const PageRecord& r) override {
-    for (Sink* s : sinks) s->OnPageRecord(b, r);
-  }
-  void OnPageDone(int job, int page) override {
-    for (Sink* s : sinks) s->OnPageDone(job, page);
-  }
   void OnIssue(const Issue& i) override {
-    for (Sink* s : sinks) s->OnIssue(i);
+    SinkList::OnIssue(i);
     if (problemsToStderr) std::cerr << "kvdldump: problem at offset " << i.offset << ": " << i.text << "\n";
   }
 };
@@ -101,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  FanOut fan;
+  Outputs fan;
   // Pages drawn into DIR/page-NNN.png; a file that cannot be written ends with exit code 2.
   std::string pngError;
   RasterSink raster({}, [&](int page, const kvdlhost::RgbImage& image) {
@@ -122,12 +105,12 @@ int main(int argc, char** argv) {
       std::cerr << "kvdldump: cannot make the folder " << pngDir << ": " << ec.message() << "\n";
       return 2;
     }
-    fan.sinks.push_back(&raster);
+    fan.Add(&raster);
   }
   ListingSink listSink(std::cout);
   JsonSink jsonSink(std::cout);
-  if (listing) fan.sinks.push_back(&listSink);
-  if (json) fan.sinks.push_back(&jsonSink);
+  if (listing) fan.Add(&listSink);
+  if (json) fan.Add(&jsonSink);
   fan.problemsToStderr = !listing && !json;
   const DecodeSummary summary = DecodeJobStream(data.data(), data.size(), options, fan);
   if (listing) listSink.Summary(summary);

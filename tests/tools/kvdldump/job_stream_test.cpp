@@ -142,15 +142,10 @@ const GrammarCase kGrammarCases[] = {
      "empty record with a payload"},
     {"page not ended", [] { Bytes b = kvdltest::OnePageJob({}); b.resize(b.size() - 8); return b; }, "stream ends inside page 1"},
     {"block length", [] {
-       Bytes b = Outer(0xF3, "x");
-       Append(b, Outer(0xF4, ""));
-       Append(b, Outer(0xF0, Bytes{}));
        Bytes page = kvdltest::PageStart(8, 8, 600);
        Append(page, kvdltest::PageEnd());
        page.push_back(0);
-       Append(b, Outer(0xF5, page));
-       Append(b, Outer(0xF1, ""));
-       return b;
+       return kvdltest::PageBlocksJob({page});
      },
      "not a multiple of 4"},
     {"NUL in text", [] { return WithRecordAfter(4, Outer(0xF3, std::string_view("@PJL\0x\r\n", 8))); }, "NUL byte"},
@@ -164,27 +159,17 @@ const GrammarCase kGrammarCases[] = {
     {"short devmode", [] { return WithRecordAfter(0, Outer(0xF7, Bytes(40, 0))); }, "shorter than a DEVMODE"},
     {"page start not first", [] { return kvdltest::OnePageJob(kvdltest::PageStart(8, 8, 600)); }, "after the page's first record"},
     {"record after page end", [] {
-       Bytes b = Outer(0xF3, "x");
-       Append(b, Outer(0xF4, ""));
-       Append(b, Outer(0xF0, Bytes{}));
        Bytes page = kvdltest::PageStart(8, 8, 600);
        Append(page, kvdltest::PageEnd());
        Append(page, kvdltest::Rop(0xCC));
-       Append(b, Outer(0xF5, page));
-       Append(b, Outer(0xF1, ""));
-       return b;
+       return kvdltest::PageBlocksJob({page});
      },
      "record after the page-end record"},
     {"unknown opcode", [] { return kvdltest::OnePageJob(Bytes{0x7E, 0, 0, 0}); }, "unknown page-record opcode 0x7E"},
     {"record cut at page end", [] {
-       Bytes b = Outer(0xF3, "x");
-       Append(b, Outer(0xF4, ""));
-       Append(b, Outer(0xF0, Bytes{}));
        Bytes page = kvdltest::PageStart(8, 8, 600);
        Append(page, Bytes{0x10, 0, 1, 0, 40, 0, 0, 0});
-       Append(b, Outer(0xF5, page));
-       Append(b, Outer(0xF1, ""));
-       return b;
+       return kvdltest::PageBlocksJob({page});
      },
      "cut short by the end of the page"},
 };

@@ -263,15 +263,10 @@ TEST(KvdlDumpRecords, RecordsJoinAcrossBlocks) {
   Bytes page = kvdltest::PageStart(64, 200, 600);
   Append(page, kvdltest::Image(2, false, {}, 0, 0, 4, 100, 4, 100, rows));
   Append(page, kvdltest::PageEnd());
-  Bytes b = kvdltest::Outer(0xF3, "x");
-  Append(b, kvdltest::Outer(0xF4, ""));
-  Append(b, kvdltest::Outer(0xF0, Bytes{}));
   // Cuts inside the opcode's size field, and inside the rows.
-  Append(b, kvdltest::Outer(0xF5, Bytes(page.begin(), page.begin() + 20)));
-  Append(b, kvdltest::Outer(0xF5, Bytes(page.begin() + 20, page.begin() + 200)));
-  Append(b, kvdltest::Outer(0xF5, Bytes(page.begin() + 200, page.end())));
-  Append(b, kvdltest::Outer(0xF1, ""));
-  const auto d = kvdltest::Decode(b);
+  const auto d = kvdltest::Decode(kvdltest::PageBlocksJob({Bytes(page.begin(), page.begin() + 20),
+                                                            Bytes(page.begin() + 20, page.begin() + 200),
+                                                            Bytes(page.begin() + 200, page.end())}));
   EXPECT_EQ(d.All(), "");
   EXPECT_EQ(d.summary.pageRecords, 3u);
   EXPECT_NE(d.listing.find("   20 image 456 format=0x000022 bits=8 palette=0 dest=0,0,4,100"), std::string::npos) << d.listing;

@@ -19,6 +19,12 @@ inline void Pad4(Bytes& b) {
   while (b.size() % 4) b.push_back(0);
 }
 inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+// Pads a variable-size record to 4 and stores its size at byte 4.
+inline Bytes Sized(Bytes b) {
+  Pad4(b);
+  for (int i = 0; i < 4; ++i) b[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b.size() >> (8 * i));
+  return b;
+}
 
 // An outer record: tag, three zero bytes, 32-bit length, payload.
 inline Bytes Outer(std::uint8_t tag, const Bytes& payload) {
@@ -76,10 +82,7 @@ inline Bytes Image(unsigned formatLow, bool withPalette, const Bytes& palette, s
   PutS32(b, x), PutS32(b, y), PutS32(b, w), PutS32(b, h);
   if (withPalette) Append(b, palette);
   Append(b, rowBytes);
-  Pad4(b);
-  b[4] = static_cast<std::uint8_t>(b.size()), b[5] = static_cast<std::uint8_t>(b.size() >> 8);
-  b[6] = static_cast<std::uint8_t>(b.size() >> 16);
-  return b;
+  return Sized(std::move(b));
 }
 
 // A span-list record of 16-bit spans.
@@ -89,9 +92,7 @@ inline Bytes Spans(unsigned flags, std::int32_t l, std::int32_t t, std::int32_t 
   Put32(b, 0);
   PutS32(b, l), PutS32(b, t), PutS32(b, r), PutS32(b, bottom);
   for (const auto& s : spans) Put16(b, static_cast<unsigned>(s[0])), Put16(b, static_cast<unsigned>(s[1])), Put16(b, static_cast<unsigned>(s[2]));
-  Pad4(b);
-  b[4] = static_cast<std::uint8_t>(b.size()), b[5] = static_cast<std::uint8_t>(b.size() >> 8);
-  return b;
+  return Sized(std::move(b));
 }
 
 // A glyph image (0x53 or 0x57) with its bitmap at byte 64.
@@ -109,9 +110,7 @@ inline Bytes GlyphImage(std::uint8_t op, unsigned flags, std::uint16_t code, std
   Put16(b, code);
   Put8(b, compression), Put8(b, 0);
   Append(b, data);
-  Pad4(b);
-  b[4] = static_cast<std::uint8_t>(b.size()), b[5] = static_cast<std::uint8_t>(b.size() >> 8);
-  return b;
+  return Sized(std::move(b));
 }
 
 inline Bytes GlyphDef(unsigned flags, std::uint16_t code, std::uint32_t w, std::uint32_t h, const Bytes& data,
@@ -123,9 +122,7 @@ inline Bytes GlyphDef(unsigned flags, std::uint16_t code, std::uint32_t w, std::
   Put16(b, code);
   Put8(b, compression), Put8(b, 0);
   Append(b, data);
-  Pad4(b);
-  b[4] = static_cast<std::uint8_t>(b.size()), b[5] = static_cast<std::uint8_t>(b.size() >> 8);
-  return b;
+  return Sized(std::move(b));
 }
 
 // A glyph run: entries of (dx, dy, code).
@@ -136,8 +133,16 @@ inline Bytes GlyphRun(unsigned flags, std::int32_t x, std::int32_t y, const std:
   PutS32(b, x), PutS32(b, y);
   Put32(b, static_cast<std::uint32_t>(glyphs.size()));
   for (const auto& g : glyphs) Put16(b, static_cast<unsigned>(g[0])), Put16(b, static_cast<unsigned>(g[1])), Put16(b, static_cast<unsigned>(g[2]));
-  Pad4(b);
-  b[4] = static_cast<std::uint8_t>(b.size()), b[5] = static_cast<std::uint8_t>(b.size() >> 8);
+  return Sized(std::move(b));
+}
+
+// A job of one page whose page records come in the given page blocks.
+inline Bytes PageBlocksJob(const std::vector<Bytes>& blocks, std::string_view jobStart = "x", std::string_view pageStart = "") {
+  Bytes b = Outer(0xF3, jobStart);
+  Append(b, Outer(0xF4, pageStart));
+  Append(b, Outer(0xF0, Bytes{}));
+  for (const Bytes& block : blocks) Append(b, Outer(0xF5, block));
+  Append(b, Outer(0xF1, ""));
   return b;
 }
 
@@ -147,12 +152,7 @@ inline Bytes OnePageJob(const Bytes& records, std::uint32_t width = 64, std::uin
   Bytes page = PageStart(width, length, 600);
   Append(page, records);
   Append(page, PageEnd());
-  Bytes b = Outer(0xF3, "\x1B%-12345X@PJL JOB\r\n");
-  Append(b, Outer(0xF4, "@PJL COMMENT PAGE\r\n"));
-  Append(b, Outer(0xF0, Bytes{}));
-  Append(b, Outer(0xF5, page));
-  Append(b, Outer(0xF1, ""));
-  return b;
+  return PageBlocksJob({page}, "\x1B%-12345X@PJL JOB\r\n", "@PJL COMMENT PAGE\r\n");
 }
 
 // Hex dump for failure messages.

@@ -48,7 +48,12 @@ class Decoder {
   void BeginPage(std::uint64_t offset);
   void EndPage(std::uint64_t offset);
   void FeedBlock(const OuterRecord& rec);
-  void EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes, std::uint64_t size, std::uint64_t offset);
+  void EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes, std::uint64_t size, std::uint64_t offset,
+                      const std::vector<std::uint64_t>& cuts);
+  // Notes that the carried record is cut where its carried bytes end.
+  void NoteCut() {
+    if (cuts_.empty() || cuts_.back() != carry_.size()) cuts_.push_back(carry_.size());
+  }
   // Takes bytes into the carried part of a record cut by a block boundary.
   void Carry(const std::uint8_t*& p, std::size_t& n, std::size_t upTo) {
     if (carry_.size() >= upTo) return;
@@ -73,6 +78,8 @@ class Decoder {
   PageRules rules_;
   std::vector<std::uint8_t> carry_;
   std::uint64_t carryOffset_ = 0;
+  std::vector<std::uint64_t> cuts_;  // block boundaries inside the carried record
+  const std::vector<std::uint64_t> noCuts_;
   bool pageBroken_ = false;
   std::vector<std::string> problems_;
   bool hold_ = false;
@@ -175,7 +182,8 @@ void Decoder::EndPage(std::uint64_t offset) {
   state_ = State::kBetweenPages;
 }
 
-void Decoder::EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes, std::uint64_t size, std::uint64_t offset) {
+void Decoder::EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes, std::uint64_t size, std::uint64_t offset,
+                             const std::vector<std::uint64_t>& cuts) {
   PageRecord r;
   r.offset = offset;
   r.op = bytes[0];
@@ -184,13 +192,15 @@ void Decoder::EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes
   ++summary_.pageRecords;
   problems_.clear();
   CheckPageRecord(r, &problems_);
+  if (!cuts.empty()) CheckRecordCuts(r, cuts, &problems_);
   rules_.Record(r, &problems_);
   for (std::string& p : problems_) Report(offset, std::string(OpName(r.op)) + ": " + p);
   sink_.OnPageRecord(block, r);
 }
 
-// Page records may cross block boundaries: the bytes of a record cut by one
-// are carried until the blocks that follow complete it.
+// Page records may cross block boundaries (an image's rows go into the
+// buffer apart from its header): the bytes of a record cut by one are
+// carried until the blocks that follow complete it.
 void Decoder::FeedBlock(const OuterRecord& block) {
   const std::uint8_t* p = block.payload;
   std::size_t n = block.available;
@@ -200,7 +210,7 @@ void Decoder::FeedBlock(const OuterRecord& block) {
     const std::size_t head = SizeFieldBytes(carry_[0]);
     const std::size_t before = n;
     Carry(p, n, head);
-    if (carry_.size() < head) return;
+    if (carry_.size() < head) return NoteCut();
     const std::uint64_t size = RecordSize(carry_.data());
     if (size < std::max<std::uint64_t>(head, 4)) {
       Report(carryOffset_, std::string(OpName(carry_[0])) + ": record size " + std::to_string(size) + " too small to go on");
@@ -209,11 +219,12 @@ void Decoder::FeedBlock(const OuterRecord& block) {
     }
     if (size - carry_.size() > n) {
       Carry(p, n, carry_.size() + n);
-      return;
+      return NoteCut();
     }
     Carry(p, n, static_cast<std::size_t>(size));
-    EmitPageRecord(block, carry_.data(), size, carryOffset_);
+    EmitPageRecord(block, carry_.data(), size, carryOffset_, cuts_);
     carry_.clear();
+    cuts_.clear();
     off += before - n;
   }
   while (n > 0) {
@@ -235,9 +246,10 @@ void Decoder::FeedBlock(const OuterRecord& block) {
     if (n < head || size > n) {
       carryOffset_ = off;
       carry_.assign(p, p + n);
-      return;
+      cuts_.clear();
+      return NoteCut();
     }
-    EmitPageRecord(block, p, size, off);
+    EmitPageRecord(block, p, size, off, noCuts_);
     p += size;
     n -= static_cast<std::size_t>(size);
     off += size;

@@ -439,6 +439,17 @@ void CheckPageRecord(const PageRecord& r, std::vector<std::string>* problems) {
   }
 }
 
+void CheckRecordCuts(const PageRecord& r, const std::vector<std::uint64_t>& cuts, std::vector<std::string>* problems) {
+  ImageView img;
+  if (r.op != static_cast<std::uint8_t>(Op::kImage) || !ReadImage(r, &img))
+    return problems->push_back("record cut by a page-block boundary");
+  const std::uint64_t header = (56 + (img.palette ? PaletteBytes(img.bits) : 0) + 3) & ~std::uint64_t{3};
+  for (std::uint64_t cut : cuts) {
+    if (cut < header || img.stride == 0 || (cut - header) % img.stride != 0)
+      return problems->push_back("image cut by a page-block boundary inside its header or a row");
+  }
+}
+
 void VisitFields(const PageRecord& r, FieldVisitor& v) {
   const OpRow* row = FindOp(r.op);
   if (!row || r.length < row->size || (row->sizing == Sizing::kFixed && r.length != row->size)) return;

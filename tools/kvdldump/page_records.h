@@ -56,6 +56,12 @@ std::uint64_t RecordSize(const std::uint8_t* head);
 // The record's length rule and the rules of its fields; appends problems.
 void CheckPageRecord(const PageRecord& r, std::vector<std::string>* problems);
 
+// Records are reserved whole in the page buffer, except that an image's
+// header and groups of its rows are reserved apart: a record cut by a
+// page-block boundary (cuts: offsets in the record) must be an image cut
+// after its header or between rows.
+void CheckRecordCuts(const PageRecord& r, const std::vector<std::uint64_t>& cuts, std::vector<std::string>* problems);
+
 // Receives a record's fields by name, for the listing and JSON output.
 class FieldVisitor {
  public:

@@ -13,7 +13,7 @@ using kvdltest::Decode;
 using kvdltest::Outer;
 
 // A two-page job with job name, notification and DEVMODE, a reset between
-// the pages (a second job start) and a page record cut by a block boundary.
+// the pages (a second job start) and the page's records in two blocks.
 Bytes TwoPageJob() {
   Bytes b = Outer(0xF3, "\x1B%-12345X@PJL JOB\r\n@PJL SET DATE = \"2026/12/14\" \r\n@PJL SET RESOLUTION = 600\r\n");
   Append(b, Outer(0xF3, "@PJL SET JOBNAME = \"Report\"\r\n"));
@@ -28,9 +28,8 @@ Bytes TwoPageJob() {
   Append(page, kvdltest::Colour(0x01, {0x0000FF}));
   Append(page, kvdltest::Rect(1, 10, 20, 110, 220));
   Append(page, kvdltest::PageEnd());
-  // The rectangle is cut after its first 12 bytes.
-  Append(b, Outer(0xF5, Bytes(page.begin(), page.begin() + 36)));
-  Append(b, Outer(0xF5, Bytes(page.begin() + 36, page.end())));
+  Append(b, Outer(0xF5, Bytes(page.begin(), page.begin() + 24)));
+  Append(b, Outer(0xF5, Bytes(page.begin() + 24, page.end())));
   Append(b, Outer(0xF1, "@PJL COMMENT END\r\n"));
   Append(b, Outer(0xF3, "\x1B%-12345X@PJL JOB\r\n"));
   Append(b, Outer(0xF4, ""));
@@ -60,11 +59,11 @@ TEST(KvdlDumpJob, ListsATwoPageJobWithoutProblems) {
       "000000ff F4 page-start 19 (page 1)\n"
       "         COMMENT @PJL COMMENT PAGE\n"
       "0000011a F0 page-data 0\n"
-      "00000122 F5 page-block 36\n"
+      "00000122 F5 page-block 24\n"
       "0000012a   60 page-start 16 width=4960 length=7016 xres=600 yres=600\n"
       "0000013a   30 colour 8 flags=0x01 colour1=0xFF0000\n"
-      "0000014e F5 page-block 32\n"
-      "00000142   10 rectangle 40 kind=1 rect=10,20,110,220 second=10,20,110,220\n"
+      "00000142 F5 page-block 44\n"
+      "0000014a   10 rectangle 40 kind=1 rect=10,20,110,220 second=10,20,110,220\n"
       "00000172   61 page-end 4\n"
       "00000176 F1 page-end 18\n"
       "         COMMENT @PJL COMMENT END\n"
@@ -92,7 +91,7 @@ TEST(KvdlDumpJob, JsonCarriesRecordsLinesAndPageRecords) {
                       "\"lines\":[{\"kind\":\"UEL\",\"text\":\"\\u001B%-12345X\"}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("{\"offset\":322,\"op\":16,\"name\":\"rectangle\",\"length\":40,\"kind\":1,\"rect\":[10,20,110,220]"),
+  EXPECT_NE(json.find("{\"offset\":330,\"op\":16,\"name\":\"rectangle\",\"length\":40,\"kind\":1,\"rect\":[10,20,110,220]"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"summary\":{\"jobs\":2,\"pages\":2,\"records\":14,\"pageRecords\":7,\"issues\":0}}"), std::string::npos);

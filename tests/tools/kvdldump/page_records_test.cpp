@@ -257,19 +257,29 @@ TEST(KvdlDumpRecords, GlyphReferencesMustBeSentFirst) {
   EXPECT_TRUE(kvdltest::Decode(two).Has("refers to glyph 66"));
 }
 
-// An image whose rows are spread over three page blocks is one record.
+// An image's header and row groups may lie in different page blocks; any
+// other cut of a record by a block boundary breaks the format.
 TEST(KvdlDumpRecords, RecordsJoinAcrossBlocks) {
   Bytes rows(4 * 100, 0x5A);
   Bytes page = kvdltest::PageStart(64, 200, 600);
   Append(page, kvdltest::Image(2, false, {}, 0, 0, 4, 100, 4, 100, rows));
+  Append(page, kvdltest::Rect(1, 0, 0, 8, 8));
   Append(page, kvdltest::PageEnd());
-  // Cuts inside the opcode's size field, and inside the rows.
-  const auto d = kvdltest::Decode(kvdltest::PageBlocksJob({Bytes(page.begin(), page.begin() + 20),
-                                                            Bytes(page.begin() + 20, page.begin() + 200),
-                                                            Bytes(page.begin() + 200, page.end())}));
+  auto cutAt = [&](std::vector<std::size_t> cuts) {
+    std::vector<Bytes> blocks;
+    std::size_t from = 0;
+    cuts.push_back(page.size());
+    for (std::size_t to : cuts) blocks.emplace_back(page.begin() + static_cast<std::ptrdiff_t>(from), page.begin() + static_cast<std::ptrdiff_t>(to)), from = to;
+    return kvdltest::Decode(kvdltest::PageBlocksJob(blocks));
+  };
+  // The image starts at 16; its header is 56 bytes and its rows 4.
+  const auto d = cutAt({16 + 56, 16 + 56 + 4 * 37, 16 + 56 + 4 * 37});
   EXPECT_EQ(d.All(), "");
-  EXPECT_EQ(d.summary.pageRecords, 3u);
+  EXPECT_EQ(d.summary.pageRecords, 4u);
   EXPECT_NE(d.listing.find("   20 image 456 format=0x000022 bits=8 palette=0 dest=0,0,4,100"), std::string::npos) << d.listing;
+  EXPECT_TRUE(cutAt({20}).Has("image cut by a page-block boundary inside its header"));
+  EXPECT_TRUE(cutAt({16 + 56 + 2}).Has("image cut by a page-block boundary inside its header or a row"));
+  EXPECT_TRUE(cutAt({16 + 456 + 8}).Has("rectangle: record cut by a page-block boundary"));
 }
 
 }  // namespace

@@ -88,22 +88,42 @@ void RasterSink::FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::i
 
 void RasterSink::FillPolygons(const std::vector<Polygon>& polys, bool winding, std::vector<std::uint8_t>* mask) const {
   mask->assign(canvas_.pixels.size(), 0);
+  // Edges sorted by their top; each row looks only at the edges it crosses.
+  struct Edge {
+    double top, bottom, x0, y0, slope;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const Polygon& poly : polys) {
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const auto& a = poly[i];
+      const auto& b = poly[(i + 1) % poly.size()];
+      if (a.second == b.second) continue;
+      edges.push_back({std::min(a.second, b.second), std::max(a.second, b.second), a.first, a.second,
+                       (b.first - a.first) / (b.second - a.second), b.second > a.second ? 1 : -1});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.top < q.top; });
   struct Cross {
     double x;
     int dir;
   };
   std::vector<Cross> cross;
+  std::vector<const Edge*> active;
+  std::size_t next = 0;
   for (int cy = 0; cy < canvas_.height; ++cy) {
     const double y = (cy + 0.5) * scale_;
+    while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
     cross.clear();
-    for (const Polygon& poly : polys) {
-      for (std::size_t i = 0; i < poly.size(); ++i) {
-        const auto& a = poly[i];
-        const auto& b = poly[(i + 1) % poly.size()];
-        if ((a.second <= y) == (b.second <= y)) continue;
-        const double x = a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second);
-        cross.push_back({x, b.second > a.second ? 1 : -1});
+    for (std::size_t i = 0; i < active.size();) {
+      const Edge& e = *active[i];
+      if (e.bottom <= y) {
+        active[i] = active.back();
+        active.pop_back();
+        continue;
       }
+      cross.push_back({e.x0 + (y - e.y0) * e.slope, e.dir});
+      ++i;
     }
     std::sort(cross.begin(), cross.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
     int count = 0;

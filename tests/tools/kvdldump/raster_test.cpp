@@ -137,6 +137,28 @@ TEST(KvdlDumpRaster, FilledPathAndLargePagesScaled) {
   EXPECT_EQ(At(big, 99, 99), kWhite);
 }
 
+// Two nested squares drawn the same way round: the inner one is a hole
+// when filled alternate, and filled when filled winding.
+TEST(KvdlDumpRaster, PathFillRules) {
+  auto squares = [](unsigned kind) {
+    Bytes b = {0x12, 0, static_cast<std::uint8_t>(kind | 0x18), 0};
+    kvdltest::Put32(b, 28 + 2 * (12 + 3 * 12));
+    for (int v : {0, 0, 40, 40, 2 * 12 + 1}) kvdltest::PutS32(b, v);
+    for (int size : {40, 20}) {
+      const int o = (40 - size) / 2 * 16, e = o + size * 16;
+      for (int v : {3, o, o, 0, e, o, 0, e, e, 0, o, e}) kvdltest::PutS32(b, v);
+    }
+    return b;
+  };
+  EXPECT_EQ(kvdltest::Decode(kvdltest::OnePageJob(squares(1))).All(), "");
+  auto alternate = Draw(kvdltest::OnePageJob(squares(1 | 0x08)))[1];
+  auto winding = Draw(kvdltest::OnePageJob(squares(2 | 0x08)))[1];
+  EXPECT_EQ(At(alternate, 5, 20), 0u);
+  EXPECT_EQ(At(alternate, 20, 20), kWhite);
+  EXPECT_EQ(At(winding, 20, 20), 0u);
+  EXPECT_EQ(At(winding, 45, 20), kWhite);
+}
+
 TEST(KvdlDumpRaster, CommandWritesOnePngPerPage) {
   const auto dir = std::filesystem::temp_directory_path() / ("kvdldump_png_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);

@@ -7,6 +7,9 @@
 namespace kvdldump {
 namespace {
 
+// The driver's whole DEVMODE: public part 220 bytes, private part 1016.
+constexpr std::uint64_t kDriverDevmodeSize = 1236;
+
 constexpr std::string_view kJobNamePrefix = "@PJL SET JOBNAME = ";
 constexpr std::string_view kNotificationPrefix = "@PJL COMMENT NOTIFICATION";
 
@@ -290,8 +293,9 @@ DecodeSummary Decoder::Run() {
         DevmodeInfo dm;
         if (!ReadDevmode(rec.payload, rec.available, &dm))
           Report(pos_, "DEVMODE record shorter than a DEVMODE's public fields");
-        else if (std::uint64_t{dm.size} + dm.driverExtra > rec.length)
-          Report(pos_, "DEVMODE record shorter than its size and driver extra");
+        else if (rec.length != std::max<std::uint64_t>(std::uint64_t{dm.size} + dm.driverExtra, kDriverDevmodeSize))
+          Report(pos_, "DEVMODE record of " + std::to_string(rec.length) + " bytes, not the larger of its size and driver extra (" +
+                           std::to_string(dm.size + dm.driverExtra) + ") and the driver's " + std::to_string(kDriverDevmodeSize));
         break;
       }
       case Tag::kPageStart:

@@ -18,9 +18,9 @@ Bytes TwoPageJob() {
   Bytes b = Outer(0xF3, "\x1B%-12345X@PJL JOB\r\n@PJL SET DATE = \"2026/12/14\" \r\n@PJL SET RESOLUTION = 600\r\n");
   Append(b, Outer(0xF3, "@PJL SET JOBNAME = \"Report\"\r\n"));
   Append(b, Outer(0xF3, "@PJL COMMENT NOTIFICATION = \"0x01\" \r\n"));
-  Bytes devmode(80, 0);
+  Bytes devmode(1236, 0);
   devmode[0] = 'K', devmode[2] = 'V';
-  devmode[68] = 76, devmode[70] = 4;
+  devmode[68] = 220, devmode[70] = 1016 & 0xFF, devmode[71] = 1016 >> 8;
   Append(b, Outer(0xF7, devmode));
   Append(b, Outer(0xF4, "@PJL COMMENT PAGE\r\n"));
   Append(b, Outer(0xF0, Bytes{}));
@@ -55,28 +55,28 @@ TEST(KvdlDumpJob, ListsATwoPageJobWithoutProblems) {
       "         SET @PJL SET JOBNAME = \"Report\"\n"
       "0000007a F3 job-start 37 (notification)\n"
       "         COMMENT @PJL COMMENT NOTIFICATION = \"0x01\" \n"
-      "000000a7 F7 devmode 80 device=\"KV\" size=76 extra=4\n"
-      "000000ff F4 page-start 19 (page 1)\n"
+      "000000a7 F7 devmode 1236 device=\"KV\" size=220 extra=1016\n"
+      "00000583 F4 page-start 19 (page 1)\n"
       "         COMMENT @PJL COMMENT PAGE\n"
-      "0000011a F0 page-data 0\n"
-      "00000122 F5 page-block 24\n"
-      "0000012a   60 page-start 16 width=4960 length=7016 xres=600 yres=600\n"
-      "0000013a   30 colour 8 flags=0x01 colour1=0xFF0000\n"
-      "00000142 F5 page-block 44\n"
-      "0000014a   10 rectangle 40 kind=1 rect=10,20,110,220 second=10,20,110,220\n"
-      "00000172   61 page-end 4\n"
-      "00000176 F1 page-end 18\n"
+      "0000059e F0 page-data 0\n"
+      "000005a6 F5 page-block 24\n"
+      "000005ae   60 page-start 16 width=4960 length=7016 xres=600 yres=600\n"
+      "000005be   30 colour 8 flags=0x01 colour1=0xFF0000\n"
+      "000005c6 F5 page-block 44\n"
+      "000005ce   10 rectangle 40 kind=1 rect=10,20,110,220 second=10,20,110,220\n"
+      "000005f6   61 page-end 4\n"
+      "000005fa F1 page-end 18\n"
       "         COMMENT @PJL COMMENT END\n"
-      "00000190 F3 job-start 19 (job 2)\n"
+      "00000614 F3 job-start 19 (job 2)\n"
       "         UEL \\e%-12345X\n"
       "         PJL @PJL JOB\n"
-      "000001ab F4 page-start 0 (page 2)\n"
-      "000001b3 F0 page-data 0\n"
-      "000001bb F5 page-block 24\n"
-      "000001c3   60 page-start 16 width=4960 length=7016 xres=600 yres=600\n"
-      "000001d3   31 rop 4 rop=0xCC\n"
-      "000001d7   61 page-end 4\n"
-      "000001db F1 page-end 0\n"
+      "0000062f F4 page-start 0 (page 2)\n"
+      "00000637 F0 page-data 0\n"
+      "0000063f F5 page-block 24\n"
+      "00000647   60 page-start 16 width=4960 length=7016 xres=600 yres=600\n"
+      "00000657   31 rop 4 rop=0xCC\n"
+      "0000065b   61 page-end 4\n"
+      "0000065f F1 page-end 0\n"
       "jobs 2, pages 2, records 14, page records 7, problems 0\n";
   EXPECT_EQ(d.listing, kGolden);
 }
@@ -91,7 +91,7 @@ TEST(KvdlDumpJob, JsonCarriesRecordsLinesAndPageRecords) {
                       "\"lines\":[{\"kind\":\"UEL\",\"text\":\"\\u001B%-12345X\"}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("{\"offset\":330,\"op\":16,\"name\":\"rectangle\",\"length\":40,\"kind\":1,\"rect\":[10,20,110,220]"),
+  EXPECT_NE(json.find("{\"offset\":1486,\"op\":16,\"name\":\"rectangle\",\"length\":40,\"kind\":1,\"rect\":[10,20,110,220]"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"summary\":{\"jobs\":2,\"pages\":2,\"records\":14,\"pageRecords\":7,\"issues\":0}}"), std::string::npos);
@@ -154,8 +154,14 @@ const GrammarCase kGrammarCases[] = {
        return WithRecordAfter(0, Outer(0xF3, "@PJL SET JOBNAME = \"" + std::string(233, 'n') + "\"\r\n"));
      },
      "longer than 255"},
-    {"devmode in page", [] { return WithRecordAfter(2, Outer(0xF7, Bytes(72, 0))); }, "DEVMODE record outside a job header"},
+    {"devmode in page", [] { return WithRecordAfter(2, Outer(0xF7, Bytes(1236, 0))); }, "DEVMODE record outside a job header"},
     {"short devmode", [] { return WithRecordAfter(0, Outer(0xF7, Bytes(40, 0))); }, "shorter than a DEVMODE"},
+    {"devmode length", [] {
+       Bytes dm(1240, 0);
+       dm[68] = 220, dm[70] = 1016 & 0xFF, dm[71] = 1016 >> 8;
+       return WithRecordAfter(0, Outer(0xF7, dm));
+     },
+     "DEVMODE record of 1240 bytes, not the larger of its size and driver extra (1236)"},
     {"page start not first", [] { return kvdltest::OnePageJob(kvdltest::PageStart(8, 8, 600)); }, "after the page's first record"},
     {"record after page end", [] {
        Bytes page = kvdltest::PageStart(8, 8, 600);

@@ -647,7 +647,11 @@ void PageRules::Record(const PageRecord& r, std::vector<std::string>* problems) 
       if (r.length < 36) break;
       const std::uint64_t g = U32(r.bytes + 32);
       for (std::uint64_t i = 0; i < g && 36 + 6 * i + 6 <= r.length; ++i) {
-        const std::uint16_t code = U16(r.bytes + 36 + 6 * i + 4);
+        const std::uint8_t* e = r.bytes + 36 + 6 * i;
+        // A glyph without a bitmap is never sent; its entry is (0, 0), the
+        // form every first entry has too.
+        if (U16(e) == 0 && U16(e + 2) == 0) continue;
+        const std::uint16_t code = U16(e + 4);
         if (!glyphs_.count(GlyphKey(font_, r.bytes[2], code))) {
           problems->push_back("glyph run refers to glyph " + std::to_string(code) + " not defined on this page");
           break;

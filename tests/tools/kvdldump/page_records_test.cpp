@@ -223,6 +223,8 @@ TEST(KvdlDumpRecords, GlyphReferencesMustBeSentFirst) {
   Append(page, kvdltest::GlyphDef(0x08, 66, 8, 2, bits, 0));
   Append(page, kvdltest::GlyphRun(0x08, 0, 20, {{0, 0, 66}, {9, 0, 65}, {9, 0, 66}}));
   EXPECT_EQ(kvdltest::Decode(kvdltest::OnePageJob(page)).All(), "");
+  // Entries of glyphs without a bitmap are (0, 0) and refer to nothing sent.
+  EXPECT_EQ(kvdltest::Decode(kvdltest::OnePageJob(kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 72}, {0, 0, 73}}))).All(), "");
 
   struct Row {
     const char* name;
@@ -230,16 +232,16 @@ TEST(KvdlDumpRecords, GlyphReferencesMustBeSentFirst) {
     const char* problem;
   } rows[] = {
       {"held glyph never sent", kvdltest::GlyphImage(0x53, 0x48, 65, 0, 0, 8, 2, {}, 0), "held glyph 65 was not sent"},
-      {"run of an undefined glyph", kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 70}}), "refers to glyph 70"},
+      {"run of an undefined glyph", kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 71}, {4, 0, 70}}), "refers to glyph 70"},
       {"glyph of another font", [&] {
          Bytes p = page;
          Append(p, Font(0x56, "Times"));
-         Append(p, kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 66}}));
+         Append(p, kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 66}, {9, 0, 66}}));
          return p;
        }(), "refers to glyph 66"},
       {"glyph-index text is another glyph", [&] {
          Bytes p = page;
-         Append(p, kvdltest::GlyphRun(0x04, 0, 0, {{0, 0, 66}}));
+         Append(p, kvdltest::GlyphRun(0x04, 0, 0, {{0, 0, 66}, {9, 0, 66}}));
          return p;
        }(), "refers to glyph 66"},
       {"glyph image without caching is not kept", [&] {
@@ -252,7 +254,7 @@ TEST(KvdlDumpRecords, GlyphReferencesMustBeSentFirst) {
 
   // The next page starts without glyphs.
   Bytes two = kvdltest::OnePageJob(page);
-  const Bytes second = kvdltest::OnePageJob(kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 66}}));
+  const Bytes second = kvdltest::OnePageJob(kvdltest::GlyphRun(0x08, 0, 0, {{0, 0, 66}, {9, 0, 66}}));
   Append(two, Bytes(second.begin() + 8 + 19, second.end()));
   EXPECT_TRUE(kvdltest::Decode(two).Has("refers to glyph 66"));
 }

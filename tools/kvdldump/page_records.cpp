@@ -343,7 +343,8 @@ void CheckPageRecord(const PageRecord& r, std::vector<std::string>* problems) {
              "unused bytes");
       break;
     case Op::kLineWidth:
-      c.Expect(b[1] != 0, "dash step 0");
+      // A solid line (pattern of all ones) goes with step 0.
+      c.Expect(b[1] != 0 || U32(b + 4) == 0xFFFFFFFF, "dash step 0 with a dash pattern");
       break;
     case Op::kLineCap:
     case Op::kLineJoin:
@@ -357,7 +358,8 @@ void CheckPageRecord(const PageRecord& r, std::vector<std::string>* problems) {
       c.Expect(b[3] == 1, "byte 3 not 1");
       const std::uint64_t n = U16(b + 4);
       const std::uint64_t expected = (b[1] & 0x80) == 0 ? 0 : (b[1] & 0x01) ? std::uint64_t{size} * size * 3 : size * size / 8;
-      if (n != expected) c.Fail("pattern of " + std::to_string(n) + " bytes, its kind and size make " + std::to_string(expected));
+      // A pattern of a size other than 16, 32 or 64 is sent with size 0.
+      if (n != expected && !((b[1] & 0x80) && size == 0)) c.Fail("pattern of " + std::to_string(n) + " bytes, its kind and size make " + std::to_string(expected));
       c.Zero(6 + n, r.length, "tail");
       break;
     }

@@ -73,6 +73,7 @@ TEST(KvdlDumpRecords, ExampleLengths) {
       {"glyph definition", kvdltest::GlyphDef(8, 65, 8, 3, Bytes{1, 2, 3}, 0), 32},
       {"glyph run of 3", kvdltest::GlyphRun(8, 0, 0, {{0, 0, 1}, {5, 0, 2}, {5, 0, 3}}), 56},
       {"rop", kvdltest::Rop(0xCC), 4},
+      {"solid line width", Bytes{0x33, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 8},
       {"page start", kvdltest::PageStart(100, 100, 600), 16},
   };
   for (const Row& row : rows) {

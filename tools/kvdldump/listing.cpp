@@ -5,16 +5,31 @@
 namespace kvdldump {
 namespace {
 
-std::string Offset(std::uint64_t v) {
-  char b[24];
-  std::snprintf(b, sizeof b, "%08llx", static_cast<unsigned long long>(v));
-  return b;
+// Appends v in upper-case hex, at least `digits` digits.
+void AppendHex(std::string& out, std::uint64_t v, int digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char b[16];
+  int n = 0;
+  do {
+    b[n++] = kDigits[v & 15];
+    v >>= 4;
+  } while (v && n < 16);
+  while (n < digits && n < 16) b[n++] = '0';
+  while (n) out += b[--n];
 }
 
-std::string Hex(std::uint32_t v, int digits) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%0*X", digits, v);
-  return b;
+std::string Hex(std::uint64_t v, int digits) {
+  std::string s;
+  AppendHex(s, v, digits);
+  return s;
+}
+
+// Stream offsets: eight lower-case hex digits (more when needed).
+void AppendOffset(std::string& out, std::uint64_t v) {
+  const std::size_t at = out.size();
+  AppendHex(out, v, 8);
+  for (std::size_t i = at; i < out.size(); ++i)
+    if (out[i] >= 'A') out[i] = static_cast<char>(out[i] - 'A' + 'a');
 }
 
 // Printable ASCII as it is; ESC as \e, other bytes as \xHH.
@@ -30,22 +45,23 @@ std::string Escaped(std::string_view s) {
   return out;
 }
 
-std::string Join(const std::vector<std::int64_t>& values) {
-  std::string o;
+void AppendJoined(std::string& o, const std::vector<std::int64_t>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) o += ',';
     o += std::to_string(values[i]);
   }
-  return o;
 }
 
 class ListFields : public FieldVisitor {
  public:
   explicit ListFields(std::string& out) : out_(out) {}
   void Int(const char* name, std::int64_t value) override { Name(name) += std::to_string(value); }
-  void Hex(const char* name, std::uint32_t value, int digits) override { Name(name) += "0x" + kvdldump::Hex(value, digits); }
+  void Hex(const char* name, std::uint32_t value, int digits) override {
+    Name(name) += "0x";
+    AppendHex(out_, value, digits);
+  }
   void Text(const char* name, const std::string& value) override { Name(name) += "\"" + Escaped(value) + "\""; }
-  void Ints(const char* name, const std::vector<std::int64_t>& values) override { Name(name) += Join(values); }
+  void Ints(const char* name, const std::vector<std::int64_t>& values) override { AppendJoined(Name(name), values); }
 
  private:
   std::string& Name(const char* name) {
@@ -63,7 +79,10 @@ class JsonFields : public FieldVisitor {
   void Int(const char* name, std::int64_t value) override { Name(name) += std::to_string(value); }
   void Hex(const char* name, std::uint32_t value, int) override { Name(name) += std::to_string(value); }
   void Text(const char* name, const std::string& value) override { Name(name) += JsonString(value); }
-  void Ints(const char* name, const std::vector<std::int64_t>& values) override { Name(name) += "[" + Join(values) + "]"; }
+  void Ints(const char* name, const std::vector<std::int64_t>& values) override {
+    AppendJoined(Name(name) += '[', values);
+    out_ += ']';
+  }
 
  private:
   std::string& Name(const char* name) {
@@ -100,7 +119,13 @@ void ListingSink::Flush() {
 
 void ListingSink::OnRecord(const OuterRecord& r) {
   const char* name = TagName(r.tag);
-  buf_ += Offset(r.offset) + " " + Hex(r.tag, 2) + " " + (name ? name : "unknown") + " " + std::to_string(r.length);
+  AppendOffset(buf_, r.offset);
+  buf_ += ' ';
+  AppendHex(buf_, r.tag, 2);
+  buf_ += ' ';
+  buf_ += name ? name : "unknown";
+  buf_ += ' ';
+  buf_ += std::to_string(r.length);
   if (r.role == RecordRole::kJobStartText) buf_ += " (job " + std::to_string(r.job) + ")";
   else if (r.role == RecordRole::kPageStartText) buf_ += " (page " + std::to_string(r.page) + ")";
   else if (r.role == RecordRole::kJobNameLine || r.role == RecordRole::kNotificationLine) buf_ += std::string(" (") + RoleName(r.role) + ")";
@@ -123,11 +148,18 @@ void ListingSink::OnTextLine(const OuterRecord&, const PjlLine& line) {
 }
 
 void ListingSink::OnPassThrough(std::uint64_t offset, std::size_t size) {
-  buf_ += Offset(offset) + " pass-through " + std::to_string(size) + "\n";
+  AppendOffset(buf_, offset);
+  buf_ += " pass-through " + std::to_string(size) + "\n";
 }
 
 void ListingSink::OnPageRecord(const OuterRecord&, const PageRecord& r) {
-  buf_ += Offset(r.offset) + "   " + Hex(r.op, 2) + " " + (OpName(r.op) ? OpName(r.op) : "unknown") + " " + std::to_string(r.length);
+  AppendOffset(buf_, r.offset);
+  buf_ += "   ";
+  AppendHex(buf_, r.op, 2);
+  buf_ += ' ';
+  buf_ += OpName(r.op) ? OpName(r.op) : "unknown";
+  buf_ += ' ';
+  buf_ += std::to_string(r.length);
   ListFields fields(buf_);
   VisitFields(r, fields);
   buf_ += '\n';
@@ -135,7 +167,11 @@ void ListingSink::OnPageRecord(const OuterRecord&, const PageRecord& r) {
 }
 
 void ListingSink::OnIssue(const Issue& issue) {
-  buf_ += "! " + Offset(issue.offset) + " " + issue.text + "\n";
+  buf_ += "! ";
+  AppendOffset(buf_, issue.offset);
+  buf_ += ' ';
+  buf_ += issue.text;
+  buf_ += '\n';
   Maybe();
 }
 

@@ -45,7 +45,7 @@ class Decoder {
     for (const Issue& issue : held_) sink_.OnIssue(issue);
     held_.clear();
   }
-  bool PassThrough(std::uint8_t tag, bool plausible);
+  bool PassThrough(std::uint8_t tag, bool isTag);
   void JobStartRecord(OuterRecord& rec);
   void Text(const OuterRecord& rec);
   void BeginPage(std::uint64_t offset);
@@ -92,11 +92,11 @@ class Decoder {
 // Pass-through data (written unframed by the application) may follow the
 // first job header. Its length is given, or it runs up to the next page start:
 // a page-start text record directly followed by the empty record.
-bool Decoder::PassThrough(std::uint8_t tag, bool plausible) {
+bool Decoder::PassThrough(std::uint8_t tag, bool isTag) {
   if (state_ != State::kJobHeader || passThroughSeen_) return false;
-  const bool headerRecord = plausible && (tag == static_cast<std::uint8_t>(Tag::kJobStart) ||
-                                          tag == static_cast<std::uint8_t>(Tag::kDevmode));
-  if (options_.passThroughLength > 0 ? headerRecord || job_ != 1 : plausible) return false;
+  const bool headerRecord = isTag && (tag == static_cast<std::uint8_t>(Tag::kJobStart) ||
+                                      tag == static_cast<std::uint8_t>(Tag::kDevmode));
+  if (options_.passThroughLength > 0 ? headerRecord || job_ != 1 : isTag) return false;
   const std::size_t start = pos_;
   std::size_t end = size_;
   if (options_.passThroughLength > 0) {
@@ -274,7 +274,8 @@ DecodeSummary Decoder::Run() {
     rec.length = U32(data_ + pos_ + 4);
     const bool zeros = data_[pos_ + 1] == 0 && data_[pos_ + 2] == 0 && data_[pos_ + 3] == 0;
     const bool fits = rec.length <= size_ - pos_ - 8;
-    if (PassThrough(rec.tag, TagName(rec.tag) && zeros && fits)) continue;
+    // Pass-through data is recognised by a first byte that is no record tag.
+    if (PassThrough(rec.tag, TagName(rec.tag) != nullptr)) continue;
     hold_ = true;
     if (!TagName(rec.tag)) Report(pos_, "unknown record tag " + HexByte(rec.tag));
     if (!zeros) Report(pos_, "header bytes 1-3 not zero");

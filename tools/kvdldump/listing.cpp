@@ -1,6 +1,5 @@
 #include "listing.h"
 
-#include <cstdio>
 
 namespace kvdldump {
 namespace {

@@ -81,6 +81,32 @@ TEST(KvdlDumpJob, ListsATwoPageJobWithoutProblems) {
   EXPECT_EQ(d.listing, kGolden);
 }
 
+// Problems follow the line of the record they concern.
+TEST(KvdlDumpJob, ListsProblemsWhereTheyAre) {
+  Bytes page = kvdltest::PageStart(8, 8, 600);
+  Append(page, kvdltest::Rop(0xF0));
+  Append(page, kvdltest::PageEnd());
+  Bytes b = kvdltest::PageBlocksJob({page});
+  b[10] = 1;  // a non-zero byte in the page-start record's header
+  Append(b, Outer(0xF6, ""));
+  const char* kGolden =
+      "00000000 F3 job-start 1 (job 1)\n"
+      "         TEXT x\n"
+      "00000009 F4 page-start 0 (page 1)\n"
+      "! 00000009 header bytes 1-3 not zero\n"
+      "00000011 F0 page-data 0\n"
+      "00000019 F5 page-block 24\n"
+      "00000021   60 page-start 16 width=8 length=8 xres=600 yres=600\n"
+      "! 00000031 rop: ROP 0xF0 (sent as 0xCC)\n"
+      "00000031   31 rop 4 rop=0xF0\n"
+      "00000035   61 page-end 4\n"
+      "00000039 F1 page-end 0\n"
+      "00000041 F6 unknown 0\n"
+      "! 00000041 unknown record tag 0xF6\n"
+      "jobs 1, pages 1, records 6, page records 3, problems 3\n";
+  EXPECT_EQ(Decode(b).listing, kGolden);
+}
+
 TEST(KvdlDumpJob, JsonCarriesRecordsLinesAndPageRecords) {
   const Bytes b = TwoPageJob();
   std::ostringstream out;

@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
     std::snprintf(name, sizeof name, "page-%03d.png", page);
     const std::filesystem::path path = std::filesystem::path(pngDir) / name;
     const std::vector<std::uint8_t> png = kvdlhost::EncodePng(image);
+    if (png.empty()) {
+      pngError = "cannot encode " + path.string();
+      return;
+    }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();

@@ -1,6 +1,7 @@
 // Item lookup by id, typed reads and writes, marks, value maps and texts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -286,18 +287,46 @@ TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
   EXPECT_EQ(std::u16string(out), u"wrong");
   EXPECT_EQ(CtxGetItemText(c.get(), c.item(12), out, 0), nullptr);
 
-  // A raw write of a short heap text reads no further than its terminator.
-  auto shortText = std::make_unique<char[]>(4);
-  std::memcpy(shortText.get(), "abc", 4);
-  CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(shortText.get()));
-  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0);
+  // A raw write copies the field's size from a source of exactly that size,
+  // bytes after a zero included.
+  auto raw = std::make_unique<char[]>(16);
+  std::memcpy(raw.get(), "abc\0defghijklmn", 16);
+  CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(raw.get()));
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, raw.get(), 16), 0);
   CtxWriteItemValue(c.get(), narrow, 0);  // null clears
-  EXPECT_EQ(c.block()[narrow->offset], 0);
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, std::string(16, '\0').data(), 16), 0);
 
   // A field filled to its size without terminator still reads terminated.
   std::memset(c.block() + narrow->offset, 'Z', 16);
   CtxGetItemText(c.get(), narrow, out, 64);
   EXPECT_EQ(std::u16string(out), std::u16string(16, u'Z'));
+}
+
+// The exchange-block items are text-kind fields holding 32-byte binary
+// blocks: a typed write stores the whole block, whatever its zero bytes.
+TEST(TextItems, ExchangeBlocksAreStoredWhole) {
+  ItemContext c;
+  for (std::uint16_t id : {702, 703}) {
+    SettingsItem* item = c.item(id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_EQ(ItemTypeSize(item->type), 32u) << id;
+    struct Case {
+      const char* what;
+      std::array<BYTE, 32> block;
+    } cases[] = {{"leading zero", {}}, {"zero after two bytes", {}}};
+    for (int i = 0; i < 32; ++i) {
+      cases[0].block[i] = static_cast<BYTE>(i);  // first byte 0
+      cases[1].block[i] = static_cast<BYTE>(i == 2 ? 0 : 0xA0 + i);
+    }
+    for (const Case& k : cases) {
+      auto block = std::make_unique<BYTE[]>(32);  // exactly the field's size
+      std::memcpy(block.get(), k.block.data(), 32);
+      CtxSetItemValue(c.get(), id, reinterpret_cast<std::uintptr_t>(block.get()));
+      BYTE* stored = reinterpret_cast<BYTE*>(static_cast<std::uintptr_t>(CtxGetItemValue(c.get(), id)));
+      ASSERT_NE(stored, nullptr);
+      EXPECT_EQ(std::memcmp(stored, k.block.data(), 32), 0) << id << " " << k.what;
+    }
+  }
 }
 
 }  // namespace

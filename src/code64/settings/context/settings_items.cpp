@@ -136,20 +136,14 @@ void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
     }
     return;
   }
+  // Text and buffer fields take exactly their size from the source, which
+  // holds at least that many bytes: some text-kind fields carry binary blocks
+  // with zero bytes anywhere. Terminated texts go through CtxSetItemText.
   const void* src = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(value));
-  std::memset(addr, 0, size);
-  if (src == nullptr) return;
-  // Texts are copied up to their terminator, never more than the field.
-  if (IsNarrowTextKind(kind)) {
-    const char* s = static_cast<const char*>(src);
-    std::memcpy(addr, s, strnlen(s, size));
-  } else if (IsWideTextKind(kind)) {
-    const WCHAR* s = static_cast<const WCHAR*>(src);
-    std::size_t n = 0;
-    while (n < size / sizeof(WCHAR) && s[n] != 0) ++n;
-    std::memcpy(addr, s, n * sizeof(WCHAR));
+  if (src == nullptr) {
+    std::memset(addr, 0, size);
   } else {
-    std::memcpy(addr, src, size);
+    std::memmove(addr, src, size);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "code64/settings/context/static_tables.h"
 #include "item_context.h"
 #include "support/test_machine.h"
 
@@ -327,6 +328,40 @@ TEST(TextItems, ExchangeBlocksAreStoredWhole) {
       EXPECT_EQ(std::memcmp(stored, k.block.data(), 32), 0) << id << " " << k.what;
     }
   }
+}
+
+// The tray-switch step replaces a tray value id only while the item a row
+// names is on; the tray lock holds the locked tray items back unless its
+// override is set. This build's table is empty, so a fixture table is used.
+TEST(ValueMaps, TraySwitchFollowsTheNamedItemsValue) {
+  constexpr std::uint16_t kSwitch = 36;  // kdmUIModeChange, one byte
+  // A row naming no item (id 0) reads 0 and never applies.
+  const TraySwitchRow rows[] = {{500, 700, 0}, {500, 600, kSwitch}, {501, 601, kSwitch}, {0, 0, 0}};
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t switchValue, trayLock, lockOverride;
+    std::uint64_t valueId, want;
+  } cases[] = {
+      {"switch item off", 13, 0, 0, 0, 500, 500},
+      {"switch item on", 13, 1, 0, 0, 500, 600},
+      {"value without row", 13, 1, 0, 0, 502, 502},
+      {"tray lock holds a locked tray item", 13, 1, 1, 0, 500, 500},
+      {"tray lock with override", 918, 1, 1, 1, 501, 601},
+      {"tray lock leaves other tray items", 123, 1, 1, 0, 500, 600},
+      {"not a tray item", 8, 1, 0, 0, 500, 500},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    CtxSetItemValue(c.get(), kSwitch, k.switchValue);
+    CtxSetItemValue(c.get(), 10419, k.trayLock);
+    CtxSetItemValue(c.get(), 10417, k.lockOverride);
+    EXPECT_EQ(CtxSwitchTrayValueId(c.get(), c.item(k.item), k.valueId, rows), k.want) << k.what;
+  }
+  // With the empty table of this build the value id stays as mapped.
+  ItemContext c;
+  CtxSetItemValue(c.get(), kSwitch, 1);
+  EXPECT_EQ(CtxSwitchTrayValueId(c.get(), c.item(13), 500, TblGetTraySwitches()), 500u);
 }
 
 }  // namespace

@@ -343,22 +343,24 @@ std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, st
     }
   }
   if (hit == nullptr) return value;
-  std::uint64_t result = hit->id;
   // Tray value ids may be switched to a replacement (no rows in this build).
-  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && TraySwitchesPresent()) {
-    std::uint64_t id = item->id;
-    bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
-    for (const TraySwitchRow* r = TblGetTraySwitches(); r->valueId != 0; ++r) {
-      if (r->valueId != result || r->switchItem == 0) continue;
-      if (trayLockItem && CtxIsTrayLocked(ctx)) {
-        if (CtxGetItemValue(ctx, kItemTrayLockOverride) != 0) result = r->replacementId;
-        break;
-      }
-      result = r->replacementId;
-      break;
+  return CtxSwitchTrayValueId(ctx, item, hit->id, TblGetTraySwitches());
+}
+
+std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
+                                   const TraySwitchRow* rows) {
+  if (item == nullptr || rows == nullptr || !CtxIsTrayItem(static_cast<std::uint16_t>(item->id))) return valueId;
+  std::uint64_t id = item->id;
+  bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
+  // A row applies while the item it names is on: its value, not its id.
+  for (const TraySwitchRow* r = rows; r->valueId != 0; ++r) {
+    if (r->valueId != valueId || CtxGetItemValue(ctx, r->switchItem) == 0) continue;
+    if (trayLockItem && CtxIsTrayLocked(ctx)) {
+      return CtxGetItemValue(ctx, kItemTrayLockOverride) != 0 ? r->replacementId : valueId;
     }
+    return r->replacementId;
   }
-  return result;
+  return valueId;
 }
 
 std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {

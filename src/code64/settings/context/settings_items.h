@@ -67,6 +67,14 @@ void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t val
 std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
 std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
 int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
+// The tray-switch step of CtxMapValueToId over a switch table ({value id,
+// replacement, switch item} rows ended by a zero value id): for a tray item,
+// the first row of the value id whose switch item reads non-zero gives its
+// replacement; while the tray lock is on, items 13, 918, 342 and 346 take it
+// only when the lock override item is set. Other value ids come back as given.
+struct TraySwitchRow;
+std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
+                                   const TraySwitchRow* rows);
 
 // The effective-orientation predicate that chooses the landscape lists of
 // items 120 and 121 belongs to the rules; they install it here. Without one

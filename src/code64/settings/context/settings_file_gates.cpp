@@ -127,8 +127,8 @@ int QstHasVersion(const WCHAR* path, SettingsContext* ctx) {
 void QstCopySettingsFile(const WCHAR* target, const WCHAR* source, std::uint32_t flags, SettingsContext* ctx) {
   if (target == nullptr || source == nullptr || !EnvFileExists(source)) return;
   // The gate sections are written with the raw profile call: a target without
-  // a drive letter is refused here as every ini write refuses it.
-  if (target[0] == 0 || target[1] != u':') return;
+  // a drive letter is refused here as every ini access refuses it.
+  if (!IniIsDrivePath(target)) return;
   auto* buffer = static_cast<WCHAR*>(GlobalAlloc(GPTR, kQstCopyBufferChars * sizeof(WCHAR)));
   if (buffer == nullptr) return;
 

@@ -265,5 +265,25 @@ TEST_F(ContextCreateTest, ReleaseType1LeavesTheLiveFontListsToTheCaller) {
   EXPECT_EQ(FontBufCount(), 0u);
 }
 
+// Only release types 1 to 3 hand the font lists over; every other type that
+// destroys the context frees them, an unknown one included.
+TEST_F(ContextCreateTest, DestroyingReleaseTypesFreeTheFontListsUnlessTakenOver) {
+  struct Case {
+    std::uint16_t releaseType;
+    bool kept;
+  } cases[] = {{CtxReleaseKeepFonts1, true}, {CtxReleaseKeepFonts2, true}, {CtxReleaseKeepFonts3, true},
+               {CtxReleaseDestroy, false}, {6, false},  {0x8000, false},    {0xFFFF, false}};
+  for (const Case& k : cases) {
+    SettingsContext* ctx = Create(0x0001, CallerKindUi);
+    ASSERT_NE(ctx, nullptr);
+    std::uint32_t table = FontBufAlloc(kFontSubstEntrySize);
+    CtxSetItemValue(ctx, kItemFontTable, table);
+    CtxRelease(ctx, k.releaseType);
+    EXPECT_EQ(FontBufGet(table, nullptr) != nullptr, k.kept) << k.releaseType;
+    FontBufFree(table);
+    EXPECT_EQ(FontBufCount(), 0u) << k.releaseType;
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

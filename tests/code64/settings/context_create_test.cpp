@@ -209,6 +209,16 @@ TEST_F(ContextCreateTest, DriverConstantsAndModelList) {
   EXPECT_EQ(std::u16string(CtxGetConstText(nullptr, DrvConstModelVersion)), u"7.62");
   EXPECT_EQ(std::u16string(CtxGetConstText(nullptr, DrvConstInstallerIniName)), u"QXINST.INI");
   EXPECT_EQ(CtxGetConstText(nullptr, kDriverConstantCount), nullptr);
+  // Number slots (and the model list) are no texts: a text read of one is
+  // null, never the number taken for an address.
+  SettingsContext* ctx = Create(0x0004, CallerKindUi);
+  ASSERT_NE(ctx, nullptr);
+  for (const SettingsContext* owner : {static_cast<const SettingsContext*>(nullptr),
+                                       static_cast<const SettingsContext*>(ctx)}) {
+    for (int slot : {0, 10, 35, 36, 54, 62, 64}) EXPECT_EQ(CtxGetConstText(owner, slot), nullptr) << slot;
+    EXPECT_EQ(std::u16string(CtxGetConstText(owner, 50)), u"");
+  }
+  CtxRelease(ctx, CtxReleaseDestroy);
   ASSERT_EQ(CtxCountModels(nullptr), 6);
   for (int i = 0; i < 6; ++i) {
     const ModelEntry* row = CtxGetModelEntry(nullptr, i);

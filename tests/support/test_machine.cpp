@@ -53,6 +53,20 @@ std::string BinDir() {
   return p.substr(0, p.rfind('/'));
 }
 
+int RunHost(const std::string& args, std::string* out) {
+  constexpr int kLimitSeconds = 60;
+  std::string cmd =
+      "timeout " + std::to_string(kLimitSeconds) + " '" + BinDir() + "/kvdlhost' " + args + " 2>&1 </dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+  int status = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string HexDump(const void* data, std::size_t size) {
   std::string out;
   auto* b = static_cast<const unsigned char*>(data);

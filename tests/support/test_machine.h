@@ -37,6 +37,11 @@ bool RunInChildren(int count, const std::function<bool(int)>& fn);
 // The folder holding the built DLLs and programs.
 std::string BinDir();
 
+// Runs the built kvdlhost with arguments already quoted for the shell (within
+// a time limit, so a host that hangs fails the test instead of stalling it);
+// returns its exit code and, in out, what it wrote to stdout and stderr.
+int RunHost(const std::string& args, std::string* out = nullptr);
+
 // A hex dump of bytes for failure messages of golden-byte tests.
 std::string HexDump(const void* data, std::size_t size);
 

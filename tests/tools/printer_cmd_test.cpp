@@ -1,7 +1,6 @@
 // kvdlhost printer, printer-data and forms: each command is its own process,
 // so the printers must survive from one run of the host to the next.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,17 +13,9 @@ namespace {
 
 class PrinterCommandTest : public kvdltest::MachineTest {
  protected:
-  // Runs kvdlhost on the test machine; returns the exit code, stdout in out.
+  // Runs kvdlhost on the test machine; returns the exit code, its output in out.
   int Host(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = "'" + kvdltest::BinDir() + "/kvdlhost' --machine '" + machine_.root() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
   }
   std::string Model() {
     std::string path = machine_.root() + "/KX5500.kpd";

@@ -64,8 +64,8 @@ int Demo(const Args& a) {
   struct stat st;
   if (stat(model.c_str(), &st) != 0) {
     std::printf(
-        "no sample model description at %s: the model-description compiler and its sample model are\n"
-        "not built yet, so no printer is added.\n",
+        "no sample model description at %s:\n"
+        "the model-description compiler and its sample model are not built yet, so no printer is added.\n",
         model.c_str());
   } else {
     if (PrinterExists(kDemoPrinter)) {

@@ -284,6 +284,16 @@ int ParseKey(const std::string& text, HKEY& hive, std::u16string& path) {
   return kOk;
 }
 
+// Parses the KEY argument and opens the key with the access asked for.
+int OpenKey(const std::string& text, REGSAM access, Key& key) {
+  HKEY hive = nullptr;
+  std::u16string path;
+  if (int rc = ParseKey(text, hive, path)) return rc;
+  LSTATUS rc = RegOpenKeyExW(hive, path.c_str(), 0, access, &key.h);
+  if (rc != ERROR_SUCCESS) return Fail("cannot open key " + text, static_cast<DWORD>(rc));
+  return kOk;
+}
+
 }  // namespace
 
 int RegSet(const Args& a) {
@@ -308,15 +318,11 @@ int RegSet(const Args& a) {
 
 int RegGet(const Args& a) {
   if (a.empty() || a.size() > 2) return Usage("reg get takes a key and optionally a value name");
-  HKEY hive = nullptr;
-  std::u16string path;
-  if (int rc = ParseKey(a[0], hive, path)) return rc;
   Key key;
-  LSTATUS rc = RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key.h);
-  if (rc != ERROR_SUCCESS) return Fail("cannot open key " + a[0], static_cast<DWORD>(rc));
+  if (int rc = OpenKey(a[0], KEY_READ, key)) return rc;
   std::u16string value = a.size() > 1 ? W(a[1]) : u"";
   DWORD type = 0, cb = 0;
-  rc = RegQueryValueExW(key.h, value.c_str(), nullptr, &type, nullptr, &cb);
+  LSTATUS rc = RegQueryValueExW(key.h, value.c_str(), nullptr, &type, nullptr, &cb);
   std::vector<BYTE> data(cb);
   if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(key.h, value.c_str(), nullptr, &type, data.data(), &cb);
   if (rc != ERROR_SUCCESS)
@@ -329,30 +335,24 @@ int RegGet(const Args& a) {
 
 int RegList(const Args& a) {
   if (a.size() != 1) return Usage("reg list takes one key");
-  HKEY hive = nullptr;
-  std::u16string path;
-  if (int rc = ParseKey(a[0], hive, path)) return rc;
   Key key;
-  LSTATUS rc = RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key.h);
-  if (rc != ERROR_SUCCESS) return Fail("cannot open key " + a[0], static_cast<DWORD>(rc));
+  if (int rc = OpenKey(a[0], KEY_READ, key)) return rc;
   return ListKey(key.h);
 }
 
 int RegDelete(const Args& a) {
   if (a.empty() || a.size() > 2) return Usage("reg delete takes a key and optionally a value name");
-  HKEY hive = nullptr;
-  std::u16string path;
-  if (int rc = ParseKey(a[0], hive, path)) return rc;
-  LSTATUS rc;
   if (a.size() == 2) {
     Key key;
-    rc = RegOpenKeyExW(hive, path.c_str(), 0, KEY_SET_VALUE, &key.h);
-    if (rc != ERROR_SUCCESS) return Fail("cannot open key " + a[0], static_cast<DWORD>(rc));
+    if (int rc = OpenKey(a[0], KEY_SET_VALUE, key)) return rc;
     std::u16string value = W(a[1]);
-    rc = RegDeleteValueW(key.h, value.c_str());
+    LSTATUS rc = RegDeleteValueW(key.h, value.c_str());
     if (rc != ERROR_SUCCESS) return Fail("cannot delete value " + a[1] + " of " + a[0], static_cast<DWORD>(rc));
   } else {
-    rc = RegDeleteKeyW(hive, path.c_str());
+    HKEY hive = nullptr;
+    std::u16string path;
+    if (int rc = ParseKey(a[0], hive, path)) return rc;
+    LSTATUS rc = RegDeleteKeyW(hive, path.c_str());
     if (rc != ERROR_SUCCESS) return Fail("cannot delete key " + a[0], static_cast<DWORD>(rc));
   }
   return kOk;

@@ -31,8 +31,7 @@ using M = MachineUse;
 
 constexpr Command kCommands[] = {
     {"demo", "[--model FILE]",
-     "lay out the machine, add a printer with the sample model, show what the driver makes of it", M::kCreates,
-     Demo,
+     "the main job: lay out the machine, add a printer with the sample model, show it", M::kCreates, Demo,
      "  The model description defaults to models/KX5500AA.KPD of the source tree. The output names\n"
      "  the machine folder and the files the driver wrote."},
     {"machine init", "[DIR]", "lay out a machine folder (drives, facts); existing content is kept", M::kCreates,

@@ -115,7 +115,10 @@ int Help(const Args& words) {
     std::fprintf(stderr, "kvdlhost: no command '%s' (kvdlhost help lists them)\n", all.c_str());
     return kBadUsage;
   }
-  for (const Command* r : rows) PrintCommandHelp(*r);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i) std::printf("\n");
+    PrintCommandHelp(*rows[i]);
+  }
   return kOk;
 }
 

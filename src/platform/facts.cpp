@@ -5,7 +5,8 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -24,29 +25,52 @@ thread_local std::u16string t_identity;
 
 std::string FactsPath() { return MachineRoot() + "/facts.ini"; }
 
-unsigned long Num(const std::string& v) { return std::strtoul(v.c_str(), nullptr, 0); }
+// A number as the facts file writes it (decimal, or hex with 0x).
+bool Num(const std::string& v, unsigned long& out) {
+  if (v.empty() || v[0] == '-' || v[0] == '+' || v[0] == ' ') return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoul(v.c_str(), &end, 0);
+  return errno == 0 && end && *end == '\0';
+}
 
-MachineFacts Load() {
+// Parses the facts file's text over the defaults. Every line that is not
+// blank, not a comment and not "key=value" with a well-formed value is
+// skipped; the first one's 1-based number goes to badLine (0: none).
+MachineFacts Parse(const std::string& text, std::size_t& badLine) {
   MachineFacts f;
-  std::ifstream in(FactsPath());
+  badLine = 0;
+  std::stringstream in(text);
   std::string line;
+  std::size_t number = 0;
   while (std::getline(in, line)) {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
     auto eq = line.find('=');
-    if (eq == std::string::npos || line[0] == '#') continue;
-    std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-    if (k == "os.major") f.osMajor = static_cast<DWORD>(Num(v));
-    else if (k == "os.minor") f.osMinor = static_cast<DWORD>(Num(v));
-    else if (k == "os.build") f.osBuild = static_cast<DWORD>(Num(v));
-    else if (k == "sp.major") f.servicePackMajor = static_cast<WORD>(Num(v));
-    else if (k == "sp.minor") f.servicePackMinor = static_cast<WORD>(Num(v));
-    else if (k == "server") f.server = Num(v) != 0;
-    else if (k == "terminal_server") f.terminalServer = Num(v) != 0;
+    bool ok = eq != std::string::npos && line.find('\0') == std::string::npos;
+    std::string k = ok ? line.substr(0, eq) : std::string(), v = ok ? line.substr(eq + 1) : std::string();
+    unsigned long n = 0;
+    bool numeric = k == "os.major" || k == "os.minor" || k == "os.build" || k == "sp.major" || k == "sp.minor" ||
+                   k == "server" || k == "terminal_server" || k == "lcid.user" || k == "lcid.system" || k == "acp";
+    if (ok && numeric) ok = Num(v, n) && n <= 0xFFFFFFFFul;
+    if (ok && k == "user") ok = !v.empty();
+    if (!ok) {
+      if (badLine == 0) badLine = number;
+      continue;
+    }
+    if (k == "os.major") f.osMajor = static_cast<DWORD>(n);
+    else if (k == "os.minor") f.osMinor = static_cast<DWORD>(n);
+    else if (k == "os.build") f.osBuild = static_cast<DWORD>(n);
+    else if (k == "sp.major") f.servicePackMajor = static_cast<WORD>(n);
+    else if (k == "sp.minor") f.servicePackMinor = static_cast<WORD>(n);
+    else if (k == "server") f.server = n != 0;
+    else if (k == "terminal_server") f.terminalServer = n != 0;
     else if (k == "computer") f.computerName = FromUtf8(v);
     else if (k == "user") f.user = FromUtf8(v);
-    else if (k == "lcid.user") f.userLcid = static_cast<LCID>(Num(v));
-    else if (k == "lcid.system") f.systemLcid = static_cast<LCID>(Num(v));
-    else if (k == "acp") f.ansiCodePage = static_cast<UINT>(Num(v));
+    else if (k == "lcid.user") f.userLcid = static_cast<LCID>(n);
+    else if (k == "lcid.system") f.systemLcid = static_cast<LCID>(n);
+    else if (k == "acp") f.ansiCodePage = static_cast<UINT>(n);
     else if (k == "admins") {
       f.admins.clear();
       std::stringstream ss(v);
@@ -56,6 +80,16 @@ MachineFacts Load() {
     }
   }
   return f;
+}
+
+// The facts of the machine's file; a missing or unreadable file gives the
+// defaults and a damaged line is skipped (CheckFactsFile reports both).
+MachineFacts Load() {
+  std::string bytes;
+  DWORD err = 0;
+  plat::ReadHostFile(FactsPath(), bytes, err);
+  std::size_t badLine = 0;
+  return Parse(bytes, badLine);
 }
 
 const MachineFacts& Current() {
@@ -82,6 +116,15 @@ const MachineFacts& Facts() {
 }
 
 void ReloadFacts() { detail::ResetFacts(); }
+
+DWORD CheckFactsFile(std::size_t& badLine) {
+  badLine = 0;
+  std::string bytes;
+  DWORD err = 0;
+  if (!ReadHostFile(FactsPath(), bytes, err)) return err;
+  Parse(bytes, badLine);
+  return badLine ? DWORD{ERROR_INVALID_DATA} : DWORD{ERROR_SUCCESS};
+}
 
 bool SetFacts(const MachineFacts& facts) {
   MachineFacts copy = facts;

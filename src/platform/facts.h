@@ -31,6 +31,11 @@ const MachineFacts& Facts();
 bool SetFacts(const MachineFacts& facts);
 // Re-reads the facts file (after another process or the host changed it).
 void ReloadFacts();
+// Whether the current machine's facts file is sound: ERROR_SUCCESS; the read
+// error (ERROR_FILE_NOT_FOUND when there is none); ERROR_INVALID_DATA when a
+// line is neither blank, a comment nor "key=value" with a well-formed value
+// (badLine: the first such line, from 1). Facts() skips such lines.
+DWORD CheckFactsFile(std::size_t& badLine);
 
 // The identity the calling thread runs as: the process user unless the thread
 // impersonates. The spooler runs as "SYSTEM", which counts as administrator.

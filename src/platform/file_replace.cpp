@@ -76,7 +76,9 @@ bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs) {
 
 bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error) {
   bytes.clear();
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking, so a FIFO in the file's place cannot stall the
+  // open; only a regular file is read (reads of one never block).
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = ErrnoToError(errno);
     return false;

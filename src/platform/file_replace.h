@@ -8,7 +8,8 @@
 namespace plat {
 
 // Reads a host file whole. False with ERROR_FILE_NOT_FOUND when it does not
-// exist, another error code when it cannot be read.
+// exist, ERROR_ACCESS_DENIED when it is no regular file (a FIFO, a device:
+// refused without waiting), another error code when it cannot be read.
 bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error);
 
 // Replaces a host file with new contents: writes a temporary file in the same

@@ -323,11 +323,13 @@ extern "C" BOOL DeletePrinterConnectionW(LPWSTR pName) {
 
 namespace plat {
 
-std::vector<std::u16string> SpoolPrinterNames() {
+std::vector<std::u16string> SpoolPrinterNames(DWORD* error) {
   std::vector<std::u16string> names;
   spool::SpoolState s;
-  if (spool::Read(s))
+  bool ok = spool::Read(s);
+  if (ok)
     for (const auto& p : s.printers) names.push_back(p.name);
+  if (error) *error = ok ? DWORD{ERROR_SUCCESS} : GetLastError();
   return names;
 }
 

@@ -102,7 +102,7 @@ bool ReadUnlocked(SpoolState& out) {
 
 // The generation in a file's header, or false when there is none.
 bool PeekGeneration(const std::string& path, std::uint64_t& generation) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not stall the open
   if (fd < 0) return false;
   BYTE head[sizeof kMagic + 8];
   ssize_t n = pread(fd, head, sizeof head, 0);

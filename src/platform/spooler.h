@@ -269,7 +269,9 @@ namespace plat {
 inline constexpr const char16_t* kPrinterDriverDataKey = u"PrinterDriverData";
 
 // Names of the printers and connections of the machine, in the order added.
-std::vector<std::u16string> SpoolPrinterNames();
+// When the spooler's state cannot be read (damaged, unreadable) the list is
+// empty and *error, when given, holds why; else *error is ERROR_SUCCESS.
+std::vector<std::u16string> SpoolPrinterNames(DWORD* error = nullptr);
 // Names of the printer-data values of a printer handle under a key, in the
 // order first written (a connection lists its server printer's values).
 bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vector<std::u16string>& names);

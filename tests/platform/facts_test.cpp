@@ -1,7 +1,12 @@
 // Machine facts as the driver asks for them: version, suites, users and
 // administrators, locale.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <fstream>
+
+#include "platform/file_replace.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -130,6 +135,51 @@ TEST_F(MachineTest, LocaleCountryAndCodePage) {
   EXPECT_EQ(GetLocaleInfoA(0x0405, LOCALE_ICOUNTRY, tiny, 2), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(GetLocaleInfoA(0x0405, LOCALE_ICOUNTRY, nullptr, 0), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The facts file check: a sound file, a missing one, and damaged lines, which
+// the facts themselves skip (the defaults stand in for them).
+TEST_F(MachineTest, FactsFileCheckNamesTheFirstDamagedLine) {
+  std::size_t badLine = 99;
+  EXPECT_EQ(plat::CheckFactsFile(badLine), DWORD{ERROR_SUCCESS});
+  EXPECT_EQ(badLine, 0u);
+
+  struct Case {
+    const char* text;
+    std::size_t badLine;
+  };
+  const Case cases[] = {
+      {"# comment\n\nos.major=6\r\nlcid.user=0x0411\n", 0},
+      {"os.major=6\nos.minor=x\n", 2},
+      {"os.major=6\nacp=-1\n", 2},
+      {"os.major=6\nuser=\n", 2},
+      {"\x7f" "ELF\x02\x01\nos.major=6\n", 1},
+      {"os.major=6\nos.build=99999999999\n", 2},
+  };
+  const std::string path = machine_.root() + "/facts.ini";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.text;
+    plat::ReloadFacts();
+    EXPECT_EQ(plat::CheckFactsFile(badLine), c.badLine ? DWORD{ERROR_INVALID_DATA} : DWORD{ERROR_SUCCESS}) << c.text;
+    EXPECT_EQ(badLine, c.badLine) << c.text;
+    EXPECT_EQ(plat::Facts().osMajor, 6u) << c.text;  // the sound lines still count
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(plat::CheckFactsFile(badLine), DWORD{ERROR_FILE_NOT_FOUND});
+}
+
+// A FIFO where a file is read is refused at once, not waited on.
+TEST_F(MachineTest, WholeFileReadRefusesAFifoWithoutWaiting) {
+  const std::string fifo = machine_.root() + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string bytes;
+  DWORD err = 0;
+  EXPECT_FALSE(plat::ReadHostFile(fifo, bytes, err));
+  EXPECT_EQ(err, DWORD{ERROR_ACCESS_DENIED});
 }
 
 }  // namespace

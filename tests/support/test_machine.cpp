@@ -53,15 +53,22 @@ std::string BinDir() {
   return p.substr(0, p.rfind('/'));
 }
 
-int RunHost(const std::string& machineRoot, const std::string& args, std::string& out) {
-  std::string cmd = "'" + BinDir() + "/kvdlhost' --machine '" + machineRoot + "' " + args + " 2>&1";
-  out.clear();
+int RunHost(const std::string& args, std::string* out) {
+  constexpr int kLimitSeconds = 60;
+  std::string cmd =
+      "timeout " + std::to_string(kLimitSeconds) + " '" + BinDir() + "/kvdlhost' " + args + " 2>&1 </dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
-  char buf[512];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
   int status = pclose(p);
+  if (out) *out = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunHost(const std::string& machineRoot, const std::string& args, std::string& out) {
+  return RunHost("--machine '" + machineRoot + "' " + args, &out);
 }
 
 std::string HexDump(const void* data, std::size_t size) {

@@ -37,9 +37,11 @@ bool RunInChildren(int count, const std::function<bool(int)>& fn);
 // The folder holding the built DLLs and programs.
 std::string BinDir();
 
-// Runs kvdlhost on a machine folder with arguments (already quoted for the
-// shell); returns its exit code (-1 when it did not exit) and fills out with
-// what it printed on stdout and stderr.
+// Runs the built kvdlhost with arguments already quoted for the shell (within
+// a time limit, so a host that hangs fails the test instead of stalling it);
+// returns its exit code and, in out, what it wrote to stdout and stderr.
+int RunHost(const std::string& args, std::string* out = nullptr);
+// The same on a machine folder: --machine is put in front of the arguments.
 int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
 
 // A hex dump of bytes for failure messages of golden-byte tests.

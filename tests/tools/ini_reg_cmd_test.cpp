@@ -1,6 +1,4 @@
 // kvdlhost ini and reg commands, run as a separate program on a test machine.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
@@ -15,7 +13,9 @@ class IniRegCommandTest : public MachineTest {
  protected:
   // Runs kvdlhost with arguments (already quoted for the shell); returns the
   // exit code and fills out with what it printed.
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
 };
 
 TEST_F(IniRegCommandTest, IniSetGetList) {

@@ -1,7 +1,6 @@
 // kvdlhost printer, printer-data and forms: each command is its own process,
 // so the printers must survive from one run of the host to the next.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,12 +13,9 @@ namespace {
 
 class PrinterCommandTest : public kvdltest::MachineTest {
  protected:
-  // Runs kvdlhost on the test machine; returns the exit code, stdout in out.
+  // Runs kvdlhost on the test machine; returns the exit code, its output in out.
   int Host(const std::string& args, std::string* out = nullptr) {
-    std::string text;
-    int rc = kvdltest::RunHost(machine_.root(), args, text);
-    if (out) *out = text;
-    return rc;
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
   }
   std::string Model() {
     std::string path = machine_.root() + "/KX5500.kpd";

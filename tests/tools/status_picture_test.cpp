@@ -162,7 +162,7 @@ TEST(StatusArtwork, EveryBitmapFitsItsMask) {
 TEST(StatusPictureCommand, WritesThePictureAsPng) {
   kvdltest::TestMachine machine;
   std::string out = machine.root() + "/picture.png";
-  std::string cmd = kvdltest::BinDir() + "/kvdlhost status-picture 40370 --devices 33,101 --out " + out + " > " +
+  std::string cmd = kvdltest::BinDir() + "/kvdlhost --machine " + machine.root() + " status-picture 40370 --devices 33,101 --out " + out + " > " +
                     machine.root() + "/stdout.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   RgbImage image;
@@ -181,9 +181,9 @@ TEST(StatusPictureCommand, WritesThePictureAsPng) {
   EXPECT_NE(text.find("BM_FIN1_B_B       0,0    mask"), std::string::npos) << text;
 
   // Bad usage.
-  std::string bad = kvdltest::BinDir() + "/kvdlhost status-picture 40x70 --out " + out + " 2>/dev/null";
+  std::string bad = kvdltest::BinDir() + "/kvdlhost --machine " + machine.root() + " status-picture 40x70 --out " + out + " 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
-  bad = kvdltest::BinDir() + "/kvdlhost status-picture 40370 2>/dev/null";
+  bad = kvdltest::BinDir() + "/kvdlhost --machine " + machine.root() + " status-picture 40370 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
 }
 

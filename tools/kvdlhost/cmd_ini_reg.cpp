@@ -11,81 +11,120 @@
 #include "host.h"
 #include "platform/win32.h"
 
+namespace kvdlhost {
 namespace {
-
-using kvdlhost::Args;
 
 std::u16string W(const std::string& s) { return plat::FromUtf8(s); }
 std::string U(std::u16string_view s) { return plat::ToUtf8(s); }
 
-// Calls a profile list query with a growing buffer until the list fits.
+// Largest answer the ini commands read, in characters: far above any real
+// ini file; a longer one is reported, never cut.
+constexpr std::size_t kMaxProfileChars = 64u << 20;
+
+// Calls a profile query with a growing buffer until its answer fits. A call
+// whose answer fills the buffer (size - 1 for a value, size - 2 for a list)
+// may have been cut, so it is asked again with a larger buffer. False when
+// the answer is longer than kMaxProfileChars.
 template <typename Query>
-std::vector<std::u16string> ReadList(Query query) {
+bool ReadProfile(Query query, std::u16string& out) {
   std::vector<WCHAR> buf(4096);
   for (;;) {
     DWORD n = query(buf.data(), static_cast<DWORD>(buf.size()));
-    if (n + 2 < buf.size() || buf.size() > (64u << 20)) {
-      std::vector<std::u16string> items;
-      std::size_t pos = 0;
-      while (pos < n && buf[pos]) {
-        std::u16string item(buf.data() + pos);
-        pos += item.size() + 1;
-        items.push_back(item);
-      }
-      return items;
+    if (n + 2 < buf.size()) {
+      out.assign(buf.data(), n);
+      return true;
     }
+    if (buf.size() > kMaxProfileChars) return false;
     buf.resize(buf.size() * 4);
   }
 }
 
-int IniCmd(const Args& a) {
-  const char* usage = "usage: ini get|set|list FILE [SECTION [KEY [VALUE]]]";
-  if (a.size() < 2) return kvdlhost::Usage(usage);
-  const std::string& verb = a[0];
-  std::u16string file = W(a[1]);
-  if (verb == "list" && a.size() <= 3) {
-    std::vector<std::u16string> items;
-    if (a.size() == 2) {
-      items = ReadList([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionNamesW(b, n, file.c_str()); });
-    } else {
-      std::u16string section = W(a[2]);
-      items = ReadList(
-          [&](WCHAR* b, DWORD n) { return GetPrivateProfileStringW(section.c_str(), nullptr, u"", b, n, file.c_str()); });
-    }
-    for (const auto& i : items) std::printf("%s\n", U(i).c_str());
-    return 0;
+// The items of a NUL-separated list answer.
+std::vector<std::u16string> Items(const std::u16string& list) {
+  std::vector<std::u16string> items;
+  std::size_t pos = 0;
+  while (pos < list.size() && list[pos]) {
+    std::size_t end = list.find(u'\0', pos);
+    if (end == std::u16string::npos) end = list.size();
+    items.push_back(list.substr(pos, end - pos));
+    pos = end + 1;
   }
-  if (verb == "get" && a.size() == 3) {
-    std::u16string section = W(a[2]);
-    auto lines = ReadList([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionW(section.c_str(), b, n, file.c_str()); });
-    for (const auto& l : lines) std::printf("%s\n", U(l).c_str());
-    return 0;
-  }
-  if (verb == "get" && a.size() == 4) {
-    std::u16string section = W(a[2]), key = W(a[3]);
-    // Read twice with two defaults: a key that is absent gives each default back.
-    std::vector<WCHAR> buf(65536);
-    GetPrivateProfileStringW(section.c_str(), key.c_str(), u"\x01", buf.data(), static_cast<DWORD>(buf.size()),
-                             file.c_str());
-    std::u16string first(buf.data());
-    GetPrivateProfileStringW(section.c_str(), key.c_str(), u"\x02", buf.data(), static_cast<DWORD>(buf.size()),
-                             file.c_str());
-    if (first == u"\x01" && std::u16string(buf.data()) == u"\x02")
-      return kvdlhost::Fail("no key " + a[3] + " in section " + a[2] + " of " + a[1]);
-    std::printf("%s\n", U(first).c_str());
-    return 0;
-  }
-  if (verb == "set" && a.size() >= 3 && a.size() <= 5) {
-    // set FILE SECTION deletes the section, set FILE SECTION KEY the key.
-    std::u16string section = W(a[2]);
-    std::u16string key = a.size() > 3 ? W(a[3]) : u"", value = a.size() > 4 ? W(a[4]) : u"";
-    BOOL ok = WritePrivateProfileStringW(section.c_str(), a.size() > 3 ? key.c_str() : nullptr,
-                                         a.size() > 4 ? value.c_str() : nullptr, file.c_str());
-    if (!ok) return kvdlhost::Fail("cannot write " + a[1] + " (error " + std::to_string(GetLastError()) + ")");
-    return 0;
-  }
-  return kvdlhost::Usage(usage);
+  return items;
 }
+
+// Checks the ini file named by a command: a Windows path of the machine (a
+// bare name is in the Windows folder, as the profile calls take it) that maps,
+// and is a regular file; with forWriting it may not exist yet.
+int RequireIniFile(const std::string& file, bool forWriting) {
+  std::u16string name = W(file);
+  if (name.find_first_of(u"\\/") == std::u16string::npos) name = plat::WindowsDirectory() + u"\\" + name;
+  std::string host;
+  if (!plat::MapPath(name, host)) return Fail("cannot open ini file " + file, GetLastError());
+  return RequireRegularFile(host, "ini file " + file + " (" + host + ")", forWriting);
+}
+
+int TooLong(const std::string& what) {
+  return Fail(what + " is longer than " + std::to_string(kMaxProfileChars) + " characters; not shown");
+}
+
+}  // namespace
+
+int IniList(const Args& a) {
+  if (a.empty() || a.size() > 2) return Usage("ini list takes a file and optionally a section");
+  if (int rc = RequireIniFile(a[0], false)) return rc;
+  std::u16string file = W(a[0]), list;
+  bool ok;
+  if (a.size() == 1) {
+    ok = ReadProfile([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionNamesW(b, n, file.c_str()); }, list);
+  } else {
+    std::u16string section = W(a[1]);
+    ok = ReadProfile(
+        [&](WCHAR* b, DWORD n) { return GetPrivateProfileStringW(section.c_str(), nullptr, u"", b, n, file.c_str()); },
+        list);
+  }
+  if (!ok) return TooLong("the list of " + a[0]);
+  for (const auto& i : Items(list)) std::printf("%s\n", U(i).c_str());
+  return kOk;
+}
+
+int IniGet(const Args& a) {
+  if (a.size() < 2 || a.size() > 3) return Usage("ini get takes a file, a section and optionally a key");
+  if (int rc = RequireIniFile(a[0], false)) return rc;
+  std::u16string file = W(a[0]), section = W(a[1]);
+  if (a.size() == 2) {
+    std::u16string lines;
+    if (!ReadProfile([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionW(section.c_str(), b, n, file.c_str()); },
+                     lines))
+      return TooLong("section " + a[1] + " of " + a[0]);
+    for (const auto& l : Items(lines)) std::printf("%s\n", U(l).c_str());
+    return kOk;
+  }
+  // Read twice with two defaults: a key that is absent gives each default back.
+  std::u16string key = W(a[2]), first, second;
+  auto read = [&](const char16_t* def, std::u16string& out) {
+    return ReadProfile(
+        [&](WCHAR* b, DWORD n) { return GetPrivateProfileStringW(section.c_str(), key.c_str(), def, b, n, file.c_str()); },
+        out);
+  };
+  if (!read(u"\x01", first) || !read(u"\x02", second)) return TooLong("value " + a[2] + " of " + a[0]);
+  if (first == u"\x01" && second == u"\x02") return Fail("no key " + a[2] + " in section " + a[1] + " of " + a[0]);
+  std::printf("%s\n", U(first).c_str());
+  return kOk;
+}
+
+int IniSet(const Args& a) {
+  if (a.size() < 2 || a.size() > 4) return Usage("ini set takes a file, a section, and optionally a key and value");
+  if (int rc = RequireIniFile(a[0], true)) return rc;
+  // set FILE SECTION deletes the section, set FILE SECTION KEY the key.
+  std::u16string file = W(a[0]), section = W(a[1]);
+  std::u16string key = a.size() > 2 ? W(a[2]) : u"", value = a.size() > 3 ? W(a[3]) : u"";
+  BOOL ok = WritePrivateProfileStringW(section.c_str(), a.size() > 2 ? key.c_str() : nullptr,
+                                       a.size() > 3 ? value.c_str() : nullptr, file.c_str());
+  if (!ok) return Fail("cannot write ini file " + a[0], GetLastError());
+  return kOk;
+}
+
+namespace {
 
 struct TypeName {
   DWORD type;
@@ -207,17 +246,13 @@ bool SplitKey(const std::string& text, HKEY& hive, std::u16string& rest) {
   return true;
 }
 
-int RegFail(const std::string& what, LSTATUS rc) {
-  return kvdlhost::Fail(what + " (error " + std::to_string(rc) + ")");
-}
-
-int RegList(HKEY key) {
+int ListKey(HKEY key) {
   for (DWORD i = 0;; ++i) {
     WCHAR name[256];
     DWORD cch = 256;
     LSTATUS rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) return RegFail("cannot list subkeys", rc);
+    if (rc != ERROR_SUCCESS) return Fail("cannot list subkeys", static_cast<DWORD>(rc));
     std::printf("KEY %s\n", U(name).c_str());
   }
   for (DWORD i = 0;; ++i) {
@@ -225,89 +260,102 @@ int RegList(HKEY key) {
     DWORD cch = static_cast<DWORD>(name.size()), type = 0, cb = 0;
     LSTATUS rc = RegEnumValueW(key, i, name.data(), &cch, nullptr, &type, nullptr, &cb);
     if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) return RegFail("cannot list values", rc);
+    if (rc != ERROR_SUCCESS) return Fail("cannot list values", static_cast<DWORD>(rc));
     std::vector<BYTE> data(cb);
     rc = RegQueryValueExW(key, name.data(), nullptr, &type, data.data(), &cb);
-    if (rc != ERROR_SUCCESS) return RegFail("cannot read value", rc);
+    if (rc != ERROR_SUCCESS) return Fail("cannot read value " + U(name.data()), static_cast<DWORD>(rc));
     data.resize(cb);
     std::printf("%s %s %s\n", U(name.data()).c_str(), TypeText(type).c_str(), DataText(type, data).c_str());
   }
   return 0;
 }
 
-int RegCmd(const Args& a) {
-  const char* usage = "usage: reg get|set|list|delete KEY [VALUE [TYPE DATA]]";
-  if (a.size() < 2) return kvdlhost::Usage(usage);
-  const std::string& verb = a[0];
+// An open registry key, closed on destruction.
+struct Key {
+  HKEY h = nullptr;
+  ~Key() {
+    if (h) RegCloseKey(h);
+  }
+};
+
+// Splits the KEY argument; kBadUsage after saying why it is no key.
+int ParseKey(const std::string& text, HKEY& hive, std::u16string& path) {
+  if (!SplitKey(text, hive, path)) return Usage("KEY begins with HKLM\\ or HKCU\\, not '" + text + "'");
+  return kOk;
+}
+
+// Parses the KEY argument and opens the key with the access asked for.
+int OpenKey(const std::string& text, REGSAM access, Key& key) {
   HKEY hive = nullptr;
   std::u16string path;
-  if (!SplitKey(a[1], hive, path)) return kvdlhost::Usage("KEY begins with HKLM or HKCU");
-  std::u16string value = a.size() > 2 ? W(a[2]) : u"";
-
-  if (verb == "set" && (a.size() == 2 || a.size() == 5)) {
-    DWORD type = 0;
-    std::vector<BYTE> data;
-    if (a.size() == 5 && !TypeFromText(a[3], type)) return kvdlhost::Usage("unknown type " + a[3]);
-    if (a.size() == 5 && !DataFromText(type, a[4], data)) return kvdlhost::Usage("bad data for " + a[3]);
-    HKEY key = nullptr;
-    LSTATUS rc = RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (rc != ERROR_SUCCESS) return RegFail("cannot create " + a[1], rc);
-    if (a.size() == 5)
-      rc = RegSetValueExW(key, value.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? 0 : RegFail("cannot set " + a[2], rc);
-  }
-  if ((verb == "get" || verb == "list") && a.size() <= 3 && (verb == "get" || a.size() == 2)) {
-    HKEY key = nullptr;
-    LSTATUS rc = RegOpenKeyExW(hive, path.c_str(), 0, KEY_READ, &key);
-    if (rc != ERROR_SUCCESS) return RegFail("cannot open " + a[1], rc);
-    int result = 0;
-    if (verb == "list") {
-      result = RegList(key);
-    } else {
-      DWORD type = 0, cb = 0;
-      rc = RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &cb);
-      std::vector<BYTE> data(cb);
-      if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(key, value.c_str(), nullptr, &type, data.data(), &cb);
-      if (rc == ERROR_SUCCESS) {
-        data.resize(cb);
-        std::printf("%s %s\n", TypeText(type).c_str(), DataText(type, data).c_str());
-      } else {
-        result = RegFail("cannot read value '" + (a.size() > 2 ? a[2] : std::string()) + "'", rc);
-      }
-    }
-    RegCloseKey(key);
-    return result;
-  }
-  if (verb == "delete" && a.size() <= 3) {
-    LSTATUS rc;
-    if (a.size() == 3) {
-      HKEY key = nullptr;
-      rc = RegOpenKeyExW(hive, path.c_str(), 0, KEY_SET_VALUE, &key);
-      if (rc != ERROR_SUCCESS) return RegFail("cannot open " + a[1], rc);
-      rc = RegDeleteValueW(key, value.c_str());
-      RegCloseKey(key);
-    } else {
-      rc = RegDeleteKeyW(hive, path.c_str());
-    }
-    return rc == ERROR_SUCCESS ? 0 : RegFail("cannot delete", rc);
-  }
-  return kvdlhost::Usage(usage);
+  if (int rc = ParseKey(text, hive, path)) return rc;
+  LSTATUS rc = RegOpenKeyExW(hive, path.c_str(), 0, access, &key.h);
+  if (rc != ERROR_SUCCESS) return Fail("cannot open key " + text, static_cast<DWORD>(rc));
+  return kOk;
 }
 
 }  // namespace
 
-HOST_COMMAND("ini",
-             "  ini list FILE [SECTION]    section names, or the keys of a section\n"
-             "  ini get FILE SECTION [KEY] a value, or the lines of a section\n"
-             "  ini set FILE SECTION [KEY [VALUE]]  write a value; without VALUE delete the key,\n"
-             "                             without KEY the section",
-             IniCmd);
-HOST_COMMAND("reg",
-             "  reg get KEY [VALUE]        a value (KEY begins HKLM\\ or HKCU\\; no VALUE: the default)\n"
-             "  reg set KEY [VALUE TYPE DATA]  create a key, set a value (REG_SZ, REG_EXPAND_SZ,\n"
-             "                             REG_MULTI_SZ with items split by \\0, REG_DWORD, REG_QWORD,\n"
-             "                             REG_BINARY in hex)\n"
-             "  reg list KEY               subkeys and values\n"
-             "  reg delete KEY [VALUE]     a value, or a key without subkeys",
-             RegCmd);
+int RegSet(const Args& a) {
+  if (a.size() != 1 && a.size() != 4) return Usage("reg set takes a key, or a key, value name, type and data");
+  HKEY hive = nullptr;
+  std::u16string path;
+  if (int rc = ParseKey(a[0], hive, path)) return rc;
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  if (a.size() == 4 && !TypeFromText(a[2], type)) return Usage("unknown type " + a[2]);
+  if (a.size() == 4 && !DataFromText(type, a[3], data)) return Usage("bad data for " + a[2] + ": '" + a[3] + "'");
+  Key key;
+  LSTATUS rc = RegCreateKeyExW(hive, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key.h, nullptr);
+  if (rc != ERROR_SUCCESS) return Fail("cannot create key " + a[0], static_cast<DWORD>(rc));
+  if (a.size() == 4) {
+    std::u16string value = W(a[1]);
+    rc = RegSetValueExW(key.h, value.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size()));
+    if (rc != ERROR_SUCCESS) return Fail("cannot set value " + a[1] + " of " + a[0], static_cast<DWORD>(rc));
+  }
+  return kOk;
+}
+
+int RegGet(const Args& a) {
+  if (a.empty() || a.size() > 2) return Usage("reg get takes a key and optionally a value name");
+  Key key;
+  if (int rc = OpenKey(a[0], KEY_READ, key)) return rc;
+  std::u16string value = a.size() > 1 ? W(a[1]) : u"";
+  DWORD type = 0, cb = 0;
+  LSTATUS rc = RegQueryValueExW(key.h, value.c_str(), nullptr, &type, nullptr, &cb);
+  std::vector<BYTE> data(cb);
+  if (rc == ERROR_SUCCESS) rc = RegQueryValueExW(key.h, value.c_str(), nullptr, &type, data.data(), &cb);
+  if (rc != ERROR_SUCCESS)
+    return Fail("cannot read value '" + (a.size() > 1 ? a[1] : std::string()) + "' of " + a[0],
+                static_cast<DWORD>(rc));
+  data.resize(cb);
+  std::printf("%s %s\n", TypeText(type).c_str(), DataText(type, data).c_str());
+  return kOk;
+}
+
+int RegList(const Args& a) {
+  if (a.size() != 1) return Usage("reg list takes one key");
+  Key key;
+  if (int rc = OpenKey(a[0], KEY_READ, key)) return rc;
+  return ListKey(key.h);
+}
+
+int RegDelete(const Args& a) {
+  if (a.empty() || a.size() > 2) return Usage("reg delete takes a key and optionally a value name");
+  if (a.size() == 2) {
+    Key key;
+    if (int rc = OpenKey(a[0], KEY_SET_VALUE, key)) return rc;
+    std::u16string value = W(a[1]);
+    LSTATUS rc = RegDeleteValueW(key.h, value.c_str());
+    if (rc != ERROR_SUCCESS) return Fail("cannot delete value " + a[1] + " of " + a[0], static_cast<DWORD>(rc));
+  } else {
+    HKEY hive = nullptr;
+    std::u16string path;
+    if (int rc = ParseKey(a[0], hive, path)) return rc;
+    LSTATUS rc = RegDeleteKeyW(hive, path.c_str());
+    if (rc != ERROR_SUCCESS) return Fail("cannot delete key " + a[0], static_cast<DWORD>(rc));
+  }
+  return kOk;
+}
+
+}  // namespace kvdlhost

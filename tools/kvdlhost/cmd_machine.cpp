@@ -4,16 +4,15 @@
 #include "host.h"
 #include "platform/win32.h"
 
-namespace {
+namespace kvdlhost {
 
-int MachineCmd(const kvdlhost::Args& a) {
-  if (a.empty() || a[0] != "init" || a.size() > 2) return kvdlhost::Usage("usage: machine init [DIR]");
-  std::string dir = a.size() == 2 ? a[1] : plat::MachineRoot();
-  if (!plat::MachineInit(dir)) return kvdlhost::Fail("cannot lay out a machine in " + dir);
+int MachineInit(const Args& a) {
+  if (a.size() > 1) return Usage("machine init takes at most one folder");
+  if (a.size() == 1 && a[0].empty()) return Usage("machine init needs a folder, not an empty name");
+  std::string dir = a.size() == 1 ? a[0] : plat::MachineRoot();
+  if (!plat::MachineInit(dir)) return Fail("cannot lay out a machine in " + dir);
   std::printf("machine laid out in %s\n", plat::MachineRoot().c_str());
-  return 0;
+  return kOk;
 }
 
-}  // namespace
-
-HOST_COMMAND("machine", "  machine init [DIR]        lay out a machine folder (drives, facts)", MachineCmd);
+}  // namespace kvdlhost

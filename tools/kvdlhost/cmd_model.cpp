@@ -135,40 +135,27 @@ void DumpFonts(const char* what, IdListEntry** list, std::int32_t count) {
     std::printf("    %u %s\n", list[i]->fontNumber, Shown(list[i]->name).c_str());
 }
 
-std::string ErrorText(DWORD err) {
-  switch (err) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "file not found";
-    case ERROR_ACCESS_DENIED:
-      return "access denied";
-    case ERROR_FILE_INVALID:
-      return "empty file";
-    case ERROR_FILE_TOO_LARGE:
-      return "file larger than 64 MiB";
-    case ERROR_NOT_ENOUGH_MEMORY:
-      return "out of memory";
-    default:
-      return "error " + std::to_string(err);
-  }
-}
+}  // namespace
 
-int ModelCmd(const kvdlhost::Args& a) {
-  if (a.size() != 2 || a[0] != "dump") return kvdlhost::Usage("usage: model dump FILE");
-  const std::string& file = a[1];
+namespace kvdlhost {
+
+int ModelDump(const Args& a) {
+  if (a.size() != 1) return Usage("model dump takes one FILE");
+  const std::string& file = a[0];
   ModelParseResult* r = nullptr;
   if (file.size() > 2 && file[1] == ':') {
     r = MdlParseDataFile(plat::FromUtf8(file).c_str());
   } else {
+    if (RequireRegularFile(file, "model description " + file) != kOk) return kFailed;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return kvdlhost::Fail("cannot read model description " + file + ": file not found");
+    if (!in) return Fail("cannot read model description " + file, ERROR_FILE_NOT_FOUND);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string s = bytes.str();
     SetLastError(ERROR_SUCCESS);
     r = MdlParseBuffer(s.data(), s.size());
   }
-  if (!r) return kvdlhost::Fail("cannot compile model description " + file + ": " + ErrorText(GetLastError()));
+  if (!r) return Fail("cannot compile model description " + file, GetLastError());
   const ModelHeader& h = r->header;
   std::printf("FileVersion: %s\n", U(h.fileVersion).c_str());
   std::printf("UIResDLLName: %s\nExcDepDLLName: %s\n", U(h.uiResDllName).c_str(), U(h.excDepDllName).c_str());
@@ -181,6 +168,4 @@ int ModelCmd(const kvdlhost::Args& a) {
   return 0;
 }
 
-}  // namespace
-
-HOST_COMMAND("model", "  model dump FILE           compile a model description and print its item nodes", ModelCmd);
+}  // namespace kvdlhost

@@ -18,19 +18,16 @@
 #include "platform/file_replace.h"
 #include "platform/win32.h"
 
+namespace kvdlhost {
 namespace {
 
-using kvdlhost::Args;
-
-std::string Err(const std::string& what) { return what + " (error " + std::to_string(GetLastError()) + ")"; }
 std::string U8(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string(); }
 
 // Copies a host file whole through a temporary file and a rename, so the
 // target is either the old or the whole new file, and a process that has the
 // old one loaded keeps it.
-bool CopyHostFile(const std::string& from, const std::string& to) {
+bool CopyHostFile(const std::string& from, const std::string& to, DWORD& err) {
   std::string bytes;
-  DWORD err = 0;
   return plat::ReadHostFile(from, bytes, err) && plat::ReplaceHostFile(to, bytes, err);
 }
 
@@ -83,16 +80,11 @@ struct Printer {
   Printer& operator=(const Printer&) = delete;
 };
 
-struct AddOptions {
-  std::string name, model, driver, port = "FILE:", server;
-  bool bidi = false;
-};
-
-int Add(const Args& a) {
-  AddOptions o;
-  if (a.size() < 2) return kvdlhost::Usage("usage: printer add NAME --model FILE [options]");
-  o.name = a[1];
-  for (std::size_t i = 2; i < a.size(); ++i) {
+// Parses "NAME --model FILE [options]".
+int ParseSetup(const Args& a, PrinterSetup& o) {
+  if (a.empty()) return Usage("printer add needs a printer name");
+  o.name = a[0];
+  for (std::size_t i = 1; i < a.size(); ++i) {
     auto value = [&](std::string& into) {
       if (i + 1 >= a.size()) return false;
       into = a[++i];
@@ -105,125 +97,11 @@ int Add(const Args& a) {
     else if (a[i] == "--server") ok = value(o.server);
     else if (a[i] == "--bidi") o.bidi = true;
     else ok = false;
-    if (!ok) return kvdlhost::Usage("printer add: bad option " + a[i]);
+    if (!ok) return Usage("printer add: bad option " + a[i]);
   }
-  if (o.model.empty()) return kvdlhost::Usage("printer add: --model FILE is needed");
-  std::string modelName = o.model.substr(o.model.rfind('/') + 1);
-  if (!PlainFileName(modelName)) return kvdlhost::Fail("unusable model file name '" + modelName + "'");
-  if (o.driver.empty()) o.driver = modelName.substr(0, modelName.rfind('.'));
-  if (!plat::MachineInit(plat::MachineRoot())) return kvdlhost::Fail("cannot lay out the machine");
-
-  // The driver's files go into the driver directory.
-  std::string driverDir;
-  if (!plat::MapPath(plat::DriverDirectory(), driverDir)) return kvdlhost::Fail(Err("no driver directory"));
-  if (!CopyHostFile(o.model, driverDir + "/" + modelName)) return kvdlhost::Fail("cannot copy " + o.model);
-  std::string from = ProgramFolder();
-  std::vector<std::string> dlls;
-  if (DIR* d = opendir(from.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      struct stat st;
-      if (EndsWithDll(n) && stat((from + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) dlls.push_back(n);
-    }
-    closedir(d);
-  }
-  for (const auto& n : dlls)
-    if (!CopyHostFile(from + "/" + n, driverDir + "/" + n)) return kvdlhost::Fail("cannot copy " + n);
-
-  std::u16string dependents;
-  for (const auto& n : dlls)
-    if (!plat::WEqualI(plat::FromUtf8(n), u"kvdlgr.dll") && !plat::WEqualI(plat::FromUtf8(n), u"kvdlui.dll"))
-      dependents += plat::FromUtf8(n) + u'\0';
-  dependents += u'\0';
-  std::u16string driver = plat::FromUtf8(o.driver), model = plat::FromUtf8(modelName);
-  std::u16string gr = u"kvdlgr.dll", ui = u"kvdlui.dll", env = KVDL_SPOOL_ENVIRONMENT;
-  DRIVER_INFO_3W di{};
-  di.cVersion = 3;
-  di.pName = driver.data();
-  di.pEnvironment = env.data();
-  di.pDriverPath = gr.data();
-  di.pDataFile = model.data();
-  di.pConfigFile = ui.data();
-  di.pDependentFiles = dependents.data();
-  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di)))
-    return kvdlhost::Fail(Err("cannot add driver " + o.driver + " (administrators only: --user)"));
-
-  std::u16string name = plat::FromUtf8(o.name), port = plat::FromUtf8(o.port);
-  std::u16string processor = u"winprint", datatype = u"RAW";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = name.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = driver.data();
-  pi.pPrintProcessor = processor.data();
-  pi.pDatatype = datatype.data();
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED | (o.bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
-  if (!o.server.empty()) {
-    pi.pShareName = name.data();
-    pi.Attributes |= PRINTER_ATTRIBUTE_SHARED;
-  }
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (!h) return kvdlhost::Fail(Err("cannot add printer " + o.name));
-  ClosePrinter(h);
-  std::printf("printer %s added (driver %s)\n", o.name.c_str(), o.driver.c_str());
-  if (!o.server.empty()) {
-    std::u16string conn = u"\\\\" + plat::FromUtf8(o.server) + u"\\" + name;
-    if (!AddPrinterConnectionW(conn.data())) return kvdlhost::Fail(Err("cannot add connection"));
-    std::printf("connection %s added\n", plat::ToUtf8(conn).c_str());
-  }
-  return 0;
-}
-
-int List(const Args& a) {
-  if (a.size() != 1) return kvdlhost::Usage("usage: printer list");
-  for (const auto& n : plat::SpoolPrinterNames()) std::printf("%s\n", plat::ToUtf8(n).c_str());
-  return 0;
-}
-
-int Remove(const Args& a) {
-  if (a.size() != 2) return kvdlhost::Usage("usage: printer remove NAME");
-  std::u16string name = plat::FromUtf8(a[1]);
-  if (name.rfind(u"\\\\", 0) == 0) {
-    if (!DeletePrinterConnectionW(name.data())) return kvdlhost::Fail(Err("cannot remove " + a[1]));
-  } else {
-    Printer p(a[1], PRINTER_ALL_ACCESS);
-    if (!p.h || !DeletePrinter(p.h)) return kvdlhost::Fail(Err("cannot remove " + a[1]));
-  }
-  std::printf("printer %s removed\n", a[1].c_str());
-  return 0;
-}
-
-int Show(const Args& a) {
-  if (a.size() != 2) return kvdlhost::Usage("usage: printer show NAME");
-  Printer p(a[1], PRINTER_ACCESS_USE);
-  if (!p.h) return kvdlhost::Fail(Err("cannot open " + a[1]));
-  auto info = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(p.h, 2, b, cb, need); });
-  if (info.empty()) return kvdlhost::Fail(Err("cannot read " + a[1]));
-  const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  std::printf("name: %s\nserver: %s\nshare: %s\nport: %s\ndriver: %s\nattributes: 0x%08x\ndevmode: %u bytes\n",
-              U8(pi->pPrinterName).c_str(), U8(pi->pServerName).c_str(), U8(pi->pShareName).c_str(),
-              U8(pi->pPortName).c_str(), U8(pi->pDriverName).c_str(), pi->Attributes,
-              pi->pDevMode ? pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra : 0u);
-  auto drv = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(p.h, nullptr, 3, b, cb, need); });
-  if (!drv.empty()) {
-    const auto* di = reinterpret_cast<const DRIVER_INFO_3W*>(drv.data());
-    std::printf("driver path: %s\ndata file: %s\nconfig file: %s\n", U8(di->pDriverPath).c_str(),
-                U8(di->pDataFile).c_str(), U8(di->pConfigFile).c_str());
-    for (const WCHAR* f = di->pDependentFiles; f && *f; f += plat::WLen(f) + 1)
-      std::printf("dependent file: %s\n", U8(f).c_str());
-  }
-  std::vector<std::u16string> names;
-  plat::SpoolPrinterDataNames(p.h, plat::kPrinterDriverDataKey, names);
-  std::printf("printer data: %zu values\n", names.size());
-  return 0;
-}
-
-int PrinterCmd(const Args& a) {
-  if (a.empty()) return kvdlhost::Usage("usage: printer add|list|remove|show ...");
-  if (a[0] == "add") return Add(a);
-  if (a[0] == "list") return List(a);
-  if (a[0] == "remove") return Remove(a);
-  if (a[0] == "show") return Show(a);
-  return kvdlhost::Usage("unknown printer command '" + a[0] + "'");
+  if (o.name.empty()) return Usage("printer add: the printer name is empty");
+  if (o.model.empty()) return Usage("printer add: --model FILE is needed");
+  return kOk;
 }
 
 std::string TypeName(DWORD type) {
@@ -294,92 +172,247 @@ bool ParseValue(const std::string& type, const std::string& text, DWORD& regType
   return false;
 }
 
-int PrinterDataCmd(const Args& a) {
-  static const char* kUsage = "usage: printer-data NAME list|get VALUE|set VALUE sz|dword|binary DATA|delete VALUE";
-  if (a.size() < 2) return kvdlhost::Usage(kUsage);
-  const std::string& op = a[1];
-  bool writes = op == "set" || op == "delete";
-  Printer p(a[0], writes ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE);
-  if (!p.h) return kvdlhost::Fail(Err("cannot open " + a[0]));
-  if (op == "list" && a.size() == 2) {
-    std::vector<std::u16string> names;
-    if (!plat::SpoolPrinterDataNames(p.h, plat::kPrinterDriverDataKey, names)) return kvdlhost::Fail(Err("cannot list"));
-    for (const auto& n : names) {
-      std::u16string name = n;
-      DWORD type = 0, need = 0;
-      std::vector<BYTE> v;
-      if (GetPrinterDataW(p.h, name.data(), &type, nullptr, 0, &need) == ERROR_MORE_DATA) {
-        v.resize(need);
-        GetPrinterDataW(p.h, name.data(), &type, v.data(), need, &need);
-      }
-      std::printf("%s = ", plat::ToUtf8(n).c_str());
-      PrintValue(type, v);
-    }
-    return 0;
-  }
-  if (a.size() < 3) return kvdlhost::Usage(kUsage);
-  std::u16string value = plat::FromUtf8(a[2]);
-  if (op == "get" && a.size() == 3) {
-    DWORD type = 0, need = 0;
-    DWORD rc = GetPrinterDataW(p.h, value.data(), &type, nullptr, 0, &need);
-    std::vector<BYTE> v(need);
-    if (rc == ERROR_MORE_DATA) rc = GetPrinterDataW(p.h, value.data(), &type, v.data(), need, &need);
-    if (rc != ERROR_SUCCESS) return kvdlhost::Fail(a[2] + ": error " + std::to_string(rc));
-    PrintValue(type, v);
-    return 0;
-  }
-  if (op == "set" && a.size() == 5) {
-    DWORD type = 0;
-    std::vector<BYTE> v;
-    if (!ParseValue(a[3], a[4], type, v)) return kvdlhost::Usage("bad value for type " + a[3]);
-    DWORD rc = SetPrinterDataW(p.h, value.data(), type, v.data(), static_cast<DWORD>(v.size()));
-    if (rc != ERROR_SUCCESS) return kvdlhost::Fail(a[2] + ": error " + std::to_string(rc));
-    return 0;
-  }
-  if (op == "delete" && a.size() == 3) {
-    DWORD rc = DeletePrinterDataW(p.h, value.data());
-    if (rc != ERROR_SUCCESS) return kvdlhost::Fail(a[2] + ": error " + std::to_string(rc));
-    return 0;
-  }
-  return kvdlhost::Usage(kUsage);
+// Reads one printer-data value whole.
+DWORD ReadData(HANDLE h, const std::u16string& value, DWORD& type, std::vector<BYTE>& v) {
+  std::u16string name = value;
+  DWORD need = 0;
+  DWORD rc = GetPrinterDataW(h, name.data(), &type, nullptr, 0, &need);
+  v.assign(need, 0);
+  if (rc == ERROR_MORE_DATA) rc = GetPrinterDataW(h, name.data(), &type, v.data(), need, &need);
+  return rc;
 }
 
-int FormsCmd(const Args& a) {
-  HANDLE server = nullptr;
-  if (!OpenPrinterW(nullptr, &server, nullptr)) return kvdlhost::Fail(Err("cannot open the print server"));
-  int rc = 0;
-  if (a.empty()) {
-    DWORD count = 0;
-    auto forms = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return EnumFormsW(server, 1, b, cb, need, &count); });
-    const auto* f = reinterpret_cast<const FORM_INFO_1W*>(forms.data());
-    for (DWORD i = 0; !forms.empty() && i < count; ++i)
-      std::printf("%-24s %8d x %8d  area %d,%d-%d,%d%s\n", U8(f[i].pName).c_str(), f[i].Size.cx, f[i].Size.cy,
-                  f[i].ImageableArea.left, f[i].ImageableArea.top, f[i].ImageableArea.right,
-                  f[i].ImageableArea.bottom, f[i].Flags & FORM_BUILTIN ? "" : "  (added)");
-  } else if (a.size() == 4 && a[0] == "add") {
-    std::u16string name = plat::FromUtf8(a[1]);
-    LONG cx = std::atoi(a[2].c_str()), cy = std::atoi(a[3].c_str());
-    FORM_INFO_1W f{FORM_USER, name.data(), SIZEL{cx, cy}, RECTL{0, 0, cx, cy}};
-    if (!AddFormW(server, 1, reinterpret_cast<LPBYTE>(&f))) rc = kvdlhost::Fail(Err("cannot add form " + a[1]));
-  } else {
-    rc = kvdlhost::Usage("usage: forms [add NAME WIDTH HEIGHT]");
+// Prints "NAME = type: value" for each of a printer's data values.
+int ListData(HANDLE h, const std::vector<std::u16string>& names) {
+  for (const auto& n : names) {
+    DWORD type = 0;
+    std::vector<BYTE> v;
+    if (DWORD rc = ReadData(h, n, type, v)) return Fail("cannot read printer data " + plat::ToUtf8(n), rc);
+    std::printf("%s = ", plat::ToUtf8(n).c_str());
+    PrintValue(type, v);
   }
-  ClosePrinter(server);
-  return rc;
+  return kOk;
+}
+
+// A form size in 1/1000 mm: a whole positive number.
+bool ParseSize(const std::string& text, LONG& out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || errno || v <= 0 || v > 0x7FFFFFFFL) return false;
+  out = static_cast<LONG>(v);
+  return true;
 }
 
 }  // namespace
 
-HOST_COMMAND("printer",
-             "  printer add NAME --model FILE [--driver NAME] [--port PORT] [--bidi] [--server SERVER]\n"
-             "                            install the driver files and add a printer (and a connection\n"
-             "                            \\\\SERVER\\NAME to it with --server)\n"
-             "  printer list              list printers and connections\n"
-             "  printer remove NAME       remove a printer or a connection\n"
-             "  printer show NAME         show a printer and its driver",
-             PrinterCmd);
-HOST_COMMAND("printer-data",
-             "  printer-data NAME list|get VALUE|set VALUE sz|dword|binary DATA|delete VALUE\n"
-             "                            read and write a printer's driver data",
-             PrinterDataCmd);
-HOST_COMMAND("forms", "  forms [add NAME WIDTH HEIGHT]  list the forms (sizes in 1/1000 mm) or add one", FormsCmd);
+int AddPrinter(const PrinterSetup& setup) {
+  PrinterSetup o = setup;
+  std::string modelName = o.model.substr(o.model.rfind('/') + 1);
+  if (!PlainFileName(modelName)) return Fail("unusable model file name '" + modelName + "'");
+  if (int rc = RequireRegularFile(o.model, "model description " + o.model)) return rc;
+  if (o.driver.empty()) o.driver = modelName.substr(0, modelName.rfind('.'));
+
+  // The driver's files go into the driver directory.
+  std::string driverDir;
+  if (!plat::MapPath(plat::DriverDirectory(), driverDir)) return Fail("no driver directory", GetLastError());
+  DWORD err = 0;
+  if (!CopyHostFile(o.model, driverDir + "/" + modelName, err)) return Fail("cannot copy " + o.model, err);
+  std::string from = ProgramFolder();
+  std::vector<std::string> dlls;
+  if (DIR* d = opendir(from.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      struct stat st;
+      if (EndsWithDll(n) && stat((from + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) dlls.push_back(n);
+    }
+    closedir(d);
+  }
+  for (const auto& n : dlls)
+    if (!CopyHostFile(from + "/" + n, driverDir + "/" + n, err)) return Fail("cannot copy " + n, err);
+
+  std::u16string dependents;
+  for (const auto& n : dlls)
+    if (!plat::WEqualI(plat::FromUtf8(n), u"kvdlgr.dll") && !plat::WEqualI(plat::FromUtf8(n), u"kvdlui.dll"))
+      dependents += plat::FromUtf8(n) + u'\0';
+  dependents += u'\0';
+  std::u16string driver = plat::FromUtf8(o.driver), model = plat::FromUtf8(modelName);
+  std::u16string gr = u"kvdlgr.dll", ui = u"kvdlui.dll", env = KVDL_SPOOL_ENVIRONMENT;
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = driver.data();
+  di.pEnvironment = env.data();
+  di.pDriverPath = gr.data();
+  di.pDataFile = model.data();
+  di.pConfigFile = ui.data();
+  di.pDependentFiles = dependents.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) {
+    err = GetLastError();
+    std::string who = plat::CurrentUserIsAdmin() ? "" : " (as " + plat::ToUtf8(plat::CurrentUserName()) +
+                                                           ", not an administrator: see --user)";
+    return Fail("cannot add driver " + o.driver + who, err);
+  }
+
+  std::u16string name = plat::FromUtf8(o.name), port = plat::FromUtf8(o.port);
+  std::u16string processor = u"winprint", datatype = u"RAW";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = driver.data();
+  pi.pPrintProcessor = processor.data();
+  pi.pDatatype = datatype.data();
+  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED | (o.bidi ? PRINTER_ATTRIBUTE_ENABLE_BIDI : 0);
+  if (!o.server.empty()) {
+    pi.pShareName = name.data();
+    pi.Attributes |= PRINTER_ATTRIBUTE_SHARED;
+  }
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (!h) return Fail("cannot add printer " + o.name, GetLastError());
+  ClosePrinter(h);
+  std::printf("printer %s added (driver %s)\n", o.name.c_str(), o.driver.c_str());
+  if (!o.server.empty()) {
+    std::u16string conn = u"\\\\" + plat::FromUtf8(o.server) + u"\\" + name;
+    if (!AddPrinterConnectionW(conn.data())) return Fail("cannot add connection " + plat::ToUtf8(conn), GetLastError());
+    std::printf("connection %s added\n", plat::ToUtf8(conn).c_str());
+  }
+  return kOk;
+}
+
+int PrinterAdd(const Args& a) {
+  PrinterSetup o;
+  if (int rc = ParseSetup(a, o)) return rc;
+  return AddPrinter(o);
+}
+
+int PrinterList(const Args& a) {
+  if (!a.empty()) return Usage("printer list takes no arguments");
+  DWORD err = 0;
+  std::vector<std::u16string> names = plat::SpoolPrinterNames(&err);
+  if (err != ERROR_SUCCESS)
+    return Fail("cannot read the printers of the machine (" + plat::MachinePart("spooler") + ")", err);
+  for (const auto& n : names) std::printf("%s\n", plat::ToUtf8(n).c_str());
+  return kOk;
+}
+
+int PrinterRemove(const Args& a) {
+  if (a.size() != 1) return Usage("printer remove takes one printer name");
+  std::u16string name = plat::FromUtf8(a[0]);
+  if (name.rfind(u"\\\\", 0) == 0) {
+    if (!DeletePrinterConnectionW(name.data())) return Fail("cannot remove connection " + a[0], GetLastError());
+  } else {
+    Printer p(a[0], PRINTER_ALL_ACCESS);
+    if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
+    if (!DeletePrinter(p.h)) return Fail("cannot remove printer " + a[0], GetLastError());
+  }
+  std::printf("printer %s removed\n", a[0].c_str());
+  return kOk;
+}
+
+int ShowPrinter(const std::string& printer, bool values) {
+  Printer p(printer, PRINTER_ACCESS_USE);
+  if (!p.h) return Fail("cannot open printer " + printer, GetLastError());
+  auto info = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(p.h, 2, b, cb, need); });
+  if (info.empty()) return Fail("cannot read printer " + printer, GetLastError());
+  const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  std::printf("name: %s\nserver: %s\nshare: %s\nport: %s\ndriver: %s\nattributes: 0x%08x\ndevmode: %u bytes\n",
+              U8(pi->pPrinterName).c_str(), U8(pi->pServerName).c_str(), U8(pi->pShareName).c_str(),
+              U8(pi->pPortName).c_str(), U8(pi->pDriverName).c_str(), pi->Attributes,
+              pi->pDevMode ? pi->pDevMode->dmSize + pi->pDevMode->dmDriverExtra : 0u);
+  auto drv = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(p.h, nullptr, 3, b, cb, need); });
+  if (drv.empty()) return Fail("cannot read the driver of printer " + printer, GetLastError());
+  const auto* di = reinterpret_cast<const DRIVER_INFO_3W*>(drv.data());
+  std::printf("driver path: %s\ndata file: %s\nconfig file: %s\n", U8(di->pDriverPath).c_str(),
+              U8(di->pDataFile).c_str(), U8(di->pConfigFile).c_str());
+  for (const WCHAR* f = di->pDependentFiles; f && *f; f += plat::WLen(f) + 1)
+    std::printf("dependent file: %s\n", U8(f).c_str());
+  std::vector<std::u16string> names;
+  if (!plat::SpoolPrinterDataNames(p.h, plat::kPrinterDriverDataKey, names))
+    return Fail("cannot list the printer data of " + printer, GetLastError());
+  std::printf("printer data: %zu values\n", names.size());
+  if (values) return ListData(p.h, names);
+  return kOk;
+}
+
+int PrinterShow(const Args& a) {
+  if (a.size() != 1) return Usage("printer show takes one printer name");
+  return ShowPrinter(a[0], false);
+}
+
+int PrinterData(const Args& a) {
+  if (a.size() < 2) return Usage("printer-data needs a printer name and what to do");
+  const std::string& op = a[1];
+  bool known = (op == "list" && a.size() == 2) || ((op == "get" || op == "delete") && a.size() == 3) ||
+               (op == "set" && a.size() == 5);
+  if (!known) return Usage("printer-data: bad arguments after " + a[0]);
+  bool writes = op == "set" || op == "delete";
+  DWORD type = 0;
+  std::vector<BYTE> v;
+  if (op == "set" && !ParseValue(a[3], a[4], type, v)) return Usage("bad " + a[3] + " value '" + a[4] + "'");
+  Printer p(a[0], writes ? PRINTER_ALL_ACCESS : PRINTER_ACCESS_USE);
+  if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
+  if (op == "list") {
+    std::vector<std::u16string> names;
+    if (!plat::SpoolPrinterDataNames(p.h, plat::kPrinterDriverDataKey, names))
+      return Fail("cannot list the printer data of " + a[0], GetLastError());
+    return ListData(p.h, names);
+  }
+  std::u16string value = plat::FromUtf8(a[2]);
+  DWORD rc = ERROR_SUCCESS;
+  if (op == "get") {
+    rc = ReadData(p.h, value, type, v);
+    if (rc == ERROR_SUCCESS) PrintValue(type, v);
+  } else if (op == "set") {
+    rc = SetPrinterDataW(p.h, value.data(), type, v.data(), static_cast<DWORD>(v.size()));
+  } else {
+    rc = DeletePrinterDataW(p.h, value.data());
+  }
+  if (rc != ERROR_SUCCESS) return Fail("cannot " + op + " printer data " + a[2] + " of " + a[0], rc);
+  return kOk;
+}
+
+namespace {
+
+// The print server's handle, for the form calls.
+struct Server {
+  HANDLE h = nullptr;
+  Server() {
+    if (!OpenPrinterW(nullptr, &h, nullptr)) h = nullptr;
+  }
+  ~Server() {
+    if (h) ClosePrinter(h);
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+};
+
+}  // namespace
+
+int FormsList(const Args& a) {
+  if (!a.empty()) return Usage("forms takes no arguments (forms add NAME WIDTH HEIGHT adds one)");
+  Server server;
+  if (!server.h) return Fail("cannot open the print server", GetLastError());
+  DWORD count = 0;
+  auto forms = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return EnumFormsW(server.h, 1, b, cb, need, &count); });
+  if (forms.empty()) return Fail("cannot list the forms", GetLastError());
+  const auto* f = reinterpret_cast<const FORM_INFO_1W*>(forms.data());
+  for (DWORD i = 0; i < count; ++i)
+    std::printf("%-24s %8d x %8d  area %d,%d-%d,%d%s\n", U8(f[i].pName).c_str(), f[i].Size.cx, f[i].Size.cy,
+                f[i].ImageableArea.left, f[i].ImageableArea.top, f[i].ImageableArea.right,
+                f[i].ImageableArea.bottom, f[i].Flags & FORM_BUILTIN ? "" : "  (added)");
+  return kOk;
+}
+
+int FormsAdd(const Args& a) {
+  if (a.size() != 3) return Usage("forms add takes a name, a width and a height");
+  LONG cx = 0, cy = 0;
+  if (!ParseSize(a[1], cx) || !ParseSize(a[2], cy))
+    return Usage("form sizes are whole positive numbers of 1/1000 mm, not '" + a[1] + "' '" + a[2] + "'");
+  Server server;
+  if (!server.h) return Fail("cannot open the print server", GetLastError());
+  std::u16string name = plat::FromUtf8(a[0]);
+  FORM_INFO_1W f{FORM_USER, name.data(), SIZEL{cx, cy}, RECTL{0, 0, cx, cy}};
+  if (!AddFormW(server.h, 1, reinterpret_cast<LPBYTE>(&f))) return Fail("cannot add form " + a[0], GetLastError());
+  return kOk;
+}
+
+}  // namespace kvdlhost

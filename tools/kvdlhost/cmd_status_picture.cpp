@@ -6,16 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dib_image.h"
 #include "host.h"
+#include "platform/file_replace.h"
 #include "platform/win32.h"
 #include "png_writer.h"
 #include "status/sts_picture.h"
 
+namespace kvdlhost {
 namespace {
 
 // The exports as the DLL declares them, called through their own types.
@@ -50,13 +51,13 @@ bool ParseCode(const std::string& text, LONG* code) {
   return true;
 }
 
-int ParseOptions(const kvdlhost::Args& a, Options* o) {
+int ParseOptions(const Args& a, Options* o) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto value = [&]() -> const std::string* { return i + 1 < a.size() ? &a[++i] : nullptr; };
     if (a[i] == "--out" || a[i] == "--devices") {
       const std::string& opt = a[i];
       const std::string* v = value();
-      if (!v) return kvdlhost::Usage(opt + " needs a value");
+      if (!v) return Usage(opt + " needs a value");
       if (opt == "--out") o->out = *v;
       if (opt == "--devices") {
         std::size_t start = 0;
@@ -64,7 +65,7 @@ int ParseOptions(const kvdlhost::Args& a, Options* o) {
           std::size_t comma = v->find(',', start);
           std::string part = v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
           long d;
-          if (!ParseNumber(part, 0, 0xFFFF, &d)) return kvdlhost::Usage("bad device code '" + part + "'");
+          if (!ParseNumber(part, 0, 0xFFFF, &d)) return Usage("bad device code '" + part + "'");
           o->devices.push_back(static_cast<WORD>(d));
           if (comma == std::string::npos) break;
           start = comma + 1;
@@ -74,12 +75,12 @@ int ParseOptions(const kvdlhost::Args& a, Options* o) {
       o->alternate = true;
     } else {
       LONG code;
-      if (!ParseCode(a[i], &code)) return kvdlhost::Usage("bad status code '" + a[i] + "'");
+      if (!ParseCode(a[i], &code)) return Usage("bad status code '" + a[i] + "'");
       o->codes.push_back(code);
     }
   }
-  if (o->out.empty()) return kvdlhost::Usage("usage: status-picture CODES... --out FILE.png");
-  return 0;
+  if (o->out.empty()) return Usage("status-picture needs --out FILE.png");
+  return kOk;
 }
 
 // The printer record and the status tree that points at it, in global
@@ -155,24 +156,27 @@ bool LoadPictureBitmap(LoadDIBitmapFn load, const std::string& name, kvdlhost::R
   return dib && kvdlhost::DecodeDib(dib, kvdlhost::PackedDibSize(dib), image);
 }
 
-int StatusPictureCmd(const kvdlhost::Args& a) {
+}  // namespace
+
+int StatusPicture(const Args& a) {
   Options o;
   if (int rc = ParseOptions(a, &o)) return rc;
+  if (int rc = RequireRegularFile(o.out, "output file " + o.out, true)) return rc;
 
   HMODULE dll = LoadLibraryW(u"stsdat64.dll");
-  if (!dll) return kvdlhost::Fail("cannot load stsdat64.dll (error " + std::to_string(GetLastError()) + ")");
+  if (!dll) return Fail("cannot load stsdat64.dll", GetLastError());
   auto create = reinterpret_cast<CreateBitmapInfoFn>(GetProcAddress(dll, "PatCreateBitmapInfo"));
   auto dispose = reinterpret_cast<DisposeBitmapInfoFn>(GetProcAddress(dll, "PatDisposeBitmapInfo"));
   auto load = reinterpret_cast<LoadDIBitmapFn>(GetProcAddress(dll, "PatLoadDIBitmap"));
   int rc = 0;
   if (!create || !dispose || !load) {
-    rc = kvdlhost::Fail("stsdat64.dll lacks the picture exports");
+    rc = Fail("stsdat64.dll lacks the picture exports");
   } else {
     StatusInput input(o);
     DWORD kind = o.alternate ? DWORD{kStsKindGeneral | kStsKindAlternate} : DWORD{kStsKindGeneral};
     StsBitmapInfo* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;
     if (!list) {
-      rc = kvdlhost::Fail("PatCreateBitmapInfo failed (error " + std::to_string(GetLastError()) + ")");
+      rc = Fail("PatCreateBitmapInfo failed", GetLastError());
     } else {
       // Load every item's bitmap, then size the picture to hold them all.
       struct Drawn {
@@ -181,6 +185,7 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
       };
       std::vector<Drawn> drawn;
       kvdlhost::RgbImage picture;
+      std::string listing;  // printed once the picture is written
       for (DWORD l = 0; l < list->layerCount && rc == 0; ++l) {
         const StsBitmapLayer& layer = list->layers[l];
         for (DWORD i = 0; i < layer.itemCount && rc == 0; ++i) {
@@ -188,13 +193,15 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
           std::string name(item.name, strnlen(item.name, sizeof item.name));
           Drawn d{&item, {}};
           if (!LoadPictureBitmap(load, name, &d.image)) {
-            rc = kvdlhost::Fail("cannot load bitmap " + name + " (error " + std::to_string(GetLastError()) + ")");
+            rc = Fail("cannot load bitmap " + name, GetLastError());
             break;
           }
           picture.width = std::max(picture.width, item.x + d.image.width);
           picture.height = std::max(picture.height, item.y + d.image.height);
-          std::printf("%-14s %4d,%-4d %s\n", name.c_str(), item.x, item.y,
-                      item.rop == kStsRopCopy ? "copy" : item.rop == kStsRopMask ? "mask" : "paint");
+          char line[96];
+          std::snprintf(line, sizeof line, "%-14s %4d,%-4d %s\n", name.c_str(), item.x, item.y,
+                        item.rop == kStsRopCopy ? "copy" : item.rop == kStsRopMask ? "mask" : "paint");
+          listing += line;
           drawn.push_back(std::move(d));
         }
       }
@@ -211,10 +218,12 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
           kvdlhost::Blit(&picture, d.image, d.item->x, d.item->y, rop);
         }
         std::vector<std::uint8_t> png = kvdlhost::EncodePng(picture);
-        std::ofstream out(o.out, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        if (!out.flush()) rc = kvdlhost::Fail("cannot write " + o.out);
-        else std::printf("%s: %d x %d\n", o.out.c_str(), picture.width, picture.height);
+        DWORD err = 0;
+        if (!plat::ReplaceHostFile(o.out, std::string(png.begin(), png.end()), err)) {
+          rc = Fail("cannot write " + o.out, err);
+        } else {
+          std::printf("%s%s: %d x %d\n", listing.c_str(), o.out.c_str(), picture.width, picture.height);
+        }
       }
       dispose(list);
     }
@@ -223,10 +232,4 @@ int StatusPictureCmd(const kvdlhost::Args& a) {
   return rc;
 }
 
-}  // namespace
-
-HOST_COMMAND("status-picture",
-             "  status-picture CODES... --out FILE.png [--devices D,D...] [--alternate]\n"
-             "                            compose the printer picture of status codes (with installed\n"
-             "                            option codes, bit 31 of the kind word) as a PNG",
-             StatusPictureCmd);
+}  // namespace kvdlhost

@@ -1,30 +1,76 @@
-// kvdlhost: the command-line stand-in for the spooler and GDI. Each command
-// group lives in its own file and registers itself with HOST_COMMAND.
+// kvdlhost: the command-line stand-in for the spooler and GDI. Every command
+// is one row of the command table (commands.cpp); main.cpp parses the global
+// options, finds the row, checks the machine and runs the row's handler.
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/types.h"
 
 namespace kvdlhost {
 
 using Args = std::vector<std::string>;
-// A command returns the process exit code: 0 success, 1 failure, 2 bad usage.
+// A handler gets the arguments after the command's name and returns the
+// process exit code: kOk, kFailed or kBadUsage.
 using CommandFn = int (*)(const Args& args);
 
-struct Command {
-  const char* name;
-  const char* usage;  // one or more lines, shown by --help
-  CommandFn run;
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kBadUsage = 2;
+
+// What a command needs of the machine folder before its handler runs.
+enum class MachineUse {
+  kNone,      // nothing (help)
+  kExisting,  // a laid-out, undamaged machine; refused otherwise
+  kCreates,   // lays the machine out itself (machine init, demo)
 };
 
-bool RegisterCommand(const Command& cmd);
-// Prints "kvdlhost: <message>" to stderr and returns 2 (bad usage).
+struct Command {
+  const char* name;     // one or more words: "printer add"
+  const char* usage;    // the arguments after the name, "" for none
+  const char* summary;  // one line for the command list
+  MachineUse machine;
+  CommandFn run;
+  const char* details = nullptr;  // further lines for "help COMMAND"
+};
+
+// The command table.
+std::span<const Command> Commands();
+
+// Prints "kvdlhost: <message>" to stderr and returns kBadUsage; main then
+// prints the command's usage line.
 int Usage(const std::string& message);
-// Prints "kvdlhost: <message>" to stderr and returns 1 (failure).
+// Prints "kvdlhost: <message>" to stderr and returns kFailed.
 int Fail(const std::string& message);
+// Prints "kvdlhost: <what>: <text of the error>" and returns kFailed.
+int Fail(const std::string& what, DWORD error);
+// The standard text of a Windows error code, with its number:
+// "The printer name is invalid. (error 1801)".
+std::string ErrorText(DWORD error);
+
+// Checks the machine folder in use: it exists, is a laid-out machine and its
+// facts file is sound. kOk, or kFailed after saying what is wrong.
+int RequireMachine();
+// Checks that the process user (--user) is a user of the machine.
+int RequireKnownUser();
+// Checks a host file given to the host: it exists and is a regular file (no
+// FIFO or device, also behind a symbolic link). label names it in messages.
+// With mayBeMissing a file that does not exist passes.
+int RequireRegularFile(const std::string& hostPath, const std::string& label, bool mayBeMissing = false);
+
+// Operations the demo shares with the commands.
+// Loads a DLL through the loader, says it attached, lists its exports when
+// asked, frees it.
+int LoadDll(const std::string& name, bool listExports);
+struct PrinterSetup {
+  std::string name, model, driver, port = "FILE:", server;
+  bool bidi = false;
+};
+// Installs the driver's files and the model description, adds the driver and
+// the printer (and its connection with a server).
+int AddPrinter(const PrinterSetup& setup);
+// Prints a printer, its driver and its printer data (values too with values).
+int ShowPrinter(const std::string& name, bool values);
 
 }  // namespace kvdlhost
-
-#define HOST_COMMAND_CAT2(a, b) a##b
-#define HOST_COMMAND_CAT(a, b) HOST_COMMAND_CAT2(a, b)
-#define HOST_COMMAND(name, usage, fn) \
-  static const bool HOST_COMMAND_CAT(kRegistered_, __LINE__) = ::kvdlhost::RegisterCommand({name, usage, fn})

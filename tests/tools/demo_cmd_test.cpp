@@ -1,0 +1,41 @@
+// kvdlhost demo: the main job lays out a machine where there was none, adds
+// the printer with the model description once, and says where the files are.
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using DemoCommandTest = kvdltest::MachineTest;
+
+TEST_F(DemoCommandTest, LaysOutTheMachineAddsThePrinterOnceAndNamesTheFiles) {
+  const std::string model = machine_.root() + "/KX5500AA.KPD";
+  std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
+  const std::string fresh = machine_.root() + "/demo";
+  const std::string args = "--machine '" + fresh + "' demo --model '" + model + "'";
+
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(args, &out), 0) << out;
+  const std::string parts[] = {"stsdat64.dll: attached", "printer KX5500AA added (driver KX5500AA)\n",
+                               "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD\n",
+                               "printer data: 0 values\n", "machine folder:   " + fresh + "\n"};
+  for (const std::string& part : parts)
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+
+  // Run again on the same machine: the printer is kept, not added twice.
+  ASSERT_EQ(kvdltest::RunHost(args, &out), 0) << out;
+  EXPECT_NE(out.find("printer KX5500AA is already there\n"), std::string::npos) << out;
+  ASSERT_EQ(kvdltest::RunHost("--machine '" + fresh + "' printer list", &out), 0) << out;
+  EXPECT_EQ(out, "KX5500AA\n");
+}
+
+TEST_F(DemoCommandTest, SaysSoWhenTheModelIsMissing) {
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost("--machine '" + machine_.root() + "' demo --model /nonexistent/KX.KPD", &out), 0)
+      << out;
+  EXPECT_NE(out.find("no sample model description at /nonexistent/KX.KPD"), std::string::npos) << out;
+  EXPECT_EQ(kvdltest::RunHost("--machine '" + machine_.root() + "' demo --bogus", &out), 2) << out;
+}
+
+}  // namespace

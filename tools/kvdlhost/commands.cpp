@@ -1,0 +1,77 @@
+// The command table: one row per command, in the order help lists them. A
+// command's name may be several words ("printer add"); the longest name that
+// matches the command line's leading words wins.
+#include "host.h"
+
+namespace kvdlhost {
+
+// Handlers, each in the cmd_*.cpp file of its group.
+int MachineInit(const Args&);
+int Demo(const Args&);
+int Load(const Args&);
+int PrinterAdd(const Args&);
+int PrinterList(const Args&);
+int PrinterRemove(const Args&);
+int PrinterShow(const Args&);
+int PrinterData(const Args&);
+int FormsList(const Args&);
+int FormsAdd(const Args&);
+int IniList(const Args&);
+int IniGet(const Args&);
+int IniSet(const Args&);
+int RegGet(const Args&);
+int RegSet(const Args&);
+int RegList(const Args&);
+int RegDelete(const Args&);
+int StatusPicture(const Args&);
+int ModelDump(const Args&);
+
+namespace {
+
+using M = MachineUse;
+
+constexpr Command kCommands[] = {
+    {"demo", "[--model FILE]",
+     "the main job: lay out the machine, add a printer with the sample model, show it", M::kCreates, Demo,
+     "  The model description defaults to models/KX5500AA.KPD of the source tree. The output names\n"
+     "  the machine folder and the files the driver wrote."},
+    {"machine init", "[DIR]", "lay out a machine folder (drives, facts); existing content is kept", M::kCreates,
+     MachineInit},
+    {"load", "NAME...", "load DLLs by file name, list their exports, free them", M::kExisting, Load},
+    {"printer add", "NAME --model FILE [--driver NAME] [--port PORT] [--bidi] [--server SERVER]",
+     "install the driver files and the model description and add a printer", M::kExisting, PrinterAdd,
+     "  Administrators only (--user). --server also adds the connection \\\\SERVER\\NAME to it.\n"
+     "  --driver defaults to the model file's name without its extension, --port to FILE:."},
+    {"printer list", "", "list the printers and connections", M::kExisting, PrinterList},
+    {"printer remove", "NAME", "remove a printer or a connection (\\\\SERVER\\NAME)", M::kExisting, PrinterRemove},
+    {"printer show", "NAME", "show a printer, its driver and how much printer data it holds", M::kExisting,
+     PrinterShow},
+    {"printer-data", "NAME list | get VALUE | set VALUE sz|dword|binary DATA | delete VALUE",
+     "read and write a printer's driver data", M::kExisting, PrinterData,
+     "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
+    {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
+    {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
+    {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,
+     IniList, "  FILE is a Windows path of the machine (C:\\Windows\\x.ini); a bare name is in C:\\Windows."},
+    {"ini get", "FILE SECTION [KEY]", "a value, or the lines of a section", M::kExisting, IniGet},
+    {"ini set", "FILE SECTION [KEY [VALUE]]", "write a value; without VALUE delete the key, without KEY the section",
+     M::kExisting, IniSet},
+    {"reg get", "KEY [VALUE]", "a registry value (no VALUE: the key's default value)", M::kExisting, RegGet,
+     "  KEY begins with HKLM\\ or HKCU\\ (HKEY_LOCAL_MACHINE\\, HKEY_CURRENT_USER\\)."},
+    {"reg set", "KEY [VALUE TYPE DATA]", "create a key, and set a value in it", M::kExisting, RegSet,
+     "  TYPE: REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ (items split by \\0), REG_DWORD, REG_QWORD,\n"
+     "  REG_BINARY (hex digits)."},
+    {"reg list", "KEY", "the subkeys and values of a registry key", M::kExisting, RegList},
+    {"reg delete", "KEY [VALUE]", "delete a value, or a key without subkeys", M::kExisting, RegDelete},
+    {"status-picture", "CODES... --out FILE.png [--devices D,D...] [--alternate]",
+     "compose the printer picture of status codes as a PNG", M::kExisting, StatusPicture,
+     "  CODES are status codes (signed or unsigned); --devices lists installed option codes."},
+    {"model dump", "FILE", "compile a model description and print its item nodes", M::kExisting, ModelDump,
+     "  FILE is a host path, or a Windows path of the machine (C:\\...)."},
+};
+
+}  // namespace
+
+std::span<const Command> Commands() { return kCommands; }
+
+}  // namespace kvdlhost

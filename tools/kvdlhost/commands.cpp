@@ -66,7 +66,7 @@ constexpr Command kCommands[] = {
     {"status-picture", "CODES... --out FILE.png [--devices D,D...] [--alternate]",
      "compose the printer picture of status codes as a PNG", M::kExisting, StatusPicture,
      "  CODES are status codes (signed or unsigned); --devices lists installed option codes."},
-    {"model dump", "FILE", "compile a model description and print its item nodes", M::kExisting, ModelDump,
+    {"model dump", "FILE", "compile a model description and print its items, rules and command groups", M::kExisting, ModelDump,
      "  FILE is a host path, or a Windows path of the machine (C:\\...)."},
 };
 

@@ -149,8 +149,11 @@ DWORD CopyValue(std::basic_string_view<Char> v, Char* buf, DWORD size, UINT cp) 
 
 // A list: items each ending in NUL, then a final NUL; when it does not fit,
 // truncated to size - 2 characters followed by two NULs, result size - 2.
+// spare: characters the list must leave free to count as fitting (the
+// section-name list wants one beyond its final NUL, as Windows does).
 template <typename Char>
-DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp) {
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp,
+               std::size_t spare = 0) {
   if (!buf || size == 0) return 0;
   if (size == 1) {
     buf[0] = 0;
@@ -161,7 +164,7 @@ DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWO
     joined += it;
     joined += Char(0);
   }
-  if (joined.size() + 1 <= size) {
+  if (joined.size() + 1 + spare <= size) {
     std::copy(joined.begin(), joined.end(), buf);
     buf[joined.size()] = 0;
     if (joined.empty()) buf[1] = 0;
@@ -203,9 +206,10 @@ Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::
   }
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   if (!key) {
+    // Only "key=value" lines name keys; a line without "=" is text.
     if (sec)
       for (const auto& l : sec->lines)
-        if (l.kind == IniLine::Kind::kKey) items.push_back(l.key);
+        if (l.kind == IniLine::Kind::kKey && l.hasValue) items.push_back(l.key);
     return Shape::kList;
   }
   const IniLine* line = sec ? sec->Find(key) : nullptr;
@@ -257,12 +261,17 @@ BOOL Modify(LPCWSTR file, Edit edit) {
     return FALSE;
   }
   IniDocument doc;
+  bool existed = true;
   if (auto current = Load(host)) {
     doc = *current;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return FALSE;
+  } else {
+    existed = false;
   }
-  if (!edit(doc)) return TRUE;
+  // A missing file is made even by an edit that changes nothing (deleting a
+  // key or section of it), as Windows does: it is then empty.
+  if (!edit(doc) && existed) return TRUE;
   UINT cp = GetACP();
   std::string bytes = plat::IniSerialise(doc, cp);
   // The rewrite makes a new file; the Windows attributes stored for the old
@@ -343,7 +352,14 @@ extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 }
 
 extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
-  if (!section || !key) return static_cast<UINT>(def);
+  // A null section or key reads the list GetPrivateProfileStringW gives: the
+  // number is read from its first name (0 when there is none).
+  if (!section || !key) {
+    std::u16string value;
+    std::vector<std::u16string> items;
+    QueryString(section, key, nullptr, file, value, items);
+    return items.empty() ? 0u : ParseProfileInt(items.front());
+  }
   std::string host;
   std::shared_ptr<const IniDocument> doc;
   if (HostOf(file, host)) doc = Load(host);
@@ -355,30 +371,42 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPC
 }
 
 extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
-  if (!section || !key) return static_cast<UINT>(def);
-  std::u16string s = plat::Widen(section), k = plat::Widen(key), f = file ? plat::Widen(file) : u"";
-  return GetPrivateProfileIntW(s.c_str(), k.c_str(), def, file ? f.c_str() : nullptr);
+  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+  std::u16string f = file ? plat::Widen(file) : u"";
+  return GetPrivateProfileIntW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def,
+                               file ? f.c_str() : nullptr);
 }
 
 extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR file) {
+  if (!section || !buf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   std::vector<std::u16string> items;
   std::string host;
-  if (section && HostOf(file, host)) {
-    if (auto doc = Load(host)) {
-      if (const IniSection* sec = doc->Find(section)) {
-        for (const auto& l : sec->lines)
-          if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
-      }
-    }
+  if (!HostOf(file, host)) return CopyList(items, buf, size, 0);
+  auto doc = Load(host);
+  if (!doc) return CopyList(items, buf, size, 0);
+  SetLastError(ERROR_SUCCESS);
+  if (const IniSection* sec = doc->Find(section)) {
+    for (const auto& l : sec->lines)
+      if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
   }
   return CopyList(items, buf, size, 0);
 }
 
 extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
-  std::u16string value;
+  std::string host;
+  std::shared_ptr<const IniDocument> doc;
+  if (HostOf(file, host)) doc = Load(host);
+  if (!doc) {
+    // No file: an empty string, not an empty list.
+    if (buf && size) buf[0] = 0;
+    return 0;
+  }
   std::vector<std::u16string> items;
-  QueryString(nullptr, nullptr, nullptr, file, value, items);
-  return CopyList(items, buf, size, 0);
+  for (const auto& s : doc->sections) items.push_back(s.name);
+  return CopyList(items, buf, size, 0, 1);
 }
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
@@ -392,7 +420,7 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
     return FALSE;
   }
   if (!section) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   std::u16string name(plat::IniTrim(section));

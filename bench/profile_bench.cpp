@@ -1,6 +1,6 @@
 // Reading 1,000 keys from a 1,000-key ini file: through the parse cache, and
 // with the file's cache flushed before every read so each read parses the
-// file again. The cached read must be at least 20 times faster; the ratio is
+// file again. The cached read must be at least 50 times faster; the ratio is
 // reported as the counter "speedup" of the cached run.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

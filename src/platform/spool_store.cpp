@@ -13,6 +13,7 @@
 #include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 namespace plat::spool {
@@ -124,6 +125,10 @@ std::uint64_t FirstGeneration() {
 std::mutex g_cacheMutex;
 std::string g_cachePath;
 StateRef g_cache;
+// The stamp of the file g_cache was read from, and whether it may be trusted
+// to tell that file apart from any later one (path_cache.h has the switch).
+plat::HostFileStamp g_cacheStamp;
+bool g_stampTrusted = false;
 
 bool WriteUnlocked(const SpoolState& state) {
   std::vector<BYTE> bytes = Serialize(state);
@@ -226,22 +231,40 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
 }
 
 StateRef Snapshot() {
+  std::string path = DataPath();
+  // Writers replace the file whole (a new inode, new times), so an unchanged
+  // trusted stamp means the cached state is the file's: one stat, no lock.
+  plat::HostFileStamp now;
+  if (plat::LookupCachesEnabled() && plat::StampHostFile(path, now)) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_stampTrusted && g_cachePath == path && g_cacheStamp == now) return g_cache;
+  }
   plat::HostLock lock = LockState(true);
   if (!lock.locked()) {
     SetLastError(ERROR_CANTREAD);
     return nullptr;
   }
-  std::string path = DataPath();
+  // Under the shared lock no writer replaces the file: the stamp taken now is
+  // that of the bytes read or peeked below.
+  long long readAt = plat::HostNowNs();
+  bool stamped = plat::StampHostFile(path, now);
+  bool trusted = stamped && !plat::StampIsRacy(now, readAt);
   std::uint64_t generation = 0;
   if (PeekGeneration(path, generation)) {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
-    if (g_cache && g_cachePath == path && g_cache->generation == generation) return g_cache;
+    if (g_cache && g_cachePath == path && g_cache->generation == generation) {
+      g_cacheStamp = now;
+      g_stampTrusted = trusted;
+      return g_cache;
+    }
   }
   auto state = std::make_shared<SpoolState>();
   if (!ReadUnlocked(*state)) return nullptr;
   std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
   g_cachePath = path;
   g_cache = state;
+  g_cacheStamp = now;
+  g_stampTrusted = trusted;
   return state;
 }
 

@@ -353,12 +353,13 @@ extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 
 extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
   // A null section or key reads the list GetPrivateProfileStringW gives: the
-  // number is read from its first name (0 when there is none).
+  // number is read from its first name, as from a value (an empty list, like
+  // an empty value, gives the default).
   if (!section || !key) {
     std::u16string value;
     std::vector<std::u16string> items;
     QueryString(section, key, nullptr, file, value, items);
-    return items.empty() ? 0u : ParseProfileInt(items.front());
+    return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
   }
   std::string host;
   std::shared_ptr<const IniDocument> doc;

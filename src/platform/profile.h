@@ -36,7 +36,8 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 // Leading blanks, an optional sign, then decimal digits or "0x" and hex
 // digits; text without digits reads 0. An absent key or an empty value gives
 // the default. A null section or key reads the number at the start of the
-// first name of the list GetPrivateProfileStringW gives (0 for none).
+// first name of the list GetPrivateProfileStringW gives (the default when the
+// list is empty).
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR file);
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
 // The lines of a section ("key=value", values as written, comments left out),

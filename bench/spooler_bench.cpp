@@ -1,7 +1,7 @@
 // Reading printer data: the settings library reads every stored device item
 // as one printer-data value, so this read is paid hundreds of times per
 // settings context. Run with the lookup caches on and off: the cached read
-// must be at least 5 times faster (the counter "speedup" of the cached run).
+// must be at least 5 times faster (the counter "speedup" of the cached run, in thread CPU time).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,9 +28,9 @@ double TimeReads(HANDLE printer, int rounds) {
   std::u16string name = u"Item7";
   BYTE buf[64];
   DWORD type = 0, need = 0;
-  auto start = std::chrono::steady_clock::now();
+  double start = kvdlbench::ThreadCpuSeconds();
   for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(GetPrinterDataW(printer, name.data(), &type, buf, 64, &need));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return kvdlbench::ThreadCpuSeconds() - start;
 }
 
 // range(0): values of the printer; range(1): 1 with the lookup caches, 0 without.

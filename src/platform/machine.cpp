@@ -252,16 +252,32 @@ bool ResolvePath(std::u16string_view winPath, const std::string& root, std::stri
 
 }  // namespace
 
-bool MapPath(std::u16string_view winPath, std::string& hostOut) {
+namespace {
+
+bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat* st, bool* haveStat) {
   // A repeated path costs a lookup and one check (path_cache.h).
   thread_local std::u16string key;
   detail::PathCacheKey(winPath, key);
-  if (detail::PathCacheFind(key, hostOut)) return true;
+  if (detail::PathCacheFind(key, hostOut, st)) {
+    if (haveStat) *haveStat = st != nullptr;
+    return true;
+  }
+  if (haveStat) *haveStat = false;
   std::string root = MachineRoot();
   bool exists = false;
   if (!ResolvePath(winPath, root, hostOut, exists)) return false;
   if (exists) detail::PathCacheStore(key, root, hostOut);
   return true;
+}
+
+}  // namespace
+
+bool MapPath(std::u16string_view winPath, std::string& hostOut) {
+  return MapPathImpl(winPath, hostOut, nullptr, nullptr);
+}
+
+bool detail::MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat) {
+  return MapPathImpl(winPath, host, &st, &haveStat);
 }
 
 std::u16string UnmapPath(const std::string& hostPath) {

@@ -48,8 +48,9 @@ void ResetLocked(State& s) {
 }
 
 // Whether a host path below the root still leads, beneath the root and
-// without an absolute or magic link, to an existing object.
-bool StillThere(int rootFd, const char* relative) {
+// without an absolute or magic link, to an existing object; st receives the
+// object's status when given.
+bool StillThere(int rootFd, const char* relative, struct stat* st = nullptr) {
   open_how how{};
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -58,8 +59,9 @@ bool StillThere(int rootFd, const char* relative) {
     if (errno == ENOSYS) g_haveOpenat2 = false;
     return false;
   }
+  bool ok = !st || fstat(static_cast<int>(fd), st) == 0;
   close(static_cast<int>(fd));
-  return true;
+  return ok;
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ void PathCacheKey(std::u16string_view winPath, std::u16string& key) {
   for (auto& c : key) c = c == u'/' ? u'\\' : WFold(c);
 }
 
-bool PathCacheFind(const std::u16string& key, std::string& host) {
+bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st) {
   if (!g_enabled || !g_haveOpenat2) return false;
   State& s = TheState();
   // The check runs under the lock so the root descriptor cannot be closed
@@ -77,7 +79,7 @@ bool PathCacheFind(const std::u16string& key, std::string& host) {
   std::lock_guard<std::mutex> lock(s.mu);
   auto it = s.entries.find(key);
   if (it == s.entries.end()) return false;
-  if (StillThere(s.rootFd, it->second.c_str() + s.root.size() + 1)) {
+  if (StillThere(s.rootFd, it->second.c_str() + s.root.size() + 1, st)) {
     host = it->second;
     return true;
   }

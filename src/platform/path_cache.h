@@ -9,6 +9,8 @@
 // path in full. Paths to objects that do not exist are never cached, so a
 // file or folder another process creates is found under any spelling.
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,9 @@ namespace plat::detail {
 // key (reusing its storage).
 void PathCacheKey(std::u16string_view winPath, std::u16string& key);
 // The host path cached for a key, checked as above; false when there is none
-// (or it no longer holds).
-bool PathCacheFind(const std::u16string& key, std::string& host);
+// (or it no longer holds). st, when given, receives the object's status read
+// through the descriptor the check opened.
+bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st = nullptr);
 // Remembers the host path of an existing object under a machine root.
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host);
 // The real path of the machine root, computed once per machine (root itself
@@ -27,6 +30,10 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
 std::string PathCacheRootReal(const std::string& root);
 // Drops every entry and the root's state (machine switched).
 void PathCacheReset();
+
+// plat::MapPath that also gives the object's status when the mapping came
+// from the cache (haveStat), sparing the caller a second walk of the path.
+bool MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat);
 
 }  // namespace plat::detail
 

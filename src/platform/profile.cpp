@@ -14,6 +14,7 @@
 #include "platform/ini_document.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 namespace {
@@ -60,10 +61,12 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
 
 // The parsed file at a host path: from the cache while the file is unchanged,
 // else read and parsed. Null when the file does not exist or cannot be read
-// (last error set).
-std::shared_ptr<const IniDocument> Load(const std::string& host) {
+// (last error set). known: the file's stamp when the caller has just read it.
+std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp* known = nullptr) {
   FileStamp stamp;
-  if (!plat::StampHostFile(host, stamp)) {
+  if (known) {
+    stamp = *known;
+  } else if (!plat::StampHostFile(host, stamp)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -100,12 +103,29 @@ void Forget(const std::string* host) {
     g_cache.clear();
 }
 
-// Host path of a profile file name; a bare file name lives in the Windows folder.
-bool HostOf(LPCWSTR file, std::string& host) {
+// Windows path of a profile file name; a bare file name lives in the Windows
+// folder.
+std::u16string ProfilePath(LPCWSTR file) {
   std::u16string name = file ? std::u16string(file) : std::u16string(u"win.ini");
   if (name.find(u'\\') == std::u16string::npos && name.find(u'/') == std::u16string::npos)
     name = plat::WindowsDirectory() + u"\\" + name;
-  return plat::MapPath(name, host);
+  return name;
+}
+
+bool HostOf(LPCWSTR file, std::string& host) { return plat::MapPath(ProfilePath(file), host); }
+
+// The parsed file a profile file name names, for the read calls: a mapping
+// from the path cache brings the file's stamp along, so an unchanged file
+// costs no second walk of its path. Null as Load.
+std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
+  std::string host;
+  struct stat st;
+  bool haveStat = false;
+  if (!plat::detail::MapPathWithStat(ProfilePath(file), host, st, haveStat)) return nullptr;
+  if (!haveStat) return Load(host);
+  FileStamp stamp;
+  plat::StampFromStat(st, stamp);
+  return Load(host, &stamp);
 }
 
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
@@ -196,9 +216,7 @@ std::u16string DefaultText(LPCWSTR def) {
 // The answer of GetPrivateProfileString as text (value) or items (list).
 Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::u16string& value,
                   std::vector<std::u16string>& items) {
-  std::string host;
-  std::shared_ptr<const IniDocument> doc;
-  if (HostOf(file, host)) doc = Load(host);
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
   if (!section) {
     if (doc)
       for (const auto& s : doc->sections) items.push_back(s.name);
@@ -361,9 +379,7 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPC
     QueryString(section, key, nullptr, file, value, items);
     return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
   }
-  std::string host;
-  std::shared_ptr<const IniDocument> doc;
-  if (HostOf(file, host)) doc = Load(host);
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   const IniLine* line = sec ? sec->Find(key) : nullptr;
   std::u16string value = line ? StripQuotes(line->value) : std::u16string();
@@ -384,9 +400,7 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD si
     return 0;
   }
   std::vector<std::u16string> items;
-  std::string host;
-  if (!HostOf(file, host)) return CopyList(items, buf, size, 0);
-  auto doc = Load(host);
+  auto doc = LoadFile(file);
   if (!doc) return CopyList(items, buf, size, 0);
   SetLastError(ERROR_SUCCESS);
   if (const IniSection* sec = doc->Find(section)) {
@@ -397,9 +411,7 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD si
 }
 
 extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
-  std::string host;
-  std::shared_ptr<const IniDocument> doc;
-  if (HostOf(file, host)) doc = Load(host);
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
   if (!doc) {
     // No file: an empty string, not an empty list.
     if (buf && size) buf[0] = 0;

@@ -467,6 +467,7 @@ WCHAR WFold(WCHAR c) {
 int WCompareI(std::u16string_view a, std::u16string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;  // equal units fold alike
     WCHAR x = WFold(a[i]), y = WFold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }

@@ -1,7 +1,9 @@
-// A temporary machine with one printer "P" (driver "Bench"), added and opened
-// by its administrator, for benchmarks that need the spooler.
+// Temporary machines for benchmarks: a bare one, and one with a printer "P"
+// (driver "Bench") added and opened by its administrator for benchmarks that
+// need the spooler.
 #pragma once
 #include <stdlib.h>
+#include <time.h>
 
 #include <filesystem>
 #include <string>
@@ -10,13 +12,33 @@
 
 namespace kvdlbench {
 
-struct BenchMachine {
+// CPU time of the calling thread (user and system) in seconds: the ratios the
+// benchmarks report are taken with it, so they hold on a loaded machine.
+inline double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// A temporary machine folder, laid out and made current; removed afterwards.
+struct TempMachine {
   std::string root;
+  TempMachine() {
+    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
+    root = mkdtemp(tmpl) ? tmpl : "/tmp/kvdl-bench";
+    plat::MachineInit(root);
+  }
+  ~TempMachine() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  TempMachine(const TempMachine&) = delete;
+  TempMachine& operator=(const TempMachine&) = delete;
+};
+
+struct BenchMachine : TempMachine {
   HANDLE printer = nullptr;
   BenchMachine() {
-    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
-    root = mkdtemp(tmpl);
-    plat::MachineInit(root);
     plat::SetThreadIdentity(u"admin");
     std::u16string drv = u"Bench", gr = u"kvdlgr.dll", model = u"m.kpd", ui = u"kvdlui.dll";
     DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
@@ -31,11 +53,7 @@ struct BenchMachine {
   ~BenchMachine() {
     ClosePrinter(printer);
     plat::SetThreadIdentity(u"");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
-  BenchMachine(const BenchMachine&) = delete;
-  BenchMachine& operator=(const BenchMachine&) = delete;
 };
 
 }  // namespace kvdlbench

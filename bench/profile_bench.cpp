@@ -1,28 +1,22 @@
 // Reading 1,000 keys from a 1,000-key ini file: through the parse cache, and
 // with the file's cache flushed before every read so each read parses the
-// file again. The cached read must be at least 20 times faster; the ratio is
-// reported as the counter "speedup" of the cached run.
+// file again. The cached read must be at least 50 times faster; the ratio is
+// reported as the counter "speedup" of the cached run (thread CPU time).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "platform/win32.h"
+#include "bench_machine.h"
 
 namespace {
 
 constexpr int kKeys = 1000;
 constexpr const char16_t* kIni = u"C:\\Windows\\bench.ini";
 
-struct Machine {
-  std::string root;
+struct Machine : kvdlbench::TempMachine {
   Machine() {
-    char tmpl[] = "/tmp/kvdl-bench-XXXXXX";
-    root = mkdtemp(tmpl) ? tmpl : "/tmp/kvdl-bench";
-    plat::MachineInit(root);
     std::u16string text;
     for (int i = 0; i < kKeys; ++i)
       text += u"Key" + plat::FromUtf8(std::to_string(i)) + u"=Value number " + plat::FromUtf8(std::to_string(i)) + u'\0';
@@ -31,10 +25,6 @@ struct Machine {
     // Let the file's time stamp age past the window in which a cached copy is
     // not yet trusted, so the cached run measures the steady state.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  ~Machine() {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 };
 
@@ -47,14 +37,14 @@ std::u16string KeyName(int i) { return u"Key" + plat::FromUtf8(std::to_string(i)
 
 double ReadAll(bool flushEach) {
   WCHAR buf[64];
-  auto start = std::chrono::steady_clock::now();
+  double start = kvdlbench::ThreadCpuSeconds();
   for (int i = 0; i < kKeys; ++i) {
     if (flushEach) WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni);
     std::u16string key = KeyName(i);
     DWORD n = GetPrivateProfileStringW(u"Settings", key.c_str(), u"", buf, 64, kIni);
     benchmark::DoNotOptimize(n);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return kvdlbench::ThreadCpuSeconds() - start;
 }
 
 void BM_ReadKeysCached(benchmark::State& state) {

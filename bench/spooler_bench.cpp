@@ -1,11 +1,15 @@
 // Reading printer data: the settings library reads every stored device item
 // as one printer-data value, so this read is paid hundreds of times per
-// settings context.
+// settings context. Run with the lookup caches on and off: the cached read
+// must be at least 5 times faster (the counter "speedup" of the cached run, in thread CPU time).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "bench_machine.h"
+#include "platform/path_cache.h"
 
 namespace {
 
@@ -20,13 +24,35 @@ struct BenchMachine : kvdlbench::BenchMachine {
   }
 };
 
+double TimeReads(HANDLE printer, int rounds) {
+  std::u16string name = u"Item7";
+  BYTE buf[64];
+  DWORD type = 0, need = 0;
+  double start = kvdlbench::ThreadCpuSeconds();
+  for (int i = 0; i < rounds; ++i) benchmark::DoNotOptimize(GetPrinterDataW(printer, name.data(), &type, buf, 64, &need));
+  return kvdlbench::ThreadCpuSeconds() - start;
+}
+
+// range(0): values of the printer; range(1): 1 with the lookup caches, 0 without.
 void BM_GetPrinterData(benchmark::State& state) {
   BenchMachine m(static_cast<int>(state.range(0)));
+  // Let the state file's time stamp age past the window in which it is not
+  // yet trusted, so the cached run measures the steady state.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  bool cached = state.range(1) != 0;
+  plat::SetLookupCachesEnabled(cached);
   std::u16string name = u"Item7";
   BYTE buf[64];
   DWORD type = 0, need = 0;
   for (auto _ : state) benchmark::DoNotOptimize(GetPrinterDataW(m.printer, name.data(), &type, buf, 64, &need));
+  if (cached) {
+    double fast = TimeReads(m.printer, 500);
+    plat::SetLookupCachesEnabled(false);
+    double slow = TimeReads(m.printer, 500);
+    state.counters["speedup"] = slow / fast;
+  }
+  plat::SetLookupCachesEnabled(true);
 }
-BENCHMARK(BM_GetPrinterData)->Arg(10)->Arg(300);
+BENCHMARK(BM_GetPrinterData)->Args({10, 1})->Args({10, 0})->Args({300, 1})->Args({300, 0});
 
 }  // namespace

@@ -54,12 +54,16 @@ std::string HostParent(const std::string& hostPath) {
 bool StampHostFile(const std::string& hostPath, HostFileStamp& out) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return false;
+  StampFromStat(st, out);
+  return true;
+}
+
+void StampFromStat(const struct stat& st, HostFileStamp& out) {
   out.dev = st.st_dev;
   out.ino = st.st_ino;
   out.size = st.st_size;
   out.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   out.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-  return true;
 }
 
 long long HostNowNs() {

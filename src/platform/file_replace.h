@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe whole-file replacement on host paths, for
 // the platform's own stores (ini files, registry hives).
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/types.h"
@@ -47,6 +49,8 @@ struct HostFileStamp {
 };
 // False when the file does not exist.
 bool StampHostFile(const std::string& hostPath, HostFileStamp& out);
+// The stamp of a status already read.
+void StampFromStat(const struct stat& st, HostFileStamp& out);
 // Now on the wall clock, in nanoseconds.
 long long HostNowNs();
 // A file changed this close to the moment it was read may change again within

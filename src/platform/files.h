@@ -10,6 +10,11 @@
 // the machine's attribute table (<machine>/fileattrs.txt). As on Windows,
 // a read-only file cannot be opened for writing, replaced or deleted
 // (ERROR_ACCESS_DENIED).
+//
+// Deliberate differences from Windows (the profile calls' own are in
+// profile.h): sharing modes are accepted but not enforced, so a second open
+// of a file never fails with ERROR_SHARING_VIOLATION; FILE_FLAG_DELETE_ON_CLOSE
+// is accepted and has no effect (the file stays after the last close).
 #pragma once
 #include "platform/handles.h"
 #include "platform/security.h"
@@ -29,7 +34,7 @@ inline constexpr DWORD FILE_GENERIC_READ = 0x00120089;
 inline constexpr DWORD FILE_GENERIC_WRITE = 0x00120116;
 inline constexpr DWORD FILE_ALL_ACCESS = 0x001F01FF;
 
-// Sharing (accepted; this machine does not enforce sharing).
+// Sharing (accepted, not enforced: see above).
 inline constexpr DWORD FILE_SHARE_READ = 0x1;
 inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
 inline constexpr DWORD FILE_SHARE_DELETE = 0x4;
@@ -59,7 +64,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_ENCRYPTED = 0x00004000;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // CreateFileW flags (accepted; only FILE_FLAG_BACKUP_SEMANTICS, which lets a
-// folder be opened, changes anything here).
+// folder be opened, changes anything here: see above).
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 inline constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;

@@ -6,7 +6,11 @@ namespace plat {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+// A NUL in the file counts as a blank: a line holding only NULs is blank, and
+// no key or section name starts or ends with one.
+bool IsBlank(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == 0;
+}
 
 IniLine ParseLine(std::u16string_view raw) {
   IniLine line;
@@ -84,11 +88,13 @@ IniDocument IniParse(std::string_view bytes, UINT codePage) {
   IniSection* current = nullptr;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t nl = text.find(u'\n', pos);
-    std::size_t end = nl == std::u16string::npos ? text.size() : nl;
+    // CR, LF and CR LF each end a line.
+    std::size_t end = text.find_first_of(u"\r\n", pos);
+    if (end == std::u16string::npos) end = text.size();
     std::u16string_view raw(text.data() + pos, end - pos);
-    if (!raw.empty() && raw.back() == u'\r') raw.remove_suffix(1);
-    pos = nl == std::u16string::npos ? text.size() : nl + 1;
+    pos = end;
+    if (pos < text.size() && text[pos] == u'\r') ++pos;
+    if (pos < text.size() && text[pos] == u'\n') ++pos;
 
     std::u16string_view t = IniTrim(raw);
     if (!t.empty() && t[0] == u'[') {

@@ -17,6 +17,7 @@
 
 #include "platform/facts.h"
 #include "platform/lasterror.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 using plat::Fail;
@@ -151,6 +152,7 @@ void SetMachineRoot(const std::string& hostDir) {
     std::lock_guard<std::mutex> lock(g_rootMutex);
     g_root = Absolute(hostDir);
   }
+  detail::PathCacheReset();
   detail::ResetFacts();
   detail::ResetEnvironment();
 }
@@ -175,11 +177,14 @@ bool MachineInit(const std::string& hostDir) {
   return SetFacts(Facts());
 }
 
-bool MapPath(std::u16string_view winPath, std::string& hostOut) {
+namespace {
+
+// The full mapping behind MapPath: every component matched on the host, every
+// link met checked. exists tells whether the whole path exists.
+bool ResolvePath(std::u16string_view winPath, const std::string& root, std::string& hostOut, bool& exists) {
   std::u16string p(winPath);
   for (auto& c : p)
     if (c == u'/') c = u'\\';
-  std::string root = MachineRoot();
   std::string base;
   std::size_t restStart = 0;
   if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
@@ -220,10 +225,9 @@ bool MapPath(std::u16string_view winPath, std::string& hostOut) {
 
   // Match each existing component without regard to case; a symbolic link
   // must stay inside the machine.
-  char realRoot[PATH_MAX];
-  std::string rootReal = realpath(root.c_str(), realRoot) ? std::string(realRoot) : root;
+  std::string rootReal;
   std::string cur = base;
-  bool exists = true;
+  exists = true;
   for (const auto& comp : comps) {
     std::string name = ToUtf8(comp);
     std::string found;
@@ -233,6 +237,7 @@ bool MapPath(std::u16string_view winPath, std::string& hostOut) {
       if (lstat(cur.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char buf[PATH_MAX];
         if (!realpath(cur.c_str(), buf)) return Fail(ERROR_ACCESS_DENIED);
+        if (rootReal.empty()) rootReal = detail::PathCacheRootReal(root);
         std::string target = buf;
         if (target.compare(0, rootReal.size() + 1, rootReal + "/") != 0) return Fail(ERROR_ACCESS_DENIED);
       }
@@ -243,6 +248,36 @@ bool MapPath(std::u16string_view winPath, std::string& hostOut) {
   }
   hostOut = cur;
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat* st, bool* haveStat) {
+  // A repeated path costs a lookup and one check (path_cache.h).
+  thread_local std::u16string key;
+  detail::PathCacheKey(winPath, key);
+  if (detail::PathCacheFind(key, hostOut, st)) {
+    if (haveStat) *haveStat = st != nullptr;
+    return true;
+  }
+  if (haveStat) *haveStat = false;
+  std::string root = MachineRoot();
+  bool exists = false;
+  if (!ResolvePath(winPath, root, hostOut, exists)) return false;
+  if (exists) detail::PathCacheStore(key, root, hostOut);
+  return true;
+}
+
+}  // namespace
+
+bool MapPath(std::u16string_view winPath, std::string& hostOut) {
+  return MapPathImpl(winPath, hostOut, nullptr, nullptr);
+}
+
+bool detail::MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat) {
+  return MapPathImpl(winPath, host, &st, &haveStat);
 }
 
 std::u16string UnmapPath(const std::string& hostPath) {

@@ -28,7 +28,8 @@ std::string MachinePart(std::string_view part);
 // that is relative, names no drive, uses ".." to climb above its root, names a
 // device ("CON", "\\.\"), or resolves through a symbolic link to a place
 // outside the machine is refused (false, last error ERROR_ACCESS_DENIED or
-// ERROR_INVALID_NAME / ERROR_BAD_PATHNAME).
+// ERROR_INVALID_NAME / ERROR_BAD_PATHNAME). A repeated mapping of an existing
+// object comes from a per-process cache, checked on each use (path_cache.h).
 bool MapPath(std::u16string_view winPath, std::string& hostOut);
 
 // The Windows path of a host path inside the machine (for GetModuleFileName

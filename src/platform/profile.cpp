@@ -14,6 +14,7 @@
 #include "platform/ini_document.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 namespace {
@@ -60,10 +61,12 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
 
 // The parsed file at a host path: from the cache while the file is unchanged,
 // else read and parsed. Null when the file does not exist or cannot be read
-// (last error set).
-std::shared_ptr<const IniDocument> Load(const std::string& host) {
+// (last error set). known: the file's stamp when the caller has just read it.
+std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp* known = nullptr) {
   FileStamp stamp;
-  if (!plat::StampHostFile(host, stamp)) {
+  if (known) {
+    stamp = *known;
+  } else if (!plat::StampHostFile(host, stamp)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -100,12 +103,29 @@ void Forget(const std::string* host) {
     g_cache.clear();
 }
 
-// Host path of a profile file name; a bare file name lives in the Windows folder.
-bool HostOf(LPCWSTR file, std::string& host) {
+// Windows path of a profile file name; a bare file name lives in the Windows
+// folder.
+std::u16string ProfilePath(LPCWSTR file) {
   std::u16string name = file ? std::u16string(file) : std::u16string(u"win.ini");
   if (name.find(u'\\') == std::u16string::npos && name.find(u'/') == std::u16string::npos)
     name = plat::WindowsDirectory() + u"\\" + name;
-  return plat::MapPath(name, host);
+  return name;
+}
+
+bool HostOf(LPCWSTR file, std::string& host) { return plat::MapPath(ProfilePath(file), host); }
+
+// The parsed file a profile file name names, for the read calls: a mapping
+// from the path cache brings the file's stamp along, so an unchanged file
+// costs no second walk of its path. Null as Load.
+std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
+  std::string host;
+  struct stat st;
+  bool haveStat = false;
+  if (!plat::detail::MapPathWithStat(ProfilePath(file), host, st, haveStat)) return nullptr;
+  if (!haveStat) return Load(host);
+  FileStamp stamp;
+  plat::StampFromStat(st, stamp);
+  return Load(host, &stamp);
 }
 
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
@@ -149,8 +169,11 @@ DWORD CopyValue(std::basic_string_view<Char> v, Char* buf, DWORD size, UINT cp) 
 
 // A list: items each ending in NUL, then a final NUL; when it does not fit,
 // truncated to size - 2 characters followed by two NULs, result size - 2.
+// spare: characters the list must leave free to count as fitting (the
+// section-name list wants one beyond its final NUL, as Windows does).
 template <typename Char>
-DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp) {
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp,
+               std::size_t spare = 0) {
   if (!buf || size == 0) return 0;
   if (size == 1) {
     buf[0] = 0;
@@ -161,7 +184,7 @@ DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWO
     joined += it;
     joined += Char(0);
   }
-  if (joined.size() + 1 <= size) {
+  if (joined.size() + 1 + spare <= size) {
     std::copy(joined.begin(), joined.end(), buf);
     buf[joined.size()] = 0;
     if (joined.empty()) buf[1] = 0;
@@ -193,9 +216,7 @@ std::u16string DefaultText(LPCWSTR def) {
 // The answer of GetPrivateProfileString as text (value) or items (list).
 Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::u16string& value,
                   std::vector<std::u16string>& items) {
-  std::string host;
-  std::shared_ptr<const IniDocument> doc;
-  if (HostOf(file, host)) doc = Load(host);
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
   if (!section) {
     if (doc)
       for (const auto& s : doc->sections) items.push_back(s.name);
@@ -203,9 +224,10 @@ Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::
   }
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   if (!key) {
+    // Only "key=value" lines name keys; a line without "=" is text.
     if (sec)
       for (const auto& l : sec->lines)
-        if (l.kind == IniLine::Kind::kKey) items.push_back(l.key);
+        if (l.kind == IniLine::Kind::kKey && l.hasValue) items.push_back(l.key);
     return Shape::kList;
   }
   const IniLine* line = sec ? sec->Find(key) : nullptr;
@@ -257,12 +279,17 @@ BOOL Modify(LPCWSTR file, Edit edit) {
     return FALSE;
   }
   IniDocument doc;
+  bool existed = true;
   if (auto current = Load(host)) {
     doc = *current;
   } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
     return FALSE;
+  } else {
+    existed = false;
   }
-  if (!edit(doc)) return TRUE;
+  // A missing file is made even by an edit that changes nothing (deleting a
+  // key or section of it), as Windows does: it is then empty.
+  if (!edit(doc) && existed) return TRUE;
   UINT cp = GetACP();
   std::string bytes = plat::IniSerialise(doc, cp);
   // The rewrite makes a new file; the Windows attributes stored for the old
@@ -343,10 +370,16 @@ extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 }
 
 extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
-  if (!section || !key) return static_cast<UINT>(def);
-  std::string host;
-  std::shared_ptr<const IniDocument> doc;
-  if (HostOf(file, host)) doc = Load(host);
+  // A null section or key reads the list GetPrivateProfileStringW gives: the
+  // number is read from its first name, as from a value (an empty list, like
+  // an empty value, gives the default).
+  if (!section || !key) {
+    std::u16string value;
+    std::vector<std::u16string> items;
+    QueryString(section, key, nullptr, file, value, items);
+    return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
+  }
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   const IniLine* line = sec ? sec->Find(key) : nullptr;
   std::u16string value = line ? StripQuotes(line->value) : std::u16string();
@@ -355,30 +388,38 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPC
 }
 
 extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
-  if (!section || !key) return static_cast<UINT>(def);
-  std::u16string s = plat::Widen(section), k = plat::Widen(key), f = file ? plat::Widen(file) : u"";
-  return GetPrivateProfileIntW(s.c_str(), k.c_str(), def, file ? f.c_str() : nullptr);
+  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+  std::u16string f = file ? plat::Widen(file) : u"";
+  return GetPrivateProfileIntW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def,
+                               file ? f.c_str() : nullptr);
 }
 
 extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR file) {
+  if (!section || !buf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   std::vector<std::u16string> items;
-  std::string host;
-  if (section && HostOf(file, host)) {
-    if (auto doc = Load(host)) {
-      if (const IniSection* sec = doc->Find(section)) {
-        for (const auto& l : sec->lines)
-          if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
-      }
-    }
+  auto doc = LoadFile(file);
+  if (!doc) return CopyList(items, buf, size, 0);
+  SetLastError(ERROR_SUCCESS);
+  if (const IniSection* sec = doc->Find(section)) {
+    for (const auto& l : sec->lines)
+      if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
   }
   return CopyList(items, buf, size, 0);
 }
 
 extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
-  std::u16string value;
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
+  if (!doc) {
+    // No file: an empty string, not an empty list.
+    if (buf && size) buf[0] = 0;
+    return 0;
+  }
   std::vector<std::u16string> items;
-  QueryString(nullptr, nullptr, nullptr, file, value, items);
-  return CopyList(items, buf, size, 0);
+  for (const auto& s : doc->sections) items.push_back(s.name);
+  return CopyList(items, buf, size, 0, 1);
 }
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
@@ -392,7 +433,7 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
     return FALSE;
   }
   if (!section) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
   std::u16string name(plat::IniTrim(section));

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -149,11 +150,21 @@ bool Grant(REGSAM requested, REGSAM allowed, REGSAM& granted) {
   return true;
 }
 
+// The predefined key a handle names, or 0. As on Windows only the low 32
+// bits count, so the sign-extended form 64-bit callers pass
+// (0xFFFFFFFF80000001) names the key too; an opened handle is the address of
+// an aligned object and never matches.
+std::uint32_t Low32(HKEY key) { return static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(key)); }
+std::uint32_t Predefined(HKEY key) {
+  std::uint32_t low = Low32(key);
+  return low == Low32(HKEY_LOCAL_MACHINE) || low == Low32(HKEY_CURRENT_USER) ? low : 0;
+}
+
 // Resolves a handle (predefined or opened) to what it stands for. Caller
 // holds g_mutex.
 LSTATUS Resolve(HKEY key, KeyRef& ref) {
-  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) {
-    ref.hive = key == HKEY_LOCAL_MACHINE ? Hive::kMachine : Hive::kUser;
+  if (std::uint32_t pre = Predefined(key)) {
+    ref.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
     ref.user = plat::CurrentUserName();
     ref.path.clear();
     ref.granted = Allowed(ref.hive, ref.user);
@@ -166,14 +177,15 @@ LSTATUS Resolve(HKEY key, KeyRef& ref) {
 }
 
 // Splits a subkey path into its names. An empty or null path names the key
-// itself; a path starting with "\" or holding an empty name is refused.
+// itself; trailing backslashes are left out; a path starting with "\" or
+// holding an empty name between two others is refused.
 LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
   out.clear();
   if (!subKey) return ERROR_SUCCESS;
   std::size_t len = plat::WLenMax(subKey, kMaxPathChars + 1);
   if (len > kMaxPathChars) return ERROR_INVALID_PARAMETER;
   std::u16string_view p(subKey, len);
-  if (!p.empty() && p.back() == u'\\') p.remove_suffix(1);
+  while (!p.empty() && p.back() == u'\\') p.remove_suffix(1);
   if (p.empty()) return ERROR_SUCCESS;
   std::size_t pos = 0;
   while (pos <= p.size()) {
@@ -193,6 +205,8 @@ HKEY NewHandle(const KeyRef& ref) {
   g_handles.insert(h);
   return reinterpret_cast<HKEY>(h);
 }
+
+bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 std::u16string ValueName(LPCWSTR name) {
   if (!name) return {};
@@ -241,11 +255,10 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
       RegKey* next = Child(*k, comp, false);
       if (!next) {
         if (!create) return ERROR_FILE_NOT_FOUND;
-        // Making a key needs the right to create subkeys of its parent: the
-        // handle's own rights directly below it, the caller's rights deeper.
-        bool directlyBelow = target.path.size() == ref.path.size();
-        if (!(allowed & KEY_CREATE_SUB_KEY) || (directlyBelow && !(ref.granted & KEY_CREATE_SUB_KEY)))
-          return ERROR_ACCESS_DENIED;
+        // Making a key needs the caller's right to create subkeys there; the
+        // rights the parent handle was opened with do not count, as on
+        // Windows.
+        if (!(allowed & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
         next = Child(*k, comp, true);
         created = changed = true;
       }
@@ -280,16 +293,19 @@ extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD typ
   std::u16string vname = ValueName(name);
   return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
     RegValue* v = FindValue(k, vname);
-    if (!v) return ERROR_FILE_NOT_FOUND;
-    if (type) *type = v->type;
-    DWORD size = static_cast<DWORD>(v->data.size());
-    if (!cbData) return ERROR_SUCCESS;
-    if (data && *cbData < size) {
-      *cbData = size;
-      return ERROR_MORE_DATA;
+    if (!v) {
+      if (cbData && !data) *cbData = 0;
+      return ERROR_FILE_NOT_FOUND;
     }
-    if (data) std::copy(v->data.begin(), v->data.end(), data);
+    // The buffer's size is read before anything is written: type and cbData
+    // may point at the same variable, which then ends holding the size.
+    DWORD room = cbData ? *cbData : 0;
+    DWORD size = static_cast<DWORD>(v->data.size());
+    if (type) *type = v->type;
+    if (!cbData) return ERROR_SUCCESS;
     *cbData = size;
+    if (data && room < size) return ERROR_MORE_DATA;
+    if (data) std::copy(v->data.begin(), v->data.end(), data);
     return ERROR_SUCCESS;
   });
 }
@@ -299,6 +315,11 @@ extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, con
   std::u16string vname = ValueName(name);
   if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  // Text whose byte count leaves out the terminating NUL is stored with one,
+  // as Windows does.
+  if (IsTextType(type) && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
+      (bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0))
+    bytes.append(2, '\0');
   return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
     RegValue* v = FindValue(k, vname);
     if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
@@ -376,23 +397,29 @@ extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cch
   return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
     if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
     const RegValue& v = k.values[index];
-    if (v.name.size() >= *cchName) return ERROR_MORE_DATA;
+    // Sizes are read before anything is written, so aliased size and type
+    // pointers end holding what was written last.
+    DWORD room = cbData ? *cbData : 0;
     DWORD size = static_cast<DWORD>(v.data.size());
-    if (data && *cbData < size) {
-      *cbData = size;
+    if (v.name.size() >= *cchName) {
+      // Name too small: the type and the data size needed, no name.
+      if (type) *type = v.type;
+      if (cbData) *cbData = size;
       return ERROR_MORE_DATA;
     }
     plat::WCopy(name, *cchName, v.name);
     *cchName = static_cast<DWORD>(v.name.size());
     if (type) *type = v.type;
-    if (data) std::copy(v.data.begin(), v.data.end(), data);
     if (cbData) *cbData = size;
+    // Data too small: the name, its length, the type and the size needed.
+    if (data && room < size) return ERROR_MORE_DATA;
+    if (data) std::copy(v.data.begin(), v.data.end(), data);
     return ERROR_SUCCESS;
   });
 }
 
 extern "C" LSTATUS RegCloseKey(HKEY key) {
-  if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER) return ERROR_SUCCESS;
+  if (Predefined(key)) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> guard(g_mutex);
   auto* h = reinterpret_cast<KeyHandle*>(key);
   if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;

@@ -19,6 +19,8 @@
 using REGSAM = ACCESS_MASK;
 using LSTATUS = LONG;
 
+// Only the low 32 bits name a predefined key: the sign-extended
+// 0xFFFFFFFF80000001 is HKEY_CURRENT_USER too.
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
 inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u));
 
@@ -55,13 +57,18 @@ inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 extern "C" {
+// Trailing backslashes of subKey are left out. Creating a key needs the
+// caller's right to create it, whatever rights the parent handle carries.
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                         LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition);
 // Two-call size protocol: data null gives the size in *cbData; a buffer too
-// small gives ERROR_MORE_DATA with the size in *cbData. No NUL is added to
-// text values that were stored without one.
+// small gives ERROR_MORE_DATA with the size in *cbData; a missing value with
+// data null sets *cbData to 0. type and cbData may be one variable: it ends
+// holding the size.
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD cbData);
+// REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ data whose byte count leaves out
+// the final NUL are stored with one added.
 LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData);
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name);
 // Deletes a key that has no subkeys (ERROR_ACCESS_DENIED when it has some).
@@ -69,6 +76,9 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
 // *cchName in: the buffer's size in characters; out: the name's length.
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD reserved, LPWSTR keyClass,
                       LPDWORD cchClass, PFILETIME lastWrite);
+// ERROR_MORE_DATA: with the name too small, only the type and the data size
+// needed are set; with only the data too small, the name, its length, the
+// type and the data size needed.
 LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD reserved, LPDWORD type,
                       LPBYTE data, LPDWORD cbData);
 LSTATUS RegCloseKey(HKEY key);

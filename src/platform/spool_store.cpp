@@ -13,6 +13,7 @@
 #include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 namespace plat::spool {
@@ -124,6 +125,40 @@ std::uint64_t FirstGeneration() {
 std::mutex g_cacheMutex;
 std::string g_cachePath;
 StateRef g_cache;
+// A descriptor of the file g_cache was read from, its stamp, and whether the
+// stamp may be trusted to tell that file apart from any later one
+// (path_cache.h has the switch). Writers replace the file by a rename, which
+// leaves the old file without a name: while the descriptor's file still has
+// one and its stamp is unchanged, the cache is the file's state.
+int g_cacheFd = -1;
+plat::HostFileStamp g_cacheStamp;
+bool g_stampTrusted = false;
+
+// Remembers the file at path as the one the cache holds (under the shared
+// lock, so no writer replaces it meanwhile). Caller holds g_cacheMutex.
+void RememberFile(const std::string& path, long long readAt) {
+  if (g_cacheFd >= 0) close(g_cacheFd);
+  g_cacheFd = -1;
+  g_stampTrusted = false;
+  if (!plat::LookupCachesEnabled()) return;
+  g_cacheFd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  struct stat st;
+  if (g_cacheFd >= 0 && fstat(g_cacheFd, &st) == 0) {
+    plat::StampFromStat(st, g_cacheStamp);
+    g_stampTrusted = !plat::StampIsRacy(g_cacheStamp, readAt);
+  }
+}
+
+// Whether the remembered file is still the one at its path, unchanged: one
+// fstat, no walk of the path. Caller holds g_cacheMutex.
+bool RememberedFileCurrent() {
+  if (!g_stampTrusted || g_cacheFd < 0) return false;
+  struct stat st;
+  if (fstat(g_cacheFd, &st) != 0 || st.st_nlink == 0) return false;
+  plat::HostFileStamp now;
+  plat::StampFromStat(st, now);
+  return now == g_cacheStamp;
+}
 
 bool WriteUnlocked(const SpoolState& state) {
   std::vector<BYTE> bytes = Serialize(state);
@@ -226,22 +261,31 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
 }
 
 StateRef Snapshot() {
+  std::string path = DataPath();
+  if (plat::LookupCachesEnabled()) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_cachePath == path && RememberedFileCurrent()) return g_cache;
+  }
   plat::HostLock lock = LockState(true);
   if (!lock.locked()) {
     SetLastError(ERROR_CANTREAD);
     return nullptr;
   }
-  std::string path = DataPath();
+  long long readAt = plat::HostNowNs();
   std::uint64_t generation = 0;
   if (PeekGeneration(path, generation)) {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
-    if (g_cache && g_cachePath == path && g_cache->generation == generation) return g_cache;
+    if (g_cache && g_cachePath == path && g_cache->generation == generation) {
+      RememberFile(path, readAt);
+      return g_cache;
+    }
   }
   auto state = std::make_shared<SpoolState>();
   if (!ReadUnlocked(*state)) return nullptr;
   std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
   g_cachePath = path;
   g_cache = state;
+  RememberFile(path, readAt);
   return state;
 }
 

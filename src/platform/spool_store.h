@@ -69,7 +69,9 @@ using StateRef = std::shared_ptr<const SpoolState>;
 
 // The current state, read under a shared lock; a missing file is an empty
 // state. The last state read is kept and reused while the file's generation
-// is unchanged. Null (last error ERROR_INVALID_DATA, ERROR_CANTREAD) when
+// is unchanged; once the file is old enough for its stamp to be trusted, one
+// fstat() of the file it was read from, still named and unchanged, reuses it
+// without taking the lock. Null (last error ERROR_INVALID_DATA, ERROR_CANTREAD) when
 // the file is damaged or unreadable.
 StateRef Snapshot();
 // A copy of the current state.

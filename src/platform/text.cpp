@@ -399,8 +399,19 @@ bool SetProcessCodePage(UINT codePage) {
 std::string ToUtf8(std::u16string_view s) { return Narrow(s, CP_UTF8); }
 std::u16string FromUtf8(std::string_view s) { return Widen(s, CP_UTF8); }
 
+// Short text converts in one pass through a stack buffer sized so that it
+// always fits (a byte gives at most one UTF-16 unit; a unit at most three
+// bytes of UTF-8 or two of a double-byte code page), instead of a sizing pass
+// and a converting pass.
+constexpr std::size_t kStackUnits = 128;
+
 std::u16string Widen(std::string_view s, UINT codePage) {
   if (s.empty()) return {};
+  if (s.size() <= kStackUnits) {
+    char16_t buf[kStackUnits];
+    int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), buf, static_cast<int>(kStackUnits));
+    return n > 0 ? std::u16string(buf, static_cast<std::size_t>(n)) : std::u16string();
+  }
   int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
   std::u16string out(static_cast<std::size_t>(n > 0 ? n : 0), u'\0');
   if (n > 0) MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
@@ -409,6 +420,12 @@ std::u16string Widen(std::string_view s, UINT codePage) {
 
 std::string Narrow(std::u16string_view s, UINT codePage) {
   if (s.empty()) return {};
+  if (s.size() <= kStackUnits) {
+    char buf[kStackUnits * 3];
+    int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), buf, static_cast<int>(sizeof buf),
+                                nullptr, nullptr);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }
   int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
@@ -450,6 +467,7 @@ WCHAR WFold(WCHAR c) {
 int WCompareI(std::u16string_view a, std::u16string_view b) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;  // equal units fold alike
     WCHAR x = WFold(a[i]), y = WFold(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }

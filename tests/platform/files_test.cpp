@@ -87,6 +87,28 @@ TEST_F(Files, PathsLeavingTheMachineAreRefused) {
   std::filesystem::remove_all(outside);
 }
 
+// A folder read through once, then moved out of the machine and replaced by
+// a link to its new place: the file calls refuse what they served before.
+TEST_F(Files, FolderSwappedForALinkAfterUseIsRefused) {
+  std::string outside = machine_.root() + "-outside";
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Swap", nullptr));
+  ASSERT_TRUE(Put(u"C:\\Swap\\data.txt", "inside"));
+  ASSERT_EQ(Get(u"C:\\swap\\DATA.TXT"), "inside");
+  std::string c = machine_.root() + "/drives/c";
+  ASSERT_EQ(rename((c + "/Swap").c_str(), (outside + "/Swap").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/Swap").c_str(), (c + "/Swap").c_str()), 0);
+  SetLastError(kSentinel);
+  HANDLE h = Open(u"C:\\swap\\DATA.TXT", GENERIC_READ, OPEN_EXISTING);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\swap\\DATA.TXT"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(DeleteFileW(u"C:\\swap\\DATA.TXT"));
+  EXPECT_TRUE(std::filesystem::exists(outside + "/Swap/data.txt"));
+  std::filesystem::remove_all(outside);
+}
+
 TEST_F(Files, DispositionsAndTheirErrors) {
   struct Case {
     DWORD disposition;

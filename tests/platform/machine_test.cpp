@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/win32.h"
@@ -146,6 +148,76 @@ TEST(GlobalMemory, ZeroInitMoveableAndRealloc) {
   EXPECT_EQ(GlobalSize(moveable), 8u);
   EXPECT_EQ(GlobalFree(moveable), nullptr);
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+bool Touch(const std::string& host) {
+  std::FILE* f = std::fopen(host.c_str(), "w");
+  return f && std::fclose(f) == 0;
+}
+
+// Another process changes the machine folder between two mappings of a path:
+// the second mapping answers as a fresh one would, never with a place the
+// change made wrong or unsafe.
+TEST_F(MachineTest, RepeatedMappingsFollowChangesByAnotherProcess) {
+  const std::string c = machine_.root() + "/drives/c";
+  const std::string outside = machine_.root() + "-outside";
+  std::filesystem::create_directories(c + "/Data/Sub");
+  std::filesystem::create_directories(outside);
+  ASSERT_TRUE(Touch(c + "/Data/Sub/f.txt") && Touch(c + "/Data/g.txt") && Touch(outside + "/g.txt"));
+  ASSERT_EQ(symlink("Windows", (c + "/In").c_str()), 0);  // a link inside the machine
+
+  struct Case {
+    const char* name;
+    const char16_t* path;
+    std::function<bool()> change;  // run in a child process
+    const char* want;               // host path below drive C; null: refused
+  };
+  const Case cases[] = {
+      {"folder renamed, made anew in another case", u"C:\\data\\sub\\F.TXT",
+       [&] {
+         return rename((c + "/Data/Sub").c_str(), (c + "/Data/Old").c_str()) == 0 &&
+                mkdir((c + "/Data/SUB").c_str(), 0755) == 0 && Touch(c + "/Data/SUB/f.txt");
+       },
+       "/Data/SUB/f.txt"},
+      {"file deleted", u"C:\\data\\sub\\F.TXT", [&] { return unlink((c + "/Data/SUB/f.txt").c_str()) == 0; },
+       "/Data/SUB/F.TXT"},
+      {"file created in another case", u"C:\\data\\sub\\F.TXT",
+       [&] { return Touch(c + "/Data/SUB/f.Txt"); }, "/Data/SUB/f.Txt"},
+      {"folder swapped for a link out of the machine", u"C:\\Data\\SUB\\f.txt",
+       [&] {
+         return rename((c + "/Data/SUB").c_str(), (outside + "/SUB").c_str()) == 0 &&
+                symlink((outside + "/SUB").c_str(), (c + "/Data/SUB").c_str()) == 0;
+       },
+       nullptr},
+      {"file swapped for a link out of the machine", u"C:\\Data\\g.txt",
+       [&] {
+         return unlink((c + "/Data/g.txt").c_str()) == 0 &&
+                symlink((outside + "/g.txt").c_str(), (c + "/Data/g.txt").c_str()) == 0;
+       },
+       nullptr},
+      {"link inside the machine repointed out", u"C:\\In\\System32",
+       [&] {
+         return unlink((c + "/In").c_str()) == 0 && symlink(outside.c_str(), (c + "/In").c_str()) == 0 &&
+                mkdir((outside + "/System32").c_str(), 0755) == 0;
+       },
+       nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string host;
+    plat::MapPath(k.path, host);  // a first mapping, remembered when the path exists
+    ASSERT_TRUE(kvdltest::RunInChildren(1, [&](int) { return k.change(); }));
+    SetLastError(0);
+    bool ok = plat::MapPath(k.path, host);
+    if (k.want) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(host, c + k.want);
+    } else {
+      EXPECT_FALSE(ok) << host;
+      EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+  }
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

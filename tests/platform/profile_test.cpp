@@ -67,7 +67,12 @@ TEST_F(ProfileTest, GetPrivateProfileStringCases) {
       {"section list", twoSections, nullptr, nullptr, u"d", 64, std::u16string(u"Alpha\0Beta\0\0", 12), 11},
       {"section list truncated: size - 2", twoSections, nullptr, nullptr, u"d", 8,
        std::u16string(u"Alpha\0\0\0", 8), 6},
-      {"key list", "[s]\r\nk1=1\r\n;c=x\r\n\r\nk2\r\n", u"S", nullptr, u"d", 64, std::u16string(u"k1\0k2\0\0", 7), 6},
+      {"key list: only key=value lines", "[s]\r\nk1=1\r\n;c=x\r\n\r\nk2\r\nk3=\r\n", u"S", nullptr, u"d", 64,
+       std::u16string(u"k1\0k3\0\0", 7), 6},
+      {"key list past a NUL line", std::string("[s]\r\nk1=1\r\n\0\r\nk2=2\r\n", 20), u"s", nullptr, u"d", 64,
+       std::u16string(u"k1\0k2\0\0", 7), 6},
+      {"CR alone ends a line", "[a]\rx=1\r[s]\rk=v\r", u"s", u"k", u"d", 64, u"v", 1},
+      {"CR, LF and CR LF mixed", "[a]\nx=1\r\n[s]\rj=0\n\rk=v", u"s", u"k", u"d", 64, u"v", 1},
       {"key list truncated: size - 2", "[s]\r\nk1=1\r\nk2=2\r\n", u"s", nullptr, u"d", 5,
        std::u16string(u"k1\0\0\0", 5), 3},
       {"key list of a missing section", "[s]\r\n", u"t", nullptr, u"d", 64, std::u16string(u"\0\0", 2), 0},
@@ -116,6 +121,77 @@ TEST_F(ProfileTest, SectionReadKeepsValuesAsWritten) {
   EXPECT_EQ(std::u16string(buf, n + 1), std::u16string(u"s\0t\0\0", 5));
 }
 
+// GetPrivateProfileSectionW and GetPrivateProfileSectionNamesW: buffer,
+// result and last error as Windows gives them.
+TEST_F(ProfileTest, SectionCallsCases) {
+  const std::string file = std::string("[s]\r\nk1=1\r\n\0\r\nbare\r\n[t]\r\n", 25);
+  struct Case {
+    const char* name;
+    bool names;  // GetPrivateProfileSectionNamesW, else GetPrivateProfileSectionW
+    bool withFile;
+    const char16_t* section;
+    bool nullBuffer;
+    DWORD size;
+    std::u16string expect;
+    DWORD result;
+    DWORD error;  // ~0u: not checked
+  };
+  const Case cases[] = {
+      {"section past a NUL line", false, true, u"S", false, 32, std::u16string(u"k1=1\0bare\0\0", 11), 10, 0},
+      {"section missing from the file", false, true, u"x", false, 32, std::u16string(u"\0\0", 2), 0, 0},
+      {"section of a missing file", false, false, u"s", false, 32, std::u16string(u"\0\0", 2), 0,
+       ERROR_FILE_NOT_FOUND},
+      {"null section", false, true, nullptr, false, 32, u"", 0, ERROR_INVALID_PARAMETER},
+      {"null buffer", false, true, u"s", true, 32, u"", 0, ERROR_INVALID_PARAMETER},
+      {"names", true, true, nullptr, false, 32, std::u16string(u"s\0t\0\0", 5), 4, ~0u},
+      {"names fitting exactly: size - 2", true, true, nullptr, false, 5, std::u16string(u"s\0t\0\0", 5), 3, ~0u},
+      {"names with one to spare", true, true, nullptr, false, 6, std::u16string(u"s\0t\0\0", 5), 4, ~0u},
+      {"names of a missing file: one NUL", true, false, nullptr, false, 32, std::u16string(u"\0#", 2), 0, ~0u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Host());
+    if (c.withFile) Write(file);
+    std::vector<WCHAR> buf(c.size + 4, u'#');
+    WCHAR* out = c.nullBuffer ? nullptr : buf.data();
+    SetLastError(12345);
+    DWORD n = c.names ? GetPrivateProfileSectionNamesW(out, c.size, kIni) : GetPrivateProfileSectionW(c.section, out, c.size, kIni);
+    if (c.error != ~0u) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(n, c.result);
+    EXPECT_EQ(std::u16string(buf.data(), c.expect.size()), c.expect);
+  }
+}
+
+// Null arguments of the write and number calls.
+TEST_F(ProfileTest, NullNamesCases) {
+  Write("[12s]\r\n7k=1\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(nullptr, nullptr, 99, kIni), 12u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"12s", nullptr, 99, kIni), 7u);
+  EXPECT_EQ(GetPrivateProfileIntA(nullptr, nullptr, 99, "C:\\Windows\\test.ini"), 12u);
+  Write("[s]\r\nk=1\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(nullptr, nullptr, 99, kIni), 0u);
+  EXPECT_EQ(GetPrivateProfileIntW(nullptr, u"k", 99, kIni), 0u);
+
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, u"k", u"v", kIni));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  // Deleting a key or a section of a missing file makes the file, empty.
+  struct {
+    const char* name;
+    const char16_t *key, *value;
+  } const deletes[] = {{"null value", u"k", nullptr}, {"null key", nullptr, nullptr}, {"null key, a value", nullptr, u"v"}};
+  for (const auto& d : deletes) {
+    SCOPED_TRACE(d.name);
+    std::filesystem::remove(Host());
+    EXPECT_TRUE(WritePrivateProfileStringW(u"s", d.key, d.value, kIni));
+    ASSERT_TRUE(std::filesystem::exists(Host()));
+    EXPECT_EQ(ReadBytes(Host()), "");
+  }
+}
+
 TEST_F(ProfileTest, WritesCreateUpdateAndDelete) {
   // A new file: ANSI, CR LF, "key=value" without blanks.
   ASSERT_TRUE(WritePrivateProfileStringW(u" s ", u" k ", u"v \u00e4", kIni));
@@ -138,7 +214,6 @@ TEST_F(ProfileTest, WritesCreateUpdateAndDelete) {
   // Deleting what is not there changes nothing and succeeds.
   EXPECT_TRUE(WritePrivateProfileStringW(u"nope", nullptr, nullptr, kIni));
   EXPECT_TRUE(WritePrivateProfileStringW(u"nope", u"k", nullptr, u"C:\\Windows\\none.ini"));
-  EXPECT_FALSE(std::filesystem::exists(machine_.root() + "/drives/c/Windows/none.ini"));
 
   // All-null flushes and answers FALSE.
   EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));

@@ -67,7 +67,7 @@ std::string Bytes(std::u16string_view s, bool withNul) {
   return out;
 }
 
-// Every value type round-trips byte for byte, text with or without its NUL.
+// Every value type round-trips byte for byte.
 TEST_F(RegistryTest, ValuesRoundTripExactly) {
   struct {
     const char16_t* name;
@@ -75,7 +75,6 @@ TEST_F(RegistryTest, ValuesRoundTripExactly) {
     std::string data;
   } const cases[] = {
       {u"Sz", REG_SZ, Bytes(u"C:\\Spool", true)},
-      {u"SzNoNul", REG_SZ, Bytes(u"abc", false)},
       {u"Expand", REG_EXPAND_SZ, Bytes(u"%SYSTEMROOT%\\x", true)},
       {u"Multi", REG_MULTI_SZ, Bytes(std::u16string(u"a\0bc\0", 5), true)},
       {u"Dword", REG_DWORD, std::string("\x2a\x00\x00\x80", 4)},
@@ -142,6 +141,136 @@ TEST_F(RegistryTest, QuerySizeProtocolAndMissingValues) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, KEY_READ, &none), ERROR_BAD_PATHNAME);
   RegCloseKey(key);
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+}
+
+// Text stored with a byte count that leaves out the terminating NUL gets one.
+TEST_F(RegistryTest, TextWithoutItsNulIsStoredWithOne) {
+  struct {
+    const char* name;
+    DWORD type;
+    std::string given, stored;
+  } const cases[] = {
+      {"REG_SZ", REG_SZ, Bytes(u"abc", false), Bytes(u"abc", true)},
+      {"REG_EXPAND_SZ", REG_EXPAND_SZ, Bytes(u"%A%", false), Bytes(u"%A%", true)},
+      {"REG_MULTI_SZ", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b", 3), false), Bytes(std::u16string(u"a\0b\0", 4), false)},
+      {"REG_SZ with its NUL", REG_SZ, Bytes(u"abc", true), Bytes(u"abc", true)},
+      {"REG_BINARY unchanged", REG_BINARY, Bytes(u"abc", false), Bytes(u"abc", false)},
+  };
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Text");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto given = static_cast<DWORD>(c.given.size());
+    ASSERT_EQ(RegSetValueExW(key, u"v", 0, c.type, reinterpret_cast<const BYTE*>(c.given.data()), given), ERROR_SUCCESS);
+    std::vector<BYTE> buf(64, 0xEE);
+    DWORD type = 0, cb = given;
+    LSTATUS sized = RegQueryValueExW(key, u"v", nullptr, &type, buf.data(), &cb);
+    EXPECT_EQ(sized, c.stored.size() > given ? ERROR_MORE_DATA : ERROR_SUCCESS);
+    cb = static_cast<DWORD>(buf.size());
+    ASSERT_EQ(RegQueryValueExW(key, u"v", nullptr, &type, buf.data(), &cb), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), cb), c.stored) << kvdltest::HexDump(buf.data(), cb);
+  }
+  RegCloseKey(key);
+}
+
+// What the query and enumeration calls fill in when they fail or when their
+// size and type pointers are one variable.
+TEST_F(RegistryTest, QueryAndEnumFillWhatWindowsFills) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Fill");
+  const std::string data = Bytes(u"hello", true);  // 12 bytes
+  ASSERT_EQ(RegSetValueExW(key, u"Value", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(data.data()), 12),
+            ERROR_SUCCESS);
+
+  struct {
+    const char* name;
+    DWORD cchName, cbData;
+    LSTATUS rc;
+    std::u16string wantName;  // empty: name buffer left alone
+    DWORD wantCch, wantType, wantCb;
+  } const enums[] = {
+      {"name too small", 5, 64, ERROR_MORE_DATA, u"", 5, REG_EXPAND_SZ, 12},
+      {"data too small", 6, 4, ERROR_MORE_DATA, u"Value", 5, REG_EXPAND_SZ, 12},
+      {"both fit", 6, 12, ERROR_SUCCESS, u"Value", 5, REG_EXPAND_SZ, 12},
+  };
+  for (const auto& c : enums) {
+    SCOPED_TRACE(c.name);
+    WCHAR name[16] = {u'#', 0};
+    BYTE buf[64];
+    DWORD cch = c.cchName, type = 0xAA, cb = c.cbData;
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, &type, buf, &cb), c.rc);
+    EXPECT_EQ(std::u16string(name), c.wantName.empty() ? u"#" : c.wantName);
+    if (!c.wantName.empty()) {
+      EXPECT_EQ(cch, c.wantCch);
+    }
+    EXPECT_EQ(type, c.wantType);
+    EXPECT_EQ(cb, c.wantCb);
+  }
+
+  struct {
+    const char* name;
+    const char16_t* value;
+    bool withBuffer;
+    DWORD start;
+    LSTATUS rc;
+    DWORD want;  // the size (or the one variable) afterwards
+  } const queries[] = {
+      {"missing value, null buffer: size 0", u"nope", false, 77, ERROR_FILE_NOT_FOUND, 0},
+      {"one variable, null buffer", u"value", false, 77, ERROR_SUCCESS, 12},
+      {"one variable, buffer large enough", u"value", true, 64, ERROR_SUCCESS, 12},
+      {"one variable, buffer too small", u"value", true, 4, ERROR_MORE_DATA, 12},
+  };
+  for (const auto& c : queries) {
+    SCOPED_TRACE(c.name);
+    BYTE buf[64] = {};
+    DWORD one = c.start;
+    EXPECT_EQ(RegQueryValueExW(key, c.value, nullptr, &one, c.withBuffer ? buf : nullptr, &one), c.rc);
+    EXPECT_EQ(one, c.want);
+    if (c.rc == ERROR_SUCCESS && c.withBuffer) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 12), data);
+    }
+  }
+  RegCloseKey(key);
+}
+
+// Key handles and paths: predefined keys in every form a program passes,
+// trailing backslashes, and creation through a handle with few rights.
+TEST_F(RegistryTest, KeyPathsAndHandlesAsOnWindows) {
+  RegCloseKey(Create(HKEY_CURRENT_USER, u"Software\\Paths"));
+  HKEY readOnly = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Paths", 0, KEY_QUERY_VALUE, &readOnly), ERROR_SUCCESS);
+  auto predefined = [](ULONG_PTR v) { return reinterpret_cast<HKEY>(v); };
+  struct {
+    const char* name;
+    HKEY root;
+    const char16_t* path;
+    bool create;
+    LSTATUS rc;
+  } const cases[] = {
+      {"sign-extended HKEY_CURRENT_USER", predefined(0xFFFFFFFF80000001ull), u"Software\\Paths", false, ERROR_SUCCESS},
+      {"sign-extended HKEY_LOCAL_MACHINE", predefined(0xFFFFFFFF80000002ull), u"SOFTWARE\\M", true, ERROR_SUCCESS},
+      {"other high bits set", predefined(0x0000123480000001ull), u"Software\\Paths", false, ERROR_SUCCESS},
+      {"open with two trailing backslashes", HKEY_CURRENT_USER, u"Software\\Paths\\\\", false, ERROR_SUCCESS},
+      {"create with two trailing backslashes", HKEY_CURRENT_USER, u"Software\\Made\\\\", true, ERROR_SUCCESS},
+      {"empty name inside still refused", HKEY_CURRENT_USER, u"Software\\\\Paths", false, ERROR_BAD_PATHNAME},
+      {"create below a query-only handle", readOnly, u"Child\\Grandchild", true, ERROR_SUCCESS},
+      {"not a predefined key", predefined(0x80000009ull), u"Software", false, ERROR_INVALID_HANDLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY key = nullptr;
+    LSTATUS rc = c.create ? RegCreateKeyExW(c.root, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+                          : RegOpenKeyExW(c.root, c.path, 0, KEY_READ, &key);
+    EXPECT_EQ(rc, c.rc);
+    if (rc == ERROR_SUCCESS) {
+      EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    }
+  }
+  HKEY made = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Made", 0, KEY_READ, &made), ERROR_SUCCESS);
+  RegCloseKey(made);
+  EXPECT_EQ(RegOpenKeyExW(readOnly, u"child\\grandchild", 0, KEY_READ, &made), ERROR_SUCCESS);
+  RegCloseKey(made);
+  EXPECT_EQ(RegCloseKey(predefined(0xFFFFFFFF80000002ull)), ERROR_SUCCESS);
+  RegCloseKey(readOnly);
 }
 
 TEST_F(RegistryTest, EnumerationOrderIsStable) {

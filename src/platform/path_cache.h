@@ -1,0 +1,46 @@
+// The per-process cache of Windows paths mapped onto host paths (MapPath).
+//
+// An entry maps a folded Windows path to the host path a full resolution
+// gave for an object that existed. It is trusted again only after one
+// openat2 of the host path beneath the machine folder succeeds: the object
+// still exists, and no link along the way (placed or repointed since, by any
+// process) leads out of the machine. Anything else (a missing object, a link
+// leading out, an absolute link) drops the entry and the caller resolves the
+// path in full. Paths to objects that do not exist are never cached, so a
+// file or folder another process creates is found under any spelling.
+#pragma once
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace plat::detail {
+
+// The cache key of a Windows path: "/" as "\", folded for case; written into
+// key (reusing its storage).
+void PathCacheKey(std::u16string_view winPath, std::u16string& key);
+// The host path cached for a key, checked as above; false when there is none
+// (or it no longer holds). st, when given, receives the object's status read
+// through the descriptor the check opened.
+bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st = nullptr);
+// Remembers the host path of an existing object under a machine root.
+void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host);
+// The real path of the machine root, computed once per machine (root itself
+// when it cannot be resolved yet).
+std::string PathCacheRootReal(const std::string& root);
+// Drops every entry and the root's state (machine switched).
+void PathCacheReset();
+
+// plat::MapPath that also gives the object's status when the mapping came
+// from the cache (haveStat), sparing the caller a second walk of the path.
+bool MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat);
+
+}  // namespace plat::detail
+
+namespace plat {
+// Turns the lookup caches of this process on or off: this path cache and the
+// spooler's one-stat check of its cached state (benchmarks compare both ways;
+// on by default). Turning them off also empties the path cache.
+void SetLookupCachesEnabled(bool enabled);
+bool LookupCachesEnabled();
+}  // namespace plat

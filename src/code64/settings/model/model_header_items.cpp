@@ -27,14 +27,15 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
   // Count the braced entries without moving.
   std::uint32_t keep = v->length;
   int entries = 0;
-  while (MdlPeekNonBlank(v) == '{' && MdlSkipPastChar(v, '}')) ++entries;
+  while (MdlPeekNonBlank(v) == '{' && MdlSkipPastGroupEnd(v)) ++entries;
   v->length = keep;
   if (entries == 0) return;
   auto** array = static_cast<IdListEntry**>(MemAllocZero(static_cast<std::size_t>(entries) * sizeof(IdListEntry*)));
   if (!array) return;
   int read = 0;
   while (read < entries) {
-    if (!MdlSkipPastChar(v, '{')) break;
+    // The name is the entry's first text, right after its brace.
+    if (!MdlSkipPastChar(v, '{') || MdlPeekNonBlank(v) != '"') break;
     char* name = MdlCopyQuotedText(v, &stop);
     if (!name) break;
     auto* entry = static_cast<IdListEntry*>(MemAllocZero(sizeof(IdListEntry)));
@@ -45,7 +46,7 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
     entry->name = name;
     if (stop != '\0') entry->fontNumber = static_cast<std::uint32_t>(MdlReadNextInt(v, &stop));
     array[read++] = entry;
-    if (!MdlSkipPastChar(v, '}')) break;
+    if (!MdlSkipPastGroupEnd(v)) break;
   }
   list = array;
   count = read;

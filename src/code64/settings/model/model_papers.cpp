@@ -44,7 +44,7 @@ int CountBracedGroups(StatementField* v) {
   std::uint32_t keep = v->length;
   int count = 0;
   while (MdlPeekNonBlank(v) == '{') {
-    if (!MdlSkipPastChar(v, '}')) break;
+    if (!MdlSkipPastGroupEnd(v)) break;
     ++count;
   }
   v->length = keep;
@@ -166,7 +166,8 @@ int MdlHandleTTFS(ModelParseResult* r, ModelStatement* st) {
   for (; read < count; ++read) {
     if (!MdlSkipPastChar(v, '{')) break;
     char* face = MdlCopyQuotedText(v, &stop);
-    char* font = face && stop != '\0' ? MdlCopyQuotedText(v, &stop) : nullptr;
+    // The device font is the pair's second text, before its closing brace.
+    char* font = face && stop != '\0' && MdlPeekNonBlank(v) == '"' ? MdlCopyQuotedText(v, &stop) : nullptr;
     if (!face || !font) {
       MemFree(face);
       MemFree(font);
@@ -174,7 +175,7 @@ int MdlHandleTTFS(ModelParseResult* r, ModelStatement* st) {
     }
     faces[read] = face;
     fonts[read] = font;
-    MdlSkipPastChar(v, '}');
+    MdlSkipPastGroupEnd(v);
   }
   for (std::int32_t i = 0; i < choice->pairCount; ++i) {
     if (choice->faces) MemFree(choice->faces[i]);

@@ -79,6 +79,21 @@ bool MdlSkipPastChar(StatementField* f, char c) {
   return false;
 }
 
+bool MdlSkipPastGroupEnd(StatementField* f) {
+  bool quoted = false;
+  while (!MdlAtEnd(f)) {
+    char c = f->text[f->length++];
+    if (quoted && c == '%' && !MdlAtEnd(f)) {
+      ++f->length;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '}' && !quoted) {
+      return true;
+    }
+  }
+  return false;
+}
+
 char* MdlCopyQuotedText(StatementField* f, char* stop) {
   *stop = '\0';
   if (!MdlSkipPastChar(f, '"')) return nullptr;

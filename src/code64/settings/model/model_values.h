@@ -22,6 +22,10 @@ char* MdlReadNextWord(StatementField* f, char* stop);
 std::int32_t MdlReadNextInt(StatementField* f, char* stop);
 // Moves past the next occurrence of c; false (cursor at the end) without it.
 bool MdlSkipPastChar(StatementField* f, char c);
+// Moves past the '}' that ends the braced group the cursor is in; quoted
+// parts are passed whole, so a double-byte character's second byte in a
+// quoted name never ends the group. False (cursor at the end) without it.
+bool MdlSkipPastGroupEnd(StatementField* f);
 // The next quoted text, unescaped ('%' takes the next byte, "<1B 45>" hex
 // bytes, line ends dropped), in a new allocation; null for no text or an
 // empty one. stop is the byte after the closing quote.

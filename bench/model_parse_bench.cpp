@@ -1,0 +1,112 @@
+// Compiling model descriptions: the sample description, and generated
+// descriptions of 1 MB and 8 MB that declare every item with a symbol
+// (choice items with their named values and command texts, the others as
+// numeric ranges), with comments and values over several lines, over and
+// over; and a generated description of 2000 Judges that name earlier ones,
+// with per-value rules, consequences and an Exclusive row for every item
+// symbol. Reports MB/s of description text.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/name_tables.h"
+#include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/rule_records.h"
+
+namespace {
+
+std::string Sample() {
+  std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One declaration of every item with a symbol.
+std::string OnePass() {
+  std::map<std::uint16_t, std::vector<const char*>> values;
+  const ValueNameTable* names = TblGetValueNames();
+  for (std::uint64_t i = 0; i < names->count; ++i) {
+    if (names->rows[i].isValue && names->rows[i].itemId > 0)
+      values[static_cast<std::uint16_t>(names->rows[i].itemId)].push_back(names->rows[i].name);
+  }
+  std::string text = "*% generated description\r\n*FileVersion: 7.62\r\n";
+  const SymbolTable* symbols = TblGetSymbols();
+  for (std::uint64_t i = 0; i < symbols->count; ++i) {
+    const SymbolRow& s = symbols->rows[i];
+    if (s.itemId == 0) continue;
+    std::string key = s.name;
+    auto it = values.find(s.itemId);
+    if (it == values.end()) {
+      text += "*OpenUI *" + key + ": Numeric\r\n*NumericValue: 1 \"0 10 0 100 0 0 0 0\"\r\n*CloseUI\r\n";
+      continue;
+    }
+    text += "*% " + key + "\r\n*OpenUI *" + key + ": PickOne\r\n*Default" + key + ": " + it->second.front() + "\r\n";
+    for (const char* v : it->second)
+      text += "*" + key + " " + v + ": \"@PJL SET " + v + "=ON<0D 0A>\r\n@PJL COMMENT " + key + "\"\r\n";
+    text += "*OptionCommand: { \"<1B>E\" \"<1B>%-12345X\" }\r\n*CloseUI\r\n";
+  }
+  return text;
+}
+
+std::string Generated(std::size_t bytes) {
+  const std::string pass = OnePass();
+  std::string text;
+  while (text.size() < bytes) text += pass;
+  return text;
+}
+
+// 2000 Judges, each naming the one at half its number (so the inlined
+// programs stay short), value rules, consequences and Exclusive rows.
+std::string ManyRules() {
+  std::string text = "*FileVersion: 7.62\r\n*Judge 1=J1: KPD_Copies > 1\r\n";
+  for (int i = 2; i <= 2000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "*Judge " + n + "=J" + n + ": (KPD_Copies > " + std::to_string(i % 100) + ") && (J" +
+            std::to_string(i / 2) + " || (!(KPD_PaperSize == KDMPAPERSIZE_9)))\r\n";
+  }
+  text += "*Item 1=PaperRules: { KDMPAPERSIZE_9 J10 NULL NULL KDMPAPERSIZE_1 NULL J20 NULL }\r\n";
+  text += "*Action 1=CopiesOne: { KPD_Copies 1 KPD_IDD_BASIC 0 }\r\n";
+  text += "*Transact 1=Reset: { J1999 CopiesOne Judge2000 Action1 }\r\n";
+  text += "*Exclusive: {\r\n";
+  const SymbolTable* symbols = TblGetSymbols();
+  for (std::uint64_t i = 0; i < symbols->count; ++i) {
+    const std::string j = "J" + std::to_string(1 + i % 2000);
+    text += std::string("  ") + symbols->rows[i].name + " " + j + " NULL PaperRules NULL Reset NULL " + j + "\r\n";
+  }
+  return text + "}\r\n";
+}
+
+void Compile(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+    if (!r) state.SkipWithError("no model");
+    MdlFreeParseResult(r);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_CompileSample(benchmark::State& state) { Compile(state, Sample()); }
+void BM_CompileRules(benchmark::State& state) {
+  const std::string text = ManyRules();
+  // Every Judge must compile, or the benchmark measures something else.
+  ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+  int judges = 0;
+  for (const JudgeNode* j = r ? r->judges.first : nullptr; j; j = j->next) ++judges;
+  MdlFreeParseResult(r);
+  if (judges != 2000) state.SkipWithError("Judges missing");
+  Compile(state, text);
+}
+void BM_CompileGenerated(benchmark::State& state) {
+  Compile(state, Generated(static_cast<std::size_t>(state.range(0)) << 20));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompileSample);
+BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,96 @@
+// Finding, compiling and probing a printer's model description: the parse
+// loop over the lexer and the FileVersion probe.
+#include <cstring>
+
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/text_helpers.h"
+#include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/model_handlers.h"
+#include "code64/settings/model/rule_statements.h"
+#include "platform/win32.h"
+
+namespace {
+
+// Compiles every statement the reader delivers; null unless the reader
+// reached the end of the data.
+ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelParseResult* result) {
+  LexResult lex;
+  while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
+    if (lex == LexResult::Statement) MdlDispatchStatement(result, st);
+  }
+  // The rule-name lists serve this compilation only.
+  RuleFreeNameLists(result);
+  if (lex == LexResult::EndOfData) return result;
+  MdlFreeParseResult(result);
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+// Makes the statement and result, opens the reader with open and compiles.
+template <typename Open>
+ModelParseResult* ParseWith(Open open) {
+  ModelStatement* st = MdlNewStatement();
+  ModelParseResult* result = MdlNewParseResult();
+  ModelFileReader* reader = st && result ? open() : nullptr;
+  ModelParseResult* answer = nullptr;
+  if (reader) {
+    answer = Compile(reader, st, result);
+    result = nullptr;
+  } else if (!st || !result) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  // The reader's error (a missing or oversized file) stays the last error.
+  DWORD err = GetLastError();
+  MdlCloseReader(reader);
+  MdlFreeParseResult(result);
+  MdlFreeStatement(st);
+  SetLastError(err);
+  return answer;
+}
+
+}  // namespace
+
+WCHAR* MdlGetDataFilePath(HANDLE printer) {
+  DWORD needed = 0;
+  if (GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      needed < sizeof(DRIVER_INFO_2W))
+    return nullptr;
+  auto* info = static_cast<BYTE*>(MemAllocZero(needed));
+  if (!info) return nullptr;
+  WCHAR* copy = nullptr;
+  if (GetPrinterDriverW(printer, nullptr, 2, info, needed, &needed)) {
+    const WCHAR* path = reinterpret_cast<DRIVER_INFO_2W*>(info)->pDataFile;
+    if (path) {
+      std::size_t len = plat::WLen(path) + 1;
+      copy = static_cast<WCHAR*>(MemAllocZero(len * sizeof(WCHAR)));
+      if (copy) std::memcpy(copy, path, len * sizeof(WCHAR));
+    }
+  }
+  MemFree(info);
+  return copy;
+}
+
+ModelParseResult* MdlParseDataFile(const WCHAR* path) {
+  return ParseWith([&] { return MdlOpenReader(path); });
+}
+
+ModelParseResult* MdlParseBuffer(const void* data, std::size_t size) {
+  return ParseWith([&] { return MdlOpenMemoryReader(data, size); });
+}
+
+int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer) {
+  ModelStatement* st = MdlNewStatement();
+  if (!st) return 1;
+  if (ModelFileReader* reader = MdlOpenReader(path)) {
+    LexResult lex;
+    while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
+      if (lex == LexResult::Statement && std::strcmp(st->keyword.text, "FileVersion") == 0) {
+        StrAnsiToWideN(buffer, 15, st->value.text, st->value.length);
+        break;
+      }
+    }
+    MdlCloseReader(reader);
+  }
+  MdlFreeStatement(st);
+  return 1;
+}

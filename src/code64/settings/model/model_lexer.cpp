@@ -1,0 +1,287 @@
+// The model description lexer: splits the description into statements of
+// keyword, option, qualifier and value in one forward pass.
+#include "code64/settings/model/model_lexer.h"
+
+#include <array>
+#include <cstring>
+
+#include "code64/settings/context/mem_helpers.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> t{};
+  t['\r'] |= kCharLineEnd;
+  t['\n'] |= kCharLineEnd;
+  t[' '] |= kCharBlank;
+  t['\t'] |= kCharBlank;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kCharKeyword;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] |= kCharKeyword;
+  for (int c = '0'; c <= '9'; ++c) t[c] |= kCharKeyword | kCharDigit;
+  for (char c : {'/', '@', '[', '\\', ']', '^', '_', '`'}) t[static_cast<BYTE>(c)] |= kCharKeyword;
+  for (int c = 33; c <= 126; ++c) {
+    if (c != '/' && c != ':') t[c] |= kCharOption;
+  }
+  for (char c : {' ', '\t', '\r', '\n', '"', '#', '$', '%', '&', '\'', '(', ')', '*', ',', '.', '/', ':', ';', '<', '=',
+                 '>', '?', '{', '|', '}'})
+    t[static_cast<BYTE>(c)] |= kCharWordStop;
+  for (int c = 'A'; c <= 'F'; ++c) t[c] |= kCharHexLetter;
+  for (int c = 'a'; c <= 'f'; ++c) t[c] |= kCharHexLetter;
+  return t;
+}
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+bool InitField(StatementField* f) {
+  f->text = static_cast<char*>(MemAllocZero(kFieldInitialCapacity + 1));
+  f->capacity = f->text ? kFieldInitialCapacity : 0;
+  f->length = 0;
+  f->end = 0;
+  return f->text != nullptr;
+}
+
+// Next byte, or -1 at the end of the data.
+int NextByte(ModelFileReader* r) {
+  if (r->left == 0) return -1;
+  --r->left;
+  return *r->pos++;
+}
+
+ModelFileReader* NewReader(const BYTE* base, std::size_t size, bool mapped) {
+  auto* r = static_cast<ModelFileReader*>(MemAllocZero(sizeof(ModelFileReader)));
+  if (!r) return nullptr;
+  r->base = base;
+  r->pos = base;
+  r->left = size;
+  r->size = size;
+  r->mapped = mapped;
+  // The lead bytes of the code page the description is written for.
+  UINT acp = GetACP();
+  for (int c = 0x80; c < 256; ++c) r->leadBytes[c] = IsDBCSLeadByteEx(acp, static_cast<BYTE>(c)) != FALSE;
+  return r;
+}
+
+// Appends a run of bytes of one class; returns the byte that ended the run
+// (-1 at the end of the data, -2 when the field cannot grow).
+int ReadRun(ModelFileReader* r, StatementField* f, std::uint8_t cls) {
+  for (;;) {
+    int c = NextByte(r);
+    if (c < 0 || !(kClasses[c] & cls)) return c;
+    if (!MdlFieldAppend(f, static_cast<char>(c), r->size)) return -2;
+  }
+}
+
+int SkipBlanks(ModelFileReader* r, int c) {
+  while (c >= 0 && MdlIsBlank(static_cast<BYTE>(c))) c = NextByte(r);
+  return c;
+}
+
+LexResult Fail(int c) { return c == -1 ? LexResult::EndOfData : c == -2 ? LexResult::NoMemory : LexResult::Invalid; }
+
+// Reads the value after the ':' and its blanks; c is the first byte.
+LexResult ReadValue(ModelFileReader* r, StatementField* v, int c) {
+  bool quoted = false;
+  int parens = 0, braces = 0;
+  for (;; c = NextByte(r)) {
+    if (c < 0) return LexResult::EndOfData;
+    BYTE b = static_cast<BYTE>(c);
+    if (MdlIsLineEnd(b) && !quoted && parens == 0 && braces == 0) return LexResult::Statement;
+    if (!MdlFieldAppend(v, static_cast<char>(b), r->size)) return LexResult::NoMemory;
+    // A double-byte character: its second byte has no meaning here.
+    if (r->leadBytes[b]) {
+      int t = NextByte(r);
+      if (t < 0) return LexResult::EndOfData;
+      if (!MdlFieldAppend(v, static_cast<char>(t), r->size)) return LexResult::NoMemory;
+      continue;
+    }
+    if (quoted) {
+      switch (b) {
+        case '"':
+          quoted = false;
+          break;
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+          return LexResult::Invalid;
+        case '%': {
+          int e = NextByte(r);
+          if (e < 0) return LexResult::EndOfData;
+          if (MdlIsLineEnd(static_cast<BYTE>(e))) return LexResult::Invalid;
+          if (!MdlFieldAppend(v, static_cast<char>(e), r->size)) return LexResult::NoMemory;
+          break;
+        }
+        default:
+          break;
+      }
+      continue;
+    }
+    switch (b) {
+      case '"':
+        quoted = true;
+        break;
+      case '(':
+        ++parens;
+        break;
+      case ')':
+        if (parens == 0) return LexResult::Invalid;
+        --parens;
+        break;
+      case '{':
+        if (parens > 0) return LexResult::Invalid;
+        ++braces;
+        break;
+      case '}':
+        if (parens > 0 || braces == 0) return LexResult::Invalid;
+        --braces;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint8_t MdlCharClass(BYTE c) { return kClasses[c]; }
+
+void MdlClearField(StatementField* f) {
+  f->length = 0;
+  f->end = 0;
+  if (f->text) f->text[0] = '\0';
+}
+
+bool MdlFieldAppend(StatementField* f, char c, std::size_t limit) {
+  if (f->length >= f->capacity) {
+    // Grow geometrically; no field can hold more bytes than the data has.
+    std::size_t cap = static_cast<std::size_t>(f->capacity) * 2;
+    if (cap > limit) cap = limit;
+    if (cap <= f->capacity) return false;
+    char* grown = static_cast<char*>(MemAllocZero(cap + 1));
+    if (!grown) return false;
+    std::memcpy(grown, f->text, f->length);
+    MemFree(f->text);
+    f->text = grown;
+    f->capacity = static_cast<std::uint32_t>(cap);
+  }
+  f->text[f->length++] = c;
+  f->text[f->length] = '\0';
+  return true;
+}
+
+void MdlBeginRead(StatementField* f) {
+  f->end = f->length;
+  f->length = 0;
+}
+
+ModelStatement* MdlNewStatement() {
+  auto* st = static_cast<ModelStatement*>(MemAllocZero(sizeof(ModelStatement)));
+  if (!st) return nullptr;
+  if (!InitField(&st->keyword) || !InitField(&st->option) || !InitField(&st->qualifier) || !InitField(&st->value)) {
+    MdlFreeStatement(st);
+    return nullptr;
+  }
+  return st;
+}
+
+void MdlFreeStatement(ModelStatement* st) {
+  if (!st) return;
+  MemFree(st->keyword.text);
+  MemFree(st->option.text);
+  MemFree(st->qualifier.text);
+  MemFree(st->value.text);
+  MemFree(st);
+}
+
+ModelFileReader* MdlOpenReader(const WCHAR* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  // Descriptions above the limit are refused before anything is mapped.
+  if (high != 0 || low > kModelFileMaxBytes) {
+    CloseHandle(file);
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return nullptr;
+  }
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  CloseHandle(file);
+  if (!mapping) return nullptr;
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  CloseHandle(mapping);
+  if (!view) return nullptr;
+  ModelFileReader* r = NewReader(static_cast<const BYTE*>(view), low, true);
+  if (!r) {
+    UnmapViewOfFile(view);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  return r;
+}
+
+ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size) {
+  if (size > kModelFileMaxBytes) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return nullptr;
+  }
+  return NewReader(static_cast<const BYTE*>(data), size, false);
+}
+
+void MdlCloseReader(ModelFileReader* reader) {
+  if (!reader) return;
+  if (reader->mapped) UnmapViewOfFile(reader->base);
+  MemFree(reader);
+}
+
+LexResult MdlReadStatement(ModelFileReader* r, ModelStatement* st) {
+  MdlClearField(&st->keyword);
+  MdlClearField(&st->option);
+  MdlClearField(&st->qualifier);
+  MdlClearField(&st->value);
+
+  // Start of a line: skip line ends, other lines and comments.
+  int c;
+  for (;;) {
+    c = NextByte(r);
+    if (c < 0) return LexResult::EndOfData;
+    if (MdlIsLineEnd(static_cast<BYTE>(c))) continue;
+    if (c == '*') {
+      c = NextByte(r);
+      if (c < 0) return LexResult::EndOfData;
+      if (c != '%') break;
+    }
+    while (c >= 0 && !MdlIsLineEnd(static_cast<BYTE>(c))) c = NextByte(r);
+    if (c < 0) return LexResult::EndOfData;
+  }
+
+  // Keyword.
+  if (!(kClasses[c] & kCharKeyword)) return LexResult::Invalid;
+  if (!MdlFieldAppend(&st->keyword, static_cast<char>(c), r->size)) return LexResult::NoMemory;
+  c = ReadRun(r, &st->keyword, kCharKeyword);
+  if (c < 0) return Fail(c);
+  if (MdlIsLineEnd(static_cast<BYTE>(c))) return LexResult::Statement;
+
+  // Option and qualifier.
+  c = SkipBlanks(r, c);
+  if (c < 0) return LexResult::EndOfData;
+  if (c != ':') {
+    if (!(kClasses[c] & kCharOption)) return LexResult::Invalid;
+    if (!MdlFieldAppend(&st->option, static_cast<char>(c), r->size)) return LexResult::NoMemory;
+    c = SkipBlanks(r, ReadRun(r, &st->option, kCharOption));
+    if (c < 0) return Fail(c);
+    if (c != ':') {
+      if (!(kClasses[c] & kCharOption)) return LexResult::Invalid;
+      if (!MdlFieldAppend(&st->qualifier, static_cast<char>(c), r->size)) return LexResult::NoMemory;
+      c = SkipBlanks(r, ReadRun(r, &st->qualifier, kCharOption));
+      if (c < 0) return Fail(c);
+      if (c != ':') return LexResult::Invalid;
+    }
+  }
+
+  // Value.
+  c = SkipBlanks(r, NextByte(r));
+  return ReadValue(r, &st->value, c);
+}

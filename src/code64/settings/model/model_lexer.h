@@ -1,0 +1,81 @@
+// The model description lexer: character classes, statement fields, the
+// reader over a mapped file or a span of memory, and the statement reader.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Character classes of the description's bytes.
+enum ModelCharClass : std::uint8_t {
+  kCharLineEnd = 1,
+  kCharBlank = 2,
+  kCharKeyword = 4,
+  kCharOption = 8,
+  kCharWordStop = 16,
+  kCharDigit = 32,
+  kCharHexLetter = 64,
+};
+// The class bits of a byte.
+std::uint8_t MdlCharClass(BYTE c);
+inline bool MdlIsLineEnd(BYTE c) { return c == '\r' || c == '\n'; }
+inline bool MdlIsBlank(BYTE c) { return c == ' ' || c == '\t'; }
+inline bool MdlIsDigit(BYTE c) { return c >= '0' && c <= '9'; }
+
+// A growable text buffer, always NUL-terminated after its length. After
+// lexing the compiler uses length as a read cursor; end keeps the lexed
+// length.
+struct StatementField {
+  std::uint32_t capacity;  // bytes usable for text
+  std::uint32_t length;
+  char* text;               // capacity + 1 bytes
+  std::uint32_t end;
+};
+
+// One statement: keyword, option, qualifier, value (empty when absent).
+struct ModelStatement {
+  StatementField keyword;
+  StatementField option;
+  StatementField qualifier;
+  StatementField value;
+};
+
+// Results of reading one statement.
+enum class LexResult : int { Statement = 0, EndOfData = 1, Invalid = 3, NoMemory = 4 };
+
+// The bytes of a description: a mapped view (unmapped on close) or a span.
+struct ModelFileReader {
+  const BYTE* base;
+  const BYTE* pos;
+  std::size_t left;
+  std::size_t size;         // the whole size when opened
+  bool mapped;              // the view is unmapped on close
+  bool leadBytes[256];      // double-byte lead bytes of the ANSI code page
+};
+
+// Largest description read (64 MiB): more has never been a model description.
+inline constexpr std::size_t kModelFileMaxBytes = 64u << 20;
+inline constexpr std::uint32_t kFieldInitialCapacity = 1024;
+
+// A new statement with four empty fields, or null.
+ModelStatement* MdlNewStatement();
+void MdlFreeStatement(ModelStatement* st);
+
+// Opens a reader on a file: null when it cannot be opened, sized or mapped
+// (an empty file cannot be mapped) or when it is larger than
+// kModelFileMaxBytes (last error ERROR_FILE_TOO_LARGE).
+ModelFileReader* MdlOpenReader(const WCHAR* path);
+// A reader over bytes the caller keeps alive until the reader is closed;
+// null for no memory or more than kModelFileMaxBytes.
+ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size);
+void MdlCloseReader(ModelFileReader* reader);
+
+// Reads one statement into st.
+LexResult MdlReadStatement(ModelFileReader* reader, ModelStatement* st);
+
+// Field helpers shared with the compiler.
+void MdlClearField(StatementField* f);
+// Appends a byte, growing the buffer up to limit bytes; false when it cannot.
+bool MdlFieldAppend(StatementField* f, char c, std::size_t limit);
+// Starts reading the field's text: end := length, cursor := 0.
+void MdlBeginRead(StatementField* f);

@@ -1,0 +1,324 @@
+// kvdlhost model dump FILE: compiles a model description and prints its
+// header data, item nodes (symbol, kind, choices, defaults), rules and
+// command groups, so a person can check a description. FILE is a path of the host, or of the machine
+// when it starts with a drive letter.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/command_groups.h"
+#include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/rule_statements.h"
+#include "code64/settings/model/model_values.h"
+#include "host.h"
+#include "platform/win32.h"
+
+namespace {
+
+std::string U(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string("(none)"); }
+
+// A command text with control bytes and quotes shown as escapes.
+std::string Shown(const char* s) {
+  if (!s) return "(none)";
+  std::string out = "\"";
+  for (const char* p = s; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string KindName(std::uint16_t kind) {
+  std::string name;
+  for (const ModelWordRow* row = MdlItemKindTable(); row->word; ++row) {
+    std::uint16_t v = static_cast<std::uint16_t>(row->value);
+    bool flag = (v & kKindFlagMask) != 0;
+    if ((flag && (kind & v)) || (!flag && KindBase(kind) == v)) name += (name.empty() ? "" : "|") + std::string(row->word);
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", kind);
+  return name.empty() ? std::string(hex) : name + " (" + hex + ")";
+}
+
+std::string SymbolName(std::int16_t number) {
+  const SymbolRow* row = CtxFindSymbol(static_cast<std::uint16_t>(number));
+  return row ? row->name : "#" + std::to_string(number);
+}
+
+std::string ValueName(std::uint16_t itemId, std::uint64_t valueId) {
+  const ValueNameRow* row = CtxFindValueSymbol(static_cast<std::int16_t>(itemId), static_cast<std::uint16_t>(valueId));
+  return row ? row->name : "value " + std::to_string(valueId);
+}
+
+void DumpChoices(const ItemNode* n) {
+  int index = 0;
+  for (auto* c = static_cast<const ChoiceEntry*>(n->data); c; c = c->next, ++index) {
+    std::printf("    %c %s %s", index == n->defaultValue ? '*' : '-', ValueName(n->itemId, c->valueId).c_str(),
+                Shown(c->command).c_str());
+    switch (KindBase(n->kind)) {
+      case 0x101: {
+        auto* p = reinterpret_cast<const PageChoiceEntry*>(c);
+        std::printf(" size %dx%d", p->width, p->length);
+        for (const PageArea* a = p->areas; a; a = a->next) {
+          std::printf("\n        area res %u orient %s", a->resolution, ValueName(7, a->orientation).c_str());
+          if (a->condSymbol) std::printf(" if %s=%u", SymbolName(static_cast<std::int16_t>(a->condSymbol)).c_str(), a->condValue);
+          std::printf(" %d %d %d %d %d %d", a->x, a->y, a->width, a->height, a->extra1, a->extra2);
+        }
+        break;
+      }
+      case 0x201: {
+        auto* s = reinterpret_cast<const SlotChoiceEntry*>(c);
+        std::printf(" papers");
+        for (int i = 0; i < s->paperCount; ++i) std::printf(" %s", ValueName(8, s->papers[i]).c_str());
+        break;
+      }
+      case 0x401: {
+        auto* f = reinterpret_cast<const FontChoiceEntry*>(c);
+        for (int i = 0; i < f->pairCount; ++i)
+          std::printf("\n        %s -> %s", Shown(f->faces[i]).c_str(), Shown(f->deviceFonts[i]).c_str());
+        break;
+      }
+      default:
+        break;
+    }
+    std::printf("\n");
+  }
+}
+
+void DumpNode(const ItemNode* n) {
+  std::printf("%s item %u %s", SymbolName(n->symbol).c_str(), n->itemId, KindName(n->kind).c_str());
+  if (n->variant != 0) {
+    if (n->kind & KindWord(ModelKind::Identity)) {
+      std::printf(" identity of %s", SymbolName(n->variant).c_str());
+    } else {
+      std::printf(" variant %d", n->variant);
+    }
+  }
+  std::printf(" default %u\n", n->defaultValue);
+  if (n->commands)
+    std::printf("    commands %s %s\n", Shown(n->commands->first).c_str(), Shown(n->commands->second).c_str());
+  if (!n->data) return;
+  switch (NodeShapeOf(n->kind)) {
+    case NodeDataShape::Choices:
+      DumpChoices(n);
+      break;
+    case NodeDataShape::Boolean: {
+      auto* b = static_cast<const BooleanValueRecord*>(n->data);
+      std::printf("    default %s, True %s, other %s\n", b->defaultValue ? "True" : "False", Shown(b->trueText).c_str(),
+                  Shown(b->otherText).c_str());
+      break;
+    }
+    case NodeDataShape::Numeric: {
+      auto* v = static_cast<const NumericValueRecord*>(n->data);
+      std::printf("    default %d range %d to %d (lead %d)\n", v->defaultValue, v->minimum, v->maximum, v->lead);
+      break;
+    }
+    case NodeDataShape::String: {
+      auto* s = static_cast<const StringValueRecord*>(n->data);
+      std::printf("    max length %d charset 0x%X display 0x%X\n", s->maxLength, s->charset, s->display);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DumpFonts(const char* what, IdListEntry** list, std::int32_t count) {
+  std::printf("%s: %d\n", what, count);
+  for (std::int32_t i = 0; i < count && list && list[i]; ++i)
+    std::printf("    %u %s\n", list[i]->fontNumber, Shown(list[i]->name).c_str());
+}
+
+// The symbol name of an item id, or its number.
+std::string ItemName(std::uint16_t itemId) {
+  const SymbolTable* t = TblGetSymbols();
+  for (std::uint64_t i = 0; i < t->count; ++i) {
+    if (t->rows[i].itemId == itemId) return t->rows[i].name;
+  }
+  return "item " + std::to_string(itemId);
+}
+
+std::string PageName(std::uint16_t pageId) {
+  const PageTable* pages = CtxGetTemplatePages();
+  for (int i = 0; i < pages->count; ++i) {
+    if (pages->rows[i].pageId == pageId) return pages->rows[i].name;
+  }
+  return "page " + std::to_string(pageId);
+}
+
+// A reference as the statement number it names, "-" for none.
+std::string Ref(const char* kind, RuleRef ref) {
+  return RuleRefNumber(ref) ? std::string(kind) + std::to_string(RuleRefNumber(ref)) : "-";
+}
+
+// A compiled condition in postfix order.
+std::string Cells(const RuleCell* cells) {
+  static const char* const kOps[] = {"?", "==", "!=", "&&", "||", "!", ">", "<", ">=", "<=", "end"};
+  std::string out;
+  for (const RuleCell* c = cells; c && !RuleIsEndCell(*c); ++c) {
+    if (!out.empty()) out += ' ';
+    if (c->kind == static_cast<std::uint16_t>(RuleCellKind::ItemRef)) {
+      out += ItemName(c->value);
+    } else if (c->kind == static_cast<std::uint16_t>(RuleCellKind::Operator) && c->value < 11) {
+      out += kOps[c->value];
+    } else {
+      out += std::to_string(c->value);
+    }
+  }
+  return out;
+}
+
+template <typename Row, typename Print>
+void DumpStatements(const char* what, const StatementList<RuleStatementNode>& list, Print print) {
+  for (const RuleStatementNode* s = list.first; s; s = s->next) {
+    std::printf("%s %d\n", what, s->number);
+    for (auto* row = static_cast<const Row*>(s->firstRow); row; row = row->next) print(*row);
+  }
+}
+
+void DumpRules(const ModelParseResult* r) {
+  for (const JudgeNode* j = r->judges.first; j; j = j->next)
+    std::printf("Judge %d: %s (%d bytes)\n", j->number, Cells(j->cells).c_str(), j->size);
+  DumpStatements<ValueRule>("Item", r->items, [](const ValueRule& v) {
+    const ValueNameRow* name = nullptr;
+    const ValueNameTable* t = TblGetValueNames();
+    for (std::uint64_t i = 0; i < t->count && !name; ++i) {
+      if (t->rows[i].valueId == v.valueId) name = &t->rows[i];
+    }
+    std::printf("    %s disabled %s hidden %s locked %s\n", name ? name->name : std::to_string(v.valueId).c_str(),
+                Ref("Judge", v.disabled).c_str(), Ref("Judge", v.hidden).c_str(), Ref("Judge", v.locked).c_str());
+  });
+  DumpStatements<ActionRow>("Action", r->actions, [](const ActionRow& a) {
+    if (a.kind == static_cast<std::uint16_t>(ActionTarget::Page)) {
+      std::printf("    show %s\n", PageName(a.target).c_str());
+    } else {
+      std::printf("    %s = %d\n", a.target ? ItemName(a.target).c_str() : "(no item)", a.value);
+    }
+  });
+  DumpStatements<TransactRow>("Transact", r->transacts, [](const TransactRow& t) {
+    std::printf("    if %s do %s\n", Ref("Judge", t.condition).c_str(), Ref("Action", t.action).c_str());
+  });
+  DumpStatements<AlertRow>("Alert", r->alerts, [](const AlertRow& a) {
+    std::printf("    if %s message %u icon %u buttons %u timing %u answers %s\n", Ref("Judge", a.condition).c_str(),
+                a.messageId, a.icon, a.buttons, a.timing, Ref("AlertAction", a.alertAction).c_str());
+  });
+  DumpStatements<AlertActionRow>("AlertAction", r->alertActions, [](const AlertActionRow& a) {
+    std::printf("    answer %u do %s focus %s control %u\n", a.answer, Ref("Transact", a.transact).c_str(),
+                a.pageId ? PageName(a.pageId).c_str() : "-", a.controlId);
+  });
+  for (const RuleNode* n = r->ruleNodes.first; n; n = n->next) {
+    std::printf("Exclusive %s disabled %s hidden %s values %s alerts %s consequences %s %s locked %s\n",
+                SymbolName(static_cast<std::int16_t>(n->symbol)).c_str(), Ref("Judge", n->disabled).c_str(),
+                Ref("Judge", n->hidden).c_str(), Ref("Item", n->values).c_str(), Ref("Alert", n->alerts).c_str(),
+                Ref("Transact", n->transacts).c_str(), Ref("Transact", n->transacts2).c_str(),
+                Ref("Judge", n->locked).c_str());
+  }
+}
+
+void DumpEntries(const ModelParseResult* r, const CommandEntry* e, int indent);
+
+void DumpBlock(const ModelParseResult* r, const CommandBlock* b, int indent) {
+  if (b->condition) std::printf("%*sif Judge%llu:\n", indent, "", static_cast<unsigned long long>(b->condition));
+  DumpEntries(r, b->entries, indent + (b->condition ? 4 : 0));
+  if (b->elseEntries) {
+    std::printf("%*selse:\n", indent, "");
+    DumpEntries(r, b->elseEntries, indent + 4);
+  }
+}
+
+void DumpEntries(const ModelParseResult* r, const CommandEntry* e, int indent) {
+  for (; e; e = e->next) {
+    switch (e->kind) {
+      case CommandEntryKind::Item: {
+        auto* i = reinterpret_cast<const CommandItemEntry*>(e);
+        std::printf("%*sitem %s", indent, "", SymbolName(static_cast<std::int16_t>(i->symbol)).c_str());
+        if (i->variant) std::printf(" variant %d", i->variant);
+        std::printf("\n");
+        break;
+      }
+      case CommandEntryKind::String: {
+        auto number = static_cast<std::int32_t>(reinterpret_cast<const CommandStringEntry*>(e)->number);
+        const CommandStringNode* text = MdlFindCommandString(r, number);
+        std::printf("%*sstring %d %s\n", indent, "", number, text ? Shown(text->text).c_str() : "(missing)");
+        break;
+      }
+      case CommandEntryKind::Nested:
+        DumpBlock(r, reinterpret_cast<const CommandNestedEntry*>(e)->block, indent);
+        break;
+      case CommandEntryKind::Fonts:
+        std::printf("%*sfonts\n", indent, "");
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DumpCommandGroups(const ModelParseResult* r) {
+  static const char* const kGroups[kCommandGroupSlots] = {"JobStart", "JobEnd", "DocReset", "PageStart", "PageEnd"};
+  for (int i = 0; i < kCommandGroupSlots; ++i) {
+    if (!r->header.commandGroups[i]) continue;
+    std::printf("CommandGroup %s\n", kGroups[i]);
+    DumpBlock(r, r->header.commandGroups[i], 4);
+  }
+}
+
+std::string ErrorText(DWORD err) {
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "file not found";
+    case ERROR_ACCESS_DENIED:
+      return "access denied";
+    case ERROR_FILE_INVALID:
+      return "empty file";
+    case ERROR_FILE_TOO_LARGE:
+      return "file larger than 64 MiB";
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return "out of memory";
+    default:
+      return "error " + std::to_string(err);
+  }
+}
+
+int ModelCmd(const kvdlhost::Args& a) {
+  if (a.size() != 2 || a[0] != "dump") return kvdlhost::Usage("usage: model dump FILE");
+  const std::string& file = a[1];
+  ModelParseResult* r = nullptr;
+  if (file.size() > 2 && file[1] == ':') {
+    r = MdlParseDataFile(plat::FromUtf8(file).c_str());
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return kvdlhost::Fail("cannot read model description " + file + ": file not found");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string s = bytes.str();
+    SetLastError(ERROR_SUCCESS);
+    r = MdlParseBuffer(s.data(), s.size());
+  }
+  if (!r) return kvdlhost::Fail("cannot compile model description " + file + ": " + ErrorText(GetLastError()));
+  const ModelHeader& h = r->header;
+  std::printf("FileVersion: %s\n", U(h.fileVersion).c_str());
+  std::printf("UIResDLLName: %s\nExcDepDLLName: %s\n", U(h.uiResDllName).c_str(), U(h.excDepDllName).c_str());
+  DumpFonts("DeviceFonts", h.deviceFonts, h.deviceFontCount);
+  DumpFonts("FontCartridge", h.fontCartridges, h.fontCartridgeCount);
+  int nodes = 0;
+  for (const ItemNode* n = h.firstNode; n; n = n->next, ++nodes) DumpNode(n);
+  std::printf("%d nodes\n", nodes);
+  DumpRules(r);
+  DumpCommandGroups(r);
+  MdlFreeParseResult(r);
+  return 0;
+}
+
+}  // namespace
+
+HOST_COMMAND("model", "  model dump FILE           compile a model description and print its items, rules and command groups", ModelCmd);

@@ -80,13 +80,19 @@ TEST_F(MutexTest, WorksBetweenProcesses) {
   HANDLE h = CreateMutexW(nullptr, TRUE, kName);
   ASSERT_NE(h, nullptr);
   int toChild[2];
+  int toParent[2];
   ASSERT_EQ(pipe(toChild), 0);
-  // The child finds the mutex taken, then waits until the parent lets go.
+  ASSERT_EQ(pipe(toParent), 0);
+  // The child finds the mutex taken and says so; only then does the parent
+  // let go (a fixed pause raced with a slow child on a loaded machine), and
+  // the child's second wait gets the mutex.
   pid_t pid = Spawn([&] {
     close(toChild[1]);
+    close(toParent[0]);
     HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, kName);
     if (!m) return 10;
     if (WaitForSingleObject(m, 30) != WAIT_TIMEOUT) return 11;
+    if (write(toParent[1], "t", 1) != 1) return 15;
     char c;
     if (read(toChild[0], &c, 1) != 1) return 12;
     if (WaitForSingleObject(m, 5000) != WAIT_OBJECT_0) return 13;
@@ -95,7 +101,10 @@ TEST_F(MutexTest, WorksBetweenProcesses) {
   });
   ASSERT_GT(pid, 0);
   close(toChild[0]);
-  usleep(100 * 1000);
+  close(toParent[1]);
+  char seen = 0;
+  EXPECT_EQ(read(toParent[0], &seen, 1), 1);
+  close(toParent[0]);
   EXPECT_TRUE(ReleaseMutex(h));
   ASSERT_EQ(write(toChild[1], "g", 1), 1);
   close(toChild[1]);

@@ -288,8 +288,9 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
     MdlNodeView view{};
     if (!PjlFindItemNode(h->context, row->item, row->variant, &node, &view)) return 0;
     if (row->kind == PjlKind::Text) {
-      // The text between its quotes.
-      char text[kPjlFieldSize];
+      // The text between its quotes, zero-filled behind it: a narrow text
+      // item takes its field's whole size from the buffer.
+      char text[kPjlFieldSize] = {};
       std::size_t n = std::strlen(value);
       if (n >= kPjlFieldSize) return 0;
       if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {

@@ -165,6 +165,15 @@ TEST(PjlEngine, ModelDrivenText) {
     ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("CODE", k.value.c_str())), 0);
     EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + k.written) << k.value;
   }
+  // A shorter text after a longer one leaves nothing of the longer behind
+  // its terminator: the 9-byte field holds the text and zeros.
+  Engine e(&table);
+  ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("CODE", "\"ab\"")), 0);
+  EXPECT_EQ(e.Update(Line("CODE", "\"abcdefgh\"")), 0);
+  EXPECT_EQ(e.Update(Line("CODE", "\"12\"")), 0);
+  const char* field = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.Item(203)));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(std::string(field, 9), std::string("12\0\0\0\0\0\0\0", 9));
 }
 
 TEST(PjlEngine, UpdatesAndTheirConsequences) {

@@ -209,6 +209,16 @@ TEST_F(ContextCreateTest, DriverConstantsAndModelList) {
   EXPECT_EQ(std::u16string(CtxGetConstText(nullptr, DrvConstModelVersion)), u"7.62");
   EXPECT_EQ(std::u16string(CtxGetConstText(nullptr, DrvConstInstallerIniName)), u"QXINST.INI");
   EXPECT_EQ(CtxGetConstText(nullptr, kDriverConstantCount), nullptr);
+  // Number slots (and the model list) are no texts: a text read of one is
+  // null, never the number taken for an address.
+  SettingsContext* ctx = Create(0x0004, CallerKindUi);
+  ASSERT_NE(ctx, nullptr);
+  for (const SettingsContext* owner : {static_cast<const SettingsContext*>(nullptr),
+                                       static_cast<const SettingsContext*>(ctx)}) {
+    for (int slot : {0, 10, 35, 36, 54, 62, 64}) EXPECT_EQ(CtxGetConstText(owner, slot), nullptr) << slot;
+    EXPECT_EQ(std::u16string(CtxGetConstText(owner, 50)), u"");
+  }
+  CtxRelease(ctx, CtxReleaseDestroy);
   ASSERT_EQ(CtxCountModels(nullptr), 6);
   for (int i = 0; i < 6; ++i) {
     const ModelEntry* row = CtxGetModelEntry(nullptr, i);
@@ -263,6 +273,26 @@ TEST_F(ContextCreateTest, ReleaseType1LeavesTheLiveFontListsToTheCaller) {
   EXPECT_NE(FontBufGet(table, nullptr), nullptr);
   FontBufFree(table);
   EXPECT_EQ(FontBufCount(), 0u);
+}
+
+// Only release types 1 to 3 hand the font lists over; every other type that
+// destroys the context frees them, an unknown one included.
+TEST_F(ContextCreateTest, DestroyingReleaseTypesFreeTheFontListsUnlessTakenOver) {
+  struct Case {
+    std::uint16_t releaseType;
+    bool kept;
+  } cases[] = {{CtxReleaseKeepFonts1, true}, {CtxReleaseKeepFonts2, true}, {CtxReleaseKeepFonts3, true},
+               {CtxReleaseDestroy, false}, {6, false},  {0x8000, false},    {0xFFFF, false}};
+  for (const Case& k : cases) {
+    SettingsContext* ctx = Create(0x0001, CallerKindUi);
+    ASSERT_NE(ctx, nullptr);
+    std::uint32_t table = FontBufAlloc(kFontSubstEntrySize);
+    CtxSetItemValue(ctx, kItemFontTable, table);
+    CtxRelease(ctx, k.releaseType);
+    EXPECT_EQ(FontBufGet(table, nullptr) != nullptr, k.kept) << k.releaseType;
+    FontBufFree(table);
+    EXPECT_EQ(FontBufCount(), 0u) << k.releaseType;
+  }
 }
 
 }  // namespace

@@ -63,6 +63,25 @@ TEST_F(IniAccessTest, RefusedNamesAndPaths) {
   EXPECT_FALSE(IniWriteString(u"S", u"k", u"v", u"\\_kvdl\\test.ini"));
 }
 
+// A UNC or drive-less ini path is read as it is written: not at all. A
+// folder whose values could never be written back yields the defaults.
+TEST_F(IniAccessTest, PathsWithoutADriveReadNothing) {
+  const std::string text = "[S]\r\nk=5\r\n";
+  machine_.WriteFile(u"\\\\srv\\share\\s.ini", text);
+  ASSERT_TRUE(IniWriteString(u"S", u"k", u"5", kFile));
+  for (const char16_t* path : {u"\\\\srv\\share\\s.ini", u"\\_kvdl\\test.ini", u"_kvdl\\test.ini"}) {
+    SCOPED_TRACE(plat::ToUtf8(path));
+    EXPECT_EQ(IniGetInt(u"S", u"k", 7, path), 7u);
+    WCHAR buf[8] = {};
+    EXPECT_EQ(IniGetString(u"S", u"k", u"none", buf, 8, path), 4u);
+    EXPECT_EQ(std::u16string(buf), u"none");
+    EXPECT_FALSE(IniWriteString(u"S", u"k", u"6", path));
+    EXPECT_EQ(IniReadImage(path, 0), nullptr);
+  }
+  EXPECT_EQ(ReadBack(u"\\\\srv\\share\\s.ini"), text);
+  EXPECT_EQ(IniGetInt(u"S", u"k", 7, kFile), 5u);
+}
+
 TEST_F(IniAccessTest, ImageReadsWithAWrappingPosition) {
   machine_.WriteFile(kFile, "[Other]\r\nA=9\r\n[Printer]\r\nA=1\r\nB=two\r\nC =3\r\nD=\r\nE=12345678901\n[Last]\r\nF=6");
   char* image = IniReadImage(kFile, 0);

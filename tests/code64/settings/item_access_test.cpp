@@ -1,10 +1,12 @@
 // Item lookup by id, typed reads and writes, marks, value maps and texts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "code64/settings/context/static_tables.h"
 #include "item_context.h"
 #include "support/test_machine.h"
 
@@ -286,18 +288,80 @@ TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
   EXPECT_EQ(std::u16string(out), u"wrong");
   EXPECT_EQ(CtxGetItemText(c.get(), c.item(12), out, 0), nullptr);
 
-  // A raw write of a short heap text reads no further than its terminator.
-  auto shortText = std::make_unique<char[]>(4);
-  std::memcpy(shortText.get(), "abc", 4);
-  CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(shortText.get()));
-  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0);
+  // A raw write copies the field's size from a source of exactly that size,
+  // bytes after a zero included.
+  auto raw = std::make_unique<char[]>(16);
+  std::memcpy(raw.get(), "abc\0defghijklmn", 16);
+  CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(raw.get()));
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, raw.get(), 16), 0);
   CtxWriteItemValue(c.get(), narrow, 0);  // null clears
-  EXPECT_EQ(c.block()[narrow->offset], 0);
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, std::string(16, '\0').data(), 16), 0);
 
   // A field filled to its size without terminator still reads terminated.
   std::memset(c.block() + narrow->offset, 'Z', 16);
   CtxGetItemText(c.get(), narrow, out, 64);
   EXPECT_EQ(std::u16string(out), std::u16string(16, u'Z'));
+}
+
+// The exchange-block items are text-kind fields holding 32-byte binary
+// blocks: a typed write stores the whole block, whatever its zero bytes.
+TEST(TextItems, ExchangeBlocksAreStoredWhole) {
+  ItemContext c;
+  for (std::uint16_t id : {702, 703}) {
+    SettingsItem* item = c.item(id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_EQ(ItemTypeSize(item->type), 32u) << id;
+    struct Case {
+      const char* what;
+      std::array<BYTE, 32> block;
+    } cases[] = {{"leading zero", {}}, {"zero after two bytes", {}}};
+    for (int i = 0; i < 32; ++i) {
+      cases[0].block[i] = static_cast<BYTE>(i);  // first byte 0
+      cases[1].block[i] = static_cast<BYTE>(i == 2 ? 0 : 0xA0 + i);
+    }
+    for (const Case& k : cases) {
+      auto block = std::make_unique<BYTE[]>(32);  // exactly the field's size
+      std::memcpy(block.get(), k.block.data(), 32);
+      CtxSetItemValue(c.get(), id, reinterpret_cast<std::uintptr_t>(block.get()));
+      BYTE* stored = reinterpret_cast<BYTE*>(static_cast<std::uintptr_t>(CtxGetItemValue(c.get(), id)));
+      ASSERT_NE(stored, nullptr);
+      EXPECT_EQ(std::memcmp(stored, k.block.data(), 32), 0) << id << " " << k.what;
+    }
+  }
+}
+
+// The tray-switch step replaces a tray value id only while the item a row
+// names is on; the tray lock holds the locked tray items back unless its
+// override is set. This build's table is empty, so a fixture table is used.
+TEST(ValueMaps, TraySwitchFollowsTheNamedItemsValue) {
+  constexpr std::uint16_t kSwitch = 36;  // kdmUIModeChange, one byte
+  // A row naming no item (id 0) reads 0 and never applies.
+  const TraySwitchRow rows[] = {{500, 700, 0}, {500, 600, kSwitch}, {501, 601, kSwitch}, {0, 0, 0}};
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t switchValue, trayLock, lockOverride;
+    std::uint64_t valueId, want;
+  } cases[] = {
+      {"switch item off", 13, 0, 0, 0, 500, 500},
+      {"switch item on", 13, 1, 0, 0, 500, 600},
+      {"value without row", 13, 1, 0, 0, 502, 502},
+      {"tray lock holds a locked tray item", 13, 1, 1, 0, 500, 500},
+      {"tray lock with override", 918, 1, 1, 1, 501, 601},
+      {"tray lock leaves other tray items", 123, 1, 1, 0, 500, 600},
+      {"not a tray item", 8, 1, 0, 0, 500, 500},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    CtxSetItemValue(c.get(), kSwitch, k.switchValue);
+    CtxSetItemValue(c.get(), 10419, k.trayLock);
+    CtxSetItemValue(c.get(), 10417, k.lockOverride);
+    EXPECT_EQ(CtxSwitchTrayValueId(c.get(), c.item(k.item), k.valueId, rows), k.want) << k.what;
+  }
+  // With the empty table of this build the value id stays as mapped.
+  ItemContext c;
+  CtxSetItemValue(c.get(), kSwitch, 1);
+  EXPECT_EQ(CtxSwitchTrayValueId(c.get(), c.item(13), 500, TblGetTraySwitches()), 500u);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Gates of settings files: conditions, the disable section, the type gate,
 // preset entries and the copy of a settings file.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
@@ -204,6 +207,35 @@ TEST_F(GatesTest, CopyCarriesGatesReadonlyAndSettings) {
   QstCopySettingsFile(u"relative.qsr", src.c_str(), 0, ctx);
   EXPECT_TRUE(Files::calls.empty());
   EXPECT_FALSE(std::filesystem::exists(machine_.Host(u"C:\\Windows\\relative.qsr")));
+}
+
+// A library without the settings-file or undo calls copies nothing: no gate
+// sections without settings, no "Readonly" mark, no half-done undo.
+TEST_F(GatesTest, CopyDoesNothingWhileACallItNeedsIsAbsent) {
+  SettingsContext* ctx = Light();
+  const std::u16string src = u"C:\\_kvdl\\src.qsd", dst = u"C:\\_kvdl\\dst.qsr";
+  const std::string before = "[disable]\r\nOld=1\r\n";
+  machine_.WriteFile(src, "[condition]\r\nConditionOption0_0=A\r\n[disable]\r\nX=1\r\n[jp]\r\nReadonly=1\r\n");
+  using Clear = void (*)(SettingsSeams&);
+  const std::pair<const char*, Clear> missing[] = {
+      {"pushUndo", [](SettingsSeams& s) { s.pushUndo = nullptr; }},
+      {"popUndo", [](SettingsSeams& s) { s.popUndo = nullptr; }},
+      {"loadSettings", [](SettingsSeams& s) { s.loadSettings = nullptr; }},
+      {"saveSettings", [](SettingsSeams& s) { s.saveSettings = nullptr; }},
+  };
+  const SettingsSeams full = CtxSeams();
+  for (const auto& [name, clear] : missing) {
+    SCOPED_TRACE(name);
+    CtxSeams() = full;
+    clear(CtxSeams());
+    machine_.WriteFile(dst, before);
+    Files::calls.clear();
+    QstCopySettingsFile(dst.c_str(), src.c_str(), 0, ctx);
+    EXPECT_TRUE(Files::calls.empty());
+    std::ifstream in(machine_.Host(dst), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  }
+  CtxSeams() = full;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "code64/settings/context/languages.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
 #include "platform/text.h"
@@ -89,8 +91,16 @@ TEST(StaticTables, LanguageSections) {
   EXPECT_EQ(std::u16string(c.get()->work->languageCode), u"cz");
   CtxSetItemValue(c.get(), 169, 17);
   EXPECT_EQ(std::u16string(IniGetCmmSection(c.get())), u"ct");
-  CtxSetItemValue(c.get(), 169, 99);
-  EXPECT_EQ(std::u16string(IniGetSharedSection(c.get())), u"");
+  // A value outside the table names the "us" section in every reader, so
+  // ini reads and writes never go to a section without a name.
+  for (std::uint32_t unknown : {19u, 99u, 0xFFFFu}) {
+    CtxSetItemValue(c.get(), 169, unknown);
+    EXPECT_EQ(std::u16string(IniGetLangSection(c.get())), u"us") << unknown;
+    EXPECT_EQ(std::u16string(IniGetSharedSection(c.get())), u"us") << unknown;
+    EXPECT_EQ(std::u16string(IniGetCmmSection(c.get())), u"us") << unknown;
+    EXPECT_EQ(std::u16string(CtxGetLanguageSection(c.get())), u"us") << unknown;
+    EXPECT_EQ(std::u16string(CtxGetLanguageCode(c.get())), u"us") << unknown;
+  }
 }
 
 TEST(StaticTables, DeviceQueryMaps) {

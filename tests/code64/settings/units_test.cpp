@@ -215,6 +215,30 @@ TEST(PaperCodes, PaperChangeScales) {
   }
 }
 
+// Without the DEVMODE layer's paper-size calls the size items are stale: a
+// paper change then leaves the scales as they are.
+TEST(PaperCodes, PaperChangeWithoutPaperSizeCallsChangesNothing) {
+  for (int absent = 0; absent < 2; ++absent) {
+    SeamsFixture layers;
+    layers.fake.fitClass = 1;
+    if (absent == 0) CtxSeams().dmSetSrcPaperOriented = nullptr;
+    if (absent == 1) CtxSeams().dmSetDstPaperOriented = nullptr;
+    ItemContext c;
+    CtxSetItemValue(c.get(), 8, 9);
+    CtxSetItemValue(c.get(), 46, 1026);
+    CtxSetItemValue(c.get(), 41, 9920);   // stale source and destination sizes
+    CtxSetItemValue(c.get(), 40, 14030);
+    CtxSetItemValue(c.get(), 48, 14030);
+    CtxSetItemValue(c.get(), 47, 19842);
+    CtxSetItemValue(c.get(), 89, 0xFFFF);
+    CtxSetItemValue(c.get(), 90, 0xFFFF);
+    CtxApplyPaperChange(c.get(), 1);
+    EXPECT_EQ(CtxGetItemValue(c.get(), 89), 0xFFFFu) << absent;
+    EXPECT_EQ(CtxGetItemValue(c.get(), 90), 0xFFFFu) << absent;
+    EXPECT_TRUE(layers.fake.srcPapers.empty() && layers.fake.dstPapers.empty()) << absent;
+  }
+}
+
 TEST(PaperCodes, PaperChangeLoadsCustomSizeSlots) {
   SeamsFixture layers;
   ItemContext c;

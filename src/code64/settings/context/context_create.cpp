@@ -229,8 +229,10 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
     work->openSnapshot = nullptr;
     work->lockDefault = nullptr;
   }
-  // Types 1 to 3: the caller has taken over the font-list buffers.
-  if (releaseType == 0 || releaseType == 4 || releaseType == 5) FontFreeItemLists(ctx);
+  // Types 1 to 3: the caller has taken over the font-list buffers; every
+  // other type, known or not, frees them.
+  bool fontsTakenOver = releaseType >= CtxReleaseKeepFonts1 && releaseType <= CtxReleaseKeepFonts3;
+  if (!fontsTakenOver) FontFreeItemLists(ctx);
   if (!graphics) ResFreeResourceDll(ctx);
   if (ctx->model != nullptr && seams->freeRuleStack != nullptr) seams->freeRuleStack(ctx);
   // The feature modules leave while the tables they may read still exist.

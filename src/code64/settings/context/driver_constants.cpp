@@ -1,5 +1,6 @@
 // The driver constants of this build, the model list, and the template
 // context every settings context is copied from.
+#include <iterator>
 #include <mutex>
 
 #include "code64/settings/context/item_tables.h"
@@ -16,10 +17,18 @@ constexpr ModelEntry kModelRows[] = {
 };
 constexpr ModelList kModelList{6, kModelRows};
 
-constexpr DriverConstantSlot N(std::uint64_t v) { return DriverConstantSlot{.number = v}; }
-constexpr DriverConstantSlot T(const WCHAR* t) { return DriverConstantSlot{.text = t}; }
+// Each slot with what it holds: a number, a wide text or the model list.
+// Text reads answer only for text slots, so a number is never handed out as
+// an address.
+enum class SlotKind : std::uint8_t { Number, Text, Models };
+struct SlotDef {
+  SlotKind kind;
+  DriverConstantSlot value;
+};
+constexpr SlotDef N(std::uint64_t v) { return {SlotKind::Number, DriverConstantSlot{.number = v}}; }
+constexpr SlotDef T(const WCHAR* t) { return {SlotKind::Text, DriverConstantSlot{.text = t}}; }
 
-constexpr DriverConstants kDriverConstants{{
+constexpr SlotDef kSlotDefs[] = {
     N(0x401), N(0x400), T(u"QX36M754.ini"), T(u"QX36L790.DLL"), N(0x7F03),  // 0-4
     N(999), N(1), N(4), N(90), N(600), N(0),                                // 5-10
     N(1), N(9), N(0), N(0), N(100), N(1), N(7), N(600), N(2), N(1), N(600), N(3), N(0),  // 11-23
@@ -30,8 +39,16 @@ constexpr DriverConstants kDriverConstants{{
     T(u"01.00"), T(u"01.00"), T(u"US"), T(u""), T(u"QX36M759.ini"),         // 47-51
     T(u"QX44L704.dll"), T(u"kvdlexc.DLL"), N(0), T(u"stsdat64.dll"), T(u""),  // 52-56
     T(u"7.62"), N(322), N(4250), N(14412), N(6992), N(59526),               // 57-62
-    T(u"QXINST.INI"), DriverConstantSlot{.models = &kModelList},            // 63-64
-}};
+    T(u"QXINST.INI"), {SlotKind::Models, DriverConstantSlot{.models = &kModelList}},  // 63-64
+};
+static_assert(std::size(kSlotDefs) == kDriverConstantCount);
+
+constexpr DriverConstants MakeConstants() {
+  DriverConstants c{};
+  for (int i = 0; i < kDriverConstantCount; ++i) c.slot[i] = kSlotDefs[i].value;
+  return c;
+}
+constexpr DriverConstants kDriverConstants = MakeConstants();
 
 // The template's all-zero block and work-area image: a copy reads zero for
 // every item until its own block is installed.
@@ -71,7 +88,7 @@ std::uint64_t CtxGetConstNumber(const SettingsContext* ctx, int slot) {
 }
 
 const WCHAR* CtxGetConstText(const SettingsContext* ctx, int slot) {
-  if (slot < 0 || slot >= kDriverConstantCount) return nullptr;
+  if (slot < 0 || slot >= kDriverConstantCount || kSlotDefs[slot].kind != SlotKind::Text) return nullptr;
   return ConstantsOf(ctx)->slot[slot].text;
 }
 

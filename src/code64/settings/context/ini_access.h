@@ -15,10 +15,16 @@ inline constexpr std::size_t kIniPathChars = 260;
 // Section images of the settings-file writer hold this many bytes.
 inline constexpr std::uint32_t kIniSectionImageBytes = 32768;
 
+// Ini files are reached only by paths that begin with a drive letter and a
+// colon: a UNC or drive-less path is neither read nor written, so a folder
+// that could never be written back is never read either.
+bool IniIsDrivePath(const WCHAR* path);
+
 // ---- Single values (section names with '[' and ']' turned into ',') ----
-// The default when the safe section name cannot be made.
+// The default when the safe section name cannot be made or the file path has
+// no drive letter.
 UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file);
-// Characters copied; on a refused section name the default (at most
+// Characters copied; on a refused section name or path the default (at most
 // size - 1 characters) and its length.
 DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, DWORD size,
                    const WCHAR* file);

@@ -63,7 +63,7 @@ bool WriteAll(HANDLE file, const char* data, std::size_t n) {
 }  // namespace
 
 char* IniReadImage(const WCHAR* path, int largeOnly) {
-  if (path == nullptr || path[0] == 0 || path[1] != u':') return nullptr;
+  if (!IniIsDrivePath(path)) return nullptr;
   std::string text;
   bool opened = false;
   if (!ReadWholeFile(path, text, opened) || !opened || (largeOnly && text.size() < 65536)) return nullptr;

@@ -17,12 +17,6 @@ enum : std::uint16_t {
   kItemChapterTrayMax = 995,
 };
 
-bool HasDriveLetter(const WCHAR* path) {
-  if (path == nullptr) return false;
-  WCHAR c = path[0];
-  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && path[1] == u':';
-}
-
 // The printer-data value "HelpFileName" in the work area's scratch text, or
 // null when it is missing.
 const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
@@ -39,9 +33,8 @@ const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
 
 void CtxLoadDriverId(SettingsContext* ctx) {
   const WCHAR* path = CtxGetDriverIniPath(ctx);
-  int id = 0;
-  if (HasDriveLetter(path)) id = IniGetInt(CtxGetDriverName(ctx), u"DriverID", 0, path);
-  CtxSetItemValue(ctx, kItemDriverId, static_cast<std::uint32_t>(id));
+  // A UNC or drive-less path reads nothing (0): the ini reads refuse it.
+  CtxSetItemValue(ctx, kItemDriverId, IniGetInt(CtxGetDriverName(ctx), u"DriverID", 0, path));
 }
 
 void CtxLoadChapterLimits(SettingsContext* ctx) {

@@ -29,7 +29,14 @@ WCHAR* IniSanitizeSectionName(WCHAR* text) {
   return text;
 }
 
+bool IniIsDrivePath(const WCHAR* path) {
+  if (path == nullptr) return false;
+  WCHAR c = path[0];
+  return ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) && path[1] == u':';
+}
+
 UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file) {
+  if (!IniIsDrivePath(file)) return static_cast<UINT>(defaultValue);
   WCHAR* safe = SafeSection(section);
   if (safe == nullptr) return static_cast<UINT>(defaultValue);
   UINT value = GetPrivateProfileIntW(safe, key, defaultValue, file);
@@ -40,7 +47,7 @@ UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const W
 DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, DWORD size,
                    const WCHAR* file) {
   if (buf == nullptr || size == 0) return 0;
-  WCHAR* safe = SafeSection(section);
+  WCHAR* safe = IniIsDrivePath(file) ? SafeSection(section) : nullptr;
   if (safe == nullptr) {
     std::u16string_view def = kvdl_text::Bounded(defaultValue, size - 1);
     kvdl_text::PutText(buf, size, def);
@@ -52,8 +59,7 @@ DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultV
 }
 
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
-  // A path without a drive letter would land in some other folder.
-  if (file == nullptr || file[0] == 0 || file[1] != u':') return FALSE;
+  if (!IniIsDrivePath(file)) return FALSE;
   WCHAR* safe = SafeSection(section);
   if (safe == nullptr) return FALSE;
   BOOL ok = WritePrivateProfileStringW(safe, key, value, file);

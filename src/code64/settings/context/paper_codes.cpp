@@ -79,13 +79,14 @@ void CtxApplyPaperChange(SettingsContext* ctx, int kind) {
   const SettingsSeams& ops = CtxSeams();
   switch (static_cast<PaperChange>(kind)) {
     case PaperChange::PaperSetting: {
-      if (ops.dmSetSrcPaperOriented != nullptr) {
-        ops.dmSetSrcPaperOriented(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, ctx->block);
-      }
+      // The scales follow the paper sizes those calls store: without them the
+      // size items are stale and nothing is changed.
+      if (ops.dmSetSrcPaperOriented == nullptr || ops.dmSetDstPaperOriented == nullptr) break;
+      ops.dmSetSrcPaperOriented(Value(ctx, kItemPaperSize), kItemPaperSize, ctx, ctx->block);
       std::int32_t out = Value(ctx, kItemOutPaperSize);
       bool fit = IsFitCode(out);
       std::int32_t dst = fit ? CtxGetFitPaperCode(ctx) : out;
-      if (ops.dmSetDstPaperOriented != nullptr) ops.dmSetDstPaperOriented(dst, kItemOutPaperSize, ctx, ctx->block);
+      ops.dmSetDstPaperOriented(dst, kItemOutPaperSize, ctx, ctx->block);
       if (fit || (Value(ctx, kItemFuncSelectScale) == 1 && Value(ctx, kItemScaleType) == 2)) {
         // A zero source size has no fit scale: the scales stay at 100 rather
         // than taking the -1 of a division by zero.

@@ -28,5 +28,6 @@ std::int32_t CtxGetFitPaperCode(SettingsContext* ctx);
 int CtxIsExtA4FitActive(SettingsContext* ctx);
 // The paper the job is printed on.
 std::int32_t CtxGetOutputPaperCode(SettingsContext* ctx);
-// Recomputes what a change of the paper settings implies (kinds above).
+// Recomputes what a change of the paper settings implies (kinds above); kind
+// 1 changes nothing while the paper-size calls of the DEVMODE layer are absent.
 void CtxApplyPaperChange(SettingsContext* ctx, int kind);

@@ -244,7 +244,8 @@ void CtxFreeItemTable(ItemTable* table);
 // ---- The template and the driver constants ----
 const SettingsContext* CtxGetTemplate();
 const DriverConstants* CtxGetTemplateConstants();
-// A slot of the context's constants (the template's without a context).
+// A slot of the context's constants (the template's without a context). A
+// text read of a slot that holds no text (a number, the model list) is null.
 std::uint64_t CtxGetConstNumber(const SettingsContext* ctx, int slot);
 const WCHAR* CtxGetConstText(const SettingsContext* ctx, int slot);
 // The model list.

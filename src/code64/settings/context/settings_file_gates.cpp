@@ -126,9 +126,15 @@ int QstHasVersion(const WCHAR* path, SettingsContext* ctx) {
 
 void QstCopySettingsFile(const WCHAR* target, const WCHAR* source, std::uint32_t flags, SettingsContext* ctx) {
   if (target == nullptr || source == nullptr || !EnvFileExists(source)) return;
+  // Without the settings-file and undo calls the copy would carry the gates
+  // without the settings, or leave the context changed: it does nothing.
+  const SettingsSeams& seams = CtxSeams();
+  if (seams.pushUndo == nullptr || seams.popUndo == nullptr || seams.loadSettings == nullptr ||
+      seams.saveSettings == nullptr)
+    return;
   // The gate sections are written with the raw profile call: a target without
-  // a drive letter is refused here as every ini write refuses it.
-  if (target[0] == 0 || target[1] != u':') return;
+  // a drive letter is refused here as every ini access refuses it.
+  if (!IniIsDrivePath(target)) return;
   auto* buffer = static_cast<WCHAR*>(GlobalAlloc(GPTR, kQstCopyBufferChars * sizeof(WCHAR)));
   if (buffer == nullptr) return;
 
@@ -143,15 +149,14 @@ void QstCopySettingsFile(const WCHAR* target, const WCHAR* source, std::uint32_t
   }
 
   // The settings go through the context, which is restored afterwards.
-  SettingsSeams& seams = CtxSeams();
-  if (seams.pushUndo != nullptr) seams.pushUndo(ctx);
+  seams.pushUndo(ctx);
   HANDLE printer = ctx != nullptr ? ctx->printer : nullptr;
-  if (seams.loadSettings != nullptr) seams.loadSettings(printer, source, flags, ctx);
-  if (seams.saveSettings != nullptr) seams.saveSettings(printer, target, flags | kQstFlagCopySave, ctx);
+  seams.loadSettings(printer, source, flags, ctx);
+  seams.saveSettings(printer, target, flags | kQstFlagCopySave, ctx);
 
   buffer[0] = 0;
   if (IniGetString(CtxGetLanguageSection(ctx), u"Readonly", u"", buffer, kValueChars, source) > 0)
     IniWriteString(CtxGetPrinterName(ctx), u"Readonly", buffer, target);
-  if (seams.popUndo != nullptr) seams.popUndo(ctx, 1);
+  seams.popUndo(ctx, 1);
   GlobalFree(buffer);
 }

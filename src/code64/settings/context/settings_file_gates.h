@@ -28,6 +28,10 @@ int QstAddPresetEntry(const WCHAR* path, const WCHAR* name, const WCHAR* comment
                       SettingsContext* ctx);
 int QstIsFileAccepted(const WCHAR* path, SettingsContext* ctx);
 int QstHasVersion(const WCHAR* path, SettingsContext* ctx);
+// Copies a settings file through the context: its gate sections, its
+// settings (loaded and saved between an undo push and pop) and its
+// "Readonly" mark. Nothing happens without the source, with a target that
+// has no drive letter, or while a settings-file or undo call is absent.
 void QstCopySettingsFile(const WCHAR* target, const WCHAR* source, std::uint32_t flags, SettingsContext* ctx);
 
 // Evaluates one condition expression ("A | !B & C") left to right against

@@ -136,20 +136,14 @@ void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
     }
     return;
   }
+  // Text and buffer fields take exactly their size from the source, which
+  // holds at least that many bytes: some text-kind fields carry binary blocks
+  // with zero bytes anywhere. Terminated texts go through CtxSetItemText.
   const void* src = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(value));
-  std::memset(addr, 0, size);
-  if (src == nullptr) return;
-  // Texts are copied up to their terminator, never more than the field.
-  if (IsNarrowTextKind(kind)) {
-    const char* s = static_cast<const char*>(src);
-    std::memcpy(addr, s, strnlen(s, size));
-  } else if (IsWideTextKind(kind)) {
-    const WCHAR* s = static_cast<const WCHAR*>(src);
-    std::size_t n = 0;
-    while (n < size / sizeof(WCHAR) && s[n] != 0) ++n;
-    std::memcpy(addr, s, n * sizeof(WCHAR));
+  if (src == nullptr) {
+    std::memset(addr, 0, size);
   } else {
-    std::memcpy(addr, src, size);
+    std::memmove(addr, src, size);
   }
 }
 
@@ -349,22 +343,24 @@ std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, st
     }
   }
   if (hit == nullptr) return value;
-  std::uint64_t result = hit->id;
   // Tray value ids may be switched to a replacement (no rows in this build).
-  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && TraySwitchesPresent()) {
-    std::uint64_t id = item->id;
-    bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
-    for (const TraySwitchRow* r = TblGetTraySwitches(); r->valueId != 0; ++r) {
-      if (r->valueId != result || r->switchItem == 0) continue;
-      if (trayLockItem && CtxIsTrayLocked(ctx)) {
-        if (CtxGetItemValue(ctx, kItemTrayLockOverride) != 0) result = r->replacementId;
-        break;
-      }
-      result = r->replacementId;
-      break;
+  return CtxSwitchTrayValueId(ctx, item, hit->id, TblGetTraySwitches());
+}
+
+std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
+                                   const TraySwitchRow* rows) {
+  if (item == nullptr || rows == nullptr || !CtxIsTrayItem(static_cast<std::uint16_t>(item->id))) return valueId;
+  std::uint64_t id = item->id;
+  bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
+  // A row applies while the item it names is on: its value, not its id.
+  for (const TraySwitchRow* r = rows; r->valueId != 0; ++r) {
+    if (r->valueId != valueId || CtxGetItemValue(ctx, r->switchItem) == 0) continue;
+    if (trayLockItem && CtxIsTrayLocked(ctx)) {
+      return CtxGetItemValue(ctx, kItemTrayLockOverride) != 0 ? r->replacementId : valueId;
     }
+    return r->replacementId;
   }
-  return result;
+  return valueId;
 }
 
 std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {

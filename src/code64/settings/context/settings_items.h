@@ -48,12 +48,12 @@ std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id,
 std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 
 // Typed writes. Number kinds take the low bits, bit kinds set the bit for any
-// non-zero value. Text kinds take a pointer to a NUL-terminated text (narrow
-// or wide as the kind says): at most the field's size is copied, never past
-// the source's terminator, and the rest of the field is zeroed. Buffer kinds
-// take a pointer to a source of the field's size. A null pointer clears the
-// field. The live-block writes mark the item changed, set the work area's
-// modified flag and post the item's changeBits.
+// non-zero value. Text and buffer kinds take a pointer to a source of at
+// least the field's size and copy exactly that size, zero bytes included
+// (some text-kind fields hold binary blocks); CtxSetItemText stores a
+// terminated text. A null pointer clears the field. The live-block writes
+// mark the item changed, set the work area's modified flag and post the
+// item's changeBits.
 void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteSnapshotItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t valueId);
@@ -67,6 +67,14 @@ void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t val
 std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
 std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
 int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
+// The tray-switch step of CtxMapValueToId over a switch table ({value id,
+// replacement, switch item} rows ended by a zero value id): for a tray item,
+// the first row of the value id whose switch item reads non-zero gives its
+// replacement; while the tray lock is on, items 13, 918, 342 and 346 take it
+// only when the lock override item is set. Other value ids come back as given.
+struct TraySwitchRow;
+std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
+                                   const TraySwitchRow* rows);
 
 // The effective-orientation predicate that chooses the landscape lists of
 // items 120 and 121 belongs to the rules; they install it here. Without one

@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 
 namespace settings_data {
 extern const AllowedValueRow kAllowedValueRows[260];
@@ -302,29 +304,10 @@ int CtxIsPrintTypeLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockPri
 int CtxIsResolutionLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockResolution); }
 int CtxIsColorLocked(SettingsContext* ctx) { return Locked(ctx, kItemLockColor); }
 
-namespace {
-
-constexpr std::uint16_t kItemLanguageId = 169;
-
-const WCHAR* LanguageCodeOf(SettingsContext* ctx) {
-  std::uint64_t value = CtxGetItemValue(ctx, kItemLanguageId);
-  for (const LanguageRow* l = kLanguages; l->value != 0xFFFF; ++l) {
-    if (l->value == value) return l->code;
-  }
-  return u"";
-}
-
-}  // namespace
-
-const WCHAR* IniGetLangSection(SettingsContext* ctx) {
-  const WCHAR* code = LanguageCodeOf(ctx);
-  if (ctx == nullptr || ctx->work == nullptr) return code;
-  std::size_t n = 0;
-  for (; code[n] != 0 && n + 1 < std::size(ctx->work->languageCode); ++n) ctx->work->languageCode[n] = code[n];
-  ctx->work->languageCode[n] = 0;
-  return ctx->work->languageCode;
-}
+// The language sections share the language helpers' fallback: a value the
+// table does not know names the "us" section, as every other language reader.
+const WCHAR* IniGetLangSection(SettingsContext* ctx) { return CtxGetLanguageSection(ctx); }
 
 const WCHAR* IniGetSharedSection(SettingsContext* ctx) { return IniGetLangSection(ctx); }
 const WCHAR* IniGetPrinterSection(SettingsContext* ctx) { return CtxGetPrinterName(ctx); }
-const WCHAR* IniGetCmmSection(SettingsContext* ctx) { return LanguageCodeOf(ctx); }
+const WCHAR* IniGetCmmSection(SettingsContext* ctx) { return CtxGetLanguageCode(ctx); }

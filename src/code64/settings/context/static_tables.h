@@ -129,7 +129,7 @@ int CtxIsResolutionLocked(SettingsContext* ctx);
 int CtxIsColorLocked(SettingsContext* ctx);
 
 // Ini sections named by the language of kdmLanguageID: the 2-letter code of
-// the language table ("" for a value the table does not know). The language
+// the language table ("us" for a value the table does not know). The language
 // section is also copied into the work area's languageCode.
 const WCHAR* IniGetLangSection(SettingsContext* ctx);
 // The printer's own section of the settings ini: the printer name.

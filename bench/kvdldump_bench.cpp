@@ -1,0 +1,117 @@
+// kvdldump speed: listing a 200 MB job stream (an 8 MB job listed 25 times
+// per iteration, so memory stays at the one job) and unpacking a million
+// packed glyph bitmaps into one reused buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "glyph_unpack.h"
+#include "job_stream.h"
+#include "listing.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put32(Bytes& b, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void Outer(Bytes& out, std::uint8_t tag, const std::uint8_t* p, std::size_t n) {
+  out.insert(out.end(), {tag, 0, 0, 0});
+  Put32(out, static_cast<std::uint32_t>(n));
+  out.insert(out.end(), p, p + n);
+}
+
+// One page's records: state, fills, an 8-bit image and glyphs, about 1 MB.
+Bytes PageRecords() {
+  Bytes p = {0x60, 0, 0, 0};
+  Put32(p, 4960), Put32(p, 7016), Put32(p, 600 | 600 << 16);
+  for (int i = 0; i < 4000; ++i) {
+    p.insert(p.end(), {0x30, 8, 1, 0, static_cast<std::uint8_t>(i), 0x40, 0x80, 0});
+    p.insert(p.end(), {0x10, 0, 1, 0, 40, 0, 0, 0});
+    for (int k = 0; k < 8; ++k) Put32(p, static_cast<std::uint32_t>(i + k * 10));
+    p.insert(p.end(), {0x31, 0xCC, 0, 0});
+  }
+  // 8-bit 512 x 1000 image without palette.
+  Bytes img = {0x20, 0, 0x22, 0};
+  Put32(img, 56 + 512 * 1000);
+  for (std::uint32_t v : {0u, 0u, 512u, 1000u, 0u, 0u, 512u, 1000u, 0u, 0u, 512u, 1000u}) Put32(img, v);
+  img.resize(56 + 512 * 1000, 0x77);
+  p.insert(p.end(), img.begin(), img.end());
+  for (int g = 0; g < 2000; ++g) {
+    // A glyph definition with a 16 x 16 raw bitmap, then a one-glyph run.
+    p.insert(p.end(), {0x54, 0, 8, 0, 60, 0, 0, 0});
+    Put32(p, 32), Put32(p, 16), Put32(p, 16), Put32(p, 0);
+    p.insert(p.end(), {static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g >> 8), 0, 0});
+    p.insert(p.end(), 32, 0x3C);
+    p.insert(p.end(), {0x55, 0, 8, 0, 44, 0, 0, 0});
+    for (int k = 0; k < 6; ++k) Put32(p, 100);
+    Put32(p, 1);
+    p.insert(p.end(), {0, 0, 0, 0, static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g >> 8), 0, 0});
+  }
+  p.insert(p.end(), {0x61, 0, 0, 0});
+  return p;
+}
+
+// A job of 8 pages, each split into blocks of 10240 bytes.
+Bytes Job() {
+  static const char kStart[] = "\x1B%-12345X@PJL JOB\r\n@PJL SET RESOLUTION = 600\r\n";
+  Bytes job;
+  Outer(job, 0xF3, reinterpret_cast<const std::uint8_t*>(kStart), sizeof kStart - 1);
+  const Bytes page = PageRecords();
+  for (int n = 0; n < 8; ++n) {
+    Outer(job, 0xF4, nullptr, 0);
+    Outer(job, 0xF0, nullptr, 0);
+    for (std::size_t at = 0; at < page.size(); at += 10240)
+      Outer(job, 0xF5, page.data() + at, std::min<std::size_t>(10240, page.size() - at));
+    Outer(job, 0xF1, nullptr, 0);
+  }
+  return job;
+}
+
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override { return c; }
+};
+
+void BM_ListJobStream(benchmark::State& state) {
+  const Bytes job = Job();
+  constexpr int kRepeats = 200 * 1024 * 1024 / (8 * 1024 * 1024);
+  NullBuffer null;
+  std::ostream out(&null);
+  for (auto _ : state) {
+    for (int i = 0; i < kRepeats; ++i) {
+      kvdldump::ListingSink sink(out);
+      benchmark::DoNotOptimize(kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * kRepeats * static_cast<std::int64_t>(job.size()));
+}
+
+void BM_UnpackGlyphs(benchmark::State& state) {
+  // A 24 x 24 ring glyph (72 raw bytes): zero skips, repeats and literals.
+  const Bytes packed = {0x38, 0x7E, 0x0F, 0x02, 0x01, 0xFF, 0x80, 0x07, 0xFF, 0xE0, 0x0F, 0x81, 0xF0, 0x0F, 0x09, 0xF0,
+                        0x1E, 0x09, 0x78, 0x1C, 0x09, 0x38, 0x38, 0x09, 0x1C, 0x38, 0x09, 0x1C, 0x38, 0x09, 0x1C, 0x38,
+                        0x09, 0x1C, 0x38, 0x09, 0x1C, 0x38, 0x09, 0x1C, 0x1C, 0x09, 0x38, 0x1E, 0x09, 0x78, 0x0F, 0x0F,
+                        0x02, 0xF0, 0x0F, 0x81, 0xF0, 0x07, 0xFF, 0xE0, 0x01, 0xFF, 0x80, 0x08, 0x7E};
+  constexpr std::size_t kRaw = 72;
+  std::vector<std::uint8_t> raw(kRaw);
+  if (kvdldump::UnpackGlyph(packed.data(), packed.size(), raw.data(), kRaw) < 0) state.SkipWithError("bad glyph");
+  constexpr int kGlyphs = 1'000'000;
+  for (auto _ : state) {
+    std::int64_t total = 0;
+    for (int i = 0; i < kGlyphs; ++i) total += kvdldump::UnpackGlyph(packed.data(), packed.size(), raw.data(), kRaw);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * kGlyphs);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ListJobStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackGlyphs)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,132 @@
+// kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]
+// Lists, checks and draws a KVDL job stream. Exit code 0 when decoded (and,
+// with --strict, no rule is broken), 1 when --strict finds a problem, 2 for
+// a usage error or a file that cannot be read or written.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "job_stream.h"
+#include "listing.h"
+#include "raster.h"
+
+namespace {
+
+using namespace kvdldump;
+
+int Usage(const char* why) {
+  std::cerr << "kvdldump: " << why << "\n"
+            << "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n";
+  return 2;
+}
+
+// Problems go to stderr when no listing or JSON output carries them.
+class Outputs : public SinkList {
+ public:
+  bool problemsToStderr = false;
+  void OnIssue(const Issue& i) override {
+    SinkList::OnIssue(i);
+    if (problemsToStderr) std::cerr << "kvdldump: problem at offset " << i.offset << ": " << i.text << "\n";
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string job;
+  std::string pngDir;
+  bool listing = false, json = false, strict = false;
+  DecodeOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--listing") listing = true;
+    else if (a == "--json") json = true;
+    else if (a == "--strict") strict = true;
+    else if (a == "--png" || a == "--passthrough-len") {
+      if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
+      const std::string v = argv[++i];
+      if (a == "--png") {
+        pngDir = v;
+      } else {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+        if (v.empty() || *end || errno || v[0] == '-') return Usage(("bad pass-through length " + v).c_str());
+        options.passThroughLength = n;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(("unknown option " + a).c_str());
+    } else if (job.empty()) {
+      job = a;
+    } else {
+      return Usage("more than one job file");
+    }
+  }
+  if (job.empty()) return Usage("no job file");
+  if (listing && json) return Usage("--listing and --json both write to standard output; choose one");
+  if (!json && pngDir.empty() && !strict) listing = true;
+
+  std::ifstream in(job, std::ios::binary);
+  if (!in) {
+    std::cerr << "kvdldump: cannot open " << job << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    std::cerr << "kvdldump: cannot read " << job << "\n";
+    return 2;
+  }
+
+  Outputs fan;
+  // Pages drawn into DIR/page-NNN.png; a file that cannot be written ends with exit code 2.
+  std::string pngError;
+  RasterSink raster({}, [&](int page, const kvdlhost::RgbImage& image) {
+    if (!pngError.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.png", page);
+    const std::filesystem::path path = std::filesystem::path(pngDir) / name;
+    const std::vector<std::uint8_t> png = kvdlhost::EncodePng(image);
+    if (png.empty()) {
+      pngError = "cannot encode " + path.string();
+      return;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) pngError = "cannot write " + path.string() + ": " + std::strerror(errno);
+  });
+  if (!pngDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(pngDir, ec);
+    if (ec) {
+      std::cerr << "kvdldump: cannot make the folder " << pngDir << ": " << ec.message() << "\n";
+      return 2;
+    }
+    fan.Add(&raster);
+  }
+  ListingSink listSink(std::cout);
+  JsonSink jsonSink(std::cout);
+  if (listing) fan.Add(&listSink);
+  if (json) fan.Add(&jsonSink);
+  fan.problemsToStderr = !listing && !json;
+  const DecodeSummary summary = DecodeJobStream(data.data(), data.size(), options, fan);
+  if (listing) listSink.Summary(summary);
+  if (json) jsonSink.Finish(summary);
+  std::cout.flush();
+  if (!pngError.empty()) {
+    std::cerr << "kvdldump: " << pngError << "\n";
+    return 2;
+  }
+  if (!std::cout) {
+    std::cerr << "kvdldump: cannot write standard output\n";
+    return 2;
+  }
+  return strict && summary.issues > 0 ? 1 : 0;
+}

@@ -1,0 +1,70 @@
+// A page rasteriser: draws the page records of each page into an RGB
+// picture, so a person can look at what the printer was asked to print.
+// Device-font text (font records, positioned text, glyph strings) is not
+// drawn: its glyphs live in the printer.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "job_stream.h"
+#include "png_writer.h"
+
+namespace kvdldump {
+
+struct RasterOptions {
+  // Pages with more dots are drawn at 1/2, 1/3, ... of their size so that
+  // the picture holds at most this many pixels (an A4 page at 600 dpi fits).
+  std::uint64_t maxPixels = 36'000'000;
+};
+
+class RasterSink : public Sink {
+ public:
+  // onPage receives each finished page with its 1-based number in the stream.
+  RasterSink(RasterOptions options, std::function<void(int page, const kvdlhost::RgbImage&)> onPage)
+      : options_(options), onPage_(std::move(onPage)) {}
+  void OnPageRecord(const OuterRecord& block, const PageRecord& r) override;
+  void OnPageDone(int job, int page) override;
+  // The dots of the page per picture pixel (1 at full size).
+  int Scale() const { return scale_; }
+
+ private:
+  struct Glyph {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> bits;
+  };
+  void StartPage(const PageRecord& r);
+  std::uint32_t PaintAt(std::int64_t x, std::int64_t y, bool* paint) const;
+  void Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source);
+  void FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
+  void DrawPath(const PageRecord& r);
+  void DrawSpans(const PageRecord& r);
+  void DrawImage(const PageRecord& r);
+  void DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& bits);
+  void DrawGlyphRecord(const PageRecord& r);
+  void DrawGlyphRun(const PageRecord& r);
+  // Fills polygons (page dots, floating point) into a per-pixel mask.
+  void FillPolygons(const std::vector<std::vector<std::pair<double, double>>>& polys, bool winding, std::vector<std::uint8_t>* mask) const;
+
+  RasterOptions options_;
+  std::function<void(int, const kvdlhost::RgbImage&)> onPage_;
+  kvdlhost::RgbImage canvas_;
+  bool open_ = false;
+  int scale_ = 1;
+  // Graphics state, as the printer keeps it within a page.
+  std::uint32_t colours_[3] = {0, 0xFFFFFF, 0};
+  bool hasColour_[3] = {true, false, false};
+  std::uint8_t rop_ = 0xCC;
+  std::uint8_t mix_ = 2;
+  int lineWidth_ = 1;
+  int brushKind_ = 0;  // 0 solid, 1 one-bit pattern, 24 24-bit pattern
+  int brushSize_ = 0;
+  std::vector<std::uint8_t> brushBits_;
+  bool clipOn_ = false;
+  std::vector<std::uint8_t> clip_;  // one byte per picture pixel
+  std::uint64_t font_ = 0;
+  std::unordered_map<std::uint64_t, Glyph> glyphs_;
+};
+
+}  // namespace kvdldump

@@ -37,8 +37,11 @@ struct MdlNodeView {
 struct SettingsSeams {
   // The model's rule node named by a model symbol; null: no node.
   const void* (*findRuleNodeBySymbol)(SettingsContext* ctx, const char* symbolName);
-  // 1 when the node's rules disable the value id (0: the whole item); null: 0.
+  // 1 when the item node's rules disable the value id (0: the whole item);
+  // null: 0.
   int (*ruleIsDisabled)(const void* node, std::uint16_t valueId, SettingsContext* ctx);
+  // The same test on a rule node found by symbol; null: 0.
+  int (*ruleNodeIsDisabled)(const void* ruleNode, std::uint16_t valueId, SettingsContext* ctx);
   // Presets: append an entry; push and pop the undo stack. Null: nothing
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);

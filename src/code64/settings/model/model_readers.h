@@ -1,0 +1,79 @@
+// Readers of the relocated model image: which node describes an item, its
+// kind, choices and default, the rule node of an item or a symbol, and the
+// rule evaluator's stack. They read the context's model and never change
+// it; records are read field by field (they are not aligned in the image).
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_image.h"
+
+// Item ids the readers treat apart.
+enum ModelReaderItem : std::uint16_t {
+  kMdlItemPaperSize = 8,
+  kMdlItemFreeWidth = 340,
+  kMdlItemFreeLength = 341,
+  kMdlItemInputFreeSizeType = 1019,
+};
+
+// Flags of MdlFindEnabledItemNode.
+enum MdlEnabledTest : std::uint32_t { MdlTestDisabled = 1, MdlTestHidden = 2 };
+
+// ---- Node lookup ----
+// The node in the item's header slot (ids 1-696, 697-1543, 10001-10434;
+// an empty slot gives none), or for any other id but 0 the first node of
+// the list with the id. None without model.
+const ItemNode* MdlFindNodeSlot(std::uint16_t itemId, SettingsContext* ctx);
+const RuleNode* MdlGetItemRule(std::uint16_t itemId, SettingsContext* ctx);
+// MdlFindNodeSlot, except that the custom-size items 340 and 341 take the
+// first enabled node while the input custom-size type reads 1 (restored
+// afterwards, the context left as it was).
+const ItemNode* MdlFindItemNode(std::uint16_t itemId, SettingsContext* ctx);
+// The slot's node when it passes the asked tests, else the first ordinary
+// node of the item that does; none when the slot is empty.
+const ItemNode* MdlFindEnabledItemNode(std::uint16_t itemId, SettingsContext* ctx, std::uint32_t tests);
+// The first node of the list with the symbol (variants stand first).
+const ItemNode* MdlFindNodeBySymbol(std::uint16_t symbol, SettingsContext* ctx);
+const ItemNode* MdlLookupSymbolNode(std::uint16_t symbol, SettingsContext* ctx);
+const RuleNode* RuleFindBySymbol(std::uint16_t symbol, SettingsContext* ctx);
+const ValueRule* RuleFindValueEntry(const RuleNode* rule, std::uint16_t valueId);
+// Records of a chain whose next field is at +0; 0 for none.
+std::int32_t MdlCountList(const void* first);
+
+// ---- Node fields ----
+std::uint16_t MdlNodeItemId(const ItemNode* node);
+std::int16_t MdlNodeSymbol(const ItemNode* node);
+std::int16_t MdlNodeVariant(const ItemNode* node);
+std::uint16_t MdlNodeKind(const ItemNode* node);
+std::uint16_t MdlNodeDefaultIndex(const ItemNode* node);
+const void* MdlNodeData(const ItemNode* node);
+const RuleNode* MdlNodeRule(const ItemNode* node);
+const ItemNode* MdlNodeNext(const ItemNode* node);
+// Choice entries: the next one, the value id and the command text.
+const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* choice);
+std::uint16_t MdlChoiceValueId(const ChoiceEntry* choice);
+const char* MdlChoiceText(const ChoiceEntry* choice);
+
+// ---- Item properties ----
+// The kind word without the Identity and TypeUnknown flags; 0 without node.
+std::uint16_t MdlGetItemKind(std::uint16_t itemId, SettingsContext* ctx);
+// The whole kind word; 0 without node.
+std::uint16_t MdlGetItemFlags(std::uint16_t itemId, SettingsContext* ctx);
+// The node's data (first choice or value record); with defaultIndex, a
+// list node's default position is written there.
+const void* MdlGetItemChoices(std::uint16_t itemId, SettingsContext* ctx, std::int16_t* defaultIndex);
+// -1 without node, 0 for Boolean, Numeric and String, else the choices.
+std::int32_t MdlCountItemChoices(std::uint16_t itemId, SettingsContext* ctx);
+// The default value id (choice kinds, String), the Boolean or Numeric
+// default; 0 without node or data or when the default lies past the list.
+std::uint32_t MdlGetItemDefault(std::uint16_t itemId, SettingsContext* ctx);
+// -1 without rule node, else 1 when the value is disabled or has no value
+// rule.
+std::int32_t RuleIsValueDisabledStrict(std::uint16_t itemId, std::uint16_t valueId, SettingsContext* ctx);
+const WCHAR* MdlGetUiResDllName(SettingsContext* ctx);
+
+// ---- The evaluation stack: 256 values of the context ----
+inline constexpr int kRuleStackValues = 256;
+// 0, or -1 when the block cannot be allocated; the top is 0 either way.
+int RuleAllocStack(SettingsContext* ctx);
+void RuleFreeStack(SettingsContext* ctx);

@@ -78,4 +78,36 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
       << out;
 }
 
+// model eval shows what the rules answer on a fresh context of the model.
+TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
+  const std::string path = machine_.root() + "/EVAL.KPD";
+  std::ofstream(path, std::ios::binary)
+      << "*OpenUI *KPD_Copies: Numeric\r\n*NumericValue: \"0 3 1 999\"\r\n*CloseUI\r\n"
+         "*OpenUI *KPD_kdmMediaType: PickOne\r\n*DefaultKPD_kdmMediaType: KDMKDMMEDIATYPE_1\r\n"
+         "*KPD_kdmMediaType KDMKDMMEDIATYPE_1: \"a\"\r\n*KPD_kdmMediaType KDMKDMMEDIATYPE_2: \"b\"\r\n*CloseUI\r\n"
+         "*Judge 1=Many: KPD_Copies > 2\r\n"
+         "*Item 1=V: { KDMKDMMEDIATYPE_2 Many NULL NULL }\r\n"
+         "*Exclusive: { KPD_kdmMediaType NULL NULL V NULL NULL NULL NULL }\r\n";
+  struct Case {
+    std::string args;
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"'KPD_Copies == 3'", 0, "KPD_Copies == 3 = 1\n"},
+      {"'KPD_kdmMediaType == KDMKDMMEDIATYPE_2'", 0, "= 0\n"},
+      {"--item KPD_kdmMediaType", 0,
+       "KPD_kdmMediaType (item 54): disabled 0, hidden 0, alert 0, value KDMKDMMEDIATYPE_1\n"
+       "  KDMKDMMEDIATYPE_1: disabled 0, hidden 0\n  KDMKDMMEDIATYPE_2: disabled 1, hidden 0\n"},
+      {"'NoSuchName == 1'", 1, "cannot compile condition"},
+      {"--item KPD_PaperSize", 1, "cannot evaluate item KPD_PaperSize: the model has no node for it"},
+      {"", 2, "usage: model eval"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host("model eval '" + path + "' " + c.args, &out), c.code) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
 }  // namespace

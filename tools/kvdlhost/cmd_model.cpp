@@ -19,6 +19,11 @@
 #include "host.h"
 #include "platform/win32.h"
 
+namespace kvdlhost {
+// kvdlhost model eval (its own file).
+int ModelEvalCmd(const Args& a);
+}  // namespace kvdlhost
+
 namespace {
 
 std::string U(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string("(none)"); }
@@ -430,6 +435,7 @@ std::string ErrorText(DWORD err) {
 }
 
 int ModelCmd(const kvdlhost::Args& a) {
+  if (!a.empty() && a[0] == "eval") return kvdlhost::ModelEvalCmd(a);
   if (a.size() != 2 || a[0] != "dump") return kvdlhost::Usage("usage: model dump FILE");
   const std::string& file = a[1];
   ModelParseResult* r = nullptr;
@@ -477,4 +483,6 @@ int ModelCmd(const kvdlhost::Args& a) {
 
 }  // namespace
 
-HOST_COMMAND("model", "  model dump FILE           compile a model description (or read a model cache file) and print its items, rules and command groups", ModelCmd);
+HOST_COMMAND("model", "  model dump FILE           compile a model description (or read a model cache file) and print its items, rules and command groups\n"
+             "  model eval FILE EXPR      evaluate a condition on a fresh context of the model\n"
+             "  model eval FILE --item SYMBOL  show whether an item and its values are disabled or hidden", ModelCmd);

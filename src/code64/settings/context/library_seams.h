@@ -97,6 +97,13 @@ struct SettingsSeams {
   int (*judgeFinishFeed)(SettingsContext* ctx, int feedKind);
   // Recomputes the source page geometry; null: nothing.
   void (*dmUpdateSrcGeometry)(SettingsContext* ctx);
+  // The item check's verdict on a value (1 allowed, 0 not, 2 or 3 not
+  // checkable); null: every value allowed.
+  int (*ctxTestItemValue)(SettingsContext* ctx, std::uint16_t itemId, std::uint32_t value);
+  // A custom paper code's size in 0.1 mm (the current paper's when asked),
+  // 1 when given; null: no size.
+  int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
+                            int currentPaper);
 };
 
 // The process's seams (zero until set).

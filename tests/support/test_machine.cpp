@@ -84,4 +84,15 @@ bool RunInChildren(int count, const std::function<bool(int)>& fn) {
   return ok;
 }
 
+int RunHost(const TestMachine& machine, const std::string& args, std::string* out) {
+  const std::string cmd = "'" + BinDir() + "/kvdlhost' --machine '" + machine.root() + "' " + args + " 2>&1";
+  out->clear();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out->append(buf, n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace kvdltest

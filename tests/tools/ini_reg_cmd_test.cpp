@@ -15,7 +15,7 @@ class IniRegCommandTest : public MachineTest {
  protected:
   // Runs kvdlhost with arguments (already quoted for the shell); returns the
   // exit code and fills out with what it printed.
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_, args, &out); }
+  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
 };
 
 TEST_F(IniRegCommandTest, IniSetGetList) {

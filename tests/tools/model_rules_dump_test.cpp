@@ -21,7 +21,7 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
          "*CommandGroup: JobStart { Type : StringType 1 Command : DuplexOn { Type : FontType } Else { Type : "
          "GroupType *KPD_Copies } }\r\n";
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_, "model dump '" + path + "'", &out), 0) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Judge 1: KPD_FuncSelectDuplex 1 == (16 bytes)\n",
       "Judge 2: KPD_FuncSelectDuplex 1 == KPD_Copies 1 > && (32 bytes)\n",

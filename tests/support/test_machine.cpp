@@ -53,6 +53,17 @@ std::string BinDir() {
   return p.substr(0, p.rfind('/'));
 }
 
+int RunHost(const std::string& machineRoot, const std::string& args, std::string& out) {
+  std::string cmd = BinDir() + "/kvdlhost --machine '" + machineRoot + "' " + args + " 2>&1";
+  out.clear();
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char buf[512];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string HexDump(const void* data, std::size_t size) {
   std::string out;
   auto* b = static_cast<const unsigned char*>(data);

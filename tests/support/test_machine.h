@@ -37,6 +37,11 @@ bool RunInChildren(int count, const std::function<bool(int)>& fn);
 // The folder holding the built DLLs and programs.
 std::string BinDir();
 
+// Runs kvdlhost on a machine folder with arguments (already quoted for the
+// shell); returns its exit code (-1 when it did not exit) and fills out with
+// what it printed on stdout and stderr.
+int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
+
 // A hex dump of bytes for failure messages of golden-byte tests.
 std::string HexDump(const void* data, std::size_t size);
 

@@ -15,16 +15,7 @@ class IniRegCommandTest : public MachineTest {
  protected:
   // Runs kvdlhost with arguments (already quoted for the shell); returns the
   // exit code and fills out with what it printed.
-  int Host(const std::string& args, std::string& out) {
-    std::string cmd = kvdltest::BinDir() + "/kvdlhost --machine '" + machine_.root() + "' " + args + " 2>&1";
-    out.clear();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
 };
 
 TEST_F(IniRegCommandTest, IniSetGetList) {

@@ -1,8 +1,6 @@
 // kvdlhost model dump prints the rules and command groups a description
 // compiles to, for a person checking a description.
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,20 +10,7 @@
 
 namespace {
 
-class ModelDumpTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string* out) {
-    std::string cmd = "'" + kvdltest::BinDir() + "/kvdlhost' --machine '" + machine_.root() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using ModelDumpTest = kvdltest::MachineTest;
 
 TEST_F(ModelDumpTest, RulesAndCommandGroups) {
   const std::string path = machine_.root() + "/RULES.KPD";
@@ -39,15 +24,15 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
          "*CommandGroup: JobStart { Type : StringType 1 Command : DuplexOn { Type : FontType } Else { Type : "
          "GroupType *KPD_Copies } }\r\n";
   std::string out;
-  ASSERT_EQ(Host("model dump '" + path + "'", &out), 0) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Judge 1: KPD_FuncSelectDuplex 1 == (16 bytes)\n",
       "Judge 2: KPD_FuncSelectDuplex 1 == KPD_Copies 1 > && (32 bytes)\n",
       "Action 1\n    KPD_FuncSelectDuplex = 0\n    show KPD_IDD_FINISH\n",
       "Transact 1\n    if Judge1 do Action1\n",
       "Exclusive KPD_Copies disabled Judge2 hidden - values - alerts - consequences Transact1 - locked -\n",
-      "CommandGroup JobStart\n    string 1 \"\\x1B%-12345X\"\n    if Judge1:\n        fonts\n    else:\n"
-      "        item KPD_Copies\n",
+      ("CommandGroup JobStart\n    string 1 \"\\x1B%-12345X\"\n    if Judge1:\n        fonts\n    else:\n"
+       "        item KPD_Copies\n"),
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
 }
@@ -55,7 +40,7 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
 TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/tests/code64/settings/models/KX5500AA.BCS";
   std::string out;
-  ASSERT_EQ(Host("model dump '" + path + "'", &out), 0) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Cache file of 25164 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
@@ -72,7 +57,7 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::memcpy(&bytes[40], &inHeader, sizeof inHeader);
   const std::string broken = machine_.root() + "/BROKEN.BCS";
   std::ofstream(broken, std::ios::binary) << bytes;
-  ASSERT_EQ(Host("model dump '" + broken + "'", &out), 1) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + broken + "'", out), 1) << out;
   EXPECT_NE(out.find("cannot read model cache file " + broken + ": its records do not hold together"),
             std::string::npos)
       << out;

@@ -16,15 +16,10 @@ class PrinterCommandTest : public kvdltest::MachineTest {
  protected:
   // Runs kvdlhost on the test machine; returns the exit code, stdout in out.
   int Host(const std::string& args, std::string* out = nullptr) {
-    std::string cmd = "'" + kvdltest::BinDir() + "/kvdlhost' --machine '" + machine_.root() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
     std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
+    const int code = kvdltest::RunHost(machine_.root(), args, text);
     if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
   std::string Model() {
     std::string path = machine_.root() + "/KX5500.kpd";

@@ -1,0 +1,45 @@
+// kvdlhost model dump, run as a separate program on a test machine.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class ModelCommandTest : public kvdltest::MachineTest {};
+
+TEST_F(ModelCommandTest, DumpsTheSampleDescription) {
+  std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  machine_.WriteFile(u"C:\\models\\KX5500AA.KPD", text.str());
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump 'C:\\models\\KX5500AA.KPD'", out), 0) << out;
+  for (const char* line : {"FileVersion: 7.62\n", "UIResDLLName: QX36L7us.dll\n",
+                           "KPD_PaperSize item 8 PickPage (0x101) default 0\n",
+                           "    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\" size 2100x2970\n",
+                           "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
+                           "KPD_DstResolutionBoth item 152 PickOne (0x1) variant 2 default 1\n",
+                           "    commands \"@PJL SET ECONOMODE=ON\" \"@PJL SET DENSITY=3\"\n",
+                           "KPD_ColorMode item 134 PickOne|TypeUnknown (0x2001) default 0\n",
+                           "    default 1 range 1 to 999 (lead 0)\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  // The same description from a host path.
+  std::string host;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), std::string("model dump '") + KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", host), 0);
+  EXPECT_EQ(host, out);
+}
+
+TEST_F(ModelCommandTest, Errors) {
+  std::string out;
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump 'C:\\models\\missing.kpd'", out), 1);
+  EXPECT_EQ(out, "kvdlhost: cannot compile model description C:\\models\\missing.kpd: file not found\n");
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump /nonexistent/x.kpd", out), 1);
+  EXPECT_NE(out.find("/nonexistent/x.kpd"), std::string::npos) << out;
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model frob x", out), 2);
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_EQ(Host("model eval '" + path + "' " + c.args, &out), c.code) << c.args << "\n" << out;
+    EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
   }
 }

@@ -1,5 +1,7 @@
 #include "code64/settings/model/model_readers.h"
 
+#include <cstring>
+
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -116,6 +118,53 @@ std::int32_t MdlCountList(const void* first) {
   std::int32_t n = 0;
   for (const std::uint8_t* p = Bytes(first); p != nullptr; p = ImgPtr(p, 0)) ++n;
   return n;
+}
+
+const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* option) {
+  if (node == nullptr || option == nullptr || !KindIsList(MdlNodeKind(node) & 0xFF)) return nullptr;
+  return MdlChoiceNext(option);
+}
+
+bool MdlReadNumericRecord(const ItemNode* node, NumericValueRecord* out) {
+  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::Numeric) return false;
+  const void* data = MdlNodeData(node);
+  if (data == nullptr) return false;
+  std::memcpy(out, data, sizeof *out);
+  return true;
+}
+
+bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out) {
+  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::String) return false;
+  const void* data = MdlNodeData(node);
+  if (data == nullptr) return false;
+  std::memcpy(out, data, sizeof *out);
+  return true;
+}
+
+const AlertRow* RuleFirstAlert(const RuleNode* rule) {
+  return rule != nullptr ? reinterpret_cast<const AlertRow*>(ImgPtr(rule, offsetof(RuleNode, alerts))) : nullptr;
+}
+
+bool RuleReadAlert(const AlertRow* row, MdlAlertView* out) {
+  if (row == nullptr || out == nullptr) return false;
+  out->condition = reinterpret_cast<const RuleCell*>(ImgPtr(row, offsetof(AlertRow, condition)));
+  out->messageId = ImgRead<std::uint16_t>(row, offsetof(AlertRow, messageId));
+  out->icon = ImgRead<std::uint16_t>(row, offsetof(AlertRow, icon));
+  out->buttons = ImgRead<std::uint16_t>(row, offsetof(AlertRow, buttons));
+  out->timing = ImgRead<std::uint16_t>(row, offsetof(AlertRow, timing));
+  out->firstAnswer = reinterpret_cast<const AlertActionRow*>(ImgPtr(row, offsetof(AlertRow, alertAction)));
+  out->next = reinterpret_cast<const AlertRow*>(ImgPtr(row, 0));
+  return true;
+}
+
+bool RuleReadAlertAnswer(const AlertActionRow* row, MdlAlertAnswerView* out) {
+  if (row == nullptr || out == nullptr) return false;
+  out->answer = ImgRead<std::uint16_t>(row, offsetof(AlertActionRow, answer));
+  out->pageId = ImgRead<std::uint16_t>(row, offsetof(AlertActionRow, pageId));
+  out->controlId = ImgRead<std::uint16_t>(row, offsetof(AlertActionRow, controlId));
+  out->transacts = reinterpret_cast<const TransactRow*>(ImgPtr(row, offsetof(AlertActionRow, transact)));
+  out->next = reinterpret_cast<const AlertActionRow*>(ImgPtr(row, 0));
+  return true;
 }
 
 // ---- Item properties ----

@@ -54,6 +54,36 @@ const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* choice);
 std::uint16_t MdlChoiceValueId(const ChoiceEntry* choice);
 const char* MdlChoiceText(const ChoiceEntry* choice);
 
+// The option after the given one for list kinds (kind byte 1 or 2); null
+// at the end and for other kinds.
+const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* option);
+// Copies of a node's value records (the fields as stored); false when the
+// node has no record of that shape.
+bool MdlReadNumericRecord(const ItemNode* node, NumericValueRecord* out);
+bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out);
+
+// Alert rows of a rule node and the answer rows of an alert, for the
+// property sheets: the fields as stored, links as pointers.
+struct MdlAlertView {
+  const RuleCell* condition;  // none: the row never holds
+  std::uint16_t messageId;
+  std::uint16_t icon;     // 0xFFFF: unknown word
+  std::uint16_t buttons;  // 0xFFFF: unknown word
+  std::uint16_t timing;   // AlertTiming; 0xFFFF: unknown word
+  const AlertActionRow* firstAnswer;
+  const AlertRow* next;
+};
+struct MdlAlertAnswerView {
+  std::uint16_t answer;  // message-box result
+  std::uint16_t pageId;
+  std::uint16_t controlId;
+  const TransactRow* transacts;
+  const AlertActionRow* next;
+};
+const AlertRow* RuleFirstAlert(const RuleNode* rule);
+bool RuleReadAlert(const AlertRow* row, MdlAlertView* out);
+bool RuleReadAlertAnswer(const AlertActionRow* row, MdlAlertAnswerView* out);
+
 // ---- Item properties ----
 // The kind word without the Identity and TypeUnknown flags; 0 without node.
 std::uint16_t MdlGetItemKind(std::uint16_t itemId, SettingsContext* ctx);

@@ -318,4 +318,38 @@ TEST(ModelReaders, CustomSizeLookupLeavesTheContextUnchanged) {
   EXPECT_EQ(ctx->work->changeFlags, 0u);
 }
 
+// What the property sheets read of a node and its alerts.
+TEST(ModelReaders, OptionsRecordsAndAlertRows) {
+  ModelContext m("");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  const ItemNode* media = m.Node("KPD_kdmMediaType");
+  ASSERT_NE(media, nullptr);
+  int options = 0;
+  for (auto* o = static_cast<const ChoiceEntry*>(MdlNodeData(media)); o != nullptr; o = MdlNextOptionNode(media, o)) {
+    ++options;
+  }
+  EXPECT_EQ(options, MdlCountItemChoices(ItemOf("KPD_kdmMediaType"), m.ctx()));
+  NumericValueRecord number{};
+  EXPECT_FALSE(MdlReadNumericRecord(media, &number));
+  const ItemNode* copies = m.Node("KPD_Copies");
+  ASSERT_NE(copies, nullptr);
+  ASSERT_TRUE(MdlReadNumericRecord(copies, &number));
+  EXPECT_EQ(static_cast<std::uint32_t>(number.defaultValue), MdlGetItemDefault(ItemOf("KPD_Copies"), m.ctx()));
+  EXPECT_LE(number.minimum, number.maximum);
+
+  // The duplex-media alert and its two answers.
+  MdlAlertView alert{};
+  ASSERT_TRUE(RuleReadAlert(RuleFirstAlert(MdlNodeRule(media)), &alert));
+  EXPECT_EQ(alert.messageId, CtxFindMessageByName(m.ctx(), "KPD_Msg372Message")->id);
+  EXPECT_EQ(alert.timing, static_cast<std::uint16_t>(AlertTiming::AtOnce));
+  EXPECT_NE(alert.condition, nullptr);
+  EXPECT_EQ(alert.next, nullptr);
+  MdlAlertAnswerView answer{};
+  ASSERT_TRUE(RuleReadAlertAnswer(alert.firstAnswer, &answer));
+  EXPECT_NE(answer.transacts, nullptr);
+  ASSERT_TRUE(RuleReadAlertAnswer(answer.next, &answer));
+  EXPECT_NE(answer.pageId, 0);
+  EXPECT_EQ(answer.next, nullptr);
+}
+
 }  // namespace

@@ -120,6 +120,53 @@ std::int32_t MdlCountList(const void* first) {
   return n;
 }
 
+const ItemNode* MdlFirstNode(SettingsContext* ctx) {
+  return ctx != nullptr && ctx->model != nullptr ? FirstNode(ctx->model) : nullptr;
+}
+
+void MdlNodeCommands(const ItemNode* node, const char** before, const char** after) {
+  const std::uint8_t* pair = node != nullptr ? ImgPtr(node, kNodePair) : nullptr;
+  if (before != nullptr) *before = pair != nullptr ? reinterpret_cast<const char*>(ImgPtr(pair, 0)) : nullptr;
+  if (after != nullptr) *after = pair != nullptr ? reinterpret_cast<const char*>(ImgPtr(pair, 8)) : nullptr;
+}
+
+const CommandBlock* MdlGetCommandGroup(SettingsContext* ctx, CommandGroupSlot slot) {
+  const int i = static_cast<int>(slot);
+  if (ctx == nullptr || ctx->model == nullptr || i < 0 || i >= kCommandGroupSlots) return nullptr;
+  return reinterpret_cast<const CommandBlock*>(ImgPtr(ctx->model, kImgJobStart + 8u * static_cast<std::uint32_t>(i)));
+}
+
+bool MdlReadCommandBlock(const CommandBlock* block, MdlCommandBlockView* out) {
+  if (block == nullptr || out == nullptr) return false;
+  out->condition = reinterpret_cast<const RuleCell*>(ImgPtr(block, offsetof(CommandBlock, condition)));
+  out->entries = reinterpret_cast<const CommandEntry*>(ImgPtr(block, offsetof(CommandBlock, entries)));
+  out->elseEntries = reinterpret_cast<const CommandEntry*>(ImgPtr(block, offsetof(CommandBlock, elseEntries)));
+  return true;
+}
+
+bool MdlReadCommandEntry(const CommandEntry* entry, MdlCommandEntryView* out) {
+  if (entry == nullptr || out == nullptr) return false;
+  *out = MdlCommandEntryView{};
+  out->kind = static_cast<CommandEntryKind>(ImgRead<std::uint64_t>(entry, kEntryKind));
+  out->next = reinterpret_cast<const CommandEntry*>(ImgPtr(entry, 0));
+  switch (out->kind) {
+    case CommandEntryKind::Item:
+      out->symbol = ImgRead<std::uint16_t>(entry, offsetof(CommandItemEntry, symbol));
+      out->variant = ImgRead<std::int16_t>(entry, offsetof(CommandItemEntry, variant));
+      break;
+    case CommandEntryKind::String:
+      out->textSize = ImgRead<std::uint64_t>(entry, kEntryStringSize);
+      out->text = reinterpret_cast<const char*>(ImgPtr(entry, kEntryStringText));
+      break;
+    case CommandEntryKind::Nested:
+      out->block = reinterpret_cast<const CommandBlock*>(ImgPtr(entry, kEntryNested));
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* option) {
   if (node == nullptr || option == nullptr || !KindIsList(MdlNodeKind(node) & 0xFF)) return nullptr;
   return MdlChoiceNext(option);

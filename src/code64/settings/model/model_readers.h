@@ -54,6 +54,32 @@ const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* choice);
 std::uint16_t MdlChoiceValueId(const ChoiceEntry* choice);
 const char* MdlChoiceText(const ChoiceEntry* choice);
 
+// The node list from its head, for walks over every node (the graphics
+// job header reads symbol, variant, kind word, commands and choices).
+const ItemNode* MdlFirstNode(SettingsContext* ctx);
+// The node's command pair (text before and after the value's command);
+// both null when the node has none.
+void MdlNodeCommands(const ItemNode* node, const char** before, const char** after);
+
+// A command group of the job, and the fields of its blocks and entries.
+struct MdlCommandEntryView {
+  CommandEntryKind kind;
+  std::uint16_t symbol;        // Item: the item symbol
+  std::int16_t variant;        // Item: the node variant
+  std::uint64_t textSize;      // String: bytes of the text as stored
+  const char* text;            // String: its text
+  const CommandBlock* block;   // Nested: the block
+  const CommandEntry* next;
+};
+struct MdlCommandBlockView {
+  const RuleCell* condition;  // none: unconditional
+  const CommandEntry* entries;
+  const CommandEntry* elseEntries;
+};
+const CommandBlock* MdlGetCommandGroup(SettingsContext* ctx, CommandGroupSlot slot);
+bool MdlReadCommandBlock(const CommandBlock* block, MdlCommandBlockView* out);
+bool MdlReadCommandEntry(const CommandEntry* entry, MdlCommandEntryView* out);
+
 // The option after the given one for list kinds (kind byte 1 or 2); null
 // at the end and for other kinds.
 const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* option);

@@ -3,6 +3,7 @@
 // hidden and alert tests, consequences, and the checked value stack.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "../item_context.h"
@@ -350,6 +351,34 @@ TEST(ModelReaders, OptionsRecordsAndAlertRows) {
   ASSERT_TRUE(RuleReadAlertAnswer(answer.next, &answer));
   EXPECT_NE(answer.pageId, 0);
   EXPECT_EQ(answer.next, nullptr);
+}
+
+// What the graphics job header reads: every node's commands, and the job's
+// command groups with their strings.
+TEST(ModelReaders, NodeWalkAndCommandGroups) {
+  ModelContext m("");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  int nodes = 0, withCommands = 0;
+  for (const ItemNode* n = MdlFirstNode(m.ctx()); n != nullptr; n = MdlNodeNext(n), ++nodes) {
+    const char* before = nullptr;
+    const char* after = nullptr;
+    MdlNodeCommands(n, &before, &after);
+    if (before != nullptr || after != nullptr) ++withCommands;
+  }
+  EXPECT_EQ(static_cast<std::uint64_t>(nodes), MdlWalkImage(m.ctx()->model).nodes);
+  EXPECT_GT(withCommands, 0);
+
+  // JobStart begins with the universal exit string.
+  MdlCommandBlockView block{};
+  ASSERT_TRUE(MdlReadCommandBlock(MdlGetCommandGroup(m.ctx(), CommandGroupSlot::JobStart), &block));
+  EXPECT_EQ(block.condition, nullptr);
+  MdlCommandEntryView entry{};
+  ASSERT_TRUE(MdlReadCommandEntry(block.entries, &entry));
+  EXPECT_EQ(entry.kind, CommandEntryKind::String);
+  ASSERT_NE(entry.text, nullptr);
+  EXPECT_GT(entry.textSize, std::strlen(entry.text));
+  EXPECT_EQ(std::string(entry.text).rfind("\x1B%-12345X", 0), 0u);
+  EXPECT_EQ(MdlGetCommandGroup(m.ctx(), static_cast<CommandGroupSlot>(kCommandGroupSlots)), nullptr);
 }
 
 }  // namespace

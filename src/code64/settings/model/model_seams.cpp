@@ -28,6 +28,27 @@ void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const
 
 }  // namespace
 
+int MdlGetControlNodeRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                           std::int32_t* maximum) {
+  if (control == nullptr) return 0;
+  // The control's node as bound at run time, else the node of the item its
+  // symbol names.
+  const auto* node = static_cast<const ItemNode*>(control->node);
+  if (node == nullptr) {
+    const SymbolRow* symbol = CtxFindSymbol(control->symbol);
+    if (symbol != nullptr && symbol->itemId != 0) node = MdlFindItemNode(symbol->itemId, ctx);
+  }
+  NumericValueRecord range{};
+  if (!MdlReadNumericRecord(node, &range)) return 0;
+  if (minimum != nullptr) *minimum = range.minimum;
+  if (maximum != nullptr) *maximum = range.maximum;
+  return 1;
+}
+
+namespace {
+
+}  // namespace
+
 void MdlInstallSeams() {
   SettingsSeams& seams = CtxSeams();
   seams.findRuleNodeBySymbol = FindRuleNodeBySymbol;
@@ -37,4 +58,5 @@ void MdlInstallSeams() {
   seams.mdlFindItemNode = FindItemNode;
   seams.mdlGetItemDefault = MdlGetItemDefault;
   seams.ruleApply = Apply;
+  seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
 }

@@ -9,6 +9,7 @@
 #include "../item_context.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_seams.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "image_text.h"
 
@@ -379,6 +380,19 @@ TEST(ModelReaders, NodeWalkAndCommandGroups) {
   EXPECT_GT(entry.textSize, std::strlen(entry.text));
   EXPECT_EQ(std::string(entry.text).rfind("\x1B%-12345X", 0), 0u);
   EXPECT_EQ(MdlGetCommandGroup(m.ctx(), static_cast<CommandGroupSlot>(kCommandGroupSlots)), nullptr);
+}
+
+TEST(ModelReaders, ControlNodeRange) {
+  ModelContext m(kSmallModel);
+  ControlEntry control{};
+  control.symbol = SymbolOf("KPD_Copies");
+  std::int32_t lo = -1, hi = -1;
+  ASSERT_EQ(MdlGetControlNodeRange(m.ctx(), &control, &lo, &hi), 1);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 999);
+  // A list node has no range.
+  control.node = m.Node("KPD_kdmMediaType");
+  EXPECT_EQ(MdlGetControlNodeRange(m.ctx(), &control, &lo, &hi), 0);
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ TEST(NameTables, NamesOfTheScheme) {
       {"KPD_SameSizeTray1", 821, 143},  {"KPD_Fin2250PortSet", 723, 112}, {"KPD_MediaType", 29, 0},
       {"KPD_kdmMediaType", 54, 0},      {"KPD_IDD_PRESET", 0, 413},     {"KPD_FILESAVE", 0, 491},
       {"IDYESBUTTON", 0, 6},            {"IDHELPBUTTON", 0, 9},         {"KPD_Msg372Message", 0, 372},
+      {"KPD_ConditionOption", 0, 642},  {"KPD_ConvertDevmode", 0, 643},
   };
   for (const Case& k : cases) {
     const SymbolRow* r = CtxFindSymbolByName(k.name);

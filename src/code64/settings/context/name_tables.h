@@ -14,7 +14,10 @@
 //   id (372 to 412); pages 413 to 491 in page-table order; message-box buttons
 //   their answer (IDOKBUTTON 1 ... IDHELPBUTTON 9); every other item, in id
 //   order, the next free number from 10 on, skipping the numbers above and
-//   372 to 491 (so they run 10 to 371, then from 492).
+//   372 to 491 (so they run 10 to 371, then from 492). Two rule symbols that
+//   name no item follow the last item symbol: KPD_ConditionOption (642), whose
+//   rules answer the conditions of settings files, and KPD_ConvertDevmode
+//   (643), whose consequences convert old settings one version step.
 // - Value names: "KDM" + the item's symbol name without "KPD_", in capitals,
 //   + "_" + the stored value in decimal ("KDMPAPERSIZE_9" is dmPaperSize 9);
 //   a pair of a second value list that differs from the first list adds

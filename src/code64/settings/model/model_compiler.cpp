@@ -7,7 +7,9 @@
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/command_groups.h"
 #include "code64/settings/model/model_handlers.h"
+#include "code64/settings/model/rule_statements.h"
 
 namespace {
 
@@ -21,18 +23,18 @@ const ModelKeywordRow kKeywords[kModelKeywordCount] = {
     {"PageMMValue", MdlHandlePageMMValue},
     {"SlotPaper", MdlHandleSlotPaper},
     {"OptionCommand", MdlHandleOptionCommand},
-    {"CommandGroup", MdlHandleCommandGroup},
+    {"CommandGroup", MdlOnCommandGroup},
     {"DeviceFonts", MdlHandleDeviceFonts},
     {"FontCartridge", MdlHandleFontCartridge},
     {"TTFS", MdlHandleTTFS},
-    {"CommandString", MdlHandleCommandString},
-    {"Judge", MdlHandleJudge},
-    {"Item", MdlHandleItemRule},
-    {"Action", MdlHandleAction},
-    {"Transact", MdlHandleTransact},
-    {"AlertAction", MdlHandleAlertAction},
-    {"Alert", MdlHandleAlert},
-    {"Exclusive", MdlHandleExclusive},
+    {"CommandString", MdlOnCommandString},
+    {"Judge", RuleOnJudge},
+    {"Item", RuleOnItem},
+    {"Action", RuleOnAction},
+    {"Transact", RuleOnTransact},
+    {"AlertAction", RuleOnAlertAction},
+    {"Alert", RuleOnAlert},
+    {"Exclusive", RuleOnExclusive},
     {"UIResDLLName", MdlHandleUIResDLLName},
     {"ExcDepDLLName", MdlHandleExcDepDLLName},
 };

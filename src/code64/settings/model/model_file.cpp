@@ -6,6 +6,7 @@
 #include "code64/settings/context/text_helpers.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_handlers.h"
+#include "code64/settings/model/rule_statements.h"
 #include "platform/win32.h"
 
 namespace {
@@ -13,12 +14,12 @@ namespace {
 // Compiles every statement the reader delivers; null unless the reader
 // reached the end of the data.
 ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelParseResult* result) {
-  MdlClearRuleNameLists();
   LexResult lex;
   while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
     if (lex == LexResult::Statement) MdlDispatchStatement(result, st);
   }
-  MdlFreeRuleNameLists();
+  // The rule-name lists serve this compilation only.
+  RuleFreeNameLists(result);
   if (lex == LexResult::EndOfData) return result;
   MdlFreeParseResult(result);
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -22,22 +22,8 @@ int MdlHandleDeviceFonts(ModelParseResult* r, ModelStatement* st);
 int MdlHandleFontCartridge(ModelParseResult* r, ModelStatement* st);
 int MdlHandleUIResDLLName(ModelParseResult* r, ModelStatement* st);
 int MdlHandleExcDepDLLName(ModelParseResult* r, ModelStatement* st);
-// Command groups, command strings and rules.
-int MdlHandleCommandGroup(ModelParseResult* r, ModelStatement* st);
-int MdlHandleCommandString(ModelParseResult* r, ModelStatement* st);
-int MdlHandleJudge(ModelParseResult* r, ModelStatement* st);
-int MdlHandleItemRule(ModelParseResult* r, ModelStatement* st);
-int MdlHandleAction(ModelParseResult* r, ModelStatement* st);
-int MdlHandleTransact(ModelParseResult* r, ModelStatement* st);
-int MdlHandleAlertAction(ModelParseResult* r, ModelStatement* st);
-int MdlHandleAlert(ModelParseResult* r, ModelStatement* st);
-int MdlHandleExclusive(ModelParseResult* r, ModelStatement* st);
-
-// The process-wide rule-name lists, cleared before and freed after each
-// compilation, and the records of the rule and command statement lists.
-void MdlClearRuleNameLists();
-void MdlFreeRuleNameLists();
-void MdlFreeRuleRecords(ModelParseResult* r);
+// Command groups, command strings and rules: command_groups.h and
+// rule_statements.h.
 
 // Shared helpers of the handlers.
 // Frees a text and its chain of records by the shape of the kind word.

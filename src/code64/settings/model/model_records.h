@@ -234,6 +234,7 @@ ItemNode** MdlHeaderSlot(ModelHeader* header, std::uint32_t itemId);
 struct CommandStringNode;
 struct JudgeNode;
 struct RuleStatementNode;
+struct RuleNameLists;
 template <typename T>
 struct StatementList {
   T* first;
@@ -262,4 +263,7 @@ struct ModelParseResult {
   ItemNode* openNode;
   ItemNode* openBase;
   std::uint32_t borrowingNodes;
+  // Names of rule statements: state of this compilation, freed when the
+  // statements are read.
+  RuleNameLists* ruleNames;
 };

@@ -3,14 +3,12 @@
 
 #include <cstring>
 
+#include "code64/settings/model/model_lexer.h"
+
 namespace {
 
-// Letters, digits and / @ [ \ ] ^ _ ` : the characters of keywords and of
-// names in expressions.
-bool IsNameChar(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != 0 && std::strchr("/@[\\]^_`", c) != nullptr;
-}
+// Names in expressions are made of keyword characters.
+bool IsNameChar(unsigned char c) { return (MdlCharClass(c) & kCharKeyword) != 0; }
 
 bool IsOperatorChar(unsigned char c) { return c != 0 && std::strchr("=!&|><", c) != nullptr; }
 

@@ -1,6 +1,6 @@
 // kvdlhost model dump FILE: compiles a model description and prints its
-// header data and item nodes (symbol, kind, choices, defaults), so a person
-// can check a description. FILE is a path of the host, or of the machine
+// header data, item nodes (symbol, kind, choices, defaults), rules and
+// command groups, so a person can check a description. FILE is a path of the host, or of the machine
 // when it starts with a drive letter.
 #include <cstdio>
 #include <fstream>
@@ -8,7 +8,9 @@
 #include <string>
 
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/command_groups.h"
 #include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/rule_statements.h"
 #include "code64/settings/model/model_values.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -135,6 +137,140 @@ void DumpFonts(const char* what, IdListEntry** list, std::int32_t count) {
     std::printf("    %u %s\n", list[i]->fontNumber, Shown(list[i]->name).c_str());
 }
 
+// The symbol name of an item id, or its number.
+std::string ItemName(std::uint16_t itemId) {
+  const SymbolTable* t = TblGetSymbols();
+  for (std::uint64_t i = 0; i < t->count; ++i) {
+    if (t->rows[i].itemId == itemId) return t->rows[i].name;
+  }
+  return "item " + std::to_string(itemId);
+}
+
+std::string PageName(std::uint16_t pageId) {
+  const PageTable* pages = CtxGetTemplatePages();
+  for (int i = 0; i < pages->count; ++i) {
+    if (pages->rows[i].pageId == pageId) return pages->rows[i].name;
+  }
+  return "page " + std::to_string(pageId);
+}
+
+// A reference as the statement number it names, "-" for none.
+std::string Ref(const char* kind, RuleRef ref) {
+  return RuleRefNumber(ref) ? std::string(kind) + std::to_string(RuleRefNumber(ref)) : "-";
+}
+
+// A compiled condition in postfix order.
+std::string Cells(const RuleCell* cells) {
+  static const char* const kOps[] = {"?", "==", "!=", "&&", "||", "!", ">", "<", ">=", "<=", "end"};
+  std::string out;
+  for (const RuleCell* c = cells; c && !RuleIsEndCell(*c); ++c) {
+    if (!out.empty()) out += ' ';
+    if (c->kind == static_cast<std::uint16_t>(RuleCellKind::ItemRef)) {
+      out += ItemName(c->value);
+    } else if (c->kind == static_cast<std::uint16_t>(RuleCellKind::Operator) && c->value < 11) {
+      out += kOps[c->value];
+    } else {
+      out += std::to_string(c->value);
+    }
+  }
+  return out;
+}
+
+template <typename Row, typename Print>
+void DumpStatements(const char* what, const StatementList<RuleStatementNode>& list, Print print) {
+  for (const RuleStatementNode* s = list.first; s; s = s->next) {
+    std::printf("%s %d\n", what, s->number);
+    for (auto* row = static_cast<const Row*>(s->firstRow); row; row = row->next) print(*row);
+  }
+}
+
+void DumpRules(const ModelParseResult* r) {
+  for (const JudgeNode* j = r->judges.first; j; j = j->next)
+    std::printf("Judge %d: %s (%d bytes)\n", j->number, Cells(j->cells).c_str(), j->size);
+  DumpStatements<ValueRule>("Item", r->items, [](const ValueRule& v) {
+    const ValueNameRow* name = nullptr;
+    const ValueNameTable* t = TblGetValueNames();
+    for (std::uint64_t i = 0; i < t->count && !name; ++i) {
+      if (t->rows[i].valueId == v.valueId) name = &t->rows[i];
+    }
+    std::printf("    %s disabled %s hidden %s locked %s\n", name ? name->name : std::to_string(v.valueId).c_str(),
+                Ref("Judge", v.disabled).c_str(), Ref("Judge", v.hidden).c_str(), Ref("Judge", v.locked).c_str());
+  });
+  DumpStatements<ActionRow>("Action", r->actions, [](const ActionRow& a) {
+    if (a.kind == static_cast<std::uint16_t>(ActionTarget::Page)) {
+      std::printf("    show %s\n", PageName(a.target).c_str());
+    } else {
+      std::printf("    %s = %d\n", a.target ? ItemName(a.target).c_str() : "(no item)", a.value);
+    }
+  });
+  DumpStatements<TransactRow>("Transact", r->transacts, [](const TransactRow& t) {
+    std::printf("    if %s do %s\n", Ref("Judge", t.condition).c_str(), Ref("Action", t.action).c_str());
+  });
+  DumpStatements<AlertRow>("Alert", r->alerts, [](const AlertRow& a) {
+    std::printf("    if %s message %u icon %u buttons %u timing %u answers %s\n", Ref("Judge", a.condition).c_str(),
+                a.messageId, a.icon, a.buttons, a.timing, Ref("AlertAction", a.alertAction).c_str());
+  });
+  DumpStatements<AlertActionRow>("AlertAction", r->alertActions, [](const AlertActionRow& a) {
+    std::printf("    answer %u do %s focus %s control %u\n", a.answer, Ref("Transact", a.transact).c_str(),
+                a.pageId ? PageName(a.pageId).c_str() : "-", a.controlId);
+  });
+  for (const RuleNode* n = r->ruleNodes.first; n; n = n->next) {
+    std::printf("Exclusive %s disabled %s hidden %s values %s alerts %s consequences %s %s locked %s\n",
+                SymbolName(static_cast<std::int16_t>(n->symbol)).c_str(), Ref("Judge", n->disabled).c_str(),
+                Ref("Judge", n->hidden).c_str(), Ref("Item", n->values).c_str(), Ref("Alert", n->alerts).c_str(),
+                Ref("Transact", n->transacts).c_str(), Ref("Transact", n->transacts2).c_str(),
+                Ref("Judge", n->locked).c_str());
+  }
+}
+
+void DumpEntries(const ModelParseResult* r, const CommandEntry* e, int indent);
+
+void DumpBlock(const ModelParseResult* r, const CommandBlock* b, int indent) {
+  if (b->condition) std::printf("%*sif Judge%llu:\n", indent, "", static_cast<unsigned long long>(b->condition));
+  DumpEntries(r, b->entries, indent + (b->condition ? 4 : 0));
+  if (b->elseEntries) {
+    std::printf("%*selse:\n", indent, "");
+    DumpEntries(r, b->elseEntries, indent + 4);
+  }
+}
+
+void DumpEntries(const ModelParseResult* r, const CommandEntry* e, int indent) {
+  for (; e; e = e->next) {
+    switch (e->kind) {
+      case CommandEntryKind::Item: {
+        auto* i = reinterpret_cast<const CommandItemEntry*>(e);
+        std::printf("%*sitem %s", indent, "", SymbolName(static_cast<std::int16_t>(i->symbol)).c_str());
+        if (i->variant) std::printf(" variant %d", i->variant);
+        std::printf("\n");
+        break;
+      }
+      case CommandEntryKind::String: {
+        auto number = static_cast<std::int32_t>(reinterpret_cast<const CommandStringEntry*>(e)->number);
+        const CommandStringNode* text = MdlFindCommandString(r, number);
+        std::printf("%*sstring %d %s\n", indent, "", number, text ? Shown(text->text).c_str() : "(missing)");
+        break;
+      }
+      case CommandEntryKind::Nested:
+        DumpBlock(r, reinterpret_cast<const CommandNestedEntry*>(e)->block, indent);
+        break;
+      case CommandEntryKind::Fonts:
+        std::printf("%*sfonts\n", indent, "");
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DumpCommandGroups(const ModelParseResult* r) {
+  static const char* const kGroups[kCommandGroupSlots] = {"JobStart", "JobEnd", "DocReset", "PageStart", "PageEnd"};
+  for (int i = 0; i < kCommandGroupSlots; ++i) {
+    if (!r->header.commandGroups[i]) continue;
+    std::printf("CommandGroup %s\n", kGroups[i]);
+    DumpBlock(r, r->header.commandGroups[i], 4);
+  }
+}
+
 std::string ErrorText(DWORD err) {
   switch (err) {
     case ERROR_FILE_NOT_FOUND:
@@ -177,10 +313,12 @@ int ModelCmd(const kvdlhost::Args& a) {
   int nodes = 0;
   for (const ItemNode* n = h.firstNode; n; n = n->next, ++nodes) DumpNode(n);
   std::printf("%d nodes\n", nodes);
+  DumpRules(r);
+  DumpCommandGroups(r);
   MdlFreeParseResult(r);
   return 0;
 }
 
 }  // namespace
 
-HOST_COMMAND("model", "  model dump FILE           compile a model description and print its item nodes", ModelCmd);
+HOST_COMMAND("model", "  model dump FILE           compile a model description and print its items, rules and command groups", ModelCmd);

@@ -2,7 +2,9 @@
 // descriptions of 1 MB and 8 MB that declare every item with a symbol
 // (choice items with their named values and command texts, the others as
 // numeric ranges), with comments and values over several lines, over and
-// over. Reports MB/s of description text.
+// over; and a generated description of 2000 Judges that name earlier ones,
+// with per-value rules, consequences and an Exclusive row for every item
+// symbol. Reports MB/s of description text.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -13,6 +15,7 @@
 
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/rule_records.h"
 
 namespace {
 
@@ -57,6 +60,27 @@ std::string Generated(std::size_t bytes) {
   return text;
 }
 
+// 2000 Judges, each naming the one at half its number (so the inlined
+// programs stay short), value rules, consequences and Exclusive rows.
+std::string ManyRules() {
+  std::string text = "*FileVersion: 7.62\r\n*Judge 1=J1: KPD_Copies > 1\r\n";
+  for (int i = 2; i <= 2000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "*Judge " + n + "=J" + n + ": (KPD_Copies > " + std::to_string(i % 100) + ") && (J" +
+            std::to_string(i / 2) + " || (!(KPD_PaperSize == KDMPAPERSIZE_9)))\r\n";
+  }
+  text += "*Item 1=PaperRules: { KDMPAPERSIZE_9 J10 NULL NULL KDMPAPERSIZE_1 NULL J20 NULL }\r\n";
+  text += "*Action 1=CopiesOne: { KPD_Copies 1 KPD_IDD_BASIC 0 }\r\n";
+  text += "*Transact 1=Reset: { J1999 CopiesOne Judge2000 Action1 }\r\n";
+  text += "*Exclusive: {\r\n";
+  const SymbolTable* symbols = TblGetSymbols();
+  for (std::uint64_t i = 0; i < symbols->count; ++i) {
+    const std::string j = "J" + std::to_string(1 + i % 2000);
+    text += std::string("  ") + symbols->rows[i].name + " " + j + " NULL PaperRules NULL Reset NULL " + j + "\r\n";
+  }
+  return text + "}\r\n";
+}
+
 void Compile(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
@@ -67,6 +91,16 @@ void Compile(benchmark::State& state, const std::string& text) {
 }
 
 void BM_CompileSample(benchmark::State& state) { Compile(state, Sample()); }
+void BM_CompileRules(benchmark::State& state) {
+  const std::string text = ManyRules();
+  // Every Judge must compile, or the benchmark measures something else.
+  ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+  int judges = 0;
+  for (const JudgeNode* j = r ? r->judges.first : nullptr; j; j = j->next) ++judges;
+  MdlFreeParseResult(r);
+  if (judges != 2000) state.SkipWithError("Judges missing");
+  Compile(state, text);
+}
 void BM_CompileGenerated(benchmark::State& state) {
   Compile(state, Generated(static_cast<std::size_t>(state.range(0)) << 20));
 }
@@ -74,4 +108,5 @@ void BM_CompileGenerated(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CompileSample);
+BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);

@@ -1,13 +1,32 @@
 // Model descriptions are outside input: compiling any bytes must stay
 // inside the data and the records it makes, and free every record once.
+// Every Judge kept is a valid program within the cell limit, and command
+// groups nest no deeper than their limit.
 // The first byte picks the ANSI code page (single-byte or Shift-JIS), so
 // double-byte lead bytes are taken both ways.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "code64/settings/model/command_groups.h"
 #include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/rule_records.h"
 #include "platform/text.h"
+
+namespace {
+
+void CheckEntries(const CommandEntry* e, int depth) {
+  if (depth > kCommandMaxDepth) std::abort();
+  for (; e; e = e->next) {
+    if (e->kind != CommandEntryKind::Nested) continue;
+    const CommandBlock* b = reinterpret_cast<const CommandNestedEntry*>(e)->block;
+    if (b == nullptr || (b->entries == nullptr && b->elseEntries == nullptr)) std::abort();
+    CheckEntries(b->entries, depth + 1);
+    CheckEntries(b->elseEntries, depth + 1);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   plat::SetProcessCodePage(size > 0 && (data[0] & 1) ? 932 : 1252);
@@ -20,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (c->valueId > 0xFFFF) std::abort();
     }
   }
+  for (const JudgeNode* j = r->judges.first; j; j = j->next) {
+    if (RuleCheckExpression(j->cells) != 1 || RuleCellsSize(j->cells) != static_cast<std::uint32_t>(j->size)) std::abort();
+  }
+  for (const CommandBlock* group : r->header.commandGroups) {
+    if (group != nullptr) CheckEntries(group->entries, 0);
+  }
+  if (r->ruleNames != nullptr) std::abort();
   MdlFreeParseResult(r);
   return 0;
 }

@@ -17,8 +17,9 @@
 
 struct RuleNameLists {
   std::unordered_map<std::string, std::uint16_t> names[kRuleNameListCount];
-  // The first Judge of each number, for the expressions that name Judges.
-  std::unordered_map<std::int32_t, JudgeNode*> judgesByNumber;
+  // The first Judge of each number (its low 16 bits, as references and
+  // names keep it), for the expressions that name Judges.
+  std::unordered_map<std::uint16_t, JudgeNode*> judgesByNumber;
 };
 
 namespace {
@@ -356,12 +357,13 @@ RuleRef RuleReadReference(const ModelParseResult* r, const char* word, RuleKind 
 }
 
 JudgeNode* RuleFindJudgeByNumber(const ModelParseResult* r, std::int32_t number) {
+  const auto key = static_cast<std::uint16_t>(number);
   if (r->ruleNames != nullptr) {
-    auto it = r->ruleNames->judgesByNumber.find(number);
+    auto it = r->ruleNames->judgesByNumber.find(key);
     return it != r->ruleNames->judgesByNumber.end() ? it->second : nullptr;
   }
   for (JudgeNode* j = r->judges.first; j != nullptr; j = j->next) {
-    if (j->number == number) return j;
+    if (static_cast<std::uint16_t>(j->number) == key) return j;
   }
   return nullptr;
 }
@@ -394,7 +396,7 @@ int RuleOnJudge(ModelParseResult* r, ModelStatement* st) {
   node->cells = cells;
   if (RuleNameLists* lists = NameListsOf(r)) {
     try {
-      lists->judgesByNumber.emplace(number, node);
+      lists->judgesByNumber.emplace(static_cast<std::uint16_t>(number), node);
     } catch (const std::bad_alloc&) {
       MemFree(cells);
       MemFree(node);

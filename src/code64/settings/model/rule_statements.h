@@ -42,9 +42,9 @@ void RuleFreeNameLists(ModelParseResult* r);
 // and anything else 0.
 RuleRef RuleReadReference(const ModelParseResult* r, const char* word, RuleKind expected);
 
-// The first Judge with the number, or with the number registered for the
-// name; null when there is none (also for a Judge whose expression was
-// invalid).
+// The first Judge with the number (compared in its low 16 bits, as
+// references count it), or with the number registered for the name; null
+// when there is none (also for a Judge whose expression was invalid).
 JudgeNode* RuleFindJudgeByNumber(const ModelParseResult* r, std::int32_t number);
 JudgeNode* RuleFindJudgeByName(const ModelParseResult* r, const char* name);
 

@@ -90,11 +90,13 @@ TEST(RuleStatements, JudgeNamesInExpressions) {
       "*Judge 7=Later: KPD_Copies\n"
       "*Judge 8: Judge1\n"
       "*Judge 9=ItemLike: KPD_Copies\n"
+      "*Judge -3=Negative: KPD_Copies\n"
+      "*Judge 10: Negative\n"
       "*Transact 1: { Invalid NULL ItemLike NULL }");
   ASSERT_NE(m, nullptr);
   std::vector<std::int32_t> numbers;
   for (const JudgeNode* j : All(m->judges)) numbers.push_back(j->number);
-  EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 4, 7, 9}));
+  EXPECT_EQ(numbers, (std::vector<std::int32_t>{1, 2, 4, 7, 9, -3, 10}));
   // Judge 4 holds Judge 1 inlined: duplex 1 == copies 1 > && end.
   const JudgeNode* j4 = m->judges.first->next->next;
   ASSERT_EQ(j4->size, 8 * 4);

@@ -1,0 +1,53 @@
+// kvdlhost model dump prints the rules and command groups a description
+// compiles to, for a person checking a description.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class ModelDumpTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out) {
+    std::string cmd = "'" + kvdltest::BinDir() + "/kvdlhost' --machine '" + machine_.root() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    int status = pclose(p);
+    *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(ModelDumpTest, RulesAndCommandGroups) {
+  const std::string path = machine_.root() + "/RULES.KPD";
+  std::ofstream(path, std::ios::binary)
+      << "*Judge 1=DuplexOn: KPD_FuncSelectDuplex == 1\r\n"
+         "*Judge 2: DuplexOn && (KPD_Copies > 1)\r\n"
+         "*Action 1=Off: { KPD_FuncSelectDuplex 0 KPD_IDD_FINISH 0 }\r\n"
+         "*Transact 1=Apply: { DuplexOn Off }\r\n"
+         "*Exclusive: { KPD_Copies Judge2 NULL NULL NULL Apply NULL NULL }\r\n"
+         "*CommandString 1: \"<1B>%%-12345X\"\r\n"
+         "*CommandGroup: JobStart { Type : StringType 1 Command : DuplexOn { Type : FontType } Else { Type : "
+         "GroupType *KPD_Copies } }\r\n";
+  std::string out;
+  ASSERT_EQ(Host("model dump '" + path + "'", &out), 0) << out;
+  const char* lines[] = {
+      "Judge 1: KPD_FuncSelectDuplex 1 == (16 bytes)\n",
+      "Judge 2: KPD_FuncSelectDuplex 1 == KPD_Copies 1 > && (32 bytes)\n",
+      "Action 1\n    KPD_FuncSelectDuplex = 0\n    show KPD_IDD_FINISH\n",
+      "Transact 1\n    if Judge1 do Action1\n",
+      "Exclusive KPD_Copies disabled Judge2 hidden - values - alerts - consequences Transact1 - locked -\n",
+      "CommandGroup JobStart\n    string 1 \"\\x1B%-12345X\"\n    if Judge1:\n        fonts\n    else:\n"
+      "        item KPD_Copies\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+}
+
+}  // namespace

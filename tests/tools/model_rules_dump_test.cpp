@@ -1,8 +1,5 @@
 // kvdlhost model dump prints the rules and command groups a description
 // compiles to, for a person checking a description.
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -10,20 +7,7 @@
 
 namespace {
 
-class ModelDumpTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string* out) {
-    std::string cmd = "'" + kvdltest::BinDir() + "/kvdlhost' --machine '" + machine_.root() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
-    int status = pclose(p);
-    *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using ModelDumpTest = kvdltest::MachineTest;
 
 TEST_F(ModelDumpTest, RulesAndCommandGroups) {
   const std::string path = machine_.root() + "/RULES.KPD";
@@ -37,7 +21,7 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
          "*CommandGroup: JobStart { Type : StringType 1 Command : DuplexOn { Type : FontType } Else { Type : "
          "GroupType *KPD_Copies } }\r\n";
   std::string out;
-  ASSERT_EQ(Host("model dump '" + path + "'", &out), 0) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Judge 1: KPD_FuncSelectDuplex 1 == (16 bytes)\n",
       "Judge 2: KPD_FuncSelectDuplex 1 == KPD_Copies 1 > && (32 bytes)\n",

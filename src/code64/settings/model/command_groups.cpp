@@ -217,12 +217,7 @@ int MdlOnCommandString(ModelParseResult* r, ModelStatement* st) {
   node->number = MdlNumberInWord(st->option.text);
   node->size = static_cast<std::int32_t>(std::strlen(text) + 1);
   node->text = text;
-  if (r->commandStrings.last != nullptr) {
-    r->commandStrings.last->next = node;
-  } else {
-    r->commandStrings.first = node;
-  }
-  r->commandStrings.last = node;
+  StatementListAppend(r->commandStrings, node);
   return 1;
 }
 

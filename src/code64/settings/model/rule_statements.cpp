@@ -48,17 +48,6 @@ RuleNameLists* NameListsOf(ModelParseResult* r) {
   return r->ruleNames;
 }
 
-template <typename T>
-void Append(StatementList<T>& list, T* node) {
-  node->next = nullptr;
-  if (list.last != nullptr) {
-    list.last->next = node;
-  } else {
-    list.first = node;
-  }
-  list.last = node;
-}
-
 // The statement number of the option, and its name registered in the list.
 // The name stays registered when the statement is rejected afterwards.
 std::int32_t NumberAndName(ModelParseResult* r, ModelStatement* st, RuleNameList list) {
@@ -147,7 +136,7 @@ int OnRowStatement(ModelParseResult* r, ModelStatement* st, RuleNameList names, 
   }
   node->number = number;
   node->firstRow = rows;
-  Append(list, node);
+  StatementListAppend(list, node);
   return 1;
 }
 
@@ -403,7 +392,7 @@ int RuleOnJudge(ModelParseResult* r, ModelStatement* st) {
       return 0;
     }
   }
-  Append(r->judges, node);
+  StatementListAppend(r->judges, node);
   return 1;
 }
 
@@ -428,7 +417,7 @@ int RuleOnExclusive(ModelParseResult* r, ModelStatement* st) {
   if (!ReadRows(r, &st->value, kExclusiveRows, &rows)) return 0;
   for (auto* n = static_cast<RuleNode*>(rows); n != nullptr;) {
     RuleNode* next = n->next;
-    Append(r->ruleNodes, n);
+    StatementListAppend(r->ruleNodes, n);
     n = next;
   }
   return 1;

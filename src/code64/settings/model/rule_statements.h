@@ -8,6 +8,18 @@
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/rule_records.h"
 
+// Appends a record at the end of a statement list.
+template <typename T>
+void StatementListAppend(StatementList<T>& list, T* node) {
+  node->next = nullptr;
+  if (list.last != nullptr) {
+    list.last->next = node;
+  } else {
+    list.first = node;
+  }
+  list.last = node;
+}
+
 // Statement handlers: 1 accepted, 0 rejected.
 int RuleOnJudge(ModelParseResult* r, ModelStatement* st);
 int RuleOnItem(ModelParseResult* r, ModelStatement* st);

@@ -28,8 +28,8 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
       "Action 1\n    KPD_FuncSelectDuplex = 0\n    show KPD_IDD_FINISH\n",
       "Transact 1\n    if Judge1 do Action1\n",
       "Exclusive KPD_Copies disabled Judge2 hidden - values - alerts - consequences Transact1 - locked -\n",
-      "CommandGroup JobStart\n    string 1 \"\\x1B%-12345X\"\n    if Judge1:\n        fonts\n    else:\n"
-      "        item KPD_Copies\n",
+      ("CommandGroup JobStart\n    string 1 \"\\x1B%-12345X\"\n    if Judge1:\n        fonts\n    else:\n"
+       "        item KPD_Copies\n"),
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
 }

@@ -216,3 +216,69 @@ TEST(ModelImage, SampleLaysExactlyItsSizeAndRelocates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every way a stored image can lie about itself is refused before
+// relocation would follow it.
+TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
+  const std::uint64_t n1 = sample.U64(kImgFirstNode);
+  const std::uint64_t rule = sample.U64(kImgFirstRule);
+  ASSERT_NE(rule, 0u);
+  // Two ordinary nodes with choices.
+  std::uint64_t a = 0, b = 0;
+  for (std::uint64_t n = n1; n != 0; n = sample.U64(n + kNodeNext)) {
+    if (sample.Get<std::int16_t>(n + kNodeVariant) != 0 || sample.Get<std::uint16_t>(n + kNodeKind) != 1) continue;
+    (a == 0 ? a : b) = n;
+  }
+  ASSERT_NE(b, 0u);
+  const std::uint64_t aData = sample.U64(a + kNodeData);
+  const std::uint64_t group = sample.U64(kImgJobStart);
+  struct Case {
+    const char* what;
+    std::uint64_t at;
+    std::uint64_t value;
+    int width;  // bytes written; 32: the value over the whole field
+  } cases[] = {
+      {"size field", kImgSize, sample.size + 1, 4},
+      {"file version without terminator", 0, 0x0041004100410041, 32},
+      {"node in the header", kImgFirstNode, 100, 8},
+      {"node past the end", kImgFirstNode, sample.size - 8, 8},
+      {"node list in a circle", n1 + kNodeNext, n1, 8},
+      {"two nodes own one choice list", b + kNodeData, aData, 8},
+      {"slot naming a choice", kImgLowSlots, aData, 8},
+      {"rule node spacing", rule, rule + 80, 8},
+      {"untagged rule reference", rule + 24, kImgHeaderSize, 8},
+      {"tag with high bits", rule + 8, ImgTag(kImgHeaderSize) | (std::uint64_t{1} << 40), 8},
+      {"tag of an odd offset", rule + 8, ImgTag(kImgHeaderSize + 1), 8},
+      {"font count past the end", kImgDeviceFontCount, 0x7FFFFFFF, 4},
+      {"negative font count", kImgDeviceFontCount, 0xFFFFFFFF, 4},
+      {"pair over a node", a + kNodePair, b, 8},
+      {"empty command entry", sample.U64(group + 8) + kEntryKind, 0, 8},
+      {"command entry of unknown kind", sample.U64(group + 8) + kEntryKind, 9, 8},
+      {"node's rule not a rule node", a + kNodeRule, rule + 8, 8},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = sample;
+    if (c.width == 32) {
+      for (std::uint64_t i = 0; i < 32; i += 8) ImgWrite<std::uint64_t>(img.data(), i, c.value);
+    } else if (c.width == 4) ImgWrite<std::uint32_t>(img.data(), c.at, static_cast<std::uint32_t>(c.value));
+    else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
+  }
+  EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgHeaderSize));
+
+  // A text running into the end of the image: eight more bytes, no NUL.
+  FlatImage longer = sample;
+  longer.size += 8;
+  longer.words.resize((longer.size + 7) / 8);
+  std::memset(longer.data() + sample.size, 'A', 8);
+  ImgWrite<std::uint32_t>(longer.data(), kImgSize, static_cast<std::uint32_t>(longer.size));
+  ASSERT_TRUE(MdlValidateImage(longer.words.data(), longer.size));
+  ImgWrite<std::uint64_t>(longer.data(), aData + kChoiceText, sample.size);
+  EXPECT_FALSE(MdlValidateImage(longer.words.data(), longer.size));
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 // kvdlhost model dump prints the rules and command groups a description
 // compiles to, for a person checking a description.
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/test_machine.h"
@@ -32,6 +35,32 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
        "        item KPD_Copies\n"),
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+}
+
+TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
+  const std::string path = std::string(KVDL_SOURCE_DIR) + "/tests/code64/settings/models/KX5500AA.BCS";
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
+  const char* lines[] = {
+      "Cache file of 25164 bytes\nFileVersion: 7.62\n",
+      "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
+      "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
+      "9 Exclusive rows",
+      "CommandGroup PageEnd\n    string \"\\x0C\"\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+
+  // A cache file whose records do not hold together is refused.
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::uint64_t inHeader = 100;  // the first node inside the header
+  std::memcpy(&bytes[40], &inHeader, sizeof inHeader);
+  const std::string broken = machine_.root() + "/BROKEN.BCS";
+  std::ofstream(broken, std::ios::binary) << bytes;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + broken + "'", out), 1) << out;
+  EXPECT_NE(out.find("cannot read model cache file " + broken + ": its records do not hold together"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -94,20 +94,17 @@ bool MdlVersionMatches(const void* image, const WCHAR* version) {
 void* MdlReadCacheFile(const WCHAR* path) {
   WCHAR name[kCacheNameChars];
   if (!MdlMakeCacheFileName(name, path)) return nullptr;
+  FileHandle cache(OpenForRead(name));
+  if (!cache.ok()) return nullptr;
   {
-    FileHandle description(OpenForRead(path));
-    if (!description.ok()) return nullptr;
-    FileHandle cache(OpenForRead(name));
-    if (!cache.ok()) return nullptr;
     // A cache file older than its description is stale; equal times are not.
+    FileHandle description(OpenForRead(path));
     FILETIME own{}, source{};
-    if (!GetFileTime(description.get(), nullptr, nullptr, &source) || !GetFileTime(cache.get(), nullptr, nullptr, &own) ||
-        TimeValue(own) < TimeValue(source)) {
+    if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source) ||
+        !GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) {
       return nullptr;
     }
   }
-  FileHandle cache(OpenForRead(name));
-  if (!cache.ok()) return nullptr;
   DWORD high = 0;
   const DWORD size = GetFileSize(cache.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;

@@ -1,7 +1,6 @@
 // Compiled model images built in memory from description text, for the
 // image and cache tests.
 #pragma once
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,21 +55,6 @@ inline std::uint64_t SlotOf(const FlatImage& img, std::uint32_t itemId) {
   if (itemId >= 10001 && itemId <= 10434) return img.U64(kImgExtSlots + 8 * (itemId - 10001));
   if (itemId >= 697 && itemId <= 1543) return img.U64(kImgHighSlots + 8 * (itemId - 697));
   return 0;
-}
-
-// A hex dump of bytes, 16 a line, for golden-byte failures.
-inline std::string HexDump(const std::string& bytes, std::size_t from, std::size_t count) {
-  std::string out;
-  char line[96];
-  for (std::size_t i = from; i < bytes.size() && i < from + count; i += 16) {
-    int n = std::snprintf(line, sizeof line, "%08zx:", i);
-    for (std::size_t j = i; j < i + 16 && j < bytes.size(); ++j) {
-      n += std::snprintf(line + n, sizeof line - std::size_t(n), " %02x", static_cast<unsigned char>(bytes[j]));
-    }
-    out += line;
-    out += '\n';
-  }
-  return out;
 }
 
 }  // namespace kvdltest

@@ -269,6 +269,8 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
     EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
   }
   EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgHeaderSize));
+  // Images of 256 MiB or more cannot hold tagged offsets: refused by size.
+  EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgMaxSize));
 
   // A text running into the end of the image: eight more bytes, no NUL.
   FlatImage longer = sample;

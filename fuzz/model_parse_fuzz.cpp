@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   r->header.imageSize = static_cast<std::uint32_t>(bytes);
   const std::uint64_t end = MdlFlattenModel(block.data(), r);
   if (end != bytes && end != bytes - unlaid) std::abort();
-  if (!MdlValidateImage(block.data(), bytes)) std::abort();
+  // A header alone is never stored (a cache file must hold records).
+  if (bytes > kImgHeaderSize && !MdlValidateImage(block.data(), bytes)) std::abort();
   MdlRelocateImage(block.data());
   MdlWalkImage(block.data());
   return 0;

@@ -12,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The image block is 8-aligned, as the cache read allocates it.
   std::vector<std::uint64_t> block((size + 7) / 8);
   if (size != 0) std::memcpy(block.data(), data, size);
+  // The size field is made to match (its check is plain), so that mutations
+  // reach the records behind the header.
+  if (size > kImgHeaderSize && size < kImgMaxSize) ImgWrite<std::uint32_t>(block.data(), kImgSize, std::uint32_t(size));
   if (!MdlValidateImage(block.data(), size)) return 0;
   MdlRelocateImage(block.data());
   MdlWalkImage(block.data());

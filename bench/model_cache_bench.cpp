@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,15 +16,11 @@
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_compiler.h"
+#include "sample_model.h"
 
 namespace {
 
-std::string Sample() {
-  std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Sample() { return kvdlbench::SampleModelText(); }
 
 // count declarations, going round the item symbols: choice items with their
 // named values and command texts, the others numeric ranges.

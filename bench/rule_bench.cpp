@@ -2,8 +2,6 @@
 // model, and one 127-operand condition. Neither allocates per call.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
+#include "sample_model.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ struct SampleContext {
     ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
     DmInitSectionOffsets(ctx.block);
     RuleAllocStack(&ctx);
-    std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+    const std::string text = kvdlbench::SampleModelText();
     ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
     if (r == nullptr) return;
     const std::uint64_t size = MdlImageSize(r);

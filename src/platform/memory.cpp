@@ -5,6 +5,8 @@
 // two kinds never look alike.
 #include "platform/memory.h"
 
+#include <sodium.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -138,7 +140,7 @@ extern "C" HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
 extern "C" HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
 
 extern "C" PVOID SecureZeroMemory(PVOID ptr, SIZE_T bytes) {
-  volatile unsigned char* p = static_cast<unsigned char*>(ptr);
-  for (SIZE_T i = 0; i < bytes; ++i) p[i] = 0;
+  // A wipe the compiler may not drop as a dead store.
+  if (ptr && bytes > 0) sodium_memzero(ptr, bytes);
   return ptr;
 }

@@ -4,13 +4,14 @@
 // folder, and the second finds the first one's key.
 #include "platform/protect_keys.h"
 
-#include <sys/random.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/chacha20_poly1305.h"
 #include "platform/facts.h"
 #include "platform/file_replace.h"
 #include "platform/machine.h"
@@ -40,14 +41,8 @@ bool ReadKey(const std::string& path, std::uint8_t key[kMasterKeyBytes], DWORD& 
 }  // namespace
 
 bool RandomBytes(void* out, std::size_t size) {
-  auto* p = static_cast<unsigned char*>(out);
-  while (size > 0) {
-    ssize_t n = getrandom(p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (!aead::Ready()) return false;
+  randombytes_buf(out, size);
   return true;
 }
 

@@ -11,7 +11,8 @@ namespace plat::detail {
 
 inline constexpr std::size_t kMasterKeyBytes = 32;
 
-// Fills out with bytes from the kernel's random source. False when it fails.
+// Fills out with bytes from the crypto library's random source (the
+// kernel's). False when the library cannot be made ready.
 bool RandomBytes(void* out, std::size_t size);
 
 // The host file of a user's master key: <machine>/protect/<name>.key, the

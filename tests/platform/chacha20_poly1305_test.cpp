@@ -1,5 +1,9 @@
 // The authenticated encryption against the published test vectors of its
 // standard, as golden bytes, and the ways a sealed message must be refused.
+// The stream cipher and the one-time authenticator it is built from are
+// checked too, as the linked crypto library provides them.
+#include <sodium.h>
+
 #include <cstdint>
 #include <string>
 
@@ -32,10 +36,12 @@ TEST(ChaCha20Poly1305Test, ChaCha20EncryptsTheStandardExample) {
       "f91b65c5524733ab8f593dabcd62b3571639d624e65152ab8f530c359f0861d8"
       "07ca0dbf500d6a6156a38e088a22b65e52bc514d16ccf806818ce91ab7793736"
       "5af90bbf74a35be6b40b8eedf2785e42874d");
+  ASSERT_TRUE(aead::Ready());
   std::string data = kSunscreen;
-  aead::ChaCha20Xor(Bytes(key), 1, Bytes(nonce), reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+  auto* bytes = reinterpret_cast<unsigned char*>(data.data());
+  crypto_stream_chacha20_ietf_xor_ic(bytes, bytes, data.size(), Bytes(nonce), 1, Bytes(key));
   EXPECT_EQ(data, want) << Dump(data);
-  aead::ChaCha20Xor(Bytes(key), 1, Bytes(nonce), reinterpret_cast<std::uint8_t*>(data.data()), data.size());
+  crypto_stream_chacha20_ietf_xor_ic(bytes, bytes, data.size(), Bytes(nonce), 1, Bytes(key));
   EXPECT_EQ(data, kSunscreen);
 }
 
@@ -43,7 +49,9 @@ TEST(ChaCha20Poly1305Test, Poly1305TagsTheStandardExample) {
   std::string key = FromHex("85d6be7857556d337f4452fe42d506a80103808afb0db2fd4abff6af4149f51b");
   std::string message = "Cryptographic Forum Research Group";
   std::string tag(16, '\0');
-  aead::Poly1305(Bytes(key), Bytes(message), message.size(), reinterpret_cast<std::uint8_t*>(tag.data()));
+  ASSERT_TRUE(aead::Ready());
+  crypto_onetimeauth_poly1305(reinterpret_cast<unsigned char*>(tag.data()), Bytes(message), message.size(),
+                              Bytes(key));
   EXPECT_EQ(tag, FromHex("a8061dc1305136c6c22b8baf0c0127a9")) << Dump(tag);
 }
 

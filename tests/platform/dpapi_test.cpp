@@ -86,6 +86,26 @@ TEST_F(DpapiTest, BlobHasTheDocumentedFormAndNoClearText) {
   EXPECT_NE(blob.substr(9), again.substr(9));
 }
 
+// A blob sealed by an earlier build, with the master key it was sealed under:
+// stored passwords must stay readable across builds.
+TEST_F(DpapiTest, StoredBlobStillOpens) {
+  auto read = [](const std::string& name) {
+    std::ifstream f(std::string(KVDL_PROTECTED_DIR) + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+  };
+  std::string key = read("alice.key"), blob = read("job-password.blob");
+  ASSERT_EQ(key.size(), 32u);
+  ASSERT_EQ(mkdir(plat::MachinePart("protect").c_str(), 0700), 0);
+  std::ofstream(plat::detail::MasterKeyPath(u"alice"), std::ios::binary) << key;
+
+  std::string data;
+  std::u16string description;
+  ASSERT_EQ(Unprotect(blob, data, description, "job-password"), 0u) << kvdltest::HexDump(blob.data(), blob.size());
+  EXPECT_EQ(data, "Job password 1234");
+  EXPECT_EQ(description, u"Job password");
+  EXPECT_EQ(Unprotect(blob, data, description, "other"), DWORD{ERROR_INVALID_DATA});
+}
+
 TEST_F(DpapiTest, MasterKeyIsMadeOnceAndOnlyItsOwnerMayReadIt) {
   std::string path = plat::detail::MasterKeyPath(u"alice");
   ASSERT_FALSE(path.empty());

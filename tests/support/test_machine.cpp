@@ -54,7 +54,7 @@ std::string BinDir() {
 }
 
 int RunHost(const std::string& machineRoot, const std::string& args, std::string& out) {
-  std::string cmd = BinDir() + "/kvdlhost --machine '" + machineRoot + "' " + args + " 2>&1";
+  std::string cmd = "'" + BinDir() + "/kvdlhost' --machine '" + machineRoot + "' " + args + " 2>&1";
   out.clear();
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;

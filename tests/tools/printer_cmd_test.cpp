@@ -17,9 +17,9 @@ class PrinterCommandTest : public kvdltest::MachineTest {
   // Runs kvdlhost on the test machine; returns the exit code, stdout in out.
   int Host(const std::string& args, std::string* out = nullptr) {
     std::string text;
-    const int code = kvdltest::RunHost(machine_.root(), args, text);
+    int rc = kvdltest::RunHost(machine_.root(), args, text);
     if (out) *out = text;
-    return code;
+    return rc;
   }
   std::string Model() {
     std::string path = machine_.root() + "/KX5500.kpd";

@@ -1,6 +1,7 @@
-// kvdlhost status-picture, its PNG encoder and DIB decoder, and the
-// artwork that the build draws for the printer picture.
+// kvdlhost status-picture, its PNG encoder (read back with libpng) and DIB
+// decoder, and the artwork that the build draws for the printer picture.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,65 +23,28 @@ std::vector<std::uint8_t> ReadAll(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t Big32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+// Reads a PNG back with libpng and returns its pixels as RGB.
+::testing::AssertionResult DecodePng(const std::vector<std::uint8_t>& png, RgbImage* image) {
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&read, png.data(), png.size()))
+    return ::testing::AssertionFailure() << "not a PNG: " << read.message;
+  read.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(read));
+  if (!png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr))
+    return ::testing::AssertionFailure() << "cannot decode: " << read.message;
+  image->width = static_cast<int>(read.width);
+  image->height = static_cast<int>(read.height);
+  image->pixels.clear();
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    image->pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+  return ::testing::AssertionSuccess();
 }
 
-// Reads back a PNG written by the encoder: checks every chunk's CRC and the
-// zlib stream of stored blocks, and returns the RGB pixels.
-::testing::AssertionResult DecodeStoredPng(const std::vector<std::uint8_t>& png, RgbImage* image) {
-  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (png.size() < 8 || !std::equal(kSignature, kSignature + 8, png.begin()))
-    return ::testing::AssertionFailure() << "no PNG signature";
-  std::vector<std::uint8_t> z;
-  std::size_t pos = 8;
-  bool ended = false;
-  while (pos + 12 <= png.size() && !ended) {
-    std::uint32_t length = Big32(&png[pos]);
-    if (pos + 12 + length > png.size()) return ::testing::AssertionFailure() << "chunk overruns the file";
-    std::string type(png.begin() + static_cast<std::ptrdiff_t>(pos + 4), png.begin() + static_cast<std::ptrdiff_t>(pos + 8));
-    const std::uint8_t* data = &png[pos + 8];
-    if (kvdlhost::Crc32(&png[pos + 4], length + 4) != Big32(data + length))
-      return ::testing::AssertionFailure() << "bad CRC of " << type;
-    if (type == "IHDR") {
-      image->width = static_cast<int>(Big32(data));
-      image->height = static_cast<int>(Big32(data + 4));
-      if (data[8] != 8 || data[9] != 2) return ::testing::AssertionFailure() << "not 8-bit RGB";
-    } else if (type == "IDAT") {
-      z.insert(z.end(), data, data + length);
-    } else if (type == "IEND") {
-      ended = true;
-    }
-    pos += 12 + length;
-  }
-  if (!ended || pos != png.size()) return ::testing::AssertionFailure() << "no IEND at the end";
-
-  std::vector<std::uint8_t> raw;
-  std::size_t zp = 2;
-  for (bool last = false; !last;) {
-    if (zp + 5 > z.size()) return ::testing::AssertionFailure() << "zlib stream cut";
-    last = z[zp] & 1;
-    if ((z[zp] >> 1) != 0) return ::testing::AssertionFailure() << "not a stored block";
-    unsigned n = z[zp + 1] | z[zp + 2] << 8;
-    if ((n ^ (z[zp + 3] | z[zp + 4] << 8)) != 0xFFFF) return ::testing::AssertionFailure() << "bad block length";
-    zp += 5;
-    if (zp + n > z.size()) return ::testing::AssertionFailure() << "block overruns";
-    raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(zp), z.begin() + static_cast<std::ptrdiff_t>(zp + n));
-    zp += n;
-  }
-  if (zp + 4 != z.size() || Big32(&z[zp]) != kvdlhost::Adler32(raw.data(), raw.size()))
-    return ::testing::AssertionFailure() << "bad Adler-32";
-  std::size_t stride = 1 + 3 * static_cast<std::size_t>(image->width);
-  if (raw.size() != stride * static_cast<std::size_t>(image->height))
-    return ::testing::AssertionFailure() << "wrong amount of image data";
-  image->pixels.clear();
-  for (int y = 0; y < image->height; ++y) {
-    const std::uint8_t* row = &raw[stride * static_cast<std::size_t>(y)];
-    if (row[0] != 0) return ::testing::AssertionFailure() << "filtered row";
-    for (int x = 0; x < image->width; ++x)
-      image->pixels.push_back(std::uint32_t{row[1 + 3 * x]} << 16 | std::uint32_t{row[2 + 3 * x]} << 8 | row[3 + 3 * x]);
-  }
-  return ::testing::AssertionSuccess();
+// The raw size of an image's pixel rows in a PNG (a filter byte and three
+// bytes a pixel): a compressed file is well below it.
+std::size_t RawBytes(const RgbImage& image) {
+  return static_cast<std::size_t>(image.height) * (1 + 3 * static_cast<std::size_t>(image.width));
 }
 
 std::uint32_t Pixel(const RgbImage& image, int x, int y) {
@@ -96,15 +60,20 @@ TEST(PngWriter, ChecksumsAndSmallImage) {
   RgbImage image{2, 1, {0x102030, 0xFFEEDD}};
   std::vector<std::uint8_t> png = kvdlhost::EncodePng(image);
   RgbImage back;
-  ASSERT_TRUE(DecodeStoredPng(png, &back)) << kvdltest::HexDump(png.data(), png.size());
+  ASSERT_TRUE(DecodePng(png, &back)) << kvdltest::HexDump(png.data(), png.size());
+  EXPECT_EQ(back.width, 2);
+  EXPECT_EQ(back.height, 1);
   EXPECT_EQ(back.pixels, image.pixels);
   EXPECT_TRUE(kvdlhost::EncodePng(RgbImage{2, 2, {1}}).empty());
+  EXPECT_TRUE(kvdlhost::EncodePng(RgbImage{0, 0, {}}).empty());
 
-  // More than one stored block.
+  // A large, plain image comes back exact and compressed.
   RgbImage big{200, 200, std::vector<std::uint32_t>(40000, 0x00FF00)};
   big.pixels[39999] = 0x123456;
-  ASSERT_TRUE(DecodeStoredPng(kvdlhost::EncodePng(big), &back));
+  png = kvdlhost::EncodePng(big);
+  ASSERT_TRUE(DecodePng(png, &back));
   EXPECT_EQ(back.pixels, big.pixels);
+  EXPECT_LT(png.size(), RawBytes(big) / 20);
 }
 
 TEST(DibImage, DecodesWithinItsBytesOnly) {
@@ -197,9 +166,11 @@ TEST(StatusPictureCommand, WritesThePictureAsPng) {
                     machine.root() + "/stdout.txt";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   RgbImage image;
-  ASSERT_TRUE(DecodeStoredPng(ReadAll(out), &image));
+  std::vector<std::uint8_t> png = ReadAll(out);
+  ASSERT_TRUE(DecodePng(png, &image));
   EXPECT_EQ(image.width, 256);
   EXPECT_EQ(image.height, 172);
+  EXPECT_LT(png.size(), RawBytes(image) / 4) << "the picture is not compressed";
   EXPECT_EQ(Pixel(image, 0, 0), 0xFFFFFFu);             // window background
   EXPECT_EQ(Pixel(image, 172, 47), 0xE02820u);          // the output-tray marker
   EXPECT_EQ(Pixel(image, 63, 19 + 4), 0xE02820u);       // the finisher marker moved up over the bank

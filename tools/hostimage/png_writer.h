@@ -1,5 +1,5 @@
-// A minimal PNG encoder: 8-bit RGB, no filtering, the image data in zlib
-// stored (uncompressed) blocks. Enough for pictures a person looks at.
+// PNG output of the host's pictures: 8-bit RGB, written and compressed by
+// libpng.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,10 +13,13 @@ struct RgbImage {
   std::vector<std::uint32_t> pixels;
 };
 
+// The checksums of the PNG and zlib formats (zlib's own), for code that
+// checks or builds such streams.
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0);
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size);
 
-// The PNG file bytes of the image (empty for an image without pixels).
+// The PNG file bytes of the image (empty for an image without pixels, or
+// when it cannot be encoded).
 std::vector<std::uint8_t> EncodePng(const RgbImage& image);
 
 }  // namespace kvdlhost

@@ -304,7 +304,7 @@ TEST(ModelCompiler, NodesSlotsAndVariants) {
       "*KPD_Color KDMCOLOR_1: \"again\"",
       "*CloseUI",
       "*OpenUI *KPD_Color x: PickOne",  // variant number 0: skipped
-      "*KPD_Color KDMCOLOR_3: \"\"",
+      "*DefaultKPD_Color: KDMCOLOR_1",  // nothing is open: rejected
       "*CloseUI",
   });
   EXPECT_EQ(Summary(r.get()),

@@ -54,6 +54,18 @@ ModelParseResult* MdlNewParseResult() {
   return static_cast<ModelParseResult*>(MemAllocZero(sizeof(ModelParseResult)));
 }
 
+void MdlFreeFontPairs(FontChoiceEntry* c) {
+  for (std::int32_t i = 0; i < c->pairCount; ++i) {
+    if (c->faces) MemFree(c->faces[i]);
+    if (c->deviceFonts) MemFree(c->deviceFonts[i]);
+  }
+  MemFree(c->faces);
+  MemFree(c->deviceFonts);
+  c->faces = nullptr;
+  c->deviceFonts = nullptr;
+  c->pairCount = 0;
+}
+
 void MdlFreeChoice(ChoiceEntry* c, std::uint16_t kind) {
   MemFree(c->command);
   switch (KindBase(kind)) {
@@ -69,16 +81,9 @@ void MdlFreeChoice(ChoiceEntry* c, std::uint16_t kind) {
     case 0x201:
       MemFree(reinterpret_cast<SlotChoiceEntry*>(c)->papers);
       break;
-    case 0x401: {
-      auto* font = reinterpret_cast<FontChoiceEntry*>(c);
-      for (std::int32_t i = 0; i < font->pairCount; ++i) {
-        if (font->faces) MemFree(font->faces[i]);
-        if (font->deviceFonts) MemFree(font->deviceFonts[i]);
-      }
-      MemFree(font->faces);
-      MemFree(font->deviceFonts);
+    case 0x401:
+      MdlFreeFontPairs(reinterpret_cast<FontChoiceEntry*>(c));
       break;
-    }
     default:
       break;
   }

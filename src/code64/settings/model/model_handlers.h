@@ -29,6 +29,8 @@ int MdlHandleExcDepDLLName(ModelParseResult* r, ModelStatement* st);
 // Frees a text and its chain of records by the shape of the kind word.
 void MdlFreeNodeData(void* data, std::uint16_t kind);
 void MdlFreeChoice(ChoiceEntry* c, std::uint16_t kind);
+// Frees the face and device-font pairs of a font choice and empties them.
+void MdlFreeFontPairs(FontChoiceEntry* c);
 void MdlFreeCommandPair(OptionCommandPair* pair);
 void MdlFreeFontList(IdListEntry** list, std::int32_t count);
 // True when another node of the list than node holds the pointer as its

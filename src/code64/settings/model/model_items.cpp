@@ -278,9 +278,8 @@ int MdlHandleValueLine(ModelParseResult* r, ModelStatement* st) {
     char* command = v->end > 0 ? MdlCopyQuotedText(v, &stop) : nullptr;
     AddChoice(node, st->option.text, command);
   } else if (shape == NodeDataShape::Boolean) {
-    if (v->end == 0) return 1;
     auto* b = NodeRecord<BooleanValueRecord>(node);
-    if (!b) return 1;
+    if (!b || v->end == 0) return 1;
     char* command = MdlCopyQuotedText(v, &stop);
     char*& place = std::strcmp(st->option.text, "True") == 0 ? b->trueText : b->otherText;
     MemFree(place);

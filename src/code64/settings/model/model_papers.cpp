@@ -177,12 +177,7 @@ int MdlHandleTTFS(ModelParseResult* r, ModelStatement* st) {
     fonts[read] = font;
     MdlSkipPastGroupEnd(v);
   }
-  for (std::int32_t i = 0; i < choice->pairCount; ++i) {
-    if (choice->faces) MemFree(choice->faces[i]);
-    if (choice->deviceFonts) MemFree(choice->deviceFonts[i]);
-  }
-  MemFree(choice->faces);
-  MemFree(choice->deviceFonts);
+  MdlFreeFontPairs(choice);
   choice->faces = faces;
   choice->deviceFonts = fonts;
   choice->pairCount = read;

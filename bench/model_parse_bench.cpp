@@ -7,24 +7,18 @@
 // symbol. Reports MB/s of description text.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/rule_records.h"
+#include "sample_model.h"
 
 namespace {
 
-std::string Sample() {
-  std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Sample() { return kvdlbench::SampleModelText(); }
 
 // One declaration of every item with a symbol.
 std::string OnePass() {

@@ -1,6 +1,9 @@
 // kvdlhost model dump prints the rules and command groups a description
 // compiles to, for a person checking a description.
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/test_machine.h"
@@ -32,6 +35,64 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
        "        item KPD_Copies\n"),
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+}
+
+TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
+  const std::string path = std::string(KVDL_SOURCE_DIR) + "/tests/code64/settings/models/KX5500AA.BCS";
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
+  const char* lines[] = {
+      "Cache file of 25164 bytes\nFileVersion: 7.62\n",
+      "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
+      "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
+      "9 Exclusive rows",
+      "CommandGroup PageEnd\n    string \"\\x0C\"\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+
+  // A cache file whose records do not hold together is refused.
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::uint64_t inHeader = 100;  // the first node inside the header
+  std::memcpy(&bytes[40], &inHeader, sizeof inHeader);
+  const std::string broken = machine_.root() + "/BROKEN.BCS";
+  std::ofstream(broken, std::ios::binary) << bytes;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + broken + "'", out), 1) << out;
+  EXPECT_NE(out.find("cannot read model cache file " + broken + ": its records do not hold together"),
+            std::string::npos)
+      << out;
+}
+
+// model eval shows what the rules answer on a fresh context of the model.
+TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
+  const std::string path = machine_.root() + "/EVAL.KPD";
+  std::ofstream(path, std::ios::binary)
+      << "*OpenUI *KPD_Copies: Numeric\r\n*NumericValue: \"0 3 1 999\"\r\n*CloseUI\r\n"
+         "*OpenUI *KPD_kdmMediaType: PickOne\r\n*DefaultKPD_kdmMediaType: KDMKDMMEDIATYPE_1\r\n"
+         "*KPD_kdmMediaType KDMKDMMEDIATYPE_1: \"a\"\r\n*KPD_kdmMediaType KDMKDMMEDIATYPE_2: \"b\"\r\n*CloseUI\r\n"
+         "*Judge 1=Many: KPD_Copies > 2\r\n"
+         "*Item 1=V: { KDMKDMMEDIATYPE_2 Many NULL NULL }\r\n"
+         "*Exclusive: { KPD_kdmMediaType NULL NULL V NULL NULL NULL NULL }\r\n";
+  struct Case {
+    std::string args;
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"'KPD_Copies == 3'", 0, "KPD_Copies == 3 = 1\n"},
+      {"'KPD_kdmMediaType == KDMKDMMEDIATYPE_2'", 0, "= 0\n"},
+      {"--item KPD_kdmMediaType", 0,
+       "KPD_kdmMediaType (item 54): disabled 0, hidden 0, alert 0, value KDMKDMMEDIATYPE_1\n"
+       "  KDMKDMMEDIATYPE_1: disabled 0, hidden 0\n  KDMKDMMEDIATYPE_2: disabled 1, hidden 0\n"},
+      {"'NoSuchName == 1'", 1, "cannot compile condition"},
+      {"--item KPD_PaperSize", 1, "cannot evaluate item KPD_PaperSize: the model has no node for it"},
+      {"", 2, "model eval takes FILE EXPR or FILE --item SYMBOL"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + c.args, out), c.code) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // kvdlhost model dump FILE: compiles a model description and prints its
 // header data, item nodes (symbol, kind, choices, defaults), rules and
-// command groups, so a person can check a description. FILE is a path of the host, or of the machine
+// command groups, so a person can check a description; a model cache file
+// is checked and printed from its stored image. FILE is a path of the host, or of the machine
 // when it starts with a drive letter.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/command_groups.h"
 #include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/model_image.h"
 #include "code64/settings/model/rule_statements.h"
 #include "code64/settings/model/model_values.h"
 #include "host.h"
@@ -93,18 +97,22 @@ void DumpChoices(const ItemNode* n) {
   }
 }
 
-void DumpNode(const ItemNode* n) {
-  std::printf("%s item %u %s", SymbolName(n->symbol).c_str(), n->itemId, KindName(n->kind).c_str());
-  if (n->variant != 0) {
-    if (n->kind & KindWord(ModelKind::Identity)) {
-      std::printf(" identity of %s", SymbolName(n->variant).c_str());
+// The first line of a node and its command pair.
+void DumpNodeHead(const ItemNode& n, const char* first, const char* second) {
+  std::printf("%s item %u %s", SymbolName(n.symbol).c_str(), n.itemId, KindName(n.kind).c_str());
+  if (n.variant != 0) {
+    if (n.kind & KindWord(ModelKind::Identity)) {
+      std::printf(" identity of %s", SymbolName(n.variant).c_str());
     } else {
-      std::printf(" variant %d", n->variant);
+      std::printf(" variant %d", n.variant);
     }
   }
-  std::printf(" default %u\n", n->defaultValue);
-  if (n->commands)
-    std::printf("    commands %s %s\n", Shown(n->commands->first).c_str(), Shown(n->commands->second).c_str());
+  std::printf(" default %u\n", n.defaultValue);
+  if (first || second) std::printf("    commands %s %s\n", Shown(first).c_str(), Shown(second).c_str());
+}
+
+void DumpNode(const ItemNode* n) {
+  DumpNodeHead(*n, n->commands ? n->commands->first : nullptr, n->commands ? n->commands->second : nullptr);
   if (!n->data) return;
   switch (NodeShapeOf(n->kind)) {
     case NodeDataShape::Choices:
@@ -271,6 +279,138 @@ void DumpCommandGroups(const ModelParseResult* r) {
   }
 }
 
+// ---- A cache file: the image checked, relocated and read field by field
+// (its records are unaligned) ----
+using Byte = std::uint8_t;
+
+const char* ImgText(const Byte* p, std::uint64_t offset) { return reinterpret_cast<const char*>(ImgPtr(p, offset)); }
+
+void DumpImageEntries(const Byte* e, int indent);
+
+void DumpImageBlock(const Byte* b, int indent) {
+  const bool conditional = ImgPtr(b, 0) != nullptr;
+  if (conditional) std::printf("%*sif (condition):\n", indent, "");
+  DumpImageEntries(ImgPtr(b, 8), indent + (conditional ? 4 : 0));
+  if (ImgPtr(b, 16)) {
+    std::printf("%*selse:\n", indent, "");
+    DumpImageEntries(ImgPtr(b, 16), indent + 4);
+  }
+}
+
+void DumpImageEntries(const Byte* e, int indent) {
+  for (; e; e = ImgPtr(e, 0)) {
+    switch (static_cast<CommandEntryKind>(ImgRead<std::uint64_t>(e, kEntryKind))) {
+      case CommandEntryKind::Item: {
+        std::printf("%*sitem %s", indent, "", SymbolName(ImgRead<std::int16_t>(e, 16)).c_str());
+        if (std::int16_t variant = ImgRead<std::int16_t>(e, 18)) std::printf(" variant %d", variant);
+        std::printf("\n");
+        break;
+      }
+      case CommandEntryKind::String:
+        std::printf("%*sstring %s\n", indent, "", Shown(ImgText(e, kEntryStringText)).c_str());
+        break;
+      case CommandEntryKind::Nested:
+        DumpImageBlock(ImgPtr(e, kEntryNested), indent);
+        break;
+      case CommandEntryKind::Fonts:
+        std::printf("%*sfonts\n", indent, "");
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DumpImageFonts(const char* what, const Byte* image, std::uint64_t arrayField, std::uint64_t countField) {
+  const std::int32_t count = ImgRead<std::int32_t>(image, countField);
+  std::printf("%s: %d\n", what, count);
+  const Byte* array = ImgPtr(image, arrayField);
+  for (std::int32_t i = 0; array && i < count; ++i) {
+    const Byte* entry = ImgPtr(array, 8 * std::uint64_t(i));
+    if (!entry) break;
+    std::printf("    %u %s\n", ImgRead<std::uint32_t>(entry, 0), Shown(ImgText(entry, 8)).c_str());
+  }
+}
+
+void DumpImageNode(const Byte* p) {
+  const auto n = ImgRead<ItemNode>(p, 0);
+  const Byte* pair = ImgPtr(p, kNodePair);
+  DumpNodeHead(n, pair ? ImgText(pair, 0) : nullptr, pair ? ImgText(pair, 8) : nullptr);
+  const Byte* data = ImgPtr(p, kNodeData);
+  if (!data) return;
+  if (n.variant != 0) {
+    std::printf("    (shares the data of its ordinary node)\n");
+    return;
+  }
+  switch (NodeShapeOf(n.kind)) {
+    case NodeDataShape::Choices: {
+      int index = 0;
+      for (const Byte* c = data; c; c = ImgPtr(c, kChoiceNext), ++index) {
+        std::printf("    %c %s %s\n", index == n.defaultValue ? '*' : '-',
+                    ValueName(n.itemId, ImgRead<std::uint64_t>(c, 8)).c_str(), Shown(ImgText(c, kChoiceText)).c_str());
+      }
+      break;
+    }
+    case NodeDataShape::Boolean:
+      std::printf("    default %s, True %s, other %s\n", ImgRead<std::int64_t>(data, 0) ? "True" : "False",
+                  Shown(ImgText(data, 8)).c_str(), Shown(ImgText(data, 16)).c_str());
+      break;
+    case NodeDataShape::Numeric: {
+      const auto v = ImgRead<NumericValueRecord>(data, 0);
+      std::printf("    default %d range %d to %d (lead %d)\n", v.defaultValue, v.minimum, v.maximum, v.lead);
+      break;
+    }
+    case NodeDataShape::String: {
+      const auto s = ImgRead<StringValueRecord>(data, 0);
+      std::printf("    max length %d charset 0x%X display 0x%X\n", s.maxLength, s.charset, s.display);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DumpImage(const Byte* image) {
+  WCHAR version[kFileVersionChars + 1] = {};
+  std::memcpy(version, image, kFileVersionChars * sizeof(WCHAR));
+  std::printf("Cache file of %u bytes\nFileVersion: %s\n", ImgRead<std::uint32_t>(image, kImgSize), U(version).c_str());
+  std::printf("UIResDLLName: %s\nExcDepDLLName: %s\n",
+              U(reinterpret_cast<const WCHAR*>(ImgPtr(image, kImgUiResDllName))).c_str(),
+              U(reinterpret_cast<const WCHAR*>(ImgPtr(image, kImgExcDepDllName))).c_str());
+  DumpImageFonts("DeviceFonts", image, kImgDeviceFonts, kImgDeviceFontCount);
+  DumpImageFonts("FontCartridge", image, kImgFontCartridges, kImgFontCartridgeCount);
+  int nodes = 0;
+  for (const Byte* n = ImgPtr(image, kImgFirstNode); n; n = ImgPtr(n, kNodeNext), ++nodes) DumpImageNode(n);
+  std::printf("%d nodes\n", nodes);
+  const ImageWalkCounts counts = MdlWalkImage(image);
+  std::printf("%llu Exclusive rows, %llu rule rows, %llu Judge references\n",
+              static_cast<unsigned long long>(counts.ruleNodes), static_cast<unsigned long long>(counts.rows),
+              static_cast<unsigned long long>(counts.judges));
+  static const char* const kGroups[kCommandGroupSlots] = {"JobStart", "JobEnd", "DocReset", "PageStart", "PageEnd"};
+  for (int i = 0; i < kCommandGroupSlots; ++i) {
+    const Byte* group = ImgPtr(image, kImgJobStart + 8 * std::uint64_t(i));
+    if (!group) continue;
+    std::printf("CommandGroup %s\n", kGroups[i]);
+    DumpImageBlock(group, 4);
+  }
+}
+
+// A cache file holds its own size at offset 32; a description is text.
+bool LooksLikeCacheFile(const std::string& bytes) {
+  return bytes.size() > kImgHeaderSize && ImgRead<std::uint32_t>(bytes.data(), kImgSize) == bytes.size();
+}
+
+int DumpCacheFile(const std::string& file, const std::string& bytes) {
+  std::vector<std::uint64_t> block((bytes.size() + 7) / 8);
+  std::memcpy(block.data(), bytes.data(), bytes.size());
+  if (!MdlValidateImage(block.data(), bytes.size())) {
+    return kvdlhost::Fail("cannot read model cache file " + file + ": its records do not hold together");
+  }
+  MdlRelocateImage(block.data());
+  DumpImage(reinterpret_cast<const Byte*>(block.data()));
+  return 0;
+}
+
 }  // namespace
 
 namespace kvdlhost {
@@ -280,7 +420,22 @@ int ModelDump(const Args& a) {
   const std::string& file = a[0];
   ModelParseResult* r = nullptr;
   if (file.size() > 2 && file[1] == ':') {
-    r = MdlParseDataFile(plat::FromUtf8(file).c_str());
+    // A machine file: a cache file is recognised by its size field.
+    const std::u16string path = plat::FromUtf8(file);
+    std::string s;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      DWORD high = 0;
+      const DWORD size = GetFileSize(h, &high);
+      if (size != INVALID_FILE_SIZE && high == 0 && size > kImgHeaderSize && size < kImgMaxSize) {
+        s.resize(size);
+        DWORD read = 0;
+        if (!ReadFile(h, s.data(), size, &read, nullptr) || read != size) s.clear();
+      }
+      CloseHandle(h);
+    }
+    if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
+    r = MdlParseDataFile(path.c_str());
   } else {
     if (RequireRegularFile(file, "model description " + file) != kOk) return kFailed;
     std::ifstream in(file, std::ios::binary);
@@ -288,6 +443,7 @@ int ModelDump(const Args& a) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string s = bytes.str();
+    if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
     SetLastError(ERROR_SUCCESS);
     r = MdlParseBuffer(s.data(), s.size());
   }

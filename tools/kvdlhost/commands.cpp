@@ -25,6 +25,7 @@ int RegList(const Args&);
 int RegDelete(const Args&);
 int StatusPicture(const Args&);
 int ModelDump(const Args&);
+int ModelEval(const Args&);
 
 namespace {
 
@@ -66,8 +67,12 @@ constexpr Command kCommands[] = {
     {"status-picture", "CODES... --out FILE.png [--devices D,D...] [--alternate]",
      "compose the printer picture of status codes as a PNG", M::kExisting, StatusPicture,
      "  CODES are status codes (signed or unsigned); --devices lists installed option codes."},
-    {"model dump", "FILE", "compile a model description and print its items, rules and command groups", M::kExisting, ModelDump,
-     "  FILE is a host path, or a Windows path of the machine (C:\\...)."},
+    {"model dump", "FILE",
+     "compile a model description (or read a model cache file) and print its items, rules and command groups",
+     M::kExisting, ModelDump, "  FILE is a host path, or a Windows path of the machine (C:\\...)."},
+    {"model eval", "FILE EXPR | FILE --item SYMBOL",
+     "evaluate a condition, or show whether an item and its values are disabled or hidden, on a fresh context",
+     M::kExisting, ModelEval},
 };
 
 }  // namespace

@@ -63,7 +63,7 @@ class GatesTest : public PathsTest {
     Files::calls.clear();
     SettingsSeams seams{};
     seams.findRuleNodeBySymbol = Rules::Find;
-    seams.ruleIsDisabled = Rules::Disabled;
+    seams.ruleNodeIsDisabled = Rules::Disabled;
     seams.appendPreset = Files::Append;
     seams.pushUndo = Files::Push;
     seams.popUndo = Files::Pop;

@@ -13,6 +13,8 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_readers.h"
 #include "platform/facts.h"
 
 namespace {
@@ -21,7 +23,10 @@ std::atomic<std::int32_t> g_installFlag{0};
 std::atomic<const CtxBuildSeams*> g_seams{nullptr};
 std::atomic<CtxLibraryHost> g_host{CtxLibraryHost::Api};
 
-const CtxBuildSeams kNoSeams{};
+// The steps the library has of its own until a DLL installs its record:
+// the model load and the rule stack; the rest still fail the creations
+// that need them.
+const CtxBuildSeams kNoSeams{MdlLoadModel, RuleAllocStack, RuleFreeStack, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 bool KeepsTemplatePages() { return g_host.load(std::memory_order_relaxed) == CtxLibraryHost::Graphics; }
 

@@ -42,6 +42,7 @@ CtxLibraryHost CtxGetLibraryHost();
 
 // Process attach: the library host, both cache tables cleared, the cache
 // locks created, the mutex handle forgotten. Process detach: every parked
-// context destroyed, the locks deleted, the mutex handle closed.
+// context destroyed, the locks deleted, the mutex handle closed, the cached
+// models freed.
 void CtxProcessAttach(CtxLibraryHost host);
 void CtxProcessDetach();

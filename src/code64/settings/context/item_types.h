@@ -26,6 +26,10 @@ enum class ValueKind : std::uint32_t {
   NarrowText2 = 10,
   WideText2 = 11,
   Buffer2 = 12,
+  // Further text kinds: stored and measured like the texts above.
+  Text13 = 13,
+  Text14 = 14,
+  Text15 = 15,
   FirstBit = 16,
   LastBit = 47,
 };
@@ -41,6 +45,10 @@ constexpr std::uint32_t MakeItemType(ItemPart part, ValueKind kind, std::uint32_
 constexpr bool IsBitKind(ValueKind k) { return k >= ValueKind::FirstBit && k <= ValueKind::LastBit; }
 constexpr bool IsNarrowTextKind(ValueKind k) { return k == ValueKind::NarrowText || k == ValueKind::NarrowText2; }
 constexpr bool IsWideTextKind(ValueKind k) { return k == ValueKind::WideText || k == ValueKind::WideText2; }
+// Every kind whose value is a text (a rule reads its length).
+constexpr bool IsTextKind(ValueKind k) {
+  return IsNarrowTextKind(k) || IsWideTextKind(k) || (k >= ValueKind::Text13 && k <= ValueKind::Text15);
+}
 constexpr bool IsBufferKind(ValueKind k) { return k == ValueKind::Buffer || k == ValueKind::Buffer2; }
 
 // One pair of a value map. A list ends with a pair whose value id is 0; the

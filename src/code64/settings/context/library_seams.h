@@ -37,8 +37,11 @@ struct MdlNodeView {
 struct SettingsSeams {
   // The model's rule node named by a model symbol; null: no node.
   const void* (*findRuleNodeBySymbol)(SettingsContext* ctx, const char* symbolName);
-  // 1 when the node's rules disable the value id (0: the whole item); null: 0.
+  // 1 when the item node's rules disable the value id (0: the whole item);
+  // null: 0.
   int (*ruleIsDisabled)(const void* node, std::uint16_t valueId, SettingsContext* ctx);
+  // The same test on a rule node found by symbol; null: 0.
+  int (*ruleNodeIsDisabled)(const void* ruleNode, std::uint16_t valueId, SettingsContext* ctx);
   // Presets: append an entry; push and pop the undo stack. Null: nothing
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
@@ -94,6 +97,13 @@ struct SettingsSeams {
   int (*judgeFinishFeed)(SettingsContext* ctx, int feedKind);
   // Recomputes the source page geometry; null: nothing.
   void (*dmUpdateSrcGeometry)(SettingsContext* ctx);
+  // The item check's verdict on a value (1 allowed, 0 not, 2 or 3 not
+  // checkable); null: every value allowed.
+  int (*ctxTestItemValue)(SettingsContext* ctx, std::uint16_t itemId, std::uint32_t value);
+  // A custom paper code's size in 0.1 mm (the current paper's when asked),
+  // 1 when given; null: no size.
+  int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
+                            int currentPaper);
 };
 
 // The process's seams (zero until set).

@@ -324,9 +324,7 @@ int ResOpenBitmapFile(const WCHAR* path, HANDLE* file) {
 void CtxSetItemOrString(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
   SettingsItem* item = CtxFindItem(ctx, id);
   if (item == nullptr) return;
-  std::uint32_t kind = static_cast<std::uint32_t>(ItemTypeKind(item->type));
-  bool text = kind == 7 || kind == 8 || kind == 10 || kind == 11 || (kind >= 13 && kind <= 15);
-  if (!text) {
+  if (!IsTextKind(ItemTypeKind(item->type))) {
     CtxWriteItemValueId(ctx, item, value);
     return;
   }

@@ -177,6 +177,7 @@ struct SettingsWorkArea {
   std::int32_t requestMode;  // document-properties mode without UI; the cache match reads it
   std::int32_t* evalStack;   // the rule evaluator's value stack
   std::int16_t evalTop;
+  std::int16_t evalDepth;   // evaluations running inside one another
   std::int32_t modified;  // 1 after any item write
   std::uint16_t buildType;
   WCHAR languageCode[kLanguageCodeChars];

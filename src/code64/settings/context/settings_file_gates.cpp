@@ -29,7 +29,7 @@ int TestToken(std::u16string_view token, bool negate, const void* node, Settings
   if (std::char_traits<char>::length(name) > kMaxTokenBytes) return 0;
   const ValueNameRow* row = CtxFindValueSymbolByName(name);
   if (row == nullptr) return 0;
-  auto test = CtxSeams().ruleIsDisabled;
+  auto test = CtxSeams().ruleNodeIsDisabled;
   int disabled = test != nullptr && test(node, row->valueId, ctx) ? 1 : 0;
   return negate ? !disabled : disabled;
 }

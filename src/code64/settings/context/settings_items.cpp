@@ -322,6 +322,28 @@ void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t val
   if (item) CtxWriteItemValueId(ctx, item, valueId);
 }
 
+CtxItemWriteUndo CtxSaveItemForUndo(SettingsContext* ctx, const SettingsItem* item) {
+  CtxItemWriteUndo undo{};
+  if (item == nullptr) return undo;
+  undo.value = CtxReadItemValue(ctx, item);
+  undo.flags = item->flags;
+  if (ctx->work != nullptr) {
+    undo.modified = ctx->work->modified;
+    undo.changeFlags = ctx->work->changeFlags;
+  }
+  return undo;
+}
+
+void CtxUndoItemWrite(SettingsContext* ctx, SettingsItem* item, const CtxItemWriteUndo& undo) {
+  if (item == nullptr) return;
+  if (BYTE* addr = CtxGetItemAddress(ctx, item)) WriteAt(addr, item, undo.value);
+  item->flags = undo.flags;
+  if (ctx->work != nullptr) {
+    ctx->work->modified = undo.modified;
+    ctx->work->changeFlags = undo.changeFlags;
+  }
+}
+
 void CtxSetOrientationJudge(OrientationJudge judge) { g_orientationJudge.store(judge, std::memory_order_relaxed); }
 
 int CtxIsTrayItem(std::uint16_t id) {

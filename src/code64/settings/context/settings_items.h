@@ -61,6 +61,19 @@ void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value
 void CtxSetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
 void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t valueId);
 
+// A temporary write to a number item: what the write changes (the value,
+// the item's flags, the modified flag, the change-flag word), saved before
+// and put back after, so that a query which sets an item for a moment
+// leaves the context as it found it.
+struct CtxItemWriteUndo {
+  std::uint64_t value;
+  std::uint64_t flags;
+  std::int32_t modified;
+  std::uint32_t changeFlags;
+};
+CtxItemWriteUndo CtxSaveItemForUndo(SettingsContext* ctx, const SettingsItem* item);
+void CtxUndoItemWrite(SettingsContext* ctx, SettingsItem* item, const CtxItemWriteUndo& undo);
+
 // Value maps. The active list is the first, or the second for items 92 and 94
 // while dmOrientation is 2 and for items 120 and 121 while the page image lies
 // landscape (the orientation judge below).

@@ -1,0 +1,132 @@
+// Getting a printer model three ways, for the sample description and for
+// generated descriptions of 1000 and 5000 item declarations: compiling the
+// description file (parse, flatten, relocate), loading the cache file (read,
+// check, relocate), and a hit in the process cache. The cache-file load has
+// to stay at least 20 times faster than compiling; the ratio is reported as
+// the counter "compile/load" of the load benchmark.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_machine.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/name_tables.h"
+#include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_compiler.h"
+#include "sample_model.h"
+
+namespace {
+
+std::string Sample() { return kvdlbench::SampleModelText(); }
+
+// count declarations, going round the item symbols: choice items with their
+// named values and command texts, the others numeric ranges.
+std::string Generated(int count) {
+  std::map<std::uint16_t, std::vector<const char*>> values;
+  const ValueNameTable* names = TblGetValueNames();
+  for (std::uint64_t i = 0; i < names->count; ++i) {
+    if (names->rows[i].isValue && names->rows[i].itemId > 0)
+      values[static_cast<std::uint16_t>(names->rows[i].itemId)].push_back(names->rows[i].name);
+  }
+  std::vector<const SymbolRow*> items;
+  const SymbolTable* symbols = TblGetSymbols();
+  for (std::uint64_t i = 0; i < symbols->count; ++i) {
+    if (symbols->rows[i].itemId != 0) items.push_back(&symbols->rows[i]);
+  }
+  std::string text = "*FileVersion: 7.62\r\n";
+  for (int n = 0; n < count; ++n) {
+    const SymbolRow& s = *items[std::size_t(n) % items.size()];
+    const std::string key = s.name;
+    auto it = values.find(s.itemId);
+    if (it == values.end()) {
+      text += "*OpenUI *" + key + ": Numeric\r\n*NumericValue: 1 \"0 10 0 100 0 0 0 0\"\r\n*CloseUI\r\n";
+      continue;
+    }
+    text += "*OpenUI *" + key + ": PickOne\r\n*Default" + key + ": " + it->second.front() + "\r\n";
+    for (const char* v : it->second) text += "*" + key + " " + v + ": \"@PJL SET " + v + "=ON<0D 0A>\"\r\n";
+    text += "*OptionCommand: { \"<1B>E\" \"<1B>%-12345X\" }\r\n*CloseUI\r\n";
+  }
+  return text;
+}
+
+// A machine holding the description and its cache file.
+struct CacheFixture {
+  kvdlbench::BenchMachine machine;
+  std::u16string path = u"C:\\models\\BENCH.KPD";
+  SettingsContext ctx{};
+
+  explicit CacheFixture(const std::string& text) {
+    CreateDirectoryW(u"C:\\models", nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(h);
+    // The cache file, written as a compile of the driver's version would.
+    ModelParseResult* r = MdlParseDataFile(path.c_str());
+    const std::uint64_t size = MdlImageSize(r);
+    void* block = MemAllocZero(size);
+    r->header.imageSize = static_cast<std::uint32_t>(size);
+    MdlFlattenModel(block, r);
+    MdlWriteCacheFile(block, path.c_str());
+    MemFree(block);
+  }
+  double CompileSeconds() {
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < 5; ++i) MemFree(MdlCompileModel(&ctx, path.c_str(), false));
+    return double(std::clock() - start) / CLOCKS_PER_SEC / 5;
+  }
+};
+
+void BM_Compile(benchmark::State& state, const std::string& text) {
+  CacheFixture f(text);
+  for (auto _ : state) {
+    void* image = MdlCompileModel(&f.ctx, f.path.c_str(), false);
+    if (image == nullptr) state.SkipWithError("no model");
+    MemFree(image);
+  }
+}
+
+void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
+  CacheFixture f(text);
+  for (auto _ : state) {
+    void* image = MdlReadCacheFile(f.path.c_str());
+    if (image == nullptr || !MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
+      state.SkipWithError("cache file refused");
+    } else {
+      MdlRelocateImage(image);
+    }
+    MemFree(image);
+  }
+  // One more pass of each in processor time (the machine is shared), for
+  // the ratio.
+  const std::clock_t start = std::clock();
+  for (int i = 0; i < 20; ++i) {
+    void* image = MdlReadCacheFile(f.path.c_str());
+    MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
+    MdlRelocateImage(image);
+    MemFree(image);
+  }
+  const double loadSeconds = double(std::clock() - start) / CLOCKS_PER_SEC / 20;
+  state.counters["compile/load"] = f.CompileSeconds() / loadSeconds;
+}
+
+void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {
+  CacheFixture f(text);
+  MdlCacheInsert(MdlCompileModel(&f.ctx, f.path.c_str(), false), f.path.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(MdlCacheLookup(f.path.c_str()));
+  MdlFreeModelCache();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Compile, sample, Sample())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, items1000, Generated(1000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, items5000, Generated(5000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, items1000, Generated(1000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, items5000, Generated(5000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProcessCacheHit, sample, Sample());
+BENCHMARK_CAPTURE(BM_ProcessCacheHit, items5000, Generated(5000));

@@ -1,0 +1,239 @@
+// The model cache: the cache file beside a model description, the process
+// cache of relocated images, and the load that ties them together.
+#include "code64/settings/model/model_cache.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/model/model_compiler.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/security.h"
+#include "platform/text.h"
+
+namespace {
+
+// ---- The process cache ----
+struct ModelCacheEntry {
+  ModelCacheEntry* next;
+  void* image;
+  WCHAR* path;
+};
+
+// Guards the list and serialises loads within the process, also for
+// contexts created without the driver mutex. Taken after the driver mutex.
+std::recursive_mutex g_cacheLock;
+ModelCacheEntry* g_head = nullptr;
+ModelCacheEntry* g_tail = nullptr;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE h) : h_(h) {}
+  ~FileHandle() {
+    if (ok()) CloseHandle(h_);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  bool ok() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+HANDLE OpenForRead(const WCHAR* path) {
+  return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::uint64_t TimeValue(const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+const WCHAR* DriverModelVersion(SettingsContext* ctx) {
+  const WCHAR* v = ctx->constants != nullptr ? ctx->constants->slot[DrvConstModelVersion].text : nullptr;
+  return v != nullptr ? v : u"";
+}
+
+}  // namespace
+
+bool MdlMakeCacheFileName(WCHAR (&name)[kCacheNameChars], const WCHAR* path) {
+  name[0] = 0;
+  if (path == nullptr) return false;
+  const std::size_t len = plat::WLen(path);
+  // Only the last path component can carry the extension.
+  std::size_t component = 0;
+  for (std::size_t i = 0; i < len; ++i) {
+    if (path[i] == u'\\' || path[i] == u'/') component = i + 1;
+  }
+  std::size_t keep = len;
+  bool dot = false;
+  for (std::size_t i = len; i > component; --i) {
+    if (path[i - 1] == u'.') {
+      keep = i;
+      dot = true;
+      break;
+    }
+  }
+  const std::size_t total = keep + (dot ? 0 : 1) + 3;
+  if (total + 1 > kCacheNameChars) return false;
+  std::memcpy(name, path, keep * sizeof(WCHAR));
+  std::size_t at = keep;
+  if (!dot) name[at++] = u'.';
+  for (WCHAR c : {u'B', u'C', u'S'}) name[at++] = c;
+  name[at] = 0;
+  return true;
+}
+
+bool MdlVersionMatches(const void* image, const WCHAR* version) {
+  WCHAR own[kFileVersionChars + 1] = {};
+  std::memcpy(own, image, kFileVersionChars * sizeof(WCHAR));
+  return lstrcmpiW(own, version) == 0;
+}
+
+void* MdlReadCacheFile(const WCHAR* path) {
+  WCHAR name[kCacheNameChars];
+  if (!MdlMakeCacheFileName(name, path)) return nullptr;
+  FileHandle cache(OpenForRead(name));
+  if (!cache.ok()) return nullptr;
+  {
+    // A cache file older than its description is stale; equal times are not.
+    FileHandle description(OpenForRead(path));
+    FILETIME own{}, source{};
+    if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source) ||
+        !GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) {
+      return nullptr;
+    }
+  }
+  DWORD high = 0;
+  const DWORD size = GetFileSize(cache.get(), &high);
+  if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;
+  void* block = MemAllocZero(size);
+  if (block == nullptr) return nullptr;
+  DWORD read = 0;
+  if (!ReadFile(cache.get(), block, size, &read, nullptr) || read != size ||
+      ImgRead<std::uint32_t>(block, kImgSize) != size) {
+    MemFree(block);
+    return nullptr;
+  }
+  return block;
+}
+
+void MdlWriteCacheFile(const void* image, const WCHAR* path) {
+  WCHAR name[kCacheNameChars];
+  if (!MdlMakeCacheFileName(name, path)) return;
+  const std::uint32_t size = ImgRead<std::uint32_t>(image, kImgSize);
+  // A file of its own per process and thread, renamed over the cache file
+  // once complete, so that no reader ever sees a partial image.
+  std::u16string temp(name);
+  for (char c : "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".tmp") {
+    if (c != 0) temp.push_back(static_cast<WCHAR>(c));
+  }
+  bool complete = false;
+  {
+    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.ok()) return;
+    DWORD written = 0;
+    complete = WriteFile(file.get(), image, size, &written, nullptr) && written == size;
+  }
+  if (!complete || !MoveFileExW(temp.c_str(), name, MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temp.c_str());
+}
+
+void MdlDeleteCacheFile(const WCHAR* path) {
+  WCHAR name[kCacheNameChars];
+  if (MdlMakeCacheFileName(name, path)) DeleteFileW(name);
+}
+
+void* MdlCompileModel(SettingsContext* ctx, const WCHAR* path, bool mayWrite) {
+  ModelParseResult* parsed = MdlParseDataFile(path);
+  if (parsed == nullptr) return nullptr;
+  const std::uint64_t size = MdlImageSize(parsed);
+  void* block = size < kImgMaxSize ? MemAllocZero(size) : nullptr;
+  if (block == nullptr) {
+    MdlFreeParseResult(parsed);
+    return nullptr;
+  }
+  parsed->header.imageSize = static_cast<std::uint32_t>(size);
+  if (MdlFlattenModel(block, parsed) == 0) {
+    MemFree(block);
+    return nullptr;
+  }
+  if (mayWrite && MdlVersionMatches(block, DriverModelVersion(ctx))) MdlWriteCacheFile(block, path);
+  MdlRelocateImage(block);
+  return block;
+}
+
+const void* MdlCacheLookup(const WCHAR* path) {
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+  if (path == nullptr) return nullptr;
+  for (ModelCacheEntry* e = g_head; e != nullptr; e = e->next) {
+    if (lstrcmpiW(e->path, path) == 0) return e->image;
+  }
+  return nullptr;
+}
+
+void MdlCacheInsert(void* image, const WCHAR* path) {
+  if (image == nullptr || path == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+  auto* entry = static_cast<ModelCacheEntry*>(MemAllocZero(sizeof(ModelCacheEntry)));
+  const std::size_t bytes = (plat::WLen(path) + 1) * sizeof(WCHAR);
+  WCHAR* key = entry != nullptr ? static_cast<WCHAR*>(MemAllocZero(bytes)) : nullptr;
+  if (key == nullptr) {
+    // Without an entry the image stays unowned by the cache: it is kept
+    // (contexts still point at it) but no later load finds it.
+    MemFree(entry);
+    return;
+  }
+  std::memcpy(key, path, bytes);
+  *entry = ModelCacheEntry{nullptr, image, key};
+  if (g_tail != nullptr) g_tail->next = entry;
+  else g_head = entry;
+  g_tail = entry;
+}
+
+void MdlFreeModelCache() {
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+  for (ModelCacheEntry* e = g_head; e != nullptr;) {
+    ModelCacheEntry* next = e->next;
+    MemFree(e->image);
+    MemFree(e->path);
+    MemFree(e);
+    e = next;
+  }
+  g_head = g_tail = nullptr;
+}
+
+const void* MdlLoadModel(SettingsContext* ctx) {
+  EnvLockDriverMutex(ctx);
+  WCHAR* path = MdlGetDataFilePath(ctx->printer);
+  void* result = nullptr;
+  if (path != nullptr) {
+    std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+    result = const_cast<void*>(MdlCacheLookup(path));
+    if (result == nullptr) {
+      const WCHAR* driverVersion = DriverModelVersion(ctx);
+      bool mayWrite = true;
+      if (void* image = MdlReadCacheFile(path)) {
+        // The description's FileVersion decides whether a cache file may
+        // exist at all; the image must carry the same one and hold together.
+        WCHAR version[kFileVersionChars] = {};
+        MdlProbeFileVersion(path, version);
+        mayWrite = lstrcmpiW(version, driverVersion) == 0;
+        if (mayWrite && MdlVersionMatches(image, driverVersion) &&
+            MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
+          MdlRelocateImage(image);
+          result = image;
+        } else {
+          MemFree(image);
+          MdlDeleteCacheFile(path);
+        }
+      }
+      if (result == nullptr) result = MdlCompileModel(ctx, path, mayWrite);
+      // Without an entry the image would be lost with the context.
+      if (result != nullptr) MdlCacheInsert(result, path);
+    }
+    MemFree(path);
+  }
+  EnvUnlockDriverMutex(ctx);
+  return result;
+}

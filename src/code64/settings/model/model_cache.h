@@ -1,0 +1,44 @@
+// The model cache: each printer model's description is compiled at most
+// once per process (the relocated image is kept until the DLL unloads), and
+// between processes the image in offset form is shared through a cache file
+// written beside the description.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_image.h"
+
+// The relocated image of the context's printer model (owned by the process
+// cache), or null. The context carries its printer handle and constants.
+const void* MdlLoadModel(SettingsContext* ctx);
+
+// Compiles the description into a relocated image (null on failure); with
+// mayWrite, an image whose FileVersion is the driver's model version is
+// also written to the cache file. The caller owns the image (MemFree).
+void* MdlCompileModel(SettingsContext* ctx, const WCHAR* path, bool mayWrite);
+
+// The cache file of the description in offset form, or null when either
+// file is missing, the cache file is older than the description, or its
+// size is not that of its header (above the header, below the image limit).
+// Neither the version nor the records are checked. The caller frees it.
+void* MdlReadCacheFile(const WCHAR* path);
+// Writes the image in offset form through a temporary file renamed over the
+// cache file; a short write leaves no file. Failures are ignored.
+void MdlWriteCacheFile(const void* image, const WCHAR* path);
+void MdlDeleteCacheFile(const WCHAR* path);
+
+// The cache file name: the text after the last '.' of the path's last
+// component replaced by "BCS", or ".BCS" appended when the last component
+// has no '.'. False (and an empty name) when it does not fit.
+inline constexpr int kCacheNameChars = 264;
+bool MdlMakeCacheFileName(WCHAR (&name)[kCacheNameChars], const WCHAR* path);
+
+// The process cache, keyed by the description's full path without regard
+// to case. Lookup gives the image or null; insert takes the image over.
+const void* MdlCacheLookup(const WCHAR* path);
+void MdlCacheInsert(void* image, const WCHAR* path);
+// Frees every cached image (process detach).
+void MdlFreeModelCache();
+
+// Case-insensitive comparison of an image's FileVersion with a version.
+bool MdlVersionMatches(const void* image, const WCHAR* version);

@@ -1,0 +1,311 @@
+// The check of an image read from a cache file before it is relocated. It
+// follows every reference relocation follows, and records the typed byte
+// range of every record, text and expression it reaches. The image passes
+// only when every range lies inside the records part, no two ranges
+// overlap, a record that relocation changes is reached once (rule rows,
+// which relocation changes once, and read-only texts and expressions may be
+// shared), and every chain ends within the number of records that fit.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <initializer_list>
+
+#include "code64/settings/model/model_image.h"
+
+namespace {
+
+enum class Region : std::uint8_t {
+  Text,
+  WideText,
+  Judge,
+  Node,
+  Pair,
+  Choice,
+  Area,
+  Papers,
+  RefArray,
+  ValueRecord,
+  ValueRule,
+  ActionRow,
+  TransactRow,
+  AlertActionRow,
+  AlertRow,
+  RuleNode,
+  Block,
+  Entry,
+  IdEntry,
+};
+// Records that may be reached more than once.
+constexpr bool Shareable(Region r) {
+  return r == Region::Text || r == Region::WideText || r == Region::Judge || r == Region::ValueRule ||
+         r == Region::ActionRow || r == Region::TransactRow || r == Region::AlertActionRow || r == Region::AlertRow;
+}
+
+struct Range {
+  std::uint64_t start;
+  std::uint64_t length;
+  Region type;
+};
+
+struct Checker {
+  Checker(const std::uint8_t* image, std::uint64_t bytes) : base(image), size(bytes) {}
+  const std::uint8_t* base;
+  std::uint64_t size;
+  bool ok = true;
+  std::vector<Range> ranges;
+  // Rule lists already followed (by tagged offset of their first row).
+  std::unordered_set<std::uint64_t> listsSeen;
+  std::unordered_set<std::uint64_t> judgesSeen;
+
+  std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
+
+  // A record of length bytes at the offset inside the records part.
+  bool Add(std::uint64_t at, std::uint64_t length, Region type) {
+    if (!ok || at < kImgHeaderSize || at >= size || length > size - at) return ok = false;
+    ranges.push_back({at, length, type});
+    return true;
+  }
+  bool Text(std::uint64_t at) {
+    if (at == 0) return true;
+    if (at < kImgHeaderSize || at >= size) return ok = false;
+    const void* nul = std::memchr(base + at, 0, size - at);
+    if (nul == nullptr) return ok = false;
+    return Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text);
+  }
+  bool WideText(std::uint64_t at) {
+    if (at == 0) return true;
+    if ((at & 1) != 0 || at < kImgHeaderSize) return ok = false;
+    for (std::uint64_t p = at; p + 2 <= size; p += 2) {
+      if (ImgRead<std::uint16_t>(base, p) == 0) return Add(at, p + 2 - at, Region::WideText);
+    }
+    return ok = false;
+  }
+  // A tagged field: 0, or offset * 16 + 1 of an even offset; the target
+  // offset (0 for none).
+  std::uint64_t TagTarget(std::uint64_t v) {
+    if (v == 0) return 0;
+    if ((v & 0xF) != 1 || (v >> 32) != 0) return ok = false, 0;
+    std::uint64_t at = ImgTagOffset(v);
+    if ((at & 1) != 0 || at < kImgHeaderSize) return ok = false, 0;
+    return at;
+  }
+  void Judge(std::uint64_t field) {
+    std::uint64_t at = TagTarget(field);
+    if (at == 0 || !judgesSeen.insert(at).second) return;
+    for (std::uint64_t p = at, cells = 0; p + 4 <= size && cells < kRuleMaxCells; p += 4, ++cells) {
+      if (RuleIsEndCell(ImgRead<RuleCell>(base, p))) {
+        Add(at, p + 4 - at, Region::Judge);
+        return;
+      }
+    }
+    ok = false;
+  }
+  // A list of rows from a tagged field; each distinct list is followed once.
+  template <typename Fields>
+  void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
+    std::uint64_t at = TagTarget(field);
+    for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
+      // A row is followed once per type; one reached as two types overlaps.
+      if (steps > size / rowSize || !listsSeen.insert(at * 32 + std::uint64_t(type)).second) return;
+      if (!Add(at, rowSize, type)) return;
+      fields(at);
+      at = TagTarget(U64(at));
+    }
+  }
+  void ActionRows(std::uint64_t field) { Rows(field, 24, Region::ActionRow, [](std::uint64_t) {}); }
+  void TransactRows(std::uint64_t field) {
+    Rows(field, 24, Region::TransactRow, [this](std::uint64_t r) {
+      Judge(U64(r + 8));
+      ActionRows(U64(r + 16));
+    });
+  }
+
+  void Rules(std::unordered_set<std::uint64_t>& ruleNodes) {
+    std::uint64_t at = U64(kImgFirstRule);
+    for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
+      if (steps > size / sizeof(RuleNode) || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
+      ruleNodes.insert(at);
+      Judge(U64(at + 8));
+      Judge(U64(at + 16));
+      Judge(U64(at + 56));
+      Rows(U64(at + 24), sizeof(ValueRule), Region::ValueRule, [this](std::uint64_t r) {
+        Judge(U64(r + 8));
+        Judge(U64(r + 16));
+        Judge(U64(r + 24));
+      });
+      Rows(U64(at + 32), sizeof(AlertRow), Region::AlertRow, [this](std::uint64_t r) {
+        Judge(U64(r + 8));
+        Rows(U64(r + 24), sizeof(AlertActionRow), Region::AlertActionRow,
+             [this](std::uint64_t a) { TransactRows(U64(a + 16)); });
+      });
+      TransactRows(U64(at + 40));
+      TransactRows(U64(at + 48));
+      // Exclusive rows lie one after the other.
+      std::uint64_t next = U64(at);
+      if (next != 0 && next != at + sizeof(RuleNode)) return void(ok = false);
+      at = next;
+    }
+  }
+
+  void NodeData(std::uint64_t data, std::uint16_t kind) {
+    const std::uint16_t low = kind & 0xFF, base16 = kind & 0xCFFF;
+    if (low == 4) {
+      if (!Add(data, sizeof(BooleanValueRecord), Region::ValueRecord)) return;
+      Text(U64(data + 8));
+      Text(U64(data + 16));
+      return;
+    }
+    if (low != 1 && low != 2) {
+      // Numeric and String records hold no reference; other kinds lay none.
+      if (base16 == 0x8) Add(data, sizeof(NumericValueRecord), Region::ValueRecord);
+      else if (base16 == 0x10) Add(data, sizeof(StringValueRecord), Region::ValueRecord);
+      else ok = false;
+      return;
+    }
+    const std::uint64_t choiceSize = ChoiceEntrySize(base16) == 8 ? 24 : ChoiceEntrySize(base16);
+    std::uint64_t c = data;
+    for (std::uint64_t steps = 0; ok && c != 0; ++steps) {
+      if (steps > size / choiceSize || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
+      Text(U64(c + kChoiceText));
+      if (base16 == 0x101) {
+        std::uint64_t a = U64(c + kChoiceRef1);
+        for (std::uint64_t n = 0; ok && a != 0; ++n) {
+          if (n > size / sizeof(PageArea) || !Add(a, sizeof(PageArea), Region::Area)) return void(ok = false);
+          a = U64(a);
+        }
+      } else if (base16 == 0x201) {
+        const std::int32_t count = ImgRead<std::int32_t>(base, c + kChoiceCount);
+        const std::uint64_t papers = U64(c + kChoiceRef1);
+        if (count < 0 || (count > 0 && papers == 0)) return void(ok = false);
+        if (count > 0) Add(papers, 2 * std::uint64_t(count), Region::Papers);
+      } else if (base16 == 0x401) {
+        const std::int32_t count = ImgRead<std::int32_t>(base, c + kChoiceCount);
+        if (count < 0) return void(ok = false);
+        for (std::uint64_t ref : {kChoiceRef1, kChoiceRef2}) {
+          std::uint64_t array = U64(c + ref);
+          if (array == 0 || count == 0) continue;
+          if (!Add(array, 8 * std::uint64_t(count), Region::RefArray)) return;
+          for (std::int32_t i = 0; i < count; ++i) Text(U64(array + 8 * std::uint64_t(i)));
+        }
+      }
+      c = U64(c + kChoiceNext);
+    }
+  }
+
+  void Nodes(const std::unordered_set<std::uint64_t>& ruleNodes) {
+    std::unordered_set<std::uint64_t> nodes;
+    // Data of ordinary nodes by offset, with the kind it was checked as.
+    std::unordered_map<std::uint64_t, std::uint16_t> owned;
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> borrowed;
+    std::uint64_t n = U64(kImgFirstNode);
+    for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
+      if (steps > size / sizeof(ItemNode) || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
+      nodes.insert(n);
+      if (std::uint64_t pair = U64(n + kNodePair)) {
+        if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
+          Text(U64(pair));
+          Text(U64(pair + 8));
+        }
+      }
+      std::uint64_t rule = U64(n + kNodeRule);
+      if (rule != 0 && ruleNodes.count(rule) == 0) return void(ok = false);
+      const std::uint64_t data = U64(n + kNodeData);
+      const std::uint16_t kind = ImgRead<std::uint16_t>(base, n + kNodeKind);
+      if (data != 0) {
+        if (ImgRead<std::int16_t>(base, n + kNodeVariant) == 0) {
+          owned.emplace(data, kind & 0xCFFF);
+          NodeData(data, kind);
+        } else {
+          borrowed.emplace_back(data, kind & 0xCFFF);
+        }
+      }
+      n = U64(n + kNodeNext);
+    }
+    // A borrowing node reads data of an ordinary node of its own kind.
+    for (auto [data, kind] : borrowed) {
+      auto it = owned.find(data);
+      if (it == owned.end() || it->second != kind) return void(ok = false);
+    }
+    for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) {
+      std::uint64_t slot = U64(at);
+      if (slot != 0 && nodes.count(slot) == 0) return void(ok = false);
+    }
+  }
+
+  void Entries(std::uint64_t e, int depth) {
+    for (std::uint64_t steps = 0; ok && e != 0; ++steps) {
+      if (e < kImgHeaderSize || e >= size || size - e < 16) return void(ok = false);
+      const auto kind = static_cast<CommandEntryKind>(U64(e + kEntryKind));
+      if (steps > size / 16 || kind == CommandEntryKind::Empty || static_cast<std::uint64_t>(kind) > 4) {
+        return void(ok = false);
+      }
+      if (!Add(e, CommandEntrySize(kind), Region::Entry)) return;
+      if (kind == CommandEntryKind::String) Text(U64(e + kEntryStringText));
+      if (kind == CommandEntryKind::Nested) Block(U64(e + kEntryNested), depth + 1);
+      e = U64(e);
+    }
+  }
+  void Block(std::uint64_t at, int depth) {
+    if (at == 0) return;
+    if (depth > kCommandMaxDepth || !Add(at, sizeof(CommandBlock), Region::Block)) return void(ok = false);
+    Judge(U64(at));
+    Entries(U64(at + 8), depth);
+    Entries(U64(at + 16), depth);
+  }
+  void FontList(std::uint64_t arrayField, std::uint64_t countField) {
+    const std::int32_t count = ImgRead<std::int32_t>(base, countField);
+    const std::uint64_t array = U64(arrayField);
+    if (count < 0) return void(ok = false);
+    if (count == 0 || array == 0) return;
+    if (!Add(array, 8 * std::uint64_t(count), Region::RefArray)) return;
+    for (std::int32_t i = 0; ok && i < count; ++i) {
+      std::uint64_t entry = U64(array + 8 * std::uint64_t(i));
+      if (entry == 0) break;
+      if (Add(entry, sizeof(IdListEntry), Region::IdEntry)) Text(U64(entry + 8));
+    }
+  }
+
+  // No two ranges overlap; equal ranges only of one shareable type.
+  bool Disjoint() {
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
+      return a.start != b.start ? a.start < b.start : a.length < b.length;
+    });
+    for (std::size_t i = 1; i < ranges.size(); ++i) {
+      const Range& a = ranges[i - 1];
+      const Range& b = ranges[i];
+      if (a.start == b.start) {
+        if (a.length != b.length || a.type != b.type || !Shareable(a.type)) return false;
+      } else if (a.start + a.length > b.start) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool MdlValidateImage(const void* image, std::uint64_t size) {
+  if (image == nullptr || size <= kImgHeaderSize || size >= kImgMaxSize) return false;
+  if (ImgRead<std::uint32_t>(image, kImgSize) != size) return false;
+  // The FileVersion text ends within its field.
+  bool terminated = false;
+  for (int i = 0; i < kFileVersionChars && !terminated; ++i) terminated = ImgRead<WCHAR>(image, 2 * i) == 0;
+  if (!terminated) return false;
+  try {
+    Checker c(static_cast<const std::uint8_t*>(image), size);
+    std::unordered_set<std::uint64_t> ruleNodes;
+    c.Rules(ruleNodes);
+    c.Nodes(ruleNodes);
+    c.WideText(c.U64(kImgUiResDllName));
+    c.WideText(c.U64(kImgExcDepDllName));
+    for (std::uint64_t at = kImgJobStart; at <= kImgPageEnd; at += 8) c.Block(c.U64(at), 0);
+    c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
+    c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
+    return c.ok && c.Disjoint();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}

@@ -1,0 +1,62 @@
+// The model readers and the rule evaluator behind the settings core's
+// seams and the context's build steps.
+#include "code64/settings/model/model_seams.h"
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_evaluator.h"
+
+namespace {
+
+const void* FindRuleNodeBySymbol(SettingsContext* ctx, const char* symbolName) {
+  const SymbolRow* symbol = symbolName != nullptr ? CtxFindSymbolByName(symbolName) : nullptr;
+  return symbol != nullptr ? RuleFindBySymbol(symbol->number, ctx) : nullptr;
+}
+
+int IsDisabled(const void* node, std::uint16_t valueId, SettingsContext* ctx) {
+  return RuleIsDisabled(static_cast<const ItemNode*>(node), valueId, ctx);
+}
+
+int IsRuleNodeDisabled(const void* ruleNode, std::uint16_t valueId, SettingsContext* ctx) {
+  return RuleIsRuleNodeDisabled(static_cast<const RuleNode*>(ruleNode), valueId, ctx);
+}
+
+const void* FindItemNode(std::uint16_t itemId, SettingsContext* ctx) { return MdlFindItemNode(itemId, ctx); }
+
+void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const ItemNode*>(node), ctx); }
+
+}  // namespace
+
+int MdlGetControlNodeRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                           std::int32_t* maximum) {
+  if (control == nullptr) return 0;
+  // The control's node as bound at run time, else the node of the item its
+  // symbol names.
+  const auto* node = static_cast<const ItemNode*>(control->node);
+  if (node == nullptr) {
+    const SymbolRow* symbol = CtxFindSymbol(control->symbol);
+    if (symbol != nullptr && symbol->itemId != 0) node = MdlFindItemNode(symbol->itemId, ctx);
+  }
+  NumericValueRecord range{};
+  if (!MdlReadNumericRecord(node, &range)) return 0;
+  if (minimum != nullptr) *minimum = range.minimum;
+  if (maximum != nullptr) *maximum = range.maximum;
+  return 1;
+}
+
+namespace {
+
+}  // namespace
+
+void MdlInstallSeams() {
+  SettingsSeams& seams = CtxSeams();
+  seams.findRuleNodeBySymbol = FindRuleNodeBySymbol;
+  seams.ruleIsDisabled = IsDisabled;
+  seams.ruleNodeIsDisabled = IsRuleNodeDisabled;
+  seams.mdlGetUiResDllName = MdlGetUiResDllName;
+  seams.mdlFindItemNode = FindItemNode;
+  seams.mdlGetItemDefault = MdlGetItemDefault;
+  seams.ruleApply = Apply;
+  seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
+}

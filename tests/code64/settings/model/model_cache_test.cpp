@@ -1,0 +1,257 @@
+// The model cache: cache file names, when a cache file is used, replaced or
+// deleted, the process cache, two processes loading one model, and the
+// stored bytes of the sample model's image.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_compiler.h"
+#include "code64/settings/context_fixture.h"
+#include "image_text.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+#include "platform/text.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+using kvdltest::ReadSourceFile;
+
+TEST(ModelCacheName, LastComponentDecides) {
+  struct Case {
+    const char16_t* path;
+    const char* name;  // "" when there is none
+  } cases[] = {
+      {u"C:\\m\\KX5500AA.KPD", "C:\\m\\KX5500AA.BCS"},
+      {u"C:\\x.d\\model", "C:\\x.d\\model.BCS"},
+      {u"C:\\x.d\\model.kpd", "C:\\x.d\\model.BCS"},
+      {u"a.b.c", "a.b.BCS"},
+      {u"model.", "model.BCS"},
+      {u"C:/x.d/m", "C:/x.d/m.BCS"},
+  };
+  for (const Case& c : cases) {
+    WCHAR name[kCacheNameChars];
+    EXPECT_TRUE(MdlMakeCacheFileName(name, c.path));
+    EXPECT_EQ(plat::ToUtf8(name), c.name);
+  }
+  // A name that does not fit gives none.
+  std::u16string longPath(kCacheNameChars - 4, u'a');
+  WCHAR name[kCacheNameChars];
+  EXPECT_FALSE(MdlMakeCacheFileName(name, longPath.c_str()));
+  EXPECT_EQ(name[0], 0);
+  longPath.resize(kCacheNameChars - 5);
+  EXPECT_TRUE(MdlMakeCacheFileName(name, longPath.c_str()));
+}
+
+class ModelCacheTest : public kvdltest::ContextTest {
+ protected:
+  void SetUp() override {
+    ContextTest::SetUp();
+    WCHAR* path = MdlGetDataFilePath(printer_);
+    ASSERT_NE(path, nullptr);
+    path_ = path;
+    MemFree(path);
+    WCHAR name[kCacheNameChars];
+    ASSERT_TRUE(MdlMakeCacheFileName(name, path_.c_str()));
+    cacheName_ = name;
+    Describe(ReadSourceFile("models/KX5500AA.KPD"));
+    ctx_.printer = printer_;
+    ctx_.constants = const_cast<DriverConstants*>(CtxGetTemplateConstants());
+  }
+  void TearDown() override {
+    MdlFreeModelCache();
+    ContextTest::TearDown();
+  }
+
+  void Describe(const std::string& text) { machine_.WriteFile(path_, text); }
+  std::string CacheBytes() {
+    std::string bytes;
+    DWORD error = 0;
+    return plat::ReadHostFile(machine_.Host(cacheName_), bytes, error) ? bytes : std::string();
+  }
+  void WriteCache(const std::string& bytes) { machine_.WriteFile(cacheName_, bytes); }
+  bool CacheExists() { return GetFileAttributesW(cacheName_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+  // Sets a file's last-write time to the description's plus the seconds.
+  void StampCache(std::int64_t seconds) {
+    HANDLE d = CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(d, INVALID_HANDLE_VALUE);
+    FILETIME t{};
+    ASSERT_TRUE(GetFileTime(d, nullptr, nullptr, &t));
+    CloseHandle(d);
+    std::uint64_t v = ((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) + seconds * 10000000;
+    t = FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+    HANDLE c = CreateFileW(cacheName_.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(c, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(c, nullptr, nullptr, &t));
+    CloseHandle(c);
+  }
+  // A fresh process: the process cache forgotten.
+  const void* LoadAfresh() {
+    MdlFreeModelCache();
+    return MdlLoadModel(&ctx_);
+  }
+  static std::string NodeText(const void* image, const char* symbol) {
+    const std::uint16_t id = CtxFindSymbolByName(symbol)->itemId;
+    const std::uint8_t* node = ImgPtr(image, kImgLowSlots + 8 * (id - 1));
+    const std::uint8_t* choice = ImgPtr(node, kNodeData);
+    return reinterpret_cast<const char*>(ImgPtr(choice, kChoiceText));
+  }
+
+  std::u16string path_;
+  std::u16string cacheName_;
+  SettingsContext ctx_{};
+};
+
+TEST_F(ModelCacheTest, CompileWritesTheCacheFileAndTheProcessKeepsTheImage) {
+  EXPECT_FALSE(CacheExists());
+  const void* image = MdlLoadModel(&ctx_);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(MdlLoadModel(&ctx_), image);
+  const std::string bytes = CacheBytes();
+  ASSERT_GT(bytes.size(), kImgHeaderSize);
+  EXPECT_EQ(ImgRead<std::uint32_t>(bytes.data(), kImgSize), bytes.size());
+  EXPECT_TRUE(MdlValidateImage(bytes.data(), bytes.size()));
+  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4");
+}
+
+TEST_F(ModelCacheTest, CacheFileOfEqualTimeIsUsedOneSecondOlderReplaced) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  // Mark the cache file so that a load from it shows.
+  std::string bytes = CacheBytes();
+  const std::size_t at = bytes.find("@PJL SET PAPER=A4");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 16] = '5';
+  WriteCache(bytes);
+  StampCache(0);
+  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A5");
+  StampCache(-1);
+  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A4");
+  EXPECT_NE(CacheBytes(), bytes);
+  EXPECT_TRUE(MdlValidateImage(CacheBytes().data(), CacheBytes().size()));
+}
+
+TEST_F(ModelCacheTest, CacheFileSizeMustBeItsHeadersAndAboveTheHeader) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  std::string header(kImgHeaderSize, '\0');
+  ImgWrite<std::uint32_t>(header.data(), kImgSize, kImgHeaderSize);
+  const std::string cases[] = {header, good.substr(0, good.size() - 1), good + '\0'};
+  for (const std::string& bytes : cases) {
+    WriteCache(bytes);
+    StampCache(0);
+    void* read = MdlReadCacheFile(path_.c_str());
+    EXPECT_EQ(read, nullptr) << bytes.size();
+    MemFree(read);
+    // The load compiles and writes the file again.
+    EXPECT_NE(LoadAfresh(), nullptr);
+    EXPECT_EQ(CacheBytes(), good);
+  }
+  void* read = MdlReadCacheFile(path_.c_str());
+  EXPECT_NE(read, nullptr);
+  MemFree(read);
+}
+
+TEST_F(ModelCacheTest, BrokenCacheFileIsDeletedAndReplaced) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  std::string bad = good;
+  ImgWrite<std::uint64_t>(bad.data(), kImgFirstNode, 100);  // into the header
+  WriteCache(bad);
+  StampCache(0);
+  const void* image = LoadAfresh();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4");
+  EXPECT_EQ(CacheBytes(), good);
+}
+
+TEST_F(ModelCacheTest, ForeignFileVersionDeletesTheCacheFileAndWritesNone) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  text.replace(text.find("*FileVersion: 7.62"), 18, "*FileVersion: 7.63");
+  Describe(text);
+  StampCache(0);
+  const void* image = LoadAfresh();
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(CacheExists());
+  // The process still keeps the compiled image.
+  EXPECT_EQ(MdlLoadModel(&ctx_), image);
+  EXPECT_FALSE(CacheExists());
+}
+
+TEST_F(ModelCacheTest, ProcessCacheKeyIsTheWholePathWithoutCase) {
+  void* a = MemAllocZero(16);
+  void* b = MemAllocZero(16);
+  MdlCacheInsert(a, u"C:\\one\\KX5500AA.KPD");
+  MdlCacheInsert(b, u"C:\\two\\KX5500AA.KPD");
+  EXPECT_EQ(MdlCacheLookup(u"c:\\ONE\\kx5500aa.kpd"), a);
+  EXPECT_EQ(MdlCacheLookup(u"C:\\two\\KX5500AA.KPD"), b);
+  EXPECT_EQ(MdlCacheLookup(u"C:\\three\\KX5500AA.KPD"), nullptr);
+  EXPECT_EQ(MdlCacheLookup(u"x.K"), nullptr);
+}
+
+TEST_F(ModelCacheTest, ContextsOfModelBuildTypesGetTheModel) {
+  // The library's own record carries the model load.
+  CtxSetBuildSeams(nullptr);
+  ASSERT_EQ(CtxGetBuildSeams()->loadModel, &MdlLoadModel);
+  CtxBuildSeams seams = *kvdltest::FakeSteps::Seams();
+  seams.loadModel = CtxGetBuildSeams()->loadModel;
+  CtxSetBuildSeams(&seams);
+  for (std::uint16_t type : {0, 1, 2, 3}) {
+    SettingsContext* ctx = Create(static_cast<std::uint16_t>(type | CtxFlagNoMutex), CallerKindUi);
+    ASSERT_NE(ctx, nullptr) << type;
+    EXPECT_EQ(ctx->model, MdlCacheLookup(path_.c_str()));
+    EXPECT_NE(ctx->model, nullptr);
+    CtxRelease(ctx, CtxReleaseDestroy);
+  }
+  EXPECT_TRUE(CacheExists());
+  CtxSetBuildSeams(kvdltest::FakeSteps::Seams());
+}
+
+TEST_F(ModelCacheTest, TwoProcessesLoadingAtOnceLeaveOneValidCacheFile) {
+  for (std::uint16_t flags : {std::uint16_t{0}, std::uint16_t{CtxFlagNoMutex}}) {
+    DeleteFileW(cacheName_.c_str());
+    SettingsWorkArea* work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
+    work->useMutex = flags == 0 ? 1 : 0;
+    ctx_.work = work;
+    const bool ok = kvdltest::RunInChildren(2, [&](int) {
+      const void* image = MdlLoadModel(&ctx_);
+      return image != nullptr && MdlWalkImage(image).nodes > 30;
+    });
+    ctx_.work = nullptr;
+    MemFree(work);
+    EXPECT_TRUE(ok) << flags;
+    const std::string bytes = CacheBytes();
+    EXPECT_TRUE(MdlValidateImage(bytes.data(), bytes.size())) << flags;
+    // No temporary file is left beside it.
+    WIN32_FIND_DATAW found{};
+    std::u16string pattern = cacheName_ + u"*";
+    HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(FindNextFileW(find, &found)) << plat::ToUtf8(found.cFileName);
+    FindClose(find);
+  }
+}
+
+// The stored bytes of the sample's image, shared by every DLL that reads
+// the cache file.
+TEST(ModelImageGolden, SampleImageBytes) {
+  kvdltest::FlatImage img = kvdltest::FlattenSample();
+  ASSERT_NE(img.end, 0u);
+  const std::string bytes = img.Bytes();
+  const std::string golden = ReadSourceFile("tests/code64/settings/models/KX5500AA.BCS");
+  ASSERT_EQ(bytes.size(), golden.size());
+  std::size_t diff = 0;
+  while (diff < bytes.size() && bytes[diff] == golden[diff]) ++diff;
+  if (diff < bytes.size()) {
+    const std::size_t from = diff & ~std::size_t{15};
+    const std::size_t count = std::min<std::size_t>(64, bytes.size() - from);
+    ADD_FAILURE() << "first difference at " << diff << "\nbuilt from " << from << ":"
+                  << kvdltest::HexDump(bytes.data() + from, count) << "\nstored:"
+                  << kvdltest::HexDump(golden.data() + from, count);
+  }
+}
+
+}  // namespace

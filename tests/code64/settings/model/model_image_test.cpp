@@ -1,0 +1,286 @@
+// The compiled model image: layout of nodes, data, rule rows, texts and
+// command groups, sizes against what is laid, and relocation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "code64/settings/context/settings_lookup.h"
+#include "image_text.h"
+
+namespace {
+
+using kvdltest::FlatImage;
+using kvdltest::FlattenText;
+
+std::string TextAt(const FlatImage& img, std::uint64_t at) {
+  return at == 0 ? "<none>" : std::string(reinterpret_cast<const char*>(img.words.data()) + at);
+}
+
+std::uint16_t ItemIdOf(const char* symbol) { return CtxFindSymbolByName(symbol)->itemId; }
+
+const char* const kColorItem =
+    "*OpenUI *KPD_Color: PickOne\n"
+    "*KPD_Color KDMCOLOR_1: \"one\"\n"
+    "*KPD_Color KDMCOLOR_2: \"two\"\n"
+    "*CloseUI\n";
+
+TEST(ModelImage, DescriptionWithoutItems) {
+  FlatImage img = FlattenText("*FileVersion: 7.62");
+  ASSERT_EQ(img.size, kImgHeaderSize);
+  EXPECT_EQ(img.end, img.size);
+  EXPECT_EQ(img.U64(kImgFirstNode), 0u);
+  EXPECT_EQ(img.Get<std::uint32_t>(kImgSize), kImgHeaderSize);
+  EXPECT_EQ(img.Get<char16_t>(0), u'7');
+  MdlRelocateImage(img.data());
+  EXPECT_EQ(img.U64(kImgFirstNode), 0u);
+  EXPECT_EQ(MdlWalkImage(img.data()).nodes, 0u);
+}
+
+TEST(ModelImage, JudgesWithoutExclusiveRows) {
+  FlatImage img = FlattenText(std::string(kColorItem) + "*Judge 1=ColorOne: KPD_Color == KDMCOLOR_1\n");
+  EXPECT_EQ(img.end, img.size);
+  EXPECT_EQ(img.U64(kImgFirstRule), 0u);
+  // The Judge (item, constant, operator, end: 16 bytes) comes first; the
+  // node part follows it with the last choice's text.
+  EXPECT_EQ(TextAt(img, kImgHeaderSize + 16), "two");
+}
+
+TEST(ModelImage, ExclusiveRowsWithoutRuleRecordsAreNotLaid) {
+  FlatImage img = FlattenText(std::string(kColorItem) +
+                              "*Exclusive: {\n  KPD_Color NULL NULL NULL NULL NULL NULL NULL\n}\n");
+  EXPECT_EQ(img.U64(kImgFirstRule), 0u);
+  EXPECT_EQ(img.U64(SlotOf(img, ItemIdOf("KPD_Color")) + kNodeRule), 0u);
+  // The size counts the row that was not laid: a zero tail.
+  EXPECT_EQ(img.end, img.size - sizeof(RuleNode));
+  EXPECT_EQ(img.Bytes().substr(img.end), std::string(sizeof(RuleNode), '\0'));
+}
+
+TEST(ModelImage, IdentityAndVariantNodesShareData) {
+  FlatImage img = FlattenText(
+      "*OpenUI *KPD_PaperSize: PickOne\n*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"\n*CloseUI\n"
+      "*OpenUI *KPD_OutPaperSize: Identity *KPD_PaperSize\n*CloseUI\n" +
+      std::string(kColorItem) +
+      "*OpenUI *KPD_Color: PickOne\n*OptionCommand: { \"base\" }\n*CloseUI\n"
+      "*OpenUI *KPD_Color 2: PickOne\n*CloseUI\n");
+  ASSERT_NE(img.end, 0u);
+  EXPECT_EQ(img.end, img.size);
+  const std::uint64_t paper = SlotOf(img, ItemIdOf("KPD_PaperSize"));
+  const std::uint64_t identity = SlotOf(img, ItemIdOf("KPD_OutPaperSize"));
+  ASSERT_NE(identity, 0u);
+  EXPECT_NE(img.Get<std::uint16_t>(identity + kNodeKind) & KindWord(ModelKind::Identity), 0);
+  EXPECT_EQ(img.U64(identity + kNodeData), img.U64(paper + kNodeData));
+
+  // The slot keeps the ordinary node; the variant shares its choices and
+  // has a copy of its own of the command pair.
+  const std::uint64_t color = SlotOf(img, ItemIdOf("KPD_Color"));
+  EXPECT_EQ(img.Get<std::int16_t>(color + kNodeVariant), 0);
+  std::uint64_t variant = 0;
+  for (std::uint64_t n = img.U64(kImgFirstNode); n != 0; n = img.U64(n + kNodeNext)) {
+    if (img.Get<std::int16_t>(n + kNodeVariant) == 2) variant = n;
+  }
+  ASSERT_NE(variant, 0u);
+  EXPECT_EQ(img.U64(variant + kNodeData), img.U64(color + kNodeData));
+  const std::uint64_t pair = img.U64(color + kNodePair), variantPair = img.U64(variant + kNodePair);
+  ASSERT_NE(variantPair, 0u);
+  EXPECT_NE(variantPair, pair);
+  EXPECT_EQ(TextAt(img, img.U64(variantPair)), "base");
+  EXPECT_EQ(TextAt(img, img.U64(pair)), "base");
+  // Variants lead the node list.
+  EXPECT_EQ(img.U64(kImgFirstNode), variant);
+}
+
+TEST(ModelImage, TextsArePaddedToEightBytes) {
+  struct Case {
+    const char* text;
+    std::uint64_t bytes;
+  } cases[] = {{"", 8}, {"1234567", 8}, {"12345678", 16}, {"123456789012345", 16}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImgTextSize(c.text), c.bytes) << c.text;
+    if (*c.text == 0) continue;  // an empty command text is kept as none
+    // A choice is laid right after its text.
+    FlatImage img = FlattenText(std::string("*OpenUI *KPD_Color: PickOne\n*KPD_Color KDMCOLOR_1: \"") + c.text +
+                                "\"\n*CloseUI\n");
+    const std::uint64_t choice = img.U64(SlotOf(img, ItemIdOf("KPD_Color")) + kNodeData);
+    EXPECT_EQ(choice - img.U64(choice + kChoiceText), c.bytes) << c.text;
+    EXPECT_EQ(img.end, img.size);
+  }
+  struct WideCase {
+    const char* name;
+    std::uint64_t bytes;
+  } wide[] = {{"abc", 8}, {"abcd", 16}};
+  for (const WideCase& c : wide) {
+    FlatImage img = FlattenText(std::string("*UIResDLLName: \"") + c.name + "\"\n*ExcDepDLLName: \"x\"\n");
+    EXPECT_EQ(img.U64(kImgExcDepDllName) - img.U64(kImgUiResDllName), c.bytes) << c.name;
+    EXPECT_EQ(img.end, img.size);
+  }
+}
+
+TEST(ModelImage, SlotPapersAreLaidUnpadded) {
+  FlatImage img = FlattenText(
+      "*OpenUI *KPD_DefaultSource: PickSlot\n"
+      "*KPD_DefaultSource KDMDEFAULTSOURCE_1: \"t\"\n"
+      "*SlotPaper KPD_DefaultSource KDMDEFAULTSOURCE_1: { KDMPAPERSIZE_9 KDMPAPERSIZE_1 KDMPAPERSIZE_5 }\n"
+      "*CloseUI\n");
+  EXPECT_EQ(img.end, img.size);
+  const std::uint64_t choice = img.U64(SlotOf(img, ItemIdOf("KPD_DefaultSource")) + kNodeData);
+  EXPECT_EQ(img.Get<std::int32_t>(choice + kChoiceCount), 3);
+  const std::uint64_t papers = img.U64(choice + kChoiceRef1);
+  EXPECT_EQ(img.U64(choice + kChoiceText), papers + 6);
+  EXPECT_EQ(TextAt(img, papers + 6), "t");
+  EXPECT_EQ(img.Get<std::uint16_t>(papers), CtxFindValueSymbolByName("KDMPAPERSIZE_9")->valueId);
+  EXPECT_EQ(img.Get<std::uint16_t>(papers + 4), CtxFindValueSymbolByName("KDMPAPERSIZE_5")->valueId);
+}
+
+TEST(ModelImage, CommandGroupsInTheirHeaderFields) {
+  FlatImage img = kvdltest::FlattenSample();
+  ASSERT_NE(img.end, 0u);
+  // The first or second entry of each group names its CommandString.
+  struct Case {
+    std::uint32_t field;
+    int entry;
+    const char* text;
+  } cases[] = {
+      {kImgJobStart, 0, "\x1b%-12345X@PJL\r\n"}, {kImgJobEnd, 1, "@PJL EOJ\r\n"},
+      {kImgDocReset, 1, "@PJL RESET\r\n"},       {kImgPageStart, 1, "\x1b\x45"},
+      {kImgPageEnd, 0, "\x0c"},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t e = img.U64(img.U64(c.field) + 8);
+    for (int i = 0; i < c.entry; ++i) e = img.U64(e);
+    ASSERT_EQ(img.U64(e + kEntryKind), std::uint64_t(CommandEntryKind::String));
+    EXPECT_EQ(TextAt(img, img.U64(e + kEntryStringText)), c.text) << c.field;
+    EXPECT_EQ(img.U64(e + kEntryStringSize), std::strlen(c.text) + 1);
+  }
+}
+
+TEST(ModelImage, EmptyCommandEntriesAreLeftOut) {
+  FlatImage img = FlattenText(
+      "*CommandString 1: \"one\"\n"
+      "*Judge 3=J: KPD_Color == KDMCOLOR_1\n"
+      "*CommandGroup: JobStart { Type : StringType 1 Command : J }\n");
+  EXPECT_EQ(img.end, img.size);
+  const std::uint64_t first = img.U64(img.U64(kImgJobStart) + 8);
+  EXPECT_EQ(img.U64(first + kEntryKind), std::uint64_t(CommandEntryKind::String));
+  EXPECT_EQ(img.U64(first), 0u);
+  EXPECT_TRUE(MdlValidateImage(img.data(), img.size));
+}
+
+TEST(ModelImage, SharedTransactListIsRelocatedOnce) {
+  FlatImage img = FlattenText(std::string(kColorItem) +
+                              "*Judge 1=J: KPD_Color == KDMCOLOR_1\n"
+                              "*Action 1=A: { KPD_Color KDMCOLOR_2 }\n"
+                              "*Transact 1=T: { J A }\n"
+                              "*Exclusive: {\n"
+                              "  KPD_Color NULL NULL NULL NULL T NULL NULL\n"
+                              "  KPD_Copies NULL NULL NULL NULL T NULL NULL\n"
+                              "}\n");
+  EXPECT_EQ(img.end, img.size);
+  ASSERT_TRUE(MdlValidateImage(img.data(), img.size));
+  const std::uint64_t rules = img.U64(kImgFirstRule);
+  ASSERT_NE(rules, 0u);
+  EXPECT_EQ(img.U64(rules), rules + sizeof(RuleNode));
+  EXPECT_EQ(img.U64(rules + 40), img.U64(rules + sizeof(RuleNode) + 40));
+  EXPECT_EQ(img.U64(SlotOf(img, ItemIdOf("KPD_Color")) + kNodeRule), rules);
+
+  MdlRelocateImage(img.data());
+  const std::uint8_t* base = img.data();
+  const std::uint8_t* first = ImgPtr(base, kImgFirstRule);
+  const std::uint8_t* second = ImgPtr(first, 0);
+  ASSERT_EQ(second, first + sizeof(RuleNode));
+  const std::uint8_t* row = ImgPtr(first, 40);
+  EXPECT_EQ(ImgPtr(second, 40), row);
+  // The row's Judge and Action list are pointers into the image.
+  EXPECT_EQ(ImgPtr(row, 8), base + kImgHeaderSize);
+  const std::uint8_t* action = ImgPtr(row, 16);
+  EXPECT_GT(action, base);
+  EXPECT_LT(action, base + img.size);
+  EXPECT_EQ(ImgRead<std::uint16_t>(action, 8), ItemIdOf("KPD_Color"));
+  EXPECT_EQ(MdlWalkImage(base).ruleNodes, 2u);
+}
+
+TEST(ModelImage, SampleLaysExactlyItsSizeAndRelocates) {
+  FlatImage img = kvdltest::FlattenSample();
+  ASSERT_NE(img.end, 0u);
+  EXPECT_EQ(img.end, img.size);
+  ASSERT_TRUE(MdlValidateImage(img.data(), img.size));
+  MdlRelocateImage(img.data());
+  const ImageWalkCounts counts = MdlWalkImage(img.data());
+  EXPECT_GT(counts.nodes, 30u);
+  EXPECT_EQ(counts.ruleNodes, 9u);
+  EXPECT_EQ(counts.fonts, 7u);
+  // The slot of an item id holds a node of that id.
+  const std::uint8_t* paper = ImgPtr(img.data(), kImgLowSlots + 8 * (ItemIdOf("KPD_PaperSize") - 1));
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(ImgRead<std::uint16_t>(paper, kNodeItemId), ItemIdOf("KPD_PaperSize"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every way a stored image can lie about itself is refused before
+// relocation would follow it.
+TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
+  const std::uint64_t n1 = sample.U64(kImgFirstNode);
+  const std::uint64_t rule = sample.U64(kImgFirstRule);
+  ASSERT_NE(rule, 0u);
+  // Two ordinary nodes with choices.
+  std::uint64_t a = 0, b = 0;
+  for (std::uint64_t n = n1; n != 0; n = sample.U64(n + kNodeNext)) {
+    if (sample.Get<std::int16_t>(n + kNodeVariant) != 0 || sample.Get<std::uint16_t>(n + kNodeKind) != 1) continue;
+    (a == 0 ? a : b) = n;
+  }
+  ASSERT_NE(b, 0u);
+  const std::uint64_t aData = sample.U64(a + kNodeData);
+  const std::uint64_t group = sample.U64(kImgJobStart);
+  struct Case {
+    const char* what;
+    std::uint64_t at;
+    std::uint64_t value;
+    int width;  // bytes written; 32: the value over the whole field
+  } cases[] = {
+      {"size field", kImgSize, sample.size + 1, 4},
+      {"file version without terminator", 0, 0x0041004100410041, 32},
+      {"node in the header", kImgFirstNode, 100, 8},
+      {"node past the end", kImgFirstNode, sample.size - 8, 8},
+      {"node list in a circle", n1 + kNodeNext, n1, 8},
+      {"two nodes own one choice list", b + kNodeData, aData, 8},
+      {"slot naming a choice", kImgLowSlots, aData, 8},
+      {"rule node spacing", rule, rule + 80, 8},
+      {"untagged rule reference", rule + 24, kImgHeaderSize, 8},
+      {"tag with high bits", rule + 8, ImgTag(kImgHeaderSize) | (std::uint64_t{1} << 40), 8},
+      {"tag of an odd offset", rule + 8, ImgTag(kImgHeaderSize + 1), 8},
+      {"font count past the end", kImgDeviceFontCount, 0x7FFFFFFF, 4},
+      {"negative font count", kImgDeviceFontCount, 0xFFFFFFFF, 4},
+      {"pair over a node", a + kNodePair, b, 8},
+      {"empty command entry", sample.U64(group + 8) + kEntryKind, 0, 8},
+      {"command entry of unknown kind", sample.U64(group + 8) + kEntryKind, 9, 8},
+      {"node's rule not a rule node", a + kNodeRule, rule + 8, 8},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = sample;
+    if (c.width == 32) {
+      for (std::uint64_t i = 0; i < 32; i += 8) ImgWrite<std::uint64_t>(img.data(), i, c.value);
+    } else if (c.width == 4) ImgWrite<std::uint32_t>(img.data(), c.at, static_cast<std::uint32_t>(c.value));
+    else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
+  }
+  EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgHeaderSize));
+  // Images of 256 MiB or more cannot hold tagged offsets: refused by size.
+  EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgMaxSize));
+
+  // A text running into the end of the image: eight more bytes, no NUL.
+  FlatImage longer = sample;
+  longer.size += 8;
+  longer.words.resize((longer.size + 7) / 8);
+  std::memset(longer.data() + sample.size, 'A', 8);
+  ImgWrite<std::uint32_t>(longer.data(), kImgSize, static_cast<std::uint32_t>(longer.size));
+  ASSERT_TRUE(MdlValidateImage(longer.words.data(), longer.size));
+  ImgWrite<std::uint64_t>(longer.data(), aData + kChoiceText, sample.size);
+  EXPECT_FALSE(MdlValidateImage(longer.words.data(), longer.size));
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// Paper geometry and font lists of the sample model: printable areas by
+// resolution and orientation, paper sizes, the standard paper of a size,
+// the output paper and the three font lists.
+#include <gtest/gtest.h>
+
+#include "../item_context.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_paper.h"
+#include "code64/settings/model/model_readers.h"
+#include "image_text.h"
+
+namespace {
+
+std::uint16_t ValueOf(const char* name) { return CtxFindValueSymbolByName(name)->valueId; }
+
+class SamplePaper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    img_ = kvdltest::FlattenSample();
+    ASSERT_NE(img_.end, 0u);
+    MdlRelocateImage(img_.data());
+    ctx()->model = img_.data();
+    // The resolution item holds the 600-dpi rows' resolution.
+    const ItemNode* paper = MdlFindNodeSlot(kMdlItemPaperSize, ctx());
+    ASSERT_NE(paper, nullptr);
+    const auto* a4 = static_cast<const ChoiceEntry*>(MdlNodeData(paper));
+    const std::uint8_t* area = ImgPtr(a4, offsetof(PageChoiceEntry, areas));
+    ASSERT_NE(area, nullptr);
+    const auto resolution = ImgRead<std::uint16_t>(area, offsetof(PageArea, resolution));
+    SettingsItem* res = CtxFindItem(ctx(), kMdlItemResolution);
+    CtxWriteItemValue(ctx(), res, CtxMapIdToValue(ctx(), res, resolution));
+    ASSERT_EQ(CtxGetItemValueId(ctx(), kMdlItemResolution), resolution);
+    SetPaper(9);
+    Orient(1);
+  }
+  SettingsContext* ctx() { return items_.get(); }
+  void Orient(int o) { CtxSetItemValue(ctx(), kMdlItemOrientation, static_cast<std::uint64_t>(o)); }
+  void SetPaper(std::uint32_t code) { CtxSetItemValue(ctx(), kMdlItemPaperSize, code); }
+
+  kvdltest::ItemContext items_;
+  kvdltest::FlatImage img_;
+};
+
+TEST_F(SamplePaper, ImageAreasByOrientation) {
+  struct Case {
+    const char* paper;
+    int orientation;
+    MdlRect area;
+    MdlSize size;
+  };
+  const Case cases[] = {
+      {"KDMPAPERSIZE_9", 1, {100, 100, 4860, 6916}, {4960, 7016}},
+      {"KDMPAPERSIZE_9", 2, {100, 100, 6916, 4860}, {7016, 4960}},
+      // Legal gives portrait rows only: landscape comes back transposed.
+      {"KDMPAPERSIZE_5", 2, {100, 100, 8300, 5000}, {8400, 5100}},
+  };
+  for (const Case& c : cases) {
+    Orient(c.orientation);
+    MdlRect area{};
+    MdlSize size{};
+    ASSERT_EQ(MdlGetPaperImageArea(ctx(), &area, &size, ValueOf(c.paper)), 1) << c.paper;
+    EXPECT_EQ(area.left, c.area.left) << c.paper << c.orientation;
+    EXPECT_EQ(area.top, c.area.top) << c.paper << c.orientation;
+    EXPECT_EQ(area.right, c.area.right) << c.paper << c.orientation;
+    EXPECT_EQ(area.bottom, c.area.bottom) << c.paper << c.orientation;
+    EXPECT_EQ(size.width, c.size.width) << c.paper << c.orientation;
+    EXPECT_EQ(size.length, c.size.length) << c.paper << c.orientation;
+  }
+  MdlRect area{};
+  MdlSize size{};
+  EXPECT_EQ(MdlGetPaperImageArea(ctx(), &area, &size, 0xFFF0), 0);
+}
+
+TEST_F(SamplePaper, DimensionsAndOutputPaper) {
+  MdlSize size{};
+  ASSERT_EQ(MdlGetPaperDimensions(ctx(), &size, 0), 1);
+  EXPECT_EQ(size.width, 2100);
+  EXPECT_EQ(size.length, 2970);
+  Orient(2);
+  ASSERT_EQ(MdlGetCurrentPaperSize(ctx(), &size), 1);
+  EXPECT_EQ(size.width, 2970);
+  EXPECT_EQ(size.length, 2100);
+  Orient(1);
+
+  // A standard output paper is measured without changing the paper item.
+  SetPaper(1);
+  CtxSetItemValue(ctx(), kMdlItemOutPaperSize, 8);
+  ctx()->work->modified = 0;
+  SettingsItem* paper = CtxFindItem(ctx(), kMdlItemPaperSize);
+  const std::uint64_t flags = paper->flags;
+  ASSERT_EQ(MdlGetOutputPaperSize(ctx(), &size), 1);
+  EXPECT_EQ(size.width, 2970);
+  EXPECT_EQ(size.length, 4200);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kMdlItemPaperSize), 1u);
+  EXPECT_EQ(paper->flags, flags);
+  EXPECT_EQ(ctx()->work->modified, 0);
+  // The same size as the paper.
+  CtxSetItemValue(ctx(), kMdlItemOutPaperSize, kMdlSameSizeOutPaper);
+  ASSERT_EQ(MdlGetOutputPaperSize(ctx(), &size), 1);
+  EXPECT_EQ(size.width, 2159);
+  // A custom paper needs the custom-size module.
+  SetPaper(256);
+  EXPECT_EQ(MdlGetCurrentPaperSize(ctx(), &size), 0);
+}
+
+TEST_F(SamplePaper, MatchStandardPaper) {
+  struct Case {
+    std::int16_t width, length;
+    int tolerance;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {2100, 2970, 0, 9},   {2970, 2100, 0, 9},  {2110, 2980, 1, 9}, {2110, 2980, 0, 0},
+      {2118, 2988, 1, 0},   {2159, 2794, 0, 1},  {0, 0, 1, 0},  // the custom paper never matches
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MdlMatchStandardPaper(ctx(), c.width, c.length, c.tolerance), c.code)
+        << c.width << "x" << c.length << " tolerance " << c.tolerance;
+  }
+}
+
+TEST_F(SamplePaper, FontLists) {
+  std::int32_t count = -1;
+  MdlDeviceFont* fonts = MdlBuildDeviceFontList(ctx(), &count);
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(fonts[1].number, 2u);
+  EXPECT_EQ(std::u16string(fonts[1].name), u"CG Times");
+  MemFree(fonts);
+  MdlDeviceFont* options = MdlBuildOptionFontList(ctx(), &count);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(std::u16string(options[0].name), u"OCR-A");
+  MemFree(options);
+  MdlFontSubst* subst = MdlBuildFontSubstTable(ctx(), &count);
+  ASSERT_NE(subst, nullptr);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(std::u16string(subst[0].face), u"Arial");
+  EXPECT_EQ(std::u16string(subst[0].deviceFont), u"Univers");
+  MemFree(subst);
+  // Without model nothing is built and the count stays.
+  ctx()->model = nullptr;
+  count = 7;
+  EXPECT_EQ(MdlBuildDeviceFontList(ctx(), &count), nullptr);
+  EXPECT_EQ(count, 7);
+}
+
+}  // namespace

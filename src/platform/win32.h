@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/gdi_objects.h"
+#include "platform/gdi/engine.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/sync.h"

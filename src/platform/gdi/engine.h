@@ -60,6 +60,36 @@ ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection,
 // TRUE while more remain.
 BOOL CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);
 
+// ---- Paths ----
+// A new empty path the caller deletes with EngDeletePath.
+PATHOBJ* EngCreatePath();
+// Deletes a path the engine made (EngCreatePath, CLIPOBJ_ppoGetPath).
+void EngDeletePath(PATHOBJ* ppo);
+void PATHOBJ_vEnumStart(PATHOBJ* ppo);
+// One record per call: a run of lines or of Bezier control points (three
+// per curve) of one figure; PD_BEGINSUBPATH marks the record whose first
+// point starts the figure. TRUE while more records follow.
+BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd);
+// The bounds of every point, control points included.
+void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx);
+// The region's outline: one closed rectangle per band.
+PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
+
+// Fills the path (FP_ALTERNATEMODE or FP_WINDINGMODE) with the brush under
+// the MIX's foreground R2 code. Pixels whose centre (the integer point) lies
+// inside are filled, left and top edges inclusive. On a device surface the
+// fill is cut into rectangles of whole spans, each handed to the surface's
+// hooked DrvBitBlt.
+BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                 FLONG flOptions);
+// Strokes the path: cosmetic lines one pixel wide, geometric lines
+// elWidth wide, butt-ended, as the fill of each segment's quadrilateral.
+BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+                   LINEATTRS* plineattrs, MIX mix);
+BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                          LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                          FLONG flOptions);
+
 // ---- Brushes ----
 PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
 PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
@@ -143,6 +173,31 @@ class BrushObject : public BRUSHOBJ {
   XLATEOBJ* patternXlate = nullptr;
   SURFOBJ* target = nullptr;  // the surface whose driver realises the brush
   std::unique_ptr<BYTE[]> realization;
+};
+
+// A path: figures of lines and Bezier curves in 28.4 device coordinates,
+// kept as the records PATHOBJ_bEnum hands out.
+class PathObject : public PATHOBJ {
+ public:
+  PathObject();
+  ~PathObject();
+  PathObject(const PathObject&) = delete;
+  PathObject& operator=(const PathObject&) = delete;
+  void MoveTo(POINTFIX p);
+  void LineTo(POINTFIX p);
+  // One cubic curve from the current point through two control points.
+  void BezierTo(POINTFIX c1, POINTFIX c2, POINTFIX end);
+  void CloseFigure();
+  struct Record {
+    FLONG flags;
+    std::vector<POINTFIX> points;
+  };
+  std::vector<Record> records;
+  std::size_t next = 0;  // enumeration state
+  bool ownedByEngine = false;
+
+ private:
+  void EndFigure();
 };
 
 }  // namespace plat

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CLIPOBJ* co = (op & 0x10) ? &clip : nullptr;
     BRUSHOBJ* bo = (op & 0x20) ? static_cast<BRUSHOBJ*>(&patterned) : &solid;
     XLATEOBJ* xo = (op & 0x40) ? &xlate : nullptr;
-    switch (op % 4) {
+    switch (op % 5) {
       case 0:
         EngBitBlt(target.so, source.so, mask.so, co, xo, &r, &src, &msk, bo, &org, rop);
         break;
@@ -85,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2:
         EngEraseSurface(target.so, &r, rop);
         break;
+      case 3: {
+        RECTL from = TakeRect(in);
+        EngStretchBltROP(target.so, source.so, (op & 0x80) ? mask.so : nullptr, co, xo, nullptr, &org, &r, &from,
+                         &msk, (rop & 1) ? HALFTONE : COLORONCOLOR, bo, rop >> 8);
+        break;
+      }
       default: {
         plat::PathObject path;
         std::uint8_t n = in.Take<std::uint8_t>() % 12;

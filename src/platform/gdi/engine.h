@@ -52,6 +52,21 @@ BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4);
 BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest, POINTL* pptlSrc);
 
+// Stretches the source rectangle onto the target rectangle (either
+// inverted: mirrored). COLORONCOLOR (and BLACKONWHITE, WHITEONBLACK) take
+// the source pixel under each target pixel's centre; HALFTONE averages the
+// source pixels a target pixel covers when shrinking, onto 24- and 32-bit
+// targets per channel and onto 1-bit targets with an ordered dither from
+// pptlHTOrg; other targets are sampled. A mask (1-bit, in source
+// coordinates from pptlMask) limits the pixels drawn.
+BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                   COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                   ULONG iMode);
+// The same with a brush and a ROP4 combining the stretched source.
+BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
+                      ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
+
 // ---- Clip regions ----
 // Starts an enumeration in the direction CD_*; returns the rectangle count,
 // 0xFFFFFFFF when it exceeds a non-zero cLimit.

@@ -20,3 +20,4 @@
 #include "platform/registry.h"
 #include "platform/sync.h"
 #include "platform/spooler.h"
+#include "platform/gdi/fonts.h"

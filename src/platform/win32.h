@@ -21,3 +21,5 @@
 #include "platform/sync.h"
 #include "platform/spooler.h"
 #include "platform/gdi/fonts.h"
+#include "platform/gdi/services.h"
+#include "platform/gdi/fault_plan.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 namespace plat::engine {
@@ -243,7 +244,10 @@ extern "C" BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLA
 }
 
 extern "C" PVOID BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
-  if (!pbo || !plat::engine::LiveBrushes().Contains(pbo) || cj == 0) return nullptr;
+  if (!pbo || !plat::engine::LiveBrushes().Contains(pbo) || cj == 0 ||
+      plat::FaultHits(plat::FaultPoint::BrushAllocRbrush, cj)) {
+    return nullptr;
+  }
   auto* brush = static_cast<plat::BrushObject*>(pbo);
   brush->realization.reset(new (std::nothrow) BYTE[cj]());
   return brush->realization.get();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 namespace plat {
@@ -208,6 +209,9 @@ extern "C" XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
 extern "C" ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
   plat::FontObject* font = plat::AsFont(pfo);
   if (!font || cGlyph == 0 || !phg || !ppvGlyph || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) return 0;
+  if (plat::FaultHits(plat::FaultPoint::FontGetGlyphs) || plat::FaultShortBy(plat::FaultPoint::FontGetGlyphs) >= 1) {
+    return 0;
+  }
   plat::FontObject::Glyph* g = font->GetGlyph(*phg);
   if (!g) return 0;
   if (iMode == FO_GLYPHBITS) {

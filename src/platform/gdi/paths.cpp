@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 namespace plat {
@@ -349,7 +350,7 @@ extern "C" void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
 }
 
 extern "C" PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
-  if (!pco) return nullptr;
+  if (!pco || plat::FaultHits(plat::FaultPoint::ClipGetPath)) return nullptr;
   std::vector<RECTL> rects = plat::engine::ClipRects(pco, RECTL{INT32_MIN / 16, INT32_MIN / 16, INT32_MAX / 16, INT32_MAX / 16});
   PATHOBJ* ppo = EngCreatePath();
   auto* path = plat::AsPath(ppo);

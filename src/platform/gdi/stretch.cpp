@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 namespace plat::engine {
@@ -70,6 +71,10 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
   if (!IsDrawable(dst) || !IsDrawable(src) || !prclDest || !prclSrc ||
       (mask && (!IsDrawable(mask) || mask->iBitmapFormat != BMF_1BPP))) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (FaultHits(FaultPoint::EngStretchBlt)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   Axis ax = MakeAxis(prclDest->left, prclDest->right, prclSrc->left, prclSrc->right);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 namespace plat {
@@ -127,6 +128,10 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG
   }
   std::uint64_t total = stride * static_cast<std::uint64_t>(sizl.cy);
   if (stride > 0x7FFFFFFF || total > 0xFFFFFFFFull) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (plat::FaultHits(plat::FaultPoint::EngCreateBitmap, total)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -53,6 +53,8 @@ RECTL TakeRect(Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
+  // Sizes within 4 GB are valid bitmaps; the run allocates none above 64 MB.
+  plat::ScopedFault bigBitmaps(plat::FaultPoint::EngCreateBitmap, {.failAboveSize = 64u << 20});
   Surface target(in), source(in), pattern(in), mask(in);
   if (!target.so) return 0;
   // Huge sizes are refused, never allocated.

@@ -122,6 +122,8 @@ std::vector<RECTL> ClipRects(CLIPOBJ* pco, const RECTL& limit);
 }  // namespace plat::engine
 
 namespace plat::engine {
+// The ROP3 of a binary raster operation (R2_*, 1 to 16; others: R2_COPYPEN).
+BYTE Rop3FromR2(ULONG r2);
 // EngBitBlt's work, for the engine's other drawing calls.
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, const RECTL* prclTrg,
             const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo, const POINTL* pptlBrush, ROP4 rop4);

@@ -268,18 +268,7 @@ extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
     return FALSE;
   }
   if (!pboFore) return TRUE;
-  BYTE fore = (mix & 0xFF) == R2_COPYPEN || (mix & 0xFF) == 0 ? ROP3_PATCOPY : static_cast<BYTE>(0);
-  if (fore == 0) {
-    // Other mixes: the ROP3 of the R2 code over pattern and destination.
-    ULONG table = ((mix & 0xFF) - 1) & 15;
-    for (int p = 0; p < 2; ++p) {
-      for (int s = 0; s < 2; ++s) {
-        for (int d = 0; d < 2; ++d) {
-          if ((table >> (p * 2 + d)) & 1) fore = static_cast<BYTE>(fore | (1u << (p * 4 + s * 2 + d)));
-        }
-      }
-    }
-  }
+  const BYTE fore = plat::engine::Rop3FromR2(mix & 0xFF);
   STROBJ_vEnumStart(pstro);
   ULONG count = 0;
   GLYPHPOS* gp = nullptr;

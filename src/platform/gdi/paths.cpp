@@ -162,22 +162,6 @@ std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width,
   return rects.Finish();
 }
 
-// The ROP3 of a binary raster operation (R2_*, 1 to 16): its four result
-// bits, numbered pattern * 2 + destination, whatever the source.
-BYTE Rop3FromR2(ULONG r2) {
-  if (r2 < 1 || r2 > 16) r2 = R2_COPYPEN;
-  ULONG table = r2 - 1;
-  BYTE rop = 0;
-  for (int p = 0; p < 2; ++p) {
-    for (int s = 0; s < 2; ++s) {
-      for (int d = 0; d < 2; ++d) {
-        if ((table >> (p * 2 + d)) & 1) rop = static_cast<BYTE>(rop | (1u << (p * 4 + s * 2 + d)));
-      }
-    }
-  }
-  return rop;
-}
-
 using PFN_DrvBitBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
                                BRUSHOBJ*, POINTL*, ROP4);
 
@@ -222,7 +206,7 @@ BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* o
     for (std::size_t i = 0; i < poly.size(); ++i) AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
   }
   auto rects = FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, Rop3FromR2(mix & 0xFF));
+  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
 }
 
 BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la, MIX mix) {
@@ -246,10 +230,26 @@ BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*
     }
   }
   auto rects = FillRects(edges, true, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, Rop3FromR2(mix & 0xFF));
+  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
 }
 
 }  // namespace
+
+// The ROP3 of a binary raster operation (R2_*, 1 to 16): its four result
+// bits, numbered pattern * 2 + destination, whatever the source.
+BYTE engine::Rop3FromR2(ULONG r2) {
+  if (r2 < 1 || r2 > 16) r2 = R2_COPYPEN;
+  ULONG table = r2 - 1;
+  BYTE rop = 0;
+  for (int p = 0; p < 2; ++p) {
+    for (int s = 0; s < 2; ++s) {
+      for (int d = 0; d < 2; ++d) {
+        if ((table >> (p * 2 + d)) & 1) rop = static_cast<BYTE>(rop | (1u << (p * 4 + s * 2 + d)));
+      }
+    }
+  }
+  return rop;
+}
 
 PathObject::PathObject() : PATHOBJ{} { LivePaths().Add(this); }
 PathObject::~PathObject() { LivePaths().Remove(this); }

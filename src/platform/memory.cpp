@@ -4,6 +4,7 @@
 // moveable block's handle is the header's address with the low bit set, so the
 // two kinds never look alike.
 #include "platform/memory.h"
+#include "platform/gdi/fault_plan.h"
 
 #include <sodium.h>
 
@@ -46,7 +47,7 @@ HGLOBAL HandleOf(BlockHeader* h) {
 }  // namespace
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (bytes > kMaxBlockBytes) {
+  if (bytes > kMaxBlockBytes || plat::FaultHits(plat::FaultPoint::GlobalAlloc, bytes)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

@@ -1,0 +1,130 @@
+// What the engine's source files share: the surface, palette and object
+// tables and pixel access.
+#pragma once
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/gdi/engine.h"
+
+namespace plat::engine {
+
+// The engine's own surface object; its SURFOBJ is what EngLockSurface hands out.
+struct Surface : SURFOBJ {
+  std::unique_ptr<BYTE[]> owned;  // rows the engine allocated
+  FLONG hooks = 0;
+  bool banding = false;
+  int locks = 0;
+};
+
+// The live surface of a record the engine handed out, or null.
+Surface* FindSurface(const SURFOBJ* pso);
+
+// A palette: its mode, colours (0x00RRGGBB) or bit-field masks.
+struct Palette {
+  ULONG mode = 0;
+  std::vector<ULONG> colors;
+  ULONG masks[3] = {0, 0, 0};  // red, green, blue
+};
+// A copy of the palette's description; false for an unknown handle.
+bool GetPalette(HPALETTE hpal, Palette* out);
+// A pixel value of the palette as 0x00RRGGBB, and back (nearest entry of an
+// indexed palette).
+ULONG PaletteToColor(const Palette& pal, ULONG pixel);
+ULONG PaletteFromColor(const Palette& pal, ULONG color);
+
+// Objects the engine made, so a record passed back can be checked before it
+// is taken for the engine's own object.
+class LiveObjects {
+ public:
+  void Add(const void* p) {
+    std::lock_guard lock(mutex_);
+    set_.insert(p);
+  }
+  void Remove(const void* p) {
+    std::lock_guard lock(mutex_);
+    set_.erase(p);
+  }
+  bool Contains(const void* p) {
+    std::lock_guard lock(mutex_);
+    return set_.count(p) != 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<const void*> set_;
+};
+LiveObjects& LiveClips();
+LiveObjects& LiveBrushes();
+LiveObjects& LiveXlates();
+
+// True for a bitmap record whose rows can be read and written.
+inline bool IsDrawable(const SURFOBJ* so) {
+  return so && so->pvScan0 && so->sizlBitmap.cx > 0 && so->sizlBitmap.cy > 0 && FormatBits(so->iBitmapFormat) != 0;
+}
+
+inline BYTE* Row(const SURFOBJ* so, LONG y) {
+  return static_cast<BYTE*>(so->pvScan0) + static_cast<std::ptrdiff_t>(y) * so->lDelta;
+}
+
+inline ULONG ReadPixel(const BYTE* row, ULONG format, LONG x) {
+  switch (format) {
+    case BMF_1BPP: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case BMF_4BPP: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    case BMF_8BPP: return row[x];
+    case BMF_16BPP: return row[2 * x] | (ULONG{row[2 * x + 1]} << 8);
+    case BMF_24BPP: return row[3 * x] | (ULONG{row[3 * x + 1]} << 8) | (ULONG{row[3 * x + 2]} << 16);
+    default:
+      return row[4 * x] | (ULONG{row[4 * x + 1]} << 8) | (ULONG{row[4 * x + 2]} << 16) |
+             (ULONG{row[4 * x + 3]} << 24);
+  }
+}
+
+inline void WritePixel(BYTE* row, ULONG format, LONG x, ULONG v) {
+  switch (format) {
+    case BMF_1BPP: {
+      BYTE bit = static_cast<BYTE>(0x80u >> (x & 7));
+      row[x >> 3] = (v & 1) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+      break;
+    }
+    case BMF_4BPP:
+      row[x >> 1] = (x & 1) ? static_cast<BYTE>((row[x >> 1] & 0xF0) | (v & 0x0F))
+                            : static_cast<BYTE>((row[x >> 1] & 0x0F) | ((v & 0x0F) << 4));
+      break;
+    case BMF_8BPP: row[x] = static_cast<BYTE>(v); break;
+    case BMF_16BPP:
+      row[2 * x] = static_cast<BYTE>(v);
+      row[2 * x + 1] = static_cast<BYTE>(v >> 8);
+      break;
+    case BMF_24BPP:
+      row[3 * x] = static_cast<BYTE>(v);
+      row[3 * x + 1] = static_cast<BYTE>(v >> 8);
+      row[3 * x + 2] = static_cast<BYTE>(v >> 16);
+      break;
+    default:
+      for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<BYTE>(v >> (8 * i));
+      break;
+  }
+}
+
+// The intersection of two rectangles; false when empty.
+inline bool Intersect(const RECTL& a, const RECTL& b, RECTL* out) {
+  RECTL r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+          a.bottom < b.bottom ? a.bottom : b.bottom};
+  if (r.left >= r.right || r.top >= r.bottom) return false;
+  *out = r;
+  return true;
+}
+
+// The rectangles a drawing call may touch: the clip region's (bands for a
+// complex region, the bounds otherwise), each cut to `limit`.
+std::vector<RECTL> ClipRects(CLIPOBJ* pco, const RECTL& limit);
+
+}  // namespace plat::engine
+
+namespace plat::engine {
+// The ROP3 of a binary raster operation (R2_*, 1 to 16; others: R2_COPYPEN).
+BYTE Rop3FromR2(ULONG r2);
+// EngBitBlt's work, for the engine's other drawing calls.
+BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, const RECTL* prclTrg,
+            const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo, const POINTL* pptlBrush, ROP4 rop4);
+}  // namespace plat::engine

@@ -1,0 +1,306 @@
+// The synthetic font source: faces, metrics, glyphs, strings and text output.
+#include "platform/gdi/fonts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
+#include "platform/lasterror.h"
+
+namespace plat {
+namespace {
+
+constexpr ULONG kTrueType = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_1BPP;
+
+const SyntheticFace kFaces[] = {
+    {u"Synthetic Sans", u"Synthetic Sans", 0, 0, 0x22, 400, false, false, kTrueType},
+    {u"Synthetic Serif", u"Synthetic Serif", FM_READONLY_EMBED, 0, 0x12, 400, false, false, kTrueType},
+    {u"Synthetic Editable", u"Synthetic Editable", FM_EDITABLE_EMBED, 0, 0x22, 400, false, false, kTrueType},
+    {u"Synthetic Restricted", u"Synthetic Restricted", FM_NO_EMBEDDING, 0, 0x22, 400, false, false, kTrueType},
+    {u"Synthetic Sans", u"Synthetic Sans Bold Italic", 0, 0, 0x22, 700, true, false, kTrueType},
+    {u"Synthetic Mono", u"Synthetic Mono", 0, 0, 0x31, 400, false, false, kTrueType | FM_INFO_CONSTANT_WIDTH},
+    {u"Synthetic Raster", u"Synthetic Raster", 0, 0, 0x22, 400, false, false, FM_INFO_TECH_BITMAP | FM_INFO_1BPP},
+    {u"Synthetic Symbol", u"Synthetic Symbol", 0, 2, 0x02, 400, false, false, kTrueType},
+    {u"EUDC", u"EUDC", 0, 128, 0x31, 400, false, false, kTrueType},
+    {u"\u660E\u671D", u"\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, false, kTrueType | FM_INFO_DBCS_FIXED_PITCH},
+    {u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, false,
+     kTrueType | FM_INFO_DBCS_FIXED_PITCH},
+    {u"@\u660E\u671D", u"@\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, true, kTrueType | FM_INFO_DBCS_FIXED_PITCH},
+    {u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, true,
+     kTrueType | FM_INFO_DBCS_FIXED_PITCH},
+};
+
+engine::LiveObjects& LiveFonts() {
+  static engine::LiveObjects set;
+  return set;
+}
+engine::LiveObjects& LiveStrings() {
+  static engine::LiveObjects set;
+  return set;
+}
+
+FontObject* AsFont(FONTOBJ* pfo) { return pfo && LiveFonts().Contains(pfo) ? static_cast<FontObject*>(pfo) : nullptr; }
+
+std::size_t Length(const char16_t* s) { return std::char_traits<char16_t>::length(s); }
+
+// The glyph's box and hole in pixels relative to the origin on the baseline.
+struct Shape {
+  LONG left, top, right, bottom;
+  LONG inset;  // 0: no hole
+};
+
+}  // namespace
+
+std::span<const SyntheticFace> SyntheticFaces() { return kFaces; }
+
+FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
+    : FONTOBJ{}, xform(XFORML{1, 0, 0, 1, 0, 0}), face_(&kFaces[std::min(faceIndex, std::size(kFaces) - 1)]),
+      em_(std::clamp<LONG>(emHeight, 2, 4096)) {
+  iUniq = uniq;
+  iFace = static_cast<ULONG>(faceIndex + 1);
+  cxMax = static_cast<ULONG>(Advance(0xFFFF) + em_);
+  flFontType = (face_->flInfo & FM_INFO_TECH_BITMAP) ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE;
+  if (face_->vertical) flFontType |= FO_VERT_FACE;
+  sizLogResPpi = SIZE{600, 600};
+  xform.matrix = XFORML{static_cast<FLOATL>(em_) / 16, 0, 0, static_cast<FLOATL>(em_) / 16, 0, 0};
+
+  // The metrics record with the four names after it.
+  const char16_t* names[] = {face_->family, face_->italic ? u"Bold Italic" : u"Regular", face_->face, face_->face};
+  std::size_t size = sizeof(IFIMETRICS);
+  PTRDIFF offsets[4];
+  for (int i = 0; i < 4; ++i) {
+    offsets[i] = static_cast<PTRDIFF>(size);
+    size += (Length(names[i]) + 1) * sizeof(char16_t);
+  }
+  ifi_.assign((size + 7) & ~std::size_t{7}, 0);
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(ifi_.data() + offsets[i], names[i], (Length(names[i]) + 1) * sizeof(char16_t));
+  }
+  IFIMETRICS* m = Metrics();
+  m->cjThis = static_cast<ULONG>(ifi_.size());
+  m->dpwszFamilyName = offsets[0];
+  m->dpwszStyleName = offsets[1];
+  m->dpwszFaceName = offsets[2];
+  m->dpwszUniqueName = offsets[3];
+  m->jWinCharSet = face_->charSet;
+  m->jWinPitchAndFamily = face_->pitchAndFamily;
+  m->usWinWeight = face_->weight;
+  m->flInfo = face_->flInfo;
+  m->fsSelection = static_cast<USHORT>((face_->italic ? FM_SEL_ITALIC : 0) | (face_->weight >= 700 ? FM_SEL_BOLD : 0) |
+                                       (!face_->italic && face_->weight < 700 ? FM_SEL_REGULAR : 0));
+  m->fsType = face_->fsType;
+  m->fwdUnitsPerEm = 2048;
+  m->fwdWinAscender = 1536;
+  m->fwdWinDescender = 512;
+  m->fwdMacAscender = 1536;
+  m->fwdMacDescender = -512;
+  m->fwdTypoAscender = 1536;
+  m->fwdTypoDescender = -512;
+  m->fwdAveCharWidth = 1280;
+  m->fwdMaxCharInc = 1536;
+  m->fwdCapHeight = 1536;
+  m->fwdXHeight = 1024;
+  m->fwdUnderscoreSize = 128;
+  m->fwdUnderscorePosition = -256;
+  m->fwdStrikeoutSize = 128;
+  m->fwdStrikeoutPosition = 640;
+  m->chFirstChar = 0x20;
+  m->chLastChar = 0xFF;
+  m->chDefaultChar = '?';
+  m->chBreakChar = ' ';
+  m->wcFirstChar = face_->charSet == 128 ? u'\u0020' : u'\u0020';
+  m->wcLastChar = face_->family == std::u16string_view(u"EUDC") ? u'\uF8FF' : u'\uFFEE';
+  m->wcDefaultChar = u'?';
+  m->wcBreakChar = u' ';
+  m->ptlBaseline = POINTL{1, 0};
+  m->ptlAspect = POINTL{1, 1};
+  m->ptlCaret = POINTL{0, 1};
+  m->rclFontBox = RECTL{0, 1536, 1536, -512};
+  std::memcpy(m->achVendId, "KVDL", 4);
+  LiveFonts().Add(this);
+}
+
+FontObject::~FontObject() { LiveFonts().Remove(this); }
+
+LONG FontObject::Advance(HGLYPH hg) const { return std::max<LONG>(2, em_ * static_cast<LONG>(4 + hg % 3) / 8); }
+
+FontObject::Glyph* FontObject::GetGlyph(HGLYPH hg) {
+  auto it = glyphs_.find(hg);
+  if (it != glyphs_.end()) return it->second.get();
+  auto g = std::make_unique<Glyph>();
+  LONG advance = Advance(hg);
+  Shape s{1, -(em_ * 3 / 4), std::max<LONG>(2, advance - 1), 0, std::max<LONG>(1, em_ / 8) + static_cast<LONG>(hg % 2)};
+  if (s.top >= s.bottom) s.top = s.bottom - 1;
+  if (s.right - s.left <= 2 * s.inset || s.bottom - s.top <= 2 * s.inset) s.inset = 0;
+
+  // The outline: the box and its hole, in 28.4 relative to the origin.
+  g->path = std::make_unique<PathObject>();
+  auto box = [&](LONG l, LONG t, LONG r, LONG b) {
+    g->path->MoveTo(POINTFIX{l * 16, t * 16});
+    g->path->LineTo(POINTFIX{r * 16, t * 16});
+    g->path->LineTo(POINTFIX{r * 16, b * 16});
+    g->path->LineTo(POINTFIX{l * 16, b * 16});
+    g->path->CloseFigure();
+  };
+  box(s.left, s.top, s.right, s.bottom);
+  if (s.inset) box(s.left + s.inset, s.top + s.inset, s.right - s.inset, s.bottom - s.inset);
+
+  // The bits: the outline filled onto a bitmap of the box, rows byte-padded.
+  LONG cx = s.right - s.left, cy = s.bottom - s.top;
+  LONG rowBytes = (cx + 7) / 8;
+  g->bits.assign(offsetof(GLYPHBITS, aj) + static_cast<std::size_t>(rowBytes) * cy + 4, 0);
+  auto* gb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
+  gb->ptlOrigin = POINTL{s.left, s.top};
+  gb->sizlBitmap = SIZEL{cx, cy};
+  for (LONG y = 0; y < cy; ++y) {
+    for (LONG x = 0; x < cx; ++x) {
+      bool inHole = s.inset && x >= s.inset && x < cx - s.inset && y >= s.inset && y < cy - s.inset;
+      if (!inHole) gb->aj[y * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+    }
+  }
+  g->data.hg = hg;
+  g->data.fxD = advance * 16;
+  g->data.fxA = s.left * 16;
+  g->data.fxAB = s.right * 16;
+  g->data.fxInkTop = -s.top * 16;
+  g->data.fxInkBottom = 0;
+  g->data.rclInk = RECTL{s.left, s.top, s.right, s.bottom};
+  g->data.ptqD.x.QuadPart = static_cast<LONGLONG>(advance) << 32;
+  Glyph* out = g.get();
+  glyphs_.emplace(hg, std::move(g));
+  return out;
+}
+
+StringObject::StringObject(FontObject& f, std::u16string t, POINTL origin) : STROBJ{}, font(f), text(std::move(t)) {
+  positions.resize(text.size());
+  defs.resize(text.size());
+  LONG x = origin.x;
+  rclBkGround = RECTL{origin.x, origin.y - font.EmHeight() * 3 / 4, origin.x, origin.y + font.EmHeight() / 4};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    HGLYPH hg = text[i];
+    positions[i].hg = hg;
+    positions[i].pgdf = &defs[i];
+    positions[i].ptl = POINTL{x, origin.y};
+    x += font.Advance(hg);
+  }
+  rclBkGround.right = x;
+  cGlyphs = static_cast<ULONG>(text.size());
+  flAccel = SO_HORIZONTAL | SO_FLAG_DEFAULT_PLACEMENT;
+  pgp = positions.data();
+  pwszOrg = text.data();
+  LiveStrings().Add(this);
+}
+
+StringObject::~StringObject() { LiveStrings().Remove(this); }
+
+}  // namespace plat
+
+extern "C" IFIMETRICS* FONTOBJ_pifi(FONTOBJ* pfo) {
+  plat::FontObject* font = plat::AsFont(pfo);
+  return font ? font->Metrics() : nullptr;
+}
+
+extern "C" XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo) {
+  plat::FontObject* font = plat::AsFont(pfo);
+  return font ? &font->xform : nullptr;
+}
+
+extern "C" ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph) {
+  plat::FontObject* font = plat::AsFont(pfo);
+  if (!font || cGlyph == 0 || !phg || !ppvGlyph || (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ)) return 0;
+  if (plat::FaultHits(plat::FaultPoint::FontGetGlyphs) || plat::FaultShortBy(plat::FaultPoint::FontGetGlyphs) >= 1) {
+    return 0;
+  }
+  plat::FontObject::Glyph* g = font->GetGlyph(*phg);
+  if (!g) return 0;
+  if (iMode == FO_GLYPHBITS) {
+    g->data.gdf.pgb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
+  } else {
+    g->data.gdf.ppo = g->path.get();
+  }
+  *ppvGlyph = &g->data;
+  return 1;
+}
+
+extern "C" ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+  if (!pxo) return 0xFFFFFFFFu;
+  // Only the engine's own transforms carry a matrix.
+  auto* x = static_cast<plat::XformObject*>(pxo);
+  if (pxform) *pxform = x->matrix;
+  const XFORML& m = x->matrix;
+  if (m.eM12 != 0 || m.eM21 != 0) return GX_GENERAL;
+  if (m.eM11 != 1 || m.eM22 != 1) return GX_SCALE;
+  return (m.eDx != 0 || m.eDy != 0) ? GX_OFFSET : GX_IDENTITY;
+}
+
+extern "C" void STROBJ_vEnumStart(STROBJ* pstro) {
+  if (pstro && plat::LiveStrings().Contains(pstro)) static_cast<plat::StringObject*>(pstro)->next = 0;
+}
+
+extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
+  if (pc) *pc = 0;
+  if (!pstro || !pc || !ppgpos || !plat::LiveStrings().Contains(pstro)) return FALSE;
+  auto* s = static_cast<plat::StringObject*>(pstro);
+  std::size_t left = s->positions.size() - s->next;
+  std::size_t n = s->batch ? std::min<std::size_t>(s->batch, left) : left;
+  // The glyphs handed out carry their bits.
+  for (std::size_t i = s->next; i < s->next + n; ++i) {
+    plat::FontObject::Glyph* g = s->font.GetGlyph(s->positions[i].hg);
+    s->defs[i].pgb = g ? reinterpret_cast<GLYPHBITS*>(g->bits.data()) : nullptr;
+  }
+  *ppgpos = s->positions.data() + s->next;
+  *pc = static_cast<ULONG>(n);
+  s->next += n;
+  return s->next < s->positions.size() ? TRUE : FALSE;
+}
+
+extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  (void)pfo;
+  if (!plat::engine::IsDrawable(pso) || !pstro || !plat::LiveStrings().Contains(pstro)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (prclOpaque && pboOpaque &&
+      !plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
+                            MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY))) {
+    return FALSE;
+  }
+  if (!pboFore) return TRUE;
+  const BYTE fore = plat::engine::Rop3FromR2(mix & 0xFF);
+  STROBJ_vEnumStart(pstro);
+  ULONG count = 0;
+  GLYPHPOS* gp = nullptr;
+  BOOL more;
+  do {
+    more = STROBJ_bEnum(pstro, &count, &gp);
+    for (ULONG i = 0; i < count; ++i) {
+      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
+      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
+      // The glyph's bits are the mask: set bits take the brush.
+      SURFOBJ mask{};
+      mask.sizlBitmap = gb->sizlBitmap;
+      mask.pvBits = mask.pvScan0 = gb->aj;
+      mask.lDelta = (gb->sizlBitmap.cx + 7) / 8;
+      mask.iBitmapFormat = BMF_1BPP;
+      std::int64_t left = static_cast<std::int64_t>(gp[i].ptl.x) + gb->ptlOrigin.x;
+      std::int64_t top = static_cast<std::int64_t>(gp[i].ptl.y) + gb->ptlOrigin.y;
+      if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) continue;
+      RECTL r{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + gb->sizlBitmap.cx),
+              static_cast<LONG>(top + gb->sizlBitmap.cy)};
+      POINTL zero{0, 0};
+      if (!plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &r, nullptr, &zero, pboFore, pptlOrg,
+                                MakeRop4(fore, 0xAA))) {
+        return FALSE;
+      }
+    }
+  } while (more);
+  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) {
+    if (!plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, r, nullptr, nullptr, pboFore, pptlOrg,
+                              MakeRop4(fore, fore))) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}

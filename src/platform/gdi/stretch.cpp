@@ -1,0 +1,174 @@
+// Stretching blocks: the source is resampled into a bitmap of the target's
+// format covering the visible target rectangle, which is then combined
+// with the target by the bit-block transfer (clip region, brush, ROP4).
+#include <algorithm>
+
+#include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
+#include "platform/lasterror.h"
+
+namespace plat::engine {
+namespace {
+
+// A 4x4 ordered-dither threshold, 0..15.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// An owned bitmap record of the engine's own, for intermediate results.
+struct Scratch {
+  std::vector<BYTE> bits;
+  SURFOBJ so{};
+  bool Make(LONG cx, LONG cy, ULONG format) {
+    std::size_t stride = ((static_cast<std::size_t>(cx) * FormatBits(format) + 31) / 32) * 4;
+    try {
+      bits.assign(stride * static_cast<std::size_t>(cy), 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    so.sizlBitmap = SIZEL{cx, cy};
+    so.pvBits = so.pvScan0 = bits.data();
+    so.lDelta = static_cast<LONG>(stride);
+    so.iBitmapFormat = format;
+    so.cjBits = static_cast<ULONG>(bits.size());
+    return true;
+  }
+};
+
+struct Axis {
+  LONG dstStart = 0, dstEnd = 0, srcStart = 0, srcEnd = 0;
+  bool mirror = false;
+};
+
+Axis MakeAxis(LONG d0, LONG d1, LONG s0, LONG s1) {
+  Axis a;
+  a.mirror = (d1 < d0) != (s1 < s0);
+  a.dstStart = std::min(d0, d1);
+  a.dstEnd = std::max(d0, d1);
+  a.srcStart = std::min(s0, s1);
+  a.srcEnd = std::max(s0, s1);
+  return a;
+}
+
+// The source span [first, last] a target position covers, and the sample
+// under its centre.
+struct Span {
+  std::int64_t first, last, centre;
+};
+Span Cover(const Axis& a, LONG d) {
+  std::int64_t dw = static_cast<std::int64_t>(a.dstEnd) - a.dstStart;
+  std::int64_t sw = static_cast<std::int64_t>(a.srcEnd) - a.srcStart;
+  std::int64_t f = a.mirror ? a.dstEnd - 1 - static_cast<std::int64_t>(d) : d - static_cast<std::int64_t>(a.dstStart);
+  Span s;
+  s.centre = a.srcStart + ((2 * f + 1) * sw) / (2 * dw);
+  s.first = a.srcStart + (f * sw) / dw;
+  s.last = std::max(s.first, a.srcStart + ((f + 1) * sw + dw - 1) / dw - 1);
+  return s;
+}
+
+}  // namespace
+
+BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, POINTL* htOrigin,
+                RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
+  if (!IsDrawable(dst) || !IsDrawable(src) || !prclDest || !prclSrc ||
+      (mask && (!IsDrawable(mask) || mask->iBitmapFormat != BMF_1BPP))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (FaultHits(FaultPoint::EngStretchBlt)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  Axis ax = MakeAxis(prclDest->left, prclDest->right, prclSrc->left, prclSrc->right);
+  Axis ay = MakeAxis(prclDest->top, prclDest->bottom, prclSrc->top, prclSrc->bottom);
+  if (ax.dstStart == ax.dstEnd || ay.dstStart == ay.dstEnd || ax.srcStart == ax.srcEnd || ay.srcStart == ay.srcEnd) {
+    return TRUE;
+  }
+  RECTL visible;
+  if (!Intersect(RECTL{ax.dstStart, ay.dstStart, ax.dstEnd, ay.dstEnd},
+                 RECTL{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy}, &visible)) {
+    return TRUE;
+  }
+  LONG w = visible.right - visible.left, h = visible.bottom - visible.top;
+  Scratch picture, drawn;
+  if (!picture.Make(w, h, dst->iBitmapFormat) || !drawn.Make(w, h, BMF_1BPP)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  const ULONG tf = dst->iBitmapFormat;
+  const bool shrinking = (ax.srcEnd - static_cast<std::int64_t>(ax.srcStart)) > (ax.dstEnd - static_cast<std::int64_t>(ax.dstStart)) ||
+                         (ay.srcEnd - static_cast<std::int64_t>(ay.srcStart)) > (ay.dstEnd - static_cast<std::int64_t>(ay.dstStart));
+  const bool average = mode == HALFTONE && shrinking && (tf == BMF_24BPP || tf == BMF_32BPP || tf == BMF_1BPP);
+  const LONG sw = src->sizlBitmap.cx, sh = src->sizlBitmap.cy;
+  auto inSource = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < sw && y < sh; };
+  auto masked = [&](std::int64_t x, std::int64_t y) {
+    if (!mask) return true;
+    std::int64_t mx = x - ax.srcStart + (pptlMask ? pptlMask->x : 0), my = y - ay.srcStart + (pptlMask ? pptlMask->y : 0);
+    return mx >= 0 && my >= 0 && mx < mask->sizlBitmap.cx && my < mask->sizlBitmap.cy &&
+           ReadPixel(Row(mask, static_cast<LONG>(my)), BMF_1BPP, static_cast<LONG>(mx)) != 0;
+  };
+  auto translate = [&](ULONG v) { return xlo ? XLATEOBJ_iXlate(xlo, v) : v; };
+  for (LONG y = visible.top; y < visible.bottom; ++y) {
+    Span sy = Cover(ay, y);
+    BYTE* prow = Row(&picture.so, y - visible.top);
+    BYTE* drow = Row(&drawn.so, y - visible.top);
+    for (LONG x = visible.left; x < visible.right; ++x) {
+      Span sx = Cover(ax, x);
+      if (!inSource(sx.centre, sy.centre) || !masked(sx.centre, sy.centre)) continue;
+      ULONG value;
+      if (!average) {
+        value = translate(ReadPixel(Row(src, static_cast<LONG>(sy.centre)), src->iBitmapFormat, static_cast<LONG>(sx.centre)));
+      } else {
+        // The mean of the covered pixels (at most 64 x 64 of them sampled).
+        std::uint64_t sum[3] = {0, 0, 0}, n = 0;
+        std::int64_t stepX = std::max<std::int64_t>(1, (sx.last - sx.first + 1) / 64);
+        std::int64_t stepY = std::max<std::int64_t>(1, (sy.last - sy.first + 1) / 64);
+        for (std::int64_t yy = std::max<std::int64_t>(sy.first, 0); yy <= sy.last && yy < sh; yy += stepY) {
+          const BYTE* srow = Row(src, static_cast<LONG>(yy));
+          for (std::int64_t xx = std::max<std::int64_t>(sx.first, 0); xx <= sx.last && xx < sw; xx += stepX) {
+            ULONG v = translate(ReadPixel(srow, src->iBitmapFormat, static_cast<LONG>(xx)));
+            if (tf == BMF_1BPP) {
+              sum[0] += v & 1;
+            } else {
+              sum[0] += (v >> 16) & 0xFF;
+              sum[1] += (v >> 8) & 0xFF;
+              sum[2] += v & 0xFF;
+            }
+            ++n;
+          }
+        }
+        if (n == 0) continue;
+        if (tf == BMF_1BPP) {
+          LONG ox = htOrigin ? htOrigin->x : 0, oy = htOrigin ? htOrigin->y : 0;
+          int threshold = kBayer[((y - oy) % 4 + 4) % 4][((x - ox) % 4 + 4) % 4];
+          value = sum[0] * 16 > static_cast<std::uint64_t>(threshold) * n + n / 2 ? 1 : 0;
+        } else {
+          value = static_cast<ULONG>(((sum[0] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 | ((sum[2] + n / 2) / n));
+        }
+      }
+      WritePixel(prow, tf, x - visible.left, value);
+      WritePixel(drow, BMF_1BPP, x - visible.left, 1);
+    }
+  }
+  // Pixels with nothing stretched onto them keep the target.
+  BYTE fore = static_cast<BYTE>(rop4);
+  POINTL zero{0, 0};
+  return BitBlt(dst, &picture.so, &drawn.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr,
+                MakeRop4(fore, 0xAA));
+}
+
+}  // namespace plat::engine
+
+extern "C" BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                              COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                              POINTL* pptlMask, ULONG iMode) {
+  (void)pca;
+  return plat::engine::StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                                  nullptr, MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
+}
+
+extern "C" BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                                 COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                                 POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
+  (void)pca;
+  return plat::engine::StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                                  pbo, rop4);
+}

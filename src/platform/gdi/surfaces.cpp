@@ -1,0 +1,236 @@
+// Engine surfaces: bitmaps with rows of their own or the caller's, device
+// surfaces the driver manages, and the devices they are associated with.
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "platform/gdi/engine_internal.h"
+#include "platform/gdi/fault_plan.h"
+#include "platform/lasterror.h"
+
+namespace plat {
+namespace {
+
+struct SurfaceTable {
+  std::mutex mutex;
+  std::map<UINT_PTR, std::unique_ptr<engine::Surface>> surfaces;
+  UINT_PTR nextId = 0x1000;
+  ULONG nextUniq = 1;
+};
+
+SurfaceTable& Surfaces() {
+  static SurfaceTable table;
+  return table;
+}
+
+struct DeviceTable {
+  std::mutex mutex;
+  std::map<HDEV, EngineDevice*> devices;
+  UINT_PTR nextId = 0x100;
+};
+
+DeviceTable& Devices() {
+  static DeviceTable table;
+  return table;
+}
+
+// Stores the surface and gives it its handle.
+HSURF AddSurface(std::unique_ptr<engine::Surface> surface) {
+  auto& t = Surfaces();
+  std::lock_guard lock(t.mutex);
+  UINT_PTR id = t.nextId;
+  t.nextId += 4;
+  HSURF handle = reinterpret_cast<HSURF>(id);
+  surface->hsurf = handle;
+  surface->iUniq = t.nextUniq++;
+  t.surfaces.emplace(id, std::move(surface));
+  return handle;
+}
+
+engine::Surface* LookUp(HSURF hsurf) {
+  auto& t = Surfaces();
+  auto it = t.surfaces.find(reinterpret_cast<UINT_PTR>(hsurf));
+  return it == t.surfaces.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+ULONG FormatBits(ULONG iFormat) {
+  switch (iFormat) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
+EngineDevice::EngineDevice(DHPDEV dhpdev, const DRVENABLEDATA& functions)
+    : dhpdev_(dhpdev), functions_(INDEX_LAST, nullptr) {
+  for (ULONG i = 0; functions.pdrvfn && i < functions.c; ++i) {
+    if (functions.pdrvfn[i].iFunc < INDEX_LAST) functions_[functions.pdrvfn[i].iFunc] = functions.pdrvfn[i].pfn;
+  }
+  auto& t = Devices();
+  std::lock_guard lock(t.mutex);
+  handle_ = reinterpret_cast<HDEV>(t.nextId);
+  t.nextId += 4;
+  t.devices.emplace(handle_, this);
+}
+
+EngineDevice::~EngineDevice() {
+  auto& t = Devices();
+  std::lock_guard lock(t.mutex);
+  t.devices.erase(handle_);
+}
+
+PFN EngineDevice::Function(ULONG index) const { return index < functions_.size() ? functions_[index] : nullptr; }
+
+EngineDevice* EngineDevice::Find(HDEV hdev) {
+  auto& t = Devices();
+  std::lock_guard lock(t.mutex);
+  auto it = t.devices.find(hdev);
+  return it == t.devices.end() ? nullptr : it->second;
+}
+
+namespace engine {
+
+Surface* FindSurface(const SURFOBJ* pso) {
+  if (!pso) return nullptr;
+  auto& t = Surfaces();
+  std::lock_guard lock(t.mutex);
+  Surface* s = LookUp(pso->hsurf);
+  return s == pso ? s : nullptr;
+}
+
+}  // namespace engine
+}  // namespace plat
+
+using plat::engine::Surface;
+
+extern "C" HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
+  ULONG bits = plat::FormatBits(iFormat);
+  if (sizl.cx <= 0 || sizl.cy <= 0 || bits == 0 || lWidth < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Row sizes and totals in 64 bits: a 0x7FFFFFFF-wide 32-bit row alone is 8 GB.
+  std::uint64_t minStride = ((static_cast<std::uint64_t>(sizl.cx) * bits + 31) / 32) * 4;
+  std::uint64_t stride = static_cast<std::uint64_t>(lWidth);
+  if (pvBits) {
+    if (stride < (static_cast<std::uint64_t>(sizl.cx) * bits + 7) / 8) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+  } else if (stride < minStride) {
+    stride = minStride;
+  }
+  std::uint64_t total = stride * static_cast<std::uint64_t>(sizl.cy);
+  if (stride > 0x7FFFFFFF || total > 0xFFFFFFFFull) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (plat::FaultHits(plat::FaultPoint::EngCreateBitmap, total)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto surface = std::make_unique<Surface>();
+  std::memset(static_cast<SURFOBJ*>(surface.get()), 0, sizeof(SURFOBJ));
+  if (!pvBits) {
+    surface->owned.reset(new (std::nothrow) BYTE[total]);
+    if (!surface->owned) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    std::memset(surface->owned.get(), 0, total);
+    pvBits = surface->owned.get();
+  }
+  surface->sizlBitmap = sizl;
+  surface->cjBits = static_cast<ULONG>(total);
+  surface->pvBits = pvBits;
+  surface->iBitmapFormat = iFormat;
+  surface->iType = STYPE_BITMAP;
+  surface->fjBitmap = static_cast<USHORT>(fl & BMF_TOPDOWN);
+  LONG delta = static_cast<LONG>(stride);
+  if (fl & BMF_TOPDOWN) {
+    surface->pvScan0 = pvBits;
+    surface->lDelta = delta;
+  } else {
+    surface->pvScan0 = static_cast<BYTE*>(pvBits) + (total - stride);
+    surface->lDelta = -delta;
+  }
+  return reinterpret_cast<HBITMAP>(plat::AddSurface(std::move(surface)));
+}
+
+extern "C" HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
+  if (sizl.cx <= 0 || sizl.cy <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto surface = std::make_unique<Surface>();
+  std::memset(static_cast<SURFOBJ*>(surface.get()), 0, sizeof(SURFOBJ));
+  surface->dhsurf = dhsurf;
+  surface->sizlBitmap = sizl;
+  surface->iBitmapFormat = iFormatCompat;
+  surface->iType = STYPE_DEVICE;
+  return plat::AddSurface(std::move(surface));
+}
+
+extern "C" BOOL EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
+  plat::EngineDevice* device = plat::EngineDevice::Find(hdev);
+  auto& t = plat::Surfaces();
+  std::lock_guard lock(t.mutex);
+  Surface* s = plat::LookUp(hsurf);
+  if (!s || !device) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  s->hdev = hdev;
+  s->dhpdev = device->Pdev();
+  s->hooks = flHooks & HOOK_FLAGS;
+  return TRUE;
+}
+
+extern "C" BOOL EngMarkBandingSurface(HSURF hsurf) {
+  auto& t = plat::Surfaces();
+  std::lock_guard lock(t.mutex);
+  Surface* s = plat::LookUp(hsurf);
+  if (!s) return FALSE;
+  s->banding = true;
+  return TRUE;
+}
+
+extern "C" SURFOBJ* EngLockSurface(HSURF hsurf) {
+  auto& t = plat::Surfaces();
+  std::lock_guard lock(t.mutex);
+  Surface* s = plat::LookUp(hsurf);
+  if (!s) return nullptr;
+  ++s->locks;
+  return s;
+}
+
+extern "C" void EngUnlockSurface(SURFOBJ* pso) {
+  if (!pso) return;
+  auto& t = plat::Surfaces();
+  std::lock_guard lock(t.mutex);
+  Surface* s = plat::LookUp(pso->hsurf);
+  if (s == pso && s->locks > 0) --s->locks;
+}
+
+extern "C" BOOL EngDeleteSurface(HSURF hsurf) {
+  auto& t = plat::Surfaces();
+  std::lock_guard lock(t.mutex);
+  return t.surfaces.erase(reinterpret_cast<UINT_PTR>(hsurf)) ? TRUE : FALSE;
+}
+
+extern "C" BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
+  if (!plat::engine::IsDrawable(pso) || !prcl) return FALSE;
+  RECTL r;
+  if (!plat::engine::Intersect(*prcl, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy}, &r)) return TRUE;
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    BYTE* row = plat::engine::Row(pso, y);
+    for (LONG x = r.left; x < r.right; ++x) plat::engine::WritePixel(row, pso->iBitmapFormat, x, iColor);
+  }
+  return TRUE;
+}

@@ -1,0 +1,128 @@
+// The synthetic font source: faces, metrics, glyph bits against outlines,
+// string enumeration and text drawn into a bitmap.
+#include <string>
+
+#include "platform/gdi/engine_fixture.h"
+
+namespace {
+
+using enginetest::Bitmap;
+
+std::u16string Name(IFIMETRICS* m, PTRDIFF offset) {
+  return reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(m) + offset);
+}
+
+TEST(EngineFonts, FaceTableCoversEveryKindOfFace) {
+  bool readOnly = false, editable = false, restricted = false, eudc = false, dbcs = false, vertical = false;
+  auto faces = plat::SyntheticFaces();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    plat::FontObject font(i, 32, static_cast<ULONG>(i + 1));
+    IFIMETRICS* m = FONTOBJ_pifi(&font);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Name(m, m->dpwszFamilyName), faces[i].family);
+    EXPECT_EQ(Name(m, m->dpwszFaceName), faces[i].face);
+    EXPECT_GE(m->cjThis, sizeof(IFIMETRICS));
+    readOnly |= (m->fsType & FM_READONLY_EMBED) != 0;
+    editable |= (m->fsType & FM_EDITABLE_EMBED) != 0;
+    restricted |= m->fsType == FM_NO_EMBEDDING;
+    eudc |= Name(m, m->dpwszFamilyName) == u"EUDC";
+    std::u16string family = Name(m, m->dpwszFamilyName);
+    dbcs |= family == u"\u660E\u671D" || family == u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78";
+    vertical |= (font.flFontType & FO_VERT_FACE) != 0 && family[0] == u'@';
+  }
+  EXPECT_TRUE(readOnly && editable && restricted && eudc && dbcs && vertical);
+}
+
+TEST(EngineFonts, GlyphBitsAreTheFilledOutline) {
+  plat::FontObject font(0, 24, 7);
+  for (HGLYPH hg : {HGLYPH{'A'}, HGLYPH{'i'}, HGLYPH{0x660E}, HGLYPH{0xE000}}) {
+    PVOID data = nullptr;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(&font, FO_GLYPHBITS, 1, &hg, &data), 1u);
+    GLYPHBITS* gb = static_cast<GLYPHDATA*>(data)->gdf.pgb;
+    POINTL origin = gb->ptlOrigin;
+    SIZEL size = gb->sizlBitmap;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(&font, FO_PATHOBJ, 1, &hg, &data), 1u);
+    PATHOBJ* outline = static_cast<GLYPHDATA*>(data)->gdf.ppo;
+    EXPECT_EQ(static_cast<GLYPHDATA*>(data)->hg, hg);
+    EXPECT_EQ(static_cast<GLYPHDATA*>(data)->fxD, font.Advance(hg) * 16);
+    // Fill the outline with its origin moved to (-left, -top): it must give
+    // exactly the bits.
+    Bitmap filled(size.cx, size.cy, BMF_1BPP);
+    plat::PathObject moved;
+    PATHDATA pd;
+    PATHOBJ_vEnumStart(outline);
+    BOOL more;
+    do {
+      more = PATHOBJ_bEnum(outline, &pd);
+      for (ULONG i = 0; i < pd.count; ++i) {
+        POINTFIX p{pd.pptfx[i].x - origin.x * 16, pd.pptfx[i].y - origin.y * 16};
+        if (i == 0 && (pd.flags & PD_BEGINSUBPATH)) {
+          moved.MoveTo(p);
+        } else {
+          moved.LineTo(p);
+        }
+      }
+      if (pd.flags & PD_CLOSEFIGURE) moved.CloseFigure();
+    } while (more);
+    plat::BrushObject black(1);
+    ASSERT_TRUE(EngFillPath(filled.so(), &moved, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+    LONG rowBytes = (size.cx + 7) / 8;
+    for (LONG y = 0; y < size.cy; ++y) {
+      for (LONG x = 0; x < size.cx; ++x) {
+        ULONG bit = (gb->aj[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+        ASSERT_EQ(bit, filled.Get(x, y)) << "glyph " << hg << " at " << x << "," << y;
+      }
+    }
+  }
+  HGLYPH hg = 'A';
+  PVOID data = nullptr;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(&font, FO_HGLYPHS, 1, &hg, &data), 0u);
+  XFORML m;
+  EXPECT_EQ(XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(&font), &m), GX_SCALE);
+  EXPECT_FLOAT_EQ(m.eM11, 1.5f);
+}
+
+TEST(EngineFonts, StringEnumeratesInBatchesWithGlyphBits) {
+  plat::FontObject font(0, 16, 1);
+  plat::StringObject str(font, u"Hello", POINTL{10, 20});
+  str.batch = 2;
+  std::vector<ULONG> counts;
+  LONG lastX = 0;
+  STROBJ_vEnumStart(&str);
+  ULONG c;
+  GLYPHPOS* gp;
+  BOOL more;
+  do {
+    more = STROBJ_bEnum(&str, &c, &gp);
+    counts.push_back(c);
+    for (ULONG i = 0; i < c; ++i) {
+      EXPECT_TRUE(gp[i].pgdf && gp[i].pgdf->pgb);
+      EXPECT_GT(gp[i].ptl.x, lastX);
+      lastX = gp[i].ptl.x;
+    }
+  } while (more);
+  EXPECT_EQ(counts, (std::vector<ULONG>{2, 2, 1}));
+  EXPECT_EQ(str.rclBkGround.left, 10);
+  EXPECT_EQ(str.rclBkGround.right, lastX + font.Advance('o'));
+}
+
+TEST(EngineFonts, TextOutDrawsGlyphsOverTheOpaqueBox) {
+  Bitmap bm(40, 16, BMF_8BPP);
+  plat::FontObject font(0, 8, 1);
+  plat::StringObject str(font, u"AB", POINTL{2, 10});
+  plat::BrushObject ink(7), paper(3);
+  RECTL opaque = str.rclBkGround;
+  RECTL extra[] = {{2, 12, 10, 13}, {0, 0, 0, 0}};
+  ASSERT_TRUE(EngTextOut(bm.so(), &str, &font, nullptr, extra, &opaque, &ink, &paper, nullptr, R2_COPYPEN));
+  // 'A' (advance 8 * (4 + 65 % 3) / 8 = 6): a box from pen + 1 to pen + 5,
+  // six rows up to the baseline, too narrow for its hole (inset 2); 'B'
+  // (advance 4) from pen 8: x 9 and 10. The opaque box spans x 2 to 12.
+  std::string row;
+  for (LONG x = 0; x < 16; ++x) row += static_cast<char>('0' + bm.Get(x, 9));
+  EXPECT_EQ(row, "0037777337730000");
+  EXPECT_EQ(bm.Get(4, 12), 7u);   // the extra rectangle
+  EXPECT_EQ(bm.Get(2, 11), 3u);   // opaque box below the baseline
+  EXPECT_EQ(bm.Get(20, 9), 0u);   // outside the box
+}
+
+}  // namespace

@@ -19,7 +19,9 @@ TEST_F(DemoCommandTest, LaysOutTheMachineAddsThePrinterOnceAndNamesTheFiles) {
   ASSERT_EQ(kvdltest::RunHost(args, &out), 0) << out;
   const std::string parts[] = {"stsdat64.dll: attached", "printer KX5500AA added (driver KX5500AA)\n",
                                "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD\n",
-                               "printer data: 0 values\n", "machine folder:   " + fresh + "\n"};
+                               "printer data: 0 values\n",
+                               "compiled C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD: image of ",
+                               "  0 item nodes with 0 choices", "machine folder:   " + fresh + "\n"};
   for (const std::string& part : parts)
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
 

@@ -5,9 +5,13 @@
 // is built.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/model_image.h"
 #include "host.h"
 #include "platform/win32.h"
 
@@ -43,6 +47,30 @@ int AddDemoPrinter(const std::string& model) {
   return rc;
 }
 
+// Compiles the installed model description into its image and prints what
+// it holds, as the driver's contexts will see it.
+int ShowModelSummary(const std::string& model) {
+  std::string file = model.substr(model.find_last_of('/') + 1);
+  const std::u16string path = plat::DriverDirectory() + u"\\" + plat::FromUtf8(file);
+  ModelParseResult* r = MdlParseDataFile(path.c_str());
+  if (r == nullptr) return Fail("cannot compile model description " + plat::ToUtf8(path), GetLastError());
+  const std::uint64_t bytes = MdlImageSize(r);
+  r->header.imageSize = static_cast<std::uint32_t>(bytes);
+  std::vector<std::uint64_t> block((bytes + 7) / 8);
+  MdlFlattenModel(block.data(), r);
+  MdlRelocateImage(block.data());
+  const ImageWalkCounts c = MdlWalkImage(block.data());
+  std::printf("compiled %s: image of %llu bytes\n", plat::ToUtf8(path).c_str(), static_cast<unsigned long long>(bytes));
+  std::printf("  %llu item nodes with %llu choices, %llu rule nodes with %llu rows, %llu Judges,\n"
+              "  %llu command-group entries, %llu fonts, %llu texts\n",
+              static_cast<unsigned long long>(c.nodes), static_cast<unsigned long long>(c.choices),
+              static_cast<unsigned long long>(c.ruleNodes), static_cast<unsigned long long>(c.rows),
+              static_cast<unsigned long long>(c.judges), static_cast<unsigned long long>(c.entries),
+              static_cast<unsigned long long>(c.fonts), static_cast<unsigned long long>(c.texts));
+  std::printf("  (kvdlhost model dump FILE lists them; kvdlhost model eval FILE EXPR runs a rule)\n");
+  return kOk;
+}
+
 }  // namespace
 
 int Demo(const Args& a) {
@@ -75,9 +103,8 @@ int Demo(const Args& a) {
     }
     if (int rc = ShowPrinter(kDemoPrinter, true)) return rc;
     Step("model and settings");
-    std::printf(
-        "compiled model summary: not built yet (the model-description compiler)\n"
-        "default DEVMODE settings and rule-validated changes: not built yet (the job settings)\n");
+    if (int rc = ShowModelSummary(model)) return rc;
+    std::printf("default DEVMODE settings and rule-validated changes: not built yet (the job settings)\n");
   }
 
   Step("files");

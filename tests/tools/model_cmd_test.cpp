@@ -36,7 +36,7 @@ TEST_F(ModelCommandTest, DumpsTheSampleDescription) {
 TEST_F(ModelCommandTest, Errors) {
   std::string out;
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump 'C:\\models\\missing.kpd'", out), 1);
-  EXPECT_EQ(out, "kvdlhost: cannot compile model description C:\\models\\missing.kpd: The system cannot find the path specified. (error 3)\n");
+  EXPECT_EQ(out, "kvdlhost: cannot read model description C:\\models\\missing.kpd: The system cannot find the path specified. (error 3)\n");
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump /nonexistent/x.kpd", out), 1);
   EXPECT_NE(out.find("/nonexistent/x.kpd"), std::string::npos) << out;
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model frob x", out), 2);

@@ -415,38 +415,45 @@ int DumpCacheFile(const std::string& file, const std::string& bytes) {
 
 namespace kvdlhost {
 
-int ModelDump(const Args& a) {
-  if (a.size() != 1) return Usage("model dump takes one FILE");
-  const std::string& file = a[0];
-  ModelParseResult* r = nullptr;
-  if (file.size() > 2 && file[1] == ':') {
-    // A machine file: a cache file is recognised by its size field.
-    const std::u16string path = plat::FromUtf8(file);
-    std::string s;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      DWORD high = 0;
-      const DWORD size = GetFileSize(h, &high);
-      if (size != INVALID_FILE_SIZE && high == 0 && size > kImgHeaderSize && size < kImgMaxSize) {
-        s.resize(size);
-        DWORD read = 0;
-        if (!ReadFile(h, s.data(), size, &read, nullptr) || read != size) s.clear();
-      }
-      CloseHandle(h);
-    }
-    if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
-    r = MdlParseDataFile(path.c_str());
-  } else {
+int ReadModelFile(const std::string& file, std::string& bytes) {
+  bytes.clear();
+  if (file.size() < 2 || file[1] != ':') {
     if (RequireRegularFile(file, "model description " + file) != kOk) return kFailed;
     std::ifstream in(file, std::ios::binary);
     if (!in) return Fail("cannot read model description " + file, ERROR_FILE_NOT_FOUND);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string s = bytes.str();
-    if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
-    SetLastError(ERROR_SUCCESS);
-    r = MdlParseBuffer(s.data(), s.size());
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return kOk;
   }
+  // A file of the machine, read through the file calls the driver uses.
+  const std::u16string path = plat::FromUtf8(file);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return Fail("cannot read model description " + file, GetLastError());
+  DWORD high = 0;
+  const DWORD size = GetFileSize(h, &high);
+  DWORD error = ERROR_SUCCESS;
+  if (size == INVALID_FILE_SIZE || high != 0 || size >= kImgMaxSize) {
+    error = ERROR_FILE_TOO_LARGE;
+  } else {
+    bytes.resize(size);
+    DWORD read = 0;
+    if (!ReadFile(h, bytes.data(), size, &read, nullptr) || read != size) error = ERROR_READ_FAULT;
+  }
+  CloseHandle(h);
+  if (error != ERROR_SUCCESS) return Fail("cannot read model description " + file, error);
+  return kOk;
+}
+
+int ModelDump(const Args& a) {
+  if (a.size() != 1) return Usage("model dump takes one FILE");
+  const std::string& file = a[0];
+  std::string s;
+  if (int rc = ReadModelFile(file, s)) return rc;
+  // A cache file is recognised by its size field; anything else is a description.
+  if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
+  SetLastError(ERROR_SUCCESS);
+  ModelParseResult* r = MdlParseBuffer(s.data(), s.size());
   if (!r) return Fail("cannot compile model description " + file, GetLastError());
   const ModelHeader& h = r->header;
   std::printf("FileVersion: %s\n", U(h.fileVersion).c_str());

@@ -4,8 +4,6 @@
 // item whether it (and each of its values) is disabled or hidden and which
 // alert is active.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,19 +114,10 @@ int ModelEval(const Args& a) {
   const bool byItem = a.size() == 3 && a[1] == "--item";
   if (a.size() != 2 && !byItem) return Usage("model eval takes FILE EXPR or FILE --item SYMBOL");
   const std::string& file = a[0];
-  ModelParseResult* r = nullptr;
-  if (file.size() > 2 && file[1] == ':') {
-    r = MdlParseDataFile(plat::FromUtf8(file).c_str());
-  } else {
-    if (RequireRegularFile(file, "model description " + file) != kOk) return kFailed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail("cannot read model description " + file, ERROR_FILE_NOT_FOUND);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string s = bytes.str();
-    SetLastError(ERROR_SUCCESS);
-    r = MdlParseBuffer(s.data(), s.size());
-  }
+  std::string s;
+  if (int rc = ReadModelFile(file, s)) return rc;
+  SetLastError(ERROR_SUCCESS);
+  ModelParseResult* r = MdlParseBuffer(s.data(), s.size());
   if (r == nullptr) return Fail("cannot compile model description " + file, GetLastError());
   EvalContext e;
   if (!e.Load(r)) return Fail("cannot build the model image of " + file + ": out of memory");

@@ -59,6 +59,11 @@ int RequireKnownUser();
 // With mayBeMissing a file that does not exist passes.
 int RequireRegularFile(const std::string& hostPath, const std::string& label, bool mayBeMissing = false);
 
+// Reads a model description or cache file given to the host: a Windows path
+// of the machine when it starts with a drive letter, else a regular file of
+// the host. kOk, or kFailed after saying why.
+int ReadModelFile(const std::string& file, std::string& bytes);
+
 // Operations the demo shares with the commands.
 // Loads a DLL through the loader, says it attached, lists its exports when
 // asked, frees it.

@@ -63,7 +63,7 @@ std::int32_t NumberAndName(ModelParseResult* r, ModelStatement* st, RuleNameList
 std::string TokenText(const RuleToken& t) { return std::string(t.text, t.length); }
 
 // How one row statement fills its rows.
-struct RowSpec {
+struct RowLayout {
   int fields;
   std::size_t rowSize;
   void (*fill)(ModelParseResult* r, void* row, int field, const char* word);
@@ -81,7 +81,7 @@ void FreeRowChain(void* first) {
 // Reads the rows of the value: "{" and "}" count the depth, every other
 // token fills the next field. Complete when the depth comes back to 0;
 // false (rows freed) when the text ends first or memory runs out.
-bool ReadRows(ModelParseResult* r, StatementField* value, const RowSpec& spec, void** firstRow) {
+bool ReadRows(ModelParseResult* r, StatementField* value, const RowLayout& layout, void** firstRow) {
   *firstRow = nullptr;
   void* last = nullptr;
   void* row = nullptr;
@@ -103,7 +103,7 @@ bool ReadRows(ModelParseResult* r, StatementField* value, const RowSpec& spec, v
       continue;
     }
     if (field == 0) {
-      row = MemAllocZero(spec.rowSize);
+      row = MemAllocZero(layout.rowSize);
       if (row == nullptr) break;
       if (last != nullptr) {
         *static_cast<void**>(last) = row;
@@ -113,8 +113,8 @@ bool ReadRows(ModelParseResult* r, StatementField* value, const RowSpec& spec, v
       last = row;
     }
     word = TokenText(t);
-    spec.fill(r, row, field, word.c_str());
-    field = (field + 1) % spec.fields;
+    layout.fill(r, row, field, word.c_str());
+    field = (field + 1) % layout.fields;
   }
   FreeRowChain(*firstRow);
   *firstRow = nullptr;
@@ -124,11 +124,11 @@ bool ReadRows(ModelParseResult* r, StatementField* value, const RowSpec& spec, v
 // Item, Action, Transact, Alert and AlertAction: a numbered statement node
 // holding its rows.
 int OnRowStatement(ModelParseResult* r, ModelStatement* st, RuleNameList names, StatementList<RuleStatementNode>& list,
-                   const RowSpec& spec) {
+                   const RowLayout& layout) {
   const std::int32_t number = NumberAndName(r, st, names);
   if (number == 0) return 0;
   void* rows = nullptr;
-  if (!ReadRows(r, &st->value, spec, &rows)) return 0;
+  if (!ReadRows(r, &st->value, layout, &rows)) return 0;
   auto* node = static_cast<RuleStatementNode*>(MemAllocZero(sizeof(RuleStatementNode)));
   if (node == nullptr) {
     FreeRowChain(rows);
@@ -267,12 +267,12 @@ void FillRuleNode(ModelParseResult* r, void* p, int field, const char* word) {
   }
 }
 
-const RowSpec kItemRows{4, sizeof(ValueRule), FillValueRule};
-const RowSpec kActionRows{2, sizeof(ActionRow), FillActionRow};
-const RowSpec kTransactRows{2, sizeof(TransactRow), FillTransactRow};
-const RowSpec kAlertRows{6, sizeof(AlertRow), FillAlertRow};
-const RowSpec kAlertActionRows{4, sizeof(AlertActionRow), FillAlertActionRow};
-const RowSpec kExclusiveRows{8, sizeof(RuleNode), FillRuleNode};
+const RowLayout kItemRows{4, sizeof(ValueRule), FillValueRule};
+const RowLayout kActionRows{2, sizeof(ActionRow), FillActionRow};
+const RowLayout kTransactRows{2, sizeof(TransactRow), FillTransactRow};
+const RowLayout kAlertRows{6, sizeof(AlertRow), FillAlertRow};
+const RowLayout kAlertActionRows{4, sizeof(AlertActionRow), FillAlertActionRow};
+const RowLayout kExclusiveRows{8, sizeof(RuleNode), FillRuleNode};
 
 RuleName ResolveInModel(void* state, std::string_view name) {
   const std::string text(name);

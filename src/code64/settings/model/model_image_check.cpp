@@ -56,7 +56,10 @@ struct Checker {
   bool ok = true;
   std::vector<Range> ranges;
   // Rule lists already followed (by tagged offset of their first row).
-  std::unordered_set<std::uint64_t> listsSeen;
+  // Row key -> the walk that first reached it: a later walk reaching it
+  // shares a tail, the same walk reaching it again is a loop.
+  std::unordered_map<std::uint64_t, std::uint64_t> listsSeen;
+  std::uint64_t walks = 0;
   std::unordered_set<std::uint64_t> judgesSeen;
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
@@ -102,13 +105,20 @@ struct Checker {
     }
     ok = false;
   }
-  // A list of rows from a tagged field; each distinct list is followed once.
+  // A list of rows from a tagged field; each distinct list is followed once,
+  // and a list that leads back into itself is refused.
   template <typename Fields>
   void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
     std::uint64_t at = TagTarget(field);
+    const std::uint64_t walk = ++walks;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       // A row is followed once per type; one reached as two types overlaps.
-      if (steps > size / rowSize || !listsSeen.insert(at * 32 + std::uint64_t(type)).second) return;
+      if (steps > size / rowSize) return;
+      auto [seen, fresh] = listsSeen.emplace(at * 32 + std::uint64_t(type), walk);
+      if (!fresh) {
+        if (seen->second == walk) ok = false;
+        return;
+      }
       if (!Add(at, rowSize, type)) return;
       fields(at);
       at = TagTarget(U64(at));
@@ -151,7 +161,9 @@ struct Checker {
 
   void NodeData(std::uint64_t data, std::uint16_t kind) {
     const std::uint16_t low = kind & 0xFF, base16 = kind & 0xCFFF;
-    if (low == 4) {
+    // Only the Boolean kind word itself holds a Boolean record; the readers
+    // walk any other kind with bit 2 as something else.
+    if (base16 == 4) {
       if (!Add(data, sizeof(BooleanValueRecord), Region::ValueRecord)) return;
       Text(U64(data + 8));
       Text(U64(data + 16));
@@ -262,7 +274,12 @@ struct Checker {
     if (!Add(array, 8 * std::uint64_t(count), Region::RefArray)) return;
     for (std::int32_t i = 0; ok && i < count; ++i) {
       std::uint64_t entry = U64(array + 8 * std::uint64_t(i));
-      if (entry == 0) break;
+      if (entry == 0) {
+        // Missing names are laid as one trailing run of empty slots.
+        for (std::int32_t j = i + 1; j < count; ++j)
+          if (U64(array + 8 * std::uint64_t(j)) != 0) ok = false;
+        break;
+      }
       if (Add(entry, sizeof(IdListEntry), Region::IdEntry)) Text(U64(entry + 8));
     }
   }

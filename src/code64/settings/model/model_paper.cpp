@@ -53,6 +53,13 @@ SettingsItem* PaperSettingsItem(SettingsContext* ctx, const ItemNode* paper) {
   return CtxFindItemBySymbol(ctx, static_cast<std::uint16_t>(MdlNodeSymbol(paper)));
 }
 
+// The paper-size node, only when it is a page list: the geometry readers read
+// page-choice fields, which records of other kinds do not have.
+const ItemNode* PaperNode(SettingsContext* ctx) {
+  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  return node != nullptr && KindBase(MdlNodeKind(node)) == KindWord(ModelKind::PickPage) ? node : nullptr;
+}
+
 MdlDeviceFont* BuildFontList(SettingsContext* ctx, std::int32_t* count, std::uint32_t arrayField,
                              std::uint32_t countField) {
   if (ctx == nullptr || ctx->model == nullptr) return nullptr;
@@ -65,7 +72,7 @@ MdlDeviceFont* BuildFontList(SettingsContext* ctx, std::int32_t* count, std::uin
   if (list == nullptr) return nullptr;
   for (std::int32_t i = 0; i < n; ++i) {
     const std::uint8_t* entry = ImgPtr(array, 8 * std::uint64_t(i));
-    if (entry == nullptr) continue;
+    if (entry == nullptr) break;  // the laid names end at the first empty slot
     list[i].number = ImgRead<std::uint32_t>(entry, offsetof(IdListEntry, fontNumber));
     const char* name = reinterpret_cast<const char*>(ImgPtr(entry, offsetof(IdListEntry, name)));
     if (name != nullptr) StrAnsiToWideN(list[i].name, kMdlFontNameChars, name, kMdlFontNameChars - 1);
@@ -76,7 +83,7 @@ MdlDeviceFont* BuildFontList(SettingsContext* ctx, std::int32_t* count, std::uin
 }  // namespace
 
 int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, std::uint16_t paperValueId) {
-  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || area == nullptr || paper == nullptr) return 0;
   const std::uint64_t resolution = CtxGetItemValueId(ctx, kMdlItemResolution);
   const std::uint64_t orientation = CtxGetItemValueId(ctx, kMdlItemOrientation);
@@ -102,7 +109,7 @@ int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, st
 }
 
 int MdlGetPaperDimensions(SettingsContext* ctx, MdlSize* size, std::uint16_t itemId) {
-  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || size == nullptr) return 0;
   std::uint64_t valueId = 0;
   if (itemId != 0) {
@@ -119,7 +126,7 @@ int MdlGetPaperDimensions(SettingsContext* ctx, MdlSize* size, std::uint16_t ite
 }
 
 int MdlGetCurrentPaperSize(SettingsContext* ctx, MdlSize* size) {
-  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || size == nullptr) return 0;
   SettingsItem* item = PaperSettingsItem(ctx, node);
   const auto code = static_cast<std::uint32_t>(item != nullptr ? CtxReadItemValue(ctx, item) : 0);
@@ -150,7 +157,7 @@ int MdlGetCustomPaperSize(SettingsContext* ctx, MdlSize* size, std::uint32_t cod
 }
 
 std::uint32_t MdlMatchStandardPaper(SettingsContext* ctx, std::int16_t width, std::int16_t length, int tolerance) {
-  const ItemNode* node = MdlFindNodeSlot(kMdlItemPaperSize, ctx);
+  const ItemNode* node = PaperNode(ctx);
   if (node == nullptr) return 0;
   const std::int32_t t = tolerance != 0 ? kMdlPaperTolerance : 0;
   auto within = [t](std::int32_t v, std::int32_t base) { return v >= base && v <= base + t; };

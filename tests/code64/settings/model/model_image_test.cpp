@@ -268,6 +268,31 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
     else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
     EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
   }
+  // Faults a reader would walk into after relocation: a row list leading
+  // back to itself (the alert and consequence walks would never end), a font
+  // slot filled after an empty one (the reader stops at the first empty
+  // one), and a Boolean record under a kind the readers take as a list.
+  std::uint64_t transacts = 0;
+  for (std::uint64_t r = rule; r != 0 && transacts == 0; r = sample.U64(r)) transacts = sample.U64(r + 40);
+  ASSERT_NE(transacts, 0u);
+  const std::uint64_t fonts = sample.U64(kImgDeviceFonts);
+  ASSERT_GE(sample.Get<std::int32_t>(kImgDeviceFontCount), 2);
+  std::uint64_t boolean = 0;
+  for (std::uint64_t n = n1; n != 0 && boolean == 0; n = sample.U64(n + kNodeNext))
+    if (sample.Get<std::uint16_t>(n + kNodeKind) == 4) boolean = n;
+  ASSERT_NE(boolean, 0u);
+  const Case readerCases[] = {
+      {"row list leading back to itself", ImgTagOffset(transacts), transacts, 8},
+      {"font slot after an empty one", fonts, 0, 8},
+      {"Boolean record under a list kind", boolean + kNodeKind, 0x104, 2},
+  };
+  for (const Case& c : readerCases) {
+    FlatImage img = sample;
+    if (c.width == 2) ImgWrite<std::uint16_t>(img.data(), c.at, static_cast<std::uint16_t>(c.value));
+    else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
+  }
+
   EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgHeaderSize));
   // Images of 256 MiB or more cannot hold tagged offsets: refused by size.
   EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgMaxSize));

@@ -205,9 +205,12 @@ bool ReadImage(const PageRecord& r, ImageView* out) {
   for (int i = 0; i < 4; ++i) out->box[i] = S32(b + 40 + 4 * i);
   out->stride = (std::uint64_t{out->width} * out->bits + 31) / 32 * 4;
   const std::uint64_t p = out->palette ? PaletteBytes(out->bits) : 0;
-  out->expectedLength = Round4(56 + p + out->stride * out->rows);
+  // stride * rows can pass 2^64 for a forged width and row count: such rows
+  // never fit the record, so the length the rule asks for is the largest.
+  const bool rowsFit = r.length >= 56 + p && (out->rows == 0 || out->stride <= (r.length - 56 - p) / out->rows);
+  out->expectedLength = rowsFit ? Round4(56 + p + out->stride * out->rows) : UINT64_MAX;
   out->paletteBytes = p && 56 + p <= r.length ? b + 56 : nullptr;
-  out->rowBytes = out->expectedLength <= r.length ? b + 56 + p : nullptr;
+  out->rowBytes = rowsFit && out->expectedLength <= r.length ? b + 56 + p : nullptr;
   return true;
 }
 

@@ -121,7 +121,7 @@ struct GlyphView {
   int compression = 0;
   const std::uint8_t* data = nullptr;  // null when the record has no bitmap
   std::int32_t box[4] = {};            // glyph images only
-  std::uint64_t RawSize() const { return std::uint64_t{(width + 7) / 8} * height; }
+  std::uint64_t RawSize() const { return (std::uint64_t{width} + 7) / 8 * height; }
 };
 bool ReadGlyph(const PageRecord& r, GlyphView* out);
 

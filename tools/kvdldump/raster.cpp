@@ -280,12 +280,13 @@ void RasterSink::DrawImage(const PageRecord& r) {
 
 void RasterSink::DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_t w, std::uint32_t h,
                                const std::vector<std::uint8_t>& bits) {
-  const std::uint32_t rowBytes = (w + 7) / 8;
+  const std::uint64_t rowBytes = (std::uint64_t{w} + 7) / 8;
+  if (bits.size() / std::max<std::uint64_t>(rowBytes, 1) < h) return;
   const std::int64_t cw = canvas_.width * std::int64_t{scale_}, ch = canvas_.height * std::int64_t{scale_};
   for (std::uint32_t y = 0; y < h; ++y) {
     if (top + y < 0 || top + y >= ch) continue;
     for (std::uint32_t x = 0; x < w; ++x) {
-      if (!(bits[std::size_t{y} * rowBytes + x / 8] & (0x80 >> (x & 7)))) continue;
+      if (!(bits[y * rowBytes + x / 8] & (0x80 >> (x & 7)))) continue;
       if (left + x < 0 || left + x >= cw) continue;
       Plot(FloorDiv(left + x, scale_), FloorDiv(top + y, scale_), colours_[0], colours_[0]);
     }

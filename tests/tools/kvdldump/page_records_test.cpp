@@ -1,5 +1,7 @@
 // Page records: each record's length rule and field rules, and the rules
 // across the records of a page (span sequences, glyph references).
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "byte_reader.h"
@@ -283,6 +285,25 @@ TEST(KvdlDumpRecords, RecordsJoinAcrossBlocks) {
   EXPECT_TRUE(cutAt({20}).Has("image cut by a page-block boundary inside its header"));
   EXPECT_TRUE(cutAt({16 + 56 + 2}).Has("image cut by a page-block boundary inside its header or a row"));
   EXPECT_TRUE(cutAt({16 + 456 + 8}).Has("rectangle: record cut by a page-block boundary"));
+}
+
+// Forged sizes whose products pass 2^64 (image rows) or 2^32 (glyph row
+// bytes) must not yield bitmap bytes the record does not hold.
+TEST(KvdlDumpRecords, ForgedSizesGiveNoBitmap) {
+  std::uint8_t image[56] = {};
+  image[2] = 0x23;  // 24 bits a pixel, no palette
+  const std::uint32_t width = 2863311530u, rows = 0x80000000u;  // stride 2^33, stride * rows = 2^64
+  std::memcpy(image + 32, &width, 4);
+  std::memcpy(image + 36, &rows, 4);
+  kvdldump::ImageView view;
+  ASSERT_TRUE(kvdldump::ReadImage(kvdldump::PageRecord{0, 0, image, sizeof image}, &view));
+  EXPECT_EQ(view.rowBytes, nullptr);
+  EXPECT_GT(view.expectedLength, sizeof image);
+
+  kvdldump::GlyphView glyph;
+  glyph.width = 0xFFFFFFF9u;
+  glyph.height = 1;
+  EXPECT_EQ(glyph.RawSize(), 0x20000000u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Cache of mapped Windows paths, checked on every use with one openat2 of the
 // cached host path beneath a descriptor of the machine folder.
 #include "platform/path_cache.h"
+#include "platform/machine.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -68,7 +69,9 @@ bool StillThere(int rootFd, const char* relative, struct stat* st = nullptr) {
 
 void PathCacheKey(std::u16string_view winPath, std::u16string& key) {
   key.assign(winPath);
-  for (auto& c : key) c = c == u'/' ? u'\\' : WFold(c);
+  // Spelled as given: when a folder holds two names that differ only in
+  // case, the full resolution prefers the exact spelling, and so must a hit.
+  for (auto& c : key) c = c == u'/' ? u'\\' : c;
 }
 
 bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st) {
@@ -92,6 +95,10 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
   if (host.size() <= root.size() + 1 || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/') return;
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
+  // A resolution that began before a switch of machines is not stored: it
+  // would make the old folder the cache's root again. The switch sets the
+  // new root before it empties the cache, so this check cannot miss it.
+  if (root != MachineRoot()) return;
   if (s.root != root || s.rootFd < 0) {
     ResetLocked(s);
     s.rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

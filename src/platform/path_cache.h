@@ -1,6 +1,6 @@
 // The per-process cache of Windows paths mapped onto host paths (MapPath).
 //
-// An entry maps a folded Windows path to the host path a full resolution
+// An entry maps a Windows path, as spelled, to the host path a full resolution
 // gave for an object that existed. It is trusted again only after one
 // openat2 of the host path beneath the machine folder succeeds: the object
 // still exists, and no link along the way (placed or repointed since, by any
@@ -16,7 +16,7 @@
 
 namespace plat::detail {
 
-// The cache key of a Windows path: "/" as "\", folded for case; written into
+// The cache key of a Windows path: "/" as "\", spelled as given; written into
 // key (reusing its storage).
 void PathCacheKey(std::u16string_view winPath, std::u16string& key);
 // The host path cached for a key, checked as above; false when there is none

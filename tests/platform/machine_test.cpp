@@ -155,6 +155,20 @@ bool Touch(const std::string& host) {
   return f && std::fclose(f) == 0;
 }
 
+// Two names that differ only in case: a repeated mapping gives what a fresh
+// one gives, the exact spelling, whichever spelling was mapped first.
+TEST_F(MachineTest, RepeatedMappingsKeepTheExactSpelling) {
+  const std::string c = machine_.root() + "/drives/c";
+  std::filesystem::create_directories(c + "/Foo");
+  std::filesystem::create_directories(c + "/foo");
+  ASSERT_TRUE(Touch(c + "/Foo/x") && Touch(c + "/foo/x"));
+  std::string host;
+  for (const char16_t* path : {u"C:\\Foo\\x", u"C:\\foo\\x", u"C:\\Foo\\x"}) {
+    ASSERT_TRUE(plat::MapPath(path, host));
+    EXPECT_EQ(host, c + (path[3] == u'F' ? "/Foo/x" : "/foo/x"));
+  }
+}
+
 // Another process changes the machine folder between two mappings of a path:
 // the second mapping answers as a fresh one would, never with a place the
 // change made wrong or unsafe.

@@ -432,21 +432,24 @@ std::uint32_t MdlGetCompiledDefault(std::uint16_t itemId, ModelHeader* header) {
     for (node = header->firstNode; node != nullptr && node->itemId != itemId;) node = node->next;
   }
   if (node == nullptr || node->data == nullptr) return 0;
-  switch (node->kind & 0xFF) {
-    case 1: {
+  // The record type follows the kind word as the compiler laid the data.
+  switch (NodeShapeOf(node->kind)) {
+    case NodeDataShape::Choices: {
+      if (!KindHasDefaultPosition(node->kind)) return 0;
       const auto* c = static_cast<const ChoiceEntry*>(node->data);
       for (int i = 0; c != nullptr && i < node->defaultValue; ++i) c = c->next;
       return c != nullptr ? static_cast<std::uint32_t>(c->valueId) : 0;
     }
-    case 4:
+    case NodeDataShape::Boolean:
       return static_cast<std::uint32_t>(static_cast<const BooleanValueRecord*>(node->data)->defaultValue);
-    case 8:
+    case NodeDataShape::Numeric:
       return static_cast<std::uint32_t>(static_cast<const NumericValueRecord*>(node->data)->defaultValue);
-    case 16:
+    case NodeDataShape::String:
       return static_cast<const StringValueRecord*>(node->data)->defaultValue;
-    default:
+    case NodeDataShape::None:
       return 0;
   }
+  return 0;
 }
 
 void MdlFreeRuleRecords(ModelParseResult* r) {

@@ -150,13 +150,17 @@ TEST(RuleStatements, ActionRows) {
       "*OpenUI *KPD_Copies: Numeric\n"
       "*NumericValue: \"0 3 1 999\"\n"
       "*CloseUI\n"
+      "*OpenUI *KPD_FuncSelectDuplex: Boolean|String\n"
+      "*DefaultKPD_FuncSelectDuplex: True\n"
+      "*CloseUI\n"
       "*Action 1: { KPD_Copies 5 KPD_IDD_BASIC 0 KPD_NoSuchItem 7 KPD_PaperSize KDMPAPERSIZE_9 }\n"
       "*Action 2: { KPD_Copies Default KPD_kdmMediaType Default KPD_PaperSize Default KPD_IDD_BASIC Default }\n"
       "*Action 3: { KPD_Copies -1 KPD_Copies 2 }\n"
-      "*Action 4: { KPD_Copies 70000 KPD_Copies Words }");
+      "*Action 4: { KPD_Copies 70000 KPD_Copies Words }\n"
+      "*Action 5: { KPD_FuncSelectDuplex Default }");
   ASSERT_NE(m, nullptr);
   const auto actions = All(m->actions);
-  ASSERT_EQ(actions.size(), 4u);
+  ASSERT_EQ(actions.size(), 5u);
   struct Want {
     std::uint16_t target;
     ActionTarget kind;
@@ -176,6 +180,8 @@ TEST(RuleStatements, ActionRows) {
       // The minus sign is a value of its own (0) and shifts the rest.
       {{copies, ActionTarget::Item, 0}, {0, ActionTarget::Item, 0}, {0, ActionTarget::Item, 0}},
       {{copies, ActionTarget::Item, 70000}, {copies, ActionTarget::Item, 0}},
+      // A combined kind keeps the record of the kind its data was laid as.
+      {{ItemOf("KPD_FuncSelectDuplex"), ActionTarget::Item, 1}},
   };
   for (std::size_t s = 0; s < want.size(); ++s) {
     const auto rows = Rows<ActionRow>(actions[s]);

@@ -47,6 +47,20 @@ TEST(ComputedItems, RowsAreFoundByIdAndUnbuiltIdsReadNothing) {
   EXPECT_EQ(JudgeComputedItem(nullptr, 863), 0);
 }
 
+// Ids that ask the same question share one predicate.
+TEST(ComputedItems, SameQuestionSamePredicate) {
+  const auto judgeOf = [](std::uint16_t id) -> ComputedPredicate {
+    for (const ComputedRow& row : JudgeComputedRows()) {
+      if (row.id == id) return row.judge;
+    }
+    return nullptr;
+  };
+  for (auto [a, b] : {std::pair<std::uint16_t, std::uint16_t>{824, 829}, {743, 745}}) {
+    EXPECT_EQ(judgeOf(a), judgeOf(b)) << a << " " << b;
+  }
+  EXPECT_NE(judgeOf(824), nullptr);
+}
+
 TEST(ComputedItems, EffectiveOrientation) {
   struct Case {
     std::uint16_t orientation, nupOn, nupType, duplexOn, duplexType;

@@ -9,40 +9,8 @@
 
 namespace {
 
-using kvdltest::JudgeContext;
+using namespace kvdltest;
 
-enum : std::uint16_t {
-  kOrientation = 7,
-  kPaperSize = 8,
-  kSource = 13,
-  kOutPaper = 46,
-  kNupOn = 56,
-  kNupType = 92,
-  kMarkOn = 64,
-  kCoverOn = 65,
-  kChapterOn = 69,
-  kMarkTray = 123,
-  kCoverTray = 125,
-  kBackCoverTray = 127,
-  kReverseCoverTray = 408,
-  kChapterUseTray1 = 997,
-  kChapterUseTray8 = 1009,
-  kChapterTray = 1003,
-  kTray1Paper = 10175,
-  kTray2Paper = 10176,
-  kTray3Paper = 10177,
-  kTray4Paper = 10178,
-  kTray5Paper = 10179,
-  kTray6Paper = 10180,
-  kTray7Paper = 10181,
-  kLctPaper = 10200,
-  kManualPaper = 10202,
-  kTray1Orient = 10143,
-  kTray2Orient = 10144,
-  kTray1Lock = 10239,
-  kOptManual = 10021,
-};
-constexpr std::uint16_t kA4 = 9, kA3 = 8, kLetter = 1, kA5 = 11, kA3Wide = 512;
 
 int Rows(const PaperKindRow* row) {
   int n = 0;

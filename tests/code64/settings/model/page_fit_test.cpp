@@ -10,6 +10,7 @@
 #include "../item_context.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/model_seams.h"
 #include "code64/settings/model/page_fit.h"
 
@@ -203,6 +204,11 @@ TEST_F(PageFit, ResolutionOverCheck) {
   Set(kDstRes, 300);
   EXPECT_EQ(JudgeResolutionOverCheck(ctx()), 1);
   EXPECT_EQ(CtxGetItemValue(ctx(), kDstRes), 1200u);
+  // The rules read it as computed item 835.
+  Set(kDstRes, 1200);
+  EXPECT_EQ(JudgeComputedItem(ctx(), 835), 0);
+  Set(kDstRes, 600);
+  EXPECT_EQ(JudgeComputedItem(ctx(), 835), 1);
 }
 
 TEST_F(PageFit, GeometryRecomputedBeforeTheTest) {

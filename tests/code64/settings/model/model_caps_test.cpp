@@ -213,6 +213,10 @@ TEST_F(Caps, ResolutionLists) {
       {"codes 3 17 4 18", codes4, 600, {600, 600, 1200, 1200, 600, 600}, {3, 17, 4, 18}},
       {"item 38 stored 0", codes4, 0, {600, 600}, {3}},
       {"numeric item 152", numeric, 1200, {1200, 1200}, {4}},
+      // Item 38 as a list: its choices need value names of item 38 itself.
+      {"list item 38 without its value names",
+       "*OpenUI *KPD_DstResolutionW: PickOne\n*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_4: \"\"\n*CloseUI\n", 600,
+       {600, 600}, {3}},
       {"no resolution item", "*OpenUI *KPD_Copies: Numeric\n*NumericValue: \"0 1 1 999\"\n*CloseUI\n", 600,
        {600, 600}, {3}},
   };

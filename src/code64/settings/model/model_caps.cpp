@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -120,13 +121,12 @@ std::int32_t ListCodes(SettingsContext* ctx, const ChoiceList& list, ListSink<T>
 
 // Custom-size slots of paper codes: 384-393 the user's sizes 0-9, 256 the
 // current custom paper (slot 10), 448 the custom print paper (slot 11).
-constexpr std::uint32_t kPaperUserSize = 256, kPaperPrintSize = 448, kPaperSlotFirst = 384, kPaperSlotLast = 393;
 constexpr int kCurrentSizeSlot = 10, kPrintSizeSlot = 11;
-constexpr bool IsSlotListCode(std::uint64_t code) { return code >= kPaperSlotFirst && code <= kPaperSlotLast; }
+constexpr bool IsSlotListCode(std::uint64_t code) { return code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10; }
 int SlotOfCode(std::uint64_t code) {
-  if (IsSlotListCode(code)) return static_cast<int>(code - kPaperSlotFirst);
-  if (code == kPaperUserSize) return kCurrentSizeSlot;
-  if (code == kPaperPrintSize) return kPrintSizeSlot;
+  if (IsSlotListCode(code)) return static_cast<int>(code - kPaperFreeSizeSlot1);
+  if (code == kPaperCustom) return kCurrentSizeSlot;
+  if (code == kPaperPrintCustom) return kPrintSizeSlot;
   return -1;
 }
 // A slot's list name holds at most 63 characters.
@@ -246,7 +246,7 @@ std::int32_t MdlListPaperDimensions(SettingsContext* ctx, std::int32_t* buffer, 
     std::int32_t* entry = sink.Next();
     if (entry == nullptr) return true;
     const ValueNameRow* row = CtxFindValueSymbol(kMdlItemPaperSize, valueId);
-    if (row != nullptr && (IsSlotListCode(row->value) || row->value == kPaperUserSize) && ctx->work != nullptr) {
+    if (row != nullptr && (IsSlotListCode(row->value) || row->value == kPaperCustom) && ctx->work != nullptr) {
       const int index = SlotOfCode(row->value);
       if (CtxSeams().prsCaptureCustomSize != nullptr) {
         CtxSeams().prsCaptureCustomSize(ctx, static_cast<std::uint32_t>(row->value), index);

@@ -1,6 +1,7 @@
 #include "code64/settings/model/page_fit.h"
 
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -29,9 +30,8 @@ enum : std::uint16_t {
 
 // dmFields bits of a user-defined paper length and width.
 constexpr std::uint64_t kFieldsPaperLengthWidth = 0x4 | 0x8;
-// Output paper "same as the paper", the fit scale type, the poster N-up kind
-// and its 2-sheet type (types above it enlarge by type - 32768).
-constexpr std::uint64_t kOutPaperSameSize = 1024;
+// The fit scale type, the poster N-up kind and its 2-sheet type (types
+// above it enlarge by type - 32768).
 constexpr std::uint64_t kScaleTypeFit = 2, kScaleTypeSame = 1;
 constexpr std::uint64_t kNupKindPoster = 9;
 constexpr std::uint16_t kPosterBase = 32768;
@@ -73,7 +73,7 @@ bool PageFits(SettingsContext* ctx) {
   if (static_cast<std::int16_t>(Value(ctx, kItemPrintQuality)) <= kFitThresholdDpi) return true;
   const std::uint64_t loadShare = Value(ctx, kItemLoadShare) & 0xFF;
   if (loadShare <= kLoadShareSingle) {
-    return Value(ctx, kItemOutPaperSize) == kOutPaperSameSize ? JudgeSrcPageWithinWideLimit(ctx) != 0
+    return Value(ctx, kItemOutPaperSize) == kPaperOutSameAsSource ? JudgeSrcPageWithinWideLimit(ctx) != 0
                                                                : JudgeDstPageWithinWideLimit(ctx) != 0;
   }
   return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0;

@@ -7,12 +7,14 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/item_tables.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"
@@ -25,9 +27,9 @@ std::atomic<const CtxBuildSeams*> g_seams{nullptr};
 std::atomic<CtxLibraryHost> g_host{CtxLibraryHost::Api};
 
 // The steps the library has of its own until a DLL installs its record:
-// the model load and the rule stack; the rest still fail the creations
-// that need them.
-const CtxBuildSeams kNoSeams{MdlLoadModel, RuleAllocStack, RuleFreeStack, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// the model load, the rule stack and item synchronisation; the rest still
+// fail the creations that need them.
+const CtxBuildSeams kNoSeams{MdlLoadModel, RuleAllocStack, RuleFreeStack, nullptr, SyncOpenItems, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 bool KeepsTemplatePages() { return g_host.load(std::memory_order_relaxed) == CtxLibraryHost::Graphics; }
 
@@ -119,6 +121,9 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   work->lockDefault = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   if (work->openSnapshot == nullptr || work->lockDefault == nullptr) return false;
+  // The job settings' record, before the modules that use it.
+  work->jobSide = nullptr;
+  if (CtxSeams().jobSideCreate != nullptr && CtxSeams().jobSideCreate(ctx) == 0) return false;
   if (seams->installModules != nullptr) {
     seams->installModules(ctx);
     work->modulesInstalled = 1;
@@ -243,6 +248,7 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   if (ctx->model != nullptr && seams->freeRuleStack != nullptr) seams->freeRuleStack(ctx);
   // The feature modules leave while the tables they may read still exist.
   if (work != nullptr && work->modulesInstalled && seams->removeModules != nullptr) seams->removeModules(ctx);
+  if (work != nullptr && work->jobSide != nullptr && CtxSeams().jobSideFree != nullptr) CtxSeams().jobSideFree(ctx);
 
   CtxFreeItemTable(ctx->items);
   if (!graphics) FreePages(ctx->pages);

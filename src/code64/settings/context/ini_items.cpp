@@ -8,6 +8,7 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/item_sync.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ enum : std::uint16_t {
 const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return nullptr;
   WCHAR* text = ctx->work->scratchText;
-  text[0] = 0;
-  if (!PrnGetData(ctx->printer, text, sizeof ctx->work->scratchText, u"HelpFileName")) return nullptr;
-  // A stored value need not be terminated within the buffer.
-  text[kScratchTextChars - 1] = 0;
-  return text;
+  return SyncReadHelpFileName(text, kScratchTextChars, ctx) ? text : nullptr;
 }
 
 }  // namespace

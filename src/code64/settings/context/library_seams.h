@@ -80,6 +80,14 @@ struct SettingsSeams {
   void (*dmSyncResolutionFromDst)(BYTE* block, SettingsContext* ctx);
   // Saves the changed items of a settings-block part; null: nothing.
   int (*syncSaveArea)(SettingsContext* ctx, int area, std::uint32_t flags);
+  // The job settings' record of a context: made at creation (0 when memory
+  // runs out) and freed at destruction; null: the context has none.
+  int (*jobSideCreate)(SettingsContext* ctx);
+  void (*jobSideFree)(SettingsContext* ctx);
+  // Reads a printer-data value through a device-query import record into
+  // the buffer, 1 when read; null: nothing read.
+  int (*prnImportValueViaCallback)(HANDLE printer, void* record, const WCHAR* valueName, void* buffer,
+                                   DWORD sizeBytes);
   // The model's language resource DLL name and an item's model node; null:
   // none.
   const WCHAR* (*mdlGetUiResDllName)(SettingsContext* ctx);

@@ -2,6 +2,7 @@
 // that links it.
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_seams.h"
 #include "code64/settings/pjl/pjl_options.h"
@@ -11,6 +12,7 @@ void CtxProcessAttach(CtxLibraryHost host) {
   EnvInitLocks();
   PjlInstallSeams();
   MdlInstallSeams();
+  JobInstallSeams();
 }
 
 void CtxProcessDetach() {

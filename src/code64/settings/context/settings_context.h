@@ -158,6 +158,7 @@ struct JobControlState {
   std::uint16_t version;
 };
 struct ApiState;  // the settings API's per-handle state
+struct JobSide;   // the job-settings state of a context (created and freed with it)
 
 // A custom paper size: slots 0-9 the user's sizes (paper codes 384-393), 10
 // the current custom paper (256), 11 the current custom print paper (448).
@@ -223,6 +224,7 @@ struct SettingsWorkArea {
   // first read; they point into this context's own item table, so creation
   // clears them.
   SettingsItem* judgeInputs[kJudgeInputSlots];
+  JobSide* jobSide;  // null while the job settings are not linked in
 };
 
 struct SettingsContext {

@@ -1,0 +1,749 @@
+// Item synchronisation with printer data and the settings ini: single items,
+// packed groups, whole areas and the custom-media values.
+#include "code64/settings/jobsettings/item_sync.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/secret_items.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/text_helpers.h"
+#include "platform/text.h"
+#include "code64/settings/jobsettings/font_lists.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/lock_data.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemActionFirst = 211,  // kdmActionSecurity
+  kItemActionLast = 226,   // kdmAction15
+  kItemClearableCopyProtectChar = 524,
+  kItemChapterFirst = 996,  // wdmChapterNum
+  kItemChapterLast = 1009,
+  kItemClearableAuthUserName = 1112,
+  kItemSpecialFirst = 1169,  // wdmSpecial1
+  kItemSpecialLast = 1184,
+  kItemSpecialFuncFirst = 1185,  // wdmSpecial1Func0
+  kItemSpecialFuncLast = 1200,
+  kItemLockInfoFirst = 1201,  // wdmLock000Info
+  kItemLockInfoLast = 1216,
+  kItemCustomFuncFirst = 1462,  // wdmCustomFunc0
+  kItemCustomFuncLast = 1493,
+  kItemCustomMediaMaxNum = 1494,
+  kItemCustomMediaFirst = 1495,  // wdmCustomMediaDataNum
+  kItemCustomMediaLast = 1543,
+  kItemServerLogCode = 10001,
+  kItemLogCodeUse = 10002,
+  kItemLogCode = 10003,
+  kItemFontFirst = 10004,
+  kItemFontLast = 10009,
+  kItemLogging = 10275,
+  kItemLockInfo = 10386,  // kdmLockInfo: 10386 to 10417
+  kItemLockInfoEnd = 10417,
+  kItemLock000Bits = 10418,  // kdmLock000InfoBit: 10418 to 10425
+  kItemLock000BitsEnd = 10425,
+  kItemLock001Bits = 10426,  // kdmLock001InfoBit: 10426 to 10433
+  kItemLock001BitsEnd = 10433,
+  kItemDeviceFirst = 10001,
+  kItemDeviceLast = 10434,
+};
+
+// Rows of the item table the walks visit: from row 34, without the private
+// header texts and flag bytes (rows 696 to 721).
+constexpr int kFirstSyncRow = 34;
+constexpr int kHeaderRowFirst = 696;
+constexpr int kHeaderRowLast = 721;
+
+// Feature bits: the first user function, the custom media.
+constexpr int kFeatureBitCustomMedia = 12;
+// Caller kinds that never read settings-ini items.
+constexpr std::uint32_t kNoIniCallerKinds = 0x3010000u;
+// Command the lock module takes when the lock items are loaded.
+constexpr std::uint32_t kEventSaveItem = 4;
+constexpr std::uint32_t kEventLoadItem = 5;
+constexpr std::uint32_t kEventAreaLoaded = 18;
+constexpr std::uint32_t kEventAreaSaved = 23;
+
+// Ini numbers are read into 15 characters and a terminator.
+constexpr DWORD kIniNumberChars = 16;
+// Absent clearable texts are told from empty ones by a default this much
+// longer than the field.
+constexpr std::uint32_t kAbsentMarkExtra = 9;
+
+// Custom-media printer data.
+constexpr const WCHAR* kCustomMediaNumValue = u"CustomMediaDataNum";
+constexpr const WCHAR* kCustomMediaDataValue = u"CustomMediaData";
+constexpr std::uint32_t kCustomMediaNameBytes = 260;
+struct CustomMediaRecord {
+  std::uint32_t quotient;
+  std::uint32_t charSet;
+  char name[kCustomMediaNameBytes];
+};
+static_assert(sizeof(CustomMediaRecord) == 268);
+
+// Payloads of the synchronisation events: per item (4 saving, 5 loading),
+// and per area (18 loaded, 23 saved).
+struct SyncItemEvent {
+  std::uint64_t mode;
+  SettingsItem* item;
+  std::uint64_t veto;  // in 0; 1 skips the item
+};
+struct SyncAreaEvent {
+  std::uint64_t area;
+  std::uint64_t mode;
+};
+
+// A packed group of bit items kept in one printer-data value.
+struct PackedGroup {
+  std::uint16_t first;
+  std::uint16_t last;
+  std::uint32_t kind;
+  const WCHAR* name;
+};
+constexpr PackedGroup kLockGroups[] = {
+    {kItemLockInfo, kItemLockInfoEnd, static_cast<std::uint32_t>(ValueKind::Unsigned32), u"kdmLockInfo"},
+    {kItemLock000Bits, kItemLock000BitsEnd, static_cast<std::uint32_t>(ValueKind::Unsigned8), u"kdmLock000InfoBit"},
+    {kItemLock001Bits, kItemLock001BitsEnd, static_cast<std::uint32_t>(ValueKind::Unsigned8), u"kdmLock001InfoBit"},
+};
+constexpr const WCHAR* kActionPackedName = u"kdmAction";
+constexpr std::uint32_t kActionPackedKind = static_cast<std::uint32_t>(ValueKind::Unsigned16);
+
+bool InRange(std::uint64_t id, std::uint16_t first, std::uint16_t last) { return id >= first && id <= last; }
+
+// The group whose run holds the item, or null.
+const PackedGroup* LockGroupOf(std::uint64_t id) {
+  for (const PackedGroup& g : kLockGroups) {
+    if (InRange(id, g.first, g.last)) return &g;
+  }
+  return nullptr;
+}
+
+ValueKind KindOf(const SettingsItem* item) { return ItemTypeKind(item->type); }
+ItemPart PartOf(const SettingsItem* item) { return ItemTypePart(item->type); }
+bool IsStoredText(ValueKind k) { return k >= ValueKind::NarrowText && k <= ValueKind::Buffer2; }
+
+// Bytes of a number item in printer data.
+std::uint32_t StoredNumberBytes(ValueKind k) {
+  switch (k) {
+    case ValueKind::Signed8:
+    case ValueKind::Unsigned8:
+      return 1;
+    case ValueKind::Signed16:
+    case ValueKind::Unsigned16:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+// The item with another key and kind for the time of one access.
+class PackedAccess {
+ public:
+  PackedAccess(SettingsItem* item, const WCHAR* name, std::uint32_t kind)
+      : item_(item), key_(item->iniKey), type_(item->type) {
+    item->iniKey = name;
+    item->type = (type_ & ~(std::uint64_t{0x3F} << 24)) | (std::uint64_t{kind & 0x3F} << 24);
+  }
+  ~PackedAccess() { Restore(); }
+  PackedAccess(const PackedAccess&) = delete;
+  PackedAccess& operator=(const PackedAccess&) = delete;
+  void Restore() {
+    item_->iniKey = key_;
+    item_->type = type_;
+  }
+
+ private:
+  SettingsItem* item_;
+  const WCHAR* key_;
+  std::uint64_t type_;
+};
+
+// The driver mutex for the time of one load or save.
+class MutexScope {
+ public:
+  explicit MutexScope(SettingsContext* ctx) : ctx_(ctx) { EnvLockDriverMutex(ctx); }
+  ~MutexScope() { EnvUnlockDriverMutex(ctx_); }
+  MutexScope(const MutexScope&) = delete;
+  MutexScope& operator=(const MutexScope&) = delete;
+
+ private:
+  SettingsContext* ctx_;
+};
+
+const WCHAR* SectionOf(SettingsContext* ctx, const SettingsItem* item) {
+  return item->iniSection != nullptr ? item->iniSection : CtxGetPrinterName(ctx);
+}
+
+// Whether any feature module can answer an event of the context.
+bool ModulesAnswer(SettingsContext* ctx) {
+  return CtxSeams().ucfSendEvent != nullptr && ctx->work->hookList.rows != nullptr && ctx->work->hookList.count > 0;
+}
+
+// Mode 2: asks the modules about the row; a row that passes is kept in the
+// settings ini under its field name from now on. Without a module only the
+// chapter items pass, and a secret item never does. True when the row is
+// vetoed.
+bool VetoedForIni(SettingsContext* ctx, SettingsItem* item, std::uint32_t mode, std::uint32_t event) {
+  bool vetoed;
+  if (ModulesAnswer(ctx)) {
+    SyncItemEvent payload{mode, item, 0};
+    SeamSendEvent(ctx, event, &payload);
+    vetoed = payload.veto != 0;
+  } else {
+    vetoed = !InRange(item->id, kItemChapterFirst, kItemChapterLast);
+  }
+  if (CtxIsSecretItem(item->id) || item->side == nullptr || item->side->name == nullptr) vetoed = true;
+  if (!vetoed) {
+    item->storage = ItemStorage::IniKey;
+    item->iniKey = item->side->name;
+  }
+  return vetoed;
+}
+
+// Whether a context may read settings-ini items of the DEVMODE and work
+// record.
+bool ReadsIniItems(SettingsContext* ctx) {
+  return ctx->work->buildType != 1 && (ctx->work->callerKind & kNoIniCallerKinds) == 0;
+}
+
+// A zeroed buffer for a stored value: the record's transfer buffer for small
+// values, else a temporary one.
+class TransferBuffer {
+ public:
+  TransferBuffer(SettingsContext* ctx, std::uint32_t size) {
+    JobSide* side = JobSideOf(ctx);
+    if (side != nullptr && size <= kSyncTransferBytes) {
+      data_ = side->transfer;
+    } else {
+      data_ = static_cast<BYTE*>(MemAllocZero(size));
+      owned_ = true;
+    }
+    if (data_ != nullptr && !owned_) std::memset(data_, 0, size);
+  }
+  ~TransferBuffer() {
+    if (owned_) MemFree(data_);
+  }
+  TransferBuffer(const TransferBuffer&) = delete;
+  TransferBuffer& operator=(const TransferBuffer&) = delete;
+  BYTE* get() { return data_; }
+
+ private:
+  BYTE* data_ = nullptr;
+  bool owned_ = false;
+};
+
+// Terminates a text item inside its field.
+void TerminateText(SettingsContext* ctx, const SettingsItem* item) {
+  BYTE* addr = CtxGetItemAddress(ctx, item);
+  std::uint32_t size = ItemTypeSize(item->type);
+  if (addr == nullptr || size == 0) return;
+  ValueKind k = KindOf(item);
+  if (IsWideTextKind(k) && size >= sizeof(WCHAR)) {
+    std::memset(addr + (size & ~1u) - sizeof(WCHAR), 0, sizeof(WCHAR));
+  } else if (IsNarrowTextKind(k)) {
+    addr[size - 1] = 0;
+  }
+}
+
+// An ini number as its kind reads it: a decimal with an optional sign as far
+// as digits go (letters give 0), cut to the kind's width.
+std::uint32_t ParseIniNumber(const WCHAR* text, const SettingsItem* item) {
+  std::int64_t value = 0;
+  int i = 0;
+  bool negative = false;
+  if (text[i] == u'-' || text[i] == u'+') negative = text[i++] == u'-';
+  for (; text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+  if (negative) value = -value;
+  std::uint32_t bytes;
+  switch (KindOf(item)) {
+    case ValueKind::Signed8:
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(value)));
+    case ValueKind::Signed16:
+      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(value)));
+    case ValueKind::Unsigned8:
+      return static_cast<std::uint8_t>(value);
+    case ValueKind::Unsigned16:
+      return static_cast<std::uint16_t>(value);
+    case ValueKind::Word32:
+    case ValueKind::Unsigned32:
+      return static_cast<std::uint32_t>(value);
+    default:
+      bytes = ItemTypeSize(item->type);
+      if (bytes == 1) return static_cast<std::uint8_t>(value);
+      if (bytes == 2) return static_cast<std::uint16_t>(value);
+      if (bytes == 4) return static_cast<std::uint32_t>(value);
+      return 0;
+  }
+}
+
+// An item's number as ini text.
+void FormatIniNumber(WCHAR* out, std::size_t chars, SettingsContext* ctx, const SettingsItem* item) {
+  auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+  char text[24];
+  switch (KindOf(item)) {
+    case ValueKind::Word32:
+      std::snprintf(text, sizeof text, "%ld", static_cast<long>(static_cast<std::int32_t>(value)));
+      break;
+    case ValueKind::Unsigned8:
+    case ValueKind::Unsigned16:
+      std::snprintf(text, sizeof text, "%u", value);
+      break;
+    case ValueKind::Unsigned32:
+      std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%d", static_cast<std::int32_t>(value));
+      break;
+  }
+  StrAnsiToWideN(out, chars, text, sizeof text);
+}
+
+DWORD IniRead(const WCHAR* section, const WCHAR* key, const WCHAR* def, WCHAR* buf, DWORD chars, const WCHAR* path,
+              SyncSectionImage* image) {
+  if (image != nullptr) {
+    int n = IniImageGetString(key, def, buf, static_cast<int>(chars), image->text, &image->readPos);
+    return n > 0 ? static_cast<DWORD>(plat::WLen(buf)) : 0;
+  }
+  return IniGetString(section, key, def, buf, chars, path);
+}
+
+// Characters an ini text of the item holds (without the terminator).
+std::uint32_t TextChars(const SettingsItem* item) {
+  std::uint32_t size = ItemTypeSize(item->type);
+  return IsWideTextKind(KindOf(item)) ? size / 2 : size;
+}
+
+bool IsDeviceRow(const SettingsItem* item) {
+  return PartOf(item) == ItemPart::Device || PartOf(item) == ItemPart::None;
+}
+
+int SaveSeam(SettingsContext* ctx, int area, std::uint32_t flags) {
+  return ctx != nullptr ? SyncSaveArea(ctx->printer, ctx, area, flags) : 0;
+}
+
+}  // namespace
+
+int SyncIsClearableTextItem(std::uint64_t itemId) {
+  return itemId == kItemClearableCopyProtectChar || itemId == kItemClearableAuthUserName ? 1 : 0;
+}
+
+int QstIsDeviceItem(const SettingsItem* item) {
+  return item != nullptr && InRange(item->id, kItemDeviceFirst, kItemDeviceLast) &&
+                 !TblIsValueAllowedAt(5, static_cast<std::int32_t>(item->id))
+             ? 1
+             : 0;
+}
+
+int QstIsCustomMediaItem(const SettingsItem* item) {
+  return item != nullptr && InRange(item->id, kItemCustomMediaFirst, kItemCustomMediaLast) ? 1 : 0;
+}
+
+// ---- Single items ----
+
+int SyncReadPrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item, std::uint32_t mode,
+                        void* importRecord) {
+  if (ctx == nullptr || item == nullptr) return 0;
+  if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
+  ValueKind k = KindOf(item);
+  bool text = IsStoredText(k);
+  std::uint32_t size = text ? ItemTypeSize(item->type) : IsBitKind(k) ? 4 : StoredNumberBytes(k);
+  if (size == 0) return 1;
+  TransferBuffer buf(ctx, size < 4 ? 4 : size);
+  if (buf.get() == nullptr) return 0;
+  int ok;
+  if ((mode & kSyncModeImport) != 0 && importRecord != nullptr) {
+    auto import = CtxSeams().prnImportValueViaCallback;
+    ok = import != nullptr ? import(printer, importRecord, item->iniKey, buf.get(), size) : 0;
+  } else {
+    ok = PrnGetData(printer, buf.get(), size, item->iniKey);
+  }
+  if (!ok) return 0;
+  if (text) {
+    CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(buf.get()));
+    TerminateText(ctx, item);
+  } else {
+    std::uint32_t value = 0;
+    std::memcpy(&value, buf.get(), size);
+    CtxWriteItemValue(ctx, item, value);
+  }
+  return 1;
+}
+
+int SyncReadIniItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath, SyncSectionImage* image) {
+  if (ctx == nullptr || item == nullptr) return 0;
+  if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
+  if (image == nullptr && !IniIsDrivePath(iniPath)) return 1;
+  const WCHAR* section = SectionOf(ctx, item);
+  ValueKind k = KindOf(item);
+  if (IsBufferKind(k)) return 1;
+  if (!IsStoredText(k) && !(k >= ValueKind::Text13 && k <= ValueKind::Text15)) {
+    WCHAR text[kIniNumberChars] = {};
+    if (IniRead(section, item->iniKey, u"", text, kIniNumberChars, iniPath, image) == 0 || text[0] == 0) return 1;
+    CtxWriteItemValue(ctx, item, ParseIniNumber(text, item));
+    return 1;
+  }
+  std::uint32_t chars = TextChars(item);
+  bool clearable = SyncIsClearableTextItem(item->id) != 0;
+  auto* text = static_cast<WCHAR*>(MemAllocZero((chars + 1) * sizeof(WCHAR)));
+  WCHAR* absent = clearable ? static_cast<WCHAR*>(MemAllocZero((chars + kAbsentMarkExtra + 1) * sizeof(WCHAR)))
+                            : nullptr;
+  if (text == nullptr || (clearable && absent == nullptr)) {
+    MemFree(text);
+    MemFree(absent);
+    return 0;
+  }
+  if (clearable) {
+    for (std::uint32_t i = 0; i < chars + kAbsentMarkExtra; ++i) absent[i] = u'*';
+  }
+  DWORD got = IniRead(section, item->iniKey, clearable ? absent : u"", text, chars + 1, iniPath, image);
+  bool isAbsent = clearable && got == chars && std::memcmp(text, absent, chars * sizeof(WCHAR)) == 0;
+  if (clearable ? !isAbsent : got != 0) CtxSetItemText(ctx, item, text);
+  MemFree(text);
+  MemFree(absent);
+  return 1;
+}
+
+int SyncWritePrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item) {
+  if (ctx == nullptr || item == nullptr) return 0;
+  if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
+  ValueKind k = KindOf(item);
+  DWORD type = item->id == kItemLogging ? REG_DWORD : REG_BINARY;
+  if (IsStoredText(k)) {
+    const BYTE* addr = CtxGetItemAddress(ctx, item);
+    if (addr == nullptr) return 0;
+    return PrnSetData(printer, addr, ItemTypeSize(item->type), type, item->iniKey);
+  }
+  auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+  BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                   static_cast<BYTE>(value >> 24)};
+  return PrnSetData(printer, bytes, IsBitKind(k) ? 4 : StoredNumberBytes(k), type, item->iniKey);
+}
+
+int SyncWriteIniItem(HANDLE, SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath,
+                     SyncSectionImage* image) {
+  if (ctx == nullptr || item == nullptr) return 0;
+  if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
+  if (image == nullptr && !IniIsDrivePath(iniPath)) return 1;
+  ValueKind k = KindOf(item);
+  if (IsBufferKind(k)) return 1;
+  std::uint32_t chars = IsTextKind(k) ? TextChars(item) + 1 : kIniNumberChars;
+  auto* text = static_cast<WCHAR*>(MemAllocZero(chars * sizeof(WCHAR)));
+  if (text == nullptr) return 0;
+  if (IsTextKind(k)) {
+    CtxGetItemText(ctx, item, text, chars);
+  } else {
+    FormatIniNumber(text, chars, ctx, item);
+  }
+  int ok = image != nullptr ? IniImageAppendKey(&image->length, item->iniKey, text, image->text, image->capacity)
+                            : IniWriteString(SectionOf(ctx, item), item->iniKey, text, iniPath);
+  MemFree(text);
+  return ok != 0 ? 1 : 0;
+}
+
+int SyncWriteItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath) {
+  if (ctx == nullptr || item == nullptr) return 0;
+  if (IsDeviceRow(item) && item->storage == ItemStorage::WithPart) return SyncWritePrinterItem(printer, ctx, item);
+  if (item->storage == ItemStorage::IniKey) return SyncWriteIniItem(printer, ctx, item, iniPath, nullptr);
+  return 1;
+}
+
+int SyncReadHelpFileName(WCHAR* buf, int size, SettingsContext* ctx) {
+  if (buf == nullptr || size <= 0 || ctx == nullptr) return 0;
+  buf[0] = 0;
+  if (!PrnGetData(ctx->printer, buf, static_cast<DWORD>(size) * sizeof(WCHAR), u"HelpFileName")) return 0;
+  // A stored value need not be terminated within the buffer.
+  buf[size - 1] = 0;
+  return 1;
+}
+
+// ---- Packed groups ----
+
+int LockLoadPackedGroup(HANDLE printer, SettingsContext* ctx, SettingsItem* first, SyncStore store,
+                        std::uint32_t kind, const WCHAR* packedName, std::uint16_t firstId, std::uint16_t lastId) {
+  if (ctx == nullptr || first == nullptr) return 0;
+  const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
+  int ok;
+  {
+    PackedAccess packed(first, packedName, kind);
+    // A read that finds nothing leaves the item as it was: it succeeds only
+    // when the value is there.
+    if (store == SyncStore::PrinterData) {
+      ok = SyncReadPrinterItem(printer, ctx, first, 0, nullptr);
+    } else {
+      WCHAR probe[kIniNumberChars] = {};
+      ok = IniIsDrivePath(iniPath) &&
+                   IniGetString(SectionOf(ctx, first), packedName, u"", probe, kIniNumberChars, iniPath) > 0
+               ? SyncReadIniItem(ctx, first, iniPath, nullptr)
+               : 0;
+    }
+  }
+  if (ok) return 1;
+  // Rebuilt from the single values, then kept under the packed name.
+  for (std::uint32_t id = firstId; id <= lastId; ++id) {
+    SettingsItem* item = CtxFindItem(ctx, static_cast<std::uint16_t>(id));
+    if (item == nullptr) continue;
+    if (store == SyncStore::PrinterData) {
+      SyncReadPrinterItem(printer, ctx, item, 0, nullptr);
+    } else {
+      SyncReadIniItem(ctx, item, iniPath, nullptr);
+    }
+  }
+  LockSavePackedGroup(printer, ctx, first, store, kind, packedName);
+  return 1;
+}
+
+int LockSavePackedGroup(HANDLE printer, SettingsContext* ctx, SettingsItem* first, SyncStore store,
+                        std::uint32_t kind, const WCHAR* packedName) {
+  if (ctx == nullptr || first == nullptr) return 0;
+  PackedAccess packed(first, packedName, kind);
+  return store == SyncStore::PrinterData
+             ? SyncWritePrinterItem(printer, ctx, first)
+             : SyncWriteIniItem(printer, ctx, first, CtxGetSettingsIniPath(ctx), nullptr);
+}
+
+// ---- Custom media ----
+
+void PrsResetCustomMedia(SettingsContext* ctx) {
+  if (ctx == nullptr) return;
+  CtxSetItemValue(ctx, kItemCustomMediaFirst, CtxGetItemValue(ctx, kItemCustomMediaMaxNum));
+  for (const CustomMediaRow* row = TblGetCustomMedia(); row->slot != 0; ++row) {
+    CtxSetItemValue(ctx, row->quotItem, 1);
+    CtxSetItemText(ctx, CtxFindItem(ctx, row->nameItem), u"");
+    CtxSetItemValue(ctx, row->charSetItem, 0);
+  }
+}
+
+namespace {
+
+// Rows of the stored custom-media table: the slots the table knows, at most
+// wdmCustomMediaMaxNum.
+std::uint32_t CustomMediaRows(SettingsContext* ctx) {
+  std::uint32_t slots = 0;
+  for (const CustomMediaRow* row = TblGetCustomMedia(); row->slot != 0; ++row) ++slots;
+  auto max = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemCustomMediaMaxNum));
+  return max < slots ? max : slots;
+}
+
+}  // namespace
+
+int PrsLoadCustomMedia(HANDLE printer, SettingsContext* ctx) {
+  if (ctx == nullptr) return 0;
+  std::uint16_t used = 0;
+  if (!PrnGetData(printer, &used, sizeof used, kCustomMediaNumValue)) return 0;
+  std::uint32_t rows = CustomMediaRows(ctx);
+  if (rows == 0) return 0;
+  auto* records = static_cast<CustomMediaRecord*>(MemAllocZero(rows * sizeof(CustomMediaRecord)));
+  if (records == nullptr) return 0;
+  int ok = PrnGetData(printer, records, rows * sizeof(CustomMediaRecord), kCustomMediaDataValue);
+  if (ok) {
+    CtxSetItemValue(ctx, kItemCustomMediaFirst, used);
+    const CustomMediaRow* row = TblGetCustomMedia();
+    for (std::uint32_t i = 0; i < rows; ++i, ++row) {
+      const CustomMediaRecord& r = records[i];
+      WCHAR name[kCustomMediaNameBytes + 1] = {};
+      StrAnsiToWideN(name, kCustomMediaNameBytes + 1, r.name, kCustomMediaNameBytes);
+      CtxSetItemValue(ctx, row->quotItem, r.quotient);
+      CtxSetItemText(ctx, CtxFindItem(ctx, row->nameItem), name);
+      CtxSetItemValue(ctx, row->charSetItem, r.charSet);
+    }
+  }
+  MemFree(records);
+  return ok;
+}
+
+int PrsSaveCustomMedia(HANDLE printer, SettingsContext* ctx) {
+  if (ctx == nullptr) return 0;
+  auto used = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemCustomMediaFirst));
+  std::uint32_t rows = CustomMediaRows(ctx);
+  auto* records = static_cast<CustomMediaRecord*>(MemAllocZero((rows != 0 ? rows : 1) * sizeof(CustomMediaRecord)));
+  if (records == nullptr) return 0;
+  const CustomMediaRow* row = TblGetCustomMedia();
+  for (std::uint32_t i = 0; i < rows; ++i, ++row) {
+    CustomMediaRecord& r = records[i];
+    r.quotient = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row->quotItem));
+    r.charSet = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row->charSetItem));
+    WCHAR name[kCustomMediaNameBytes + 1] = {};
+    CtxGetItemText(ctx, CtxFindItem(ctx, row->nameItem), name, kCustomMediaNameBytes + 1);
+    StrWideToAnsiN(r.name, kCustomMediaNameBytes, name, kCustomMediaNameBytes);
+  }
+  int ok = PrnSetBinaryData(printer, &used, sizeof used, kCustomMediaNumValue);
+  ok = PrnSetBinaryData(printer, records, rows * sizeof(CustomMediaRecord), kCustomMediaDataValue) && ok;
+  MemFree(records);
+  return ok ? 1 : 0;
+}
+
+// ---- Areas ----
+
+int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t mode, void* importRecord) {
+  if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 1;
+  MutexScope lock(ctx);
+  const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
+  bool readsIni = ReadsIniItems(ctx);
+  SettingsItem* actionRow = nullptr;
+  bool userFunctions = false;
+  bool customMediaDone = false;
+  bool customMedia = EnvTestFeatureBit(kFeatureBitCustomMedia) != 0;
+
+  for (int row = kFirstSyncRow; row < ctx->items->count; ++row) {
+    if (row >= kHeaderRowFirst && row <= kHeaderRowLast) continue;
+    SettingsItem* item = &ctx->items->rows[row];
+    std::uint64_t id = item->id;
+    if (mode == kSyncModeIni && VetoedForIni(ctx, item, mode, kEventLoadItem)) continue;
+    if (area != SyncAreaAll && static_cast<int>(PartOf(item)) != area) continue;
+
+    // Groups handled apart.
+    if (InRange(id, kItemSpecialFirst, kItemSpecialLast)) {
+      int bit = static_cast<int>(id - kItemSpecialFirst);
+      if (PartOf(item) == ItemPart::Work && EnvTestFeatureBit(bit)) userFunctions = true;
+      continue;
+    }
+    if (InRange(id, kItemSpecialFuncFirst, kItemSpecialFuncLast)) {
+      CtxWriteItemValue(ctx, item, EnvTestFeatureBit(static_cast<int>(id - kItemSpecialFuncFirst)) ? 1 : 0);
+      continue;
+    }
+    if (InRange(id, kItemLockInfoFirst, kItemLockInfoLast)) continue;
+
+    if (PartOf(item) == ItemPart::Devmode || PartOf(item) == ItemPart::Work) {
+      if (item->storage != ItemStorage::IniKey || !readsIni) continue;
+      if (InRange(id, kItemActionFirst, kItemActionLast)) {
+        if (id == kItemActionFirst) actionRow = item;
+        continue;
+      }
+      SyncReadIniItem(ctx, item, iniPath, nullptr);
+      continue;
+    }
+    // Device-record rows.
+    if (item->storage == ItemStorage::WithPart) {
+      if (const PackedGroup* g = LockGroupOf(id)) {
+        if (id == g->first) LockLoadPackedGroup(printer, ctx, item, SyncStore::PrinterData, g->kind, g->name, g->first, g->last);
+        continue;
+      }
+      if (customMedia && InRange(id, kItemCustomMediaFirst, kItemCustomMediaLast)) {
+        if (!customMediaDone) PrsLoadCustomMedia(printer, ctx);
+        customMediaDone = true;
+        continue;
+      }
+      SyncReadPrinterItem(printer, ctx, item, mode, importRecord);
+    } else if (item->storage == ItemStorage::IniKey && readsIni) {
+      SyncReadIniItem(ctx, item, iniPath, nullptr);
+    }
+  }
+
+  if (actionRow != nullptr) {
+    LockLoadPackedGroup(printer, ctx, actionRow, SyncStore::Ini, kActionPackedKind, kActionPackedName,
+                        kItemActionFirst, kItemActionLast);
+  }
+  SyncAreaEvent loaded{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
+  SeamSendEvent(ctx, kEventAreaLoaded, &loaded);
+  if (CtxIsDefaultLocked(ctx)) LockReadDefaultData(printer, ctx);
+  if (userFunctions) {
+    LockLoadUserFunctions(ctx);
+    LockLoadSettingsSwitch(ctx);
+  }
+  return 1;
+}
+
+int SyncLoadArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t mode) {
+  return SyncLoadAreaEx(printer, ctx, area, mode, nullptr);
+}
+
+int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t flags) {
+  if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
+  std::uint32_t mode = flags & ~kSyncSaveAll;
+  bool ok = true;
+  {
+    MutexScope lock(ctx);
+    const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
+    bool customMedia = EnvTestFeatureBit(kFeatureBitCustomMedia) != 0;
+    bool changedOnly = ctx->work->buildType == 0 && area == SyncAreaDevice && ctx->work->openSnapshot != nullptr &&
+                       (flags & kSyncSaveAll) == 0;
+    bool withoutLogCodes = CtxIsRemotePrinter(ctx) && CtxGetItemValue(ctx, kItemServerLogCode) == 0;
+    SettingsItem* actionRow = nullptr;
+
+    for (int row = 0; row < ctx->items->count; ++row) {
+      SettingsItem* item = &ctx->items->rows[row];
+      std::uint64_t id = item->id;
+      if ((mode & kSyncSaveCustomFuncs) != 0 && !InRange(id, kItemCustomFuncFirst, kItemCustomFuncLast)) continue;
+      if ((mode & kSyncSaveDeviceOnly) != 0 && !QstIsDeviceItem(item) &&
+          !(customMedia && QstIsCustomMediaItem(item) && item->storage == ItemStorage::IniKey)) {
+        continue;
+      }
+      if (mode == kSyncModeIni && VetoedForIni(ctx, item, mode, kEventSaveItem)) continue;
+      if (area != SyncAreaAll && static_cast<int>(PartOf(item)) != area) continue;
+      if (InRange(id, kItemFontFirst, kItemFontLast)) continue;
+      if (const PackedGroup* g = LockGroupOf(id); g != nullptr && item->storage == ItemStorage::WithPart) {
+        if (id == g->first && !LockSavePackedGroup(printer, ctx, item, SyncStore::PrinterData, g->kind, g->name)) {
+          ok = false;
+        }
+        continue;
+      }
+      if (withoutLogCodes && (id == kItemLogCodeUse || id == kItemLogCode)) continue;
+      if (changedOnly && IsDeviceRow(item)) {
+        const BYTE* live = CtxGetItemAddress(ctx, item);
+        const BYTE* old = CtxGetSnapshotItemAddress(ctx, item);
+        bool same = IsBitKind(KindOf(item))
+                        ? CtxReadItemValue(ctx, item) == CtxReadSnapshotItemValue(ctx, item)
+                        : live != nullptr && old != nullptr && std::memcmp(live, old, ItemTypeSize(item->type)) == 0;
+        if (same) continue;
+      }
+      if (InRange(id, kItemActionFirst, kItemActionLast)) {
+        if (id == kItemActionFirst) actionRow = item;
+        continue;
+      }
+      if (!SyncWriteItem(printer, ctx, item, iniPath)) ok = false;
+    }
+    if (actionRow != nullptr && actionRow->storage == ItemStorage::IniKey &&
+        !LockSavePackedGroup(printer, ctx, actionRow, SyncStore::Ini, kActionPackedKind, kActionPackedName)) {
+      ok = false;
+    }
+    if (customMedia && (mode & kSyncSaveDeviceOnly) != 0 && !PrsSaveCustomMedia(printer, ctx)) ok = false;
+    SyncAreaEvent saved{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
+    SeamSendEvent(ctx, kEventAreaSaved, &saved);
+  }
+  if (area == SyncAreaWork && mode == 0 && !SyncSaveArea(printer, ctx, SyncAreaWork, (flags & kSyncSaveAll) | kSyncModeIni)) {
+    ok = false;
+  }
+  return ok ? 1 : 0;
+}
+
+int SyncSaveDevmodeAreas(HANDLE printer, SettingsContext* ctx) {
+  int work = SyncSaveArea(printer, ctx, SyncAreaWork, 0);
+  int devmode = SyncSaveArea(printer, ctx, SyncAreaDevmode, 0);
+  return work && devmode ? 1 : 0;
+}
+
+int SyncLoadItemsByKind(HANDLE printer, int kind, SettingsContext* ctx) {
+  switch (kind) {
+    case -1:
+      SyncLoadArea(printer, ctx, SyncAreaAll, 0);
+      FontLoadLists(printer, ctx);
+      break;
+    case 1:
+      SyncLoadArea(printer, ctx, SyncAreaWork, 0);
+      SyncLoadArea(printer, ctx, SyncAreaDevmode, 0);
+      break;
+    case 2:
+      SyncLoadArea(printer, ctx, SyncAreaDevice, 0);
+      FontLoadLists(printer, ctx);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int SyncOpenItems(SettingsContext* ctx) {
+  if (ctx == nullptr) return 1;
+  SyncLoadItemsByKind(ctx->printer, -1, ctx);
+  return 1;
+}
+
+void SyncInstallSeams() { CtxSeams().syncSaveArea = SaveSeam; }

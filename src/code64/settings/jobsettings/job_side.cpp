@@ -1,0 +1,20 @@
+// The job settings' per-context record.
+#include "code64/settings/jobsettings/job_side.h"
+
+#include "code64/settings/context/mem_helpers.h"
+
+JobSide* JobSideOf(SettingsContext* ctx) {
+  return ctx != nullptr && ctx->work != nullptr ? ctx->work->jobSide : nullptr;
+}
+
+int JobSideCreate(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return 0;
+  ctx->work->jobSide = static_cast<JobSide*>(MemAllocZero(sizeof(JobSide)));
+  return ctx->work->jobSide != nullptr ? 1 : 0;
+}
+
+void JobSideFree(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return;
+  MemFree(ctx->work->jobSide);
+  ctx->work->jobSide = nullptr;
+}

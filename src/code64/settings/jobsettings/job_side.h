@@ -1,0 +1,19 @@
+// The job settings' per-context record, hung off the work area: made when a
+// context is created and freed when it is destroyed.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+// Stored values up to this size are read through the record's transfer
+// buffer; larger ones through a temporary buffer.
+inline constexpr std::uint32_t kSyncTransferBytes = 1044;
+
+struct JobSide {
+  BYTE transfer[kSyncTransferBytes];
+};
+
+// The context's record, or null (a context made without the job settings).
+JobSide* JobSideOf(SettingsContext* ctx);
+int JobSideCreate(SettingsContext* ctx);
+void JobSideFree(SettingsContext* ctx);

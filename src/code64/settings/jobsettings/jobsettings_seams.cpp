@@ -1,0 +1,12 @@
+// The job settings' seams of the settings core.
+#include "code64/settings/jobsettings/jobsettings_seams.h"
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/job_side.h"
+
+void JobInstallSeams() {
+  CtxSeams().jobSideCreate = JobSideCreate;
+  CtxSeams().jobSideFree = JobSideFree;
+  SyncInstallSeams();
+}

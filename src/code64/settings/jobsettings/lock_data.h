@@ -1,0 +1,32 @@
+// The administrator's stored lock data: the lock-default copy of a settings
+// block in printer data, the user function items an outside
+// user-information file grants, and the per-user settings switch.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+
+// Printer data holding the lock-default settings block.
+inline constexpr const WCHAR* kLockDefaultValue = u"LockDefaultData";
+// The per-user settings switch.
+inline constexpr const WCHAR* kSettingsSwitchKey = u"SOFTWARE\\TARVO\\DRIVER\\SETTINGS";
+inline constexpr const WCHAR* kSettingsSwitchValue = u"Enabled";
+// The driver-directory ini value naming the user-information file, and the
+// file's section and key names.
+inline constexpr const WCHAR* kUserInfoFileValue = u"UserInfomationFile";
+inline constexpr const WCHAR* kUserInfoCommonSection = u"Common";
+inline constexpr const WCHAR* kUserInfoSectionNameKey = u"SectionName";
+
+// 1 on success, 0 without a lock-default copy or on failure. The stored copy
+// never holds a secret item or a font-list reference: the write blanks them
+// and the read keeps the context's own font-list references.
+int LockReadDefaultData(HANDLE printer, SettingsContext* ctx);
+int LockWriteDefaultData(HANDLE printer, SettingsContext* ctx);
+// wdmSpecial1 to wdmSpecial16 from the user-information file (0 where the
+// feature bit is off or anything on the way fails).
+void LockLoadUserFunctions(SettingsContext* ctx);
+// wdmSpecial2 from the settings switch (feature bit 1): 2 on, 1 off, 0
+// unknown.
+void LockLoadSettingsSwitch(SettingsContext* ctx);
+// The DWORD "Enabled" of the current user's settings key; 1 when read.
+int RegReadSettingsEnabled(DWORD* value);

@@ -1,0 +1,405 @@
+// Item synchronisation: printer-data and settings-ini encodings, the packed
+// groups, changed-only saves, mode 2 and the secret items.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/secret_items.h"
+#include "code64/settings/jobsettings/font_lists.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/lock_data.h"
+#include "platform/spooler.h"
+#include "platform/text.h"
+#include "sync_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+enum : std::uint16_t {
+  kActionSecurity = 211,
+  kActionProof = 212,
+  kPrnMethod = 209,  // kdmPrnMethod, ini key "PrnMethod"
+  kJobPassword = 207,
+  kStoredPassword = 208,
+  kOverlayPath = 953,  // wdmOvlPath, ini key "OverlayDataPath"
+  kChapterNum = 996,
+  kLogging = 10275,  // printer data "Logging"
+  kUserCodeUse = 10002,
+};
+
+TEST_F(SyncTest, DeviceItemsAreWrittenWhenChangedOrForced) {
+  struct Case {
+    const char* what;
+    bool change;
+    std::uint32_t flags;
+    bool written;
+  };
+  const Case cases[] = {
+      {"unchanged, changed-only", false, 0, false},
+      {"changed, changed-only", true, 0, true},
+      {"unchanged, forced device save", false, kSyncSaveAll | kSyncSaveDeviceOnly, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropData(u"Logging");
+    Set(kLogging, 3);
+    CtxTakeOpenSnapshot(ctx());
+    if (c.change) Set(kLogging, 4);
+    EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevice, c.flags), 1);
+    std::vector<BYTE> bytes;
+    DWORD type = 0;
+    ASSERT_EQ(Data(u"Logging", &bytes, &type), c.written);
+    if (!c.written) continue;
+    // kdmLogging alone is a REG_DWORD.
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], c.change ? 4 : 3);
+  }
+}
+
+TEST_F(SyncTest, PrinterDataEncodingByKind) {
+  // 8-bit numbers take one byte, bits four, texts their whole field.
+  Set(kUserCodeUse, 1);
+  SettingsItem* code = CtxFindItem(ctx(), 10003);
+  ASSERT_NE(code, nullptr);
+  ASSERT_EQ(SyncWritePrinterItem(printer_, ctx(), CtxFindItem(ctx(), kUserCodeUse)), 1);
+  std::vector<BYTE> bytes;
+  DWORD type = 0;
+  ASSERT_TRUE(Data(u"UserCodeUse", &bytes, &type));
+  EXPECT_EQ(bytes, std::vector<BYTE>({1}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+
+  // Reading puts the stored bytes back.
+  Set(kUserCodeUse, 0);
+  EXPECT_EQ(SyncReadPrinterItem(printer_, ctx(), CtxFindItem(ctx(), kUserCodeUse), 0, nullptr), 1);
+  EXPECT_EQ(Value(kUserCodeUse), 1u);
+  // A missing value fails and leaves the item.
+  DropData(u"UserCodeUse");
+  EXPECT_EQ(SyncReadPrinterItem(printer_, ctx(), CtxFindItem(ctx(), kUserCodeUse), 0, nullptr), 0);
+  EXPECT_EQ(Value(kUserCodeUse), 1u);
+}
+
+TEST_F(SyncTest, PackedActionRebuiltFromSingleKeys) {
+  PutIni(u"Office", u"ACT_SECUREPRINT", u"1");
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevmode, 0), 1);
+  EXPECT_EQ(Value(kActionSecurity), 1u);
+  EXPECT_EQ(Value(kActionProof), 0u);
+  EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"1");
+
+  // From then on the packed key rules.
+  PutIni(u"Office", u"kdmAction", u"2");
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevmode, 0), 1);
+  EXPECT_EQ(Value(kActionSecurity), 0u);
+  EXPECT_EQ(Value(kActionProof), 1u);
+  // Saving writes the whole word under the packed name only.
+  Set(kActionSecurity, 1);
+  EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevmode, 0), 1);
+  EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"3");
+  EXPECT_EQ(Ini(u"Office", u"ACT_SECUREPRINT"), u"1");
+}
+
+TEST_F(SyncTest, PackedLockGroupsCreatedOnFirstLoad) {
+  ASSERT_FALSE(Data(u"kdmLockInfo"));
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevice, 0), 1);
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(Data(u"kdmLockInfo", &bytes));
+  EXPECT_EQ(bytes.size(), 4u);
+  ASSERT_TRUE(Data(u"kdmLock000InfoBit", &bytes));
+  EXPECT_EQ(bytes.size(), 1u);
+  ASSERT_TRUE(Data(u"kdmLock001InfoBit", &bytes));
+  EXPECT_EQ(bytes.size(), 1u);
+
+  // The stored byte sets the bits of its run: bit 1 is the tray lock.
+  BYTE locks = 0x2;
+  PutData(u"kdmLock000InfoBit", &locks, 1);
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevice, 0), 1);
+  EXPECT_EQ(Value(10419), 1u);
+  EXPECT_EQ(Value(10418), 0u);
+  // Keys and kinds of the first items are theirs again.
+  EXPECT_EQ(CtxFindItem(ctx(), 10418)->iniKey, nullptr);
+  EXPECT_EQ(ItemTypeKind(CtxFindItem(ctx(), 10418)->type), ValueKind::FirstBit);
+}
+
+TEST_F(SyncTest, IniNumbersAndTexts) {
+  SettingsItem* method = CtxFindItem(ctx(), kPrnMethod);
+  const std::u16string path = IniPath();
+  struct Case {
+    const char16_t* stored;
+    std::uint64_t before;
+    std::uint64_t after;
+  };
+  const Case cases[] = {
+      {u"2", 0, 2},
+      {u"letters", 5, 0},  // no digits: 0
+      {u"", 5, 5},         // empty: unchanged
+      {u"-1", 0, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored)));
+    PutIni(u"Office", u"PrnMethod", c.stored);
+    Set(kPrnMethod, c.before);
+    EXPECT_EQ(SyncReadIniItem(ctx(), method, path.c_str(), nullptr), 1);
+    EXPECT_EQ(Value(kPrnMethod) & 0xFF, c.after & 0xFF);
+  }
+  // Letters read as 0 and are stored as 0.
+  PutIni(u"Office", u"PrnMethod", u"abc");
+  SyncReadIniItem(ctx(), method, path.c_str(), nullptr);
+  EXPECT_EQ(SyncWriteIniItem(printer_, ctx(), method, path.c_str(), nullptr), 1);
+  EXPECT_EQ(Ini(u"Office", u"PrnMethod"), u"0");
+
+  // Texts are cut to their field and terminated.
+  SettingsItem* overlay = CtxFindItem(ctx(), kOverlayPath);
+  std::u16string longText(2000, u'x');
+  PutIni(u"Office", u"OverlayDataPath", longText);
+  EXPECT_EQ(SyncReadIniItem(ctx(), overlay, path.c_str(), nullptr), 1);
+  EXPECT_EQ(Text(kOverlayPath).size(), ItemTypeSize(overlay->type) - 1);
+}
+
+TEST_F(SyncTest, ClearableTextsTellAbsentFromEmpty) {
+  EXPECT_EQ(SyncIsClearableTextItem(524), 1);
+  EXPECT_EQ(SyncIsClearableTextItem(1112), 1);
+  EXPECT_EQ(SyncIsClearableTextItem(953), 0);
+  // The user name gets an ini key for the test's sake.
+  SettingsItem* user = CtxFindItem(ctx(), 1112);
+  user->storage = ItemStorage::IniKey;
+  user->iniKey = u"AuthUser";
+  const std::u16string path = IniPath();
+  SetText(1112, u"alice");
+  EXPECT_EQ(SyncReadIniItem(ctx(), user, path.c_str(), nullptr), 1);
+  EXPECT_EQ(Text(1112), u"alice");  // absent: kept
+  PutIni(u"Office", u"AuthUser", u"");
+  EXPECT_EQ(SyncReadIniItem(ctx(), user, path.c_str(), nullptr), 1);
+  EXPECT_EQ(Text(1112), u"");  // present but empty: emptied
+}
+
+TEST_F(SyncTest, PathWithoutDriveLetterReadsAndWritesNothing) {
+  const WCHAR* unc = u"\\\\SRV\\share\\QX36M754.ini";
+  SettingsItem* method = CtxFindItem(ctx(), kPrnMethod);
+  Set(kPrnMethod, 2);
+  EXPECT_EQ(SyncWriteIniItem(printer_, ctx(), method, unc, nullptr), 1);
+  EXPECT_EQ(SyncWriteItem(printer_, ctx(), method, unc), 1);
+  Set(kPrnMethod, 1);
+  EXPECT_EQ(SyncReadIniItem(ctx(), method, unc, nullptr), 1);
+  EXPECT_EQ(Value(kPrnMethod), 1u);
+}
+
+TEST_F(SyncTest, SectionImageTakesTheFilesPlace) {
+  char text[256] = {};
+  SyncSectionImage image{text, 0, sizeof text, 0};
+  SettingsItem* method = CtxFindItem(ctx(), kPrnMethod);
+  Set(kPrnMethod, 3);
+  ASSERT_EQ(SyncWriteIniItem(printer_, ctx(), method, nullptr, &image), 1);
+  EXPECT_STREQ(text, "PrnMethod=3\r\n");
+  Set(kPrnMethod, 0);
+  ASSERT_EQ(SyncReadIniItem(ctx(), method, nullptr, &image), 1);
+  EXPECT_EQ(Value(kPrnMethod), 3u);
+  // A full image refuses the key.
+  SyncSectionImage full{text, sizeof text - 4, sizeof text, 0};
+  EXPECT_EQ(SyncWriteIniItem(printer_, ctx(), method, nullptr, &full), 0);
+}
+
+TEST_F(SyncTest, SaveReportsAFailedWrite) {
+  HANDLE user = Open(kPrinter);  // no right to change printer data
+  ASSERT_NE(user, nullptr);
+  Set(kLogging, 9);
+  EXPECT_EQ(SyncSaveArea(user, ctx(), SyncAreaDevice, kSyncSaveAll), 0);
+  ClosePrinter(user);
+  EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevice, kSyncSaveAll), 1);
+}
+
+TEST_F(SyncTest, HelpFileName) {
+  WCHAR buf[8] = {};
+  EXPECT_EQ(SyncReadHelpFileName(buf, 8, ctx()), 0);
+  const std::u16string name = u"QX36L7us.chm";
+  PutData(u"HelpFileName", name.c_str(), static_cast<DWORD>((name.size() + 1) * 2));
+  WCHAR wide[64] = {};
+  EXPECT_EQ(SyncReadHelpFileName(wide, 64, ctx()), 1);
+  EXPECT_EQ(std::u16string(wide), name);
+  EXPECT_EQ(SyncReadHelpFileName(nullptr, 64, ctx()), 0);
+  EXPECT_EQ(SyncReadHelpFileName(wide, 0, ctx()), 0);
+}
+
+TEST_F(SyncTest, ModeTwoWithoutModulesStoresOnlyChapterItems) {
+  Set(kChapterNum, 4);
+  Set(kPrnMethod, 2);
+  EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaWork, 0), 1);
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterNum"), u"4");
+  EXPECT_EQ(CtxFindItem(ctx(), kChapterNum)->storage, ItemStorage::IniKey);
+  // Rows no module passed keep their storage.
+  EXPECT_EQ(Ini(u"Office", u"wdmSpecial1"), u"<none>");
+  EXPECT_EQ(CtxFindItem(ctx(), 1169)->storage, ItemStorage::WithPart);
+}
+
+// Modules that pass the secret items and the chapter count to the ini and
+// veto every other row.
+struct SyncItemPayload {
+  std::uint64_t mode;
+  SettingsItem* item;
+  std::uint64_t veto;
+};
+void PassSecrets(SettingsContext*, std::uint32_t code, void* payload) {
+  if (code != 4 && code != 5) return;
+  auto* p = static_cast<SyncItemPayload*>(payload);
+  p->veto = CtxIsSecretItem(p->item->id) || p->item->id == kChapterNum ? 0 : 1;
+}
+
+// Every secret of the block holds this text (it fits the shortest).
+constexpr const char16_t* kSecret = u"Zq7Sect";
+
+bool Holds(const std::string& bytes) {
+  std::string narrow = "Zq7Sect";
+  std::string wide;
+  for (char c : narrow) wide += std::string{c, '\0'};
+  return bytes.find(narrow) != std::string::npos || bytes.find(wide) != std::string::npos;
+}
+
+TEST_F(SyncTest, NoSecretReachesPrinterDataOrIniInTheClear) {
+  // Modules answer and pass the secrets: mode 2 still keeps them out.
+  auto saved = CtxSeams().ucfSendEvent;
+  CtxSeams().ucfSendEvent = PassSecrets;
+  UcfModule* fakeRows = reinterpret_cast<UcfModule*>(this);
+  ctx()->work->hookList.rows = fakeRows;
+  ctx()->work->hookList.count = 1;
+  std::vector<std::uint16_t> secrets;
+  for (int row = 0; row < ctx()->items->count; ++row) {
+    SettingsItem* item = &ctx()->items->rows[row];
+    if (!CtxIsSecretItem(item->id)) continue;
+    secrets.push_back(static_cast<std::uint16_t>(item->id));
+    CtxSetItemText(ctx(), item, kSecret);
+    // Even an item that carries a key is never written.
+    item->iniKey = u"SecretKey";
+  }
+  ASSERT_EQ(secrets.size(), 8u);
+  EXPECT_EQ(Text(kJobPassword), kSecret);
+  // The lock-default copy is the block with its font references.
+  Set(kItemFontTableNum, 5);
+  Set(kItemDeviceFont, 77);
+  std::memcpy(ctx()->work->lockDefault, ctx()->block, kSettingsBlockSize);
+
+  for (int area : {SyncAreaDevmode, SyncAreaDevice, SyncAreaWork}) SyncSaveArea(printer_, ctx(), area, kSyncSaveAll);
+  for (int area : {SyncAreaDevmode, SyncAreaWork}) SyncSaveArea(printer_, ctx(), area, kSyncSaveAll | kSyncModeIni);
+  EXPECT_EQ(Ini(u"Office", u"wdmChapterNum"), u"0");
+  for (std::uint16_t id : secrets) SyncWriteItem(printer_, ctx(), CtxFindItem(ctx(), id), IniPath().c_str());
+  ASSERT_EQ(LockWriteDefaultData(printer_, ctx()), 1);
+  ctx()->work->hookList = HookList{};
+  CtxSeams().ucfSendEvent = saved;
+  Set(kItemFontTableNum, 0);
+  Set(kItemDeviceFont, 0);
+
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(plat::SpoolPrinterDataNames(printer_, plat::kPrinterDriverDataKey, names));
+  EXPECT_GT(names.size(), 10u);
+  for (const std::u16string& name : names) {
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(Data(name, &bytes));
+    EXPECT_FALSE(Holds(std::string(bytes.begin(), bytes.end()))) << "printer data value";
+  }
+  std::ifstream in(machine_.Host(IniPath()), std::ios::binary);
+  std::stringstream ini;
+  ini << in.rdbuf();
+  EXPECT_FALSE(ini.str().empty());
+  EXPECT_FALSE(Holds(ini.str()));
+  EXPECT_EQ(ini.str().find("SecretKey"), std::string::npos);
+
+  // The stored lock defaults keep their size, without font references.
+  std::vector<BYTE> stored;
+  ASSERT_TRUE(Data(kLockDefaultValue, &stored));
+  ASSERT_EQ(stored.size(), kSettingsBlockSize);
+  for (std::uint16_t id = kItemFontTableNum; id <= kItemOptionFont; ++id) {
+    std::ptrdiff_t at = CtxGetLockDefaultItemAddress(ctx(), CtxFindItem(ctx(), id)) - ctx()->work->lockDefault;
+    for (std::uint32_t i = 0; i < ItemTypeSize(CtxFindItem(ctx(), id)->type); ++i) EXPECT_EQ(stored[at + i], 0);
+  }
+}
+
+TEST_F(SyncTest, LockDefaultsNeverBringFontReferences) {
+  std::vector<BYTE> block(kSettingsBlockSize, 0);
+  SettingsItem* table = CtxFindItem(ctx(), kItemFontTable);
+  std::ptrdiff_t at = CtxGetLockDefaultItemAddress(ctx(), table) - ctx()->work->lockDefault;
+  block[at] = 0x55;  // a reference some other process held
+  block[at - 4] = 7;
+  PutData(kLockDefaultValue, block.data(), kSettingsBlockSize);
+  Set(kItemFontTable, 0);
+  ASSERT_EQ(LockReadDefaultData(printer_, ctx()), 1);
+  EXPECT_EQ(CtxGetLockDefaultItemValue(ctx(), kItemFontTable), 0u);
+  MemFree(ctx()->work->lockDefault);
+  ctx()->work->lockDefault = nullptr;
+  EXPECT_EQ(LockReadDefaultData(printer_, ctx()), 0);
+  EXPECT_EQ(LockWriteDefaultData(printer_, ctx()), 0);
+}
+
+// Runs fn in a forked child; returns its pid.
+template <typename Fn>
+pid_t Spawn(Fn fn) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(fn());
+  return pid;
+}
+
+TEST_F(SyncTest, TwoProcessesSavingOneIniKeepBothSections) {
+  {
+    AsUser admin(u"admin");
+    HANDLE h = AddPrinter(u"Second", kDriver);
+    ASSERT_NE(h, nullptr);
+    ClosePrinter(h);
+  }
+  HANDLE second = Open(u"Second");
+  ASSERT_NE(second, nullptr);
+  ItemContext other;
+  other.get()->printer = second;
+  for (SettingsContext* c : {ctx(), other.get()}) c->work->useMutex = 1;
+  SetText(kOverlayPath, u"C:\\office\\overlay");
+  CtxSetItemText(other.get(), other.item(kOverlayPath), u"C:\\second\\overlay");
+  // The chapter number items: they reach the ini in mode 2.
+  const std::uint16_t numbers[] = {996, 997, 998, 999, 1000, 1002, 1004, 1005, 1006, 1007, 1008, 1009};
+  for (std::uint16_t id : numbers) {
+    Set(id, id - 990u);
+    CtxSetItemValue(other.get(), id, id - 900u);
+  }
+  constexpr int kRounds = 200;
+  pid_t pid = Spawn([&] {
+    EnvInitLocks();
+    for (int i = 0; i < kRounds; ++i) {
+      if (!SyncSaveArea(second, other.get(), SyncAreaWork, 0)) return 1;
+    }
+    return 0;
+  });
+  ASSERT_GT(pid, 0);
+  int failed = 0;
+  for (int i = 0; i < kRounds; ++i) failed += SyncSaveArea(printer_, ctx(), SyncAreaWork, 0) ? 0 : 1;
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failed, 0);
+  ClosePrinter(second);
+
+  EXPECT_EQ(Ini(u"Office", u"OverlayDataPath"), u"C:\\office\\overlay");
+  EXPECT_EQ(Ini(u"Second", u"OverlayDataPath"), u"C:\\second\\overlay");
+  for (std::uint16_t id : numbers) {
+    const std::u16string key(CtxGetItemName(ctx(), id));
+    SCOPED_TRACE(std::string(key.begin(), key.end()));
+    EXPECT_EQ(Ini(u"Office", key), plat::Widen(std::to_string(id - 990)));
+    EXPECT_EQ(Ini(u"Second", key), plat::Widen(std::to_string(id - 900)));
+  }
+}
+
+TEST_F(SyncTest, SideRecordLivesWithTheContext) {
+  EXPECT_EQ(JobSideOf(ctx()), nullptr);
+  ASSERT_EQ(JobSideCreate(ctx()), 1);
+  ASSERT_NE(JobSideOf(ctx()), nullptr);
+  // Loads go through its transfer buffer.
+  Set(kLogging, 6);
+  ASSERT_EQ(SyncWritePrinterItem(printer_, ctx(), CtxFindItem(ctx(), kLogging)), 1);
+  Set(kLogging, 0);
+  ASSERT_EQ(SyncReadPrinterItem(printer_, ctx(), CtxFindItem(ctx(), kLogging), 0, nullptr), 1);
+  EXPECT_EQ(Value(kLogging), 6u);
+  JobSideFree(ctx());
+  EXPECT_EQ(JobSideOf(ctx()), nullptr);
+}
+
+}  // namespace
+}  // namespace kvdltest

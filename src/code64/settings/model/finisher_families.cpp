@@ -53,7 +53,6 @@ const FinPositionRow kMfStapleRows[] = {
 // L counts as 0 on machine 150 for the big papers.
 const FinTerm kBigOn150[] = {{{150}, false, {}, false, kFinListBig, false}};
 const FinCond kNotBigOn150 = {FinList::None, nullptr, false, kBigOn150, 1};
-const FinCond kLargeNotBigOn150 = {FinList::None, nullptr, true, kBigOn150, 1};
 const FinPositionRow kFin2250Staple[] = {
     {{49, 50}, FinSide::Always, nullptr, nullptr, false, false},
     {{34, 66, 67}, FinSide::Crossed, &kNotBigOn150, nullptr, false, false},
@@ -68,10 +67,14 @@ const FinPositionRow kFin2250Punch[] = {
     {{18, 19, 34, 35}, FinSide::Crossed, &kNotBigOn150, &kLarge, false, false},
 };
 const FinAllowedRow kFin2250Allowed[] = {
-    {kFinOptFin2000, 0, {{1, 3}}},          {kFinOptFin3000, 0, {{1, 3}}},
-    {kFinOptFin3000NA2, 0, {{1, 3}}},       {kFinOptFin3000EU2, 0, {{1, 3}}},
-    {kFinOptFin2000NA, 0, {{1, 3}, {17, 19}}}, {kFinOptFin2000EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin2000NE, 0, {{49, 51}}},      {kFinOptFin3000NA3, 0, {{17, 19}}},
+    {kFinOptFin2000, 0, {{1, 3}}},
+    {kFinOptFin3000, 0, {{1, 3}}},
+    {kFinOptFin3000NA2, 0, {{1, 3}}},
+    {kFinOptFin3000EU2, 0, {{1, 3}}},
+    {kFinOptFin2000NA, 0, {{1, 3}, {17, 19}}},
+    {kFinOptFin2000EU, 0, {{1, 3}, {33, 35}}},
+    {kFinOptFin2000NE, 0, {{49, 51}}},
+    {kFinOptFin3000NA3, 0, {{17, 19}}},
 };
 
 // ---- Fin500 ----
@@ -139,7 +142,8 @@ const FinAllowedRow kMfAllowed[] = {
     {kFinOptFin1NE, 0, {{49, 51}}},
 };
 
-// ---- FinByModel and Fin100: two staples in the middle need the FinBF unit ----
+// ---- FinByModel and Fin100: two staples in the middle need the FinBF unit
+// ----
 const std::uint16_t kCodesByModel68On144[] = {7, 13, 93, 513, 514, 0};
 const FinTerm kByModel68Out[] = {
     {{144}, false, {}, false, kCodesByModel68On144, false},
@@ -229,12 +233,8 @@ const FinPositionRow kFin100Punch[] = {
     {{66}, FinSide::PortraitPage, nullptr, &kFin100Side, false, false},
 };
 const FinAllowedRow kFin100Allowed[] = {
-    {kFinOptFin100, 144, {{1, 3}, {17, 19}}},
-    {kFinOptFin100, 165, {{1, 3}, {66, 66}}},
-    {kFinOptFin100, 0, {{1, 3}}},
-    {kFinOptFin3NA, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin3EU, 0, {{1, 3}, {33, 35}}},
-    {kFinOptFin3NE, 0, {{49, 51}}},
+    {kFinOptFin100, 144, {{1, 3}, {17, 19}}}, {kFinOptFin100, 165, {{1, 3}, {66, 66}}}, {kFinOptFin100, 0, {{1, 3}}},
+    {kFinOptFin3NA, 0, {{1, 3}, {17, 19}}},   {kFinOptFin3EU, 0, {{1, 3}, {33, 35}}},   {kFinOptFin3NE, 0, {{49, 51}}},
 };
 
 // ---- FinTolvena ----
@@ -264,11 +264,8 @@ const FinPositionRow kTolvenaPunch[] = {
     {{50, 51}, FinSide::Crossed, nullptr, nullptr, false, false},
 };
 const FinAllowedRow kTolvenaAllowed[] = {
-    {kFinOptFin1Dom, 0, {{1, 3}}},
-    {kFinOptFin4NA2, 0, {{1, 3}, {17, 19}}},
-    {kFinOptFin4EU, 0, {{1, 3}}},
-    {kFinOptFin4NE, 0, {{49, 51}}},
-    {kFinOptFin2Dom, 0, {{33, 35}}},
+    {kFinOptFin1Dom, 0, {{1, 3}}},  {kFinOptFin4NA2, 0, {{1, 3}, {17, 19}}}, {kFinOptFin4EU, 0, {{1, 3}}},
+    {kFinOptFin4NE, 0, {{49, 51}}}, {kFinOptFin2Dom, 0, {{33, 35}}},
 };
 
 // ---- FinTolvenaBase ----
@@ -278,8 +275,7 @@ const FinTerm kTolvenaBase68Out[] = {
     {{162}, true, {}, false, kCodesB5Legal, false},
 };
 const FinCond kTolvenaBase68 = {FinList::None, nullptr, false, kTolvenaBase68Out, 2};
-const FinPositionRow kTolvenaBase68Row[] = {
-    {{68}, FinSide::PortraitFeed, nullptr, &kTolvenaBase68, false, false}};
+const FinPositionRow kTolvenaBase68Row[] = {{{68}, FinSide::PortraitFeed, nullptr, &kTolvenaBase68, false, false}};
 const FinTerm kTolvenaBasePunchOut[] = {kTermA3WideOn162};
 const FinCond kTolvenaBasePunchPaper = {FinList::Wide, nullptr, false, kTolvenaBasePunchOut, 1};
 const FinTerm kTolvenaBaseLandHoleOut[] = {
@@ -527,89 +523,10 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
 
 }  // namespace
 
-const FinFamilyDesc& FinGetFamily(FinFamily family) { return kFamilies[static_cast<int>(family)]; }
+const FinFamilyDesc &FinGetFamily(FinFamily family) { return kFamilies[static_cast<int>(family)]; }
 
 const FinFamily kFinFeedOrder[kFinFamilyCount] = {
-    FinFamily::Fin2250, FinFamily::Fin1000, FinFamily::FinBF11, FinFamily::Fin500,     FinFamily::FinVesquin,
-    FinFamily::FinMF,   FinFamily::FinByModel, FinFamily::Fin50, FinFamily::Fin100, FinFamily::FinTolvena,
-    FinFamily::FinTolvenaBase,
+    FinFamily::Fin2250,    FinFamily::Fin1000,    FinFamily::FinBF11,        FinFamily::Fin500,
+    FinFamily::FinVesquin, FinFamily::FinMF,      FinFamily::FinByModel,     FinFamily::Fin50,
+    FinFamily::Fin100,     FinFamily::FinTolvena, FinFamily::FinTolvenaBase,
 };
-
-// The ids of the members, block by block.
-const FinItemRow kFinItemRows[] = {
-    {723, FinFamily::Fin2250, FinMember::PortSet},
-    {724, FinFamily::Fin2250, FinMember::LandSet},
-    {725, FinFamily::Fin2250, FinMember::StapleSupportSize},
-    {726, FinFamily::Fin2250, FinMember::PunchTypeSupport},
-    {727, FinFamily::Fin2250, FinMember::StapleTypeSupport},
-    {728, FinFamily::Fin2250, FinMember::PunchSupportSize},
-    {729, FinFamily::Fin2250, FinMember::NAEUPunchSupportSize},
-    {730, FinFamily::FinTolvenaBase, FinMember::PortSet},
-    {731, FinFamily::FinTolvenaBase, FinMember::LandSet},
-    {732, FinFamily::FinTolvenaBase, FinMember::StapleSupportSize},
-    {733, FinFamily::FinTolvenaBase, FinMember::PunchTypeSupport},
-    {734, FinFamily::FinTolvenaBase, FinMember::StapleTypeSupport},
-    {735, FinFamily::FinTolvenaBase, FinMember::PunchSupportSize},
-    {736, FinFamily::FinTolvenaBase, FinMember::NAEUPunchSupportSize},
-    {739, FinFamily::Fin500, FinMember::PortSet},
-    {740, FinFamily::Fin500, FinMember::LandSet},
-    {741, FinFamily::Fin500, FinMember::StapleSupportSize},
-    {742, FinFamily::Fin500, FinMember::StapleTypeSupport},
-    {755, FinFamily::Fin1000, FinMember::PortSet},
-    {756, FinFamily::Fin1000, FinMember::LandSet},
-    {757, FinFamily::Fin1000, FinMember::StapleSupportSize},
-    {758, FinFamily::Fin1000, FinMember::StapleTypeSupport},
-    {759, FinFamily::Fin50, FinMember::PortSet},
-    {760, FinFamily::Fin50, FinMember::LandSet},
-    {761, FinFamily::Fin50, FinMember::StapleSupportSize},
-    {762, FinFamily::Fin50, FinMember::PunchTypeSupport},
-    {763, FinFamily::Fin50, FinMember::StapleTypeSupport},
-    {764, FinFamily::Fin50, FinMember::PunchSupportSize},
-    {765, FinFamily::Fin50, FinMember::NAEUPunchSupportSize},
-    {771, FinFamily::FinVesquin, FinMember::PortSet},
-    {772, FinFamily::FinVesquin, FinMember::LandSet},
-    {773, FinFamily::FinVesquin, FinMember::StapleSupportSize},
-    {774, FinFamily::FinVesquin, FinMember::StapleTypeSupport},
-    {775, FinFamily::FinTolvena, FinMember::PortSet},
-    {776, FinFamily::FinTolvena, FinMember::LandSet},
-    {777, FinFamily::FinTolvena, FinMember::StapleSupportSize},
-    {778, FinFamily::FinTolvena, FinMember::PunchTypeSupport},
-    {779, FinFamily::FinTolvena, FinMember::StapleTypeSupport},
-    {780, FinFamily::FinTolvena, FinMember::PunchSupportSize},
-    {781, FinFamily::FinTolvena, FinMember::NAEUPunchSupportSize},
-    {787, FinFamily::FinBF11, FinMember::PortSet},
-    {788, FinFamily::FinBF11, FinMember::LandSet},
-    {789, FinFamily::FinBF11, FinMember::A4LTSet},
-    {790, FinFamily::FinBF11, FinMember::MiddleSet},
-    {791, FinFamily::FinBF11, FinMember::StapleSupportSize},
-    {792, FinFamily::FinBF11, FinMember::StapleTypeSupport},
-    {795, FinFamily::Fin100, FinMember::PortSet},
-    {796, FinFamily::Fin100, FinMember::LandSet},
-    {797, FinFamily::Fin100, FinMember::StapleSupportSize},
-    {798, FinFamily::Fin100, FinMember::PunchTypeSupport},
-    {799, FinFamily::Fin100, FinMember::StapleTypeSupport},
-    {800, FinFamily::Fin100, FinMember::PunchSupportSize},
-    {801, FinFamily::Fin100, FinMember::NAEUPunchSupportSize},
-    {803, FinFamily::FinMF, FinMember::PortSet},
-    {804, FinFamily::FinMF, FinMember::LandSet},
-    {805, FinFamily::FinMF, FinMember::StapleSupportSize},
-    {806, FinFamily::FinMF, FinMember::PunchTypeSupport},
-    {807, FinFamily::FinMF, FinMember::StapleTypeSupport},
-    {808, FinFamily::FinMF, FinMember::PunchSupportSize},
-    {809, FinFamily::FinMF, FinMember::NAEUPunchSupportSize},
-    {811, FinFamily::FinByModel, FinMember::PortSet},
-    {812, FinFamily::FinByModel, FinMember::LandSet},
-    {813, FinFamily::FinByModel, FinMember::StapleSupportSize},
-    {814, FinFamily::FinByModel, FinMember::PunchTypeSupport},
-    {815, FinFamily::FinByModel, FinMember::StapleTypeSupport},
-    {816, FinFamily::FinByModel, FinMember::PunchSupportSize},
-    {817, FinFamily::FinByModel, FinMember::NAEUPunchSupportSize},
-};
-const int kFinItemRowCount = Count(kFinItemRows);
-
-const FinItemRow* FinFindItemRow(std::uint16_t id) {
-  for (const FinItemRow& row : kFinItemRows) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}

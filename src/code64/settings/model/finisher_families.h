@@ -93,7 +93,7 @@ enum class FinWhen : std::uint8_t {
   Fin2000Kind,  // a Fin2000-kind option is installed
 };
 struct FinListPart {
-  const std::uint16_t* codes;  // zero-terminated
+  const std::uint16_t *codes;  // zero-terminated
   FinWhen when;
   std::uint16_t machine;
 };
@@ -101,10 +101,10 @@ struct FinListPart {
 // narrow list), parts added under their conditions, and codes of the base
 // left out on one machine.
 struct FinListDef {
-  const std::uint16_t* base;
+  const std::uint16_t *base;
   bool withNarrow;
   FinListPart parts[4];  // up to the first null codes
-  const std::uint16_t* dropCodes;
+  const std::uint16_t *dropCodes;
   std::uint16_t dropMachine;
 };
 
@@ -118,7 +118,7 @@ struct FinTerm {
   bool machinesOutside;
   std::uint16_t options[3];
   bool optionsAbsent;
-  const std::uint16_t* papers;
+  const std::uint16_t *papers;
   bool papersOutside;
 };
 // A paper condition: the paper is in the family list or in papers (neither
@@ -126,23 +126,23 @@ struct FinTerm {
 // no term of unless holds.
 struct FinCond {
   FinList list;
-  const std::uint16_t* papers;
+  const std::uint16_t *papers;
   bool large;
-  const FinTerm* unless;
+  const FinTerm *unless;
   int unlessCount;
 };
 
 // Which loading and page orientation a position row reads: A is the
 // loading that needs no paper test beyond aCond, B the other one.
 enum class FinSide : std::uint8_t {
-  Always,         // 1, no loading read
-  Matched,        // A: L and D; B: S and not D
-  Crossed,        // A: L and not D; B: S and D
-  Any,            // A: L; B: S
-  PortraitPage,   // B: S and not D
-  PortraitFeed,   // B: S
-  SetAny,         // FinBF11: PortSet, LandSet or A4LTSet
-  SetMiddle,      // FinBF11: MiddleSet
+  Always,        // 1, no loading read
+  Matched,       // A: L and D; B: S and not D
+  Crossed,       // A: L and not D; B: S and D
+  Any,           // A: L; B: S
+  PortraitPage,  // B: S and not D
+  PortraitFeed,  // B: S
+  SetAny,        // FinBF11: PortSet, LandSet or A4LTSet
+  SetMiddle,     // FinBF11: MiddleSet
 };
 // A staple or punch position row: answers A ? aCond : (B and bCond) for the
 // positions it names (null conditions hold). A width-checked row answers 0
@@ -150,16 +150,16 @@ enum class FinSide : std::uint8_t {
 struct FinPositionRow {
   std::uint16_t positions[6];  // up to the first 0
   FinSide side;
-  const FinCond* aCond;
-  const FinCond* bCond;
+  const FinCond *aCond;
+  const FinCond *bCond;
   bool widthCheck;
   bool stapleOnly;  // not a finishing feed-direction row
 };
 // A family's rows: shared rows, then rows of its own.
 struct FinRows {
-  const FinPositionRow* rows;
+  const FinPositionRow *rows;
   int count;
-  const FinPositionRow* own;
+  const FinPositionRow *own;
   int ownCount;
 };
 // An inclusive range of punch positions.
@@ -174,26 +174,26 @@ struct FinAllowedRow {
   FinRange ranges[3];  // up to the first {0, 0}
 };
 struct FinAllowed {
-  const FinAllowedRow* rows;
+  const FinAllowedRow *rows;
   int count;
 };
 // A set member: the paper condition and the orientation bit the paper must
 // be loaded with in the job's source. A null condition: the member answers 0.
 struct FinSetRule {
-  const FinCond* cond;
+  const FinCond *cond;
   int orientation;
 };
 
 struct FinFamilyDesc {
   FinFamily family;
-  const char* name;
+  const char *name;
   FinListDef narrow;
   FinListDef wide;
-  const std::uint16_t* small;  // null: every paper is large
+  const std::uint16_t *small;  // null: every paper is large
   FinSetRule sets[4];          // PortSet, LandSet, A4LTSet, MiddleSet
   // StapleSupportSize also answers 1 for these papers loaded landscape.
-  const std::uint16_t* supportLoadedLandscape;
-  const FinCond* punchSupport;  // PunchSupportSize
+  const std::uint16_t *supportLoadedLandscape;
+  const FinCond *punchSupport;  // PunchSupportSize
   // The staple rows read the FinBF11 set members instead of the loading.
   bool stapleBySets;
   FinRows staple;
@@ -201,7 +201,7 @@ struct FinFamilyDesc {
   // allowed positions and the position rows (no rows: the family does not
   // punch).
   std::uint16_t noPunch[3];
-  const FinCond* punchPaper;
+  const FinCond *punchPaper;
   FinAllowed allowed;
   FinRows punch;
   // Options that make the feed direction skip the punch positions.
@@ -210,7 +210,7 @@ struct FinFamilyDesc {
   FinList feedList;
 };
 
-const FinFamilyDesc& FinGetFamily(FinFamily family);
+const FinFamilyDesc &FinGetFamily(FinFamily family);
 // The families in the order the feed direction tries their gates.
 extern const FinFamily kFinFeedOrder[kFinFamilyCount];
 
@@ -220,7 +220,81 @@ struct FinItemRow {
   FinFamily family;
   FinMember member;
 };
-extern const FinItemRow kFinItemRows[];
-extern const int kFinItemRowCount;
+// The ids of the members, block by block.
+inline constexpr FinItemRow kFinItemRows[] = {
+    {723, FinFamily::Fin2250, FinMember::PortSet},
+    {724, FinFamily::Fin2250, FinMember::LandSet},
+    {725, FinFamily::Fin2250, FinMember::StapleSupportSize},
+    {726, FinFamily::Fin2250, FinMember::PunchTypeSupport},
+    {727, FinFamily::Fin2250, FinMember::StapleTypeSupport},
+    {728, FinFamily::Fin2250, FinMember::PunchSupportSize},
+    {729, FinFamily::Fin2250, FinMember::NAEUPunchSupportSize},
+    {730, FinFamily::FinTolvenaBase, FinMember::PortSet},
+    {731, FinFamily::FinTolvenaBase, FinMember::LandSet},
+    {732, FinFamily::FinTolvenaBase, FinMember::StapleSupportSize},
+    {733, FinFamily::FinTolvenaBase, FinMember::PunchTypeSupport},
+    {734, FinFamily::FinTolvenaBase, FinMember::StapleTypeSupport},
+    {735, FinFamily::FinTolvenaBase, FinMember::PunchSupportSize},
+    {736, FinFamily::FinTolvenaBase, FinMember::NAEUPunchSupportSize},
+    {739, FinFamily::Fin500, FinMember::PortSet},
+    {740, FinFamily::Fin500, FinMember::LandSet},
+    {741, FinFamily::Fin500, FinMember::StapleSupportSize},
+    {742, FinFamily::Fin500, FinMember::StapleTypeSupport},
+    {755, FinFamily::Fin1000, FinMember::PortSet},
+    {756, FinFamily::Fin1000, FinMember::LandSet},
+    {757, FinFamily::Fin1000, FinMember::StapleSupportSize},
+    {758, FinFamily::Fin1000, FinMember::StapleTypeSupport},
+    {759, FinFamily::Fin50, FinMember::PortSet},
+    {760, FinFamily::Fin50, FinMember::LandSet},
+    {761, FinFamily::Fin50, FinMember::StapleSupportSize},
+    {762, FinFamily::Fin50, FinMember::PunchTypeSupport},
+    {763, FinFamily::Fin50, FinMember::StapleTypeSupport},
+    {764, FinFamily::Fin50, FinMember::PunchSupportSize},
+    {765, FinFamily::Fin50, FinMember::NAEUPunchSupportSize},
+    {771, FinFamily::FinVesquin, FinMember::PortSet},
+    {772, FinFamily::FinVesquin, FinMember::LandSet},
+    {773, FinFamily::FinVesquin, FinMember::StapleSupportSize},
+    {774, FinFamily::FinVesquin, FinMember::StapleTypeSupport},
+    {775, FinFamily::FinTolvena, FinMember::PortSet},
+    {776, FinFamily::FinTolvena, FinMember::LandSet},
+    {777, FinFamily::FinTolvena, FinMember::StapleSupportSize},
+    {778, FinFamily::FinTolvena, FinMember::PunchTypeSupport},
+    {779, FinFamily::FinTolvena, FinMember::StapleTypeSupport},
+    {780, FinFamily::FinTolvena, FinMember::PunchSupportSize},
+    {781, FinFamily::FinTolvena, FinMember::NAEUPunchSupportSize},
+    {787, FinFamily::FinBF11, FinMember::PortSet},
+    {788, FinFamily::FinBF11, FinMember::LandSet},
+    {789, FinFamily::FinBF11, FinMember::A4LTSet},
+    {790, FinFamily::FinBF11, FinMember::MiddleSet},
+    {791, FinFamily::FinBF11, FinMember::StapleSupportSize},
+    {792, FinFamily::FinBF11, FinMember::StapleTypeSupport},
+    {795, FinFamily::Fin100, FinMember::PortSet},
+    {796, FinFamily::Fin100, FinMember::LandSet},
+    {797, FinFamily::Fin100, FinMember::StapleSupportSize},
+    {798, FinFamily::Fin100, FinMember::PunchTypeSupport},
+    {799, FinFamily::Fin100, FinMember::StapleTypeSupport},
+    {800, FinFamily::Fin100, FinMember::PunchSupportSize},
+    {801, FinFamily::Fin100, FinMember::NAEUPunchSupportSize},
+    {803, FinFamily::FinMF, FinMember::PortSet},
+    {804, FinFamily::FinMF, FinMember::LandSet},
+    {805, FinFamily::FinMF, FinMember::StapleSupportSize},
+    {806, FinFamily::FinMF, FinMember::PunchTypeSupport},
+    {807, FinFamily::FinMF, FinMember::StapleTypeSupport},
+    {808, FinFamily::FinMF, FinMember::PunchSupportSize},
+    {809, FinFamily::FinMF, FinMember::NAEUPunchSupportSize},
+    {811, FinFamily::FinByModel, FinMember::PortSet},
+    {812, FinFamily::FinByModel, FinMember::LandSet},
+    {813, FinFamily::FinByModel, FinMember::StapleSupportSize},
+    {814, FinFamily::FinByModel, FinMember::PunchTypeSupport},
+    {815, FinFamily::FinByModel, FinMember::StapleTypeSupport},
+    {816, FinFamily::FinByModel, FinMember::PunchSupportSize},
+    {817, FinFamily::FinByModel, FinMember::NAEUPunchSupportSize},
+};
+inline constexpr int kFinItemRowCount = sizeof kFinItemRows / sizeof kFinItemRows[0];
 // The row of an item id; null when no family member has it.
-const FinItemRow* FinFindItemRow(std::uint16_t id);
+constexpr const FinItemRow *FinFindItemRow(std::uint16_t id) {
+  for (const FinItemRow &row : kFinItemRows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}

@@ -1,12 +1,13 @@
 // The finishing predicates over plain input records: paper lists, set and
 // support members, staple and punch positions, width limits and the feed
 // direction of every family.
+#include "code64/settings/model/finisher_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "code64/settings/model/finisher_engine.h"
 #include "code64/settings/model/finisher_papers.h"
 
 namespace {
@@ -14,8 +15,8 @@ namespace {
 using F = FinFamily;
 using M = FinMember;
 
-constexpr std::uint16_t kA3 = 8, kA4 = 9, kA5 = 11, kB4 = 12, kB5 = 13, kLetter = 1, kLegal = 5, kHlt = 6,
-                        kExec = 7, k8K = 517, k16K = 93, kA3Wide = 512, kCustom = 256;
+constexpr std::uint16_t kA3 = 8, kA4 = 9, kA5 = 11, kB4 = 12, kB5 = 13, kLetter = 1, kLegal = 5, kHlt = 6, kExec = 7,
+                        k8K = 517, k16K = 93, kA3Wide = 512, kCustom = 256;
 
 // A record built step by step; machine 157 unless told.
 struct In {
@@ -25,12 +26,12 @@ struct In {
     v.machine = machine;
   }
   // Installs an option of a family: its gate holds and the option reads 1.
-  In& Install(F family, std::uint16_t option = 0) {
+  In &Install(F family, std::uint16_t option = 0) {
     v.families |= FinFamilyBit(family);
     if (option != 0) Opt(option);
     return *this;
   }
-  In& Opt(std::uint16_t option) {
+  In &Opt(std::uint16_t option) {
     if (option <= kFinModelSlot4) {
       v.modelSlots |= static_cast<std::uint8_t>(1u << (option - 1));
     } else {
@@ -42,26 +43,26 @@ struct In {
     return *this;
   }
   // Loaded in the job's tray: bit 0 portrait, bit 1 landscape.
-  In& Loaded(std::uint8_t flags) {
+  In &Loaded(std::uint8_t flags) {
     v.feedFlags = flags;
     v.inSource = flags;
     return *this;
   }
-  In& Landscape(bool on = true) {
+  In &Landscape(bool on = true) {
     v.landscape = on;
     return *this;
   }
-  In& Staple(std::uint16_t pos) {
+  In &Staple(std::uint16_t pos) {
     v.stapleOn = true;
     v.staplePos = pos;
     return *this;
   }
-  In& Punch(std::uint16_t pos) {
+  In &Punch(std::uint16_t pos) {
     v.punchOn = true;
     v.punchPos = pos;
     return *this;
   }
-  In& Width(std::int16_t w) {
+  In &Width(std::int16_t w) {
     v.hasFreeWidth = true;
     v.freeWidth = w;
     return *this;
@@ -69,28 +70,34 @@ struct In {
   int operator()(F family, M member) const { return FinJudgeMember(v, family, member); }
 };
 
-int ById(const In& in, std::uint16_t id) {
-  const FinItemRow* row = FinFindItemRow(id);
+int ById(const In &in, std::uint16_t id) {
+  const FinItemRow *row = FinFindItemRow(id);
   return row != nullptr ? FinJudgeMember(in.v, row->family, row->member) : -1;
 }
 
-constexpr F kAllFamilies[] = {F::Fin2250, F::FinTolvenaBase, F::Fin500, F::Fin1000, F::Fin50, F::FinVesquin,
-                              F::FinTolvena, F::FinBF11, F::Fin100, F::FinMF, F::FinByModel};
+constexpr F kAllFamilies[] = {F::Fin2250,    F::FinTolvenaBase, F::Fin500, F::Fin1000, F::Fin50,     F::FinVesquin,
+                              F::FinTolvena, F::FinBF11,        F::Fin100, F::FinMF,   F::FinByModel};
 constexpr std::uint16_t kStaplePositions[] = {1, 2, 17, 18, 33, 34, 49, 50, 65, 66, 67, 68};
 constexpr std::uint16_t kPunchPositions[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66};
 
 TEST(FinisherPapers, ListsHoldTheirCodes) {
   struct Case {
-    const std::uint16_t* list;
+    const std::uint16_t *list;
     int count;
   };
   const Case cases[] = {
-      {kFinListStandard, 13},       {kFinListFin500, 11},         {kFinListFinVesquin, 14},
-      {kFinListFinTolvena, 7},      {kFinListFinTolvenaBase, 13}, {kFinListFinBF11Support, 7},
-      {kFinListSmallStandard, 11},  {kFinListSmallFinTolvena, 11}, {kFinListSmallFinTolvenaBase, 10},
+      {kFinListStandard, 13},
+      {kFinListFin500, 11},
+      {kFinListFinVesquin, 14},
+      {kFinListFinTolvena, 7},
+      {kFinListFinTolvenaBase, 13},
+      {kFinListFinBF11Support, 7},
+      {kFinListSmallStandard, 11},
+      {kFinListSmallFinTolvena, 11},
+      {kFinListSmallFinTolvenaBase, 10},
       {kFinListBig, 9},
   };
-  for (const Case& c : cases) EXPECT_EQ(FinListCount(c.list), c.count);
+  for (const Case &c : cases) EXPECT_EQ(FinListCount(c.list), c.count);
   EXPECT_EQ(FinListCount(nullptr), 0);
   EXPECT_EQ(FinListHas(nullptr, kA4), 0);
   EXPECT_EQ(FinListHas(kFinListBig, 0), 0);  // the terminator is no code
@@ -99,17 +106,18 @@ TEST(FinisherPapers, ListsHoldTheirCodes) {
 
 TEST(FinisherFamilies, ItemRowsNameEachFamilyBlock) {
   EXPECT_EQ(kFinItemRowCount, 67);
-  const FinItemRow* row = FinFindItemRow(791);
+  const FinItemRow *row = FinFindItemRow(791);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->family, F::FinBF11);
   EXPECT_EQ(row->member, M::StapleSupportSize);
-  for (std::uint16_t id : {737, 738, 743, 747, 786, 793, 802, 810, 818, 819}) EXPECT_EQ(FinFindItemRow(id), nullptr) << id;
+  for (std::uint16_t id : {737, 738, 743, 747, 786, 793, 802, 810, 818, 819})
+    EXPECT_EQ(FinFindItemRow(id), nullptr) << id;
   for (F f : kAllFamilies) EXPECT_EQ(FinGetFamily(f).family, f);
 }
 
 TEST(FinisherSets, PaperListsAndLoading) {
   struct Case {
-    const char* what;
+    const char *what;
     In in;
     std::uint16_t id;
     int want;
@@ -172,11 +180,11 @@ TEST(FinisherSets, PaperListsAndLoading) {
       {"BF SupportSize B5 portrait", In(kB5).Loaded(1), 791, 0},
       {"BF SupportSize B5 landscape", In(kB5).Loaded(2), 791, 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(ById(c.in, c.id), c.want) << c.what;
+  for (const Case &c : cases) EXPECT_EQ(ById(c.in, c.id), c.want) << c.what;
 }
 
 TEST(FinisherSets, A3IsNeverLandSet) {
-  for (const FinItemRow* row = kFinItemRows; row != kFinItemRows + kFinItemRowCount; ++row) {
+  for (const FinItemRow *row = kFinItemRows; row != kFinItemRows + kFinItemRowCount; ++row) {
     if (row->member != M::LandSet) continue;
     for (std::uint16_t machine : {131, 138, 142, 144, 150, 157, 162, 165}) {
       In in(kA3, machine);
@@ -192,7 +200,7 @@ TEST(FinisherSets, A3IsNeverLandSet) {
 
 TEST(FinisherStaple, PositionsByFamily) {
   struct Case {
-    const char* what;
+    const char *what;
     In in;
     F family;
     int want;
@@ -210,18 +218,18 @@ TEST(FinisherStaple, PositionsByFamily) {
        F::Fin2250, 0},
       {"Fin2250 157 B4 landscape 33", In(kB4).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Landscape().Staple(33),
        F::Fin2250, 1},
-      {"Fin2250 150 B4 landscape 34", In(kB4, 150).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Staple(34),
-       F::Fin2250, 0},
-      {"Fin2250 150 B4 landscape 49", In(kB4, 150).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Staple(49),
-       F::Fin2250, 1},
+      {"Fin2250 150 B4 landscape 34", In(kB4, 150).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Staple(34), F::Fin2250,
+       0},
+      {"Fin2250 150 B4 landscape 49", In(kB4, 150).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Staple(49), F::Fin2250,
+       1},
       {"Fin2250 150 A4 landscape 33", In(kA4, 150).Install(F::Fin2250, kFinOptFin2000).Loaded(2).Landscape().Staple(33),
        F::Fin2250, 1},
       // Fin500 answers only 49 and 50; B5 loaded portrait does not count.
       {"Fin500 49", In(kA4).Install(F::Fin500, kFinOptType14).Loaded(1).Staple(49), F::Fin500, 1},
       {"Fin500 33", In(kA4).Install(F::Fin500, kFinOptType14).Loaded(3).Staple(33), F::Fin500, 0},
       {"Fin500 B5 portrait 49", In(kB5).Install(F::Fin500, kFinOptType14).Loaded(1).Staple(49), F::Fin500, 0},
-      {"Fin500 B5 landscape 49", In(kB5).Install(F::Fin500, kFinOptType14).Loaded(2).Landscape().Staple(49),
-       F::Fin500, 1},
+      {"Fin500 B5 landscape 49", In(kB5).Install(F::Fin500, kFinOptType14).Loaded(2).Landscape().Staple(49), F::Fin500,
+       1},
       {"Fin1000 34", In(kA4).Install(F::Fin1000, kFinOptFin1000).Loaded(2).Staple(34), F::Fin1000, 1},
       {"Fin1000 49", In(kA4).Install(F::Fin1000, kFinOptFin1000).Loaded(3).Staple(49), F::Fin1000, 0},
       // Two staples in the middle.
@@ -235,8 +243,8 @@ TEST(FinisherStaple, PositionsByFamily) {
        F::FinByModel, 1},
       {"ByModel 68 Executive 144",
        In(kExec, 144).Install(F::FinByModel, kFinModelSlot1).Opt(kFinOptFinBF).Loaded(1).Staple(68), F::FinByModel, 0},
-      {"TolvenaBase 68 Legal 162",
-       In(kLegal, 162).Install(F::FinTolvenaBase, kFinOptFin1Dom).Loaded(1).Staple(68), F::FinTolvenaBase, 1},
+      {"TolvenaBase 68 Legal 162", In(kLegal, 162).Install(F::FinTolvenaBase, kFinOptFin1Dom).Loaded(1).Staple(68),
+       F::FinTolvenaBase, 1},
       {"TolvenaBase 68 Folio 162", In(14, 162).Install(F::FinTolvenaBase, kFinOptFin1Dom).Loaded(1).Staple(68),
        F::FinTolvenaBase, 0},
       {"Vesquin 65", In(kA4).Install(F::FinVesquin, kFinOptType15).Loaded(1).Staple(65), F::FinVesquin, 1},
@@ -254,7 +262,7 @@ TEST(FinisherStaple, PositionsByFamily) {
       {"BF 49", In(kA3).Install(F::FinBF11, kFinOptFinBF).Loaded(1).Staple(49), F::FinBF11, 0},
       {"BF without option", In(kA3).Loaded(1).Staple(65), F::FinBF11, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.in(c.family, M::StapleTypeSupport), c.want) << c.what;
+  for (const Case &c : cases) EXPECT_EQ(c.in(c.family, M::StapleTypeSupport), c.want) << c.what;
 }
 
 TEST(FinisherStaple, TolvenaB5) {
@@ -265,7 +273,8 @@ TEST(FinisherStaple, TolvenaB5) {
     }
     EXPECT_EQ(In(portraitOnly).Loaded(3).Staple(49)(F::FinTolvena, M::StapleTypeSupport), 1) << landscape;
   }
-  EXPECT_EQ(In(kA4).Install(F::FinTolvena, kFinOptFin1Dom).Loaded(1).Staple(68)(F::FinTolvena, M::StapleTypeSupport), 1);
+  EXPECT_EQ(In(kA4).Install(F::FinTolvena, kFinOptFin1Dom).Loaded(1).Staple(68)(F::FinTolvena, M::StapleTypeSupport),
+            1);
 }
 
 TEST(FinisherStaple, NothingLoadedGivesZeroButFinBF11) {
@@ -312,7 +321,8 @@ TEST(FinisherStaple, OneStapleWhateverTheOrientation) {
 TEST(FinisherPunch, NoPunchOptionAndAllowedPositions) {
   for (std::uint16_t pos : kPunchPositions) {
     for (std::uint8_t flags : {1, 2, 3}) {
-      // The Fin2000 no-punch finisher punches nothing, with or without another Fin2000 kind.
+      // The Fin2000 no-punch finisher punches nothing, with or without another
+      // Fin2000 kind.
       In noPunch = In(kA3).Install(F::Fin2250, kFinOptFin2000NoPunch).Loaded(flags).Punch(pos);
       EXPECT_EQ(noPunch(F::Fin2250, M::PunchTypeSupport), 0) << pos;
       EXPECT_EQ(In(noPunch).Opt(kFinOptFin2000NA)(F::Fin2250, M::PunchTypeSupport), 0) << pos;
@@ -324,19 +334,25 @@ TEST(FinisherPunch, NoPunchOptionAndAllowedPositions) {
     EXPECT_EQ(in(F::Fin2250, M::PunchTypeSupport) != 0, pos >= 49 && pos <= 51) << pos;
   }
   // The first installed option of the list decides.
-  EXPECT_EQ(In(kA3).Install(F::Fin2250, kFinOptFin2000).Opt(kFinOptFin2000NA).Loaded(1).Punch(17)(
-                F::Fin2250, M::PunchTypeSupport),
+  EXPECT_EQ(In(kA3)
+                .Install(F::Fin2250, kFinOptFin2000)
+                .Opt(kFinOptFin2000NA)
+                .Loaded(1)
+                .Punch(17)(F::Fin2250, M::PunchTypeSupport),
             0);
   EXPECT_EQ(In(kA3).Install(F::Fin2250, kFinOptFin2000NA).Loaded(1).Punch(17)(F::Fin2250, M::PunchTypeSupport), 1);
   // FinByModel has no no-punch option of its own.
-  EXPECT_EQ(In(kA4).Install(F::FinByModel, kFinModelSlot1).Opt(kFinOptFin3NoPunch).Loaded(1).Punch(1)(
-                F::FinByModel, M::PunchTypeSupport),
+  EXPECT_EQ(In(kA4)
+                .Install(F::FinByModel, kFinModelSlot1)
+                .Opt(kFinOptFin3NoPunch)
+                .Loaded(1)
+                .Punch(1)(F::FinByModel, M::PunchTypeSupport),
             1);
 }
 
 TEST(FinisherPunch, PositionsByFamily) {
   struct Case {
-    const char* what;
+    const char *what;
     In in;
     F family;
     int want;
@@ -344,8 +360,8 @@ TEST(FinisherPunch, PositionsByFamily) {
   const Case cases[] = {
       // A4 is small: three holes on the short side only loaded landscape.
       {"MF FIN1NA A4 portrait 17", In(kA4).Install(F::FinMF, kFinOptFin1NA).Loaded(1).Punch(17), F::FinMF, 0},
-      {"MF FIN1NA A4 landscape 17", In(kA4).Install(F::FinMF, kFinOptFin1NA).Loaded(2).Landscape().Punch(17),
-       F::FinMF, 1},
+      {"MF FIN1NA A4 landscape 17", In(kA4).Install(F::FinMF, kFinOptFin1NA).Loaded(2).Landscape().Punch(17), F::FinMF,
+       1},
       {"MF FIN1NA A3 portrait 17", In(kA3).Install(F::FinMF, kFinOptFin1NA).Loaded(1).Punch(17), F::FinMF, 1},
       {"MF FIN1NA HLT landscape 17 on 144",
        In(kHlt, 144).Install(F::FinMF, kFinOptFin1NA).Loaded(2).Landscape().Punch(17), F::FinMF, 0},
@@ -366,23 +382,26 @@ TEST(FinisherPunch, PositionsByFamily) {
        F::FinTolvenaBase, 0},
       {"TolvenaBase HLT landscape 33 on 144",
        In(kHlt, 144).Install(F::FinTolvenaBase, kFinOptFin4EU).Loaded(2).Landscape().Punch(33), F::FinTolvenaBase, 0},
-      {"TolvenaBase HLT landscape 33", In(kHlt).Install(F::FinTolvenaBase, kFinOptFin4EU).Loaded(2).Landscape().Punch(33),
-       F::FinTolvenaBase, 1},
+      {"TolvenaBase HLT landscape 33",
+       In(kHlt).Install(F::FinTolvenaBase, kFinOptFin4EU).Loaded(2).Landscape().Punch(33), F::FinTolvenaBase, 1},
       // Fin100: position 66 with the Fin100 unit on 165.
       {"Fin100 165 A4 portrait 66", In(kA4, 165).Install(F::Fin100, kFinOptFin100).Loaded(1).Punch(66), F::Fin100, 1},
-      {"Fin100 165 A4 landscape page 66", In(kA4, 165).Install(F::Fin100, kFinOptFin100).Loaded(1).Landscape().Punch(66),
-       F::Fin100, 0},
+      {"Fin100 165 A4 landscape page 66",
+       In(kA4, 165).Install(F::Fin100, kFinOptFin100).Loaded(1).Landscape().Punch(66), F::Fin100, 0},
       {"Fin100 157 A4 66", In(kA4).Install(F::Fin100, kFinOptFin100).Loaded(1).Punch(66), F::Fin100, 0},
       {"Fin100 144 A3 17", In(kA3, 144).Install(F::Fin100, kFinOptFin100).Loaded(1).Punch(17), F::Fin100, 1},
       {"Fin100 157 A3 17", In(kA3).Install(F::Fin100, kFinOptFin100).Loaded(1).Punch(17), F::Fin100, 0},
-      {"Fin100 144 A3 33 with FIN3EU", In(kA3, 144).Install(F::Fin100, kFinOptFin3EU).Loaded(1).Punch(33), F::Fin100, 1},
+      {"Fin100 144 A3 33 with FIN3EU", In(kA3, 144).Install(F::Fin100, kFinOptFin3EU).Loaded(1).Punch(33), F::Fin100,
+       1},
       {"Fin100 144 B4 33", In(kB4, 144).Install(F::Fin100, kFinOptFin3EU).Loaded(1).Punch(33), F::Fin100, 0},
       {"Fin100 144 HLT 49 with FIN3NE", In(kHlt, 144).Install(F::Fin100, kFinOptFin3NE).Loaded(1).Punch(49), F::Fin100,
        0},
       {"Fin100 157 HLT 49 with FIN3NE", In(kHlt).Install(F::Fin100, kFinOptFin3NE).Loaded(1).Punch(49), F::Fin100, 1},
       // FinTolvena.
-      {"Tolvena NA2 B4 portrait 1", In(kB4).Install(F::FinTolvena, kFinOptFin4NA2).Loaded(1).Punch(1), F::FinTolvena, 0},
-      {"Tolvena Dom B4 portrait 1", In(kB4).Install(F::FinTolvena, kFinOptFin1Dom).Loaded(1).Punch(1), F::FinTolvena, 1},
+      {"Tolvena NA2 B4 portrait 1", In(kB4).Install(F::FinTolvena, kFinOptFin4NA2).Loaded(1).Punch(1), F::FinTolvena,
+       0},
+      {"Tolvena Dom B4 portrait 1", In(kB4).Install(F::FinTolvena, kFinOptFin1Dom).Loaded(1).Punch(1), F::FinTolvena,
+       1},
       {"Tolvena NA2 B4 landscape 1", In(kB4).Install(F::FinTolvena, kFinOptFin4NA2).Loaded(2).Landscape().Punch(1),
        F::FinTolvena, 0},
       {"Tolvena NA2 A4 landscape 1", In(kA4).Install(F::FinTolvena, kFinOptFin4NA2).Loaded(2).Landscape().Punch(1),
@@ -400,19 +419,23 @@ TEST(FinisherPunch, PositionsByFamily) {
        F::FinByModel, 1},
       {"ByModel 144 B4 33 slot 4", In(kB4, 144).Install(F::FinByModel, kFinModelSlot4).Loaded(1).Punch(33),
        F::FinByModel, 0},
-      {"ByModel 144 B5 landscape 33", In(kB5, 144).Install(F::FinByModel, kFinModelSlot4).Loaded(2).Landscape().Punch(33),
-       F::FinByModel, 0},
+      {"ByModel 144 B5 landscape 33",
+       In(kB5, 144).Install(F::FinByModel, kFinModelSlot4).Loaded(2).Landscape().Punch(33), F::FinByModel, 0},
       {"ByModel 49 not named", In(kA3).Install(F::FinByModel, kFinModelSlot1).Loaded(1).Punch(49), F::FinByModel, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.in(c.family, M::PunchTypeSupport), c.want) << c.what;
+  for (const Case &c : cases) EXPECT_EQ(c.in(c.family, M::PunchTypeSupport), c.want) << c.what;
 }
 
 TEST(FinisherPunch, CustomWidthOnMachine162) {
   for (std::uint16_t pos : {17, 18, 19}) {
     const bool landscape = pos == 17;  // 17 needs the page landscape, 18 and 19 portrait
     auto at = [&](std::int16_t width) {
-      return In(kCustom, 162).Install(F::FinByModel, kFinModelSlot2).Loaded(2).Landscape(landscape).Punch(pos).Width(
-          width)(F::FinByModel, M::PunchTypeSupport);
+      return In(kCustom, 162)
+          .Install(F::FinByModel, kFinModelSlot2)
+          .Loaded(2)
+          .Landscape(landscape)
+          .Punch(pos)
+          .Width(width)(F::FinByModel, M::PunchTypeSupport);
     };
     EXPECT_EQ(at(10865), 0) << pos;
     EXPECT_EQ(at(8000), 0) << pos;
@@ -423,7 +446,7 @@ TEST(FinisherPunch, CustomWidthOnMachine162) {
 
 TEST(FinisherWidth, Limits) {
   struct Case {
-    const char* what;
+    const char *what;
     In in;
     int strict, plain, byPunch;
   };
@@ -442,7 +465,7 @@ TEST(FinisherWidth, Limits) {
       {"NA and slot 4 at 34", In(kCustom).Opt(kFinOptFin3NA).Opt(kFinModelSlot4).Punch(34).Width(11000), 1, 1, 0},
       {"negative width", In(kCustom).Opt(kFinOptFin3NA).Punch(17).Width(-1), 0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ(FinWidthLimit(c.in.v, 1, false), c.strict) << c.what;
     EXPECT_EQ(FinWidthLimit(c.in.v, 1, true), c.strict) << c.what;  // 745 answers as 743
     EXPECT_EQ(FinWidthLimit(c.in.v, 0, false), c.plain) << c.what;
@@ -452,7 +475,7 @@ TEST(FinisherWidth, Limits) {
 
 TEST(FinisherFeed, Directions) {
   struct Case {
-    const char* what;
+    const char *what;
     In in;
     std::int32_t want;
   };
@@ -460,9 +483,11 @@ TEST(FinisherFeed, Directions) {
       {"no finisher", In(kA4).Punch(1).Staple(33), kFinFeedNone},
       {"Fin2250 A4 all off", In(kA4).Install(F::Fin2250, kFinOptFin2000), kFinFeedEither},
       {"Fin2250 punch 1 portrait", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(1).Staple(66), kFinFeedPortrait},
-      {"Fin2250 punch 1 landscape", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(1).Landscape(), kFinFeedLandscape},
+      {"Fin2250 punch 1 landscape", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(1).Landscape(),
+       kFinFeedLandscape},
       {"Fin2250 punch 18 portrait", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(18), kFinFeedLandscape},
-      {"Fin2250 punch 66 staple 66", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(66).Staple(66), kFinFeedLandscape},
+      {"Fin2250 punch 66 staple 66", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(66).Staple(66),
+       kFinFeedLandscape},
       {"Fin2250 punch 66 staple off", In(kA4).Install(F::Fin2250, kFinOptFin2000).Punch(66), kFinFeedEither},
       {"Fin2250 staple 49", In(kA4).Install(F::Fin2250, kFinOptFin2000).Staple(49), kFinFeedEither},
       {"Fin2250 staple 1 (staple only)", In(kA4).Install(F::Fin2250, kFinOptFin2000).Staple(1), kFinFeedNone},
@@ -472,17 +497,18 @@ TEST(FinisherFeed, Directions) {
       {"Fin2250 paper outside", In(kA3Wide).Install(F::Fin2250, kFinOptFin2000), kFinFeedNone},
       {"Fin2250 A5", In(kA5).Install(F::Fin2250, kFinOptFin2000).Staple(65).Landscape(), kFinFeedLandscape},
       // The 2250 rules apply before FinTolvena's.
-      {"Fin2250 and Tolvena staple 68", In(kA4).Install(F::Fin2250, kFinOptFin2000).Install(F::FinTolvena, kFinOptFin1Dom).Staple(68),
-       kFinFeedNone},
+      {"Fin2250 and Tolvena staple 68",
+       In(kA4).Install(F::Fin2250, kFinOptFin2000).Install(F::FinTolvena, kFinOptFin1Dom).Staple(68), kFinFeedNone},
       {"Tolvena staple 68", In(kA4).Install(F::FinTolvena, kFinOptFin1Dom).Staple(68), kFinFeedPortrait},
       {"Fin2250 and Tolvena A5", In(kA5).Install(F::Fin2250, kFinOptFin2000).Install(F::FinTolvena, kFinOptFin1Dom),
        kFinFeedEither},
       {"Tolvena A5", In(kA5).Install(F::FinTolvena, kFinOptFin1Dom), kFinFeedNone},
       // FinByModel skips its punch step for the FIN3 no-punch option.
       {"ByModel punch 1", In(kA4).Install(F::FinByModel, kFinModelSlot1).Punch(1).Staple(34), kFinFeedPortrait},
-      {"ByModel FIN3 no-punch", In(kA4).Install(F::FinByModel, kFinModelSlot1).Opt(kFinOptFin3NoPunch).Punch(1).Staple(34),
+      {"ByModel FIN3 no-punch",
+       In(kA4).Install(F::FinByModel, kFinModelSlot1).Opt(kFinOptFin3NoPunch).Punch(1).Staple(34), kFinFeedLandscape},
+      {"ByModel punch 49 not named", In(kA4).Install(F::FinByModel, kFinModelSlot1).Punch(49).Staple(34),
        kFinFeedLandscape},
-      {"ByModel punch 49 not named", In(kA4).Install(F::FinByModel, kFinModelSlot1).Punch(49).Staple(34), kFinFeedLandscape},
       {"Fin100 punch 66", In(kA4).Install(F::Fin100, kFinOptFin100).Punch(66).Landscape(), kFinFeedPortrait},
       {"Fin1000 no punch step", In(kA4).Install(F::Fin1000, kFinOptFin1000).Punch(1).Staple(33).Landscape(),
        kFinFeedLandscape},
@@ -497,7 +523,7 @@ TEST(FinisherFeed, Directions) {
       {"Vesquin staple 49", In(kA4).Install(F::FinVesquin, kFinOptType15).Staple(49), kFinFeedEither},
       {"TolvenaBase last", In(kA4).Install(F::FinTolvenaBase, kFinOptFin1Dom).Staple(66).Landscape(), kFinFeedPortrait},
   };
-  for (const Case& c : cases) EXPECT_EQ(FinFeedDirection(c.in.v), c.want) << c.what;
+  for (const Case &c : cases) EXPECT_EQ(FinFeedDirection(c.in.v), c.want) << c.what;
 }
 
 // Scrambling what a member does not read leaves its answer: callers may
@@ -506,7 +532,7 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
   std::mt19937 rng(20261214);
   const std::uint16_t papers[] = {1, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 93, 256, 384, 449, 512, 513, 514, 517};
   const std::uint16_t machines[] = {131, 138, 142, 144, 146, 150, 151, 157, 158, 162, 165, 173};
-  auto pick = [&](auto& array) { return array[rng() % std::size(array)]; };
+  auto pick = [&](auto &array) { return array[rng() % std::size(array)]; };
   auto random = [&] {
     FinInputs v{};
     v.paper = pick(papers);
@@ -554,7 +580,7 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
   for (int i = 0; i < 3000; ++i) {
     const FinInputs v = random();
     for (int r = 0; r < kFinItemRowCount; ++r) {
-      const FinItemRow& row = kFinItemRows[r];
+      const FinItemRow &row = kFinItemRows[r];
       const FinInputs w = scramble(v, FinMemberNeeds(row.family, row.member));
       ASSERT_EQ(FinJudgeMember(v, row.family, row.member), FinJudgeMember(w, row.family, row.member)) << row.id;
     }

@@ -17,7 +17,7 @@ std::vector<FinInputs> MixedInputs() {
   const std::uint16_t staple[] = {33, 34, 49, 50, 65, 66, 67, 68};
   const std::uint16_t punch[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66};
   std::vector<FinInputs> out(256);
-  for (FinInputs &v : out) {
+  for (FinInputs& v : out) {
     v.paper = papers[rng() % std::size(papers)];
     v.machine = machines[rng() % std::size(machines)];
     v.landscape = rng() & 1;
@@ -38,23 +38,23 @@ std::vector<FinInputs> MixedInputs() {
   return out;
 }
 
-void BM_FinisherMember(benchmark::State &state) {
-  const FinItemRow *row = FinFindItemRow(static_cast<std::uint16_t>(state.range(0)));
+void BM_FinisherMember(benchmark::State& state) {
+  const FinItemRow* row = FinFindItemRow(static_cast<std::uint16_t>(state.range(0)));
   const std::vector<FinInputs> inputs = MixedInputs();
   for (auto _ : state) {
     int sum = 0;
-    for (const FinInputs &in : inputs) sum += FinJudgeMember(in, row->family, row->member);
+    for (const FinInputs& in : inputs) sum += FinJudgeMember(in, row->family, row->member);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
 }
-BENCHMARK(BM_FinisherMember)->Apply([](benchmark::internal::Benchmark *b) {
+BENCHMARK(BM_FinisherMember)->Apply([](benchmark::internal::Benchmark* b) {
   for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
 });
 
 // The worst case: the FinBF11 staple positions, which work out all four of
 // its set members first.
-void BM_FinisherWorstMember(benchmark::State &state) {
+void BM_FinisherWorstMember(benchmark::State& state) {
   FinInputs in{};
   in.paper = 8;
   in.machine = 151;
@@ -69,13 +69,13 @@ void BM_FinisherWorstMember(benchmark::State &state) {
 }
 BENCHMARK(BM_FinisherWorstMember);
 
-void BM_FinisherFeedDirection(benchmark::State &state) {
+void BM_FinisherFeedDirection(benchmark::State& state) {
   std::vector<FinInputs> inputs = MixedInputs();
   // The last family tried: only FinTolvenaBase installed.
-  for (FinInputs &in : inputs) in.families = FinFamilyBit(FinFamily::FinTolvenaBase);
+  for (FinInputs& in : inputs) in.families = FinFamilyBit(FinFamily::FinTolvenaBase);
   for (auto _ : state) {
     std::int32_t sum = 0;
-    for (const FinInputs &in : inputs) sum += FinFeedDirection(in);
+    for (const FinInputs& in : inputs) sum += FinFeedDirection(in);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));

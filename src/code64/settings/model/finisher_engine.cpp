@@ -13,10 +13,10 @@ constexpr std::uint16_t kWidthEuOptions[] = {kFinOptFin3EU, kFinOptFin2EU, kFinO
 // Indexes of FinFamilyDesc::sets.
 enum SetIndex : int { kSetPort, kSetLand, kSetA4Lt, kSetMiddle };
 
-bool GateHolds(const FinInputs &in, const FinFamilyDesc &d) { return (in.families & FinFamilyBit(d.family)) != 0; }
+bool GateHolds(const FinInputs& in, const FinFamilyDesc& d) { return (in.families & FinFamilyBit(d.family)) != 0; }
 
 template <int N>
-bool AnyInstalled(const FinInputs &in, const std::uint16_t (&options)[N]) {
+bool AnyInstalled(const FinInputs& in, const std::uint16_t (&options)[N]) {
   for (std::uint16_t option : options) {
     if (option == 0) break;
     if (FinOptionInstalled(in, option)) return true;
@@ -24,7 +24,7 @@ bool AnyInstalled(const FinInputs &in, const std::uint16_t (&options)[N]) {
   return false;
 }
 
-bool PartCounts(const FinInputs &in, const FinFamilyDesc &d, const FinListPart &part) {
+bool PartCounts(const FinInputs& in, const FinFamilyDesc& d, const FinListPart& part) {
   switch (part.when) {
     case FinWhen::Always:
       return true;
@@ -38,19 +38,19 @@ bool PartCounts(const FinInputs &in, const FinFamilyDesc &d, const FinListPart &
   return false;
 }
 
-bool InListDef(const FinInputs &in, const FinFamilyDesc &d, const FinListDef &list) {
+bool InListDef(const FinInputs& in, const FinFamilyDesc& d, const FinListDef& list) {
   if (list.withNarrow && InListDef(in, d, d.narrow)) return true;
   if (FinListHas(list.base, in.paper) && !(in.machine == list.dropMachine && FinListHas(list.dropCodes, in.paper))) {
     return true;
   }
-  for (const FinListPart &part : list.parts) {
+  for (const FinListPart& part : list.parts) {
     if (part.codes == nullptr) break;
     if (PartCounts(in, d, part) && FinListHas(part.codes, in.paper)) return true;
   }
   return false;
 }
 
-bool InFamilyList(const FinInputs &in, const FinFamilyDesc &d, FinList list) {
+bool InFamilyList(const FinInputs& in, const FinFamilyDesc& d, FinList list) {
   switch (list) {
     case FinList::Narrow:
       return InListDef(in, d, d.narrow);
@@ -66,9 +66,9 @@ bool InFamilyList(const FinInputs &in, const FinFamilyDesc &d, FinList list) {
   return false;
 }
 
-bool IsLarge(const FinInputs &in, const FinFamilyDesc &d) { return !FinListHas(d.small, in.paper); }
+bool IsLarge(const FinInputs& in, const FinFamilyDesc& d) { return !FinListHas(d.small, in.paper); }
 
-bool TermHolds(const FinInputs &in, const FinTerm &t) {
+bool TermHolds(const FinInputs& in, const FinTerm& t) {
   if (t.machines[0] != 0) {
     bool listed = false;
     for (std::uint16_t m : t.machines) listed = listed || (m != 0 && m == in.machine);
@@ -79,7 +79,7 @@ bool TermHolds(const FinInputs &in, const FinTerm &t) {
   return true;
 }
 
-bool CondHolds(const FinInputs &in, const FinFamilyDesc &d, const FinCond *c) {
+bool CondHolds(const FinInputs& in, const FinFamilyDesc& d, const FinCond* c) {
   if (c == nullptr) return true;
   if ((c->list != FinList::None || c->papers != nullptr) &&
       !(InFamilyList(in, d, c->list) || FinListHas(c->papers, in.paper))) {
@@ -92,17 +92,17 @@ bool CondHolds(const FinInputs &in, const FinFamilyDesc &d, const FinCond *c) {
   return true;
 }
 
-int SetMember(const FinInputs &in, const FinFamilyDesc &d, int index) {
-  const FinSetRule &rule = d.sets[index];
+int SetMember(const FinInputs& in, const FinFamilyDesc& d, int index) {
+  const FinSetRule& rule = d.sets[index];
   if (rule.cond == nullptr || !GateHolds(in, d) || !CondHolds(in, d, rule.cond)) return 0;
   return (in.inSource >> rule.orientation) & 1;
 }
 
 // The row naming the position; feed asks leave out the staple-only rows.
-const FinPositionRow *FindRow(const FinRows &rows, std::uint16_t position, bool feed) {
-  auto find = [&](const FinPositionRow *first, int count) -> const FinPositionRow * {
+const FinPositionRow* FindRow(const FinRows& rows, std::uint16_t position, bool feed) {
+  auto find = [&](const FinPositionRow* first, int count) -> const FinPositionRow* {
     for (int i = 0; i < count; ++i) {
-      const FinPositionRow &row = first[i];
+      const FinPositionRow& row = first[i];
       if (feed && row.stapleOnly) continue;
       for (std::uint16_t p : row.positions) {
         if (p == 0) break;
@@ -111,7 +111,7 @@ const FinPositionRow *FindRow(const FinRows &rows, std::uint16_t position, bool 
     }
     return nullptr;
   };
-  const FinPositionRow *row = find(rows.rows, rows.count);
+  const FinPositionRow* row = find(rows.rows, rows.count);
   return row != nullptr ? row : find(rows.own, rows.ownCount);
 }
 
@@ -120,7 +120,7 @@ struct Loading {
   bool s, l, a4Lt, middle;
 };
 
-int EvalRow(const FinInputs &in, const FinFamilyDesc &d, const FinPositionRow &row, const Loading &ld) {
+int EvalRow(const FinInputs& in, const FinFamilyDesc& d, const FinPositionRow& row, const Loading& ld) {
   const bool dl = in.landscape;
   bool a = false, b = false;
   switch (row.side) {
@@ -174,9 +174,9 @@ std::int32_t Direction(FinSide side, bool landscape) {
   return kFinFeedEither;
 }
 
-Loading FeedLoading(const FinInputs &in) { return {(in.feedFlags & 1) != 0, (in.feedFlags & 2) != 0, false, false}; }
+Loading FeedLoading(const FinInputs& in) { return {(in.feedFlags & 1) != 0, (in.feedFlags & 2) != 0, false, false}; }
 
-int StapleType(const FinInputs &in, const FinFamilyDesc &d) {
+int StapleType(const FinInputs& in, const FinFamilyDesc& d) {
   if (!GateHolds(in, d)) return 0;
   Loading ld{};
   if (d.stapleBySets) {
@@ -186,15 +186,15 @@ int StapleType(const FinInputs &in, const FinFamilyDesc &d) {
     if (!InListDef(in, d, d.narrow) || in.feedFlags == 0) return 0;
     ld = FeedLoading(in);
   }
-  const FinPositionRow *row = FindRow(d.staple, in.staplePos, false);
+  const FinPositionRow* row = FindRow(d.staple, in.staplePos, false);
   return row != nullptr ? EvalRow(in, d, *row, ld) : 0;
 }
 
-bool PositionAllowed(const FinInputs &in, const FinAllowed &allowed) {
+bool PositionAllowed(const FinInputs& in, const FinAllowed& allowed) {
   for (int i = 0; i < allowed.count; ++i) {
-    const FinAllowedRow &row = allowed.rows[i];
+    const FinAllowedRow& row = allowed.rows[i];
     if (!FinOptionInstalled(in, row.option) || (row.machine != 0 && row.machine != in.machine)) continue;
-    for (const FinRange &r : row.ranges) {
+    for (const FinRange& r : row.ranges) {
       if (r.first == 0) break;
       if (in.punchPos >= r.first && in.punchPos <= r.last) return true;
     }
@@ -203,45 +203,45 @@ bool PositionAllowed(const FinInputs &in, const FinAllowed &allowed) {
   return true;
 }
 
-int PunchType(const FinInputs &in, const FinFamilyDesc &d) {
+int PunchType(const FinInputs& in, const FinFamilyDesc& d) {
   if (d.punch.count == 0 || !GateHolds(in, d) || AnyInstalled(in, d.noPunch)) return 0;
   if (!CondHolds(in, d, d.punchPaper) || in.feedFlags == 0 || !PositionAllowed(in, d.allowed)) return 0;
-  const FinPositionRow *row = FindRow(d.punch, in.punchPos, false);
+  const FinPositionRow* row = FindRow(d.punch, in.punchPos, false);
   return row != nullptr ? EvalRow(in, d, *row, FeedLoading(in)) : 0;
 }
 
 }  // namespace
 
-int FinOptionInstalled(const FinInputs &in, std::uint16_t option) {
+int FinOptionInstalled(const FinInputs& in, std::uint16_t option) {
   if (option >= kFinModelSlot1 && option <= kFinModelSlot4) return (in.modelSlots >> (option - kFinModelSlot1)) & 1;
   if (option < kFinOptionFirst || option > kFinOptionLast) return 0;
   return static_cast<int>((in.options >> (option - kFinOptionFirst)) & 1);
 }
 
 std::uint8_t FinMemberNeeds(FinFamily family, FinMember member) {
-  const FinFamilyDesc &d = FinGetFamily(family);
+  const FinFamilyDesc& d = FinGetFamily(family);
   switch (member) {
     case FinMember::PortSet:
     case FinMember::LandSet:
     case FinMember::A4LTSet:
     case FinMember::MiddleSet:
-      return kFinNeedOptions | kFinNeedLoading;
+      return kFinNeedGate | kFinNeedLoading;
     case FinMember::StapleSupportSize:
       return d.supportLoadedLandscape != nullptr ? kFinNeedLoading : 0;
     case FinMember::PunchSupportSize:
-      return kFinNeedOptions;
+      return kFinNeedGate;
     case FinMember::NAEUPunchSupportSize:
       return 0;
     case FinMember::StapleTypeSupport:
-      return kFinNeedOptions | kFinNeedLoading | kFinNeedLandscape | kFinNeedFinishing;
+      return kFinNeedGate | kFinNeedOptions | kFinNeedLoading | kFinNeedLandscape | kFinNeedFinishing;
     case FinMember::PunchTypeSupport:
-      return kFinNeedOptions | kFinNeedLoading | kFinNeedLandscape | kFinNeedFinishing | kFinNeedWidth;
+      return kFinNeedGate | kFinNeedOptions | kFinNeedLoading | kFinNeedLandscape | kFinNeedFinishing | kFinNeedWidth;
   }
   return 0;
 }
 
-int FinJudgeMember(const FinInputs &in, FinFamily family, FinMember member) {
-  const FinFamilyDesc &d = FinGetFamily(family);
+int FinJudgeMember(const FinInputs& in, FinFamily family, FinMember member) {
+  const FinFamilyDesc& d = FinGetFamily(family);
   switch (member) {
     case FinMember::PortSet:
       return SetMember(in, d, kSetPort);
@@ -265,7 +265,7 @@ int FinJudgeMember(const FinInputs &in, FinFamily family, FinMember member) {
   return 0;
 }
 
-int FinWidthLimit(const FinInputs &in, int strict, bool byPunch) {
+int FinWidthLimit(const FinInputs& in, int strict, bool byPunch) {
   if (!in.hasFreeWidth) return 1;
   const std::int16_t w = in.freeWidth;
   if (strict != 0) return w > kWidthStrict;
@@ -276,8 +276,8 @@ int FinWidthLimit(const FinInputs &in, int strict, bool byPunch) {
   return 1;
 }
 
-std::int32_t FinFeedDirection(const FinInputs &in) {
-  const FinFamilyDesc *d = nullptr;
+std::int32_t FinFeedDirection(const FinInputs& in) {
+  const FinFamilyDesc* d = nullptr;
   for (FinFamily f : kFinFeedOrder) {
     if ((in.families & FinFamilyBit(f)) != 0) {
       d = &FinGetFamily(f);
@@ -287,9 +287,9 @@ std::int32_t FinFeedDirection(const FinInputs &in) {
   if (d == nullptr || !InFamilyList(in, *d, d->feedList)) return kFinFeedNone;
   // A named punch position decides while punching is on.
   if (d->punch.count != 0 && in.punchOn && !AnyInstalled(in, d->feedPunchSkip)) {
-    if (const FinPositionRow *row = FindRow(d->punch, in.punchPos, true)) return Direction(row->side, in.landscape);
+    if (const FinPositionRow* row = FindRow(d->punch, in.punchPos, true)) return Direction(row->side, in.landscape);
   }
   if (!in.stapleOn) return kFinFeedEither;
-  const FinPositionRow *row = FindRow(d->staple, in.staplePos, true);
+  const FinPositionRow* row = FindRow(d->staple, in.staplePos, true);
   return row != nullptr ? Direction(row->side, in.landscape) : kFinFeedNone;
 }

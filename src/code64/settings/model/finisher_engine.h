@@ -31,31 +31,34 @@ struct FinInputs {
 
 // The inputs a member reads; a caller may leave the others unread.
 enum FinNeed : std::uint8_t {
-  kFinNeedOptions = 1,    // families, fin2000Kind, options, modelSlots
+  // The family's own bit of families (for the feed direction the bits in the
+  // order the families are tried, up to the first that holds) and fin2000Kind.
+  kFinNeedGate = 1,
   kFinNeedLoading = 2,    // feedFlags, inSource
   kFinNeedLandscape = 4,  // landscape
   kFinNeedFinishing = 8,  // stapleOn, punchOn, staplePos, punchPos
   kFinNeedWidth = 16,     // hasFreeWidth, freeWidth
+  kFinNeedOptions = 32,   // options, modelSlots
 };
 std::uint8_t FinMemberNeeds(FinFamily family, FinMember member);
 inline constexpr std::uint8_t kFinWidthNeeds = kFinNeedOptions | kFinNeedFinishing | kFinNeedWidth;
-inline constexpr std::uint8_t kFinFeedNeeds = kFinNeedOptions | kFinNeedLandscape | kFinNeedFinishing;
+inline constexpr std::uint8_t kFinFeedNeeds = kFinNeedGate | kFinNeedOptions | kFinNeedLandscape | kFinNeedFinishing;
 
 // 1 when the option (an item id or a FinByModel slot) is installed.
-int FinOptionInstalled(const FinInputs &in, std::uint16_t option);
+int FinOptionInstalled(const FinInputs& in, std::uint16_t option);
 
 // A family member: 0 or 1; 0 for a member the family does not have.
-int FinJudgeMember(const FinInputs &in, FinFamily family, FinMember member);
+int FinJudgeMember(const FinInputs& in, FinFamily family, FinMember member);
 
 // The custom-size width limits of the paper's width: 1 for a paper without
 // a width item. strict: the width is above 8501. Otherwise the installed
 // FIN2/FIN3/FIN4 NA options (or FinByModel slot 2) ask for more than 10865
 // and the EU ones (or slot 4) for more than 12045; byPunch asks the first
 // group only for three-hole and the second only for four-hole positions.
-int FinWidthLimit(const FinInputs &in, int strict, bool byPunch);
+int FinWidthLimit(const FinInputs& in, int strict, bool byPunch);
 
 // Feed directions.
 enum FinFeed : std::int32_t { kFinFeedNone = 0, kFinFeedPortrait = 1, kFinFeedLandscape = 2, kFinFeedEither = 3 };
 // The direction the current staple and punch settings need with the first
 // installed family.
-std::int32_t FinFeedDirection(const FinInputs &in);
+std::int32_t FinFeedDirection(const FinInputs& in);

@@ -523,7 +523,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
 
 }  // namespace
 
-const FinFamilyDesc &FinGetFamily(FinFamily family) { return kFamilies[static_cast<int>(family)]; }
+const FinFamilyDesc& FinGetFamily(FinFamily family) { return kFamilies[static_cast<int>(family)]; }
 
 const FinFamily kFinFeedOrder[kFinFamilyCount] = {
     FinFamily::Fin2250,    FinFamily::Fin1000,    FinFamily::FinBF11,        FinFamily::Fin500,

@@ -93,7 +93,7 @@ enum class FinWhen : std::uint8_t {
   Fin2000Kind,  // a Fin2000-kind option is installed
 };
 struct FinListPart {
-  const std::uint16_t *codes;  // zero-terminated
+  const std::uint16_t* codes;  // zero-terminated
   FinWhen when;
   std::uint16_t machine;
 };
@@ -101,10 +101,10 @@ struct FinListPart {
 // narrow list), parts added under their conditions, and codes of the base
 // left out on one machine.
 struct FinListDef {
-  const std::uint16_t *base;
+  const std::uint16_t* base;
   bool withNarrow;
   FinListPart parts[4];  // up to the first null codes
-  const std::uint16_t *dropCodes;
+  const std::uint16_t* dropCodes;
   std::uint16_t dropMachine;
 };
 
@@ -118,7 +118,7 @@ struct FinTerm {
   bool machinesOutside;
   std::uint16_t options[3];
   bool optionsAbsent;
-  const std::uint16_t *papers;
+  const std::uint16_t* papers;
   bool papersOutside;
 };
 // A paper condition: the paper is in the family list or in papers (neither
@@ -126,9 +126,9 @@ struct FinTerm {
 // no term of unless holds.
 struct FinCond {
   FinList list;
-  const std::uint16_t *papers;
+  const std::uint16_t* papers;
   bool large;
-  const FinTerm *unless;
+  const FinTerm* unless;
   int unlessCount;
 };
 
@@ -150,16 +150,16 @@ enum class FinSide : std::uint8_t {
 struct FinPositionRow {
   std::uint16_t positions[6];  // up to the first 0
   FinSide side;
-  const FinCond *aCond;
-  const FinCond *bCond;
+  const FinCond* aCond;
+  const FinCond* bCond;
   bool widthCheck;
   bool stapleOnly;  // not a finishing feed-direction row
 };
 // A family's rows: shared rows, then rows of its own.
 struct FinRows {
-  const FinPositionRow *rows;
+  const FinPositionRow* rows;
   int count;
-  const FinPositionRow *own;
+  const FinPositionRow* own;
   int ownCount;
 };
 // An inclusive range of punch positions.
@@ -174,26 +174,26 @@ struct FinAllowedRow {
   FinRange ranges[3];  // up to the first {0, 0}
 };
 struct FinAllowed {
-  const FinAllowedRow *rows;
+  const FinAllowedRow* rows;
   int count;
 };
 // A set member: the paper condition and the orientation bit the paper must
 // be loaded with in the job's source. A null condition: the member answers 0.
 struct FinSetRule {
-  const FinCond *cond;
+  const FinCond* cond;
   int orientation;
 };
 
 struct FinFamilyDesc {
   FinFamily family;
-  const char *name;
+  const char* name;
   FinListDef narrow;
   FinListDef wide;
-  const std::uint16_t *small;  // null: every paper is large
+  const std::uint16_t* small;  // null: every paper is large
   FinSetRule sets[4];          // PortSet, LandSet, A4LTSet, MiddleSet
   // StapleSupportSize also answers 1 for these papers loaded landscape.
-  const std::uint16_t *supportLoadedLandscape;
-  const FinCond *punchSupport;  // PunchSupportSize
+  const std::uint16_t* supportLoadedLandscape;
+  const FinCond* punchSupport;  // PunchSupportSize
   // The staple rows read the FinBF11 set members instead of the loading.
   bool stapleBySets;
   FinRows staple;
@@ -201,7 +201,7 @@ struct FinFamilyDesc {
   // allowed positions and the position rows (no rows: the family does not
   // punch).
   std::uint16_t noPunch[3];
-  const FinCond *punchPaper;
+  const FinCond* punchPaper;
   FinAllowed allowed;
   FinRows punch;
   // Options that make the feed direction skip the punch positions.
@@ -210,7 +210,7 @@ struct FinFamilyDesc {
   FinList feedList;
 };
 
-const FinFamilyDesc &FinGetFamily(FinFamily family);
+const FinFamilyDesc& FinGetFamily(FinFamily family);
 // The families in the order the feed direction tries their gates.
 extern const FinFamily kFinFeedOrder[kFinFamilyCount];
 
@@ -292,8 +292,8 @@ inline constexpr FinItemRow kFinItemRows[] = {
 };
 inline constexpr int kFinItemRowCount = sizeof kFinItemRows / sizeof kFinItemRows[0];
 // The row of an item id; null when no family member has it.
-constexpr const FinItemRow *FinFindItemRow(std::uint16_t id) {
-  for (const FinItemRow &row : kFinItemRows) {
+constexpr const FinItemRow* FinFindItemRow(std::uint16_t id) {
+  for (const FinItemRow& row : kFinItemRows) {
     if (row.id == id) return &row;
   }
   return nullptr;

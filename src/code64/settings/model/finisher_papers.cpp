@@ -13,7 +13,7 @@ const std::uint16_t kFinListSmallFinTolvena[] = {9, 12, 13, 1, 5, 514, 513, 14, 
 const std::uint16_t kFinListSmallFinTolvenaBase[] = {9, 11, 13, 5, 1, 6, 514, 513, 14, 7, 0};
 const std::uint16_t kFinListBig[] = {8, 12, 5, 3, 514, 513, 14, 517, 512, 0};
 
-int FinListHas(const std::uint16_t *list, std::uint16_t code) {
+int FinListHas(const std::uint16_t* list, std::uint16_t code) {
   if (list == nullptr) return 0;
   for (; *list != 0; ++list) {
     if (*list == code) return 1;
@@ -21,7 +21,7 @@ int FinListHas(const std::uint16_t *list, std::uint16_t code) {
   return 0;
 }
 
-int FinListCount(const std::uint16_t *list) {
+int FinListCount(const std::uint16_t* list) {
   int n = 0;
   while (list != nullptr && list[n] != 0) ++n;
   return n;

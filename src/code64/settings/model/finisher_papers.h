@@ -18,6 +18,6 @@ extern const std::uint16_t kFinListSmallFinTolvenaBase[];
 extern const std::uint16_t kFinListBig[];
 
 // 1 when the zero-terminated list holds the code; a null list holds nothing.
-int FinListHas(const std::uint16_t *list, std::uint16_t code);
+int FinListHas(const std::uint16_t* list, std::uint16_t code);
 // The codes before the terminating 0.
-int FinListCount(const std::uint16_t *list);
+int FinListCount(const std::uint16_t* list);

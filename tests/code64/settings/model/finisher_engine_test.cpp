@@ -26,12 +26,12 @@ struct In {
     v.machine = machine;
   }
   // Installs an option of a family: its gate holds and the option reads 1.
-  In &Install(F family, std::uint16_t option = 0) {
+  In& Install(F family, std::uint16_t option = 0) {
     v.families |= FinFamilyBit(family);
     if (option != 0) Opt(option);
     return *this;
   }
-  In &Opt(std::uint16_t option) {
+  In& Opt(std::uint16_t option) {
     if (option <= kFinModelSlot4) {
       v.modelSlots |= static_cast<std::uint8_t>(1u << (option - 1));
     } else {
@@ -43,26 +43,26 @@ struct In {
     return *this;
   }
   // Loaded in the job's tray: bit 0 portrait, bit 1 landscape.
-  In &Loaded(std::uint8_t flags) {
+  In& Loaded(std::uint8_t flags) {
     v.feedFlags = flags;
     v.inSource = flags;
     return *this;
   }
-  In &Landscape(bool on = true) {
+  In& Landscape(bool on = true) {
     v.landscape = on;
     return *this;
   }
-  In &Staple(std::uint16_t pos) {
+  In& Staple(std::uint16_t pos) {
     v.stapleOn = true;
     v.staplePos = pos;
     return *this;
   }
-  In &Punch(std::uint16_t pos) {
+  In& Punch(std::uint16_t pos) {
     v.punchOn = true;
     v.punchPos = pos;
     return *this;
   }
-  In &Width(std::int16_t w) {
+  In& Width(std::int16_t w) {
     v.hasFreeWidth = true;
     v.freeWidth = w;
     return *this;
@@ -70,8 +70,8 @@ struct In {
   int operator()(F family, M member) const { return FinJudgeMember(v, family, member); }
 };
 
-int ById(const In &in, std::uint16_t id) {
-  const FinItemRow *row = FinFindItemRow(id);
+int ById(const In& in, std::uint16_t id) {
+  const FinItemRow* row = FinFindItemRow(id);
   return row != nullptr ? FinJudgeMember(in.v, row->family, row->member) : -1;
 }
 
@@ -82,7 +82,7 @@ constexpr std::uint16_t kPunchPositions[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49
 
 TEST(FinisherPapers, ListsHoldTheirCodes) {
   struct Case {
-    const std::uint16_t *list;
+    const std::uint16_t* list;
     int count;
   };
   const Case cases[] = {
@@ -97,7 +97,7 @@ TEST(FinisherPapers, ListsHoldTheirCodes) {
       {kFinListSmallFinTolvenaBase, 10},
       {kFinListBig, 9},
   };
-  for (const Case &c : cases) EXPECT_EQ(FinListCount(c.list), c.count);
+  for (const Case& c : cases) EXPECT_EQ(FinListCount(c.list), c.count);
   EXPECT_EQ(FinListCount(nullptr), 0);
   EXPECT_EQ(FinListHas(nullptr, kA4), 0);
   EXPECT_EQ(FinListHas(kFinListBig, 0), 0);  // the terminator is no code
@@ -106,7 +106,7 @@ TEST(FinisherPapers, ListsHoldTheirCodes) {
 
 TEST(FinisherFamilies, ItemRowsNameEachFamilyBlock) {
   EXPECT_EQ(kFinItemRowCount, 67);
-  const FinItemRow *row = FinFindItemRow(791);
+  const FinItemRow* row = FinFindItemRow(791);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->family, F::FinBF11);
   EXPECT_EQ(row->member, M::StapleSupportSize);
@@ -117,7 +117,7 @@ TEST(FinisherFamilies, ItemRowsNameEachFamilyBlock) {
 
 TEST(FinisherSets, PaperListsAndLoading) {
   struct Case {
-    const char *what;
+    const char* what;
     In in;
     std::uint16_t id;
     int want;
@@ -180,11 +180,11 @@ TEST(FinisherSets, PaperListsAndLoading) {
       {"BF SupportSize B5 portrait", In(kB5).Loaded(1), 791, 0},
       {"BF SupportSize B5 landscape", In(kB5).Loaded(2), 791, 1},
   };
-  for (const Case &c : cases) EXPECT_EQ(ById(c.in, c.id), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(ById(c.in, c.id), c.want) << c.what;
 }
 
 TEST(FinisherSets, A3IsNeverLandSet) {
-  for (const FinItemRow *row = kFinItemRows; row != kFinItemRows + kFinItemRowCount; ++row) {
+  for (const FinItemRow* row = kFinItemRows; row != kFinItemRows + kFinItemRowCount; ++row) {
     if (row->member != M::LandSet) continue;
     for (std::uint16_t machine : {131, 138, 142, 144, 150, 157, 162, 165}) {
       In in(kA3, machine);
@@ -200,7 +200,7 @@ TEST(FinisherSets, A3IsNeverLandSet) {
 
 TEST(FinisherStaple, PositionsByFamily) {
   struct Case {
-    const char *what;
+    const char* what;
     In in;
     F family;
     int want;
@@ -262,7 +262,7 @@ TEST(FinisherStaple, PositionsByFamily) {
       {"BF 49", In(kA3).Install(F::FinBF11, kFinOptFinBF).Loaded(1).Staple(49), F::FinBF11, 0},
       {"BF without option", In(kA3).Loaded(1).Staple(65), F::FinBF11, 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(c.in(c.family, M::StapleTypeSupport), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(c.in(c.family, M::StapleTypeSupport), c.want) << c.what;
 }
 
 TEST(FinisherStaple, TolvenaB5) {
@@ -352,7 +352,7 @@ TEST(FinisherPunch, NoPunchOptionAndAllowedPositions) {
 
 TEST(FinisherPunch, PositionsByFamily) {
   struct Case {
-    const char *what;
+    const char* what;
     In in;
     F family;
     int want;
@@ -423,7 +423,7 @@ TEST(FinisherPunch, PositionsByFamily) {
        In(kB5, 144).Install(F::FinByModel, kFinModelSlot4).Loaded(2).Landscape().Punch(33), F::FinByModel, 0},
       {"ByModel 49 not named", In(kA3).Install(F::FinByModel, kFinModelSlot1).Loaded(1).Punch(49), F::FinByModel, 0},
   };
-  for (const Case &c : cases) EXPECT_EQ(c.in(c.family, M::PunchTypeSupport), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(c.in(c.family, M::PunchTypeSupport), c.want) << c.what;
 }
 
 TEST(FinisherPunch, CustomWidthOnMachine162) {
@@ -446,7 +446,7 @@ TEST(FinisherPunch, CustomWidthOnMachine162) {
 
 TEST(FinisherWidth, Limits) {
   struct Case {
-    const char *what;
+    const char* what;
     In in;
     int strict, plain, byPunch;
   };
@@ -465,7 +465,7 @@ TEST(FinisherWidth, Limits) {
       {"NA and slot 4 at 34", In(kCustom).Opt(kFinOptFin3NA).Opt(kFinModelSlot4).Punch(34).Width(11000), 1, 1, 0},
       {"negative width", In(kCustom).Opt(kFinOptFin3NA).Punch(17).Width(-1), 0, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(FinWidthLimit(c.in.v, 1, false), c.strict) << c.what;
     EXPECT_EQ(FinWidthLimit(c.in.v, 1, true), c.strict) << c.what;  // 745 answers as 743
     EXPECT_EQ(FinWidthLimit(c.in.v, 0, false), c.plain) << c.what;
@@ -475,7 +475,7 @@ TEST(FinisherWidth, Limits) {
 
 TEST(FinisherFeed, Directions) {
   struct Case {
-    const char *what;
+    const char* what;
     In in;
     std::int32_t want;
   };
@@ -523,7 +523,7 @@ TEST(FinisherFeed, Directions) {
       {"Vesquin staple 49", In(kA4).Install(F::FinVesquin, kFinOptType15).Staple(49), kFinFeedEither},
       {"TolvenaBase last", In(kA4).Install(F::FinTolvenaBase, kFinOptFin1Dom).Staple(66).Landscape(), kFinFeedPortrait},
   };
-  for (const Case &c : cases) EXPECT_EQ(FinFeedDirection(c.in.v), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(FinFeedDirection(c.in.v), c.want) << c.what;
 }
 
 // Scrambling what a member does not read leaves its answer: callers may
@@ -532,7 +532,7 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
   std::mt19937 rng(20261214);
   const std::uint16_t papers[] = {1, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 93, 256, 384, 449, 512, 513, 514, 517};
   const std::uint16_t machines[] = {131, 138, 142, 144, 146, 150, 151, 157, 158, 162, 165, 173};
-  auto pick = [&](auto &array) { return array[rng() % std::size(array)]; };
+  auto pick = [&](auto& array) { return array[rng() % std::size(array)]; };
   auto random = [&] {
     FinInputs v{};
     v.paper = pick(papers);
@@ -552,11 +552,18 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
     v.freeWidth = static_cast<std::int16_t>(8000 + rng() % 5000);
     return v;
   };
-  auto scramble = [&](FinInputs v, std::uint8_t needs) {
+  // own: the family whose gate a member reads (none for the feed direction,
+  // which reads them all).
+  auto scramble = [&](FinInputs v, std::uint8_t needs, const F* own) {
     const FinInputs other = random();
-    if (!(needs & kFinNeedOptions)) {
+    if (!(needs & kFinNeedGate)) {
       v.families = other.families;
       v.fin2000Kind = other.fin2000Kind;
+    } else if (own != nullptr) {
+      const std::uint16_t bit = FinFamilyBit(*own);
+      v.families = static_cast<std::uint16_t>((v.families & bit) | (other.families & ~bit));
+    }
+    if (!(needs & kFinNeedOptions)) {
       v.options = other.options;
       v.modelSlots = other.modelSlots;
     }
@@ -580,12 +587,12 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
   for (int i = 0; i < 3000; ++i) {
     const FinInputs v = random();
     for (int r = 0; r < kFinItemRowCount; ++r) {
-      const FinItemRow &row = kFinItemRows[r];
-      const FinInputs w = scramble(v, FinMemberNeeds(row.family, row.member));
+      const FinItemRow& row = kFinItemRows[r];
+      const FinInputs w = scramble(v, FinMemberNeeds(row.family, row.member), &row.family);
       ASSERT_EQ(FinJudgeMember(v, row.family, row.member), FinJudgeMember(w, row.family, row.member)) << row.id;
     }
-    ASSERT_EQ(FinWidthLimit(v, 0, true), FinWidthLimit(scramble(v, kFinWidthNeeds), 0, true));
-    ASSERT_EQ(FinFeedDirection(v), FinFeedDirection(scramble(v, kFinFeedNeeds)));
+    ASSERT_EQ(FinWidthLimit(v, 0, true), FinWidthLimit(scramble(v, kFinWidthNeeds, nullptr), 0, true));
+    ASSERT_EQ(FinFeedDirection(v), FinFeedDirection(scramble(v, kFinFeedNeeds, nullptr)));
   }
 }
 

@@ -32,7 +32,8 @@ struct FinInputs {
 // The inputs a member reads; a caller may leave the others unread.
 enum FinNeed : std::uint8_t {
   // The family's own bit of families (for the feed direction the bits in the
-  // order the families are tried, up to the first that holds) and fin2000Kind.
+  // order the families are tried, up to the first that holds); fin2000Kind
+  // for Fin2250 and the feed direction.
   kFinNeedGate = 1,
   kFinNeedLoading = 2,    // feedFlags, inSource
   kFinNeedLandscape = 4,  // landscape

@@ -562,6 +562,7 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
     } else if (own != nullptr) {
       const std::uint16_t bit = FinFamilyBit(*own);
       v.families = static_cast<std::uint16_t>((v.families & bit) | (other.families & ~bit));
+      if (*own != F::Fin2250) v.fin2000Kind = other.fin2000Kind;
     }
     if (!(needs & kFinNeedOptions)) {
       v.options = other.options;

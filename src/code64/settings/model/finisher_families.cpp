@@ -142,8 +142,7 @@ const FinAllowedRow kMfAllowed[] = {
     {kFinOptFin1NE, 0, {{49, 51}}},
 };
 
-// ---- FinByModel and Fin100: two staples in the middle need the FinBF unit
-// ----
+// ---- FinByModel and Fin100: two staples in the middle need FinBF ----
 const std::uint16_t kCodesByModel68On144[] = {7, 13, 93, 513, 514, 0};
 const FinTerm kByModel68Out[] = {
     {{144}, false, {}, false, kCodesByModel68On144, false},

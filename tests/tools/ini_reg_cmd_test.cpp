@@ -30,6 +30,13 @@ TEST_F(IniRegCommandTest, IniSetGetList) {
   EXPECT_EQ(Host("ini get 'C:\\Windows\\a.ini' Sec", out), 0);
   EXPECT_EQ(out, "K2=2\n");
   EXPECT_EQ(Host("ini get 'C:\\Windows\\a.ini' Sec Key", out), 1);
+  // A missing section is an error; an empty one that exists is not.
+  EXPECT_EQ(Host("ini get 'C:\\Windows\\a.ini' Nope", out), 1);
+  EXPECT_NE(out.find("no section Nope"), std::string::npos) << out;
+  EXPECT_EQ(Host("ini list 'C:\\Windows\\a.ini' Nope", out), 1);
+  ASSERT_EQ(Host("ini set 'C:\\Windows\\a.ini' Sec K2", out), 0) << out;
+  EXPECT_EQ(Host("ini get 'C:\\Windows\\a.ini' sec", out), 0) << out;
+  EXPECT_EQ(out, "");
   EXPECT_EQ(Host("ini set 'C:\\Missing\\a.ini' s k v", out), 1);
   EXPECT_EQ(Host("ini frob x", out), 2);
 }

@@ -67,6 +67,17 @@ int TooLong(const std::string& what) {
   return Fail(what + " is longer than " + std::to_string(kMaxProfileChars) + " characters; not shown");
 }
 
+// An empty section and a missing one read alike, so the section names tell
+// them apart (names compare without case, as the profile calls match them).
+bool HasSection(const std::u16string& file, const std::u16string& section) {
+  std::u16string names;
+  if (!ReadProfile([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionNamesW(b, n, file.c_str()); }, names))
+    return true;  // too long to list: the read itself has answered already
+  for (const auto& name : Items(names))
+    if (lstrcmpiW(name.c_str(), section.c_str()) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 int IniList(const Args& a) {
@@ -81,6 +92,7 @@ int IniList(const Args& a) {
     ok = ReadProfile(
         [&](WCHAR* b, DWORD n) { return GetPrivateProfileStringW(section.c_str(), nullptr, u"", b, n, file.c_str()); },
         list);
+    if (ok && list.empty() && !HasSection(file, section)) return Fail("no section " + a[1] + " in " + a[0]);
   }
   if (!ok) return TooLong("the list of " + a[0]);
   for (const auto& i : Items(list)) std::printf("%s\n", U(i).c_str());
@@ -96,6 +108,7 @@ int IniGet(const Args& a) {
     if (!ReadProfile([&](WCHAR* b, DWORD n) { return GetPrivateProfileSectionW(section.c_str(), b, n, file.c_str()); },
                      lines))
       return TooLong("section " + a[1] + " of " + a[0]);
+    if (lines.empty() && !HasSection(file, section)) return Fail("no section " + a[1] + " in " + a[0]);
     for (const auto& l : Items(lines)) std::printf("%s\n", U(l).c_str());
     return kOk;
   }

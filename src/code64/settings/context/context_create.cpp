@@ -13,6 +13,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"
 #include "platform/facts.h"
@@ -95,6 +96,9 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   if (work == nullptr) return false;
   std::memcpy(work, CtxGetTemplate()->work, sizeof(SettingsWorkArea));
   ctx->work = work;
+  // Remembered items point into one context's item table: none is carried
+  // over from the template.
+  JudgeResetInputs(work);
   CtxCachePrinterInfo(info, ctx);
   for (BYTE*& undo : work->undoSnapshot) {
     undo = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));

@@ -19,6 +19,9 @@ inline constexpr int kPathChars = 260;
 inline constexpr int kDriverIniPathChars = 261;
 inline constexpr int kModelsKeyChars = 33;
 inline constexpr int kUserNameChars = 257;
+// Cached item references of the computed items' inputs (one per input; 90
+// are used).
+inline constexpr int kJudgeInputSlots = 96;
 
 // ---- Caller kinds (32-bit, given at creation, kept in the work area) ----
 enum CallerKind : std::uint32_t {
@@ -216,6 +219,10 @@ struct SettingsWorkArea {
   // only to a request of the same identity.
   WCHAR creatorUser[kUserNameChars];
   std::uint32_t modulesInstalled;  // 1 once the feature modules are installed
+  // The items the computed items' inputs read, remembered at each input's
+  // first read; they point into this context's own item table, so creation
+  // clears them.
+  SettingsItem* judgeInputs[kJudgeInputSlots];
 };
 
 struct SettingsContext {

@@ -5,6 +5,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/computed_items.h"
+#include "code64/settings/model/finisher_items.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 
@@ -60,5 +61,6 @@ void MdlInstallSeams() {
   seams.mdlGetItemDefault = MdlGetItemDefault;
   seams.ruleApply = Apply;
   seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
+  seams.judgeFinishFeed = JudgeFinishFeedKind;
   JudgeInstallComputedItems();
 }

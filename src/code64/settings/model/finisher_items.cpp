@@ -1,0 +1,140 @@
+#include "code64/settings/model/finisher_items.h"
+
+#include "code64/settings/context/paper_codes.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/computed_inputs.h"
+#include "code64/settings/model/computed_items.h"
+#include "code64/settings/model/tray_tables.h"
+
+namespace {
+
+// The gate of each family, in the order of FinFamily.
+constexpr FinGroup kFamilyGates[kFinFamilyCount] = {
+    FinGroup::Fin2250, FinGroup::FinTolvenaBase, FinGroup::Fin500,     FinGroup::Fin1000,
+    FinGroup::Fin50,   FinGroup::FinVesquin,     FinGroup::FinTolvena, FinGroup::FinBF11,
+    FinGroup::Fin100,  FinGroup::FinMF,          FinGroup::FinByModel,
+};
+
+// The finisher option inputs, from the first to the last, and the model slots.
+constexpr JudgeInput kFirstOption = JudgeInput::OptFin2000, kLastOption = JudgeInput::OptFin2Dom;
+constexpr JudgeInput kModelSlots[] = {JudgeInput::ModelSlot1, JudgeInput::ModelSlot2, JudgeInput::ModelSlot3,
+                                      JudgeInput::ModelSlot4};
+
+// Width items of the custom sizes.
+enum WidthItem : std::uint16_t {
+  kItemPaperFreeSizeWidth = 340,  // kdmPaperFreeSizeWidth: code 256
+  kItemPrintFreeSizeWidth = 344,  // kdmPrintFreeSizeWidth: code 448
+  kItemFreeSize1Width = 1118,     // wdmFreeSize1Width: code 384, each next slot 4 items on
+};
+constexpr std::uint16_t kFreeSizeSlotItems = 4;
+
+// The width item of a paper code; 0 for a code without one (449 included).
+std::uint16_t WidthItemOf(std::uint16_t code) {
+  if (code == 256) return kItemPaperFreeSizeWidth;
+  if (code == 448) return kItemPrintFreeSizeWidth;
+  if (code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10) {
+    return static_cast<std::uint16_t>(kItemFreeSize1Width + kFreeSizeSlotItems * (code - kPaperFreeSizeSlot1));
+  }
+  return 0;
+}
+
+void ReadGate(SettingsContext* ctx, FinFamily family, FinInputs* in) {
+  if (JudgeHasFinisher(ctx, kFamilyGates[static_cast<int>(family)])) in->families |= FinFamilyBit(family);
+}
+
+std::uint16_t OutputPaper(SettingsContext* ctx) { return static_cast<std::uint16_t>(CtxGetOutputPaperCode(ctx)); }
+
+int WidthLimit(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode, bool byPunch) {
+  FinInputs in{};
+  JudgeReadFinisherInputs(ctx, kFinWidthNeeds, nullptr, static_cast<std::uint16_t>(paperCode), &in);
+  return FinWidthLimit(in, strict, byPunch);
+}
+
+}  // namespace
+
+void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const FinFamily* family, std::uint16_t paper,
+                             FinInputs* in) {
+  in->paper = paper;
+  in->machine = JudgeMachineId(ctx);
+  if (needs & kFinNeedGate) {
+    if (family != nullptr) {
+      ReadGate(ctx, *family, in);
+    } else {
+      for (FinFamily f : kFinFeedOrder) {
+        ReadGate(ctx, f, in);
+        if (in->families != 0) break;
+      }
+    }
+    if (family == nullptr || *family == FinFamily::Fin2250) in->fin2000Kind = JudgeHasFin2000Kind(ctx) != 0;
+  }
+  if (needs & kFinNeedOptions) {
+    in->options = 0;
+    for (auto i = static_cast<int>(kFirstOption); i <= static_cast<int>(kLastOption); ++i) {
+      const auto input = static_cast<JudgeInput>(i);
+      const std::uint16_t id = JudgeInputItem(ctx, input);
+      if (id >= kFinOptionFirst && id <= kFinOptionLast && JudgeInputOn(ctx, input)) {
+        in->options |= std::uint64_t{1} << (id - kFinOptionFirst);
+      }
+    }
+    in->modelSlots = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (JudgeInputOn(ctx, kModelSlots[k])) in->modelSlots |= static_cast<std::uint8_t>(1u << k);
+    }
+  }
+  if (needs & kFinNeedLoading) {
+    in->feedFlags = static_cast<std::uint8_t>(JudgeTrayFeedFlags(ctx, paper) & 3);
+    in->inSource = static_cast<std::uint8_t>((JudgePaperInSource(ctx, paper, 0) ? 1 : 0) |
+                                             (JudgePaperInSource(ctx, paper, 1) ? 2 : 0));
+  }
+  if (needs & kFinNeedLandscape) in->landscape = JudgeEffectiveOrientation(ctx) != 0;
+  if (needs & kFinNeedFinishing) {
+    in->stapleOn = JudgeInputOn(ctx, JudgeInput::StapleOn);
+    in->punchOn = JudgeInputOn(ctx, JudgeInput::PunchOn);
+    in->staplePos = static_cast<std::uint16_t>(JudgeInputCode(ctx, JudgeInput::StapleType));
+    in->punchPos = static_cast<std::uint16_t>(JudgeInputCode(ctx, JudgeInput::PunchType));
+  }
+  if (needs & kFinNeedWidth) {
+    // The stored width is the item's value id, a signed 16-bit number.
+    const std::uint16_t item = WidthItemOf(paper);
+    in->hasFreeWidth = item != 0;
+    in->freeWidth = item != 0 ? static_cast<std::int16_t>(CtxGetItemValueId(ctx, item)) : 0;
+  }
+}
+
+std::int32_t JudgeFinisherMember(SettingsContext* ctx, FinFamily family, FinMember member) {
+  FinInputs in{};
+  JudgeReadFinisherInputs(ctx, FinMemberNeeds(family, member), &family, OutputPaper(ctx), &in);
+  return FinJudgeMember(in, family, member);
+}
+
+int JudgeFreeSizeWidthLimit(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode) {
+  return WidthLimit(ctx, strict, paperCode, false);
+}
+int JudgeFreeSizeWidthLimitByPunch(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode) {
+  return WidthLimit(ctx, strict, paperCode, true);
+}
+std::int32_t JudgeOutputWidthStrict(SettingsContext* ctx) { return JudgeFreeSizeWidthLimit(ctx, 1, OutputPaper(ctx)); }
+std::int32_t JudgeOutputWidthLimit(SettingsContext* ctx) { return JudgeFreeSizeWidthLimit(ctx, 0, OutputPaper(ctx)); }
+std::int32_t JudgeOutputWidthStrictByPunch(SettingsContext* ctx) {
+  return JudgeFreeSizeWidthLimitByPunch(ctx, 1, OutputPaper(ctx));
+}
+std::int32_t JudgeOutputWidthLimitByPunch(SettingsContext* ctx) {
+  return JudgeFreeSizeWidthLimitByPunch(ctx, 0, OutputPaper(ctx));
+}
+
+std::int32_t JudgeFinishFeedDirection(SettingsContext* ctx) {
+  FinInputs in{};
+  JudgeReadFinisherInputs(ctx, kFinFeedNeeds, nullptr, OutputPaper(ctx), &in);
+  return FinFeedDirection(in);
+}
+std::int32_t JudgeFinishFeedSef(SettingsContext* ctx) {
+  return (JudgeFinishFeedDirection(ctx) & 0xFFFF) == kFinFeedPortrait;
+}
+std::int32_t JudgeFinishFeedLef(SettingsContext* ctx) {
+  return (JudgeFinishFeedDirection(ctx) & 0xFFFF) == kFinFeedLandscape;
+}
+int JudgeFinishFeedKind(SettingsContext* ctx, int feedKind) {
+  if (feedKind == kFinFeedPortrait) return JudgeFinishFeedSef(ctx);
+  if (feedKind == kFinFeedLandscape) return JudgeFinishFeedLef(ctx);
+  return 0;
+}

@@ -1,11 +1,19 @@
-// The finishing predicates over their input records: every family member
-// and the feed direction, per call, over a batch of mixed inputs; the most
-// expensive (the FinBF11 staple positions) on its own. No call allocates.
+// The finishing predicates: over their input records, every family member
+// and the feed direction per call over a batch of mixed inputs and the most
+// expensive record member (the FinBF11 staple positions) on its own; through
+// the dispatcher of a settings context with its inputs cached, every
+// finishing item and the most expensive one (the Fin100 punch positions,
+// which read every input). No call allocates.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "code64/settings/context/item_tables.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/finisher_engine.h"
 
 namespace {
@@ -81,5 +89,50 @@ void BM_FinisherFeedDirection(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
 }
 BENCHMARK(BM_FinisherFeedDirection);
+
+// A context whose job is on tray 1 holding the output paper (a custom
+// size of machine 162, loaded both ways through the job's automatic source),
+// with Fin100's FIN3 EU unit, punching at a four-hole position.
+struct FinisherContext {
+  SettingsContext ctx{};
+  FinisherContext() {
+    ctx.items = CtxCopyItemTable(CtxGetItemDefs());
+    ctx.work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
+    ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
+    DmInitSectionOffsets(ctx.block);
+    ctx.constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
+    *ctx.constants = *CtxGetTemplateConstants();
+    ctx.constants->slot[DrvConstMachineId].number = 165;
+    const std::pair<std::uint16_t, std::uint64_t> settings[] = {
+        {13, 7},   {46, 9},      {10175, 9}, {10176, 9},        {10144, 1},         {7, 1}, {62, 1}, {120, 34}, {63, 1},
+        {121, 68}, {340, 12500}, {10095, 1}, {kFinOptFinBF, 1}, {kFinOptFin2000, 0}};
+    for (const auto& [id, value] : settings) CtxSetItemValue(&ctx, id, value);
+  }
+  ~FinisherContext() {
+    MemFree(ctx.constants);
+    MemFree(ctx.block);
+    MemFree(ctx.work);
+    CtxFreeItemTable(ctx.items);
+  }
+};
+
+void BM_FinisherItemInContext(benchmark::State& state) {
+  FinisherContext c;
+  const auto id = static_cast<std::uint16_t>(state.range(0));
+  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));  // the first read fills the cached inputs
+  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));
+}
+BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
+  for (int id : {743, 744, 745, 746, 827, 828}) b->Arg(id);
+});
+
+// The most expensive item: the Fin100 punch positions read every input.
+void BM_FinisherWorstItemInContext(benchmark::State& state) {
+  FinisherContext c;
+  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
+  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
+}
+BENCHMARK(BM_FinisherWorstItemInContext);
 
 }  // namespace

@@ -210,7 +210,116 @@ int PunchType(const FinInputs& in, const FinFamilyDesc& d) {
   return row != nullptr ? EvalRow(in, d, *row, FeedLoading(in)) : 0;
 }
 
+void AddOption(FinOptionSet& set, std::uint16_t option) {
+  if (option >= kFinModelSlot1 && option <= kFinModelSlot4) {
+    set.slots |= static_cast<std::uint8_t>(1u << (option - kFinModelSlot1));
+  } else if (option >= kFinOptionFirst && option <= kFinOptionLast) {
+    set.options |= std::uint64_t{1} << (option - kFinOptionFirst);
+  }
+}
+
+template <int N>
+void AddOptions(FinOptionSet& set, const std::uint16_t (&options)[N]) {
+  for (std::uint16_t option : options) AddOption(set, option);
+}
+
+void AddCond(FinOptionSet& set, const FinCond* c) {
+  for (int i = 0; c != nullptr && i < c->unlessCount; ++i) AddOptions(set, c->unless[i].options);
+}
+
+// The options of position rows; true when a row checks the custom width.
+bool AddRows(FinOptionSet& set, const FinRows& rows) {
+  bool width = false;
+  auto add = [&](const FinPositionRow* first, int count) {
+    for (int i = 0; i < count; ++i) {
+      AddCond(set, first[i].aCond);
+      AddCond(set, first[i].bCond);
+      width = width || first[i].widthCheck;
+    }
+  };
+  add(rows.rows, rows.count);
+  add(rows.own, rows.ownCount);
+  return width;
+}
+
+FinOptionSet CollectMemberOptions(const FinFamilyDesc& d, FinMember member) {
+  FinOptionSet set{};
+  switch (member) {
+    case FinMember::PortSet:
+      AddCond(set, d.sets[kSetPort].cond);
+      break;
+    case FinMember::LandSet:
+      AddCond(set, d.sets[kSetLand].cond);
+      break;
+    case FinMember::A4LTSet:
+      AddCond(set, d.sets[kSetA4Lt].cond);
+      break;
+    case FinMember::MiddleSet:
+      AddCond(set, d.sets[kSetMiddle].cond);
+      break;
+    case FinMember::PunchSupportSize:
+      AddCond(set, d.punchSupport);
+      break;
+    case FinMember::StapleTypeSupport:
+      if (d.stapleBySets) {
+        for (const FinSetRule& rule : d.sets) AddCond(set, rule.cond);
+      }
+      AddRows(set, d.staple);
+      break;
+    case FinMember::PunchTypeSupport:
+      AddOptions(set, d.noPunch);
+      AddCond(set, d.punchPaper);
+      for (int i = 0; i < d.allowed.count; ++i) AddOption(set, d.allowed.rows[i].option);
+      if (AddRows(set, d.punch)) {
+        AddOptions(set, kWidthNaOptions);
+        AddOptions(set, kWidthEuOptions);
+      }
+      break;
+    case FinMember::StapleSupportSize:
+    case FinMember::NAEUPunchSupportSize:
+      break;
+  }
+  return set;
+}
+
+constexpr int kMemberCount = static_cast<int>(FinMember::MiddleSet) + 1;
+struct OptionSets {
+  FinOptionSet member[kFinFamilyCount][kMemberCount];
+  OptionSets() {
+    for (int f = 0; f < kFinFamilyCount; ++f) {
+      for (int m = 0; m < kMemberCount; ++m) {
+        member[f][m] = CollectMemberOptions(FinGetFamily(static_cast<FinFamily>(f)), static_cast<FinMember>(m));
+      }
+    }
+  }
+};
+
 }  // namespace
+
+FinOptionSet FinMemberOptions(FinFamily family, FinMember member) {
+  static const OptionSets sets;
+  return sets.member[static_cast<int>(family)][static_cast<int>(member)];
+}
+
+FinOptionSet FinFeedOptions(FinFamily family) {
+  FinOptionSet set{};
+  AddOptions(set, FinGetFamily(family).feedPunchSkip);
+  return set;
+}
+
+FinOptionSet FinWidthOptions() {
+  FinOptionSet set{};
+  AddOptions(set, kWidthNaOptions);
+  AddOptions(set, kWidthEuOptions);
+  return set;
+}
+
+const FinFamilyDesc* FinFeedFamily(const FinInputs& in) {
+  for (FinFamily f : kFinFeedOrder) {
+    if ((in.families & FinFamilyBit(f)) != 0) return &FinGetFamily(f);
+  }
+  return nullptr;
+}
 
 int FinOptionInstalled(const FinInputs& in, std::uint16_t option) {
   if (option >= kFinModelSlot1 && option <= kFinModelSlot4) return (in.modelSlots >> (option - kFinModelSlot1)) & 1;
@@ -277,13 +386,7 @@ int FinWidthLimit(const FinInputs& in, int strict, bool byPunch) {
 }
 
 std::int32_t FinFeedDirection(const FinInputs& in) {
-  const FinFamilyDesc* d = nullptr;
-  for (FinFamily f : kFinFeedOrder) {
-    if ((in.families & FinFamilyBit(f)) != 0) {
-      d = &FinGetFamily(f);
-      break;
-    }
-  }
+  const FinFamilyDesc* d = FinFeedFamily(in);
   if (d == nullptr || !InFamilyList(in, *d, d->feedList)) return kFinFeedNone;
   // A named punch position decides while punching is on.
   if (d->punch.count != 0 && in.punchOn && !AnyInstalled(in, d->feedPunchSkip)) {

@@ -45,6 +45,21 @@ std::uint8_t FinMemberNeeds(FinFamily family, FinMember member);
 inline constexpr std::uint8_t kFinWidthNeeds = kFinNeedOptions | kFinNeedFinishing | kFinNeedWidth;
 inline constexpr std::uint8_t kFinFeedNeeds = kFinNeedGate | kFinNeedOptions | kFinNeedLandscape | kFinNeedFinishing;
 
+// Which options (bit id - kFinOptionFirst) and FinByModel slots (bit k - 1)
+// a predicate reads; with kFinNeedOptions a caller may read just these.
+struct FinOptionSet {
+  std::uint64_t options;
+  std::uint8_t slots;
+};
+FinOptionSet FinMemberOptions(FinFamily family, FinMember member);
+// The options the feed direction reads once the family is chosen.
+FinOptionSet FinFeedOptions(FinFamily family);
+// The options the custom-size width limits read.
+FinOptionSet FinWidthOptions();
+// The family whose rules the feed direction applies: the first in
+// kFinFeedOrder whose gate holds; null when none does.
+const FinFamilyDesc* FinFeedFamily(const FinInputs& in);
+
 // 1 when the option (an item id or a FinByModel slot) is installed.
 int FinOptionInstalled(const FinInputs& in, std::uint16_t option);
 

@@ -1,5 +1,7 @@
 #include "code64/settings/model/finisher_items.h"
 
+#include <array>
+
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_inputs.h"
@@ -15,8 +17,56 @@ constexpr FinGroup kFamilyGates[kFinFamilyCount] = {
     FinGroup::Fin100,  FinGroup::FinMF,          FinGroup::FinByModel,
 };
 
-// The finisher option inputs, from the first to the last, and the model slots.
-constexpr JudgeInput kFirstOption = JudgeInput::OptFin2000, kLastOption = JudgeInput::OptFin2Dom;
+// The input of each finisher option item, and of the model slots.
+struct OptionInput {
+  std::uint16_t option;
+  JudgeInput input;
+};
+constexpr OptionInput kOptionInputs[] = {
+    {kFinOptFin1000, JudgeInput::OptFin1000},
+    {kFinOptFin3000, JudgeInput::OptFin3000},
+    {kFinOptFin2000, JudgeInput::OptFin2000},
+    {kFinOptFinBF, JudgeInput::OptFinBF},
+    {kFinOptType14, JudgeInput::OptType14},
+    {kFinOptType15, JudgeInput::OptType15},
+    {kFinOptFin2000NA, JudgeInput::OptFin2000NA},
+    {kFinOptFin2000EU, JudgeInput::OptFin2000EU},
+    {kFinOptFin2000NE, JudgeInput::OptFin2000NE},
+    {kFinOptFin2000NoPunch, JudgeInput::OptFin2000NoPunch},
+    {kFinOptFin3000NA2, JudgeInput::OptFin3000NA2},
+    {kFinOptFin3000EU2, JudgeInput::OptFin3000EU2},
+    {kFinOptFin3000NA3, JudgeInput::OptFin3000NA3},
+    {kFinOptFin3000NoPunch, JudgeInput::OptFin3000NoPunch},
+    {kFinOptFinMF, JudgeInput::OptFinMF},
+    {kFinOptFin50, JudgeInput::OptFin50},
+    {kFinOptFin100, JudgeInput::OptFin100},
+    {kFinOptFin1NA, JudgeInput::OptFin1NA},
+    {kFinOptFin1EU, JudgeInput::OptFin1EU},
+    {kFinOptFin1NE, JudgeInput::OptFin1NE},
+    {kFinOptFin1NoPunch, JudgeInput::OptFin1NoPunch},
+    {kFinOptFin2NA, JudgeInput::OptFin2NA},
+    {kFinOptFin2EU, JudgeInput::OptFin2EU},
+    {kFinOptFin2NE, JudgeInput::OptFin2NE},
+    {kFinOptFin2NoPunch, JudgeInput::OptFin2NoPunch},
+    {kFinOptFin3NA, JudgeInput::OptFin3NA},
+    {kFinOptFin3EU, JudgeInput::OptFin3EU},
+    {kFinOptFin3NE, JudgeInput::OptFin3NE},
+    {kFinOptFin3NoPunch, JudgeInput::OptFin3NoPunch},
+    {kFinOptFin4NA2, JudgeInput::OptFin4NA2},
+    {kFinOptFin4EU, JudgeInput::OptFin4EU},
+    {kFinOptFin4NE, JudgeInput::OptFin4NE},
+    {kFinOptFin4NoPunch, JudgeInput::OptFin4NoPunch},
+    {kFinOptFin1Dom, JudgeInput::OptFin1Dom},
+    {kFinOptFin2Dom, JudgeInput::OptFin2Dom},
+};
+constexpr int kOptionBits = kFinOptionLast - kFinOptionFirst + 1;
+// By option bit; JudgeInput::Count for a bit without an option item.
+constexpr auto kInputOfOption = [] {
+  std::array<JudgeInput, kOptionBits> at{};
+  at.fill(JudgeInput::Count);
+  for (const OptionInput& row : kOptionInputs) at[row.option - kFinOptionFirst] = row.input;
+  return at;
+}();
 constexpr JudgeInput kModelSlots[] = {JudgeInput::ModelSlot1, JudgeInput::ModelSlot2, JudgeInput::ModelSlot3,
                                       JudgeInput::ModelSlot4};
 
@@ -46,14 +96,14 @@ std::uint16_t OutputPaper(SettingsContext* ctx) { return static_cast<std::uint16
 
 int WidthLimit(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode, bool byPunch) {
   FinInputs in{};
-  JudgeReadFinisherInputs(ctx, kFinWidthNeeds, nullptr, static_cast<std::uint16_t>(paperCode), &in);
+  JudgeReadFinisherInputs(ctx, kFinWidthNeeds, nullptr, static_cast<std::uint16_t>(paperCode), FinWidthOptions(), &in);
   return FinWidthLimit(in, strict, byPunch);
 }
 
 }  // namespace
 
 void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const FinFamily* family, std::uint16_t paper,
-                             FinInputs* in) {
+                             FinOptionSet options, FinInputs* in) {
   in->paper = paper;
   in->machine = JudgeMachineId(ctx);
   if (needs & kFinNeedGate) {
@@ -68,17 +118,14 @@ void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const Fin
     if (family == nullptr || *family == FinFamily::Fin2250) in->fin2000Kind = JudgeHasFin2000Kind(ctx) != 0;
   }
   if (needs & kFinNeedOptions) {
-    in->options = 0;
-    for (auto i = static_cast<int>(kFirstOption); i <= static_cast<int>(kLastOption); ++i) {
-      const auto input = static_cast<JudgeInput>(i);
-      const std::uint16_t id = JudgeInputItem(ctx, input);
-      if (id >= kFinOptionFirst && id <= kFinOptionLast && JudgeInputOn(ctx, input)) {
-        in->options |= std::uint64_t{1} << (id - kFinOptionFirst);
-      }
+    for (int bit = 0; bit < kOptionBits; ++bit) {
+      if (((options.options >> bit) & 1) == 0 || kInputOfOption[bit] == JudgeInput::Count) continue;
+      if (JudgeInputOn(ctx, kInputOfOption[bit])) in->options |= std::uint64_t{1} << bit;
     }
-    in->modelSlots = 0;
     for (int k = 0; k < 4; ++k) {
-      if (JudgeInputOn(ctx, kModelSlots[k])) in->modelSlots |= static_cast<std::uint8_t>(1u << k);
+      if (((options.slots >> k) & 1) != 0 && JudgeInputOn(ctx, kModelSlots[k])) {
+        in->modelSlots |= static_cast<std::uint8_t>(1u << k);
+      }
     }
   }
   if (needs & kFinNeedLoading) {
@@ -103,7 +150,8 @@ void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const Fin
 
 std::int32_t JudgeFinisherMember(SettingsContext* ctx, FinFamily family, FinMember member) {
   FinInputs in{};
-  JudgeReadFinisherInputs(ctx, FinMemberNeeds(family, member), &family, OutputPaper(ctx), &in);
+  JudgeReadFinisherInputs(ctx, FinMemberNeeds(family, member), &family, OutputPaper(ctx),
+                          FinMemberOptions(family, member), &in);
   return FinJudgeMember(in, family, member);
 }
 
@@ -124,7 +172,12 @@ std::int32_t JudgeOutputWidthLimitByPunch(SettingsContext* ctx) {
 
 std::int32_t JudgeFinishFeedDirection(SettingsContext* ctx) {
   FinInputs in{};
-  JudgeReadFinisherInputs(ctx, kFinFeedNeeds, nullptr, OutputPaper(ctx), &in);
+  const std::uint16_t paper = OutputPaper(ctx);
+  // The gates first: the chosen family decides which options are read.
+  JudgeReadFinisherInputs(ctx, kFinFeedNeeds & ~kFinNeedOptions, nullptr, paper, FinOptionSet{}, &in);
+  if (const FinFamilyDesc* d = FinFeedFamily(in)) {
+    JudgeReadFinisherInputs(ctx, kFinNeedOptions, nullptr, paper, FinFeedOptions(d->family), &in);
+  }
   return FinFeedDirection(in);
 }
 std::int32_t JudgeFinishFeedSef(SettingsContext* ctx) {

@@ -8,12 +8,13 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/finisher_engine.h"
 
-// Fills the inputs the needs name (FinNeed bits) for the paper code; the
-// others stay as they are. With kFinNeedGate, a family adds its own gate's
-// bit to families; without a family the gates are tried in the
-// feed-direction order up to the first that holds.
+// Adds the inputs the needs name (FinNeed bits) for the paper code to a
+// zeroed record; the others stay as they are. With kFinNeedGate, a family
+// adds its own gate's bit to families; without a family the gates are tried
+// in the feed-direction order up to the first that holds. With
+// kFinNeedOptions only the options of the set are read.
 void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const FinFamily* family, std::uint16_t paper,
-                             FinInputs* in);
+                             FinOptionSet options, FinInputs* in);
 
 // A family member on the output paper: 0 or 1.
 std::int32_t JudgeFinisherMember(SettingsContext* ctx, FinFamily family, FinMember member);

@@ -553,8 +553,8 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
     return v;
   };
   // own: the family whose gate a member reads (none for the feed direction,
-  // which reads them all).
-  auto scramble = [&](FinInputs v, std::uint8_t needs, const F* own) {
+  // which reads them all); keep: the options it reads.
+  auto scramble = [&](FinInputs v, std::uint8_t needs, const F* own, FinOptionSet keep) {
     const FinInputs other = random();
     if (!(needs & kFinNeedGate)) {
       v.families = other.families;
@@ -564,10 +564,9 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
       v.families = static_cast<std::uint16_t>((v.families & bit) | (other.families & ~bit));
       if (*own != F::Fin2250) v.fin2000Kind = other.fin2000Kind;
     }
-    if (!(needs & kFinNeedOptions)) {
-      v.options = other.options;
-      v.modelSlots = other.modelSlots;
-    }
+    if (!(needs & kFinNeedOptions)) keep = FinOptionSet{};
+    v.options = (v.options & keep.options) | (other.options & ~keep.options);
+    v.modelSlots = static_cast<std::uint8_t>((v.modelSlots & keep.slots) | (other.modelSlots & ~keep.slots));
     if (!(needs & kFinNeedLoading)) {
       v.feedFlags = other.feedFlags;
       v.inSource = other.inSource;
@@ -589,11 +588,17 @@ TEST(FinisherNeeds, UnreadInputsDoNotMatter) {
     const FinInputs v = random();
     for (int r = 0; r < kFinItemRowCount; ++r) {
       const FinItemRow& row = kFinItemRows[r];
-      const FinInputs w = scramble(v, FinMemberNeeds(row.family, row.member), &row.family);
+      const FinInputs w =
+          scramble(v, FinMemberNeeds(row.family, row.member), &row.family, FinMemberOptions(row.family, row.member));
       ASSERT_EQ(FinJudgeMember(v, row.family, row.member), FinJudgeMember(w, row.family, row.member)) << row.id;
     }
-    ASSERT_EQ(FinWidthLimit(v, 0, true), FinWidthLimit(scramble(v, kFinWidthNeeds, nullptr), 0, true));
-    ASSERT_EQ(FinFeedDirection(v), FinFeedDirection(scramble(v, kFinFeedNeeds, nullptr)));
+    ASSERT_EQ(FinWidthLimit(v, 0, true),
+              FinWidthLimit(scramble(v, kFinWidthNeeds, nullptr, FinWidthOptions()), 0, true));
+    ASSERT_EQ(FinWidthLimit(v, 0, false),
+              FinWidthLimit(scramble(v, kFinWidthNeeds, nullptr, FinWidthOptions()), 0, false));
+    const FinFamilyDesc* feed = FinFeedFamily(v);
+    const FinOptionSet feedOptions = feed != nullptr ? FinFeedOptions(feed->family) : FinOptionSet{};
+    ASSERT_EQ(FinFeedDirection(v), FinFeedDirection(scramble(v, kFinFeedNeeds, nullptr, feedOptions)));
   }
 }
 

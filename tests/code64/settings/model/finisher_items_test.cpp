@@ -201,6 +201,32 @@ TEST(FinisherItems, RulesAndTheForceFeedSeam) {
   EXPECT_EQ(feed(j.get(), 3), 0);
 }
 
+// Each installed option item lands on its own bit of the record.
+TEST(FinisherItems, OptionItemsReadIntoTheirBits) {
+  int found = 0;
+  for (std::uint16_t id = kFinOptionFirst; id <= kFinOptionLast; ++id) {
+    JudgeContext j;
+    if (CtxFindItem(j.get(), id) == nullptr) continue;
+    j.Set(id, 1);
+    FinInputs in{};
+    JudgeReadFinisherInputs(j.get(), kFinNeedOptions, nullptr, 9, FinOptionSet{~std::uint64_t{0}, 0}, &in);
+    if (in.options != 0) {
+      EXPECT_EQ(in.options, std::uint64_t{1} << (id - kFinOptionFirst)) << id;
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, 35);
+  // The model slots follow the machine: slot 2 is FIN2EU on 157, FIN4EU on 165.
+  for (auto [machine, option] : {std::pair<std::uint16_t, std::uint16_t>{157, kFinOptFin2EU}, {165, kFinOptFin4EU}}) {
+    JudgeContext j;
+    j.SetMachine(machine);
+    j.Set(option, 1);
+    FinInputs in{};
+    JudgeReadFinisherInputs(j.get(), kFinNeedOptions, nullptr, 9, FinOptionSet{0, 0xF}, &in);
+    EXPECT_EQ(in.modelSlots, 2) << machine;
+  }
+}
+
 // The dispatcher reads only what each member needs; its answers equal the
 // engine's on a record read in full.
 TEST(FinisherItems, DispatcherMatchesFullRecords) {
@@ -226,10 +252,10 @@ TEST(FinisherItems, DispatcherMatchesFullRecords) {
     FinInputs full{};
     const auto all = static_cast<std::uint8_t>(kFinNeedLoading | kFinNeedLandscape | kFinNeedFinishing | kFinNeedWidth |
                                                kFinNeedOptions);
-    JudgeReadFinisherInputs(j.get(), all, nullptr, paper, &full);
+    JudgeReadFinisherInputs(j.get(), all, nullptr, paper, FinOptionSet{~std::uint64_t{0}, 0xF}, &full);
     for (int f = 0; f < kFinFamilyCount; ++f) {
       const auto family = static_cast<FinFamily>(f);
-      JudgeReadFinisherInputs(j.get(), kFinNeedGate, &family, paper, &full);
+      JudgeReadFinisherInputs(j.get(), kFinNeedGate, &family, paper, FinOptionSet{}, &full);
     }
     for (const FinItemRow& row : kFinItemRows) {
       ASSERT_EQ(j.Ask(row.id), FinJudgeMember(full, row.family, row.member)) << row.id << " round " << round;

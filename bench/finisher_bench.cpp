@@ -9,9 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "code64/settings/context/item_tables.h"
-#include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/settings_block.h"
+#include "bench_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/finisher_engine.h"
@@ -90,29 +88,17 @@ void BM_FinisherFeedDirection(benchmark::State& state) {
 }
 BENCHMARK(BM_FinisherFeedDirection);
 
-// A context whose job is on tray 1 holding the output paper (a custom
-// size of machine 162, loaded both ways through the job's automatic source),
-// with Fin100's FIN3 EU unit, punching at a four-hole position.
-struct FinisherContext {
-  SettingsContext ctx{};
+// A context on machine 165 whose automatic source finds the output paper
+// (A4) portrait in tray 1 and landscape in tray 2, with Fin100's FIN3 EU unit
+// and the FinBF unit, punching at 34 and stapling at 68.
+struct FinisherContext : kvdlbench::BenchContext {
   FinisherContext() {
-    ctx.items = CtxCopyItemTable(CtxGetItemDefs());
-    ctx.work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
-    ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-    DmInitSectionOffsets(ctx.block);
-    ctx.constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
-    *ctx.constants = *CtxGetTemplateConstants();
     ctx.constants->slot[DrvConstMachineId].number = 165;
     const std::pair<std::uint16_t, std::uint64_t> settings[] = {
-        {13, 7},   {46, 9},      {10175, 9}, {10176, 9},        {10144, 1},         {7, 1}, {62, 1}, {120, 34}, {63, 1},
-        {121, 68}, {340, 12500}, {10095, 1}, {kFinOptFinBF, 1}, {kFinOptFin2000, 0}};
+        {13, 7}, {46, 9},   {10175, 9}, {10176, 9}, {10144, 1},         {7, 1},
+        {62, 1}, {120, 34}, {63, 1},    {121, 68},  {kFinOptFin3EU, 1}, {kFinOptFinBF, 1},
+    };
     for (const auto& [id, value] : settings) CtxSetItemValue(&ctx, id, value);
-  }
-  ~FinisherContext() {
-    MemFree(ctx.constants);
-    MemFree(ctx.block);
-    MemFree(ctx.work);
-    CtxFreeItemTable(ctx.items);
   }
 };
 

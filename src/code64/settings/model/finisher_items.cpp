@@ -115,7 +115,8 @@ void JudgeReadFinisherInputs(SettingsContext* ctx, std::uint8_t needs, const Fin
         if (in->families != 0) break;
       }
     }
-    if (family == nullptr || *family == FinFamily::Fin2250) in->fin2000Kind = JudgeHasFin2000Kind(ctx) != 0;
+    // A Fin2000-kind option is also a Fin2250 one: only Fin2250 reads the test.
+    if ((in->families & FinFamilyBit(FinFamily::Fin2250)) != 0) in->fin2000Kind = JudgeHasFin2000Kind(ctx) != 0;
   }
   if (needs & kFinNeedOptions) {
     for (int bit = 0; bit < kOptionBits; ++bit) {

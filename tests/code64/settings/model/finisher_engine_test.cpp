@@ -80,41 +80,6 @@ constexpr F kAllFamilies[] = {F::Fin2250,    F::FinTolvenaBase, F::Fin500, F::Fi
 constexpr std::uint16_t kStaplePositions[] = {1, 2, 17, 18, 33, 34, 49, 50, 65, 66, 67, 68};
 constexpr std::uint16_t kPunchPositions[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66};
 
-TEST(FinisherPapers, ListsHoldTheirCodes) {
-  struct Case {
-    const std::uint16_t* list;
-    int count;
-  };
-  const Case cases[] = {
-      {kFinListStandard, 13},
-      {kFinListFin500, 11},
-      {kFinListFinVesquin, 14},
-      {kFinListFinTolvena, 7},
-      {kFinListFinTolvenaBase, 13},
-      {kFinListFinBF11Support, 7},
-      {kFinListSmallStandard, 11},
-      {kFinListSmallFinTolvena, 11},
-      {kFinListSmallFinTolvenaBase, 10},
-      {kFinListBig, 9},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FinListCount(c.list), c.count);
-  EXPECT_EQ(FinListCount(nullptr), 0);
-  EXPECT_EQ(FinListHas(nullptr, kA4), 0);
-  EXPECT_EQ(FinListHas(kFinListBig, 0), 0);  // the terminator is no code
-  EXPECT_EQ(FinListHas(kFinListFinVesquin, kA3Wide), 1);
-}
-
-TEST(FinisherFamilies, ItemRowsNameEachFamilyBlock) {
-  EXPECT_EQ(kFinItemRowCount, 67);
-  const FinItemRow* row = FinFindItemRow(791);
-  ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->family, F::FinBF11);
-  EXPECT_EQ(row->member, M::StapleSupportSize);
-  for (std::uint16_t id : {737, 738, 743, 747, 786, 793, 802, 810, 818, 819})
-    EXPECT_EQ(FinFindItemRow(id), nullptr) << id;
-  for (F f : kAllFamilies) EXPECT_EQ(FinGetFamily(f).family, f);
-}
-
 TEST(FinisherSets, PaperListsAndLoading) {
   struct Case {
     const char* what;

@@ -10,8 +10,11 @@ enum PaperCode : std::int32_t {
   kPaperTabloid = 3,
   kPaperA3 = 8,
   kPaperA4 = 9,
+  kPaperCustom = 256,         // the custom size of kdmPaperFreeSizeWidth to ...Orient
   kPaperFreeSizeSlot1 = 384,  // custom-size slots 1 to 10: 384 to 393
   kPaperFreeSizeSlot10 = 393,
+  kPaperPrintCustom = 448,    // the custom size of kdmPrintFreeSizeWidth to ...Orient
+  kPaperFreeSizeOther = 449,  // a free size with no items of its own
   kPaperOutSameAsSource = 1024,  // output paper: same size as the source
   kPaperOutFitFirst = 1025,      // 1025 to 1028: fit to a standard paper
   kPaperOutFitLast = 1028,

@@ -230,12 +230,12 @@ std::uint16_t JudgeInputItem(SettingsContext* ctx, JudgeInput input) {
 std::uint64_t JudgeReadInput(SettingsContext* ctx, JudgeInput input) {
   const InputRow* row = RowOf(input);
   if (ctx == nullptr || row == nullptr) return 0;
+  SettingsItem** slot = ctx->work != nullptr ? &ctx->work->judgeInputs[static_cast<std::size_t>(input)] : nullptr;
+  if (slot != nullptr && *slot != nullptr) return CtxReadItemValue(ctx, *slot);
   // The template's work area is copied into every new context, so its slots
   // stay empty; so does every slot of an uncached input.
-  if (ctx->work == nullptr || !row->cached || ctx == CtxGetTemplate()) return CtxGetItemValue(ctx, PickItem(ctx, *row));
-  SettingsItem*& slot = ctx->work->judgeInputs[static_cast<std::size_t>(input)];
-  if (slot != nullptr) return CtxReadItemValue(ctx, slot);
-  return CtxGetItemValue(ctx, PickItem(ctx, *row), &slot);
+  if (slot == nullptr || !row->cached || ctx == CtxGetTemplate()) return CtxGetItemValue(ctx, PickItem(ctx, *row));
+  return CtxGetItemValue(ctx, PickItem(ctx, *row), slot);
 }
 
 void JudgeResetInputs(SettingsWorkArea* work) {

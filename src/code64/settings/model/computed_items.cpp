@@ -3,13 +3,33 @@
 
 #include <array>
 
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/finisher_items.h"
+#include "code64/settings/model/paper_kinds.h"
+#include "code64/settings/model/tray_tables.h"
 
 namespace {
 
 std::int32_t PrintPaperOrient(SettingsContext* ctx) { return JudgeEffectiveOrientation(ctx); }
+template <std::int16_t Tray>
+std::int32_t SameSize(SettingsContext* ctx) {
+  return JudgeSameSize(ctx, Tray);
+}
+template <JudgeInput InsertTray>
+std::int32_t SamePaper(SettingsContext* ctx) {
+  return JudgeSamePaper(ctx, InsertTray);
+}
+std::int32_t ExtA4Fit(SettingsContext* ctx) { return CtxIsExtA4FitActive(ctx); }
+template <std::uint8_t Kind>
+std::int32_t IsPaperKind(SettingsContext* ctx) {
+  return JudgeIsPaperKind(ctx, Kind);
+}
+template <std::int32_t A>
+std::int32_t FeedKind(SettingsContext* ctx) {
+  return JudgeFeedKindAvailable(ctx, A);
+}
 
 // The dispatch rows, grouped by predicate family; ids without a row answer 0.
 constexpr ComputedRow kComputedRows[] = {
@@ -55,11 +75,38 @@ constexpr ComputedRow kComputedRows[] = {
     {814, JudgeFinisherItem<814>}, {815, JudgeFinisherItem<815>}, {816, JudgeFinisherItem<816>},
     {817, JudgeFinisherItem<817>},
     // Custom-size width limits of the output paper.
-    {743, JudgeOutputWidthStrict}, {744, JudgeOutputWidthLimit}, {745, JudgeOutputWidthStrictByPunch},
+    // (745 asks the punch form strictly, which is the same question as 743.)
+    {743, JudgeOutputWidthStrict}, {744, JudgeOutputWidthLimit}, {745, JudgeOutputWidthStrict},
     {746, JudgeOutputWidthLimitByPunch},
     // The feed direction finishing needs.
     {827, JudgeFinishFeedSef}, {828, JudgeFinishFeedLef},
+    // Effective orientation.
     {819, PrintPaperOrient},
+    // Same size: the output paper is loaded in the tray.
+    {820, SameSize<kTrayCodeAuto>},
+    {821, SameSize<kTrayCode1>},
+    {822, SameSize<kTrayCode2>},
+    {823, SameSize<kTrayCode3>},
+    {824, SameSize<kTrayCode4>},
+    {825, SameSize<kTrayCodeLct>},
+    {826, SameSize<kTrayCodeManual>},
+    {829, SameSize<kTrayCode4>},
+    {830, SameSize<kTrayCode5>},
+    {832, SameSize<kTrayCode6>},
+    {833, SameSize<kTrayCode7>},
+    // Same paper: an insert tray's paper is also loaded in the job's tray.
+    {836, SamePaper<JudgeInput::CoverTray>},
+    {837, SamePaper<JudgeInput::MarkTray>},
+    {838, SamePaper<JudgeInput::BackCoverTray>},
+    {839, SamePaper<JudgeInput::ChapterTray>},
+    {840, SamePaper<JudgeInput::ReverseCoverTray>},
+    {841, ExtA4Fit},
+    // Paper kinds.
+    {842, IsPaperKind<1>},
+    {843, IsPaperKind<2>},
+    {844, IsPaperKind<3>},
+    {845, FeedKind<1>},
+    {846, FeedKind<0>},
 };
 
 constexpr bool RowsAreValid() {

@@ -80,8 +80,8 @@ constexpr std::uint16_t kFreeSizeSlotItems = 4;
 
 // The width item of a paper code; 0 for a code without one (449 included).
 std::uint16_t WidthItemOf(std::uint16_t code) {
-  if (code == 256) return kItemPaperFreeSizeWidth;
-  if (code == 448) return kItemPrintFreeSizeWidth;
+  if (code == kPaperCustom) return kItemPaperFreeSizeWidth;
+  if (code == kPaperPrintCustom) return kItemPrintFreeSizeWidth;
   if (code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10) {
     return static_cast<std::uint16_t>(kItemFreeSize1Width + kFreeSizeSlotItems * (code - kPaperFreeSizeSlot1));
   }
@@ -164,9 +164,6 @@ int JudgeFreeSizeWidthLimitByPunch(SettingsContext* ctx, std::int32_t strict, st
 }
 std::int32_t JudgeOutputWidthStrict(SettingsContext* ctx) { return JudgeFreeSizeWidthLimit(ctx, 1, OutputPaper(ctx)); }
 std::int32_t JudgeOutputWidthLimit(SettingsContext* ctx) { return JudgeFreeSizeWidthLimit(ctx, 0, OutputPaper(ctx)); }
-std::int32_t JudgeOutputWidthStrictByPunch(SettingsContext* ctx) {
-  return JudgeFreeSizeWidthLimitByPunch(ctx, 1, OutputPaper(ctx));
-}
 std::int32_t JudgeOutputWidthLimitByPunch(SettingsContext* ctx) {
   return JudgeFreeSizeWidthLimitByPunch(ctx, 0, OutputPaper(ctx));
 }

@@ -30,11 +30,11 @@ std::int32_t JudgeFinisherItem(SettingsContext* ctx) {
 // code without a width item.
 int JudgeFreeSizeWidthLimit(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode);
 int JudgeFreeSizeWidthLimitByPunch(SettingsContext* ctx, std::int32_t strict, std::int32_t paperCode);
-// Items 743 to 746: the limits of the output paper.
-std::int32_t JudgeOutputWidthStrict(SettingsContext* ctx);         // 743
-std::int32_t JudgeOutputWidthLimit(SettingsContext* ctx);          // 744
-std::int32_t JudgeOutputWidthStrictByPunch(SettingsContext* ctx);  // 745
-std::int32_t JudgeOutputWidthLimitByPunch(SettingsContext* ctx);   // 746
+// Items 743 to 746: the limits of the output paper. The strict test is the
+// same with or without the punch (743 and 745).
+std::int32_t JudgeOutputWidthStrict(SettingsContext* ctx);        // 743, 745
+std::int32_t JudgeOutputWidthLimit(SettingsContext* ctx);         // 744
+std::int32_t JudgeOutputWidthLimitByPunch(SettingsContext* ctx);  // 746
 
 // The feed direction the finishing settings need (FinFeed); only the low 16
 // bits carry it.

@@ -1,6 +1,7 @@
 // The tray slot table and the paper-in-tray tests.
 #include "code64/settings/model/tray_tables.h"
 
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {
@@ -22,14 +23,7 @@ constexpr TraySlotRow kTraySlots[] = {
     {TraySlot::Ext1, kTrayCodeExt1, In::Ext1Paper, In::Ext1Orient, kNoLock},
 };
 
-// Custom-paper codes and the items that give their orientation.
-enum PaperCode : std::int16_t {
-  kPaperCustom = 256,
-  kPaperFreeSizeFirst = 384,
-  kPaperFreeSizeLast = 393,
-  kPaperPrintCustom = 448,
-  kPaperFreeSizeOther = 449,
-};
+// The items that give the custom papers' orientation.
 enum OrientItem : std::uint16_t {
   kItemPaperFreeSizeOrient = 343,  // kdmPaperFreeSizeOrient
   kItemPrintFreeSizeOrient = 347,  // kdmPrintFreeSizeOrient
@@ -125,7 +119,7 @@ const TraySlotRow* TrayManualSlot(SettingsContext* ctx) {
 
 int JudgeIsCustomPaper(SettingsContext*, std::int32_t code) {
   const std::int16_t c = Code16(code);
-  return c == kPaperCustom || c == kPaperPrintCustom || (c >= kPaperFreeSizeFirst && c <= kPaperFreeSizeLast) ||
+  return c == kPaperCustom || c == kPaperPrintCustom || (c >= kPaperFreeSizeSlot1 && c <= kPaperFreeSizeSlot10) ||
                  c == kPaperFreeSizeOther
              ? 1
              : 0;
@@ -133,7 +127,7 @@ int JudgeIsCustomPaper(SettingsContext*, std::int32_t code) {
 
 int JudgeIsFreeSizePaper(SettingsContext*, std::int32_t code) {
   const std::int16_t c = Code16(code);
-  return (c >= kPaperFreeSizeFirst && c <= kPaperFreeSizeLast) || c == kPaperFreeSizeOther ? 1 : 0;
+  return (c >= kPaperFreeSizeSlot1 && c <= kPaperFreeSizeSlot10) || c == kPaperFreeSizeOther ? 1 : 0;
 }
 
 std::int32_t JudgeCustomPaperOrient(SettingsContext* ctx, std::int32_t code) {
@@ -143,8 +137,8 @@ std::int32_t JudgeCustomPaperOrient(SettingsContext* ctx, std::int32_t code) {
     v = CtxGetItemValue(ctx, kItemPaperFreeSizeOrient);
   } else if (c == kPaperPrintCustom) {
     v = CtxGetItemValue(ctx, kItemPrintFreeSizeOrient);
-  } else if (c >= kPaperFreeSizeFirst && c <= kPaperFreeSizeLast) {
-    const auto slot = static_cast<std::uint16_t>(c - kPaperFreeSizeFirst);
+  } else if (c >= kPaperFreeSizeSlot1 && c <= kPaperFreeSizeSlot10) {
+    const auto slot = static_cast<std::uint16_t>(c - kPaperFreeSizeSlot1);
     v = CtxGetItemValueId(ctx, static_cast<std::uint16_t>(kItemFreeSize1Orient + kFreeSizeItemsPerSlot * slot));
   } else {
     return kTrayOrientNone;

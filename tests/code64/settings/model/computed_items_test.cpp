@@ -5,7 +5,10 @@
 #include <set>
 
 #include "../context_fixture.h"
+#include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_seams.h"
+#include "code64/settings/model/tray_tables.h"
+#include "image_text.h"
 #include "judge_context.h"
 
 namespace {
@@ -47,6 +50,20 @@ TEST(ComputedItems, RowsAreFoundByIdAndUnbuiltIdsReadNothing) {
   EXPECT_EQ(JudgeComputedItem(nullptr, 863), 0);
 }
 
+// Ids that ask the same question share one predicate.
+TEST(ComputedItems, SameQuestionSamePredicate) {
+  const auto judgeOf = [](std::uint16_t id) -> ComputedPredicate {
+    for (const ComputedRow& row : JudgeComputedRows()) {
+      if (row.id == id) return row.judge;
+    }
+    return nullptr;
+  };
+  for (auto [a, b] : {std::pair<std::uint16_t, std::uint16_t>{824, 829}, {743, 745}}) {
+    EXPECT_EQ(judgeOf(a), judgeOf(b)) << a << " " << b;
+  }
+  EXPECT_NE(judgeOf(824), nullptr);
+}
+
 TEST(ComputedItems, EffectiveOrientation) {
   struct Case {
     std::uint16_t orientation, nupOn, nupType, duplexOn, duplexType;
@@ -78,6 +95,38 @@ TEST(ComputedItems, RulesReadComputedItemsThroughTheDispatcher) {
   EXPECT_EQ(RuleEvaluate(rule, j.get()), 1);
   j.Set(56, 0);
   EXPECT_EQ(RuleEvaluate(rule, j.get()), 0);
+}
+
+// The sample description's rules over computed items: the two-staples-left
+// position is refused while the sheet lies landscape, and the tray-1 alert
+// follows what tray 1 holds.
+TEST(ComputedItems, SampleRulesOverComputedItems) {
+  kvdltest::FlatImage img = kvdltest::FlattenSample();
+  ASSERT_NE(img.end, 0u);
+  MdlRelocateImage(img.data());
+  JudgeContext j;
+  j.get()->model = img.data();
+  const ItemNode* staple = MdlFindNodeBySymbol(CtxFindSymbolByName("KPD_StapleType")->number, j.get());
+  const ItemNode* paper = MdlFindNodeBySymbol(CtxFindSymbolByName("KPD_PaperSize")->number, j.get());
+  ASSERT_NE(staple, nullptr);
+  ASSERT_NE(paper, nullptr);
+  const std::uint16_t left2 = CtxFindValueSymbolByName("KDMSTAPLETYPE_67")->valueId;
+  struct Case {
+    std::uint16_t orientation, nupOn, nupType;
+    int disabled;
+  };
+  const Case cases[] = {{1, 0, 0, 0}, {2, 0, 0, 1}, {1, 1, 2, 1}, {2, 1, 2, 0}, {1, 1, 19, 0}};
+  for (const Case& c : cases) {
+    j.Set({{7, c.orientation}, {56, c.nupOn}, {92, c.nupType}});
+    EXPECT_EQ(RuleIsDisabled(staple, left2, j.get()), c.disabled) << c.orientation << " " << c.nupOn << "/" << c.nupType;
+  }
+  // Tray 1 chosen without the job's paper in it raises the alert; with A4
+  // loaded (either way round) it does not.
+  j.Set({{13, kTrayCode1}, {46, 9}, {10175, 8}});
+  const std::uint16_t alert = RuleGetActiveAlert(paper, j.get());
+  EXPECT_NE(alert, 0);
+  j.Set({{10175, 9}, {10143, 1}});
+  EXPECT_EQ(RuleGetActiveAlert(paper, j.get()), 0);
 }
 
 TEST(ComputedItems, ProcessAttachInstallsTheDispatcherAndTheOrientationJudge) {

@@ -15,6 +15,47 @@
 
 namespace kvdltest {
 
+// Settings items and paper codes the predicate tests set.
+enum JudgeItem : std::uint16_t {
+  kOrientation = 7,
+  kSource = 13,
+  kOutPaper = 46,
+  kNupOn = 56,
+  kNupType = 92,
+  kMarkOn = 64,
+  kCoverOn = 65,
+  kChapterOn = 69,
+  kMarkTray = 123,
+  kCoverTray = 125,
+  kBackCoverTray = 127,
+  kPaperFreeSizeOrient = 343,
+  kReverseCoverTray = 408,
+  kChapterUseTray1 = 997,
+  kChapterTray = 1003,
+  kChapterUseTray8 = 1009,
+  kFreeSize1Orient = 1121,
+  kOptLct1 = 10018,
+  kOptManual = 10021,
+  kOptMulti = 10022,
+  kTray1Orient = 10143,
+  kTray2Orient = 10144,
+  kLctOrient = 10168,
+  kManualOrient = 10170,
+  kMultiOrient = 10171,
+  kTray1Paper = 10175,
+  kTray2Paper = 10176,
+  kTray3Paper = 10177,
+  kTray4Paper = 10178,
+  kTray5Paper = 10179,
+  kTray6Paper = 10180,
+  kTray7Paper = 10181,
+  kLctPaper = 10200,
+  kManualPaper = 10202,
+  kMultiPaper = 10203,
+  kTray1Lock = 10239,
+};
+constexpr std::uint16_t kLetter = 1, kA3 = 8, kA4 = 9, kA5 = 11, kA3Wide = 512;
+
 class JudgeContext {
  public:
   JudgeContext() : previous_(RuleGetSources().computedItem) {

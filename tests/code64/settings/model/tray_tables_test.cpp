@@ -8,30 +8,8 @@
 
 namespace {
 
-using kvdltest::JudgeContext;
+using namespace kvdltest;
 
-enum : std::uint16_t {
-  kSource = 13,
-  kTray1Paper = 10175,
-  kTray2Paper = 10176,
-  kTray3Paper = 10177,
-  kTray5Paper = 10179,
-  kLctPaper = 10200,
-  kManualPaper = 10202,
-  kMultiPaper = 10203,
-  kTray1Orient = 10143,
-  kTray2Orient = 10144,
-  kLctOrient = 10168,
-  kManualOrient = 10170,
-  kMultiOrient = 10171,
-  kTray1Lock = 10239,
-  kOptManual = 10021,
-  kOptMulti = 10022,
-  kOptLct1 = 10018,
-  kPaperFreeSizeOrient = 343,
-  kFreeSize1Orient = 1121,
-};
-constexpr std::uint16_t kA4 = 9, kA3 = 8, kLetter = 1;
 
 TEST(TrayTables, EachTrayCodeReadsItsSlot) {
   struct Case {

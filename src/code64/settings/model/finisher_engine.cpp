@@ -11,7 +11,23 @@ constexpr std::uint16_t kWidthNaOptions[] = {kFinOptFin3NA, kFinOptFin2NA, kFinO
 constexpr std::uint16_t kWidthEuOptions[] = {kFinOptFin3EU, kFinOptFin2EU, kFinOptFin4EU, kFinModelSlot4, 0};
 
 // Indexes of FinFamilyDesc::sets.
-enum SetIndex : int { kSetPort, kSetLand, kSetA4Lt, kSetMiddle };
+enum SetIndex : int { kSetPort, kSetLand, kSetA4Lt, kSetMiddle, kNoSet = -1 };
+
+// The index in FinFamilyDesc::sets of a set member; kNoSet for the others.
+int SetIndexOf(FinMember member) {
+  switch (member) {
+    case FinMember::PortSet:
+      return kSetPort;
+    case FinMember::LandSet:
+      return kSetLand;
+    case FinMember::A4LTSet:
+      return kSetA4Lt;
+    case FinMember::MiddleSet:
+      return kSetMiddle;
+    default:
+      return kNoSet;
+  }
+}
 
 bool GateHolds(const FinInputs& in, const FinFamilyDesc& d) { return (in.families & FinFamilyBit(d.family)) != 0; }
 
@@ -244,19 +260,11 @@ bool AddRows(FinOptionSet& set, const FinRows& rows) {
 
 FinOptionSet CollectMemberOptions(const FinFamilyDesc& d, FinMember member) {
   FinOptionSet set{};
+  if (const int index = SetIndexOf(member); index != kNoSet) {
+    AddCond(set, d.sets[index].cond);
+    return set;
+  }
   switch (member) {
-    case FinMember::PortSet:
-      AddCond(set, d.sets[kSetPort].cond);
-      break;
-    case FinMember::LandSet:
-      AddCond(set, d.sets[kSetLand].cond);
-      break;
-    case FinMember::A4LTSet:
-      AddCond(set, d.sets[kSetA4Lt].cond);
-      break;
-    case FinMember::MiddleSet:
-      AddCond(set, d.sets[kSetMiddle].cond);
-      break;
     case FinMember::PunchSupportSize:
       AddCond(set, d.punchSupport);
       break;
@@ -275,8 +283,7 @@ FinOptionSet CollectMemberOptions(const FinFamilyDesc& d, FinMember member) {
         AddOptions(set, kWidthEuOptions);
       }
       break;
-    case FinMember::StapleSupportSize:
-    case FinMember::NAEUPunchSupportSize:
+    default:
       break;
   }
   return set;
@@ -351,15 +358,8 @@ std::uint8_t FinMemberNeeds(FinFamily family, FinMember member) {
 
 int FinJudgeMember(const FinInputs& in, FinFamily family, FinMember member) {
   const FinFamilyDesc& d = FinGetFamily(family);
+  if (const int index = SetIndexOf(member); index != kNoSet) return SetMember(in, d, index);
   switch (member) {
-    case FinMember::PortSet:
-      return SetMember(in, d, kSetPort);
-    case FinMember::LandSet:
-      return SetMember(in, d, kSetLand);
-    case FinMember::A4LTSet:
-      return SetMember(in, d, kSetA4Lt);
-    case FinMember::MiddleSet:
-      return SetMember(in, d, kSetMiddle);
     case FinMember::StapleSupportSize:
       return InListDef(in, d, d.narrow) || (FinListHas(d.supportLoadedLandscape, in.paper) && (in.inSource & 2) != 0);
     case FinMember::PunchSupportSize:
@@ -370,8 +370,9 @@ int FinJudgeMember(const FinInputs& in, FinFamily family, FinMember member) {
       return StapleType(in, d);
     case FinMember::PunchTypeSupport:
       return PunchType(in, d);
+    default:
+      return 0;
   }
-  return 0;
 }
 
 int FinWidthLimit(const FinInputs& in, int strict, bool byPunch) {

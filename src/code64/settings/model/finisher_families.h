@@ -184,30 +184,31 @@ struct FinSetRule {
   int orientation;
 };
 
+// A family's descriptor; what a family does not have stays at its default.
 struct FinFamilyDesc {
   FinFamily family;
   const char* name;
   FinListDef narrow;
-  FinListDef wide;
-  const std::uint16_t* small;  // null: every paper is large
-  FinSetRule sets[4];          // PortSet, LandSet, A4LTSet, MiddleSet
+  FinListDef wide = {};                  // none: no wide list
+  const std::uint16_t* small = nullptr;  // null: every paper is large
+  FinSetRule sets[4];                    // PortSet, LandSet, A4LTSet, MiddleSet
   // StapleSupportSize also answers 1 for these papers loaded landscape.
-  const std::uint16_t* supportLoadedLandscape;
-  const FinCond* punchSupport;  // PunchSupportSize
+  const std::uint16_t* supportLoadedLandscape = nullptr;
+  const FinCond* punchSupport = nullptr;  // PunchSupportSize; null: no such member
   // The staple rows read the FinBF11 set members instead of the loading.
-  bool stapleBySets;
+  bool stapleBySets = false;
   FinRows staple;
   // Punching: the no-punch options, the paper test of the common start, the
   // allowed positions and the position rows (no rows: the family does not
   // punch).
-  std::uint16_t noPunch[3];
-  const FinCond* punchPaper;
-  FinAllowed allowed;
-  FinRows punch;
+  std::uint16_t noPunch[3] = {};
+  const FinCond* punchPaper = nullptr;
+  FinAllowed allowed = {nullptr, 0};
+  FinRows punch = {nullptr, 0, nullptr, 0};
   // Options that make the feed direction skip the punch positions.
-  std::uint16_t feedPunchSkip[3];
+  std::uint16_t feedPunchSkip[3] = {};
   // The list the feed direction tests the paper against.
-  FinList feedList;
+  FinList feedList = FinList::Wide;
 };
 
 const FinFamilyDesc& FinGetFamily(FinFamily family);

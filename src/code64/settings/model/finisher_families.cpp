@@ -38,9 +38,6 @@ const FinCond kLandWide = {FinList::Wide, nullptr, false, kLandNoBig, 1};
 const FinTerm kNo8K16K[] = {kTerm8K16KOn158or165};
 const FinCond kWideNo8K16K = {FinList::Wide, nullptr, false, kNo8K16K, 1};
 
-// Set rules of the families without exclusions.
-constexpr FinSetRule kPlainSets[4] = {{&kWide, 0}, {&kLandWide, 1}, {nullptr, 0}, {nullptr, 0}};
-
 // Staple rows shared by FinMF, FinByModel, Fin50, Fin100 and FinTolvenaBase;
 // each but Fin50 adds its own two-staple-middle row.
 const FinPositionRow kMfStapleRows[] = {
@@ -107,7 +104,6 @@ const FinTerm kMfPortOut[] = {kTermA5On138};
 const FinCond kMfPort = {FinList::Wide, nullptr, false, kMfPortOut, 1};
 const FinTerm kMfLandOut[] = {kTermBig, kTermA5On138};
 const FinCond kMfLand = {FinList::Wide, nullptr, false, kMfLandOut, 2};
-constexpr FinSetRule kMfSets[4] = {{&kMfPort, 0}, {&kMfLand, 1}, {nullptr, 0}, {nullptr, 0}};
 
 // ---- FinMF ----
 const std::uint16_t kCodesMf68On144[] = {5, 7, 13, 14, 93, 513, 514, 517, 0};
@@ -322,7 +318,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .narrow = {kFinListStandard, false, {}, nullptr, 0},
         .wide = {nullptr, true, {{kCodesA5, FinWhen::Always, 0}, {kCodesHlt, FinWhen::Fin2000Kind, 0}}, nullptr, 0},
         .small = kFinListSmallStandard,
-        .sets = {kPlainSets[0], kPlainSets[1], kPlainSets[2], kPlainSets[3]},
+        .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kFin2250Staple, Count(kFin2250Staple), nullptr, 0},
         .noPunch = {kFinOptFin2000NoPunch, kFinOptFin3000NoPunch},
@@ -343,7 +339,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
                  nullptr,
                  0},
         .small = kFinListSmallFinTolvenaBase,
-        .sets = {kPlainSets[0], kPlainSets[1], kPlainSets[2], kPlainSets[3]},
+        .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kTolvenaBase68Row, 1},
         .noPunch = {kFinOptFin4NoPunch},
@@ -357,7 +353,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .name = "Fin500",
         .narrow = {kFinListFin500, false, {}, kCodes8K16K, 146},
         .wide = kJustNarrow,
-        .sets = {{&kFin500Port, 0}, {&kFin500Land, 1}, {nullptr, 0}, {nullptr, 0}},
+        .sets = {{&kFin500Port, 0}, {&kFin500Land, 1}},
         .staple = {kFin500Staple, Count(kFin500Staple), nullptr, 0},
     },
     {
@@ -365,7 +361,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .name = "Fin1000",
         .narrow = {kFinListStandard, false, {}, nullptr, 0},
         .wide = kJustNarrow,
-        .sets = {kPlainSets[0], kPlainSets[1], kPlainSets[2], kPlainSets[3]},
+        .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .staple = {kFin1000Staple, Count(kFin1000Staple), nullptr, 0},
     },
     {
@@ -380,7 +376,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
                  nullptr,
                  0},
         .small = kFinListSmallStandard,
-        .sets = {kMfSets[0], kMfSets[1], kMfSets[2], kMfSets[3]},
+        .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), nullptr, 0},
         .noPunch = {kFinOptFin2NoPunch},
@@ -394,7 +390,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .name = "FinVesquin",
         .narrow = {kFinListFinVesquin, false, {}, kCodes8K16K, 146},
         .wide = kJustNarrow,
-        .sets = {{&kVesquinPort, 0}, {&kLandWide, 1}, {nullptr, 0}, {nullptr, 0}},
+        .sets = {{&kVesquinPort, 0}, {&kLandWide, 1}},
         .staple = {kVesquinStaple, Count(kVesquinStaple), nullptr, 0},
     },
     {
@@ -403,7 +399,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
         .narrow = {kFinListFinTolvena, false, {}, nullptr, 0},
         .wide = {nullptr, true, {{kCodesHlt, FinWhen::OwnGate, 0}}, nullptr, 0},
         .small = kFinListSmallFinTolvena,
-        .sets = {kPlainSets[0], kPlainSets[1], kPlainSets[2], kPlainSets[3]},
+        .sets = {{&kWide, 0}, {&kLandWide, 1}},
         .punchSupport = &kWide,
         .staple = {kTolvenaStaple, Count(kTolvenaStaple), nullptr, 0},
         .noPunch = {kFinOptFin4NoPunch},
@@ -435,7 +431,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
                  nullptr,
                  0},
         .small = kFinListSmallStandard,
-        .sets = {kMfSets[0], kMfSets[1], kMfSets[2], kMfSets[3]},
+        .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kByModel68Row, 1},
         .noPunch = {kFinOptFin3NoPunch},
@@ -456,7 +452,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
                  nullptr,
                  0},
         .small = kFinListSmallStandard,
-        .sets = {kMfSets[0], kMfSets[1], kMfSets[2], kMfSets[3]},
+        .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kMf68Row, 1},
         .noPunch = {kFinOptFin1NoPunch},
@@ -479,7 +475,7 @@ const FinFamilyDesc kFamilies[kFinFamilyCount] = {
                  nullptr,
                  0},
         .small = kFinListSmallStandard,
-        .sets = {kMfSets[0], kMfSets[1], kMfSets[2], kMfSets[3]},
+        .sets = {{&kMfPort, 0}, {&kMfLand, 1}},
         .punchSupport = &kWideNo8K16K,
         .staple = {kMfStapleRows, Count(kMfStapleRows), kByModel68Row, 1},
         .punchPaper = &kWide,

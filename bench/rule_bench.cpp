@@ -5,42 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "code64/settings/context/item_tables.h"
-#include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/settings_block.h"
-#include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "sample_model.h"
 
 namespace {
 
-struct SampleContext {
-  SettingsContext ctx{};
-  std::vector<std::uint64_t> image;
-  SampleContext() {
-    ctx.items = CtxCopyItemTable(CtxGetItemDefs());
-    ctx.work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
-    ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-    DmInitSectionOffsets(ctx.block);
-    RuleAllocStack(&ctx);
-    const std::string text = kvdlbench::SampleModelText();
-    ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
-    if (r == nullptr) return;
-    const std::uint64_t size = MdlImageSize(r);
-    image.assign((size + 7) / 8, 0);
-    r->header.imageSize = static_cast<std::uint32_t>(size);
-    if (MdlFlattenModel(image.data(), r) == 0) return;
-    MdlRelocateImage(image.data());
-    ctx.model = image.data();
-  }
-  ~SampleContext() {
-    RuleFreeStack(&ctx);
-    MemFree(ctx.block);
-    MemFree(ctx.work);
-    CtxFreeItemTable(ctx.items);
-  }
-};
+using kvdlbench::SampleContext;
 
 void BM_PaperChoicesDisabled(benchmark::State& state) {
   SampleContext s;

@@ -95,4 +95,28 @@ TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
   }
 }
 
+// model caps prints the lists of the sample model on its defaults: duplex is
+// on, so A5 and COM10 are left out.
+TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
+  const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model caps '" + path + "'", out), 0) << out;
+  const char* lines[] = {
+      "Paper sizes: 7\n  9     KDMPAPERSIZE_9          2100 x 2970\n",
+      "  13    KDMPAPERSIZE_13         1820 x 2570\n  256   KDMPAPERSIZE_256",
+      "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7\n",
+      "Resolutions (dpi): 300x300 600x600 1200x1200; codes: 1 3 17 4\n",
+      "Custom paper (0.1 mm): width 900 to 3050, length 1480 to 12600\n",
+      "Copies: at most 999\n",
+      "Scale (%): horizontal 25 to 400, vertical 25 to 400\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
+  EXPECT_EQ(out.find("KDMPAPERSIZE_11"), std::string::npos) << out;
+
+  const std::string missing = machine_.root() + "/NONE.KPD";
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model caps '" + missing + "'", out), 1) << out;
+  EXPECT_NE(out.find("model description " + missing), std::string::npos) << out;
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model caps", out), 2) << out;
+}
+
 }  // namespace

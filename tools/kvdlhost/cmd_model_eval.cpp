@@ -5,64 +5,17 @@
 // alert is active.
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
-#include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/settings/model/rule_expression.h"
 #include "host.h"
-#include "platform/win32.h"
+#include "model_context.h"
 
 namespace {
-
-// A context with the item table, a zeroed settings block, the evaluation
-// stack and the relocated image.
-struct EvalContext {
-  SettingsContext ctx{};
-  std::vector<std::uint64_t> image;
-  EvalContext() {
-    ctx.items = CtxCopyItemTable(CtxGetItemDefs());
-    ctx.work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
-    ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-    if (ctx.block != nullptr) DmInitSectionOffsets(ctx.block);
-  }
-  ~EvalContext() {
-    RuleFreeStack(&ctx);
-    MemFree(ctx.block);
-    MemFree(ctx.work);
-    CtxFreeItemTable(ctx.items);
-  }
-  EvalContext(const EvalContext&) = delete;
-  EvalContext& operator=(const EvalContext&) = delete;
-
-  bool Load(ModelParseResult* r) {
-    const std::uint64_t size = MdlImageSize(r);
-    if (size >= kImgMaxSize || ctx.items == nullptr || ctx.work == nullptr || ctx.block == nullptr) {
-      MdlFreeParseResult(r);
-      return false;
-    }
-    image.assign((size + 7) / 8, 0);
-    r->header.imageSize = static_cast<std::uint32_t>(size);
-    if (MdlFlattenModel(image.data(), r) == 0) return false;
-    MdlRelocateImage(image.data());
-    ctx.model = image.data();
-    if (RuleAllocStack(&ctx) != 0) return false;
-    // Every item of the model starts at its default.
-    for (const ItemNode* n = reinterpret_cast<const ItemNode*>(ImgPtr(ctx.model, kImgFirstNode)); n != nullptr;
-         n = MdlNodeNext(n)) {
-      if (MdlNodeVariant(n) == 0 && MdlFindNodeSlot(MdlNodeItemId(n), &ctx) == n) {
-        CtxSetItemValueId(&ctx, MdlNodeItemId(n), MdlGetItemDefault(MdlNodeItemId(n), &ctx));
-      }
-    }
-    return true;
-  }
-};
 
 RuleName ResolveName(void*, std::string_view name) {
   const std::string text(name);
@@ -76,7 +29,7 @@ std::string ValueName(std::uint16_t item, std::uint16_t value) {
   return row != nullptr && row->name != nullptr ? row->name : std::to_string(value);
 }
 
-int EvalExpression(EvalContext& e, const std::string& expr) {
+int EvalExpression(kvdlhost::ModelContext& e, const std::string& expr) {
   std::size_t cursor = 0;
   RuleCell* cells = RuleCompileText(expr.c_str(), &cursor, RuleNameResolver{nullptr, ResolveName});
   if (cells == nullptr || RuleCheckExpression(cells) == 0 || expr.find_first_not_of(" \t", cursor) != std::string::npos) {
@@ -89,7 +42,7 @@ int EvalExpression(EvalContext& e, const std::string& expr) {
   return 0;
 }
 
-int EvalItem(EvalContext& e, const std::string& symbol) {
+int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   const SymbolRow* row = CtxFindSymbolByName(symbol.c_str());
   if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot evaluate item " + symbol + ": no such item symbol");
   const ItemNode* node = MdlFindNodeSlot(row->itemId, &e.ctx);
@@ -113,14 +66,8 @@ namespace kvdlhost {
 int ModelEval(const Args& a) {
   const bool byItem = a.size() == 3 && a[1] == "--item";
   if (a.size() != 2 && !byItem) return Usage("model eval takes FILE EXPR or FILE --item SYMBOL");
-  const std::string& file = a[0];
-  std::string s;
-  if (int rc = ReadModelFile(file, s)) return rc;
-  SetLastError(ERROR_SUCCESS);
-  ModelParseResult* r = MdlParseBuffer(s.data(), s.size());
-  if (r == nullptr) return Fail("cannot compile model description " + file, GetLastError());
-  EvalContext e;
-  if (!e.Load(r)) return Fail("cannot build the model image of " + file + ": out of memory");
+  ModelContext e;
+  if (int rc = OpenModelContext(a[0], e)) return rc;
   return byItem ? EvalItem(e, a[2]) : EvalExpression(e, a[1]);
 }
 

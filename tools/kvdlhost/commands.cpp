@@ -26,6 +26,7 @@ int RegDelete(const Args&);
 int StatusPicture(const Args&);
 int ModelDump(const Args&);
 int ModelEval(const Args&);
+int ModelCaps(const Args&);
 
 namespace {
 
@@ -73,6 +74,10 @@ constexpr Command kCommands[] = {
     {"model eval", "FILE EXPR | FILE --item SYMBOL",
      "evaluate a condition, or show whether an item and its values are disabled or hidden, on a fresh context",
      M::kExisting, ModelEval},
+    {"model caps", "FILE",
+     "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
+     M::kExisting, ModelCaps,
+     "  Names come from the language resource DLL when it is loaded; otherwise the value names stand in."},
 };
 
 }  // namespace

@@ -60,10 +60,24 @@ struct SettingsSeams {
                               std::int32_t* minimum, std::int32_t* maximum, int lengthFlag);
   // Loads custom-size slot index (0-9) into its items; null: nothing.
   void (*prsLoadFreeSize)(SettingsContext* ctx, int index);
+  // Fills the work area's custom-size slots 0-9 from the stored list, and
+  // captures the current custom size of paper code 256 or 448 into a slot;
+  // null: the slots stay as they are.
+  void (*prsLoadFreeSizeSlots)(SettingsContext* ctx);
+  void (*prsCaptureCustomSize)(SettingsContext* ctx, std::uint32_t paperCode, int slot);
   // Source and destination paper geometry (landscape-swapped) of a paper
   // code translated through the value map of itemId; null: nothing.
   void (*dmSetSrcPaperOriented)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
   void (*dmSetDstPaperOriented)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
+  // The same without the landscape swap, the user-defined size of
+  // dmPaperLength and dmPaperWidth as the source paper, and the resolution
+  // items made equal to dmPrintQuality (FromQuality) or to
+  // kdmDstResolutionW (FromDst); null: nothing recomputed.
+  void (*dmSetSrcPaper)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
+  void (*dmSetDstPaper)(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block);
+  void (*dmSetCustomPaperArea)(BYTE* block, SettingsContext* ctx);
+  void (*dmSyncResolutionFromQuality)(BYTE* block, SettingsContext* ctx);
+  void (*dmSyncResolutionFromDst)(BYTE* block, SettingsContext* ctx);
   // Saves the changed items of a settings-block part; null: nothing.
   int (*syncSaveArea)(SettingsContext* ctx, int area, std::uint32_t flags);
   // The model's language resource DLL name and an item's model node; null:

@@ -18,19 +18,26 @@ enum : std::uint16_t {
 // covering display value always ends.
 std::uint64_t ForwardDots(int kind, std::uint64_t i) { return kind == 1 ? i * 1200 / 254 : i * 12; }
 
+// The context's driver constant (the template's when it has none).
 std::uint32_t ConstSlot(const SettingsContext* ctx, int slot) {
-  if (ctx == nullptr || ctx->constants == nullptr) return 0;
-  return static_cast<std::uint32_t>(ctx->constants->slot[slot].number);
+  return static_cast<std::uint32_t>(CtxGetConstNumber(ctx, slot));
+}
+
+// Display value of a non-negative 1200-dpi length and back.
+std::int32_t ToDisplay(int kind, std::int32_t dots) {
+  return dots < 0 ? 0 : static_cast<std::int32_t>(UnitDotsToDisplay(kind, static_cast<std::uint32_t>(dots), 1200));
+}
+std::int32_t ToDots(int kind, std::int32_t value) {
+  return value < 0 ? 0 : static_cast<std::int32_t>(UnitDisplayToDots(kind, static_cast<std::uint32_t>(value), 1200));
 }
 
 // The display range inside a dots range: a bound whose way back leaves the
 // dots range moves one display step inwards.
-void RoundedDisplayRange(SettingsContext* ctx, std::int32_t lo, std::int32_t hi, std::int32_t* minimum,
-                                std::int32_t* maximum) {
-  std::int32_t dmin = CtxItemToDisplayUnits(ctx, 0, lo);
-  if (CtxDisplayUnitsToItem(ctx, 0, dmin) < lo) ++dmin;
-  std::int32_t dmax = CtxItemToDisplayUnits(ctx, 0, hi);
-  if (CtxDisplayUnitsToItem(ctx, 0, dmax) > hi) --dmax;
+void RoundedDisplayRange(int kind, std::int32_t lo, std::int32_t hi, std::int32_t* minimum, std::int32_t* maximum) {
+  std::int32_t dmin = ToDisplay(kind, lo);
+  if (ToDots(kind, dmin) < lo) ++dmin;
+  std::int32_t dmax = ToDisplay(kind, hi);
+  if (ToDots(kind, dmax) > hi) --dmax;
   if (minimum != nullptr) *minimum = dmin;
   if (maximum != nullptr) *maximum = dmax;
 }
@@ -96,20 +103,22 @@ int CtxGetDisplayUnitKind(SettingsContext* ctx) {
 
 std::int32_t CtxItemToDisplayUnits(SettingsContext* ctx, std::uint16_t itemId, std::int32_t value) {
   if (itemId != 0) value = static_cast<std::int32_t>(CtxGetItemValueId(ctx, itemId));
-  if (value < 0) return 0;
-  return static_cast<std::int32_t>(
-      UnitDotsToDisplay(CtxGetDisplayUnitKind(ctx), static_cast<std::uint32_t>(value), 1200));
+  return ToDisplay(CtxGetDisplayUnitKind(ctx), value);
 }
 
 std::int32_t CtxDisplayUnitsToItem(SettingsContext* ctx, std::uint16_t itemId, std::int32_t value) {
   if (value < 0) return 0;
-  auto d = static_cast<std::int32_t>(
-      UnitDisplayToDots(CtxGetDisplayUnitKind(ctx), static_cast<std::uint32_t>(value), 1200));
+  const std::int32_t d = ToDots(CtxGetDisplayUnitKind(ctx), value);
   if (itemId != 0) CtxSetItemValueId(ctx, itemId, static_cast<std::uint32_t>(d));
   return d;
 }
 
 int CtxGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, std::int32_t* minimum, std::int32_t* maximum) {
+  return UnitGetFreeSizeRange(ctx, itemId, CtxGetDisplayUnitKind(ctx), minimum, maximum);
+}
+
+int UnitGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, int kind, std::int32_t* minimum,
+                         std::int32_t* maximum) {
   int minSlot;
   int maxSlot;
   if (itemId == kItemFreeSizeWidth) {
@@ -121,7 +130,7 @@ int CtxGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, std::int32_t
   } else {
     return 0;
   }
-  RoundedDisplayRange(ctx, static_cast<std::int32_t>(ConstSlot(ctx, minSlot)),
+  RoundedDisplayRange(kind, static_cast<std::int32_t>(ConstSlot(ctx, minSlot)),
                       static_cast<std::int32_t>(ConstSlot(ctx, maxSlot)), minimum, maximum);
   return 1;
 }
@@ -137,7 +146,7 @@ void CtxGetControlRange(SettingsContext* ctx, const ControlEntry* control, std::
     return;
   }
   if (seams.mdlGetControlNodeRange != nullptr && seams.mdlGetControlNodeRange(ctx, control, &lo, &hi)) {
-    RoundedDisplayRange(ctx, lo, hi, minimum, maximum);
+    RoundedDisplayRange(CtxGetDisplayUnitKind(ctx), lo, hi, minimum, maximum);
   }
 }
 

@@ -35,6 +35,9 @@ std::int32_t CtxDisplayUnitsToItem(SettingsContext* ctx, std::uint16_t itemId, s
 // Custom paper width (916) or length (917) range in display units, from the
 // driver-constant slots 59-62; 1, or 0 for any other item.
 int CtxGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, std::int32_t* minimum, std::int32_t* maximum);
+// The same range in the given unit kind (DisplayUnit as int).
+int UnitGetFreeSizeRange(SettingsContext* ctx, std::uint16_t itemId, int kind, std::int32_t* minimum,
+                         std::int32_t* maximum);
 
 // A numeric control's range in display units: the custom-size limits of the
 // feature modules, else its model node's range rounded inwards as above;

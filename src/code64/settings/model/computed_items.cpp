@@ -7,6 +7,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/finisher_items.h"
+#include "code64/settings/model/page_fit.h"
 #include "code64/settings/model/paper_kinds.h"
 #include "code64/settings/model/tray_tables.h"
 
@@ -94,6 +95,8 @@ constexpr ComputedRow kComputedRows[] = {
     {830, SameSize<kTrayCode5>},
     {832, SameSize<kTrayCode6>},
     {833, SameSize<kTrayCode7>},
+    // KPD_ResolutionOverCheck: the destination resolution needs no fallback.
+    {835, JudgeResolutionOverCheck},
     // Same paper: an insert tray's paper is also loaded in the job's tray.
     {836, SamePaper<JudgeInput::CoverTray>},
     {837, SamePaper<JudgeInput::MarkTray>},

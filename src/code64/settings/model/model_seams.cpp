@@ -7,6 +7,7 @@
 #include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/finisher_items.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/page_fit.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
@@ -27,6 +28,8 @@ int IsRuleNodeDisabled(const void* ruleNode, std::uint16_t valueId, SettingsCont
 const void* FindItemNode(std::uint16_t itemId, SettingsContext* ctx) { return MdlFindItemNode(itemId, ctx); }
 
 void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const ItemNode*>(node), ctx); }
+
+std::uint32_t FitPageResolution(SettingsContext* ctx, int side) { return JudgeFitPageResolution(ctx, side); }
 
 }  // namespace
 
@@ -61,6 +64,7 @@ void MdlInstallSeams() {
   seams.mdlGetItemDefault = MdlGetItemDefault;
   seams.ruleApply = Apply;
   seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
+  seams.judgeFitPageResolution = FitPageResolution;
   seams.judgeFinishFeed = JudgeFinishFeedKind;
   JudgeInstallComputedItems();
 }

@@ -12,6 +12,7 @@
 #include "code64/settings/model/model_seams.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "image_text.h"
+#include "model_context.h"
 
 namespace {
 
@@ -26,24 +27,7 @@ RuleCell Num(std::uint16_t v) { return RuleMakeCell(RuleCellKind::Constant, v); 
 RuleCell Op(RuleOp op) { return RuleMakeCell(RuleCellKind::Operator, static_cast<std::uint16_t>(op)); }
 std::uint64_t Link(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// A context with items, a block, a stack and a relocated model image.
-class ModelContext {
- public:
-  explicit ModelContext(const std::string& text)
-      : img_(text.empty() ? kvdltest::FlattenSample() : kvdltest::FlattenText(text)) {
-    if (img_.end != 0) MdlRelocateImage(img_.data());
-    ctx()->model = img_.end != 0 ? img_.data() : nullptr;
-    RuleAllocStack(ctx());
-  }
-  ~ModelContext() { RuleFreeStack(ctx()); }
-  SettingsContext* ctx() { return items_.get(); }
-  FlatImage& image() { return img_; }
-  const ItemNode* Node(const char* symbol) { return MdlFindNodeSlot(ItemOf(symbol), ctx()); }
-
- private:
-  kvdltest::ItemContext items_;
-  FlatImage img_;
-};
+using kvdltest::ModelContext;
 
 const char* const kSmallModel =
     "*OpenUI *KPD_kdmMediaType: PickOne\n"

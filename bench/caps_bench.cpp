@@ -1,0 +1,55 @@
+// Capability lists and the page-size fit: the paper-code list of the sample
+// model (count then fill, as the device capabilities ask), the resolution
+// list, and JudgeFitPage on a page that fits and one that falls back. None
+// allocates per call.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_caps.h"
+#include "code64/settings/model/page_fit.h"
+#include "sample_model.h"
+
+namespace {
+
+using kvdlbench::SampleContext;
+
+void BM_PaperCodeList(benchmark::State& state) {
+  SampleContext s;
+  // Duplex on or off: the rules leave two papers out or none.
+  CtxSetItemValue(&s.ctx, CtxFindSymbolByName("KPD_FuncSelectDuplex")->itemId,
+                  static_cast<std::uint64_t>(state.range(0)));
+  std::vector<std::uint16_t> codes(64);
+  for (auto _ : state) {
+    const std::int32_t n = MdlListChoiceCodes(&s.ctx, nullptr, 0, kMdlItemPaperSize);
+    benchmark::DoNotOptimize(MdlListChoiceCodes(&s.ctx, codes.data(), n, kMdlItemPaperSize));
+  }
+}
+BENCHMARK(BM_PaperCodeList)->Arg(0)->Arg(1);
+
+void BM_ResolutionList(benchmark::State& state) {
+  SampleContext s;
+  CtxSetItemValue(&s.ctx, kMdlItemResolution, 600);
+  std::vector<std::int32_t> pairs(64);
+  for (auto _ : state) {
+    const std::int32_t n = MdlListResolutions(&s.ctx, nullptr, 0, MdlResolutionMode::Pairs);
+    benchmark::DoNotOptimize(MdlListResolutions(&s.ctx, pairs.data(), n, MdlResolutionMode::Pairs));
+  }
+}
+BENCHMARK(BM_ResolutionList);
+
+// 1200 dpi on a page of the given source width (32124 fits, 32125 not),
+// load share 0 and the output paper the same as the paper.
+void BM_JudgeFitPage(benchmark::State& state) {
+  SampleContext s;
+  CtxSetItemValue(&s.ctx, 14, 1200);
+  CtxSetItemValue(&s.ctx, 46, 1024);
+  CtxSetItemValue(&s.ctx, 40, 32124);
+  CtxSetItemValue(&s.ctx, 41, static_cast<std::uint64_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(JudgeFitPage(&s.ctx, FitSide::Source, FitCompare::Equal));
+}
+BENCHMARK(BM_JudgeFitPage)->Arg(32124)->Arg(32125);
+
+}  // namespace

@@ -127,7 +127,8 @@ TEST(PjlEngine, ModelDrivenOptions) {
   MdlNodeView node{};
   node.commandBefore = "@PJL SET COPIES = ";
   node.commandAfter = " \r\n";
-  node.range = &copies;
+  node.hasRange = true;
+  node.range = copies;
   model.nodes[12] = node;
   Rules rules;
   Engine e;

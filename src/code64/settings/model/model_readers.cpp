@@ -188,6 +188,59 @@ bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out) {
   return true;
 }
 
+bool MdlReadBooleanRecord(const ItemNode* node, BooleanValueRecord* out) {
+  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::Boolean) return false;
+  const void* data = MdlNodeData(node);
+  if (data == nullptr) return false;
+  std::memcpy(out, data, sizeof *out);
+  return true;
+}
+
+bool MdlReadNodeView(const ItemNode* node, MdlNodeView* out) {
+  if (node == nullptr || out == nullptr) return false;
+  *out = MdlNodeView{};
+  out->variant = static_cast<std::uint16_t>(MdlNodeVariant(node));
+  const std::uint16_t itemId = MdlNodeItemId(node);
+  for (const ItemNode* n = MdlNodeNext(node); n != nullptr; n = MdlNodeNext(n)) {
+    if (MdlNodeItemId(n) == itemId) {
+      out->nextOfItem = n;
+      break;
+    }
+  }
+  MdlNodeCommands(node, &out->commandBefore, &out->commandAfter);
+  BooleanValueRecord flag{};
+  NumericValueRecord number{};
+  switch (NodeShapeOf(MdlNodeKind(node))) {
+    case NodeDataShape::Choices:
+      out->firstChoice = MdlNodeData(node);
+      break;
+    case NodeDataShape::Boolean:
+      if (MdlReadBooleanRecord(node, &flag)) {
+        out->trueText = flag.trueText;
+        out->falseText = flag.otherText;
+      }
+      break;
+    case NodeDataShape::Numeric:
+      if (MdlReadNumericRecord(node, &number)) {
+        out->hasRange = true;
+        out->range = MdlNodeRange{static_cast<std::uint16_t>(number.lead), static_cast<std::uint16_t>(number.number1),
+                                  number.minimum, number.maximum};
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool MdlReadChoiceView(const ChoiceEntry* choice, MdlNodeChoice* out) {
+  if (choice == nullptr || out == nullptr) return false;
+  out->next = MdlChoiceNext(choice);
+  out->value = MdlChoiceValueId(choice);
+  out->name = MdlChoiceText(choice);
+  return true;
+}
+
 const AlertRow* RuleFirstAlert(const RuleNode* rule) {
   return rule != nullptr ? reinterpret_cast<const AlertRow*>(ImgPtr(rule, offsetof(RuleNode, alerts))) : nullptr;
 }

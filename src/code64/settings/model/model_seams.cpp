@@ -27,6 +27,14 @@ int IsRuleNodeDisabled(const void* ruleNode, std::uint16_t valueId, SettingsCont
 
 const void* FindItemNode(std::uint16_t itemId, SettingsContext* ctx) { return MdlFindItemNode(itemId, ctx); }
 
+int ReadNode(const void* node, MdlNodeView* view) {
+  return MdlReadNodeView(static_cast<const ItemNode*>(node), view) ? 1 : 0;
+}
+
+int ReadChoice(const void* choice, MdlNodeChoice* out) {
+  return MdlReadChoiceView(static_cast<const ChoiceEntry*>(choice), out) ? 1 : 0;
+}
+
 void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const ItemNode*>(node), ctx); }
 
 std::uint32_t FitPageResolution(SettingsContext* ctx, int side) { return JudgeFitPageResolution(ctx, side); }
@@ -62,6 +70,8 @@ void MdlInstallSeams() {
   seams.mdlGetUiResDllName = MdlGetUiResDllName;
   seams.mdlFindItemNode = FindItemNode;
   seams.mdlGetItemDefault = MdlGetItemDefault;
+  seams.mdlReadNode = ReadNode;
+  seams.mdlReadChoice = ReadChoice;
   seams.ruleApply = Apply;
   seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
   seams.judgeFitPageResolution = FitPageResolution;

@@ -107,7 +107,13 @@ void WriteListOption(PjlText* out, const ExcHandle* h, const PjlOptionRow* row, 
     char text[kPjlFieldSize];
     std::size_t n = PjlFormatNodeValue(h->context, &view, row->kind, row->item,
                                        static_cast<std::uint32_t>(value), text, sizeof text);
-    if (n != 0 && n <= sizeof text) PjlWriteNodeLine(out, &view, text);
+    std::int32_t start = out->length;
+    if (n == 0 || n > sizeof text || PjlWriteNodeLine(out, &view, text) != 0) return;
+    // The engine reads its texts back line by line: a model whose command
+    // texts do not make one "@PJL SET" line leaves the option out, so that
+    // the lines after it are not lost to the comparison with the base.
+    char key[kPjlFieldSize], parsed[kPjlFieldSize];
+    if (PjlParseSetLine(out->data + start, key, parsed) != out->length - start) PjlTextTruncate(out, start);
     return;
   }
   const PjlChoiceRow* choice = PjlChooseRowChoice(row, &h->slots, value);

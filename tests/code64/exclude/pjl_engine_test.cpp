@@ -175,6 +175,55 @@ TEST(PjlEngine, ModelDrivenText) {
   const char* field = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.Item(203)));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(std::string(field, 9), std::string("12\0\0\0\0\0\0\0", 9));
+  // A text as long as the field would lose its terminator: the line is left
+  // out, the stored text stays and is reported back; one byte shorter fits.
+  EXPECT_EQ(e.Update(Line("CODE", "\"abcdefghi\"")), 1);
+  EXPECT_EQ(std::string(field, 9), std::string("12\0\0\0\0\0\0\0", 9));
+  EXPECT_EQ(e.Change(), Line("CODE", "\"12\""));
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("CODE", "\"12\""));
+  EXPECT_EQ(e.Update(Line("CODE", "\"abcdefgh\"")), 0);
+  EXPECT_EQ(std::string(field, 9), std::string("abcdefgh\0", 9));
+}
+
+// Numbers of model-driven options are read strictly and must fit the
+// item's field; a refused line changes nothing. Signed items (the margins)
+// are written back signed, so they match the base.
+TEST(PjlEngine, ModelDrivenNumbers) {
+  kvdltest::FakeModel model;
+  auto node = [](const char* before) {
+    MdlNodeView v{};
+    v.commandBefore = before;
+    v.commandAfter = " \r\n";
+    v.hasRange = true;
+    v.range = MdlNodeRange{1, 1, -1000, 1000};
+    return v;
+  };
+  model.nodes[12] = node("@PJL SET COPIES = ");
+  model.nodes[98] = node("@PJL SET MARGINODD = ");
+  Rules rules;
+  struct Case {
+    const char* value;
+    std::int32_t stored;  // dmCopies (signed 16 bits) after the update from 2
+  };
+  const Case cases[] = {
+      {"7", 7},    {"+7", 7},   {"-1", -1},      {"32767", 32767}, {"32768", 2},
+      {"65537", 2}, {"10abc", 2}, {"", 2},         {"-32769", 2},    {"99999999999999999999", 2},
+  };
+  for (const Case& k : cases) {
+    Engine e;
+    ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("COPIES", "2")), 0) << k.value;
+    e.Update(Line("COPIES", k.value));
+    EXPECT_EQ(static_cast<std::int32_t>(e.Item(12)), k.stored) << k.value;
+    EXPECT_EQ(e.h()->slots.values[12 - 1], k.stored) << k.value;
+  }
+  Engine e;
+  const std::string base = std::string(kBaseItems) + Line("MARGINODD", "-5");
+  ASSERT_EQ(e.Base(base), 0);
+  EXPECT_EQ(static_cast<std::int32_t>(e.Item(98)), -5);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("MARGINODD", "-5"));
+  EXPECT_EQ(e.Change(), "");
+  EXPECT_EQ(e.Update(Line("MARGINODD", "-6")), 0);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("MARGINODD", "-6"));
 }
 
 TEST(PjlEngine, UpdatesAndTheirConsequences) {
@@ -310,6 +359,39 @@ TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
   EXPECT_EQ(PjlIsChoiceAllowed(e.ctx(), paper, &paper->choices->rows[paper->choices->count - 1]), 0);  // an alternate
   EXPECT_EQ(PjlTestNumberByTrial(e.ctx(), tray, 3), 3);
   EXPECT_EQ(e.Item(13), 7u);  // put back
+}
+
+// A trial is a question: the items' written marks, the modified flag and the
+// change-flag word come out as they went in.
+TEST(PjlEngine, TrialsLeaveTheContextUnmarked) {
+  Rules rules([](SettingsContext* ctx) {
+    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 8, 1);
+  });
+  Engine e;
+  e.Set(10021, 1);  // a manual feeder
+  ASSERT_GE(e.Base(std::string(kBaseItems)), 0);
+  SettingsContext* ctx = e.ctx();
+  // The tray posts a change flag when written, as the property sheets ask.
+  CtxFindItem(ctx, 13)->changeBits = 0x10000;
+  for (int i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kItemFlagChangedMask;
+  ctx->work->modified = 0;
+  ctx->work->changeFlags = 0x4;
+  std::vector<std::uint64_t> flags;
+  for (int i = 0; i < ctx->items->count; ++i) flags.push_back(ctx->items->rows[i].flags);
+  auto unchanged = [&](const char* what) {
+    for (int i = 0; i < ctx->items->count; ++i) {
+      EXPECT_EQ(ctx->items->rows[i].flags, flags[static_cast<std::size_t>(i)]) << what << " item " << ctx->items->rows[i].id;
+    }
+    EXPECT_EQ(ctx->work->modified, 0) << what;
+    EXPECT_EQ(ctx->work->changeFlags, 0x4u) << what;
+  };
+  const PjlOptionRow* tray = PjlFindOption(e.h()->options, ctx, "TRAY", kPjlUseJob);
+  EXPECT_EQ(PjlTestValueByTrial(e.h(), tray, PjlFindChoiceByText(ctx, tray, "MANUAL"), 0, nullptr), 0);
+  unchanged("value trial");
+  EXPECT_EQ(PjlTestNumberByTrial(ctx, tray, 4), 4);
+  unchanged("number trial");
+  EXPECT_EQ(e.Item(13), 7u);
+  EXPECT_EQ(e.Item(8), 9u);
 }
 
 }  // namespace

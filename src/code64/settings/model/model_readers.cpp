@@ -28,6 +28,17 @@ bool PassesTests(const ItemNode* node, SettingsContext* ctx, std::uint32_t tests
   return true;
 }
 
+// A copy of the node's value record of that shape (records are not
+// aligned in the image); false when the node has none.
+template <typename Record>
+bool CopyRecord(const ItemNode* node, NodeDataShape shape, Record* out) {
+  if (node == nullptr || out == nullptr || NodeShapeOf(ImgRead<std::uint16_t>(node, kNodeKind)) != shape) return false;
+  const void* data = ImgPtr(node, kNodeData);
+  if (data == nullptr) return false;
+  std::memcpy(out, data, sizeof *out);
+  return true;
+}
+
 }  // namespace
 
 // ---- Node fields ----
@@ -173,27 +184,15 @@ const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* op
 }
 
 bool MdlReadNumericRecord(const ItemNode* node, NumericValueRecord* out) {
-  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::Numeric) return false;
-  const void* data = MdlNodeData(node);
-  if (data == nullptr) return false;
-  std::memcpy(out, data, sizeof *out);
-  return true;
+  return CopyRecord(node, NodeDataShape::Numeric, out);
 }
 
 bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out) {
-  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::String) return false;
-  const void* data = MdlNodeData(node);
-  if (data == nullptr) return false;
-  std::memcpy(out, data, sizeof *out);
-  return true;
+  return CopyRecord(node, NodeDataShape::String, out);
 }
 
 bool MdlReadBooleanRecord(const ItemNode* node, BooleanValueRecord* out) {
-  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::Boolean) return false;
-  const void* data = MdlNodeData(node);
-  if (data == nullptr) return false;
-  std::memcpy(out, data, sizeof *out);
-  return true;
+  return CopyRecord(node, NodeDataShape::Boolean, out);
 }
 
 bool MdlReadNodeView(const ItemNode* node, MdlNodeView* out) {

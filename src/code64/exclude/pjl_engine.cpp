@@ -330,13 +330,15 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
       if (StoreText(h->context, row->item, value)) PjlRecordValue(h, row->item, 0);
       return 0;
     }
-    std::uint64_t id = PjlParseNodeValue(&view, row->kind, value);
+    std::uint64_t id = 0;
     if (row->kind == PjlKind::Number) {
       // A number that is not one, or that the item's field cannot hold, is
       // left out rather than cut to fit.
       std::int64_t n = 0;
       if (!PjlParseNodeNumber(&view, value, &n) || !PjlFitsItemField(h->context, row->item, n)) return 0;
       id = static_cast<std::uint64_t>(n);
+    } else {
+      id = PjlParseNodeValue(&view, row->kind, value);
     }
     CtxSetItemValueId(h->context, static_cast<std::uint16_t>(row->item), id);
     PjlRecordValue(h, row->item, StoredValue(h->context, row->item));

@@ -98,11 +98,14 @@ HANDLE OpenExisting(const std::string& host, const struct stat& st, DWORD access
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (ReadOnlyFile(st) && (wantWrite || truncate)) return FailHandle(ERROR_ACCESS_DENIED);
   DWORD requested = flagsAndAttributes & kStoredFileBits;
-  StoredAttributes stored = LoadStored(host, st.st_ino);
-  // Replacing a hidden or system file must name those attributes again.
-  if (disposition == CREATE_ALWAYS &&
-      (stored.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) & ~requested))
-    return FailHandle(ERROR_ACCESS_DENIED);
+  // Only a replacement reads the attribute table: replacing a hidden or
+  // system file must name those attributes again.
+  StoredAttributes stored;
+  if (disposition == CREATE_ALWAYS) {
+    stored = LoadStored(host, st.st_ino);
+    if (stored.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) & ~requested)
+      return FailHandle(ERROR_ACCESS_DENIED);
+  }
   int fd = open(host.c_str(), openFlags);
   if (fd < 0) return FailHandle(ErrnoError(errno, host));
   if (truncate) {
@@ -150,12 +153,13 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   bool wantWrite = access & (FILE_WRITE_DATA | FILE_APPEND_DATA);
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
   std::string host;
-  if (!MapFilePath(fileName, host)) return INVALID_HANDLE_VALUE;
+  struct stat st;
+  bool haveStat = false;
+  if (!MapFilePathWithStat(fileName, host, st, haveStat)) return INVALID_HANDLE_VALUE;
 
   int openFlags = O_CLOEXEC | (wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY);
   if ((access & FILE_APPEND_DATA) && !(access & FILE_WRITE_DATA)) openFlags |= O_APPEND;
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
+  if (haveStat || stat(host.c_str(), &st) == 0) {
     if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
     return OpenExisting(host, st, access, disposition, flagsAndAttributes, openFlags);
   }
@@ -315,11 +319,15 @@ extern "C" BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAcc
   struct stat st;
   if (!f) return FALSE;
   if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-  ObjectInfo info;
-  InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
-  if (creation) *creation = plat::MakeFileTime(info.creation);
-  if (lastAccess) *lastAccess = plat::MakeFileTime(info.lastAccess);
-  if (lastWrite) *lastWrite = plat::MakeFileTime(info.lastWrite);
+  // Only the creation time needs the attribute table and the birth time; the
+  // others are in the status.
+  if (creation) {
+    ObjectInfo info;
+    InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
+    *creation = plat::MakeFileTime(info.creation);
+  }
+  if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
+  if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
   return TRUE;
 }
 

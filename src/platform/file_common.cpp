@@ -50,6 +50,16 @@ bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool&
   return FilePathView(path, view) && MapPathWithStat(view, host, st, haveStat);
 }
 
+int OpenCachedFile(LPCWSTR path, std::string& host, int flags, struct stat& st) {
+  std::u16string_view view;
+  DWORD error = GetLastError();
+  if (!FilePathView(path, view)) {
+    SetLastError(error);
+    return -1;
+  }
+  return OpenCachedPath(view, host, flags, st);
+}
+
 bool IsVolumeRoot(const std::string& host) {
   std::string root = MachineRoot() + "/";
   if (host.compare(0, root.size(), root) != 0) return false;

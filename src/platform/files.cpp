@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/file_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 using plat::Fail;
@@ -154,6 +157,18 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
   std::string host;
   struct stat st;
+  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) {
+    // An existing file opened without writing: when its path is cached, one
+    // open beneath the machine folder checks and opens it. Without blocking,
+    // so a pipe put in its place is seen (and refused below) before a read.
+    int fd = OpenCachedFile(fileName, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, st);
+    if (fd >= 0 && S_ISREG(st.st_mode)) {
+      HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, new FileObject{fd, access, host, false});
+      SetLastError(ERROR_SUCCESS);
+      return h;
+    }
+    if (fd >= 0) close(fd);
+  }
   bool haveStat = false;
   if (!MapFilePathWithStat(fileName, host, st, haveStat)) return INVALID_HANDLE_VALUE;
 
@@ -223,6 +238,10 @@ extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD wr
     if (pos < 0 || !SeekTo(*f, pos)) return Fail(ERROR_INVALID_PARAMETER);
   }
   const auto* in = static_cast<const char*>(buffer);
+  // A write the tests cut short (a full disk seen part-way): the bytes held
+  // back are not written and the count says so.
+  if (plat::FaultHits(plat::FaultPoint::WriteFile, toWrite)) return Fail(ERROR_DISK_FULL);
+  toWrite -= std::min<DWORD>(toWrite, plat::FaultShortBy(plat::FaultPoint::WriteFile));
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = ::write(f->fd, in + done, toWrite - done);

@@ -4,27 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "code64/settings/context/item_tables.h"
-#include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/settings_block.h"
+#include "bench_context.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {
 
-struct BenchContext {
-  SettingsContext ctx{};
-  BenchContext() {
-    ctx.items = CtxCopyItemTable(CtxGetItemDefs());
-    ctx.work = static_cast<SettingsWorkArea*>(MemAllocZero(sizeof(SettingsWorkArea)));
-    ctx.block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-    DmInitSectionOffsets(ctx.block);
-  }
-  ~BenchContext() {
-    MemFree(ctx.block);
-    MemFree(ctx.work);
-    CtxFreeItemTable(ctx.items);
-  }
-};
+using kvdlbench::BenchContext;
 
 void BM_GetItemValueById(benchmark::State& state) {
   BenchContext b;

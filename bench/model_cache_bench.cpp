@@ -3,9 +3,12 @@
 // description file (parse, flatten, relocate), loading the cache file (read,
 // check, relocate), and a hit in the process cache. The cache-file load has
 // to stay at least 20 times faster than compiling; the ratio is reported as
-// the counter "compile/load" of the load benchmark.
+// the counter "compile/load" of the load benchmark: the median of five
+// rounds that each time both ways in processor time, side by side, so a
+// change in the machine's load between the two counts less.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <string>
@@ -73,10 +76,20 @@ struct CacheFixture {
     MdlWriteCacheFile(block, path.c_str());
     MemFree(block);
   }
-  double CompileSeconds() {
+  double CompileSeconds(int times) {
     const std::clock_t start = std::clock();
-    for (int i = 0; i < 5; ++i) MemFree(MdlCompileModel(&ctx, path.c_str(), false));
-    return double(std::clock() - start) / CLOCKS_PER_SEC / 5;
+    for (int i = 0; i < times; ++i) MemFree(MdlCompileModel(&ctx, path.c_str(), false));
+    return double(std::clock() - start) / CLOCKS_PER_SEC / times;
+  }
+  double LoadSeconds(int times) {
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < times; ++i) {
+      void* image = MdlReadCacheFile(path.c_str());
+      MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
+      MdlRelocateImage(image);
+      MemFree(image);
+    }
+    return double(std::clock() - start) / CLOCKS_PER_SEC / times;
   }
 };
 
@@ -100,17 +113,15 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
     }
     MemFree(image);
   }
-  // One more pass of each in processor time (the machine is shared), for
-  // the ratio.
-  const std::clock_t start = std::clock();
-  for (int i = 0; i < 20; ++i) {
-    void* image = MdlReadCacheFile(f.path.c_str());
-    MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
-    MdlRelocateImage(image);
-    MemFree(image);
+  // The ratio in processor time (the machine is shared): five rounds of a
+  // few compiles beside a few loads, the median round reported.
+  double ratios[5];
+  for (double& ratio : ratios) {
+    const double compile = f.CompileSeconds(2);
+    ratio = compile / f.LoadSeconds(10);
   }
-  const double loadSeconds = double(std::clock() - start) / CLOCKS_PER_SEC / 20;
-  state.counters["compile/load"] = f.CompileSeconds() / loadSeconds;
+  std::sort(std::begin(ratios), std::end(ratios));
+  state.counters["compile/load"] = ratios[2];
 }
 
 void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {

@@ -1,9 +1,11 @@
 // Reading 1,000 keys from a 1,000-key ini file: through the parse cache, and
 // with the file's cache flushed before every read so each read parses the
 // file again. The cached read must be at least 50 times faster; the ratio is
-// reported as the counter "speedup" of the cached run (thread CPU time).
+// reported as the counter "speedup" of the cached run (thread CPU time per
+// read, the median of five rounds that each time both ways side by side).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -35,10 +37,11 @@ Machine& TheMachine() {
 
 std::u16string KeyName(int i) { return u"Key" + plat::FromUtf8(std::to_string(i)); }
 
-double ReadAll(bool flushEach) {
+// Thread CPU seconds for reading the first count keys.
+double ReadAll(bool flushEach, int count = kKeys) {
   WCHAR buf[64];
   double start = kvdlbench::ThreadCpuSeconds();
-  for (int i = 0; i < kKeys; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (flushEach) WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni);
     std::u16string key = KeyName(i);
     DWORD n = GetPrivateProfileStringW(u"Settings", key.c_str(), u"", buf, 64, kIni);
@@ -51,10 +54,15 @@ void BM_ReadKeysCached(benchmark::State& state) {
   TheMachine();
   ReadAll(false);  // warm the cache
   for (auto _ : state) ReadAll(false);
-  // One re-parsing pass for comparison, so the ratio is printed beside the time.
-  double cached = ReadAll(false);
-  double reparsed = ReadAll(true);
-  state.counters["speedup"] = reparsed / cached;
+  // Re-parsing reads for comparison, so the ratio is printed beside the time:
+  // each round times every key cached and a tenth of them re-parsed.
+  double ratios[5];
+  for (double& ratio : ratios) {
+    const double cached = ReadAll(false) / kKeys;
+    ratio = ReadAll(true, kKeys / 10) / (kKeys / 10) / cached;
+  }
+  std::sort(std::begin(ratios), std::end(ratios));
+  state.counters["speedup"] = ratios[2];
   state.counters["keys"] = kKeys;
 }
 BENCHMARK(BM_ReadKeysCached)->Unit(benchmark::kMillisecond);

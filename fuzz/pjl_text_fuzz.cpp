@@ -1,6 +1,6 @@
 // PJL command text from an application (a command base or an update line):
-// every line is parsed and looked up; each line read is written back and
-// must parse to the same key and value.
+// every line is parsed and looked up, its value read as a number; each line
+// read is written back and must parse to the same key and value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::strlen(key) >= kPjlFieldSize || std::strlen(value) >= kPjlFieldSize) std::abort();
     const PjlOptionRow* row = PjlFindOption(TblGetPjlKeywords(nullptr), nullptr, key, 7);
     if (row != nullptr) (void)PjlParseRowValue(row, value);
+    // A number read from a line, scaled by the largest display ratio, stays
+    // within the saturation limit (no product wraps).
+    std::int64_t number = 0;
+    MdlNodeView scaled{};
+    scaled.hasRange = true;
+    scaled.range = MdlNodeRange{1, 65535, 0, 0};
+    if (PjlReadDecimal(value, &number) && (number > kPjlDecimalLimit || number < -kPjlDecimalLimit)) std::abort();
+    if (PjlParseNodeNumber(&scaled, value, &number) && (number > kPjlDecimalLimit || number < -kPjlDecimalLimit)) {
+      std::abort();
+    }
     (void)PjlFindKeyValue(text.c_str(), key, found);
     PjlText out{};
     if (PjlTextInit(&out) == 0) {

@@ -6,6 +6,7 @@
 #include "platform/file_replace.h"
 #include "platform/lasterror.h"
 #include "platform/machine.h"
+#include "platform/path_cache.h"
 #include "platform/text.h"
 
 namespace plat::detail {
@@ -14,7 +15,11 @@ namespace plat::detail {
 // "\\?\" forms on Windows); longer ones are refused before mapping.
 constexpr std::size_t kMaxPathUnits = 32767;
 
-bool MapFilePath(LPCWSTR path, std::string& host) {
+namespace {
+
+// The caller's path as a view, checked as MapFilePath says; false with the
+// last error set.
+bool FilePathView(LPCWSTR path, std::u16string_view& view) {
   if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -28,7 +33,31 @@ bool MapFilePath(LPCWSTR path, std::string& host) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  return MapPath(std::u16string_view(path, len), host);
+  view = std::u16string_view(path, len);
+  return true;
+}
+
+}  // namespace
+
+bool MapFilePath(LPCWSTR path, std::string& host) {
+  std::u16string_view view;
+  return FilePathView(path, view) && MapPath(view, host);
+}
+
+bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat) {
+  haveStat = false;
+  std::u16string_view view;
+  return FilePathView(path, view) && MapPathWithStat(view, host, st, haveStat);
+}
+
+int OpenCachedFile(LPCWSTR path, std::string& host, int flags, struct stat& st) {
+  std::u16string_view view;
+  DWORD error = GetLastError();
+  if (!FilePathView(path, view)) {
+    SetLastError(error);
+    return -1;
+  }
+  return OpenCachedPath(view, host, flags, st);
 }
 
 bool IsVolumeRoot(const std::string& host) {

@@ -27,6 +27,13 @@ FileObject* FileFromHandle(HANDLE h);
 // Maps a caller's Windows path for a file call (null, empty and overlong
 // paths refused); false with the last error set.
 bool MapFilePath(LPCWSTR path, std::string& host);
+// MapFilePath that also gives the object's status when the mapping came from
+// the path cache (haveStat): the caller then needs no stat of its own.
+bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat);
+// Opens a caller's path through the path cache in one call beneath the
+// machine folder: the descriptor, or -1 (last error untouched) when the path
+// is not cached or the open fails, and the caller takes the full way.
+int OpenCachedFile(LPCWSTR path, std::string& host, int flags, struct stat& st);
 // Whether a host path is the root folder of a drive or a UNC share (never
 // removed, renamed or replaced).
 bool IsVolumeRoot(const std::string& host);

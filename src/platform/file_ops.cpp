@@ -20,8 +20,9 @@ namespace {
 // Maps a path and reads what it names; false with the last error set when the
 // path is refused or names nothing.
 bool StatPath(LPCWSTR path, std::string& host, struct stat& st) {
-  if (!MapFilePath(path, host)) return false;
-  if (stat(host.c_str(), &st) != 0) {
+  bool haveStat = false;
+  if (!MapFilePathWithStat(path, host, st, haveStat)) return false;
+  if (!haveStat && stat(host.c_str(), &st) != 0) {
     SetLastError(ErrnoError(errno, host));
     return false;
   }

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/clock.h"
 #include "platform/file_internal.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
 using plat::Fail;
@@ -98,11 +101,14 @@ HANDLE OpenExisting(const std::string& host, const struct stat& st, DWORD access
   bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (ReadOnlyFile(st) && (wantWrite || truncate)) return FailHandle(ERROR_ACCESS_DENIED);
   DWORD requested = flagsAndAttributes & kStoredFileBits;
-  StoredAttributes stored = LoadStored(host, st.st_ino);
-  // Replacing a hidden or system file must name those attributes again.
-  if (disposition == CREATE_ALWAYS &&
-      (stored.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) & ~requested))
-    return FailHandle(ERROR_ACCESS_DENIED);
+  // Only a replacement reads the attribute table: replacing a hidden or
+  // system file must name those attributes again.
+  StoredAttributes stored;
+  if (disposition == CREATE_ALWAYS) {
+    stored = LoadStored(host, st.st_ino);
+    if (stored.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) & ~requested)
+      return FailHandle(ERROR_ACCESS_DENIED);
+  }
   int fd = open(host.c_str(), openFlags);
   if (fd < 0) return FailHandle(ErrnoError(errno, host));
   if (truncate) {
@@ -150,12 +156,25 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   bool wantWrite = access & (FILE_WRITE_DATA | FILE_APPEND_DATA);
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
   std::string host;
-  if (!MapFilePath(fileName, host)) return INVALID_HANDLE_VALUE;
+  struct stat st;
+  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) {
+    // An existing file opened without writing: when its path is cached, one
+    // open beneath the machine folder checks and opens it. Without blocking,
+    // so a pipe put in its place is seen (and refused below) before a read.
+    int fd = OpenCachedFile(fileName, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, st);
+    if (fd >= 0 && S_ISREG(st.st_mode)) {
+      HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, new FileObject{fd, access, host, false});
+      SetLastError(ERROR_SUCCESS);
+      return h;
+    }
+    if (fd >= 0) close(fd);
+  }
+  bool haveStat = false;
+  if (!MapFilePathWithStat(fileName, host, st, haveStat)) return INVALID_HANDLE_VALUE;
 
   int openFlags = O_CLOEXEC | (wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY);
   if ((access & FILE_APPEND_DATA) && !(access & FILE_WRITE_DATA)) openFlags |= O_APPEND;
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0) {
+  if (haveStat || stat(host.c_str(), &st) == 0) {
     if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
     return OpenExisting(host, st, access, disposition, flagsAndAttributes, openFlags);
   }
@@ -219,6 +238,10 @@ extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD wr
     if (pos < 0 || !SeekTo(*f, pos)) return Fail(ERROR_INVALID_PARAMETER);
   }
   const auto* in = static_cast<const char*>(buffer);
+  // A write the tests cut short (a full disk seen part-way): the bytes held
+  // back are not written and the count says so.
+  if (plat::FaultHits(plat::FaultPoint::WriteFile, toWrite)) return Fail(ERROR_DISK_FULL);
+  toWrite -= std::min<DWORD>(toWrite, plat::FaultShortBy(plat::FaultPoint::WriteFile));
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = ::write(f->fd, in + done, toWrite - done);
@@ -315,11 +338,15 @@ extern "C" BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAcc
   struct stat st;
   if (!f) return FALSE;
   if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-  ObjectInfo info;
-  InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
-  if (creation) *creation = plat::MakeFileTime(info.creation);
-  if (lastAccess) *lastAccess = plat::MakeFileTime(info.lastAccess);
-  if (lastWrite) *lastWrite = plat::MakeFileTime(info.lastWrite);
+  // Only the creation time needs the attribute table and the birth time; the
+  // others are in the status.
+  if (creation) {
+    ObjectInfo info;
+    InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
+    *creation = plat::MakeFileTime(info.creation);
+  }
+  if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
+  if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
   return TRUE;
 }
 

@@ -33,9 +33,26 @@ IniLine ParseLine(std::u16string_view raw) {
 
 }  // namespace
 
-std::u16string IniFold(std::u16string_view s) {
-  std::u16string out(s);
+namespace {
+
+void FoldInto(std::u16string_view s, std::u16string& out) {
+  out.assign(s);
   for (auto& c : out) c = WFold(c);
+}
+
+// The folded form of a name looked up, in a buffer of the thread: a lookup
+// allocates nothing once the buffer has grown to the names read.
+const std::u16string& LookupKey(std::u16string_view s) {
+  thread_local std::u16string folded;
+  FoldInto(s, folded);
+  return folded;
+}
+
+}  // namespace
+
+std::u16string IniFold(std::u16string_view s) {
+  std::u16string out;
+  FoldInto(s, out);
   return out;
 }
 
@@ -46,7 +63,7 @@ std::u16string_view IniTrim(std::u16string_view s) {
 }
 
 const IniLine* IniSection::Find(std::u16string_view key) const {
-  auto it = index.find(IniFold(key));
+  auto it = index.find(LookupKey(key));
   return it == index.end() ? nullptr : &lines[it->second];
 }
 
@@ -57,12 +74,12 @@ void IniSection::Reindex() {
 }
 
 const IniSection* IniDocument::Find(std::u16string_view name) const {
-  auto it = index.find(IniFold(name));
+  auto it = index.find(LookupKey(name));
   return it == index.end() ? nullptr : &sections[it->second];
 }
 
 IniSection* IniDocument::Find(std::u16string_view name) {
-  auto it = index.find(IniFold(name));
+  auto it = index.find(LookupKey(name));
   return it == index.end() ? nullptr : &sections[it->second];
 }
 

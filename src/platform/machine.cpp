@@ -280,6 +280,12 @@ bool detail::MapPathWithStat(std::u16string_view winPath, std::string& host, str
   return MapPathImpl(winPath, host, &st, &haveStat);
 }
 
+int detail::OpenCachedPath(std::u16string_view winPath, std::string& host, int flags, struct stat& st) {
+  thread_local std::u16string key;
+  detail::PathCacheKey(winPath, key);
+  return detail::PathCacheOpen(key, host, flags, st);
+}
+
 std::u16string UnmapPath(const std::string& hostPath) {
   std::string root = MachineRoot();
   std::string drives = root + "/drives/";

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -48,20 +49,25 @@ void ResetLocked(State& s) {
   s.rootFd = -1;
 }
 
+// Opens a host path below the root beneath the root, refusing absolute and
+// magic links: the descriptor or -1.
+int OpenBeneath(int rootFd, const char* relative, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags) | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = syscall(SYS_openat2, rootFd, relative, &how, sizeof how);
+  if (fd < 0 && errno == ENOSYS) g_haveOpenat2 = false;
+  return static_cast<int>(fd);
+}
+
 // Whether a host path below the root still leads, beneath the root and
 // without an absolute or magic link, to an existing object; st receives the
 // object's status when given.
 bool StillThere(int rootFd, const char* relative, struct stat* st = nullptr) {
-  open_how how{};
-  how.flags = O_PATH | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  long fd = syscall(SYS_openat2, rootFd, relative, &how, sizeof how);
-  if (fd < 0) {
-    if (errno == ENOSYS) g_haveOpenat2 = false;
-    return false;
-  }
-  bool ok = !st || fstat(static_cast<int>(fd), st) == 0;
-  close(static_cast<int>(fd));
+  int fd = OpenBeneath(rootFd, relative, O_PATH);
+  if (fd < 0) return false;
+  bool ok = !st || fstat(fd, st) == 0;
+  close(fd);
   return ok;
 }
 
@@ -88,6 +94,23 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
   }
   s.entries.erase(it);
   return false;
+}
+
+int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struct stat& st) {
+  if (!g_enabled || !g_haveOpenat2) return -1;
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = s.entries.find(key);
+  if (it == s.entries.end()) return -1;
+  // A failed open leaves the entry: the full mapping that follows checks it.
+  int fd = OpenBeneath(s.rootFd, it->second.c_str() + s.root.size() + 1, flags);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return -1;
+  }
+  host = it->second;
+  return fd;
 }
 
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host) {

@@ -23,6 +23,11 @@ void PathCacheKey(std::u16string_view winPath, std::u16string& key);
 // (or it no longer holds). st, when given, receives the object's status read
 // through the descriptor the check opened.
 bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st = nullptr);
+// Opens the host path cached for a key beneath the machine folder, with the
+// same refusal of links leading out as the check, in one call: the
+// descriptor (the caller closes it), or -1 when there is no entry or the open
+// fails (the caller then maps the path in full). st receives the status.
+int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struct stat& st);
 // Remembers the host path of an existing object under a machine root.
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host);
 // The real path of the machine root, computed once per machine (root itself
@@ -34,6 +39,9 @@ void PathCacheReset();
 // plat::MapPath that also gives the object's status when the mapping came
 // from the cache (haveStat), sparing the caller a second walk of the path.
 bool MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat);
+// Opens a Windows path through the path cache (PathCacheOpen): -1 when it is
+// not cached or the open fails.
+int OpenCachedPath(std::u16string_view winPath, std::string& host, int flags, struct stat& st);
 
 }  // namespace plat::detail
 

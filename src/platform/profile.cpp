@@ -103,25 +103,31 @@ void Forget(const std::string* host) {
     g_cache.clear();
 }
 
-// Windows path of a profile file name; a bare file name lives in the Windows
-// folder.
-std::u16string ProfilePath(LPCWSTR file) {
-  std::u16string name = file ? std::u16string(file) : std::u16string(u"win.ini");
+// Windows path of a profile file name, written into name (reusing its
+// storage); a bare file name lives in the Windows folder.
+void ProfilePath(LPCWSTR file, std::u16string& name) {
+  name.assign(file ? file : u"win.ini");
   if (name.find(u'\\') == std::u16string::npos && name.find(u'/') == std::u16string::npos)
     name = plat::WindowsDirectory() + u"\\" + name;
-  return name;
 }
 
-bool HostOf(LPCWSTR file, std::string& host) { return plat::MapPath(ProfilePath(file), host); }
+bool HostOf(LPCWSTR file, std::string& host) {
+  std::u16string name;
+  ProfilePath(file, name);
+  return plat::MapPath(name, host);
+}
 
 // The parsed file a profile file name names, for the read calls: a mapping
 // from the path cache brings the file's stamp along, so an unchanged file
-// costs no second walk of its path. Null as Load.
+// costs no second walk of its path. Null as Load. The paths live in buffers
+// of the thread, so a repeated read allocates nothing for them.
 std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
-  std::string host;
+  thread_local std::u16string name;
+  thread_local std::string host;
+  ProfilePath(file, name);
   struct stat st;
   bool haveStat = false;
-  if (!plat::detail::MapPathWithStat(ProfilePath(file), host, st, haveStat)) return nullptr;
+  if (!plat::detail::MapPathWithStat(name, host, st, haveStat)) return nullptr;
   if (!haveStat) return Load(host);
   FileStamp stamp;
   plat::StampFromStat(st, stamp);
@@ -201,22 +207,22 @@ DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWO
 
 enum class Shape { kValue, kList };
 
-std::u16string StripQuotes(std::u16string_view v) {
-  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
-    return std::u16string(v.substr(1, v.size() - 2));
-  return std::u16string(v);
+std::u16string_view StripQuotes(std::u16string_view v) {
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
 }
 
-std::u16string DefaultText(LPCWSTR def) {
-  std::u16string d = def ? std::u16string(def) : std::u16string();
-  while (!d.empty() && d.back() == u' ') d.pop_back();
+std::u16string_view DefaultText(LPCWSTR def) {
+  std::u16string_view d = def ? std::u16string_view(def) : std::u16string_view();
+  while (!d.empty() && d.back() == u' ') d.remove_suffix(1);
   return d;
 }
 
 // The answer of GetPrivateProfileString as text (value) or items (list).
-Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::u16string& value,
-                  std::vector<std::u16string>& items) {
-  std::shared_ptr<const IniDocument> doc = LoadFile(file);
+// value views the parsed file, which doc keeps, or the default.
+Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::shared_ptr<const IniDocument>& doc,
+                  std::u16string_view& value, std::vector<std::u16string>& items) {
+  doc = LoadFile(file);
   if (!section) {
     if (doc)
       for (const auto& s : doc->sections) items.push_back(s.name);
@@ -345,10 +351,11 @@ void DeleteSection(IniDocument& doc, std::u16string_view name, bool& changed) {
 
 extern "C" DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buf, DWORD size,
                                           LPCWSTR file) {
-  std::u16string value;
+  std::shared_ptr<const IniDocument> doc;
+  std::u16string_view value;
   std::vector<std::u16string> items;
-  if (QueryString(section, key, def, file, value, items) == Shape::kList) return CopyList(items, buf, size, 0);
-  return CopyValue(std::u16string_view(value), buf, size, 0);
+  if (QueryString(section, key, def, file, doc, value, items) == Shape::kList) return CopyList(items, buf, size, 0);
+  return CopyValue(value, buf, size, 0);
 }
 
 extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size,
@@ -356,10 +363,11 @@ extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
   UINT cp = GetACP();
   std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
   std::u16string d = def ? plat::Widen(def) : u"", f = file ? plat::Widen(file) : u"";
-  std::u16string value;
+  std::shared_ptr<const IniDocument> doc;
+  std::u16string_view value;
   std::vector<std::u16string> items;
   Shape shape = QueryString(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def ? d.c_str() : nullptr,
-                            file ? f.c_str() : nullptr, value, items);
+                            file ? f.c_str() : nullptr, doc, value, items);
   if (shape == Shape::kList) {
     std::vector<std::string> narrow;
     for (const auto& it : items) narrow.push_back(plat::Narrow(it));
@@ -374,15 +382,16 @@ extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPC
   // number is read from its first name, as from a value (an empty list, like
   // an empty value, gives the default).
   if (!section || !key) {
-    std::u16string value;
+    std::shared_ptr<const IniDocument> doc;
+    std::u16string_view value;
     std::vector<std::u16string> items;
-    QueryString(section, key, nullptr, file, value, items);
+    QueryString(section, key, nullptr, file, doc, value, items);
     return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
   }
   std::shared_ptr<const IniDocument> doc = LoadFile(file);
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   const IniLine* line = sec ? sec->Find(key) : nullptr;
-  std::u16string value = line ? StripQuotes(line->value) : std::u16string();
+  std::u16string_view value = line ? StripQuotes(line->value) : std::u16string_view();
   if (value.empty()) return static_cast<UINT>(def);
   return ParseProfileInt(value);
 }

@@ -109,6 +109,21 @@ TEST_F(Files, FolderSwappedForALinkAfterUseIsRefused) {
   std::filesystem::remove_all(outside);
 }
 
+// A file read through once, then replaced by a pipe: opening it to read
+// neither waits for a writer nor serves the pipe.
+TEST_F(Files, FileSwappedForAPipeAfterUseIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(Put(u"C:\\Pipe.txt", "data"));
+  ASSERT_EQ(Get(u"C:\\pipe.TXT"), "data");
+  const std::string host = machine_.root() + "/drives/c/Pipe.txt";
+  ASSERT_EQ(unlink(host.c_str()), 0);
+  ASSERT_EQ(mkfifo(host.c_str(), 0644), 0);
+  SetLastError(kSentinel);
+  HANDLE h = Open(u"C:\\pipe.TXT", GENERIC_READ, OPEN_EXISTING);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
 TEST_F(Files, DispositionsAndTheirErrors) {
   struct Case {
     DWORD disposition;

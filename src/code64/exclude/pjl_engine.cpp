@@ -107,7 +107,13 @@ void WriteListOption(PjlText* out, const ExcHandle* h, const PjlOptionRow* row, 
     char text[kPjlFieldSize];
     std::size_t n = PjlFormatNodeValue(h->context, &view, row->kind, row->item,
                                        static_cast<std::uint32_t>(value), text, sizeof text);
-    if (n != 0 && n <= sizeof text) PjlWriteNodeLine(out, &view, text);
+    std::int32_t start = out->length;
+    if (n == 0 || n > sizeof text || PjlWriteNodeLine(out, &view, text) != 0) return;
+    // The engine reads its texts back line by line: a model whose command
+    // texts do not make one "@PJL SET" line leaves the option out, so that
+    // the lines after it are not lost to the comparison with the base.
+    char key[kPjlFieldSize], parsed[kPjlFieldSize];
+    if (PjlParseSetLine(out->data + start, key, parsed) != out->length - start) PjlTextTruncate(out, start);
     return;
   }
   const PjlChoiceRow* choice = PjlChooseRowChoice(row, &h->slots, value);
@@ -126,6 +132,39 @@ void WriteValueOption(PjlText* out, const ExcHandle* h, const PjlOptionRow* row,
   }
   std::size_t n = PjlFormatRowValue(row, &h->slots, value, text, sizeof text);
   if (n != 0 && n <= sizeof text && row->name != nullptr) PjlWriteSetLine(out, row->name, text);
+}
+
+// Stores a text option's value (quoted or not) into its text item; false
+// when the item has no text field or the text does not fit it with its
+// terminator (cutting it would store another text).
+bool StoreText(SettingsContext* ctx, std::uint32_t id, const char* value) {
+  SettingsItem* item = id <= 0xFFFF ? CtxFindItem(ctx, static_cast<std::uint16_t>(id)) : nullptr;
+  if (item == nullptr) return false;
+  std::size_t n = std::strlen(value);
+  if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
+    ++value;
+    n -= 2;
+  }
+  const ValueKind kind = ItemTypeKind(item->type);
+  const std::size_t field = ItemTypeSize(item->type);
+  // Worst case: a token of the parser's field, one character per byte.
+  char text[kPjlFieldSize] = {};
+  WCHAR wide[kPjlFieldSize] = {};
+  if (n >= kPjlFieldSize) return false;
+  std::memcpy(text, value, n);
+  if (IsWideTextKind(kind)) {
+    // The text is in the ANSI code page, as the writer produces it.
+    int chars = n == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), wide,
+                                                 static_cast<int>(kPjlFieldSize) - 1);
+    if ((n != 0 && chars <= 0) || (static_cast<std::size_t>(chars) + 1) * sizeof(WCHAR) > field) return false;
+    return CtxSetItemText(ctx, item, wide) != nullptr;
+  }
+  if (!IsNarrowTextKind(kind) || n + 1 > field) return false;
+  // The field takes its whole size from the source: the text and zeros.
+  std::vector<char> bytes(field, '\0');
+  std::memcpy(bytes.data(), text, n);
+  CtxSetItemValue(ctx, static_cast<std::uint16_t>(id), reinterpret_cast<std::uintptr_t>(bytes.data()));
+  return true;
 }
 
 // Replaces an owned text with a copy of buffer's bytes; false when the copy
@@ -288,32 +327,20 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
     MdlNodeView view{};
     if (!PjlFindItemNode(h->context, row->item, row->variant, &node, &view)) return 0;
     if (row->kind == PjlKind::Text) {
-      // The text between its quotes, zero-filled behind it: a narrow text
-      // item takes its field's whole size from the buffer.
-      char text[kPjlFieldSize] = {};
-      std::size_t n = std::strlen(value);
-      if (n >= kPjlFieldSize) return 0;
-      if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
-        std::memcpy(text, value + 1, n - 2);
-        text[n - 2] = '\0';
-      } else {
-        std::memcpy(text, value, n + 1);
-      }
-      SettingsItem* item = CtxFindItem(h->context, static_cast<std::uint16_t>(row->item));
-      if (item == nullptr) return 0;
-      if (IsWideTextKind(ItemTypeKind(item->type))) {
-        // The text is in the ANSI code page, as the writer produces it.
-        WCHAR wide[kPjlFieldSize] = {};
-        int chars = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, static_cast<int>(kPjlFieldSize));
-        if (chars <= 0) return 0;
-        CtxSetItemText(h->context, item, wide);
-      } else {
-        CtxSetItemValue(h->context, static_cast<std::uint16_t>(row->item), reinterpret_cast<std::uintptr_t>(text));
-      }
-      PjlRecordValue(h, row->item, 0);
+      if (StoreText(h->context, row->item, value)) PjlRecordValue(h, row->item, 0);
       return 0;
     }
-    CtxSetItemValueId(h->context, static_cast<std::uint16_t>(row->item), PjlParseNodeValue(&view, row->kind, value));
+    std::uint64_t id = 0;
+    if (row->kind == PjlKind::Number) {
+      // A number that is not one, or that the item's field cannot hold, is
+      // left out rather than cut to fit.
+      std::int64_t n = 0;
+      if (!PjlParseNodeNumber(&view, value, &n) || !PjlFitsItemField(h->context, row->item, n)) return 0;
+      id = static_cast<std::uint64_t>(n);
+    } else {
+      id = PjlParseNodeValue(&view, row->kind, value);
+    }
+    CtxSetItemValueId(h->context, static_cast<std::uint16_t>(row->item), id);
     PjlRecordValue(h, row->item, StoredValue(h->context, row->item));
     return 0;
   }
@@ -343,6 +370,12 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
     }
     PjlSetValue(h, row->item, mapped, mode);
     return result;
+  }
+  if (row->kind == PjlKind::Number) {
+    std::int64_t n = 0;
+    if (!PjlParseRowNumber(row, value, &n) || !PjlFitsItemField(h->context, row->item, n)) return 0;
+    PjlSetValue(h, row->item, static_cast<std::int32_t>(n), mode);
+    return 0;
   }
   PjlSetValue(h, row->item, PjlParseRowValue(row, value), mode);
   return 0;
@@ -490,19 +523,63 @@ int PjlIsChoiceAllowed(SettingsContext* ctx, const PjlOptionRow* row, const PjlC
 
 namespace {
 
-// Keeps the DEVMODE part of the settings block and the recorded values, and
-// puts them back whatever way a trial leaves.
-class TrialSnapshot {
+// What a trial may change in a context and puts back whatever way it
+// leaves: the DEVMODE part of the settings block, the written marks of the
+// items stored there, the modified flag and the change-flag word. The
+// device and work records keep what the trial's recompute wrote into them,
+// and so their items keep the marks of those writes.
+class ContextSnapshot {
  public:
-  TrialSnapshot(ExcHandle* h) : h_(h), slots_(h != nullptr ? h->slots : PjlSlots{}) {
-    if (h != nullptr && h->context != nullptr && h->context->block != nullptr) {
-      devmode_.assign(h->context->block, h->context->block + DmGetTotalSize());
+  explicit ContextSnapshot(SettingsContext* ctx) : ctx_(ctx) {
+    if (ctx == nullptr) return;
+    if (ctx->block != nullptr) devmode_.assign(ctx->block, ctx->block + DmGetTotalSize());
+    if (ctx->items != nullptr && ctx->items->rows != nullptr) {
+      for (int i = 0; i < ctx->items->count; ++i) flags_.push_back(ctx->items->rows[i].flags);
+    }
+    if (ctx->work != nullptr) {
+      modified_ = ctx->work->modified;
+      changeFlags_ = ctx->work->changeFlags;
     }
   }
+  ~ContextSnapshot() {
+    if (ctx_ == nullptr) return;
+    if (!devmode_.empty()) std::memcpy(ctx_->block, devmode_.data(), devmode_.size());
+    std::int32_t modified = modified_;
+    std::uint32_t changeFlags = changeFlags_;
+    for (std::size_t i = 0; i < flags_.size(); ++i) {
+      SettingsItem& item = ctx_->items->rows[i];
+      if (item.flags == flags_[i]) continue;
+      if (ItemTypePart(item.type) == ItemPart::Devmode) {
+        item.flags = flags_[i];
+      } else {
+        // Written by the trial and kept: its write stays visible.
+        modified = 1;
+        changeFlags |= static_cast<std::uint32_t>(item.changeBits & kChangeBitsPostMask);
+      }
+    }
+    if (ctx_->work != nullptr) {
+      ctx_->work->modified = modified;
+      ctx_->work->changeFlags = changeFlags;
+    }
+  }
+  ContextSnapshot(const ContextSnapshot&) = delete;
+  ContextSnapshot& operator=(const ContextSnapshot&) = delete;
+
+ private:
+  SettingsContext* ctx_;
+  std::vector<BYTE> devmode_;
+  std::vector<std::uint64_t> flags_;
+  std::int32_t modified_ = 0;
+  std::uint32_t changeFlags_ = 0;
+};
+
+// The context's snapshot and the handle's recorded values.
+class TrialSnapshot {
+ public:
+  explicit TrialSnapshot(ExcHandle* h)
+      : h_(h), slots_(h != nullptr ? h->slots : PjlSlots{}), context_(h != nullptr ? h->context : nullptr) {}
   ~TrialSnapshot() {
-    if (h_ == nullptr) return;
-    h_->slots = slots_;
-    if (!devmode_.empty()) std::memcpy(h_->context->block, devmode_.data(), devmode_.size());
+    if (h_ != nullptr) h_->slots = slots_;
   }
   TrialSnapshot(const TrialSnapshot&) = delete;
   TrialSnapshot& operator=(const TrialSnapshot&) = delete;
@@ -510,7 +587,7 @@ class TrialSnapshot {
  private:
   ExcHandle* h_;
   PjlSlots slots_;
-  std::vector<BYTE> devmode_;
+  ContextSnapshot context_;
 };
 
 void StoreAndRecord(ExcHandle* h, const PjlNode* list) {
@@ -581,7 +658,7 @@ std::int64_t PjlTestNumberByTrial(SettingsContext* ctx, const PjlOptionRow* row,
   bool modelDriven = (row->flags & kPjlRowModelDriven) != 0;
   if (row->kind == PjlKind::List || modelDriven) {
     if (ctx->block == nullptr || row->item == 0 || row->item > kPjlItemLastStored) return value;
-    std::vector<BYTE> devmode(ctx->block, ctx->block + DmGetTotalSize());
+    ContextSnapshot snapshot(ctx);
     auto item = static_cast<std::uint16_t>(row->item);
     if (modelDriven) {
       CtxSetItemValueId(ctx, item, static_cast<std::uint64_t>(value));
@@ -589,9 +666,7 @@ std::int64_t PjlTestNumberByTrial(SettingsContext* ctx, const PjlOptionRow* row,
       CtxSetItemValue(ctx, item, static_cast<std::uint64_t>(value));
     }
     PjlRecomputeSettings(ctx);
-    auto answer = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, item)));
-    std::memcpy(ctx->block, devmode.data(), devmode.size());
-    return answer;
+    return static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, item)));
   }
   if (row->number != nullptr && row->number->minimum <= row->number->maximum &&
       (row->number->minimum != 0 || row->number->maximum != 0)) {

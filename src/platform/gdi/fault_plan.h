@@ -16,6 +16,7 @@ enum class FaultPoint {
   FontGetGlyphs,        // short: fewer glyphs returned
   EngStretchBlt,
   OpenColorProfile,     // size: the profile's bytes
+  WriteFile,            // short: bytes left unwritten, reported as written
   Count,
 };
 

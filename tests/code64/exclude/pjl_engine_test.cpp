@@ -11,7 +11,12 @@
 #include "code64/exclude/pjl_engine.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/item_context.h"
+#include "code64/settings/model/image_text.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_seams.h"
+#include "code64/settings/model/rule_evaluator.h"
 #include "code64/settings/pjl_fake_model.h"
 #include "support/test_machine.h"
 
@@ -127,7 +132,8 @@ TEST(PjlEngine, ModelDrivenOptions) {
   MdlNodeView node{};
   node.commandBefore = "@PJL SET COPIES = ";
   node.commandAfter = " \r\n";
-  node.range = &copies;
+  node.hasRange = true;
+  node.range = copies;
   model.nodes[12] = node;
   Rules rules;
   Engine e;
@@ -174,6 +180,55 @@ TEST(PjlEngine, ModelDrivenText) {
   const char* field = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(e.Item(203)));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(std::string(field, 9), std::string("12\0\0\0\0\0\0\0", 9));
+  // A text as long as the field would lose its terminator: the line is left
+  // out, the stored text stays and is reported back; one byte shorter fits.
+  EXPECT_EQ(e.Update(Line("CODE", "\"abcdefghi\"")), 1);
+  EXPECT_EQ(std::string(field, 9), std::string("12\0\0\0\0\0\0\0", 9));
+  EXPECT_EQ(e.Change(), Line("CODE", "\"12\""));
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("CODE", "\"12\""));
+  EXPECT_EQ(e.Update(Line("CODE", "\"abcdefgh\"")), 0);
+  EXPECT_EQ(std::string(field, 9), std::string("abcdefgh\0", 9));
+}
+
+// Numbers of model-driven options are read strictly and must fit the
+// item's field; a refused line changes nothing. Signed items (the margins)
+// are written back signed, so they match the base.
+TEST(PjlEngine, ModelDrivenNumbers) {
+  kvdltest::FakeModel model;
+  auto node = [](const char* before) {
+    MdlNodeView v{};
+    v.commandBefore = before;
+    v.commandAfter = " \r\n";
+    v.hasRange = true;
+    v.range = MdlNodeRange{1, 1, -1000, 1000};
+    return v;
+  };
+  model.nodes[12] = node("@PJL SET COPIES = ");
+  model.nodes[98] = node("@PJL SET MARGINODD = ");
+  Rules rules;
+  struct Case {
+    const char* value;
+    std::int32_t stored;  // dmCopies (signed 16 bits) after the update from 2
+  };
+  const Case cases[] = {
+      {"7", 7},    {"+7", 7},   {"-1", -1},      {"32767", 32767}, {"32768", 2},
+      {"65537", 2}, {"10abc", 2}, {"", 2},         {"-32769", 2},    {"99999999999999999999", 2},
+  };
+  for (const Case& k : cases) {
+    Engine e;
+    ASSERT_EQ(e.Base(std::string(kBaseItems) + Line("COPIES", "2")), 0) << k.value;
+    e.Update(Line("COPIES", k.value));
+    EXPECT_EQ(static_cast<std::int32_t>(e.Item(12)), k.stored) << k.value;
+    EXPECT_EQ(e.h()->slots.values[12 - 1], k.stored) << k.value;
+  }
+  Engine e;
+  const std::string base = std::string(kBaseItems) + Line("MARGINODD", "-5");
+  ASSERT_EQ(e.Base(base), 0);
+  EXPECT_EQ(static_cast<std::int32_t>(e.Item(98)), -5);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("MARGINODD", "-5"));
+  EXPECT_EQ(e.Change(), "");
+  EXPECT_EQ(e.Update(Line("MARGINODD", "-6")), 0);
+  EXPECT_EQ(e.BaseText(), std::string(kBaseItems) + Line("MARGINODD", "-6"));
 }
 
 TEST(PjlEngine, UpdatesAndTheirConsequences) {
@@ -311,6 +366,39 @@ TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
   EXPECT_EQ(e.Item(13), 7u);  // put back
 }
 
+// A trial is a question: the items' written marks, the modified flag and the
+// change-flag word come out as they went in.
+TEST(PjlEngine, TrialsLeaveTheContextUnmarked) {
+  Rules rules([](SettingsContext* ctx) {
+    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 8, 1);
+  });
+  Engine e;
+  e.Set(10021, 1);  // a manual feeder
+  ASSERT_GE(e.Base(std::string(kBaseItems)), 0);
+  SettingsContext* ctx = e.ctx();
+  // The tray posts a change flag when written, as the property sheets ask.
+  CtxFindItem(ctx, 13)->changeBits = 0x10000;
+  for (int i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kItemFlagChangedMask;
+  ctx->work->modified = 0;
+  ctx->work->changeFlags = 0x4;
+  std::vector<std::uint64_t> flags;
+  for (int i = 0; i < ctx->items->count; ++i) flags.push_back(ctx->items->rows[i].flags);
+  auto unchanged = [&](const char* what) {
+    for (int i = 0; i < ctx->items->count; ++i) {
+      EXPECT_EQ(ctx->items->rows[i].flags, flags[static_cast<std::size_t>(i)]) << what << " item " << ctx->items->rows[i].id;
+    }
+    EXPECT_EQ(ctx->work->modified, 0) << what;
+    EXPECT_EQ(ctx->work->changeFlags, 0x4u) << what;
+  };
+  const PjlOptionRow* tray = PjlFindOption(e.h()->options, ctx, "TRAY", kPjlUseJob);
+  EXPECT_EQ(PjlTestValueByTrial(e.h(), tray, PjlFindChoiceByText(ctx, tray, "MANUAL"), 0, nullptr), 0);
+  unchanged("value trial");
+  EXPECT_EQ(PjlTestNumberByTrial(ctx, tray, 4), 4);
+  unchanged("number trial");
+  EXPECT_EQ(e.Item(13), 7u);
+  EXPECT_EQ(e.Item(8), 9u);
+}
+
 }  // namespace
 
 namespace {
@@ -338,6 +426,146 @@ TEST(PjlEngine, OutOfMemoryKeepsTheBase) {
     }
   }
   EXPECT_TRUE(sawFailure);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample description compiled into a context, with the model's seams
+// installed and a rule step that applies every node's rule at each
+// recompute. Declared after the engine whose context it serves.
+class SampleModel {
+ public:
+  explicit SampleModel(SettingsContext* ctx) : ctx_(ctx), image_(kvdltest::FlattenSample()) {
+    saved_ = CtxSeams();
+    MdlInstallSeams();
+    CtxSeams().ruleApplyAll = [](BYTE*, SettingsContext* c) {
+      for (const ItemNode* n = MdlFirstNode(c); n != nullptr; n = MdlNodeNext(n)) RuleApply(n, c);
+    };
+    if (image_.end != 0) {
+      MdlRelocateImage(image_.data());
+      ctx->model = image_.data();
+    }
+    RuleAllocStack(ctx);
+  }
+  ~SampleModel() {
+    RuleFreeStack(ctx_);
+    ctx_->model = nullptr;
+    CtxSeams() = saved_;
+  }
+  SampleModel(const SampleModel&) = delete;
+  SampleModel& operator=(const SampleModel&) = delete;
+  bool loaded() const { return ctx_->model != nullptr; }
+
+ private:
+  SettingsContext* ctx_;
+  kvdltest::FlatImage image_;
+  SettingsSeams saved_;
+};
+
+// The model nodes behind the model-driven options, as the sample declares
+// them: commands, choices, Boolean texts and numeric ranges.
+TEST(PjlSampleModel, NodesOfTheOptions) {
+  Engine e;
+  SampleModel sample(e.ctx());
+  ASSERT_TRUE(sample.loaded());
+  SettingsContext* ctx = e.ctx();
+  MdlNodeView view{};
+  ASSERT_TRUE(PjlFindItemNode(ctx, 12, 0, nullptr, &view));  // dmCopies
+  EXPECT_STREQ(view.commandBefore, "@PJL SET QTY=");
+  ASSERT_TRUE(view.hasRange);
+  EXPECT_EQ(view.range.minimum, 1);
+  EXPECT_EQ(view.range.maximum, 999);
+  std::int64_t n = 0;
+  EXPECT_TRUE(PjlParseNodeNumber(&view, "25", &n));
+  EXPECT_EQ(n, 25);  // no display ratio in the sample: numbers as they stand
+  ASSERT_TRUE(PjlFindItemNode(ctx, 98, 0, nullptr, &view));  // kdmMarginOdd
+  EXPECT_EQ(view.commandBefore, nullptr);
+  EXPECT_EQ(view.range.maximum, 300);
+  char text[32];
+  EXPECT_EQ(PjlFormatNodeValue(ctx, &view, PjlKind::Number, 98, static_cast<std::uint32_t>(-5), text, sizeof text), 3u);
+  EXPECT_STREQ(text, "-5");
+  ASSERT_TRUE(PjlFindItemNode(ctx, 54, 0, nullptr, &view));  // kdmMediaType
+  // Choices carry value ids; their names are the command texts.
+  const std::uint16_t thick = CtxFindValueSymbolByName("KDMKDMMEDIATYPE_257")->valueId;
+  const std::uint16_t recycled = CtxFindValueSymbolByName("KDMKDMMEDIATYPE_258")->valueId;
+  EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::List, "@PJL SET MEDIATYPE=THICK"), thick);
+  EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::List, "THICK"), 0u);
+  ASSERT_EQ(PjlFormatNodeValue(ctx, &view, PjlKind::List, 54, recycled, text, sizeof text), 28u);
+  EXPECT_STREQ(text, "@PJL SET MEDIATYPE=RECYCLED");
+  ASSERT_TRUE(PjlFindItemNode(ctx, 58, 0, nullptr, &view));  // kdmFuncSelectDuplex
+  EXPECT_STREQ(view.trueText, "@PJL SET DUPLEX=ON");
+  EXPECT_STREQ(view.falseText, "@PJL SET DUPLEX=OFF");
+  EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::Boolean, "@PJL SET DUPLEX=ON"), 1u);
+  // The sample has no memory list and no user code.
+  EXPECT_FALSE(PjlFindItemNode(ctx, 10012, 0, nullptr, &view));
+  EXPECT_FALSE(PjlFindItemNode(ctx, 203, 0, nullptr, &view));
+}
+
+// Model-driven options applied through the sample's nodes. Its copies
+// command is a job-stream text ("@PJL SET QTY=", no line end) that makes no
+// PJL SET line of its own: the option is applied but not written back, and
+// the lines after it survive the rebuild of the base.
+TEST(PjlSampleModel, OptionsThroughTheModel) {
+  Engine e;
+  SampleModel sample(e.ctx());
+  ASSERT_TRUE(sample.loaded());
+  const std::string base = std::string(kBaseItems) + Line("COPIES", "3") + Line("PAPERSCALEH", "150");
+  ASSERT_EQ(e.Base(base), 0);
+  EXPECT_EQ(e.Item(12), 3u);
+  EXPECT_EQ(e.Item(90), 150u);
+  EXPECT_EQ(e.BaseText(), kBaseItems);
+  EXPECT_EQ(e.Update(Line("COPIES", "65537")), 0);  // beyond dmCopies: refused
+  EXPECT_EQ(e.Item(12), 3u);
+  EXPECT_EQ(e.Update(Line("COPIES", "10abc")), 0);
+  EXPECT_EQ(e.Item(12), 3u);
+  EXPECT_EQ(e.Update(Line("COPIES", "12")), 0);
+  EXPECT_EQ(e.Item(12), 12u);
+  EXPECT_EQ(e.BaseText(), kBaseItems);
+}
+
+// Trials under the sample's rules: transparencies turn duplex off, so with
+// duplex on they would change another option; thick paper would not. Either
+// way the context comes out as it went in, written marks included.
+TEST(PjlSampleModel, TrialsUnderTheRules) {
+  Engine e;
+  SampleModel sample(e.ctx());
+  ASSERT_TRUE(sample.loaded());
+  e.Set(10014, 1);  // a duplex unit
+  ASSERT_GE(e.Base(std::string(kBaseItems) + Line("DUPLEX", "ON") + Line("MEDIATYPE", "PLAIN") + Line("COPIES", "3")),
+            0);
+  ASSERT_EQ(e.Item(58), 1u);
+  SettingsContext* ctx = e.ctx();
+  for (int i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kItemFlagChangedMask;
+  ctx->work->modified = 0;
+  const std::vector<BYTE> devmode(ctx->block, ctx->block + DmGetTotalSize());
+  auto unchanged = [&](const char* what) {
+    EXPECT_EQ(std::memcmp(devmode.data(), ctx->block, devmode.size()), 0) << what;
+    for (int i = 0; i < ctx->items->count; ++i) {
+      EXPECT_EQ(ctx->items->rows[i].flags & kItemFlagChangedMask, 0u) << what << " item " << ctx->items->rows[i].id;
+    }
+    EXPECT_EQ(ctx->work->modified, 0) << what;
+  };
+  const PjlOptionRow* media = PjlFindOption(e.h()->options, ctx, "MEDIATYPE", kPjlUseJob);
+  struct Case {
+    const char* text;
+    int want;
+  };
+  for (const Case& k : {Case{"TRANSPARENCY", 0}, Case{"THICK", 1}}) {
+    EXPECT_EQ(PjlTestValueByTrial(e.h(), media, PjlFindChoiceByText(ctx, media, k.text), 0, nullptr), k.want) << k.text;
+    unchanged(k.text);
+  }
+  const PjlOptionRow* copies = PjlFindOption(e.h()->options, ctx, "COPIES", kPjlUseJob);
+  EXPECT_EQ(PjlTestNumberByTrial(ctx, copies, 5), 5);
+  unchanged("copies");
+  EXPECT_EQ(e.Item(12), 3u);
+  // The same trial of a model-driven value, its line made by the node.
+  EXPECT_EQ(PjlTestValueByTrial(e.h(), copies, nullptr, 5, "5"), 1);
+  unchanged("copies by value");
+  // Applied for real, the rules do turn duplex off.
+  EXPECT_EQ(e.Update(Line("MEDIATYPE", "TRANSPARENCY")), 1);
+  EXPECT_EQ(e.Change(), Line("DUPLEX", "OFF"));
 }
 
 }  // namespace

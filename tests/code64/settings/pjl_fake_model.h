@@ -1,5 +1,5 @@
 // A stand-in for the compiled model as the PJL layer reads it: nodes by item
-// id, read through the model seams. Installed for the fixture's lifetime.
+// id and their choices, read through the model seams. Installed for the fixture's lifetime.
 #pragma once
 #include <map>
 
@@ -19,6 +19,10 @@ class FakeModel {
     };
     CtxSeams().mdlReadNode = [](const void* node, MdlNodeView* view) {
       *view = *static_cast<const MdlNodeView*>(node);
+      return 1;
+    };
+    CtxSeams().mdlReadChoice = [](const void* choice, MdlNodeChoice* out) {
+      *out = *static_cast<const MdlNodeChoice*>(choice);
       return 1;
     };
   }

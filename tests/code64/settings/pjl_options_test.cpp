@@ -125,11 +125,13 @@ TEST(PjlValues, ModelDrivenConversions) {
   const MdlNodeRange ratio{1, 10, 0, 1000};
   const MdlNodeRange zeroRatio{0, 0, 0, 1000};
   MdlNodeView list{}, number{}, boolean{}, zero{};
-  list.choices = &mem1;
-  number.range = &ratio;
+  list.firstChoice = &mem1;
+  number.hasRange = true;
+  number.range = ratio;
   boolean.trueText = "ON";
   boolean.falseText = "OFF";
-  zero.range = &zeroRatio;
+  zero.hasRange = true;
+  zero.range = zeroRatio;
   EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "256MB"), 256u);
   EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "1GB"), 0u);
   EXPECT_EQ(PjlParseNodeValue(&boolean, PjlKind::Boolean, "ON"), 1u);
@@ -141,12 +143,32 @@ TEST(PjlValues, ModelDrivenConversions) {
   };
   const NumberCase numbers[] = {
       {&number, "3", 30},           {&number, "0", 0},
-      {&number, "99999999999", 0xFFFFFFFFu},  // saturates, never wraps
-      {&zero, "5", 1},              // zero ratio terms count as 1, 0 never comes of a non-zero value
+      {&number, "99999999999999999999", kPjlDecimalLimit},  // saturates, never wraps
+      {&zero, "5", 5},              // zero ratio terms count as 1
       {&list, "7", 7},              // no range record
+      {&number, "-3", static_cast<std::uint64_t>(-30)},
+      {&number, "10abc", 0},        // not a number
+      {&number, "", 0},
   };
   for (const NumberCase& k : numbers) EXPECT_EQ(PjlParseNodeValue(k.view, PjlKind::Number, k.text), k.value) << k.text;
-  EXPECT_EQ(PjlReadDecimal("-99999999999"), -2147483648LL);
+  // Numbers are read strictly: a sign, digits, nothing else.
+  struct DecimalCase {
+    const char* text;
+    bool read;
+    std::int64_t value;
+  };
+  const DecimalCase decimals[] = {
+      {"10", true, 10},   {"+7", true, 7},    {"-5", true, -5},  {"-99999999999999", true, -kPjlDecimalLimit},
+      {"10abc", false, 0}, {"", false, 0},    {"-", false, 0},   {" 1", false, 0},
+      {"1 ", false, 0},   {"0x10", false, 0}, {"1.5", false, 0},
+  };
+  for (const DecimalCase& k : decimals) {
+    std::int64_t v = 0;
+    EXPECT_EQ(PjlReadDecimal(k.text, &v), k.read) << k.text;
+    if (k.read) {
+      EXPECT_EQ(v, k.value) << k.text;
+    }
+  }
   char text[32];
   ItemContext c;
   EXPECT_EQ(PjlFormatNodeValue(c.get(), &list, PjlKind::List, 10012, 192, text, sizeof text), 6u);
@@ -181,7 +203,7 @@ TEST(PjlValues, ModelDrivenConversions) {
   const void* node = nullptr;
   MdlNodeView view{};
   EXPECT_TRUE(PjlFindItemNode(c.get(), 10012, 0, &node, &view));
-  EXPECT_EQ(view.choices, &mem1);
+  EXPECT_EQ(view.firstChoice, &mem1);
   EXPECT_FALSE(PjlFindItemNode(c.get(), 12, 0, &node, &view));
 }
 
@@ -280,9 +302,11 @@ TEST(PjlWatermark, BlockOfTheLoadedWatermark) {
   model.nodes[930] = node("@PJL SET WMKIMAGE = \"", "\" \r\n");
   model.nodes[941] = node("@PJL SET WMKPAGE = ", " \r\n");
   model.nodes[942] = node("@PJL SET WMKSTART = ", " \r\n");
-  model.nodes[942].range = &ratio;
+  model.nodes[942].hasRange = true;
+  model.nodes[942].range = ratio;
   model.nodes[943] = node("@PJL SET WMKEND = ", " \r\n");
-  model.nodes[943].range = &ratio;
+  model.nodes[943].hasRange = true;
+  model.nodes[943].range = ratio;
   model.nodes[935] = node("@PJL SET WMKOPAQUE = ", " \r\n");
   struct Case {
     const char* what;

@@ -11,27 +11,29 @@
 #include "code64/settings/context/settings_context.h"
 
 // What the PJL layer reads of an item's model node: its command texts and its
-// values by node kind.
+// values by node kind. The model's records are not aligned in its image, so
+// the readers copy them into these views; only texts point into the image.
 struct MdlNodeChoice {
-  const MdlNodeChoice* next;
+  const void* next;  // the next choice (read it with mdlReadChoice), or null
   std::uint16_t value;
   const char* name;
 };
 struct MdlNodeRange {
-  std::uint16_t numerator;  // display ratio of a number
+  std::uint16_t numerator;  // display ratio of a number; a 0 term counts as 1
   std::uint16_t denominator;
   std::int32_t minimum;
   std::int32_t maximum;
 };
 struct MdlNodeView {
   std::uint32_t variant;
-  const void* nextOfItem;       // the item's next node (another variant), or null
-  const char* commandBefore;    // null: the node writes no command
+  const void* nextOfItem;     // the item's next node (another variant), or null
+  const char* commandBefore;  // null: the node writes no command
   const char* commandAfter;
-  const MdlNodeChoice* choices;  // list nodes
-  const char* trueText;          // boolean nodes
+  const void* firstChoice;    // list nodes: the first choice (mdlReadChoice)
+  const char* trueText;       // boolean nodes
   const char* falseText;
-  const MdlNodeRange* range;     // number nodes; null without a range record
+  bool hasRange;              // number nodes with a range record
+  MdlNodeRange range;
 };
 
 struct SettingsSeams {
@@ -106,8 +108,10 @@ struct SettingsSeams {
                               std::int32_t* values, std::int32_t* count);
   // An item's model default (a value id for choice items); null: none.
   std::uint32_t (*mdlGetItemDefault)(std::uint16_t itemId, SettingsContext* ctx);
-  // Reads a model node for the PJL layer, 1 when read; null: no node is read.
+  // Read a model node and one choice of a list node for the PJL layer, 1
+  // when read; null: no node (choice) is read.
   int (*mdlReadNode)(const void* node, MdlNodeView* view);
+  int (*mdlReadChoice)(const void* choice, MdlNodeChoice* out);
   // The rules: the consequences of one node's current value, and of every
   // item's; null: nothing applied.
   void (*ruleApply)(const void* node, SettingsContext* ctx);

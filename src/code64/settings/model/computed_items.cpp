@@ -6,6 +6,7 @@
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_inputs.h"
+#include "code64/settings/model/finisher_items.h"
 #include "code64/settings/model/page_fit.h"
 #include "code64/settings/model/paper_kinds.h"
 #include "code64/settings/model/tray_tables.h"
@@ -33,6 +34,53 @@ std::int32_t FeedKind(SettingsContext* ctx) {
 
 // The dispatch rows, grouped by predicate family; ids without a row answer 0.
 constexpr ComputedRow kComputedRows[] = {
+    // Finisher families: set, support-size, punch- and staple-position members.
+    // Fin2250
+    {723, JudgeFinisherItem<723>}, {724, JudgeFinisherItem<724>}, {725, JudgeFinisherItem<725>},
+    {726, JudgeFinisherItem<726>}, {727, JudgeFinisherItem<727>}, {728, JudgeFinisherItem<728>},
+    {729, JudgeFinisherItem<729>},
+    // FinTolvenaBase
+    {730, JudgeFinisherItem<730>}, {731, JudgeFinisherItem<731>}, {732, JudgeFinisherItem<732>},
+    {733, JudgeFinisherItem<733>}, {734, JudgeFinisherItem<734>}, {735, JudgeFinisherItem<735>},
+    {736, JudgeFinisherItem<736>},
+    // Fin500
+    {739, JudgeFinisherItem<739>}, {740, JudgeFinisherItem<740>}, {741, JudgeFinisherItem<741>},
+    {742, JudgeFinisherItem<742>},
+    // Fin1000
+    {755, JudgeFinisherItem<755>}, {756, JudgeFinisherItem<756>}, {757, JudgeFinisherItem<757>},
+    {758, JudgeFinisherItem<758>},
+    // Fin50
+    {759, JudgeFinisherItem<759>}, {760, JudgeFinisherItem<760>}, {761, JudgeFinisherItem<761>},
+    {762, JudgeFinisherItem<762>}, {763, JudgeFinisherItem<763>}, {764, JudgeFinisherItem<764>},
+    {765, JudgeFinisherItem<765>},
+    // FinVesquin
+    {771, JudgeFinisherItem<771>}, {772, JudgeFinisherItem<772>}, {773, JudgeFinisherItem<773>},
+    {774, JudgeFinisherItem<774>},
+    // FinTolvena
+    {775, JudgeFinisherItem<775>}, {776, JudgeFinisherItem<776>}, {777, JudgeFinisherItem<777>},
+    {778, JudgeFinisherItem<778>}, {779, JudgeFinisherItem<779>}, {780, JudgeFinisherItem<780>},
+    {781, JudgeFinisherItem<781>},
+    // FinBF11
+    {787, JudgeFinisherItem<787>}, {788, JudgeFinisherItem<788>}, {789, JudgeFinisherItem<789>},
+    {790, JudgeFinisherItem<790>}, {791, JudgeFinisherItem<791>}, {792, JudgeFinisherItem<792>},
+    // Fin100
+    {795, JudgeFinisherItem<795>}, {796, JudgeFinisherItem<796>}, {797, JudgeFinisherItem<797>},
+    {798, JudgeFinisherItem<798>}, {799, JudgeFinisherItem<799>}, {800, JudgeFinisherItem<800>},
+    {801, JudgeFinisherItem<801>},
+    // FinMF
+    {803, JudgeFinisherItem<803>}, {804, JudgeFinisherItem<804>}, {805, JudgeFinisherItem<805>},
+    {806, JudgeFinisherItem<806>}, {807, JudgeFinisherItem<807>}, {808, JudgeFinisherItem<808>},
+    {809, JudgeFinisherItem<809>},
+    // FinByModel
+    {811, JudgeFinisherItem<811>}, {812, JudgeFinisherItem<812>}, {813, JudgeFinisherItem<813>},
+    {814, JudgeFinisherItem<814>}, {815, JudgeFinisherItem<815>}, {816, JudgeFinisherItem<816>},
+    {817, JudgeFinisherItem<817>},
+    // Custom-size width limits of the output paper.
+    // (745 asks the punch form strictly, which is the same question as 743.)
+    {743, JudgeOutputWidthStrict}, {744, JudgeOutputWidthLimit}, {745, JudgeOutputWidthStrict},
+    {746, JudgeOutputWidthLimitByPunch},
+    // The feed direction finishing needs.
+    {827, JudgeFinishFeedSef}, {828, JudgeFinishFeedLef},
     // Effective orientation.
     {819, PrintPaperOrient},
     // Same size: the output paper is loaded in the tray.

@@ -6,8 +6,6 @@
 // which relocation changes once, and read-only texts and expressions may be
 // shared), and every chain ends within the number of records that fit.
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <initializer_list>
@@ -43,6 +41,58 @@ constexpr bool Shareable(Region r) {
          r == Region::ActionRow || r == Region::TransactRow || r == Region::AlertActionRow || r == Region::AlertRow;
 }
 
+// Offsets met during the check with a value each, in one open-addressed
+// table: an image holds thousands of records, and a node-based container
+// paid an allocation for each. Keys are never 0 (offsets lie past the
+// header), so 0 marks a free slot.
+class OffsetTable {
+  struct Slot {
+    std::uint64_t key = 0;
+    std::uint64_t value = 0;
+  };
+  // The slot of key, or the free slot where it belongs.
+  template <typename Slots>
+  static auto& Probe(Slots& slots, std::uint64_t key) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
+    return slots[i];
+  }
+  void Grow() {
+    std::vector<Slot> bigger(std::max<std::size_t>(64, 2 * slots_.size()));
+    for (const Slot& s : slots_)
+      if (s.key != 0) Probe(bigger, s.key) = s;
+    slots_.swap(bigger);
+  }
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+
+ public:
+  // The value of key; a new key is stored with value first (fresh).
+  std::uint64_t Insert(std::uint64_t key, std::uint64_t value, bool& fresh) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot& s = Probe(slots_, key);
+    fresh = s.key == 0;
+    if (fresh) {
+      s = Slot{key, value};
+      ++used_;
+    }
+    return s.value;
+  }
+  bool Insert(std::uint64_t key) {
+    bool fresh = false;
+    Insert(key, 1, fresh);
+    return fresh;
+  }
+  // The value of key, or null.
+  const std::uint64_t* Find(std::uint64_t key) const {
+    if (slots_.empty()) return nullptr;
+    const Slot& s = Probe(slots_, key);
+    return s.key == 0 ? nullptr : &s.value;
+  }
+  bool Contains(std::uint64_t key) const { return Find(key) != nullptr; }
+};
+
 struct Range {
   std::uint64_t start;
   std::uint64_t length;
@@ -58,9 +108,9 @@ struct Checker {
   // Rule lists already followed (by tagged offset of their first row).
   // Row key -> the walk that first reached it: a later walk reaching it
   // shares a tail, the same walk reaching it again is a loop.
-  std::unordered_map<std::uint64_t, std::uint64_t> listsSeen;
+  OffsetTable listsSeen;
   std::uint64_t walks = 0;
-  std::unordered_set<std::uint64_t> judgesSeen;
+  OffsetTable judgesSeen;
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
 
@@ -96,7 +146,7 @@ struct Checker {
   }
   void Judge(std::uint64_t field) {
     std::uint64_t at = TagTarget(field);
-    if (at == 0 || !judgesSeen.insert(at).second) return;
+    if (at == 0 || !judgesSeen.Insert(at)) return;
     for (std::uint64_t p = at, cells = 0; p + 4 <= size && cells < kRuleMaxCells; p += 4, ++cells) {
       if (RuleIsEndCell(ImgRead<RuleCell>(base, p))) {
         Add(at, p + 4 - at, Region::Judge);
@@ -114,9 +164,10 @@ struct Checker {
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       // A row is followed once per type; one reached as two types overlaps.
       if (steps > size / rowSize) return;
-      auto [seen, fresh] = listsSeen.emplace(at * 32 + std::uint64_t(type), walk);
+      bool fresh = false;
+      const std::uint64_t first = listsSeen.Insert(at * 32 + std::uint64_t(type), walk, fresh);
       if (!fresh) {
-        if (seen->second == walk) ok = false;
+        if (first == walk) ok = false;
         return;
       }
       if (!Add(at, rowSize, type)) return;
@@ -132,11 +183,11 @@ struct Checker {
     });
   }
 
-  void Rules(std::unordered_set<std::uint64_t>& ruleNodes) {
+  void Rules(OffsetTable& ruleNodes) {
     std::uint64_t at = U64(kImgFirstRule);
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       if (steps > size / sizeof(RuleNode) || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
-      ruleNodes.insert(at);
+      ruleNodes.Insert(at);
       Judge(U64(at + 8));
       Judge(U64(at + 16));
       Judge(U64(at + 56));
@@ -206,15 +257,15 @@ struct Checker {
     }
   }
 
-  void Nodes(const std::unordered_set<std::uint64_t>& ruleNodes) {
-    std::unordered_set<std::uint64_t> nodes;
+  void Nodes(const OffsetTable& ruleNodes) {
+    OffsetTable nodes;
     // Data of ordinary nodes by offset, with the kind it was checked as.
-    std::unordered_map<std::uint64_t, std::uint16_t> owned;
+    OffsetTable owned;
     std::vector<std::pair<std::uint64_t, std::uint16_t>> borrowed;
     std::uint64_t n = U64(kImgFirstNode);
     for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
       if (steps > size / sizeof(ItemNode) || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
-      nodes.insert(n);
+      nodes.Insert(n);
       if (std::uint64_t pair = U64(n + kNodePair)) {
         if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
           Text(U64(pair));
@@ -222,12 +273,13 @@ struct Checker {
         }
       }
       std::uint64_t rule = U64(n + kNodeRule);
-      if (rule != 0 && ruleNodes.count(rule) == 0) return void(ok = false);
+      if (rule != 0 && !ruleNodes.Contains(rule)) return void(ok = false);
       const std::uint64_t data = U64(n + kNodeData);
       const std::uint16_t kind = ImgRead<std::uint16_t>(base, n + kNodeKind);
       if (data != 0) {
         if (ImgRead<std::int16_t>(base, n + kNodeVariant) == 0) {
-          owned.emplace(data, kind & 0xCFFF);
+          bool fresh = false;
+          owned.Insert(data, kind & 0xCFFF, fresh);
           NodeData(data, kind);
         } else {
           borrowed.emplace_back(data, kind & 0xCFFF);
@@ -237,12 +289,12 @@ struct Checker {
     }
     // A borrowing node reads data of an ordinary node of its own kind.
     for (auto [data, kind] : borrowed) {
-      auto it = owned.find(data);
-      if (it == owned.end() || it->second != kind) return void(ok = false);
+      const std::uint64_t* checkedAs = owned.Find(data);
+      if (checkedAs == nullptr || *checkedAs != kind) return void(ok = false);
     }
     for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) {
       std::uint64_t slot = U64(at);
-      if (slot != 0 && nodes.count(slot) == 0) return void(ok = false);
+      if (slot != 0 && !nodes.Contains(slot)) return void(ok = false);
     }
   }
 
@@ -313,7 +365,7 @@ bool MdlValidateImage(const void* image, std::uint64_t size) {
   if (!terminated) return false;
   try {
     Checker c(static_cast<const std::uint8_t*>(image), size);
-    std::unordered_set<std::uint64_t> ruleNodes;
+    OffsetTable ruleNodes;
     c.Rules(ruleNodes);
     c.Nodes(ruleNodes);
     c.WideText(c.U64(kImgUiResDllName));

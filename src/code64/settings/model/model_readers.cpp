@@ -28,6 +28,17 @@ bool PassesTests(const ItemNode* node, SettingsContext* ctx, std::uint32_t tests
   return true;
 }
 
+// A copy of the node's value record of that shape (records are not
+// aligned in the image); false when the node has none.
+template <typename Record>
+bool CopyRecord(const ItemNode* node, NodeDataShape shape, Record* out) {
+  if (node == nullptr || out == nullptr || NodeShapeOf(ImgRead<std::uint16_t>(node, kNodeKind)) != shape) return false;
+  const void* data = ImgPtr(node, kNodeData);
+  if (data == nullptr) return false;
+  std::memcpy(out, data, sizeof *out);
+  return true;
+}
+
 }  // namespace
 
 // ---- Node fields ----
@@ -173,18 +184,59 @@ const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* op
 }
 
 bool MdlReadNumericRecord(const ItemNode* node, NumericValueRecord* out) {
-  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::Numeric) return false;
-  const void* data = MdlNodeData(node);
-  if (data == nullptr) return false;
-  std::memcpy(out, data, sizeof *out);
-  return true;
+  return CopyRecord(node, NodeDataShape::Numeric, out);
 }
 
 bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out) {
-  if (node == nullptr || out == nullptr || NodeShapeOf(MdlNodeKind(node)) != NodeDataShape::String) return false;
-  const void* data = MdlNodeData(node);
-  if (data == nullptr) return false;
-  std::memcpy(out, data, sizeof *out);
+  return CopyRecord(node, NodeDataShape::String, out);
+}
+
+bool MdlReadBooleanRecord(const ItemNode* node, BooleanValueRecord* out) {
+  return CopyRecord(node, NodeDataShape::Boolean, out);
+}
+
+bool MdlReadNodeView(const ItemNode* node, MdlNodeView* out) {
+  if (node == nullptr || out == nullptr) return false;
+  *out = MdlNodeView{};
+  out->variant = static_cast<std::uint16_t>(MdlNodeVariant(node));
+  const std::uint16_t itemId = MdlNodeItemId(node);
+  for (const ItemNode* n = MdlNodeNext(node); n != nullptr; n = MdlNodeNext(n)) {
+    if (MdlNodeItemId(n) == itemId) {
+      out->nextOfItem = n;
+      break;
+    }
+  }
+  MdlNodeCommands(node, &out->commandBefore, &out->commandAfter);
+  BooleanValueRecord flag{};
+  NumericValueRecord number{};
+  switch (NodeShapeOf(MdlNodeKind(node))) {
+    case NodeDataShape::Choices:
+      out->firstChoice = MdlNodeData(node);
+      break;
+    case NodeDataShape::Boolean:
+      if (MdlReadBooleanRecord(node, &flag)) {
+        out->trueText = flag.trueText;
+        out->falseText = flag.otherText;
+      }
+      break;
+    case NodeDataShape::Numeric:
+      if (MdlReadNumericRecord(node, &number)) {
+        out->hasRange = true;
+        out->range = MdlNodeRange{static_cast<std::uint16_t>(number.lead), static_cast<std::uint16_t>(number.number1),
+                                  number.minimum, number.maximum};
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool MdlReadChoiceView(const ChoiceEntry* choice, MdlNodeChoice* out) {
+  if (choice == nullptr || out == nullptr) return false;
+  out->next = MdlChoiceNext(choice);
+  out->value = MdlChoiceValueId(choice);
+  out->name = MdlChoiceText(choice);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
@@ -87,6 +88,15 @@ const ChoiceEntry* MdlNextOptionNode(const ItemNode* node, const ChoiceEntry* op
 // node has no record of that shape.
 bool MdlReadNumericRecord(const ItemNode* node, NumericValueRecord* out);
 bool MdlReadStringRecord(const ItemNode* node, StringValueRecord* out);
+bool MdlReadBooleanRecord(const ItemNode* node, BooleanValueRecord* out);
+// A node as the PJL layer reads it: variant, the item's next node in list
+// order, the command pair, and by kind the first choice, the Boolean texts
+// or the numeric range (display ratio: the lead number over number 1, the
+// record's first two 16-bit fields). Values are copies; texts point into
+// the image. False without node.
+bool MdlReadNodeView(const ItemNode* node, MdlNodeView* out);
+// One choice of a list node: the next, the value id and the command text.
+bool MdlReadChoiceView(const ChoiceEntry* choice, MdlNodeChoice* out);
 
 // Alert rows of a rule node and the answer rows of an alert, for the
 // property sheets: the fields as stored, links as pointers.

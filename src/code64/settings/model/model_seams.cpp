@@ -5,6 +5,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/computed_items.h"
+#include "code64/settings/model/finisher_items.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/page_fit.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -25,6 +26,14 @@ int IsRuleNodeDisabled(const void* ruleNode, std::uint16_t valueId, SettingsCont
 }
 
 const void* FindItemNode(std::uint16_t itemId, SettingsContext* ctx) { return MdlFindItemNode(itemId, ctx); }
+
+int ReadNode(const void* node, MdlNodeView* view) {
+  return MdlReadNodeView(static_cast<const ItemNode*>(node), view) ? 1 : 0;
+}
+
+int ReadChoice(const void* choice, MdlNodeChoice* out) {
+  return MdlReadChoiceView(static_cast<const ChoiceEntry*>(choice), out) ? 1 : 0;
+}
 
 void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const ItemNode*>(node), ctx); }
 
@@ -61,8 +70,11 @@ void MdlInstallSeams() {
   seams.mdlGetUiResDllName = MdlGetUiResDllName;
   seams.mdlFindItemNode = FindItemNode;
   seams.mdlGetItemDefault = MdlGetItemDefault;
+  seams.mdlReadNode = ReadNode;
+  seams.mdlReadChoice = ReadChoice;
   seams.ruleApply = Apply;
   seams.mdlGetControlNodeRange = MdlGetControlNodeRange;
   seams.judgeFitPageResolution = FitPageResolution;
+  seams.judgeFinishFeed = JudgeFinishFeedKind;
   JudgeInstallComputedItems();
 }

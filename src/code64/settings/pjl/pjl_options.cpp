@@ -14,6 +14,8 @@ namespace {
 // The most nodes of one item that a lookup walks (a guard against a list
 // that loops).
 constexpr int kMaxVariants = 256;
+// The most choices of one list node that a lookup walks (the same guard).
+constexpr int kMaxChoices = 65536;
 
 // Evaluates a condition list; map gives the item a node is tested on, 0 to
 // leave the node out.
@@ -86,13 +88,42 @@ std::size_t EmitSigned(std::int64_t v, char* out, std::size_t room) {
   return Emit(digits, n, out, room);
 }
 
-// v × multiplier / divisor in 64 bits (a zero divisor counts as 1), at most
-// the 32-bit limit; a non-zero v never scales to 0.
-std::uint32_t Scale(std::uint32_t v, std::uint32_t multiplier, std::uint32_t divisor) {
+// A term of a model number's display ratio; 0 counts as 1, so that a
+// record without a ratio reads and writes numbers as they stand.
+std::uint64_t RatioTerm(std::uint16_t t) { return t != 0 ? t : 1; }
+
+// v x multiplier / divisor (a zero divisor counts as 1) on the magnitude,
+// the sign kept, at most kPjlDecimalLimit; a non-zero v never scales to 0.
+std::int64_t ScaleSigned(std::int64_t v, std::uint64_t multiplier, std::uint64_t divisor) {
   if (v == 0) return 0;
-  std::uint64_t r = static_cast<std::uint64_t>(v) * multiplier / (divisor != 0 ? divisor : 1);
-  r = std::min<std::uint64_t>(r, std::numeric_limits<std::uint32_t>::max());
-  return r == 0 ? 1 : static_cast<std::uint32_t>(r);
+  const std::uint64_t limit = static_cast<std::uint64_t>(kPjlDecimalLimit);
+  std::uint64_t magnitude = std::min(v < 0 ? static_cast<std::uint64_t>(-v) : static_cast<std::uint64_t>(v), limit);
+  if (divisor == 0) divisor = 1;
+  // Whole part and remainder apart, so that no product passes 64 bits (the
+  // terms are at most 32 bits).
+  const std::uint64_t whole = magnitude / divisor, rest = magnitude % divisor;
+  std::uint64_t r = multiplier != 0 && whole > limit / multiplier ? limit : whole * multiplier + rest * multiplier / divisor;
+  r = std::clamp<std::uint64_t>(r, 1, limit);
+  return v < 0 ? -static_cast<std::int64_t>(r) : static_cast<std::int64_t>(r);
+}
+
+// The choice of a list node whose value or name matches, copied through the
+// model seam; false when none does.
+template <typename Match>
+bool FindNodeChoice(const MdlNodeView* view, Match match, MdlNodeChoice* found) {
+  int (*read)(const void*, MdlNodeChoice*) = CtxSeams().mdlReadChoice;
+  if (read == nullptr) return false;
+  int walked = 0;
+  for (const void* c = view->firstChoice; c != nullptr && walked < kMaxChoices; ++walked) {
+    MdlNodeChoice choice{};
+    if (read(c, &choice) == 0) return false;
+    if (match(choice)) {
+      *found = choice;
+      return true;
+    }
+    c = choice.next;
+  }
+  return false;
 }
 
 bool AgreesWithSlots(const PjlNode* list, const PjlSlots* slots) {
@@ -212,33 +243,71 @@ bool PjlFindItemNode(SettingsContext* ctx, std::uint32_t item, std::uint32_t var
   return true;
 }
 
-std::int64_t PjlReadDecimal(const char* text) {
-  if (text == nullptr) return 0;
+bool PjlReadDecimal(const char* text, std::int64_t* value) {
+  if (text == nullptr) return false;
   const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
   bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return false;
   std::int64_t n = 0;
-  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
-  for (; *p >= '0' && *p <= '9'; ++p) n = std::min<std::int64_t>(n * 10 + (*p - '0'), kLimit);
-  n = negative ? -n : n;
-  return std::clamp<std::int64_t>(n, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  for (; *p >= '0' && *p <= '9'; ++p) n = std::min<std::int64_t>(n * 10 + (*p - '0'), kPjlDecimalLimit);
+  if (*p != '\0') return false;
+  if (value != nullptr) *value = negative ? -n : n;
+  return true;
+}
+
+bool PjlParseNodeNumber(const MdlNodeView* view, const char* text, std::int64_t* value) {
+  std::int64_t n = 0;
+  if (view == nullptr || !PjlReadDecimal(text, &n)) return false;
+  if (view->hasRange) n = ScaleSigned(n, RatioTerm(view->range.denominator), RatioTerm(view->range.numerator));
+  if (value != nullptr) *value = n;
+  return true;
+}
+
+bool PjlFitsItemField(SettingsContext* ctx, std::uint32_t item, std::int64_t value) {
+  const SettingsItem* record = item <= 0xFFFF ? CtxFindItem(ctx, static_cast<std::uint16_t>(item)) : nullptr;
+  if (record == nullptr) return false;
+  const ValueKind kind = ItemTypeKind(record->type);
+  const std::uint32_t size = ItemTypeSize(record->type);
+  std::int64_t low = 0, high = 0;
+  switch (kind) {
+    case ValueKind::Signed8: low = INT8_MIN, high = INT8_MAX; break;
+    case ValueKind::Unsigned8: high = UINT8_MAX; break;
+    case ValueKind::Signed16: low = INT16_MIN, high = INT16_MAX; break;
+    case ValueKind::Unsigned16: high = UINT16_MAX; break;
+    case ValueKind::Unsigned32: high = UINT32_MAX; break;
+    // A 32-bit word is read either way.
+    case ValueKind::Word32: low = INT32_MIN, high = UINT32_MAX; break;
+    default:
+      if (!IsBitKind(kind)) return false;
+      high = 1;
+      break;
+  }
+  // A field shorter than its kind keeps only what fits it.
+  if (!IsBitKind(kind) && size < 4 && size * 8 < 64) {
+    const std::int64_t span = std::int64_t{1} << (size * 8);
+    if (low < 0) {
+      low = std::max(low, -span / 2);
+      high = std::min(high, span / 2 - 1);
+    } else {
+      high = std::min(high, span - 1);
+    }
+  }
+  return value >= low && value <= high;
 }
 
 std::uint64_t PjlParseNodeValue(const MdlNodeView* view, PjlKind kind, const char* text) {
   if (view == nullptr || text == nullptr) return 0;
+  MdlNodeChoice choice{};
   switch (kind) {
     case PjlKind::List:
-      for (const MdlNodeChoice* c = view->choices; c != nullptr; c = c->next) {
-        if (Same(c->name, text)) return c->value;
-      }
-      return 0;
+      return FindNodeChoice(view, [&](const MdlNodeChoice& c) { return Same(c.name, text); }, &choice) ? choice.value
+                                                                                                    : 0;
     case PjlKind::Boolean:
       return Same(view->trueText, text) ? 1 : 0;
     case PjlKind::Number: {
-      auto n = static_cast<std::uint32_t>(PjlReadDecimal(text));
-      if (view->range == nullptr) return n;
-      return Scale(n, view->range->denominator, view->range->numerator);
+      std::int64_t n = 0;
+      return PjlParseNodeNumber(view, text, &n) ? static_cast<std::uint64_t>(n) : 0;
     }
     case PjlKind::Text:
       return 0;
@@ -250,19 +319,25 @@ std::size_t PjlFormatNodeValue(SettingsContext* ctx, const MdlNodeView* view, Pj
                                std::uint64_t value, char* out, std::size_t room) {
   if (view == nullptr) return 0;
   switch (kind) {
-    case PjlKind::List:
-      for (const MdlNodeChoice* c = view->choices; c != nullptr; c = c->next) {
-        if (c->value == (value & 0xFFFF) && c->name != nullptr) return Emit(c->name, std::strlen(c->name), out, room);
-      }
-      return 0;
+    case PjlKind::List: {
+      MdlNodeChoice c{};
+      auto wanted = [&](const MdlNodeChoice& k) { return k.value == (value & 0xFFFF) && k.name != nullptr; };
+      return FindNodeChoice(view, wanted, &c) ? Emit(c.name, std::strlen(c.name), out, room) : 0;
+    }
     case PjlKind::Boolean: {
       const char* t = value != 0 ? view->trueText : view->falseText;
       return t != nullptr ? Emit(t, std::strlen(t), out, room) : 0;
     }
     case PjlKind::Number: {
-      auto v = static_cast<std::uint32_t>(value);
-      if (view->range != nullptr) v = Scale(v, view->range->numerator, view->range->denominator);
-      return EmitUnsigned(v, out, room);
+      // Signed items (the margins) hold negative numbers: their 32-bit
+      // value is read back as signed.
+      const SettingsItem* record = item <= 0xFFFF ? CtxFindItem(ctx, static_cast<std::uint16_t>(item)) : nullptr;
+      const ValueKind vk = record != nullptr ? ItemTypeKind(record->type) : ValueKind::Unsigned32;
+      const bool isSigned = vk == ValueKind::Signed8 || vk == ValueKind::Signed16;
+      std::int64_t v = isSigned ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value))
+                                : static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+      if (view->hasRange) v = ScaleSigned(v, RatioTerm(view->range.numerator), RatioTerm(view->range.denominator));
+      return EmitSigned(v, out, room);
     }
     case PjlKind::Text: {
       SettingsItem* record = nullptr;
@@ -308,12 +383,18 @@ std::int32_t PjlParseRowValue(const PjlOptionRow* row, const char* text) {
     }
     return 0;
   }
-  auto n = static_cast<std::int32_t>(PjlReadDecimal(text));
+  std::int64_t n = 0;
+  return PjlParseRowNumber(row, text, &n) ? static_cast<std::int32_t>(n) : 0;
+}
+
+bool PjlParseRowNumber(const PjlOptionRow* row, const char* text, std::int64_t* value) {
+  std::int64_t n = 0;
+  if (row == nullptr || !PjlReadDecimal(text, &n)) return false;
   if (row->number != nullptr && row->number->numerator != 0 && row->number->denominator != 0) {
-    return static_cast<std::int32_t>(
-        Scale(static_cast<std::uint32_t>(n), row->number->denominator, row->number->numerator));
+    n = ScaleSigned(n, row->number->denominator, row->number->numerator);
   }
-  return n;
+  if (value != nullptr) *value = n;
+  return true;
 }
 
 const PjlChoiceRow* PjlChooseRowChoice(const PjlOptionRow* row, const PjlSlots* slots, std::int32_t value) {

@@ -52,18 +52,32 @@ bool PjlFindItemNode(SettingsContext* ctx, std::uint32_t item, std::uint32_t var
                      MdlNodeView* view);
 
 // ---- Value conversions ----
-// Decimal text as a number, saturating at the 32-bit limits.
-std::int64_t PjlReadDecimal(const char* text);
+// Numbers read from PJL saturate at this magnitude, beyond every field, so
+// that a range check refuses them instead of a clamp changing them.
+inline constexpr std::int64_t kPjlDecimalLimit = std::int64_t{1} << 40;
+// Decimal text as a number: an optional sign, then digits and nothing else
+// ("10abc" and "" are refused). False when refused.
+bool PjlReadDecimal(const char* text, std::int64_t* value);
+// 1 when a number fits the item's field by its kind and size (number and
+// bit kinds; never a text).
+bool PjlFitsItemField(SettingsContext* ctx, std::uint32_t item, std::int64_t value);
 // Model-driven: a value id from text by the row's kind (list, boolean, number;
-// 0 when nothing matches).
+// 0 when nothing matches or the number is refused).
 std::uint64_t PjlParseNodeValue(const MdlNodeView* view, PjlKind kind, const char* text);
+// A model-driven number read strictly and scaled by the node's display
+// ratio; false when the text is no number.
+bool PjlParseNodeNumber(const MdlNodeView* view, const char* text, std::int64_t* value);
 // Model-driven: the text of a value (text items through their stored text).
 // Writes only when room is at least the length + 1; returns the length + 1,
 // 0 when there is nothing to write.
 std::size_t PjlFormatNodeValue(SettingsContext* ctx, const MdlNodeView* view, PjlKind kind, std::uint32_t item,
                                std::uint64_t value, char* out, std::size_t room);
-// Table-driven: the value of a choice's text, or of a decimal number.
+// Table-driven: the value of a choice's text, or of a decimal number (0
+// when refused).
 std::int32_t PjlParseRowValue(const PjlOptionRow* row, const char* text);
+// Table-driven number read strictly and scaled by the row's ratio; false
+// when the text is no number.
+bool PjlParseRowNumber(const PjlOptionRow* row, const char* text, std::int64_t* value);
 // Table-driven: the choice written for a stored value (the first whose value
 // equals it or that is the default, and that agrees with the recorded values
 // when slots are given), or null.

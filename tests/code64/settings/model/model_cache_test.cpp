@@ -3,6 +3,7 @@
 // stored bytes of the sample model's image.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "code64/settings/context_fixture.h"
 #include "image_text.h"
 #include "platform/files.h"
+#include "platform/gdi/fault_plan.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/file_replace.h"
@@ -179,6 +181,34 @@ TEST_F(ModelCacheTest, ForeignFileVersionDeletesTheCacheFileAndWritesNone) {
   // The process still keeps the compiled image.
   EXPECT_EQ(MdlLoadModel(&ctx_), image);
   EXPECT_FALSE(CacheExists());
+}
+
+TEST_F(ModelCacheTest, CacheWriteCutShortOrFailedLeavesNoFile) {
+  const std::filesystem::path folder = std::filesystem::path(machine_.Host(cacheName_)).parent_path();
+  const struct {
+    const char* what;
+    plat::FaultRule rule;
+  } cases[] = {
+      {"short", {0, 0, 1}},
+      {"short by all but one byte", {0, 0, kImgHeaderSize}},
+      {"failed", {1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    {
+      plat::ScopedFault fault(plat::FaultPoint::WriteFile, c.rule);
+      // The load still gives the compiled model.
+      const void* image = LoadAfresh();
+      ASSERT_NE(image, nullptr) << c.what;
+      EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4") << c.what;
+    }
+    EXPECT_FALSE(CacheExists()) << c.what;
+    // Nor is the temporary file left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(entry.path().extension(), ".tmp") << c.what << ": " << entry.path();
+  }
+  // A whole write afterwards gives the cache file.
+  ASSERT_NE(LoadAfresh(), nullptr);
+  EXPECT_TRUE(MdlValidateImage(CacheBytes().data(), CacheBytes().size()));
 }
 
 TEST_F(ModelCacheTest, ProcessCacheKeyIsTheWholePathWithoutCase) {

@@ -1,0 +1,124 @@
+// The finishing predicates: over their input records, every family member
+// and the feed direction per call over a batch of mixed inputs and the most
+// expensive record member (the FinBF11 staple positions) on its own; through
+// the dispatcher of a settings context with its inputs cached, every
+// finishing item and the most expensive one (the Fin100 punch positions,
+// which read every input). No call allocates.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "bench_context.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/computed_items.h"
+#include "code64/settings/model/finisher_engine.h"
+
+namespace {
+
+std::vector<FinInputs> MixedInputs() {
+  std::mt19937 rng(7);
+  const std::uint16_t papers[] = {1, 5, 6, 8, 9, 11, 12, 13, 93, 256, 512, 517};
+  const std::uint16_t machines[] = {144, 150, 157, 158, 162, 165};
+  const std::uint16_t staple[] = {33, 34, 49, 50, 65, 66, 67, 68};
+  const std::uint16_t punch[] = {1, 2, 3, 17, 18, 19, 33, 34, 35, 49, 50, 51, 66};
+  std::vector<FinInputs> out(256);
+  for (FinInputs& v : out) {
+    v.paper = papers[rng() % std::size(papers)];
+    v.machine = machines[rng() % std::size(machines)];
+    v.landscape = rng() & 1;
+    v.feedFlags = static_cast<std::uint8_t>(1 + rng() % 3);
+    v.inSource = v.feedFlags;
+    v.families = 0x7FF;
+    v.fin2000Kind = true;
+    v.options = std::uint64_t{1} << (kFinOptFin100 - kFinOptionFirst) |
+                std::uint64_t{1} << (kFinOptFin3EU - kFinOptionFirst) |
+                std::uint64_t{1} << (kFinOptFinBF - kFinOptionFirst);
+    v.modelSlots = 0xA;
+    v.stapleOn = v.punchOn = true;
+    v.staplePos = staple[rng() % std::size(staple)];
+    v.punchPos = punch[rng() % std::size(punch)];
+    v.hasFreeWidth = v.paper == 256;
+    v.freeWidth = static_cast<std::int16_t>(9000 + rng() % 4000);
+  }
+  return out;
+}
+
+void BM_FinisherMember(benchmark::State& state) {
+  const FinItemRow* row = FinFindItemRow(static_cast<std::uint16_t>(state.range(0)));
+  const std::vector<FinInputs> inputs = MixedInputs();
+  for (auto _ : state) {
+    int sum = 0;
+    for (const FinInputs& in : inputs) sum += FinJudgeMember(in, row->family, row->member);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+}
+BENCHMARK(BM_FinisherMember)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
+});
+
+// The worst case: the FinBF11 staple positions, which work out all four of
+// its set members first.
+void BM_FinisherWorstMember(benchmark::State& state) {
+  FinInputs in{};
+  in.paper = 8;
+  in.machine = 151;
+  in.feedFlags = in.inSource = 3;
+  in.families = 0x7FF;
+  in.stapleOn = true;
+  in.staplePos = 68;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(in);
+    benchmark::DoNotOptimize(FinJudgeMember(in, FinFamily::FinBF11, FinMember::StapleTypeSupport));
+  }
+}
+BENCHMARK(BM_FinisherWorstMember);
+
+void BM_FinisherFeedDirection(benchmark::State& state) {
+  std::vector<FinInputs> inputs = MixedInputs();
+  // The last family tried: only FinTolvenaBase installed.
+  for (FinInputs& in : inputs) in.families = FinFamilyBit(FinFamily::FinTolvenaBase);
+  for (auto _ : state) {
+    std::int32_t sum = 0;
+    for (const FinInputs& in : inputs) sum += FinFeedDirection(in);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+}
+BENCHMARK(BM_FinisherFeedDirection);
+
+// A context on machine 165 whose automatic source finds the output paper
+// (A4) portrait in tray 1 and landscape in tray 2, with Fin100's FIN3 EU unit
+// and the FinBF unit, punching at 34 and stapling at 68.
+struct FinisherContext : kvdlbench::BenchContext {
+  FinisherContext() {
+    ctx.constants->slot[DrvConstMachineId].number = 165;
+    const std::pair<std::uint16_t, std::uint64_t> settings[] = {
+        {13, 7}, {46, 9},   {10175, 9}, {10176, 9}, {10144, 1},         {7, 1},
+        {62, 1}, {120, 34}, {63, 1},    {121, 68},  {kFinOptFin3EU, 1}, {kFinOptFinBF, 1},
+    };
+    for (const auto& [id, value] : settings) CtxSetItemValue(&ctx, id, value);
+  }
+};
+
+void BM_FinisherItemInContext(benchmark::State& state) {
+  FinisherContext c;
+  const auto id = static_cast<std::uint16_t>(state.range(0));
+  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));  // the first read fills the cached inputs
+  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));
+}
+BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
+  for (int id : {743, 744, 745, 746, 827, 828}) b->Arg(id);
+});
+
+// The most expensive item: the Fin100 punch positions read every input.
+void BM_FinisherWorstItemInContext(benchmark::State& state) {
+  FinisherContext c;
+  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
+  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
+}
+BENCHMARK(BM_FinisherWorstItemInContext);
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The finisher families as data: for each family its gate, paper lists,
+// set rules, staple and punch position rows and feed-direction options. One
+// engine (finisher_engine.h) answers every family's members from these
+// descriptors.
+#pragma once
+#include <cstdint>
+
+// The families, in the order of their computed-item blocks.
+enum class FinFamily : std::uint8_t {
+  Fin2250,
+  FinTolvenaBase,
+  Fin500,
+  Fin1000,
+  Fin50,
+  FinVesquin,
+  FinTolvena,
+  FinBF11,
+  Fin100,
+  FinMF,
+  FinByModel,
+};
+inline constexpr int kFinFamilyCount = 11;
+constexpr std::uint16_t FinFamilyBit(FinFamily f) { return static_cast<std::uint16_t>(1u << static_cast<int>(f)); }
+
+// The members of a family's computed-item block; A4LTSet and MiddleSet
+// belong to FinBF11 only.
+enum class FinMember : std::uint8_t {
+  PortSet,
+  LandSet,
+  StapleSupportSize,
+  PunchTypeSupport,
+  StapleTypeSupport,
+  PunchSupportSize,
+  NAEUPunchSupportSize,
+  A4LTSet,
+  MiddleSet,
+};
+
+// Option references: finisher option items by id (10049 to 10112), and the
+// four model slots of FinByModel (which item a slot reads depends on the
+// machine id).
+inline constexpr std::uint16_t kFinOptionFirst = 10049, kFinOptionLast = 10112;
+enum FinOption : std::uint16_t {
+  kFinModelSlot1 = 1,
+  kFinModelSlot2 = 2,
+  kFinModelSlot3 = 3,
+  kFinModelSlot4 = 4,
+  kFinOptFin1000 = 10049,         // kdmOutputOptionTypeFin1000
+  kFinOptFin3000 = 10050,         // kdmOutputOptionTypeFin3000
+  kFinOptFin2000 = 10058,         // kdmOutputOptionTypeFin2000
+  kFinOptFinBF = 10059,           // kdmOutputOptionTypeFinBF
+  kFinOptType14 = 10060,          // kdmOutputOptionType14
+  kFinOptType15 = 10061,          // kdmOutputOptionType15
+  kFinOptFin2000NA = 10074,       // kdmOutputOptionTypeFin2000NA
+  kFinOptFin2000EU = 10075,       // kdmOutputOptionTypeFin2000EU
+  kFinOptFin2000NE = 10076,       // kdmOutputOptionTypeFin2000NE
+  kFinOptFin2000NoPunch = 10077,  // kdmOutputOptionTypeFin2000NoPunch
+  kFinOptFin3000NA2 = 10078,      // kdmOutputOption2TypeFin3000NA2
+  kFinOptFin3000EU2 = 10079,      // kdmOutputOption2TypeFin3000EU2
+  kFinOptFin3000NA3 = 10080,      // kdmOutputOption2TypeFin3000NA3
+  kFinOptFin3000NoPunch = 10081,  // kdmOutputOption2TypeFin3000NoPunch
+  kFinOptFinMF = 10082,           // kdmOutputOption2TypeFinMF
+  kFinOptFin50 = 10083,           // kdmOutputOption2TypeFin50
+  kFinOptFin100 = 10084,          // kdmOutputOption2TypeFin100
+  kFinOptFin1NA = 10086,          // kdmOutputOption2TypeFIN1NA
+  kFinOptFin1EU = 10087,          // kdmOutputOption2TypeFIN1EU
+  kFinOptFin1NE = 10088,          // kdmOutputOption2TypeFIN1NE
+  kFinOptFin1NoPunch = 10089,     // kdmOutputOption2TypeFIN1NoPunch
+  kFinOptFin2NA = 10090,          // kdmOutputOption2TypeFIN2NA
+  kFinOptFin2EU = 10091,          // kdmOutputOption2TypeFIN2EU
+  kFinOptFin2NE = 10092,          // kdmOutputOption2TypeFIN2NE
+  kFinOptFin2NoPunch = 10093,     // kdmOutputOption2TypeFIN2NoPunch
+  kFinOptFin3NA = 10094,          // kdmOutputOption2TypeFIN3NA
+  kFinOptFin3EU = 10095,          // kdmOutputOption2TypeFIN3EU
+  kFinOptFin3NE = 10096,          // kdmOutputOption2TypeFIN3NE
+  kFinOptFin3NoPunch = 10097,     // kdmOutputOption2TypeFIN3NoPunch
+  kFinOptFin4NA2 = 10098,         // kdmOutputOption2TypeFIN4NA2
+  kFinOptFin4EU = 10099,          // kdmOutputOption2TypeFIN4EU
+  kFinOptFin4NE = 10100,          // kdmOutputOption2TypeFIN4NE
+  kFinOptFin4NoPunch = 10101,     // kdmOutputOption2TypeFIN4NoPunch
+  kFinOptFin1Dom = 10102,         // kdmOutputOption2TypeFin1Dom
+  kFinOptFin2Dom = 10103,         // kdmOutputOption2TypeFin2Dom
+};
+
+// A family's own lists, named by the rules that read them.
+enum class FinList : std::uint8_t { None, Narrow, Wide, Small, Big };
+
+// When a part of a paper list counts.
+enum class FinWhen : std::uint8_t {
+  Always,
+  Machine,      // the machine id is the part's machine
+  OwnGate,      // the family's gate holds
+  Fin2000Kind,  // a Fin2000-kind option is installed
+};
+struct FinListPart {
+  const std::uint16_t* codes;  // zero-terminated
+  FinWhen when;
+  std::uint16_t machine;
+};
+// A paper list made of a base list (or, for a wide list, the family's
+// narrow list), parts added under their conditions, and codes of the base
+// left out on one machine.
+struct FinListDef {
+  const std::uint16_t* base;
+  bool withNarrow;
+  FinListPart parts[4];  // up to the first null codes
+  const std::uint16_t* dropCodes;
+  std::uint16_t dropMachine;
+};
+
+// A term holds when each of its given tests holds: the machine id (one of
+// machines, or none of them when machinesOutside; no machines: any), the
+// options (any installed, or none installed when optionsAbsent; no options:
+// no test) and the paper (in papers, or outside them when papersOutside; no
+// papers: any).
+struct FinTerm {
+  std::uint16_t machines[6];
+  bool machinesOutside;
+  std::uint16_t options[3];
+  bool optionsAbsent;
+  const std::uint16_t* papers;
+  bool papersOutside;
+};
+// A paper condition: the paper is in the family list or in papers (neither
+// given: any paper), large when asked (outside the family's small list), and
+// no term of unless holds.
+struct FinCond {
+  FinList list;
+  const std::uint16_t* papers;
+  bool large;
+  const FinTerm* unless;
+  int unlessCount;
+};
+
+// Which loading and page orientation a position row reads: A is the
+// loading that needs no paper test beyond aCond, B the other one.
+enum class FinSide : std::uint8_t {
+  Always,        // 1, no loading read
+  Matched,       // A: L and D; B: S and not D
+  Crossed,       // A: L and not D; B: S and D
+  Any,           // A: L; B: S
+  PortraitPage,  // B: S and not D
+  PortraitFeed,  // B: S
+  SetAny,        // FinBF11: PortSet, LandSet or A4LTSet
+  SetMiddle,     // FinBF11: MiddleSet
+};
+// A staple or punch position row: answers A ? aCond : (B and bCond) for the
+// positions it names (null conditions hold). A width-checked row answers 0
+// on machine 162 while the custom-size width limit by punch fails.
+struct FinPositionRow {
+  std::uint16_t positions[6];  // up to the first 0
+  FinSide side;
+  const FinCond* aCond;
+  const FinCond* bCond;
+  bool widthCheck;
+  bool stapleOnly;  // not a finishing feed-direction row
+};
+// A family's rows: shared rows, then rows of its own.
+struct FinRows {
+  const FinPositionRow* rows;
+  int count;
+  const FinPositionRow* own;
+  int ownCount;
+};
+// An inclusive range of punch positions.
+struct FinRange {
+  std::uint16_t first, last;
+};
+// A row of a family's allowed punch positions: the first row whose option
+// is installed and whose machine matches (0: any) decides.
+struct FinAllowedRow {
+  std::uint16_t option;
+  std::uint16_t machine;
+  FinRange ranges[3];  // up to the first {0, 0}
+};
+struct FinAllowed {
+  const FinAllowedRow* rows;
+  int count;
+};
+// A set member: the paper condition and the orientation bit the paper must
+// be loaded with in the job's source. A null condition: the member answers 0.
+struct FinSetRule {
+  const FinCond* cond;
+  int orientation;
+};
+
+// A family's descriptor; what a family does not have stays at its default.
+struct FinFamilyDesc {
+  FinFamily family;
+  const char* name;
+  FinListDef narrow;
+  FinListDef wide = {};                  // none: no wide list
+  const std::uint16_t* small = nullptr;  // null: every paper is large
+  FinSetRule sets[4];                    // PortSet, LandSet, A4LTSet, MiddleSet
+  // StapleSupportSize also answers 1 for these papers loaded landscape.
+  const std::uint16_t* supportLoadedLandscape = nullptr;
+  const FinCond* punchSupport = nullptr;  // PunchSupportSize; null: no such member
+  // The staple rows read the FinBF11 set members instead of the loading.
+  bool stapleBySets = false;
+  FinRows staple;
+  // Punching: the no-punch options, the paper test of the common start, the
+  // allowed positions and the position rows (no rows: the family does not
+  // punch).
+  std::uint16_t noPunch[3] = {};
+  const FinCond* punchPaper = nullptr;
+  FinAllowed allowed = {nullptr, 0};
+  FinRows punch = {nullptr, 0, nullptr, 0};
+  // Options that make the feed direction skip the punch positions.
+  std::uint16_t feedPunchSkip[3] = {};
+  // The list the feed direction tests the paper against.
+  FinList feedList = FinList::Wide;
+};
+
+const FinFamilyDesc& FinGetFamily(FinFamily family);
+// The families in the order the feed direction tries their gates.
+extern const FinFamily kFinFeedOrder[kFinFamilyCount];
+
+// The computed items of the families.
+struct FinItemRow {
+  std::uint16_t id;
+  FinFamily family;
+  FinMember member;
+};
+// The ids of the members, block by block.
+inline constexpr FinItemRow kFinItemRows[] = {
+    {723, FinFamily::Fin2250, FinMember::PortSet},
+    {724, FinFamily::Fin2250, FinMember::LandSet},
+    {725, FinFamily::Fin2250, FinMember::StapleSupportSize},
+    {726, FinFamily::Fin2250, FinMember::PunchTypeSupport},
+    {727, FinFamily::Fin2250, FinMember::StapleTypeSupport},
+    {728, FinFamily::Fin2250, FinMember::PunchSupportSize},
+    {729, FinFamily::Fin2250, FinMember::NAEUPunchSupportSize},
+    {730, FinFamily::FinTolvenaBase, FinMember::PortSet},
+    {731, FinFamily::FinTolvenaBase, FinMember::LandSet},
+    {732, FinFamily::FinTolvenaBase, FinMember::StapleSupportSize},
+    {733, FinFamily::FinTolvenaBase, FinMember::PunchTypeSupport},
+    {734, FinFamily::FinTolvenaBase, FinMember::StapleTypeSupport},
+    {735, FinFamily::FinTolvenaBase, FinMember::PunchSupportSize},
+    {736, FinFamily::FinTolvenaBase, FinMember::NAEUPunchSupportSize},
+    {739, FinFamily::Fin500, FinMember::PortSet},
+    {740, FinFamily::Fin500, FinMember::LandSet},
+    {741, FinFamily::Fin500, FinMember::StapleSupportSize},
+    {742, FinFamily::Fin500, FinMember::StapleTypeSupport},
+    {755, FinFamily::Fin1000, FinMember::PortSet},
+    {756, FinFamily::Fin1000, FinMember::LandSet},
+    {757, FinFamily::Fin1000, FinMember::StapleSupportSize},
+    {758, FinFamily::Fin1000, FinMember::StapleTypeSupport},
+    {759, FinFamily::Fin50, FinMember::PortSet},
+    {760, FinFamily::Fin50, FinMember::LandSet},
+    {761, FinFamily::Fin50, FinMember::StapleSupportSize},
+    {762, FinFamily::Fin50, FinMember::PunchTypeSupport},
+    {763, FinFamily::Fin50, FinMember::StapleTypeSupport},
+    {764, FinFamily::Fin50, FinMember::PunchSupportSize},
+    {765, FinFamily::Fin50, FinMember::NAEUPunchSupportSize},
+    {771, FinFamily::FinVesquin, FinMember::PortSet},
+    {772, FinFamily::FinVesquin, FinMember::LandSet},
+    {773, FinFamily::FinVesquin, FinMember::StapleSupportSize},
+    {774, FinFamily::FinVesquin, FinMember::StapleTypeSupport},
+    {775, FinFamily::FinTolvena, FinMember::PortSet},
+    {776, FinFamily::FinTolvena, FinMember::LandSet},
+    {777, FinFamily::FinTolvena, FinMember::StapleSupportSize},
+    {778, FinFamily::FinTolvena, FinMember::PunchTypeSupport},
+    {779, FinFamily::FinTolvena, FinMember::StapleTypeSupport},
+    {780, FinFamily::FinTolvena, FinMember::PunchSupportSize},
+    {781, FinFamily::FinTolvena, FinMember::NAEUPunchSupportSize},
+    {787, FinFamily::FinBF11, FinMember::PortSet},
+    {788, FinFamily::FinBF11, FinMember::LandSet},
+    {789, FinFamily::FinBF11, FinMember::A4LTSet},
+    {790, FinFamily::FinBF11, FinMember::MiddleSet},
+    {791, FinFamily::FinBF11, FinMember::StapleSupportSize},
+    {792, FinFamily::FinBF11, FinMember::StapleTypeSupport},
+    {795, FinFamily::Fin100, FinMember::PortSet},
+    {796, FinFamily::Fin100, FinMember::LandSet},
+    {797, FinFamily::Fin100, FinMember::StapleSupportSize},
+    {798, FinFamily::Fin100, FinMember::PunchTypeSupport},
+    {799, FinFamily::Fin100, FinMember::StapleTypeSupport},
+    {800, FinFamily::Fin100, FinMember::PunchSupportSize},
+    {801, FinFamily::Fin100, FinMember::NAEUPunchSupportSize},
+    {803, FinFamily::FinMF, FinMember::PortSet},
+    {804, FinFamily::FinMF, FinMember::LandSet},
+    {805, FinFamily::FinMF, FinMember::StapleSupportSize},
+    {806, FinFamily::FinMF, FinMember::PunchTypeSupport},
+    {807, FinFamily::FinMF, FinMember::StapleTypeSupport},
+    {808, FinFamily::FinMF, FinMember::PunchSupportSize},
+    {809, FinFamily::FinMF, FinMember::NAEUPunchSupportSize},
+    {811, FinFamily::FinByModel, FinMember::PortSet},
+    {812, FinFamily::FinByModel, FinMember::LandSet},
+    {813, FinFamily::FinByModel, FinMember::StapleSupportSize},
+    {814, FinFamily::FinByModel, FinMember::PunchTypeSupport},
+    {815, FinFamily::FinByModel, FinMember::StapleTypeSupport},
+    {816, FinFamily::FinByModel, FinMember::PunchSupportSize},
+    {817, FinFamily::FinByModel, FinMember::NAEUPunchSupportSize},
+};
+inline constexpr int kFinItemRowCount = sizeof kFinItemRows / sizeof kFinItemRows[0];
+// The row of an item id; null when no family member has it.
+constexpr const FinItemRow* FinFindItemRow(std::uint16_t id) {
+  for (const FinItemRow& row : kFinItemRows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}

@@ -313,7 +313,9 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
       break;
     case Verb::Fill:
       v = c.mix;
-      if (!l.Option("mix", 1, 16, v) || l.Count() != 4 || !l.Rect(0, c.rect)) return l.Fail("fill takes L T R B");
+      if (!l.Option("mix", 1, 16, v)) return false;
+      if (l.Count() != 4) return l.Fail("fill takes L T R B");
+      if (!l.Rect(0, c.rect)) return false;
       c.mix = static_cast<ULONG>(v);
       break;
     case Verb::Path: {
@@ -338,21 +340,23 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
     }
     case Verb::Blt:
       v = c.rop3;
-      if (!l.Option("rop", 0, 255, v) || l.Count() != 4 || !l.Rect(0, c.rect)) return l.Fail("blt takes L T R B");
+      if (!l.Option("rop", 0, 255, v)) return false;
+      if (l.Count() != 4) return l.Fail("blt takes L T R B");
+      if (!l.Rect(0, c.rect)) return false;
       c.rop3 = static_cast<BYTE>(v);
       break;
     case Verb::Stretch: {
       if (l.Word("halftone")) c.stretchMode = 4;
       std::int64_t w = 0, h = 0;
-      if (l.Count() != 6 || !l.Rect(0, c.rect) || !l.Num(4, 1, kMaxSourceSide, w) || !l.Num(5, 1, kMaxSourceSide, h))
-        return l.Fail("stretch takes L T R B SW SH");
+      if (l.Count() != 6) return l.Fail("stretch takes L T R B SW SH");
+      if (!l.Rect(0, c.rect) || !l.Num(4, 1, kMaxSourceSide, w) || !l.Num(5, 1, kMaxSourceSide, h)) return false;
       c.source = SIZEL{static_cast<LONG>(w), static_cast<LONG>(h)};
       break;
     }
     case Verb::Text: {
       POINTL o{};
-      if (l.Count() != 4 || !l.Coord(0, o.x) || !l.Coord(1, o.y) || !l.Num(2, 2, kMaxTextSize, v))
-        return l.Fail("text takes X Y SIZE \"TEXT\"");
+      if (l.Count() != 4) return l.Fail("text takes X Y SIZE \"TEXT\"");
+      if (!l.Coord(0, o.x) || !l.Coord(1, o.y) || !l.Num(2, 2, kMaxTextSize, v)) return false;
       c.points.push_back(o);
       c.size = static_cast<LONG>(v);
       c.text = FromUtf8(l.Arg(3).text).substr(0, kMaxTextChars);

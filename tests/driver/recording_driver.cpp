@@ -145,7 +145,10 @@ bool FlushPage(Pdev* p) {
 // already failed.
 bool Record(Pdev* p, const std::string& line) {
   Log(p, line);
-  if (p->flags & kOutputFailed) return false;
+  if (p->flags & kOutputFailed) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
   p->page += line + "\n";
   return true;
 }

@@ -121,7 +121,7 @@ bool Player::Open(const PlayOptions& options) {
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(name.data(), &printer_, &defaults)) {
     printer_ = nullptr;
-    return Fail("cannot open printer " + ToUtf8(options.printer));
+    return Fail("cannot open the printer");
   }
   // The printer's driver and stored DEVMODE.
   auto fetch = [&](auto query) {
@@ -136,12 +136,12 @@ bool Player::Open(const PlayOptions& options) {
   std::u16string path = options.driverPath;
   if (path.empty()) {
     auto drv = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(printer_, nullptr, 2, b, cb, n); });
-    if (drv.empty()) return Fail("cannot read the driver of printer " + ToUtf8(options.printer));
+    if (drv.empty()) return Fail("cannot read the printer's driver");
     const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(drv.data());
     if (di->pDriverPath) path = di->pDriverPath;
   }
   auto info = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(printer_, 2, b, cb, n); });
-  if (info.empty()) return Fail("cannot read printer " + ToUtf8(options.printer));
+  if (info.empty()) return Fail("cannot read the printer");
   const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
   if (stored && stored->dmSize >= sizeof(DEVMODEW)) {
     const BYTE* b = reinterpret_cast<const BYTE*>(stored);

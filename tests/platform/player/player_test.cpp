@@ -187,7 +187,7 @@ TEST_F(PlayerTest, FailuresNameTheCallAndTheScriptLine) {
   plat::player::PlayReport report;
   plat::player::PlayError error;
   EXPECT_FALSE(Play("page\n", report, error, u"Nobody"));
-  EXPECT_EQ(error.what, "cannot open printer Nobody");
+  EXPECT_EQ(error.what, "cannot open the printer");
   EXPECT_EQ(error.code, DWORD{ERROR_INVALID_PRINTER_NAME});
 
   // Without the output library DrvStartDoc fails; the device is still

@@ -109,7 +109,7 @@ class Player {
   std::vector<BYTE> devmode_;
   std::u16string printerName_, docName_ = u"page script";
   Device device_;
-  bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false, failed_ = false;
+  bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false;
   std::vector<RECTL> clip_;
   std::vector<const Command*> pageCommands_;  // a banded page's drawing
   ULONG fontUniq_ = 1;

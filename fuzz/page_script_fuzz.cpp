@@ -5,35 +5,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "driver/in_process.h"
+#include "fuzz_machine.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
 
-namespace {
-
-std::string g_root;
-
-void RemoveMachine() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
-
-void MakeMachine() {
-  char dir[] = "/tmp/kvdl-script-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || !plat::MachineInit(dir)) std::abort();
-  g_root = dir;
-  std::atexit(RemoveMachine);
-  plat::SetMachineRoot(g_root);
-  if (!kvdltest::AddInProcessRecordingPrinter(u"Fuzz")) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  if (g_root.empty()) MakeMachine();
+  static const bool ready = [] {
+    kvdlfuzz::MakeTempMachine("/tmp/kvdl-script-fuzz");
+    return kvdltest::AddInProcessRecordingPrinter(u"Fuzz");
+  }();
+  if (!ready) std::abort();
   // Bitmaps within 4 GB are valid; the run allocates none above 64 MB.
   plat::ScopedFault bigBitmaps(plat::FaultPoint::EngCreateBitmap, {.failAboveSize = 64u << 20});
   plat::player::Script script;

@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/in_process.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
-
-inline constexpr const char16_t* kRecordingDriver = u"KVDL Recording";
 
 // Copies a built DLL into the machine's driver directory under a name, once:
 // a file already there may be loaded and must not be rewritten.
@@ -21,34 +20,12 @@ inline void InstallDll(const TestMachine& machine, const std::string& built, con
                              std::filesystem::copy_options::skip_existing);
 }
 
-// Installs the files and the driver (once) and adds a printer, as an
-// administrator; the thread's identity is kept.
+// Installs the files (once) and adds the driver and a printer.
 inline bool AddRecordingPrinter(const TestMachine& machine, const std::u16string& printer) {
-  std::u16string saved = plat::ThreadIdentity();
-  plat::SetThreadIdentity(u"admin");
   InstallDll(machine, "kvdlrec.dll", u"kvdlrec.dll");
   InstallDll(machine, "QX36L790.DLL", u"QX36L790.DLL");
   InstallDll(machine, "KVDLFILT.DLL", u"KVDLFILT.DLL");
-  std::u16string name = kRecordingDriver, gr = u"kvdlrec.dll", data = u"kvdlrec.dll", ui = u"kvdlrec.dll";
-  DRIVER_INFO_3W di{};
-  di.cVersion = 3;
-  di.pName = name.data();
-  di.pDriverPath = gr.data();
-  di.pDataFile = data.data();
-  di.pConfigFile = ui.data();
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));  // fails harmlessly when added before
-  std::u16string p = printer, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = p.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = name.data();
-  pi.pPrintProcessor = processor.data();
-  pi.pDatatype = datatype.data();
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (h) ClosePrinter(h);
-  plat::SetThreadIdentity(saved);
-  return h != nullptr;
+  return AddRecordingDriverPrinter(printer);
 }
 
 // Saves the process PATH and puts it back.

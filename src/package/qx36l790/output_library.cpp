@@ -102,6 +102,14 @@ BOOL WithOutput(HANDLE output, Fn fn) {
 
 std::string Id(HANDLE output) { return std::to_string(reinterpret_cast<UINT_PTR>(output)); }
 
+// A call that only logs itself on a live handle.
+BOOL LogCall(HANDLE output, const char* call) {
+  return WithOutput(output, [&](Output& o) {
+    Log(o, std::string(call) + " " + Id(output));
+    return TRUE;
+  });
+}
+
 }  // namespace
 
 KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
@@ -112,19 +120,8 @@ KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
 KVDL_EXPORT HANDLE WINAPI DrvSplStartDocEx(HANDLE printer, DWORD jobId) { return StartDoc("StartDocEx", printer, jobId); }
 KVDL_EXPORT HANDLE WINAPI DrvSplStartDoc(HANDLE printer, DWORD jobId) { return StartDoc("StartDoc", printer, jobId); }
 
-KVDL_EXPORT BOOL WINAPI DrvSplStartPage(HANDLE output) {
-  return WithOutput(output, [&](Output& o) {
-    Log(o, "StartPage " + Id(output));
-    return TRUE;
-  });
-}
-
-KVDL_EXPORT BOOL WINAPI DrvSplEndPage(HANDLE output) {
-  return WithOutput(output, [&](Output& o) {
-    Log(o, "EndPage " + Id(output));
-    return TRUE;
-  });
-}
+KVDL_EXPORT BOOL WINAPI DrvSplStartPage(HANDLE output) { return LogCall(output, "StartPage"); }
+KVDL_EXPORT BOOL WINAPI DrvSplEndPage(HANDLE output) { return LogCall(output, "EndPage"); }
 
 KVDL_EXPORT BOOL WINAPI DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD count, LPDWORD written) {
   if (written) *written = 0;
@@ -146,12 +143,7 @@ KVDL_EXPORT BOOL WINAPI DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD co
   });
 }
 
-KVDL_EXPORT BOOL WINAPI DrvSplEndDoc(HANDLE output) {
-  return WithOutput(output, [&](Output& o) {
-    Log(o, "EndDoc " + Id(output));
-    return TRUE;
-  });
-}
+KVDL_EXPORT BOOL WINAPI DrvSplEndDoc(HANDLE output) { return LogCall(output, "EndDoc"); }
 
 // Forgets the output handle.
 KVDL_EXPORT BOOL WINAPI DrvSplClose(HANDLE output) {

@@ -24,6 +24,7 @@ void BM_PaperCodeList(benchmark::State& state) {
   std::vector<std::uint16_t> codes(64);
   for (auto _ : state) {
     const std::int32_t n = MdlListChoiceCodes(&s.ctx, nullptr, 0, kMdlItemPaperSize);
+    if (n > static_cast<std::int32_t>(codes.size())) codes.resize(static_cast<std::size_t>(n));
     benchmark::DoNotOptimize(MdlListChoiceCodes(&s.ctx, codes.data(), n, kMdlItemPaperSize));
   }
 }
@@ -35,6 +36,7 @@ void BM_ResolutionList(benchmark::State& state) {
   std::vector<std::int32_t> pairs(64);
   for (auto _ : state) {
     const std::int32_t n = MdlListResolutions(&s.ctx, nullptr, 0, MdlResolutionMode::Pairs);
+    if (2 * n > static_cast<std::int32_t>(pairs.size())) pairs.resize(2 * static_cast<std::size_t>(n));  // two values per entry
     benchmark::DoNotOptimize(MdlListResolutions(&s.ctx, pairs.data(), n, MdlResolutionMode::Pairs));
   }
 }

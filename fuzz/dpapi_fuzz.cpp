@@ -12,24 +12,18 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_machine.h"
 #include "platform/file_replace.h"
 #include "platform/protect_keys.h"
 #include "platform/win32.h"
 
 namespace {
 
-std::string g_root;
-
-void RemoveMachine() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
-}
+bool g_ready = false;
 
 void MakeMachine() {
-  char dir[] = "/tmp/kvdl-dpapi-fuzz-XXXXXX";
-  if (!mkdtemp(dir) || !plat::MachineInit(dir)) std::abort();
-  g_root = dir;
-  std::atexit(RemoveMachine);
+  kvdlfuzz::MakeTempMachine("/tmp/kvdl-dpapi-fuzz");
+  g_ready = true;
   plat::SetProcessUser(u"fuzz");
   std::string key(plat::detail::kMasterKeyBytes, '\0');
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<char>(0xA0 + i);
@@ -41,7 +35,7 @@ void MakeMachine() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
-  if (g_root.empty()) MakeMachine();
+  if (!g_ready) MakeMachine();
   std::size_t entropyBytes = size > 0 ? data[0] % 32 : 0;
   if (size < 1 + entropyBytes) return 0;
   DATA_BLOB entropy{static_cast<DWORD>(entropyBytes), const_cast<BYTE*>(data + 1)};

@@ -1,11 +1,19 @@
 // Jobs: a document printed through a printer handle is a job from
 // StartDocPrinterW to EndDocPrinter (or ClosePrinter). Jobs live in the
-// process that prints them; GetJobW answers levels 1 and 2.
+// process that prints them; GetJobW answers levels 1 and 2. WritePrinter
+// appends the job's bytes to its spool file, which stays in the spool folder
+// after the job ends (nothing despools it).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <map>
 #include <mutex>
 
 #include "platform/facts.h"
+#include "platform/machine.h"
 #include "platform/spool_handles.h"
 #include "platform/text.h"
 
@@ -21,6 +29,9 @@ struct Job {
   std::vector<BYTE> devmode;
   SYSTEMTIME submitted{};
   DWORD status = JOB_STATUS_SPOOLING;
+  std::string spoolFile;  // host path
+  int spoolFd = -1;       // open from StartDocPrinterW until the job ends
+  std::uint64_t bytes = 0;
 };
 
 std::mutex g_jobMutex;
@@ -46,11 +57,32 @@ SYSTEMTIME NowUtc() {
 }
 
 
+// Creates the job's spool file in the spool folder, named by the process and
+// the job id so that jobs of several processes never share a file. -1 with
+// the last error set when it cannot be made.
+int CreateSpoolFile(DWORD jobId, std::string& hostPath) {
+  std::string folder;
+  if (!plat::MapPath(plat::SystemDirectory() + u"\\spool\\PRINTERS", folder)) return -1;
+  mkdir(folder.c_str(), 0755);
+  hostPath = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(jobId) + ".SPL";
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) SetLastError(ERROR_CANNOT_MAKE);
+  return fd;
+}
+
+// Ends a job: its spool file is closed and kept. Call with g_jobMutex held.
+void EraseJob(DWORD id) {
+  auto it = Jobs().find(id);
+  if (it == Jobs().end()) return;
+  if (it->second.spoolFd >= 0) close(it->second.spoolFd);
+  Jobs().erase(it);
+}
+
 }  // namespace
 
 void EndHandleJob(PrinterHandle& h) {
   std::lock_guard<std::mutex> lock(g_jobMutex);
-  if (h.job) Jobs().erase(h.job);
+  if (h.job) EraseJob(h.job);
   h.job = 0;
 }
 
@@ -91,6 +123,8 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
     std::lock_guard<std::mutex> lock(g_jobMutex);
     if (h->job) return Fail(ERROR_INVALID_PRINTER_STATE);  // one document at a time per handle
     job.id = g_nextJob++;
+    job.spoolFd = CreateSpoolFile(job.id, job.spoolFile);
+    if (job.spoolFd < 0) return 0;
     h->job = job.id;
     Jobs()[job.id] = std::move(job);
   }
@@ -102,8 +136,35 @@ extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
   if (!h) return FALSE;
   std::lock_guard<std::mutex> lock(g_jobMutex);
   if (!h->job) return Fail(ERROR_INVALID_PARAMETER);
-  Jobs().erase(h->job);
+  EraseJob(h->job);
   h->job = 0;
+  return TRUE;
+}
+
+extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  if (pcWritten) *pcWritten = 0;
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!pcWritten || (!pBuf && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  auto it = h->job ? Jobs().find(h->job) : Jobs().end();
+  if (it == Jobs().end()) return Fail(ERROR_SPL_NO_STARTDOC);
+  // The whole buffer goes out or the call fails; what a failed write left
+  // in the file is counted, so later bytes follow it.
+  const BYTE* p = static_cast<const BYTE*>(pBuf);
+  DWORD done = 0;
+  while (done < cbBuf) {
+    ssize_t n = write(it->second.spoolFd, p + done, cbBuf - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      it->second.bytes += done;
+      *pcWritten = done;
+      return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  it->second.bytes += done;
+  *pcWritten = done;
   return TRUE;
 }
 
@@ -138,6 +199,7 @@ extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
       r.Submitted = job.submitted;
       if (out) std::memcpy(out, &r, sizeof r);
     });
+  DWORD size = job.bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.bytes);
   return PackInto(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_2W), [&](Packer& pk, BYTE* out) {
     JOB_INFO_2W r{};
     r.JobId = job.id;
@@ -153,7 +215,24 @@ extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
     r.Status = job.status;
     r.Priority = 1;
     r.Position = 1;
+    r.Size = size;
     r.Submitted = job.submitted;
     if (out) std::memcpy(out, &r, sizeof r);
   });
 }
+
+namespace plat {
+
+std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return {};
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  auto it = Jobs().find(jobId);
+  if (it == Jobs().end() || jobId != h->job) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return {};
+  }
+  return it->second.spoolFile;
+}
+
+}  // namespace plat

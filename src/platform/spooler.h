@@ -252,9 +252,15 @@ DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName);
 BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
 BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 
-// Jobs: a job exists from StartDocPrinterW to EndDocPrinter.
+// Jobs: a job exists from StartDocPrinterW to EndDocPrinter. Its bytes go
+// to a spool file of its own in C:\Windows\System32\spool\PRINTERS, which
+// stays there after the job ends.
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 BOOL EndDocPrinter(HANDLE hPrinter);
+// Appends to the spool file of the job started on the handle: all cbBuf
+// bytes, or FALSE (ERROR_SPL_NO_STARTDOC without a job, ERROR_DISK_FULL,
+// ERROR_WRITE_FAULT) with *pcWritten telling how many went out.
+BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 
 // Identity: the calling thread runs as the spooler ("SYSTEM") until the
@@ -275,5 +281,8 @@ std::vector<std::u16string> SpoolPrinterNames(DWORD* error = nullptr);
 // Names of the printer-data values of a printer handle under a key, in the
 // order first written (a connection lists its server printer's values).
 bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vector<std::u16string>& names);
+// Host path of the spool file of the job open on a handle; empty (last
+// error set) when that job is not the handle's.
+std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId);
 
 }  // namespace plat

@@ -27,6 +27,7 @@ int StatusPicture(const Args&);
 int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
+int Print(const Args&);
 
 namespace {
 
@@ -78,6 +79,10 @@ constexpr Command kCommands[] = {
      "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
      M::kExisting, ModelCaps,
      "  Names come from the language resource DLL when it is loaded; otherwise the value names stand in."},
+    {"print", "PRINTER --script FILE [--out JOB.bin]",
+     "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
+     "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
+     "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
 };
 
 }  // namespace

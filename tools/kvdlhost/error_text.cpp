@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host.h"
+#include "platform/gdi/engine_types.h"
 
 namespace kvdlhost {
 namespace {
@@ -40,6 +41,7 @@ constexpr ErrorRow kErrors[] = {
     {ERROR_NOT_SUPPORTED, "The request is not supported."},
     {ERROR_BAD_NETPATH, "The network path was not found."},
     {ERROR_FILE_EXISTS, "The file exists."},
+    {ERROR_CANNOT_MAKE, "The directory or file cannot be created."},
     {ERROR_INVALID_PARAMETER, "The parameter is incorrect."},
     {ERROR_DISK_FULL, "There is not enough space on the disk."},
     {ERROR_CALL_NOT_IMPLEMENTED, "This function is not supported on this system."},
@@ -77,6 +79,8 @@ constexpr ErrorRow kErrors[] = {
     {ERROR_INVALID_FORM_SIZE, "The specified form size is invalid."},
     {ERROR_PRINTER_DELETED, "The specified printer has been deleted."},
     {ERROR_INVALID_PRINTER_STATE, "The state of the printer is invalid."},
+    {ERROR_SPL_NO_STARTDOC, "No StartDocPrinter call was issued."},
+    {ERROR_BAD_DRIVER_LEVEL, "The system does not support the command requested."},
     {ERROR_BAD_USERNAME, "The specified username is invalid."},
 };
 

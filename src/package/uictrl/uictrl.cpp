@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "package/common/module_files.h"
 #include "platform/win32.h"
 
 namespace {
@@ -46,16 +47,7 @@ std::set<Instance*>& Instances() {
 }
 
 // The ini path beside this module: its path with the extension replaced.
-std::u16string IniPath() {
-  WCHAR path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::u16string p(path, n);
-  std::size_t dot = p.rfind(u'.');
-  std::size_t slash = p.rfind(u'\\');
-  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) p.resize(dot);
-  return p + u".ini";
-}
+std::u16string IniPath() { return package::BesideModule(g_module, u".ini"); }
 
 DWORD Version() { return kInterfaceVersion; }
 const char* Name() { return "KVDL UI control"; }

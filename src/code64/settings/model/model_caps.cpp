@@ -88,14 +88,16 @@ bool OpenSourceList(SettingsContext* ctx, ChoiceList* out) {
   return OpenList(ctx, kMdlItemDefaultSource, ListNode::Source, listDisabled == 0, out);
 }
 
-// Calls visit(choice, value id) for every listed choice in list order;
-// visit answers false to fail the whole list. False on failure.
+// Calls visit(choice, value id, listed) for every choice in list order,
+// listed false for a disabled choice the list leaves out (the code lists
+// still check its stored value); visit answers false to fail the whole
+// list. False on failure.
 template <typename Visit>
 bool WalkChoices(SettingsContext* ctx, const ChoiceList& list, Visit&& visit) {
   for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(list.node)); c != nullptr; c = MdlChoiceNext(c)) {
     const std::uint16_t valueId = MdlChoiceValueId(c);
-    if (list.skipDisabled && RuleIsDisabled(list.node, valueId, ctx) != 0) continue;
-    if (!visit(c, valueId)) return false;
+    const bool listed = !list.skipDisabled || RuleIsDisabled(list.node, valueId, ctx) == 0;
+    if (!visit(c, valueId, listed)) return false;
   }
   return true;
 }
@@ -110,9 +112,10 @@ const ValueNameRow* StoredValueRow(std::uint16_t itemId, std::uint16_t valueId) 
 // The stored values of the listed choices.
 template <typename T>
 std::int32_t ListCodes(SettingsContext* ctx, const ChoiceList& list, ListSink<T>& sink) {
-  const bool ok = WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId) {
+  const bool ok = WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId, bool listed) {
     const ValueNameRow* row = StoredValueRow(list.valueItem, valueId);
     if (row == nullptr) return false;
+    if (!listed) return true;
     if (T* at = sink.Next()) *at = static_cast<T>(row->value);
     return true;
   });
@@ -147,7 +150,8 @@ std::int32_t ListNames(SettingsContext* ctx, const ChoiceList& list, WCHAR* buff
   if (buffer != nullptr && width < 1) return -1;
   if (buffer != nullptr && slotNames) LoadFreeSizeSlots(ctx);
   ListSink<WCHAR> sink{buffer, capacity, width};
-  WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId) {
+  WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId, bool listed) {
+    if (!listed) return true;
     WCHAR* entry = sink.Next();
     if (entry == nullptr) return true;
     const ValueNameRow* row = slotNames ? CtxFindValueSymbol(static_cast<std::int16_t>(list.valueItem), valueId) : nullptr;
@@ -242,7 +246,8 @@ std::int32_t MdlListPaperDimensions(SettingsContext* ctx, std::int32_t* buffer, 
   if (itemId != kMdlItemPaperSize || !OpenList(ctx, itemId, ListNode::Paper, true, &list)) return -1;
   if (buffer != nullptr) LoadFreeSizeSlots(ctx);
   ListSink<std::int32_t> sink{buffer, capacity, 2};
-  WalkChoices(ctx, list, [&](const ChoiceEntry* c, std::uint16_t valueId) {
+  WalkChoices(ctx, list, [&](const ChoiceEntry* c, std::uint16_t valueId, bool listed) {
+    if (!listed) return true;
     std::int32_t* entry = sink.Next();
     if (entry == nullptr) return true;
     const ValueNameRow* row = CtxFindValueSymbol(kMdlItemPaperSize, valueId);
@@ -323,8 +328,8 @@ void PutResolution(ListSink<std::int32_t>& sink, MdlResolutionMode mode, std::in
   }
 }
 
-// Lists the choices of a resolution list; false when a choice has no
-// stored value or (code lists) no table row.
+// Lists the choices of a resolution list; false when any choice, listed or
+// not, has no stored value, or a listed one (code lists) no table row.
 bool ListResolutionChoices(SettingsContext* ctx, const ItemNode* node, ResolutionSource source, bool listDisabled,
                            MdlResolutionMode mode, ListSink<std::int32_t>& sink) {
   const std::uint16_t item = source == ResolutionSource::DpiList ? std::uint16_t{kMdlItemResolution}
@@ -333,9 +338,10 @@ bool ListResolutionChoices(SettingsContext* ctx, const ItemNode* node, Resolutio
   // The previous square resolution written in pairs mode: the same square
   // resolution twice in a row is written once.
   std::uint32_t previous = 0;
-  return WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId) {
+  return WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId, bool listed) {
     const ValueNameRow* row = StoredValueRow(item, valueId);
     if (row == nullptr) return false;
+    if (!listed) return true;
     if (source == ResolutionSource::DpiList) {
       const auto dpi = static_cast<std::uint32_t>(row->value);
       PutResolution(sink, mode, dpi, dpi, MdlFindResolutionCode(dpi, dpi));

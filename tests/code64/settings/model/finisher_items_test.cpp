@@ -8,7 +8,10 @@
 #include <random>
 
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_image.h"
 #include "code64/settings/model/model_seams.h"
+#include "image_text.h"
 #include "judge_context.h"
 
 namespace {
@@ -199,6 +202,33 @@ TEST(FinisherItems, RulesAndTheForceFeedSeam) {
   EXPECT_EQ(feed(j.get(), 2), 0);
   EXPECT_EQ(feed(j.get(), 0), 0);
   EXPECT_EQ(feed(j.get(), 3), 0);
+}
+
+// The sample description refuses the staple switch for a paper size the
+// finisher cannot staple, read through the staple-support computed item.
+TEST(FinisherItems, SampleRuleOverTheStapleSupportSize) {
+  kvdltest::FlatImage img = kvdltest::FlattenSample();
+  ASSERT_NE(img.end, 0u);
+  MdlRelocateImage(img.data());
+  JudgeContext j;
+  j.get()->model = img.data();
+  const ItemNode* staple = MdlFindNodeBySymbol(CtxFindSymbolByName("KPD_FuncSelectStaple")->number, j.get());
+  ASSERT_NE(staple, nullptr);
+  struct Case {
+    std::uint16_t paper;
+    int disabled;
+  };
+  // A4, Letter, 16K and B4 are in the list; A5, HLT, A3 wide and the custom
+  // size are not.
+  const Case cases[] = {{9, 0}, {1, 0}, {93, 0}, {12, 0}, {11, 1}, {6, 1}, {512, 1}, {256, 1}};
+  for (const Case& c : cases) {
+    j.Set(kOutPaper, c.paper);
+    EXPECT_EQ(j.Ask(725), 1 - c.disabled) << c.paper;
+    EXPECT_EQ(RuleIsDisabled(staple, 0, j.get()), c.disabled) << c.paper;
+  }
+  // No finisher needs to be installed, and the loading plays no part.
+  j.Set({{kOutPaper, 11}, {kFinOptFin2000, 1}, {kSource, 1}, {kTray1Paper, 11}});
+  EXPECT_EQ(RuleIsDisabled(staple, 0, j.get()), 1);
 }
 
 // Each installed option item lands on its own bit of the record.

@@ -293,6 +293,41 @@ TEST_F(Caps, EmptyAndForeignPaperLists) {
   EXPECT_EQ(seams_.slotLoads, 1);
 }
 
+// A choice without a stored value fails the code lists (and sends the
+// resolution list to its default) whether or not the rules list it: the
+// answer does not depend on the current settings.
+TEST_F(Caps, ChoiceWithoutStoredValueFailsAlsoWhileDisabled) {
+  const std::string rules =
+      "*OpenUI *KPD_Copies: Numeric\n*NumericValue: \"0 1 1 999\"\n*CloseUI\n"
+      "*Judge 1=Many: KPD_Copies > 1\n";
+  const std::string papers =
+      "*OpenUI *KPD_PaperSize: PickPage\n"
+      "*KPD_PaperSize KDMPAPERSIZE_9: \"\"\n"
+      "*KPD_PaperSize KDMDEFAULTSOURCE_1: \"\"\n"
+      "*CloseUI\n" +
+      rules +
+      "*Item 1=Papers: { KDMDEFAULTSOURCE_1 Many NULL NULL }\n"
+      "*Exclusive: {\n  KPD_PaperSize NULL NULL Papers NULL NULL NULL NULL\n}\n";
+  const std::string resolutions = ResolutionModel("PickOne",
+                                                  "*KPD_DstResolutionBoth KDMDSTRESOLUTIONBOTH_4: \"\"\n"
+                                                  "*KPD_DstResolutionBoth KDMPAPERSIZE_9: \"\"\n") +
+                                  rules +
+                                  "*Item 1=Res: { KDMPAPERSIZE_9 Many NULL NULL }\n"
+                                  "*Exclusive: {\n  KPD_DstResolutionBoth NULL NULL Res NULL NULL NULL NULL\n}\n";
+  for (std::uint64_t copies : {1u, 2u}) {
+    ModelContext p(papers);
+    ASSERT_NE(p.ctx()->model, nullptr);
+    CtxSetItemValue(p.ctx(), kMdlItemCopies, copies);
+    EXPECT_EQ(MdlListChoiceCodes(p.ctx(), nullptr, 0, kMdlItemPaperSize), -1) << "copies " << copies;
+    ModelContext r(resolutions);
+    ASSERT_NE(r.ctx()->model, nullptr);
+    CtxSetItemValue(r.ctx(), kMdlItemCopies, copies);
+    CtxSetItemValue(r.ctx(), kMdlItemResolution, 600);
+    EXPECT_EQ(Resolutions(r.ctx(), MdlResolutionMode::Pairs), (std::vector<std::int32_t>{600, 600}))
+        << "copies " << copies;
+  }
+}
+
 // ---- Custom paper limits ----
 TEST_F(Caps, FreeSizeLimits) {
   ModelContext m("");

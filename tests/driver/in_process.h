@@ -1,0 +1,68 @@
+// Printers of the recording test driver; and the driver and the output
+// library stand-in as in-process modules of the driver directory, for
+// programs that link their objects (the fuzz target and the benchmark)
+// instead of loading the built DLLs.
+#pragma once
+#include <string>
+
+#include "platform/win32.h"
+
+extern "C" {
+BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
+BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);  // the output library's
+HANDLE DrvSplStartDocEx(HANDLE printer, DWORD jobId);
+HANDLE DrvSplStartDoc(HANDLE printer, DWORD jobId);
+BOOL DrvSplStartPage(HANDLE output);
+BOOL DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD count, LPDWORD written);
+BOOL DrvSplEndPage(HANDLE output);
+BOOL DrvSplEndDoc(HANDLE output);
+BOOL DrvSplClose(HANDLE output);
+void RecDriverReset();
+}
+
+namespace kvdltest {
+
+// Adds the recording driver (kvdlrec.dll of the driver directory) and a
+// printer using it, as an administrator; the thread's identity is kept.
+// False when the printer cannot be added.
+inline bool AddRecordingDriverPrinter(const std::u16string& printer) {
+  std::u16string saved = plat::ThreadIdentity();
+  plat::SetThreadIdentity(u"admin");
+  std::u16string name = u"KVDL Recording", gr = u"kvdlrec.dll";
+  DRIVER_INFO_3W di{};
+  di.cVersion = 3;
+  di.pName = name.data();
+  di.pDriverPath = gr.data();
+  di.pDataFile = gr.data();
+  di.pConfigFile = gr.data();
+  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));  // fails harmlessly when added before
+  std::u16string p = printer, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = p.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = name.data();
+  pi.pPrintProcessor = processor.data();
+  pi.pDatatype = datatype.data();
+  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (h) ClosePrinter(h);
+  plat::SetThreadIdentity(saved);
+  return h != nullptr;
+}
+
+// Registers both modules (the programs link their objects) and adds a
+// printer using them.
+inline bool AddInProcessRecordingPrinter(const std::u16string& printer) {
+  auto fn = [](auto f) { return reinterpret_cast<void*>(f); };
+  plat::RegisterModule(u"kvdlrec.dll", {{"DrvEnableDriver", fn(DrvEnableDriver)}}, nullptr, nullptr, 0,
+                       plat::DriverDirectory());
+  plat::RegisterModule(u"QX36L790.DLL",
+                       {{"DrvSplStartDocEx", fn(DrvSplStartDocEx)}, {"DrvSplStartDoc", fn(DrvSplStartDoc)},
+                        {"DrvSplStartPage", fn(DrvSplStartPage)}, {"DrvSplWritePrinter", fn(DrvSplWritePrinter)},
+                        {"DrvSplEndPage", fn(DrvSplEndPage)}, {"DrvSplEndDoc", fn(DrvSplEndDoc)},
+                        {"DrvSplClose", fn(DrvSplClose)}},
+                       DllMain, nullptr, 0, plat::DriverDirectory());
+  return AddRecordingDriverPrinter(printer);
+}
+
+}  // namespace kvdltest

@@ -1,0 +1,76 @@
+// kvdlhost print: a page script played through a printer's graphics DLL (the
+// recording test driver), the job's bytes handed over, and failures that
+// name the object with the error's text.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/win32.h"
+#include "support/print_machine.h"
+
+namespace {
+
+class PrintCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(kvdltest::AddRecordingPrinter(machine_, u"Office")); }
+  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
+  static std::string Sample(const char* name) { return std::string(KVDL_SOURCE_DIR) + "/models/scripts/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+};
+
+TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
+  for (const char* sample : {"two-pages.kps", "banded.kps"}) {
+    std::string out, job = machine_.root() + "/job.bin";
+    ASSERT_EQ(Host("print Office --script '" + Sample(sample) + "' --out '" + job + "'", out), 0) << out;
+    EXPECT_NE(out.find(std::string("printed ") + (sample[0] == 't' ? "2" : "1") + " pages of"), std::string::npos)
+        << out;
+    std::size_t at = out.find("spool file: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string spool = out.substr(at + 12, out.find('\n', at) - at - 12);
+    std::string bytes = Read(job);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(static_cast<BYTE>(bytes[0]), 0xF3);
+    EXPECT_EQ(bytes, Read(machine_.Host(plat::FromUtf8(spool))));
+    EXPECT_NE(out.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << out;
+  }
+}
+
+TEST_F(PrintCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
+  std::string bad = machine_.root() + "/bad.kps";
+  std::ofstream(bad) << "page\nfill 0 0 1\n";
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"print Office", 2, "kvdlhost: print needs --script FILE"},
+      {"print --script x", 2, "kvdlhost: print needs a printer name"},
+      {"print Office --script '" + bad + "' --out", 2, "kvdlhost: print: bad argument --out"},
+      {"print Nobody --script '" + Sample("banded.kps") + "'", 1,
+       "kvdlhost: printer Nobody: cannot open the printer: The printer name is invalid. (error 1801)"},
+      {"print Office --script '" + bad + "'", 1, "kvdlhost: script " + bad + ": line 2: fill takes L T R B"},
+      {"print Office --script '" + machine_.root() + "/none.kps'", 1,
+       "kvdlhost: cannot open script " + machine_.root() + "/none.kps: The system cannot find the file specified. (error 2)"},
+      {"print Office --script /dev/null", 1, "kvdlhost: script /dev/null is not a regular file (a FIFO, device or socket)"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host(c.args, out), c.code) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+  }
+  // Without the output library the document cannot start; no job file is
+  // written and the failure is not reported as a success.
+  std::remove(machine_.Host(plat::DriverDirectory() + u"\\QX36L790.DLL").c_str());
+  std::string out, job = machine_.root() + "/job.bin";
+  EXPECT_EQ(Host("print Office --script '" + Sample("two-pages.kps") + "' --out '" + job + "'", out), 1);
+  EXPECT_NE(out.find("kvdlhost: printer Office: DrvStartDoc failed (line 6): The specified module could not be found."),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(Read(job), "");
+}
+
+}  // namespace

@@ -215,8 +215,6 @@ extern "C" INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWN
 extern "C" BOOL EndDialog(HWND dlg, INT_PTR result) {
   auto info = InfoOf(dlg);
   if (!info) return plat::Fail(ERROR_INVALID_WINDOW_HANDLE);
-  info->ended = true;
-  info->result = result;
   EndModal(dlg, result);
   return TRUE;
 }

@@ -116,8 +116,6 @@ InputState& Input();
 // Dialogs made from templates.
 struct DialogInfo {
   DLGPROC proc = nullptr;
-  bool ended = false;
-  INT_PTR result = 0;
   int baseX = 6, baseY = 13;   // dialog base units of the dialog's font
   int templateId = 0;          // resource id, 0 for in-memory templates
   HWND focusSaved = nullptr;

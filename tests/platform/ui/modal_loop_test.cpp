@@ -198,6 +198,33 @@ LRESULT CALLBACK Flooder(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(h, msg, wp, lp);
 }
 
+// A class adapter as a list control would give: selecting sets the text.
+bool SelectByText(HWND control, LONG_PTR index) {
+  std::string digits = std::to_string(index);
+  return SetWindowTextW(control, std::u16string(digits.begin(), digits.end()).c_str());
+}
+
+TEST_F(ModalLoop, SelectGoesThroughTheClassAdapterAndHoverMovesThePointer) {
+  g_form = FormResult{};
+  plat::ui::SetScript({Step{plat::ui::AnyWindow(), plat::ui::Select(kTextId, 3)},
+                       Step{plat::ui::AnyWindow(), plat::ui::Scroll(kTextId, 1)},
+                       Step{plat::ui::AnyWindow(), plat::ui::Hover(kCheckId)},
+                       Step{plat::ui::AnyWindow(), plat::ui::PressOk()}});
+  plat::ui::SetInputAdapter(u"testtext", plat::ui::InputAdapter{SelectByText, nullptr});
+  Watch({WM_SETCURSOR, WM_MOUSEMOVE});
+  AlignedTemplate tmpl = FormDialog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tmpl.get(), nullptr, FormProc, 0), IDOK);
+  EXPECT_EQ(g_form.text, u"3");
+  auto failures = plat::ui::Failures();
+  ASSERT_EQ(failures.size(), 1u);  // the adapter cannot scroll
+  EXPECT_NE(failures[0].find("cannot scroll"), std::string::npos);
+  // The pointer reached the check box: cursor, then the move.
+  std::vector<std::string> expected{"?:SETCURSOR", "?:MOUSEMOVE"};
+  ASSERT_GE(Log().size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(Log().begin(), Log().begin() + 2), expected);
+  plat::ui::SetInputAdapter(u"TestText", plat::ui::InputAdapter{});
+}
+
 HWND g_flooder = nullptr;
 
 TEST_F(ModalLoop, RunawayLoopsFail) {

@@ -206,6 +206,16 @@ bool Perform(const Action& a) {
   return true;
 }
 
+// Actions on a control wait until the control exists: a page may create
+// its controls after the step's window appears.
+bool NeedsControl(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Click: case ActionKind::Check: case ActionKind::Select: case ActionKind::Type:
+    case ActionKind::Scroll: case ActionKind::Hover: case ActionKind::Press: return true;
+    default: return false;
+  }
+}
+
 bool Matches(const Expect& e) {
   if (e.any) return true;
   ModalFrame f = InnermostModal();
@@ -322,12 +332,28 @@ bool DriverTurn() {
     step = State().steps.front();
   }
   if (!Matches(step.expect)) return false;
+  if (NeedsControl(step.action.kind) && !ControlById(step.action.control)) return false;
   bool done = Perform(step.action);
   if (done) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!State().steps.empty()) State().steps.pop_front();
   }
   return true;
+}
+
+std::string PendingStep() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (State().steps.empty()) return "the script has no steps left";
+  const Step& step = State().steps.front();
+  std::ostringstream out;
+  out << "the next step (action " << static_cast<int>(step.action.kind) << " on control " << step.action.control
+      << ") waits for ";
+  if (step.expect.any)
+    out << "its control";
+  else
+    out << "modal window kind " << static_cast<int>(step.expect.kind) << " id " << step.expect.resourceId << " \""
+        << Narrow(step.expect.title) << "\"";
+  return out.str();
 }
 
 void MouseMove(POINT screen) {

@@ -15,6 +15,7 @@ namespace plat::ui {
 
 // Which state a step waits for. A step applies at an idle point whose
 // innermost modal window matches; an "any" step applies at every idle point.
+// A step acting on a control also waits until the control exists.
 struct Expect {
   bool any = true;
   ModalKind kind = ModalKind::Dialog;
@@ -78,6 +79,8 @@ void ResetDriving();
 // and loop failures the window tree.
 void RecordFailure(const std::string& text);
 std::vector<std::string> Failures();
+// What the script's next step waits for, for failure reports.
+std::string PendingStep();
 
 // Control classes tell the driver how a user selects or scrolls in them
 // (item clicks, thumb drags); without an adapter those actions fail.

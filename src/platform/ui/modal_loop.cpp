@@ -155,8 +155,8 @@ INT_PTR RunModalLoop(HWND window, ModalKind kind, int resourceId) {
       if (!reported) {
         reported = true;
         if (Strict())
-          RecordFailure("modal " + Describe(window) + " went idle and the script has no step for it; window tree:\n" +
-                        DumpWindowTree());
+          RecordFailure("modal " + Describe(window) + " went idle and the script has no step for it (" +
+                        PendingStep() + "); window tree:\n" + DumpWindowTree());
       }
       if (++cancels <= kCancelTries)
         CancelAsUser(window);
@@ -189,7 +189,8 @@ bool IdleFromCaller(bool waiting) {
   if (!waiting && ++t_counters.emptyPolls < kStuckPolls) return false;
   t_counters.emptyPolls = 0;
   std::string text = std::string(waiting ? "GetMessageW waits" : "a PeekMessageW loop polls") +
-                     " with no input, no timer and no script step that could end it; window tree:\n" +
+                     " with no input, no timer and no script step that could end it (" + PendingStep() +
+                     "); window tree:\n" +
                      DumpWindowTree();
   RecordFailure(text);
   throw LoopFailure(text);

@@ -142,20 +142,28 @@ TEST_F(ModalLoop, StepForAnotherWindowDoesNotRunAndIsReported) {
   EXPECT_EQ(plat::ui::Failures().size(), 1u);
 }
 
-TEST_F(ModalLoop, ActionOnMissingOrDisabledControlIsAFailure) {
+TEST_F(ModalLoop, ActionOnDisabledControlIsAFailure) {
   INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
     if (msg == WM_INITDIALOG) EnableWindow(GetDlgItem(h, kCheckId), FALSE);
     return FormProc(h, msg, wp, lp);
   };
-  plat::ui::SetScript({Step{plat::ui::AnyWindow(), plat::ui::Click(999)},
-                       Step{plat::ui::AnyWindow(), plat::ui::Click(kCheckId)},
+  plat::ui::SetScript({Step{plat::ui::AnyWindow(), plat::ui::Click(kCheckId)},
                        Step{plat::ui::AnyWindow(), plat::ui::PressCancel()}});
   AlignedTemplate tmpl = FormDialog();
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tmpl.get(), nullptr, proc, 0), IDCANCEL);
   auto failures = plat::ui::Failures();
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_NE(failures[0].find("no control 999"), std::string::npos);
-  EXPECT_NE(failures[1].find("hidden or disabled"), std::string::npos);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("hidden or disabled"), std::string::npos);
+}
+
+TEST_F(ModalLoop, StepWaitsForItsControlAndTheStuckReportNamesIt) {
+  plat::ui::SetScript({Step{plat::ui::AnyWindow(), plat::ui::Click(999)}});
+  AlignedTemplate tmpl = FormDialog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tmpl.get(), nullptr, FormProc, 0), IDCANCEL);
+  EXPECT_EQ(plat::ui::StepsLeft(), 1u);
+  auto failures = plat::ui::Failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("on control 999) waits for its control"), std::string::npos) << failures[0];
 }
 
 TEST_F(ModalLoop, PollingLoopWithNoInputIsReportedNotHung) {
@@ -183,6 +191,20 @@ TEST_F(ModalLoop, PollingLoopWithNoInputIsReportedNotHung) {
   while (!sawKey) {
     if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) sawKey = m.message == WM_KEYDOWN && m.wParam == VK_SPACE;
   }
+  EXPECT_TRUE(plat::ui::Failures().empty());
+}
+
+TEST_F(ModalLoop, QuitLeavesTheModalLoopAndReachesTheOuterLoop) {
+  INT_PTR (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+    if (msg == WM_INITDIALOG) PostQuitMessage(3);
+    return msg == WM_INITDIALOG;
+  };
+  AlignedTemplate tmpl = FormDialog();
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tmpl.get(), nullptr, proc, 0), IDCANCEL);
+  MSG m{};
+  EXPECT_FALSE(GetMessageW(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 3u);
   EXPECT_TRUE(plat::ui::Failures().empty());
 }
 

@@ -57,6 +57,23 @@ HWND HitAmong(const std::vector<HWND>& siblings, POINT pt, LRESULT* hit) {
   return nullptr;
 }
 
+// Moves the thread's focus or activation from old to now and tells both
+// windows, the old one first; lParam names the other window.
+void MoveSlot(HWND ThreadQueue::*slot, HWND old, HWND now, UINT leave, WPARAM leaveW, UINT enter, WPARAM enterW) {
+  {
+    Guard g(Lock());
+    MyQueue().*slot = now;
+  }
+  bool activation = slot == &ThreadQueue::active;
+  if (old && IsWindow(old)) Deliver(old, leave, leaveW, activation ? reinterpret_cast<LPARAM>(now) : 0);
+  bool stillThere;
+  {
+    Guard g(Lock());
+    stillThere = MyQueue().*slot == now;
+  }
+  if (now && stillThere) Deliver(now, enter, enterW, activation ? reinterpret_cast<LPARAM>(old) : 0);
+}
+
 void SetVisibleFlag(HWND hwnd, bool visible) {
   Guard g(Lock());
   if (auto w = FindQuiet(hwnd)) w->style = visible ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
@@ -313,12 +330,8 @@ extern "C" HWND SetFocus(HWND hwnd) {
     }
   }
   if (old == hwnd) return old;
-  {
-    Guard g(Lock());
-    MyQueue().focus = hwnd;
-  }
-  if (old && IsWindow(old)) Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && GetFocus() == hwnd) Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  MoveSlot(&ThreadQueue::focus, old, hwnd, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), WM_SETFOCUS,
+           reinterpret_cast<WPARAM>(old));
   return old;
 }
 
@@ -335,13 +348,11 @@ extern "C" HWND SetActiveWindow(HWND hwnd) {
     hwnd = GetAncestor(hwnd, GA_ROOT);
   }
   if (old == hwnd) return old;
-  {
+  if (hwnd) {
     Guard g(Lock());
-    MyQueue().active = hwnd;
-    if (hwnd) g_foreground = hwnd;
+    g_foreground = hwnd;
   }
-  if (old && IsWindow(old)) Deliver(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
-  if (hwnd && GetActiveWindow() == hwnd) Deliver(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+  MoveSlot(&ThreadQueue::active, old, hwnd, WM_ACTIVATE, WA_INACTIVE, WM_ACTIVATE, WA_ACTIVE);
   return old;
 }
 

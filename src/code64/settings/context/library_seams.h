@@ -48,6 +48,12 @@ struct SettingsSeams {
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
   void (*pushUndo)(SettingsContext* ctx);
+  // The 16 preset snapshots: mode 0 marks them all "none" without freeing,
+  // mode 3 frees them; null: nothing.
+  void (*prsPresetSnapshots)(SettingsContext* ctx, int mode);
+  // The chapter list of the work area: cleared with its loaded flag (0) or
+  // freed (1); null: nothing.
+  void (*chapterListReset)(SettingsContext* ctx, int freeList);
   void (*popUndo)(SettingsContext* ctx, int restore);
   // Settings files: load a file into the context, save the context into a
   // file; 1 success, 0 failure. Null: 0.
@@ -123,6 +129,9 @@ struct SettingsSeams {
   int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
                             int currentPaper);
 };
+
+inline constexpr int kPresetSnapshotsReset = 0;
+inline constexpr int kPresetSnapshotsFree = 3;
 
 // The process's seams (zero until set).
 SettingsSeams& CtxSeams();

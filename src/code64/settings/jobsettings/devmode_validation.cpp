@@ -8,6 +8,10 @@
 
 void DmResetItemToDefault(SettingsContext* ctx, SettingsItem* item) {
   if (ctx == nullptr || item == nullptr) return;
+  // A text or buffer field takes no number: a description that declares
+  // such an item a choice list must not make its default a pointer.
+  const ValueKind kind = ItemTypeKind(item->type);
+  if (IsTextKind(kind) || IsBufferKind(kind)) return;
   CtxWriteItemValueId(ctx, item, MdlGetItemDefault(static_cast<std::uint16_t>(item->id), ctx));
 }
 

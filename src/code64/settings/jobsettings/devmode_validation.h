@@ -5,7 +5,8 @@
 
 #include "code64/settings/context/settings_context.h"
 
-// The item := its model default, written as a value id.
+// The item := its model default, written as a value id; text and buffer
+// items are left alone.
 void DmResetItemToDefault(SettingsContext* ctx, SettingsItem* item);
 // Validates every item of the default-handler table against the model,
 // repairing invalid values; an item the model cannot judge (no symbol, no

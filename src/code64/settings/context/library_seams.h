@@ -66,6 +66,12 @@ struct SettingsSeams {
   // found; null: none found.
   int (*ucfGetFreeSizeLimits)(SettingsContext* ctx, std::int32_t tray, std::int32_t orientation,
                               std::int32_t* minimum, std::int32_t* maximum, int lengthFlag);
+  // Readies the custom-size slot of a paper code for the page geometry:
+  // loads the slots, captures the current custom size into the code's slot
+  // and copies the slot into the source (920-924) or custom-size (915-919)
+  // items. The slot's index in the work area, or -1 for a code without a
+  // slot; null: -1.
+  int (*prsPrepareFreeSizeSlot)(SettingsContext* ctx, std::uint32_t code, int sourceItems);
   // Loads custom-size slot index (0-9) into its items; null: nothing.
   void (*prsLoadFreeSize)(SettingsContext* ctx, int index);
   // Fills the work area's custom-size slots 0-9 from the stored list, and

@@ -2,6 +2,7 @@
 // that links it.
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_cache.h"
@@ -15,6 +16,7 @@ void CtxProcessAttach(CtxLibraryHost host) {
   MdlInstallSeams();
   UcfInstallSeams();
   DmInstallCheckSeams();
+  DmInstallGeometrySeams();
 }
 
 void CtxProcessDetach() {

@@ -116,9 +116,11 @@ TEST_F(Validation, TestsChangeNothing) {
     EXPECT_EQ(Get(c.item), 12345u);
   }
   // The model readers reach the test through the seam.
+  const SettingsSeams saved = CtxSeams();
   DmInstallCheckSeams();
   EXPECT_EQ(CtxSeams().ctxTestItemValue(ctx(), kScaleH, 401), 0);
   EXPECT_EQ(CtxSeams().ctxTestItemValue(ctx(), kScaleH, 400), 1);
+  CtxSeams() = saved;
 }
 
 TEST_F(Validation, ChoiceCheckOfMappedListsAnswersWithoutRepair) {

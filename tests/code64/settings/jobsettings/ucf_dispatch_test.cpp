@@ -14,6 +14,7 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/model/rule_evaluator.h"
 
 namespace {
 
@@ -215,7 +216,9 @@ TEST(UcfDispatchWithoutModules, SettingsSideTableHasTenRowsAndTheChapterBuffer) 
 TEST_F(UcfDispatch, ModuleTextIsWrittenWithinTheBuffersCapacity) {
   // The library routes event 16 through the seam to the modules.
   const SettingsSeams saved = CtxSeams();
+  const RuleSources savedSources = RuleGetSources();
   UcfInstallSeams();
+  EXPECT_EQ(RuleGetSources().ucfHook, JudgeUcfHook);
   rec_.answers[UcfRowQuality] = {UcfEvModuleText};
   WCHAR small[5] = u"xxxx";
   ResDecorateString(ctx(), 565, small, 5);
@@ -224,6 +227,7 @@ TEST_F(UcfDispatch, ModuleTextIsWrittenWithinTheBuffersCapacity) {
   ResDecorateString(ctx(), 565, whole, 64);
   EXPECT_EQ(std::u16string(whole), u"Profile A");
   CtxSeams() = saved;
+  RuleGetSources() = savedSources;
 }
 
 TEST(UcfHooks, HookItemValues) {

@@ -2,6 +2,9 @@
 // that links it.
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_seams.h"
 #include "code64/settings/pjl/pjl_options.h"
@@ -11,6 +14,9 @@ void CtxProcessAttach(CtxLibraryHost host) {
   EnvInitLocks();
   PjlInstallSeams();
   MdlInstallSeams();
+  UcfInstallSeams();
+  DmInstallCheckSeams();
+  DmInstallGeometrySeams();
 }
 
 void CtxProcessDetach() {

@@ -23,3 +23,6 @@
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/services.h"
 #include "platform/gdi/fault_plan.h"
+#include "platform/ui/user.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/driving.h"

@@ -129,7 +129,10 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   CtxSetBuildSeams(nullptr);
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0701}) EXPECT_EQ(Create(flags, CallerKindUi), nullptr);
   SettingsContext* light = Create(kBuildTypeLight, CallerKindUi);
-  EXPECT_NE(light, nullptr);
+  ASSERT_NE(light, nullptr);
+  // The library's own module step gave it the DLL's ten module rows.
+  EXPECT_EQ(light->work->hookList.count, 10);
+  EXPECT_NE(light->work->hookList.rows, nullptr);
   CtxRelease(light, CtxReleaseDestroy);
   EXPECT_EQ(FontBufCount(), 0u);
 }

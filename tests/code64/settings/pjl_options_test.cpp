@@ -124,7 +124,8 @@ TEST(PjlValues, ModelDrivenConversions) {
   const MdlNodeChoice mem1{&mem2, 192, "192MB"};
   const MdlNodeRange ratio{1, 10, 0, 1000};
   const MdlNodeRange zeroRatio{0, 0, 0, 1000};
-  MdlNodeView list{}, number{}, boolean{}, zero{};
+  const MdlNodeRange shrink{1000, 1, 0, 1000};
+  MdlNodeView list{}, number{}, boolean{}, zero{}, coarse{};
   list.firstChoice = &mem1;
   number.hasRange = true;
   number.range = ratio;
@@ -132,6 +133,8 @@ TEST(PjlValues, ModelDrivenConversions) {
   boolean.falseText = "OFF";
   zero.hasRange = true;
   zero.range = zeroRatio;
+  coarse.hasRange = true;
+  coarse.range = shrink;
   EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "256MB"), 256u);
   EXPECT_EQ(PjlParseNodeValue(&list, PjlKind::List, "1GB"), 0u);
   EXPECT_EQ(PjlParseNodeValue(&boolean, PjlKind::Boolean, "ON"), 1u);
@@ -147,6 +150,10 @@ TEST(PjlValues, ModelDrivenConversions) {
       {&zero, "5", 5},              // zero ratio terms count as 1
       {&list, "7", 7},              // no range record
       {&number, "-3", static_cast<std::uint64_t>(-30)},
+      // A saturated number stays beyond every field when a ratio shrinks it.
+      {&coarse, "99999999999999999999", kPjlDecimalLimit},
+      {&coarse, "-99999999999999999999", static_cast<std::uint64_t>(-kPjlDecimalLimit)},
+      {&coarse, "4000", 4},
       {&number, "10abc", 0},        // not a number
       {&number, "", 0},
   };

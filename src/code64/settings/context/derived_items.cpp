@@ -6,20 +6,20 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/ucf_events.h"
 
 namespace {
 
 constexpr std::uint16_t kItemSortType = 119;
-constexpr std::uint32_t kEventLoadChapters = 12;
 constexpr int kAreaWork = 3;
 constexpr std::uint32_t kSaveChangedOnly = 2;
 
 }  // namespace
 
 std::uint32_t CtxLoadChapterSettings(SettingsContext* ctx) {
-  std::uint32_t value = 1;
-  SeamSendEvent(ctx, kEventLoadChapters, &value);
-  return value;
+  UcfLoadChaptersEvent event{1};
+  SeamSendEvent(ctx, UcfEvLoadChapters, &event);
+  return static_cast<std::uint32_t>(event.result);
 }
 
 void CtxSetLastIniError(SettingsContext* ctx, std::uint32_t error) {

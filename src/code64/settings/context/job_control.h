@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/ucf_events.h"
 
 inline constexpr const WCHAR* kJobControlDll = u"QXOJC64.DLL";
 inline constexpr const char* kJobControlGetExport = "JCGetInterface";
@@ -72,11 +73,8 @@ inline constexpr std::uint32_t kJcAllMask = 0x3FFF;
 inline constexpr const WCHAR* kJcDriverKindText = u"KVDL";
 // The feature-module event that may adjust the driver version text before
 // it goes out; its payload is JcVersionEvent.
-inline constexpr std::uint32_t kJcVersionEvent = 57;
-struct JcVersionEvent {
-  WCHAR* text;
-  std::uint32_t chars;  // 16
-};
+inline constexpr std::uint32_t kJcVersionEvent = UcfEvJobVersionText;
+using JcVersionEvent = UcfJobVersionTextEvent;
 
 // ---- Operations ----
 enum JcOperation : std::uint32_t {

@@ -48,6 +48,12 @@ struct SettingsSeams {
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
   void (*pushUndo)(SettingsContext* ctx);
+  // The 16 preset snapshots: mode 0 marks them all "none" without freeing,
+  // mode 3 frees them; null: nothing.
+  void (*prsPresetSnapshots)(SettingsContext* ctx, int mode);
+  // The chapter list of the work area: cleared with its loaded flag (0) or
+  // freed (1); null: nothing.
+  void (*chapterListReset)(SettingsContext* ctx, int freeList);
   void (*popUndo)(SettingsContext* ctx, int restore);
   // Settings files: load a file into the context, save the context into a
   // file; 1 success, 0 failure. Null: 0.
@@ -60,6 +66,12 @@ struct SettingsSeams {
   // found; null: none found.
   int (*ucfGetFreeSizeLimits)(SettingsContext* ctx, std::int32_t tray, std::int32_t orientation,
                               std::int32_t* minimum, std::int32_t* maximum, int lengthFlag);
+  // Readies the custom-size slot of a paper code for the page geometry:
+  // loads the slots, captures the current custom size into the code's slot
+  // and copies the slot into the source (920-924) or custom-size (915-919)
+  // items. The slot's index in the work area, or -1 for a code without a
+  // slot; null: -1.
+  int (*prsPrepareFreeSizeSlot)(SettingsContext* ctx, std::uint32_t code, int sourceItems);
   // Loads custom-size slot index (0-9) into its items; null: nothing.
   void (*prsLoadFreeSize)(SettingsContext* ctx, int index);
   // Fills the work area's custom-size slots 0-9 from the stored list, and
@@ -131,6 +143,9 @@ struct SettingsSeams {
   int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
                             int currentPaper);
 };
+
+inline constexpr int kPresetSnapshotsReset = 0;
+inline constexpr int kPresetSnapshotsFree = 3;
 
 // The process's seams (zero until set).
 SettingsSeams& CtxSeams();

@@ -6,6 +6,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/ucf_events.h"
 #include "code64/settings/context/units.h"
 
 namespace {
@@ -26,8 +27,6 @@ enum : std::uint16_t {
   kItemExtOutput2A4Fit = 383,
 };
 
-// Ucf event asking for the size class of the fit paper; payload: u32 answer.
-constexpr std::uint32_t kEventFitPaperClass = 54;
 constexpr std::uint32_t kFrontFuncExtOutput = 0x8;
 
 std::int32_t Value(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx, id)); }
@@ -48,10 +47,10 @@ int CtxUsesLetterPapers(SettingsContext* ctx) {
 
 std::int32_t CtxGetFitPaperCode(SettingsContext* ctx) {
   // Without a module to answer, the class stays 0: the larger paper.
-  std::uint32_t sizeClass = 0;
-  SeamSendEvent(ctx, kEventFitPaperClass, &sizeClass);
+  UcfFitPaperClassEvent sizeClass{0};
+  SeamSendEvent(ctx, UcfEvFitPaperClass, &sizeClass);
   bool letter = CtxUsesLetterPapers(ctx) != 0;
-  if (sizeClass == 1) return letter ? kPaperLetter : kPaperA4;
+  if (sizeClass.answer == 1) return letter ? kPaperLetter : kPaperA4;
   return letter ? kPaperTabloid : kPaperA3;
 }
 

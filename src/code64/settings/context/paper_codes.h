@@ -20,6 +20,11 @@ enum PaperCode : std::int32_t {
   kPaperOutFitLast = 1028,
 };
 
+// The paper code of each custom-size slot: slots 0 to 9 the user's sizes,
+// 10 the current custom paper, 11 the current custom print paper.
+inline constexpr std::int32_t kFreeSizeSlotCodes[kFreeSizeSlotCount] = {
+    384, 385, 386, 387, 388, 389, 390, 391, 392, 393, kPaperCustom, kPaperPrintCustom};
+
 // Kinds of CtxApplyPaperChange.
 enum class PaperChange : int { PaperSetting = 1, LoadSourceSlot = 3, LoadOutputSlot = 4 };
 

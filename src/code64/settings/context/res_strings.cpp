@@ -11,6 +11,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
+#include "code64/settings/context/ucf_events.h"
 #include "code64/settings/context/units.h"
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -38,18 +39,11 @@ constexpr std::uint16_t kPageInputFreeSize = 1041;
 
 constexpr std::uint32_t kStringFreeSizeSlot1 = 109;
 constexpr std::uint32_t kStringFreeSizeSlot10 = 118;
-constexpr std::uint32_t kEventModuleText = 16;
 constexpr int kCustomMediaNameChars = 257;  // 256 characters and the terminator
 constexpr int kBuildFeatureCustomMedia = 5;
 constexpr int kFeatureBitCustomMedia = 12;
 constexpr std::uint32_t kModelFlagCustomMedia = 1;
 
-// Payload of event 16: a module may rewrite the text in place; the buffer it
-// gets holds kScratchTextChars characters.
-struct ModuleTextEvent {
-  std::uint64_t stringId;
-  WCHAR* text;
-};
 
 // Copies src over dst, cut to capacity (always terminated).
 void CopyBounded(WCHAR* dst, int capacity, const WCHAR* src) {
@@ -256,8 +250,9 @@ void ResDecorateString(SettingsContext* ctx, std::uint32_t stringId, WCHAR* buff
       auto* text = static_cast<WCHAR*>(MemAllocZero(kScratchTextChars * sizeof(WCHAR)));
       if (text == nullptr) break;
       CopyBounded(text, kScratchTextChars, buffer);
-      ModuleTextEvent event{stringId, text};
-      SeamSendEvent(ctx, kEventModuleText, &event);
+      // The module may rewrite the text in place, within the capacity.
+      UcfModuleTextEvent event{stringId, text, kScratchTextChars};
+      SeamSendEvent(ctx, UcfEvModuleText, &event);
       text[kScratchTextChars - 1] = 0;
       CopyBounded(buffer, capacity, text);
       MemFree(text);

@@ -147,6 +147,7 @@ struct UcfModule;
 struct HookList {
   UcfModule* rows;
   std::int32_t count;
+  std::int32_t depth;  // sends running inside one another
 };
 // The connection to the job-control library.
 struct JobControlState {

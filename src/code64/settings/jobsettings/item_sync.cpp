@@ -15,10 +15,12 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
+#include "code64/settings/context/ucf_events.h"
 #include "platform/text.h"
 #include "code64/settings/jobsettings/font_lists.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
 
 namespace {
 
@@ -88,18 +90,6 @@ struct CustomMediaRecord {
   char name[kCustomMediaNameBytes];
 };
 static_assert(sizeof(CustomMediaRecord) == 268);
-
-// Payloads of the synchronisation events: per item (4 saving, 5 loading),
-// and per area (18 loaded, 23 saved).
-struct SyncItemEvent {
-  std::uint64_t mode;
-  SettingsItem* item;
-  std::uint64_t veto;  // in 0; 1 skips the item
-};
-struct SyncAreaEvent {
-  std::uint64_t area;
-  std::uint64_t mode;
-};
 
 // A packed group of bit items kept in one printer-data value.
 struct PackedGroup {
@@ -194,7 +184,7 @@ bool ModulesAnswer(SettingsContext* ctx) {
 bool VetoedForIni(SettingsContext* ctx, SettingsItem* item, std::uint32_t mode, std::uint32_t event) {
   bool vetoed;
   if (ModulesAnswer(ctx)) {
-    SyncItemEvent payload{mode, item, 0};
+    UcfSyncItemEvent payload{mode, item, 0};
     SeamSendEvent(ctx, event, &payload);
     vetoed = payload.veto != 0;
   } else {
@@ -609,7 +599,12 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
       CtxWriteItemValue(ctx, item, EnvTestFeatureBit(static_cast<int>(id - kItemSpecialFuncFirst)) ? 1 : 0);
       continue;
     }
-    if (InRange(id, kItemLockInfoFirst, kItemLockInfoLast)) continue;
+    // The lock-info items are never read; reaching the first asks the
+    // feature modules to remember the locked values.
+    if (InRange(id, kItemLockInfoFirst, kItemLockInfoLast)) {
+      if (id == kItemLockInfoFirst) UcfSendCommand(ctx, UcfCmdRememberLocks);
+      continue;
+    }
 
     if (PartOf(item) == ItemPart::Devmode || PartOf(item) == ItemPart::Work) {
       if (item->storage != ItemStorage::IniKey || !readsIni) continue;
@@ -641,7 +636,7 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
     LockLoadPackedGroup(printer, ctx, actionRow, SyncStore::Ini, kActionPackedKind, kActionPackedName,
                         kItemActionFirst, kItemActionLast);
   }
-  SyncAreaEvent loaded{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
+  UcfSyncLoadedEvent loaded{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
   SeamSendEvent(ctx, kEventAreaLoaded, &loaded);
   if (CtxIsDefaultLocked(ctx)) LockReadDefaultData(printer, ctx);
   if (userFunctions) {
@@ -705,7 +700,7 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
       ok = false;
     }
     if (customMedia && (mode & kSyncSaveDeviceOnly) != 0 && !PrsSaveCustomMedia(printer, ctx)) ok = false;
-    SyncAreaEvent saved{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
+    UcfSyncSavedEvent saved{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
     SeamSendEvent(ctx, kEventAreaSaved, &saved);
   }
   if (area == SyncAreaWork && mode == 0 && !SyncSaveArea(printer, ctx, SyncAreaWork, (flags & kSyncSaveAll) | kSyncModeIni)) {

@@ -4,9 +4,15 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/jobsettings/value_checks.h"
 
 void JobInstallSeams() {
   CtxSeams().jobSideCreate = JobSideCreate;
   CtxSeams().jobSideFree = JobSideFree;
   SyncInstallSeams();
+  UcfInstallSeams();
+  DmInstallCheckSeams();
+  DmInstallGeometrySeams();
 }

@@ -103,6 +103,9 @@ std::int64_t ScaleSigned(std::int64_t v, std::uint64_t multiplier, std::uint64_t
   // terms are at most 32 bits).
   const std::uint64_t whole = magnitude / divisor, rest = magnitude % divisor;
   std::uint64_t r = multiplier != 0 && whole > limit / multiplier ? limit : whole * multiplier + rest * multiplier / divisor;
+  // A saturated number stays saturated: a ratio that shrinks it must not
+  // bring it back into a field's range.
+  if (magnitude == limit) r = limit;
   r = std::clamp<std::uint64_t>(r, 1, limit);
   return v < 0 ? -static_cast<std::int64_t>(r) : static_cast<std::int64_t>(r);
 }

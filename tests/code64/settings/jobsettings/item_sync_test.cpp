@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
 #include "platform/spooler.h"
 #include "platform/text.h"
 #include "sync_fixture.h"
@@ -399,6 +401,28 @@ TEST_F(SyncTest, SideRecordLivesWithTheContext) {
   EXPECT_EQ(Value(kLogging), 6u);
   JobSideFree(ctx());
   EXPECT_EQ(JobSideOf(ctx()), nullptr);
+}
+
+// Commands the feature modules received, in order.
+std::vector<std::uint16_t>& SeenCommands() {
+  static std::vector<std::uint16_t> seen;
+  return seen;
+}
+std::uint32_t RecordCommand(SettingsContext*, std::uint16_t code, void*) {
+  SeenCommands().push_back(code);
+  return 0;
+}
+
+TEST_F(SyncTest, ReachingTheFirstLockInfoItemAsksModulesToRememberLocks) {
+  std::array<UcfModule, kUcfModuleCount> rows{};
+  rows[UcfRowLocks].onCommand = RecordCommand;
+  UcfSetModuleTable(rows.data(), kUcfModuleCount);
+  UcfInstallModules(ctx());
+  SeenCommands().clear();
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaAll, 0), 1);
+  UcfRemoveModules(ctx());
+  UcfSetModuleTable(nullptr, 0);
+  EXPECT_EQ(SeenCommands(), std::vector<std::uint16_t>{UcfCmdRememberLocks});
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class ModelContext {
   const ItemNode* Node(const char* symbol) {
     return MdlFindNodeSlot(CtxFindSymbolByName(symbol)->itemId, ctx());
   }
+  SettingsItem* item(std::uint16_t id) { return items_.item(id); }
 
  private:
   ItemContext items_;

@@ -1,0 +1,67 @@
+// Feature-module dispatch and the validation walk: event 4 sent once per
+// item of the item table over ten rows with handlers (as item
+// synchronisation does), and the walk over the 600 default-handler rows
+// against the sample model. Neither allocates per call.
+#include <benchmark/benchmark.h>
+
+#include "code64/settings/context/default_handlers.h"
+#include "code64/settings/jobsettings/devmode_validation.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "sample_model.h"
+
+namespace {
+
+using kvdlbench::SampleContext;
+
+std::uint32_t PassEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0; }
+
+// Row 4 lets the chapter items through and vetoes the rest, as the chapter
+// module does in mode 2.
+std::uint32_t ChapterVeto(SettingsContext*, std::uint32_t code, void* payload, void*) {
+  if (code != UcfEvSyncSaveItem) return 0;
+  auto* e = static_cast<UcfSyncItemEvent*>(payload);
+  if (e->item->id >= 996 && e->item->id <= 1009) return 0;
+  e->veto = 1;
+  return 1;
+}
+
+constexpr UcfModule kRows[kUcfModuleCount] = {
+    {0, nullptr, nullptr, nullptr, PassEvent}, {0, nullptr, nullptr, nullptr, PassEvent},
+    {0, nullptr, nullptr, nullptr, PassEvent}, {0, nullptr, nullptr, nullptr, PassEvent},
+    {8, nullptr, nullptr, nullptr, ChapterVeto}, {0, nullptr, nullptr, nullptr, PassEvent},
+    {0, nullptr, nullptr, nullptr, PassEvent}, {0, nullptr, nullptr, nullptr, PassEvent},
+    {0, nullptr, nullptr, nullptr, PassEvent}, {0, nullptr, nullptr, nullptr, PassEvent},
+};
+
+void BM_UcfSendEventPerItem(benchmark::State& state) {
+  SampleContext s;
+  UcfSetModuleTable(kRows, kUcfModuleCount);
+  UcfInstallModules(&s.ctx);
+  const std::int32_t count = s.ctx.items->count;
+  for (auto _ : state) {
+    int vetoed = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+      UcfSyncItemEvent event{2, &s.ctx.items->rows[i], 0};
+      UcfSendEvent(&s.ctx, UcfEvSyncSaveItem, &event);
+      vetoed += static_cast<int>(event.veto);
+    }
+    benchmark::DoNotOptimize(vetoed);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  UcfRemoveModules(&s.ctx);
+  UcfSetModuleTable(nullptr, 0);
+}
+BENCHMARK(BM_UcfSendEventPerItem);
+
+void BM_ValidateItemsByTable(benchmark::State& state) {
+  SampleContext s;
+  if (s.ctx.model == nullptr) {
+    state.SkipWithError("no sample model");
+    return;
+  }
+  for (auto _ : state) DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge);
+  state.SetItemsProcessed(state.iterations() * kDefaultHandlerRowCount);
+}
+BENCHMARK(BM_ValidateItemsByTable);
+
+}  // namespace

@@ -1,0 +1,226 @@
+// Model-based checks of item values and the public-field validators.
+#include "code64/settings/context/item_validation.h"
+
+#include "code64/settings/context/paper_codes.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/devmode_validation.h"
+#include "code64/settings/jobsettings/value_checks.h"
+#include "code64/settings/model/model_paper.h"
+#include "code64/settings/model/model_readers.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemPaperSize = 8,
+  kItemDefaultSource = 13,
+  kItemPrintQuality = 14,
+  kItemColor = 15,
+  kItemDuplex = 16,
+  kItemTTOption = 18,
+  kItemIcmMethod = 27,
+  kItemIcmIntent = 28,
+  kItemMediaType = 29,
+  kItemDitherType = 30,
+  kItemPresetNo = 37,
+  kItemOutPaperSize = 46,
+};
+
+// kdmPresetNo's value ids: 119 to 134 the presets 0 to 15, 118 none.
+constexpr std::uint32_t kPresetIdNone = 118, kPresetIdFirst = 119, kPresetIdLast = 134;
+constexpr std::uint32_t kPresetNone = 255;
+
+// What the model can say about an item: its record and node, or why not.
+struct Subject {
+  int result;  // CtxCheckValid when the model can judge
+  SettingsItem* item;
+  const ItemNode* node;
+};
+
+// No item or no symbol: 2; no node, or a node of unknown type: 3.
+Subject FindSubject(std::int16_t itemId, SettingsContext* ctx) {
+  const auto id = static_cast<std::uint16_t>(itemId);
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item == nullptr || item->symbol == 0) return {CtxCheckNoSymbol, item, nullptr};
+  const ItemNode* node = MdlFindItemNode(id, ctx);
+  if (node == nullptr || (MdlNodeKind(node) & KindWord(ModelKind::TypeUnknown)) != 0) {
+    return {CtxCheckNoNode, item, node};
+  }
+  return {CtxCheckValid, item, node};
+}
+
+// kdmPresetNo after a refused value: a value id becomes its preset number,
+// which stays when it is a preset or none; anything else becomes 0.
+void RepairPresetNumber(SettingsContext* ctx, SettingsItem* item, std::uint32_t value) {
+  std::uint32_t number = value;
+  if (value == kPresetIdNone) number = kPresetNone;
+  if (value >= kPresetIdFirst && value <= kPresetIdLast) number = value - kPresetIdFirst;
+  if (!CtxIsPresetNumberKept(number)) CtxWriteItemValueId(ctx, item, 0);
+}
+
+std::uint32_t MergeFlags(SettingsContext* ctx) { return ctx->work != nullptr ? ctx->work->workFlags : 0; }
+
+// A validator: the model's choice test, else the fallback when the model
+// cannot tell.
+int ValidateByChoice(std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx, int (*fallback)(std::uint32_t)) {
+  const int verdict = CtxTestItemChoice(static_cast<std::int16_t>(itemId), value, ctx);
+  if (verdict == CtxCheckValid || verdict == CtxCheckNotValid) return verdict;
+  return fallback != nullptr ? fallback(value) : 0;
+}
+
+bool InList(std::uint16_t itemId, std::uint32_t value) {
+  return TblIsValueAllowed(static_cast<std::int16_t>(itemId), static_cast<std::int32_t>(value)) != 0;
+}
+
+}  // namespace
+
+bool CtxIsPresetNumberKept(std::uint32_t number) { return number <= 127 || (number & 0xFF) == kPresetNone; }
+
+int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  const Subject s = FindSubject(itemId, ctx);
+  if (s.result != CtxCheckValid) return s.result;
+  const auto id = static_cast<std::uint16_t>(itemId);
+  const int verdict = DmCheckItemValue(s.item, id, value, ctx, s.node);
+  if (verdict == DmVerdictAllowed || verdict == DmVerdictHidden) return CtxCheckValid;
+  if (id == kItemPresetNo) {
+    RepairPresetNumber(ctx, s.item, value);
+    return CtxCheckValid;
+  }
+  const std::uint32_t flags = MergeFlags(ctx);
+  if (verdict == DmVerdictDisabled && (flags & kMergeKeepDisabled) != 0) return CtxCheckValid;
+  if ((flags & kMergeClampToRange) != 0) {
+    CtxClampScaleItem(ctx, s.item, id, value);
+  } else {
+    DmResetItemToDefault(ctx, s.item);
+  }
+  return CtxCheckValid;
+}
+
+int CtxTestItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  const Subject s = FindSubject(itemId, ctx);
+  if (s.result != CtxCheckValid) return s.result;
+  const int verdict = DmCheckItemValue(s.item, static_cast<std::uint16_t>(itemId), value, ctx, s.node);
+  return verdict == DmVerdictAllowed || verdict == DmVerdictHidden ? CtxCheckValid : CtxCheckNotValid;
+}
+
+int CtxValidateItemChoice(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  const Subject s = FindSubject(itemId, ctx);
+  if (s.result != CtxCheckValid) return s.result;
+  const auto id = static_cast<std::uint16_t>(itemId);
+  if (DmIsValueAllowed(s.item, id, value, ctx) != 0) return CtxCheckValid;
+  // A mapped list item answers whether the value is known at all.
+  const bool mapped = s.item->side != nullptr && s.item->side->valueMap != nullptr;
+  if (mapped && KindIsList(MdlNodeKind(s.node))) return CtxIsValueMapped(ctx, s.item, value);
+  if (id == kItemPresetNo) {
+    RepairPresetNumber(ctx, s.item, value);
+  } else {
+    DmResetItemToDefault(ctx, s.item);
+  }
+  return CtxCheckValid;
+}
+
+int CtxTestItemChoice(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  const Subject s = FindSubject(itemId, ctx);
+  if (s.result != CtxCheckValid) return s.result;
+  return DmIsValueAllowed(s.item, static_cast<std::uint16_t>(itemId), value, ctx) != 0 ? CtxCheckValid
+                                                                                      : CtxCheckNotValid;
+}
+
+void CtxClampScaleItem(SettingsContext* ctx, SettingsItem* item, std::uint16_t itemId, std::uint32_t value) {
+  if (item == nullptr) return;
+  NumericValueRecord range{};
+  const ItemNode* node = MdlFindItemNode(itemId, ctx);
+  const bool scale = itemId == kItemScaleH || itemId == kItemScaleV;
+  if (scale && node != nullptr && KindBase(MdlNodeKind(node)) == KindWord(ModelKind::Numeric) &&
+      MdlReadNumericRecord(node, &range)) {
+    const auto v = static_cast<std::int32_t>(value);
+    if (v < range.minimum) return CtxWriteItemValueId(ctx, item, static_cast<std::uint32_t>(range.minimum));
+    if (v > range.maximum) return CtxWriteItemValueId(ctx, item, static_cast<std::uint32_t>(range.maximum));
+  }
+  DmResetItemToDefault(ctx, item);
+}
+
+int DmIsValidTrayFallback(std::uint32_t value) {
+  return (value >= 1 && value <= 15) || InList(kItemDefaultSource, value) ? 1 : 0;
+}
+int DmIsValidOrientFallback(std::uint32_t value) { return value == 1 || value == 2 ? 1 : 0; }
+int DmIsValidPaperFallback(std::uint32_t value) {
+  return (value >= 1 && value <= 118) || InList(kItemPaperSize, value) ? 1 : 0;
+}
+int DmIsValidQualityFallback(std::uint32_t value) { return InList(kItemPrintQuality, value) ? 1 : 0; }
+int DmIsValidDuplexFallback(std::uint32_t value) { return value >= 1 && value <= 3 ? 1 : 0; }
+int DmIsValidColorFallback(std::uint32_t value) { return value == 1 || value == 2 ? 1 : 0; }
+int DmIsValidTTFallback(std::uint32_t value) { return value >= 1 && value <= 4 ? 1 : 0; }
+int DmIsValidIcmMethodFallback(std::uint32_t value) {
+  return (value >= 1 && value <= 4) || InList(kItemIcmMethod, value) ? 1 : 0;
+}
+int DmIsValidIcmIntentFallback(std::uint32_t value) {
+  return value == 1 || value == 2 || InList(kItemIcmIntent, value) ? 1 : 0;
+}
+int DmIsValidMediaFallback(std::uint32_t value) {
+  return (value >= 1 && value <= 3) || InList(kItemMediaType, value) ? 1 : 0;
+}
+int DmIsValidDitherFallback(std::uint32_t value) {
+  return (value >= 1 && value <= 4) || value == 10 || InList(kItemDitherType, value) ? 1 : 0;
+}
+
+int DmIsValidDefaultSource(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemDefaultSource, value, ctx, DmIsValidTrayFallback);
+}
+int DmIsValidOrientation(std::uint32_t value, SettingsContext* ctx) {
+  // The check repairs dmOrientation itself and then answers valid.
+  const int verdict = CtxValidateItemChoice(kItemOrientation, value, ctx);
+  if (verdict == CtxCheckValid || verdict == CtxCheckNotValid) return verdict;
+  return DmIsValidOrientFallback(value);
+}
+int DmIsModelPaperSize(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemPaperSize, value, ctx, nullptr);
+}
+int DmIsValidPrintQuality(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemPrintQuality, value, ctx, DmIsValidQualityFallback);
+}
+int DmIsValidDuplex(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemDuplex, value, ctx, DmIsValidDuplexFallback);
+}
+int DmIsValidColor(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemColor, value, ctx, DmIsValidColorFallback);
+}
+int DmIsValidTTOption(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemTTOption, value, ctx, DmIsValidTTFallback);
+}
+int DmIsValidIcmMethod(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemIcmMethod, value, ctx, DmIsValidIcmMethodFallback);
+}
+int DmIsValidIcmIntent(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemIcmIntent, value, ctx, DmIsValidIcmIntentFallback);
+}
+int DmIsValidMediaType(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemMediaType, value, ctx, DmIsValidMediaFallback);
+}
+int DmIsValidDitherType(std::uint32_t value, SettingsContext* ctx) {
+  return ValidateByChoice(kItemDitherType, value, ctx, DmIsValidDitherFallback);
+}
+
+int DmIsFreeSizeSlotCode(std::uint32_t value) {
+  if (value == 0) return 0;
+  for (std::int32_t code : kFreeSizeSlotCodes) {
+    if (static_cast<std::uint32_t>(code) == value) return 1;
+  }
+  return 0;
+}
+int DmIsSameSizeOutPaper(std::uint32_t value) { return value == kPaperOutSameAsSource ? 1 : 0; }
+int DmIsCustomPaperCode(std::uint32_t value) { return MdlIsCustomPaperCode(value) ? 1 : 0; }
+int DmIsResolutionConstant(std::int32_t value) { return value >= -4 && value <= -1 ? 1 : 0; }
+int DmAcceptAnyValue(std::uint32_t) { return 1; }
+
+namespace {
+
+std::int32_t SlotOfItem(SettingsContext* ctx, std::uint16_t itemId) {
+  const auto code = static_cast<std::int32_t>(CtxGetItemValue(ctx, itemId));
+  return code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10 ? code - kPaperFreeSizeSlot1 : -1;
+}
+
+}  // namespace
+
+std::int32_t CtxGetPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, kItemPaperSize); }
+std::int32_t CtxGetOutPaperFreeSizeSlot(SettingsContext* ctx) { return SlotOfItem(ctx, kItemOutPaperSize); }

@@ -1,0 +1,35 @@
+// Item defaults from the model and the validation walk.
+#include "code64/settings/jobsettings/devmode_validation.h"
+
+#include "code64/settings/context/default_handlers.h"
+#include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/model_readers.h"
+
+void DmResetItemToDefault(SettingsContext* ctx, SettingsItem* item) {
+  if (ctx == nullptr || item == nullptr) return;
+  // A text or buffer field takes no number: a description that declares
+  // such an item a choice list must not make its default a pointer.
+  const ValueKind kind = ItemTypeKind(item->type);
+  if (IsTextKind(kind) || IsBufferKind(kind)) return;
+  CtxWriteItemValueId(ctx, item, MdlGetItemDefault(static_cast<std::uint16_t>(item->id), ctx));
+}
+
+void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
+  if (ctx == nullptr) return;
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const DefaultHandlerRow& row = rows[i];
+    const auto id = static_cast<std::uint16_t>(row.itemId);
+    SettingsItem* item = CtxFindItem(ctx, id);
+    const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+    const int verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
+    // Items the model cannot judge, with or without a symbol, are the
+    // handler's: most handler rows belong to items with a symbol that the
+    // model need not describe.
+    if ((verdict == CtxCheckNoSymbol || verdict == CtxCheckNoNode) && row.handler != nullptr) {
+      row.handler(id, static_cast<std::int32_t>(value), item, row.defaultArg, mode, ctx);
+    }
+  }
+}

@@ -1,0 +1,206 @@
+// Source and destination page geometry of a paper code.
+#include "code64/settings/jobsettings/page_geometry.h"
+
+#include <utility>
+
+#include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/paper_codes.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/context/units.h"
+#include "code64/settings/model/model_paper.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemFields = 6,
+  kItemOrientation = 7,
+  kItemPaperSize = 8,
+  kItemPaperLength = 9,
+  kItemPaperWidth = 10,
+  kItemPrintQuality = 14,
+  kItemDstResolutionW = 38,
+  kItemDstResolutionH = 39,
+  kItemSrcFirst = 40,  // length, width, printable length and width, x and y offsets
+  kItemOutPaperSize = 46,
+  kItemDstFirst = 47,  // the same six for the output paper
+  kItemFreeShortOver = 85,
+  kItemFreeWidth = 916,
+  kItemFreeLength = 917,
+  kItemDstPaperLengthMm = 596,
+  kItemDstPaperWidthMm = 597,
+};
+
+// dmFields bits of the paper: the size code, and the length and width.
+constexpr std::uint32_t kFieldPaperSize = 0x2;
+constexpr std::uint32_t kFieldPaperLengthWidth = 0xC;
+constexpr int kSlotToSourceItems = 1, kSlotToCustomItems = 0;
+
+std::uint32_t Get(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::uint32_t>(CtxGetItemValue(ctx, id)); }
+void Put(SettingsContext* ctx, std::uint16_t id, std::uint32_t value) { CtxSetItemValue(ctx, id, value); }
+
+void ChangeFields(SettingsContext* ctx, std::uint32_t add, std::uint32_t remove) {
+  Put(ctx, kItemFields, (Get(ctx, kItemFields) & ~remove) | add);
+}
+
+bool Landscape(SettingsContext* ctx) { return Get(ctx, kItemOrientation) == 2; }
+
+// Paper size and printable area in dots: length, width, printable length
+// and width, x and y offset, written from the first item on.
+struct Geometry {
+  std::uint32_t length, width, printLength, printWidth, left, top;
+};
+void WriteGeometry(SettingsContext* ctx, std::uint16_t first, const Geometry& g) {
+  const std::uint32_t values[] = {g.length, g.width, g.printLength, g.printWidth, g.left, g.top};
+  for (std::uint16_t i = 0; i < 6; ++i) Put(ctx, static_cast<std::uint16_t>(first + i), values[i]);
+}
+
+// The image area of a code through an item's value map; zero without one.
+bool ImageArea(SettingsContext* ctx, std::uint16_t mapItem, std::uint32_t code, MdlRect* area, MdlSize* paper) {
+  *area = MdlRect{};
+  *paper = MdlSize{};
+  SettingsItem* item = CtxFindItem(ctx, mapItem);
+  const auto id = static_cast<std::uint16_t>(item != nullptr ? CtxMapValueToId(ctx, item, code) : code);
+  return MdlGetPaperImageArea(ctx, area, paper, id) != 0;
+}
+
+// The work-area slot readied for the code, or null.
+const FreeSizeSlot* PrepareSlot(SettingsContext* ctx, std::uint32_t code, int items) {
+  if (DmIsFreeSizeSlotCode(code) == 0 || CtxSeams().prsPrepareFreeSizeSlot == nullptr) return nullptr;
+  const int slot = CtxSeams().prsPrepareFreeSizeSlot(ctx, code, items);
+  if (slot < 0 || slot >= kFreeSizeSlotCount || ctx->work == nullptr) return nullptr;
+  return &ctx->work->freeSizeSlots[slot];
+}
+
+// A side of a custom size (1200-dpi dots) held inside the display-unit
+// limits of a custom-size item.
+std::uint32_t ClampToLimits(SettingsContext* ctx, std::uint16_t limitItem, std::uint32_t dots) {
+  std::int32_t minimum = 0, maximum = 0;
+  if (CtxGetFreeSizeRange(ctx, limitItem, &minimum, &maximum) == 0) return dots;
+  const std::int32_t shown = CtxItemToDisplayUnits(ctx, 0, static_cast<std::int32_t>(dots));
+  if (shown < minimum) return static_cast<std::uint32_t>(CtxDisplayUnitsToItem(ctx, 0, minimum));
+  if (shown > maximum) return static_cast<std::uint32_t>(CtxDisplayUnitsToItem(ctx, 0, maximum));
+  return dots;
+}
+
+void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block, bool oriented) {
+  if (ctx == nullptr) return;
+  const auto code = static_cast<std::uint32_t>(paper);
+  MdlRect area{};
+  MdlSize size{};
+  const bool hasArea = ImageArea(ctx, itemId, code, &area, &size);
+  Put(ctx, kItemFreeShortOver, 0);
+  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
+
+  if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToSourceItems)) {
+    std::uint32_t length = ClampToLimits(ctx, kItemFreeLength, static_cast<std::uint32_t>(slot->length));
+    std::uint32_t width = ClampToLimits(ctx, kItemFreeWidth, static_cast<std::uint32_t>(slot->width));
+    if (oriented && Landscape(ctx)) std::swap(length, width);
+    const std::uint32_t r = Get(ctx, kItemDstResolutionW);
+    const bool over = length > kFreeSizeShortOverDots || width > kFreeSizeShortOverDots;
+    Put(ctx, kItemFreeShortOver, over ? 1 : 0);
+    const std::uint32_t l = UnitScale(length, 1200, r), w = UnitScale(width, 1200, r);
+    WriteGeometry(ctx, kItemSrcFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+    if (over) {
+      Put(ctx, kItemPaperLength, 0);
+      Put(ctx, kItemPaperWidth, 0);
+      ChangeFields(ctx, 0, kFieldPaperLengthWidth);
+    } else {
+      // A module in inch mode may write the public size itself.
+      UcfSrcCustomPaperEvent event{reinterpret_cast<DEVMODEW*>(block != nullptr ? block : ctx->block), 0};
+      SeamSendEvent(ctx, UcfEvSrcCustomPaper, &event);
+      if (event.replaced == 0) {
+        const int mm = static_cast<int>(DisplayUnit::Mm10);
+        Put(ctx, kItemPaperLength, UnitDotsToDisplay(mm, length, 1200));
+        Put(ctx, kItemPaperWidth, UnitDotsToDisplay(mm, width, 1200));
+      }
+      ChangeFields(ctx, kFieldPaperLengthWidth, 0);
+    }
+  } else if (!MdlIsCustomPaperCode(code) && hasArea) {
+    const auto bottom = static_cast<std::uint32_t>(area.bottom), right = static_cast<std::uint32_t>(area.right);
+    WriteGeometry(ctx, kItemSrcFirst,
+                  {static_cast<std::uint32_t>(size.length), static_cast<std::uint32_t>(size.width), bottom - top,
+                   right - left, left, top});
+    MdlSize dims{};
+    if (MdlGetPaperDimensions(ctx, &dims, 0) != 0) {
+      Put(ctx, kItemPaperLength, static_cast<std::uint32_t>(dims.length));
+      Put(ctx, kItemPaperWidth, static_cast<std::uint32_t>(dims.width));
+    }
+    ChangeFields(ctx, 0, kFieldPaperLengthWidth);
+  } else {
+    return;
+  }
+  ChangeFields(ctx, kFieldPaperSize, 0);
+}
+
+void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*, bool oriented) {
+  if (ctx == nullptr) return;
+  MdlSize out{};
+  if (MdlGetOutputPaperSize(ctx, &out) != 0) {
+    Put(ctx, kItemDstPaperLengthMm, static_cast<std::uint32_t>(out.length));
+    Put(ctx, kItemDstPaperWidthMm, static_cast<std::uint32_t>(out.width));
+  }
+  auto code = static_cast<std::uint32_t>(paper);
+  // Output on the source paper's size: a custom source keeps its geometry.
+  if (DmIsSameSizeOutPaper(code) != 0) {
+    code = Get(ctx, kItemPaperSize);
+    if (DmIsFreeSizeSlotCode(code) != 0) {
+      for (std::uint16_t i = 0; i < 6; ++i) {
+        Put(ctx, static_cast<std::uint16_t>(kItemDstFirst + i), Get(ctx, static_cast<std::uint16_t>(kItemSrcFirst + i)));
+      }
+      return;
+    }
+  }
+  SettingsItem* outItem = CtxFindItem(ctx, kItemOutPaperSize);
+  const bool outMapped = outItem != nullptr && CtxIsValueMapped(ctx, outItem, code) != 0;
+  MdlRect area{};
+  MdlSize size{};
+  const bool hasArea = ImageArea(ctx, outMapped ? kItemOutPaperSize : kItemPaperSize, code, &area, &size);
+  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
+  if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToCustomItems)) {
+    auto length = static_cast<std::uint32_t>(slot->length), width = static_cast<std::uint32_t>(slot->width);
+    if (oriented && Landscape(ctx)) std::swap(length, width);
+    const std::uint32_t l = UnitScale(length, 1200, Get(ctx, kItemDstResolutionH));
+    const std::uint32_t w = UnitScale(width, 1200, Get(ctx, kItemDstResolutionW));
+    WriteGeometry(ctx, kItemDstFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+  } else if (!MdlIsCustomPaperCode(code) && hasArea) {
+    const auto bottom = static_cast<std::uint32_t>(area.bottom), right = static_cast<std::uint32_t>(area.right);
+    WriteGeometry(ctx, kItemDstFirst,
+                  {static_cast<std::uint32_t>(size.length), static_cast<std::uint32_t>(size.width), bottom - top,
+                   right - left, left, top});
+  }
+}
+
+}  // namespace
+
+void DmSetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block) {
+  SetSrcPaper(paper, itemId, ctx, block, false);
+}
+void DmSetSrcPaperOriented(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block) {
+  SetSrcPaper(paper, itemId, ctx, block, true);
+}
+void DmSetDstPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block) {
+  SetDstPaper(paper, itemId, ctx, block, false);
+}
+void DmSetDstPaperOriented(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx, BYTE* block) {
+  SetDstPaper(paper, itemId, ctx, block, true);
+}
+
+void DmSetCustomPaperArea(BYTE*, SettingsContext* ctx) {
+  if (ctx == nullptr) return;
+  const std::uint32_t r = Get(ctx, kItemPrintQuality);
+  MdlRect area{};
+  MdlSize size{};
+  ImageArea(ctx, kItemPaperSize, static_cast<std::uint32_t>(kPaperCustom), &area, &size);
+  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
+  const int mm = static_cast<int>(DisplayUnit::Mm10);
+  const std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, kItemPaperLength), r);
+  const std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, kItemPaperWidth), r);
+  WriteGeometry(ctx, kItemSrcFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+}
+
+void DmInstallGeometrySeams() {
+  CtxSeams().dmSetSrcPaperOriented = DmSetSrcPaperOriented;
+  CtxSeams().dmSetDstPaperOriented = DmSetDstPaperOriented;
+}

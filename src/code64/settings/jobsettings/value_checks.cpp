@@ -1,0 +1,223 @@
+// Item value checks against the model and the rule walks.
+#include "code64/settings/jobsettings/value_checks.h"
+
+#include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/units.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_evaluator.h"
+
+namespace {
+
+enum CheckedItem : std::uint16_t {
+  kItemOrientation = 7,
+  kItemPrintQuality = 14,
+  kItemYResolution = 17,
+  kItemDstResolutionW = 38,
+  kItemDstResolutionH = 39,
+  kItemFuncSelectNup = 56,
+  kItemNupPostKind = 91,
+  kItemNupType = 92,
+  kItemColorMatchingMode = 133,
+  kItemColorMode = 134,
+  kItemUserPrintMacro = 179,
+  kItemColorMatchingText = 961,
+  kItemColorMatchingImage = 963,
+};
+
+// Items that are checked only while their switch item is on.
+struct SwitchedItem {
+  std::uint16_t itemId;
+  std::uint16_t switchId;
+};
+constexpr SwitchedItem kSwitchedItems[] = {
+    {94, 58},    // kdmDuplexType: kdmFuncSelectDuplex
+    {120, 62},   // kdmPunchType: kdmFuncSelectPunch
+    {121, 63},   // kdmStapleType: kdmFuncSelectStaple
+    {511, 78},   // kdmFoldType: kdmFuncSelectFold
+    {522, 516},  // kdmCopyProtectTileMask: kdmCopyProtectFuncSelectMaskPattern
+};
+
+// Colour-profile selections of the colour-matching items.
+constexpr std::uint32_t kProfileFirst = 200, kProfileLast = 215;
+
+bool IsChoiceKind(std::uint16_t kind) {
+  return kind == KindWord(ModelKind::PickOne) || kind == KindWord(ModelKind::PickMany) ||
+         kind == KindWord(ModelKind::PickPage) || kind == KindWord(ModelKind::PickSlot);
+}
+
+bool IsColorMatchingItem(std::uint16_t id) {
+  return id == kItemColorMatchingMode || (id >= kItemColorMatchingText && id <= kItemColorMatchingImage);
+}
+
+// The value id a choice list is searched for: through the item's value map
+// when it has one. False when the map does not know the value.
+bool ChoiceId(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, std::uint32_t* id) {
+  *id = value;
+  if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return true;
+  *id = static_cast<std::uint32_t>(CtxMapValueToId(ctx, item, value));
+  return *id != value || CtxIsValueMapped(ctx, item, value) != 0;
+}
+
+bool IsChoiceCode(const ItemNode* node, std::uint32_t id) {
+  for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+    if (MdlChoiceValueId(c) == id) return true;
+  }
+  return false;
+}
+
+// The mapping and the choice-list test of the choice kinds: 1 when the id
+// may be judged by the rules, 0 not allowed; a node without a choice list
+// answers in *listless.
+int ChoiceTest(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, const ItemNode* node,
+               std::uint32_t* id, bool* listless) {
+  *listless = false;
+  if (!ChoiceId(ctx, item, value, id)) return 0;
+  if (MdlNodeData(node) == nullptr) {
+    *listless = true;
+    return *id != 0 ? 1 : 0;
+  }
+  return 1;
+}
+
+int NumericTest(const ItemNode* node, std::uint32_t value) {
+  NumericValueRecord range{};
+  if (!MdlReadNumericRecord(node, &range)) return 0;
+  // Ranges are signed (brightness runs from -50 to 50).
+  const auto v = static_cast<std::int32_t>(value);
+  return v >= range.minimum && v <= range.maximum ? 1 : 0;
+}
+
+// A switch item is on: its node exists, is neither disabled nor hidden,
+// and its value is non-zero.
+bool SwitchOn(SettingsContext* ctx, std::uint16_t switchId) {
+  const ItemNode* node = MdlFindItemNode(switchId, ctx);
+  if (node == nullptr || RuleIsDisabled(node, 0, ctx) != 0 || RuleIsHidden(node, 0, ctx) != 0) return false;
+  return CtxGetItemValue(ctx, switchId) != 0;
+}
+
+// The N-up type follows its kind: a candidate of another kind moves
+// kdmNUPPOSTKind to it; a disabled candidate of the current kind moves the
+// type to the kind's first layout for the orientation.
+void RepairNupType(SettingsContext* ctx, const ItemNode* node, std::uint32_t value, std::uint32_t id) {
+  if (!SwitchOn(ctx, kItemFuncSelectNup)) return;
+  const std::int32_t kind = DmNupTypeToKind(static_cast<std::int32_t>(value), nullptr);
+  const bool portrait = CtxGetItemValue(ctx, kItemOrientation) == 1;
+  const std::uint32_t first = portrait ? 1 : 3;
+  const bool disabled = RuleIsDisabled(node, static_cast<std::uint16_t>(id), ctx) != 0;
+  const auto post = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemNupPostKind));
+  const bool known = post == 1 || (post >= 2 && post <= 4) || post == 9 || post == 10 || post == 11;
+  if (!known) return;
+  if (kind != post) {
+    if (kind != 0) CtxSetItemValue(ctx, kItemNupPostKind, static_cast<std::uint32_t>(kind));
+    if (post != 1 && kind == 1) CtxSetItemValue(ctx, kItemNupType, first);
+    return;
+  }
+  if (!disabled) return;
+  if (post == 1) CtxSetItemValue(ctx, kItemNupType, first);
+  if (post == 10) CtxSetItemValue(ctx, kItemNupType, portrait ? 161 : 163);
+  if (post == 11) CtxSetItemValue(ctx, kItemNupType, portrait ? 129 : 130);
+}
+
+int CheckChoice(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                const ItemNode* node) {
+  std::uint32_t id = 0;
+  bool listless = false;
+  const int listed = ChoiceTest(ctx, item, value, node, &id, &listless);
+  if (listed == 0 || listless) return listed;
+  // Profile selections of the colour-matching items need not be choices.
+  if (IsColorMatchingItem(itemId) && value >= kProfileFirst && value <= kProfileLast) return DmVerdictAllowed;
+  if (!IsChoiceCode(node, id)) return DmVerdictNotAllowed;
+  const auto valueId = static_cast<std::uint16_t>(id);
+  if (itemId == kItemNupType) {
+    RepairNupType(ctx, node, value, id);
+    return DmVerdictAllowed;
+  }
+  for (const SwitchedItem& s : kSwitchedItems) {
+    if (s.itemId != itemId) continue;
+    return SwitchOn(ctx, s.switchId) && RuleIsDisabled(node, valueId, ctx) != 0 ? DmVerdictDisabled
+                                                                                : DmVerdictAllowed;
+  }
+  if (RuleIsDisabled(node, valueId, ctx) != 0) return DmVerdictDisabled;
+  if (RuleIsHidden(node, valueId, ctx) != 0) return DmVerdictHidden;
+  return DmVerdictAllowed;
+}
+
+void ApplyAll(BYTE*, SettingsContext* ctx) { RuleApplyAll(ctx); }
+
+}  // namespace
+
+int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                     const ItemNode* node) {
+  int verdict = DmVerdictAllowed;
+  const std::uint16_t kind = node != nullptr ? KindBase(MdlNodeKind(node)) : 0;
+  if (node != nullptr && IsChoiceKind(kind)) {
+    verdict = CheckChoice(item, itemId, value, ctx, node);
+  } else if (node != nullptr && kind == KindWord(ModelKind::Boolean)) {
+    verdict = value <= 1 ? DmVerdictAllowed : DmVerdictNotAllowed;
+  } else if (node != nullptr && kind == KindWord(ModelKind::Numeric)) {
+    verdict = NumericTest(node, value);
+  }
+  // Values the driver writes itself, whatever the model says.
+  if ((itemId == kItemUserPrintMacro && value == 160) || (itemId == kItemColorMode && value == 255)) {
+    verdict = DmVerdictAllowed;
+  }
+  return verdict;
+}
+
+int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  return DmCheckItemValue(item, itemId, value, ctx, MdlFindItemNode(itemId, ctx));
+}
+
+int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  const ItemNode* node = MdlFindItemNode(itemId, ctx);
+  if (node == nullptr) return 1;
+  const std::uint16_t kind = KindBase(MdlNodeKind(node));
+  if (kind == KindWord(ModelKind::Boolean)) return value <= 1 ? 1 : 0;
+  if (kind == KindWord(ModelKind::Numeric)) return NumericTest(node, value);
+  if (!IsChoiceKind(kind)) return 1;
+  std::uint32_t id = 0;
+  bool listless = false;
+  if (ChoiceTest(ctx, item, value, node, &id, &listless) == 0) return 0;
+  if (listless) return 1;
+  if (!IsChoiceCode(node, id)) return 0;
+  return RuleIsDisabled(node, static_cast<std::uint16_t>(id), ctx) != 0 ? 0 : 1;
+}
+
+void RuleApplyAll(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->items == nullptr) return;
+  for (std::int32_t row = 0; row < ctx->items->count; ++row) {
+    const ItemNode* node = MdlFindNodeByIndex(ctx, row);
+    if (node != nullptr) RuleApply(node, ctx);
+  }
+}
+
+void RuleApplyItem(SettingsContext* ctx, std::uint16_t itemId) {
+  const ItemNode* node = MdlFindItemNode(itemId, ctx);
+  if (node != nullptr) RuleApply(node, ctx);
+}
+
+int DmCanCollate(SettingsContext* ctx) { return CtxIsSortAvailable(ctx); }
+
+void DmSyncResolutionFromQuality(BYTE*, SettingsContext* ctx) {
+  const std::uint64_t quality = CtxGetItemValue(ctx, kItemPrintQuality);
+  CtxSetItemValue(ctx, kItemYResolution, quality);
+  CtxSetItemValue(ctx, kItemDstResolutionW, quality);
+  CtxSetItemValue(ctx, kItemDstResolutionH, quality);
+}
+
+void DmSyncResolutionFromDst(BYTE*, SettingsContext* ctx) {
+  const std::uint64_t resolution = CtxGetItemValue(ctx, kItemDstResolutionW);
+  CtxSetItemValue(ctx, kItemDstResolutionH, resolution);
+  CtxSetItemValue(ctx, kItemPrintQuality, resolution);
+  CtxSetItemValue(ctx, kItemYResolution, resolution);
+}
+
+void DmInstallCheckSeams() {
+  CtxSeams().ruleApplyAll = ApplyAll;
+  CtxSeams().ctxTestItemValue = [](SettingsContext* ctx, std::uint16_t itemId, std::uint32_t value) {
+    return CtxTestItemValue(static_cast<std::int16_t>(itemId), value, ctx);
+  };
+}

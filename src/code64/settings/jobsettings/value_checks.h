@@ -1,0 +1,41 @@
+// Checks of a candidate item value against the printer model (choices,
+// ranges, rules), the repairs a few switch-dependent items make, and the
+// re-application of the rules' consequences.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_image.h"
+
+// Verdicts of a check.
+enum DmVerdict : int {
+  DmVerdictNotAllowed = 0,
+  DmVerdictAllowed = 1,
+  DmVerdictDisabled = 4,  // a choice, but disabled by a rule
+  DmVerdictHidden = 5,    // allowed, but hidden by a rule
+};
+
+// The verdict on value for the item and its model node (none: allowed). The
+// N-up type may change kdmNUPPOSTKind and itself as it is checked.
+int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                     const ItemNode* node);
+// The same with the item's node looked up.
+int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx);
+// 1 or 0: the choice test without item repairs and without the hidden test.
+int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx);
+
+// The consequences of every item's node, in item-table order, and of one
+// item's node.
+void RuleApplyAll(SettingsContext* ctx);
+void RuleApplyItem(SettingsContext* ctx, std::uint16_t itemId);
+
+// 1 unless sorting allows only 0.
+int DmCanCollate(SettingsContext* ctx);
+
+// dmYResolution and the job resolutions from dmPrintQuality, and the other
+// way from kdmDstResolutionW.
+void DmSyncResolutionFromQuality(BYTE* block, SettingsContext* ctx);
+void DmSyncResolutionFromDst(BYTE* block, SettingsContext* ctx);
+
+// Puts the checks and the rule walk behind the settings core's seams.
+void DmInstallCheckSeams();

@@ -1,0 +1,146 @@
+// Inside the window system: the class and window tables, the per-thread
+// queues and the helpers the window, message, dialog and driving files share.
+// One process-wide lock guards every table; it is never held while a window
+// procedure, dialog procedure or timer function runs.
+#pragma once
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/user.h"
+
+namespace plat::ui {
+
+struct WindowClass {
+  std::u16string name;
+  ATOM atom = 0;
+  bool system = false;  // registered by the platform, found for any instance
+  WNDCLASSEXW wc{};     // lpszClassName points at name
+  int windows = 0;      // live windows of the class
+};
+
+struct DialogInfo;
+
+struct Window {
+  HWND handle = nullptr;
+  std::thread::id thread;
+  std::shared_ptr<WindowClass> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HINSTANCE instance = nullptr;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HWND parent = nullptr;         // child windows
+  HWND owner = nullptr;          // top-level windows
+  std::vector<HWND> children;    // z-order, top first
+  RECT rect{};                   // in the parent's client coordinates, or the screen
+  std::u16string text;
+  std::vector<BYTE> extra;       // the class's window extra bytes
+  bool destroying = false;
+  bool hasUpdate = false;        // the update region, kept as its bounding box
+  bool erase = false;
+  RECT update{};
+  std::shared_ptr<DialogInfo> dialog;  // set for windows made from a template
+};
+using WindowPtr = std::shared_ptr<Window>;
+
+// A posted message or a pending timer of a thread.
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  ULONGLONG due;
+  TIMERPROC fn;
+};
+struct ThreadQueue {
+  std::deque<MSG> posted;
+  std::vector<Timer> timers;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  bool quit = false;
+  int quitCode = 0;
+  DWORD lastTime = 0;
+  UINT_PTR nextTimerId = 0x7FF0;  // ids for timers without a window
+};
+
+// The lock over every table.
+std::recursive_mutex& Lock();
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+// The window of a handle, or null (ERROR_INVALID_WINDOW_HANDLE is set).
+WindowPtr Find(HWND hwnd);
+WindowPtr FindQuiet(HWND hwnd);
+// The calling thread's queue (made on first use); callers hold the lock.
+ThreadQueue& MyQueue();
+// The queue of a thread; callers hold the lock.
+ThreadQueue& QueueOf(std::thread::id thread);
+// Top-level windows, top of the z-order first.
+std::vector<HWND>& TopLevel();
+// Every live window handle in creation order (dumps and searches).
+std::vector<HWND> AllWindows();
+
+// The window's screen rectangle and client rectangle in screen coordinates.
+RECT ScreenRect(const Window& w);
+RECT ClientScreenRect(const Window& w);
+// The non-client widths of a style: left, top, right, bottom.
+RECT FrameWidths(DWORD style, DWORD exStyle);
+
+// Window procedures calls: the message goes to the window's current
+// procedure; no lock is held. Fails loudly for a window of another thread.
+LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Registers a class of the platform (dialogs, and later the controls).
+void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style = 0);
+// Case-insensitive comparison of class names and window texts.
+bool SameName(const std::u16string& a, const std::u16string& b);
+
+// The update region. Adds rect (client coordinates; null: all) to the
+// window's region and, unless it clips its children, to theirs.
+void AddUpdate(HWND hwnd, const RECT* rect, bool erase);
+// The window of this thread that WM_PAINT goes to next (parents first), or
+// null.
+HWND NextPaintWindow();
+
+// Mouse and keyboard state that input changes.
+struct InputState {
+  POINT cursor{512, 384};
+  HWND capture = nullptr;
+  HCURSOR cursorShape = nullptr;
+  BYTE keys[256] = {};  // bit 0x80: down
+};
+InputState& Input();
+
+// Dialogs made from templates.
+struct DialogInfo {
+  DLGPROC proc = nullptr;
+  int baseX = 6, baseY = 13;   // dialog base units of the dialog's font
+  int templateId = 0;          // resource id, 0 for in-memory templates
+  HWND focusSaved = nullptr;
+  WORD defId = IDOK;
+};
+// Whether the window is a dialog (made from a template).
+bool IsDialogWindow(HWND hwnd);
+
+// The message path shared by the loops.
+bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove);
+ULONGLONG NextTimerDue();  // 0 when the thread has no timer
+BOOL PostTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool front);
+// An idle point of a loop the program wrote: PeekMessageW (polling) or
+// GetMessageW (waiting). True when something may now be taken; throws
+// LoopFailure when the loop can never end.
+bool IdleFromCaller(bool waiting);
+// Counts a taken message against the runaway limit; false for a modal loop
+// over the limit, a throw for a program's loop.
+bool CountTaken(bool modal);
+// The driver's turn at an idle point: runs the next step that applies or
+// lets scripted time pass. True when it did something.
+bool DriverTurn();
+// Lets ms milliseconds pass: the test clock jumps, the real clock is waited.
+void PassTime(ULONGLONG ms);
+// The window a screen point hits (capture aside) and its hit-test answer.
+HWND HitTestPoint(POINT pt, LRESULT* hit);
+
+}  // namespace plat::ui

@@ -1,0 +1,531 @@
+// The class and window tables: registering classes, creating and destroying
+// windows, their slots, relations, text and z-order.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/lasterror.h"
+#include "platform/ui/driving.h"
+#include "platform/ui/window_internal.h"
+
+namespace plat::ui {
+namespace {
+
+// Handle values count up in steps of two from 0x10010 and are never reused,
+// so a stale window handle stays invalid.
+std::uintptr_t g_nextHandle = 0x10010;
+ATOM g_nextAtom = 0xC000;
+std::map<std::uintptr_t, WindowPtr>& Windows() {
+  static std::map<std::uintptr_t, WindowPtr> windows;
+  return windows;
+}
+std::vector<std::shared_ptr<WindowClass>>& Classes() {
+  static std::vector<std::shared_ptr<WindowClass>> classes;
+  return classes;
+}
+
+char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+std::u16string Text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+
+// A class name argument: a string or an atom made with MAKEINTATOM.
+std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance, bool anyInstance) {
+  if (!name) return nullptr;
+  std::shared_ptr<WindowClass> fallback;
+  for (auto& c : Classes()) {
+    bool named = IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name))
+                                      : SameName(c->name, name);
+    if (!named) continue;
+    if (c->wc.hInstance == instance) return c;
+    if (c->system || anyInstance) fallback = c;
+  }
+  return fallback;
+}
+
+void Unlink(Window& w) {
+  auto drop = [&](std::vector<HWND>& list) { list.erase(std::remove(list.begin(), list.end(), w.handle), list.end()); };
+  if (w.parent) {
+    if (auto p = FindQuiet(w.parent)) drop(p->children);
+  } else {
+    drop(TopLevel());
+  }
+}
+
+bool SlotInExtra(const Window& w, int index) {
+  return index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w.extra.size();
+}
+
+}  // namespace
+
+std::recursive_mutex& Lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool SameName(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  return true;
+}
+
+WindowPtr FindQuiet(HWND hwnd) {
+  Guard g(Lock());
+  auto it = Windows().find(reinterpret_cast<std::uintptr_t>(hwnd));
+  return it == Windows().end() ? nullptr : it->second;
+}
+
+WindowPtr Find(HWND hwnd) {
+  WindowPtr w = FindQuiet(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+std::vector<HWND>& TopLevel() {
+  static std::vector<HWND> top;
+  return top;
+}
+
+std::vector<HWND> AllWindows() {
+  Guard g(Lock());
+  std::vector<HWND> all;
+  for (auto& [value, w] : Windows()) all.push_back(w->handle);
+  return all;
+}
+
+void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style) {
+  Guard g(Lock());
+  if (FindClass(name, nullptr, false)) return;
+  auto c = std::make_shared<WindowClass>();
+  c->name = name;
+  c->atom = g_nextAtom++;
+  c->system = true;
+  c->wc.cbSize = sizeof(WNDCLASSEXW);
+  c->wc.style = style;
+  c->wc.lpfnWndProc = proc;
+  c->wc.cbWndExtra = windowExtra;
+  c->wc.lpszClassName = c->name.c_str();
+  Classes().push_back(c);
+}
+
+// Creates the window row and sends the creation messages; dialog is attached
+// before the first message so the dialog's default procedure sees it.
+HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param,
+                     std::shared_ptr<DialogInfo> dialog) {
+  auto w = std::make_shared<Window>();
+  {
+    Guard g(Lock());
+    std::shared_ptr<WindowClass> cls = FindClass(className, instance, true);
+    if (!cls) return FailWith(ERROR_CANNOT_FIND_WND_CLASS, HWND{});
+    WindowPtr p;
+    if (parent) {
+      p = FindQuiet(parent);
+      if (!p) return FailWith(ERROR_INVALID_WINDOW_HANDLE, HWND{});
+    }
+    if ((style & WS_CHILD) && !p) return FailWith(ERROR_TLW_WITH_WSCHILD, HWND{});
+    w->handle = reinterpret_cast<HWND>(g_nextHandle);
+    g_nextHandle += 2;
+    w->thread = std::this_thread::get_id();
+    w->cls = cls;
+    w->proc = cls->wc.lpfnWndProc;
+    w->style = style & ~WS_VISIBLE;
+    w->exStyle = exStyle;
+    w->instance = instance;
+    w->extra.assign(static_cast<std::size_t>(std::max(cls->wc.cbWndExtra, 0)), 0);
+    w->dialog = std::move(dialog);
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = 640, height = 480;
+    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    if (style & WS_CHILD) {
+      w->parent = parent;
+      w->id = reinterpret_cast<LONG_PTR>(menuOrId);
+      p->children.push_back(w->handle);  // new children go to the bottom
+    } else {
+      // The owner of a top-level window is the top-level ancestor of the
+      // given parent.
+      while (p && p->parent) p = FindQuiet(p->parent);
+      w->owner = p ? p->handle : nullptr;
+      TopLevel().insert(TopLevel().begin(), w->handle);
+    }
+    ++cls->windows;
+    Windows()[reinterpret_cast<std::uintptr_t>(w->handle)] = w;
+  }
+  HWND h = w->handle;
+  CREATESTRUCTW cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                   className, exStyle};
+  auto cp = reinterpret_cast<LPARAM>(&cs);
+  if (!Deliver(h, WM_NCCREATE, 0, cp)) {
+    if (IsWindow(h)) DestroyWindow(h);
+    return FailWith(ERROR_INVALID_PARAMETER, HWND{});
+  }
+  if (!IsWindow(h) || Deliver(h, WM_CREATE, 0, cp) == -1 || !IsWindow(h)) {
+    if (IsWindow(h)) DestroyWindow(h);
+    return FailWith(ERROR_INVALID_PARAMETER, HWND{});
+  }
+  RECT r{};
+  GetClientRect(h, &r);
+  Deliver(h, WM_SIZE, 0, MAKELONG(r.right, r.bottom));
+  Deliver(h, WM_MOVE, 0, MAKELONG(w->rect.left, w->rect.top));
+  if ((style & WS_VISIBLE) && IsWindow(h)) ShowWindow(h, SW_SHOW);
+  return IsWindow(h) ? h : nullptr;
+}
+
+}  // namespace plat::ui
+
+using namespace plat::ui;
+
+extern "C" ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXW) || !wc->lpszClassName || !wc->lpfnWndProc || wc->cbWndExtra < 0 ||
+      wc->cbClsExtra < 0 || wc->cbWndExtra > 40000)
+    return plat::FailWith(ERROR_INVALID_PARAMETER, ATOM{0});
+  Guard g(Lock());
+  if (IS_INTRESOURCE(wc->lpszClassName)) return plat::FailWith(ERROR_INVALID_PARAMETER, ATOM{0});
+  for (auto& c : Classes())
+    if (SameName(c->name, wc->lpszClassName) && (c->wc.hInstance == wc->hInstance || c->system))
+      return plat::FailWith(ERROR_CLASS_ALREADY_EXISTS, ATOM{0});
+  auto c = std::make_shared<WindowClass>();
+  c->name = wc->lpszClassName;
+  c->atom = g_nextAtom++;
+  c->wc = *wc;
+  c->wc.lpszClassName = c->name.c_str();
+  c->wc.lpszMenuName = nullptr;
+  Classes().push_back(c);
+  return c->atom;
+}
+
+extern "C" ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc) return plat::FailWith(ERROR_INVALID_PARAMETER, ATOM{0});
+  WNDCLASSEXW ex{sizeof(WNDCLASSEXW), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+                 wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+  return RegisterClassExW(&ex);
+}
+
+extern "C" BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
+  Guard g(Lock());
+  auto c = FindClass(className, instance, false);
+  if (!c || c->system || c->wc.hInstance != instance) return plat::Fail(ERROR_CLASS_DOES_NOT_EXIST);
+  if (c->windows > 0) return plat::Fail(ERROR_CLASS_HAS_WINDOWS);
+  Classes().erase(std::find(Classes().begin(), Classes().end(), c));
+  return TRUE;
+}
+
+extern "C" BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc) {
+  if (!wc) return plat::Fail(ERROR_INVALID_PARAMETER);
+  Guard g(Lock());
+  auto c = FindClass(className, instance, instance == nullptr);
+  if (!c) return plat::Fail(ERROR_CLASS_DOES_NOT_EXIST);
+  *wc = c->wc;
+  wc->cbSize = sizeof(WNDCLASSEXW);
+  return static_cast<BOOL>(c->atom);
+}
+
+extern "C" int GetClassNameW(HWND hwnd, LPWSTR name, int capacity) {
+  auto w = Find(hwnd);
+  if (!w || !name || capacity <= 0) return 0;
+  int n = std::min(static_cast<int>(w->cls->name.size()), capacity - 1);
+  std::copy_n(w->cls->name.data(), n, name);
+  name[n] = 0;
+  return n;
+}
+
+extern "C" HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                                LPVOID param) {
+  return CreateWindowRow(exStyle, className, windowName, style, x, y, width, height, parent, menuOrId, instance,
+                         param, nullptr);
+}
+
+namespace {
+
+// WM_DESTROY goes to a window before its children.
+void SendDestroy(HWND h) {
+  Deliver(h, WM_DESTROY, 0, 0);
+  std::vector<HWND> children;
+  if (auto w = FindQuiet(h)) children = w->children;
+  for (HWND c : children) SendDestroy(c);
+}
+
+// WM_NCDESTROY goes to children first; then the row ends.
+void FinishDestroy(HWND h) {
+  std::vector<HWND> children;
+  if (auto w = FindQuiet(h)) children = w->children;
+  for (HWND c : children) FinishDestroy(c);
+  Deliver(h, WM_NCDESTROY, 0, 0);
+  Guard g(Lock());
+  auto w = FindQuiet(h);
+  if (!w) return;
+  Unlink(*w);
+  --w->cls->windows;
+  auto& input = Input();
+  if (input.capture == h) input.capture = nullptr;
+  ThreadQueue& q = QueueOf(w->thread);
+  if (q.focus == h) q.focus = nullptr;
+  if (q.active == h) q.active = nullptr;
+  std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
+  Windows().erase(reinterpret_cast<std::uintptr_t>(h));
+}
+
+bool Contains(HWND ancestor, HWND h) {
+  for (HWND cur = h; cur;) {
+    if (cur == ancestor) return true;
+    auto w = FindQuiet(cur);
+    cur = w ? w->parent : nullptr;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" BOOL DestroyWindow(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w) return FALSE;
+  if (w->thread != std::this_thread::get_id()) return plat::Fail(ERROR_ACCESS_DENIED);
+  if (w->destroying) return TRUE;
+  w->destroying = true;
+  // Owned windows go first.
+  std::vector<HWND> owned;
+  {
+    Guard g(Lock());
+    for (HWND t : TopLevel())
+      if (auto o = FindQuiet(t); o && o->owner == hwnd) owned.push_back(t);
+  }
+  for (HWND o : owned) DestroyWindow(o);
+  // Focus and activation leave the window before it goes.
+  HWND focus = GetFocus();
+  if (focus && Contains(hwnd, focus)) SetFocus(w->parent);
+  if (IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_HIDE);
+  SendDestroy(hwnd);
+  FinishDestroy(hwnd);
+  return TRUE;
+}
+
+extern "C" BOOL IsWindow(HWND hwnd) { return FindQuiet(hwnd) != nullptr; }
+
+extern "C" BOOL IsChild(HWND parent, HWND hwnd) {
+  auto w = FindQuiet(hwnd);
+  return w && w->parent && Contains(parent, w->parent);
+}
+
+extern "C" HWND GetParent(HWND hwnd) {
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  if (w->style & WS_CHILD) return w->parent;
+  return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  Guard g(Lock());
+  if (newParent && (!FindQuiet(newParent) || Contains(hwnd, newParent)))
+    return plat::FailWith(ERROR_INVALID_PARAMETER, HWND{});
+  HWND old = w->parent;
+  Unlink(*w);
+  w->parent = newParent;
+  if (newParent)
+    FindQuiet(newParent)->children.insert(FindQuiet(newParent)->children.begin(), hwnd);
+  else
+    TopLevel().insert(TopLevel().begin(), hwnd);
+  return old;
+}
+
+extern "C" HWND GetAncestor(HWND hwnd, UINT flags) {
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  if (flags == GA_PARENT) return w->parent;
+  while (w->parent) w = FindQuiet(w->parent);
+  if (flags == GA_ROOTOWNER)
+    while (w->owner) w = FindQuiet(w->owner);
+  return w->handle;
+}
+
+extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
+  auto w = Find(hwnd);
+  if (!w) return nullptr;
+  Guard g(Lock());
+  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+  if (cmd == GW_OWNER) return w->owner;
+  if (cmd == GW_ENABLEDPOPUP) {
+    for (HWND t : TopLevel())
+      if (auto o = FindQuiet(t); o && o->owner == hwnd && !(o->style & WS_DISABLED) && (o->style & WS_VISIBLE))
+        return t;
+    return nullptr;
+  }
+  std::vector<HWND>* siblings = &TopLevel();
+  if (w->parent) siblings = &FindQuiet(w->parent)->children;
+  auto it = std::find(siblings->begin(), siblings->end(), hwnd);
+  switch (cmd) {
+    case GW_HWNDFIRST: return siblings->front();
+    case GW_HWNDLAST: return siblings->back();
+    case GW_HWNDNEXT: return it + 1 < siblings->end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV: return it != siblings->begin() ? *(it - 1) : nullptr;
+    default: return plat::FailWith(ERROR_INVALID_PARAMETER, HWND{});
+  }
+}
+
+extern "C" HWND GetTopWindow(HWND hwnd) {
+  Guard g(Lock());
+  if (!hwnd) return TopLevel().empty() ? nullptr : TopLevel().front();
+  return GetWindow(hwnd, GW_CHILD);
+}
+
+extern "C" HWND GetDesktopWindow() { return nullptr; }
+
+extern "C" BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param) {
+  if (!fn) return FALSE;
+  std::vector<HWND> children;
+  {
+    auto w = FindQuiet(parent);
+    if (w) children = w->children;
+  }
+  for (HWND c : children) {
+    if (!IsWindow(c)) continue;
+    if (!fn(c, param)) return FALSE;
+    if (!EnumChildWindows(c, fn, param)) return FALSE;
+  }
+  return TRUE;
+}
+
+extern "C" HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName) {
+  std::vector<HWND> list;
+  {
+    Guard g(Lock());
+    if (parent) {
+      auto p = FindQuiet(parent);
+      if (!p) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, HWND{});
+      list = p->children;
+    } else {
+      list = TopLevel();
+    }
+  }
+  auto it = childAfter ? std::find(list.begin(), list.end(), childAfter) : list.begin();
+  if (childAfter && it != list.end()) ++it;
+  for (; it != list.end(); ++it) {
+    auto w = FindQuiet(*it);
+    if (!w) continue;
+    if (className) {
+      bool match = IS_INTRESOURCE(className)
+                       ? w->cls->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(className))
+                       : SameName(w->cls->name, className);
+      if (!match) continue;
+    }
+    if (windowName && w->text != windowName) continue;
+    return *it;
+  }
+  return plat::FailWith(ERROR_FILE_NOT_FOUND, HWND{});
+}
+
+extern "C" HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  return FindWindowExW(nullptr, nullptr, className, windowName);
+}
+
+extern "C" DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  if (processId) *processId = 1;
+  // A stable number for the thread: the low bits of its id's hash.
+  return static_cast<DWORD>(std::hash<std::thread::id>{}(w->thread) | 1u);
+}
+
+extern "C" int GetDlgCtrlID(HWND hwnd) {
+  auto w = Find(hwnd);
+  return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
+}
+
+extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  Guard g(Lock());
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+    case GWLP_ID: return w->id;
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default:
+      if (!SlotInExtra(*w, index)) return plat::FailWith(ERROR_INVALID_INDEX, LONG_PTR{0});
+      LONG_PTR v = 0;
+      std::memcpy(&v, w->extra.data() + index, sizeof v);
+      return v;
+  }
+}
+
+extern "C" LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
+  auto w = Find(hwnd);
+  if (!w) return 0;
+  Guard g(Lock());
+  LONG_PTR old = GetWindowLongPtrW(hwnd, index);
+  switch (index) {
+    case GWLP_WNDPROC:
+      if (!value) return plat::FailWith(ERROR_INVALID_PARAMETER, LONG_PTR{0});
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_HWNDPARENT:
+      if (w->style & WS_CHILD) return plat::FailWith(ERROR_INVALID_PARAMETER, LONG_PTR{0});
+      w->owner = reinterpret_cast<HWND>(value);
+      break;
+    case GWLP_ID: w->id = value; break;
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWLP_USERDATA: w->userData = value; break;
+    default:
+      if (!SlotInExtra(*w, index)) return plat::FailWith(ERROR_INVALID_INDEX, LONG_PTR{0});
+      std::memcpy(w->extra.data() + index, &value, sizeof value);
+  }
+  return old;
+}
+
+extern "C" LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); }
+extern "C" LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
+  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
+}
+
+extern "C" LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+extern "C" int GetWindowTextLengthW(HWND hwnd) {
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+extern "C" int GetWindowTextW(HWND hwnd, LPWSTR text, int capacity) {
+  if (!text || capacity <= 0) return 0;
+  text[0] = 0;
+  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text)));
+}
+
+extern "C" BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
+  return static_cast<BOOL>(SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+namespace plat::ui {
+
+// The text slots of the default window procedure.
+LRESULT DefaultText(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto w = FindQuiet(hwnd);
+  if (!w) return 0;
+  Guard g(Lock());
+  switch (msg) {
+    case WM_SETTEXT:
+      w->text = Text(reinterpret_cast<LPCWSTR>(lParam));
+      return TRUE;
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT: {
+      auto capacity = static_cast<std::size_t>(wParam);
+      auto* out = reinterpret_cast<LPWSTR>(lParam);
+      if (!out || capacity == 0) return 0;
+      std::size_t n = std::min(w->text.size(), capacity - 1);
+      std::copy_n(w->text.data(), n, out);
+      out[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace plat::ui

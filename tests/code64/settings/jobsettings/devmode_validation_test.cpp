@@ -1,0 +1,130 @@
+// The validation walk over the default-handler table: the sample model
+// leaves every item valid, items the model cannot judge go to their
+// handlers in both modes, and model defaults are written as value ids.
+#include <gtest/gtest.h>
+
+#include "../model/model_context.h"
+#include "code64/settings/context/default_handlers.h"
+#include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/devmode_validation.h"
+
+namespace {
+
+using kvdltest::ModelContext;
+
+std::uint64_t Get(ModelContext& m, std::uint16_t id) { return CtxGetItemValue(m.ctx(), id); }
+void Set(ModelContext& m, std::uint16_t id, std::uint64_t value) { CtxSetItemValue(m.ctx(), id, value); }
+
+TEST(ValidationWalk, SampleModelLeavesEveryItemValid) {
+  ModelContext m("");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  // Values the model refuses, among zeroes.
+  Set(m, 89, 999);      // kdmScaleH past its range
+  Set(m, 54, 77);       // kdmMediaType not a choice
+  Set(m, 121, 66);      // kdmStapleType hidden while stapling is off
+  Set(m, 58, 1);        // duplex on
+  Set(m, 8, 11);        // A5 disabled with duplex on
+  DmValidateItemsByTable(m.ctx()->block, m.ctx(), DefModeMerge);
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto id = static_cast<std::uint16_t>(rows[i].itemId);
+    const auto value = static_cast<std::uint32_t>(Get(m, id));
+    EXPECT_NE(CtxTestItemValue(static_cast<std::int16_t>(id), value, m.ctx()), CtxCheckNotValid) << id;
+  }
+  EXPECT_EQ(Get(m, 89), 100u);
+  EXPECT_EQ(Get(m, 54), 1u);
+  EXPECT_EQ(Get(m, 121), 66u);  // hidden values stay
+  // Items without symbol get their table defaults.
+  EXPECT_EQ(Get(m, 679), 3u);
+  EXPECT_EQ(Get(m, 680), 2u);
+  EXPECT_EQ(Get(m, 693), 5u);
+}
+
+// A model that describes none of the handler items: every one of them is
+// its handler's.
+const char* const kBareModel =
+    "*OpenUI *KPD_Copies: Numeric\n"
+    "*NumericValue: \"0 1 1 999\"\n"
+    "*CloseUI\n";
+
+TEST(ValidationWalk, HandlersJudgeWhatTheModelDoesNotDescribe) {
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t value;
+    std::uint32_t quality;  // dmPrintQuality
+    std::int32_t mode;
+    std::uint64_t after;
+  };
+  const Case cases[] = {
+      {"preset none stays", 37, 0xFF, 600, DefModeMerge, 0xFFFFFFFF},
+      {"preset 200 becomes 0", 37, 200, 600, DefModeMerge, 0},
+      {"output tray kept", 53, 5, 600, DefModeMerge, 5},
+      {"resolution takes the accepted quality", 38, 333, 300, DefModeMerge, 300},
+      {"resolution falls back to 600", 38, 333, 333, DefModeMerge, 600},
+      {"scale 19", 89, 19, 600, DefModeMerge, 100},
+      {"scale 20", 89, 20, 600, DefModeMerge, 20},
+      {"scale 400", 89, 400, 600, DefModeMerge, 400},
+      {"watermark id after a merge", 118, 9, 600, DefModeMerge, 9},
+      {"watermark id after defaults", 118, 9, 600, DefModeDriverDefaults, 9},
+      {"keep-if-allowed after defaults", 119, 1, 600, DefModeDriverDefaults, 2},
+      {"keep-if-allowed after a merge", 119, 1, 600, DefModeMerge, 1},
+      {"no-symbol item after a merge", 612, 0, 600, DefModeMerge, 1},
+  };
+  for (const Case& c : cases) {
+    ModelContext m(kBareModel);
+    ASSERT_NE(m.ctx()->model, nullptr);
+    Set(m, 14, c.quality);
+    Set(m, c.item, c.value);
+    DmValidateItemsByTable(m.ctx()->block, m.ctx(), c.mode);
+    EXPECT_EQ(Get(m, c.item), c.after) << c.what;
+  }
+}
+
+TEST(ValidationWalk, DriverDefaultsGiveEveryKeepIfAllowedItemItsDefault) {
+  ModelContext m(kBareModel);
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (rows[i].handler == DefKeepIfAllowed) Set(m, static_cast<std::uint16_t>(rows[i].itemId), 1 - (rows[i].defaultArg & 1));
+  }
+  DmValidateItemsByTable(m.ctx()->block, m.ctx(), DefModeDriverDefaults);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (rows[i].handler != DefKeepIfAllowed) continue;
+    SettingsItem* item = m.item(static_cast<std::uint16_t>(rows[i].itemId));
+    const std::uint64_t seen = CtxReadItemValue(m.ctx(), item);
+    CtxWriteItemValue(m.ctx(), item, rows[i].defaultArg);
+    EXPECT_EQ(seen, CtxReadItemValue(m.ctx(), item)) << rows[i].itemId;
+  }
+}
+
+TEST(ValidationWalk, ModelDefaultsAreWrittenAsValueIds) {
+  ModelContext m("");
+  // dmPaperSize's default A4 is a value id; the item stores paper code 9.
+  SettingsItem* paper = m.item(8);
+  CtxWriteItemValue(m.ctx(), paper, 5);
+  DmResetItemToDefault(m.ctx(), paper);
+  EXPECT_EQ(CtxReadItemValue(m.ctx(), paper), 9u);
+}
+
+// A description that declares a text item a choice list: its refused value
+// is not replaced by a number.
+TEST(ValidationWalk, TextItemDeclaredAsChoicesIsLeftAlone) {
+  ModelContext m(
+      "*OpenUI *KPD_UserID: PickOne\n"
+      "*DefaultKPD_UserID: KDMPAPERSIZE_9\n"
+      "*KPD_UserID KDMPAPERSIZE_9: \"\"\n"
+      "*CloseUI\n");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  SettingsItem* user = m.item(202);
+  CtxSetItemText(m.ctx(), user, u"alice");
+  DmValidateItemsByTable(m.ctx()->block, m.ctx(), DefModeMerge);
+  DmResetItemToDefault(m.ctx(), user);
+  WCHAR text[32] = {};
+  CtxGetItemText(m.ctx(), user, text, 32);
+  EXPECT_EQ(std::u16string(text), u"alice");
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Page geometry against the sample model: model papers, custom-size slots
+// with their limits and the public-size overflow, the oriented forms, and
+// the output paper following a custom source paper.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../model/model_context.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/page_geometry.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kFields = 6,
+  kOrientation = 7,
+  kPaperSize = 8,
+  kPaperLength = 9,
+  kPaperWidth = 10,
+  kPrintQuality = 14,
+  kResolutionW = 38,
+  kResolutionH = 39,
+  kSrcFirst = 40,
+  kOutPaperSize = 46,
+  kDstFirst = 47,
+  kShortOver = 85,
+};
+
+// The custom-size module's stand-in: the slot of a code holds the size the
+// test gives; event 45 may answer that it wrote the public size.
+struct Stand {
+  std::int32_t length = 0, width = 0;
+  std::uint64_t replaced = 0;
+  int events45 = 0;
+  static Stand*& Current() {
+    static Stand* s = nullptr;
+    return s;
+  }
+};
+
+class PageGeometry : public ::testing::Test {
+ protected:
+  PageGeometry() : m_("") {}
+  void SetUp() override {
+    ASSERT_NE(m_.ctx()->model, nullptr);
+    saved_ = CtxSeams();
+    Stand::Current() = &stand_;
+    CtxSeams().prsPrepareFreeSizeSlot = [](SettingsContext* ctx, std::uint32_t code, int) {
+      if (code < 384 || code > 393) return -1;
+      FreeSizeSlot& slot = ctx->work->freeSizeSlots[code - 384];
+      slot.length = Stand::Current()->length;
+      slot.width = Stand::Current()->width;
+      return static_cast<int>(code - 384);
+    };
+    CtxSeams().ucfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
+      if (code != UcfEvSrcCustomPaper) return;
+      ++Stand::Current()->events45;
+      static_cast<UcfSrcCustomPaperEvent*>(payload)->replaced = Stand::Current()->replaced;
+    };
+    // The context's own copy of the driver constants, as creation makes it.
+    constants_ = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
+    std::memcpy(constants_, CtxGetTemplateConstants(), sizeof(DriverConstants));
+    ctx()->constants = constants_;
+    Set(kOrientation, 1);
+    Set(kResolutionW, 600);
+    Set(kResolutionH, 600);
+    Set(kPaperSize, 9);
+  }
+  void TearDown() override {
+    CtxSeams() = saved_;
+    Stand::Current() = nullptr;
+    ctx()->constants = nullptr;
+    MemFree(constants_);
+  }
+  SettingsContext* ctx() { return m_.ctx(); }
+  void Set(std::uint16_t id, std::uint64_t value) { CtxSetItemValue(ctx(), id, value); }
+  std::uint32_t Get(std::uint16_t id) { return static_cast<std::uint32_t>(CtxGetItemValue(ctx(), id)); }
+  std::vector<std::uint32_t> Six(std::uint16_t first) {
+    std::vector<std::uint32_t> v;
+    for (std::uint16_t i = 0; i < 6; ++i) v.push_back(Get(static_cast<std::uint16_t>(first + i)));
+    return v;
+  }
+  // A build whose longest custom length is max dots.
+  void CustomLengthMax(std::uint64_t max) { constants_->slot[DrvConstCustomLengthMax].number = max; }
+
+  kvdltest::ModelContext m_;
+  SettingsSeams saved_;
+  Stand stand_;
+  DriverConstants* constants_ = nullptr;
+};
+
+TEST_F(PageGeometry, ModelPaperGivesSizeAndPrintableArea) {
+  Set(kFields, 0xC);
+  DmSetSrcPaper(9, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{7016, 4960, 6816, 4760, 100, 100}));
+  EXPECT_EQ(Get(kPaperLength), 2970u);
+  EXPECT_EQ(Get(kPaperWidth), 2100u);
+  EXPECT_EQ(Get(kFields), 0x2u);
+  // Landscape rows come from the model already turned.
+  Set(kOrientation, 2);
+  DmSetDstPaperOriented(9, kOutPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{4960, 7016, 4760, 6816, 100, 100}));
+}
+
+TEST_F(PageGeometry, UnknownCodesLeaveTheGeometry) {
+  for (std::uint16_t i = 0; i < 6; ++i) {
+    Set(static_cast<std::uint16_t>(kSrcFirst + i), 11 + i);
+    Set(static_cast<std::uint16_t>(kDstFirst + i), 21 + i);
+  }
+  Set(kFields, 0);
+  for (std::int32_t code : {2, 256, 449, 9999}) {
+    DmSetSrcPaper(code, kPaperSize, ctx(), ctx()->block);
+    DmSetDstPaper(code, kOutPaperSize, ctx(), ctx()->block);
+    EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{11, 12, 13, 14, 15, 16})) << code;
+    EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{21, 22, 23, 24, 25, 26})) << code;
+  }
+  EXPECT_EQ(Get(kFields), 0u);
+}
+
+TEST_F(PageGeometry, CustomSlotWithinTheLimits) {
+  stand_.length = 12000;  // 254 mm
+  stand_.width = 6000;
+  DmSetSrcPaper(385, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 6000, 3000, 0, 0}));
+  EXPECT_EQ(Get(kShortOver), 0u);
+  EXPECT_EQ(stand_.events45, 1);
+  EXPECT_EQ(Get(kPaperLength), 2540u);
+  EXPECT_EQ(Get(kPaperWidth), 1270u);
+  EXPECT_EQ(Get(kFields) & 0xE, 0xEu);
+  // The oriented form turns the slot in landscape; a module that wrote the
+  // public size itself keeps it.
+  Set(kOrientation, 2);
+  Set(kPaperLength, 1);
+  stand_.replaced = 1;
+  DmSetSrcPaperOriented(385, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{3000, 6000, 3000, 6000, 0, 0}));
+  EXPECT_EQ(Get(kPaperLength), 1u);
+}
+
+TEST_F(PageGeometry, CustomSlotIsClampedToTheLimits) {
+  stand_.length = 155000;
+  stand_.width = 100;
+  DmSetSrcPaper(384, kPaperSize, ctx(), ctx()->block);
+  // Clamped into the driver's limits (59526 and 4250 dots at most and at
+  // least), so the public size still holds it.
+  EXPECT_EQ(Get(kShortOver), 0u);
+  EXPECT_LE(Get(kSrcFirst), 59526u / 2);
+  EXPECT_GT(Get(kSrcFirst), 59000u / 2);
+  EXPECT_GE(Get(kSrcFirst + 1), 4250u / 2);
+}
+
+TEST_F(PageGeometry, CustomSlotTooLongForThePublicSize) {
+  CustomLengthMax(200000);
+  stand_.length = 155000;
+  stand_.width = 6000;
+  Set(kPaperLength, 5);
+  Set(kPaperWidth, 5);
+  Set(kFields, 0xC);
+  DmSetSrcPaper(384, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Get(kShortOver), 1u);
+  EXPECT_EQ(Get(kPaperLength), 0u);
+  EXPECT_EQ(Get(kPaperWidth), 0u);
+  EXPECT_EQ(Get(kFields), 0x2u);
+  EXPECT_EQ(stand_.events45, 0);
+  EXPECT_EQ(Get(kSrcFirst), UnitScale(155000, 1200, 600));
+}
+
+TEST_F(PageGeometry, OutputOnTheSourceSizeOfACustomPaper) {
+  stand_.length = 12000;
+  stand_.width = 6000;
+  Set(kPaperSize, 386);
+  DmSetSrcPaper(386, kPaperSize, ctx(), ctx()->block);
+  for (std::uint16_t i = 0; i < 6; ++i) Set(static_cast<std::uint16_t>(kDstFirst + i), 0);
+  DmSetDstPaper(1024, kOutPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kDstFirst), Six(kSrcFirst));
+  // A custom output slot scales length and width by their own resolutions.
+  Set(kResolutionH, 1200);
+  DmSetDstPaper(387, kOutPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{12000, 3000, 12000, 3000, 0, 0}));
+}
+
+TEST_F(PageGeometry, UserDefinedSizeAtThePrintQuality) {
+  Set(kPrintQuality, 600);
+  Set(kPaperLength, 2540);
+  Set(kPaperWidth, 1270);
+  DmSetCustomPaperArea(ctx()->block, ctx());
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 6000, 3000, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// Windows and classes: handles, threads, slots, relations, z-order,
+// destruction order, visibility, capture, screen and class lookups.
+#include <thread>
+
+#include "ui_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Windows : public UiTest {};
+
+TEST_F(Windows, HandlesAreNeverReused) {
+  HWND a = MakeWindow("a");
+  ASSERT_TRUE(IsWindow(a));
+  ASSERT_TRUE(DestroyWindow(a));
+  EXPECT_FALSE(IsWindow(a));
+  HWND b = MakeWindow("b");
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(DestroyWindow(a));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, SendFromAnotherThreadFailsLoudly) {
+  HWND a = MakeWindow("a");
+  Watch({WM_USER});
+  LRESULT r = -1;
+  DWORD error = 0;
+  BOOL posted = FALSE;
+  std::thread other([&] {
+    r = SendMessageW(a, WM_USER, 0, 0);
+    error = GetLastError();
+    posted = PostMessageW(a, WM_USER, 0, 0);
+  });
+  other.join();
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_WINDOW_OF_OTHER_THREAD));
+  ASSERT_EQ(plat::ui::Failures().size(), 1u);
+  EXPECT_NE(plat::ui::Failures()[0].find("does not own it"), std::string::npos);
+  // A post from another thread is queued for the owner.
+  EXPECT_TRUE(posted);
+  Pump();
+  EXPECT_EQ(Log(), Strings{"a:USER"});
+}
+
+TEST_F(Windows, SlotsHoldTheirValues) {
+  HWND a = MakeWindow("a", nullptr, WS_VISIBLE | WS_CAPTION);
+  HWND child = MakeWindow("child", a, WS_VISIBLE, 55);
+  EXPECT_EQ(SetWindowLongPtrW(a, GWLP_USERDATA, 1234), 0);
+  EXPECT_EQ(GetWindowLongPtrW(a, GWLP_USERDATA), 1234);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWLP_ID), 55);
+  EXPECT_EQ(GetDlgCtrlID(child), 55);
+  EXPECT_TRUE(GetWindowLongPtrW(a, GWL_STYLE) & WS_CAPTION);
+  EXPECT_EQ(GetWindowLongPtrW(child, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(a));
+  // The recording class has no extra bytes: dialog slots are refused.
+  EXPECT_EQ(GetWindowLongPtrW(a, DWLP_USER), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+  EXPECT_TRUE(SetWindowTextW(a, u"Title"));
+  WCHAR text[4] = {};
+  EXPECT_EQ(GetWindowTextW(a, text, 4), 3);  // cut to the buffer
+  EXPECT_EQ(std::u16string(text), u"Tit");
+  EXPECT_EQ(GetWindowTextLengthW(a), 5);
+}
+
+TEST_F(Windows, RelationsAndZOrder) {
+  HWND top = MakeWindow("top");
+  HWND first = MakeWindow("first", top), second = MakeWindow("second", top), third = MakeWindow("third", top);
+  HWND popup = CreateWindowExW(0, kRecordClass, nullptr, WS_POPUP, 0, 0, 10, 10, second, nullptr, nullptr, nullptr);
+  // Children stay in creation order, the first on top.
+  EXPECT_EQ(GetTopWindow(top), first);
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  EXPECT_EQ(GetWindow(third, GW_HWNDPREV), second);
+  EXPECT_EQ(GetWindow(third, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetWindow(second, GW_HWNDLAST), third);
+  EXPECT_EQ(GetParent(second), top);
+  EXPECT_TRUE(IsChild(top, second));
+  // A popup's owner is the top-level ancestor of the parent it was given.
+  EXPECT_EQ(GetWindow(popup, GW_OWNER), top);
+  EXPECT_EQ(GetParent(popup), top);
+  EXPECT_EQ(GetTopWindow(nullptr), popup);  // new top-level windows go on top
+  EXPECT_EQ(GetAncestor(third, GA_ROOT), top);
+  SetWindowPos(third, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetTopWindow(top), third);
+}
+
+TEST_F(Windows, DestroyOrderAndOwnedWindows) {
+  HWND top = MakeWindow("top");
+  HWND child = MakeWindow("child", top);
+  MakeWindow("grandchild", child);
+  HWND owned = CreateWindowExW(0, kRecordClass, nullptr, WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  SetName(owned, "owned");
+  Watch({WM_DESTROY, WM_NCDESTROY});
+  DestroyWindow(top);
+  EXPECT_EQ(Log(), (Strings{"owned:DESTROY", "owned:NCDESTROY", "top:DESTROY", "child:DESTROY", "grandchild:DESTROY",
+                            "grandchild:NCDESTROY", "child:NCDESTROY", "top:NCDESTROY"}));
+  EXPECT_FALSE(IsWindow(owned));
+  EXPECT_FALSE(IsWindow(child));
+}
+
+TEST_F(Windows, ShowEnableAndFocusFollowVisibility) {
+  HWND top = MakeWindow("top");
+  HWND a = MakeWindow("a", top);
+  SetFocus(a);
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_FALSE(EnableWindow(a, FALSE));  // it was enabled
+  EXPECT_FALSE(IsWindowEnabled(a));
+  EXPECT_EQ(GetFocus(), nullptr);  // a disabled window loses the focus
+  EXPECT_TRUE(EnableWindow(a, TRUE));
+  SetFocus(a);
+  ShowWindow(a, SW_HIDE);
+  EXPECT_FALSE(IsWindowVisible(a));
+  EXPECT_EQ(GetFocus(), top);
+  ShowWindow(a, SW_SHOW);
+  ShowWindow(top, SW_HIDE);
+  EXPECT_FALSE(IsWindowVisible(a));  // hidden with its parent
+}
+
+TEST_F(Windows, GeometryOfFramesAndPoints) {
+  HWND top = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE | WS_CAPTION, 100, 50, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  RECT client{};
+  GetClientRect(top, &client);
+  // A caption window: a 3-pixel dialog frame and a 19-pixel caption.
+  EXPECT_EQ(client.right, 300 - 6);
+  EXPECT_EQ(client.bottom, 200 - 6 - 19);
+  HWND child = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, nullptr, nullptr,
+                               nullptr);
+  RECT r{};
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, 100 + 3 + 10);
+  EXPECT_EQ(r.top, 50 + 3 + 19 + 20);
+  POINT pt{r.left + 1, r.top + 1};
+  EXPECT_EQ(WindowFromPoint(pt), child);
+  ScreenToClient(child, &pt);
+  EXPECT_EQ(pt.x, 1);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  EXPECT_EQ(GetSystemMetrics(SM_CXHSCROLL), 17);
+}
+
+// A window that lets mouse input through to what lies beneath.
+LRESULT CALLBACK Transparent(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCHITTEST) return HTTRANSPARENT;
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST_F(Windows, ClicksFollowHitTestAndCapture) {
+  HWND top = MakeWindow("top");
+  HWND cover = MakeWindow("cover", top);
+  HWND under = MakeWindow("under", top);  // same rectangle, below cover
+  SetWindowLongPtrW(cover, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Transparent));
+  Pump();
+  Watch({WM_LBUTTONDOWN, WM_LBUTTONUP});
+  plat::ui::ClickWindow(under);
+  Pump();
+  EXPECT_EQ(Log(), (Strings{"under:LBUTTONDOWN", "under:LBUTTONUP"}));
+  Log().clear();
+  SetCapture(top);
+  plat::ui::ClickWindow(under);
+  Pump();
+  EXPECT_EQ(Log(), (Strings{"top:LBUTTONDOWN", "top:LBUTTONUP"}));
+  ReleaseCapture();
+  // Input to a disabled window is dropped.
+  Log().clear();
+  EnableWindow(top, FALSE);
+  plat::ui::ClickWindow(under);
+  Pump();
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(Windows, ClassesFoundByNameAndInstance) {
+  WNDCLASSEXW wc{};
+  EXPECT_FALSE(GetClassInfoExW(nullptr, u"NoSuchClass", &wc));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+  ASSERT_TRUE(GetClassInfoExW(nullptr, u"testrecord", &wc));  // names ignore case
+  EXPECT_EQ(std::u16string(wc.lpszClassName), u"TestRecord");
+  WNDCLASSEXW again = wc;
+  again.lpszClassName = kRecordClass;
+  EXPECT_FALSE(RegisterClassExW(&again));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+  HWND a = MakeWindow("a");
+  SetWindowTextW(a, u"Findable");
+  EXPECT_EQ(FindWindowW(kRecordClass, u"Findable"), a);
+  EXPECT_EQ(FindWindowW(u"NoSuchClass", nullptr), nullptr);
+  EXPECT_FALSE(UnregisterClassW(kRecordClass, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+  WCHAR name[32] = {};
+  EXPECT_EQ(GetClassNameW(a, name, 32), 10);
+}
+
+TEST_F(Windows, UpdateRegionGrowsAndBeginPaintValidates) {
+  HWND a = MakeWindow("a");
+  Pump();
+  RECT r1{0, 0, 10, 10}, r2{20, 5, 30, 15};
+  InvalidateRect(a, &r1, FALSE);
+  InvalidateRect(a, &r2, TRUE);
+  RECT u{};
+  EXPECT_TRUE(GetUpdateRect(a, &u, FALSE));
+  EXPECT_EQ(u.left, 0);
+  EXPECT_EQ(u.right, 30);
+  EXPECT_EQ(u.bottom, 15);
+  Watch({WM_ERASEBKGND, WM_PAINT});
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(a, &ps);
+  EXPECT_NE(dc, nullptr);
+  EXPECT_EQ(WindowFromDC(dc), a);
+  EXPECT_EQ(ps.rcPaint.right, 30);
+  EndPaint(a, &ps);
+  EXPECT_FALSE(GetUpdateRect(a, &u, FALSE));
+  EXPECT_EQ(Log(), Strings{"a:ERASEBKGND"});
+  Pump();
+  EXPECT_EQ(Log(), Strings{"a:ERASEBKGND"});  // nothing left to paint
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -357,6 +357,7 @@ TEST_F(ResDllPathTest, NameWithAFolderOrDriveIsNoPath) {
 
 TEST_F(ResDllPathTest, PathLanguageAndLoading) {
   SeamsFixture seams;
+  CtxSeams().mdlGetUiResDllName = nullptr;  // whatever an earlier test of this process installed
   SettingsContext* ctx = Create(0, CallerKindUi);
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(Utf8(CtxGetResourceDllPath(ctx)), "");  // no model name

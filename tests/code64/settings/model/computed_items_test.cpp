@@ -130,10 +130,14 @@ TEST(ComputedItems, SampleRulesOverComputedItems) {
 }
 
 TEST(ComputedItems, ProcessAttachInstallsTheDispatcherAndTheOrientationJudge) {
-  const auto previous = RuleGetSources().computedItem;
+  // Every seam and rule source goes back as it was: later tests in this
+  // process count on the seams they set themselves.
+  const SettingsSeams seams = CtxSeams();
+  const auto sources = RuleGetSources();
   MdlInstallSeams();
   EXPECT_EQ(RuleGetSources().computedItem, JudgeComputedItem);
-  RuleGetSources().computedItem = previous;
+  RuleGetSources() = sources;
+  CtxSeams() = seams;
   CtxSetOrientationJudge(nullptr);
 }
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "bench_machine.h"
-#include "platform/path_cache.h"
+#include "platform/files/path_cache.h"
 
 namespace {
 

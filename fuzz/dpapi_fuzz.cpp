@@ -13,8 +13,8 @@
 #include <string>
 
 #include "fuzz_machine.h"
-#include "platform/file_replace.h"
-#include "platform/protect_keys.h"
+#include "platform/files/file_replace.h"
+#include "platform/security/protect_keys.h"
 #include "platform/win32.h"
 
 namespace {

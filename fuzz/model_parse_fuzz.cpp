@@ -14,7 +14,7 @@
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_image.h"
 #include "code64/settings/model/rule_records.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/registry_hive.h"
+#include "platform/registry/registry_hive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   auto first = plat::hive::ParseHive(std::string_view(reinterpret_cast<const char*>(data), size));

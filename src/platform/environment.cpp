@@ -6,10 +6,10 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/facts.h"
+#include "platform/text/facts.h"
 #include "platform/lasterror.h"
-#include "platform/machine.h"
-#include "platform/text.h"
+#include "platform/text/machine.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/elf_section.h"
+#include "platform/modules/elf_section.h"
 #include "support/test_machine.h"
 
 namespace {

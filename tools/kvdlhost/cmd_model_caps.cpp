@@ -15,7 +15,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "host.h"
 #include "model_context.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace {
 

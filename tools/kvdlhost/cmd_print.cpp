@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
 

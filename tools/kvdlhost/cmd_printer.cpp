@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/win32.h"
 
 namespace kvdlhost {

@@ -11,7 +11,7 @@
 
 #include "dib_image.h"
 #include "host.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/win32.h"
 #include "png_writer.h"
 #include "status/sts_picture.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/win32.h"
 
 namespace kvdlhost {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "platform/resource_blob.h"
+#include "platform/modules/resource_blob.h"
 #include "rct.h"
 
 namespace kvdlrc {

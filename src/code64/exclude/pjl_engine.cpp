@@ -9,7 +9,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace {
 

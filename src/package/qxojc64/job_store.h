@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "platform/types.h"
 
 namespace jcstore {

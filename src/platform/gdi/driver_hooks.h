@@ -2,7 +2,7 @@
 // DrvEnableDriver table, with their documented signatures; the engine finds
 // each by its INDEX_* number, never by its place in the table.
 #pragma once
-#include "platform/devmode.h"
+#include "platform/spooler/devmode.h"
 #include "platform/gdi/engine_types.h"
 
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/modules/resources.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fonts.h"
 #include "platform/lasterror.h"
-#include "platform/modules.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/modules/modules.h"
+#include "platform/spooler/spooler.h"
+#include "platform/text/text.h"
 
 namespace plat::player {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace plat::player {
 namespace {

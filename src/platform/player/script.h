@@ -50,7 +50,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/devmode.h"
+#include "platform/spooler/devmode.h"
 #include "platform/gdi/engine_types.h"
 
 namespace plat::player {

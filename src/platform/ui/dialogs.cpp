@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/lasterror.h"
-#include "platform/resources.h"
+#include "platform/modules/resources.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"

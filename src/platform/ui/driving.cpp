@@ -5,7 +5,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/window_internal.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 #include "platform/lasterror.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/modal.h"

@@ -3,7 +3,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"

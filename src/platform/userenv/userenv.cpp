@@ -2,9 +2,9 @@
 // the driver uses, over the machine's user profiles.
 #include <string>
 
-#include "platform/facts.h"
+#include "platform/text/facts.h"
 #include "platform/lasterror.h"
-#include "platform/security.h"
+#include "platform/security/security.h"
 
 extern "C" {
 

@@ -4,7 +4,7 @@
 
 #include "code64/settings/context/font_buffers.h"
 #include "context_fixture.h"
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 
 namespace kvdltest {
 namespace {

@@ -10,7 +10,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
-#include "platform/spooler_fixture.h"
+#include "platform/spooler/spooler_fixture.h"
 
 namespace kvdltest {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "code64/settings/context/env_locks.h"
-#include "platform/sync.h"
+#include "platform/sync/sync.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {

@@ -3,8 +3,8 @@
 // locale defaults.
 #include "code64/settings/context/settings_paths.h"
 #include "context_fixture.h"
-#include "platform/machine.h"
-#include "platform/modules.h"
+#include "platform/text/machine.h"
+#include "platform/modules/modules.h"
 
 namespace kvdltest {
 namespace {

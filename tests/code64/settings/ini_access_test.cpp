@@ -3,8 +3,8 @@
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/files/files.h"
+#include "platform/profile/profile.h"
 #include "paths_fixture.h"
 
 namespace kvdltest {

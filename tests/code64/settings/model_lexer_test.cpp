@@ -10,7 +10,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_lexer.h"
-#include "platform/spooler_fixture.h"
+#include "platform/spooler/spooler_fixture.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 

@@ -7,7 +7,7 @@
 
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/item_context.h"
-#include "platform/spooler_fixture.h"
+#include "platform/spooler/spooler_fixture.h"
 
 namespace kvdltest {
 

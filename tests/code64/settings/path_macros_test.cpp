@@ -1,8 +1,8 @@
 // Path macros, leaf and extension helpers, settings-file names and the file
 // helpers.
 #include "code64/settings/context/env_locks.h"
-#include "platform/files.h"
-#include "platform/machine.h"
+#include "platform/files/files.h"
+#include "platform/text/machine.h"
 #include "paths_fixture.h"
 
 namespace kvdltest {

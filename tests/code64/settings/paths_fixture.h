@@ -5,7 +5,7 @@
 
 #include "code64/settings/context/settings_paths.h"
 #include "context_fixture.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 namespace kvdltest {
 

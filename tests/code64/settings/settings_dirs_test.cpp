@@ -4,7 +4,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
-#include "platform/machine.h"
+#include "platform/text/machine.h"
 #include "paths_fixture.h"
 
 namespace kvdltest {

@@ -13,7 +13,7 @@
 #include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 #include "paths_fixture.h"
 
 namespace kvdltest {

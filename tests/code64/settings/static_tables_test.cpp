@@ -9,7 +9,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "item_context.h"
 
 namespace {

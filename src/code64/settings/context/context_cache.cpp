@@ -7,7 +7,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
-#include "platform/clock.h"
+#include "platform/sync/clock.h"
 
 namespace {
 

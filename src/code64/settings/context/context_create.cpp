@@ -19,7 +19,7 @@
 #include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"
-#include "platform/facts.h"
+#include "platform/text/facts.h"
 
 namespace {
 

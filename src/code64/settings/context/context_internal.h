@@ -1,7 +1,7 @@
 // Internals shared by context creation and the context cache.
 #pragma once
 #include "code64/settings/context/settings_context.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 // Destroys a context (parked or not) in the order release requires; a
 // partly built context is fine.

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "platform/security.h"
-#include "platform/sync.h"
+#include "platform/security/security.h"
+#include "platform/sync/sync.h"
 
 namespace {
 

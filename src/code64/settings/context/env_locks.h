@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
-#include "platform/facts.h"
+#include "platform/text/facts.h"
 
 // The machine-wide mutex that serialises stored settings, the model cache
 // file and settings files between every process and session.

@@ -8,10 +8,10 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
-#include "platform/facts.h"
+#include "platform/text/facts.h"
 #include "platform/handles.h"
-#include "platform/modules.h"
-#include "platform/security.h"
+#include "platform/modules/modules.h"
+#include "platform/security/security.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_paths.h"
-#include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/sync.h"
-#include "platform/text.h"
+#include "platform/files/files.h"
+#include "platform/text/machine.h"
+#include "platform/sync/sync.h"
+#include "platform/text/text.h"
 
 namespace {
 

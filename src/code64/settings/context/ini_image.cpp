@@ -7,9 +7,9 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/text_helpers.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/lasterror.h"
-#include "platform/sync.h"
+#include "platform/sync/sync.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
 #include "platform/memory.h"
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 namespace {
 

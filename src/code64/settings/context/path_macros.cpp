@@ -7,8 +7,8 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
-#include "platform/machine.h"
-#include "platform/text.h"
+#include "platform/text/machine.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
+#include "platform/text/machine.h"
 #include "platform/types.h"
 
 namespace kvdl_text {

@@ -6,7 +6,7 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_block.h"
 #include "platform/lasterror.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
-#include "platform/devmode.h"
-#include "platform/spooler.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/spooler.h"
 
 // The spooler's bidirectional-support attribute.
 inline constexpr std::uint32_t kPrinterAttributeEnableBidi = 0x800;

@@ -5,8 +5,8 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_paths.h"
-#include "platform/modules.h"
-#include "platform/text.h"
+#include "platform/modules/modules.h"
+#include "platform/text/text.h"
 
 const WCHAR* CtxGetResourceDllPath(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";

@@ -13,9 +13,9 @@
 #include "code64/settings/context/text_helpers.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/context/units.h"
-#include "platform/files.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/files/files.h"
+#include "platform/modules/resources.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
-#include "platform/devmode.h"
+#include "platform/spooler/devmode.h"
 
 // Sizes in bytes.
 inline constexpr std::uint32_t kDmPublicSize = 220;

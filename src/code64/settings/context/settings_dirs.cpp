@@ -11,10 +11,10 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
-#include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/modules.h"
-#include "platform/security.h"
+#include "platform/files/files.h"
+#include "platform/text/machine.h"
+#include "platform/modules/modules.h"
+#include "platform/security/security.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/text_helpers.h"
 #include "platform/memory.h"
-#include "platform/profile.h"
+#include "platform/profile/profile.h"
 
 namespace {
 

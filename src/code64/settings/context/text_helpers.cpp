@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 void StrAnsiToWideN(WCHAR* dst, std::size_t dstCap, const char* src, std::size_t srcMax) {
   if (dst == nullptr || dstCap == 0) return;

@@ -9,7 +9,7 @@
 
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
-#include "platform/devmode.h"
+#include "platform/spooler/devmode.h"
 #include "platform/types.h"
 
 enum UcfEvent : std::uint32_t {

@@ -10,7 +10,7 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_paper.h"
-#include "platform/spooler.h"
+#include "platform/spooler/spooler.h"
 
 namespace {
 

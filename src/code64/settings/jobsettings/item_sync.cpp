@@ -16,7 +16,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/text_helpers.h"
 #include "code64/settings/context/ucf_events.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "code64/settings/jobsettings/font_lists.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"

@@ -13,9 +13,9 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
-#include "platform/facts.h"
-#include "platform/registry.h"
-#include "platform/text.h"
+#include "platform/text/facts.h"
+#include "platform/registry/registry.h"
+#include "platform/text/text.h"
 
 namespace {
 

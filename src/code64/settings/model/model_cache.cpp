@@ -9,10 +9,10 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_compiler.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/handles.h"
-#include "platform/security.h"
-#include "platform/text.h"
+#include "platform/security/security.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/pjl/pjl_options.h"
-#include "platform/devmode.h"
+#include "platform/spooler/devmode.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
-#include "platform/spooler.h"
-#include "platform/text.h"
+#include "platform/spooler/spooler.h"
+#include "platform/text/text.h"
 #include "sync_fixture.h"
 
 namespace kvdltest {

@@ -1,7 +1,7 @@
 // User function items from the user-information file and the per-user
 // settings switch.
 #include "code64/settings/jobsettings/lock_data.h"
-#include "platform/registry.h"
+#include "platform/registry/registry.h"
 #include "sync_fixture.h"
 
 namespace kvdltest {

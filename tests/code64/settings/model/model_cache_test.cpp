@@ -12,11 +12,11 @@
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/context_fixture.h"
 #include "image_text.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/handles.h"
-#include "platform/text.h"
-#include "platform/file_replace.h"
+#include "platform/text/text.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

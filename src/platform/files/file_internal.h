@@ -1,0 +1,111 @@
+// Shared inside the file area (files*.cpp, file_*.cpp): path checks, error
+// mapping, the attribute table and the file object behind a file handle. The
+// profile API, which rewrites ini files whole, also keeps their attribute
+// rows.
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/files/files.h"
+
+namespace plat::detail {
+
+// The object behind a file handle.
+struct FileObject {
+  int fd = -1;
+  DWORD access = 0;   // generic rights expanded to FILE_* rights
+  std::string host;   // host path at open time
+  bool folder = false;
+};
+// The file object of a handle, or null with ERROR_INVALID_HANDLE.
+FileObject* FileFromHandle(HANDLE h);
+
+// Maps a caller's Windows path for a file call (null, empty and overlong
+// paths refused); false with the last error set.
+bool MapFilePath(LPCWSTR path, std::string& host);
+// MapFilePath that also gives the object's status when the mapping came from
+// the path cache (haveStat): the caller then needs no stat of its own.
+bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat);
+// Opens a caller's path through the path cache in one call beneath the
+// machine folder: the descriptor, or -1 (last error untouched) when the path
+// is not cached or the open fails, and the caller takes the full way.
+int OpenCachedFile(LPCWSTR path, std::string& host, int flags, struct stat& st);
+// Whether a host path is the root folder of a drive or a UNC share (never
+// removed, renamed or replaced).
+bool IsVolumeRoot(const std::string& host);
+// The error for a host path that does not exist: ERROR_FILE_NOT_FOUND when
+// its folder exists, ERROR_PATH_NOT_FOUND otherwise.
+DWORD MissingError(const std::string& host);
+// A Windows error for a failed host call on host: plat::ErrnoToError, with a
+// missing path told apart by MissingError.
+DWORD ErrnoError(int err, const std::string& host);
+
+ULONGLONG FileTimeFromTimespec(const timespec& ts);
+timespec TimespecFromFileTime(ULONGLONG ft);
+
+// One row of the attribute table.
+struct StoredAttributes {
+  DWORD attributes = 0;  // the stored bits only (kStoredFileBits / kStoredFolderBits)
+  bool hasCreation = false;
+  ULONGLONG creation = 0;
+};
+inline constexpr DWORD kStoredFileBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                         FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+inline constexpr DWORD kStoredFolderBits = kStoredFileBits | FILE_ATTRIBUTE_READONLY;
+
+// The whole attribute table, read once (for listing a folder).
+struct AttributeTable {
+  struct Row {
+    ino_t ino = 0;
+    StoredAttributes stored;
+  };
+  std::map<std::string, Row> rows;  // by path relative to the machine folder
+  StoredAttributes Find(const std::string& host, ino_t ino) const;
+};
+AttributeTable LoadAttributeTable();
+// The table's text form (one row a line, see file_attributes.cpp); parsing
+// skips malformed rows.
+void ParseAttributeTable(std::string_view data, AttributeTable& table);
+std::string FormatAttributeTable(const AttributeTable& table);
+
+// The row of one object (an empty row when none is stored, or when the row
+// belongs to an earlier object of that name: rows carry the inode number).
+StoredAttributes LoadStored(const std::string& host, ino_t ino);
+// Replaces the row of one object; a row with nothing in it is removed. False
+// when the table could not be written.
+bool StoreStored(const std::string& host, ino_t ino, const StoredAttributes& stored);
+// Drops the rows of an object and of everything below it (deleted), or moves
+// them to a new name (renamed).
+void ForgetStored(const std::string& host);
+void MoveStored(const std::string& from, const std::string& to);
+
+// What GetFileAttributesExW and the find calls report about an object.
+struct ObjectInfo {
+  DWORD attributes = 0;
+  ULONGLONG creation = 0, lastAccess = 0, lastWrite = 0;
+  ULONGLONG size = 0;
+};
+// The Windows attributes of a host object from its mode and stored row.
+DWORD AttributesOf(const struct stat& st, const StoredAttributes& stored);
+// Fills info for an object; fd >= 0 reads through the descriptor.
+void InfoOf(const std::string& host, int fd, const struct stat& st, const StoredAttributes& stored,
+            ObjectInfo& info);
+// Whether a regular file is read-only (its owner-write bit is clear).
+inline bool ReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+// Applies SetFileAttributesW's bits to an existing object.
+bool ApplyAttributes(const std::string& host, const struct stat& st, DWORD attributes);
+
+// Whether a file is mapped by a live mapping or view of any process: such a
+// file may grow but not shrink (ERROR_USER_MAPPED_FILE). Takes the
+// descriptor's exclusive lock when it is not; ReleaseTruncateLock gives it
+// back.
+bool TakeTruncateLock(int fd);
+void ReleaseTruncateLock(int fd);
+
+}  // namespace plat::detail

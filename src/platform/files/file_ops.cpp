@@ -1,0 +1,202 @@
+// Calls on files and folders by name: attributes, copy, delete, move, make
+// and remove folders.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/sync/clock.h"
+#include "platform/files/file_internal.h"
+#include "platform/lasterror.h"
+#include "platform/text/text.h"
+
+using plat::Fail;
+
+using namespace plat::detail;
+
+namespace {
+
+
+// Maps a path and reads what it names; false with the last error set when the
+// path is refused or names nothing.
+bool StatPath(LPCWSTR path, std::string& host, struct stat& st) {
+  bool haveStat = false;
+  if (!MapFilePathWithStat(path, host, st, haveStat)) return false;
+  if (!haveStat && stat(host.c_str(), &st) != 0) {
+    SetLastError(ErrnoError(errno, host));
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the bytes of one open file into another.
+DWORD CopyContents(int from, int to) {
+  char buf[65536];
+  while (true) {
+    ssize_t n = read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ERROR_READ_FAULT;
+    if (n == 0) return ERROR_SUCCESS;
+    if (!WriteAll(to, buf, static_cast<std::size_t>(n))) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+  }
+}
+
+// The last component of a caller's path as spelt, less trailing dots and
+// blanks (the name a rename gives).
+std::string LastComponent(LPCWSTR path) {
+  std::u16string p(path, plat::WLenMax(path, 32768));
+  std::size_t slash = p.find_last_of(u"\\/");
+  std::u16string name = slash == std::u16string::npos ? p : p.substr(slash + 1);
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+  return plat::ToUtf8(name);
+}
+
+}  // namespace
+
+extern "C" BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
+  if (level != GetFileExInfoStandard || !info) return Fail(ERROR_INVALID_PARAMETER);
+  std::string host;
+  struct stat st;
+  if (!StatPath(fileName, host, st)) return FALSE;
+  ObjectInfo oi;
+  InfoOf(host, -1, st, LoadStored(host, st.st_ino), oi);
+  auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
+  out->dwFileAttributes = oi.attributes;
+  out->ftCreationTime = plat::MakeFileTime(oi.creation);
+  out->ftLastAccessTime = plat::MakeFileTime(oi.lastAccess);
+  out->ftLastWriteTime = plat::MakeFileTime(oi.lastWrite);
+  out->nFileSizeHigh = static_cast<DWORD>(oi.size >> 32);
+  out->nFileSizeLow = static_cast<DWORD>(oi.size);
+  return TRUE;
+}
+
+extern "C" DWORD GetFileAttributesW(LPCWSTR fileName) {
+  std::string host;
+  struct stat st;
+  if (!StatPath(fileName, host, st)) return INVALID_FILE_ATTRIBUTES;
+  return AttributesOf(st, LoadStored(host, st.st_ino));
+}
+
+extern "C" BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
+  std::string host;
+  struct stat st;
+  if (!StatPath(fileName, host, st)) return FALSE;
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!ApplyAttributes(host, st, attributes)) return Fail(ERROR_ACCESS_DENIED);
+  return TRUE;
+}
+
+extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+  std::string src, dst;
+  struct stat sst, dstSt;
+  if (!StatPath(existingFileName, src, sst)) return FALSE;
+  if (!S_ISREG(sst.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!MapFilePath(newFileName, dst)) return FALSE;
+  StoredAttributes srcStored = LoadStored(src, sst.st_ino);
+  bool exists = stat(dst.c_str(), &dstSt) == 0;
+  if (exists) {
+    if (failIfExists) return Fail(ERROR_FILE_EXISTS);
+    if (!S_ISREG(dstSt.st_mode) || ReadOnlyFile(dstSt)) return Fail(ERROR_ACCESS_DENIED);
+    // Copying a file onto itself would empty it.
+    if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) return Fail(ERROR_SHARING_VIOLATION);
+    DWORD guarded = LoadStored(dst, dstSt.st_ino).attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    if (guarded & ~srcStored.attributes) return Fail(ERROR_ACCESS_DENIED);
+  }
+  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Fail(ErrnoError(errno, src));
+  int out = open(dst.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | (exists ? 0 : O_EXCL), 0666);
+  if (out < 0) {
+    DWORD err = errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoError(errno, dst);
+    close(in);
+    return Fail(err);
+  }
+  DWORD err = ERROR_SUCCESS;
+  if (exists) {
+    if (!TakeTruncateLock(out)) err = ERROR_USER_MAPPED_FILE;
+    else {
+      if (ftruncate(out, 0) != 0) err = ErrnoError(errno, dst);
+      ReleaseTruncateLock(out);
+    }
+  }
+  if (err == ERROR_SUCCESS) err = CopyContents(in, out);
+  // The copy keeps the source's last-write time and attributes.
+  struct stat made;
+  if (err == ERROR_SUCCESS && fstat(out, &made) == 0) {
+    timespec times[2] = {timespec{0, UTIME_NOW}, sst.st_mtim};
+    (void)futimens(out, times);
+    if (ReadOnlyFile(sst)) (void)fchmod(out, made.st_mode & 07555);
+    StoreStored(dst, made.st_ino, StoredAttributes{srcStored.attributes & kStoredFileBits, false, 0});
+  }
+  close(in);
+  close(out);
+  if (err != ERROR_SUCCESS) {
+    if (!exists) unlink(dst.c_str());
+    return Fail(err);
+  }
+  return TRUE;
+}
+
+extern "C" BOOL DeleteFileW(LPCWSTR fileName) {
+  std::string host;
+  struct stat st;
+  if (!StatPath(fileName, host, st)) return FALSE;
+  if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (unlink(host.c_str()) != 0) return Fail(ErrnoError(errno, host));
+  ForgetStored(host);
+  return TRUE;
+}
+
+extern "C" BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
+  if (!newFileName || (flags & MOVEFILE_DELAY_UNTIL_REBOOT)) return Fail(ERROR_INVALID_PARAMETER);
+  std::string src, dst;
+  struct stat sst, dstSt;
+  if (!StatPath(existingFileName, src, sst)) return FALSE;
+  if (!MapFilePath(newFileName, dst)) return FALSE;
+  if (IsVolumeRoot(src) || IsVolumeRoot(dst)) return Fail(ERROR_ACCESS_DENIED);
+  if (dst == src) {
+    // The same entry under another spelling: the rename changes its case.
+    std::string renamed = src.substr(0, src.rfind('/') + 1) + LastComponent(newFileName);
+    if (renamed != src && rename(src.c_str(), renamed.c_str()) != 0) return Fail(ErrnoError(errno, src));
+    if (renamed != src) MoveStored(src, renamed);
+    return TRUE;
+  }
+  if (stat(dst.c_str(), &dstSt) == 0) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(dstSt.st_mode) || S_ISDIR(sst.st_mode) || ReadOnlyFile(dstSt)) return Fail(ERROR_ACCESS_DENIED);
+  }
+  if (rename(src.c_str(), dst.c_str()) != 0) return Fail(ErrnoError(errno, dst));
+  MoveStored(src, dst);
+  return TRUE;
+}
+
+extern "C" BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*security*/) {
+  std::string host;
+  if (!MapFilePath(pathName, host)) return FALSE;
+  if (mkdir(host.c_str(), 0777) != 0) return Fail(ErrnoError(errno, host));
+  return TRUE;
+}
+
+extern "C" BOOL RemoveDirectoryW(LPCWSTR pathName) {
+  std::string host;
+  struct stat st, lst;
+  if (!StatPath(pathName, host, st)) return FALSE;
+  if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (IsVolumeRoot(host)) return Fail(ERROR_ACCESS_DENIED);
+  if (LoadStored(host, st.st_ino).attributes & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  // A link to a folder is removed itself, like a Windows junction.
+  bool link = lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  if ((link ? unlink(host.c_str()) : rmdir(host.c_str())) != 0) return Fail(ErrnoError(errno, host));
+  ForgetStored(host);
+  return TRUE;
+}

@@ -1,0 +1,401 @@
+// The module loader. Modules are shared objects found by Windows file name,
+// or in-process modules registered by tests and the host. One loader lock
+// (recursive, as DllMain may load further modules) guards the table.
+#include "platform/modules/modules.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/modules/elf_section.h"
+#include "platform/lasterror.h"
+#include "platform/text/machine.h"
+#include "platform/text/text.h"
+
+namespace {
+
+inline constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
+
+struct Registered {
+  std::u16string fileName;
+  std::u16string folder;  // Windows folder it appears in
+  std::vector<plat::ModuleExport> exports;
+  DllMainProc dllMain = nullptr;
+  const void* resources = nullptr;
+  std::size_t resourceSize = 0;
+};
+
+struct Module {
+  std::u16string fileName;   // as found, for GetModuleHandle
+  std::u16string winPath;    // for GetModuleFileName
+  std::string hostPath;      // empty for in-process modules
+  void* dl = nullptr;
+  const Registered* reg = nullptr;
+  DllMainProc dllMain = nullptr;
+  std::vector<char> resources;
+  int refs = 0;
+  bool dataOnly = false;
+};
+
+std::recursive_mutex& LoaderLock() {
+  static std::recursive_mutex mu;
+  return mu;
+}
+std::vector<std::unique_ptr<Module>>& Loaded() {
+  static std::vector<std::unique_ptr<Module>> mods;
+  return mods;
+}
+std::vector<std::unique_ptr<Registered>>& RegisteredModules() {
+  static std::vector<std::unique_ptr<Registered>> regs;
+  return regs;
+}
+
+Module* FromHandle(HMODULE h) {
+  for (auto& m : Loaded())
+    if (reinterpret_cast<HMODULE>(m.get()) == h) return m.get();
+  return nullptr;
+}
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string p(buf, static_cast<std::size_t>(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+// A file of the given name in a host folder, matched without regard to case.
+std::string FindInHostFolder(const std::string& dir, const std::u16string& name) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (plat::WEqualI(plat::FromUtf8(e->d_name), name)) {
+      found = dir + "/" + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::u16string BaseName(std::u16string_view p) {
+  std::size_t s = p.find_last_of(u"\\/");
+  return std::u16string(s == std::u16string_view::npos ? p : p.substr(s + 1));
+}
+
+std::u16string FolderOf(std::u16string_view p) {
+  std::size_t s = p.find_last_of(u"\\/");
+  return s == std::u16string_view::npos ? std::u16string() : std::u16string(p.substr(0, s));
+}
+
+bool IsPath(std::u16string_view n) { return n.find_first_of(u"\\/:") != std::u16string_view::npos; }
+
+// Windows appends ".dll" to a name without an extension.
+std::u16string WithExtension(std::u16string n) {
+  std::u16string base = BaseName(n);
+  if (base.find(u'.') == std::u16string::npos) n += u".dll";
+  return n;
+}
+
+const Registered* FindRegistered(const std::u16string& name, bool isPath) {
+  for (auto& r : RegisteredModules()) {
+    if (!plat::WEqualI(BaseName(name), r->fileName)) continue;
+    if (!isPath) return r.get();
+    std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
+    std::u16string want = FolderOf(name);
+    std::string a, b;
+    if (plat::MapPath(folder, a) && plat::MapPath(want, b) && a == b) return r.get();
+  }
+  return nullptr;
+}
+
+HMODULE Load(LPCWSTR rawName, DWORD flags) {
+  if (!rawName || !*rawName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string name = WithExtension(rawName);
+  bool isPath = IsPath(name);
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+
+  // Find the module: a registered one, or a file.
+  const Registered* reg = FindRegistered(name, isPath);
+  std::string host;
+  std::u16string winPath;
+  if (!reg) {
+    if (isPath) {
+      if (!plat::MapPath(name, host) || access(host.c_str(), R_OK) != 0) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+      }
+      winPath = plat::UnmapPath(host);
+    } else {
+      host = FindInHostFolder(ProgramFolder(), name);
+      if (!host.empty()) winPath = u"C:\\Program Files\\KVDL\\" + plat::FromUtf8(host.substr(host.rfind('/') + 1));
+      for (const auto& dir : {plat::DriverDirectory(), plat::SystemDirectory()}) {
+        if (!host.empty()) break;
+        std::string hostDir;
+        if (plat::MapPath(dir, hostDir)) host = FindInHostFolder(hostDir, name);
+        if (!host.empty()) winPath = plat::UnmapPath(host);
+      }
+      if (host.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+      }
+    }
+  } else {
+    winPath = (reg->folder.empty() ? plat::SystemDirectory() : reg->folder) + u"\\" + reg->fileName;
+  }
+
+  bool dataOnly = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
+  for (auto& m : Loaded()) {
+    bool same = reg ? m->reg == reg : (!m->hostPath.empty() && m->hostPath == host);
+    if (same && m->dataOnly == dataOnly) {
+      ++m->refs;
+      return reinterpret_cast<HMODULE>(m.get());
+    }
+  }
+
+  auto mod = std::make_unique<Module>();
+  mod->fileName = reg ? reg->fileName : plat::FromUtf8(host.substr(host.rfind('/') + 1));
+  mod->winPath = winPath;
+  mod->hostPath = host;
+  mod->reg = reg;
+  mod->refs = 1;
+  mod->dataOnly = dataOnly;
+  if (reg) {
+    if (reg->resources)
+      mod->resources.assign(static_cast<const char*>(reg->resources),
+                            static_cast<const char*>(reg->resources) + reg->resourceSize);
+    mod->dllMain = dataOnly ? nullptr : reg->dllMain;
+  } else {
+    plat::ReadElfSection(host, plat::kResourceSection, mod->resources);
+    if (!dataOnly) {
+      mod->dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!mod->dl) {
+        SetLastError(ERROR_BAD_EXE_FORMAT);
+        return nullptr;
+      }
+      mod->dllMain = reinterpret_cast<DllMainProc>(dlsym(mod->dl, "DllMain"));
+    }
+  }
+  Module* raw = mod.get();
+  Loaded().push_back(std::move(mod));
+  if (raw->dllMain && !raw->dllMain(reinterpret_cast<HINSTANCE>(raw), DLL_PROCESS_ATTACH, nullptr)) {
+    // A DLL that refuses to attach is unloaded again without a detach.
+    if (raw->dl) dlclose(raw->dl);
+    auto& l = Loaded();
+    l.erase(std::find_if(l.begin(), l.end(), [raw](auto& m) { return m.get() == raw; }));
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(raw);
+}
+
+// The pseudo-module of the running program (GetModuleHandleW(nullptr)).
+Module& ProgramModule() {
+  static Module prog = [] {
+    Module m;
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string p = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("program");
+    m.hostPath = p;
+    m.fileName = plat::FromUtf8(p.substr(p.rfind('/') + 1)) + u".exe";
+    m.winPath = u"C:\\Program Files\\KVDL\\" + m.fileName;
+    m.refs = 1;
+    return m;
+  }();
+  return prog;
+}
+
+}  // namespace
+
+extern "C" HMODULE LoadLibraryW(LPCWSTR fileName) { return Load(fileName, 0); }
+extern "C" HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return Load(fileName, flags); }
+extern "C" HMODULE LoadLibraryA(LPCSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string w = plat::Widen(fileName);
+  return Load(w.c_str(), 0);
+}
+
+extern "C" BOOL FreeLibrary(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  Module* m = FromHandle(module);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (--m->refs > 0) return TRUE;
+  if (m->dllMain) m->dllMain(module, DLL_PROCESS_DETACH, nullptr);
+  if (m->dl) dlclose(m->dl);
+  auto& l = Loaded();
+  l.erase(std::find_if(l.begin(), l.end(), [m](auto& p) { return p.get() == m; }));
+  return TRUE;
+}
+
+extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  Module* m = FromHandle(module);
+  if (!m || m->dataOnly) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!procName || IS_INTRESOURCE(procName)) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* addr = nullptr;
+  if (m->reg) {
+    for (const auto& e : m->reg->exports)
+      if (std::strcmp(e.name, procName) == 0) addr = e.address;
+  } else if (m->dl) {
+    addr = dlsym(m->dl, procName);
+  }
+  if (!addr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(addr);
+}
+
+extern "C" HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+  if (!moduleName) return reinterpret_cast<HMODULE>(&ProgramModule());
+  std::u16string want = BaseName(WithExtension(moduleName));
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  for (auto& m : Loaded())
+    if (!m->dataOnly && plat::WEqualI(m->fileName, want)) return reinterpret_cast<HMODULE>(m.get());
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+namespace {
+const Module* AnyModule(HMODULE h) {
+  if (!h || reinterpret_cast<Module*>(h) == &ProgramModule()) return &ProgramModule();
+  return FromHandle(h);
+}
+}  // namespace
+
+// Copies as Windows does: a short buffer gets a truncated, terminated name,
+// the return value is the buffer size and the last error 122.
+extern "C" DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD cch) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  const Module* m = AnyModule(module);
+  if (!m) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (!buf || cch == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::size_t n = plat::WCopy(buf, cch, m->winPath);
+  if (n < m->winPath.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return cch;
+  }
+  SetLastError(NO_ERROR);
+  return static_cast<DWORD>(n);
+}
+
+extern "C" DWORD GetModuleFileNameA(HMODULE module, LPSTR buf, DWORD cch) {
+  WCHAR wide[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(module, wide, MAX_PATH * 4);
+  if (n == 0 || !buf || cch == 0) return 0;
+  std::string s = plat::Narrow(std::u16string_view(wide, n));
+  std::size_t k = std::min<std::size_t>(s.size(), cch - 1);
+  std::memcpy(buf, s.data(), k);
+  buf[k] = 0;
+  if (k < s.size()) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return cch;
+  }
+  return static_cast<DWORD>(k);
+}
+
+namespace plat {
+
+void RegisterModule(std::u16string_view fileName, std::vector<ModuleExport> exports, DllMainProc dllMain,
+                    const void* resources, std::size_t resourceSize, std::u16string_view folder) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  UnregisterModule(fileName);
+  if (exports.empty() && !resources) return;
+  auto r = std::make_unique<Registered>();
+  r->fileName = std::u16string(fileName);
+  r->folder = std::u16string(folder);
+  r->exports = std::move(exports);
+  r->dllMain = dllMain;
+  r->resources = resources;
+  r->resourceSize = resourceSize;
+  RegisteredModules().push_back(std::move(r));
+}
+
+void UnregisterModule(std::u16string_view fileName) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  auto& regs = RegisteredModules();
+  for (auto it = regs.begin(); it != regs.end(); ++it) {
+    if (!WEqualI((*it)->fileName, fileName)) continue;
+    // Modules still loaded from it lose their registration, not their state.
+    for (auto& m : Loaded())
+      if (m->reg == it->get()) {
+        m->reg = nullptr;
+        m->dllMain = nullptr;
+      }
+    regs.erase(it);
+    return;
+  }
+}
+
+std::string ModuleHostPath(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  const Module* m = AnyModule(module);
+  return m ? m->hostPath : std::string();
+}
+
+std::vector<std::string> ModuleExportNames(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  std::vector<std::string> names;
+  const Module* m = AnyModule(module);
+  if (!m) return names;
+  if (m->reg) {
+    for (const auto& e : m->reg->exports) names.push_back(e.name);
+  } else if (!m->hostPath.empty()) {
+    std::vector<std::string> all;
+    ReadElfExports(m->hostPath, all);
+    for (auto& n : all)
+      if (m->dl && dlsym(m->dl, n.c_str())) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const void* ModuleResources(HMODULE module, std::size_t* size) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  const Module* m = AnyModule(module);
+  if (!m || m->resources.empty()) {
+    if (size) *size = 0;
+    return nullptr;
+  }
+  if (size) *size = m->resources.size();
+  return m->resources.data();
+}
+
+int ModuleRefCount(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  const Module* m = FromHandle(module);
+  return m ? m->refs : 0;
+}
+
+}  // namespace plat

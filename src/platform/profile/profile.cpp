@@ -1,0 +1,560 @@
+// The private-profile API over ini files of the machine.
+#include "platform/profile/profile.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files/file_internal.h"
+#include "platform/files/file_replace.h"
+#include "platform/profile/ini_document.h"
+#include "platform/lasterror.h"
+#include "platform/text/machine.h"
+#include "platform/files/path_cache.h"
+#include "platform/text/text.h"
+
+namespace {
+
+using plat::IniDocument;
+using plat::IniLine;
+using plat::IniSection;
+
+// Bound on a section list handed to WritePrivateProfileSectionW: a safety net
+// against a list without its double NUL, far above any real section.
+constexpr std::size_t kMaxSectionListChars = 16u << 20;
+// Parsed files kept per process.
+constexpr std::size_t kMaxCachedFiles = 64;
+using FileStamp = plat::HostFileStamp;
+
+struct CacheEntry {
+  FileStamp stamp;
+  UINT codePage = 0;
+  bool racy = true;
+  unsigned long long lastUse = 0;
+  std::shared_ptr<const IniDocument> doc;
+};
+
+std::mutex g_cacheMutex;
+std::map<std::string, CacheEntry> g_cache;
+unsigned long long g_useCounter = 0;
+
+void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
+              long long parsedAtNs) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  if (g_cache.size() >= kMaxCachedFiles && !g_cache.count(host)) {
+    auto oldest = g_cache.begin();
+    for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
+      if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    g_cache.erase(oldest);
+  }
+  CacheEntry& e = g_cache[host];
+  e.stamp = stamp;
+  e.codePage = cp;
+  e.racy = plat::StampIsRacy(stamp, parsedAtNs);
+  e.lastUse = ++g_useCounter;
+  e.doc = std::move(doc);
+}
+
+// The parsed file at a host path: from the cache while the file is unchanged,
+// else read and parsed. Null when the file does not exist or cannot be read
+// (last error set). known: the file's stamp when the caller has just read it.
+std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp* known = nullptr) {
+  FileStamp stamp;
+  if (known) {
+    stamp = *known;
+  } else if (!plat::StampHostFile(host, stamp)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  UINT cp = GetACP();
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(host);
+    if (it != g_cache.end() && !it->second.racy && it->second.stamp == stamp && it->second.codePage == cp) {
+      it->second.lastUse = ++g_useCounter;
+      return it->second.doc;
+    }
+  }
+  long long parsedAt = plat::HostNowNs();
+  std::string bytes;
+  DWORD err = 0;
+  if (!plat::ReadHostFile(host, bytes, err)) {
+    SetLastError(err);
+    return nullptr;
+  }
+  // The stamp read before the bytes may be older than them; take it again so
+  // the cache never pairs new bytes with an old stamp it would then trust.
+  FileStamp after;
+  if (!plat::StampHostFile(host, after)) after = stamp;
+  auto doc = std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
+  Remember(host, after, cp, doc, after == stamp ? parsedAt : 0);
+  return doc;
+}
+
+void Forget(const std::string* host) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  if (host)
+    g_cache.erase(*host);
+  else
+    g_cache.clear();
+}
+
+// Windows path of a profile file name, written into name (reusing its
+// storage); a bare file name lives in the Windows folder.
+void ProfilePath(LPCWSTR file, std::u16string& name) {
+  name.assign(file ? file : u"win.ini");
+  if (name.find(u'\\') == std::u16string::npos && name.find(u'/') == std::u16string::npos)
+    name = plat::WindowsDirectory() + u"\\" + name;
+}
+
+bool HostOf(LPCWSTR file, std::string& host) {
+  std::u16string name;
+  ProfilePath(file, name);
+  return plat::MapPath(name, host);
+}
+
+// The parsed file a profile file name names, for the read calls: a mapping
+// from the path cache brings the file's stamp along, so an unchanged file
+// costs no second walk of its path. Null as Load. The paths live in buffers
+// of the thread, so a repeated read allocates nothing for them.
+std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
+  thread_local std::u16string name;
+  thread_local std::string host;
+  ProfilePath(file, name);
+  struct stat st;
+  bool haveStat = false;
+  if (!plat::detail::MapPathWithStat(name, host, st, haveStat)) return nullptr;
+  if (!haveStat) return Load(host);
+  FileStamp stamp;
+  plat::StampFromStat(st, stamp);
+  return Load(host, &stamp);
+}
+
+bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
+
+// --- Copy-out of results, shared by the wide and narrow calls. ---
+
+// Length of the longest prefix of s not longer than max that does not split a
+// character: a UTF-16 surrogate pair, or a double-byte character of codePage.
+std::size_t CutPoint(std::u16string_view s, std::size_t max, UINT) {
+  if (max >= s.size()) return s.size();
+  if (max > 0 && s[max - 1] >= 0xD800 && s[max - 1] <= 0xDBFF) return max - 1;
+  return max;
+}
+
+std::size_t CutPoint(std::string_view s, std::size_t max, UINT codePage) {
+  if (max >= s.size()) return s.size();
+  std::size_t i = 0;
+  while (i < max) {
+    std::size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    if (i + step > max) break;
+    i += step;
+  }
+  return i;
+}
+
+// A single value: truncated to size - 1 characters when it does not fit.
+template <typename Char>
+DWORD CopyValue(std::basic_string_view<Char> v, Char* buf, DWORD size, UINT cp) {
+  if (!buf || size == 0) return 0;
+  if (v.size() < size) {
+    std::copy(v.begin(), v.end(), buf);
+    buf[v.size()] = 0;
+    return static_cast<DWORD>(v.size());
+  }
+  std::size_t n = CutPoint(v, size - 1, cp);
+  std::copy(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n), buf);
+  for (std::size_t i = n; i < size; ++i) buf[i] = 0;
+  SetLastError(ERROR_MORE_DATA);
+  return size - 1;
+}
+
+// A list: items each ending in NUL, then a final NUL; when it does not fit,
+// truncated to size - 2 characters followed by two NULs, result size - 2.
+// spare: characters the list must leave free to count as fitting (the
+// section-name list wants one beyond its final NUL, as Windows does).
+template <typename Char>
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp,
+               std::size_t spare = 0) {
+  if (!buf || size == 0) return 0;
+  if (size == 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  std::basic_string<Char> joined;
+  for (const auto& it : items) {
+    joined += it;
+    joined += Char(0);
+  }
+  if (joined.size() + 1 + spare <= size) {
+    std::copy(joined.begin(), joined.end(), buf);
+    buf[joined.size()] = 0;
+    if (joined.empty()) buf[1] = 0;
+    return static_cast<DWORD>(joined.size());
+  }
+  std::size_t n = CutPoint(std::basic_string_view<Char>(joined), size - 2, cp);
+  std::copy(joined.begin(), joined.begin() + static_cast<std::ptrdiff_t>(n), buf);
+  for (std::size_t i = n; i < size; ++i) buf[i] = 0;
+  SetLastError(ERROR_MORE_DATA);
+  return size - 2;
+}
+
+// --- Queries on a parsed file, in UTF-16. ---
+
+enum class Shape { kValue, kList };
+
+std::u16string_view StripQuotes(std::u16string_view v) {
+  if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::u16string_view DefaultText(LPCWSTR def) {
+  std::u16string_view d = def ? std::u16string_view(def) : std::u16string_view();
+  while (!d.empty() && d.back() == u' ') d.remove_suffix(1);
+  return d;
+}
+
+// The answer of GetPrivateProfileString as text (value) or items (list).
+// value views the parsed file, which doc keeps, or the default.
+Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::shared_ptr<const IniDocument>& doc,
+                  std::u16string_view& value, std::vector<std::u16string>& items) {
+  doc = LoadFile(file);
+  if (!section) {
+    if (doc)
+      for (const auto& s : doc->sections) items.push_back(s.name);
+    return Shape::kList;
+  }
+  const IniSection* sec = doc ? doc->Find(section) : nullptr;
+  if (!key) {
+    // Only "key=value" lines name keys; a line without "=" is text.
+    if (sec)
+      for (const auto& l : sec->lines)
+        if (l.kind == IniLine::Kind::kKey && l.hasValue) items.push_back(l.key);
+    return Shape::kList;
+  }
+  const IniLine* line = sec ? sec->Find(key) : nullptr;
+  if (line) {
+    value = StripQuotes(line->value);
+  } else {
+    value = DefaultText(def);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  }
+  return Shape::kValue;
+}
+
+UINT ParseProfileInt(std::u16string_view v) {
+  std::size_t i = 0;
+  while (i < v.size() && (v[i] == u' ' || v[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) negative = v[i++] == u'-';
+  std::uint32_t n = 0;
+  if (i + 1 < v.size() && v[i] == u'0' && (v[i + 1] == u'x' || v[i + 1] == u'X')) {
+    for (i += 2; i < v.size(); ++i) {
+      char16_t c = v[i];
+      int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+      if (d < 0) break;
+      n = n * 16u + static_cast<std::uint32_t>(d);
+    }
+  } else {
+    for (; i < v.size() && v[i] >= u'0' && v[i] <= u'9'; ++i) n = n * 10u + static_cast<std::uint32_t>(v[i] - u'0');
+  }
+  return negative ? 0u - n : n;
+}
+
+// --- Writes. ---
+
+// Applies an edit to the file under the folder lock and rewrites it when the
+// edit changed something. The edit returns false when it has nothing to do.
+template <typename Edit>
+BOOL Modify(LPCWSTR file, Edit edit) {
+  std::string host;
+  if (!HostOf(file, host)) return FALSE;
+  std::string dir = plat::HostParent(host);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  plat::HostLock lock(dir, true);
+  if (!lock.locked()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  IniDocument doc;
+  bool existed = true;
+  if (auto current = Load(host)) {
+    doc = *current;
+  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return FALSE;
+  } else {
+    existed = false;
+  }
+  // A missing file is made even by an edit that changes nothing (deleting a
+  // key or section of it), as Windows does: it is then empty.
+  if (!edit(doc) && existed) return TRUE;
+  UINT cp = GetACP();
+  std::string bytes = plat::IniSerialise(doc, cp);
+  // The rewrite makes a new file; the Windows attributes stored for the old
+  // one (hidden, system, a set creation time) go over to it.
+  FileStamp old;
+  plat::detail::StoredAttributes kept;
+  if (plat::StampHostFile(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
+  DWORD err = 0;
+  long long writtenAt = plat::HostNowNs();
+  if (!plat::ReplaceHostFile(host, bytes, err)) {
+    Forget(&host);
+    SetLastError(err);
+    return FALSE;
+  }
+  FileStamp stamp;
+  if (!plat::StampHostFile(host, stamp)) {
+    Forget(&host);
+    return TRUE;
+  }
+  if (kept.attributes || kept.hasCreation) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
+  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
+  return TRUE;
+}
+
+IniSection& SectionFor(IniDocument& doc, std::u16string_view name) {
+  if (IniSection* s = doc.Find(name)) return *s;
+  doc.sections.push_back(IniSection{std::u16string(name), {}, {}});
+  doc.Reindex();
+  return doc.sections.back();
+}
+
+// Index after the last key line of a section, so new keys go before any
+// trailing blank or comment lines.
+std::size_t InsertPoint(const IniSection& s) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < s.lines.size(); ++i)
+    if (s.lines[i].kind == IniLine::Kind::kKey) at = i + 1;
+  return at;
+}
+
+void DeleteSection(IniDocument& doc, std::u16string_view name, bool& changed) {
+  std::u16string folded = plat::IniFold(name);
+  for (std::size_t i = doc.sections.size(); i-- > 0;) {
+    if (plat::IniFold(doc.sections[i].name) == folded) {
+      doc.sections.erase(doc.sections.begin() + static_cast<std::ptrdiff_t>(i));
+      changed = true;
+    }
+  }
+  doc.Reindex();
+}
+
+}  // namespace
+
+extern "C" DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buf, DWORD size,
+                                          LPCWSTR file) {
+  std::shared_ptr<const IniDocument> doc;
+  std::u16string_view value;
+  std::vector<std::u16string> items;
+  if (QueryString(section, key, def, file, doc, value, items) == Shape::kList) return CopyList(items, buf, size, 0);
+  return CopyValue(value, buf, size, 0);
+}
+
+extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size,
+                                          LPCSTR file) {
+  UINT cp = GetACP();
+  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+  std::u16string d = def ? plat::Widen(def) : u"", f = file ? plat::Widen(file) : u"";
+  std::shared_ptr<const IniDocument> doc;
+  std::u16string_view value;
+  std::vector<std::u16string> items;
+  Shape shape = QueryString(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def ? d.c_str() : nullptr,
+                            file ? f.c_str() : nullptr, doc, value, items);
+  if (shape == Shape::kList) {
+    std::vector<std::string> narrow;
+    for (const auto& it : items) narrow.push_back(plat::Narrow(it));
+    return CopyList(narrow, buf, size, cp);
+  }
+  std::string n = plat::Narrow(value);
+  return CopyValue(std::string_view(n), buf, size, cp);
+}
+
+extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
+  // A null section or key reads the list GetPrivateProfileStringW gives: the
+  // number is read from its first name, as from a value (an empty list, like
+  // an empty value, gives the default).
+  if (!section || !key) {
+    std::shared_ptr<const IniDocument> doc;
+    std::u16string_view value;
+    std::vector<std::u16string> items;
+    QueryString(section, key, nullptr, file, doc, value, items);
+    return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
+  }
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
+  const IniSection* sec = doc ? doc->Find(section) : nullptr;
+  const IniLine* line = sec ? sec->Find(key) : nullptr;
+  std::u16string_view value = line ? StripQuotes(line->value) : std::u16string_view();
+  if (value.empty()) return static_cast<UINT>(def);
+  return ParseProfileInt(value);
+}
+
+extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
+  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+  std::u16string f = file ? plat::Widen(file) : u"";
+  return GetPrivateProfileIntW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def,
+                               file ? f.c_str() : nullptr);
+}
+
+extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR file) {
+  if (!section || !buf) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<std::u16string> items;
+  auto doc = LoadFile(file);
+  if (!doc) return CopyList(items, buf, size, 0);
+  SetLastError(ERROR_SUCCESS);
+  if (const IniSection* sec = doc->Find(section)) {
+    for (const auto& l : sec->lines)
+      if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
+  }
+  return CopyList(items, buf, size, 0);
+}
+
+extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
+  std::shared_ptr<const IniDocument> doc = LoadFile(file);
+  if (!doc) {
+    // No file: an empty string, not an empty list.
+    if (buf && size) buf[0] = 0;
+    return 0;
+  }
+  std::vector<std::u16string> items;
+  for (const auto& s : doc->sections) items.push_back(s.name);
+  return CopyList(items, buf, size, 0, 1);
+}
+
+extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  if (!section && !key && !value) {
+    std::string host;
+    if (!file) {
+      Forget(nullptr);
+    } else if (HostOf(file, host)) {
+      Forget(&host);
+    }
+    return FALSE;
+  }
+  if (!section) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::u16string name(plat::IniTrim(section));
+  std::u16string k = key ? std::u16string(plat::IniTrim(key)) : std::u16string();
+  std::u16string v = value ? std::u16string(plat::IniTrim(value)) : std::u16string();
+  if (HasLineBreak(name) || HasLineBreak(k) || HasLineBreak(v) || k.find(u'=') != std::u16string::npos ||
+      (key && (k.empty() || k[0] == u'[' || k[0] == u';'))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return Modify(file, [&](IniDocument& doc) {
+    bool changed = false;
+    if (!key) {
+      DeleteSection(doc, name, changed);
+      return changed;
+    }
+    if (!value) {
+      IniSection* sec = doc.Find(name);
+      if (!sec) return false;
+      std::u16string folded = plat::IniFold(k);
+      for (std::size_t i = sec->lines.size(); i-- > 0;) {
+        const IniLine& l = sec->lines[i];
+        if (l.kind == IniLine::Kind::kKey && plat::IniFold(l.key) == folded) {
+          sec->lines.erase(sec->lines.begin() + static_cast<std::ptrdiff_t>(i));
+          changed = true;
+        }
+      }
+      sec->Reindex();
+      return changed;
+    }
+    IniSection& sec = SectionFor(doc, name);
+    auto it = sec.index.find(plat::IniFold(k));
+    if (it != sec.index.end()) {
+      IniLine& l = sec.lines[it->second];
+      if (l.hasValue && l.value == v) return false;
+      l.value = v;
+      l.hasValue = true;
+      return true;
+    }
+    IniLine line;
+    line.kind = IniLine::Kind::kKey;
+    line.key = k;
+    line.value = v;
+    line.hasValue = true;
+    sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(InsertPoint(sec)), line);
+    sec.Reindex();
+    return true;
+  });
+}
+
+extern "C" BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+  std::u16string v = value ? plat::Widen(value) : u"", f = file ? plat::Widen(file) : u"";
+  return WritePrivateProfileStringW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
+                                    value ? v.c_str() : nullptr, file ? f.c_str() : nullptr);
+}
+
+extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
+  if (!section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string name(plat::IniTrim(section));
+  if (HasLineBreak(name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<IniLine> newLines;
+  if (lines) {
+    std::size_t pos = 0;
+    while (lines[pos]) {
+      std::size_t len = plat::WLenMax(lines + pos, kMaxSectionListChars - pos);
+      if (pos + len >= kMaxSectionListChars) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      std::u16string_view item(lines + pos, len);
+      pos += len + 1;
+      if (HasLineBreak(item)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+      std::u16string_view t = plat::IniTrim(item);
+      if (t.empty()) continue;
+      IniLine l;
+      std::size_t eq = t.find(u'=');
+      if (t[0] == u';' || t[0] == u'[' || eq == 0) {
+        if (t[0] == u'[') {
+          SetLastError(ERROR_INVALID_PARAMETER);
+          return FALSE;
+        }
+        l.key.assign(t);  // a comment, or "=x" which names no key, kept as text
+      } else {
+        l.kind = IniLine::Kind::kKey;
+        l.key.assign(plat::IniTrim(t.substr(0, eq)));
+        if (eq != std::u16string_view::npos) {
+          l.value.assign(plat::IniTrim(t.substr(eq + 1)));
+          l.hasValue = true;
+        }
+      }
+      newLines.push_back(std::move(l));
+    }
+  }
+  return Modify(file, [&](IniDocument& doc) {
+    bool changed = false;
+    if (!lines) {
+      DeleteSection(doc, name, changed);
+      return changed;
+    }
+    IniSection& sec = SectionFor(doc, name);
+    sec.lines = newLines;
+    sec.Reindex();
+    return true;
+  });
+}

@@ -1,0 +1,429 @@
+// The registry over hive files of the machine.
+//
+//   <machine>/registry/machine.hive          HKEY_LOCAL_MACHINE
+//   <machine>/registry/users/<user>.hive     HKEY_CURRENT_USER of each user
+//   <machine>/registry/.lock                 lock of every hive change
+// The text form of a hive file is in registry_hive.h.
+#include "platform/registry/registry.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/text/facts.h"
+#include "platform/files/file_replace.h"
+#include "platform/lasterror.h"
+#include "platform/text/machine.h"
+#include "platform/registry/registry_hive.h"
+#include "platform/text/text.h"
+
+namespace {
+
+constexpr std::size_t kMaxValueNameChars = 16383;
+constexpr std::size_t kMaxPathChars = 32767;
+
+using plat::hive::Child;
+using plat::hive::FindValue;
+using plat::hive::Fold;
+using plat::hive::RegKey;
+using plat::hive::RegValue;
+
+enum class Hive { kMachine, kUser };
+
+// What a handle stands for: a hive (of a user), a key path in it, the rights.
+struct KeyRef {
+  Hive hive = Hive::kMachine;
+  std::u16string user;
+  std::vector<std::u16string> path;
+  REGSAM granted = 0;
+};
+
+// An open key handle is the address of one of these, valid while it is in
+// g_handles.
+struct KeyHandle {
+  KeyRef ref;
+};
+
+std::mutex g_mutex;  // guards the handle table and the hive cache
+std::set<KeyHandle*> g_handles;
+
+struct CachedHive {
+  plat::HostFileStamp stamp;
+  bool racy = true;
+  std::unique_ptr<RegKey> root;
+};
+std::map<std::string, CachedHive> g_hives;
+
+// User names are folded and escaped into a file name.
+std::string HivePath(Hive hive, const std::u16string& user) {
+  std::string dir = plat::MachinePart("registry");
+  if (hive == Hive::kMachine) return dir + "/machine.hive";
+  // A user whose name gives no file stem has no hive: every open fails.
+  std::string stem = plat::UserFileStem(user);
+  if (stem.empty()) return {};
+  return dir + "/users/" + stem + ".hive";
+}
+
+bool MakeDir(const std::string& dir) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// Runs an operation on the root of a hive, under the hive lock, and writes the
+// hive back when the operation reports a change. Caller holds g_mutex.
+template <typename Op>
+LSTATUS WithHive(const KeyRef& ref, Op op) {
+  std::string dir = plat::MachinePart("registry");
+  if (!MakeDir(dir) || !MakeDir(dir + "/users")) return ERROR_ACCESS_DENIED;
+  plat::HostLock lock(dir + "/.lock", false);
+  if (!lock.locked()) return ERROR_ACCESS_DENIED;
+  std::string path = HivePath(ref.hive, ref.user);
+  if (path.empty()) return ERROR_ACCESS_DENIED;
+  CachedHive& cached = g_hives[path];
+  plat::HostFileStamp stamp;
+  bool exists = plat::StampHostFile(path, stamp);
+  if (!cached.root || cached.racy || !exists || !(cached.stamp == stamp)) {
+    long long readAt = plat::HostNowNs();
+    std::string bytes;
+    DWORD err = 0;
+    if (exists && !plat::ReadHostFile(path, bytes, err)) {
+      g_hives.erase(path);
+      return static_cast<LSTATUS>(err);
+    }
+    cached.root = plat::hive::ParseHive(bytes);
+    cached.stamp = stamp;
+    cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
+  }
+  bool changed = false;
+  LSTATUS rc = op(*cached.root, changed);
+  if (!changed) return rc;
+  long long writtenAt = plat::HostNowNs();
+  DWORD err = 0;
+  if (!plat::ReplaceHostFile(path, plat::hive::SerialiseHive(*cached.root), err)) {
+    g_hives.erase(path);  // the tree holds a change the file does not
+    return static_cast<LSTATUS>(err);
+  }
+  if (plat::StampHostFile(path, cached.stamp))
+    cached.racy = plat::StampIsRacy(cached.stamp, writtenAt);
+  else
+    g_hives.erase(path);
+  return rc;
+}
+
+RegKey* Walk(RegKey& root, const std::vector<std::u16string>& path) {
+  RegKey* k = &root;
+  for (const auto& comp : path) {
+    k = Child(*k, comp, false);
+    if (!k) return nullptr;
+  }
+  return k;
+}
+
+// --- Handles and access. ---
+
+REGSAM Allowed(Hive hive, const std::u16string& user) {
+  if (hive == Hive::kUser || plat::IsAdmin(user)) return KEY_ALL_ACCESS;
+  return KEY_READ;
+}
+
+// The rights a request gets, or false when it asks for one the caller lacks.
+bool Grant(REGSAM requested, REGSAM allowed, REGSAM& granted) {
+  requested &= ~(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
+  if (requested & MAXIMUM_ALLOWED) {
+    granted = allowed;
+    return true;
+  }
+  // Generic rights map onto the key rights.
+  if (requested & GENERIC_READ) requested = (requested & ~GENERIC_READ) | KEY_READ;
+  if (requested & GENERIC_WRITE) requested = (requested & ~GENERIC_WRITE) | KEY_WRITE;
+  if (requested & GENERIC_EXECUTE) requested = (requested & ~GENERIC_EXECUTE) | KEY_EXECUTE;
+  if (requested & GENERIC_ALL) requested = (requested & ~GENERIC_ALL) | KEY_ALL_ACCESS;
+  if (requested & ~allowed) return false;
+  granted = requested;
+  return true;
+}
+
+// The predefined key a handle names, or 0. As on Windows only the low 32
+// bits count, so the sign-extended form 64-bit callers pass
+// (0xFFFFFFFF80000001) names the key too; an opened handle is the address of
+// an aligned object and never matches.
+std::uint32_t Low32(HKEY key) { return static_cast<std::uint32_t>(reinterpret_cast<ULONG_PTR>(key)); }
+std::uint32_t Predefined(HKEY key) {
+  std::uint32_t low = Low32(key);
+  return low == Low32(HKEY_LOCAL_MACHINE) || low == Low32(HKEY_CURRENT_USER) ? low : 0;
+}
+
+// Resolves a handle (predefined or opened) to what it stands for. Caller
+// holds g_mutex.
+LSTATUS Resolve(HKEY key, KeyRef& ref) {
+  if (std::uint32_t pre = Predefined(key)) {
+    ref.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
+    ref.user = plat::CurrentUserName();
+    ref.path.clear();
+    ref.granted = Allowed(ref.hive, ref.user);
+    return ERROR_SUCCESS;
+  }
+  auto* h = reinterpret_cast<KeyHandle*>(key);
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
+  ref = h->ref;
+  return ERROR_SUCCESS;
+}
+
+// Splits a subkey path into its names. An empty or null path names the key
+// itself; trailing backslashes are left out; a path starting with "\" or
+// holding an empty name between two others is refused.
+LSTATUS SplitPath(LPCWSTR subKey, std::vector<std::u16string>& out) {
+  out.clear();
+  if (!subKey) return ERROR_SUCCESS;
+  std::size_t len = plat::WLenMax(subKey, kMaxPathChars + 1);
+  if (len > kMaxPathChars) return ERROR_INVALID_PARAMETER;
+  std::u16string_view p(subKey, len);
+  while (!p.empty() && p.back() == u'\\') p.remove_suffix(1);
+  if (p.empty()) return ERROR_SUCCESS;
+  std::size_t pos = 0;
+  while (pos <= p.size()) {
+    std::size_t bs = p.find(u'\\', pos);
+    if (bs == std::u16string_view::npos) bs = p.size();
+    std::u16string_view comp = p.substr(pos, bs - pos);
+    if (comp.empty()) return ERROR_BAD_PATHNAME;
+    if (comp.size() > plat::hive::kMaxKeyNameChars) return ERROR_INVALID_PARAMETER;
+    out.emplace_back(comp);
+    pos = bs + 1;
+  }
+  return ERROR_SUCCESS;
+}
+
+HKEY NewHandle(const KeyRef& ref) {
+  auto* h = new KeyHandle{ref};
+  g_handles.insert(h);
+  return reinterpret_cast<HKEY>(h);
+}
+
+bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+std::u16string ValueName(LPCWSTR name) {
+  if (!name) return {};
+  return std::u16string(name, plat::WLenMax(name, kMaxValueNameChars + 1));
+}
+
+// Runs an operation on the key a handle stands for, when the handle carries
+// the right the operation needs: op(key, changed) under g_mutex and the hive
+// lock, the hive written back when it reports a change.
+template <typename Op>
+LSTATUS OnKey(HKEY handle, REGSAM needed, Op op) {
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(handle, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    return op(*k, changed);
+  });
+}
+
+// Opens a subkey of a handle, making the missing keys on the way when create
+// is set. An open of a missing key reports it missing before any refusal of
+// the rights asked for; a create is refused those rights before it makes
+// anything.
+LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, bool& created) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::u16string> rel;
+  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  KeyRef target = ref;
+  REGSAM allowed = Allowed(ref.hive, ref.user);
+  bool granted = Grant(access, allowed, target.granted);
+  if (create && !granted) return ERROR_ACCESS_DENIED;
+  rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    RegKey* k = Walk(root, ref.path);
+    if (!k) return ERROR_KEY_DELETED;
+    target.path = ref.path;
+    for (const auto& comp : rel) {
+      RegKey* next = Child(*k, comp, false);
+      if (!next) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        // Making a key needs the caller's right to create subkeys there; the
+        // rights the parent handle was opened with do not count, as on
+        // Windows.
+        if (!(allowed & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        next = Child(*k, comp, true);
+        created = changed = true;
+      }
+      k = next;
+      target.path.push_back(k->name);
+    }
+    return ERROR_SUCCESS;
+  });
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!granted) return ERROR_ACCESS_DENIED;
+  *result = NewHandle(target);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  bool created = false;
+  return OpenKey(key, subKey, access, false, result, created);
+}
+
+extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
+                                   LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+  bool created = false;
+  LSTATUS rc = OpenKey(key, subKey, access, true, result, created);
+  if (rc == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  return rc;
+}
+
+extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {
+  if (data && !cbData) return ERROR_INVALID_PARAMETER;
+  std::u16string vname = ValueName(name);
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
+    if (!v) {
+      if (cbData && !data) *cbData = 0;
+      return ERROR_FILE_NOT_FOUND;
+    }
+    // The buffer's size is read before anything is written: type and cbData
+    // may point at the same variable, which then ends holding the size.
+    DWORD room = cbData ? *cbData : 0;
+    DWORD size = static_cast<DWORD>(v->data.size());
+    if (type) *type = v->type;
+    if (!cbData) return ERROR_SUCCESS;
+    *cbData = size;
+    if (data && room < size) return ERROR_MORE_DATA;
+    if (data) std::copy(v->data.begin(), v->data.end(), data);
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
+  if (!data && cbData) return ERROR_NOACCESS;
+  std::u16string vname = ValueName(name);
+  if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+  // Text whose byte count leaves out the terminating NUL is stored with one,
+  // as Windows does.
+  if (IsTextType(type) && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
+      (bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0))
+    bytes.append(2, '\0');
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    RegValue* v = FindValue(k, vname);
+    if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
+    if (!v) {
+      k.values.push_back(RegValue{vname, type, {}});
+      v = &k.values.back();
+    }
+    v->type = type;
+    v->data = std::move(bytes);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
+  std::u16string folded = Fold(ValueName(name));
+  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
+      if (Fold(it->name) == folded) {
+        k.values.erase(it);
+        changed = true;
+        return ERROR_SUCCESS;
+      }
+    }
+    return ERROR_FILE_NOT_FOUND;
+  });
+}
+
+extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  KeyRef ref;
+  LSTATUS rc = Resolve(key, ref);
+  if (rc != ERROR_SUCCESS) return rc;
+  std::vector<std::u16string> rel;
+  if ((rc = SplitPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
+  if (!(Allowed(ref.hive, ref.user) & DELETE)) return ERROR_ACCESS_DENIED;
+  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+    std::vector<std::u16string> full = ref.path;
+    full.insert(full.end(), rel.begin(), rel.end());
+    std::vector<std::u16string> parentPath(full.begin(), full.end() - 1);
+    RegKey* parent = Walk(root, parentPath);
+    if (!parent) return Walk(root, ref.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+    auto it = parent->children.find(Fold(full.back()));
+    if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+    if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
+    parent->children.erase(it);
+    changed = true;
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR keyClass,
+                                 LPDWORD cchClass, PFILETIME lastWrite) {
+  if (!name || !cchName) return ERROR_INVALID_PARAMETER;
+  return OnKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.children.size()) return ERROR_NO_MORE_ITEMS;
+    auto it = k.children.begin();
+    std::advance(it, index);
+    const std::u16string& n = it->second->name;
+    if (n.size() >= *cchName) return ERROR_MORE_DATA;
+    plat::WCopy(name, *cchName, n);
+    *cchName = static_cast<DWORD>(n.size());
+    if (keyClass && cchClass && *cchClass) keyClass[0] = 0;
+    if (cchClass) *cchClass = 0;
+    if (lastWrite) *lastWrite = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
+                                 LPBYTE data, LPDWORD cbData) {
+  if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
+  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+    const RegValue& v = k.values[index];
+    // Sizes are read before anything is written, so aliased size and type
+    // pointers end holding what was written last.
+    DWORD room = cbData ? *cbData : 0;
+    DWORD size = static_cast<DWORD>(v.data.size());
+    if (v.name.size() >= *cchName) {
+      // Name too small: the type and the data size needed, no name.
+      if (type) *type = v.type;
+      if (cbData) *cbData = size;
+      return ERROR_MORE_DATA;
+    }
+    plat::WCopy(name, *cchName, v.name);
+    *cchName = static_cast<DWORD>(v.name.size());
+    if (type) *type = v.type;
+    if (cbData) *cbData = size;
+    // Data too small: the name, its length, the type and the size needed.
+    if (data && room < size) return ERROR_MORE_DATA;
+    if (data) std::copy(v.data.begin(), v.data.end(), data);
+    return ERROR_SUCCESS;
+  });
+}
+
+extern "C" LSTATUS RegCloseKey(HKEY key) {
+  if (Predefined(key)) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  auto* h = reinterpret_cast<KeyHandle*>(key);
+  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
+  g_handles.erase(h);
+  delete h;
+  return ERROR_SUCCESS;
+}

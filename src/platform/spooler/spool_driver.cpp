@@ -1,0 +1,218 @@
+// Drivers: AddPrinterDriverW, GetPrinterDriverW, the driver directory, and
+// the calls the spooler routes to a printer's configuration DLL (the
+// driver's config file): DocumentPropertiesW, DeviceCapabilitiesW and
+// printer events.
+#include "platform/text/facts.h"
+#include "platform/text/machine.h"
+#include "platform/modules/modules.h"
+#include "platform/spooler/spool_handles.h"
+#include "platform/text/text.h"
+
+using plat::Fail;
+
+namespace plat::spool {
+namespace {
+
+
+bool IsOurEnvironment(LPCWSTR env) { return !env || !*env || WEqualI(env, KVDL_SPOOL_ENVIRONMENT); }
+
+// A driver file named without a folder lives in the driver directory.
+std::u16string DriverFilePath(LPCWSTR file) {
+  if (!file || !*file) return {};
+  std::u16string f = file;
+  if (f.find_first_of(u"\\/:") != std::u16string::npos) return f;
+  return DriverDirectory() + u"\\" + f;
+}
+
+}  // namespace
+
+void* ConfigExport(const std::u16string& printerName, const char* exportName, HMODULE* module) {
+  *module = nullptr;
+  StateRef s = Snapshot();
+  if (!s) return nullptr;
+  const PrinterRecord* p = FindPrinter(*s, printerName);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  if (!o) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  const DriverRecord* d = FindDriver(*s, o->driverName);
+  if (!d) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return nullptr;
+  }
+  HMODULE m = LoadLibraryW(d->configFile.c_str());
+  if (!m) return nullptr;
+  FARPROC fn = GetProcAddress(m, exportName);
+  if (!fn) {
+    FreeLibrary(m);
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  *module = m;
+  return reinterpret_cast<void*>(fn);
+}
+
+BOOL NotifyPrinterEvent(const std::u16string& printerName, INT event, DWORD flags) {
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_DrvPrinterEvent>(ConfigExport(printerName, "DrvPrinterEvent", &m));
+  if (!fn) return TRUE;  // a driver without the export (or without its DLL) has nothing to do
+  // The spooler calls the driver on its own thread; whatever identity the
+  // driver leaves behind does not reach the caller.
+  std::u16string identity = ThreadIdentity();
+  std::u16string name = printerName;
+  SetLastError(ERROR_SUCCESS);
+  BOOL ok = fn(name.data(), event, flags, 0);
+  DWORD err = GetLastError();
+  SetThreadIdentity(identity);
+  FreeLibrary(m);
+  SetLastError(err);
+  return ok;
+}
+
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  if (pName && *pName) return Fail(ERROR_INVALID_NAME);
+  if (Level != 3) return Fail(ERROR_INVALID_LEVEL);
+  if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
+  if (!plat::CurrentUserIsAdmin()) return Fail(ERROR_ACCESS_DENIED);
+  DRIVER_INFO_3W in;
+  std::memcpy(&in, pDriverInfo, sizeof in);
+  if (!IsOurEnvironment(in.pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (!in.pName || !*in.pName || !in.pDriverPath || !in.pDataFile || !in.pConfigFile)
+    return Fail(ERROR_INVALID_PARAMETER);
+  DriverRecord d;
+  d.name = in.pName;
+  d.driverPath = DriverFilePath(in.pDriverPath);
+  d.dataFile = DriverFilePath(in.pDataFile);
+  d.configFile = DriverFilePath(in.pConfigFile);
+  d.helpFile = DriverFilePath(in.pHelpFile);
+  if (in.pMonitorName) d.monitorName = in.pMonitorName;
+  if (in.pDefaultDataType) d.defaultDatatype = in.pDefaultDataType;
+  // The dependent files: a NUL-separated list ending with an empty name;
+  // at most 1024 names of at most MAX_PATH characters are read.
+  for (LPCWSTR f = in.pDependentFiles; f && *f && d.dependentFiles.size() < 1024;) {
+    std::size_t n = plat::WLenMax(f, MAX_PATH);
+    if (n == MAX_PATH) return Fail(ERROR_INVALID_PARAMETER);
+    d.dependentFiles.push_back(DriverFilePath(std::u16string(f, n).c_str()));
+    f += n + 1;
+  }
+  DWORD rc = Update([&](SpoolState& s) -> DWORD {
+    // Adding a driver again replaces it (a driver update).
+    std::erase_if(s.drivers, [&](const DriverRecord& r) { return plat::WEqualI(r.name, d.name); });
+    s.drivers.push_back(d);
+    return ERROR_SUCCESS;
+  });
+  return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
+extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                  DWORD cbBuf, LPDWORD pcbNeeded) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!IsOurEnvironment(pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (Level != 2 && Level != 3) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  StateRef s;
+  const PrinterRecord* p = HandlePrinter(*h, s);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
+  const DriverRecord* d = FindDriver(*s, o->driverName);
+  if (!d) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  std::size_t fixed = Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W);
+  return PackInto(pDriverInfo, cbBuf, pcbNeeded, fixed, [&](Packer& pk, BYTE* out) {
+    DRIVER_INFO_3W r{};
+    r.cVersion = 3;
+    r.pName = pk.Text(d->name);
+    r.pEnvironment = pk.Text(KVDL_SPOOL_ENVIRONMENT);
+    r.pDriverPath = pk.Text(d->driverPath);
+    r.pDataFile = pk.Text(d->dataFile);
+    r.pConfigFile = pk.Text(d->configFile);
+    if (Level == 3) {
+      r.pHelpFile = pk.Text(d->helpFile);
+      r.pDependentFiles = pk.MultiText(d->dependentFiles);
+      r.pMonitorName = pk.Text(d->monitorName);
+      r.pDefaultDataType = pk.Text(d->defaultDatatype);
+    }
+    if (out) std::memcpy(out, &r, fixed);  // level 2 is the first six fields of level 3
+  });
+}
+
+extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                           DWORD cbBuf, LPDWORD pcbNeeded) {
+  if (pName && *pName) return Fail(ERROR_INVALID_NAME);
+  if (!IsOurEnvironment(pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  // The environment's folder, parent of the version folder the files of
+  // installed drivers live in.
+  std::u16string dir = plat::DriverDirectory();
+  dir = dir.substr(0, dir.rfind(u'\\'));
+  DWORD need = static_cast<DWORD>((dir.size() + 1) * sizeof(WCHAR));
+  *pcbNeeded = need;
+  if (!pDriverDirectory || cbBuf < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(pDriverDirectory, dir.c_str(), need);
+  return TRUE;
+}
+
+extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
+                                    DEVMODEW* pDevModeInput, DWORD fMode) {
+  HANDLE own = nullptr;
+  std::u16string name;
+  if (hPrinter) {
+    auto h = PrinterFromHandle(hPrinter);
+    if (!h) return -1;
+    name = h->name;
+  } else {
+    if (!pDeviceName || !OpenPrinterW(pDeviceName, &own, nullptr)) {
+      if (!pDeviceName) SetLastError(ERROR_INVALID_PARAMETER);
+      return -1;
+    }
+    hPrinter = own;
+    name = pDeviceName;
+  }
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_DrvDocumentProperties>(ConfigExport(name, "DrvDocumentProperties", &m));
+  LONG rc = -1;
+  if (fn) {
+    std::u16string device = pDeviceName ? std::u16string(pDeviceName) : name;
+    rc = fn(hWnd, hPrinter, device.data(), pDevModeOutput, pDevModeInput, fMode);
+    FreeLibrary(m);
+  } else if (GetLastError() == ERROR_PROC_NOT_FOUND) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+  }
+  if (own) {
+    DWORD err = GetLastError();
+    ClosePrinter(own);
+    SetLastError(err);
+  }
+  return rc;
+}
+
+extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                   const DEVMODEW* pDevMode) {
+  (void)pPort;
+  if (!pDevice) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  std::u16string name = pDevice;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return -1;
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_DrvDeviceCapabilities>(ConfigExport(name, "DrvDeviceCapabilities", &m));
+  int rc = -1;
+  if (fn) {
+    rc = static_cast<int>(fn(h, name.data(), fwCapability, pOutput, const_cast<DEVMODEW*>(pDevMode)));
+    FreeLibrary(m);
+  } else if (GetLastError() == ERROR_PROC_NOT_FOUND) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+  }
+  DWORD err = GetLastError();
+  ClosePrinter(h);
+  SetLastError(err);
+  return rc;
+}

@@ -1,0 +1,238 @@
+// Jobs: a document printed through a printer handle is a job from
+// StartDocPrinterW to EndDocPrinter (or ClosePrinter). Jobs live in the
+// process that prints them; GetJobW answers levels 1 and 2. WritePrinter
+// appends the job's bytes to its spool file, which stays in the spool folder
+// after the job ends (nothing despools it).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "platform/text/facts.h"
+#include "platform/text/machine.h"
+#include "platform/spooler/spool_handles.h"
+#include "platform/text/text.h"
+
+using plat::Fail;
+
+namespace plat::spool {
+namespace {
+
+struct Job {
+  DWORD id = 0;
+  std::u16string printer;  // the printer that owns the queue (a connection's server printer)
+  std::u16string printerName, user, machine, document, datatype, driverName;
+  std::vector<BYTE> devmode;
+  SYSTEMTIME submitted{};
+  DWORD status = JOB_STATUS_SPOOLING;
+  std::string spoolFile;  // host path
+  int spoolFd = -1;       // open from StartDocPrinterW until the job ends
+  std::uint64_t bytes = 0;
+};
+
+std::mutex g_jobMutex;
+DWORD g_nextJob = 1;
+std::map<DWORD, Job>& Jobs() {
+  static std::map<DWORD, Job> jobs;
+  return jobs;
+}
+
+SYSTEMTIME NowUtc() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(tm.tm_year + 1900);
+  st.wMonth = static_cast<WORD>(tm.tm_mon + 1);
+  st.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+  st.wDay = static_cast<WORD>(tm.tm_mday);
+  st.wHour = static_cast<WORD>(tm.tm_hour);
+  st.wMinute = static_cast<WORD>(tm.tm_min);
+  st.wSecond = static_cast<WORD>(tm.tm_sec);
+  return st;
+}
+
+
+// Creates the job's spool file in the spool folder, named by the process and
+// the job id so that jobs of several processes never share a file. -1 with
+// the last error set when it cannot be made.
+int CreateSpoolFile(DWORD jobId, std::string& hostPath) {
+  std::string folder;
+  if (!plat::MapPath(plat::SystemDirectory() + u"\\spool\\PRINTERS", folder)) return -1;
+  mkdir(folder.c_str(), 0755);
+  hostPath = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(jobId) + ".SPL";
+  int fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) SetLastError(ERROR_CANNOT_MAKE);
+  return fd;
+}
+
+// Ends a job: its spool file is closed and kept. Call with g_jobMutex held.
+void EraseJob(DWORD id) {
+  auto it = Jobs().find(id);
+  if (it == Jobs().end()) return;
+  if (it->second.spoolFd >= 0) close(it->second.spoolFd);
+  Jobs().erase(it);
+}
+
+}  // namespace
+
+void EndHandleJob(PrinterHandle& h) {
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  if (h.job) EraseJob(h.job);
+  h.job = 0;
+}
+
+DWORD JobCount(const std::u16string& printerName) {
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  DWORD n = 0;
+  for (const auto& [id, job] : Jobs())
+    if (WEqualI(job.printer, printerName)) ++n;
+  return n;
+}
+
+}  // namespace plat::spool
+
+using namespace plat::spool;
+
+extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return 0;
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!pDocInfo) return Fail(ERROR_INVALID_PARAMETER);
+  DOC_INFO_1W in;
+  std::memcpy(&in, pDocInfo, sizeof in);
+  StateRef s;
+  const PrinterRecord* p = HandlePrinter(*h, s);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
+  Job job;
+  job.printer = o->name;
+  job.printerName = p->name;
+  job.user = plat::CurrentUserName();
+  job.machine = u"\\\\" + plat::Facts().computerName;
+  if (in.pDocName) job.document = in.pDocName;
+  job.datatype = in.pDatatype ? std::u16string(in.pDatatype) : !h->datatype.empty() ? h->datatype : o->datatype;
+  job.driverName = o->driverName;
+  job.devmode = h->devmode.empty() ? o->devmode : h->devmode;
+  job.submitted = NowUtc();
+  {
+    std::lock_guard<std::mutex> lock(g_jobMutex);
+    if (h->job) return Fail(ERROR_INVALID_PRINTER_STATE);  // one document at a time per handle
+    job.id = g_nextJob++;
+    job.spoolFd = CreateSpoolFile(job.id, job.spoolFile);
+    if (job.spoolFd < 0) return 0;
+    h->job = job.id;
+    Jobs()[job.id] = std::move(job);
+  }
+  return h->job;
+}
+
+extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  if (!h->job) return Fail(ERROR_INVALID_PARAMETER);
+  EraseJob(h->job);
+  h->job = 0;
+  return TRUE;
+}
+
+extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  if (pcWritten) *pcWritten = 0;
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  if (!pcWritten || (!pBuf && cbBuf)) return Fail(ERROR_INVALID_PARAMETER);
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  auto it = h->job ? Jobs().find(h->job) : Jobs().end();
+  if (it == Jobs().end()) return Fail(ERROR_SPL_NO_STARTDOC);
+  // The whole buffer goes out or the call fails; what a failed write left
+  // in the file is counted, so later bytes follow it.
+  const BYTE* p = static_cast<const BYTE*>(pBuf);
+  DWORD done = 0;
+  while (done < cbBuf) {
+    ssize_t n = write(it->second.spoolFd, p + done, cbBuf - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      it->second.bytes += done;
+      *pcWritten = done;
+      return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  it->second.bytes += done;
+  *pcWritten = done;
+  return TRUE;
+}
+
+extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
+  StateRef s;
+  const PrinterRecord* p = HandlePrinter(*h, s);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
+  Job job;
+  {
+    std::lock_guard<std::mutex> lock(g_jobMutex);
+    auto it = Jobs().find(JobId);
+    if (it == Jobs().end() || !plat::WEqualI(it->second.printer, o->name)) return Fail(ERROR_INVALID_PARAMETER);
+    job = it->second;
+  }
+  if (Level == 1)
+    return PackInto(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_1W), [&](Packer& pk, BYTE* out) {
+      JOB_INFO_1W r{};
+      r.JobId = job.id;
+      r.pPrinterName = pk.Text(job.printerName);
+      r.pMachineName = pk.Text(job.machine);
+      r.pUserName = pk.Text(job.user);
+      r.pDocument = pk.Text(job.document);
+      r.pDatatype = pk.Text(job.datatype);
+      r.Status = job.status;
+      r.Priority = 1;
+      r.Position = 1;
+      r.Submitted = job.submitted;
+      if (out) std::memcpy(out, &r, sizeof r);
+    });
+  DWORD size = job.bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.bytes);
+  return PackInto(pJob, cbBuf, pcbNeeded, sizeof(JOB_INFO_2W), [&](Packer& pk, BYTE* out) {
+    JOB_INFO_2W r{};
+    r.JobId = job.id;
+    r.pDevMode = reinterpret_cast<DEVMODEW*>(pk.Blob(job.devmode));
+    r.pPrinterName = pk.Text(job.printerName);
+    r.pMachineName = pk.Text(job.machine);
+    r.pUserName = pk.Text(job.user);
+    r.pDocument = pk.Text(job.document);
+    r.pNotifyName = pk.Text(job.user);
+    r.pDatatype = pk.Text(job.datatype);
+    r.pPrintProcessor = pk.Text(o->printProcessor);
+    r.pDriverName = pk.Text(job.driverName);
+    r.Status = job.status;
+    r.Priority = 1;
+    r.Position = 1;
+    r.Size = size;
+    r.Submitted = job.submitted;
+    if (out) std::memcpy(out, &r, sizeof r);
+  });
+}
+
+namespace plat {
+
+std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return {};
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  auto it = Jobs().find(jobId);
+  if (it == Jobs().end() || jobId != h->job) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return {};
+  }
+  return it->second.spoolFile;
+}
+
+}  // namespace plat

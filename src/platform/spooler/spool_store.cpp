@@ -1,0 +1,336 @@
+// The spooler's state file: serialisation, locking and whole-file rewrite.
+#include "platform/spooler/spool_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/files/file_replace.h"
+#include "platform/lasterror.h"
+#include "platform/text/machine.h"
+#include "platform/files/path_cache.h"
+#include "platform/text/text.h"
+
+namespace plat::spool {
+namespace {
+
+constexpr char kMagic[8] = {'K', 'V', 'S', 'P', 'O', 'O', 'L', '1'};
+
+struct Writer {
+  std::vector<BYTE> out;
+  void U32(DWORD v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+  }
+  void Text(const std::u16string& s) {
+    U32(static_cast<DWORD>(s.size()));
+    for (char16_t c : s) {
+      out.push_back(static_cast<BYTE>(c & 0xFF));
+      out.push_back(static_cast<BYTE>(c >> 8));
+    }
+  }
+  void Blob(const std::vector<BYTE>& b) {
+    U32(static_cast<DWORD>(b.size()));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+};
+
+struct Reader {
+  const BYTE* p;
+  std::size_t left;
+  bool ok = true;
+  DWORD U32() {
+    if (left < 4) return ok = false, 0;
+    DWORD v = static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
+              static_cast<DWORD>(p[3]) << 24;
+    p += 4, left -= 4;
+    return v;
+  }
+  LONG I32() { return static_cast<LONG>(U32()); }
+  std::u16string Text() {
+    DWORD n = U32();
+    if (!ok || n > left / 2) return ok = false, std::u16string();
+    std::u16string s(n, u'\0');
+    for (DWORD i = 0; i < n; ++i) s[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+    p += 2 * std::size_t{n}, left -= 2 * std::size_t{n};
+    return s;
+  }
+  std::vector<BYTE> Blob() {
+    DWORD n = U32();
+    if (!ok || n > left) return ok = false, std::vector<BYTE>();
+    std::vector<BYTE> b(p, p + n);
+    p += n, left -= n;
+    return b;
+  }
+  // A record count can never exceed the bytes left (every record takes at
+  // least four bytes), which bounds the reservations made from it.
+  DWORD Count() {
+    DWORD n = U32();
+    if (ok && n > left / 4) ok = false;
+    return ok ? n : 0;
+  }
+};
+
+std::string Dir() { return MachinePart("spooler"); }
+std::string DataPath() { return Dir() + "/spool.dat"; }
+
+// The state file's lock: shared for readers, exclusive for writers.
+plat::HostLock LockState(bool shared) {
+  mkdir(Dir().c_str(), 0755);
+  return plat::HostLock(Dir() + "/spool.lock", false, shared);
+}
+
+// Reads and parses the file; a missing file is an empty state.
+bool ReadUnlocked(SpoolState& out) {
+  out = SpoolState{};
+  std::string bytes;
+  DWORD err = 0;
+  if (!plat::ReadHostFile(DataPath(), bytes, err)) {
+    if (err == ERROR_FILE_NOT_FOUND) return true;
+    SetLastError(ERROR_CANTREAD);
+    return false;
+  }
+  if (!Parse(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), out)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  return true;
+}
+
+// The generation in a file's header, or false when there is none.
+bool PeekGeneration(const std::string& path, std::uint64_t& generation) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not stall the open
+  if (fd < 0) return false;
+  BYTE head[sizeof kMagic + 8];
+  ssize_t n = pread(fd, head, sizeof head, 0);
+  close(fd);
+  if (n != static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof kMagic) != 0) return false;
+  generation = 0;
+  for (int i = 7; i >= 0; --i) generation = generation << 8 | head[sizeof kMagic + i];
+  return true;
+}
+
+// A first generation that differs from any earlier file at the same place.
+std::uint64_t FirstGeneration() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<std::uint64_t>(ts.tv_sec) << 30 ^ static_cast<std::uint64_t>(ts.tv_nsec)) ^
+         (static_cast<std::uint64_t>(getpid()) << 48);
+}
+
+std::mutex g_cacheMutex;
+std::string g_cachePath;
+StateRef g_cache;
+// A descriptor of the file g_cache was read from, its stamp, and whether the
+// stamp may be trusted to tell that file apart from any later one
+// (path_cache.h has the switch). Writers replace the file by a rename, which
+// leaves the old file without a name: while the descriptor's file still has
+// one and its stamp is unchanged, the cache is the file's state.
+int g_cacheFd = -1;
+plat::HostFileStamp g_cacheStamp;
+bool g_stampTrusted = false;
+
+// Remembers the file at path as the one the cache holds (under the shared
+// lock, so no writer replaces it meanwhile). Caller holds g_cacheMutex.
+void RememberFile(const std::string& path, long long readAt) {
+  if (g_cacheFd >= 0) close(g_cacheFd);
+  g_cacheFd = -1;
+  g_stampTrusted = false;
+  if (!plat::LookupCachesEnabled()) return;
+  g_cacheFd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  struct stat st;
+  if (g_cacheFd >= 0 && fstat(g_cacheFd, &st) == 0) {
+    plat::StampFromStat(st, g_cacheStamp);
+    g_stampTrusted = !plat::StampIsRacy(g_cacheStamp, readAt);
+  }
+}
+
+// Whether the remembered file is still the one at its path, unchanged: one
+// fstat, no walk of the path. Caller holds g_cacheMutex.
+bool RememberedFileCurrent() {
+  if (!g_stampTrusted || g_cacheFd < 0) return false;
+  struct stat st;
+  if (fstat(g_cacheFd, &st) != 0 || st.st_nlink == 0) return false;
+  plat::HostFileStamp now;
+  plat::StampFromStat(st, now);
+  return now == g_cacheStamp;
+}
+
+bool WriteUnlocked(const SpoolState& state) {
+  std::vector<BYTE> bytes = Serialize(state);
+  DWORD err = 0;
+  return plat::ReplaceHostFile(DataPath(), std::string(bytes.begin(), bytes.end()), err);
+}
+
+}  // namespace
+
+std::vector<BYTE> Serialize(const SpoolState& s) {
+  Writer w;
+  w.out.insert(w.out.end(), kMagic, kMagic + sizeof kMagic);
+  w.U32(static_cast<DWORD>(s.generation));
+  w.U32(static_cast<DWORD>(s.generation >> 32));
+  w.U32(static_cast<DWORD>(s.printers.size()));
+  for (const auto& p : s.printers) {
+    for (const auto* t : {&p.name, &p.serverName, &p.target, &p.shareName, &p.portName, &p.driverName, &p.comment,
+                          &p.location, &p.printProcessor, &p.datatype, &p.parameters})
+      w.Text(*t);
+    for (DWORD v : {p.attributes, p.priority, p.defaultPriority, p.status, DWORD{p.published}}) w.U32(v);
+    w.Blob(p.devmode);
+    w.U32(static_cast<DWORD>(p.data.size()));
+    for (const auto& v : p.data) {
+      w.Text(v.key);
+      w.Text(v.name);
+      w.U32(v.type);
+      w.Blob(v.bytes);
+    }
+  }
+  w.U32(static_cast<DWORD>(s.drivers.size()));
+  for (const auto& d : s.drivers) {
+    for (const auto* t : {&d.name, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile, &d.monitorName,
+                          &d.defaultDatatype})
+      w.Text(*t);
+    w.U32(static_cast<DWORD>(d.dependentFiles.size()));
+    for (const auto& f : d.dependentFiles) w.Text(f);
+  }
+  w.U32(static_cast<DWORD>(s.forms.size()));
+  for (const auto& f : s.forms) {
+    w.Text(f.name);
+    for (LONG v : {f.cx, f.cy, f.area.left, f.area.top, f.area.right, f.area.bottom}) w.U32(static_cast<DWORD>(v));
+  }
+  return std::move(w.out);
+}
+
+bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
+  out = SpoolState{};
+  if (size < sizeof kMagic || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
+  Reader r{data + sizeof kMagic, size - sizeof kMagic};
+  out.generation = r.U32();
+  out.generation |= std::uint64_t{r.U32()} << 32;
+  for (DWORD n = r.Count(), i = 0; r.ok && i < n; ++i) {
+    PrinterRecord p;
+    for (auto* t : {&p.name, &p.serverName, &p.target, &p.shareName, &p.portName, &p.driverName, &p.comment,
+                    &p.location, &p.printProcessor, &p.datatype, &p.parameters})
+      *t = r.Text();
+    p.attributes = r.U32();
+    p.priority = r.U32();
+    p.defaultPriority = r.U32();
+    p.status = r.U32();
+    DWORD published = r.U32();
+    if (published > 1) r.ok = false;
+    p.published = published == 1;
+    p.devmode = r.Blob();
+    for (DWORD k = r.Count(), j = 0; r.ok && j < k; ++j) {
+      DataValue v;
+      v.key = r.Text();
+      v.name = r.Text();
+      v.type = r.U32();
+      v.bytes = r.Blob();
+      p.data.push_back(std::move(v));
+    }
+    if (p.name.empty()) r.ok = false;
+    out.printers.push_back(std::move(p));
+  }
+  for (DWORD n = r.Count(), i = 0; r.ok && i < n; ++i) {
+    DriverRecord d;
+    for (auto* t : {&d.name, &d.driverPath, &d.dataFile, &d.configFile, &d.helpFile, &d.monitorName,
+                    &d.defaultDatatype})
+      *t = r.Text();
+    for (DWORD k = r.Count(), j = 0; r.ok && j < k; ++j) d.dependentFiles.push_back(r.Text());
+    out.drivers.push_back(std::move(d));
+  }
+  for (DWORD n = r.Count(), i = 0; r.ok && i < n; ++i) {
+    FormRecord f;
+    f.name = r.Text();
+    f.cx = r.I32();
+    f.cy = r.I32();
+    f.area.left = r.I32();
+    f.area.top = r.I32();
+    f.area.right = r.I32();
+    f.area.bottom = r.I32();
+    out.forms.push_back(std::move(f));
+  }
+  if (!r.ok || r.left != 0) {
+    out = SpoolState{};
+    return false;
+  }
+  return true;
+}
+
+StateRef Snapshot() {
+  std::string path = DataPath();
+  if (plat::LookupCachesEnabled()) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_cachePath == path && RememberedFileCurrent()) return g_cache;
+  }
+  plat::HostLock lock = LockState(true);
+  if (!lock.locked()) {
+    SetLastError(ERROR_CANTREAD);
+    return nullptr;
+  }
+  long long readAt = plat::HostNowNs();
+  std::uint64_t generation = 0;
+  if (PeekGeneration(path, generation)) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_cachePath == path && g_cache->generation == generation) {
+      RememberFile(path, readAt);
+      return g_cache;
+    }
+  }
+  auto state = std::make_shared<SpoolState>();
+  if (!ReadUnlocked(*state)) return nullptr;
+  std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+  g_cachePath = path;
+  g_cache = state;
+  RememberFile(path, readAt);
+  return state;
+}
+
+bool Read(SpoolState& out) {
+  StateRef s = Snapshot();
+  if (!s) return false;
+  out = *s;
+  return true;
+}
+
+DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
+  plat::HostLock lock = LockState(false);
+  if (!lock.locked()) return ERROR_CANTWRITE;
+  SpoolState s;
+  if (!ReadUnlocked(s)) return GetLastError();
+  DWORD rc = change(s);
+  if (rc != ERROR_SUCCESS) return rc;
+  s.generation = (s.generation == 0 ? FirstGeneration() : s.generation) + 1;
+  return WriteUnlocked(s) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+PrinterRecord* FindPrinter(SpoolState& s, std::u16string_view name) {
+  for (auto& p : s.printers)
+    if (WEqualI(p.name, name)) return &p;
+  return nullptr;
+}
+
+const PrinterRecord* FindPrinter(const SpoolState& s, std::u16string_view name) {
+  return FindPrinter(const_cast<SpoolState&>(s), name);
+}
+
+PrinterRecord* DataOwner(SpoolState& s, PrinterRecord& p) {
+  if (p.target.empty()) return &p;
+  PrinterRecord* t = FindPrinter(s, p.target);
+  return t && t->target.empty() ? t : nullptr;
+}
+
+const PrinterRecord* DataOwner(const SpoolState& s, const PrinterRecord& p) {
+  return DataOwner(const_cast<SpoolState&>(s), const_cast<PrinterRecord&>(p));
+}
+
+const DriverRecord* FindDriver(const SpoolState& s, std::u16string_view name) {
+  for (const auto& d : s.drivers)
+    if (WEqualI(d.name, name)) return &d;
+  return nullptr;
+}
+
+}  // namespace plat::spool

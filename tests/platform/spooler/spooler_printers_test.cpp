@@ -1,0 +1,250 @@
+// Printers: opening with access rights, GetPrinterW levels with the two-call
+// protocol, SetPrinterW, deletion and the state file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/spooler/spool_store.h"
+#include "spooler_fixture.h"
+
+namespace {
+
+using kvdltest::AsUser;
+using kvdltest::SpoolerTest;
+
+TEST_F(SpoolerTest, OpenGrantsAdministratorsAllAndUsersUse) {
+  struct Case {
+    const char16_t* user;
+    ACCESS_MASK access;
+    bool opens;
+  };
+  const Case cases[] = {
+      {u"user", 0, true},
+      {u"user", PRINTER_ACCESS_USE, true},
+      {u"user", PRINTER_READ, true},
+      {u"user", GENERIC_READ, true},
+      {u"user", PRINTER_ALL_ACCESS, false},
+      {u"user", PRINTER_ACCESS_ADMINISTER, false},
+      {u"user", 0xF0003, false},
+      {u"user", GENERIC_ALL, false},
+      {u"admin", PRINTER_ALL_ACCESS, true},
+      {u"admin", 0xF0003, true},
+      {u"SYSTEM", PRINTER_ALL_ACCESS, true},
+  };
+  for (const auto& c : cases) {
+    AsUser as(c.user);
+    HANDLE h = Open(kPrinter, c.access);
+    EXPECT_EQ(h != nullptr, c.opens) << plat::ToUtf8(c.user) << " " << std::hex << c.access;
+    if (h) EXPECT_TRUE(ClosePrinter(h));
+    else EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  }
+}
+
+TEST_F(SpoolerTest, OpenFindsNamesWithoutRegardToCase) {
+  HANDLE h = Open(u"oFFICE");
+  ASSERT_NE(h, nullptr);
+  ClosePrinter(h);
+  EXPECT_EQ(Open(u"Nobody"), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+}
+
+TEST_F(SpoolerTest, ClosedHandlesStayInvalid) {
+  HANDLE h = Open(kPrinter);
+  EXPECT_TRUE(ClosePrinter(h));
+  EXPECT_FALSE(ClosePrinter(h));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  DWORD need = 0;
+  EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE});
+  // A handle opened later never takes the closed one's value, and a printer
+  // handle is not closed by CloseHandle.
+  HANDLE again = Open(kPrinter);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, h);
+  EXPECT_FALSE(CloseHandle(again));
+  EXPECT_TRUE(ClosePrinter(again));
+}
+
+TEST_F(SpoolerTest, EveryLevelFollowsTheTwoCallProtocol) {
+  HANDLE h = Open(kPrinter);
+  struct Level {
+    DWORD level;
+    std::size_t fixed;
+  };
+  for (Level l : {Level{1, sizeof(PRINTER_INFO_1W)}, Level{2, sizeof(PRINTER_INFO_2W)},
+                  Level{4, sizeof(PRINTER_INFO_4W)}, Level{5, sizeof(PRINTER_INFO_5W)},
+                  Level{7, sizeof(PRINTER_INFO_7W)}}) {
+    SCOPED_TRACE(l.level);
+    auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, l.level, b, cb, need); });
+    ASSERT_GE(buf.size(), l.fixed);
+    // Every pointer of the record points into the caller's buffer.
+    for (std::size_t off = 0; off + 8 <= l.fixed; off += 8) {
+      void* p;
+      std::memcpy(&p, buf.data() + off, 8);
+      if (l.level == 2 && off >= 104) break;  // the DWORD fields
+      if ((l.level == 4 || l.level == 5) && off >= 16) break;
+      if ((l.level == 1 && off == 0) || (l.level == 7 && off == 8)) continue;
+      EXPECT_TRUE(Inside(buf, p)) << "offset " << off;
+    }
+  }
+  DWORD need = 0;
+  EXPECT_FALSE(GetPrinterW(h, 3, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_LEVEL});
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, LevelTwoDescribesTheLocalPrinter) {
+  HANDLE h = Open(kPrinter);
+  auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  ASSERT_FALSE(buf.empty());
+  const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+  EXPECT_EQ(pi->pServerName, nullptr);
+  EXPECT_EQ(std::u16string(pi->pPrinterName), kPrinter);
+  EXPECT_EQ(std::u16string(pi->pDriverName), kDriver);
+  EXPECT_EQ(std::u16string(pi->pPortName), u"FILE:");
+  EXPECT_TRUE(pi->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
+  EXPECT_TRUE(pi->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+  ASSERT_NE(pi->pDevMode, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pi->pDevMode) % 8, 0u);
+  EXPECT_EQ(pi->pDevMode->dmSize, sizeof(DEVMODEW));
+  EXPECT_EQ(pi->pDevMode->dmPaperSize, 9);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, SetPrinterNeedsAdministerAndPersists) {
+  HANDLE user = Open(kPrinter);
+  auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(user, 2, b, cb, need); });
+  ASSERT_FALSE(buf.empty());
+  auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  std::u16string comment = u"second floor";
+  pi->pComment = comment.data();
+  pi->Attributes &= ~PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  pi->pDevMode->dmPaperSize = 1;
+  EXPECT_FALSE(SetPrinterW(user, 2, buf.data(), 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  ClosePrinter(user);
+
+  HANDLE admin;
+  {
+    AsUser as(u"admin");
+    admin = Open(kPrinter, PRINTER_ALL_ACCESS);
+  }
+  ASSERT_NE(admin, nullptr);
+  ASSERT_TRUE(SetPrinterW(admin, 2, buf.data(), 0)) << GetLastError();
+  ClosePrinter(admin);
+
+  HANDLE h = Open(kPrinter);
+  auto after = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  const auto* pa = reinterpret_cast<const PRINTER_INFO_2W*>(after.data());
+  EXPECT_EQ(std::u16string(pa->pComment), comment);
+  EXPECT_FALSE(pa->Attributes & PRINTER_ATTRIBUTE_ENABLE_BIDI);
+  EXPECT_EQ(pa->pDevMode->dmPaperSize, 1);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, RenameKeepsTheHandleAndTheData) {
+  AsUser as(u"admin");
+  HANDLE h = Open(kPrinter, PRINTER_ALL_ACCESS);
+  BYTE one = 1;
+  ASSERT_EQ(SetPrinterDataW(h, std::u16string(u"Flag").data(), REG_BINARY, &one, 1), DWORD{ERROR_SUCCESS});
+  auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+  std::u16string bad = u"a\\b", newName = u"Office 2";
+  pi->pPrinterName = bad.data();
+  EXPECT_FALSE(SetPrinterW(h, 2, buf.data(), 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+  pi->pPrinterName = newName.data();
+  ASSERT_TRUE(SetPrinterW(h, 2, buf.data(), 0)) << GetLastError();
+  DWORD type = 0, need = 0;
+  BYTE got = 0;
+  EXPECT_EQ(GetPrinterDataW(h, std::u16string(u"Flag").data(), &type, &got, 1, &need), DWORD{ERROR_SUCCESS});
+  EXPECT_EQ(Open(kPrinter), nullptr);
+  HANDLE h2 = Open(newName);
+  EXPECT_NE(h2, nullptr);
+  ClosePrinter(h2);
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, LevelSevenPublishesAndUpdates) {
+  AsUser as(u"admin");
+  HANDLE h = Open(kPrinter, PRINTER_ALL_ACCESS);
+  auto action = [&] {
+    auto b = TwoCall([&](LPBYTE p, DWORD cb, LPDWORD need) { return GetPrinterW(h, 7, p, cb, need); });
+    return reinterpret_cast<const PRINTER_INFO_7W*>(b.data())->dwAction;
+  };
+  EXPECT_EQ(action(), DSPRINT_UNPUBLISH);
+  PRINTER_INFO_7W in{nullptr, DSPRINT_UPDATE};
+  EXPECT_TRUE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&in), 0));
+  EXPECT_EQ(action(), DSPRINT_UNPUBLISH);
+  in.dwAction = DSPRINT_PUBLISH;
+  EXPECT_TRUE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&in), 0));
+  EXPECT_EQ(action(), DSPRINT_PUBLISH);
+  in.dwAction = 0x40;
+  EXPECT_FALSE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&in), 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  ClosePrinter(h);
+}
+
+TEST_F(SpoolerTest, AddPrinterChecksRightsNameAndDriver) {
+  EXPECT_EQ(AddPrinter(u"Lab", kDriver), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  AsUser as(u"admin");
+  struct Case {
+    const char16_t* name;
+    const char16_t* driver;
+    DWORD error;
+  };
+  for (const Case& c : {Case{u"OFFICE", kDriver, ERROR_PRINTER_ALREADY_EXISTS},
+                        Case{u"a,b", kDriver, ERROR_INVALID_PRINTER_NAME},
+                        Case{u"", kDriver, ERROR_INVALID_PRINTER_NAME},
+                        Case{u"Lab", u"No Such Driver", ERROR_UNKNOWN_PRINTER_DRIVER}}) {
+    EXPECT_EQ(AddPrinter(c.name, c.driver), nullptr);
+    EXPECT_EQ(GetLastError(), c.error) << plat::ToUtf8(c.name);
+  }
+  EXPECT_EQ(plat::SpoolPrinterNames(), std::vector<std::u16string>{kPrinter});
+}
+
+TEST_F(SpoolerTest, DeletePrinterNeedsDeleteRight) {
+  HANDLE user = Open(kPrinter);
+  EXPECT_FALSE(DeletePrinter(user));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+  AsUser as(u"admin");
+  HANDLE admin = Open(kPrinter, PRINTER_ALL_ACCESS);
+  EXPECT_TRUE(DeletePrinter(admin));
+  DWORD need = 0;
+  EXPECT_FALSE(GetPrinterW(user, 2, nullptr, 0, &need));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+  ClosePrinter(admin);
+  ClosePrinter(user);
+  EXPECT_TRUE(plat::SpoolPrinterNames().empty());
+}
+
+TEST_F(SpoolerTest, StateFileRoundTripsAndRefusesDamage) {
+  plat::spool::SpoolState s;
+  ASSERT_TRUE(plat::spool::Read(s));
+  auto bytes = plat::spool::Serialize(s);
+  plat::spool::SpoolState back;
+  ASSERT_TRUE(plat::spool::Parse(bytes.data(), bytes.size(), back));
+  EXPECT_EQ(plat::spool::Serialize(back), bytes);
+  // Every shorter prefix, and a trailing extra byte, is refused.
+  for (std::size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_FALSE(plat::spool::Parse(bytes.data(), n, back)) << n;
+  bytes.push_back(0);
+  EXPECT_FALSE(plat::spool::Parse(bytes.data(), bytes.size(), back));
+}
+
+TEST_F(SpoolerTest, DamagedStateFileIsNeitherUsedNorOverwritten) {
+  std::string path = plat::MachinePart("spooler") + "/spool.dat";
+  { std::ofstream(path, std::ios::binary | std::ios::trunc) << "KVSPOOL1\x05"; }
+  EXPECT_EQ(Open(kPrinter), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_DATA});
+  AsUser as(u"admin");
+  EXPECT_FALSE(AddDriver(u"Other"));
+  std::ifstream in(path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, std::string("KVSPOOL1\x05"));
+}
+
+}  // namespace

@@ -361,7 +361,13 @@ extern "C" HWND GetForegroundWindow() {
   return IsWindow(g_foreground) ? g_foreground : nullptr;
 }
 
-extern "C" BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) != hwnd || GetActiveWindow() == hwnd; }
+// Succeeds when the window's top-level window ends up active; a handle that
+// names no window fails and leaves the active window as it was.
+extern "C" BOOL SetForegroundWindow(HWND hwnd) {
+  if (!Find(hwnd)) return FALSE;
+  SetActiveWindow(hwnd);
+  return GetActiveWindow() == GetAncestor(hwnd, GA_ROOT);
+}
 
 namespace plat::ui {
 // Whether the default procedure may move focus on activation (not while

@@ -116,6 +116,24 @@ TEST_F(Windows, ShowEnableAndFocusFollowVisibility) {
   EXPECT_FALSE(IsWindowVisible(a));  // hidden with its parent
 }
 
+// Bringing a window to the foreground activates its top-level window; a
+// handle that names no window fails and changes nothing.
+TEST_F(Windows, ForegroundFailsForAHandleThatNamesNoWindow) {
+  HWND top = MakeWindow("top");
+  HWND child = MakeWindow("child", top);
+  HWND other = MakeWindow("other");
+  EXPECT_TRUE(SetForegroundWindow(child));
+  EXPECT_EQ(GetActiveWindow(), top);
+  EXPECT_EQ(GetForegroundWindow(), top);
+  HWND gone = MakeWindow("gone");
+  ASSERT_TRUE(SetForegroundWindow(other));
+  ASSERT_TRUE(DestroyWindow(gone));
+  for (HWND bad : {gone, static_cast<HWND>(nullptr)}) {
+    EXPECT_FALSE(SetForegroundWindow(bad));
+    EXPECT_EQ(GetActiveWindow(), other);
+  }
+}
+
 TEST_F(Windows, GeometryOfFramesAndPoints) {
   HWND top = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE | WS_CAPTION, 100, 50, 300, 200, nullptr, nullptr,
                              nullptr, nullptr);

@@ -348,3 +348,40 @@ TEST(PjlWatermark, BlockOfTheLoadedWatermark) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model's command texts around a value make at most one line.
+TEST(PjlNodeLine, CommandTextsMakeOneLine) {
+  struct Case {
+    const char* what;
+    const char* before;
+    const char* after;
+    const char* value;
+    std::string want;  // empty: refused, nothing written
+  };
+  const Case cases[] = {
+      {"plain line", "@PJL SET COPIES = ", " \r\n", "3", "@PJL SET COPIES = 3 \r\n"},
+      {"quoted value", "@PJL SET JOBNAME = ", " \r\n", "\"A B\"", "@PJL SET JOBNAME = \"A B\" \r\n"},
+      {"second command in the text after", "@PJL SET COPIES = ", " \r\n@PJL RESET \r\n", "3", ""},
+      {"escape in the text before", "\x1b%-12345X@PJL SET COPIES = ", " \r\n", "3", ""},
+      {"line end left to what follows", "@PJL SET QTY=", "", "3", "@PJL SET QTY=3"},
+      {"line end in the text before", "@PJL SET QTY=\r\n", "", "3", ""},
+      {"line end in the value", "@PJL SET COPIES = ", " \r\n", "3\r\n@PJL", ""},
+  };
+  for (const Case& k : cases) {
+    MdlNodeView view{};
+    view.commandBefore = k.before;
+    view.commandAfter = k.after;
+    PjlText out{};
+    ASSERT_EQ(PjlTextInit(&out), 0);
+    ASSERT_EQ(PjlTextAppend(&out, "@PJL SET QTY = 1 \r\n"), 0);
+    const std::int32_t start = out.length;
+    const int r = PjlWriteNodeLine(&out, &view, k.value);
+    EXPECT_EQ(r, k.want.empty() ? -1 : 0) << k.what;
+    EXPECT_EQ(std::string(out.data + start, static_cast<std::size_t>(out.length - start)), k.want) << k.what;
+    PjlTextFree(&out);
+  }
+}
+
+}  // namespace

@@ -109,8 +109,9 @@ void PjlInstallSeams();
 // ---- Writing a model-driven option ----
 // Appends the node's command text before the value, the value text and the
 // command text after it. -1 (nothing written) when the value is refused by
-// the same byte rules as the line writer (a quoted value may hold blanks) or
-// the text cannot grow.
+// the same byte rules as the line writer (a quoted value may hold blanks),
+// when the command texts hold a control byte other than a closing CR LF,
+// or when the text cannot grow.
 int PjlWriteNodeLine(PjlText* text, const MdlNodeView* view, const char* value);
 
 // ---- The recompute step after settings were applied ----

@@ -18,6 +18,17 @@ int IsSafeNodeValue(const char* value) {
   return PjlIsSafeValue(value);
 }
 
+// True when the bytes hold no control byte but an optional closing CR LF
+// (a model may leave the line end to the text written after it).
+bool IsOneLine(const char* line, std::size_t n) {
+  if (n >= 2 && line[n - 2] == '\r' && line[n - 1] == '\n') n -= 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int PjlWriteNodeLine(PjlText* text, const MdlNodeView* view, const char* value) {
@@ -26,6 +37,12 @@ int PjlWriteNodeLine(PjlText* text, const MdlNodeView* view, const char* value) 
   if ((view->commandBefore != nullptr && PjlTextAppend(text, view->commandBefore) != 0) ||
       PjlTextAppend(text, value) != 0 ||
       (view->commandAfter != nullptr && PjlTextAppend(text, view->commandAfter) != 0)) {
+    PjlTextTruncate(text, start);
+    return -1;
+  }
+  // The model's command texts make at most one line: no second command, no
+  // escape.
+  if (!IsOneLine(text->data + start, static_cast<std::size_t>(text->length - start))) {
     PjlTextTruncate(text, start);
     return -1;
   }

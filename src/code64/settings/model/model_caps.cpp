@@ -122,14 +122,13 @@ std::int32_t ListCodes(SettingsContext* ctx, const ChoiceList& list, ListSink<T>
   return ok ? sink.ListResult() : -1;
 }
 
-// Custom-size slots of paper codes: 384-393 the user's sizes 0-9, 256 the
-// current custom paper (slot 10), 448 the custom print paper (slot 11).
-constexpr int kCurrentSizeSlot = 10, kPrintSizeSlot = 11;
+// The user's custom sizes (384-393), listed under their own names.
 constexpr bool IsSlotListCode(std::uint64_t code) { return code >= kPaperFreeSizeSlot1 && code <= kPaperFreeSizeSlot10; }
+// The custom-size slot of a paper code; -1 for other codes.
 int SlotOfCode(std::uint64_t code) {
-  if (IsSlotListCode(code)) return static_cast<int>(code - kPaperFreeSizeSlot1);
-  if (code == kPaperCustom) return kCurrentSizeSlot;
-  if (code == kPaperPrintCustom) return kPrintSizeSlot;
+  for (int slot = 0; slot < kFreeSizeSlotCount; ++slot) {
+    if (static_cast<std::uint64_t>(kFreeSizeSlotCodes[slot]) == code) return slot;
+  }
   return -1;
 }
 // A slot's list name holds at most 63 characters.

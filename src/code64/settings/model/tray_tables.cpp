@@ -3,6 +3,7 @@
 
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/model_paper.h"
 
 namespace {
 
@@ -118,11 +119,8 @@ const TraySlotRow* TrayManualSlot(SettingsContext* ctx) {
 }
 
 int JudgeIsCustomPaper(SettingsContext*, std::int32_t code) {
-  const std::int16_t c = Code16(code);
-  return c == kPaperCustom || c == kPaperPrintCustom || (c >= kPaperFreeSizeSlot1 && c <= kPaperFreeSizeSlot10) ||
-                 c == kPaperFreeSizeOther
-             ? 1
-             : 0;
+  const auto c = static_cast<std::uint16_t>(code);
+  return MdlIsCustomPaperCode(c) || c == kPaperFreeSizeOther ? 1 : 0;
 }
 
 int JudgeIsFreeSizePaper(SettingsContext*, std::int32_t code) {

@@ -130,7 +130,8 @@ KVDL_EXPORT BOOL WINAPI DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD co
     UINT k = ++o.writes;
     if (written == nullptr || (bytes == nullptr && count > 0) || k == o.knobs.failWrite) {
       Log(o, line + " -> FAIL");
-      SetLastError(written == nullptr ? ERROR_INVALID_PARAMETER : ERROR_WRITE_FAULT);
+      bool badCall = written == nullptr || (bytes == nullptr && count > 0);
+      SetLastError(badCall ? ERROR_INVALID_PARAMETER : ERROR_WRITE_FAULT);
       return FALSE;
     }
     DWORD pass = count;

@@ -114,6 +114,22 @@ TEST_F(LeftOutExports, WithoutAStartDocNoWriteCanSucceed) {
   EXPECT_EQ(error.code, DWORD{ERROR_INVALID_HANDLE});
 }
 
+TEST_F(LeftOutExports, AWriteWithoutItsBufferIsABadCallNotAWriteFault) {
+  Without({});
+  auto start = reinterpret_cast<HANDLE(WINAPI*)(HANDLE, DWORD)>(GetProcAddress(real_, "DrvSplStartDoc"));
+  auto write = reinterpret_cast<BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD)>(GetProcAddress(real_, "DrvSplWritePrinter"));
+  auto close = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(GetProcAddress(real_, "DrvSplClose"));
+  ASSERT_TRUE(start && write && close);
+  HANDLE out = start(reinterpret_cast<HANDLE>(1), 1);
+  ASSERT_NE(out, nullptr);
+  DWORD written = 7;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(write(out, nullptr, 5, &written));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  EXPECT_EQ(written, 0u);
+  EXPECT_TRUE(close(out));
+}
+
 class FilterChain : public PlayerTest {
  protected:
   void Register(const std::string& second) {

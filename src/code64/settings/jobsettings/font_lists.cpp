@@ -9,6 +9,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/text_helpers.h"
 #include "code64/settings/model/model_paper.h"
 #include "platform/spooler/spooler.h"
 
@@ -130,9 +131,7 @@ int SaveList(HANDLE printer, SettingsContext* ctx, const FontListDesc& d, std::u
 void RowName(WCHAR* out, const char* format, std::int32_t row) {
   char text[kValueNameChars];
   std::snprintf(text, sizeof text, format, row);
-  int i = 0;
-  for (; text[i] != 0 && i < kValueNameChars - 1; ++i) out[i] = static_cast<WCHAR>(text[i]);
-  out[i] = 0;
+  StrAnsiToWideN(out, kValueNameChars, text, sizeof text);
 }
 
 struct SubstNames {

@@ -13,6 +13,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/text_helpers.h"
 #include "platform/text/facts.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"
@@ -126,7 +127,7 @@ void LockLoadUserFunctions(SettingsContext* ctx) {
     char key[16];
     std::snprintf(key, sizeof key, "Function%d", i + 1);
     WCHAR wkey[16] = {};
-    for (int c = 0; key[c] != 0; ++c) wkey[c] = static_cast<WCHAR>(key[c]);
+    StrAnsiToWideN(wkey, 16, key, sizeof key);
     CtxSetItemValue(ctx, id, IniGetInt(section, wkey, 0, file));
   }
 }

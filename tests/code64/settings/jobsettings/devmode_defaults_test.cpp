@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,99 @@ TEST_F(DevmodeDefaultsTest, ValidationWalkGivesTableDefaultsToItemsWithoutSymbol
     const int got = c.word ? At<std::uint16_t>(built.bytes, c.offset) : built.bytes[c.offset];
     EXPECT_EQ(got, c.want) << c.name;
   }
+}
+
+TEST_F(DevmodeDefaultsTest, PresetNumberIsTheModelDefaultsPosition) {
+  // A model whose preset item defaults to value id 119 (preset 0) or 122.
+  const std::string sample = kvdltest::ReadSourceFile("models/KX5500AA.KPD");
+  for (const auto& [name, want] : {std::pair{"KDMPRESETNO_0", 0}, std::pair{"KDMPRESETNO_3", 3}}) {
+    model_ = std::make_unique<kvdltest::ModelContext>(
+        sample + "*OpenUI *KPD_PresetNo: PickOne\r\n*DefaultKPD_PresetNo: " + name +
+        "\r\n*KPD_PresetNo KDMPRESETNO_0: \"\"\r\n*KPD_PresetNo KDMPRESETNO_3: \"\"\r\n*CloseUI\r\n");
+    ASSERT_NE(ctx()->model, nullptr);
+    DmApplyItemDefaults(ctx());
+    EXPECT_EQ(Value(37), static_cast<std::uint64_t>(want)) << name;
+  }
+}
+
+// The public fields after the driver defaults with one field changed, then
+// validated against the sample model.
+TEST_F(DevmodeDefaultsTest, PublicFieldsAreCheckedAgainstTheModel) {
+  struct Case {
+    const char* name;
+    std::uint16_t item;
+    std::int32_t value;     // written before the check
+    std::int32_t expected;  // the field after it
+    std::uint32_t bit;      // a dmFields bit
+    bool bitSet;            // whether it is set after the check
+  } cases[] = {
+      {"orientation kept", 7, 2, 2, 0x1, true},
+      {"orientation 3", 7, 3, 1, 0x1, true},
+      {"paper 119", 8, 119, 9, 0x2, true},
+      {"paper of the driver", 8, 256, 256, 0x2, true},
+      {"copies 0", 12, 0, 1, 0x100, true},
+      {"copies 1000", 12, 1000, 1, 0x100, true},
+      {"copies 12", 12, 12, 12, 0x100, true},
+      {"tray 16", 13, 16, 7, 0x200, true},
+      {"tray of the driver", 13, 260, 260, 0x200, true},
+      {"scale without node", 11, 50, 100, 0x10, false},
+      {"quality constant", 14, -3, -3, 0x400, true},
+      {"duplex without node", 16, 2, 1, 0x1000, true},
+      {"length 0 stays", 9, 0, 0, 0x4, false},
+      {"negative length", 9, -5, 0, 0x4, false},
+      {"length with width", 9, 2000, 2000, 0x4, true},
+  };
+  for (const Case& c : cases) {
+    DmSetPublicDefaults(ctx()->block, ctx());
+    Set(10, 2100);  // a width, for the length cases
+    Set(c.item, static_cast<std::uint32_t>(c.value));
+    DmValidatePublicFields(ctx());
+    EXPECT_EQ(static_cast<std::int32_t>(Value(c.item)), c.expected) << c.name;
+    EXPECT_EQ((Value(6) & c.bit) != 0, c.bitSet) << c.name;
+  }
+  // Defaults follow the driver constants.
+  DmSetPublicDefaults(ctx()->block, ctx());
+  EXPECT_EQ(Value(6), 0x7f03u);
+  EXPECT_EQ(Text(20), u"A4");
+  EXPECT_EQ(Value(4), 220u);
+  EXPECT_EQ(Value(5), 1016u);
+  int rows = 0;
+  const PublicFieldRow* table = DmGetPublicFieldTable(&rows);
+  ASSERT_EQ(rows, 34);
+  for (int i = 0; i < rows; ++i) EXPECT_EQ(table[i].itemId, i + 1);
+}
+
+TEST_F(DevmodeDefaultsTest, PublicDuplexFollowsTheDuplexItems) {
+  struct Case {
+    int on;            // kdmFuncSelectDuplex
+    int customFunc0;   // wdmCustomFunc0
+    int before;        // dmDuplex
+    int type;          // kdmDuplexType
+    int orientation;   // dmOrientation
+    int want;
+  } cases[] = {
+      {0, 0, 3, 17, 1, 1},
+      {1, 0, 1, 0, 1, 1},
+      {1, 0, 1, 17, 1, 3}, {1, 0, 1, 17, 2, 2},
+      {1, 0, 1, 19, 1, 2}, {1, 0, 1, 19, 2, 3},
+      // The custom switch keeps a dmDuplex that is not a two-sided one.
+      {1, 1, 1, 19, 1, 1}, {1, 1, 3, 19, 1, 2},
+  };
+  for (const Case& c : cases) {
+    Set(58, static_cast<std::uint32_t>(c.on));
+    Set(1462, static_cast<std::uint32_t>(c.customFunc0));
+    Set(16, static_cast<std::uint32_t>(c.before));
+    Set(94, static_cast<std::uint32_t>(c.type));
+    Set(7, static_cast<std::uint32_t>(c.orientation));
+    const std::uint64_t fields = Value(6);
+    DmSetPublicDuplex(ctx());
+    EXPECT_EQ(Value(16), static_cast<std::uint64_t>(c.want))
+        << c.on << c.customFunc0 << " " << c.before << " " << c.type << " " << c.orientation;
+    EXPECT_EQ(Value(6), fields);
+  }
+  Set(54, 3);
+  DmSetPublicMediaType(ctx());
+  EXPECT_EQ(Value(29), 3u);
 }
 
 TEST(DevmodeVersionTests, DriverTypeRule) {

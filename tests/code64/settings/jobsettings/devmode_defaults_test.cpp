@@ -257,6 +257,24 @@ TEST_F(DevmodeDefaultsTest, PublicDuplexFollowsTheDuplexItems) {
   EXPECT_EQ(Value(29), 3u);
 }
 
+TEST_F(DevmodeDefaultsTest, GeometryUpdatesFollowThePaperItems) {
+  DmInstallPublicFieldSeams();
+  ASSERT_EQ(CtxSeams().dmUpdateSrcGeometry, &DmUpdateSrcGeometry);
+  DmApplyDriverDefaults(ctx());
+  // A4 at 600 dpi, then A3 (width and length in dots, from the model).
+  EXPECT_EQ(Value(40), 7016u);
+  EXPECT_EQ(Value(41), 4960u);
+  Set(8, 8);
+  CtxSeams().dmUpdateSrcGeometry(ctx());
+  EXPECT_EQ(Value(40), 9921u);
+  EXPECT_EQ(Value(41), 7016u);
+  EXPECT_EQ(Value(47), 7016u) << "the output paper is not recomputed";
+  Set(46, 8);
+  DmUpdateDstGeometry(ctx()->block, ctx());
+  EXPECT_EQ(Value(47), 9921u);
+  EXPECT_EQ(Value(48), 7016u);
+}
+
 TEST(DevmodeVersionTests, DriverTypeRule) {
   struct Case {
     std::uint64_t constant;

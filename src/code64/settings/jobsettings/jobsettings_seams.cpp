@@ -6,6 +6,7 @@
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
 
@@ -17,4 +18,5 @@ void JobInstallSeams() {
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
   DmInstallPublicFieldSeams();
+  QstInstallSeams();
 }

@@ -12,6 +12,7 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/font_lists.h"
 #include "code64/settings/jobsettings/public_fields.h"
@@ -237,4 +238,14 @@ BYTE* DmBuildDefault(SettingsContext* ctx, int buildType) {
   }
   ctx->block = previous;
   return block;
+}
+
+int DmUpgradeVersion(const DEVMODEW* dm, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  if (DmCheckVersion(dm) != static_cast<int>(VersionRelation::OlderStep)) return 0;
+  const auto driver = static_cast<std::uint32_t>(CtxGetConstNumber(ctx, DrvConstPrivVersion));
+  const int result = CtxRunConvertSteps(DmGetPrivVersion(dm), driver, ctx);
+  // The context's DEVMODE is this driver's version now, converted or not.
+  StoreAt(ctx->block, kDmPrivVersion, driver);
+  return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "platform/spooler/devmode.h"
 
 // Build types that DmBuildDefault tells apart: type 1 derives the page
 // geometry from a stored DEVMODE it takes, type 3 lays the driver defaults
@@ -37,6 +38,13 @@ void DmInitPrivateFlags(SettingsContext* ctx);
 // The three stamps that follow the printer and kdmUIModeChange:
 // kdmPresentUIMode, kdmBidiSupport and kdmServerClientMode.
 void DmStampPrinterModes(SettingsContext* ctx);
+// Brings the settings of an older step of the driver's version family up to
+// date: when the DEVMODE's private version is such a step, the model's
+// conversion rule runs for every step up to the driver's version and the
+// context's own private version becomes the driver's. The conversion's
+// result (1 when the model has the rule), else 0; the given DEVMODE is not
+// changed.
+int DmUpgradeVersion(const DEVMODEW* dm, SettingsContext* ctx);
 // The item := its model default; text items take the default as a string
 // resource id (none: empty), buffer items are cleared.
 void DmApplyModelDefault(SettingsContext* ctx, SettingsItem* item);

@@ -275,6 +275,35 @@ TEST_F(DevmodeDefaultsTest, GeometryUpdatesFollowThePaperItems) {
   EXPECT_EQ(Value(48), 7016u);
 }
 
+TEST_F(DevmodeDefaultsTest, UpgradeConvertsOlderStepsOfTheFamily) {
+  // The sample model's conversion step turns the old thick media (260) into
+  // 257 and any other media into the default (1): one step keeps 257, four
+  // steps end on the default.
+  struct Case {
+    std::uint32_t version;
+    int result;
+    std::uint64_t media;       // kdmMediaType after
+    std::uint32_t ownVersion;  // the context's private version after
+  } cases[] = {
+      {318, 1, 1, 322}, {321, 1, 257, 322},
+      {322, 0, 260, 318}, {325, 0, 260, 318}, {412, 0, 260, 318}, {222, 0, 260, 318},
+  };
+  for (const Case& c : cases) {
+    DmApplyDriverDefaults(ctx());
+    const std::uint32_t own = 318;
+    std::memcpy(ctx()->block + kDmPrivVersion, &own, 4);
+    Set(54, 260);
+    std::vector<BYTE> incoming(ctx()->block, ctx()->block + kDmTotalSize);
+    std::memcpy(&incoming[kDmPrivVersion], &c.version, 4);
+    const std::vector<BYTE> given = incoming;
+    EXPECT_EQ(DmUpgradeVersion(reinterpret_cast<const DEVMODEW*>(incoming.data()), ctx()), c.result) << c.version;
+    EXPECT_EQ(Value(54), c.media) << c.version;
+    EXPECT_EQ(At<std::uint32_t>(ctx()->block, kDmPrivVersion), c.ownVersion) << c.version;
+    EXPECT_EQ(incoming, given) << c.version;
+  }
+  EXPECT_EQ(DmUpgradeVersion(nullptr, ctx()), 0);
+}
+
 TEST(DevmodeVersionTests, DriverTypeRule) {
   struct Case {
     std::uint64_t constant;

@@ -57,15 +57,6 @@ SettingsContext* CreateFull(HANDLE printer, std::uint16_t extra = 0, const PRINT
   return CtxCreate(printer, printer, nullptr, static_cast<std::uint16_t>(kFull | extra), CallerKindUi, 0, info);
 }
 
-// Printer P's PRINTER_INFO_2 as a caller would hand it in.
-struct Info {
-  std::u16string name = u"P", driver = u"Bench";
-  PRINTER_INFO_2W pi{};
-  Info() {
-    pi.pPrinterName = name.data();
-    pi.pDriverName = driver.data();
-  }
-};
 
 void BM_CreateFullContext(benchmark::State& state) {
   DevmodeBench b;
@@ -80,7 +71,7 @@ BENCHMARK(BM_CreateFullContext)->Unit(benchmark::kMicrosecond);
 // Argument 1: the caller hands in the PRINTER_INFO_2.
 void BM_ReuseParkedFullContext(benchmark::State& state) {
   DevmodeBench b;
-  Info info;
+  kvdlbench::PrinterInfo info;
   const PRINTER_INFO_2W* given = state.range(0) != 0 ? &info.pi : nullptr;
   SettingsContext* ctx = CreateFull(b.printer, 0, given);
   for (auto _ : state) {
@@ -96,7 +87,7 @@ BENCHMARK(BM_ReuseParkedFullContext)->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 // CPU time: reuse is to be at least 100 times faster than a creation.
 void BM_FullContextReuseSpeedup(benchmark::State& state) {
   DevmodeBench b;
-  Info info;
+  kvdlbench::PrinterInfo info;
   constexpr int kReuses = 100;
   double create = 0, reuse = 0;
   for (auto _ : state) {

@@ -206,12 +206,12 @@ int DmTakePrinterDevmode(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
   const DEVMODEW* stored = nullptr;
   BYTE* info = CtxFetchPrinterDevmode(ctx, &stored);
-  const auto* own = reinterpret_cast<const DEVMODEW*>(ctx->block);
-  // Both sides hold exactly this driver's DEVMODE, so the whole of it is
-  // copied.
+  // The stored DEVMODE has the block's layout (the sizes the block is laid
+  // out for, not its size fields, which item defaults may have cleared), so
+  // the whole of it is copied.
   const bool take = stored != nullptr && DmGetSpecVersion(stored) != 0 && stored->dmDriverVersion != 0 &&
-                    stored->dmSize == own->dmSize && stored->dmDriverExtra == own->dmDriverExtra &&
-                    std::uint32_t{own->dmSize} + own->dmDriverExtra == kDmTotalSize && DmIsCurrentVersion(stored);
+                    stored->dmSize == kDmPublicSize && stored->dmDriverExtra == kDmPrivateSize &&
+                    DmIsCurrentVersion(stored);
   if (take) std::memcpy(ctx->block, stored, kDmTotalSize);
   MemFree(info);
   return take ? 1 : 0;

@@ -397,6 +397,24 @@ TEST_F(DevmodeDefaultsTest, StoredDevmodeByBuildType) {
   EXPECT_EQ(taken.Devmode(), stored) << HexDump(taken.bytes, kDmTotalSize);
 }
 
+TEST_F(DevmodeDefaultsTest, PublicFieldsFromThePrinterAreTakenThenChecked) {
+  std::vector<BYTE> stored = DefaultDevmode();
+  auto* dm = reinterpret_cast<DEVMODEW*>(stored.data());
+  dm->dmCopies = 7;
+  dm->dmOrientation = 9;  // taken, then refused by the check
+  ctx()->printer = PrinterWith(u"Stored", &stored);
+  DmApplyDriverDefaults(ctx());
+  Set(12, 3);
+  DmInitPublicFields(ctx()->block, kPublicInitFromPrinter, ctx());
+  EXPECT_EQ(Value(12), 7u);
+  EXPECT_EQ(Value(7), 1u);
+  // Without a DEVMODE of this driver the items keep their model defaults.
+  ctx()->printer = printer_;
+  Set(12, 3);
+  DmInitPublicFields(ctx()->block, kPublicInitFromPrinter, ctx());
+  EXPECT_EQ(Value(12), 1u);
+}
+
 TEST_F(DevmodeDefaultsTest, OverlayKeepsStoredBytesTheDefaultsLeave) {
   // A stored DEVMODE of another machine whose private part is all 0xA5:
   // only build type 3 keeps any of it.

@@ -33,6 +33,10 @@ namespace {
 // same way: past the bound the notices start afresh.
 constexpr std::size_t kMaxEntries = 4096;
 constexpr std::size_t kMaxWatches = 4096;
+// Entries kept by notices also keep an O_PATH descriptor of their object, up
+// to this many, so the status a hit gives costs an fstat instead of a walk of
+// the path.
+constexpr std::size_t kMaxKept = 64;
 
 // Changes of a folder's entries that can change what a path through it maps
 // to: a name made, removed or renamed (links included), and the folder itself
@@ -44,6 +48,7 @@ struct Entry {
   std::string host;
   bool watched = false;  // kept true by change notices (else checked by openat2 on use)
   bool recheck = false;  // its object was made anew: the next hit checks it has no link
+  int fd = -1;           // O_PATH descriptor of the object while watched, or -1
 };
 
 struct State {
@@ -55,6 +60,7 @@ struct State {
   int notifyFd = -1;                           // inotify instance, -1 when none yet
   bool notifyFailed = false;                   // no instance could be made: check every use
   std::unordered_map<int, std::string> dirs;   // watch -> host folder it was set on
+  std::size_t kept = 0;                        // entries holding a descriptor
 };
 
 State& TheState() {
@@ -70,17 +76,47 @@ std::atomic<bool> g_haveOpenat2{true};
 // its next lookup; reading the shared queue would steal the parent's notices.
 std::atomic<bool> g_forked{false};
 
+void ReleaseFd(State& s, Entry& e) {
+  if (e.fd < 0) return;
+  close(e.fd);
+  e.fd = -1;
+  --s.kept;
+}
+
+// Keeps fd as the entry's descriptor when there is room, else closes it.
+void KeepFd(State& s, Entry& e, int fd) {
+  ReleaseFd(s, e);
+  if (s.kept < kMaxKept) {
+    e.fd = fd;
+    ++s.kept;
+  } else {
+    close(fd);
+  }
+}
+
+using EntryIt = std::unordered_map<std::u16string, Entry>::iterator;
+
+EntryIt Erase(State& s, EntryIt it) {
+  ReleaseFd(s, it->second);
+  return s.entries.erase(it);
+}
+
+void ClearEntries(State& s) {
+  for (auto& e : s.entries) ReleaseFd(s, e.second);
+  s.entries.clear();
+}
+
 void StopNotices(State& s) {
   if (s.notifyFd >= 0) close(s.notifyFd);
   s.notifyFd = -1;
   s.dirs.clear();
   for (auto it = s.entries.begin(); it != s.entries.end();)
-    it = it->second.watched ? s.entries.erase(it) : std::next(it);
+    it = it->second.watched ? Erase(s, it) : std::next(it);
 }
 
 void ResetLocked(State& s) {
   StopNotices(s);
-  s.entries.clear();
+  ClearEntries(s);
   s.notifyFailed = false;
   s.root.clear();
   s.rootReal.clear();
@@ -148,8 +184,11 @@ Effect EffectOn(const std::string& host, const std::string& dir, const char* nam
 void ApplyNotice(State& s, const std::string& dir, const char* name, std::uint32_t mask) {
   for (auto it = s.entries.begin(); it != s.entries.end();) {
     Effect effect = it->second.watched ? EffectOn(it->second.host, dir, name, mask) : Effect::kNone;
-    if (effect == Effect::kRecheck) it->second.recheck = true;
-    it = effect == Effect::kDrop ? s.entries.erase(it) : std::next(it);
+    if (effect == Effect::kRecheck) {
+      it->second.recheck = true;
+      ReleaseFd(s, it->second);
+    }
+    it = effect == Effect::kDrop ? Erase(s, it) : std::next(it);
   }
 }
 
@@ -191,11 +230,26 @@ void TakeNotices(State& s) {
 
 void MarkForked() { g_forked = true; }
 
+// Whether an entry's path beneath the root holds no link at all and leads to
+// an existing object, whose descriptor the entry then keeps (room allowing);
+// st receives the object's status when given.
+bool CheckNoLinks(State& s, Entry& e, struct stat* st) {
+  int fd = OpenBeneath(s.rootFd, e.host.c_str() + s.root.size() + 1, O_PATH, true);
+  if (fd < 0) return false;
+  if (st && fstat(fd, st) != 0) {
+    close(fd);
+    return false;
+  }
+  KeepFd(s, e, fd);
+  return true;
+}
+
 // Watches every folder from the root down to the object's own folder and
 // then checks that the path beneath the root holds no link at all: true when
 // the entry can be kept true by notices. The watches come first, so a change
 // made after the check is always noticed.
-bool WatchPath(State& s, const std::string& host) {
+bool WatchPath(State& s, Entry& e) {
+  const std::string& host = e.host;
   if (s.notifyFailed) return false;
   if (s.notifyFd < 0 || s.dirs.size() >= kMaxWatches) {
     StopNotices(s);
@@ -220,7 +274,7 @@ bool WatchPath(State& s, const std::string& host) {
     if (wd < 0) return false;
     s.dirs[wd] = dir;
   }
-  return StillThere(s.rootFd, host.c_str() + s.root.size() + 1, nullptr, true);
+  return CheckNoLinks(s, e, nullptr);
 }
 
 }  // namespace
@@ -243,13 +297,20 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
   if (it == s.entries.end()) return false;
   const char* relative = it->second.host.c_str() + s.root.size() + 1;
   bool ok;
-  if (it->second.watched && it->second.recheck) {
-    ok = StillThere(s.rootFd, relative, st, true);
-    it->second.recheck = false;
-  } else if (it->second.watched) {
-    // Nothing along the path changed: it holds no link, so a status read
-    // through it (the object's own, never a link's) stays beneath the root.
-    ok = !st || (fstatat(s.rootFd, relative, st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st->st_mode));
+  Entry& e = it->second;
+  if (e.watched && e.recheck) {
+    ok = CheckNoLinks(s, e, st);
+    e.recheck = false;
+  } else if (e.watched) {
+    // Nothing along the path changed: it still names the object kept, and it
+    // holds no link, so a status read through it (the object's own, never a
+    // link's) stays beneath the root.
+    if (!st)
+      ok = true;
+    else if (e.fd >= 0)
+      ok = fstat(e.fd, st) == 0;
+    else
+      ok = fstatat(s.rootFd, relative, st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st->st_mode);
   } else {
     ok = StillThere(s.rootFd, relative, st);
   }
@@ -257,7 +318,7 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
     host = it->second.host;
     return true;
   }
-  s.entries.erase(it);
+  Erase(s, it);
   return false;
 }
 
@@ -309,9 +370,13 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
     s.rootFd = fd;
     if (!StillThere(s.rootFd, relative)) return;
   }
-  if (s.entries.size() >= kMaxEntries) s.entries.clear();
+  if (s.entries.size() >= kMaxEntries) ClearEntries(s);
   LeaveParentNotices(s);
-  s.entries[key] = Entry{host, WatchPath(s, host), false};
+  auto old = s.entries.find(key);
+  if (old != s.entries.end()) Erase(s, old);
+  Entry& e = s.entries[key];
+  e.host = host;
+  e.watched = WatchPath(s, e);
 }
 
 std::string PathCacheRootReal(const std::string& root) {

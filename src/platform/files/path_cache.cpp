@@ -2,9 +2,11 @@
 // kept true by change notices on every folder along it (the machine folder
 // down to the object's own folder): any create, delete or rename there that
 // names a folder or the object of the path (in any case) drops the entry, so
-// a hit costs one read of the pending notices. An entry through a link, or
-// any entry when notices are not available, is checked on every use with one
-// openat2 of the cached host path beneath a descriptor of the machine folder.
+// a hit costs one read of the pending notices, plus one fstat of a kept
+// descriptor when the caller wants the object's status. An entry through a
+// link, or any entry when notices are not available, is checked on every use
+// with one openat2 of the cached host path beneath a descriptor of the
+// machine folder.
 #include "platform/files/path_cache.h"
 #include "platform/text/machine.h"
 
@@ -106,6 +108,7 @@ void ClearEntries(State& s) {
   s.entries.clear();
 }
 
+// Closes the inotify instance and drops the entries it kept true.
 void StopNotices(State& s) {
   if (s.notifyFd >= 0) close(s.notifyFd);
   s.notifyFd = -1;

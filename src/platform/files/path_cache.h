@@ -4,8 +4,8 @@
 // gave for an object that existed. An entry whose host path holds no link is
 // kept true by inotify notices on the folders along it: a name on the path
 // made, removed or renamed in any case (by any process) drops it, so a hit
-// costs one read of the pending notices (and one fstatat when the caller
-// wants the status). Any other entry is trusted again only after one openat2
+// costs one read of the pending notices (and one fstat of a descriptor the
+// entry keeps when the caller wants the status). Any other entry is trusted again only after one openat2
 // of the host path beneath the machine folder succeeds: the object still
 // exists, and no link along the way (placed or repointed since) leads out of
 // the machine. Anything else drops the entry and the caller resolves the path

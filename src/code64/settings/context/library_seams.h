@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "platform/spooler/devmode.h"
 
 // What the PJL layer reads of an item's model node: its command texts and its
 // values by node kind. The model's records are not aligned in its image, so
@@ -142,6 +143,16 @@ struct SettingsSeams {
   // 1 when given; null: no size.
   int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
                             int currentPaper);
+  // The quality set in use (0-7), -1 for none; null: -1.
+  int (*prsCurrentQualityIndex)(SettingsContext* ctx);
+  // Stores the context's quality items as quality set index; null: nothing.
+  int (*prsSaveQualityIndex)(SettingsContext* ctx, int index);
+  // The raw values quality set index gives the count items, the context left
+  // as it was (undo pushed and popped around an import); 1 when read; null: 0.
+  int (*prsPeekQualitySet)(SettingsContext* ctx, int index, const std::uint16_t* itemIds, int count,
+                           std::uint32_t* values);
+  // A device query into a DEVMODE copy; its result; null: 0.
+  int (*bidiQueryDeviceInto)(SettingsContext* ctx, DEVMODEW* devmode);
 };
 
 inline constexpr int kPresetSnapshotsReset = 0;

@@ -28,6 +28,7 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
+int Cmm(const Args&);
 
 namespace {
 
@@ -83,6 +84,10 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"cmm", "PRINTER list | add NAME FILE | delete INDEX",
+     "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
+     "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"
+     "  later profiles down. NAME is at most 32 characters, FILE at most 260."},
 };
 
 }  // namespace

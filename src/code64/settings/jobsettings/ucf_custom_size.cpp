@@ -12,7 +12,6 @@
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/settings/model/model_readers.h"
-#include "code64/settings/model/model_seams.h"
 
 namespace {
 
@@ -87,16 +86,11 @@ ControlEntry* ActiveEdit(SettingsContext* ctx, PageDescriptor* page, ControlRun 
 std::int32_t ClampToControl(SettingsContext* ctx, const ControlEntry* control, std::uint16_t dotsItem) {
   const auto dots = static_cast<std::int32_t>(CtxGetItemValue(ctx, dotsItem));
   std::int32_t value = CtxItemToDisplayUnits(ctx, dotsItem, 0);
-  std::int32_t lo = 0, hi = 0, nodeLo = 0, nodeHi = 0;
-  bool hasRange = false;
-  {
-    std::int32_t a = INT32_MIN, b = INT32_MIN;
-    CtxGetControlRange(ctx, control, &a, &b);
-    hasRange = a != INT32_MIN && b != INT32_MIN;
-    lo = a;
-    hi = b;
-  }
-  if (!hasRange || !MdlGetControlNodeRange(ctx, control, &nodeLo, &nodeHi)) return value;
+  const auto nodeRange = CtxSeams().mdlGetControlNodeRange;
+  std::int32_t nodeLo = 0, nodeHi = 0;
+  if (nodeRange == nullptr || !nodeRange(ctx, control, &nodeLo, &nodeHi)) return value;
+  std::int32_t lo = value, hi = value;
+  CtxGetControlRange(ctx, control, &lo, &hi);
   if (nodeHi >= dots && value > hi) value = hi;
   if (dots >= nodeLo && value < lo) value = lo;
   return value;

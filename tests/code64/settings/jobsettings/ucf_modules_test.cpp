@@ -446,6 +446,53 @@ TEST_F(UcfCustomSizeTest, LimitsAreMovedInwardOntoTheGrid) {
   EXPECT_EQ(CtxSeams().ucfGetControlSizeLimits, UcfGetControlSizeLimits);
 }
 
+TEST_F(UcfCustomSizeTest, ValueChangeClampsTheInchSize) {
+  InchMode(true);
+  struct Fake {
+    // Model nodes: 12000 to 24000 dots (1000 to 2000 hundredths of an inch).
+    static int Node(SettingsContext*, const ControlEntry*, std::int32_t* lo, std::int32_t* hi) {
+      *lo = 12000;
+      *hi = 24000;
+      return 1;
+    }
+    // Custom-size limits narrower than the nodes: up to 1500 hundredths.
+    static int Limits(SettingsContext*, const ControlEntry*, std::int32_t* lo, std::int32_t* hi) {
+      *lo = 12000;
+      *hi = 18000;
+      return 1;
+    }
+  };
+  struct Case {
+    std::uint32_t lengthDots;
+    std::uint32_t widthDots;
+    bool nodes;
+    bool limits;
+    std::uint64_t inchLength;
+    std::uint64_t inchWidth;
+  };
+  const Case cases[] = {
+      // Inside the node, above the limits: held at the maximum; below the
+      // node: taken as it is.
+      {20000, 10200, true, true, 1500, 850},
+      {13200, 10200, false, false, 1100, 850},  // no model node: nothing to hold to
+      {24000, 18000, true, false, 2000, 1500},
+  };
+  for (const Case& k : cases) {
+    CtxSeams().mdlGetControlNodeRange = k.nodes ? Fake::Node : nullptr;
+    CtxSeams().ucfGetControlSizeLimits = k.limits ? Fake::Limits : nullptr;
+    CtxSetItemValue(ctx(), 341, k.lengthDots);
+    CtxSetItemValue(ctx(), 340, k.widthDots);
+    UcfSendEvent(ctx(), UcfEvValueChanged, nullptr);
+    EXPECT_EQ(CtxGetItemValue(ctx(), 594), k.inchLength) << k.lengthDots;
+    EXPECT_EQ(CtxGetItemValue(ctx(), 595), k.inchWidth) << k.widthDots;
+  }
+  // Outside inch mode nothing is written.
+  InchMode(false);
+  CtxSetItemValue(ctx(), 341, 12000);
+  UcfSendEvent(ctx(), UcfEvValueChanged, nullptr);
+  EXPECT_EQ(CtxGetItemValue(ctx(), 594), 2000u);
+}
+
 // ---- Modules 6 and 9 ----
 
 TEST_F(UcfModuleTest, SeparationCycleFollowsPositiveCopies) {

@@ -20,8 +20,6 @@
 namespace kvdlhost {
 namespace {
 
-constexpr std::uint16_t kItemProfileName = 1559;
-constexpr std::uint16_t kItemProfileFile = 1560;
 constexpr std::uint16_t kItemColorMatchingMode = 133;
 // What the profile items and the ini's 260-character values hold.
 constexpr std::size_t kNameMaxChars = 32;
@@ -56,9 +54,10 @@ struct CmmContext {
   CmmContext& operator=(const CmmContext&) = delete;
 };
 
-std::string ItemText(SettingsContext* ctx, std::uint16_t itemId) {
+// The text of the add-profile page's name or file control.
+std::string ControlText(SettingsContext* ctx, std::int16_t controlId) {
   WCHAR buf[kFileMaxChars + 1] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, itemId), buf, kFileMaxChars + 1);
+  CtxGetItemText(ctx, UcfCmmControlItem(ctx, controlId, true), buf, kFileMaxChars + 1);
   return plat::ToUtf8(buf);
 }
 
@@ -80,7 +79,7 @@ int List(SettingsContext* ctx) {
               plat::ToUtf8(CtxGetSettingsIniPath(ctx)).c_str());
   for (std::int32_t i = 0; i < count; ++i) {
     UcfSelectCmmProfile(ctx, i);
-    std::printf("%d\t%s\t%s\n", i, ItemText(ctx, kItemProfileName).c_str(), ItemText(ctx, kItemProfileFile).c_str());
+    std::printf("%d\t%s\t%s\n", i, ControlText(ctx, kCmmNameControl).c_str(), ControlText(ctx, kCmmFileControl).c_str());
   }
   return kOk;
 }
@@ -99,8 +98,8 @@ int Add(SettingsContext* ctx, const std::string& printer, const std::string& nam
   if (before >= UcfGetCmmCapacity(ctx)) {
     return Fail("the profile list of " + printer + " is full (" + std::to_string(before) + " profiles)");
   }
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemProfileName), plat::FromUtf8(name).c_str());
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemProfileFile), plat::FromUtf8(file).c_str());
+  CtxSetItemText(ctx, UcfCmmControlItem(ctx, kCmmNameControl, true), plat::FromUtf8(name).c_str());
+  CtxSetItemText(ctx, UcfCmmControlItem(ctx, kCmmFileControl, true), plat::FromUtf8(file).c_str());
   UcfSendCommand(ctx, UcfCmdResendAdd);
   if (UcfGetCmmCount(ctx) != before + 1) {
     return Fail("cannot write the settings ini " + plat::ToUtf8(CtxGetSettingsIniPath(ctx)), GetLastError());

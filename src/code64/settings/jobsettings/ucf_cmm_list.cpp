@@ -27,26 +27,20 @@ std::u16string Decimal(std::int64_t n) {
   return std::u16string(text.begin(), text.end());
 }
 
-// The item a transfer control carries: by its symbol, or the one the
-// property sheet bound to it (its symbol's item while unbound).
-SettingsItem* ControlItem(SettingsContext* ctx, std::int16_t controlId, bool bySymbol) {
-  PageDescriptor* page = CtxFindPage(ctx, kCmmAddProfilePage);
-  ControlEntry* control = page != nullptr ? CtxFindControlById(ctx, page, controlId) : nullptr;
-  if (control == nullptr) return nullptr;
-  if (!bySymbol && control->item != nullptr) return control->item;
-  return CtxFindItemBySymbol(ctx, control->symbol);
-}
+// A profile's two keys and the controls that carry them.
+struct ProfileField {
+  std::int16_t control;
+  const WCHAR* key;
+};
+constexpr ProfileField kProfileFields[] = {{kCmmNameControl, u"kdmColorMatchingMode"},
+                                           {kCmmFileControl, u"wdmColorProfilePath"}};
 
 void LoadProfile(SettingsContext* ctx, std::int32_t index, bool bySymbol) {
   if (index >= UcfGetCmmCount(ctx)) index = 0;
   WCHAR section[kCmmFieldChars] = {};
   UcfFormatCmmSection(ctx, section, kCmmFieldChars, index);
-  struct Field {
-    std::int16_t control;
-    const WCHAR* key;
-  };
-  for (const Field& f : {Field{kCmmNameControl, u"kdmColorMatchingMode"}, Field{kCmmFileControl, u"wdmColorProfilePath"}}) {
-    SettingsItem* item = ControlItem(ctx, f.control, bySymbol);
+  for (const ProfileField& f : kProfileFields) {
+    SettingsItem* item = UcfCmmControlItem(ctx, f.control, bySymbol);
     if (item == nullptr) continue;
     WCHAR text[kCmmFieldChars] = {};
     if (index >= 0) IniGetString(section, f.key, u"", text, kCmmFieldChars, CtxGetSettingsIniPath(ctx));
@@ -55,6 +49,14 @@ void LoadProfile(SettingsContext* ctx, std::int32_t index, bool bySymbol) {
 }
 
 }  // namespace
+
+SettingsItem* UcfCmmControlItem(SettingsContext* ctx, std::int16_t controlId, bool bySymbol) {
+  PageDescriptor* page = CtxFindPage(ctx, kCmmAddProfilePage);
+  ControlEntry* control = page != nullptr ? CtxFindControlById(ctx, page, controlId) : nullptr;
+  if (control == nullptr) return nullptr;
+  if (!bySymbol && control->item != nullptr) return control->item;
+  return CtxFindItemBySymbol(ctx, control->symbol);
+}
 
 std::int32_t UcfGetCmmDefault(SettingsContext* ctx) { return ReadCounter(ctx, u"CmmDefault", 4); }
 std::int32_t UcfGetCmmMax(SettingsContext* ctx) { return ReadCounter(ctx, u"CmmMax", kCmmProfileLimit); }
@@ -86,12 +88,8 @@ void UcfSaveCmmProfile(SettingsContext* ctx, std::int32_t index) {
   if (index < 0 || index >= UcfGetCmmCount(ctx)) return;
   WCHAR section[kCmmFieldChars] = {};
   UcfFormatCmmSection(ctx, section, kCmmFieldChars, index);
-  struct Field {
-    std::int16_t control;
-    const WCHAR* key;
-  };
-  for (const Field& f : {Field{kCmmNameControl, u"kdmColorMatchingMode"}, Field{kCmmFileControl, u"wdmColorProfilePath"}}) {
-    SettingsItem* item = ControlItem(ctx, f.control, false);
+  for (const ProfileField& f : kProfileFields) {
+    SettingsItem* item = UcfCmmControlItem(ctx, f.control, false);
     if (item == nullptr) continue;
     WCHAR text[kCmmFieldChars] = {};
     CtxGetItemText(ctx, item, text, kCmmFieldChars);

@@ -35,6 +35,11 @@ void UcfSetCmmCount(SettingsContext* ctx, std::int32_t count);
 // "ColorMatching" + index + the language code, cut to chars.
 void UcfFormatCmmSection(SettingsContext* ctx, WCHAR* buffer, std::size_t chars, std::int32_t index);
 
+// The item of the add-profile page's name or file control: the one the
+// property sheet bound to it, or with bySymbol (or while unbound) the item of
+// its symbol; null without the control.
+SettingsItem* UcfCmmControlItem(SettingsContext* ctx, std::int16_t controlId, bool bySymbol);
+
 // Loads profile index into the items of the name and file controls (an index
 // at or above CmmCount loads profile 0, a negative one empties them); a
 // missing control skips its half. Load uses the item a control is bound to

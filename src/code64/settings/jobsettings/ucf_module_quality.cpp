@@ -85,12 +85,10 @@ std::uint32_t FillFromDefaultFile(SettingsContext* ctx, const UcfDefaultFileFill
 
 std::uint32_t ProfileName(SettingsContext* ctx, UcfModuleTextEvent& e) {
   if (e.stringId < kCmmFirstStringId || e.stringId > kCmmLastStringId) return 0;
-  PageDescriptor* page = CtxFindPage(ctx, kCmmAddProfilePage);
-  ControlEntry* name = page != nullptr ? CtxFindControlById(ctx, page, kCmmNameControl) : nullptr;
+  SettingsItem* name = UcfCmmControlItem(ctx, kCmmNameControl, false);
   if (name == nullptr) return 1;
   UcfLoadCmmProfile(ctx, static_cast<std::int32_t>(e.stringId - kCmmFirstStringId));
-  SettingsItem* item = name->item != nullptr ? name->item : CtxFindItemBySymbol(ctx, name->symbol);
-  if (item != nullptr && e.text != nullptr && e.capacity > 0) CtxGetItemText(ctx, item, e.text, e.capacity);
+  if (e.text != nullptr && e.capacity > 0) CtxGetItemText(ctx, name, e.text, e.capacity);
   return 1;
 }
 

@@ -236,6 +236,8 @@ TEST_F(UcfModuleTest, ProfileNamesAsResourceStrings) {
   UcfModuleTextEvent e{581, other, 8};
   EXPECT_EQ(UcfQualityOnEvent(ctx(), UcfEvModuleText, &e, nullptr), 0u);
   EXPECT_EQ(std::u16string(other), u"keep");
+  ResDecorateString(ctx(), 581, other, 8);
+  EXPECT_EQ(std::u16string(other), u"keep");
 }
 
 TEST_F(UcfModuleTest, DefaultFileFillsTheCounters) {
@@ -491,6 +493,25 @@ TEST_F(UcfCustomSizeTest, ValueChangeClampsTheInchSize) {
   CtxSetItemValue(ctx(), 341, 12000);
   UcfSendEvent(ctx(), UcfEvValueChanged, nullptr);
   EXPECT_EQ(CtxGetItemValue(ctx(), 594), 2000u);
+}
+
+TEST_F(UcfCustomSizeTest, CommittedStoredSizeCopiesTheSlotsWhenAccepted) {
+  ctx()->work->freeSizeSlots[3] = FreeSizeSlot{{}, {}, {}, 1234, 5678, 2, 1};
+  const std::uint16_t slot3 = 1118 + 4 * 3;  // wdmFreeSize4Width
+  struct Case {
+    std::int16_t page;
+    std::uint32_t accepted;
+    std::uint64_t width;
+  };
+  for (const Case& k : {Case{1041, 1, 0}, Case{1017, 0, 0}, Case{1017, 1, 1234}}) {
+    ctx()->work->subDialogAccepted = k.accepted;
+    UcfControlCommittedEvent e{CtxFindPage(ctx(), k.page), nullptr};
+    UcfSendEvent(ctx(), UcfEvControlCommitted, &e);
+    EXPECT_EQ(CtxGetItemValue(ctx(), slot3), k.width) << k.page << " " << k.accepted;
+  }
+  EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 1), 5678u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 2), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 3), 1u);
 }
 
 // ---- Modules 6 and 9 ----

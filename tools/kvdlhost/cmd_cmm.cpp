@@ -79,14 +79,19 @@ int List(SettingsContext* ctx) {
               plat::ToUtf8(CtxGetSettingsIniPath(ctx)).c_str());
   for (std::int32_t i = 0; i < count; ++i) {
     UcfSelectCmmProfile(ctx, i);
-    std::printf("%d\t%s\t%s\n", i, ControlText(ctx, kCmmNameControl).c_str(), ControlText(ctx, kCmmFileControl).c_str());
+    std::printf("%d\t%s\t%s\n", i, ControlText(ctx, kCmmNameControl).c_str(),
+                ControlText(ctx, kCmmFileControl).c_str());
   }
   return kOk;
 }
 
 int Add(SettingsContext* ctx, const std::string& printer, const std::string& name, const std::string& file) {
-  if (!Storable(name, kNameMaxChars)) return Usage("the profile name must be 1 to 32 characters without control characters");
-  if (!Storable(file, kFileMaxChars)) return Usage("the profile file must be 1 to 260 characters without control characters");
+  if (!Storable(name, kNameMaxChars)) {
+    return Usage("the profile name must be 1 to 32 characters without control characters");
+  }
+  if (!Storable(file, kFileMaxChars)) {
+    return Usage("the profile file must be 1 to 260 characters without control characters");
+  }
   // A printer no one has opened settings of yet has no settings folder.
   std::u16string folder = CtxGetSettingsIniPath(ctx);
   folder.resize(folder.rfind(u'\\') != std::u16string::npos ? folder.rfind(u'\\') : 0);

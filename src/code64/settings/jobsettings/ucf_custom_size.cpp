@@ -246,7 +246,8 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
       auto* e = static_cast<UcfControlDotsEvent*>(payload);
       const std::uint16_t item = e != nullptr ? InchItemOf(IdOf(e->control), kLengthEdits, kWidthEdits) : 0;
       if (inch && item != 0) {
-        CtxSetItemValue(ctx, item, static_cast<std::uint32_t>(CtxItemToDisplayUnits(ctx, 0, static_cast<std::int32_t>(e->dots))));
+        const std::int32_t shown = CtxItemToDisplayUnits(ctx, 0, static_cast<std::int32_t>(e->dots));
+        CtxSetItemValue(ctx, item, static_cast<std::uint32_t>(shown));
       }
       return 1;
     }

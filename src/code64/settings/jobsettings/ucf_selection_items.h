@@ -20,7 +20,8 @@ struct CmmSelectionItem {
   std::uint8_t maskBit;  // the bit of the remembered-selection mask
 };
 inline constexpr CmmSelectionItem kCmmSelectionItems[4] = {
-    {kItemColorMatchingMode, 1}, {kItemColorMatchingText, 2}, {kItemColorMatchingLine, 4}, {kItemColorMatchingImage, 8}};
+    {kItemColorMatchingMode, 1}, {kItemColorMatchingText, 2}, {kItemColorMatchingLine, 4},
+    {kItemColorMatchingImage, 8}};
 
 // The slot of the item being edited: 0 (whole page) while kdmAdjustMode is
 // 0, else 1 to 3 by kdmAdjustObject (text, line, image); -1 for any other

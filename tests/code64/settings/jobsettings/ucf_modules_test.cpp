@@ -270,7 +270,8 @@ TEST_F(UcfModuleTest, DensityControlAnswers) {
     std::uint16_t picture;
     std::uint16_t offset;
   };
-  const Case pictures[] = {{3039, 6990, 13}, {3039, 6982, 0}, {3039, 7668, 25}, {3039, 1, 0xFFFF}, {3040, 6990, 0xFFFF}};
+  const Case pictures[] = {
+      {3039, 6990, 13}, {3039, 6982, 0}, {3039, 7668, 25}, {3039, 1, 0xFFFF}, {3040, 6990, 0xFFFF}};
   for (const Case& k : pictures) {
     sample.controlId = k.control;
     UcfSamplePictureEvent e{&sample, k.picture, 0xFFFF};

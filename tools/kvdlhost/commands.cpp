@@ -28,6 +28,7 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
+int SettingsFile(const Args&);
 
 namespace {
 
@@ -83,6 +84,12 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"settings-file", "PRINTER save|load FILE",
+     "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
+     SettingsFile,
+     "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
+     "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
+     "  machine's device-item file too."},
 };
 
 }  // namespace

@@ -496,12 +496,13 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
 
   // The header; a file of an older step of this family is converted only
-  // after its items are in.
+  // after its items are in. A file of another driver, machine or language
+  // loads nothing, and that is a failure.
   std::uint32_t convertFrom = 0;
   if (QstCheckHeader(path, access.sectionName, flags, ctx, writing ? nullptr : access.section.text,
                      writing ? &access.out : nullptr, 1, &convertFrom) == 0) {
     ctx->work->lastIniError = static_cast<std::uint32_t>(QstStatus::HeaderMismatch);
-    return 1;
+    return 0;
   }
   if (IsPlainLoad(flags) && CtxIsAnyLockOn(ctx) != 0 &&
       QstCheckOptionsMatch(ctx, path, access.sectionName, flags, access.section.text) == 0) {
@@ -875,11 +876,16 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     if (result == 1 && locks == 0) result = 0;
   }
 
-  // A quality set of a foreign header is regenerated from its shipped copy.
-  if (result == 1 && status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
+  // A quality set of a foreign header is regenerated from its shipped copy;
+  // that answers the load.
+  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
     WCHAR shipped[kMaxPathChars] = {};
-    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0)
+    // (The shipped copy itself is never regenerated from itself.)
+    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
+        !plat::WEqualI(shipped, path)) {
       QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
+      result = 1;
+    }
   }
   ctx->work->lastIniError = status;
   return result;

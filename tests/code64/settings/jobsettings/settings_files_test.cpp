@@ -233,11 +233,11 @@ TEST_F(SettingsFileTest, HeaderDecidesWhetherItemsAreRead) {
   const Case cases[] = {
       {"own header", u"QstVersion", u"322", 1, QstStatus::Ok, true},
       {"older step of the family", u"QstVersion", u"310", 1, QstStatus::Ok, true},
-      {"older family", u"QstVersion", u"250", 1, QstStatus::HeaderMismatch, false},
-      {"newer family", u"QstVersion", u"412", 1, QstStatus::HeaderMismatch, false},
-      {"another machine", u"QstMachine", u"158", 1, QstStatus::HeaderMismatch, false},
-      {"another language", u"QstLanguage", u"7", 1, QstStatus::HeaderMismatch, false},
-      {"no version", u"QstVersion", nullptr, 1, QstStatus::HeaderMismatch, false},
+      {"older family", u"QstVersion", u"250", 0, QstStatus::HeaderMismatch, false},
+      {"newer family", u"QstVersion", u"412", 0, QstStatus::HeaderMismatch, false},
+      {"another machine", u"QstMachine", u"158", 0, QstStatus::HeaderMismatch, false},
+      {"another language", u"QstLanguage", u"7", 0, QstStatus::HeaderMismatch, false},
+      {"no version", u"QstVersion", nullptr, 0, QstStatus::HeaderMismatch, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -519,6 +519,40 @@ TEST_F(SettingsFileTest, DeviceItemsGoToTheMachinesDeviceItemFile) {
   EXPECT_EQ(QstTransferDeviceItems(u"C:\\_kvdl\\QX44L759.txt", QstFlagRead | QstFlagDevice, ctx()), 1);
   EXPECT_EQ(Value(kLogging), 5u);
   EXPECT_EQ(Value(kFontTableNum), 7u);
+}
+
+// The undo stack of the presets, as the file copy uses it.
+struct UndoStandIn {
+  static inline std::vector<BYTE> saved;
+  static void Push(SettingsContext* ctx) { saved.assign(ctx->block, ctx->block + CtxGetSettingsBlockSize()); }
+  static void Pop(SettingsContext* ctx, int) { std::memcpy(ctx->block, saved.data(), saved.size()); }
+};
+
+TEST_F(SettingsFileTest, ForeignQualitySetIsRegeneratedFromItsShippedCopy) {
+  JobInstallSeams();
+  CtxSeams().pushUndo = UndoStandIn::Push;
+  CtxSeams().popUndo = UndoStandIn::Pop;
+  WCHAR shipped[260] = {};
+  ASSERT_NE(QstMakeQsqPath(shipped, u"fine.qsq", 260, ctx()), 0);
+  const std::u16string user = u"C:\\_kvdl\\user\\fine.qsq";
+  machine_.WriteFile(user, "");
+  // The shipped copy holds this driver's quality set, the user's file
+  // another machine's.
+  Set(kCopies, 6);
+  const std::uint32_t save = QstFlagWrite | QstFlagQuality | QstFlagLangSection;
+  ASSERT_EQ(QstTransferItems(printer_, shipped, save, ctx()), 1);
+  ASSERT_EQ(QstTransferItems(printer_, user.c_str(), save, ctx()), 1);
+  PutKey(u"Office", u"QstMachine", u"158", user);
+  Set(kCopies, 2);
+  EXPECT_EQ(QstLoadSettings(printer_, user.c_str(), QstFlagQuality, ctx()), 1);
+  EXPECT_EQ(Status(), static_cast<std::uint32_t>(QstStatus::HeaderMismatch));
+  EXPECT_EQ(Value(kCopies), 2u);  // nothing loaded
+  EXPECT_EQ(SectionKeys("Office", user)["QstMachine"], "157");
+  // A foreign shipped copy is not regenerated from itself.
+  PutKey(u"Office", u"QstMachine", u"158", shipped);
+  EXPECT_EQ(QstLoadSettings(printer_, shipped, QstFlagQuality, ctx()), 0);
+  CtxSeams().pushUndo = nullptr;
+  CtxSeams().popUndo = nullptr;
 }
 
 TEST_F(SettingsFileTest, SeamsReachTheTransfer) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -500,8 +501,9 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
   access.pastChecks = true;
 
-  // Stamps: the watermark items carry the stamp mark from now on.
-  if (Has(flags, QstFlagStamp)) {
+  // Stamps: the watermark items carry the stamp mark from now on (the UI
+  // DLL moves only the items its table marks).
+  if (Has(flags, QstFlagStamp) && CtxGetLibraryHost() != CtxLibraryHost::Ui) {
     for (std::uint16_t id = kItemStampFirst; id <= kItemStampLast; ++id) {
       SettingsItem* item = CtxFindItem(ctx, id);
       if (item != nullptr) item->flags |= kItemFlagStamp;

@@ -29,6 +29,7 @@ int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
 int Cmm(const Args&);
+int SettingsFile(const Args&);
 
 namespace {
 
@@ -88,6 +89,12 @@ constexpr Command kCommands[] = {
      "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
      "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"
      "  later profiles down. NAME is at most 32 characters, FILE at most 260."},
+    {"settings-file", "PRINTER save|load FILE",
+     "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
+     SettingsFile,
+     "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
+     "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
+     "  machine's device-item file too."},
 };
 
 }  // namespace

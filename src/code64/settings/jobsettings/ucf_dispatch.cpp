@@ -8,10 +8,18 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
+#include "code64/settings/jobsettings/ucf_device_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
+
+std::uint32_t ChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+  return UcfChapterDeviceEvent(ctx, code, payload);
+}
+std::uint32_t JobTypeOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+  return UcfJobDeviceEvent(ctx, code, payload);
+}
 
 // The settings side's rows: module 4 (chapters) keeps an 8-byte buffer; the
 // handlers join with the modules that own them.
@@ -20,12 +28,12 @@ constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr},  // stamps
     {0, nullptr, nullptr, nullptr, nullptr},  // print quality and colour profiles
     {0, nullptr, nullptr, nullptr, nullptr},  // custom paper size
-    {8, nullptr, nullptr, nullptr, nullptr},  // covers, chapters and cover media
+    {8, nullptr, nullptr, nullptr, ChaptersOnEvent},  // covers, chapters and cover media
     {0, nullptr, nullptr, nullptr, nullptr},  // paper options
     {0, nullptr, nullptr, nullptr, nullptr},  // fonts
     {0, nullptr, nullptr, nullptr, nullptr},  // settings summary
     {0, nullptr, nullptr, nullptr, nullptr},  // administrator locks
-    {0, nullptr, nullptr, nullptr, nullptr},  // job type and device answers
+    {0, nullptr, nullptr, nullptr, JobTypeOnEvent},  // job type and device answers
 };
 
 std::atomic<const UcfModule*> g_rows{nullptr};

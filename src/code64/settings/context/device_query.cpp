@@ -225,7 +225,7 @@ struct DeviceList {
 // delivered bytes hold. minBytes: the buffer offered is at least this large.
 void ReadInfo(const BidiCallTable& t, HANDLE session, DWORD infoId, DWORD minBytes, DeviceList& out) {
   DWORD needed = 0;
-  t.getInfo(session, infoId, nullptr, 0, &needed);
+  if (t.getInfo(session, infoId, nullptr, 0, &needed) == -1) return;
   if (needed == 0) {
     out.read = Read::NotDelivered;
     return;

@@ -28,6 +28,8 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
+int DeviceSet(const Args&);
+int Bidi(const Args&);
 
 namespace {
 
@@ -83,6 +85,16 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"device", "PRINTER set KEY=VALUE...", "describe the simulated device the bidirectional library answers for",
+     M::kExisting, DeviceSet,
+     "  Keys: model, ready, trays (\"id:paper:media:flags ...\"), options (\"id id ...\"), memory (KB),\n"
+     "  memory-type, system, emulation, other (version texts); faults: fault-slot with fault-error,\n"
+     "  short-list, oversize-count and oversize-needed (an information id). Kept in HKLM under\n"
+     "  Software\\TARVO\\BidiDevice\\PRINTER."},
+    {"bidi", "PRINTER query|flags", "run the device query on a printer, or show its bidirectional flags",
+     M::kExisting, Bidi,
+     "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
+     "  driver ini; it shows the device items it stored and where the flags went."},
 };
 
 }  // namespace

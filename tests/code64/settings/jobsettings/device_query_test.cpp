@@ -12,6 +12,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "sync_fixture.h"
@@ -333,6 +334,36 @@ TEST_F(DeviceQueryTest, UserWithoutRightsKeepsTheAnswerInTheFlagFile) {
   ctx()->printer = admin;
   EXPECT_EQ(BidiCanRewriteStoredFlag(ctx()), 1);
   ClosePrinter(user);
+}
+
+// A user who may not write printer data leaves the answer in the flag file;
+// the next context an administrator opens moves it into printer data.
+TEST_F(DeviceQueryTest, UserAnswerTravelsThroughTheFlagFileToPrinterData) {
+  Describe({{u"Trays", u"3:23:1:0 5:23:1:0x204"}});
+  std::uint32_t off = 0;
+  PutData(kBidiFlagValue, &off, sizeof off);
+  HANDLE user = Open(kPrinter);
+  ASSERT_NE(user, nullptr);
+  HANDLE admin = ctx()->printer;
+  ctx()->printer = user;
+  ASSERT_EQ(BidiQueryDevice(ctx()), 1);
+  ctx()->printer = admin;
+  ClosePrinter(user);
+  EXPECT_EQ(BidiIsIniFlagOn(ctx()), 1);
+  EXPECT_FALSE(Data(u"RAM"));
+
+  kvdltest::ModelContext next("");
+  next.ctx()->printer = admin;
+  SyncOpenItems(next.ctx());
+  EXPECT_EQ(CtxGetItemValue(next.ctx(), kPrinterMemory), 256u);
+  EXPECT_EQ(CtxGetItemValue(next.ctx(), kCoverDefTray), 2u);
+  EXPECT_EQ(CtxGetBidiFunc(next.ctx()), 0x41);
+  std::vector<BYTE> memory;
+  ASSERT_TRUE(Data(u"RAM", &memory));
+  EXPECT_EQ(memory, (std::vector<BYTE>{0, 1, 0, 0}));
+  EXPECT_EQ(BidiIsIniFlagPresent(next.ctx()), 0);
+  FontFreeItemLists(next.ctx());
+  CtxFreeSnapshotLists(next.ctx());
 }
 
 TEST_F(DeviceQueryTest, TwoThreadsQueryInSeparateContexts) {

@@ -592,8 +592,12 @@ int BidiFetchWithTable(const BidiCallTable& table, std::uint32_t flags, Settings
   }
   model[kBidiModelNameChars - 1] = 0;
   if (!ModelAllowed(ctx, model, models)) return 0;
+  return BidiReadDevice(table, device.handle(), flags, ctx);
+}
 
-  Fetch fetch(table, ctx, device.handle());
+int BidiReadDevice(const BidiCallTable& table, HANDLE device, std::uint32_t flags, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
+  Fetch fetch(table, ctx, device);
   bool light = (flags & kBidiQueryLight) != 0;
   if (!fetch.StartSession(light ? kBidiMaskLight : kBidiMaskFull)) return 0;
   if (light) {

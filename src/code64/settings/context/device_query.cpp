@@ -576,13 +576,11 @@ int BidiCanOpenDevice(SettingsContext* ctx, std::uint32_t flags) {
   return device.ready() ? 1 : 0;
 }
 
-int BidiFetchWithTable(const BidiCallTable& table, std::uint32_t flags, SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
-  const WCHAR* modelsKey = CtxGetModelsKey(ctx);
-  if (modelsKey == nullptr) return 0;
-  WCHAR models[kModelsKeyChars] = {};
-  for (int i = 0; i + 1 < kModelsKeyChars && modelsKey[i] != 0; ++i) models[i] = modelsKey[i];
+namespace {
 
+// Open, model check, then the session's reads; the device is closed at the
+// end.
+int FetchWithTable(const BidiCallTable& table, const WCHAR* models, std::uint32_t flags, SettingsContext* ctx) {
   OpenDevice device(table, ctx);
   if (!device.ready()) return 0;
   WCHAR model[kBidiModelNameChars + 1] = {};
@@ -594,6 +592,8 @@ int BidiFetchWithTable(const BidiCallTable& table, std::uint32_t flags, Settings
   if (!ModelAllowed(ctx, model, models)) return 0;
   return BidiReadDevice(table, device.handle(), flags, ctx);
 }
+
+}  // namespace
 
 int BidiReadDevice(const BidiCallTable& table, HANDLE device, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
@@ -625,11 +625,15 @@ int BidiReadDevice(const BidiCallTable& table, HANDLE device, std::uint32_t flag
 }
 
 int BidiFetchDeviceData(std::uint32_t flags, SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr) return 0;
-  if (CtxGetModelsKey(ctx) == nullptr) return 0;
+  if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
+  // The driver's "Models" entry, kept before the work area's buffer is reused.
+  const WCHAR* modelsKey = CtxGetModelsKey(ctx);
+  if (modelsKey == nullptr) return 0;
+  WCHAR models[kModelsKeyChars] = {};
+  for (int i = 0; i + 1 < kModelsKeyChars && modelsKey[i] != 0; ++i) models[i] = modelsKey[i];
   BidiLibrary library(ctx, flags);
   if (!library.ready()) return 0;
-  return BidiFetchWithTable(library.table(), flags, ctx);
+  return FetchWithTable(library.table(), models, flags, ctx);
 }
 
 int BidiQueryDevice(SettingsContext* ctx) { return QueryDevice(ctx, kBidiQueryAllow9x); }

@@ -100,9 +100,6 @@ int BidiQueryDevice(SettingsContext* ctx);
 // changed.
 int BidiQueryDeviceInto(SettingsContext* ctx, const DEVMODEW* devmode);
 int BidiFetchDeviceData(std::uint32_t flags, SettingsContext* ctx);
-// The fetch once the library's table is filled: open, model check, session,
-// reads, close.
-int BidiFetchWithTable(const BidiCallTable& table, std::uint32_t flags, SettingsContext* ctx);
 // The session's reads on an open device whose model passed: the answers
 // mapped into items (a full query restores the device record on failure).
 int BidiReadDevice(const BidiCallTable& table, HANDLE device, std::uint32_t flags, SettingsContext* ctx);

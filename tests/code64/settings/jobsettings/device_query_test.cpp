@@ -304,6 +304,12 @@ TEST_F(DeviceQueryTest, LightQueryReadsOnlyTheVersions) {
   EXPECT_EQ(Text(kSystemVersion), u"SYS 1.20");
   EXPECT_EQ(Text(kEmulationVersion), u"EMU 4.00");
   EXPECT_EQ(Value(kDuplex), 0u);
+  // Texts longer than their 16-byte items are cut and terminated inside them.
+  Describe({{u"SystemVersion", u"SYSTEM-VERSION-0123456789"}, {u"EmulationVersion", u"EMULATION-VERSION-0123"}});
+  ASSERT_EQ(BidiFetchDeviceData(kBidiQueryLight, ctx()), 1);
+  EXPECT_EQ(Text(kSystemVersion), u"SYSTEM-VERSION-");
+  EXPECT_EQ(Text(kEmulationVersion), u"EMULATION-VERSI");
+  EXPECT_EQ(CtxGetDeviceRecord(ctx())[CtxFindItem(ctx(), kSystemVersion)->offset + 15], 0);
 }
 
 TEST_F(DeviceQueryTest, ModelNameFillingItsBufferIsTerminated) {

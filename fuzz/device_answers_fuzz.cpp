@@ -4,6 +4,7 @@
 // buffer or item, and a failed full query must give the device record back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/ucf_events.h"
+#include "platform/win32.h"
 
 namespace {
 

@@ -200,8 +200,9 @@ BOOL Query(HANDLE request, DWORD kind, DWORD subId, void* buffer, DWORD size, DW
 }  // namespace
 
 // Fills the call table; FALSE for a null table.
-KVDL_EXPORT BOOL WINAPI TarvoInitializeBidiApiV2W(CallTable* table) {
-  if (table == nullptr) return FALSE;
+KVDL_EXPORT BOOL WINAPI TarvoInitializeBidiApiV2W(void* address) {
+  if (address == nullptr) return FALSE;
+  auto* table = static_cast<CallTable*>(address);
   table->headerVersion = 2;
   table->slots[SlotOpen] = reinterpret_cast<void*>(&OpenDevice);
   table->slots[SlotClose] = reinterpret_cast<void*>(&CloseDevice);

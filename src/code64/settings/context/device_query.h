@@ -37,7 +37,9 @@ struct BidiCallTable {
   BidiQueryProc query;                // 7
 };
 static_assert(sizeof(BidiCallTable) == 72);
-using BidiInitProc = BOOL (*)(BidiCallTable* table);
+// The init export takes the table's address untyped, as it crosses the
+// library boundary.
+using BidiInitProc = BOOL (*)(void* table);
 
 // Information ids (slot 6) and request sub-ids (slot 7, kind 15).
 enum BidiInfoId : DWORD {

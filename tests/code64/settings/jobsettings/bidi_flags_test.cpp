@@ -10,7 +10,10 @@
 #include <functional>
 #include <string>
 
+#include "code64/settings/context/device_query.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -295,6 +298,8 @@ TEST_F(BidiFlagsTest, ItemReadsImportThroughTheSeam) {
 
 // ---- Remote-status component ----
 
+int IsTse() { return 1; }
+
 TEST_F(BidiFlagsTest, RemoteStatusComponentNeedsItsFlagAndDll) {
   WCHAR path[260] = {};
   BidiGetRemoteStatusDllPath(path, 260, ctx());
@@ -316,6 +321,28 @@ TEST_F(BidiFlagsTest, RemoteStatusComponentNeedsItsFlagAndDll) {
   machine_.WriteFile(dll, "MZ");
   EXPECT_EQ(BidiIsRemoteStatusInstalled(ctx()), 1);
   EXPECT_EQ(BidiGetRemoteStatusMode(ctx()), 0) << "not a terminal server";
+
+  // On a terminal server the component serves a printer connected to it.
+  WCHAR driverDir[260] = {};
+  PrnGetDriverDir(printer_, driverDir);
+  std::u16string folder(driverDir);
+  folder.pop_back();
+  plat::RegisterModule(u"QX44L784.dll", {{"_IsTSE_WMICOM_KVDL_Printer_Driver", reinterpret_cast<void*>(&IsTse)}},
+                       nullptr, nullptr, 0, folder);
+  EnvResetCachedAnswers();
+  EXPECT_EQ(BidiGetRemoteStatusMode(ctx()), 2) << "installed, not connected";
+  std::uint32_t connected = 1;
+  PutData(kRemoteConnectionValue, &connected, sizeof connected);
+  EXPECT_EQ(BidiGetRemoteStatusMode(ctx()), 1);
+  // Then the device query is the component's: nothing to do, nothing changed
+  // (without it the query would fail here, with no library installed).
+  CtxSetBiDirect(ctx(), 0);
+  SetText(kSystemVersion, u"KEPT");
+  EXPECT_EQ(BidiQueryDevice(ctx()), 1);
+  EXPECT_EQ(CtxGetFlagByte(ctx(), DmFlagByte::BiDirect), 0);
+  EXPECT_EQ(Text(kSystemVersion), u"KEPT");
+  plat::UnregisterModule(u"QX44L784.dll");
+  EnvResetCachedAnswers();
 }
 
 }  // namespace

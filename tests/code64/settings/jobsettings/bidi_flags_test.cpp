@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -318,7 +319,9 @@ TEST_F(BidiFlagsTest, RemoteStatusComponentNeedsItsFlagAndDll) {
     RegCloseKey(key);
   }
   EXPECT_EQ(BidiIsRemoteStatusInstalled(ctx()), 0) << "the DLL is missing";
-  machine_.WriteFile(dll, "MZ");
+  std::filesystem::path host(machine_.Host(dll));
+  std::filesystem::create_directories(host.parent_path());
+  std::filesystem::copy_file(kvdltest::BinDir() + "/QMBIDISS.dll", host);
   EXPECT_EQ(BidiIsRemoteStatusInstalled(ctx()), 1);
   EXPECT_EQ(BidiGetRemoteStatusMode(ctx()), 0) << "not a terminal server";
 

@@ -30,6 +30,7 @@ int ModelCaps(const Args&);
 int Print(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
+int SettingsFile(const Args&);
 
 namespace {
 
@@ -95,6 +96,12 @@ constexpr Command kCommands[] = {
      M::kExisting, Bidi,
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
+    {"settings-file", "PRINTER save|load FILE",
+     "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
+     SettingsFile,
+     "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
+     "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
+     "  machine's device-item file too."},
 };
 
 }  // namespace

@@ -440,10 +440,11 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
       if (readCursor != nullptr) {
         ok = ReadItem(ctx, item, path, readCursor);
       } else {
-        // No image of the file: the profile functions on the file.
+        // No image of the file: the profile functions on the file, with the
+        // same rule for missing keys and empty values.
         WCHAR probe[2] = {};
-        ok = IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path) > 0 && probe[0] != u'\x01' &&
-             SyncReadIniItem(ctx, item, path, nullptr) != 0;
+        IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path);
+        ok = probe[0] != u'\x01' && (probe[0] == 0 || SyncReadIniItem(ctx, item, path, nullptr) != 0);
       }
       scope.Restore();
       // The authentication modes also go to printer data while every read

@@ -1,6 +1,7 @@
 // The job settings' seams of the settings core.
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 
+#include "code64/settings/context/device_query.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
@@ -17,4 +18,5 @@ void JobInstallSeams() {
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
   QstInstallSeams();
+  CtxSeams().bidiQueryDeviceInto = BidiQueryDeviceInto;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
@@ -373,14 +374,6 @@ bool IsLockItemFor(std::uint32_t id, std::uint32_t flags) {
   return false;
 }
 
-// Whether the caller may change the printer's data: the stored "BidiFlag"
-// can be read and written back unchanged.
-bool MayRewritePrinterData(SettingsContext* ctx) {
-  std::uint32_t flag = 0;
-  return PrnGetData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0 &&
-         PrnSetBinaryData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0;
-}
-
 // The whole-file state of one transfer: the file read once, the section
 // chosen, the image of a section being written.
 struct FileAccess {
@@ -416,7 +409,7 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
                   std::uint16_t last, FileAccess& access, bool useImage) {
   const bool writing = IsWriting(flags);
   const bool anyLock = CtxIsAnyLockOn(ctx) != 0;
-  const bool mayRewrite = !writing && IsPlainLoad(flags) && MayRewritePrinterData(ctx);
+  const bool mayRewrite = !writing && IsPlainLoad(flags) && BidiCanRewriteStoredFlag(ctx) != 0;
   SyncSectionImage* readCursor = useImage ? &access.section : nullptr;
   int result = 1;
   for (std::uint32_t id = first; id <= last; ++id) {

@@ -11,10 +11,15 @@
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
 #include "code64/settings/jobsettings/ucf_custom_size.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/settings/jobsettings/ucf_device_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
+
+std::uint32_t ChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+  return UcfChapterDeviceEvent(ctx, code, payload);
+}
 
 // The settings side's rows: module 4 (chapters) keeps an 8-byte buffer; rows
 // 0, 5 and 7 have no settings-side handlers.
@@ -23,7 +28,7 @@ constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr},                                // stamps
     {0, nullptr, UcfQualityOnCommand, nullptr, UcfQualityOnEvent},          // print quality and colour profiles
     {0, nullptr, nullptr, nullptr, UcfCustomSizeOnEvent},                   // custom paper size
-    {8, nullptr, nullptr, nullptr, nullptr},                                // covers, chapters and cover media
+    {8, nullptr, nullptr, nullptr, ChaptersOnEvent},                        // covers, chapters and cover media
     {0, nullptr, nullptr, nullptr, nullptr},                                // paper options
     {0, nullptr, nullptr, nullptr, UcfFontsOnEvent},                        // fonts
     {0, nullptr, nullptr, nullptr, nullptr},                                // settings summary

@@ -533,7 +533,7 @@ TEST_F(UcfModuleTest, SeparationCycleFollowsPositiveCopies) {
 
 TEST_F(UcfModuleTest, DeviceAnswersDifferInTheGraphicsDll) {
   struct Query {
-    static int Into(SettingsContext*, DEVMODEW*) { return 5; }
+    static int Into(SettingsContext*, const DEVMODEW*) { return 5; }
   };
   CtxSeams().bidiQueryDeviceInto = Query::Into;
   for (bool graphics : {false, true}) {

@@ -1,9 +1,11 @@
 // What the engine's source files share: the surface, palette and object
 // tables and pixel access.
 #pragma once
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine.h"
 
 namespace plat::engine {
@@ -127,4 +129,46 @@ BYTE Rop3FromR2(ULONG r2);
 // EngBitBlt's work, for the engine's other drawing calls.
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, const RECTL* prclTrg,
             const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo, const POINTL* pptlBrush, ROP4 rop4);
+
+// Collects a fill's spans as rectangles: a span repeated on the next row
+// grows the rectangle above it.
+class SpanRects {
+ public:
+  void Row(LONG y, const std::vector<std::pair<LONG, LONG>>& spans) {
+    std::vector<RECTL> still;
+    for (const auto& s : spans) {
+      auto it = std::find_if(open_.begin(), open_.end(),
+                             [&](const RECTL& r) { return r.left == s.first && r.right == s.second && r.bottom == y; });
+      if (it != open_.end()) {
+        RECTL r = *it;
+        r.bottom = y + 1;
+        still.push_back(r);
+        open_.erase(it);
+      } else {
+        still.push_back(RECTL{s.first, y, s.second, y + 1});
+      }
+    }
+    done_.insert(done_.end(), open_.begin(), open_.end());
+    open_ = std::move(still);
+  }
+  std::vector<RECTL> Finish() {
+    done_.insert(done_.end(), open_.begin(), open_.end());
+    open_.clear();
+    return std::move(done_);
+  }
+
+ private:
+  std::vector<RECTL> open_, done_;
+};
+
+
+// The hooked DrvBitBlt of a device surface, or null (a bitmap, no device,
+// or the surface does not hook HOOK_BITBLT).
+PFN_DrvBitBlt DeviceBitBlt(SURFOBJ* pso);
+// Draws the rectangles with the brush under the ROP3: into a bitmap through
+// the clip region, or on a device surface as one hooked DrvBitBlt per piece
+// of each rectangle inside the clip region (FALSE with
+// ERROR_INVALID_PARAMETER when the surface has no hooked DrvBitBlt).
+BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+               BYTE rop3);
 }  // namespace plat::engine

@@ -255,12 +255,85 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
   return s->next < s->positions.size() ? TRUE : FALSE;
 }
 
+namespace plat {
+namespace {
+
+// The glyph's rectangle at its position; false when it lies too far out to
+// be placed on any surface.
+bool GlyphRect(const GLYPHPOS& gp, const GLYPHBITS& gb, RECTL* out) {
+  std::int64_t left = static_cast<std::int64_t>(gp.ptl.x) + gb.ptlOrigin.x;
+  std::int64_t top = static_cast<std::int64_t>(gp.ptl.y) + gb.ptlOrigin.y;
+  if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) return false;
+  *out = RECTL{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + gb.sizlBitmap.cx),
+               static_cast<LONG>(top + gb.sizlBitmap.cy)};
+  return true;
+}
+
+// Text on a device surface goes through the surface's hooked DrvBitBlt, as
+// filled paths do: the opaque box, then the glyphs' set bits cut into
+// rectangles of whole spans, then the extra rectangles, each inside the
+// clip region. The driver's DrvTextOut is not called back: a driver that
+// hooks text on its own surface may not hand it back to the engine, and
+// calling it would come back here forever.
+BOOL DeviceTextOut(SURFOBJ* pso, STROBJ* pstro, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                   BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  if (!engine::DeviceBitBlt(pso)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (prclOpaque && pboOpaque && !engine::DrawRects(pso, {*prclOpaque}, pco, pboOpaque, pptlOrg, ROP3_PATCOPY)) {
+    return FALSE;
+  }
+  if (!pboFore) return TRUE;
+  std::vector<RECTL> rects;
+  std::vector<std::pair<LONG, LONG>> spans;
+  STROBJ_vEnumStart(pstro);
+  ULONG count = 0;
+  GLYPHPOS* gp = nullptr;
+  BOOL more;
+  do {
+    more = STROBJ_bEnum(pstro, &count, &gp);
+    for (ULONG i = 0; i < count; ++i) {
+      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
+      RECTL box;
+      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0 || !GlyphRect(gp[i], *gb, &box)) continue;
+      const LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
+      engine::SpanRects glyph;
+      for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
+        const BYTE* row = gb->aj + static_cast<std::ptrdiff_t>(y) * rowBytes;
+        spans.clear();
+        for (LONG x = 0; x < gb->sizlBitmap.cx;) {
+          if (!engine::ReadPixel(row, BMF_1BPP, x)) {
+            ++x;
+            continue;
+          }
+          LONG start = x;
+          while (x < gb->sizlBitmap.cx && engine::ReadPixel(row, BMF_1BPP, x)) ++x;
+          spans.emplace_back(box.left + start, box.left + x);
+        }
+        glyph.Row(box.top + y, spans);
+      }
+      auto pieces = glyph.Finish();
+      rects.insert(rects.end(), pieces.begin(), pieces.end());
+    }
+  } while (more);
+  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) rects.push_back(*r);
+  return engine::DrawRects(pso, rects, pco, pboFore, pptlOrg, engine::Rop3FromR2(mix & 0xFF));
+}
+
+}  // namespace
+}  // namespace plat
+
 extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
                            RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
   (void)pfo;
-  if (!plat::engine::IsDrawable(pso) || !pstro || !plat::LiveStrings().Contains(pstro)) {
+  const bool bitmap = plat::engine::IsDrawable(pso);
+  if ((!bitmap && !plat::engine::FindSurface(pso)) || !pstro || !plat::LiveStrings().Contains(pstro)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (!bitmap) {
+    return plat::DeviceTextOut(pso, pstro, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
   }
   if (prclOpaque && pboOpaque &&
       !plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
@@ -284,11 +357,8 @@ extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
       mask.pvBits = mask.pvScan0 = gb->aj;
       mask.lDelta = (gb->sizlBitmap.cx + 7) / 8;
       mask.iBitmapFormat = BMF_1BPP;
-      std::int64_t left = static_cast<std::int64_t>(gp[i].ptl.x) + gb->ptlOrigin.x;
-      std::int64_t top = static_cast<std::int64_t>(gp[i].ptl.y) + gb->ptlOrigin.y;
-      if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) continue;
-      RECTL r{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + gb->sizlBitmap.cx),
-              static_cast<LONG>(top + gb->sizlBitmap.cy)};
+      RECTL r;
+      if (!plat::GlyphRect(gp[i], *gb, &r)) continue;
       POINTL zero{0, 0};
       if (!plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &r, nullptr, &zero, pboFore, pptlOrg,
                                 MakeRop4(fore, 0xAA))) {

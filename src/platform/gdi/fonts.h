@@ -95,7 +95,10 @@ ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 void STROBJ_vEnumStart(STROBJ* pstro);
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
 // Draws the opaque rectangle with pboOpaque, then the glyphs' set bits and
-// the extra rectangles (a list ended by an all-zero one) with pboFore.
+// the extra rectangles (a list ended by an all-zero one) with pboFore. On a
+// device surface the same pixels reach the surface's hooked DrvBitBlt as
+// rectangles of whole spans inside the clip region; its DrvTextOut is never
+// called back.
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 }

@@ -81,41 +81,10 @@ void AddEdge(std::vector<Edge>& edges, PointD a, PointD b) {
   }
 }
 
-// Collects a fill's spans as rectangles: a span repeated on the next row
-// grows the rectangle above it.
-class SpanRects {
- public:
-  void Row(LONG y, const std::vector<std::pair<LONG, LONG>>& spans) {
-    std::vector<RECTL> still;
-    for (const auto& s : spans) {
-      auto it = std::find_if(open_.begin(), open_.end(),
-                             [&](const RECTL& r) { return r.left == s.first && r.right == s.second && r.bottom == y; });
-      if (it != open_.end()) {
-        RECTL r = *it;
-        r.bottom = y + 1;
-        still.push_back(r);
-        open_.erase(it);
-      } else {
-        still.push_back(RECTL{s.first, y, s.second, y + 1});
-      }
-    }
-    done_.insert(done_.end(), open_.begin(), open_.end());
-    open_ = std::move(still);
-  }
-  std::vector<RECTL> Finish() {
-    done_.insert(done_.end(), open_.begin(), open_.end());
-    open_.clear();
-    return std::move(done_);
-  }
-
- private:
-  std::vector<RECTL> open_, done_;
-};
-
 // The rectangles covering the pixels whose integer point lies inside the
 // edges, within width x height.
 std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width, LONG height) {
-  SpanRects rects;
+  engine::SpanRects rects;
   if (edges.empty()) return rects.Finish();
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   double minY = edges.front().y0, maxY = minY;
@@ -162,41 +131,6 @@ std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width,
   return rects.Finish();
 }
 
-using PFN_DrvBitBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                               BRUSHOBJ*, POINTL*, ROP4);
-
-// Draws the rectangles with the brush: into a bitmap through the clip
-// region, or on a device surface as one DrvBitBlt per rectangle piece
-// inside the clip region.
-BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-               BYTE rop3) {
-  ROP4 rop4 = MakeRop4(rop3, rop3);
-  if (engine::IsDrawable(pso)) {
-    for (const RECTL& r : rects) {
-      if (!engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, &r, nullptr, nullptr, pbo, pptlBrushOrg, rop4)) {
-        return FALSE;
-      }
-    }
-    return TRUE;
-  }
-  engine::Surface* surface = engine::FindSurface(pso);
-  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
-  PFN fn = device && (surface->hooks & HOOK_BITBLT) ? device->Function(INDEX_DrvBitBlt) : nullptr;
-  if (!fn) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  auto bitBlt = reinterpret_cast<PFN_DrvBitBlt>(fn);
-  for (const RECTL& r : rects) {
-    for (RECTL piece : engine::ClipRects(pco, r)) {
-      if (!bitBlt(pso, nullptr, nullptr, nullptr, nullptr, &piece, nullptr, nullptr, pbo, pptlBrushOrg, rop4)) {
-        return FALSE;
-      }
-    }
-  }
-  return TRUE;
-}
-
 bool Usable(SURFOBJ* pso) { return pso && pso->sizlBitmap.cx > 0 && pso->sizlBitmap.cy > 0; }
 
 BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
@@ -206,7 +140,7 @@ BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* o
     for (std::size_t i = 0; i < poly.size(); ++i) AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
   }
   auto rects = FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
+  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
 }
 
 BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la, MIX mix) {
@@ -230,10 +164,43 @@ BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*
     }
   }
   auto rects = FillRects(edges, true, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
+  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
 }
 
 }  // namespace
+
+BOOL engine::DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo,
+                       POINTL* pptlBrushOrg, BYTE rop3) {
+  ROP4 rop4 = MakeRop4(rop3, rop3);
+  if (engine::IsDrawable(pso)) {
+    for (const RECTL& r : rects) {
+      if (!engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, &r, nullptr, nullptr, pbo, pptlBrushOrg, rop4)) {
+        return FALSE;
+      }
+    }
+    return TRUE;
+  }
+  PFN_DrvBitBlt bitBlt = engine::DeviceBitBlt(pso);
+  if (!bitBlt) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (const RECTL& r : rects) {
+    for (RECTL piece : engine::ClipRects(pco, r)) {
+      if (!bitBlt(pso, nullptr, nullptr, nullptr, nullptr, &piece, nullptr, nullptr, pbo, pptlBrushOrg, rop4)) {
+        return FALSE;
+      }
+    }
+  }
+  return TRUE;
+}
+
+PFN_DrvBitBlt engine::DeviceBitBlt(SURFOBJ* pso) {
+  engine::Surface* surface = engine::FindSurface(pso);
+  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
+  PFN fn = device && (surface->hooks & HOOK_BITBLT) ? device->Function(INDEX_DrvBitBlt) : nullptr;
+  return reinterpret_cast<PFN_DrvBitBlt>(fn);
+}
 
 // The ROP3 of a binary raster operation (R2_*, 1 to 16): its four result
 // bits, numbered pattern * 2 + destination, whatever the source.

@@ -1,6 +1,7 @@
 // The synthetic font source: faces, metrics, glyph bits against outlines,
 // string enumeration and text drawn into a bitmap.
 #include <string>
+#include <vector>
 
 #include "platform/gdi/engine_fixture.h"
 
@@ -123,6 +124,85 @@ TEST(EngineFonts, TextOutDrawsGlyphsOverTheOpaqueBox) {
   EXPECT_EQ(bm.Get(4, 12), 7u);   // the extra rectangle
   EXPECT_EQ(bm.Get(2, 11), 3u);   // opaque box below the baseline
   EXPECT_EQ(bm.Get(20, 9), 0u);   // outside the box
+}
+
+
+// A device surface's DrvBitBlt records what it is handed; its DrvTextOut
+// must never be called back by the engine.
+struct DeviceCall {
+  RECTL rect;
+  ULONG color;
+  ROP4 rop4;
+};
+std::vector<DeviceCall>* gCalls = nullptr;
+BOOL RecordBitBlt(SURFOBJ*, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ*, RECTL* prcl, POINTL*, POINTL*,
+                  BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+  EXPECT_EQ(src, nullptr);
+  EXPECT_EQ(mask, nullptr);
+  EXPECT_EQ(pco, nullptr);
+  gCalls->push_back(DeviceCall{*prcl, pbo->iSolidColor, rop4});
+  return TRUE;
+}
+BOOL NoTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  ADD_FAILURE() << "DrvTextOut called back";
+  return FALSE;
+}
+
+TEST(EngineFonts, TextOutOnADeviceSurfaceGoesThroughItsBitBlt) {
+  DRVFN fns[] = {{INDEX_DrvBitBlt, reinterpret_cast<PFN>(&RecordBitBlt)},
+                 {INDEX_DrvTextOut, reinterpret_cast<PFN>(&NoTextOut)}};
+  DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 2, fns};
+  plat::EngineDevice device(nullptr, data);
+  HSURF hs = EngCreateDeviceSurface(nullptr, SIZEL{60, 30}, BMF_8BPP);
+  ASSERT_TRUE(EngAssociateSurface(hs, device.Handle(), HOOK_BITBLT | HOOK_TEXTOUT));
+  SURFOBJ* dev = EngLockSurface(hs);
+  plat::FontObject font(0, 16, 1);
+  plat::StringObject str(font, u"Ab\u660E", POINTL{3, 20});
+  plat::BrushObject ink(7), paper(3);
+  RECTL opaque = str.rclBkGround;
+  RECTL extra[] = {{3, 22, 30, 23}, {0, 0, 0, 0}};
+  const RECTL clipRects[] = {{0, 0, 60, 14}, {8, 14, 40, 30}};
+  plat::ClipObject clip(clipRects);
+  std::vector<DeviceCall> calls;
+  gCalls = &calls;
+  ASSERT_TRUE(EngTextOut(dev, &str, &font, &clip, extra, &opaque, &ink, &paper, nullptr, R2_COPYPEN));
+  gCalls = nullptr;
+  // Drawn the same way into a bitmap, the calls' rectangles give the same
+  // picture: opaque pieces first, and every foreground pixel handed once.
+  Bitmap want(60, 30, BMF_8BPP), got(60, 30, BMF_8BPP);
+  ASSERT_TRUE(EngTextOut(want.so(), &str, &font, &clip, extra, &opaque, &ink, &paper, nullptr, R2_COPYPEN));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().color, 3u);
+  bool foreground = false;
+  for (const DeviceCall& c : calls) {
+    EXPECT_EQ(c.rop4, MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY));
+    EXPECT_FALSE(foreground && c.color == 3) << "opaque after the glyphs";
+    foreground |= c.color == 7;
+    for (LONG y = c.rect.top; y < c.rect.bottom; ++y) {
+      for (LONG x = c.rect.left; x < c.rect.right; ++x) {
+        if (c.color == 7) {
+          ASSERT_NE(got.Get(x, y), 7u) << "pixel handed twice at " << x << "," << y;
+        }
+        got.Set(x, y, c.color);
+      }
+    }
+  }
+  EXPECT_TRUE(foreground);
+  for (LONG y = 0; y < 30; ++y) {
+    for (LONG x = 0; x < 60; ++x) ASSERT_EQ(got.Get(x, y), want.Get(x, y)) << x << "," << y;
+  }
+  EngUnlockSurface(dev);
+  EngDeleteSurface(hs);
+
+  // A device surface that does not hook DrvBitBlt cannot take text.
+  HSURF bare = EngCreateDeviceSurface(nullptr, SIZEL{60, 30}, BMF_8BPP);
+  ASSERT_TRUE(EngAssociateSurface(bare, device.Handle(), HOOK_TEXTOUT));
+  SURFOBJ* bareSo = EngLockSurface(bare);
+  SetLastError(0);
+  EXPECT_FALSE(EngTextOut(bareSo, &str, &font, nullptr, nullptr, nullptr, &ink, nullptr, nullptr, R2_COPYPEN));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EngUnlockSurface(bareSo);
+  EngDeleteSurface(bare);
 }
 
 }  // namespace

@@ -97,8 +97,15 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
 // hooked DrvBitBlt.
 BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                  FLONG flOptions);
-// Strokes the path: cosmetic lines one pixel wide, geometric lines
-// elWidth wide, butt-ended, as the fill of each segment's quadrilateral.
+// Strokes the path: cosmetic lines one pixel wide; geometric lines elWidth
+// wide (world units through pxo's scale, at least a pixel) with their end
+// caps, joins (a miter longer than eMiterLimit widths is bevelled) and
+// styles. A style (pstyle, cstyle; the first element a dash unless
+// LA_STARTGAP; LA_ALTERNATE for every other pixel) is measured in world
+// units along geometric lines, starting elStyleState.e into it, and in
+// pixel steps along the major axis of cosmetic lines, starting at the
+// style position of elStyleState.l (high word whole units, low word
+// steps), which the call leaves where the line ended. Dashes get the caps.
 BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                    LINEATTRS* plineattrs, MIX mix);
 BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

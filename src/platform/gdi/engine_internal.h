@@ -165,6 +165,35 @@ class SpanRects {
 // The hooked DrvBitBlt of a device surface, or null (a bitmap, no device,
 // or the surface does not hook HOOK_BITBLT).
 PFN_DrvBitBlt DeviceBitBlt(SURFOBJ* pso);
+// The engine's own path of a record, or null.
+PathObject* AsPath(PATHOBJ* ppo);
+// True for a surface with a size (a bitmap or a device surface).
+bool Usable(SURFOBJ* pso);
+
+struct PointD {
+  double x, y;
+};
+// The figures of a path as polygons in pixels, curves flattened. `closed`
+// tells which figures were closed by PD_CLOSEFIGURE.
+struct Figures {
+  std::vector<std::vector<PointD>> points;
+  std::vector<bool> closed;
+};
+Figures Flatten(const PathObject& path);
+
+struct Edge {
+  double x0, y0, x1, y1;  // y0 < y1
+  int direction;          // +1 downwards, -1 upwards
+};
+// The edge from a to b; horizontal and non-finite ones are left out.
+void AddEdge(std::vector<Edge>& edges, PointD a, PointD b);
+// The rectangles covering the pixels whose integer point lies inside the
+// edges (alternate or winding rule), within width x height.
+std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width, LONG height);
+// EngStrokePath's work on a checked surface and path.
+BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la,
+            MIX mix);
+
 // Draws the rectangles with the brush under the ROP3: into a bitmap through
 // the clip region, or on a device surface as one hooked DrvBitBlt per piece
 // of each rectangle inside the clip region (FALSE with

@@ -1,4 +1,4 @@
-// Paths: building and enumeration, and filling and stroking them into spans
+// Paths: building and enumeration, flattening, and filling them into spans
 // that are drawn into a bitmap or handed to a device surface's DrvBitBlt.
 #include <algorithm>
 #include <cmath>
@@ -15,18 +15,26 @@ engine::LiveObjects& LivePaths() {
   return set;
 }
 
-PathObject* AsPath(PATHOBJ* ppo) { return ppo && LivePaths().Contains(ppo) ? static_cast<PathObject*>(ppo) : nullptr; }
+BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
+  engine::Figures figures = engine::Flatten(*path);
+  std::vector<engine::Edge> edges;
+  for (const auto& poly : figures.points) {
+    for (std::size_t i = 0; i < poly.size(); ++i) engine::AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
+  }
+  auto rects = engine::FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
+  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
+}
 
-struct PointD {
-  double x, y;
-};
+}  // namespace
 
-// The figures of a path as polygons in pixels, curves flattened. `closed`
-// tells which figures were closed by PD_CLOSEFIGURE.
-struct Figures {
-  std::vector<std::vector<PointD>> points;
-  std::vector<bool> closed;
-};
+PathObject* engine::AsPath(PATHOBJ* ppo) {
+  return ppo && LivePaths().Contains(ppo) ? static_cast<PathObject*>(ppo) : nullptr;
+}
+
+bool engine::Usable(SURFOBJ* pso) { return pso && pso->sizlBitmap.cx > 0 && pso->sizlBitmap.cy > 0; }
+
+namespace engine {
+namespace {
 
 PointD ToPixels(POINTFIX p) { return PointD{p.x / 16.0, p.y / 16.0}; }
 
@@ -41,6 +49,8 @@ void FlattenBezier(std::vector<PointD>& out, PointD p0, PointD p1, PointD p2, Po
     out.push_back(PointD{a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
   }
 }
+
+}  // namespace
 
 Figures Flatten(const PathObject& path) {
   Figures f;
@@ -67,11 +77,6 @@ Figures Flatten(const PathObject& path) {
   return f;
 }
 
-struct Edge {
-  double x0, y0, x1, y1;  // y0 < y1
-  int direction;          // +1 downwards, -1 upwards
-};
-
 void AddEdge(std::vector<Edge>& edges, PointD a, PointD b) {
   if (a.y == b.y || !std::isfinite(a.x) || !std::isfinite(b.x)) return;
   if (a.y < b.y) {
@@ -84,7 +89,7 @@ void AddEdge(std::vector<Edge>& edges, PointD a, PointD b) {
 // The rectangles covering the pixels whose integer point lies inside the
 // edges, within width x height.
 std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width, LONG height) {
-  engine::SpanRects rects;
+  SpanRects rects;
   if (edges.empty()) return rects.Finish();
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   double minY = edges.front().y0, maxY = minY;
@@ -131,43 +136,7 @@ std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width,
   return rects.Finish();
 }
 
-bool Usable(SURFOBJ* pso) { return pso && pso->sizlBitmap.cx > 0 && pso->sizlBitmap.cy > 0; }
-
-BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
-  Figures figures = Flatten(*path);
-  std::vector<Edge> edges;
-  for (const auto& poly : figures.points) {
-    for (std::size_t i = 0; i < poly.size(); ++i) AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
-  }
-  auto rects = FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
-}
-
-BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la, MIX mix) {
-  double width = 1.0;
-  if (la && (la->fl & LA_GEOMETRIC) && std::isfinite(la->elWidth.e) && la->elWidth.e > 1.0f) width = la->elWidth.e;
-  width = std::min(width, 1e6);
-  Figures figures = Flatten(*path);
-  std::vector<Edge> edges;
-  // Each segment is a quadrilateral around it, all of one orientation, so
-  // their winding fill is their union.
-  for (std::size_t f = 0; f < figures.points.size(); ++f) {
-    const auto& poly = figures.points[f];
-    std::size_t segments = figures.closed[f] ? poly.size() : poly.size() - 1;
-    for (std::size_t i = 0; i < segments && poly.size() > 1; ++i) {
-      PointD a = poly[i], b = poly[(i + 1) % poly.size()];
-      double length = std::hypot(b.x - a.x, b.y - a.y);
-      if (!(length > 0)) continue;
-      PointD n{-(b.y - a.y) / length * width / 2, (b.x - a.x) / length * width / 2};
-      PointD q[4] = {{a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}, {a.x - n.x, a.y - n.y}};
-      for (int k = 0; k < 4; ++k) AddEdge(edges, q[k], q[(k + 1) % 4]);
-    }
-  }
-  auto rects = FillRects(edges, true, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
-}
-
-}  // namespace
+}  // namespace engine
 
 BOOL engine::DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo,
                        POINTL* pptlBrushOrg, BYTE rop3) {
@@ -273,19 +242,19 @@ extern "C" PATHOBJ* EngCreatePath() {
 }
 
 extern "C" void EngDeletePath(PATHOBJ* ppo) {
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   if (path && path->ownedByEngine) delete path;
 }
 
 extern "C" void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
-  if (plat::PathObject* path = plat::AsPath(ppo)) {
+  if (plat::PathObject* path = plat::engine::AsPath(ppo)) {
     if (!path->records.empty()) path->records.back().flags |= PD_ENDSUBPATH;
     path->next = 0;
   }
 }
 
 extern "C" BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   if (!ppd) return FALSE;
   *ppd = PATHDATA{0, 0, nullptr};
   if (!path || path->next >= path->records.size()) return FALSE;
@@ -300,7 +269,7 @@ extern "C" BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
 extern "C" void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
   if (!prectfx) return;
   *prectfx = RECTFX{0, 0, 0, 0};
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   bool first = true;
   for (const auto& rec : path ? path->records : std::vector<plat::PathObject::Record>{}) {
     for (const POINTFIX& p : rec.points) {
@@ -320,7 +289,7 @@ extern "C" PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (!pco || plat::FaultHits(plat::FaultPoint::ClipGetPath)) return nullptr;
   std::vector<RECTL> rects = plat::engine::ClipRects(pco, RECTL{INT32_MIN / 16, INT32_MIN / 16, INT32_MAX / 16, INT32_MAX / 16});
   PATHOBJ* ppo = EngCreatePath();
-  auto* path = plat::AsPath(ppo);
+  auto* path = plat::engine::AsPath(ppo);
   if (!path) return nullptr;
   for (const RECTL& r : rects) {
     path->MoveTo(POINTFIX{r.left * 16, r.top * 16});
@@ -334,23 +303,12 @@ extern "C" PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
 
 extern "C" BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                             FLONG flOptions) {
-  plat::PathObject* path = plat::AsPath(ppo);
-  if (!plat::Usable(pso) || !path || !pbo) {
+  plat::PathObject* path = plat::engine::AsPath(ppo);
+  if (!plat::engine::Usable(pso) || !path || !pbo) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return plat::Fill(pso, path, pco, pbo, pptlBrushOrg, mix, flOptions);
-}
-
-extern "C" BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
-                              POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-  (void)pxo;
-  plat::PathObject* path = plat::AsPath(ppo);
-  if (!plat::Usable(pso) || !path || !pbo) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return plat::Stroke(pso, path, pco, pbo, pptlBrushOrg, plineattrs, mix);
 }
 
 extern "C" BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

@@ -54,6 +54,87 @@ struct Shape {
 
 std::span<const SyntheticFace> SyntheticFaces() { return kFaces; }
 
+namespace {
+
+struct CodeRange {
+  WCHAR first, last;
+};
+constexpr CodeRange kAnsiRanges[] = {{0x20, 0x7E}, {0xA0, 0xFF}};
+constexpr CodeRange kSymbolRanges[] = {{0xF020, 0xF0FF}};
+constexpr CodeRange kDoubleByteRanges[] = {{0x20, 0x7E},     {0xA0, 0xFF},     {0x3000, 0x303F}, {0x3041, 0x3096},
+                                           {0x30A1, 0x30FA}, {0x4E00, 0x9FA5}, {0xFF01, 0xFF9F}};
+constexpr CodeRange kEudcRanges[] = {{0xE000, 0xF8FF}};
+
+std::span<const CodeRange> FaceRanges(const SyntheticFace& face) {
+  if (face.family == std::u16string_view(u"EUDC")) return kEudcRanges;
+  if (face.charSet == 2) return kSymbolRanges;
+  if (face.charSet == 128) return kDoubleByteRanges;
+  return kAnsiRanges;
+}
+
+// The laid-out glyph set of a face: header and runs, then the handles.
+std::vector<std::uint64_t> MakeGlyphSet(const SyntheticFace& face) {
+  auto ranges = FaceRanges(face);
+  const std::size_t head = offsetof(FD_GLYPHSET, awcrun) + ranges.size() * sizeof(WCRUN);
+  std::size_t glyphs = 0;
+  for (const CodeRange& r : ranges) glyphs += static_cast<std::size_t>(r.last - r.first) + 1;
+  std::vector<std::uint64_t> storage((head + glyphs * sizeof(HGLYPH) + 7) / 8, 0);
+  auto* set = reinterpret_cast<FD_GLYPHSET*>(storage.data());
+  set->cjThis = static_cast<ULONG>(head);
+  set->flAccel = GS_UNICODE_HANDLES;
+  set->cGlyphsSupported = static_cast<ULONG>(glyphs);
+  set->cRuns = static_cast<ULONG>(ranges.size());
+  auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(storage.data()) + head);
+  // The runs run on past the one the record declares.
+  auto* runs = reinterpret_cast<WCRUN*>(reinterpret_cast<BYTE*>(storage.data()) + offsetof(FD_GLYPHSET, awcrun));
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    WCRUN& run = runs[i];
+    run.wcLow = ranges[i].first;
+    run.cGlyphs = static_cast<USHORT>(ranges[i].last - ranges[i].first + 1);
+    run.phg = handles;
+    for (USHORT k = 0; k < run.cGlyphs; ++k) *handles++ = static_cast<HGLYPH>(run.wcLow + k);
+  }
+  return storage;
+}
+
+std::vector<FD_KERNINGPAIR> MakeKerningPairs(const SyntheticFace& face) {
+  std::vector<FD_KERNINGPAIR> pairs;
+  if (face.charSet == 0 && !(face.flInfo & FM_INFO_CONSTANT_WIDTH)) {
+    for (char16_t first : std::u16string_view(u"AFLPTVWY")) {
+      for (char16_t second : std::u16string_view(u"AVTWYacdeo.,")) {
+        if (first == second) continue;
+        pairs.push_back(FD_KERNINGPAIR{first, second, static_cast<FWORD>(-32 * (1 + (first + second) % 5))});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const FD_KERNINGPAIR& a, const FD_KERNINGPAIR& b) {
+      return a.wcFirst != b.wcFirst ? a.wcFirst < b.wcFirst : a.wcSecond < b.wcSecond;
+    });
+  }
+  pairs.push_back(FD_KERNINGPAIR{0, 0, 0});
+  return pairs;
+}
+
+}  // namespace
+
+const FD_GLYPHSET* SyntheticGlyphSet(std::size_t faceIndex) {
+  static const auto sets = [] {
+    std::vector<std::vector<std::uint64_t>> all;
+    for (const SyntheticFace& face : kFaces) all.push_back(MakeGlyphSet(face));
+    return all;
+  }();
+  return faceIndex < sets.size() ? reinterpret_cast<const FD_GLYPHSET*>(sets[faceIndex].data()) : nullptr;
+}
+
+std::span<const FD_KERNINGPAIR> SyntheticKerningPairs(std::size_t faceIndex) {
+  static const auto pairs = [] {
+    std::vector<std::vector<FD_KERNINGPAIR>> all;
+    for (const SyntheticFace& face : kFaces) all.push_back(MakeKerningPairs(face));
+    return all;
+  }();
+  if (faceIndex >= pairs.size()) return {};
+  return pairs[faceIndex];
+}
+
 FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
     : FONTOBJ{}, xform(XFORML{1, 0, 0, 1, 0, 0}), face_(&kFaces[std::min(faceIndex, std::size(kFaces) - 1)]),
       em_(std::clamp<LONG>(emHeight, 2, 4096)) {
@@ -221,6 +302,27 @@ extern "C" ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGL
   }
   *ppvGlyph = &g->data;
   return 1;
+}
+
+extern "C" FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {
+  plat::FontObject* font = plat::AsFont(pfo);
+  // The sets are made once and never written after.
+  if (!font) return nullptr;
+  return const_cast<FD_GLYPHSET*>(plat::SyntheticGlyphSet(static_cast<std::size_t>(&font->Face() - plat::SyntheticFaces().data())));
+}
+
+extern "C" ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
+  FD_GLYPHSET* set = FONTOBJ_pfdg(pfo);
+  if (!set) return 0;
+  if (phg) {
+    const auto* runs = reinterpret_cast<const WCRUN*>(reinterpret_cast<const BYTE*>(set) + offsetof(FD_GLYPHSET, awcrun));
+    for (ULONG i = 0; i < set->cRuns; ++i) {
+      const WCRUN& run = runs[i];
+      std::copy(run.phg, run.phg + run.cGlyphs, phg);
+      phg += run.cGlyphs;
+    }
+  }
+  return set->cGlyphsSupported;
 }
 
 extern "C" ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {

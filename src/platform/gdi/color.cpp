@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/fault_plan.h"
@@ -196,6 +197,15 @@ ColorTables& Colors() {
   return tables;
 }
 
+// Files the object under a new handle of the tables (locked by the caller).
+template <class Map, class Object>
+void* AddObject(ColorTables& t, Map& map, Object&& object) {
+  void* handle = reinterpret_cast<void*>(t.nextId);
+  t.nextId += 4;
+  map.emplace(handle, std::forward<Object>(object));
+  return handle;
+}
+
 }  // namespace
 
 extern "C" HPROFILE OpenColorProfileW(PROFILE* pProfile, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -225,10 +235,7 @@ extern "C" HPROFILE OpenColorProfileW(PROFILE* pProfile, DWORD dwDesiredAccess, 
   Profile profile = ReadProfile(std::vector<BYTE>(data, data + declared));
   auto& t = Colors();
   std::lock_guard lock(t.mutex);
-  HPROFILE handle = reinterpret_cast<HPROFILE>(t.nextId);
-  t.nextId += 4;
-  t.profiles.emplace(handle, std::move(profile));
-  return handle;
+  return AddObject(t, t.profiles, std::move(profile));
 }
 
 extern "C" BOOL CloseColorProfile(HPROFILE hProfile) {
@@ -264,10 +271,7 @@ extern "C" HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* pLogColorSpace, HPRO
     }
     xf.fromXyz = *inverse;
   }
-  HTRANSFORM handle = reinterpret_cast<HTRANSFORM>(t.nextId);
-  t.nextId += 4;
-  t.transforms.emplace(handle, std::move(xf));
-  return handle;
+  return AddObject(t, t.transforms, std::move(xf));
 }
 
 extern "C" BOOL DeleteColorTransform(HTRANSFORM hxform) {

@@ -371,6 +371,26 @@ bool GlyphRect(const GLYPHPOS& gp, const GLYPHBITS& gb, RECTL* out) {
   return true;
 }
 
+// Calls f(bits, rectangle) for each glyph of the string that has bits and
+// can be placed; false as soon as f fails.
+template <class F>
+bool EachGlyph(STROBJ* pstro, F&& f) {
+  STROBJ_vEnumStart(pstro);
+  ULONG count = 0;
+  GLYPHPOS* gp = nullptr;
+  BOOL more;
+  do {
+    more = STROBJ_bEnum(pstro, &count, &gp);
+    for (ULONG i = 0; i < count; ++i) {
+      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
+      RECTL box;
+      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0 || !GlyphRect(gp[i], *gb, &box)) continue;
+      if (!f(*gb, box)) return false;
+    }
+  } while (more);
+  return true;
+}
+
 // Text on a device surface goes through the surface's hooked DrvBitBlt, as
 // filled paths do: the opaque box, then the glyphs' set bits cut into
 // rectangles of whole spans, then the extra rectangles, each inside the
@@ -389,36 +409,27 @@ BOOL DeviceTextOut(SURFOBJ* pso, STROBJ* pstro, CLIPOBJ* pco, RECTL* prclExtra, 
   if (!pboFore) return TRUE;
   std::vector<RECTL> rects;
   std::vector<std::pair<LONG, LONG>> spans;
-  STROBJ_vEnumStart(pstro);
-  ULONG count = 0;
-  GLYPHPOS* gp = nullptr;
-  BOOL more;
-  do {
-    more = STROBJ_bEnum(pstro, &count, &gp);
-    for (ULONG i = 0; i < count; ++i) {
-      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
-      RECTL box;
-      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0 || !GlyphRect(gp[i], *gb, &box)) continue;
-      const LONG rowBytes = (gb->sizlBitmap.cx + 7) / 8;
-      engine::SpanRects glyph;
-      for (LONG y = 0; y < gb->sizlBitmap.cy; ++y) {
-        const BYTE* row = gb->aj + static_cast<std::ptrdiff_t>(y) * rowBytes;
-        spans.clear();
-        for (LONG x = 0; x < gb->sizlBitmap.cx;) {
-          if (!engine::ReadPixel(row, BMF_1BPP, x)) {
-            ++x;
-            continue;
-          }
-          LONG start = x;
-          while (x < gb->sizlBitmap.cx && engine::ReadPixel(row, BMF_1BPP, x)) ++x;
-          spans.emplace_back(box.left + start, box.left + x);
+  EachGlyph(pstro, [&](const GLYPHBITS& gb, const RECTL& box) {
+    const LONG rowBytes = (gb.sizlBitmap.cx + 7) / 8;
+    engine::SpanRects glyph;
+    for (LONG y = 0; y < gb.sizlBitmap.cy; ++y) {
+      const BYTE* row = gb.aj + static_cast<std::ptrdiff_t>(y) * rowBytes;
+      spans.clear();
+      for (LONG x = 0; x < gb.sizlBitmap.cx;) {
+        if (!engine::ReadPixel(row, BMF_1BPP, x)) {
+          ++x;
+          continue;
         }
-        glyph.Row(box.top + y, spans);
+        LONG start = x;
+        while (x < gb.sizlBitmap.cx && engine::ReadPixel(row, BMF_1BPP, x)) ++x;
+        spans.emplace_back(box.left + start, box.left + x);
       }
-      auto pieces = glyph.Finish();
-      rects.insert(rects.end(), pieces.begin(), pieces.end());
+      glyph.Row(box.top + y, spans);
     }
-  } while (more);
+    auto pieces = glyph.Finish();
+    rects.insert(rects.end(), pieces.begin(), pieces.end());
+    return true;
+  });
   for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) rects.push_back(*r);
   return engine::DrawRects(pso, rects, pco, pboFore, pptlOrg, engine::Rop3FromR2(mix & 0xFF));
 }
@@ -444,30 +455,18 @@ extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
   }
   if (!pboFore) return TRUE;
   const BYTE fore = plat::engine::Rop3FromR2(mix & 0xFF);
-  STROBJ_vEnumStart(pstro);
-  ULONG count = 0;
-  GLYPHPOS* gp = nullptr;
-  BOOL more;
-  do {
-    more = STROBJ_bEnum(pstro, &count, &gp);
-    for (ULONG i = 0; i < count; ++i) {
-      GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
-      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
-      // The glyph's bits are the mask: set bits take the brush.
-      SURFOBJ mask{};
-      mask.sizlBitmap = gb->sizlBitmap;
-      mask.pvBits = mask.pvScan0 = gb->aj;
-      mask.lDelta = (gb->sizlBitmap.cx + 7) / 8;
-      mask.iBitmapFormat = BMF_1BPP;
-      RECTL r;
-      if (!plat::GlyphRect(gp[i], *gb, &r)) continue;
-      POINTL zero{0, 0};
-      if (!plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &r, nullptr, &zero, pboFore, pptlOrg,
-                                MakeRop4(fore, 0xAA))) {
-        return FALSE;
-      }
-    }
-  } while (more);
+  bool drawn = plat::EachGlyph(pstro, [&](const GLYPHBITS& gb, const RECTL& box) {
+    // The glyph's bits are the mask: set bits take the brush.
+    SURFOBJ mask{};
+    mask.sizlBitmap = gb.sizlBitmap;
+    mask.pvBits = mask.pvScan0 = const_cast<BYTE*>(gb.aj);
+    mask.lDelta = (gb.sizlBitmap.cx + 7) / 8;
+    mask.iBitmapFormat = BMF_1BPP;
+    POINTL zero{0, 0};
+    return plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &box, nullptr, &zero, pboFore, pptlOrg,
+                                MakeRop4(fore, 0xAA)) != FALSE;
+  });
+  if (!drawn) return FALSE;
   for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) {
     if (!plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, r, nullptr, nullptr, pboFore, pptlOrg,
                               MakeRop4(fore, fore))) {

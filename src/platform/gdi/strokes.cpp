@@ -286,7 +286,9 @@ BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOB
   } else {
     double end = CutRuns(figures, pen, measure, runs);
     // A cosmetic line hands its style position on to the next line drawn.
-    if (la && !pen.geometric) la->elStyleState.l = static_cast<LONG>((static_cast<ULONG>(end) & 0xFFFF) << 16);
+    if (la && !pen.geometric) {
+      la->elStyleState.l = static_cast<LONG>(static_cast<ULONG>(std::fmod(end, 65536.0)) << 16);
+    }
   }
   std::vector<Edge> edges;
   for (Run& run : runs) AddRun(edges, pen, std::move(run));

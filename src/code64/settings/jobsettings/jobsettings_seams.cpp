@@ -5,6 +5,8 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
 
@@ -15,4 +17,6 @@ void JobInstallSeams() {
   UcfInstallSeams();
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
+  DmInstallPublicFieldSeams();
+  QstInstallSeams();
 }

@@ -22,7 +22,10 @@
 
 namespace {
 
-// A driver and a printer "F" opened with every right, made once.
+HANDLE g_printer = nullptr;
+
+// A driver and a printer "F" opened with every right, made once and closed
+// at exit.
 HANDLE MakePrinter() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-devmode-fuzz");
   plat::SetThreadIdentity(u"admin");
@@ -34,24 +37,26 @@ HANDLE MakePrinter() {
   pi.pPrinterName = name.data();
   pi.pPortName = port.data();
   pi.pDriverName = drv.data();
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (h == nullptr) std::abort();
-  return h;
+  g_printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (g_printer == nullptr) std::abort();
+  std::atexit([] { ClosePrinter(g_printer); });
+  return g_printer;
 }
 
 // The input as a record the spooler might have filled: a PRINTER_INFO_2W
-// whose DEVMODE starts where the first byte says.
+// whose DEVMODE starts where the first byte says (aligned, as the spooler
+// lays it).
 void CheckRecordBounds(const std::uint8_t* data, std::size_t size) {
   std::vector<BYTE> record(sizeof(PRINTER_INFO_2W) + size, 0);
-  std::memcpy(record.data() + sizeof(PRINTER_INFO_2W), data, size);
+  if (size > 0) std::memcpy(record.data() + sizeof(PRINTER_INFO_2W), data, size);
   PRINTER_INFO_2W info{};
-  info.pDevMode = reinterpret_cast<DEVMODEW*>(record.data() + sizeof(PRINTER_INFO_2W) + (size > 0 ? data[0] % 8 : 0));
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(record.data() + sizeof(PRINTER_INFO_2W) + (size > 0 ? data[0] % 8 * 8 : 0));
   std::memcpy(record.data(), &info, sizeof info);
   const DEVMODEW* dm = PrnDevmodeInRecord(record.data(), static_cast<DWORD>(record.size()));
   if (dm == nullptr) return;
   // Every byte the DEVMODE claims is readable.
   std::vector<BYTE> copy(std::size_t{dm->dmSize} + dm->dmDriverExtra);
-  std::memcpy(copy.data(), dm, copy.size());
+  if (!copy.empty()) std::memcpy(copy.data(), dm, copy.size());
 }
 
 // The callers' flag words: the graphics DLL's, the settings API's, every

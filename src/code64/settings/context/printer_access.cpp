@@ -138,8 +138,10 @@ const DEVMODEW* PrnDevmodeInRecord(const BYTE* record, DWORD size) {
   if (at == nullptr || at < record || at > record + size) return nullptr;
   const auto room = static_cast<std::size_t>(record + size - at);
   if (room < offsetof(DEVMODEW, dmFields)) return nullptr;
-  const auto* dm = reinterpret_cast<const DEVMODEW*>(at);
-  return std::size_t{dm->dmSize} + dm->dmDriverExtra <= room ? dm : nullptr;
+  WORD publicSize = 0, extra = 0;
+  std::memcpy(&publicSize, at + offsetof(DEVMODEW, dmSize), sizeof publicSize);
+  std::memcpy(&extra, at + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
+  return std::size_t{publicSize} + extra <= room ? reinterpret_cast<const DEVMODEW*>(at) : nullptr;
 }
 
 BYTE* CtxFetchPrinterDevmode(SettingsContext* ctx, const DEVMODEW** dm) {

@@ -71,7 +71,10 @@ void CheckMerge(SettingsContext* ctx, const std::vector<std::uint8_t>& input) {
   if (block == nullptr) std::abort();
   ctx->block = block;
   const std::uint32_t flags = kMergeFlags[input.back() % std::size(kMergeFlags)];
-  if (DmMergePrivateSized(ctx, input.data(), input.size(), flags) != 1) std::abort();
+  // Only a DEVMODE whose public part does not reach dmFields is refused.
+  const auto* in = reinterpret_cast<const DEVMODEW*>(input.data());
+  const int expected = in->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) ? 1 : 0;
+  if (DmMergePrivateSized(ctx, input.data(), input.size(), flags) != expected) std::abort();
   const auto* dm = reinterpret_cast<const DEVMODEW*>(block);
   if ((dm->dmFields & 0x10) != 0 || dm->dmYResolution != dm->dmPrintQuality) std::abort();
   ctx->block = nullptr;

@@ -334,8 +334,10 @@ TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
   const std::size_t at = text.find(width);
   ASSERT_NE(at, std::string::npos);
   text.erase(at, width.size());
+  UcfRemoveModules(ctx());
   model_ = std::make_unique<ModelContext>(text);
   ctx()->printer = printer_;
+  UcfInstallModules(ctx());
   ASSERT_NE(ctx()->model, nullptr);
   Set(kLockResolution, 1);
   Set(kLockDstResolutionBoth, 4);

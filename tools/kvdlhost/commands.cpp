@@ -31,6 +31,10 @@ int Print(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
+int Cmm(const Args&);
+int DeviceSet(const Args&);
+int Bidi(const Args&);
+int SettingsFile(const Args&);
 
 namespace {
 
@@ -97,6 +101,26 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"cmm", "PRINTER list | add NAME FILE | delete INDEX",
+     "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
+     "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"
+     "  later profiles down. NAME is at most 32 characters, FILE at most 260."},
+    {"device", "PRINTER set KEY=VALUE...", "describe the simulated device the bidirectional library answers for",
+     M::kExisting, DeviceSet,
+     "  Keys: model, ready, trays (\"id:paper:media:flags ...\"), options (\"id id ...\"), memory (KB),\n"
+     "  memory-type, system, emulation, other (version texts); faults: fault-slot with fault-error,\n"
+     "  short-list, oversize-count and oversize-needed (an information id). Kept in HKLM under\n"
+     "  Software\\TARVO\\BidiDevice\\PRINTER."},
+    {"bidi", "PRINTER query|flags", "run the device query on a printer, or show its bidirectional flags",
+     M::kExisting, Bidi,
+     "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
+     "  driver ini; it shows the device items it stored and where the flags went."},
+    {"settings-file", "PRINTER save|load FILE",
+     "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
+     SettingsFile,
+     "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
+     "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
+     "  machine's device-item file too."},
 };
 
 }  // namespace

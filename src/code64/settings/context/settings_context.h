@@ -226,6 +226,13 @@ struct SettingsWorkArea {
   // clears them.
   SettingsItem* judgeInputs[kJudgeInputSlots];
   JobSide* jobSide;  // null while the job settings are not linked in
+  // The colour-matching selection remembered while a user-quality dialog is
+  // open: raw values of kdmColorMatchingMode and of its text, line and image
+  // twins, and a mask with bit 1, 2, 4 or 8 for each byte that holds one.
+  BYTE cmmRemembered[4];
+  BYTE cmmRememberedMask;
+  // 1 when the last sub-dialog closed with OK; set by the property-sheet engine.
+  std::uint32_t subDialogAccepted;
 };
 
 struct SettingsContext {

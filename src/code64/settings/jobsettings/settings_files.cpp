@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -125,18 +128,6 @@ std::uint32_t DriverVersion(SettingsContext* ctx) {
 bool CustomMediaOn(SettingsContext* ctx) {
   return EnvTestFeatureBit(kFeatureBitCustomMedia) != 0 && EnvTestModelFlag(ctx, kModelFlagCustomMedia) != 0;
 }
-
-// The driver mutex for the time of one transfer.
-class MutexScope {
- public:
-  explicit MutexScope(SettingsContext* ctx) : ctx_(ctx) { EnvLockDriverMutex(ctx); }
-  ~MutexScope() { EnvUnlockDriverMutex(ctx_); }
-  MutexScope(const MutexScope&) = delete;
-  MutexScope& operator=(const MutexScope&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};
 
 // An item with the transfer's section and key for the time of one access.
 class ItemAccess {
@@ -259,12 +250,23 @@ bool ReadItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* path, SyncS
   return SyncReadIniItem(ctx, item, path, section) != 0;
 }
 
-// The section text of a file image as a read cursor; a section the file
-// lacks reads as empty text (nothing found).
-SyncSectionImage SectionCursor(const char* fileImage, const WCHAR* section) {
+// The text of one section of a file image, up to the next section, as a
+// read cursor over holder; a section the file lacks reads as empty text.
+// Reads measure and search only this section, however long the file.
+SyncSectionImage SectionCursor(const char* fileImage, const WCHAR* section, std::string& holder) {
   const char* text = IniImageFindSection(section, fileImage);
+  holder.clear();
+  if (text != nullptr) {
+    const char* end = text;
+    while (*end != 0 && *end != '[') {
+      while (*end != 0 && *end != '\n') ++end;
+      if (*end == '\n') ++end;
+    }
+    holder.assign(text, end);
+  }
   SyncSectionImage cursor{};
-  cursor.text = const_cast<char*>(text != nullptr ? text : "");
+  cursor.text = holder.data();
+  cursor.length = static_cast<std::uint32_t>(holder.size());
   return cursor;
 }
 
@@ -372,19 +374,12 @@ bool IsLockItemFor(std::uint32_t id, std::uint32_t flags) {
   return false;
 }
 
-// Whether the caller may change the printer's data: the stored "BidiFlag"
-// can be read and written back unchanged.
-bool MayRewritePrinterData(SettingsContext* ctx) {
-  std::uint32_t flag = 0;
-  return PrnGetData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0 &&
-         PrnSetBinaryData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0;
-}
-
 // The whole-file state of one transfer: the file read once, the section
 // chosen, the image of a section being written.
 struct FileAccess {
   char* fileImage = nullptr;  // reading: the file; null when unreadable
   SyncSectionImage section{};  // reading: a cursor over the section text
+  std::string sectionText;     // reading: the section's text
   SyncSectionImage out{};      // writing: the new section
   WCHAR sectionName[kNameChars] = {};
   bool pastChecks = false;  // got past the header and option checks
@@ -414,7 +409,7 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
                   std::uint16_t last, FileAccess& access, bool useImage) {
   const bool writing = IsWriting(flags);
   const bool anyLock = CtxIsAnyLockOn(ctx) != 0;
-  const bool mayRewrite = !writing && IsPlainLoad(flags) && MayRewritePrinterData(ctx);
+  const bool mayRewrite = !writing && IsPlainLoad(flags) && BidiCanRewriteStoredFlag(ctx) != 0;
   SyncSectionImage* readCursor = useImage ? &access.section : nullptr;
   int result = 1;
   for (std::uint32_t id = first; id <= last; ++id) {
@@ -439,10 +434,11 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
       if (readCursor != nullptr) {
         ok = ReadItem(ctx, item, path, readCursor);
       } else {
-        // No image of the file: the profile functions on the file.
+        // No image of the file: the profile functions on the file, with the
+        // same rule for missing keys and empty values.
         WCHAR probe[2] = {};
-        ok = IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path) > 0 && probe[0] != u'\x01' &&
-             SyncReadIniItem(ctx, item, path, nullptr) != 0;
+        IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path);
+        ok = probe[0] != u'\x01' && (probe[0] == 0 || SyncReadIniItem(ctx, item, path, nullptr) != 0);
       }
       scope.Restore();
       // The authentication modes also go to printer data while every read
@@ -466,7 +462,7 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
       ctx->work->lastIniError = static_cast<std::uint32_t>(QstStatus::Unreadable);
       return 0;
     }
-    access.section = SectionCursor(access.fileImage, access.sectionName);
+    access.section = SectionCursor(access.fileImage, access.sectionName, access.sectionText);
   } else {
     if (access.out.text == nullptr && !NewImage(&access.out)) {
       ctx->work->lastIniError = ERROR_NOT_ENOUGH_MEMORY;
@@ -483,12 +479,13 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
 
   // The header; a file of an older step of this family is converted only
-  // after its items are in.
+  // after its items are in. A file of another driver, machine or language
+  // loads nothing, and that is a failure.
   std::uint32_t convertFrom = 0;
   if (QstCheckHeader(path, access.sectionName, flags, ctx, writing ? nullptr : access.section.text,
                      writing ? &access.out : nullptr, 1, &convertFrom) == 0) {
     ctx->work->lastIniError = static_cast<std::uint32_t>(QstStatus::HeaderMismatch);
-    return 1;
+    return 0;
   }
   if (IsPlainLoad(flags) && CtxIsAnyLockOn(ctx) != 0 &&
       QstCheckOptionsMatch(ctx, path, access.sectionName, flags, access.section.text) == 0) {
@@ -497,8 +494,9 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
   access.pastChecks = true;
 
-  // Stamps: the watermark items carry the stamp mark from now on.
-  if (Has(flags, QstFlagStamp)) {
+  // Stamps: the watermark items carry the stamp mark from now on (the UI
+  // DLL moves only the items its table marks).
+  if (Has(flags, QstFlagStamp) && CtxGetLibraryHost() != CtxLibraryHost::Ui) {
     for (std::uint16_t id = kItemStampFirst; id <= kItemStampLast; ++id) {
       SettingsItem* item = CtxFindItem(ctx, id);
       if (item != nullptr) item->flags |= kItemFlagStamp;
@@ -713,7 +711,7 @@ int QstTransferItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, Set
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
   ctx->work->lastIniError = 0;
   if (!IsFilePath(path)) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   FileAccess access;
   int result = MoveItems(printer, path, flags, ctx, access);
   if (!access.pastChecks) return result;
@@ -725,7 +723,7 @@ int QstTransferItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, Set
 int QstTransferLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, std::uint16_t first,
                          std::uint16_t last) {
   if (ctx == nullptr || ctx->work == nullptr || !IsFilePath(path)) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   FileAccess access;
   ChooseSection(ctx, flags, access.sectionName);
   return MoveLockItems(path, flags, ctx, first, last, access, false);
@@ -782,7 +780,7 @@ int MoveItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
 void QstTransferItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, const WCHAR* section,
                           WCHAR* keyBuffer, std::uint16_t first, std::uint16_t last) {
   if (ctx == nullptr || ctx->work == nullptr || section == nullptr || keyBuffer == nullptr) return;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   MoveItemRange(path, flags, ctx, section, keyBuffer, first, last, nullptr);
 }
 
@@ -793,7 +791,7 @@ int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsConte
   plat::WCopy(section, kNameChars, !writing && Has(flags, QstFlagDevice) ? IniGetSharedSection(ctx) : kQstPrnSection);
   IniSanitizeSectionName(section);
   WCHAR key[kNameChars] = {};
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   // Both ranges go into one section image that replaces the section once; a
   // read goes through one image of the file.
   FileAccess access;
@@ -806,7 +804,7 @@ int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsConte
   } else {
     access.fileImage = IniReadImage(path, 0);
     if (access.fileImage == nullptr) return 1;
-    access.section = SectionCursor(access.fileImage, section);
+    access.section = SectionCursor(access.fileImage, section, access.sectionText);
   }
   SyncSectionImage* image = writing ? &access.out : &access.section;
   const int ok = MoveItemRange(path, flags, ctx, section, key, kItemDeviceFirst, kItemDeviceLast, image) &
@@ -833,7 +831,7 @@ int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContex
 
 int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   PrinterNameSwap name(ctx);
   const std::uint32_t readFlags = flags | QstFlagRead;
   FileAccess access;
@@ -841,7 +839,8 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   // A file whose driver-name section holds a version is read from there.
   if ((IsPlainLoad(readFlags) || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
-    SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx));
+    std::string holder;
+    SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx), holder);
     if (ProbeKey(&driverSection, kKeyVersion) == KeyState::Present) name.Use(CtxGetDriverName(ctx));
   }
 
@@ -855,17 +854,22 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) && IsFilePath(path)) {
     // The lock items come from the same image of the file.
-    if (access.fileImage != nullptr) access.section = SectionCursor(access.fileImage, access.sectionName);
+    access.section.readPos = 0;
     const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
                                     access.fileImage != nullptr);
     if (result == 1 && locks == 0) result = 0;
   }
 
-  // A quality set of a foreign header is regenerated from its shipped copy.
-  if (result == 1 && status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
+  // A quality set of a foreign header is regenerated from its shipped copy;
+  // that answers the load.
+  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
     WCHAR shipped[kMaxPathChars] = {};
-    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0)
+    // (The shipped copy itself is never regenerated from itself.)
+    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
+        !plat::WEqualI(shipped, path)) {
       QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
+      result = 1;
+    }
   }
   ctx->work->lastIniError = status;
   return result;
@@ -904,7 +908,7 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     }
     saveFlags |= QstFlagWrite;
 
-    MutexScope lock(ctx);
+    EnvDriverMutexScope lock(ctx);
     // Plain and preset saves complete the context on a copy of the block
     // that is put back afterwards.
     const std::uint32_t blockSize = CtxGetSettingsBlockSize();

@@ -41,6 +41,7 @@ enum : std::uint16_t {
   kItemFreeShortOver = 85,
   kItemDstResolutionBoth = 152,
   kItemUseUserMacro = 176,
+  kItemUserPrintMacro = 179,
   kItemFreeSizeWidth = 340,
   kItemFreeSizeLength = 341,
   kItemHidden2Func24 = 471,
@@ -89,6 +90,10 @@ struct DuplexPairing {
 constexpr DuplexPairing kIntoList0[] = {{9, 17}, {10, 20}};
 constexpr DuplexPairing kIntoList1[] = {{11, 19}, {12, 22}};
 constexpr std::int32_t kList0Fallback = 1, kList1Fallback = 3;
+// kdmUserPrintMacro values that name a quality set (value - 32), and the
+// merge flags under which the set's resolution is taken.
+constexpr std::int32_t kFirstQualityMacro = 32, kLastQualityMacro = 39, kExtraQualityMacro = 160;
+constexpr std::uint32_t kQualityMergeFlags = 0x2000000 | 0x4;
 // Custom sizes travel in 0.1 mm and are kept in 1200-dpi dots.
 constexpr std::uint32_t kDotsPerInch = 1200;
 
@@ -304,8 +309,21 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
       target->dmPrintQuality = static_cast<SHORT>(event.value);
     }
   }
-  // A page that does not fit at this resolution prints at the one that fits.
   const std::uint32_t flags = ctx->work != nullptr ? ctx->work->workFlags : 0;
+  // A user quality set chosen for the job brings its own resolution.
+  const std::int32_t macro = Value(ctx, kItemUserPrintMacro);
+  const bool macroSet = (macro >= kFirstQualityMacro && macro <= kLastQualityMacro) || macro == kExtraQualityMacro;
+  auto peek = CtxSeams().prsPeekQualitySet;
+  if (Value(ctx, kItemUseUserMacro) == 1 && (flags & kQualityMergeFlags) == kQualityMergeFlags && macroSet &&
+      peek != nullptr) {
+    const std::uint16_t ids[] = {kItemDstResolutionW};
+    std::uint32_t width = 0;
+    if (peek(ctx, macro - kFirstQualityMacro, ids, 1, &width) != 0 &&
+        static_cast<std::int32_t>(width) != target->dmPrintQuality) {
+      target->dmPrintQuality = static_cast<SHORT>(width);
+    }
+  }
+  // A page that does not fit at this resolution prints at the one that fits.
   if ((flags & 0x10000000) == 0 && CtxSeams().judgeFitPageResolution != nullptr) {
     const std::uint32_t fit = CtxSeams().judgeFitPageResolution(ctx, 0);
     if (fit != 0) target->dmPrintQuality = static_cast<SHORT>(fit);

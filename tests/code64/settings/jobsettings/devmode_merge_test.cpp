@@ -277,6 +277,30 @@ TEST_F(DevmodeMergeTest, SizedFormRefusesSizesPastTheBuffer) {
   EXPECT_NE(std::memcmp(ctx()->block + 228, "MARK", 5), 0);
 }
 
+TEST_F(DevmodeMergeTest, UserQualitySetBringsItsResolution) {
+  auto saved = CtxSeams().prsPeekQualitySet;
+  static int peeked;
+  peeked = -1;
+  CtxSeams().prsPeekQualitySet = [](SettingsContext*, int index, const std::uint16_t*, int, std::uint32_t* values) {
+    peeked = index;
+    values[0] = 1200;
+    return 1;
+  };
+  Set(176, 1);  // kdmUseUserMacro
+  Set(179, 33);  // kdmUserPrintMacro: quality set 1
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x400;
+  Dm(incoming)->dmPrintQuality = 600;
+  // Without the prompt flag the set is not asked.
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTakeQuality), 1);
+  EXPECT_EQ(peeked, -1);
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTakeQuality | DmMergeWithPrompt), 1);
+  CtxSeams().prsPeekQualitySet = saved;
+  EXPECT_EQ(peeked, 1);
+  EXPECT_EQ(Merged()->dmPrintQuality, 1200);
+  EXPECT_EQ(Merged()->dmYResolution, 1200);
+}
+
 // ---- Administrator locks ----
 
 TEST_F(DevmodeMergeTest, TrayAndColourLocksApplyAndAreRemembered) {

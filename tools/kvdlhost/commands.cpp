@@ -28,13 +28,13 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
-int DevmodeOfPrinter(const Args&);
-int DevmodeShow(const Args&);
-int Locks(const Args&);
 int Cmm(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
 int SettingsFile(const Args&);
+int DevmodeOfPrinter(const Args&);
+int DevmodeShow(const Args&);
+int Locks(const Args&);
 
 namespace {
 

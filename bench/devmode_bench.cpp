@@ -1,10 +1,13 @@
 // Full settings contexts over the sample model: creating one (model from the
 // process cache, default block, stored items, modules) against getting a
 // parked one back from the context cache, and the default block built from
-// a stored DEVMODE of this driver against one built from driver defaults.
+// a stored DEVMODE of this driver against one built from driver defaults,
+// and merges of incoming DEVMODEs under the callers' flag words.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_machine.h"
 #include "code64/settings/context/env_locks.h"
@@ -12,6 +15,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/model/model_cache.h"
 #include "sample_model.h"
 
@@ -121,5 +125,32 @@ void BM_BuildDefault(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
 }
 BENCHMARK(BM_BuildDefault)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Merges into a full context of printer P. Argument 0: the flag word (the
+// graphics DLL's, a print job's, every step); argument 1: the incoming
+// DEVMODE, the context's own (0), of the previous version (1), of another
+// model (2). The block is put back before each merge.
+void BM_MergeDevmode(benchmark::State& state) {
+  DevmodeBench b;
+  SettingsContext* ctx = CreateFull(b.printer);
+  if (ctx == nullptr) return state.SkipWithError("no context");
+  const std::vector<BYTE> block(ctx->block, ctx->block + kSettingsBlockSize);
+  std::vector<BYTE> incoming(ctx->block, ctx->block + kDmTotalSize);
+  const auto flags = static_cast<std::uint32_t>(state.range(0));
+  if (state.range(1) == 1) {
+    const std::uint32_t older = kDmPrivVersionValue - 1;
+    std::memcpy(incoming.data() + kDmPrivVersion, &older, sizeof older);
+  } else if (state.range(1) == 2) {
+    incoming[kDmMachineId] ^= 0xFF;
+  }
+  for (auto _ : state) {
+    std::memcpy(ctx->block, block.data(), block.size());
+    benchmark::DoNotOptimize(DmMergePrivate(ctx, reinterpret_cast<const DEVMODEW*>(incoming.data()), flags));
+  }
+  CtxRelease(ctx, CtxReleaseDestroy);
+}
+BENCHMARK(BM_MergeDevmode)
+    ->ArgsProduct({{0x10008, 0x1000008, 0x2220000A}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,13 @@
 // A printer's stored DEVMODE from outside: the record bounds test never
-// hands out a DEVMODE whose sizes run past the record, and the default block
-// of every build type is built over any stored DEVMODE without fault.
+// hands out a DEVMODE whose sizes run past the record, the default block of
+// every build type is built over any stored DEVMODE without fault, and the
+// same bytes merged into a context as an application's DEVMODE keep the
+// merge's promises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
 #include "fuzz_machine.h"
 #include "platform/win32.h"
 
@@ -55,6 +59,28 @@ void CheckRecordBounds(const std::uint8_t* data, std::size_t size) {
   if (!copy.empty()) std::memcpy(copy.data(), dm, copy.size());
 }
 
+// The callers' flag words: the graphics DLL's, the settings API's, every
+// step at once.
+constexpr std::uint32_t kMergeFlags[] = {0x10008, 0x20008, 0x1000008, 0x2220000A, 0x5ffffffc};
+
+// The input merged into a block of defaults: the merge succeeds, scale is
+// never marked, the y resolution follows the print quality, and ASan sees
+// any write past the block.
+void CheckMerge(SettingsContext* ctx, const std::vector<std::uint8_t>& input) {
+  BYTE* block = DmBuildDefault(ctx, 0);
+  if (block == nullptr) std::abort();
+  ctx->block = block;
+  const std::uint32_t flags = kMergeFlags[input.back() % std::size(kMergeFlags)];
+  // Only a DEVMODE whose public part does not reach dmFields is refused.
+  const auto* in = reinterpret_cast<const DEVMODEW*>(input.data());
+  const int expected = in->dmSize >= offsetof(DEVMODEW, dmFields) + sizeof(DWORD) ? 1 : 0;
+  if (DmMergePrivateSized(ctx, input.data(), input.size(), flags) != expected) std::abort();
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(block);
+  if ((dm->dmFields & 0x10) != 0 || dm->dmYResolution != dm->dmPrintQuality) std::abort();
+  ctx->block = nullptr;
+  MemFree(block);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,5 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (built->dmSize != kDmPublicSize || built->dmDriverExtra != kDmPrivateSize) std::abort();
     MemFree(block);
   }
+  CheckMerge(&ctx, input);
   return 0;
 }

@@ -93,4 +93,55 @@ TEST_F(DevmodeCommandTest, ErrorsNameTheObject) {
   EXPECT_NE(out.find("too few for a DEVMODE"), std::string::npos) << out;
 }
 
+TEST_F(DevmodeCommandTest, MergeTakesTheFilesFieldsUnderTheLocks) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  std::string bytes = Bytes(File("c.bin"));
+  // dmCopies 4 (offset 86) and dmColor 1 (offset 92), both marked in
+  // dmFields (0x100 and 0x800, the second byte at 73).
+  bytes[86] = 4;
+  bytes[92] = 1;
+  bytes[73] = static_cast<char>(bytes[73] | 0x09);
+  std::ofstream(File("m.bin"), std::ios::binary) << bytes;
+  ASSERT_EQ(Host("devmode Office merge '" + File("m.bin") + "'", &out), 0) << out;
+  EXPECT_NE(out.find("dmCopies: 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dmColor: 1\n"), std::string::npos) << out;
+  // The administrator locks the colour: the graphics DLL's flags keep it.
+  ASSERT_EQ(Host("--user admin locks Office set color 2", &out), 0) << out;
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("color: on, LockColorData 2\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("devmode Office merge '" + File("m.bin") + "' --flags 10008 --out '" + File("o.bin") + "'", &out),
+            0)
+      << out;
+  const std::string merged = Bytes(File("o.bin"));
+  ASSERT_EQ(merged.size(), 1236u);
+  EXPECT_EQ(merged[92], 2);
+  EXPECT_EQ(merged[86], 4);
+  ASSERT_EQ(Host("--user admin locks Office set color off", &out), 0) << out;
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("color: off"), std::string::npos) << out;
+}
+
+TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  std::ofstream(File("short.bin"), std::ios::binary) << Bytes(File("c.bin")).substr(0, 300);
+  EXPECT_EQ(Host("devmode Office merge '" + File("short.bin") + "'", &out), 1) << out;
+  EXPECT_NE(out.find("run past the file"), std::string::npos) << out;
+  EXPECT_EQ(Host("devmode Office merge '" + File("missing.bin") + "'", &out), 1) << out;
+  EXPECT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags zz", &out), 2) << out;
+  EXPECT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags", &out), 2) << out;
+  // Only an administrator sets a lock; values must be numbers.
+  EXPECT_EQ(Host("locks Office set color 2", &out), 1) << out;
+  EXPECT_NE(out.find("cannot open printer Office"), std::string::npos) << out;
+  EXPECT_EQ(Host("--user admin locks Office set colour 2", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set color two", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set nupkind 3", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set resolution 4", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set nupkind 3,1", &out), 0) << out;
+  EXPECT_EQ(Host("locks Nobody show", &out), 1) << out;
+}
+
 }  // namespace

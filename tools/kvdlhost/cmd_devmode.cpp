@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
 #include "host.h"
 #include "platform/files/file_replace.h"
 #include "platform/win32.h"
@@ -47,20 +50,11 @@ struct OpenPrinter {
 // The printer's DEVMODE as a full settings context holds it: its current
 // settings, or (defaults) the driver defaults laid over them.
 int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
-  OpenPrinter p(printer, PRINTER_ACCESS_USE);
-  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
-  Library library;
-  SetLastError(ERROR_SUCCESS);
-  SettingsContext* ctx = CtxCreate(p.h, p.h, nullptr, kBuildTypeFull, CallerKindUi, 0, nullptr);
-  if (ctx == nullptr) {
-    const DWORD err = GetLastError();
-    return Fail("cannot build the settings of printer " + printer + " (is its model description installed?)",
-                err != ERROR_SUCCESS ? err : ERROR_NOT_ENOUGH_MEMORY);
-  }
-  if (defaults) DmApplyDriverDefaults(ctx);
-  out.assign(ctx->block, ctx->block + kDmTotalSize);
-  CtxRelease(ctx, CtxReleaseDestroy);
-  return kOk;
+  return WithSettings(printer, PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
+    if (defaults) DmApplyDriverDefaults(ctx);
+    out.assign(ctx->block, ctx->block + kDmTotalSize);
+    return kOk;
+  });
 }
 
 std::string Text(const WCHAR* chars, std::size_t max) {
@@ -117,7 +111,62 @@ int WriteOut(const std::string& file, const std::vector<BYTE>& bytes) {
   return kOk;
 }
 
+// The printer's current settings with a DEVMODE file merged in.
+int MergeDevmode(const Args& a) {
+  std::uint32_t flags = DmMergeTake;
+  std::string out;
+  for (std::size_t i = 3; i < a.size(); i += 2) {
+    if (i + 1 >= a.size()) return Usage("devmode merge: " + a[i] + " needs a value");
+    if (a[i] == "--flags") {
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(a[i + 1].c_str(), &end, 16);
+      if (a[i + 1].empty() || *end != 0 || value > 0xFFFFFFFFul) {
+        return Usage("devmode merge: --flags takes a hexadecimal number, not '" + a[i + 1] + "'");
+      }
+      flags = static_cast<std::uint32_t>(value);
+    } else if (a[i] == "--out") {
+      out = a[i + 1];
+    } else {
+      return Usage("devmode merge: unknown option '" + a[i] + "'");
+    }
+  }
+  if (int rc = RequireRegularFile(a[2], "DEVMODE file " + a[2])) return rc;
+  std::string bytes;
+  DWORD err = 0;
+  if (!plat::ReadHostFile(a[2], bytes, err)) return Fail("cannot read " + a[2], err);
+  std::vector<BYTE> merged;
+  const int rc = WithSettings(a[0], PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
+    if (DmMergePrivateSized(ctx, bytes.data(), bytes.size(), flags) == 0) {
+      return Fail("cannot merge DEVMODE file " + a[2] + " (" + std::to_string(bytes.size()) +
+                  " bytes): its dmSize and dmDriverExtra run past the file, or memory ran out");
+    }
+    merged.assign(ctx->block, ctx->block + kDmTotalSize);
+    return kOk;
+  });
+  if (rc != kOk) return rc;
+  if (!out.empty()) return WriteOut(out, merged);
+  PrintDevmode(merged, merged.size());
+  return kOk;
+}
+
 }  // namespace
+
+int WithSettings(const std::string& printer, ACCESS_MASK access,
+                 const std::function<int(SettingsContext* ctx, HANDLE printer)>& use) {
+  OpenPrinter p(printer, access);
+  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
+  Library library;
+  SetLastError(ERROR_SUCCESS);
+  SettingsContext* ctx = CtxCreate(p.h, p.h, nullptr, kBuildTypeFull, CallerKindUi, 0, nullptr);
+  if (ctx == nullptr) {
+    const DWORD err = GetLastError();
+    return Fail("cannot build the settings of printer " + printer + " (is its model description installed?)",
+                err != ERROR_SUCCESS ? err : ERROR_NOT_ENOUGH_MEMORY);
+  }
+  const int rc = use(ctx, p.h);
+  CtxRelease(ctx, CtxReleaseDestroy);
+  return rc;
+}
 
 int StoreDefaultDevmode(const std::string& printer) {
   std::vector<BYTE> dm;
@@ -138,8 +187,9 @@ int StoreDefaultDevmode(const std::string& printer) {
 }
 
 int DevmodeOfPrinter(const Args& a) {
+  if (a.size() >= 3 && a[1] == "merge") return MergeDevmode(a);
   if (a.size() != 2 && !(a.size() == 4 && a[2] == "--out")) {
-    return Usage("devmode takes a printer name, defaults or current, and optionally --out FILE");
+    return Usage("devmode takes a printer name, defaults, current or merge FILE, and optionally --out FILE");
   }
   if (a[1] != "defaults" && a[1] != "current") return Usage("devmode: say defaults or current, not '" + a[1] + "'");
   std::vector<BYTE> dm;

@@ -34,6 +34,7 @@ int Bidi(const Args&);
 int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
+int Locks(const Args&);
 
 namespace {
 
@@ -58,11 +59,17 @@ constexpr Command kCommands[] = {
     {"printer-data", "NAME list | get VALUE | set VALUE sz|dword|binary DATA | delete VALUE",
      "read and write a printer's driver data", M::kExisting, PrinterData,
      "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
-    {"devmode", "PRINTER defaults|current [--out FILE]",
-     "the driver's default or the printer's current DEVMODE: its fields, or its bytes into a host file",
-     M::kExisting, DevmodeOfPrinter},
+    {"devmode", "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE]",
+     "a printer's default or current DEVMODE, or the current one with a DEVMODE file merged in",
+     M::kExisting, DevmodeOfPrinter,
+     "  Prints the DEVMODE's fields, or with --out writes its bytes into a host file. --flags are the\n"
+     "  merge flags in hexadecimal (default 8: take the file's settings)."},
     {"devmode show", "FILE", "the public fields, private header and version verdict of a DEVMODE file",
      M::kExisting, DevmodeShow},
+    {"locks", "PRINTER show | PRINTER set LOCK off|on|VALUE",
+     "the administrator's locks of a printer: which settings are locked, and to what", M::kExisting, Locks,
+     "  LOCK: tray, media, nupkind (VALUE is KIND,TYPE), duplex (a duplex type), printtype, color;\n"
+     "  resolution takes on or off (its code is the device's own). Setting needs an administrator (--user)."},
     {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
     {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
     {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,

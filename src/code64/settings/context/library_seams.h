@@ -144,6 +144,11 @@ struct SettingsSeams {
   // 1 when given; null: no size.
   int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
                             int currentPaper);
+  // The UI DLL's answer to an application's exchange request carried in an
+  // incoming DEVMODE (the whole DEVMODE, 1236 bytes, which it may rewrite): 1
+  // also without a request, 0 when its buffer cannot be allocated; null: no
+  // request is ever applied.
+  int (*uiApplyExchangeRequest)(SettingsContext* ctx, BYTE* incoming);
   // The quality set in use (0-7), -1 for none; null: -1.
   int (*prsCurrentQualityIndex)(SettingsContext* ctx);
   // Stores the context's quality items as quality set index; null: nothing.

@@ -30,3 +30,16 @@ void LockLoadUserFunctions(SettingsContext* ctx);
 void LockLoadSettingsSwitch(SettingsContext* ctx);
 // The DWORD "Enabled" of the current user's settings key; 1 when read.
 int RegReadSettingsEnabled(DWORD* value);
+
+// Forces every set administrator lock's value onto the context's items and
+// tells the feature modules (command 312). A lock whose value cannot be read
+// is skipped, not the ones after it: 1 when every set lock was applied, 0
+// when any was missing.
+int LockApplyLockedValues(HANDLE printer, SettingsContext* ctx);
+// How the resolution lock is applied, from the model node of
+// kdmDstResolutionW: 0 a list of resolutions (the width and height items
+// only), 1 a number (kdmDstResolutionBoth too), -1 not applicable.
+int LockResolutionMode(SettingsContext* ctx);
+// The same without command 312: a merge keeps the locks once the incoming
+// public fields are in.
+int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx);

@@ -1,0 +1,135 @@
+// The administrator's locked values forced onto a context's items.
+#include <iterator>
+
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/lock_data.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/model/model_caps.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_records.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemDefaultSource = 13,
+  kItemColor = 15,
+  kItemDstResolutionW = 38,
+  kItemDstResolutionH = 39,
+  kItemMediaType = 54,
+  kItemFuncSelectNup = 56,
+  kItemFuncSelectDuplex = 58,
+  kItemNupPostKind = 91,
+  kItemDstResolutionBoth = 152,
+  kItemPrnMethod = 209,
+  kItemLockPrnMethod = 689,
+  kItemLockDstResolutionBoth = 10434,
+};
+
+// A locked value: a 4-byte printer-data value; false when it is missing.
+bool ReadLockValue(HANDLE printer, const WCHAR* name, std::uint32_t* value) {
+  *value = 0;
+  return PrnGetData(printer, value, sizeof *value, name) != 0;
+}
+
+// Items set from one locked value, in order; 0 ends the list.
+struct LockedValue {
+  const WCHAR* valueName;
+  std::uint16_t items[2];
+};
+
+bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockedValue* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t value = 0;
+    if (!ReadLockValue(printer, values[i].valueName, &value)) return false;
+    for (std::uint16_t id : values[i].items) {
+      if (id != 0) CtxSetItemValue(ctx, id, value);
+    }
+  }
+  return true;
+}
+
+bool ApplyTray(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockTrayData", {kItemDefaultSource, 0}}};
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+bool ApplyMedia(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockMediaData", {kItemMediaType, 0}}};
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+bool ApplyPrintType(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockPrnMethodData", {kItemPrnMethod, kItemLockPrnMethod}}};
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+bool ApplyColor(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockColorData", {kItemColor, 0}}};
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+bool ApplyNupKind(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockNUPPOSTKindData", {kItemNupPostKind, 0}},
+                                            {u"LockNUPTypeData", {kItemNupType, 0}}};
+  CtxSetItemValue(ctx, kItemFuncSelectNup, 1);
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+bool ApplyDuplex(HANDLE printer, SettingsContext* ctx) {
+  static constexpr LockedValue kValues[] = {{u"LockDuplexTypeData", {kItemDuplexType, 0}}};
+  CtxSetItemValue(ctx, kItemFuncSelectDuplex, 1);
+  return ApplyValues(printer, ctx, kValues, std::size(kValues));
+}
+// The locked resolution code: both resolution items from its row, and the
+// code itself where the model takes a number.
+bool ApplyResolution(HANDLE, SettingsContext* ctx) {
+  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLockDstResolutionBoth));
+  const int mode = LockResolutionMode(ctx);
+  if (mode < 0) return false;
+  if (mode == 1) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
+  const ResolutionRow* row = MdlFindResolutionByCode(code & 0xFFFF);
+  if (row == nullptr) return false;
+  CtxSetItemValue(ctx, kItemDstResolutionW, row->xDpi);
+  CtxSetItemValue(ctx, kItemDstResolutionH, row->yDpi);
+  return true;
+}
+
+struct LockRow {
+  int (*locked)(SettingsContext* ctx);
+  bool (*apply)(HANDLE printer, SettingsContext* ctx);
+};
+constexpr LockRow kLocks[] = {
+    {CtxIsTrayLocked, ApplyTray},      {CtxIsMediaLocked, ApplyMedia},     {CtxIsPrintTypeLocked, ApplyPrintType},
+    {CtxIsColorLocked, ApplyColor},    {CtxIsNupKindLocked, ApplyNupKind}, {CtxIsDuplexLocked, ApplyDuplex},
+    {CtxIsResolutionLocked, ApplyResolution},
+};
+
+}  // namespace
+
+int LockResolutionMode(SettingsContext* ctx) {
+  const ItemNode* node = MdlFindItemNode(kItemDstResolutionW, ctx);
+  if (node == nullptr) return -1;
+  const std::uint16_t kind = KindBase(MdlNodeKind(node));
+  const std::int32_t choices = MdlCountItemChoices(kItemDstResolutionW, ctx);
+  if (kind == KindWord(ModelKind::PickOne)) return choices > 0 ? 0 : -1;
+  if (kind == KindWord(ModelKind::Numeric)) {
+    if (CtxGetItemValue(ctx, kItemDstResolutionW) == 0) return -1;
+    return choices > 0 ? 0 : 1;
+  }
+  return -1;
+}
+
+int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  // A missing value leaves its own lock unenforced, never the later ones.
+  bool all = true;
+  for (const LockRow& lock : kLocks) {
+    if (lock.locked(ctx) != 0 && !lock.apply(printer, ctx)) all = false;
+  }
+  return all ? 1 : 0;
+}
+
+int LockApplyLockedValues(HANDLE printer, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  const int all = LockEnforceLockedValues(printer, ctx);
+  UcfSendCommand(ctx, UcfCmdRememberLocks);
+  return all;
+}

@@ -1,0 +1,422 @@
+// Merging incoming DEVMODEs into a context of the sample model: the flags
+// that ask for nothing, the version verdicts, the public fields and the
+// items they carry, the administrator locks and outside input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/settings/jobsettings/lock_data.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "support/test_machine.h"
+#include "sync_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+enum : std::uint16_t {
+  kColor = 15,
+  kDefaultSource = 13,
+  kDstResolutionW = 38,
+  kDstResolutionH = 39,
+  kOutPaperSize = 46,
+  kMediaType = 54,
+  kFuncSelectScale = 55,
+  kFuncSelectNup = 56,
+  kFuncSelectDuplex = 58,
+  kNupPostKind = 91,
+  kNupType = 92,
+  kDuplexType = 94,
+  kDstResolutionBoth = 152,
+  kEmfSpool = 193,
+  kExt2A4Fit = 383,
+  kUIStart = 989,
+  kImageFormJob = 1159,
+  kLockTray = 10419,
+  kLockNupKind = 10421,
+  kLockDuplex = 10423,
+  kLockResolution = 10425,
+  kLockColor = 10426,
+  kLockDstResolutionBoth = 10434,
+};
+
+// Commands the feature modules received.
+std::vector<std::uint16_t>& Commands() {
+  static std::vector<std::uint16_t> seen;
+  return seen;
+}
+std::uint32_t Record(SettingsContext*, std::uint16_t code, void*) {
+  Commands().push_back(code);
+  return 0;
+}
+
+// The driver defaults of the sample model in the context's block.
+void FillDefaults(SettingsContext* ctx) {
+  BYTE* built = DmBuildDefault(ctx, 0);
+  ASSERT_NE(built, nullptr);
+  std::memcpy(ctx->block, built, kSettingsBlockSize);
+  MemFree(built);
+}
+
+class DevmodeMergeTest : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    FillDefaults(ctx());
+    rows_[UcfRowLocks].onCommand = Record;
+    UcfSetModuleTable(rows_.data(), kUcfModuleCount);
+    UcfInstallModules(ctx());
+    Commands().clear();
+  }
+  void TearDown() override {
+    UcfRemoveModules(ctx());
+    UcfSetModuleTable(nullptr, 0);
+    SyncTest::TearDown();
+  }
+
+  // A copy of the context's DEVMODE to change and merge back.
+  std::vector<BYTE> Own() { return std::vector<BYTE>(ctx()->block, ctx()->block + kDmTotalSize); }
+  static DEVMODEW* Dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  DEVMODEW* Merged() { return reinterpret_cast<DEVMODEW*>(ctx()->block); }
+  void PutU32(const std::u16string& name, std::uint32_t value) { PutData(name, &value, sizeof value); }
+
+  std::array<UcfModule, kUcfModuleCount> rows_{};
+};
+
+TEST_F(DevmodeMergeTest, FlagsWithoutTakeLeaveTheBlockUnchanged) {
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmColor = 1;
+  for (std::uint32_t flags : {0u, 0x4u, 0x10000u, 0x20000u, 0x10000000u}) {
+    const std::vector<BYTE> before(ctx()->block, ctx()->block + kSettingsBlockSize);
+    EXPECT_EQ(DmMergePrivate(ctx(), Dm(incoming), flags), 1) << std::hex << flags;
+    EXPECT_EQ(std::memcmp(before.data(), ctx()->block, kSettingsBlockSize), 0) << std::hex << flags;
+  }
+}
+
+TEST_F(DevmodeMergeTest, NullIncomingStillRunsTheLaterSteps) {
+  Set(kEmfSpool, 0);
+  Set(kUIStart, 1);
+  EXPECT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), 1);
+  EXPECT_EQ(Value(kEmfSpool), 1u);
+  EXPECT_EQ(Value(kUIStart), 0u);
+  EXPECT_EQ(ctx()->work->workFlags, static_cast<std::uint32_t>(DmMergeTake));
+  EXPECT_EQ(Merged()->dmFields & 0x10, 0u);
+}
+
+TEST_F(DevmodeMergeTest, PrivateVersionDecidesWhatOfThePrivatePartIsTaken) {
+  constexpr std::uint32_t kMark = 228;  // kdmIniFileName
+  struct Case {
+    std::uint32_t version;
+    std::uint32_t merged;  // the context's private version afterwards
+    bool taken;            // the incoming private bytes survive
+  } cases[] = {
+      {321, 322, true},  // converted
+      {323, 323, true},  // same hundreds, higher: taken as it is
+      {422, 422, true},
+      {222, 322, false},  // replaced by the context's own
+  };
+  for (const Case& c : cases) {
+    FillDefaults(ctx());
+    std::vector<BYTE> incoming = Own();
+    std::memcpy(incoming.data() + kDmPrivVersion, &c.version, 4);
+    std::memcpy(incoming.data() + kMark, "MARK", 5);
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1) << c.version;
+    std::uint32_t version = 0;
+    std::memcpy(&version, ctx()->block + kDmPrivVersion, 4);
+    EXPECT_EQ(version, c.merged) << c.version;
+    EXPECT_EQ(std::memcmp(ctx()->block + kMark, "MARK", 5) == 0, c.taken) << c.version;
+  }
+}
+
+TEST_F(DevmodeMergeTest, ForeignModelKeepsOnlyThePublicFields) {
+  std::vector<BYTE> incoming = Own();
+  incoming[kDmMachineId] = 99;
+  std::memcpy(incoming.data() + 228, "MARK", 5);
+  Dm(incoming)->dmOrientation = 2;
+  Dm(incoming)->dmFields |= 0x1;
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+  EXPECT_EQ(ctx()->block[kDmMachineId], 157);
+  EXPECT_NE(std::memcmp(ctx()->block + 228, "MARK", 5), 0);
+  EXPECT_EQ(Merged()->dmOrientation, 2);
+}
+
+TEST_F(DevmodeMergeTest, ImageFormJobPrintsOnTheInputSizeWithoutScaling) {
+  Set(kImageFormJob, 1);
+  Set(kFuncSelectScale, 1);
+  Set(kExt2A4Fit, 1);
+  // The sample model offers no output on the input size, so the closing
+  // validation gives the output paper its default: the value is read when
+  // the feature modules first hear of the merge.
+  auto saved = CtxSeams().ucfSendEvent;
+  static std::uint64_t outPaper;
+  outPaper = 0;
+  CtxSeams().ucfSendEvent = [](SettingsContext* c, std::uint32_t code, void*) {
+    if (code == UcfEvProfilesChanged) outPaper = CtxGetItemValue(c, kOutPaperSize);
+  };
+  const int merged = DmMergePrivate(ctx(), nullptr, DmMergeTake | DmMergeImageForm);
+  CtxSeams().ucfSendEvent = saved;
+  ASSERT_EQ(merged, 1);
+  EXPECT_EQ(Value(kFuncSelectScale), 0u);
+  EXPECT_EQ(outPaper, 1024u);
+  EXPECT_EQ(Value(kExt2A4Fit), 0u);
+}
+
+// Public fields of an incoming DEVMODE as the merge leaves them.
+TEST_F(DevmodeMergeTest, PublicFieldsAreCheckedAsTheyAreMerged) {
+  struct Case {
+    const char* name;
+    std::uint32_t fields;  // the incoming dmFields
+    void (*set)(DEVMODEW*);
+    void (*check)(const DEVMODEW*);
+  } cases[] = {
+      {"user size with both sides", 0x2,
+       [](DEVMODEW* d) {
+         d->dmPaperSize = 256;
+         d->dmPaperLength = 2000;
+         d->dmPaperWidth = 1500;
+       },
+       [](const DEVMODEW* d) {
+         EXPECT_EQ(d->dmPaperSize, 256);
+         EXPECT_EQ(d->dmFields & 0xcu, 0xcu);
+         EXPECT_EQ(d->dmPaperLength, 2000);
+         EXPECT_EQ(d->dmPaperWidth, 1500);
+       }},
+      {"scale 0", 0x10, [](DEVMODEW* d) { d->dmScale = 0; },
+       [](const DEVMODEW* d) {
+         EXPECT_EQ(d->dmScale, 100);
+         EXPECT_EQ(d->dmFields & 0x10u, 0u);
+       }},
+      {"scale 1001", 0x10, [](DEVMODEW* d) { d->dmScale = 1001; },
+       [](const DEVMODEW* d) { EXPECT_EQ(d->dmScale, 100); }},
+      {"scale 50", 0x10, [](DEVMODEW* d) { d->dmScale = 50; },
+       [](const DEVMODEW* d) { EXPECT_EQ(d->dmFields & 0x10u, 0u); }},
+      {"copies 1000", 0x100, [](DEVMODEW* d) { d->dmCopies = 1000; },
+       [](const DEVMODEW* d) { EXPECT_EQ(d->dmCopies, 1); }},
+      {"copies 3", 0x100, [](DEVMODEW* d) { d->dmCopies = 3; },
+       [](const DEVMODEW* d) { EXPECT_EQ(d->dmCopies, 3); }},
+      {"medium quality", 0x400, [](DEVMODEW* d) { d->dmPrintQuality = -3; },
+       [](const DEVMODEW* d) {
+         EXPECT_EQ(d->dmPrintQuality, 600);
+         EXPECT_EQ(d->dmYResolution, 600);
+       }},
+      {"tray 999", 0x200, [](DEVMODEW* d) { d->dmDefaultSource = 999; },
+       [](const DEVMODEW* d) { EXPECT_EQ(d->dmDefaultSource, 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillDefaults(ctx());
+    std::vector<BYTE> incoming = Own();
+    Dm(incoming)->dmFields = c.fields;
+    c.set(Dm(incoming));
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+    c.check(Merged());
+    EXPECT_EQ(Merged()->dmYResolution, Merged()->dmPrintQuality);
+  }
+}
+
+TEST_F(DevmodeMergeTest, DuplexMovesTheDuplexTypeIntoTheListThePageAsksFor) {
+  struct Case {
+    SHORT orientation;
+    std::uint32_t type;
+    std::uint32_t expected;
+  } cases[] = {{2, 18, 17}, {1, 17, 19}, {2, 17, 17}, {1, 19, 19}};
+  for (const Case& c : cases) {
+    FillDefaults(ctx());
+    Set(kFuncSelectDuplex, 1);
+    Set(kDuplexType, c.type);
+    std::vector<BYTE> incoming = Own();
+    Dm(incoming)->dmFields = 0x1001;
+    Dm(incoming)->dmOrientation = c.orientation;
+    Dm(incoming)->dmDuplex = 2;
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+    EXPECT_EQ(Value(kDuplexType), c.expected) << c.orientation << " " << c.type;
+  }
+}
+
+TEST_F(DevmodeMergeTest, CustomSizeSlotCodeFillsBothSidesFromTheSlot) {
+  auto saved = CtxSeams().prsPrepareFreeSizeSlot;
+  CtxSeams().prsPrepareFreeSizeSlot = [](SettingsContext* c, std::uint32_t code, int) {
+    if (code != 384) return -1;
+    c->work->freeSizeSlots[0].width = static_cast<std::int32_t>(UnitDisplayToDots(1, 1500, 1200));
+    c->work->freeSizeSlots[0].length = static_cast<std::int32_t>(UnitDisplayToDots(1, 2000, 1200));
+    return 0;
+  };
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x2;
+  Dm(incoming)->dmPaperSize = 384;
+  const int merged = DmMergePrivate(ctx(), Dm(incoming), DmMergeTake);
+  CtxSeams().prsPrepareFreeSizeSlot = saved;
+  ASSERT_EQ(merged, 1);
+  EXPECT_EQ(Merged()->dmPaperSize, 384);
+  EXPECT_EQ(Merged()->dmPaperWidth, 1500);
+  EXPECT_EQ(Merged()->dmPaperLength, 2000);
+}
+
+TEST_F(DevmodeMergeTest, SizedFormRefusesSizesPastTheBuffer) {
+  std::vector<BYTE> incoming = Own();
+  const std::vector<BYTE> before(ctx()->block, ctx()->block + kSettingsBlockSize);
+  EXPECT_EQ(DmMergePrivateSized(ctx(), incoming.data(), kDmTotalSize - 1, DmMergeTake), 0);
+  EXPECT_EQ(DmMergePrivateSized(ctx(), incoming.data(), 20, DmMergeTake), 0);
+  Dm(incoming)->dmSize = 10;
+  EXPECT_EQ(DmMergePrivateSized(ctx(), incoming.data(), kDmTotalSize, DmMergeTake), 0);
+  EXPECT_EQ(std::memcmp(before.data(), ctx()->block, kSettingsBlockSize), 0);
+  // A private part of another size is not taken; the block stays the same size.
+  incoming = Own();
+  Dm(incoming)->dmDriverExtra = 16;
+  std::memcpy(incoming.data() + 228, "MARK", 5);
+  EXPECT_EQ(DmMergePrivateSized(ctx(), incoming.data(), incoming.size(), DmMergeTake), 1);
+  EXPECT_NE(std::memcmp(ctx()->block + 228, "MARK", 5), 0);
+}
+
+TEST_F(DevmodeMergeTest, UserQualitySetBringsItsResolution) {
+  auto saved = CtxSeams().prsPeekQualitySet;
+  static int peeked;
+  peeked = -1;
+  CtxSeams().prsPeekQualitySet = [](SettingsContext*, int index, const std::uint16_t*, int, std::uint32_t* values) {
+    peeked = index;
+    values[0] = 1200;
+    return 1;
+  };
+  Set(176, 1);  // kdmUseUserMacro
+  Set(179, 33);  // kdmUserPrintMacro: quality set 1
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x400;
+  Dm(incoming)->dmPrintQuality = 600;
+  // Without the prompt flag the set is not asked.
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTakeQuality), 1);
+  EXPECT_EQ(peeked, -1);
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTakeQuality | DmMergeWithPrompt), 1);
+  CtxSeams().prsPeekQualitySet = saved;
+  EXPECT_EQ(peeked, 1);
+  EXPECT_EQ(Merged()->dmPrintQuality, 1200);
+  EXPECT_EQ(Merged()->dmYResolution, 1200);
+}
+
+// ---- Administrator locks ----
+
+TEST_F(DevmodeMergeTest, TrayAndColourLocksApplyAndAreRemembered) {
+  Set(kLockTray, 1);
+  Set(kLockColor, 1);
+  PutU32(u"LockTrayData", 260);
+  PutU32(u"LockColorData", 1);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
+  EXPECT_EQ(Value(kDefaultSource), 260u);
+  EXPECT_EQ(Value(kColor), 1u);
+  EXPECT_EQ(Commands(), std::vector<std::uint16_t>{UcfCmdRememberLocks});
+}
+
+TEST_F(DevmodeMergeTest, MissingLockValueLeavesTheOthersApplied) {
+  // The N-up kind lock without its type: the switch and the kind are set.
+  Set(kLockNupKind, 1);
+  Set(kFuncSelectNup, 0);
+  PutU32(u"LockNUPPOSTKindData", 3);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
+  EXPECT_EQ(Value(kFuncSelectNup), 1u);
+  EXPECT_EQ(Value(kNupPostKind), 3u);
+  // A missing tray value does not keep the colour lock from holding, and the
+  // modules still learn the locks.
+  Set(kLockNupKind, 0);
+  Set(kLockTray, 1);
+  Set(kLockColor, 1);
+  PutU32(u"LockColorData", 1);
+  Commands().clear();
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
+  EXPECT_EQ(Value(kColor), 1u);
+  EXPECT_EQ(Commands(), std::vector<std::uint16_t>{UcfCmdRememberLocks});
+}
+
+TEST_F(DevmodeMergeTest, ResolutionLockFollowsTheModelsResolutionNode) {
+  // The sample model gives kdmDstResolutionW a number: the code is set too.
+  Set(kLockResolution, 1);
+  Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
+  Set(kDstResolutionW, 600);
+  EXPECT_EQ(LockResolutionMode(ctx()), 1);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
+  EXPECT_EQ(Value(kDstResolutionBoth), 4u);
+  EXPECT_EQ(Value(kDstResolutionW), 1200u);
+  EXPECT_EQ(Value(kDstResolutionH), 1200u);
+  // An unknown code is not applied.
+  Set(kLockDstResolutionBoth, 999);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
+  // A width of 0 cannot be judged.
+  Set(kDstResolutionW, 0);
+  EXPECT_EQ(LockResolutionMode(ctx()), -1);
+}
+
+TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
+  std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  const std::string width = "*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n";
+  const std::size_t at = text.find(width);
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, width.size());
+  UcfRemoveModules(ctx());
+  model_ = std::make_unique<ModelContext>(text);
+  ctx()->printer = printer_;
+  UcfInstallModules(ctx());
+  ASSERT_NE(ctx()->model, nullptr);
+  Set(kLockResolution, 1);
+  Set(kLockDstResolutionBoth, 4);
+  Set(kDstResolutionBoth, 3);
+  Set(kDstResolutionW, 600);
+  EXPECT_EQ(LockResolutionMode(ctx()), -1);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
+  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
+  EXPECT_EQ(Value(kDstResolutionW), 600u);
+}
+
+// The graphics DLL merges with flags that share no bit with the lock steps;
+// what prints must still hold the administrator's colour and duplex.
+TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {
+  PutU32(u"LockColorData", 2);
+  PutU32(u"LockDuplexTypeData", 17);
+  for (std::uint32_t flags : {0x10008u, 0x20008u, 0x8u, 0x2000000u, 0x1000008u, 0xcu}) {
+    SCOPED_TRACE(flags);
+    FillDefaults(ctx());
+    Set(kLockColor, 1);
+    Set(kLockDuplex, 1);
+    std::vector<BYTE> incoming = Own();
+    Dm(incoming)->dmFields |= 0x1800;
+    Dm(incoming)->dmColor = 1;
+    Dm(incoming)->dmDuplex = 1;
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), flags), 1);
+    EXPECT_EQ(Merged()->dmColor, 2);
+    EXPECT_EQ(Value(kFuncSelectDuplex), 1u);
+    EXPECT_EQ(Value(kDuplexType), 17u);
+    EXPECT_NE(Merged()->dmDuplex, 1);
+  }
+}
+
+// Two contexts merging at once share nothing but the process's tables.
+TEST_F(DevmodeMergeTest, TwoContextsMergeAtOnce) {
+  auto other = std::make_unique<ModelContext>("");
+  other->ctx()->printer = printer_;
+  FillDefaults(other->ctx());
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x1511;
+  Dm(incoming)->dmOrientation = 2;
+  Dm(incoming)->dmCopies = 4;
+  auto run = [&incoming](SettingsContext* c, int* ok) {
+    for (int i = 0; i < 20; ++i) *ok += DmMergePrivate(c, reinterpret_cast<const DEVMODEW*>(incoming.data()), 0x10008);
+  };
+  int okA = 0, okB = 0;
+  std::thread a(run, ctx(), &okA);
+  std::thread b(run, other->ctx(), &okB);
+  a.join();
+  b.join();
+  EXPECT_EQ(okA, 20);
+  EXPECT_EQ(okB, 20);
+  EXPECT_EQ(std::memcmp(ctx()->block, other->ctx()->block, kDmPublicSize), 0);
+  EXPECT_EQ(Merged()->dmCopies, 4);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,0 +1,125 @@
+// kvdlhost locks: the administrator's locks of a printer, which settings are
+// locked and the value each is forced to.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "host.h"
+#include "platform/win32.h"
+
+namespace kvdlhost {
+namespace {
+
+// The locked resolution is a device item that no printer-data value keeps:
+// its lock is only switched on or off here.
+constexpr std::uint16_t kItemLockedResolution = 10434;
+
+struct LockRow {
+  const char* name;
+  std::uint16_t bitItem;
+  const WCHAR* values[2];  // printer-data values; none for the resolution
+};
+constexpr LockRow kLocks[] = {
+    {"tray", 10419, {u"LockTrayData", nullptr}},
+    {"media", 10420, {u"LockMediaData", nullptr}},
+    {"nupkind", 10421, {u"LockNUPPOSTKindData", u"LockNUPTypeData"}},
+    {"duplex", 10423, {u"LockDuplexTypeData", nullptr}},
+    {"printtype", 10424, {u"LockPrnMethodData", nullptr}},
+    {"resolution", 10425, {nullptr, nullptr}},
+    {"color", 10426, {u"LockColorData", nullptr}},
+};
+
+const LockRow* FindLock(const std::string& name) {
+  for (const LockRow& row : kLocks) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
+std::string LockNames() {
+  std::string names;
+  for (const LockRow& row : kLocks) names += std::string(names.empty() ? "" : ", ") + row.name;
+  return names;
+}
+
+bool ParseNumber(const std::string& text, std::uint32_t* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+  if (*end != 0 || v > 0xFFFFFFFFul || text[0] == '-') return false;
+  *value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+int Show(const std::string& printer) {
+  return WithSettings(printer, PRINTER_ACCESS_USE, [](SettingsContext* ctx, HANDLE h) {
+    for (const LockRow& row : kLocks) {
+      std::printf("%s: %s", row.name, CtxGetItemValue(ctx, row.bitItem) != 0 ? "on" : "off");
+      if (row.values[0] == nullptr) {
+        std::printf(", code %u", static_cast<unsigned>(CtxGetItemValue(ctx, kItemLockedResolution)));
+      }
+      for (const WCHAR* name : row.values) {
+        if (name == nullptr) continue;
+        std::uint32_t value = 0;
+        if (PrnGetData(h, &value, sizeof value, name) != 0) {
+          std::printf(", %s %u", plat::ToUtf8(name).c_str(), value);
+        } else {
+          std::printf(", %s missing", plat::ToUtf8(name).c_str());
+        }
+      }
+      std::printf("\n");
+    }
+    return kOk;
+  });
+}
+
+// locks PRINTER set LOCK off | VALUE[,VALUE]
+int Set(const std::string& printer, const LockRow& row, const std::string& setting) {
+  const bool off = setting == "off";
+  std::uint32_t values[2] = {};
+  const int wanted = row.values[0] == nullptr ? 0 : row.values[1] != nullptr ? 2 : 1;
+  if (wanted == 0 && !off && setting != "on") {
+    return Usage(std::string("locks set ") + row.name + " takes on or off, not '" + setting + "'");
+  }
+  if (!off && wanted > 0) {
+    const std::size_t comma = setting.find(',');
+    const std::string first = setting.substr(0, comma);
+    const std::string second = comma == std::string::npos ? "" : setting.substr(comma + 1);
+    if ((wanted == 2) != (comma != std::string::npos) || !ParseNumber(first, &values[0]) ||
+        (wanted == 2 && !ParseNumber(second, &values[1]))) {
+      return Usage(std::string("locks set ") + row.name + " takes off or " +
+                   (wanted == 2 ? "KIND,TYPE" : "a number") + ", not '" + setting + "'");
+    }
+  }
+  return WithSettings(printer, PRINTER_ALL_ACCESS, [&](SettingsContext* ctx, HANDLE h) {
+    for (int i = 0; i < wanted && !off; ++i) {
+      if (PrnSetData(h, &values[i], sizeof values[i], REG_DWORD, row.values[i]) == 0) {
+        return Fail("cannot store " + plat::ToUtf8(row.values[i]) + " of printer " + printer, GetLastError());
+      }
+    }
+    CtxSetItemValue(ctx, row.bitItem, off ? 0 : 1);
+    if (SyncSaveArea(h, ctx, SyncAreaDevice, kSyncSaveAll) == 0) {
+      return Fail("cannot store the locks of printer " + printer, GetLastError());
+    }
+    std::printf("%s lock %s\n", row.name, off ? "off" : "on");
+    return kOk;
+  });
+}
+
+}  // namespace
+
+int Locks(const Args& a) {
+  if (a.size() == 2 && a[1] == "show") return Show(a[0]);
+  if (a.size() == 4 && a[1] == "set") {
+    const LockRow* row = FindLock(a[2]);
+    if (row == nullptr) return Usage("locks set: no lock named '" + a[2] + "' (" + LockNames() + ")");
+    return Set(a[0], *row, a[3]);
+  }
+  return Usage("locks takes a printer name, then show or set LOCK off|on|VALUE");
+}
+
+}  // namespace kvdlhost

@@ -5,6 +5,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
 
@@ -15,4 +16,5 @@ void JobInstallSeams() {
   UcfInstallSeams();
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
+  PrsInstallSeams();
 }

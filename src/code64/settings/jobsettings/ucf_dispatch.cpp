@@ -7,6 +7,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -17,7 +18,7 @@ namespace {
 // handlers join with the modules that own them.
 constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr},  // presets
-    {0, nullptr, nullptr, nullptr, nullptr},  // stamps
+    {0, nullptr, UcfStampsOnCommand, nullptr, nullptr},  // stamps
     {0, nullptr, nullptr, nullptr, nullptr},  // print quality and colour profiles
     {0, nullptr, nullptr, nullptr, nullptr},  // custom paper size
     {8, nullptr, nullptr, nullptr, nullptr},  // covers, chapters and cover media

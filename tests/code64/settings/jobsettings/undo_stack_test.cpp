@@ -10,6 +10,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/undo_stack.h"
+#include "undo_levels.h"
 
 namespace kvdltest {
 namespace {
@@ -30,14 +31,7 @@ class UndoStack : public ::testing::Test {
     CtxSeams().ucfSendEvent = [](SettingsContext*, std::uint32_t code, void*) { Events().push_back(code); };
   }
   void TearDown() override {
-    // The levels a test leaves are the context's to free.
-    while (PrsPopUndo(ctx(), 0) != 0) {
-    }
-    for (BYTE*& b : ctx()->work->undoSnapshot) {
-      MemFree(b);
-      b = nullptr;
-    }
-    MemFree(ctx()->work->undoOverflow);
+    FreeUndoLevels(ctx());
     CtxSeams() = saved_;
   }
   SettingsContext* ctx() { return items_.get(); }

@@ -28,6 +28,7 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
+int Preset(const Args&);
 
 namespace {
 
@@ -83,6 +84,11 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear",
+     "list, register, apply or clear the presets of a printer", M::kExisting, Preset,
+     "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a fresh\n"
+     "  context of the printer's model and prints the preset items it changed; clear keeps the entries'\n"
+     "  keys in the settings ini but sets the count to 0."},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
@@ -259,12 +260,23 @@ bool ReadItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* path, SyncS
   return SyncReadIniItem(ctx, item, path, section) != 0;
 }
 
-// The section text of a file image as a read cursor; a section the file
-// lacks reads as empty text (nothing found).
-SyncSectionImage SectionCursor(const char* fileImage, const WCHAR* section) {
+// The text of one section of a file image, up to the next section, as a
+// read cursor over holder; a section the file lacks reads as empty text.
+// Reads measure and search only this section, however long the file.
+SyncSectionImage SectionCursor(const char* fileImage, const WCHAR* section, std::string& holder) {
   const char* text = IniImageFindSection(section, fileImage);
+  holder.clear();
+  if (text != nullptr) {
+    const char* end = text;
+    while (*end != 0 && *end != '[') {
+      while (*end != 0 && *end != '\n') ++end;
+      if (*end == '\n') ++end;
+    }
+    holder.assign(text, end);
+  }
   SyncSectionImage cursor{};
-  cursor.text = const_cast<char*>(text != nullptr ? text : "");
+  cursor.text = holder.data();
+  cursor.length = static_cast<std::uint32_t>(holder.size());
   return cursor;
 }
 
@@ -385,6 +397,7 @@ bool MayRewritePrinterData(SettingsContext* ctx) {
 struct FileAccess {
   char* fileImage = nullptr;  // reading: the file; null when unreadable
   SyncSectionImage section{};  // reading: a cursor over the section text
+  std::string sectionText;     // reading: the section's text
   SyncSectionImage out{};      // writing: the new section
   WCHAR sectionName[kNameChars] = {};
   bool pastChecks = false;  // got past the header and option checks
@@ -466,7 +479,7 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
       ctx->work->lastIniError = static_cast<std::uint32_t>(QstStatus::Unreadable);
       return 0;
     }
-    access.section = SectionCursor(access.fileImage, access.sectionName);
+    access.section = SectionCursor(access.fileImage, access.sectionName, access.sectionText);
   } else {
     if (access.out.text == nullptr && !NewImage(&access.out)) {
       ctx->work->lastIniError = ERROR_NOT_ENOUGH_MEMORY;
@@ -806,7 +819,7 @@ int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsConte
   } else {
     access.fileImage = IniReadImage(path, 0);
     if (access.fileImage == nullptr) return 1;
-    access.section = SectionCursor(access.fileImage, section);
+    access.section = SectionCursor(access.fileImage, section, access.sectionText);
   }
   SyncSectionImage* image = writing ? &access.out : &access.section;
   const int ok = MoveItemRange(path, flags, ctx, section, key, kItemDeviceFirst, kItemDeviceLast, image) &
@@ -841,7 +854,8 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   // A file whose driver-name section holds a version is read from there.
   if ((IsPlainLoad(readFlags) || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
-    SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx));
+    std::string holder;
+    SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx), holder);
     if (ProbeKey(&driverSection, kKeyVersion) == KeyState::Present) name.Use(CtxGetDriverName(ctx));
   }
 
@@ -855,7 +869,7 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) && IsFilePath(path)) {
     // The lock items come from the same image of the file.
-    if (access.fileImage != nullptr) access.section = SectionCursor(access.fileImage, access.sectionName);
+    access.section.readPos = 0;
     const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
                                     access.fileImage != nullptr);
     if (result == 1 && locks == 0) result = 0;

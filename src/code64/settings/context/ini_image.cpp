@@ -104,8 +104,10 @@ int IniImageGetString(const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, i
   }
   std::string name = ToNarrow(key, kIniSectionChars);
   // The read position must fall inside the section text; otherwise start over.
+  // (Only the text up to the position is measured: the section text runs on
+  // to the end of the file image.)
   std::uint32_t pos = readPos != nullptr ? *readPos : 0;
-  if (pos > std::strlen(sectionText)) pos = 0;
+  if (pos != 0 && strnlen(sectionText, pos) < pos) pos = 0;
   const char* start = sectionText + pos;
   const char* line = start;
   bool wrapped = false;

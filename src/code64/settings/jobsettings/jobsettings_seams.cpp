@@ -6,6 +6,7 @@
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
 
@@ -16,5 +17,6 @@ void JobInstallSeams() {
   UcfInstallSeams();
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
+  QstInstallSeams();
   PrsInstallSeams();
 }

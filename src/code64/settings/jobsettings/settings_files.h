@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/item_sync.h"
 
 // Transfer flags. A plain load holds nothing but QstFlagRead and QstFlagQuiet,
 // a plain save nothing but QstFlagWrite and QstFlagQuiet.
@@ -27,6 +28,12 @@ inline constexpr std::uint32_t QstFlagLangSection = 0x2000;
 inline constexpr std::uint32_t QstFlagQuiet = 0x8000;
 inline constexpr std::uint32_t QstFlagSharedSection = 0x10000;
 inline constexpr std::uint32_t QstFlagPresetWrite = 0x20000;
+
+// Sections of the device-item file and the UI's preset items, and the
+// device-item file of the machine settings folder.
+inline constexpr const WCHAR* kQstPrnSection = u"KVDLPrnSection";
+inline constexpr const WCHAR* kQstQsdSection = u"KVDLQsdSection";
+inline constexpr const WCHAR* kQstDeviceItemFile = u"QX44L759.txt";
 
 // Values of lastIniError besides a platform error code of a failed rewrite.
 enum class QstStatus : std::uint32_t {
@@ -50,3 +57,29 @@ void QstTransferItemRange(const WCHAR* path, std::uint32_t flags, SettingsContex
 // 1, or 0 when its buffers cannot be allocated.
 int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx);
 int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx);
+
+// The header of a section: QstVersion, and unless versionOnly QstMachine,
+// QstLanguage and QstOSKind, into the image when given, else into the file.
+// 0 when it could not be written.
+int QstWriteHeader(const WCHAR* path, SyncSectionImage* image, SettingsContext* ctx, const WCHAR* section,
+                   int versionOnly);
+// Checks (reading) or writes (writing) the header of a transfer with these
+// flags; reads use sectionText when given, else the file. 1 accepted, 0
+// mismatch. A file of an older step of the driver's family is converted up
+// to the driver's version: at once, or, when convertFrom is given, by the
+// caller after it has read the items (*convertFrom: the file's version, 0
+// for no conversion).
+int QstCheckHeader(const WCHAR* path, const WCHAR* section, std::uint32_t flags, SettingsContext* ctx,
+                   const char* sectionText, SyncSectionImage* image, int sameMajor,
+                   std::uint32_t* convertFrom = nullptr);
+// 1 when both versions lie in the same hundred.
+int QstIsSameMajorVersion(std::uint32_t a, std::uint32_t b);
+// 1 when every administrator-locked option of the section (read from
+// sectionText when given, else the file) matches the context.
+int QstCheckOptionsMatch(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, std::uint32_t flags,
+                         const char* sectionText = nullptr);
+// What plain and preset saves load into the context before its items are
+// written: the custom sizes of the current papers and the chapter settings.
+void QstCompleteForSave(SettingsContext* ctx);
+// The settings core's seams of this module.
+void QstInstallSeams();

@@ -3,6 +3,7 @@
 // preset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,9 @@ TEST_F(Presets, AppliedPresetsCheckTheWatermarkAndKeepASnapshot) {
     EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList5"), 1);
     EXPECT_EQ(Value(kWaterMark), c.onAfter);
     EXPECT_EQ(Value(kWmId), c.indexAfter);
-    EXPECT_EQ(Events(), std::vector<std::uint32_t>{UcfEvSettingsApplied});
+    // The change is announced once, after everything else.
+    EXPECT_EQ(std::count(Events().begin(), Events().end(), UcfEvSettingsApplied), 1);
+    EXPECT_EQ(Events().back(), UcfEvSettingsApplied);
     // The applied preset can be had again from its snapshot.
     Set(kWmId, 9);
     EXPECT_EQ(Snapshot(u"PresetList5", PresetSnapshotMode::Apply), 1);

@@ -14,6 +14,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "host.h"
 #include "model_context.h"
@@ -30,6 +31,20 @@ std::u16string PresetValue(SettingsContext *ctx, std::int32_t index, int kind) {
   WCHAR key[kStoredKeyChars] = {};
   PrsFormatPresetKey(key, index, kind);
   return PrsReadPrinterValue(ctx, key);
+}
+
+// What a settings-file status means to a person.
+std::string StatusText(DWORD status) {
+  switch (static_cast<QstStatus>(status)) {
+    case QstStatus::HeaderMismatch:
+      return "the file is missing or was not written for this driver";
+    case QstStatus::Unreadable:
+      return "the file cannot be read";
+    case QstStatus::OptionsMismatch:
+      return "its settings differ from the administrator's locked settings";
+    default:
+      return ErrorText(status);
+  }
 }
 
 // The printer's model description (its driver's data file).
@@ -102,10 +117,7 @@ int Apply(ModelContext &m, const std::string &printerName, HANDLE printer,
                 static_cast<unsigned long long>(CtxReadItemValue(ctx, &item)));
   }
   JobSideFree(ctx);
-  if (status != 0) {
-    return Fail("cannot apply preset " + indexText + " from " + U8(file) +
-                " (settings-file status " + std::to_string(status) + ")");
-  }
+  if (status != 0) return Fail("cannot apply preset " + indexText + " from " + U8(file) + ": " + StatusText(status));
   std::printf("applied preset %ld (%s) from %s: %d item%s changed\n", index,
               U8(PresetValue(ctx, static_cast<std::int32_t>(index), 1)).c_str(),
               U8(file).c_str(), changed, changed == 1 ? "" : "s");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -99,7 +100,7 @@ int Apply(ModelContext &m, const std::string &printerName, HANDLE printer,
     return Fail("cannot apply preset " + indexText + ": out of memory");
   const std::vector<BYTE> before(ctx->block, ctx->block + kSettingsBlockSize);
   PrsApplyPresetIndex(ctx, static_cast<std::int32_t>(index));
-  const DWORD status = ctx->work->lastIniError;
+  const DWORD status = CtxGetLastIniError(ctx);
   int changed = 0;
   for (std::int16_t i = 0; i < ctx->items->count; ++i) {
     SettingsItem &item = ctx->items->rows[i];

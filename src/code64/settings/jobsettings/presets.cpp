@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -189,7 +190,7 @@ std::int32_t PrsPresetSnapshot(SettingsContext* ctx, const WCHAR* key, PresetSna
 int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   if (ctx == nullptr || ctx->work == nullptr || key == nullptr) return 0;
   std::u16string path = PrsReadPrinterValue(ctx, key);
-  ctx->work->lastIniError = 0;
+  CtxSetLastIniError(ctx, 0);
   if (path.empty()) {
     WCHAR first[kStoredKeyChars] = {};
     PrsFormatPresetKey(first, 0, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
@@ -189,14 +190,25 @@ std::int32_t PrsPresetSnapshot(SettingsContext* ctx, const WCHAR* key, PresetSna
 
 int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   if (ctx == nullptr || ctx->work == nullptr || key == nullptr) return 0;
+  const bool ui = CtxGetLibraryHost() == CtxLibraryHost::Ui;
+  // The property sheets apply a preset they have applied before from its
+  // snapshot.
+  if (ui && PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Apply) != 0) return 1;
+  WCHAR first[kStoredKeyChars] = {};
+  PrsFormatPresetKey(first, 0, 0);
   std::u16string path = PrsReadPrinterValue(ctx, key);
   CtxSetLastIniError(ctx, 0);
-  if (path.empty()) {
-    WCHAR first[kStoredKeyChars] = {};
-    PrsFormatPresetKey(first, 0, 0);
-    path = PrsReadPrinterValue(ctx, first);
-  }
+  if (path.empty()) path = PrsReadPrinterValue(ctx, first);
   QstLoadSettings(ctx->printer, path.c_str(), QstFlagPreset | QstFlagQuiet, ctx);
+  // There a preset whose file no longer loads leaves the list, and preset 0
+  // stands in for it (the sheet tells the user; the status stays set).
+  if (ui && CtxGetLastIniError(ctx) != 0) {
+    IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
+    const std::u16string fallback = PrsReadPrinterValue(ctx, first);
+    const std::uint32_t status = CtxGetLastIniError(ctx);
+    QstLoadSettings(ctx->printer, fallback.c_str(), QstFlagPreset, ctx);
+    CtxSetLastIniError(ctx, status);
+  }
   RecheckWatermark(ctx);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);
   SeamSendEvent(ctx, UcfEvSettingsApplied, nullptr);

@@ -29,7 +29,11 @@ void PrsClearPresets(SettingsContext* ctx);
 std::int32_t PrsPresetSnapshot(SettingsContext* ctx, const WCHAR* key, PresetSnapshotMode mode);
 // Loads the file of the key (preset 0's when the key holds no path),
 // re-checks the watermark against the stored stamps, captures the snapshot
-// and announces the change (event 11); 1.
+// and announces the change (event 11); 1. In the UI DLL a preset with a
+// snapshot is applied from it alone, and one whose file fails to load is
+// removed from the list (its key deleted) with preset 0's file loaded in
+// its place; the failed load's status stays in lastIniError for the sheet's
+// warning.
 int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key);
 // PrsApplyPreset of "PresetList<index>" for index 0 to 15; otherwise nothing
 // (0).

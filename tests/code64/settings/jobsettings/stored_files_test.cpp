@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/job_side.h"
@@ -76,6 +78,36 @@ TEST_F(StoredFiles, PresetsApplyFromTheirFilesAndAnEmptyKeyLoadsPresetZero) {
   }
   EXPECT_EQ(PrsApplyPresetIndex(ctx(), 1), 1);
   EXPECT_EQ(Value(kColor), 2u);
+}
+
+TEST_F(StoredFiles, ThePropertySheetsUseSnapshotsAndDropPresetsThatNoLongerLoad) {
+  Set(kColor, 1);
+  SavePresetFile(u"C:\\_kvdl\\zero.qsr");
+  Set(kColor, 2);
+  SavePresetFile(u"C:\\_kvdl\\one.qsr");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\gone.qsr", u"Gone", u"");
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  CtxSetLibraryHost(CtxLibraryHost::Ui);
+
+  // Once applied, a preset comes from its snapshot: its file is not read.
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList1"), 1);
+  PutIni(Printer(), u"PresetList1", u"C:\\_kvdl\\gone.qsr");
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList1"), 1);
+  EXPECT_EQ(Value(kColor), 2u);
+  EXPECT_EQ(Ini(Printer(), u"PresetList1"), u"C:\\_kvdl\\gone.qsr");
+
+  // A file that does not load: the entry's key goes, preset 0 stands in and
+  // the status stays for the sheet's warning.
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList2"), 1);
+  EXPECT_EQ(Value(kColor), 1u);
+  EXPECT_EQ(Ini(Printer(), u"PresetList2"), u"<none>");
+  EXPECT_NE(CtxGetLastIniError(ctx()), 0u);
+  CtxSetLibraryHost(host);
 }
 
 TEST_F(StoredFiles, StampsAreWrittenAndReadByIndex) {

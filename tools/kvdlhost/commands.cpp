@@ -29,6 +29,7 @@ int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
 int Preset(const Args&);
+int SettingsFile(const Args&);
 
 namespace {
 
@@ -89,6 +90,12 @@ constexpr Command kCommands[] = {
      "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a fresh\n"
      "  context of the printer's model and prints the preset items it changed; clear keeps the entries'\n"
      "  keys in the settings ini but sets the count to 0."},
+    {"settings-file", "PRINTER save|load FILE",
+     "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
+     SettingsFile,
+     "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
+     "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
+     "  machine's device-item file too."},
 };
 
 }  // namespace

@@ -1,10 +1,19 @@
-// Cache of mapped Windows paths, checked on every use with one openat2 of the
-// cached host path beneath a descriptor of the machine folder.
+// Cache of mapped Windows paths. An entry whose host path holds no link is
+// kept true by change notices on every folder along it (the machine folder
+// down to the object's own folder): any create, delete or rename there that
+// names a folder or the object of the path (in any case) drops the entry, so
+// a hit costs one read of the pending notices, plus one fstat of a kept
+// descriptor when the caller wants the object's status. An entry through a
+// link, or any entry when notices are not available, is checked on every use
+// with one openat2 of the cached host path beneath a descriptor of the
+// machine folder.
 #include "platform/files/path_cache.h"
 #include "platform/text/machine.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,6 +21,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,15 +31,38 @@ namespace plat::detail {
 namespace {
 
 // Entries kept per process; the cache is emptied when it is full. Far above
-// the paths one process of the driver uses.
+// the paths one process of the driver uses. Folders watched are bounded the
+// same way: past the bound the notices start afresh.
 constexpr std::size_t kMaxEntries = 4096;
+constexpr std::size_t kMaxWatches = 4096;
+// Entries kept by notices also keep an O_PATH descriptor of their object, up
+// to this many, so the status a hit gives costs an fstat instead of a walk of
+// the path.
+constexpr std::size_t kMaxKept = 64;
+
+// Changes of a folder's entries that can change what a path through it maps
+// to: a name made, removed or renamed (links included), and the folder itself
+// removed or moved.
+constexpr std::uint32_t kWatchMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+struct Entry {
+  std::string host;
+  bool watched = false;  // kept true by change notices (else checked by openat2 on use)
+  bool recheck = false;  // its object was made anew: the next hit checks it has no link
+  int fd = -1;           // O_PATH descriptor of the object while watched, or -1
+};
 
 struct State {
   std::mutex mu;
   std::string root;      // machine root the entries belong to
   std::string rootReal;  // its real path, once resolved
   int rootFd = -1;       // O_PATH descriptor of the root
-  std::unordered_map<std::u16string, std::string> entries;
+  std::unordered_map<std::u16string, Entry> entries;
+  int notifyFd = -1;                           // inotify instance, -1 when none yet
+  bool notifyFailed = false;                   // no instance could be made: check every use
+  std::unordered_map<int, std::string> dirs;   // watch -> host folder it was set on
+  std::size_t kept = 0;                        // entries holding a descriptor
 };
 
 State& TheState() {
@@ -40,9 +73,54 @@ State& TheState() {
 std::atomic<bool> g_enabled{true};
 // Cleared for good when the kernel has no openat2: then nothing is cached.
 std::atomic<bool> g_haveOpenat2{true};
+// Set in a child after fork: the inotify instance is shared with the parent,
+// so the child takes a fresh one (and drops the entries it kept true) before
+// its next lookup; reading the shared queue would steal the parent's notices.
+std::atomic<bool> g_forked{false};
+
+void ReleaseFd(State& s, Entry& e) {
+  if (e.fd < 0) return;
+  close(e.fd);
+  e.fd = -1;
+  --s.kept;
+}
+
+// Keeps fd as the entry's descriptor when there is room, else closes it.
+void KeepFd(State& s, Entry& e, int fd) {
+  ReleaseFd(s, e);
+  if (s.kept < kMaxKept) {
+    e.fd = fd;
+    ++s.kept;
+  } else {
+    close(fd);
+  }
+}
+
+using EntryIt = std::unordered_map<std::u16string, Entry>::iterator;
+
+EntryIt Erase(State& s, EntryIt it) {
+  ReleaseFd(s, it->second);
+  return s.entries.erase(it);
+}
+
+void ClearEntries(State& s) {
+  for (auto& e : s.entries) ReleaseFd(s, e.second);
+  s.entries.clear();
+}
+
+// Closes the inotify instance and drops the entries it kept true.
+void StopNotices(State& s) {
+  if (s.notifyFd >= 0) close(s.notifyFd);
+  s.notifyFd = -1;
+  s.dirs.clear();
+  for (auto it = s.entries.begin(); it != s.entries.end();)
+    it = it->second.watched ? Erase(s, it) : std::next(it);
+}
 
 void ResetLocked(State& s) {
-  s.entries.clear();
+  StopNotices(s);
+  ClearEntries(s);
+  s.notifyFailed = false;
   s.root.clear();
   s.rootReal.clear();
   if (s.rootFd >= 0) close(s.rootFd);
@@ -50,25 +128,156 @@ void ResetLocked(State& s) {
 }
 
 // Opens a host path below the root beneath the root, refusing absolute and
-// magic links: the descriptor or -1.
-int OpenBeneath(int rootFd, const char* relative, int flags) {
+// magic links (and every link with noLinks): the descriptor or -1.
+int OpenBeneath(int rootFd, const char* relative, int flags, bool noLinks = false) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags) | O_CLOEXEC;
-  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | (noLinks ? RESOLVE_NO_SYMLINKS : 0);
   long fd = syscall(SYS_openat2, rootFd, relative, &how, sizeof how);
   if (fd < 0 && errno == ENOSYS) g_haveOpenat2 = false;
   return static_cast<int>(fd);
 }
 
 // Whether a host path below the root still leads, beneath the root and
-// without an absolute or magic link, to an existing object; st receives the
-// object's status when given.
-bool StillThere(int rootFd, const char* relative, struct stat* st = nullptr) {
-  int fd = OpenBeneath(rootFd, relative, O_PATH);
+// without an absolute or magic link (without any link with noLinks), to an
+// existing object; st receives the object's status when given.
+bool StillThere(int rootFd, const char* relative, struct stat* st = nullptr, bool noLinks = false) {
+  int fd = OpenBeneath(rootFd, relative, O_PATH, noLinks);
   if (fd < 0) return false;
   bool ok = !st || fstat(fd, st) == 0;
   close(fd);
   return ok;
+}
+
+// Whether two host names are equal without regard to case; names in ASCII
+// are compared without widening them.
+bool SameNameI(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  bool ascii = true;
+  for (char ch : a) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  for (char ch : b) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+  if (!ascii) return WEqualI(FromUtf8(a), FromUtf8(b));
+  auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+// What a notice about a name in folder dir does to an entry.
+enum class Effect { kNone, kDrop, kRecheck };
+
+// name null: the folder itself went away or moved. A name made or moved in
+// under exactly the spelling of the entry's object leaves the mapping as it
+// was, unless the new object is a link: the next hit checks that once
+// (kRecheck). Any other notice about a name on the path drops the entry.
+Effect EffectOn(const std::string& host, const std::string& dir, const char* name, std::uint32_t mask) {
+  if (host.size() <= dir.size() + 1 || host.compare(0, dir.size(), dir) != 0 || host[dir.size()] != '/')
+    return Effect::kNone;
+  if (!name) return Effect::kDrop;
+  std::size_t start = dir.size() + 1;
+  std::size_t end = host.find('/', start);
+  std::string_view next(host.data() + start, (end == std::string::npos ? host.size() : end) - start);
+  std::string_view given(name);
+  if (end == std::string::npos && next == given && (mask & (IN_CREATE | IN_MOVED_TO))) return Effect::kRecheck;
+  return SameNameI(next, given) ? Effect::kDrop : Effect::kNone;
+}
+
+// Applies one notice about folder dir to the entries kept by notices.
+void ApplyNotice(State& s, const std::string& dir, const char* name, std::uint32_t mask) {
+  for (auto it = s.entries.begin(); it != s.entries.end();) {
+    Effect effect = it->second.watched ? EffectOn(it->second.host, dir, name, mask) : Effect::kNone;
+    if (effect == Effect::kRecheck) {
+      it->second.recheck = true;
+      ReleaseFd(s, it->second);
+    }
+    it = effect == Effect::kDrop ? Erase(s, it) : std::next(it);
+  }
+}
+
+// A child after fork leaves the instance it shares with its parent.
+void LeaveParentNotices(State& s) {
+  if (g_forked.exchange(false)) StopNotices(s);
+}
+
+// Applies the change notices pending since the last lookup.
+void TakeNotices(State& s) {
+  LeaveParentNotices(s);
+  if (s.notifyFd < 0) return;
+  alignas(inotify_event) char buf[16384];
+  for (;;) {
+    ssize_t n = read(s.notifyFd, buf, sizeof buf);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) StopNotices(s);
+      return;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        // Notices were lost: nothing kept by them can be trusted.
+        StopNotices(s);
+        return;
+      }
+      auto dir = s.dirs.find(ev->wd);
+      if (dir == s.dirs.end()) continue;
+      if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+        ApplyNotice(s, dir->second, nullptr, ev->mask);
+      else if (ev->len > 0)
+        ApplyNotice(s, dir->second, ev->name, ev->mask);
+      if (ev->mask & IN_IGNORED) s.dirs.erase(dir);
+    }
+  }
+}
+
+void MarkForked() { g_forked = true; }
+
+// Whether an entry's path beneath the root holds no link at all and leads to
+// an existing object, whose descriptor the entry then keeps (room allowing);
+// st receives the object's status when given.
+bool CheckNoLinks(State& s, Entry& e, struct stat* st) {
+  int fd = OpenBeneath(s.rootFd, e.host.c_str() + s.root.size() + 1, O_PATH, true);
+  if (fd < 0) return false;
+  if (st && fstat(fd, st) != 0) {
+    close(fd);
+    return false;
+  }
+  KeepFd(s, e, fd);
+  return true;
+}
+
+// Watches every folder from the root down to the object's own folder and
+// then checks that the path beneath the root holds no link at all: true when
+// the entry can be kept true by notices. The watches come first, so a change
+// made after the check is always noticed.
+bool WatchPath(State& s, Entry& e) {
+  const std::string& host = e.host;
+  if (s.notifyFailed) return false;
+  if (s.notifyFd < 0 || s.dirs.size() >= kMaxWatches) {
+    StopNotices(s);
+    s.notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (s.notifyFd < 0) {
+      s.notifyFailed = true;
+      return false;
+    }
+    static std::once_flag atfork;
+    std::call_once(atfork, [] { pthread_atfork(nullptr, nullptr, MarkForked); });
+  }
+  // The root itself is watched where its descriptor points (it may be reached
+  // through a link); the folders below it only when they are no link.
+  std::string dir = "/proc/self/fd/" + std::to_string(s.rootFd);
+  int wd = inotify_add_watch(s.notifyFd, dir.c_str(), kWatchMask);
+  if (wd < 0) return false;
+  s.dirs[wd] = s.root;
+  const std::size_t last = host.rfind('/');
+  for (std::size_t pos = host.find('/', s.root.size() + 1); pos <= last; pos = host.find('/', pos + 1)) {
+    dir.assign(host, 0, pos);
+    wd = inotify_add_watch(s.notifyFd, dir.c_str(), kWatchMask | IN_DONT_FOLLOW);
+    if (wd < 0) return false;
+    s.dirs[wd] = dir;
+  }
+  return CheckNoLinks(s, e, nullptr);
 }
 
 }  // namespace
@@ -86,13 +295,33 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
   // The check runs under the lock so the root descriptor cannot be closed
   // (and its number reused) by a machine switch meanwhile.
   std::lock_guard<std::mutex> lock(s.mu);
+  TakeNotices(s);
   auto it = s.entries.find(key);
   if (it == s.entries.end()) return false;
-  if (StillThere(s.rootFd, it->second.c_str() + s.root.size() + 1, st)) {
-    host = it->second;
+  const char* relative = it->second.host.c_str() + s.root.size() + 1;
+  bool ok;
+  Entry& e = it->second;
+  if (e.watched && e.recheck) {
+    ok = CheckNoLinks(s, e, st);
+    e.recheck = false;
+  } else if (e.watched) {
+    // Nothing along the path changed: it still names the object kept, and it
+    // holds no link, so a status read through it (the object's own, never a
+    // link's) stays beneath the root.
+    if (!st)
+      ok = true;
+    else if (e.fd >= 0)
+      ok = fstat(e.fd, st) == 0;
+    else
+      ok = fstatat(s.rootFd, relative, st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st->st_mode);
+  } else {
+    ok = StillThere(s.rootFd, relative, st);
+  }
+  if (ok) {
+    host = it->second.host;
     return true;
   }
-  s.entries.erase(it);
+  Erase(s, it);
   return false;
 }
 
@@ -100,16 +329,17 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
   if (!g_enabled || !g_haveOpenat2) return -1;
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
+  TakeNotices(s);
   auto it = s.entries.find(key);
   if (it == s.entries.end()) return -1;
   // A failed open leaves the entry: the full mapping that follows checks it.
-  int fd = OpenBeneath(s.rootFd, it->second.c_str() + s.root.size() + 1, flags);
+  int fd = OpenBeneath(s.rootFd, it->second.host.c_str() + s.root.size() + 1, flags);
   if (fd < 0) return -1;
   if (fstat(fd, &st) != 0) {
     close(fd);
     return -1;
   }
-  host = it->second;
+  host = it->second.host;
   return fd;
 }
 
@@ -128,20 +358,28 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
     if (s.rootFd < 0) return;
     s.root = root;
   }
+  // Notices still pending are left for the next lookup: one about a name on
+  // this path may have come after the resolution and must drop the entry.
   // Stored only when the check a later lookup makes passes now; a path
   // through an absolute link never does and is resolved in full each time.
   const char* relative = host.c_str() + root.size() + 1;
   if (!StillThere(s.rootFd, relative)) {
     // The machine folder may have been made anew under the same name: take
-    // a fresh descriptor of it once.
+    // a fresh descriptor of it once (the old one's notices no longer apply).
     int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
+    StopNotices(s);
     close(s.rootFd);
     s.rootFd = fd;
     if (!StillThere(s.rootFd, relative)) return;
   }
-  if (s.entries.size() >= kMaxEntries) s.entries.clear();
-  s.entries[key] = host;
+  if (s.entries.size() >= kMaxEntries) ClearEntries(s);
+  LeaveParentNotices(s);
+  auto old = s.entries.find(key);
+  if (old != s.entries.end()) Erase(s, old);
+  Entry& e = s.entries[key];
+  e.host = host;
+  e.watched = WatchPath(s, e);
 }
 
 std::string PathCacheRootReal(const std::string& root) {

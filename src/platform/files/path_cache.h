@@ -1,13 +1,16 @@
 // The per-process cache of Windows paths mapped onto host paths (MapPath).
 //
 // An entry maps a Windows path, as spelled, to the host path a full resolution
-// gave for an object that existed. It is trusted again only after one
-// openat2 of the host path beneath the machine folder succeeds: the object
-// still exists, and no link along the way (placed or repointed since, by any
-// process) leads out of the machine. Anything else (a missing object, a link
-// leading out, an absolute link) drops the entry and the caller resolves the
-// path in full. Paths to objects that do not exist are never cached, so a
-// file or folder another process creates is found under any spelling.
+// gave for an object that existed. An entry whose host path holds no link is
+// kept true by inotify notices on the folders along it: a name on the path
+// made, removed or renamed in any case (by any process) drops it, so a hit
+// costs one read of the pending notices (and one fstat of a descriptor the
+// entry keeps when the caller wants the status). Any other entry is trusted again only after one openat2
+// of the host path beneath the machine folder succeeds: the object still
+// exists, and no link along the way (placed or repointed since) leads out of
+// the machine. Anything else drops the entry and the caller resolves the path
+// in full. Paths to objects that do not exist are never cached, so a file or
+// folder another process creates is found under any spelling.
 #pragma once
 #include <sys/stat.h>
 

@@ -171,13 +171,16 @@ TEST_F(MachineTest, RepeatedMappingsKeepTheExactSpelling) {
 
 // Another process changes the machine folder between two mappings of a path:
 // the second mapping answers as a fresh one would, never with a place the
-// change made wrong or unsafe.
+// change made wrong or unsafe. The other process maps the path itself after
+// its change and must get the same answer (a child started by fork shares
+// none of its parent's means of noticing changes).
 TEST_F(MachineTest, RepeatedMappingsFollowChangesByAnotherProcess) {
   const std::string c = machine_.root() + "/drives/c";
   const std::string outside = machine_.root() + "-outside";
   std::filesystem::create_directories(c + "/Data/Sub");
   std::filesystem::create_directories(outside);
-  ASSERT_TRUE(Touch(c + "/Data/Sub/f.txt") && Touch(c + "/Data/g.txt") && Touch(outside + "/g.txt"));
+  ASSERT_TRUE(Touch(c + "/Data/Sub/f.txt") && Touch(c + "/Data/g.txt") && Touch(c + "/Data/h.txt") &&
+              Touch(outside + "/g.txt"));
   ASSERT_EQ(symlink("Windows", (c + "/In").c_str()), 0);  // a link inside the machine
 
   struct Case {
@@ -197,6 +200,17 @@ TEST_F(MachineTest, RepeatedMappingsFollowChangesByAnotherProcess) {
        "/Data/SUB/F.TXT"},
       {"file created in another case", u"C:\\data\\sub\\F.TXT",
        [&] { return Touch(c + "/Data/SUB/f.Txt"); }, "/Data/SUB/f.Txt"},
+      {"file created in the exact case of a name mapped before", u"C:\\data\\G.TXT",
+       [&] { return Touch(c + "/Data/G.TXT"); }, "/Data/G.TXT"},
+      {"file rewritten by renaming a new one over it", u"C:\\DATA\\H.txt",
+       [&] { return Touch(c + "/Data/h.new") && rename((c + "/Data/h.new").c_str(), (c + "/Data/h.txt").c_str()) == 0; },
+       "/Data/h.txt"},
+      {"link out of the machine renamed over a file", u"C:\\DATA\\H.txt",
+       [&] {
+         return symlink((outside + "/g.txt").c_str(), (c + "/Data/h.new").c_str()) == 0 &&
+                rename((c + "/Data/h.new").c_str(), (c + "/Data/h.txt").c_str()) == 0;
+       },
+       nullptr},
       {"folder swapped for a link out of the machine", u"C:\\Data\\SUB\\f.txt",
        [&] {
          return rename((c + "/Data/SUB").c_str(), (outside + "/SUB").c_str()) == 0 &&
@@ -220,7 +234,12 @@ TEST_F(MachineTest, RepeatedMappingsFollowChangesByAnotherProcess) {
     SCOPED_TRACE(k.name);
     std::string host;
     plat::MapPath(k.path, host);  // a first mapping, remembered when the path exists
-    ASSERT_TRUE(kvdltest::RunInChildren(1, [&](int) { return k.change(); }));
+    ASSERT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+      std::string seen;
+      if (!k.change()) return false;
+      bool mapped = plat::MapPath(k.path, seen);
+      return k.want ? mapped && seen == c + k.want : !mapped;
+    }));
     SetLastError(0);
     bool ok = plat::MapPath(k.path, host);
     if (k.want) {

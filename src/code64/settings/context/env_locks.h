@@ -30,6 +30,17 @@ void EnvLockDriverMutex(SettingsContext* ctx);
 void EnvUnlockDriverMutex(SettingsContext* ctx);
 // The created or opened mutex, or null.
 HANDLE EnvCreateDriverMutex();
+// The driver mutex for the time of a scope.
+class EnvDriverMutexScope {
+ public:
+  explicit EnvDriverMutexScope(SettingsContext* ctx) : ctx_(ctx) { EnvLockDriverMutex(ctx); }
+  ~EnvDriverMutexScope() { EnvUnlockDriverMutex(ctx_); }
+  EnvDriverMutexScope(const EnvDriverMutexScope&) = delete;
+  EnvDriverMutexScope& operator=(const EnvDriverMutexScope&) = delete;
+
+ private:
+  SettingsContext* ctx_;
+};
 
 // ---- Operating system ----
 // Fills a zeroed version record (its size field decides basic or extended).

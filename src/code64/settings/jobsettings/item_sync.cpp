@@ -156,18 +156,6 @@ class PackedAccess {
   std::uint64_t type_;
 };
 
-// The driver mutex for the time of one load or save.
-class MutexScope {
- public:
-  explicit MutexScope(SettingsContext* ctx) : ctx_(ctx) { EnvLockDriverMutex(ctx); }
-  ~MutexScope() { EnvUnlockDriverMutex(ctx_); }
-  MutexScope(const MutexScope&) = delete;
-  MutexScope& operator=(const MutexScope&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};
-
 const WCHAR* SectionOf(SettingsContext* ctx, const SettingsItem* item) {
   return item->iniSection != nullptr ? item->iniSection : CtxGetPrinterName(ctx);
 }
@@ -574,7 +562,7 @@ int PrsSaveCustomMedia(HANDLE printer, SettingsContext* ctx) {
 
 int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t mode, void* importRecord) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 1;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
   bool readsIni = ReadsIniItems(ctx);
   SettingsItem* actionRow = nullptr;
@@ -655,7 +643,7 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
   std::uint32_t mode = flags & ~kSyncSaveAll;
   bool ok = true;
   {
-    MutexScope lock(ctx);
+    EnvDriverMutexScope lock(ctx);
     const WCHAR* iniPath = CtxGetSettingsIniPath(ctx);
     bool customMedia = EnvTestFeatureBit(kFeatureBitCustomMedia) != 0;
     bool changedOnly = ctx->work->buildType == 0 && area == SyncAreaDevice && ctx->work->openSnapshot != nullptr &&

@@ -127,18 +127,6 @@ bool CustomMediaOn(SettingsContext* ctx) {
   return EnvTestFeatureBit(kFeatureBitCustomMedia) != 0 && EnvTestModelFlag(ctx, kModelFlagCustomMedia) != 0;
 }
 
-// The driver mutex for the time of one transfer.
-class MutexScope {
- public:
-  explicit MutexScope(SettingsContext* ctx) : ctx_(ctx) { EnvLockDriverMutex(ctx); }
-  ~MutexScope() { EnvUnlockDriverMutex(ctx_); }
-  MutexScope(const MutexScope&) = delete;
-  MutexScope& operator=(const MutexScope&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};
-
 // An item with the transfer's section and key for the time of one access.
 class ItemAccess {
  public:
@@ -496,12 +484,13 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
 
   // The header; a file of an older step of this family is converted only
-  // after its items are in.
+  // after its items are in. A file of another driver, machine or language
+  // loads nothing, and that is a failure.
   std::uint32_t convertFrom = 0;
   if (QstCheckHeader(path, access.sectionName, flags, ctx, writing ? nullptr : access.section.text,
                      writing ? &access.out : nullptr, 1, &convertFrom) == 0) {
     ctx->work->lastIniError = static_cast<std::uint32_t>(QstStatus::HeaderMismatch);
-    return 1;
+    return 0;
   }
   if (IsPlainLoad(flags) && CtxIsAnyLockOn(ctx) != 0 &&
       QstCheckOptionsMatch(ctx, path, access.sectionName, flags, access.section.text) == 0) {
@@ -726,7 +715,7 @@ int QstTransferItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, Set
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
   ctx->work->lastIniError = 0;
   if (!IsFilePath(path)) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   FileAccess access;
   int result = MoveItems(printer, path, flags, ctx, access);
   if (!access.pastChecks) return result;
@@ -738,7 +727,7 @@ int QstTransferItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, Set
 int QstTransferLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, std::uint16_t first,
                          std::uint16_t last) {
   if (ctx == nullptr || ctx->work == nullptr || !IsFilePath(path)) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   FileAccess access;
   ChooseSection(ctx, flags, access.sectionName);
   return MoveLockItems(path, flags, ctx, first, last, access, false);
@@ -795,7 +784,7 @@ int MoveItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
 void QstTransferItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, const WCHAR* section,
                           WCHAR* keyBuffer, std::uint16_t first, std::uint16_t last) {
   if (ctx == nullptr || ctx->work == nullptr || section == nullptr || keyBuffer == nullptr) return;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   MoveItemRange(path, flags, ctx, section, keyBuffer, first, last, nullptr);
 }
 
@@ -806,7 +795,7 @@ int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsConte
   plat::WCopy(section, kNameChars, !writing && Has(flags, QstFlagDevice) ? IniGetSharedSection(ctx) : kQstPrnSection);
   IniSanitizeSectionName(section);
   WCHAR key[kNameChars] = {};
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   // Both ranges go into one section image that replaces the section once; a
   // read goes through one image of the file.
   FileAccess access;
@@ -846,7 +835,7 @@ int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContex
 
 int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
-  MutexScope lock(ctx);
+  EnvDriverMutexScope lock(ctx);
   PrinterNameSwap name(ctx);
   const std::uint32_t readFlags = flags | QstFlagRead;
   FileAccess access;
@@ -875,11 +864,16 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     if (result == 1 && locks == 0) result = 0;
   }
 
-  // A quality set of a foreign header is regenerated from its shipped copy.
-  if (result == 1 && status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
+  // A quality set of a foreign header is regenerated from its shipped copy;
+  // that answers the load.
+  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
     WCHAR shipped[kMaxPathChars] = {};
-    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0)
+    // (The shipped copy itself is never regenerated from itself.)
+    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
+        !plat::WEqualI(shipped, path)) {
       QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
+      result = 1;
+    }
   }
   ctx->work->lastIniError = status;
   return result;
@@ -918,7 +912,7 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     }
     saveFlags |= QstFlagWrite;
 
-    MutexScope lock(ctx);
+    EnvDriverMutexScope lock(ctx);
     // Plain and preset saves complete the context on a copy of the block
     // that is put back afterwards.
     const std::uint32_t blockSize = CtxGetSettingsBlockSize();

@@ -13,6 +13,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_version.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "platform/text/text.h"
@@ -232,11 +233,11 @@ TEST_F(SettingsFileTest, HeaderDecidesWhetherItemsAreRead) {
   const Case cases[] = {
       {"own header", u"QstVersion", u"322", 1, QstStatus::Ok, true},
       {"older step of the family", u"QstVersion", u"310", 1, QstStatus::Ok, true},
-      {"older family", u"QstVersion", u"250", 1, QstStatus::HeaderMismatch, false},
-      {"newer family", u"QstVersion", u"412", 1, QstStatus::HeaderMismatch, false},
-      {"another machine", u"QstMachine", u"158", 1, QstStatus::HeaderMismatch, false},
-      {"another language", u"QstLanguage", u"7", 1, QstStatus::HeaderMismatch, false},
-      {"no version", u"QstVersion", nullptr, 1, QstStatus::HeaderMismatch, false},
+      {"older family", u"QstVersion", u"250", 0, QstStatus::HeaderMismatch, false},
+      {"newer family", u"QstVersion", u"412", 0, QstStatus::HeaderMismatch, false},
+      {"another machine", u"QstMachine", u"158", 0, QstStatus::HeaderMismatch, false},
+      {"another language", u"QstLanguage", u"7", 0, QstStatus::HeaderMismatch, false},
+      {"no version", u"QstVersion", nullptr, 0, QstStatus::HeaderMismatch, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -429,6 +430,129 @@ TEST_F(SettingsFileTest, LockItemsTravelOnlyWithPlainTransfers) {
   PutData(u"BidiFlag", &flag, sizeof flag);
   EXPECT_EQ(QstTransferLockItems(kFile, QstFlagRead, ctx(), 10001, 10434), 0);  // the secure mode is missing
   EXPECT_EQ(Value(kAuthMode), 1u);
+}
+
+TEST_F(SettingsFileTest, LockedOptionsMustMatch) {
+  enum : std::uint16_t {
+    kNupKind = 91,
+    kResolutionBoth = 152,
+    kResolutionW = 38,
+    kLockNupKind = 10421,
+    kLockNupAll = 10422,
+    kLockResolution = 10425,
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> locks;
+    const char* text;  // the section's lines
+    std::uint32_t tray;
+    int match;
+  };
+  const Case cases[] = {
+      {"no lock", {}, "", 258, 1},
+      {"same tray", {kLockTray}, "dmDefaultSource=258\r\n", 258, 1},
+      {"other tray", {kLockTray}, "dmDefaultSource=259\r\n", 258, 0},
+      {"tray missing", {kLockTray}, "dmCopies=1\r\n", 258, 0},
+      {"tray empty", {kLockTray}, "dmDefaultSource=\r\n", 258, 0},
+      {"any N-up kind 1-4", {kLockNupKind, kLockNupAll}, "kdmFuncSelectNup=0\r\nkdmNUPPOSTKind=4\r\n", 258, 1},
+      {"N-up kind 5", {kLockNupKind, kLockNupAll}, "kdmFuncSelectNup=0\r\nkdmNUPPOSTKind=5\r\n", 258, 0},
+      {"N-up kind as set", {kLockNupKind}, "kdmFuncSelectNup=0\r\nkdmNUPPOSTKind=0\r\n", 258, 1},
+      {"N-up kind differs", {kLockNupKind}, "kdmFuncSelectNup=0\r\nkdmNUPPOSTKind=2\r\n", 258, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::uint16_t id = 10418; id <= 10433; ++id) Set(id, 0);
+    for (std::uint16_t id : c.locks) Set(id, 1);
+    Set(kDefaultSource, c.tray);
+    Set(kNupKind, 0);
+    EXPECT_EQ(QstCheckOptionsMatch(ctx(), kFile, u"Office", QstFlagRead, c.text), c.match);
+  }
+
+  // The resolution lock compares item 152 as item 38's model node allows: a
+  // number of a resolution that is set, not a list of choices.
+  const char* const kNumeric = "*OpenUI *KPD_DstResolutionW: Numeric\n*NumericValue: \"0 600 1 1200\"\n*CloseUI\n";
+  // (kdmDstResolutionW has no value names, so a list of it has no choices.)
+  const char* const kList = "*OpenUI *KPD_DstResolutionW: PickOne\n*CloseUI\n";
+  struct ResolutionCase {
+    const char* what;
+    const char* model;
+    std::uint32_t width;
+    const char* both;
+    int match;
+  };
+  const ResolutionCase resolutions[] = {
+      {"numeric, same", kNumeric, 600, "3", 1},
+      {"numeric, other", kNumeric, 600, "4", 0},
+      {"numeric, no width", kNumeric, 0, "3", 0},
+      {"list without choices", kList, 600, "3", 0},
+      {"no node", "*OpenUI *KPD_Copies: Numeric\n*NumericValue: \"0 3 1 999\"\n*CloseUI\n", 600, "3", 0},
+  };
+  for (const ResolutionCase& c : resolutions) {
+    SCOPED_TRACE(c.what);
+    model_ = std::make_unique<ModelContext>(c.model);
+    ctx()->printer = printer_;
+    Set(kLockResolution, 1);
+    Set(kResolutionW, c.width);
+    Set(kResolutionBoth, 3);
+    const std::string text = "kdmDstResolutionBoth=" + std::string(c.both) + "\r\nkdmDstResolutionW=" +
+                             std::to_string(c.width) + "\r\nkdmDstResolutionH=0\r\n";
+    EXPECT_EQ(QstCheckOptionsMatch(ctx(), kFile, u"Office", QstFlagRead, text.c_str()), c.match);
+  }
+}
+
+TEST_F(SettingsFileTest, DeviceItemsGoToTheMachinesDeviceItemFile) {
+  enum : std::uint16_t { kServerLogCode = 10001, kFontTableNum = 10004, kLogging = 10275 };
+  Set(kFontTableNum, 7);
+  Set(kLogging, 3);
+  ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
+  std::map<std::string, std::string> keys = SectionKeys("KVDLPrnSection", u"C:\\_kvdl\\QX44L759.txt");
+  EXPECT_EQ(keys["kdmLogging"], "3");
+  // The font lists never travel; the log-code items stay with the printer.
+  EXPECT_EQ(keys["kdmFontTableNum"], "0");
+  EXPECT_EQ(Value(kFontTableNum), 7u);
+  EXPECT_EQ(keys.count(plat::ToUtf8(CtxGetItemName(ctx(), kServerLogCode))), 0u);
+
+  // A read of the device items takes the shared section and puts the font
+  // lists back.
+  PutKey(IniGetSharedSection(ctx()), u"kdmLogging", u"5", u"C:\\_kvdl\\QX44L759.txt");
+  PutKey(IniGetSharedSection(ctx()), u"kdmFontTableNum", u"2", u"C:\\_kvdl\\QX44L759.txt");
+  EXPECT_EQ(QstTransferDeviceItems(u"C:\\_kvdl\\QX44L759.txt", QstFlagRead | QstFlagDevice, ctx()), 1);
+  EXPECT_EQ(Value(kLogging), 5u);
+  EXPECT_EQ(Value(kFontTableNum), 7u);
+}
+
+// The undo stack of the presets, as the file copy uses it.
+struct UndoStandIn {
+  static inline std::vector<BYTE> saved;
+  static void Push(SettingsContext* ctx) { saved.assign(ctx->block, ctx->block + CtxGetSettingsBlockSize()); }
+  static void Pop(SettingsContext* ctx, int) { std::memcpy(ctx->block, saved.data(), saved.size()); }
+};
+
+TEST_F(SettingsFileTest, ForeignQualitySetIsRegeneratedFromItsShippedCopy) {
+  JobInstallSeams();
+  CtxSeams().pushUndo = UndoStandIn::Push;
+  CtxSeams().popUndo = UndoStandIn::Pop;
+  WCHAR shipped[260] = {};
+  ASSERT_NE(QstMakeQsqPath(shipped, u"fine.qsq", 260, ctx()), 0);
+  const std::u16string user = u"C:\\_kvdl\\user\\fine.qsq";
+  machine_.WriteFile(user, "");
+  // The shipped copy holds this driver's quality set, the user's file
+  // another machine's.
+  Set(kCopies, 6);
+  const std::uint32_t save = QstFlagWrite | QstFlagQuality | QstFlagLangSection;
+  ASSERT_EQ(QstTransferItems(printer_, shipped, save, ctx()), 1);
+  ASSERT_EQ(QstTransferItems(printer_, user.c_str(), save, ctx()), 1);
+  PutKey(u"Office", u"QstMachine", u"158", user);
+  Set(kCopies, 2);
+  EXPECT_EQ(QstLoadSettings(printer_, user.c_str(), QstFlagQuality, ctx()), 1);
+  EXPECT_EQ(Status(), static_cast<std::uint32_t>(QstStatus::HeaderMismatch));
+  EXPECT_EQ(Value(kCopies), 2u);  // nothing loaded
+  EXPECT_EQ(SectionKeys("Office", user)["QstMachine"], "157");
+  // A foreign shipped copy is not regenerated from itself.
+  PutKey(u"Office", u"QstMachine", u"158", shipped);
+  EXPECT_EQ(QstLoadSettings(printer_, shipped, QstFlagQuality, ctx()), 0);
+  CtxSeams().pushUndo = nullptr;
+  CtxSeams().popUndo = nullptr;
 }
 
 TEST_F(SettingsFileTest, SeamsReachTheTransfer) {

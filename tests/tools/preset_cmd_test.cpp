@@ -52,7 +52,7 @@ TEST_F(PresetCommandTest, Errors) {
       {"preset Office apply x", 2, "0 to 15"},
       {"preset Office apply 0", 1, "has no preset 0"},
       {"preset Office add 'C:\\_kvdl\\gone.qsr' Gone", 0, "added preset 0"},
-      {"preset Office apply 0", 1, "cannot apply preset 0 from C:\\_kvdl\\gone.qsr: the file is missing"},
+      {"preset Office apply 0", 1, "cannot apply preset 0 from C:\\_kvdl\\gone.qsr: the file was written by another"},
       {"preset Nobody list", 1, "cannot open printer Nobody: The printer name is invalid"},
   };
   for (const auto& c : cases) {

@@ -54,16 +54,21 @@ class StoredFiles : public SyncTest {
         << ctx()->work->lastIniError;
   }
 
+  // Preset 0 with dmColor 1, preset 1 with dmColor 2.
+  void TwoPresets() {
+    Set(kColor, 1);
+    SavePresetFile(u"C:\\_kvdl\\zero.qsr");
+    Set(kColor, 2);
+    SavePresetFile(u"C:\\_kvdl\\one.qsr");
+    PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
+    PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  }
+
   SettingsSeams saved_{};
 };
 
 TEST_F(StoredFiles, PresetsApplyFromTheirFilesAndAnEmptyKeyLoadsPresetZero) {
-  Set(kColor, 1);
-  SavePresetFile(u"C:\\_kvdl\\zero.qsr");
-  Set(kColor, 2);
-  SavePresetFile(u"C:\\_kvdl\\one.qsr");
-  PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
-  PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  TwoPresets();
   PutIni(Printer(), u"PresetList2", u"");
   const struct {
     const char16_t* key;
@@ -81,12 +86,7 @@ TEST_F(StoredFiles, PresetsApplyFromTheirFilesAndAnEmptyKeyLoadsPresetZero) {
 }
 
 TEST_F(StoredFiles, ThePropertySheetsUseSnapshotsAndDropPresetsThatNoLongerLoad) {
-  Set(kColor, 1);
-  SavePresetFile(u"C:\\_kvdl\\zero.qsr");
-  Set(kColor, 2);
-  SavePresetFile(u"C:\\_kvdl\\one.qsr");
-  PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
-  PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  TwoPresets();
   PrsAppendPreset(ctx(), u"C:\\_kvdl\\gone.qsr", u"Gone", u"");
   const CtxLibraryHost host = CtxGetLibraryHost();
   CtxSetLibraryHost(CtxLibraryHost::Ui);

@@ -28,6 +28,9 @@ int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
 int Print(const Args&);
+int Cmm(const Args&);
+int DeviceSet(const Args&);
+int Bidi(const Args&);
 int Preset(const Args&);
 int SettingsFile(const Args&);
 
@@ -85,11 +88,25 @@ constexpr Command kCommands[] = {
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+    {"cmm", "PRINTER list | add NAME FILE | delete INDEX",
+     "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
+     "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"
+     "  later profiles down. NAME is at most 32 characters, FILE at most 260."},
+    {"device", "PRINTER set KEY=VALUE...", "describe the simulated device the bidirectional library answers for",
+     M::kExisting, DeviceSet,
+     "  Keys: model, ready, trays (\"id:paper:media:flags ...\"), options (\"id id ...\"), memory (KB),\n"
+     "  memory-type, system, emulation, other (version texts); faults: fault-slot with fault-error,\n"
+     "  short-list, oversize-count and oversize-needed (an information id). Kept in HKLM under\n"
+     "  Software\\TARVO\\BidiDevice\\PRINTER."},
+    {"bidi", "PRINTER query|flags", "run the device query on a printer, or show its bidirectional flags",
+     M::kExisting, Bidi,
+     "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
+     "  driver ini; it shows the device items it stored and where the flags went."},
     {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear",
      "list, register, apply or clear the presets of a printer", M::kExisting, Preset,
-     "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a fresh\n"
-     "  context of the printer's model and prints the preset items it changed; clear keeps the entries'\n"
-     "  keys in the settings ini but sets the count to 0."},
+     "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a settings\n"
+     "  context of the printer and lists what it changed (nothing stored changes); clear keeps the\n"
+     "  entries' keys in the settings ini but sets the count to 0."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,

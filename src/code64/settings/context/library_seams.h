@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "platform/spooler/devmode.h"
 
 // What the PJL layer reads of an item's model node: its command texts and its
 // values by node kind. The model's records are not aligned in its image, so
@@ -98,10 +99,11 @@ struct SettingsSeams {
   // runs out) and freed at destruction; null: the context has none.
   int (*jobSideCreate)(SettingsContext* ctx);
   void (*jobSideFree)(SettingsContext* ctx);
-  // Reads a printer-data value through a device-query import record into
-  // the buffer, 1 when read; null: nothing read.
+  // Reads a printer-data value of exactly sizeBytes through a configuration
+  // transfer record into the buffer and keeps it as the local printer's data
+  // of the value type; 1 when read; null: nothing read.
   int (*prnImportValueViaCallback)(HANDLE printer, void* record, const WCHAR* valueName, void* buffer,
-                                   DWORD sizeBytes);
+                                   DWORD sizeBytes, DWORD valueType);
   // The model's language resource DLL name and an item's model node; null:
   // none.
   const WCHAR* (*mdlGetUiResDllName)(SettingsContext* ctx);
@@ -142,6 +144,22 @@ struct SettingsSeams {
   // 1 when given; null: no size.
   int (*prsCustomPaperSize)(SettingsContext* ctx, std::int32_t* width, std::int32_t* length, std::uint32_t code,
                             int currentPaper);
+  // The quality set in use (0-7), -1 for none; null: -1.
+  int (*prsCurrentQualityIndex)(SettingsContext* ctx);
+  // Stores the context's quality items as quality set index; null: nothing.
+  int (*prsSaveQualityIndex)(SettingsContext* ctx, int index);
+  // The raw values quality set index gives the count items, the context left
+  // as it was (undo pushed and popped around an import); 1 when read; null: 0.
+  int (*prsPeekQualitySet)(SettingsContext* ctx, int index, const std::uint16_t* itemIds, int count,
+                           std::uint32_t* values);
+  // A device query into a DEVMODE copy; its result; null: 0.
+  int (*bidiQueryDeviceInto)(SettingsContext* ctx, const DEVMODEW* devmode);
+  // 1 when the printer names a batch-install settings file; null: none.
+  int (*qstGetBatchInstQst)(SettingsContext* ctx);
+  // Stores a code in the last-error field of the context's settings-API
+  // handle state (only called for a context that has one); null: nothing
+  // recorded.
+  void (*apiStoreLastError)(SettingsContext* ctx, std::int32_t code);
 };
 
 inline constexpr int kPresetSnapshotsReset = 0;

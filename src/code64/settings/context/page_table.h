@@ -60,5 +60,5 @@ struct PageTable {
 inline constexpr std::int16_t kPageCount = 79;
 
 // The template's page table. Rows carry no controls until the property-sheet
-// tables supply them.
+// tables supply them, except the few pages of page_controls.h.
 PageTable* CtxGetTemplatePages();

@@ -236,6 +236,13 @@ struct SettingsWorkArea {
   UndoLevel* undoOverflow;
   std::int32_t undoOverflowCount;
   std::int32_t undoDepth;
+  // The colour-matching selection remembered while a user-quality dialog is
+  // open: raw values of kdmColorMatchingMode and of its text, line and image
+  // twins, and a mask with bit 1, 2, 4 or 8 for each byte that holds one.
+  BYTE cmmRemembered[4];
+  BYTE cmmRememberedMask;
+  // 1 when the last sub-dialog closed with OK; set by the property-sheet engine.
+  std::uint32_t subDialogAccepted;
 };
 
 struct SettingsContext {

@@ -80,7 +80,10 @@ enum UcfEvent : std::uint32_t {
 
 enum UcfCommand : std::uint16_t {
   UcfCmdAddProfile = 111,
+  UcfCmdDeleteProfile = 112,
   UcfCmdSaveProfile = 113,
+  UcfCmdSelectProfileFirst = 114,  // 114 to 117: by the four selection items
+  UcfCmdStoreProfileFirst = 118,   // 118 to 121
   UcfCmdResendSave = 122,
   UcfCmdResendAdd = 123,
   UcfCmdLoadSelectedProfile = 124,

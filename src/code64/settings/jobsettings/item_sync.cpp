@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/secret_items.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
@@ -339,7 +341,8 @@ int SyncReadPrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item
   int ok;
   if ((mode & kSyncModeImport) != 0 && importRecord != nullptr) {
     auto import = CtxSeams().prnImportValueViaCallback;
-    ok = import != nullptr ? import(printer, importRecord, item->iniKey, buf.get(), size) : 0;
+    DWORD valueType = item->id == kItemLogging ? REG_DWORD : REG_BINARY;
+    ok = import != nullptr ? import(printer, importRecord, item->iniKey, buf.get(), size, valueType) : 0;
   } else {
     ok = PrnGetData(printer, buf.get(), size, item->iniKey);
   }
@@ -726,7 +729,30 @@ int SyncLoadItemsByKind(HANDLE printer, int kind, SettingsContext* ctx) {
 int SyncOpenItems(SettingsContext* ctx) {
   if (ctx == nullptr) return 1;
   SyncLoadItemsByKind(ctx->printer, -1, ctx);
+  // A device query that could not write printer data left its answer in the
+  // flag file: take it over, and move it to printer data when allowed.
+  if (CtxGetServerClientMode(ctx) != 1 && BidiIsIniFlagOn(ctx)) {
+    BidiLoadIniSection(ctx);
+    if (BidiCanRewriteStoredFlag(ctx)) {
+      SyncSaveArea(ctx->printer, ctx, SyncAreaDevice, kSyncSaveAll | kSyncSaveDeviceOnly);
+      BidiDeleteIniSection(ctx);
+    }
+  }
   return 1;
 }
 
-void SyncInstallSeams() { CtxSeams().syncSaveArea = SaveSeam; }
+namespace {
+
+int ImportSeam(HANDLE printer, void* record, const WCHAR* valueName, void* buffer, DWORD sizeBytes,
+               DWORD valueType) {
+  DWORD type = 0, size = 0;
+  return PrnImportValueViaCallback(printer, valueName, &type, buffer, sizeBytes, &size, valueType,
+                                   static_cast<ConfigTransferRecord*>(record));
+}
+
+}  // namespace
+
+void SyncInstallSeams() {
+  CtxSeams().syncSaveArea = SaveSeam;
+  CtxSeams().prnImportValueViaCallback = ImportSeam;
+}

@@ -1,6 +1,7 @@
 // The job settings' seams of the settings core.
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 
+#include "code64/settings/context/device_query.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
@@ -19,4 +20,5 @@ void JobInstallSeams() {
   DmInstallGeometrySeams();
   QstInstallSeams();
   PrsInstallSeams();
+  CtxSeams().bidiQueryDeviceInto = BidiQueryDeviceInto;
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -372,14 +374,6 @@ bool IsLockItemFor(std::uint32_t id, std::uint32_t flags) {
   return false;
 }
 
-// Whether the caller may change the printer's data: the stored "BidiFlag"
-// can be read and written back unchanged.
-bool MayRewritePrinterData(SettingsContext* ctx) {
-  std::uint32_t flag = 0;
-  return PrnGetData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0 &&
-         PrnSetBinaryData(ctx->printer, &flag, sizeof flag, u"BidiFlag") != 0;
-}
-
 // The whole-file state of one transfer: the file read once, the section
 // chosen, the image of a section being written.
 struct FileAccess {
@@ -415,7 +409,7 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
                   std::uint16_t last, FileAccess& access, bool useImage) {
   const bool writing = IsWriting(flags);
   const bool anyLock = CtxIsAnyLockOn(ctx) != 0;
-  const bool mayRewrite = !writing && IsPlainLoad(flags) && MayRewritePrinterData(ctx);
+  const bool mayRewrite = !writing && IsPlainLoad(flags) && BidiCanRewriteStoredFlag(ctx) != 0;
   SyncSectionImage* readCursor = useImage ? &access.section : nullptr;
   int result = 1;
   for (std::uint32_t id = first; id <= last; ++id) {
@@ -440,10 +434,11 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
       if (readCursor != nullptr) {
         ok = ReadItem(ctx, item, path, readCursor);
       } else {
-        // No image of the file: the profile functions on the file.
+        // No image of the file: the profile functions on the file, with the
+        // same rule for missing keys and empty values.
         WCHAR probe[2] = {};
-        ok = IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path) > 0 && probe[0] != u'\x01' &&
-             SyncReadIniItem(ctx, item, path, nullptr) != 0;
+        IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path);
+        ok = probe[0] != u'\x01' && (probe[0] == 0 || SyncReadIniItem(ctx, item, path, nullptr) != 0);
       }
       scope.Restore();
       // The authentication modes also go to printer data while every read
@@ -499,8 +494,9 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   }
   access.pastChecks = true;
 
-  // Stamps: the watermark items carry the stamp mark from now on.
-  if (Has(flags, QstFlagStamp)) {
+  // Stamps: the watermark items carry the stamp mark from now on (the UI
+  // DLL moves only the items its table marks).
+  if (Has(flags, QstFlagStamp) && CtxGetLibraryHost() != CtxLibraryHost::Ui) {
     for (std::uint16_t id = kItemStampFirst; id <= kItemStampLast; ++id) {
       SettingsItem* item = CtxFindItem(ctx, id);
       if (item != nullptr) item->flags |= kItemFlagStamp;

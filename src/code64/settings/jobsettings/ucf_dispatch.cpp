@@ -3,30 +3,44 @@
 #include <atomic>
 #include <cstring>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
+#include "code64/settings/jobsettings/ucf_custom_size.h"
+#include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/settings/jobsettings/ucf_device_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
 
-// The settings side's rows: module 4 (chapters) keeps an 8-byte buffer; the
-// handlers join with the modules that own them.
+std::uint32_t ChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+  return UcfChapterDeviceEvent(ctx, code, payload);
+}
+
+// The settings side's rows: module 4 (chapters) keeps an 8-byte buffer; rows
+// 0, 5 and 7 have no settings-side handlers.
 constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
-    {0, nullptr, nullptr, nullptr, nullptr},  // presets
-    {0, nullptr, UcfStampsOnCommand, nullptr, nullptr},  // stamps
-    {0, nullptr, nullptr, nullptr, nullptr},  // print quality and colour profiles
-    {0, nullptr, nullptr, nullptr, nullptr},  // custom paper size
-    {8, nullptr, nullptr, nullptr, nullptr},  // covers, chapters and cover media
-    {0, nullptr, nullptr, nullptr, nullptr},  // paper options
-    {0, nullptr, nullptr, nullptr, nullptr},  // fonts
-    {0, nullptr, nullptr, nullptr, nullptr},  // settings summary
-    {0, nullptr, nullptr, nullptr, nullptr},  // administrator locks
-    {0, nullptr, nullptr, nullptr, nullptr},  // job type and device answers
+    {0, nullptr, nullptr, nullptr, nullptr},                                // presets
+    {0, nullptr, UcfStampsOnCommand, nullptr, nullptr},                     // stamps
+    {0, nullptr, UcfQualityOnCommand, nullptr, UcfQualityOnEvent},          // print quality and colour profiles
+    {0, nullptr, nullptr, nullptr, UcfCustomSizeOnEvent},                   // custom paper size
+    {8, nullptr, nullptr, nullptr, ChaptersOnEvent},                        // covers, chapters and cover media
+    {0, nullptr, nullptr, nullptr, nullptr},                                // paper options
+    {0, nullptr, nullptr, nullptr, UcfFontsOnEvent},                        // fonts
+    {0, nullptr, nullptr, nullptr, nullptr},                                // settings summary
+    {0, nullptr, nullptr, nullptr, nullptr},                                // administrator locks
+    {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEvent},                  // job type and device answers
+};
+// The graphics DLL's: the same, but module 9 runs no device query.
+constexpr UcfModule kGraphicsModules[kUcfModuleCount] = {
+    kSettingsSideModules[0], kSettingsSideModules[1], kSettingsSideModules[2], kSettingsSideModules[3],
+    kSettingsSideModules[4], kSettingsSideModules[5], kSettingsSideModules[6], kSettingsSideModules[7],
+    kSettingsSideModules[8], {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEventGraphics},
 };
 
 std::atomic<const UcfModule*> g_rows{nullptr};
@@ -62,7 +76,7 @@ const UcfModule* GetUcfModuleTable(std::int32_t* count) {
   const UcfModule* rows = g_rows.load(std::memory_order_acquire);
   std::int32_t n = g_count.load(std::memory_order_acquire);
   if (rows == nullptr) {
-    rows = kSettingsSideModules;
+    rows = CtxGetLibraryHost() == CtxLibraryHost::Graphics ? kGraphicsModules : kSettingsSideModules;
     n = kUcfModuleCount;
   }
   if (count != nullptr) *count = n;
@@ -134,7 +148,7 @@ std::int32_t JudgeUcfHook(SettingsContext* ctx, std::uint16_t itemId) {
       // No user-added profile is selected (none selected counts as -1).
       return UcfCurrentCmmIndex(ctx) < UcfGetCmmDefault(ctx) ? 1 : 0;
     case kUcfHookCmmFull:
-      return UcfGetCmmCount(ctx) >= UcfGetCmmMax(ctx) ? 1 : 0;
+      return UcfGetCmmCount(ctx) >= UcfGetCmmCapacity(ctx) ? 1 : 0;
     case kUcfHookCmmFileReadable: {
       // The file named in the add-profile page is taken without a further
       // test: the control existing is enough.
@@ -153,5 +167,7 @@ std::int32_t JudgeUcfHook(SettingsContext* ctx, std::uint16_t itemId) {
 
 void UcfInstallSeams() {
   CtxSeams().ucfSendEvent = UcfSendEvent;
+  CtxSeams().ucfGetFreeSizeLimits = UcfGetFreeSizeLimits;
+  CtxSeams().ucfGetControlSizeLimits = UcfGetControlSizeLimits;
   RuleGetSources().ucfHook = JudgeUcfHook;
 }

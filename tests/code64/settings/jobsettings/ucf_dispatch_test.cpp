@@ -241,9 +241,9 @@ TEST(UcfHooks, HookItemValues) {
   const Case cases[] = {
       {1260, 1, 5, 0},                     // first hook item: no module value
       {1295, 1, 5, 0},                     // past the colour-profile hooks
-      {kUcfHookCmmBuiltIn, 1, 5, 1},       // no profile selector: index -1
+      {kUcfHookCmmBuiltIn, 1, 5, 1},       // nothing selected: index -1
       {kUcfHookCmmFull, 1, 5, 0},          // no list: 0 of 16
-      {kUcfHookCmmFileReadable, 1, 5, 0},  // no add-profile page
+      {kUcfHookCmmFileReadable, 1, 5, 1},  // the add-profile page has its file edit
       {kUcfHookSeparationShort, 2, 3, 1},
       {kUcfHookSeparationShort, 3, 3, 0},
       {kUcfHookSeparationShort, -1, 0, 1},  // signed 16-bit

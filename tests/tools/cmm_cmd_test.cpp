@@ -1,0 +1,71 @@
+// kvdlhost cmm: a printer's colour-matching profiles added, listed and
+// deleted across runs of the host.
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class CmmCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void SetUp() override {
+    const std::string model = machine_.root() + "/KX5500.kpd";
+    std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
+  }
+};
+
+TEST_F(CmmCommandTest, AddListDelete) {
+  std::string out;
+  ASSERT_EQ(Host("cmm Office list", &out), 0) << out;
+  EXPECT_EQ(out.substr(0, out.find(',')), "0 of 16 profiles (4 built in)");
+  for (const char* p : {"Vivid 'C:\\icc\\vivid.icm'", "Soft 'C:\\icc\\soft.icm'", "'Third one' 'C:\\icc\\3.icm'"}) {
+    ASSERT_EQ(Host(std::string("cmm Office add ") + p, &out), 0) << out;
+  }
+  EXPECT_EQ(out, "added profile 2\n");
+  ASSERT_EQ(Host("cmm Office delete 0", &out), 0) << out;
+  ASSERT_EQ(Host("cmm Office list", &out), 0) << out;
+  EXPECT_NE(out.find("2 of 16 profiles"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0\tSoft\tC:\\icc\\soft.icm\n1\tThird one\tC:\\icc\\3.icm\n"), std::string::npos) << out;
+}
+
+TEST_F(CmmCommandTest, ErrorsNameTheObject) {
+  struct Case {
+    const char* args;
+    int rc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cmm Office delete 0", 1, "Office has no profile 0 (0 profiles)"},
+      {"cmm Office delete -1", 1, "Office has no profile -1"},
+      {"cmm Office delete 1x", 2, "bad profile index '1x'"},
+      {"cmm Nope list", 1, "cannot open printer Nope: The printer name is invalid."},
+      {"cmm Office add \"$(printf 'a\\nb')\" x.icm", 2, "without control characters"},
+      {"cmm Office add 123456789012345678901234567890123 x.icm", 2, "1 to 32 characters"},
+      {"cmm Office frob", 2, "bad arguments after Office"},
+      {"cmm Office", 2, "needs a printer name"},
+  };
+  for (const Case& k : cases) {
+    std::string out;
+    EXPECT_EQ(Host(k.args, &out), k.rc) << k.args << "\n" << out;
+    EXPECT_NE(out.find(k.message), std::string::npos) << k.args << "\n" << out;
+  }
+}
+
+TEST_F(CmmCommandTest, AFullListTakesNoMore) {
+  std::string out;
+  ASSERT_EQ(Host("cmm Office add A a.icm", &out), 0) << out;
+  ASSERT_EQ(Host("cmm Office list", &out), 0) << out;
+  const std::string ini = out.substr(out.rfind(' ') + 1, out.find('\n') - out.rfind(' ') - 1);
+  const std::string language = out.substr(out.find("language ") + 9, 2);
+  ASSERT_EQ(Host("ini set '" + ini + "' " + language + " CmmMax 1", &out), 0) << out;
+  EXPECT_EQ(Host("cmm Office add B b.icm", &out), 1);
+  EXPECT_NE(out.find("the profile list of Office is full (1 profiles)"), std::string::npos) << out;
+}
+
+}  // namespace

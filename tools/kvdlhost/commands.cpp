@@ -31,6 +31,7 @@ int Print(const Args&);
 int Cmm(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
+int Preset(const Args&);
 int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
@@ -115,6 +116,11 @@ constexpr Command kCommands[] = {
      M::kExisting, Bidi,
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
+    {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear",
+     "list, register, apply or clear the presets of a printer", M::kExisting, Preset,
+     "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a settings\n"
+     "  context of the printer and lists what it changed (nothing stored changes); clear keeps the\n"
+     "  entries' keys in the settings ini but sets the count to 0."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,

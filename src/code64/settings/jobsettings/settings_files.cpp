@@ -505,8 +505,12 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   if (!writing && result == 1 && convertFrom != 0) CtxRunConvertSteps(convertFrom, DriverVersion(ctx), ctx);
 
   // A plain save also keeps the device items in the machine's device-item
-  // file.
-  if (IsPlainSave(flags)) QstTransferPrnSection(nullptr, QstFlagDevice, ctx);
+  // file; how that copy fared is not the status of this transfer.
+  if (IsPlainSave(flags)) {
+    const std::uint32_t status = ctx->work->lastIniError;
+    QstTransferPrnSection(nullptr, QstFlagDevice, ctx);
+    ctx->work->lastIniError = status;
+  }
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/printer_name_swap.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -51,25 +52,6 @@ const WCHAR* PrinterSection(SettingsContext* ctx) { return CtxGetPrinterName(ctx
 struct FlagFilePath {
   explicit FlagFilePath(SettingsContext* ctx) { BidiGetFlagFilePath(text, kMaxPathChars, ctx); }
   WCHAR text[kMaxPathChars] = {};
-};
-
-// Swaps the context's printer name for another for the time of a transfer.
-class PrinterNameSwap {
- public:
-  PrinterNameSwap(SettingsContext* ctx, const WCHAR* name) : ctx_(ctx) {
-    std::memcpy(saved_, ctx->work->printerName, sizeof saved_);
-    WCHAR* dst = ctx->work->printerName;
-    int n = 0;
-    for (; n + 1 < kPrinterNameChars && name[n] != 0; ++n) dst[n] = name[n];
-    dst[n] = 0;
-  }
-  ~PrinterNameSwap() { std::memcpy(ctx_->work->printerName, saved_, sizeof saved_); }
-  PrinterNameSwap(const PrinterNameSwap&) = delete;
-  PrinterNameSwap& operator=(const PrinterNameSwap&) = delete;
-
- private:
-  SettingsContext* ctx_;
-  WCHAR saved_[kPrinterNameChars];
 };
 
 bool HasValueMap(const SettingsItem* item) {
@@ -252,7 +234,8 @@ int BidiMigrateOldSection(const WCHAR* oldPath, const FlagFileMigrationRecord* r
     return 1;
   }
   {
-    PrinterNameSwap swap(ctx, oldName);
+    CtxPrinterNameSwap swap(ctx);
+    swap.Use(oldName);
     BidiLoadIniSectionFrom(oldPath, ctx);
   }
   BidiSaveIniSection(ctx);

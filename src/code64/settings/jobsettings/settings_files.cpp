@@ -17,6 +17,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/printer_name_swap.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_file_gates.h"
@@ -151,30 +152,6 @@ class ItemAccess {
   const WCHAR* key_;
 };
 
-// The printer name of the work area replaced for the time of a load or save;
-// the transfer's sections are named after it.
-class PrinterNameSwap {
- public:
-  explicit PrinterNameSwap(SettingsContext* ctx) : ctx_(ctx) {
-    plat::WCopy(saved_, kPrinterNameChars, CtxGetPrinterName(ctx));
-  }
-  ~PrinterNameSwap() {
-    if (swapped_) plat::WCopy(ctx_->work->printerName, kPrinterNameChars, saved_);
-  }
-  PrinterNameSwap(const PrinterNameSwap&) = delete;
-  PrinterNameSwap& operator=(const PrinterNameSwap&) = delete;
-  void Use(const WCHAR* name) {
-    if (name == nullptr) return;
-    plat::WCopy(ctx_->work->printerName, kPrinterNameChars, name);
-    swapped_ = true;
-  }
-
- private:
-  SettingsContext* ctx_;
-  WCHAR saved_[kPrinterNameChars] = {};
-  bool swapped_ = false;
-};
-
 // ---- Section images ----
 
 bool NewImage(SyncSectionImage* image) {
@@ -221,15 +198,21 @@ bool AppendKey(SyncSectionImage* image, const WCHAR* key, const WCHAR* value) {
 
 // ---- Reading a section of a file image ----
 
-// The state of a key in a section text without moving the read position:
-// absent, present with an empty value, or present with text.
+// The state of a key without moving a read position: absent, present with an
+// empty value, or present with text. Looked up in the section text from pos
+// when there is one, else in the named section of the file.
 enum class KeyState { Absent, Empty, Present };
-KeyState ProbeKey(const SyncSectionImage* section, const WCHAR* key) {
-  if (section == nullptr || section->text == nullptr) return KeyState::Absent;
+KeyState ProbeKey(const WCHAR* key, const char* sectionText, std::uint32_t pos, const WCHAR* section,
+                  const WCHAR* path) {
   // A one-character default no stored value begins with marks the absent key.
   WCHAR probe[2] = {};
-  std::uint32_t pos = section->readPos;
-  IniImageGetString(key, u"\x01", probe, 2, section->text, &pos);
+  if (sectionText != nullptr) {
+    IniImageGetString(key, u"\x01", probe, 2, sectionText, &pos);
+  } else if (section != nullptr && path != nullptr) {
+    IniGetString(section, key, u"\x01", probe, 2, path);
+  } else {
+    return KeyState::Absent;
+  }
   if (probe[0] == u'\x01') return KeyState::Absent;
   return probe[0] == 0 ? KeyState::Empty : KeyState::Present;
 }
@@ -237,8 +220,10 @@ KeyState ProbeKey(const SyncSectionImage* section, const WCHAR* key) {
 // Reads an item from the section; a missing key leaves it and counts as
 // failed. An empty value is what a save writes for an empty text, so it
 // empties a text item (a number keeps its value) and counts as read.
+// Without a section text the item's section is read from the file.
 bool ReadItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* path, SyncSectionImage* section) {
-  switch (ProbeKey(section, item->iniKey)) {
+  const char* text = section != nullptr ? section->text : nullptr;
+  switch (ProbeKey(item->iniKey, text, text != nullptr ? section->readPos : 0, item->iniSection, path)) {
     case KeyState::Absent:
       return false;
     case KeyState::Empty:
@@ -430,16 +415,9 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
       }
       if (id == kItemLockInfo) CtxUndoItemWrite(ctx, item, undo);
     } else {
+      // Without an image of the file, the profile functions on the file.
       ItemAccess scope(item, access.sectionName, item->side->name);
-      if (readCursor != nullptr) {
-        ok = ReadItem(ctx, item, path, readCursor);
-      } else {
-        // No image of the file: the profile functions on the file, with the
-        // same rule for missing keys and empty values.
-        WCHAR probe[2] = {};
-        IniGetString(access.sectionName, item->iniKey, u"\x01", probe, 2, path);
-        ok = probe[0] != u'\x01' && (probe[0] == 0 || SyncReadIniItem(ctx, item, path, nullptr) != 0);
-      }
+      ok = ReadItem(ctx, item, path, readCursor);
       scope.Restore();
       // The authentication modes also go to printer data while every read
       // so far succeeded.
@@ -527,8 +505,12 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
   if (!writing && result == 1 && convertFrom != 0) CtxRunConvertSteps(convertFrom, DriverVersion(ctx), ctx);
 
   // A plain save also keeps the device items in the machine's device-item
-  // file.
-  if (IsPlainSave(flags)) QstTransferPrnSection(nullptr, QstFlagDevice, ctx);
+  // file; how that copy fared is not the status of this transfer.
+  if (IsPlainSave(flags)) {
+    const std::uint32_t status = ctx->work->lastIniError;
+    QstTransferPrnSection(nullptr, QstFlagDevice, ctx);
+    ctx->work->lastIniError = status;
+  }
   return result;
 }
 
@@ -636,11 +618,8 @@ int QstCheckHeader(const WCHAR* path, const WCHAR* section, std::uint32_t flags,
   const bool checks = !writing && !Has(flags, QstFlagLangSection);
   auto readKey = [&](const WCHAR* key) -> std::uint32_t {
     if (sectionText != nullptr) {
+      if (ProbeKey(key, sectionText, 0, nullptr, nullptr) != KeyState::Present) return kAbsentHeader;
       std::uint32_t pos = 0;
-      WCHAR probe[2] = {};
-      IniImageGetString(key, u"\x01", probe, 2, sectionText, &pos);
-      if (probe[0] == u'\x01' || probe[0] == 0) return kAbsentHeader;
-      pos = 0;
       return static_cast<std::uint32_t>(IniImageGetInt(key, static_cast<int>(kAbsentHeader), sectionText, &pos));
     }
     return IniGetInt(section, key, static_cast<INT>(kAbsentHeader), path);
@@ -832,7 +811,7 @@ int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContex
 int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
   EnvDriverMutexScope lock(ctx);
-  PrinterNameSwap name(ctx);
+  CtxPrinterNameSwap name(ctx);
   const std::uint32_t readFlags = flags | QstFlagRead;
   FileAccess access;
   if (IsFilePath(path)) access.fileImage = IniReadImage(path, 0);
@@ -841,7 +820,7 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
   if ((IsPlainLoad(readFlags) || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
     std::string holder;
     SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx), holder);
-    if (ProbeKey(&driverSection, kKeyVersion) == KeyState::Present) name.Use(CtxGetDriverName(ctx));
+    if (ProbeKey(kKeyVersion, driverSection.text, 0, nullptr, nullptr) == KeyState::Present) name.Use(CtxGetDriverName(ctx));
   }
 
   ctx->work->lastIniError = 0;
@@ -898,7 +877,7 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   int result = 0;
   {
-    PrinterNameSwap name(ctx);
+    CtxPrinterNameSwap name(ctx);
     std::uint32_t saveFlags = flags;
     if (Has(flags, QstFlagSharedSection)) {
       name.Use(IniGetSharedSection(ctx));

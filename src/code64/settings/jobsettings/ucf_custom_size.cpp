@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
@@ -127,16 +128,24 @@ void OnCommitted(SettingsContext* ctx, const UcfControlCommittedEvent& e) {
 }
 
 // The smallest grid value not below the minimum and the largest not above
-// the maximum: snapping never widens the limits.
+// the maximum: snapping never widens the limits. A display value whose dots
+// the field cannot hold counts as above every limit, so no walk runs past the
+// end of the range (limits as wide as the field holds end at its last grid
+// value); a minimum above the last grid value stays as it is.
 void SnapInward(SettingsContext* ctx, std::int32_t* minimum, std::int32_t* maximum) {
+  constexpr std::int64_t kBeyond = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  auto dots = [ctx](std::int32_t d) -> std::int64_t {
+    const std::int32_t v = CtxDisplayUnitsToItem(ctx, 0, d);
+    return v < 0 ? kBeyond : v;
+  };
   std::int32_t d = CtxItemToDisplayUnits(ctx, 0, *minimum);
-  while (d > 0 && CtxDisplayUnitsToItem(ctx, 0, d - 1) >= *minimum) --d;
-  while (CtxDisplayUnitsToItem(ctx, 0, d) < *minimum) ++d;
-  *minimum = CtxDisplayUnitsToItem(ctx, 0, d);
+  while (d > 0 && dots(d - 1) >= *minimum) --d;
+  while (dots(d) < *minimum) ++d;
+  if (dots(d) != kBeyond) *minimum = static_cast<std::int32_t>(dots(d));
   d = CtxItemToDisplayUnits(ctx, 0, *maximum);
-  while (CtxDisplayUnitsToItem(ctx, 0, d + 1) <= *maximum) ++d;
-  while (d > 0 && CtxDisplayUnitsToItem(ctx, 0, d) > *maximum) --d;
-  *maximum = CtxDisplayUnitsToItem(ctx, 0, d);
+  while (d < std::numeric_limits<std::int32_t>::max() && dots(d + 1) <= *maximum) ++d;
+  while (d > 0 && dots(d) > *maximum) --d;
+  *maximum = static_cast<std::int32_t>(dots(d) == kBeyond ? 0 : dots(d));
 }
 
 }  // namespace

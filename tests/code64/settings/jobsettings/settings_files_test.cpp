@@ -362,6 +362,16 @@ TEST_F(SettingsFileTest, FailedRewriteKeepsTheOldFile) {
   EXPECT_EQ(SectionKeys("Office")["dmCopies"], "4");
 }
 
+// A plain save whose own file is written succeeds with status 0, whatever
+// became of the copy of the device items in the machine's device-item file.
+TEST_F(SettingsFileTest, PlainSaveStatusIsThatOfItsOwnFile) {
+  machine_.WriteFile(u"C:\\_kvdl\\QX44L759.txt.new\\x", "");
+  Set(kCopies, 6);
+  ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
+  EXPECT_EQ(Status(), 0u);
+  EXPECT_EQ(SectionKeys("KX5500")["dmCopies"], "6");
+}
+
 // Runs fn in a forked child; returns its pid.
 template <typename Fn>
 pid_t Spawn(Fn fn) {

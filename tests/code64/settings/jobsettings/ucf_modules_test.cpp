@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -447,6 +448,27 @@ TEST_F(UcfCustomSizeTest, LimitsAreMovedInwardOntoTheGrid) {
   EXPECT_EQ(UcfGetFreeSizeLimits(ctx(), 7, 1, &lo, &hi, 1), 0);
   EXPECT_EQ(CtxSeams().ucfGetFreeSizeLimits, UcfGetFreeSizeLimits);
   EXPECT_EQ(CtxSeams().ucfGetControlSizeLimits, UcfGetControlSizeLimits);
+}
+
+// Limits as wide as the field holds (a row that sets no real bound) end on
+// the grid at once, never walking the display values past the field's range.
+TEST_F(UcfCustomSizeTest, LimitsAtTheEndsOfTheRangeStayFinite) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const FreeSizeLimitRow table[] = {
+      {3, 7, 1, {-5, kMax, 0, kMax - 3}, {-5, kMax, 0, kMax - 3}},
+      {0, 0, 0, {}, {}},
+  };
+  for (bool inch : {false, true}) {
+    CtxSetItemValue(ctx(), 171, inch ? 1 : 0);
+    for (int lengthFlag : {1, 0}) {
+      SCOPED_TRACE(std::string(inch ? "inch" : "mm") + (lengthFlag ? " length" : " width"));
+      std::int32_t lo = -1, hi = -1;
+      ASSERT_EQ(UcfLimitsFromTable(ctx(), table, 7, 1, &lo, &hi, lengthFlag), 1);
+      EXPECT_EQ(lo, 0);
+      EXPECT_GT(hi, kMax - 100);
+      EXPECT_EQ(CtxDisplayUnitsToItem(ctx(), 0, CtxItemToDisplayUnits(ctx(), 0, hi)), hi);
+    }
+  }
 }
 
 TEST_F(UcfCustomSizeTest, ValueChangeClampsTheInchSize) {

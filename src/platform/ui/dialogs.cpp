@@ -180,6 +180,29 @@ void CollectTabStops(HWND parent, std::vector<HWND>& out) {
 
 bool IsDialogWindow(HWND hwnd) { return InfoOf(hwnd) != nullptr; }
 
+HWND CreateDialogFrame(HWND owner, DWORD style, DWORD exStyle, const std::u16string& title, RECT client, DLGPROC proc,
+                       LPARAM param) {
+  EnsureDialogClass();
+  auto info = std::make_shared<DialogInfo>();
+  info->proc = proc;
+  AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  HWND dlg = CreateWindowRow(exStyle, kDialogClass, title.c_str(), style & ~WS_VISIBLE, client.left, client.top,
+                             client.right - client.left, client.bottom - client.top, owner, nullptr, nullptr,
+                             reinterpret_cast<LPVOID>(param), info);
+  if (dlg) SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  return dlg;
+}
+
+bool FinishDialogFrame(HWND dlg, LPARAM param) {
+  auto info = InfoOf(dlg);
+  if (!info) return false;
+  HWND first = FirstTabStop(dlg);
+  LRESULT setFocus = SendMessageW(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+  if (!IsWindow(dlg)) return false;
+  if (setFocus && first && IsWindow(first)) info->focusSaved = first;
+  return true;
+}
+
 }  // namespace plat::ui
 
 using namespace plat::ui;

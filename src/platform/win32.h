@@ -32,5 +32,6 @@
 #include "platform/ui/user.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/propsheet.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/driving.h"

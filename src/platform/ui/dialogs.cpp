@@ -52,7 +52,7 @@ RECT DluToPixels(const DialogInfo& info, int x, int y, int cx, int cy) {
 HWND FirstTabStop(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
 HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, HWND parent, DLGPROC proc,
-                        LPARAM param, int resourceId) {
+                        LPARAM param, int resourceId, bool asChild = false) {
   EnsureDialogClass();
   DialogTemplate t;
   if (!ReadDialogTemplate(data, size, t)) return FailWith(ERROR_INVALID_DATA, HWND{});
@@ -63,6 +63,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
 
   DWORD style = t.style;
   DWORD exStyle = t.exStyle;
+  // A property-sheet page is a control-parent child of its frame, whatever
+  // its template says.
+  if (asChild) style = (style & ~(WS_POPUP | WS_VISIBLE | WS_THICKFRAME | DS_MODALFRAME)) | DS_CONTROL;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
   if (style & DS_CONTROL) {
     style = (style & ~(WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
@@ -179,6 +182,27 @@ void CollectTabStops(HWND parent, std::vector<HWND>& out) {
 }  // namespace
 
 bool IsDialogWindow(HWND hwnd) { return InfoOf(hwnd) != nullptr; }
+
+bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, POINT* pixels) {
+  const BYTE* data = reinterpret_cast<const BYTE*>(indirect);
+  std::size_t size = kUnboundedTemplate;
+  if (!indirect && !FindTemplate(instance, templateName, data, size)) return false;
+  DialogTemplate t;
+  if (!ReadDialogTemplate(data, size, t)) return false;
+  DialogInfo info;
+  BaseUnits(t, info);
+  RECT r = DluToPixels(info, 0, 0, t.cx, t.cy);
+  *pixels = POINT{r.right, r.bottom};
+  return true;
+}
+
+HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, HWND frame, DLGPROC proc,
+                      LPARAM param) {
+  const BYTE* data = reinterpret_cast<const BYTE*>(indirect);
+  std::size_t size = kUnboundedTemplate;
+  if (!indirect && !FindTemplate(instance, templateName, data, size)) return nullptr;
+  return CreateFromTemplate(instance, data, size, frame, proc, param, indirect ? 0 : ResourceIdOf(templateName), true);
+}
 
 HWND CreateDialogFrame(HWND owner, DWORD style, DWORD exStyle, const std::u16string& title, RECT client, DLGPROC proc,
                        LPARAM param) {

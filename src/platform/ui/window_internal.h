@@ -148,6 +148,12 @@ bool IsDialogWindow(HWND hwnd);
 HWND CreateDialogFrame(HWND owner, DWORD style, DWORD exStyle, const std::u16string& title, RECT client, DLGPROC proc,
                        LPARAM param);
 bool FinishDialogFrame(HWND dlg, LPARAM param);
+// A property-sheet page: a child dialog of the frame made from a resource
+// template (by name) or an in-memory one, whatever style the template gives.
+HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, HWND frame, DLGPROC proc,
+                      LPARAM param);
+// The pixel size of a page's template; false when it cannot be read.
+bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, POINT* pixels);
 
 // The message path shared by the loops.
 bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove);

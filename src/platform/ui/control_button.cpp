@@ -112,8 +112,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONUP: {
       if (GetCapture() != h) return 0;
-      ReleaseCapture();
       bool was = s->pushed;
+      ReleaseCapture();
       SetPushed(h, *s, false);
       RECT r{};
       GetClientRect(h, &r);

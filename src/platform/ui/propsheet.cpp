@@ -146,10 +146,7 @@ bool ApplyRound(Sheet& s, bool closing) {
       ShowPage(s, static_cast<int>(i));
       return false;
     }
-    if (r == PSNRET_INVALID_NOCHANGEPAGE) {
-      if (s.current >= 0) NotifyPage(s.pages[static_cast<std::size_t>(s.current)], PSN_SETACTIVE, 0, s.frame);
-      return false;
-    }
+    if (r == PSNRET_INVALID_NOCHANGEPAGE) return false;
   }
   s.applied = true;
   for (HPROPSHEETPAGE p : s.pages) p->changed = false;

@@ -231,12 +231,8 @@ TEST_F(Windows, UpdateRegionGrowsAndBeginPaintValidates) {
   EXPECT_EQ(Log(), Strings{"a:ERASEBKGND"});  // nothing left to paint
 }
 
-}  // namespace
-}  // namespace kvdltest
 
-namespace {
 int g_threadTicks = 0;
-}
 
 TEST_F(Windows, ThreadTimerFunctionsRunFromDispatch) {
   // A timer without a window still calls its function when its message is
@@ -253,3 +249,6 @@ TEST_F(Windows, ThreadTimerFunctionsRunFromDispatch) {
   EXPECT_EQ(g_threadTicks, 1);
   KillTimer(nullptr, id);
 }
+
+}  // namespace
+}  // namespace kvdltest

@@ -33,5 +33,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/propsheet.h"
+#include "platform/ui/themes.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/driving.h"

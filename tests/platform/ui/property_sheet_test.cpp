@@ -296,4 +296,38 @@ TEST_F(Sheets, AMessageBoxCopiesItsTextOnEntry) {
   EXPECT_EQ(ui::MessageBoxes().back().caption, u"Error");
 }
 
+TEST_F(Sheets, ThemesAreOffUnlessTheMachineTurnsThemOn) {
+  HWND window = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    plat::MachineFacts facts = plat::Facts();
+    facts.themes = on;
+    ASSERT_TRUE(plat::SetFacts(facts));
+    HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+    HMODULE cc = LoadLibraryW(u"comctl32.dll");
+    ASSERT_NE(ux, nullptr);
+    ASSERT_NE(cc, nullptr);
+    auto active = reinterpret_cast<PFN_IsThemeActive>(GetProcAddress(ux, "IsThemeActive"));
+    auto open = reinterpret_cast<PFN_OpenThemeData>(GetProcAddress(ux, "OpenThemeData"));
+    auto close = reinterpret_cast<PFN_CloseThemeData>(GetProcAddress(ux, "CloseThemeData"));
+    auto setTheme = reinterpret_cast<PFN_SetWindowTheme>(GetProcAddress(ux, "SetWindowTheme"));
+    auto version = reinterpret_cast<PFN_DllGetVersion>(GetProcAddress(cc, "DllGetVersion"));
+    ASSERT_TRUE(active && open && close && setTheme && version);
+    EXPECT_EQ(active(), on ? TRUE : FALSE);
+    HTHEME theme = open(window, u"Tab");
+    EXPECT_EQ(theme != nullptr, on);
+    if (theme) {
+      EXPECT_EQ(close(theme), S_OK);
+      EXPECT_EQ(close(theme), E_HANDLE);
+    }
+    EXPECT_EQ(setTheme(window, u" ", u" "), S_OK);
+    DLLVERSIONINFO info{sizeof info, 0, 0, 0, 0};
+    EXPECT_EQ(version(&info), S_OK);
+    EXPECT_EQ(info.dwMajorVersion * 100 + info.dwMinorVersion, on ? 610u : 582u);
+    FreeLibrary(ux);
+    FreeLibrary(cc);
+  }
+  DestroyWindow(window);
+}
+
 }  // namespace

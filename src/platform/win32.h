@@ -34,5 +34,6 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/themes.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/driving.h"

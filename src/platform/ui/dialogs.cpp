@@ -48,6 +48,14 @@ RECT DluToPixels(const DialogInfo& info, int x, int y, int cx, int cy) {
   return RECT{left, top, left + cx * info.baseX / 4, top + cy * info.baseY / 8};
 }
 
+// The dialog's way of focusing a control: an edit shows its whole text
+// selected, so typing replaces it.
+void FocusControl(HWND target) {
+  SetFocus(target);
+  if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    SendMessageW(target, 0x00B1 /*EM_SETSEL*/, 0, -1);
+}
+
 // The first tab stop of the dialog, as WM_INITDIALOG's wParam names it.
 HWND FirstTabStop(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
@@ -288,7 +296,7 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                    : GetNextDlgTabItem(dlg, GetFocus(), wParam ? TRUE : FALSE);
-      if (target) SetFocus(target);
+      if (target) FocusControl(target);
       return 0;
     }
     case WM_ACTIVATE:
@@ -297,12 +305,12 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (focus && IsChild(dlg, focus)) info->focusSaved = focus;
       } else {
         HWND target = IsWindow(info->focusSaved) ? info->focusSaved : FirstTabStop(dlg);
-        SetFocus(target ? target : dlg);
+        FocusControl(target ? target : dlg);
       }
       return 0;
     case WM_SETFOCUS: {
       HWND target = IsWindow(info->focusSaved) ? info->focusSaved : FirstTabStop(dlg);
-      if (target) SetFocus(target);
+      if (target) FocusControl(target);
       return 0;
     }
     case WM_ERASEBKGND: return 1;

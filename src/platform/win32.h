@@ -35,5 +35,6 @@
 #include "platform/ui/propsheet.h"
 #include "platform/ui/themes.h"
 #include "platform/ui/file_dialogs.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/driving.h"

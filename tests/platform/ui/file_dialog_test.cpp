@@ -188,4 +188,31 @@ TEST_F(FileDialogs, FailuresAndCancelReportTheirCodes) {
   EXPECT_EQ(o.lpstrFile[0], 14);
 }
 
+TEST_F(FileDialogs, ShellFoldersAndSystemTexts) {
+  WCHAR path[MAX_PATH] = {};
+  std::u16string docs = plat::UserProfileDirectory(plat::CurrentUserName()) + u"\\Documents";
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path), 1);  // not there yet
+  EXPECT_EQ(std::u16string(path), docs);
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_NE(GetFileAttributesW(docs.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_WINDOWS, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows");
+  EXPECT_EQ(SHGetFolderPathW(nullptr, 0x7777, nullptr, SHGFP_TYPE_CURRENT, path), E_INVALIDARG);
+
+  WCHAR text[128] = {};
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0,
+                           text, 128, nullptr);
+  EXPECT_EQ(std::u16string(text, n), u"Access is denied.\r\n");
+  LPWSTR allocated = nullptr;
+  n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_FILE_NOT_FOUND, 0,
+                     reinterpret_cast<LPWSTR>(&allocated), 0, nullptr);
+  ASSERT_NE(allocated, nullptr);
+  EXPECT_EQ(std::u16string(allocated, n), u"The system cannot find the file specified.\r\n");
+  LocalFree(allocated);
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0xABCD, 0, text, 128, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_MR_MID_NOT_FOUND});
+  EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, text, 5, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INSUFFICIENT_BUFFER});
+}
+
 }  // namespace

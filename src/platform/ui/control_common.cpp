@@ -105,6 +105,12 @@ int CopyOut(const std::u16string& text, LPWSTR out, int capacity) {
   return n;
 }
 
+void ClickClientRect(HWND control, const RECT& r) {
+  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(control, &pt);
+  MouseClick(pt);
+}
+
 HBRUSH ControlBackground(HWND control) {
   auto w = FindQuiet(control);
   if (!w) return nullptr;

@@ -32,6 +32,8 @@ void Painting(HWND hwnd, Fn fn) {
   fn(dc);
   EndPaint(hwnd, &ps);
 }
+// A user's click at the centre of a rectangle of the control's client area.
+void ClickClientRect(HWND control, const RECT& r);
 // Copies text into a caller's buffer of capacity characters (with the
 // terminator); the characters copied.
 int CopyOut(const std::u16string& text, LPWSTR out, int capacity);

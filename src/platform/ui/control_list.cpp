@@ -470,9 +470,7 @@ bool ListBoxSelect(HWND h, LONG_PTR index) {
     s->top = static_cast<int>(index);
     r = ItemRect(h, *s, static_cast<int>(index));
   }
-  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(h, &pt);
-  MouseClick(pt);
+  ClickClientRect(h, r);
   return true;
 }
 

@@ -508,9 +508,7 @@ bool TabSelect(HWND h, LONG_PTR index) {
   auto s = ControlOf<TabState>(h);
   if (!s || index < 0 || index >= static_cast<LONG_PTR>(s->items.size())) return false;
   RECT r = TabRect(*s, static_cast<int>(index));
-  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(h, &pt);
-  MouseClick(pt);
+  ClickClientRect(h, r);
   return true;
 }
 
@@ -518,9 +516,7 @@ bool ListViewSelect(HWND h, LONG_PTR index) {
   auto s = ControlOf<ListViewState>(h);
   if (!s || !LvValid(*s, static_cast<int>(index))) return false;
   RECT r = RowRect(h, *s, static_cast<int>(index));
-  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(h, &pt);
-  MouseClick(pt);
+  ClickClientRect(h, r);
   return true;
 }
 

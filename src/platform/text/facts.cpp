@@ -66,6 +66,7 @@ MachineFacts Parse(const std::string& text, std::size_t& badLine) {
     else if (k == "sp.minor") f.servicePackMinor = static_cast<WORD>(n);
     else if (k == "server") f.server = n != 0;
     else if (k == "terminal_server") f.terminalServer = n != 0;
+    else if (k == "themes") f.themes = n != 0;
     else if (k == "computer") f.computerName = FromUtf8(v);
     else if (k == "user") f.user = FromUtf8(v);
     else if (k == "lcid.user") f.userLcid = static_cast<LCID>(n);
@@ -132,6 +133,7 @@ bool SetFacts(const MachineFacts& facts) {
   out << "os.major=" << copy.osMajor << "\nos.minor=" << copy.osMinor << "\nos.build=" << copy.osBuild
       << "\nsp.major=" << copy.servicePackMajor << "\nsp.minor=" << copy.servicePackMinor
       << "\nserver=" << (copy.server ? 1 : 0) << "\nterminal_server=" << (copy.terminalServer ? 1 : 0)
+      << "\nthemes=" << (copy.themes ? 1 : 0)
       << "\ncomputer=" << ToUtf8(copy.computerName) << "\nuser=" << ToUtf8(copy.user) << "\nadmins=";
   for (std::size_t i = 0; i < copy.admins.size(); ++i) out << (i ? "," : "") << ToUtf8(copy.admins[i]);
   out << "\nlcid.user=0x" << std::hex << copy.userLcid << "\nlcid.system=0x" << copy.systemLcid << std::dec

@@ -17,6 +17,7 @@ struct MachineFacts {
   WORD servicePackMinor = 0;
   bool server = false;          // a server edition (product type)
   bool terminalServer = false;  // the terminal-server suite is installed
+  bool themes = false;          // visual styles are on (UxTheme answers)
   std::u16string computerName = u"KVDLPC";
   std::u16string user = u"user";            // the interactive user of this machine
   std::vector<std::u16string> admins = {u"admin"};  // members of Administrators

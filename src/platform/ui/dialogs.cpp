@@ -48,11 +48,19 @@ RECT DluToPixels(const DialogInfo& info, int x, int y, int cx, int cy) {
   return RECT{left, top, left + cx * info.baseX / 4, top + cy * info.baseY / 8};
 }
 
+// The dialog's way of focusing a control: an edit shows its whole text
+// selected, so typing replaces it.
+void FocusControl(HWND target) {
+  SetFocus(target);
+  if (target && (SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+    SendMessageW(target, 0x00B1 /*EM_SETSEL*/, 0, -1);
+}
+
 // The first tab stop of the dialog, as WM_INITDIALOG's wParam names it.
 HWND FirstTabStop(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
 HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, HWND parent, DLGPROC proc,
-                        LPARAM param, int resourceId) {
+                        LPARAM param, int resourceId, bool asChild = false) {
   EnsureDialogClass();
   DialogTemplate t;
   if (!ReadDialogTemplate(data, size, t)) return FailWith(ERROR_INVALID_DATA, HWND{});
@@ -63,6 +71,9 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
 
   DWORD style = t.style;
   DWORD exStyle = t.exStyle;
+  // A property-sheet page is a control-parent child of its frame, whatever
+  // its template says.
+  if (asChild) style = (style & ~(WS_POPUP | WS_VISIBLE | WS_THICKFRAME | DS_MODALFRAME)) | DS_CONTROL;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
   if (style & DS_CONTROL) {
     style = (style & ~(WS_CAPTION | WS_SYSMENU)) | WS_CHILD;
@@ -180,6 +191,50 @@ void CollectTabStops(HWND parent, std::vector<HWND>& out) {
 
 bool IsDialogWindow(HWND hwnd) { return InfoOf(hwnd) != nullptr; }
 
+bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, POINT* pixels) {
+  const BYTE* data = reinterpret_cast<const BYTE*>(indirect);
+  std::size_t size = kUnboundedTemplate;
+  if (!indirect && !FindTemplate(instance, templateName, data, size)) return false;
+  DialogTemplate t;
+  if (!ReadDialogTemplate(data, size, t)) return false;
+  DialogInfo info;
+  BaseUnits(t, info);
+  RECT r = DluToPixels(info, 0, 0, t.cx, t.cy);
+  *pixels = POINT{r.right, r.bottom};
+  return true;
+}
+
+HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, HWND frame, DLGPROC proc,
+                      LPARAM param) {
+  const BYTE* data = reinterpret_cast<const BYTE*>(indirect);
+  std::size_t size = kUnboundedTemplate;
+  if (!indirect && !FindTemplate(instance, templateName, data, size)) return nullptr;
+  return CreateFromTemplate(instance, data, size, frame, proc, param, indirect ? 0 : ResourceIdOf(templateName), true);
+}
+
+HWND CreateDialogFrame(HWND owner, DWORD style, DWORD exStyle, const std::u16string& title, RECT client, DLGPROC proc,
+                       LPARAM param) {
+  EnsureDialogClass();
+  auto info = std::make_shared<DialogInfo>();
+  info->proc = proc;
+  AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  HWND dlg = CreateWindowRow(exStyle, kDialogClass, title.c_str(), style & ~WS_VISIBLE, client.left, client.top,
+                             client.right - client.left, client.bottom - client.top, owner, nullptr, nullptr,
+                             reinterpret_cast<LPVOID>(param), info);
+  if (dlg) SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  return dlg;
+}
+
+bool FinishDialogFrame(HWND dlg, LPARAM param) {
+  auto info = InfoOf(dlg);
+  if (!info) return false;
+  HWND first = FirstTabStop(dlg);
+  LRESULT setFocus = SendMessageW(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+  if (!IsWindow(dlg)) return false;
+  if (setFocus && first && IsWindow(first)) info->focusSaved = first;
+  return true;
+}
+
 }  // namespace plat::ui
 
 using namespace plat::ui;
@@ -241,7 +296,7 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
                                    : GetNextDlgTabItem(dlg, GetFocus(), wParam ? TRUE : FALSE);
-      if (target) SetFocus(target);
+      if (target) FocusControl(target);
       return 0;
     }
     case WM_ACTIVATE:
@@ -250,12 +305,12 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (focus && IsChild(dlg, focus)) info->focusSaved = focus;
       } else {
         HWND target = IsWindow(info->focusSaved) ? info->focusSaved : FirstTabStop(dlg);
-        SetFocus(target ? target : dlg);
+        FocusControl(target ? target : dlg);
       }
       return 0;
     case WM_SETFOCUS: {
       HWND target = IsWindow(info->focusSaved) ? info->focusSaved : FirstTabStop(dlg);
-      if (target) SetFocus(target);
+      if (target) FocusControl(target);
       return 0;
     }
     case WM_ERASEBKGND: return 1;

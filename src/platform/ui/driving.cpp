@@ -177,14 +177,13 @@ bool Perform(const Action& a) {
     case ActionKind::Type: {
       HWND ctl = NeedControl(a, true);
       if (!ctl) return true;
-      // Focus as the Tab key would move it, then the characters.
+      // Focus as the Tab key would move it (in a dialog that selects an
+      // edit's text, so the typing replaces it), then the characters.
       HWND parent = GetAncestor(ctl, GA_PARENT);
-      if (GetFocus() != ctl) {
-        if (parent && IsDialogWindow(parent))
-          SendMessageW(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ctl), TRUE);
-        else
-          SetFocus(ctl);
-      }
+      if (parent && IsDialogWindow(parent))
+        SendMessageW(parent, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ctl), TRUE);
+      else if (GetFocus() != ctl)
+        SetFocus(ctl);
       TypeText(a.text);
       return true;
     }

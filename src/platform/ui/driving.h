@@ -29,7 +29,7 @@ enum class ActionKind : int {
   Click = 1,    // click the control
   Check,        // click a check box until it shows value (0, 1, 2)
   Select,       // select item value of a list, combo box, tab or slider
-  Type,         // focus the control and type text
+  Type,         // focus the control (an edit's text selected) and type text
   Key,          // press and release virtual key value on the focus window
   Scroll,       // scroll the control: value is the SB_ code, repeated count times
   Hover,        // move the pointer over the control

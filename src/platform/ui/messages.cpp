@@ -216,12 +216,14 @@ extern "C" BOOL TranslateMessage(const MSG* msg) {
 }
 
 extern "C" LRESULT DispatchMessageW(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
+  if (!msg) return 0;
+  // A timer with a function calls it, also a thread's timer without a window.
   if (msg->message == WM_TIMER && msg->lParam) {
     auto fn = reinterpret_cast<TIMERPROC>(msg->lParam);
     fn(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
+  if (!msg->hwnd) return 0;
   if (!IsWindow(msg->hwnd)) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
   return Deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }

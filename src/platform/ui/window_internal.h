@@ -24,6 +24,12 @@ struct WindowClass {
 
 struct DialogInfo;
 
+// The state a control class keeps in its window; each class derives its own.
+struct ControlState {
+  virtual ~ControlState() = default;
+  HBRUSH background = nullptr;  // the brush of the last paint
+};
+
 struct Window {
   HWND handle = nullptr;
   std::thread::id thread;
@@ -45,6 +51,7 @@ struct Window {
   bool erase = false;
   RECT update{};
   std::shared_ptr<DialogInfo> dialog;  // set for windows made from a template
+  std::shared_ptr<ControlState> control;  // set by control classes
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -121,8 +128,32 @@ struct DialogInfo {
   HWND focusSaved = nullptr;
   WORD defId = IDOK;
 };
+// The control state of type T of a window, made on first use; null for a
+// dead window or a window holding another class's state.
+template <class T>
+std::shared_ptr<T> ControlOf(HWND hwnd) {
+  WindowPtr w = FindQuiet(hwnd);
+  if (!w) return nullptr;
+  Guard g(Lock());
+  if (!w->control) w->control = std::make_shared<T>();
+  return std::dynamic_pointer_cast<T>(w->control);
+}
+
 // Whether the window is a dialog (made from a template).
 bool IsDialogWindow(HWND hwnd);
+// A dialog made in code rather than from a template: the frame of the
+// dialog class around a client rectangle (pixels, relative to the screen),
+// hidden; the caller adds its controls, then FinishDialogFrame sends
+// WM_INITDIALOG and remembers the focus as template dialogs do.
+HWND CreateDialogFrame(HWND owner, DWORD style, DWORD exStyle, const std::u16string& title, RECT client, DLGPROC proc,
+                       LPARAM param);
+bool FinishDialogFrame(HWND dlg, LPARAM param);
+// A property-sheet page: a child dialog of the frame made from a resource
+// template (by name) or an in-memory one, whatever style the template gives.
+HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, HWND frame, DLGPROC proc,
+                      LPARAM param);
+// The pixel size of a page's template; false when it cannot be read.
+bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, POINT* pixels);
 
 // The message path shared by the loops.
 bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove);

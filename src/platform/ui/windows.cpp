@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/lasterror.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/window_internal.h"
 
@@ -114,6 +115,7 @@ void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UI
 HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param,
                      std::shared_ptr<DialogInfo> dialog) {
+  RegisterControlClasses();
   auto w = std::make_shared<Window>();
   {
     Guard g(Lock());
@@ -213,6 +215,7 @@ extern "C" BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
 
 extern "C" BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc) {
   if (!wc) return plat::Fail(ERROR_INVALID_PARAMETER);
+  RegisterControlClasses();
   Guard g(Lock());
   auto c = FindClass(className, instance, instance == nullptr);
   if (!c) return plat::Fail(ERROR_CLASS_DOES_NOT_EXIST);

@@ -231,5 +231,24 @@ TEST_F(Windows, UpdateRegionGrowsAndBeginPaintValidates) {
   EXPECT_EQ(Log(), Strings{"a:ERASEBKGND"});  // nothing left to paint
 }
 
+
+int g_threadTicks = 0;
+
+TEST_F(Windows, ThreadTimerFunctionsRunFromDispatch) {
+  // A timer without a window still calls its function when its message is
+  // dispatched.
+  g_threadTicks = 0;
+  UINT_PTR id = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++g_threadTicks; });
+  ASSERT_NE(id, 0u);
+  plat::AdvanceTestClock(60);
+  MSG m{};
+  ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT{WM_TIMER});
+  EXPECT_EQ(m.hwnd, nullptr);
+  DispatchMessageW(&m);
+  EXPECT_EQ(g_threadTicks, 1);
+  KillTimer(nullptr, id);
+}
+
 }  // namespace
 }  // namespace kvdltest

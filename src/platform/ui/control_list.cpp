@@ -1,0 +1,491 @@
+// List boxes (single and multiple selection, owner-drawn, multi-column) and
+// combo boxes (drop-down lists, owner-drawn), which keep their items the same
+// way. Selection changes made from code notify no one; a user's click sends
+// LBN_SELCHANGE (with LBS_NOTIFY) or CBN_SELCHANGE.
+#include <algorithm>
+
+#include "platform/ui/control_common.h"
+#include "platform/ui/driving.h"
+
+namespace plat::ui {
+namespace {
+
+// Item heights: the dialog font's line (13 pixels) plus a pixel above and
+// below; a multi-column list's columns start 100 pixels wide.
+constexpr UINT kItemHeight = 15;
+constexpr int kColumnWidth = 100;
+// The selection field of a combo box: the item height and a 3-pixel edge.
+constexpr int kComboEdge = 3;
+
+struct Item {
+  std::u16string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+  UINT height = kItemHeight;
+};
+
+struct ListState : ControlState {
+  std::vector<Item> items;
+  int current = -1;  // the selection (single) or the caret (multiple)
+  int top = 0;
+  UINT itemHeight = kItemHeight;
+  int columnWidth = kColumnWidth;
+  bool focus = false;
+  // Combo boxes only.
+  bool dropped = false;
+  int dropHeight = 0;  // the list's height below the selection field
+  bool combo = false;
+};
+
+// Item kinds that differ between the two classes.
+struct ListKind {
+  bool combo;
+  bool ownerDraw;
+  bool variable;
+  bool hasStrings;
+  bool sorted;
+};
+
+ListKind KindOf(HWND h, bool combo) {
+  DWORD style = StyleOf(h);
+  if (combo)
+    return {true, (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0, (style & CBS_OWNERDRAWVARIABLE) != 0,
+            !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS),
+            (style & CBS_SORT) != 0};
+  return {false, (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0, (style & LBS_OWNERDRAWVARIABLE) != 0,
+          !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS),
+          (style & LBS_SORT) != 0};
+}
+
+bool MultiSelect(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
+
+bool Valid(const ListState& s, WPARAM index) { return static_cast<std::size_t>(index) < s.items.size(); }
+
+int Compare(const std::u16string& a, const std::u16string& b) {
+  std::u16string x = a, y = b;
+  for (auto* t : {&x, &y})
+    for (auto& c : *t)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return x.compare(y);
+}
+
+// The row rectangle of an item in the list's client area (or, for a
+// combo box, in the dropped list below the selection field).
+RECT ItemRect(HWND h, const ListState& s, int index) {
+  RECT client{};
+  GetClientRect(h, &client);
+  int y = 0;
+  int x = 0;
+  bool multiColumn = !s.combo && (StyleOf(h) & LBS_MULTICOLUMN);
+  if (multiColumn) {
+    int rows = std::max(1, static_cast<int>(client.bottom / static_cast<int>(s.itemHeight)));
+    int offset = index - s.top;
+    x = (offset >= 0 ? offset / rows : -1 - (-offset - 1) / rows) * s.columnWidth;
+    y = ((offset % rows) + rows) % rows * static_cast<int>(s.itemHeight);
+    return RECT{x, y, x + s.columnWidth, y + static_cast<int>(s.itemHeight)};
+  }
+  for (int i = s.top; i < index && i < static_cast<int>(s.items.size()); ++i) y += static_cast<int>(s.items[static_cast<std::size_t>(i)].height);
+  UINT height = Valid(s, static_cast<WPARAM>(index)) ? s.items[static_cast<std::size_t>(index)].height : s.itemHeight;
+  return RECT{0, y, client.right, y + static_cast<int>(height)};
+}
+
+// The item under a point of the list's rows, or -1.
+int ItemAt(HWND h, const ListState& s, POINT pt) {
+  for (int i = s.top; i < static_cast<int>(s.items.size()); ++i)
+    if (InRect(ItemRect(h, s, i), pt)) return i;
+  return -1;
+}
+
+UINT DrawState(HWND h, const ListState& s, int i) {
+  UINT state = s.items[static_cast<std::size_t>(i)].selected ? ODS_SELECTED : 0u;
+  if (s.focus && i == s.current) state |= ODS_FOCUS;
+  if (!IsWindowEnabled(h)) state |= ODS_DISABLED;
+  return state;
+}
+
+void DrawItem(HWND h, const ListState& s, bool combo, int i, UINT action) {
+  if (!Valid(s, static_cast<WPARAM>(i)) || !KindOf(h, combo).ownerDraw) return;
+  SendDrawItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(i), action, DrawState(h, s, i),
+               ItemRect(h, s, i), s.items[static_cast<std::size_t>(i)].data);
+}
+
+// Moves the single selection, drawing the rows that changed.
+void SelectOne(HWND h, ListState& s, bool combo, int index) {
+  int old = s.current;
+  for (auto& item : s.items) item.selected = false;
+  s.current = Valid(s, static_cast<WPARAM>(index)) ? index : -1;
+  if (s.current >= 0) s.items[static_cast<std::size_t>(s.current)].selected = true;
+  if (old != s.current) {
+    DrawItem(h, s, combo, old, ODA_SELECT);
+    DrawItem(h, s, combo, s.current, ODA_SELECT);
+    if (combo) {
+      std::u16string text = s.current >= 0 ? s.items[static_cast<std::size_t>(s.current)].text : u"";
+      if (WindowPtr w = FindQuiet(h)) {
+        Guard g(Lock());
+        w->text = text;
+      }
+    }
+  }
+}
+
+LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
+  ListKind kind = KindOf(h, combo);
+  Item item;
+  if (kind.hasStrings) {
+    auto* text = reinterpret_cast<LPCWSTR>(lp);
+    item.text = text ? text : u"";
+  } else {
+    item.data = static_cast<ULONG_PTR>(lp);
+  }
+  std::size_t index = s.items.size();
+  if (at >= 0) {
+    if (static_cast<std::size_t>(at) > s.items.size()) return LB_ERR;
+    index = static_cast<std::size_t>(at);
+  } else if (kind.sorted && kind.hasStrings) {
+    index = 0;
+    while (index < s.items.size() && Compare(s.items[index].text, item.text) <= 0) ++index;
+  }
+  item.height = s.itemHeight;
+  if (kind.variable)
+    item.height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight,
+                                  item.data);
+  s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(index), item);
+  if (s.current >= static_cast<int>(index)) ++s.current;
+  InvalidateRect(h, nullptr, TRUE);
+  return static_cast<LRESULT>(index);
+}
+
+// The messages the two classes share, by their list-box numbers.
+LRESULT ListMessage(HWND h, ListState& s, bool combo, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case LB_ADDSTRING: return AddItem(h, s, combo, lp, -1);
+    case LB_INSERTSTRING: return AddItem(h, s, combo, lp, static_cast<int>(wp) < 0 ? -1 : static_cast<LRESULT>(wp));
+    case LB_DELETESTRING:
+      if (!Valid(s, wp)) return LB_ERR;
+      s.items.erase(s.items.begin() + static_cast<std::ptrdiff_t>(wp));
+      if (s.current == static_cast<int>(wp)) s.current = -1;
+      else if (s.current > static_cast<int>(wp)) --s.current;
+      InvalidateRect(h, nullptr, TRUE);
+      return static_cast<LRESULT>(s.items.size());
+    case LB_RESETCONTENT:
+      s.items.clear();
+      s.current = -1;
+      s.top = 0;
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case LB_GETCOUNT: return static_cast<LRESULT>(s.items.size());
+    case LB_GETCURSEL:
+      if (!combo && MultiSelect(h)) return s.current;
+      return s.current;
+    case LB_SETCURSEL:
+      if (!combo && MultiSelect(h)) return LB_ERR;
+      SelectOne(h, s, combo, static_cast<int>(wp));
+      return static_cast<int>(wp) >= 0 && Valid(s, wp) ? static_cast<LRESULT>(wp) : LB_ERR;
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN: {
+      if (!Valid(s, wp)) return LB_ERR;
+      const Item& item = s.items[wp];
+      if (!KindOf(h, combo).hasStrings) {
+        if (msg == LB_GETTEXT && lp) *reinterpret_cast<ULONG_PTR*>(lp) = item.data;
+        return sizeof(ULONG_PTR);
+      }
+      if (msg == LB_GETTEXTLEN) return static_cast<LRESULT>(item.text.size());
+      auto* out = reinterpret_cast<LPWSTR>(lp);
+      if (!out) return LB_ERR;
+      std::copy(item.text.begin(), item.text.end(), out);
+      out[item.text.size()] = 0;
+      return static_cast<LRESULT>(item.text.size());
+    }
+    case LB_GETITEMDATA: return Valid(s, wp) ? static_cast<LRESULT>(s.items[wp].data) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!Valid(s, wp)) return LB_ERR;
+      s.items[wp].data = static_cast<ULONG_PTR>(lp);
+      return TRUE;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT: {
+      // From the item after wParam, wrapping; a prefix or the whole text,
+      // without regard to case.
+      auto* text = reinterpret_cast<LPCWSTR>(lp);
+      if (!text || s.items.empty()) return LB_ERR;
+      std::u16string want = text;
+      std::size_t n = s.items.size();
+      std::size_t start = static_cast<int>(wp) < 0 || !Valid(s, wp) ? 0 : (static_cast<std::size_t>(wp) + 1) % n;
+      for (std::size_t k = 0; k < n; ++k) {
+        std::size_t i = (start + k) % n;
+        const std::u16string& t = s.items[i].text;
+        bool match = msg == LB_FINDSTRINGEXACT ? Compare(t, want) == 0
+                                               : t.size() >= want.size() && Compare(t.substr(0, want.size()), want) == 0;
+        if (match) return static_cast<LRESULT>(i);
+      }
+      return LB_ERR;
+    }
+    case LB_SETITEMHEIGHT:
+      if (KindOf(h, combo).variable && Valid(s, wp))
+        s.items[wp].height = static_cast<UINT>(lp);
+      else
+        s.itemHeight = static_cast<UINT>(lp);
+      return 0;
+    case LB_GETITEMHEIGHT:
+      return KindOf(h, combo).variable && Valid(s, wp) ? s.items[wp].height : s.itemHeight;
+    default: return LB_ERR;
+  }
+}
+
+// Notifies a user's selection in a list box.
+void UserSelectsListItem(HWND h, ListState& s, int index, bool toggle) {
+  if (!Valid(s, static_cast<WPARAM>(index))) return;
+  if (MultiSelect(h)) {
+    Item& item = s.items[static_cast<std::size_t>(index)];
+    item.selected = toggle ? !item.selected : true;
+    s.current = index;
+    DrawItem(h, s, false, index, ODA_SELECT);
+  } else {
+    if (s.current == index) return;
+    SelectOne(h, s, false, index);
+  }
+  if (StyleOf(h) & LBS_NOTIFY) NotifyCommand(h, LBN_SELCHANGE);
+}
+
+void PaintList(HWND h, ListState& s, bool combo) {
+  Painting(h, [&](HDC) { AskBackground(h, WM_CTLCOLORLISTBOX, COLOR_WINDOW); });
+  if (!KindOf(h, combo).ownerDraw) return;
+  if (combo) {
+    // The selection field shows the current item.
+    RECT r{};
+    GetClientRect(h, &r);
+    ULONG_PTR data = s.current >= 0 ? s.items[static_cast<std::size_t>(s.current)].data : 0;
+    UINT state = ODS_COMBOBOXEDIT | (s.focus ? ODS_SELECTED | ODS_FOCUS : 0u);
+    SendDrawItem(h, ODT_COMBOBOX, static_cast<UINT>(s.current), ODA_DRAWENTIRE, state, r, data);
+    if (s.dropped)
+      for (int i = 0; i < static_cast<int>(s.items.size()); ++i) DrawItem(h, s, true, i, ODA_DRAWENTIRE);
+    return;
+  }
+  RECT client{};
+  GetClientRect(h, &client);
+  for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+    RECT r = ItemRect(h, s, i);
+    if (r.top >= client.bottom || r.left >= client.right) break;
+    DrawItem(h, s, false, i, ODA_DRAWENTIRE);
+  }
+}
+
+// Combo boxes: the list drops down below the selection field.
+void ShowDropDown(HWND h, ListState& s, bool show) {
+  if (s.dropped == show) return;
+  if (show) NotifyCommand(h, CBN_DROPDOWN);
+  s.dropped = show;
+  if (!show) NotifyCommand(h, CBN_CLOSEUP);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// A user's choice in the dropped list: the selection, then the closing.
+void UserChoosesComboItem(HWND h, ListState& s, int index) {
+  bool changed = Valid(s, static_cast<WPARAM>(index)) && index != s.current;
+  if (changed) SelectOne(h, s, true, index);
+  NotifyCommand(h, CBN_SELENDOK);
+  ShowDropDown(h, s, false);
+  if (changed) NotifyCommand(h, CBN_SELCHANGE);
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = ControlOf<ListState>(h);
+  if (!s) return DefWindowProcW(h, msg, wp, lp);
+  if (msg >= LB_ADDSTRING && msg <= LB_FINDSTRINGEXACT) {
+    switch (msg) {
+      case LB_SETSEL: {
+        // wParam: select or not; lParam: the item, -1 for all.
+        if (!MultiSelect(h)) return LB_ERR;
+        auto index = static_cast<int>(lp);
+        if (index != -1 && !Valid(*s, static_cast<WPARAM>(index))) return LB_ERR;
+        for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+          if (index == -1 || i == index) s->items[static_cast<std::size_t>(i)].selected = wp != 0;
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+      }
+      case LB_GETSEL: return Valid(*s, wp) ? (s->items[wp].selected ? 1 : 0) : LB_ERR;
+      case LB_GETSELCOUNT:
+        if (!MultiSelect(h)) return LB_ERR;
+        return std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return i.selected; });
+      case LB_GETTOPINDEX: return s->top;
+      case LB_SETTOPINDEX:
+        if (!Valid(*s, wp) && wp != 0) return LB_ERR;
+        s->top = static_cast<int>(wp);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+      case LB_SETCOLUMNWIDTH: s->columnWidth = std::max(1, static_cast<int>(wp)); return 0;
+      case LB_GETITEMRECT: {
+        auto* out = reinterpret_cast<RECT*>(lp);
+        if (!out || !Valid(*s, wp)) return LB_ERR;
+        *out = ItemRect(h, *s, static_cast<int>(wp));
+        return 1;
+      }
+      default: return ListMessage(h, *s, false, msg, wp, lp);
+    }
+  }
+  switch (msg) {
+    case WM_CREATE:
+      if (KindOf(h, false).ownerDraw && !KindOf(h, false).variable)
+        s->itemHeight = SendMeasureItem(h, ODT_LISTBOX, 0, kItemHeight, 0);
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(h);
+      int index = ItemAt(h, *s, MousePoint(lp));
+      if (index < 0) return 0;
+      UserSelectsListItem(h, *s, index, (StyleOf(h) & LBS_MULTIPLESEL) != 0);
+      if (msg == WM_LBUTTONDBLCLK && (StyleOf(h) & LBS_NOTIFY)) NotifyCommand(h, LBN_DBLCLK);
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      int n = static_cast<int>(s->items.size());
+      if (n == 0) return 0;
+      int to = s->current;
+      switch (wp) {
+        case VK_UP: to = std::max(0, s->current - 1); break;
+        case VK_DOWN: to = std::min(n - 1, s->current + 1); break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        default: return 0;
+      }
+      UserSelectsListItem(h, *s, to, false);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      s->focus = msg == WM_SETFOCUS;
+      DrawItem(h, *s, false, s->current, ODA_FOCUS);
+      if (StyleOf(h) & LBS_NOTIFY) NotifyCommand(h, s->focus ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      return 0;
+    case WM_PAINT: PaintList(h, *s, false); return 0;
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = ControlOf<ListState>(h);
+  if (!s) return DefWindowProcW(h, msg, wp, lp);
+  s->combo = true;
+  // The combo messages map onto the list's.
+  switch (msg) {
+    case CB_ADDSTRING: return ListMessage(h, *s, true, LB_ADDSTRING, wp, lp);
+    case CB_INSERTSTRING: return ListMessage(h, *s, true, LB_INSERTSTRING, wp, lp);
+    case CB_DELETESTRING: return ListMessage(h, *s, true, LB_DELETESTRING, wp, lp);
+    case CB_RESETCONTENT: {
+      LRESULT r = ListMessage(h, *s, true, LB_RESETCONTENT, wp, lp);
+      SelectOne(h, *s, true, -1);
+      return r;
+    }
+    case CB_GETCOUNT: return ListMessage(h, *s, true, LB_GETCOUNT, wp, lp);
+    case CB_GETCURSEL: return s->current;
+    case CB_SETCURSEL: return ListMessage(h, *s, true, LB_SETCURSEL, wp, lp);
+    case CB_GETLBTEXT: return ListMessage(h, *s, true, LB_GETTEXT, wp, lp);
+    case CB_GETLBTEXTLEN: return ListMessage(h, *s, true, LB_GETTEXTLEN, wp, lp);
+    case CB_GETITEMDATA: return ListMessage(h, *s, true, LB_GETITEMDATA, wp, lp);
+    case CB_SETITEMDATA: return ListMessage(h, *s, true, LB_SETITEMDATA, wp, lp);
+    case CB_FINDSTRING: return ListMessage(h, *s, true, LB_FINDSTRING, wp, lp);
+    case CB_FINDSTRINGEXACT: return ListMessage(h, *s, true, LB_FINDSTRINGEXACT, wp, lp);
+    case CB_SETITEMHEIGHT: return ListMessage(h, *s, true, LB_SETITEMHEIGHT, wp, lp);
+    case CB_GETITEMHEIGHT: return ListMessage(h, *s, true, LB_GETITEMHEIGHT, wp, lp);
+    case CB_SHOWDROPDOWN: ShowDropDown(h, *s, wp != 0); return TRUE;
+    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+      // The selection field and the list below it, in screen coordinates.
+      auto* out = reinterpret_cast<RECT*>(lp);
+      if (!out) return CB_ERR;
+      GetWindowRect(h, out);
+      out->bottom += s->dropHeight;
+      return TRUE;
+    }
+    case CB_LIMITTEXT: case CB_GETEDITSEL: return CB_ERR;
+    case WM_CREATE: {
+      // The template's height is the dropped list's; the window keeps the
+      // selection field's.
+      RECT r{};
+      GetWindowRect(h, &r);
+      auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+      ListKind kind = KindOf(h, true);
+      UINT fieldHeight = kItemHeight;
+      if (kind.ownerDraw) {
+        fieldHeight = SendMeasureItem(h, ODT_COMBOBOX, static_cast<UINT>(-1), kItemHeight, 0);
+        if (!kind.variable) s->itemHeight = SendMeasureItem(h, ODT_COMBOBOX, 0, kItemHeight, 0);
+      }
+      int field = static_cast<int>(fieldHeight) + 2 * kComboEdge;
+      s->dropHeight = std::max(0, (cs ? cs->cy : r.bottom - r.top) - field);
+      SetWindowPos(h, nullptr, 0, 0, r.right - r.left, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+      SetFocus(h);
+      ShowDropDown(h, *s, !s->dropped);
+      return 0;
+    case WM_KEYDOWN: {
+      int n = static_cast<int>(s->items.size());
+      if (wp == VK_ESCAPE || wp == VK_RETURN) {
+        if (s->dropped) ShowDropDown(h, *s, false);
+        return 0;
+      }
+      if (n == 0 || (wp != VK_UP && wp != VK_DOWN)) return 0;
+      int to = wp == VK_UP ? std::max(0, s->current - 1) : std::min(n - 1, s->current + 1);
+      if (to != s->current) {
+        SelectOne(h, *s, true, to);
+        NotifyCommand(h, CBN_SELCHANGE);
+      }
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      s->focus = msg == WM_SETFOCUS;
+      if (!s->focus && s->dropped) ShowDropDown(h, *s, false);
+      NotifyCommand(h, s->focus ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case WM_SETTEXT: {
+      // The drop-down list shows an item's text only: the matching item.
+      auto* text = reinterpret_cast<LPCWSTR>(lp);
+      LRESULT i = text ? ListMessage(h, *s, true, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lp) : LB_ERR;
+      if ((StyleOf(h) & 0x3) == CBS_DROPDOWNLIST) {
+        if (i == LB_ERR) return CB_ERR;
+        SelectOne(h, *s, true, static_cast<int>(i));
+        return TRUE;
+      }
+      return DefWindowProcW(h, msg, wp, lp);
+    }
+    case WM_PAINT: PaintList(h, *s, true); return 0;
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+bool ListBoxSelect(HWND h, LONG_PTR index) {
+  auto s = ControlOf<ListState>(h);
+  if (!s || !Valid(*s, static_cast<WPARAM>(index))) return false;
+  // Bring the item into view, then click it as a user would.
+  RECT client{};
+  GetClientRect(h, &client);
+  RECT r = ItemRect(h, *s, static_cast<int>(index));
+  if (r.bottom > client.bottom || r.top < 0 || r.right > client.right) {
+    s->top = static_cast<int>(index);
+    r = ItemRect(h, *s, static_cast<int>(index));
+  }
+  ClickClientRect(h, r);
+  return true;
+}
+
+bool ComboBoxSelect(HWND h, LONG_PTR index) {
+  auto s = ControlOf<ListState>(h);
+  if (!s || !Valid(*s, static_cast<WPARAM>(index))) return false;
+  // The dropped list is no window of its own: the user opens it and picks.
+  if (!s->dropped) SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  if (IsWindow(h)) UserChoosesComboItem(h, *s, static_cast<int>(index));
+  return true;
+}
+
+bool ComboDropped(HWND combo) {
+  auto s = ControlOf<ListState>(combo);
+  return s && s->dropped;
+}
+
+}  // namespace plat::ui

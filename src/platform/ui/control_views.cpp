@@ -1,0 +1,523 @@
+// The common controls with items of their own: the tab control, the list
+// view in report form (owner-drawn or not) and the tree view.
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/control_common.h"
+#include "platform/ui/driving.h"
+
+namespace plat::ui {
+namespace {
+
+// Tab geometry: a row of tabs 20 pixels high, each 6 pixels per character
+// plus 12; the page area keeps a 4-pixel frame below them.
+constexpr int kTabHeight = 20;
+constexpr int kTabFrame = 4;
+// List-view rows and header, tree rows.
+constexpr UINT kRowHeight = 17;
+constexpr int kHeaderHeight = 20;
+constexpr int kTreeRow = 16;
+
+struct TabItem {
+  std::u16string text;
+  int image = -1;
+  LPARAM param = 0;
+};
+struct TabState : ControlState {
+  std::vector<TabItem> items;
+  int current = -1;
+};
+
+RECT TabRect(const TabState& s, int index) {
+  int x = 2;
+  for (int i = 0; i < index; ++i) x += 6 * static_cast<int>(s.items[static_cast<std::size_t>(i)].text.size()) + 12;
+  int w = 6 * static_cast<int>(s.items[static_cast<std::size_t>(index)].text.size()) + 12;
+  return RECT{x, 0, x + w, kTabHeight};
+}
+
+void ReadTabItem(const TabItem& item, TCITEMW* out) {
+  if (out->mask & TCIF_TEXT) CopyOut(item.text, out->pszText, out->cchTextMax);
+  if (out->mask & TCIF_IMAGE) out->iImage = item.image;
+  if (out->mask & TCIF_PARAM) out->lParam = item.param;
+}
+
+void WriteTabItem(TabItem& item, const TCITEMW* in) {
+  if ((in->mask & TCIF_TEXT) && in->pszText) item.text = in->pszText;
+  if (in->mask & TCIF_IMAGE) item.image = in->iImage;
+  if (in->mask & TCIF_PARAM) item.param = in->lParam;
+}
+
+// A user's click on a tab: TCN_SELCHANGING may refuse, TCN_SELCHANGE
+// follows the change.
+void UserSelectsTab(HWND h, TabState& s, int index) {
+  if (index == s.current || index < 0 || index >= static_cast<int>(s.items.size())) return;
+  NMHDR hdr{};
+  if (NotifyParent(h, &hdr, TCN_SELCHANGING)) return;
+  s.current = index;
+  InvalidateRect(h, nullptr, FALSE);
+  NotifyParent(h, &hdr, TCN_SELCHANGE);
+}
+
+struct LvItem {
+  std::vector<std::u16string> texts;  // by sub-item
+  UINT state = 0;
+  LPARAM param = 0;
+  int image = 0;
+};
+struct LvColumn {
+  std::u16string text;
+  int width = 0;
+  int fmt = 0;
+};
+struct ListViewState : ControlState {
+  std::vector<LvItem> items;
+  std::vector<LvColumn> columns;
+  UINT rowHeight = kRowHeight;
+};
+
+bool LvValid(const ListViewState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()); }
+
+RECT RowRect(HWND h, const ListViewState& s, int i) {
+  RECT c{};
+  GetClientRect(h, &c);
+  int top = kHeaderHeight + i * static_cast<int>(s.rowHeight);
+  return RECT{0, top, c.right, top + static_cast<int>(s.rowHeight)};
+}
+
+// Sets an item's state under a mask, with LVN_ITEMCHANGING (a non-zero
+// answer keeps the state) and LVN_ITEMCHANGED, as for any state change.
+bool SetLvState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
+  LvItem& item = s.items[static_cast<std::size_t>(i)];
+  UINT next = (item.state & ~mask) | (state & mask);
+  if (next == item.state) return true;
+  NMLISTVIEW nm{};
+  nm.iItem = i;
+  nm.uNewState = next;
+  nm.uOldState = item.state;
+  nm.uChanged = LVIF_STATE;
+  nm.lParam = item.param;
+  if (NotifyParent(h, &nm.hdr, LVN_ITEMCHANGING)) return false;
+  if (!IsWindow(h) || !LvValid(s, i)) return false;
+  s.items[static_cast<std::size_t>(i)].state = next;
+  if (StyleOf(h) & LVS_OWNERDRAWFIXED)
+    SendDrawItem(h, ODT_LISTVIEW, static_cast<UINT>(i), ODA_SELECT, (next & LVIS_SELECTED) ? ODS_SELECTED : 0u,
+                 RowRect(h, s, i), static_cast<ULONG_PTR>(s.items[static_cast<std::size_t>(i)].param));
+  NotifyParent(h, &nm.hdr, LVN_ITEMCHANGED);
+  return true;
+}
+
+void SetLvStateAll(HWND h, ListViewState& s, int index, UINT state, UINT mask) {
+  // A single-selection list drops the other selections first.
+  if ((StyleOf(h) & LVS_SINGLESEL) && (mask & state & LVIS_SELECTED))
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+      if (i != index && (s.items[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+        SetLvState(h, s, i, 0, LVIS_SELECTED);
+  if ((mask & state & LVIS_FOCUSED))
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+      if (i != index && (s.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED))
+        SetLvState(h, s, i, 0, LVIS_FOCUSED);
+  if (index == -1) {
+    for (int i = 0; i < static_cast<int>(s.items.size()); ++i) SetLvState(h, s, i, state, mask);
+  } else if (LvValid(s, index)) {
+    SetLvState(h, s, index, state, mask);
+  }
+}
+
+void ReadLvItem(const LvItem& item, LVITEMW* out) {
+  if (out->mask & LVIF_TEXT) {
+    auto sub = static_cast<std::size_t>(std::max(0, out->iSubItem));
+    CopyOut(sub < item.texts.size() ? item.texts[sub] : u"", out->pszText, out->cchTextMax);
+  }
+  if (out->mask & LVIF_STATE) out->state = item.state & out->stateMask;
+  if (out->mask & LVIF_PARAM) out->lParam = item.param;
+  if (out->mask & LVIF_IMAGE) out->iImage = item.image;
+}
+
+void WriteLvItem(LvItem& item, const LVITEMW* in) {
+  if ((in->mask & LVIF_TEXT) && in->pszText) {
+    auto sub = static_cast<std::size_t>(std::max(0, in->iSubItem));
+    if (item.texts.size() <= sub) item.texts.resize(sub + 1);
+    item.texts[sub] = in->pszText;
+  }
+  if (in->mask & LVIF_PARAM) item.param = in->lParam;
+  if (in->mask & LVIF_IMAGE) item.image = in->iImage;
+}
+
+// Tree items: handles are the item numbers, counting from 1.
+struct TreeItem {
+  ULONG_PTR parent = 0;
+  std::vector<ULONG_PTR> children;
+  std::u16string text;
+  LPARAM param = 0;
+  UINT state = 0;
+  int image = 0, selectedImage = 0, cChildren = 0;
+};
+struct TreeState : ControlState {
+  std::map<ULONG_PTR, TreeItem> items;  // 0 is the root
+  ULONG_PTR next = 1;
+  ULONG_PTR selected = 0;
+  TreeState() { items[0] = TreeItem{}; }
+};
+
+ULONG_PTR Key(HTREEITEM item) {
+  return item == TVI_ROOT || !item ? 0 : reinterpret_cast<ULONG_PTR>(item);
+}
+HTREEITEM Handle(ULONG_PTR key) { return key ? reinterpret_cast<HTREEITEM>(key) : nullptr; }
+
+void FillTvItem(const TreeState& s, ULONG_PTR key, TVITEMW& out) {
+  const TreeItem& t = s.items.at(key);
+  out.hItem = Handle(key);
+  out.state = t.state | (key == s.selected && key ? TVIS_SELECTED : 0u);
+  out.lParam = t.param;
+  out.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+}
+
+// Moves the caret, with TVN_SELCHANGING (a non-zero answer refuses) and
+// TVN_SELCHANGED, which the tree view sends for changes from code too.
+bool SelectTreeItem(HWND h, TreeState& s, ULONG_PTR key, UINT action) {
+  if (key == s.selected) return true;
+  NMTREEVIEWW nm{};
+  nm.action = action;
+  if (s.selected) FillTvItem(s, s.selected, nm.itemOld);
+  if (key) FillTvItem(s, key, nm.itemNew);
+  if (NotifyParent(h, &nm.hdr, TVN_SELCHANGINGW)) return false;
+  if (!IsWindow(h)) return false;
+  s.selected = key;
+  NotifyParent(h, &nm.hdr, TVN_SELCHANGEDW);
+  return true;
+}
+
+void DeleteTreeItem(HWND h, TreeState& s, ULONG_PTR key) {
+  auto it = s.items.find(key);
+  if (it == s.items.end()) return;
+  for (ULONG_PTR c : std::vector<ULONG_PTR>(it->second.children)) DeleteTreeItem(h, s, c);
+  if (!key) return;  // the root stays
+  NMTREEVIEWW nm{};
+  FillTvItem(s, key, nm.itemOld);
+  NotifyParent(h, &nm.hdr, TVN_DELETEITEMW);
+  if (s.selected == key) s.selected = 0;
+  auto& siblings = s.items[s.items[key].parent].children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
+  s.items.erase(key);
+}
+
+// The visible rows: children of expanded items, depth first.
+void VisibleRows(const TreeState& s, ULONG_PTR key, std::vector<ULONG_PTR>& out) {
+  for (ULONG_PTR c : s.items.at(key).children) {
+    out.push_back(c);
+    if (s.items.at(c).state & TVIS_EXPANDED) VisibleRows(s, c, out);
+  }
+}
+
+}  // namespace
+
+LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = ControlOf<TabState>(h);
+  if (!s) return DefWindowProcW(h, msg, wp, lp);
+  auto index = static_cast<int>(wp);
+  bool valid = index >= 0 && index < static_cast<int>(s->items.size());
+  switch (msg) {
+    case TCM_INSERTITEMW: {
+      auto* in = reinterpret_cast<const TCITEMW*>(lp);
+      if (!in || index < 0) return -1;
+      index = std::min(index, static_cast<int>(s->items.size()));
+      TabItem item;
+      WriteTabItem(item, in);
+      s->items.insert(s->items.begin() + index, item);
+      if (s->current >= index) ++s->current;
+      if (s->current < 0) s->current = 0;
+      InvalidateRect(h, nullptr, FALSE);
+      return index;
+    }
+    case TCM_GETITEMW:
+      if (!valid || !lp) return FALSE;
+      ReadTabItem(s->items[static_cast<std::size_t>(index)], reinterpret_cast<TCITEMW*>(lp));
+      return TRUE;
+    case TCM_SETITEMW:
+      if (!valid || !lp) return FALSE;
+      WriteTabItem(s->items[static_cast<std::size_t>(index)], reinterpret_cast<const TCITEMW*>(lp));
+      return TRUE;
+    case TCM_DELETEITEM:
+      if (!valid) return FALSE;
+      s->items.erase(s->items.begin() + index);
+      if (s->current >= static_cast<int>(s->items.size())) s->current = static_cast<int>(s->items.size()) - 1;
+      return TRUE;
+    case TCM_DELETEALLITEMS: s->items.clear(); s->current = -1; return TRUE;
+    case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETCURSEL: return s->current;
+    case TCM_SETCURSEL: {
+      // From code: no notification.
+      if (!valid) return -1;
+      int old = s->current;
+      s->current = index;
+      InvalidateRect(h, nullptr, FALSE);
+      return old;
+    }
+    case TCM_ADJUSTRECT: {
+      // FALSE: the page area of a window rectangle; TRUE: the reverse.
+      auto* r = reinterpret_cast<RECT*>(lp);
+      if (!r) return 0;
+      int sign = wp ? -1 : 1;
+      r->left += sign * kTabFrame;
+      r->right -= sign * kTabFrame;
+      r->top += sign * (kTabHeight + kTabFrame);
+      r->bottom -= sign * kTabFrame;
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      POINT pt = MousePoint(lp);
+      for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+        if (InRect(TabRect(*s, i), pt)) {
+          UserSelectsTab(h, *s, i);
+          break;
+        }
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (wp == VK_LEFT || wp == VK_RIGHT) UserSelectsTab(h, *s, s->current + (wp == VK_LEFT ? -1 : 1));
+      return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = ControlOf<ListViewState>(h);
+  if (!s) return DefWindowProcW(h, msg, wp, lp);
+  auto index = static_cast<int>(wp);
+  switch (msg) {
+    case WM_CREATE:
+      if (StyleOf(h) & LVS_OWNERDRAWFIXED) s->rowHeight = SendMeasureItem(h, ODT_LISTVIEW, 0, kRowHeight, 0);
+      return 0;
+    case LVM_INSERTCOLUMNW: {
+      auto* in = reinterpret_cast<const LVCOLUMNW*>(lp);
+      if (!in || index < 0) return -1;
+      index = std::min(index, static_cast<int>(s->columns.size()));
+      LvColumn c;
+      if ((in->mask & LVCF_TEXT) && in->pszText) c.text = in->pszText;
+      if (in->mask & LVCF_WIDTH) c.width = in->cx;
+      if (in->mask & LVCF_FMT) c.fmt = in->fmt;
+      s->columns.insert(s->columns.begin() + index, c);
+      return index;
+    }
+    case LVM_GETCOLUMNWIDTH:
+      return index >= 0 && index < static_cast<int>(s->columns.size()) ? s->columns[static_cast<std::size_t>(index)].width : 0;
+    case LVM_SETCOLUMNWIDTH:
+      if (index < 0 || index >= static_cast<int>(s->columns.size())) return FALSE;
+      s->columns[static_cast<std::size_t>(index)].width = static_cast<SHORT>(LOWORD(lp));
+      return TRUE;
+    case LVM_INSERTITEMW: {
+      auto* in = reinterpret_cast<const LVITEMW*>(lp);
+      if (!in || in->iItem < 0 || in->iSubItem != 0) return -1;
+      int at = std::min(in->iItem, static_cast<int>(s->items.size()));
+      LvItem item;
+      WriteLvItem(item, in);
+      if (in->mask & LVIF_STATE) item.state = in->state & in->stateMask;
+      s->items.insert(s->items.begin() + at, item);
+      InvalidateRect(h, nullptr, FALSE);
+      return at;
+    }
+    case LVM_SETITEMW: {
+      auto* in = reinterpret_cast<const LVITEMW*>(lp);
+      if (!in || !LvValid(*s, in->iItem)) return FALSE;
+      WriteLvItem(s->items[static_cast<std::size_t>(in->iItem)], in);
+      if (in->mask & LVIF_STATE) SetLvStateAll(h, *s, in->iItem, in->state, in->stateMask);
+      return TRUE;
+    }
+    case LVM_GETITEMW: {
+      auto* out = reinterpret_cast<LVITEMW*>(lp);
+      if (!out || !LvValid(*s, out->iItem)) return FALSE;
+      ReadLvItem(s->items[static_cast<std::size_t>(out->iItem)], out);
+      return TRUE;
+    }
+    case LVM_GETITEMTEXTW: {
+      auto* out = reinterpret_cast<LVITEMW*>(lp);
+      if (!out || !LvValid(*s, index)) return 0;
+      auto sub = static_cast<std::size_t>(std::max(0, out->iSubItem));
+      const auto& texts = s->items[static_cast<std::size_t>(index)].texts;
+      return CopyOut(sub < texts.size() ? texts[sub] : u"", out->pszText, out->cchTextMax);
+    }
+    case LVM_SETITEMSTATE: {
+      auto* in = reinterpret_cast<const LVITEMW*>(lp);
+      if (!in || (index != -1 && !LvValid(*s, index))) return FALSE;
+      SetLvStateAll(h, *s, index, in->state, in->stateMask);
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE:
+      return LvValid(*s, index) ? static_cast<LRESULT>(s->items[static_cast<std::size_t>(index)].state & static_cast<UINT>(lp)) : 0;
+    case LVM_GETNEXTITEM: {
+      UINT want = static_cast<UINT>(lp) & (LVNI_SELECTED | LVNI_FOCUSED);
+      for (int i = index + 1; i < static_cast<int>(s->items.size()); ++i) {
+        UINT st = s->items[static_cast<std::size_t>(i)].state;
+        if ((!(want & LVNI_SELECTED) || (st & LVIS_SELECTED)) && (!(want & LVNI_FOCUSED) || (st & LVIS_FOCUSED)))
+          return i;
+      }
+      return -1;
+    }
+    case LVM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case LVM_DELETEITEM:
+      if (!LvValid(*s, index)) return FALSE;
+      s->items.erase(s->items.begin() + index);
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    case LVM_DELETEALLITEMS: s->items.clear(); InvalidateRect(h, nullptr, FALSE); return TRUE;
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return 0;
+    case WM_LBUTTONDOWN: {
+      SetFocus(h);
+      POINT pt = MousePoint(lp);
+      for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+        if (InRect(RowRect(h, *s, i), pt)) {
+          SetLvStateAll(h, *s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+          break;
+        }
+      NMHDR hdr{};
+      if (IsWindow(h)) NotifyParent(h, &hdr, NM_CLICK);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_PAINT: {
+      Painting(h, [&](HDC) {});
+      if (StyleOf(h) & LVS_OWNERDRAWFIXED)
+        for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
+          const LvItem& item = s->items[static_cast<std::size_t>(i)];
+          UINT state = ((item.state & LVIS_SELECTED) ? ODS_SELECTED : 0u) | ((item.state & LVIS_FOCUSED) ? ODS_FOCUS : 0u);
+          SendDrawItem(h, ODT_LISTVIEW, static_cast<UINT>(i), ODA_DRAWENTIRE, state, RowRect(h, *s, i),
+                       static_cast<ULONG_PTR>(item.param));
+        }
+      return 0;
+    }
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  auto s = ControlOf<TreeState>(h);
+  if (!s) return DefWindowProcW(h, msg, wp, lp);
+  switch (msg) {
+    case TVM_INSERTITEMW: {
+      auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lp);
+      if (!in) return 0;
+      ULONG_PTR parent = Key(in->hParent);
+      if (!s->items.count(parent)) return 0;
+      TreeItem item;
+      item.parent = parent;
+      if ((in->item.mask & TVIF_TEXT) && in->item.pszText) item.text = in->item.pszText;
+      if (in->item.mask & TVIF_PARAM) item.param = in->item.lParam;
+      if (in->item.mask & TVIF_STATE) item.state = in->item.state & in->item.stateMask & ~TVIS_SELECTED;
+      if (in->item.mask & TVIF_IMAGE) item.image = in->item.iImage;
+      if (in->item.mask & TVIF_CHILDREN) item.cChildren = in->item.cChildren;
+      ULONG_PTR key = s->next++;
+      auto& siblings = s->items[parent].children;
+      auto at = siblings.end();
+      if (in->hInsertAfter == TVI_FIRST)
+        at = siblings.begin();
+      else if (in->hInsertAfter != TVI_LAST && in->hInsertAfter) {
+        auto it = std::find(siblings.begin(), siblings.end(), Key(in->hInsertAfter));
+        if (it != siblings.end()) at = it + 1;
+      }
+      siblings.insert(at, key);
+      s->items[key] = item;
+      InvalidateRect(h, nullptr, FALSE);
+      return reinterpret_cast<LRESULT>(Handle(key));
+    }
+    case TVM_DELETEITEM: {
+      ULONG_PTR key = Key(reinterpret_cast<HTREEITEM>(lp));
+      if (!s->items.count(key)) return FALSE;
+      DeleteTreeItem(h, *s, key);
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    }
+    case TVM_GETCOUNT: return static_cast<LRESULT>(s->items.size() - 1);
+    case TVM_GETNEXTITEM: {
+      ULONG_PTR key = Key(reinterpret_cast<HTREEITEM>(lp));
+      if (wp == TVGN_ROOT) {
+        const auto& top = s->items[0].children;
+        return top.empty() ? 0 : reinterpret_cast<LRESULT>(Handle(top.front()));
+      }
+      if (wp == TVGN_CARET) return reinterpret_cast<LRESULT>(Handle(s->selected));
+      auto it = s->items.find(key);
+      if (it == s->items.end() || !key) return 0;
+      if (wp == TVGN_CHILD) return it->second.children.empty() ? 0 : reinterpret_cast<LRESULT>(Handle(it->second.children.front()));
+      if (wp == TVGN_PARENT) return reinterpret_cast<LRESULT>(Handle(it->second.parent));
+      const auto& siblings = s->items[it->second.parent].children;
+      auto pos = std::find(siblings.begin(), siblings.end(), key);
+      if (wp == TVGN_NEXT) return pos + 1 < siblings.end() ? reinterpret_cast<LRESULT>(Handle(*(pos + 1))) : 0;
+      if (wp == TVGN_PREVIOUS) return pos != siblings.begin() ? reinterpret_cast<LRESULT>(Handle(*(pos - 1))) : 0;
+      return 0;
+    }
+    case TVM_SELECTITEM: {
+      if (wp != TVGN_CARET) return FALSE;
+      ULONG_PTR key = Key(reinterpret_cast<HTREEITEM>(lp));
+      if (key && !s->items.count(key)) return FALSE;
+      return SelectTreeItem(h, *s, key, TVC_UNKNOWN) ? TRUE : FALSE;
+    }
+    case TVM_EXPAND: {
+      ULONG_PTR key = Key(reinterpret_cast<HTREEITEM>(lp));
+      auto it = s->items.find(key);
+      if (it == s->items.end() || !key) return FALSE;
+      UINT& st = it->second.state;
+      if ((wp & TVE_TOGGLE) == TVE_TOGGLE) st ^= TVIS_EXPANDED;
+      else if (wp & TVE_EXPAND) st |= TVIS_EXPANDED;
+      else if (wp & TVE_COLLAPSE) st &= ~TVIS_EXPANDED;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    }
+    case TVM_GETITEMW: {
+      auto* out = reinterpret_cast<TVITEMW*>(lp);
+      if (!out) return FALSE;
+      auto it = s->items.find(Key(out->hItem));
+      if (it == s->items.end() || !it->first) return FALSE;
+      const TreeItem& t = it->second;
+      if (out->mask & TVIF_TEXT) CopyOut(t.text, out->pszText, out->cchTextMax);
+      if (out->mask & TVIF_PARAM) out->lParam = t.param;
+      if (out->mask & TVIF_STATE) out->state = (t.state | (it->first == s->selected ? TVIS_SELECTED : 0u)) & out->stateMask;
+      if (out->mask & TVIF_IMAGE) out->iImage = t.image;
+      if (out->mask & TVIF_CHILDREN) out->cChildren = t.cChildren || !t.children.empty() ? 1 : 0;
+      return TRUE;
+    }
+    case TVM_SETITEMW: {
+      auto* in = reinterpret_cast<const TVITEMW*>(lp);
+      if (!in) return FALSE;
+      auto it = s->items.find(Key(in->hItem));
+      if (it == s->items.end() || !it->first) return FALSE;
+      TreeItem& t = it->second;
+      if ((in->mask & TVIF_TEXT) && in->pszText) t.text = in->pszText;
+      if (in->mask & TVIF_PARAM) t.param = in->lParam;
+      if (in->mask & TVIF_STATE) t.state = (t.state & ~in->stateMask) | (in->state & in->stateMask & ~TVIS_SELECTED);
+      if (in->mask & TVIF_IMAGE) t.image = in->iImage;
+      if (in->mask & TVIF_CHILDREN) t.cChildren = in->cChildren;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(h);
+      std::vector<ULONG_PTR> rows;
+      VisibleRows(*s, 0, rows);
+      int row = MousePoint(lp).y / kTreeRow;
+      if (row >= 0 && row < static_cast<int>(rows.size())) SelectTreeItem(h, *s, rows[static_cast<std::size_t>(row)], TVC_BYMOUSE);
+      NMHDR hdr{};
+      if (IsWindow(h)) NotifyParent(h, &hdr, NM_CLICK);
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+bool TabSelect(HWND h, LONG_PTR index) {
+  auto s = ControlOf<TabState>(h);
+  if (!s || index < 0 || index >= static_cast<LONG_PTR>(s->items.size())) return false;
+  RECT r = TabRect(*s, static_cast<int>(index));
+  ClickClientRect(h, r);
+  return true;
+}
+
+bool ListViewSelect(HWND h, LONG_PTR index) {
+  auto s = ControlOf<ListViewState>(h);
+  if (!s || !LvValid(*s, static_cast<int>(index))) return false;
+  RECT r = RowRect(h, *s, static_cast<int>(index));
+  ClickClientRect(h, r);
+  return true;
+}
+
+}  // namespace plat::ui

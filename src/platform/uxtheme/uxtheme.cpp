@@ -1,0 +1,52 @@
+// UxTheme.dll: whether visual styles are on, theme handles for a window's
+// class list, theme drawing (no pixels) and the per-window theme switch.
+#include <map>
+#include <mutex>
+
+#include "platform/text/facts.h"
+#include "platform/ui/themes.h"
+#include "platform/ui/user.h"
+
+#define UXAPI extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Open theme handles count up and are never reused.
+struct Themes {
+  std::mutex lock;
+  std::map<std::uintptr_t, HWND> open;
+  std::uintptr_t next = 0x50010;
+};
+Themes& State() {
+  static Themes themes;
+  return themes;
+}
+
+}  // namespace
+
+UXAPI BOOL IsThemeActive() { return plat::Facts().themes ? TRUE : FALSE; }
+
+UXAPI HTHEME OpenThemeData(HWND hwnd, LPCWSTR classList) {
+  if (!plat::Facts().themes || !classList || !*classList || (hwnd && !IsWindow(hwnd))) return nullptr;
+  Themes& t = State();
+  std::lock_guard<std::mutex> guard(t.lock);
+  std::uintptr_t h = t.next;
+  t.next += 4;
+  t.open[h] = hwnd;
+  return reinterpret_cast<HTHEME>(h);
+}
+
+UXAPI HRESULT CloseThemeData(HTHEME theme) {
+  Themes& t = State();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.open.erase(reinterpret_cast<std::uintptr_t>(theme)) ? S_OK : E_HANDLE;
+}
+
+UXAPI HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int, int, const RECT* rect, const RECT*) {
+  Themes& t = State();
+  std::lock_guard<std::mutex> guard(t.lock);
+  if (!t.open.count(reinterpret_cast<std::uintptr_t>(theme))) return E_HANDLE;
+  return dc && rect ? S_OK : E_INVALIDARG;
+}
+
+UXAPI HRESULT SetWindowTheme(HWND hwnd, LPCWSTR, LPCWSTR) { return IsWindow(hwnd) ? S_OK : E_HANDLE; }

@@ -1,0 +1,407 @@
+// The control classes: for each, what a user's action or a call from code
+// tells the parent and what state it leaves; colour and owner-draw requests;
+// clicks passing through statics and group boxes.
+#include <cstring>
+#include <functional>
+
+#include "ui_fixture.h"
+
+namespace {
+
+using kvdltest::UiTest;
+namespace ui = plat::ui;
+
+constexpr int kId = 10;
+
+// The parent's log: one line per notification it received.
+std::vector<std::string> g_parentLog;
+HBRUSH g_answerBrush = nullptr;  // what the parent answers to colour messages
+
+std::string Hex(UINT v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%X", v);
+  return buf;
+}
+
+LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      g_parentLog.push_back("command " + std::to_string(LOWORD(wp)) + " " + Hex(HIWORD(wp)));
+      return 0;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+      g_parentLog.push_back("notify " + std::to_string(hdr->idFrom) + " " + std::to_string(static_cast<int>(hdr->code)));
+      if (hdr->code == LVN_ITEMCHANGED) {
+        auto* nm = reinterpret_cast<const NMLISTVIEW*>(lp);
+        g_parentLog.back() += " item " + std::to_string(nm->iItem) + " " + Hex(nm->uOldState) + "->" + Hex(nm->uNewState);
+      }
+      return 0;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      g_parentLog.push_back(std::string(msg == WM_HSCROLL ? "hscroll " : "vscroll ") + std::to_string(LOWORD(wp)) +
+                            " " + std::to_string(HIWORD(wp)));
+      return 0;
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      g_parentLog.push_back("measure " + std::to_string(mis->CtlType) + " " + std::to_string(mis->CtlID) + " " +
+                            std::to_string(static_cast<int>(mis->itemID)));
+      mis->itemHeight = 20;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      g_parentLog.push_back("draw " + std::to_string(dis->CtlType) + " " + std::to_string(static_cast<int>(dis->itemID)) +
+                            " a" + std::to_string(dis->itemAction) + " s" + Hex(dis->itemState) + " d" +
+                            std::to_string(dis->itemData) + " y" + std::to_string(dis->rcItem.top) + "-" +
+                            std::to_string(dis->rcItem.bottom));
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC: case WM_CTLCOLOREDIT: case WM_CTLCOLORBTN: case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSCROLLBAR:
+      return reinterpret_cast<LRESULT>(g_answerBrush);
+    case WM_LBUTTONUP: g_parentLog.push_back("parent click"); return 0;
+    default: return DefWindowProcW(h, msg, wp, lp);
+  }
+}
+
+class Controls : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = u"TestParent";
+    RegisterClassExW(&wc);
+    g_parentLog.clear();
+    g_answerBrush = nullptr;
+    parent = CreateWindowExW(0, u"TestParent", u"parent", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
+    SetActiveWindow(parent);
+  }
+  HWND Make(const char16_t* cls, DWORD style, const char16_t* text = u"", int x = 10, int y = 10, int w = 120,
+            int h = 60, int id = kId) {
+    return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                           reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+  }
+  // Runs one scripted action at the next idle point, then empties the queue.
+  static void Drive(ui::Action action) {
+    ui::AddStep(ui::Step{ui::AnyWindow(), action});
+    Pump();
+    EXPECT_EQ(ui::StepsLeft(), 0u);
+    EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
+  }
+  static void ClickAt(HWND h, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(h, &pt);
+    ui::MouseClick(pt);
+    Pump();
+  }
+  HWND parent = nullptr;
+};
+
+using Heard = std::vector<std::string>;
+std::string Cmd(WORD code) { return "command " + std::to_string(kId) + " " + Hex(code); }
+std::string Note(UINT code) { return "notify " + std::to_string(kId) + " " + std::to_string(static_cast<int>(code)); }
+
+// One row: a control, what is done to it, what the parent hears and a read
+// of the state afterwards.
+struct ActionCase {
+  const char* name;
+  const char16_t* cls;
+  DWORD style;
+  std::function<void(HWND)> setup;
+  std::function<void(HWND)> act;
+  Heard heard;
+  std::function<LRESULT(HWND)> read;
+  LRESULT expected;
+};
+
+LRESULT Check(HWND h) { return SendMessageW(h, BM_GETCHECK, 0, 0); }
+LRESULT CurSel(HWND h) { return SendMessageW(h, LB_GETCURSEL, 0, 0); }
+void AddThree(HWND h, UINT msg) {
+  for (const char16_t* s : {u"one", u"two", u"three"}) SendMessageW(h, msg, 0, reinterpret_cast<LPARAM>(s));
+}
+
+TEST_F(Controls, ActionsNotifyTheParentAndLeaveTheirState) {
+  auto click = [](HWND h) { ui::ClickWindow(h); UiTest::Pump(); };
+  auto none = [](HWND) {};
+  const ActionCase cases[] = {
+      {"push button click", WC_BUTTONW, BS_PUSHBUTTON, none, click, {Cmd(BN_CLICKED)},
+       [](HWND h) { return SendMessageW(h, BM_GETSTATE, 0, 0) & BST_PUSHED; }, 0},
+      {"auto check box click", WC_BUTTONW, BS_AUTOCHECKBOX, none, click, {Cmd(BN_CLICKED)}, Check, BST_CHECKED},
+      {"auto check box in state 2 click", WC_BUTTONW, BS_AUTOCHECKBOX,
+       [](HWND h) { SendMessageW(h, BM_SETCHECK, BST_INDETERMINATE, 0); }, click, {Cmd(BN_CLICKED)}, Check,
+       BST_CHECKED},
+      {"auto three-state click from 2", WC_BUTTONW, BS_AUTO3STATE,
+       [](HWND h) { SendMessageW(h, BM_SETCHECK, BST_INDETERMINATE, 0); }, click, {Cmd(BN_CLICKED)}, Check,
+       BST_UNCHECKED},
+      {"check set from code", WC_BUTTONW, BS_AUTOCHECKBOX, none,
+       [](HWND h) { SendMessageW(h, BM_SETCHECK, BST_INDETERMINATE, 0); }, {}, Check, BST_INDETERMINATE},
+      {"space on a push button", WC_BUTTONW, BS_PUSHBUTTON, [](HWND h) { SetFocus(h); },
+       [](HWND) { ui::KeyPress(VK_SPACE); UiTest::Pump(); }, {Cmd(BN_CLICKED)}, Check, 0},
+      {"owner-drawn button click", WC_BUTTONW, BS_OWNERDRAW, none, click,
+       {"draw 4 0 a4 s10 d0 y0-60", "draw 4 0 a2 s11 d0 y0-60", "draw 4 0 a2 s10 d0 y0-60", Cmd(BN_CLICKED)}, Check, 0},
+      {"edit text set from code", WC_EDITW, ES_AUTOHSCROLL, none,
+       [](HWND h) { SetWindowTextW(h, u"abc"); }, {Cmd(EN_UPDATE), Cmd(EN_CHANGE)},
+       [](HWND h) { return static_cast<LRESULT>(GetWindowTextLengthW(h)); }, 3},
+      {"multi-line edit text set from code", WC_EDITW, ES_MULTILINE, none,
+       [](HWND h) { SetWindowTextW(h, u"a\r\nb"); }, {Cmd(EN_UPDATE)},
+       [](HWND h) { return SendMessageW(h, EM_GETLINECOUNT, 0, 0); }, 2},
+      {"typing into an edit", WC_EDITW, 0, [](HWND h) { SetFocus(h); g_parentLog.clear(); },
+       [](HWND) { ui::TypeText(u"x"); UiTest::Pump(); }, {Cmd(EN_UPDATE), Cmd(EN_CHANGE)},
+       [](HWND h) { return static_cast<LRESULT>(GetWindowTextLengthW(h)); }, 1},
+      {"typing past the limit", WC_EDITW, 0,
+       [](HWND h) { SendMessageW(h, EM_LIMITTEXT, 2, 0); SetFocus(h); g_parentLog.clear(); },
+       [](HWND) { ui::TypeText(u"abc"); UiTest::Pump(); },
+       {Cmd(EN_UPDATE), Cmd(EN_CHANGE), Cmd(EN_UPDATE), Cmd(EN_CHANGE), Cmd(EN_MAXTEXT)},
+       [](HWND h) { return static_cast<LRESULT>(GetWindowTextLengthW(h)); }, 2},
+      {"letters into a number edit", WC_EDITW, ES_NUMBER, [](HWND h) { SetFocus(h); g_parentLog.clear(); },
+       [](HWND) { ui::TypeText(u"a1"); UiTest::Pump(); }, {Cmd(EN_UPDATE), Cmd(EN_CHANGE)},
+       [](HWND h) { return static_cast<LRESULT>(GetWindowTextLengthW(h)); }, 1},
+      {"list selection from code", WC_LISTBOXW, LBS_NOTIFY, [](HWND h) { AddThree(h, LB_ADDSTRING); },
+       [](HWND h) { SendMessageW(h, LB_SETCURSEL, 2, 0); }, {}, CurSel, 2},
+      {"list item picked by the user", WC_LISTBOXW, LBS_NOTIFY, [](HWND h) { AddThree(h, LB_ADDSTRING); },
+       [](HWND) { Drive(ui::Select(kId, 1)); }, {Cmd(LBN_SETFOCUS), Cmd(LBN_SELCHANGE)}, CurSel, 1},
+      {"list without LBS_NOTIFY", WC_LISTBOXW, 0, [](HWND h) { AddThree(h, LB_ADDSTRING); },
+       [](HWND) { Drive(ui::Select(kId, 2)); }, {}, CurSel, 2},
+      {"combo selection from code", WC_COMBOBOXW, CBS_DROPDOWNLIST, [](HWND h) { AddThree(h, CB_ADDSTRING); },
+       [](HWND h) { SendMessageW(h, CB_SETCURSEL, 1, 0); }, {},
+       [](HWND h) { return SendMessageW(h, CB_GETCURSEL, 0, 0); }, 1},
+      {"combo item picked by the user", WC_COMBOBOXW, CBS_DROPDOWNLIST, [](HWND h) { AddThree(h, CB_ADDSTRING); },
+       [](HWND) { Drive(ui::Select(kId, 2)); },
+       {Cmd(CBN_SETFOCUS), Cmd(CBN_DROPDOWN), Cmd(CBN_SELENDOK), Cmd(CBN_CLOSEUP), Cmd(CBN_SELCHANGE)},
+       [](HWND h) { return SendMessageW(h, CB_GETCURSEL, 0, 0) * 10 + static_cast<LRESULT>(ui::ComboDropped(h)); },
+       20},
+      {"scroll arrow click", WC_SCROLLBARW, SBS_HORZ, [](HWND h) { SendMessageW(h, SBM_SETRANGE, 0, 10); },
+       [](HWND) { Drive(ui::Scroll(kId, SB_LINERIGHT, 2)); },
+       {"hscroll 1 0", "hscroll 8 0", "hscroll 1 0", "hscroll 8 0"},
+       [](HWND h) { return SendMessageW(h, SBM_GETPOS, 0, 0); }, 0},
+      {"scroll page click on a vertical bar", WC_SCROLLBARW, SBS_VERT,
+       [](HWND h) {
+         MoveWindow(h, 10, 10, 17, 200, FALSE);
+         SendMessageW(h, SBM_SETRANGE, 0, 10);
+         SendMessageW(h, SBM_SETPOS, 5, FALSE);
+       },
+       [](HWND) { Drive(ui::Scroll(kId, SB_PAGEUP)); }, {"vscroll 2 0", "vscroll 8 0"},
+       [](HWND h) { return SendMessageW(h, SBM_GETPOS, 0, 0); }, 5},
+      {"trackbar position from code", TRACKBAR_CLASSW, 0, none,
+       [](HWND h) { SendMessageW(h, TBM_SETPOS, TRUE, 40); }, {},
+       [](HWND h) { return SendMessageW(h, TBM_GETPOS, 0, 0); }, 40},
+      {"trackbar dragged by the user", TRACKBAR_CLASSW, 0, none, [](HWND) { Drive(ui::Select(kId, 30)); },
+       {"hscroll 5 30", "hscroll 4 30", "hscroll 8 0"}, [](HWND h) { return SendMessageW(h, TBM_GETPOS, 0, 0); }, 30},
+      {"trackbar arrow keys", TRACKBAR_CLASSW, 0, none, [](HWND) { Drive(ui::Scroll(kId, TB_LINEDOWN, 3)); },
+       {"hscroll 1 0", "hscroll 1 0", "hscroll 1 0", "hscroll 8 0"},
+       [](HWND h) { return SendMessageW(h, TBM_GETPOS, 0, 0); }, 3},
+  };
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make(c.cls, c.style);
+    ASSERT_NE(h, nullptr);
+    c.setup(h);
+    Pump();
+    g_parentLog.clear();
+    c.act(h);
+    EXPECT_EQ(g_parentLog, c.heard);
+    EXPECT_EQ(c.read(h), c.expected);
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Controls, AutoRadioButtonsCheckOneOfTheirGroup) {
+  HWND a = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, u"a", 10, 10, 80, 20, 1);
+  HWND b = Make(WC_BUTTONW, BS_AUTORADIOBUTTON, u"b", 10, 40, 80, 20, 2);
+  HWND other = Make(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, u"c", 10, 70, 80, 20, 3);
+  SendMessageW(a, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+  ui::ClickWindow(b);
+  Pump();
+  EXPECT_EQ(Check(a), BST_UNCHECKED);
+  EXPECT_EQ(Check(b), BST_CHECKED);
+  EXPECT_EQ(Check(other), BST_CHECKED);
+  EXPECT_EQ(g_parentLog, (Heard{"command 2 0"}));
+}
+
+TEST_F(Controls, TabsListViewsAndTreesNotifyAsWindowsDoes) {
+  HWND tab = Make(WC_TABCONTROLW, 0, u"", 10, 10, 300, 200);
+  for (const char16_t* t : {u"First", u"Second"}) {
+    std::u16string text = t;
+    TCITEMW item{TCIF_TEXT, 0, 0, text.data(), 0, -1, 0};
+    SendMessageW(tab, TCM_INSERTITEMW, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+  }
+  // From code: silent; by the user: asked, then told.
+  EXPECT_EQ(SendMessageW(tab, TCM_SETCURSEL, 1, 0), 0);
+  EXPECT_TRUE(g_parentLog.empty());
+  Drive(ui::Select(kId, 0));
+  EXPECT_EQ(g_parentLog, (Heard{Note(TCN_SELCHANGING), Note(TCN_SELCHANGE)}));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  RECT r{0, 0, 300, 200};
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+  RECT back = r;
+  SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&back));
+  EXPECT_GT(r.top, 0);
+  EXPECT_EQ(back.top, 0);
+  EXPECT_EQ(back.right, 300);
+  DestroyWindow(tab);
+
+  // A list view's state change is told whoever makes it.
+  g_parentLog.clear();
+  HWND lv = Make(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL, u"", 10, 10, 300, 200);
+  std::u16string text = u"row";
+  for (int i = 0; i < 2; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = text.data();
+    item.lParam = 100 + i;
+    EXPECT_EQ(SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), i);
+  }
+  LVITEMW state{};
+  state.state = state.stateMask = LVIS_SELECTED;
+  SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+  EXPECT_EQ(g_parentLog, (Heard{Note(LVN_ITEMCHANGING), Note(LVN_ITEMCHANGED) + " item 1 0->2"}));
+  g_parentLog.clear();
+  SendMessageW(lv, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));  // single selection moves
+  EXPECT_EQ(g_parentLog, (Heard{Note(LVN_ITEMCHANGING), Note(LVN_ITEMCHANGED) + " item 1 2->0", Note(LVN_ITEMCHANGING),
+                              Note(LVN_ITEMCHANGED) + " item 0 0->2"}));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  DestroyWindow(lv);
+
+  // A tree view tells selection changes made from code too.
+  g_parentLog.clear();
+  HWND tv = Make(WC_TREEVIEWW, 0, u"", 10, 10, 300, 200);
+  std::u16string rootText = u"root";
+  TVINSERTSTRUCTW ins{TVI_ROOT, TVI_LAST, {}};
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  ins.item.pszText = rootText.data();
+  ins.item.lParam = 7;
+  auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  ins.hParent = root;
+  auto child = reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+  EXPECT_EQ(SendMessageW(tv, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)), reinterpret_cast<LRESULT>(child));
+  EXPECT_TRUE(SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child)));
+  EXPECT_EQ(g_parentLog, (Heard{Note(TVN_SELCHANGINGW), Note(TVN_SELCHANGEDW)}));
+  g_parentLog.clear();
+  SendMessageW(tv, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(root));
+  EXPECT_EQ(g_parentLog, (Heard{Note(TVN_DELETEITEMW), Note(TVN_DELETEITEMW)}));
+  EXPECT_EQ(SendMessageW(tv, TVM_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(tv, TVM_GETNEXTITEM, TVGN_CARET, 0), 0);
+}
+
+TEST_F(Controls, StaticsAndGroupBoxesLetClicksThrough) {
+  struct Row {
+    const char16_t* cls;
+    DWORD style;
+    Heard heard;
+  };
+  const Row rows[] = {
+      {WC_STATICW, SS_LEFT, {"parent click"}},
+      {WC_BUTTONW, BS_GROUPBOX, {"parent click"}},
+      {WC_STATICW, SS_LEFT | SS_NOTIFY, {Cmd(STN_CLICKED)}},
+  };
+  for (const Row& row : rows) {
+    HWND h = Make(row.cls, row.style);
+    g_parentLog.clear();
+    ui::ClickWindow(h);
+    Pump();
+    EXPECT_EQ(g_parentLog, row.heard);
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Controls, ColourMessagesTakeTheParentsBrush) {
+  struct Row {
+    const char16_t* cls;
+    DWORD style;
+    int sysColor;
+  };
+  const Row rows[] = {{WC_STATICW, 0, COLOR_BTNFACE}, {WC_EDITW, 0, COLOR_WINDOW},
+                      {WC_EDITW, ES_READONLY, COLOR_BTNFACE}, {WC_BUTTONW, BS_AUTOCHECKBOX, COLOR_BTNFACE},
+                      {WC_LISTBOXW, 0, COLOR_WINDOW}, {WC_SCROLLBARW, 0, COLOR_BTNFACE}};
+  auto brush = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(0x7777));
+  for (const Row& row : rows) {
+    HWND h = Make(row.cls, row.style);
+    g_answerBrush = brush;
+    ui::PaintControl(h);
+    EXPECT_EQ(ui::ControlBackground(h), brush);
+    g_answerBrush = nullptr;
+    ui::PaintControl(h);
+    EXPECT_EQ(ui::ControlBackground(h), reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(row.sysColor + 1)));
+    // A message the control does not know answers 0.
+    EXPECT_EQ(SendMessageW(h, WM_USER + 0x3FF, 1, 1), 0);
+    DestroyWindow(h);
+  }
+}
+
+TEST_F(Controls, OwnerDrawnListsMeasureAndDrawTheirItems) {
+  HWND list = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_NOTIFY, u"", 10, 10, 120, 100);
+  EXPECT_EQ(g_parentLog, (Heard{"measure 2 10 0"}));
+  for (LPARAM data : {11, 12}) SendMessageW(list, LB_ADDSTRING, 0, data);
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 1, 0), 12);
+  g_parentLog.clear();
+  ui::PaintControl(list);
+  EXPECT_EQ(g_parentLog, (Heard{"draw 2 0 a1 s0 d11 y0-20", "draw 2 1 a1 s0 d12 y20-40"}));
+  // From code, the selection redraws its rows and tells no one.
+  g_parentLog.clear();
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(g_parentLog, (Heard{"draw 2 1 a2 s1 d12 y20-40"}));
+  DestroyWindow(list);
+
+  // A variable list measures each item; a combo its field and its rows.
+  g_parentLog.clear();
+  HWND variable = Make(WC_LISTBOXW, LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, u"", 10, 10, 120, 100);
+  SendMessageW(variable, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"x"));
+  EXPECT_EQ(g_parentLog, (Heard{"measure 2 10 0"}));
+  DestroyWindow(variable);
+  g_parentLog.clear();
+  HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, u"", 10, 10, 120, 200);
+  EXPECT_EQ(g_parentLog, (Heard{"measure 3 10 -1", "measure 3 10 0"}));
+  RECT field{}, dropped{};
+  GetWindowRect(combo, &field);
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(field.bottom - field.top, 26);
+  EXPECT_EQ(dropped.bottom - dropped.top, 200);
+  DestroyWindow(combo);
+}
+
+TEST_F(Controls, EditsKeepPasswordsLimitsSelectionAndPaste) {
+  HWND edit = Make(WC_EDITW, ES_PASSWORD);
+  EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*');
+  SetWindowTextW(edit, u"secret");
+  WCHAR buf[16] = {};
+  GetWindowTextW(edit, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"secret");
+  // Select all, then paste over it.
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  DWORD a = 9, b = 9;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  EXPECT_EQ(a, 0u);
+  EXPECT_EQ(b, 6u);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 8 * sizeof(WCHAR));
+  std::memcpy(GlobalLock(mem), u"new\r\nxy", 8 * sizeof(WCHAR));
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+  SendMessageW(edit, WM_PASTE, 0, 0);
+  GetWindowTextW(edit, buf, 16);
+  EXPECT_EQ(std::u16string(buf), u"new");  // one line: the paste stops at the break
+  // A limit below the text does not cut it; typing is refused with a beep
+  // for a number edit.
+  SendMessageW(edit, EM_LIMITTEXT, 1, 0);
+  EXPECT_EQ(GetWindowTextLengthW(edit), 3);
+  EXPECT_EQ(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0), 1);
+  HWND number = Make(WC_EDITW, ES_NUMBER, u"", 10, 80, 100, 20, 11);
+  SetFocus(number);
+  int beeps = ui::Beeps();
+  ui::TypeText(u"q");
+  Pump();
+  EXPECT_EQ(ui::Beeps(), beeps + 1);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// Property sheets as a user drives them (pages made when first shown, the
+// apply and cancel rounds, a refusing page), the common property-sheet UI
+// reached through DocumentPropertiesW, and message boxes.
+#include "../spooler/spooler_fixture.h"
+#include "template_builder.h"
+
+namespace {
+
+using kvdltest::AlignedTemplate;
+using kvdltest::SpoolerTest;
+using kvdltest::TemplateBuilder;
+namespace ui = plat::ui;
+
+constexpr int kEditId = 100;
+
+std::vector<std::string> g_log;
+int g_refusals = 0;        // applies page 2 still refuses
+bool g_wasCurrent = false;  // page 2 was the current page when it accepted
+
+// A page: one edit; its notifications go to the log as "pN:what".
+INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+  auto name = [&] { return "p" + std::to_string(GetWindowLongPtrW(page, DWLP_USER)); };
+  switch (msg) {
+    case WM_INITDIALOG: {
+      auto* psp = reinterpret_cast<const PROPSHEETPAGEW*>(lp);
+      SetWindowLongPtrW(page, DWLP_USER, psp->lParam);
+      g_log.push_back(name() + ":init");
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wp) == kEditId && HIWORD(wp) == EN_CHANGE) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+      return TRUE;
+    case WM_NOTIFY: {
+      auto* n = reinterpret_cast<const PSHNOTIFY*>(lp);
+      LONG_PTR answer = PSNRET_NOERROR;
+      switch (n->hdr.code) {
+        case PSN_SETACTIVE: g_log.push_back(name() + ":setactive"); break;
+        case PSN_KILLACTIVE: g_log.push_back(name() + ":killactive"); break;
+        case PSN_RESET: g_log.push_back(name() + ":reset"); break;
+        case PSN_APPLY:
+          g_log.push_back(name() + ":apply" + (n->lParam ? "+close" : ""));
+          if (name() == "p2" && g_refusals > 0) {
+            --g_refusals;
+            answer = PSNRET_INVALID_NOCHANGEPAGE;
+          } else if (name() == "p2") {
+            g_wasCurrent = SendMessageW(GetParent(page), PSM_GETCURRENTPAGEHWND, 0, 0) == reinterpret_cast<LRESULT>(page);
+          }
+          break;
+        default: return FALSE;
+      }
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+AlignedTemplate PageTemplate(const std::u16string& title) {
+  TemplateBuilder b;
+  b.style = WS_CHILD | DS_SETFONT | DS_CONTROL;
+  b.title = title;
+  b.cx = 200;
+  b.cy = 120;
+  b.items.push_back({u"", 0x81, u"", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 10, 10, 100, 14, kEditId, {}});
+  return AlignedTemplate(b.Bytes());
+}
+
+struct Pages {
+  AlignedTemplate first = PageTemplate(u"General");
+  AlignedTemplate second = PageTemplate(u"Paper");
+  HPROPSHEETPAGE Make(int n) const {
+    PROPSHEETPAGEW psp{};
+    psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+    psp.dwFlags = PSP_DLGINDIRECT | PSP_HASHELP;
+    psp.pResource = (n == 1 ? first : second).get();
+    psp.pfnDlgProc = PageProc;
+    psp.lParam = n;
+    return CreatePropertySheetPageW(&psp);
+  }
+};
+
+class Sheets : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    plat::SetTestClock(plat::kFileTimeUnixEpoch, 100000);
+    ui::ResetDriving();
+    g_log.clear();
+    g_refusals = 0;
+    g_wasCurrent = false;
+  }
+  void TearDown() override {
+    EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
+    for (HWND h = GetTopWindow(nullptr); h; h = GetTopWindow(nullptr)) DestroyWindow(h);
+    ui::ResetDriving();
+    plat::UseRealClock();
+    plat::UnregisterModule(u"kvdlui.dll");
+  }
+  static void Script(std::vector<ui::Action> actions, ui::ModalKind kind = ui::ModalKind::PropertySheet) {
+    std::vector<ui::Step> steps;
+    for (auto& a : actions) steps.push_back(ui::Step{ui::ModalWindow(kind), a});
+    ui::SetScript(steps);
+  }
+  static INT_PTR RunSheet(const Pages& pages, DWORD flags = 0) {
+    HPROPSHEETPAGE list[2] = {pages.Make(1), pages.Make(2)};
+    PROPSHEETHEADERW h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = flags;
+    h.pszCaption = u"Office";
+    h.nPages = 2;
+    h.phpage = list;
+    return PropertySheetW(&h);
+  }
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(Sheets, PagesAreMadeWhenShownAndOkAppliesEveryMadePage) {
+  Pages pages;
+  g_refusals = 1;
+  Script({ui::Select(kPropSheetTabId, 1), ui::PressOk(), ui::PressOk()});
+  EXPECT_EQ(RunSheet(pages), 1);
+  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p2:setactive",
+                        // The refused OK keeps the sheet and the page; the next one closes it.
+                        "p2:killactive", "p1:apply+close", "p2:apply+close", "p2:killactive", "p1:apply+close",
+                        "p2:apply+close"}));
+  EXPECT_TRUE(g_wasCurrent);
+  EXPECT_EQ(ui::StepsLeft(), 0u);
+}
+
+TEST_F(Sheets, CancelResetsOnlyThePagesMade) {
+  Pages pages;
+  Script({ui::PressCancel()});
+  EXPECT_EQ(RunSheet(pages), 0);
+  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:reset"}));
+}
+
+TEST_F(Sheets, ChangedPagesEnableApplyAndAnAppliedSheetAnswersOne) {
+  Pages pages;
+  Script({ui::Type(kEditId, u"x"), ui::PressApply(), ui::PressCancel()});
+  EXPECT_EQ(RunSheet(pages, PSH_HASHELP), 1);
+  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p1:apply", "p1:reset"}));
+}
+
+TEST_F(Sheets, ApplyStaysDisabledUntilAPageChanges) {
+  Pages pages;
+  // Apply is pressed before any change: the button is disabled and the
+  // press fails; Cancel then ends the sheet with nothing applied.
+  Script({ui::PressApply(), ui::PressCancel()});
+  EXPECT_EQ(RunSheet(pages), 0);
+  std::vector<std::string> failures = ui::Failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("no button"), std::string::npos);
+  ui::ResetDriving();
+}
+
+// The common property-sheet UI, reached as the spooler reaches a driver.
+struct Calls {
+  std::vector<std::string> log;
+  Pages* pages = nullptr;
+} g_calls;
+
+LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lp) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT:
+      g_calls.log.push_back("init");
+      for (int n : {1, 2})
+        if (!info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                   reinterpret_cast<LPARAM>(g_calls.pages->Make(n)), 0))
+          return -1;
+      return 1;
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* h = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lp);
+      static WCHAR title[] = u"Office";
+      h->pTitle = title;
+      h->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      g_calls.log.push_back("header");
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      g_calls.log.push_back("set_result " + std::to_string(reinterpret_cast<SETRESULT_INFO*>(lp)->Result));
+      info->Result = static_cast<ULONG_PTR>(reinterpret_cast<SETRESULT_INFO*>(lp)->Result);
+      return 1;
+    case PROPSHEETUI_REASON_DESTROY:
+      g_calls.log.push_back("destroy " + std::to_string(lp));
+      info->Result = 0;
+      if (lp) info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+      return 1;
+    default: return -1;
+  }
+}
+
+LONG DocumentProperties(HWND owner, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD mode) {
+  if (!(mode & DM_IN_PROMPT)) return 1;
+  HMODULE m = LoadLibraryA("compstui.dll");
+  auto run = reinterpret_cast<PFN_CommonPropertySheetUIW>(GetProcAddress(m, "CommonPropertySheetUIW"));
+  if (!run) return -1;
+  DWORD result = 0;
+  LONG rc = run(owner, SheetCallback, 0, &result);
+  FreeLibrary(m);
+  g_calls.log.push_back("rc " + std::to_string(rc));
+  return result > 0 ? IDOK : IDCANCEL;
+}
+
+TEST_F(Sheets, DocumentPropertiesShowsTheDriversPagesThroughTheCommonSheet) {
+  Pages pages;
+  g_calls = Calls{{}, &pages};
+  plat::RegisterModule(u"kvdlui.dll", {{"DrvDocumentProperties", reinterpret_cast<void*>(&DocumentProperties)}},
+                       nullptr, nullptr, 0, plat::DriverDirectory());
+  HANDLE h = Open(kPrinter);
+  DEVMODEW out{};
+  struct Case {
+    std::vector<ui::Action> actions;
+    LONG answer;
+    std::vector<std::string> calls;
+    std::vector<std::string> pageLog;
+  };
+  const Case cases[] = {
+      {{ui::Select(kPropSheetTabId, 1), ui::PressOk()},
+       IDOK,
+       {"init", "header", "destroy 1", "set_result 1", "rc 1"},
+       {"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p2:setactive", "p2:killactive", "p1:apply+close",
+        "p2:apply+close"}},
+      {{ui::PressCancel()}, IDCANCEL, {"init", "header", "destroy 0", "rc 1"}, {"p1:init", "p1:setactive", "p1:reset"}},
+  };
+  for (const Case& c : cases) {
+    g_calls.log.clear();
+    g_log.clear();
+    Script(c.actions);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, &out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), c.answer);
+    EXPECT_EQ(g_calls.log, c.calls);
+    EXPECT_EQ(g_log, c.pageLog);
+    EXPECT_EQ(ui::StepsLeft(), 0u);
+  }
+  ClosePrinter(h);
+}
+
+TEST_F(Sheets, MessageBoxFlagsGiveTheirButtons) {
+  struct Row {
+    UINT type;
+    std::vector<int> buttons;
+    int press;  // 0: Escape
+    int answer;
+  };
+  const Row rows[] = {
+      {MB_OK | MB_ICONINFORMATION, {IDOK}, 0, IDOK},
+      {MB_OKCANCEL | MB_ICONWARNING, {IDOK, IDCANCEL}, 0, IDCANCEL},
+      {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDOK},
+      {MB_YESNO | MB_ICONWARNING, {IDYES, IDNO}, IDNO, IDNO},
+      {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES, IDYES},
+      {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDRETRY},
+      {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDIGNORE, IDIGNORE},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.type);
+    ui::ResetDriving();
+    Script({row.press ? ui::Press(row.press) : ui::PressCancel()}, ui::ModalKind::MessageBox);
+    std::u16string text = u"Replace the stored settings?";
+    EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Office", row.type), row.answer);
+    std::vector<ui::MessageBoxRecord> boxes = ui::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+    EXPECT_EQ(boxes[0].answer, row.answer);
+  }
+  // The buttons a box shows, read while it is up from a timer.
+  for (const Row& row : rows) {
+    static std::vector<int> shown;
+    shown.clear();
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      for (int b : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+        if (ui::ControlById(b)) shown.push_back(b);
+    });
+    ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Wait(20)},
+                   ui::Step{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(row.buttons.front())}});
+    MessageBoxW(nullptr, u"x", u"y", row.type);
+    std::vector<int> want = row.buttons;
+    std::sort(want.begin(), want.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, want) << row.type;
+  }
+}
+
+TEST_F(Sheets, AMessageBoxCopiesItsTextOnEntry) {
+  static std::u16string text;
+  text = u"first";
+  SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    text.assign(u"later");
+  });
+  ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Wait(20)},
+                 ui::Step{ui::ModalWindow(ui::ModalKind::MessageBox), ui::PressOk()}});
+  EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK), IDOK);
+  EXPECT_EQ(text, u"later");
+  EXPECT_EQ(ui::MessageBoxes().back().text, u"first");
+  EXPECT_EQ(ui::MessageBoxes().back().caption, u"Error");
+}
+
+TEST_F(Sheets, ThemesAreOffUnlessTheMachineTurnsThemOn) {
+  HWND window = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    plat::MachineFacts facts = plat::Facts();
+    facts.themes = on;
+    ASSERT_TRUE(plat::SetFacts(facts));
+    HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+    HMODULE cc = LoadLibraryW(u"comctl32.dll");
+    ASSERT_NE(ux, nullptr);
+    ASSERT_NE(cc, nullptr);
+    auto active = reinterpret_cast<PFN_IsThemeActive>(GetProcAddress(ux, "IsThemeActive"));
+    auto open = reinterpret_cast<PFN_OpenThemeData>(GetProcAddress(ux, "OpenThemeData"));
+    auto close = reinterpret_cast<PFN_CloseThemeData>(GetProcAddress(ux, "CloseThemeData"));
+    auto setTheme = reinterpret_cast<PFN_SetWindowTheme>(GetProcAddress(ux, "SetWindowTheme"));
+    auto version = reinterpret_cast<PFN_DllGetVersion>(GetProcAddress(cc, "DllGetVersion"));
+    ASSERT_TRUE(active && open && close && setTheme && version);
+    EXPECT_EQ(active(), on ? TRUE : FALSE);
+    HTHEME theme = open(window, u"Tab");
+    EXPECT_EQ(theme != nullptr, on);
+    if (theme) {
+      EXPECT_EQ(close(theme), S_OK);
+      EXPECT_EQ(close(theme), E_HANDLE);
+    }
+    EXPECT_EQ(setTheme(window, u" ", u" "), S_OK);
+    DLLVERSIONINFO info{sizeof info, 0, 0, 0, 0};
+    EXPECT_EQ(version(&info), S_OK);
+    EXPECT_EQ(info.dwMajorVersion * 100 + info.dwMinorVersion, on ? 610u : 582u);
+    FreeLibrary(ux);
+    FreeLibrary(cc);
+  }
+  DestroyWindow(window);
+}
+
+}  // namespace

@@ -31,6 +31,7 @@ int Print(const Args&);
 int Cmm(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
+int Preset(const Args&);
 int SettingsFile(const Args&);
 
 namespace {
@@ -101,6 +102,12 @@ constexpr Command kCommands[] = {
      M::kExisting, Bidi,
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
+    {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear | install-shipped",
+     "list, register, apply or clear the presets of a printer, or import the driver's shipped ones", M::kExisting, Preset,
+     "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a fresh\n"
+     "  context of the printer's model and prints the preset items it changed; clear keeps the entries'\n"
+     "  keys in the settings ini but sets the count to 0. install-shipped reads the list file named by\n"
+     "  DefaultQst in the printer's section of the settings ini (in the driver or settings folder)."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,

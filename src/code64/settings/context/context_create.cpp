@@ -258,6 +258,8 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   MemFree(ctx->block);
   if (work != nullptr) {
     for (BYTE* undo : work->undoSnapshot) MemFree(undo);
+    for (std::int32_t i = 0; i < work->undoOverflowCount; ++i) MemFree(work->undoOverflow[i].block);
+    MemFree(work->undoOverflow);
     MemFree(work->pendingFontTable);
     if (CtxGetLibraryHost() == CtxLibraryHost::Ui && seams->deleteDrawHandle != nullptr) {
       for (HANDLE h : work->uiDrawHandles) {

@@ -160,6 +160,11 @@ struct JobControlState {
 };
 struct ApiState;  // the settings API's per-handle state
 struct JobSide;   // the job-settings state of a context (created and freed with it)
+// An undo level: a settings-block-sized copy and its change-flag word.
+struct UndoLevel {
+  BYTE* block;  // null: a level whose copy could not be had (restores nothing)
+  std::uint32_t flags;
+};
 
 // A custom paper size: slots 0-9 the user's sizes (paper codes 384-393), 10
 // the current custom paper (256), 11 the current custom print paper (448).
@@ -233,6 +238,11 @@ struct SettingsWorkArea {
   BYTE cmmRememberedMask;
   // 1 when the last sub-dialog closed with OK; set by the property-sheet engine.
   std::uint32_t subDialogAccepted;
+  // The undo stack beyond undoSnapshot[0..2] (level 0 the newest): older
+  // levels, oldest first, and the number of levels pushed and not popped.
+  UndoLevel* undoOverflow;
+  std::int32_t undoOverflowCount;
+  std::int32_t undoDepth;
 };
 
 struct SettingsContext {

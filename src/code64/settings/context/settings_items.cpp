@@ -477,5 +477,6 @@ void CtxClearChangeFlags(SettingsContext* ctx, std::uint32_t bits) {
   ctx->work->changeFlags &= ~bits;
   if (bits >= 0x10000000u) {
     for (std::uint32_t& w : ctx->work->undoFlags) w &= ~bits;
+    for (std::int32_t i = 0; i < ctx->work->undoOverflowCount; ++i) ctx->work->undoOverflow[i].flags &= ~bits;
   }
 }

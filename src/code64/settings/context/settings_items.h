@@ -105,7 +105,7 @@ BYTE* CtxSetItemText(SettingsContext* ctx, SettingsItem* item, const WCHAR* src)
 
 // The context's change-flag word. Adding 0 clears the word; adding bits with
 // any of the low 16 bits clears the low 16 bits first. Clearing bits 28-31
-// also clears them in the three undo flag words.
+// also clears them in the flag words of the undo levels.
 void CtxAddChangeFlags(SettingsContext* ctx, std::uint32_t bits);
 std::uint32_t CtxGetChangeFlags(SettingsContext* ctx);
 void CtxClearChangeFlags(SettingsContext* ctx, std::uint32_t bits);

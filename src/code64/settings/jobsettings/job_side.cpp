@@ -15,6 +15,9 @@ int JobSideCreate(SettingsContext* ctx) {
 
 void JobSideFree(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return;
+  if (ctx->work->jobSide != nullptr) {
+    for (PresetSnapshot& slot : ctx->work->jobSide->presets) MemFree(slot.block);
+  }
   MemFree(ctx->work->jobSide);
   ctx->work->jobSide = nullptr;
 }

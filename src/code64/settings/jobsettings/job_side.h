@@ -9,8 +9,18 @@
 // buffer; larger ones through a temporary buffer.
 inline constexpr std::uint32_t kSyncTransferBytes = 1044;
 
+// The in-memory copies of applied presets: slot i belongs to the preset key
+// "PresetList<i>". A block holds the bytes of the preset and stamp items in
+// item-table order; size is its length in bytes.
+inline constexpr int kPresetSnapshotSlots = 16;
+struct PresetSnapshot {
+  BYTE* block;
+  std::uint32_t size;
+};
+
 struct JobSide {
   BYTE transfer[kSyncTransferBytes];
+  PresetSnapshot presets[kPresetSnapshotSlots];
 };
 
 // The context's record, or null (a context made without the job settings).

@@ -6,6 +6,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
@@ -19,4 +20,5 @@ void JobInstallSeams() {
   DmInstallGeometrySeams();
   QstInstallSeams();
   CtxSeams().bidiQueryDeviceInto = BidiQueryDeviceInto;
+  PrsInstallSeams();
 }

@@ -8,6 +8,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
 #include "code64/settings/jobsettings/ucf_custom_size.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
@@ -25,7 +26,7 @@ std::uint32_t ChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* pa
 // 0, 5 and 7 have no settings-side handlers.
 constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr},                                // presets
-    {0, nullptr, nullptr, nullptr, nullptr},                                // stamps
+    {0, nullptr, UcfStampsOnCommand, nullptr, nullptr},                     // stamps
     {0, nullptr, UcfQualityOnCommand, nullptr, UcfQualityOnEvent},          // print quality and colour profiles
     {0, nullptr, nullptr, nullptr, UcfCustomSizeOnEvent},                   // custom paper size
     {8, nullptr, nullptr, nullptr, ChaptersOnEvent},                        // covers, chapters and cover media

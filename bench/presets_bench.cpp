@@ -1,0 +1,71 @@
+// Presets and the undo stack on the sample model and a spooler printer:
+// applying a preset from its settings file against applying it from its
+// in-memory snapshot, and one push/pop pair of the undo stack (a trial).
+#include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/jobsettings_seams.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/undo_stack.h"
+#include "sample_model.h"
+
+namespace {
+
+constexpr const WCHAR* kKey = u"PresetList0";
+
+struct PresetBench {
+  kvdlbench::BenchMachine machine;
+  kvdlbench::SampleContext sample;
+  SettingsContext* ctx = &sample.ctx;
+  PresetBench() {
+    EnvInitLocks();
+    JobInstallSeams();
+    ctx->printer = machine.printer;
+    JobSideCreate(ctx);
+    // One preset holding the context's current settings.
+    WCHAR dir[kMaxPathChars] = {};
+    CtxGetSettingsDir(dir, kMaxPathChars, ctx);
+    CreateDirectoryW(dir, nullptr);
+    const std::u16string file = std::u16string(dir) + u"\\bench.qsr";
+    QstSaveSettings(ctx->printer, file.c_str(), QstFlagPreset | QstFlagQuiet, ctx);
+    PrsAppendPreset(ctx, file.c_str(), u"Bench", u"");
+  }
+  ~PresetBench() {
+    while (PrsPopUndo(ctx, 0) != 0) {
+    }
+    for (BYTE* b : ctx->work->undoSnapshot) MemFree(b);
+    MemFree(ctx->work->undoOverflow);
+    JobSideFree(ctx);
+    EnvDeleteLocks();
+  }
+};
+
+void BM_ApplyPresetFromFile(benchmark::State& state) {
+  PresetBench b;
+  for (auto _ : state) benchmark::DoNotOptimize(PrsApplyPreset(b.ctx, kKey));
+}
+BENCHMARK(BM_ApplyPresetFromFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyPresetFromSnapshot(benchmark::State& state) {
+  PresetBench b;
+  PrsApplyPreset(b.ctx, kKey);
+  for (auto _ : state) benchmark::DoNotOptimize(PrsPresetSnapshot(b.ctx, kKey, PresetSnapshotMode::Apply));
+}
+BENCHMARK(BM_ApplyPresetFromSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_PushPopUndo(benchmark::State& state) {
+  PresetBench b;
+  for (auto _ : state) {
+    PrsPushUndo(b.ctx);
+    benchmark::DoNotOptimize(PrsPopUndo(b.ctx, 1));
+  }
+}
+BENCHMARK(BM_PushPopUndo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,220 @@
+// Custom-size slots: the slot tables, codes without a slot, capturing the
+// current custom sizes with their whole list names, the slots' round trip
+// through the items, the once-per-context load and the seams the page
+// geometry and the capability lists use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/text_helpers.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/stored_lists.h"
+#include "platform/win32.h"
+#include "sync_fixture.h"
+#include "undo_levels.h"
+
+namespace kvdltest {
+namespace {
+
+enum : std::uint16_t {
+  kOrientation = 7,
+  kPaperSize = 8,
+  kDspUnit = 171,
+  kPaperFreeWidth = 340,  // 340-343: width, length, tray, orientation
+  kPrintFreeWidth = 344,  // 344-347
+  kFreeName = 915,        // 915-919
+  kSrcFreeName = 920,     // 920-924
+};
+
+class FreeSizeSlots : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    saved_ = CtxSeams();
+    CtxSeams().ucfSendEvent = nullptr;
+    PrsInstallSeams();
+    ctx()->resDll = LoadLibraryW(u"QX36L7us.dll");
+    ASSERT_NE(ctx()->resDll, nullptr);
+    Set(169, 1);  // us
+    Set(kDspUnit, 0);
+  }
+  void TearDown() override {
+    ResFreeResourceDll(ctx());
+    FreeUndoLevels(ctx());
+    CtxSeams() = saved_;
+    SyncTest::TearDown();
+  }
+  FreeSizeSlot& Slot(int i) { return ctx()->work->freeSizeSlots[i]; }
+  std::string Resource(std::uint32_t id) {
+    WCHAR text[kFreeSizeItemNameChars] = {};
+    ResLoadString(ctx(), id, text, kFreeSizeItemNameChars, 1);
+    char narrow[kFreeSizeNameBytes] = {};
+    StrWideToAnsiN(narrow, sizeof narrow, text, kFreeSizeItemNameChars);
+    return narrow;
+  }
+  void SetCustom(std::uint16_t first, std::uint32_t width, std::uint32_t length, std::uint16_t tray,
+                 std::uint16_t orientation) {
+    Set(first, width);
+    Set(static_cast<std::uint16_t>(first + 1), length);
+    Set(static_cast<std::uint16_t>(first + 2), tray);
+    Set(static_cast<std::uint16_t>(first + 3), orientation);
+  }
+
+  SettingsSeams saved_{};
+};
+
+TEST(FreeSizeTables, SlotsCodesAndItems) {
+  EXPECT_EQ(PrsCountFreeSizeSlots(), 10);
+  EXPECT_EQ(PrsCountFreeSizeCodes(), 12);
+  std::set<std::int32_t> slots, codes;
+  for (int i = 0; i < PrsCountFreeSizeCodes(); ++i) {
+    slots.insert(PrsFreeSizeSlotCodes()[i].slot);
+    codes.insert(PrsFreeSizeSlotCodes()[i].code);
+  }
+  EXPECT_EQ(slots.size(), 12u);
+  EXPECT_EQ(codes, (std::set<std::int32_t>{384, 385, 386, 387, 388, 389, 390, 391, 392, 393, 256, 448}));
+  // Ten rows of four consecutive items from 1118, then the row of zeros.
+  int rows = 0;
+  for (const FreeSizeSlotItems* r = PrsFreeSizeSlotItemTable(); r->width != 0; ++r, ++rows) {
+    EXPECT_EQ(r->width, 1118 + 4 * r->slot);
+    EXPECT_EQ(r->orientation, r->width + 3);
+  }
+  EXPECT_EQ(rows, 10);
+  EXPECT_EQ(PrsFreeSizeSlotItemTable()[10].length, 0);
+}
+
+TEST(FreeSizeTables, CodesOfSlotsAndSlotsOfCodes) {
+  const struct {
+    std::int32_t slot, rows, code;
+  } codeOfSlot[] = {{0, 12, 384}, {9, 12, 393}, {10, 12, 256}, {11, 12, 448}, {11, 11, 0},
+                    {10, 10, 0},  {12, 12, 0},  {-1, 12, 0},   {3, 0, 0}};
+  for (const auto& c : codeOfSlot) {
+    EXPECT_EQ(PrsFreeSizeCodeOfSlot(c.slot, c.rows, nullptr), c.code) << c.slot << " of " << c.rows;
+  }
+  const struct {
+    std::int32_t code, slot, found;
+  } slotOfCode[] = {{384, 0, 0}, {393, 9, 9}, {256, 10, 10}, {448, 11, 11}, {9, 0, -1}, {449, 0, -1}};
+  for (const auto& c : slotOfCode) {
+    EXPECT_EQ(PrsFreeSizeSlotOfCode(c.code, nullptr), c.slot) << c.code;
+    EXPECT_EQ(PrsFindFreeSizeSlot(c.code), c.found) << c.code;
+  }
+  for (std::int32_t code : {383, 384, 393, 394, 256, 448}) {
+    EXPECT_EQ(PrsIsFreeSizeCode(code), code >= 384 && code <= 393 ? 1 : 0) << code;
+  }
+}
+
+TEST_F(FreeSizeSlots, CapturingTakesTheCurrentSizesAndTheWholeListName) {
+  SetCustom(kPaperFreeWidth, 2400, 3600, 3, 1);
+  SetCustom(kPrintFreeWidth, 4800, 6000, 5, 2);
+  PrsCaptureCustomSize(ctx(), 256, 10);
+  PrsCaptureCustomSize(ctx(), 448, 11);
+  EXPECT_EQ(std::string(Slot(10).listName), Resource(752));
+  EXPECT_EQ(std::string(Slot(10).listName).rfind("Custom Paper Size", 0), 0u) << Slot(10).listName;
+  EXPECT_EQ(std::string(Slot(11).listName).rfind("Custom Output Size", 0), 0u) << Slot(11).listName;
+  EXPECT_EQ(Slot(10).width, 2400);
+  EXPECT_EQ(Slot(10).length, 3600);
+  EXPECT_EQ(Slot(10).tray, 3);
+  EXPECT_EQ(Slot(11).orientation, 2);
+
+  // Other codes, and slots outside the work area, change nothing.
+  const FreeSizeSlot before = Slot(0);
+  PrsCaptureCustomSize(ctx(), 384, 0);
+  PrsCaptureCustomSize(ctx(), 256, -1);
+  PrsCaptureCustomSize(ctx(), 256, 12);
+  EXPECT_EQ(std::memcmp(&before, &Slot(0), sizeof before), 0);
+}
+
+TEST_F(FreeSizeSlots, SlotsRoundTripThroughTheItems) {
+  FreeSizeSlot& s = Slot(3);
+  std::strcpy(s.userName, "Postcard");
+  s.width = 1200;
+  s.length = 1800;
+  s.tray = 4;
+  s.orientation = 2;
+  PrsFreeSizeSlotToItems(ctx(), 3);
+  EXPECT_EQ(Text(kFreeName), u"Postcard");
+  EXPECT_EQ(Value(kFreeName + 1), 1200u);
+  EXPECT_EQ(Value(kFreeName + 4), 2u);
+  PrsFreeSizeSlotToSrcItems(ctx(), 3);
+  EXPECT_EQ(Text(kSrcFreeName), u"Postcard");
+  EXPECT_EQ(Value(kSrcFreeName + 2), 1800u);
+
+  SetText(kFreeName, u"Envelope");
+  Set(kFreeName + 1, 900);
+  PrsItemsToFreeSizeSlot(ctx(), 5);
+  EXPECT_STREQ(Slot(5).userName, "Envelope");
+  EXPECT_EQ(Slot(5).width, 900);
+  // Listed under the slot's resource string, decorated with the size.
+  EXPECT_EQ(std::string(Slot(5).listName), Resource(109 + 5));
+  EXPECT_EQ(std::string(Slot(5).resourceName), Resource(109 + 5));
+}
+
+TEST_F(FreeSizeSlots, SlotsLoadOnceAndLeaveTheItemsAlone) {
+  SetText(kFreeName, u"Mine");
+  Set(kFreeName + 1, 4321);
+  Set(1118, 77);
+  CtxAddChangeFlags(ctx(), 0);
+  CtxSeams().prsLoadFreeSizeSlots(ctx());
+  EXPECT_NE(CtxGetChangeFlags(ctx()) & kChangeFlagFreeSizeSlotsLoaded, 0u);
+  EXPECT_EQ(Text(kFreeName), u"Mine");
+  EXPECT_EQ(Value(kFreeName + 1), 4321u);
+  EXPECT_EQ(ctx()->work->undoDepth, 0);
+  // Every stored size got its slot and its list name; the slot items show it.
+  EXPECT_NE(Slot(9).listName[0], 0);
+  EXPECT_EQ(Value(1118), static_cast<std::uint64_t>(Slot(0).width));
+  // While the flag stays, the slots are not read again.
+  Slot(2).width = 999;
+  CtxSeams().prsLoadFreeSizeSlots(ctx());
+  EXPECT_EQ(Slot(2).width, 999);
+}
+
+TEST_F(FreeSizeSlots, PreparingASlotForTheGeometry) {
+  SetCustom(kPrintFreeWidth, 4800, 6000, 5, 1);
+  const FreeSizeSlot before = Slot(0);
+  // A code without a slot answers -1 and never touches slot 0.
+  for (std::uint32_t code : {0u, 9u, 449u}) EXPECT_EQ(CtxSeams().prsPrepareFreeSizeSlot(ctx(), code, 1), -1);
+  EXPECT_EQ(std::memcmp(&before, &Slot(0), sizeof before), 0);
+  EXPECT_EQ(CtxSeams().prsPrepareFreeSizeSlot(ctx(), 448, 1), 11);
+  EXPECT_EQ(Value(kSrcFreeName + 1), 4800u);
+  EXPECT_EQ(Value(kSrcFreeName + 2), 6000u);
+  EXPECT_EQ(CtxSeams().prsPrepareFreeSizeSlot(ctx(), 448, 0), 11);
+  EXPECT_EQ(Value(kFreeName + 3), 5u);
+}
+
+TEST_F(FreeSizeSlots, CustomPaperSizesInTenthsOfAMillimetre) {
+  // 1200-dpi dots: 4800 x 6000 is 101.6 x 127.0 mm.
+  SetCustom(kPrintFreeWidth, 4800, 6000, 5, 1);
+  std::int32_t w = 0, l = 0;
+  EXPECT_EQ(CtxSeams().prsCustomPaperSize(ctx(), &w, &l, 448, 0), 1);
+  EXPECT_EQ(w, 1016);
+  EXPECT_EQ(l, 1270);
+  // The current paper without the paper-size field: the DEVMODE's own size.
+  Set(6, 0);
+  Set(9, 2970);
+  Set(10, 2100);
+  Set(kOrientation, 1);
+  EXPECT_EQ(CtxSeams().prsCustomPaperSize(ctx(), &w, &l, 256, 1), 1);
+  EXPECT_EQ(w, 2100);
+  EXPECT_EQ(l, 2970);
+  EXPECT_EQ(CtxSeams().prsCustomPaperSize(ctx(), &w, &l, 9, 1), 0);
+}
+
+TEST_F(FreeSizeSlots, CustomPaperInInches) {
+  const struct {
+    std::uint64_t unit, paper;
+    int inch;
+  } cases[] = {{1, 256, 1}, {0, 256, 0}, {1, 384, 0}, {1, 9, 0}};
+  for (const auto& c : cases) {
+    Set(kDspUnit, c.unit);
+    Set(kPaperSize, c.paper);
+    EXPECT_EQ(PrsIsCustomPaperInch(ctx()), c.inch) << c.unit << " " << c.paper;
+  }
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,0 +1,210 @@
+// The stored lists through real settings files and ini sections: presets
+// applied from their files, stamps, custom sizes, quality sets and the
+// default section written and read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/jobsettings_seams.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
+#include "sync_fixture.h"
+#include "undo_levels.h"
+
+namespace kvdltest {
+namespace {
+
+enum : std::uint16_t {
+  kColor = 15,  // dmColor, a preset item
+  kWaterMark = 60,
+  kWmKind = 117,
+  kWmId = 118,
+  kUserPrintMacro = 179,  // a quality item
+  kFreeName = 915,        // 915-919
+};
+
+class StoredFiles : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    saved_ = CtxSeams();
+    JobInstallSeams();
+    CtxSeams().ucfSendEvent = nullptr;
+    ASSERT_EQ(JobSideCreate(ctx()), 1);
+    Set(169, 1);  // us
+  }
+  void TearDown() override {
+    FreeUndoLevels(ctx());
+    JobSideFree(ctx());
+    CtxSeams() = saved_;
+    SyncTest::TearDown();
+  }
+  std::u16string Printer() { return CtxGetPrinterName(ctx()); }
+  std::u16string Lang() { return CtxGetLanguageSection(ctx()); }
+  // Saves the context's current settings as a preset file.
+  void SavePresetFile(const std::u16string& path) {
+    ASSERT_EQ(QstSaveSettings(printer_, path.c_str(), QstFlagPreset | QstFlagQuiet, ctx()), 1)
+        << ctx()->work->lastIniError;
+  }
+
+  SettingsSeams saved_{};
+};
+
+TEST_F(StoredFiles, PresetsApplyFromTheirFilesAndAnEmptyKeyLoadsPresetZero) {
+  Set(kColor, 1);
+  SavePresetFile(u"C:\\_kvdl\\zero.qsr");
+  Set(kColor, 2);
+  SavePresetFile(u"C:\\_kvdl\\one.qsr");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  PutIni(Printer(), u"PresetList2", u"");
+  const struct {
+    const char16_t* key;
+    std::uint64_t color;
+  } cases[] = {{u"PresetList1", 2}, {u"PresetList0", 1}, {u"PresetList2", 1}, {u"PresetList9", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key, c.key + std::char_traits<char16_t>::length(c.key)));
+    Set(kColor, 0);
+    EXPECT_EQ(PrsApplyPreset(ctx(), c.key), 1);
+    EXPECT_EQ(Value(kColor), c.color);
+    EXPECT_EQ(ctx()->work->lastIniError, 0u);
+  }
+  EXPECT_EQ(PrsApplyPresetIndex(ctx(), 1), 1);
+  EXPECT_EQ(Value(kColor), 2u);
+}
+
+TEST_F(StoredFiles, ThePropertySheetsUseSnapshotsAndDropPresetsThatNoLongerLoad) {
+  Set(kColor, 1);
+  SavePresetFile(u"C:\\_kvdl\\zero.qsr");
+  Set(kColor, 2);
+  SavePresetFile(u"C:\\_kvdl\\one.qsr");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", u"Zero", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\one.qsr", u"One", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\gone.qsr", u"Gone", u"");
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  CtxSetLibraryHost(CtxLibraryHost::Ui);
+
+  // Once applied, a preset comes from its snapshot: its file is not read.
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList1"), 1);
+  PutIni(Printer(), u"PresetList1", u"C:\\_kvdl\\gone.qsr");
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList1"), 1);
+  EXPECT_EQ(Value(kColor), 2u);
+  EXPECT_EQ(Ini(Printer(), u"PresetList1"), u"C:\\_kvdl\\gone.qsr");
+
+  // A file that does not load: the entry's key goes, preset 0 stands in and
+  // the status stays for the sheet's warning.
+  Set(kColor, 0);
+  EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList2"), 1);
+  EXPECT_EQ(Value(kColor), 1u);
+  EXPECT_EQ(Ini(Printer(), u"PresetList2"), u"<none>");
+  EXPECT_NE(CtxGetLastIniError(ctx()), 0u);
+  CtxSetLibraryHost(host);
+}
+
+TEST_F(StoredFiles, StampsAreWrittenAndReadByIndex) {
+  PutIni(Lang(), u"StampCount", u"3");
+  Set(kWaterMark, 1);
+  Set(kWmKind, 2);
+  PrsSaveStamp(ctx(), 5);
+  EXPECT_EQ(Ini(Lang(), u"StampCount"), u"6");
+  EXPECT_EQ(Ini(u"Stamp5us", u"kdmWmKind"), u"2");
+  Set(kWmKind, 3);
+  PrsSaveStamp(ctx(), kUnlistedStampIndex);
+  EXPECT_EQ(Ini(u"Stamp256us", u"kdmWmKind"), u"3");
+  EXPECT_EQ(Ini(Lang(), u"StampCount"), u"6");
+  // Loading gives back the stamp's items and makes it the current one.
+  Set(kWmKind, 1);
+  PrsLoadStamp(ctx(), 5);
+  EXPECT_EQ(Value(kWmKind), 2u);
+  EXPECT_EQ(CtxGetItemValueId(ctx(), kWmId), 5u);
+  // The printer name is the printer's again.
+  EXPECT_EQ(Printer(), u"Office");
+}
+
+TEST_F(StoredFiles, CustomSizesAreStoredAndFillTheSlots) {
+  SetText(kFreeName, u"Postcard");
+  Set(kFreeName + 1, 1200);
+  Set(kFreeName + 2, 1800);
+  Set(kFreeName + 3, 4);
+  Set(kFreeName + 4, 2);
+  PrsSaveFreeSize(ctx(), 2);
+  EXPECT_EQ(Value(1126), 1200u);  // slot 2's width item
+  EXPECT_EQ(Ini(u"FreeSize2us", u"wdmFreeSizeLength"), u"1800");
+
+  SetText(kFreeName, u"Other");
+  Set(kFreeName + 1, 99);
+  PrsLoadFreeSize(ctx(), 2);
+  EXPECT_EQ(Text(kFreeName), u"Postcard");
+  EXPECT_EQ(Value(kFreeName + 2), 1800u);
+
+  // The slots load through a trial: the items keep their values.
+  SetText(kFreeName, u"Other");
+  CtxAddChangeFlags(ctx(), 0);
+  PrsLoadFreeSizeSlots(ctx());
+  const FreeSizeSlot& slot = ctx()->work->freeSizeSlots[2];
+  EXPECT_STREQ(slot.userName, "Postcard");
+  EXPECT_EQ(slot.width, 1200);
+  EXPECT_EQ(slot.orientation, 2);
+  EXPECT_EQ(Text(kFreeName), u"Other");
+  EXPECT_EQ(Value(1129), 2u);  // slot 2's orientation item
+
+  // The output paper 386 (slot 2) in tenths of a millimetre.
+  std::int32_t w = 0, l = 0;
+  ASSERT_EQ(CtxSeams().prsCustomPaperSize(ctx(), &w, &l, 386, 0), 1);
+  EXPECT_EQ(w, 254);
+  EXPECT_EQ(l, 381);
+}
+
+TEST_F(StoredFiles, QualitySetsKeepTheirItemsAndNames) {
+  PutIni(Printer(), u"QualityCount", u"1");
+  PutIni(Printer(), u"QualityList0", u"C:\\_kvdl\\q0.qsq");
+  PutIni(Printer(), u"QualityList0Name", u"Photo");
+  Set(kUserPrintMacro, 36);
+  PrsSaveQualityIndex(ctx(), 0);
+  Set(kUserPrintMacro, 33);
+  PrsApplyQualityIndex(ctx(), 0);
+  EXPECT_EQ(Value(kUserPrintMacro), 36u);
+  EXPECT_EQ(Text(927), u"Photo");
+}
+
+TEST_F(StoredFiles, TheDefaultSectionLoadsOnlyWithItsMachine) {
+  const std::u16string section = Printer() + u".DefaultSection";
+  ASSERT_EQ(QstWriteHeader(IniPath().c_str(), nullptr, ctx(), section.c_str(), 0), 1);
+  PutIni(section, u"kdmWmID", u"3");
+  PutIni(section, u"kdmLogging", u"4");
+  Set(kWmId, 8);
+  Set(10275, 1);
+  EXPECT_EQ(PrsLoadDefaultSection(ctx()), 0);  // no machine named
+  EXPECT_EQ(Value(kWmId), 8u);
+  PutIni(section, u"kdmMachineID", u"1");
+  EXPECT_EQ(PrsLoadDefaultSection(ctx()), 1);
+  EXPECT_EQ(Value(kWmId), 3u);
+  EXPECT_EQ(Value(10275), 4u);  // a device item
+  EXPECT_EQ(Printer(), u"Office");
+}
+
+// Disabled: the device-item ranges are written key by key on the file, which
+// takes seconds here.
+TEST_F(StoredFiles, DISABLED_TheDefaultSectionRoundTrip) {
+  Set(kWmId, 3);
+  Set(10275, 4);
+  EXPECT_EQ(PrsSaveDefaultSection(ctx()), 1);
+  EXPECT_EQ(Printer(), u"Office");
+  Set(kWmId, 8);
+  Set(10275, 1);
+  EXPECT_EQ(PrsLoadDefaultSection(ctx()), 1);
+  EXPECT_EQ(Value(kWmId), 3u);
+  EXPECT_EQ(Value(10275), 4u);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,0 +1,65 @@
+// kvdlhost preset: the preset list of a printer in its settings ini, kept
+// from one run of the host to the next, and the command's errors.
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class PresetCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void AddPrinter() {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+        << out;
+  }
+};
+
+TEST_F(PresetCommandTest, AddListAndClear) {
+  AddPrinter();
+  std::string out;
+  ASSERT_EQ(Host("preset Office list", &out), 0) << out;
+  EXPECT_EQ(out, "0 presets\n");
+  ASSERT_EQ(Host("preset Office add 'C:\\_kvdl\\draft.qsr' Draft 'fast one'", &out), 0) << out;
+  EXPECT_EQ(out, "added preset 0 (Draft) to Office\n");
+  ASSERT_EQ(Host("preset Office add 'C:\\_kvdl\\fine.qsr' Fine", &out), 0) << out;
+  ASSERT_EQ(Host("preset Office list", &out), 0) << out;
+  EXPECT_EQ(out,
+            "2 presets\n"
+            "  0   Draft                    C:\\_kvdl\\draft.qsr  (fast one)\n"
+            "  1   Fine                     C:\\_kvdl\\fine.qsr\n");
+  ASSERT_EQ(Host("preset Office clear", &out), 0) << out;
+  EXPECT_EQ(out, "cleared the preset list of Office (2 entries)\n");
+  ASSERT_EQ(Host("preset Office list", &out), 0) << out;
+  EXPECT_EQ(out, "0 presets\n");
+}
+
+TEST_F(PresetCommandTest, Errors) {
+  AddPrinter();
+  const struct {
+    const char* args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"preset Office", 2, "an action"},
+      {"preset Office rename", 2, "unknown action"},
+      {"preset Office add 'C:\\_kvdl\\a.qsr'", 2, "unknown action"},
+      {"preset Office add a.qsr Name", 2, "Windows path"},
+      {"preset Office apply 16", 2, "0 to 15"},
+      {"preset Office apply x", 2, "0 to 15"},
+      {"preset Office apply 0", 1, "has no preset 0"},
+      {"preset Office add 'C:\\_kvdl\\gone.qsr' Gone", 0, "added preset 0"},
+      {"preset Office apply 0", 1, "cannot apply preset 0 from C:\\_kvdl\\gone.qsr: the file is missing"},
+      {"preset Nobody list", 1, "cannot open printer Nobody: The printer name is invalid"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host(c.args, &out), c.code) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+}  // namespace

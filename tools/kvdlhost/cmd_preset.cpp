@@ -1,4 +1,5 @@
-// kvdlhost preset PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear:
+// kvdlhost preset PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear |
+// install-shipped:
 // the printer's preset list in the settings ini, and applying a preset to a
 // fresh context of the printer's model (the preset items it changed are
 // printed).
@@ -13,6 +14,8 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/installer_presets.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
@@ -125,6 +128,35 @@ int Apply(ModelContext &m, const std::string &printerName, HANDLE printer,
   return kOk;
 }
 
+// Checks the listed presets against the installer's list again and imports
+// the shipped settings files the list names.
+int InstallShipped(ModelContext &m, const std::string &printerName, HANDLE printer) {
+  SettingsContext *ctx = &m.ctx;
+  const std::string model = ModelFileOf(printer);
+  if (model.empty())
+    return Fail("cannot read the driver of printer " + printerName, GetLastError());
+  if (int rc = OpenModelContext(model, m))
+    return rc;
+  WCHAR list[kMaxPathChars] = {};
+  if (QstGetDefaultQstPath(list, ctx) == 0)
+    return Fail("printer " + printerName +
+                " names no installer preset list (DefaultQst in the settings ini, a file in the driver or "
+                "settings folder)");
+  if (JobSideCreate(ctx) == 0)
+    return Fail("cannot install the shipped presets: out of memory");
+  const std::int32_t before = PrsGetPresetCount(ctx);
+  const std::string section = U8(IniGetLangSection(ctx));
+  const int result = QstInstallShippedPresets(ctx, 0);
+  JobSideFree(ctx);
+  if (result == 0)
+    return Fail("cannot install the shipped presets of " + printerName + ": the list " + U8(list) +
+                " (section " + section +
+                ") or a file it names cannot be read");
+  std::printf("installed the shipped presets of %s from %s (%d before)\n", printerName.c_str(), U8(list).c_str(),
+              before);
+  return List(ctx);
+}
+
 } // namespace
 
 int Preset(const Args &args) {
@@ -135,6 +167,7 @@ int Preset(const Args &args) {
   const std::size_t extra = args.size() - 2;
   const bool known = (action == "list" && extra == 0) ||
                      (action == "clear" && extra == 0) ||
+                     (action == "install-shipped" && extra == 0) ||
                      (action == "apply" && extra == 1) ||
                      (action == "add" && (extra == 2 || extra == 3));
   if (!known)
@@ -187,6 +220,8 @@ int Preset(const Args &args) {
                       printerName.c_str());
         }
       }
+    } else if (action == "install-shipped") {
+      rc = InstallShipped(m, printerName, printer);
     } else {
       rc = Apply(m, printerName, printer, args[2]);
     }

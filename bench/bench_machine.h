@@ -56,4 +56,17 @@ struct BenchMachine : TempMachine {
   }
 };
 
+// Printer P's PRINTER_INFO_2 as a caller would hand it in, so that the
+// spooler is not asked (the cost that remains is the library's own).
+struct PrinterInfo {
+  std::u16string name = u"P", driver = u"Bench";
+  PRINTER_INFO_2W pi{};
+  PrinterInfo() {
+    pi.pPrinterName = name.data();
+    pi.pDriverName = driver.data();
+  }
+  PrinterInfo(const PrinterInfo&) = delete;
+  PrinterInfo& operator=(const PrinterInfo&) = delete;
+};
+
 }  // namespace kvdlbench

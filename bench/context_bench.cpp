@@ -27,13 +27,7 @@ constexpr std::uint16_t kLight = 4;
 
 // Argument 1: the caller hands in the printer's PRINTER_INFO_2, so the
 // spooler is not asked (the cost that remains is the library's own).
-struct Info {
-  std::u16string name = u"P", driver = u"Bench";
-  PRINTER_INFO_2W pi{};
-  Info() {
-    pi.pPrinterName = name.data();
-    pi.pDriverName = driver.data();
-  }
+struct Info : kvdlbench::PrinterInfo {
   const PRINTER_INFO_2W* For(const benchmark::State& state) const { return state.range(0) ? &pi : nullptr; }
 };
 

@@ -109,11 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             path.MoveTo(p);
           }
         }
+        // Pen: flags, join, cap, miter limit, style (floats or integers as
+        // the input has them), style state and a world scale.
         LINEATTRS la{};
-        la.fl = rop & LA_GEOMETRIC;
+        la.fl = rop & (LA_GEOMETRIC | LA_ALTERNATE | LA_STARTGAP | LA_STYLED);
         la.elWidth.e = static_cast<float>(rop >> 24);
+        la.iJoin = in.Take<std::uint8_t>() % 4;
+        la.iEndCap = in.Take<std::uint8_t>() % 4;
+        la.eMiterLimit = in.Take<float>();
+        FLOAT_LONG style[8];
+        la.cstyle = in.Take<std::uint8_t>() % 9;
+        for (ULONG i = 0; i < la.cstyle; ++i) style[i].l = in.Take<LONG>();
+        la.pstyle = la.cstyle ? style : nullptr;
+        la.elStyleState.l = in.Take<LONG>();
+        float scale = static_cast<float>(in.Take<std::uint8_t>()) / 16;
+        plat::XformObject world(XFORML{scale, 0, 0, scale, 0, 0});
         if (op & 0x80) {
-          EngStrokePath(target.so, &path, co, nullptr, bo, &org, &la, rop >> 8);
+          EngStrokePath(target.so, &path, co, (op & 0x08) ? &world : nullptr, bo, &org, &la, rop >> 8);
         } else {
           EngFillPath(target.so, &path, co, bo, &org, rop >> 8, (rop & 1) ? FP_WINDINGMODE : FP_ALTERNATEMODE);
         }

@@ -270,6 +270,7 @@ int AddPrinter(const PrinterSetup& setup) {
   if (!h) return Fail("cannot add printer " + o.name, GetLastError());
   ClosePrinter(h);
   std::printf("printer %s added (driver %s)\n", o.name.c_str(), o.driver.c_str());
+  if (int rc = StoreDefaultDevmode(o.name)) return rc;
   if (!o.server.empty()) {
     std::u16string conn = u"\\\\" + plat::FromUtf8(o.server) + u"\\" + name;
     if (!AddPrinterConnectionW(conn.data())) return Fail("cannot add connection " + plat::ToUtf8(conn), GetLastError());

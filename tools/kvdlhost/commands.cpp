@@ -33,6 +33,8 @@ int DeviceSet(const Args&);
 int Bidi(const Args&);
 int Preset(const Args&);
 int SettingsFile(const Args&);
+int DevmodeOfPrinter(const Args&);
+int DevmodeShow(const Args&);
 
 namespace {
 
@@ -57,6 +59,11 @@ constexpr Command kCommands[] = {
     {"printer-data", "NAME list | get VALUE | set VALUE sz|dword|binary DATA | delete VALUE",
      "read and write a printer's driver data", M::kExisting, PrinterData,
      "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
+    {"devmode", "PRINTER defaults|current [--out FILE]",
+     "the driver's default or the printer's current DEVMODE: its fields, or its bytes into a host file",
+     M::kExisting, DevmodeOfPrinter},
+    {"devmode show", "FILE", "the public fields, private header and version verdict of a DEVMODE file",
+     M::kExisting, DevmodeShow},
     {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
     {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
     {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,

@@ -75,6 +75,8 @@ struct PrinterSetup {
 // Installs the driver's files and the model description, adds the driver and
 // the printer (and its connection with a server).
 int AddPrinter(const PrinterSetup& setup);
+// Stores the driver's default DEVMODE with a printer just added.
+int StoreDefaultDevmode(const std::string& printer);
 // Prints a printer, its driver and its printer data (values too with values).
 int ShowPrinter(const std::string& name, bool values);
 

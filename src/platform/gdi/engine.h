@@ -55,10 +55,12 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 // Stretches the source rectangle onto the target rectangle (either
 // inverted: mirrored). COLORONCOLOR (and BLACKONWHITE, WHITEONBLACK) take
 // the source pixel under each target pixel's centre; HALFTONE averages the
-// source pixels a target pixel covers when shrinking, onto 24- and 32-bit
-// targets per channel and onto 1-bit targets with an ordered dither from
-// pptlHTOrg; other targets are sampled. A mask (1-bit, in source
-// coordinates from pptlMask) limits the pixels drawn.
+// source pixels a target pixel covers when shrinking: onto 1-bit targets
+// with an ordered dither from pptlHTOrg; onto the others in colours mapped
+// to the target palette when pxlo is the engine's translation between two
+// palettes, else per channel of the target's layout (8-8-8 for 24 and 32
+// bits, 5-6-5 for 16, the index as one level for 4 and 8). A mask (1-bit,
+// in source coordinates from pptlMask) limits the pixels drawn.
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                    COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                    ULONG iMode);
@@ -97,8 +99,15 @@ PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco);
 // hooked DrvBitBlt.
 BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                  FLONG flOptions);
-// Strokes the path: cosmetic lines one pixel wide, geometric lines
-// elWidth wide, butt-ended, as the fill of each segment's quadrilateral.
+// Strokes the path: cosmetic lines one pixel wide; geometric lines elWidth
+// wide (world units through pxo's scale, at least a pixel) with their end
+// caps, joins (a miter longer than eMiterLimit widths is bevelled) and
+// styles. A style (pstyle, cstyle; the first element a dash unless
+// LA_STARTGAP; LA_ALTERNATE for every other pixel) is measured in world
+// units along geometric lines, starting elStyleState.e into it, and in
+// pixel steps along the major axis of cosmetic lines, starting at the
+// style position of elStyleState.l (high word whole units, low word
+// steps), which the call leaves where the line ended. Dashes get the caps.
 BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                    LINEATTRS* plineattrs, MIX mix);
 BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

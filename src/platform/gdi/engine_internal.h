@@ -1,9 +1,11 @@
 // What the engine's source files share: the surface, palette and object
 // tables and pixel access.
 #pragma once
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine.h"
 
 namespace plat::engine {
@@ -127,4 +129,75 @@ BYTE Rop3FromR2(ULONG r2);
 // EngBitBlt's work, for the engine's other drawing calls.
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, const RECTL* prclTrg,
             const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo, const POINTL* pptlBrush, ROP4 rop4);
+
+// Collects a fill's spans as rectangles: a span repeated on the next row
+// grows the rectangle above it.
+class SpanRects {
+ public:
+  void Row(LONG y, const std::vector<std::pair<LONG, LONG>>& spans) {
+    std::vector<RECTL> still;
+    for (const auto& s : spans) {
+      auto it = std::find_if(open_.begin(), open_.end(),
+                             [&](const RECTL& r) { return r.left == s.first && r.right == s.second && r.bottom == y; });
+      if (it != open_.end()) {
+        RECTL r = *it;
+        r.bottom = y + 1;
+        still.push_back(r);
+        open_.erase(it);
+      } else {
+        still.push_back(RECTL{s.first, y, s.second, y + 1});
+      }
+    }
+    done_.insert(done_.end(), open_.begin(), open_.end());
+    open_ = std::move(still);
+  }
+  std::vector<RECTL> Finish() {
+    done_.insert(done_.end(), open_.begin(), open_.end());
+    open_.clear();
+    return std::move(done_);
+  }
+
+ private:
+  std::vector<RECTL> open_, done_;
+};
+
+
+// The hooked DrvBitBlt of a device surface, or null (a bitmap, no device,
+// or the surface does not hook HOOK_BITBLT).
+PFN_DrvBitBlt DeviceBitBlt(SURFOBJ* pso);
+// The engine's own path of a record, or null.
+PathObject* AsPath(PATHOBJ* ppo);
+// True for a surface with a size (a bitmap or a device surface).
+bool Usable(SURFOBJ* pso);
+
+struct PointD {
+  double x, y;
+};
+// The figures of a path as polygons in pixels, curves flattened. `closed`
+// tells which figures were closed by PD_CLOSEFIGURE.
+struct Figures {
+  std::vector<std::vector<PointD>> points;
+  std::vector<bool> closed;
+};
+Figures Flatten(const PathObject& path);
+
+struct Edge {
+  double x0, y0, x1, y1;  // y0 < y1
+  int direction;          // +1 downwards, -1 upwards
+};
+// The edge from a to b; horizontal and non-finite ones are left out.
+void AddEdge(std::vector<Edge>& edges, PointD a, PointD b);
+// The rectangles covering the pixels whose integer point lies inside the
+// edges (alternate or winding rule), within width x height.
+std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width, LONG height);
+// EngStrokePath's work on a checked surface and path.
+BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la,
+            MIX mix);
+
+// Draws the rectangles with the brush under the ROP3: into a bitmap through
+// the clip region, or on a device surface as one hooked DrvBitBlt per piece
+// of each rectangle inside the clip region (FALSE with
+// ERROR_INVALID_PARAMETER when the surface has no hooked DrvBitBlt).
+BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
+               BYTE rop3);
 }  // namespace plat::engine

@@ -54,6 +54,87 @@ struct Shape {
 
 std::span<const SyntheticFace> SyntheticFaces() { return kFaces; }
 
+namespace {
+
+struct CodeRange {
+  WCHAR first, last;
+};
+constexpr CodeRange kAnsiRanges[] = {{0x20, 0x7E}, {0xA0, 0xFF}};
+constexpr CodeRange kSymbolRanges[] = {{0xF020, 0xF0FF}};
+constexpr CodeRange kDoubleByteRanges[] = {{0x20, 0x7E},     {0xA0, 0xFF},     {0x3000, 0x303F}, {0x3041, 0x3096},
+                                           {0x30A1, 0x30FA}, {0x4E00, 0x9FA5}, {0xFF01, 0xFF9F}};
+constexpr CodeRange kEudcRanges[] = {{0xE000, 0xF8FF}};
+
+std::span<const CodeRange> FaceRanges(const SyntheticFace& face) {
+  if (face.family == std::u16string_view(u"EUDC")) return kEudcRanges;
+  if (face.charSet == 2) return kSymbolRanges;
+  if (face.charSet == 128) return kDoubleByteRanges;
+  return kAnsiRanges;
+}
+
+// The laid-out glyph set of a face: header and runs, then the handles.
+std::vector<std::uint64_t> MakeGlyphSet(const SyntheticFace& face) {
+  auto ranges = FaceRanges(face);
+  const std::size_t head = offsetof(FD_GLYPHSET, awcrun) + ranges.size() * sizeof(WCRUN);
+  std::size_t glyphs = 0;
+  for (const CodeRange& r : ranges) glyphs += static_cast<std::size_t>(r.last - r.first) + 1;
+  std::vector<std::uint64_t> storage((head + glyphs * sizeof(HGLYPH) + 7) / 8, 0);
+  auto* set = reinterpret_cast<FD_GLYPHSET*>(storage.data());
+  set->cjThis = static_cast<ULONG>(head);
+  set->flAccel = GS_UNICODE_HANDLES;
+  set->cGlyphsSupported = static_cast<ULONG>(glyphs);
+  set->cRuns = static_cast<ULONG>(ranges.size());
+  auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(storage.data()) + head);
+  // The runs run on past the one the record declares.
+  auto* runs = reinterpret_cast<WCRUN*>(reinterpret_cast<BYTE*>(storage.data()) + offsetof(FD_GLYPHSET, awcrun));
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    WCRUN& run = runs[i];
+    run.wcLow = ranges[i].first;
+    run.cGlyphs = static_cast<USHORT>(ranges[i].last - ranges[i].first + 1);
+    run.phg = handles;
+    for (USHORT k = 0; k < run.cGlyphs; ++k) *handles++ = static_cast<HGLYPH>(run.wcLow + k);
+  }
+  return storage;
+}
+
+std::vector<FD_KERNINGPAIR> MakeKerningPairs(const SyntheticFace& face) {
+  std::vector<FD_KERNINGPAIR> pairs;
+  if (face.charSet == 0 && !(face.flInfo & FM_INFO_CONSTANT_WIDTH)) {
+    for (char16_t first : std::u16string_view(u"AFLPTVWY")) {
+      for (char16_t second : std::u16string_view(u"AVTWYacdeo.,")) {
+        if (first == second) continue;
+        pairs.push_back(FD_KERNINGPAIR{first, second, static_cast<FWORD>(-32 * (1 + (first + second) % 5))});
+      }
+    }
+    std::sort(pairs.begin(), pairs.end(), [](const FD_KERNINGPAIR& a, const FD_KERNINGPAIR& b) {
+      return a.wcFirst != b.wcFirst ? a.wcFirst < b.wcFirst : a.wcSecond < b.wcSecond;
+    });
+  }
+  pairs.push_back(FD_KERNINGPAIR{0, 0, 0});
+  return pairs;
+}
+
+}  // namespace
+
+const FD_GLYPHSET* SyntheticGlyphSet(std::size_t faceIndex) {
+  static const auto sets = [] {
+    std::vector<std::vector<std::uint64_t>> all;
+    for (const SyntheticFace& face : kFaces) all.push_back(MakeGlyphSet(face));
+    return all;
+  }();
+  return faceIndex < sets.size() ? reinterpret_cast<const FD_GLYPHSET*>(sets[faceIndex].data()) : nullptr;
+}
+
+std::span<const FD_KERNINGPAIR> SyntheticKerningPairs(std::size_t faceIndex) {
+  static const auto pairs = [] {
+    std::vector<std::vector<FD_KERNINGPAIR>> all;
+    for (const SyntheticFace& face : kFaces) all.push_back(MakeKerningPairs(face));
+    return all;
+  }();
+  if (faceIndex >= pairs.size()) return {};
+  return pairs[faceIndex];
+}
+
 FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
     : FONTOBJ{}, xform(XFORML{1, 0, 0, 1, 0, 0}), face_(&kFaces[std::min(faceIndex, std::size(kFaces) - 1)]),
       em_(std::clamp<LONG>(emHeight, 2, 4096)) {
@@ -223,6 +304,27 @@ extern "C" ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGL
   return 1;
 }
 
+extern "C" FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {
+  plat::FontObject* font = plat::AsFont(pfo);
+  // The sets are made once and never written after.
+  if (!font) return nullptr;
+  return const_cast<FD_GLYPHSET*>(plat::SyntheticGlyphSet(static_cast<std::size_t>(&font->Face() - plat::SyntheticFaces().data())));
+}
+
+extern "C" ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
+  FD_GLYPHSET* set = FONTOBJ_pfdg(pfo);
+  if (!set) return 0;
+  if (phg) {
+    const auto* runs = reinterpret_cast<const WCRUN*>(reinterpret_cast<const BYTE*>(set) + offsetof(FD_GLYPHSET, awcrun));
+    for (ULONG i = 0; i < set->cRuns; ++i) {
+      const WCRUN& run = runs[i];
+      std::copy(run.phg, run.phg + run.cGlyphs, phg);
+      phg += run.cGlyphs;
+    }
+  }
+  return set->cGlyphsSupported;
+}
+
 extern "C" ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   if (!pxo) return 0xFFFFFFFFu;
   // Only the engine's own transforms carry a matrix.
@@ -255,20 +357,24 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
   return s->next < s->positions.size() ? TRUE : FALSE;
 }
 
-extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
-                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
-  (void)pfo;
-  if (!plat::engine::IsDrawable(pso) || !pstro || !plat::LiveStrings().Contains(pstro)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (prclOpaque && pboOpaque &&
-      !plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
-                            MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY))) {
-    return FALSE;
-  }
-  if (!pboFore) return TRUE;
-  const BYTE fore = plat::engine::Rop3FromR2(mix & 0xFF);
+namespace plat {
+namespace {
+
+// The glyph's rectangle at its position; false when it lies too far out to
+// be placed on any surface.
+bool GlyphRect(const GLYPHPOS& gp, const GLYPHBITS& gb, RECTL* out) {
+  std::int64_t left = static_cast<std::int64_t>(gp.ptl.x) + gb.ptlOrigin.x;
+  std::int64_t top = static_cast<std::int64_t>(gp.ptl.y) + gb.ptlOrigin.y;
+  if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) return false;
+  *out = RECTL{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + gb.sizlBitmap.cx),
+               static_cast<LONG>(top + gb.sizlBitmap.cy)};
+  return true;
+}
+
+// Calls f(bits, rectangle) for each glyph of the string that has bits and
+// can be placed; false as soon as f fails.
+template <class F>
+bool EachGlyph(STROBJ* pstro, F&& f) {
   STROBJ_vEnumStart(pstro);
   ULONG count = 0;
   GLYPHPOS* gp = nullptr;
@@ -277,25 +383,90 @@ extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
     more = STROBJ_bEnum(pstro, &count, &gp);
     for (ULONG i = 0; i < count; ++i) {
       GLYPHBITS* gb = gp[i].pgdf ? gp[i].pgdf->pgb : nullptr;
-      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0) continue;
-      // The glyph's bits are the mask: set bits take the brush.
-      SURFOBJ mask{};
-      mask.sizlBitmap = gb->sizlBitmap;
-      mask.pvBits = mask.pvScan0 = gb->aj;
-      mask.lDelta = (gb->sizlBitmap.cx + 7) / 8;
-      mask.iBitmapFormat = BMF_1BPP;
-      std::int64_t left = static_cast<std::int64_t>(gp[i].ptl.x) + gb->ptlOrigin.x;
-      std::int64_t top = static_cast<std::int64_t>(gp[i].ptl.y) + gb->ptlOrigin.y;
-      if (left < INT32_MIN / 2 || left > INT32_MAX / 2 || top < INT32_MIN / 2 || top > INT32_MAX / 2) continue;
-      RECTL r{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + gb->sizlBitmap.cx),
-              static_cast<LONG>(top + gb->sizlBitmap.cy)};
-      POINTL zero{0, 0};
-      if (!plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &r, nullptr, &zero, pboFore, pptlOrg,
-                                MakeRop4(fore, 0xAA))) {
-        return FALSE;
-      }
+      RECTL box;
+      if (!gb || gb->sizlBitmap.cx <= 0 || gb->sizlBitmap.cy <= 0 || !GlyphRect(gp[i], *gb, &box)) continue;
+      if (!f(*gb, box)) return false;
     }
   } while (more);
+  return true;
+}
+
+// Text on a device surface goes through the surface's hooked DrvBitBlt, as
+// filled paths do: the opaque box, then the glyphs' set bits cut into
+// rectangles of whole spans, then the extra rectangles, each inside the
+// clip region. The driver's DrvTextOut is not called back: a driver that
+// hooks text on its own surface may not hand it back to the engine, and
+// calling it would come back here forever.
+BOOL DeviceTextOut(SURFOBJ* pso, STROBJ* pstro, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                   BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  if (!engine::DeviceBitBlt(pso)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (prclOpaque && pboOpaque && !engine::DrawRects(pso, {*prclOpaque}, pco, pboOpaque, pptlOrg, ROP3_PATCOPY)) {
+    return FALSE;
+  }
+  if (!pboFore) return TRUE;
+  std::vector<RECTL> rects;
+  std::vector<std::pair<LONG, LONG>> spans;
+  EachGlyph(pstro, [&](const GLYPHBITS& gb, const RECTL& box) {
+    const LONG rowBytes = (gb.sizlBitmap.cx + 7) / 8;
+    engine::SpanRects glyph;
+    for (LONG y = 0; y < gb.sizlBitmap.cy; ++y) {
+      const BYTE* row = gb.aj + static_cast<std::ptrdiff_t>(y) * rowBytes;
+      spans.clear();
+      for (LONG x = 0; x < gb.sizlBitmap.cx;) {
+        if (!engine::ReadPixel(row, BMF_1BPP, x)) {
+          ++x;
+          continue;
+        }
+        LONG start = x;
+        while (x < gb.sizlBitmap.cx && engine::ReadPixel(row, BMF_1BPP, x)) ++x;
+        spans.emplace_back(box.left + start, box.left + x);
+      }
+      glyph.Row(box.top + y, spans);
+    }
+    auto pieces = glyph.Finish();
+    rects.insert(rects.end(), pieces.begin(), pieces.end());
+    return true;
+  });
+  for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) rects.push_back(*r);
+  return engine::DrawRects(pso, rects, pco, pboFore, pptlOrg, engine::Rop3FromR2(mix & 0xFF));
+}
+
+}  // namespace
+}  // namespace plat
+
+extern "C" BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                           RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  (void)pfo;
+  const bool bitmap = plat::engine::IsDrawable(pso);
+  if ((!bitmap && !plat::engine::FindSurface(pso)) || !pstro || !plat::LiveStrings().Contains(pstro)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!bitmap) {
+    return plat::DeviceTextOut(pso, pstro, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+  }
+  if (prclOpaque && pboOpaque &&
+      !plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, prclOpaque, nullptr, nullptr, pboOpaque, pptlOrg,
+                            MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY))) {
+    return FALSE;
+  }
+  if (!pboFore) return TRUE;
+  const BYTE fore = plat::engine::Rop3FromR2(mix & 0xFF);
+  bool drawn = plat::EachGlyph(pstro, [&](const GLYPHBITS& gb, const RECTL& box) {
+    // The glyph's bits are the mask: set bits take the brush.
+    SURFOBJ mask{};
+    mask.sizlBitmap = gb.sizlBitmap;
+    mask.pvBits = mask.pvScan0 = const_cast<BYTE*>(gb.aj);
+    mask.lDelta = (gb.sizlBitmap.cx + 7) / 8;
+    mask.iBitmapFormat = BMF_1BPP;
+    POINTL zero{0, 0};
+    return plat::engine::BitBlt(pso, nullptr, &mask, pco, nullptr, &box, nullptr, &zero, pboFore, pptlOrg,
+                                MakeRop4(fore, 0xAA)) != FALSE;
+  });
+  if (!drawn) return FALSE;
   for (RECTL* r = prclExtra; r && (r->left | r->top | r->right | r->bottom); ++r) {
     if (!plat::engine::BitBlt(pso, nullptr, nullptr, pco, nullptr, r, nullptr, nullptr, pboFore, pptlOrg,
                               MakeRop4(fore, fore))) {

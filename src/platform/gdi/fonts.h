@@ -34,6 +34,22 @@ struct SyntheticFace {
 // the double-byte resident families with their vertical forms.
 std::span<const SyntheticFace> SyntheticFaces();
 
+// The face's glyph set as the record is laid out: the 16-byte header, its
+// runs, then each run's 32-bit glyph handles in run order (cjThis covers
+// the header and the runs). Handles are the code points
+// (GS_UNICODE_HANDLES). Runs: the ANSI faces have 0x20-0x7E and
+// 0xA0-0xFF; the symbol face 0xF020-0xF0FF; the double-byte faces add the
+// ideographic punctuation, kana, the unified ideographs and the half-width
+// forms; EUDC is the private-use area 0xE000-0xF8FF. Made once, kept for
+// the process; null for an index outside the face table.
+const FD_GLYPHSET* SyntheticGlyphSet(std::size_t faceIndex);
+// The face's kerning pairs in font units (2048 an em), sorted by first and
+// then second character and ended by an all-zero pair. Proportional ANSI
+// faces kern each of "AFLPTVWY" before each of "AVTWYacdeo.,", other
+// than a letter before itself, by -32 * (1 + (first + second) % 5); other
+// faces have only the end pair.
+std::span<const FD_KERNINGPAIR> SyntheticKerningPairs(std::size_t faceIndex);
+
 class XformObject : public XFORMOBJ {
  public:
   explicit XformObject(const XFORML& m) : XFORMOBJ{}, matrix(m) {}
@@ -91,11 +107,19 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // FO_GLYPHBITS or FO_PATHOBJ for one glyph: *ppvGlyph receives its
 // GLYPHDATA, whose gdf holds the bits or the outline. Returns 1, 0 on failure.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+// The font's glyph set (SyntheticGlyphSet of its face); null for a font
+// the engine did not make.
+FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo);
+// The number of glyphs of the font; with phg, their handles too (run order).
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg);
 ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform);
 void STROBJ_vEnumStart(STROBJ* pstro);
 BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos);
 // Draws the opaque rectangle with pboOpaque, then the glyphs' set bits and
-// the extra rectangles (a list ended by an all-zero one) with pboFore.
+// the extra rectangles (a list ended by an all-zero one) with pboFore. On a
+// device surface the same pixels reach the surface's hooked DrvBitBlt as
+// rectangles of whole spans inside the clip region; its DrvTextOut is never
+// called back.
 BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
                 BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 }

@@ -1,4 +1,4 @@
-// Paths: building and enumeration, and filling and stroking them into spans
+// Paths: building and enumeration, flattening, and filling them into spans
 // that are drawn into a bitmap or handed to a device surface's DrvBitBlt.
 #include <algorithm>
 #include <cmath>
@@ -15,18 +15,26 @@ engine::LiveObjects& LivePaths() {
   return set;
 }
 
-PathObject* AsPath(PATHOBJ* ppo) { return ppo && LivePaths().Contains(ppo) ? static_cast<PathObject*>(ppo) : nullptr; }
+BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
+  engine::Figures figures = engine::Flatten(*path);
+  std::vector<engine::Edge> edges;
+  for (const auto& poly : figures.points) {
+    for (std::size_t i = 0; i < poly.size(); ++i) engine::AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
+  }
+  auto rects = engine::FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
+  return engine::DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
+}
 
-struct PointD {
-  double x, y;
-};
+}  // namespace
 
-// The figures of a path as polygons in pixels, curves flattened. `closed`
-// tells which figures were closed by PD_CLOSEFIGURE.
-struct Figures {
-  std::vector<std::vector<PointD>> points;
-  std::vector<bool> closed;
-};
+PathObject* engine::AsPath(PATHOBJ* ppo) {
+  return ppo && LivePaths().Contains(ppo) ? static_cast<PathObject*>(ppo) : nullptr;
+}
+
+bool engine::Usable(SURFOBJ* pso) { return pso && pso->sizlBitmap.cx > 0 && pso->sizlBitmap.cy > 0; }
+
+namespace engine {
+namespace {
 
 PointD ToPixels(POINTFIX p) { return PointD{p.x / 16.0, p.y / 16.0}; }
 
@@ -41,6 +49,8 @@ void FlattenBezier(std::vector<PointD>& out, PointD p0, PointD p1, PointD p2, Po
     out.push_back(PointD{a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
   }
 }
+
+}  // namespace
 
 Figures Flatten(const PathObject& path) {
   Figures f;
@@ -67,11 +77,6 @@ Figures Flatten(const PathObject& path) {
   return f;
 }
 
-struct Edge {
-  double x0, y0, x1, y1;  // y0 < y1
-  int direction;          // +1 downwards, -1 upwards
-};
-
 void AddEdge(std::vector<Edge>& edges, PointD a, PointD b) {
   if (a.y == b.y || !std::isfinite(a.x) || !std::isfinite(b.x)) return;
   if (a.y < b.y) {
@@ -80,37 +85,6 @@ void AddEdge(std::vector<Edge>& edges, PointD a, PointD b) {
     edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
   }
 }
-
-// Collects a fill's spans as rectangles: a span repeated on the next row
-// grows the rectangle above it.
-class SpanRects {
- public:
-  void Row(LONG y, const std::vector<std::pair<LONG, LONG>>& spans) {
-    std::vector<RECTL> still;
-    for (const auto& s : spans) {
-      auto it = std::find_if(open_.begin(), open_.end(),
-                             [&](const RECTL& r) { return r.left == s.first && r.right == s.second && r.bottom == y; });
-      if (it != open_.end()) {
-        RECTL r = *it;
-        r.bottom = y + 1;
-        still.push_back(r);
-        open_.erase(it);
-      } else {
-        still.push_back(RECTL{s.first, y, s.second, y + 1});
-      }
-    }
-    done_.insert(done_.end(), open_.begin(), open_.end());
-    open_ = std::move(still);
-  }
-  std::vector<RECTL> Finish() {
-    done_.insert(done_.end(), open_.begin(), open_.end());
-    open_.clear();
-    return std::move(done_);
-  }
-
- private:
-  std::vector<RECTL> open_, done_;
-};
 
 // The rectangles covering the pixels whose integer point lies inside the
 // edges, within width x height.
@@ -162,14 +136,10 @@ std::vector<RECTL> FillRects(std::vector<Edge>& edges, bool winding, LONG width,
   return rects.Finish();
 }
 
-using PFN_DrvBitBlt = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                               BRUSHOBJ*, POINTL*, ROP4);
+}  // namespace engine
 
-// Draws the rectangles with the brush: into a bitmap through the clip
-// region, or on a device surface as one DrvBitBlt per rectangle piece
-// inside the clip region.
-BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-               BYTE rop3) {
+BOOL engine::DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUSHOBJ* pbo,
+                       POINTL* pptlBrushOrg, BYTE rop3) {
   ROP4 rop4 = MakeRop4(rop3, rop3);
   if (engine::IsDrawable(pso)) {
     for (const RECTL& r : rects) {
@@ -179,14 +149,11 @@ BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUS
     }
     return TRUE;
   }
-  engine::Surface* surface = engine::FindSurface(pso);
-  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
-  PFN fn = device && (surface->hooks & HOOK_BITBLT) ? device->Function(INDEX_DrvBitBlt) : nullptr;
-  if (!fn) {
+  PFN_DrvBitBlt bitBlt = engine::DeviceBitBlt(pso);
+  if (!bitBlt) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto bitBlt = reinterpret_cast<PFN_DrvBitBlt>(fn);
   for (const RECTL& r : rects) {
     for (RECTL piece : engine::ClipRects(pco, r)) {
       if (!bitBlt(pso, nullptr, nullptr, nullptr, nullptr, &piece, nullptr, nullptr, pbo, pptlBrushOrg, rop4)) {
@@ -197,43 +164,12 @@ BOOL DrawRects(SURFOBJ* pso, const std::vector<RECTL>& rects, CLIPOBJ* pco, BRUS
   return TRUE;
 }
 
-bool Usable(SURFOBJ* pso) { return pso && pso->sizlBitmap.cx > 0 && pso->sizlBitmap.cy > 0; }
-
-BOOL Fill(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, MIX mix, FLONG options) {
-  Figures figures = Flatten(*path);
-  std::vector<Edge> edges;
-  for (const auto& poly : figures.points) {
-    for (std::size_t i = 0; i < poly.size(); ++i) AddEdge(edges, poly[i], poly[(i + 1) % poly.size()]);
-  }
-  auto rects = FillRects(edges, (options & FP_WINDINGMODE) != 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
+PFN_DrvBitBlt engine::DeviceBitBlt(SURFOBJ* pso) {
+  engine::Surface* surface = engine::FindSurface(pso);
+  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
+  PFN fn = device && (surface->hooks & HOOK_BITBLT) ? device->Function(INDEX_DrvBitBlt) : nullptr;
+  return reinterpret_cast<PFN_DrvBitBlt>(fn);
 }
-
-BOOL Stroke(SURFOBJ* pso, PathObject* path, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* org, LINEATTRS* la, MIX mix) {
-  double width = 1.0;
-  if (la && (la->fl & LA_GEOMETRIC) && std::isfinite(la->elWidth.e) && la->elWidth.e > 1.0f) width = la->elWidth.e;
-  width = std::min(width, 1e6);
-  Figures figures = Flatten(*path);
-  std::vector<Edge> edges;
-  // Each segment is a quadrilateral around it, all of one orientation, so
-  // their winding fill is their union.
-  for (std::size_t f = 0; f < figures.points.size(); ++f) {
-    const auto& poly = figures.points[f];
-    std::size_t segments = figures.closed[f] ? poly.size() : poly.size() - 1;
-    for (std::size_t i = 0; i < segments && poly.size() > 1; ++i) {
-      PointD a = poly[i], b = poly[(i + 1) % poly.size()];
-      double length = std::hypot(b.x - a.x, b.y - a.y);
-      if (!(length > 0)) continue;
-      PointD n{-(b.y - a.y) / length * width / 2, (b.x - a.x) / length * width / 2};
-      PointD q[4] = {{a.x + n.x, a.y + n.y}, {b.x + n.x, b.y + n.y}, {b.x - n.x, b.y - n.y}, {a.x - n.x, a.y - n.y}};
-      for (int k = 0; k < 4; ++k) AddEdge(edges, q[k], q[(k + 1) % 4]);
-    }
-  }
-  auto rects = FillRects(edges, true, pso->sizlBitmap.cx, pso->sizlBitmap.cy);
-  return DrawRects(pso, rects, pco, pbo, org, engine::Rop3FromR2(mix & 0xFF));
-}
-
-}  // namespace
 
 // The ROP3 of a binary raster operation (R2_*, 1 to 16): its four result
 // bits, numbered pattern * 2 + destination, whatever the source.
@@ -306,19 +242,19 @@ extern "C" PATHOBJ* EngCreatePath() {
 }
 
 extern "C" void EngDeletePath(PATHOBJ* ppo) {
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   if (path && path->ownedByEngine) delete path;
 }
 
 extern "C" void PATHOBJ_vEnumStart(PATHOBJ* ppo) {
-  if (plat::PathObject* path = plat::AsPath(ppo)) {
+  if (plat::PathObject* path = plat::engine::AsPath(ppo)) {
     if (!path->records.empty()) path->records.back().flags |= PD_ENDSUBPATH;
     path->next = 0;
   }
 }
 
 extern "C" BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   if (!ppd) return FALSE;
   *ppd = PATHDATA{0, 0, nullptr};
   if (!path || path->next >= path->records.size()) return FALSE;
@@ -333,7 +269,7 @@ extern "C" BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
 extern "C" void PATHOBJ_vGetBounds(PATHOBJ* ppo, RECTFX* prectfx) {
   if (!prectfx) return;
   *prectfx = RECTFX{0, 0, 0, 0};
-  plat::PathObject* path = plat::AsPath(ppo);
+  plat::PathObject* path = plat::engine::AsPath(ppo);
   bool first = true;
   for (const auto& rec : path ? path->records : std::vector<plat::PathObject::Record>{}) {
     for (const POINTFIX& p : rec.points) {
@@ -353,7 +289,7 @@ extern "C" PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
   if (!pco || plat::FaultHits(plat::FaultPoint::ClipGetPath)) return nullptr;
   std::vector<RECTL> rects = plat::engine::ClipRects(pco, RECTL{INT32_MIN / 16, INT32_MIN / 16, INT32_MAX / 16, INT32_MAX / 16});
   PATHOBJ* ppo = EngCreatePath();
-  auto* path = plat::AsPath(ppo);
+  auto* path = plat::engine::AsPath(ppo);
   if (!path) return nullptr;
   for (const RECTL& r : rects) {
     path->MoveTo(POINTFIX{r.left * 16, r.top * 16});
@@ -367,23 +303,12 @@ extern "C" PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
 
 extern "C" BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                             FLONG flOptions) {
-  plat::PathObject* path = plat::AsPath(ppo);
-  if (!plat::Usable(pso) || !path || !pbo) {
+  plat::PathObject* path = plat::engine::AsPath(ppo);
+  if (!plat::engine::Usable(pso) || !path || !pbo) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   return plat::Fill(pso, path, pco, pbo, pptlBrushOrg, mix, flOptions);
-}
-
-extern "C" BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
-                              POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-  (void)pxo;
-  plat::PathObject* path = plat::AsPath(ppo);
-  if (!plat::Usable(pso) || !path || !pbo) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return plat::Stroke(pso, path, pco, pbo, pptlBrushOrg, plineattrs, mix);
 }
 
 extern "C" BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,

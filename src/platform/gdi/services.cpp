@@ -1,32 +1,14 @@
-// Engine services beside drawing.
+// Engine services beside drawing; colour management is in color.cpp.
 #include "platform/gdi/services.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <vector>
 
 #include "platform/sync/clock.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 #include "platform/modules/resources.h"
 #include "platform/text/text.h"
-
-namespace {
-
-struct ColorTables {
-  std::mutex mutex;
-  std::map<HPROFILE, std::vector<BYTE>> profiles;
-  std::map<HTRANSFORM, LOGCOLORSPACEW> transforms;
-  UINT_PTR nextId = 0x3000;
-};
-
-ColorTables& Colors() {
-  static ColorTables tables;
-  return tables;
-}
-
-}  // namespace
 
 extern "C" void EngQueryLocalTime(ENG_TIME_FIELDS* ptf) {
   if (!ptf) return;
@@ -63,65 +45,4 @@ extern "C" PVOID EngFindResource(HANDLE h, int iName, int iType, ULONG* pulSize)
   HGLOBAL data = LoadResource(module, res);
   if (pulSize) *pulSize = SizeofResource(module, res);
   return data ? LockResource(data) : nullptr;
-}
-
-extern "C" HPROFILE OpenColorProfileW(PROFILE* pProfile, DWORD dwDesiredAccess, DWORD dwShareMode,
-                                      DWORD dwCreationMode) {
-  (void)dwDesiredAccess;
-  (void)dwShareMode;
-  (void)dwCreationMode;
-  if (!pProfile || (pProfile->dwType == PROFILE_MEMBUFFER && !pProfile->pProfileData)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (pProfile->dwType != PROFILE_MEMBUFFER) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
-  }
-  if (plat::FaultHits(plat::FaultPoint::OpenColorProfile, pProfile->cbDataSize)) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  const BYTE* data = static_cast<const BYTE*>(pProfile->pProfileData);
-  DWORD declared = pProfile->cbDataSize >= 4 ? (DWORD{data[0]} << 24 | DWORD{data[1]} << 16 | DWORD{data[2]} << 8 | data[3]) : 0;
-  if (pProfile->cbDataSize < 128 || std::memcmp(data + 36, "acsp", 4) != 0 || declared < 128 ||
-      declared > pProfile->cbDataSize) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto& t = Colors();
-  std::lock_guard lock(t.mutex);
-  HPROFILE handle = reinterpret_cast<HPROFILE>(t.nextId);
-  t.nextId += 4;
-  t.profiles.emplace(handle, std::vector<BYTE>(data, data + declared));
-  return handle;
-}
-
-extern "C" BOOL CloseColorProfile(HPROFILE hProfile) {
-  auto& t = Colors();
-  std::lock_guard lock(t.mutex);
-  return t.profiles.erase(hProfile) ? TRUE : FALSE;
-}
-
-extern "C" HTRANSFORM CreateColorTransformW(LOGCOLORSPACEW* pLogColorSpace, HPROFILE hDestProfile,
-                                            HPROFILE hTargetProfile, DWORD dwFlags) {
-  (void)dwFlags;
-  auto& t = Colors();
-  std::lock_guard lock(t.mutex);
-  bool profilesKnown = (!hDestProfile || t.profiles.count(hDestProfile)) && (!hTargetProfile || t.profiles.count(hTargetProfile));
-  if (!pLogColorSpace || pLogColorSpace->lcsSignature != LCS_SIGNATURE || !profilesKnown ||
-      (!hDestProfile && !hTargetProfile)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  HTRANSFORM handle = reinterpret_cast<HTRANSFORM>(t.nextId);
-  t.nextId += 4;
-  t.transforms.emplace(handle, *pLogColorSpace);
-  return handle;
-}
-
-extern "C" BOOL DeleteColorTransform(HTRANSFORM hxform) {
-  auto& t = Colors();
-  std::lock_guard lock(t.mutex);
-  return t.transforms.erase(hxform) ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 // format covering the visible target rectangle, which is then combined
 // with the target by the bit-block transfer (clip region, brush, ROP4).
 #include <algorithm>
+#include <bit>
 
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fault_plan.h"
@@ -64,6 +65,51 @@ Span Cover(const Axis& a, LONG d) {
   return s;
 }
 
+// How HALFTONE averages source pixels for the target: in 0x00RRGGBB colours
+// mapped to the target's palette when the translation carries one, else
+// channel by channel of the target's own pixel layout (8-8-8 for 24 and 32
+// bits, 5-6-5 for 16, the index as one level for 4 and 8).
+class Averager {
+ public:
+  Averager(XLATEOBJ* xlo, ULONG format) {
+    if (xlo && LiveXlates().Contains(xlo)) {
+      auto* x = static_cast<XlateObject*>(xlo);
+      haveFrom_ = x->source && GetPalette(x->source, &from_);
+      havePalette_ = x->target && GetPalette(x->target, &to_);
+    }
+    static constexpr ULONG kRgb[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+    static constexpr ULONG k565[3] = {0xF800, 0x07E0, 0x001F};
+    static constexpr ULONG kLevel[3] = {0xFF, 0, 0};
+    const ULONG* masks = havePalette_ || format == BMF_24BPP || format == BMF_32BPP ? kRgb
+                         : format == BMF_16BPP                                        ? k565
+                                                                                      : kLevel;
+    for (int c = 0; c < 3; ++c) {
+      masks_[c] = masks[c];
+      shifts_[c] = masks[c] ? std::countr_zero(masks[c]) : 0;
+    }
+  }
+  // The averaging value of a source pixel (raw) whose translation is
+  // `translated`.
+  ULONG Value(ULONG raw, ULONG translated) const {
+    if (!havePalette_) return translated;
+    return haveFrom_ ? PaletteToColor(from_, raw) : raw & 0xFFFFFF;
+  }
+  void Add(ULONG v, std::uint64_t sum[3]) const {
+    for (int c = 0; c < 3; ++c) sum[c] += (v & masks_[c]) >> shifts_[c];
+  }
+  ULONG Mean(const std::uint64_t sum[3], std::uint64_t n) const {
+    ULONG v = 0;
+    for (int c = 0; c < 3; ++c) v |= static_cast<ULONG>(((sum[c] + n / 2) / n) << shifts_[c]) & masks_[c];
+    return havePalette_ ? PaletteFromColor(to_, v) : v;
+  }
+
+ private:
+  Palette from_, to_;
+  bool haveFrom_ = false, havePalette_ = false;
+  ULONG masks_[3] = {0, 0, 0};
+  int shifts_[3] = {0, 0, 0};
+};
+
 }  // namespace
 
 BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, POINTL* htOrigin,
@@ -96,7 +142,8 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
   const ULONG tf = dst->iBitmapFormat;
   const bool shrinking = (ax.srcEnd - static_cast<std::int64_t>(ax.srcStart)) > (ax.dstEnd - static_cast<std::int64_t>(ax.dstStart)) ||
                          (ay.srcEnd - static_cast<std::int64_t>(ay.srcStart)) > (ay.dstEnd - static_cast<std::int64_t>(ay.dstStart));
-  const bool average = mode == HALFTONE && shrinking && (tf == BMF_24BPP || tf == BMF_32BPP || tf == BMF_1BPP);
+  const bool average = mode == HALFTONE && shrinking;
+  const Averager averager(xlo, tf);
   const LONG sw = src->sizlBitmap.cx, sh = src->sizlBitmap.cy;
   auto inSource = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < sw && y < sh; };
   auto masked = [&](std::int64_t x, std::int64_t y) {
@@ -124,13 +171,12 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
         for (std::int64_t yy = std::max<std::int64_t>(sy.first, 0); yy <= sy.last && yy < sh; yy += stepY) {
           const BYTE* srow = Row(src, static_cast<LONG>(yy));
           for (std::int64_t xx = std::max<std::int64_t>(sx.first, 0); xx <= sx.last && xx < sw; xx += stepX) {
-            ULONG v = translate(ReadPixel(srow, src->iBitmapFormat, static_cast<LONG>(xx)));
+            ULONG raw = ReadPixel(srow, src->iBitmapFormat, static_cast<LONG>(xx));
+            ULONG v = translate(raw);
             if (tf == BMF_1BPP) {
               sum[0] += v & 1;
             } else {
-              sum[0] += (v >> 16) & 0xFF;
-              sum[1] += (v >> 8) & 0xFF;
-              sum[2] += v & 0xFF;
+              averager.Add(averager.Value(raw, v), sum);
             }
             ++n;
           }
@@ -141,7 +187,7 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
           int threshold = kBayer[((y - oy) % 4 + 4) % 4][((x - ox) % 4 + 4) % 4];
           value = sum[0] * 16 > static_cast<std::uint64_t>(threshold) * n + n / 2 ? 1 : 0;
         } else {
-          value = static_cast<ULONG>(((sum[0] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 | ((sum[2] + n / 2) / n));
+          value = averager.Mean(sum, n);
         }
       }
       WritePixel(prow, tf, x - visible.left, value);

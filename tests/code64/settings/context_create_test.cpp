@@ -124,8 +124,8 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   FakeSteps::blockFails = true;
   EXPECT_EQ(Create(0x0002, CallerKindUi), nullptr);
   EXPECT_EQ(FakeSteps::installs, FakeSteps::removes);
-  // Without the creation steps of the later layers, full builds fail the same way and
-  // light builds still work.
+  // With the library's own steps but no model description for the printer,
+  // full builds fail the same way and light builds still work.
   CtxSetBuildSeams(nullptr);
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0701}) EXPECT_EQ(Create(flags, CallerKindUi), nullptr);
   SettingsContext* light = Create(kBuildTypeLight, CallerKindUi);

@@ -1,6 +1,8 @@
 // The synthetic font source: faces, metrics, glyph bits against outlines,
 // string enumeration and text drawn into a bitmap.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/engine_fixture.h"
 
@@ -123,6 +125,166 @@ TEST(EngineFonts, TextOutDrawsGlyphsOverTheOpaqueBox) {
   EXPECT_EQ(bm.Get(4, 12), 7u);   // the extra rectangle
   EXPECT_EQ(bm.Get(2, 11), 3u);   // opaque box below the baseline
   EXPECT_EQ(bm.Get(20, 9), 0u);   // outside the box
+}
+
+
+// A device surface's DrvBitBlt records what it is handed; its DrvTextOut
+// must never be called back by the engine.
+struct DeviceCall {
+  RECTL rect;
+  ULONG color;
+  ROP4 rop4;
+};
+std::vector<DeviceCall>* gCalls = nullptr;
+BOOL RecordBitBlt(SURFOBJ*, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ*, RECTL* prcl, POINTL*, POINTL*,
+                  BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+  EXPECT_EQ(src, nullptr);
+  EXPECT_EQ(mask, nullptr);
+  EXPECT_EQ(pco, nullptr);
+  gCalls->push_back(DeviceCall{*prcl, pbo->iSolidColor, rop4});
+  return TRUE;
+}
+BOOL NoTextOut(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  ADD_FAILURE() << "DrvTextOut called back";
+  return FALSE;
+}
+
+TEST(EngineFonts, TextOutOnADeviceSurfaceGoesThroughItsBitBlt) {
+  DRVFN fns[] = {{INDEX_DrvBitBlt, reinterpret_cast<PFN>(&RecordBitBlt)},
+                 {INDEX_DrvTextOut, reinterpret_cast<PFN>(&NoTextOut)}};
+  DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 2, fns};
+  plat::EngineDevice device(nullptr, data);
+  HSURF hs = EngCreateDeviceSurface(nullptr, SIZEL{60, 30}, BMF_8BPP);
+  ASSERT_TRUE(EngAssociateSurface(hs, device.Handle(), HOOK_BITBLT | HOOK_TEXTOUT));
+  SURFOBJ* dev = EngLockSurface(hs);
+  plat::FontObject font(0, 16, 1);
+  plat::StringObject str(font, u"Ab\u660E", POINTL{3, 20});
+  plat::BrushObject ink(7), paper(3);
+  RECTL opaque = str.rclBkGround;
+  RECTL extra[] = {{3, 22, 30, 23}, {0, 0, 0, 0}};
+  const RECTL clipRects[] = {{0, 0, 60, 14}, {8, 14, 40, 30}};
+  plat::ClipObject clip(clipRects);
+  std::vector<DeviceCall> calls;
+  gCalls = &calls;
+  ASSERT_TRUE(EngTextOut(dev, &str, &font, &clip, extra, &opaque, &ink, &paper, nullptr, R2_COPYPEN));
+  gCalls = nullptr;
+  // Drawn the same way into a bitmap, the calls' rectangles give the same
+  // picture: opaque pieces first, and every foreground pixel handed once.
+  Bitmap want(60, 30, BMF_8BPP), got(60, 30, BMF_8BPP);
+  ASSERT_TRUE(EngTextOut(want.so(), &str, &font, &clip, extra, &opaque, &ink, &paper, nullptr, R2_COPYPEN));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().color, 3u);
+  bool foreground = false;
+  for (const DeviceCall& c : calls) {
+    EXPECT_EQ(c.rop4, MakeRop4(ROP3_PATCOPY, ROP3_PATCOPY));
+    EXPECT_FALSE(foreground && c.color == 3) << "opaque after the glyphs";
+    foreground |= c.color == 7;
+    for (LONG y = c.rect.top; y < c.rect.bottom; ++y) {
+      for (LONG x = c.rect.left; x < c.rect.right; ++x) {
+        if (c.color == 7) {
+          ASSERT_NE(got.Get(x, y), 7u) << "pixel handed twice at " << x << "," << y;
+        }
+        got.Set(x, y, c.color);
+      }
+    }
+  }
+  EXPECT_TRUE(foreground);
+  for (LONG y = 0; y < 30; ++y) {
+    for (LONG x = 0; x < 60; ++x) ASSERT_EQ(got.Get(x, y), want.Get(x, y)) << x << "," << y;
+  }
+  EngUnlockSurface(dev);
+  EngDeleteSurface(hs);
+
+  // A device surface that does not hook DrvBitBlt cannot take text.
+  HSURF bare = EngCreateDeviceSurface(nullptr, SIZEL{60, 30}, BMF_8BPP);
+  ASSERT_TRUE(EngAssociateSurface(bare, device.Handle(), HOOK_TEXTOUT));
+  SURFOBJ* bareSo = EngLockSurface(bare);
+  SetLastError(0);
+  EXPECT_FALSE(EngTextOut(bareSo, &str, &font, nullptr, nullptr, nullptr, &ink, nullptr, nullptr, R2_COPYPEN));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EngUnlockSurface(bareSo);
+  EngDeleteSurface(bare);
+}
+
+
+TEST(EngineFonts, GlyphSetsAreLaidOutAsTheRecordAndMatchTheFaces) {
+  auto faces = plat::SyntheticFaces();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const FD_GLYPHSET* set = plat::SyntheticGlyphSet(i);
+    ASSERT_TRUE(set) << i;
+    // Header and runs, then the handle arrays in run order right after.
+    EXPECT_EQ(set->cjThis, offsetof(FD_GLYPHSET, awcrun) + set->cRuns * sizeof(WCRUN)) << i;
+    EXPECT_EQ(set->flAccel, GS_UNICODE_HANDLES);
+    const auto* runs = reinterpret_cast<const WCRUN*>(reinterpret_cast<const BYTE*>(set) + offsetof(FD_GLYPHSET, awcrun));
+    auto* next = reinterpret_cast<const HGLYPH*>(reinterpret_cast<const BYTE*>(set) + set->cjThis);
+    ULONG total = 0;
+    for (ULONG r = 0; r < set->cRuns; ++r) {
+      EXPECT_EQ(runs[r].phg, next) << i << " run " << r;
+      for (USHORT k = 0; k < runs[r].cGlyphs; ++k) ASSERT_EQ(runs[r].phg[k], HGLYPH{runs[r].wcLow} + k);
+      if (r) {
+        EXPECT_GT(runs[r].wcLow, runs[r - 1].wcLow + runs[r - 1].cGlyphs - 1);
+      }
+      next += runs[r].cGlyphs;
+      total += runs[r].cGlyphs;
+    }
+    EXPECT_EQ(total, set->cGlyphsSupported);
+    // The font's glyph set is its face's, and its handles come in run order.
+    plat::FontObject font(i, 16, 1);
+    EXPECT_EQ(FONTOBJ_pfdg(&font), set);
+    ASSERT_EQ(FONTOBJ_cGetAllGlyphHandles(&font, nullptr), total);
+    std::vector<HGLYPH> all(total);
+    EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(&font, all.data()), total);
+    EXPECT_EQ(all.front(), HGLYPH{runs[0].wcLow});
+    EXPECT_EQ(all.back(), HGLYPH{runs[set->cRuns - 1].wcLow} + runs[set->cRuns - 1].cGlyphs - 1);
+  }
+  // Which characters each kind of face holds.
+  struct Want {
+    const char16_t* face;
+    WCHAR first, last;
+    ULONG glyphs;
+  };
+  const Want want[] = {{u"Synthetic Sans", 0x20, 0xFF, 95 + 96},
+                       {u"Synthetic Symbol", 0xF020, 0xF0FF, 224},
+                       {u"EUDC", 0xE000, 0xF8FF, 6400}};
+  for (const Want& w : want) {
+    std::size_t i = 0;
+    while (i < faces.size() && std::u16string_view(faces[i].face) != w.face) ++i;
+    ASSERT_LT(i, faces.size());
+    const FD_GLYPHSET* set = plat::SyntheticGlyphSet(i);
+    const auto* runs = reinterpret_cast<const WCRUN*>(reinterpret_cast<const BYTE*>(set) + offsetof(FD_GLYPHSET, awcrun));
+    EXPECT_EQ(runs[0].wcLow, w.first) << i;
+    EXPECT_EQ(runs[set->cRuns - 1].wcLow + runs[set->cRuns - 1].cGlyphs - 1, w.last) << i;
+    EXPECT_EQ(set->cGlyphsSupported, w.glyphs) << i;
+  }
+  EXPECT_EQ(plat::SyntheticGlyphSet(faces.size()), nullptr);
+  FONTOBJ foreign{};
+  EXPECT_EQ(FONTOBJ_pfdg(&foreign), nullptr);
+  EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(&foreign, nullptr), 0u);
+}
+
+TEST(EngineFonts, KerningPairsAreSortedAndEndWithAZeroPair) {
+  auto faces = plat::SyntheticFaces();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    auto pairs = plat::SyntheticKerningPairs(i);
+    ASSERT_FALSE(pairs.empty());
+    const FD_KERNINGPAIR& end = pairs.back();
+    EXPECT_TRUE(end.wcFirst == 0 && end.wcSecond == 0 && end.fwdKern == 0) << i;
+    bool kerns = faces[i].charSet == 0 && !(faces[i].flInfo & FM_INFO_CONSTANT_WIDTH);
+    EXPECT_EQ(pairs.size() > 1, kerns) << i;
+    for (std::size_t k = 1; k + 1 < pairs.size(); ++k) {
+      bool ordered = pairs[k - 1].wcFirst < pairs[k].wcFirst ||
+                     (pairs[k - 1].wcFirst == pairs[k].wcFirst && pairs[k - 1].wcSecond < pairs[k].wcSecond);
+      EXPECT_TRUE(ordered) << i << " pair " << k;
+    }
+  }
+  // "AV": 'A' (65) and 'V' (86) kern by -32 * (1 + 151 % 5) = -64; 8 firsts
+  // by 12 seconds less the letters before themselves (A, T, V, W, Y).
+  auto sans = plat::SyntheticKerningPairs(0);
+  EXPECT_EQ(sans.size(), 8u * 12 - 5 + 1);
+  auto av = std::find_if(sans.begin(), sans.end(), [](const FD_KERNINGPAIR& p) { return p.wcFirst == u'A' && p.wcSecond == u'V'; });
+  ASSERT_NE(av, sans.end());
+  EXPECT_EQ(av->fwdKern, -64);
+  EXPECT_TRUE(plat::SyntheticKerningPairs(faces.size()).empty());
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST(EnginePaths, StrokesCosmeticAndWideLines) {
   ASSERT_TRUE(EngStrokePath(bm.so(), &p, nullptr, nullptr, &black, nullptr, &cosmetic, R2_COPYPEN));
   LINEATTRS wide{};
   wide.fl = LA_GEOMETRIC;
+  wide.iEndCap = ENDCAP_BUTT;
   wide.elWidth.e = 3.0f;
   plat::PathObject q;
   q.MoveTo(Fx(2, 5));
@@ -200,6 +201,158 @@ TEST(EnginePaths, DeviceSurfaceGetsSpansExactlyCoveringTheFigure) {
   EXPECT_FALSE(EngFillPath(bareSo, &p, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
   EngUnlockSurface(bareSo);
   EngDeleteSurface(bare);
+}
+
+
+// One stroke of a polyline into a fresh 1-bit bitmap.
+struct Stroked {
+  Bitmap bm{40, 40, BMF_1BPP};
+  Stroked(std::initializer_list<POINTFIX> pts, LINEATTRS la, XFORMOBJ* pxo = nullptr) {
+    plat::PathObject p;
+    bool first = true;
+    for (POINTFIX pt : pts) {
+      if (first) {
+        p.MoveTo(pt);
+      } else {
+        p.LineTo(pt);
+      }
+      first = false;
+    }
+    plat::BrushObject black(1);
+    EXPECT_TRUE(EngStrokePath(bm.so(), &p, nullptr, pxo, &black, nullptr, &la, R2_COPYPEN));
+  }
+  bool At(LONG x, LONG y) const { return bm.Get(x, y) != 0; }
+};
+
+LINEATTRS Geometric(float width, ULONG cap, ULONG join = JOIN_ROUND, float miterLimit = 10) {
+  LINEATTRS la{};
+  la.fl = LA_GEOMETRIC;
+  la.elWidth.e = width;
+  la.iEndCap = cap;
+  la.iJoin = join;
+  la.eMiterLimit = miterLimit;
+  return la;
+}
+
+TEST(EngineStrokes, EndCapsOfAWideLine) {
+  // A line from x 4 to x 20 on row 10, six pixels wide.
+  struct Case {
+    ULONG cap;
+    LONG firstX, lastX;  // the ends on the line's own row
+    bool corner;         // (2, 7): inside a square cap, outside a round one
+  };
+  // A round cap is a polygon inside the circle: its leftmost point misses x 1.
+  const Case cases[] = {{ENDCAP_BUTT, 4, 19, false}, {ENDCAP_SQUARE, 1, 22, true}, {ENDCAP_ROUND, 2, 22, false}};
+  for (const Case& c : cases) {
+    Stroked s({Fx(4, 10), Fx(20, 10)}, Geometric(6, c.cap));
+    EXPECT_FALSE(s.At(c.firstX - 1, 10)) << c.cap << "\n" << s.bm.Picture();
+    EXPECT_TRUE(s.At(c.firstX, 10)) << c.cap << "\n" << s.bm.Picture();
+    EXPECT_TRUE(s.At(c.lastX, 10)) << c.cap << "\n" << s.bm.Picture();
+    EXPECT_FALSE(s.At(c.lastX + 1, 10)) << c.cap << "\n" << s.bm.Picture();
+    EXPECT_EQ(s.At(2, 7), c.corner) << c.cap << "\n" << s.bm.Picture();
+    // Rows 7 to 12 along the middle, whatever the cap.
+    EXPECT_TRUE(s.At(12, 7) && s.At(12, 12));
+    EXPECT_FALSE(s.At(12, 6) || s.At(12, 13));
+  }
+}
+
+TEST(EngineStrokes, JoinsOfARightAngle) {
+  // Right, then down, eight pixels wide: the outer corner is at (29, 26).
+  struct Case {
+    ULONG join;
+    float miterLimit;
+    bool tip, near;  // (28, 27) only a miter reaches; (27, 27) a round join too
+  };
+  const Case cases[] = {
+      {JOIN_MITER, 10, true, true},
+      {JOIN_MITER, 1.2f, false, false},  // the miter (1.41 widths) is over the limit: bevelled
+      {JOIN_BEVEL, 10, false, false},
+      {JOIN_ROUND, 10, false, true},
+  };
+  for (const Case& c : cases) {
+    Stroked s({Fx(5, 30), Fx(25, 30), Fx(25, 38)}, Geometric(8, ENDCAP_BUTT, c.join, c.miterLimit));
+    EXPECT_EQ(s.At(28, 27), c.tip) << c.join << "\n" << s.bm.Picture();
+    EXPECT_EQ(s.At(27, 27), c.near) << c.join << "\n" << s.bm.Picture();
+    // The bevel's own triangle and the inner corner are always drawn.
+    EXPECT_TRUE(s.At(26, 28) && s.At(22, 33));
+  }
+}
+
+TEST(EngineStrokes, StylesCutLinesIntoDashes) {
+  FLOAT_LONG geometricStyle[2];
+  geometricStyle[0].e = 4;
+  geometricStyle[1].e = 2;
+  struct Case {
+    FLONG extra;
+    float start;
+    const char* period;  // pixels x % 6 drawn
+  };
+  const Case cases[] = {{0, 0, "####.."}, {LA_STARTGAP, 0, "....##"}, {0, 2, "##..##"}, {0, 7, "###..#"}};
+  for (const Case& c : cases) {
+    LINEATTRS la = Geometric(2, ENDCAP_BUTT);
+    la.fl |= c.extra;
+    la.cstyle = 2;
+    la.pstyle = geometricStyle;
+    la.elStyleState.e = c.start;
+    Stroked s({Fx(0, 5), Fx(30, 5)}, la);
+    std::string got, want;
+    for (LONG x = 0; x < 30; ++x) {
+      got += s.At(x, 5) ? '#' : '.';
+      want += c.period[x % 6];
+    }
+    EXPECT_EQ(got, want) << c.extra << " from " << c.start;
+  }
+  // World units go through the transform: twice the scale, twice the width
+  // and the dash lengths.
+  plat::XformObject twice(XFORML{2, 0, 0, 2, 0, 0});
+  LINEATTRS la = Geometric(1, ENDCAP_BUTT);
+  la.cstyle = 2;
+  la.pstyle = geometricStyle;
+  Stroked s({Fx(0, 5), Fx(30, 5)}, la, &twice);
+  for (LONG x = 0; x < 30; ++x) EXPECT_EQ(s.At(x, 5), x % 12 < 8) << x;
+  EXPECT_TRUE(s.At(1, 4));
+  EXPECT_FALSE(s.At(1, 3));
+  // Dashes get the pen's caps: round ends reach a pixel into the gaps.
+  LINEATTRS round = Geometric(2, ENDCAP_ROUND);
+  round.cstyle = 2;
+  round.pstyle = geometricStyle;
+  Stroked r({Fx(0, 5), Fx(30, 5)}, round);
+  EXPECT_TRUE(r.At(4, 5)) << r.bm.Picture();
+  EXPECT_FALSE(r.At(5, 4)) << r.bm.Picture();
+}
+
+TEST(EngineStrokes, CosmeticStylesStepByPixelAndCarryTheirState) {
+  FLOAT_LONG style[2];
+  style[0].l = 3;
+  style[1].l = 1;
+  LINEATTRS la{};
+  la.fl = LA_STYLED;
+  la.cstyle = 2;
+  la.pstyle = style;
+  auto row = [](const Stroked& s, LONG y, LONG from, LONG to) {
+    std::string out;
+    for (LONG x = from; x < to; ++x) out += s.At(x, y) ? '#' : '.';
+    return out;
+  };
+  // Ten steps from the start leave the style two units into its period.
+  Stroked first({Fx(0, 2), Fx(10, 2)}, la);
+  EXPECT_EQ(row(first, 2, 0, 12), "###.###.##..");
+  // The state is a LINEATTRS of the caller's: Stroked copies it, so pass on
+  // what one stroke leaves by hand.
+  plat::PathObject p;
+  p.MoveTo(Fx(0, 2));
+  p.LineTo(Fx(10, 2));
+  Bitmap bm(12, 4, BMF_1BPP);
+  plat::BrushObject black(1);
+  ASSERT_TRUE(EngStrokePath(bm.so(), &p, nullptr, nullptr, &black, nullptr, &la, R2_COPYPEN));
+  EXPECT_EQ(la.elStyleState.l, 2 << 16);
+  Stroked second({Fx(0, 2), Fx(10, 2)}, la);
+  EXPECT_EQ(row(second, 2, 0, 10), "#.###.###.");
+  // LA_ALTERNATE draws every other pixel.
+  LINEATTRS alternate{};
+  alternate.fl = LA_ALTERNATE;
+  Stroked alt({Fx(0, 8), Fx(12, 8)}, alternate);
+  EXPECT_EQ(row(alt, 8, 0, 12), "#.#.#.#.#.#.");
 }
 
 }  // namespace

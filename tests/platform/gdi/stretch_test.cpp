@@ -14,6 +14,28 @@ std::string Values(const Bitmap& bm) {
   return s;
 }
 
+
+// Pixels of any format, little-endian as the formats lay them out.
+ULONG ReadPixelOf(const Bitmap& bm, LONG x, LONG y) {
+  const BYTE* r = bm.Row(y);
+  switch (bm.so()->iBitmapFormat) {
+    case BMF_16BPP: return r[2 * x] | r[2 * x + 1] << 8;
+    case BMF_32BPP: return r[4 * x] | r[4 * x + 1] << 8 | r[4 * x + 2] << 16 | static_cast<ULONG>(r[4 * x + 3]) << 24;
+    default: return bm.Get(x, y);
+  }
+}
+void WritePixelOf(Bitmap& bm, LONG x, LONG y, ULONG v) {
+  BYTE* r = bm.Row(y);
+  switch (bm.so()->iBitmapFormat) {
+    case BMF_4BPP: r[x / 2] = static_cast<BYTE>(x % 2 ? (r[x / 2] & 0xF0) | (v & 15) : (r[x / 2] & 0x0F) | (v << 4)); break;
+    case BMF_16BPP:
+    case BMF_32BPP:
+      for (ULONG i = 0; i < (bm.so()->iBitmapFormat == BMF_16BPP ? 2u : 4u); ++i) r[(bm.so()->iBitmapFormat == BMF_16BPP ? 2u : 4u) * x + i] = static_cast<BYTE>(v >> (8 * i));
+      break;
+    default: bm.Set(x, y, v);
+  }
+}
+
 TEST(EngineStretch, ColorOnColorSamplesUpDownAndMirrored) {
   Bitmap src(4, 2, BMF_8BPP);
   for (LONG x = 0; x < 4; ++x) {
@@ -87,6 +109,60 @@ TEST(EngineStretch, RopVariantCombinesWithTheTarget) {
   ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr,
                                COLORONCOLOR, nullptr, MakeRop4(ROP3_SRCINVERT, ROP3_SRCINVERT)));
   EXPECT_EQ(dst.Picture(), "#..#\n");
+}
+
+
+TEST(EngineStretch, HalftoneAveragesOntoEveryFormat) {
+  // Two pixel values in columns shrink 2:1 to their mean in the target's
+  // own layout: one level for 4 and 8 bits, 5-6-5 for 16, 8-8-8 above.
+  struct Case {
+    ULONG format;
+    ULONG a, b, mean;
+  };
+  const Case cases[] = {
+      {BMF_4BPP, 2, 12, 7},
+      {BMF_8BPP, 10, 201, 106},
+      {BMF_16BPP, 0x0000, 0xF7DE, 0x7BEF},
+      {BMF_24BPP, 0x102030, 0x305070, 0x203850},
+      {BMF_32BPP, 0x000000, 0xFFFFFF, 0x808080},
+  };
+  for (const Case& c : cases) {
+    Bitmap src(4, 2, c.format), dst(2, 1, c.format);
+    for (LONG y = 0; y < 2; ++y) {
+      for (LONG x = 0; x < 4; ++x) WritePixelOf(src, x, y, x % 2 ? c.b : c.a);
+    }
+    RECTL d{0, 0, 2, 1}, s{0, 0, 4, 2};
+    ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &d, &s, nullptr,
+                              HALFTONE));
+    EXPECT_EQ(ReadPixelOf(dst, 0, 0), c.mean) << c.format;
+    EXPECT_EQ(ReadPixelOf(dst, 1, 0), c.mean) << c.format;
+  }
+}
+
+TEST(EngineStretch, HalftoneAveragesColoursThroughThePalettes) {
+  // Black and white 24-bit pixels onto an indexed 8-bit target whose
+  // palette holds black, grey and white: the mean is the grey entry, where
+  // sampling picks black or white.
+  ULONG grey[] = {0x000000, 0xFFFFFF, 0x808080};
+  HPALETTE rgb = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+  HPALETTE indexed = EngCreatePalette(PAL_INDEXED, 3, grey, 0, 0, 0);
+  ASSERT_TRUE(rgb && indexed);
+  {
+    plat::XlateObject xlate(rgb, indexed);
+    Bitmap src(4, 4, BMF_24BPP), dst(2, 2, BMF_8BPP);
+    for (LONG y = 0; y < 4; ++y) {
+      for (LONG x = 0; x < 4; ++x) src.Set(x, y, (x + y) % 2 ? 0xFFFFFF : 0x000000);
+    }
+    RECTL d{0, 0, 2, 2}, s{0, 0, 4, 4};
+    ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, &xlate, nullptr, nullptr, &d, &s, nullptr,
+                              HALFTONE));
+    EXPECT_EQ(Values(dst), "2 2 / 2 2 / ");
+    ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), nullptr, nullptr, &xlate, nullptr, nullptr, &d, &s, nullptr,
+                              COLORONCOLOR));
+    EXPECT_NE(dst.Get(0, 0), 2u);
+  }
+  EngDeletePalette(rgb);
+  EngDeletePalette(indexed);
 }
 
 }  // namespace

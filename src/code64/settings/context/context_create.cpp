@@ -14,6 +14,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/computed_inputs.h"
@@ -28,10 +29,10 @@ std::atomic<const CtxBuildSeams*> g_seams{nullptr};
 std::atomic<CtxLibraryHost> g_host{CtxLibraryHost::Api};
 
 // The steps the library has of its own until a DLL installs its record:
-// the model load, the rule stack, item synchronisation and the feature
-// modules; the rest still fail the creations that need them.
-const CtxBuildSeams kNoSeams{MdlLoadModel,      RuleAllocStack,    RuleFreeStack, nullptr, SyncOpenItems,
-                             UcfInstallModules, UcfRemoveModules, nullptr,       nullptr, nullptr};
+// the model load, the rule stack, the settings block, item synchronisation
+// and the feature modules.
+const CtxBuildSeams kNoSeams{MdlLoadModel,      RuleAllocStack,    RuleFreeStack, DmBuildDefault, SyncOpenItems,
+                             UcfInstallModules, UcfRemoveModules, nullptr,       nullptr,        nullptr};
 
 bool KeepsTemplatePages() { return g_host.load(std::memory_order_relaxed) == CtxLibraryHost::Graphics; }
 

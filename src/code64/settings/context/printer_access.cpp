@@ -1,5 +1,6 @@
 #include "code64/settings/context/printer_access.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "code64/settings/context/mem_helpers.h"
@@ -103,31 +104,64 @@ int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx) {
 
 int CtxIsBidiEnabled(SettingsContext* ctx) { return CtxTestPrinterAttribute(kPrinterAttributeEnableBidi, ctx); }
 
-int DmIsSameModelSize(const DEVMODEW* dm) {
+int DmIsDriverTypeAccepted(std::uint64_t driverTypeConstant, BYTE driverType) {
+  return driverTypeConstant > 1 || driverType == driverTypeConstant ? 1 : 0;
+}
+
+int DmIsSameModel(const DEVMODEW* dm) {
   if (dm == nullptr) return 0;
-  std::uint64_t driverType = CtxGetConstNumber(nullptr, DrvConstDriverType);
-  bool typeOk = driverType > 1 || DmGetDriverType(dm) == driverType;
   return DmGetPrivSignature(dm) == static_cast<std::uint32_t>(CtxGetConstNumber(nullptr, DrvConstPrivSignature)) &&
-                 DmGetPrivSizeField(dm) == DmGetPrivateSize() &&
-                 DmGetMachineID(dm) == static_cast<BYTE>(CtxGetConstNumber(nullptr, DrvConstMachineId)) && typeOk
+                 DmGetMachineID(dm) == static_cast<BYTE>(CtxGetConstNumber(nullptr, DrvConstMachineId)) &&
+                 DmIsDriverTypeAccepted(CtxGetConstNumber(nullptr, DrvConstDriverType), DmGetDriverType(dm))
              ? 1
              : 0;
 }
 
-int CtxCopyPrinterDevmode(SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->block == nullptr) return 0;
+int DmIsSameModelSize(const DEVMODEW* dm) {
+  return DmIsSameModel(dm) && DmGetPrivSizeField(dm) == DmGetPrivateSize() ? 1 : 0;
+}
+
+int DmIsCurrentVersion(const DEVMODEW* dm) {
+  return DmIsSameModelSize(dm) &&
+                 DmGetPrivVersion(dm) == static_cast<std::uint32_t>(CtxGetConstNumber(nullptr, DrvConstPrivVersion))
+             ? 1
+             : 0;
+}
+
+const DEVMODEW* PrnDevmodeInRecord(const BYTE* record, DWORD size) {
+  if (record == nullptr || size < sizeof(PRINTER_INFO_2W)) return nullptr;
+  PRINTER_INFO_2W info;
+  std::memcpy(&info, record, sizeof info);
+  const auto* at = reinterpret_cast<const BYTE*>(info.pDevMode);
+  // The header first, then the sizes it gives: both inside what the spooler
+  // filled, so that no copy reads past the record.
+  if (at == nullptr || at < record || at > record + size) return nullptr;
+  const auto room = static_cast<std::size_t>(record + size - at);
+  if (room < offsetof(DEVMODEW, dmFields)) return nullptr;
+  WORD publicSize = 0, extra = 0;
+  std::memcpy(&publicSize, at + offsetof(DEVMODEW, dmSize), sizeof publicSize);
+  std::memcpy(&extra, at + offsetof(DEVMODEW, dmDriverExtra), sizeof extra);
+  return std::size_t{publicSize} + extra <= room ? reinterpret_cast<const DEVMODEW*>(at) : nullptr;
+}
+
+BYTE* CtxFetchPrinterDevmode(SettingsContext* ctx, const DEVMODEW** dm) {
+  *dm = nullptr;
+  if (ctx == nullptr) return nullptr;
   DWORD size = 0;
   BYTE* info = FetchPrinter(ctx->printer, 2, false, &size);
+  if (info != nullptr) *dm = PrnDevmodeInRecord(info, size);
+  return info;
+}
+
+int CtxCopyPrinterDevmode(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  const DEVMODEW* dm = nullptr;
+  BYTE* info = CtxFetchPrinterDevmode(ctx, &dm);
   if (info == nullptr) return 0;
-  const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_2W*>(info)->pDevMode;
-  const std::uint32_t total = DmGetTotalSize();
-  // The DEVMODE must lie whole inside the record the spooler filled.
-  auto at = reinterpret_cast<const BYTE*>(dm);
-  bool inside = dm != nullptr && at >= info && at <= info + size && static_cast<std::size_t>(info + size - at) >= total;
   int copied = 0;
-  if (inside && DmGetSpecVersion(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
+  if (dm != nullptr && DmGetSpecVersion(dm) != 0 && dm->dmSize == DmGetPublicSize() &&
       dm->dmDriverExtra == DmGetPrivateSize()) {
-    std::memcpy(ctx->block, dm, total);
+    std::memcpy(ctx->block, dm, DmGetTotalSize());
     copied = 1;
   }
   MemFree(info);

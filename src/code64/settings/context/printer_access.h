@@ -49,15 +49,30 @@ int CtxIsBidiEnabled(SettingsContext* ctx);
 int CtxTestPrinterAttribute(std::uint32_t mask, SettingsContext* ctx);
 
 // ---- The printer's stored DEVMODE ----
+// The DEVMODE of a PRINTER_INFO_2 record the spooler filled (size bytes at
+// record), or null when there is none or its dmSize + dmDriverExtra bytes do
+// not lie whole inside the record.
+const DEVMODEW* PrnDevmodeInRecord(const BYTE* record, DWORD size);
+// A fresh PRINTER_INFO_2 record of the context's printer (the caller frees it
+// with MemFree) and its DEVMODE as PrnDevmodeInRecord gives it; null when the
+// record cannot be read.
+BYTE* CtxFetchPrinterDevmode(SettingsContext* ctx, const DEVMODEW** dm);
 // 1 when the stored DEVMODE has this driver's layout (known dmSpecVersion,
 // public and private sizes) and was copied into the settings block.
 int CtxCopyPrinterDevmode(SettingsContext* ctx);
 // CtxCopyPrinterDevmode, then 1 only when the copy is this model's
 // (DmIsSameModelSize); otherwise the block keeps the copied bytes.
 int CtxLoadPrinterDevmode(SettingsContext* ctx);
-// Signature, recorded private size, machine id and driver type of the
-// private part against the template's driver constants; 0 for null.
+// The driver-type rule: a driver-type constant of 0 or 1 asks for that
+// kdmDriverType, any other constant accepts every kdmDriverType.
+int DmIsDriverTypeAccepted(std::uint64_t driverTypeConstant, BYTE driverType);
+// Tests of a whole DEVMODE's private header against the template's driver
+// constants, 1 or 0 (0 for null): signature, machine id and driver type
+// (same model); and the recorded private size (same model and size); and the
+// private version (current version).
+int DmIsSameModel(const DEVMODEW* dm);
 int DmIsSameModelSize(const DEVMODEW* dm);
+int DmIsCurrentVersion(const DEVMODEW* dm);
 
 // ---- Printer data ----
 int PrnGetData(HANDLE printer, void* buffer, DWORD sizeBytes, const WCHAR* valueName);

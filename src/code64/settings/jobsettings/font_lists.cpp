@@ -8,6 +8,7 @@
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/text_helpers.h"
 #include "code64/settings/model/model_paper.h"
@@ -280,4 +281,12 @@ int FontLoadLists(HANDLE printer, SettingsContext* ctx) {
   int option = FontLoadOptionFonts(printer, ctx);
   int table = FontLoadSubstTable(printer, ctx);
   return device && option && table ? 1 : 0;
+}
+
+void FontGetDefaultFace(SettingsContext* ctx, WCHAR* buffer, std::size_t capacity) {
+  if (buffer == nullptr || capacity == 0) return;
+  const WCHAR* face = CtxIsJapaneseUi(ctx) ? u"ＭＳ Ｐゴシック" : u"Arial";
+  std::size_t n = 0;
+  for (; n + 1 < capacity && face[n] != 0; ++n) buffer[n] = face[n];
+  buffer[n] = 0;
 }

@@ -2,6 +2,7 @@
 // fonts of its installed options and the TrueType substitution table. A
 // printer without stored lists gets the model's lists on its first load.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
@@ -28,3 +29,7 @@ int FontSaveSubstTable(HANDLE printer, SettingsContext* ctx, std::uint32_t flags
 DWORD FontReadSubstTable(HANDLE printer, void* rows, std::int32_t count, std::uint32_t flags);
 // 1 when every value was written, 0 for null rows or a failed write.
 int FontWriteSubstRows(HANDLE printer, const void* rows, std::int32_t count, std::uint32_t flags);
+// The default font face into buffer (capacity in characters, always
+// terminated): the Japanese gothic face with the Japanese resource DLL,
+// else "Arial".
+void FontGetDefaultFace(SettingsContext* ctx, WCHAR* buffer, std::size_t capacity);

@@ -7,6 +7,7 @@
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
@@ -18,6 +19,7 @@ void JobInstallSeams() {
   UcfInstallSeams();
   DmInstallCheckSeams();
   DmInstallGeometrySeams();
+  DmInstallPublicFieldSeams();
   QstInstallSeams();
   CtxSeams().bidiQueryDeviceInto = BidiQueryDeviceInto;
   PrsInstallSeams();

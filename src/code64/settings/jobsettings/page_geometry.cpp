@@ -203,4 +203,7 @@ void DmSetCustomPaperArea(BYTE*, SettingsContext* ctx) {
 void DmInstallGeometrySeams() {
   CtxSeams().dmSetSrcPaperOriented = DmSetSrcPaperOriented;
   CtxSeams().dmSetDstPaperOriented = DmSetDstPaperOriented;
+  CtxSeams().dmSetSrcPaper = DmSetSrcPaper;
+  CtxSeams().dmSetDstPaper = DmSetDstPaper;
+  CtxSeams().dmSetCustomPaperArea = DmSetCustomPaperArea;
 }

@@ -23,5 +23,5 @@ void DmSetDstPaperOriented(std::int32_t paper, std::uint16_t itemId, SettingsCon
 // dmPaperWidth at dmPrintQuality.
 void DmSetCustomPaperArea(BYTE* block, SettingsContext* ctx);
 
-// Puts the oriented forms behind the settings core's seams.
+// Puts the paper geometry behind the settings core's seams.
 void DmInstallGeometrySeams();

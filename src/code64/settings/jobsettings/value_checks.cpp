@@ -217,6 +217,8 @@ void DmSyncResolutionFromDst(BYTE*, SettingsContext* ctx) {
 
 void DmInstallCheckSeams() {
   CtxSeams().ruleApplyAll = ApplyAll;
+  CtxSeams().dmSyncResolutionFromQuality = DmSyncResolutionFromQuality;
+  CtxSeams().dmSyncResolutionFromDst = DmSyncResolutionFromDst;
   CtxSeams().ctxTestItemValue = [](SettingsContext* ctx, std::uint16_t itemId, std::uint32_t value) {
     return CtxTestItemValue(static_cast<std::int16_t>(itemId), value, ctx);
   };

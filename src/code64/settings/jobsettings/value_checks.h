@@ -37,5 +37,6 @@ int DmCanCollate(SettingsContext* ctx);
 void DmSyncResolutionFromQuality(BYTE* block, SettingsContext* ctx);
 void DmSyncResolutionFromDst(BYTE* block, SettingsContext* ctx);
 
-// Puts the checks and the rule walk behind the settings core's seams.
+// Puts the checks, the rule walk and the resolution syncs behind the
+// settings core's seams.
 void DmInstallCheckSeams();

@@ -3,10 +3,12 @@
 // stored bytes of the sample model's image.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_compiler.h"
@@ -237,6 +239,32 @@ TEST_F(ModelCacheTest, ContextsOfModelBuildTypesGetTheModel) {
     CtxRelease(ctx, CtxReleaseDestroy);
   }
   EXPECT_TRUE(CacheExists());
+  CtxSetBuildSeams(kvdltest::FakeSteps::Seams());
+}
+
+TEST_F(ModelCacheTest, LibraryStepsBuildWholeContexts) {
+  // The library's own record: model, settings block, items and modules.
+  CtxSetBuildSeams(nullptr);
+  for (std::uint16_t type : {0, 1, 2, 3}) {
+    SettingsContext* ctx = Create(static_cast<std::uint16_t>(type | CtxFlagNoMutex), CallerKindUi);
+    ASSERT_NE(ctx, nullptr) << type;
+    EXPECT_NE(ctx->model, nullptr) << type;
+    ASSERT_NE(ctx->block, nullptr) << type;
+    EXPECT_EQ(DmIsCurrentVersion(reinterpret_cast<const DEVMODEW*>(ctx->block)), 1) << type;
+    EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(ctx->block)->dmPaperSize, 9) << type;
+    EXPECT_EQ(ctx->work->hookList.count, 10) << type;
+    EXPECT_EQ(std::memcmp(ctx->work->openSnapshot, ctx->block, kSettingsBlockSize), 0) << type;
+    CtxRelease(ctx, CtxReleaseDestroy);
+  }
+  // A parked full context comes back whole.
+  SettingsContext* first = Create(CtxFlagReuse | 2, CallerKindUi);
+  ASSERT_NE(first, nullptr);
+  CtxRelease(first, CtxReleaseNormal);
+  SettingsContext* again = Create(CtxFlagReuse | 2, CallerKindUi);
+  EXPECT_EQ(again, first);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(DmIsCurrentVersion(reinterpret_cast<const DEVMODEW*>(again->block)), 1);
+  CtxRelease(again, CtxReleaseDestroy);
   CtxSetBuildSeams(kvdltest::FakeSteps::Seams());
 }
 

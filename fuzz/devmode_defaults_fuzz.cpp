@@ -1,0 +1,91 @@
+// A printer's stored DEVMODE from outside: the record bounds test never
+// hands out a DEVMODE whose sizes run past the record, and the default block
+// of every build type is built over any stored DEVMODE without fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/item_tables.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
+#include "fuzz_machine.h"
+#include "platform/win32.h"
+
+namespace {
+
+HANDLE g_printer = nullptr;
+
+// A driver and a printer "F" opened with every right, made once and closed
+// at exit.
+HANDLE MakePrinter() {
+  kvdlfuzz::MakeTempMachine("/tmp/kvdl-devmode-fuzz");
+  plat::SetThreadIdentity(u"admin");
+  std::u16string drv = u"Fuzz", gr = u"kvdlgr.dll", model = u"m.kpd", ui = u"kvdlui.dll";
+  DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) std::abort();
+  std::u16string name = u"F", port = u"FILE:";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = drv.data();
+  g_printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  if (g_printer == nullptr) std::abort();
+  std::atexit([] { ClosePrinter(g_printer); });
+  return g_printer;
+}
+
+// The input as a record the spooler might have filled: a PRINTER_INFO_2W
+// whose DEVMODE starts where the first byte says (aligned, as the spooler
+// lays it).
+void CheckRecordBounds(const std::uint8_t* data, std::size_t size) {
+  std::vector<BYTE> record(sizeof(PRINTER_INFO_2W) + size, 0);
+  if (size > 0) std::memcpy(record.data() + sizeof(PRINTER_INFO_2W), data, size);
+  PRINTER_INFO_2W info{};
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(record.data() + sizeof(PRINTER_INFO_2W) + (size > 0 ? data[0] % 8 * 8 : 0));
+  std::memcpy(record.data(), &info, sizeof info);
+  const DEVMODEW* dm = PrnDevmodeInRecord(record.data(), static_cast<DWORD>(record.size()));
+  if (dm == nullptr) return;
+  // Every byte the DEVMODE claims is readable.
+  std::vector<BYTE> copy(std::size_t{dm->dmSize} + dm->dmDriverExtra);
+  if (!copy.empty()) std::memcpy(copy.data(), dm, copy.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static HANDLE printer = MakePrinter();
+  static ItemTable* items = CtxCopyItemTable(CtxGetItemDefs());
+  CheckRecordBounds(data, size);
+
+  // The spooler keeps a DEVMODE whose own sizes describe the bytes given.
+  if (size < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) return 0;
+  std::vector<std::uint8_t> input(data, data + size);
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(input.data());
+  if (std::size_t{dm->dmSize} + dm->dmDriverExtra > size) return 0;
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (needed == 0 || !GetPrinterW(printer, 2, info.data(), needed, &needed)) std::abort();
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(input.data());
+  if (!SetPrinterW(printer, 2, info.data(), 0)) return 0;
+
+  SettingsContext ctx{};
+  SettingsWorkArea work{};
+  ctx.items = items;
+  ctx.work = &work;
+  ctx.printer = printer;
+  for (int buildType = 0; buildType <= 3; ++buildType) {
+    BYTE* block = DmBuildDefault(&ctx, buildType);
+    if (block == nullptr) std::abort();
+    // Whatever was stored, the block's DEVMODE has this driver's sizes.
+    const auto* built = reinterpret_cast<const DEVMODEW*>(block);
+    if (built->dmSize != kDmPublicSize || built->dmDriverExtra != kDmPrivateSize) std::abort();
+    MemFree(block);
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// kvdlhost devmode: a printer added with the sample model stores the
+// driver's default DEVMODE; its fields, its bytes and the verdict on a
+// DEVMODE file, and the errors of the commands.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class DevmodeCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void AddSamplePrinter() {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                       "/models/KX5500AA.KPD'",
+                   &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("default DEVMODE stored (1236 bytes)\n"), std::string::npos) << out;
+  }
+  std::string File(const std::string& name) { return machine_.root() + "/" + name; }
+  std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(DevmodeCommandTest, AddedPrinterStoresTheDefaultDevmode) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("printer show Office", &out), 0) << out;
+  EXPECT_NE(out.find("devmode: 1236 bytes\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("devmode Office current", &out), 0) << out;
+  for (const char* line : {"dmFields: 0x00007f03\n", "dmPaperSize: 9\n", "dmFormName: A4\n", "dmPrintQuality: 600\n",
+                           "private version: 322\n", "machine id: 157\n", "verdict: current version\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  // The defaults written out are what the printer stores (asked by the
+  // administrator who added it: the DEVMODE records whether its maker was
+  // one).
+  ASSERT_EQ(Host("--user admin devmode Office defaults --out '" + File("defaults.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin devmode Office current --out '" + File("current.bin") + "'", &out), 0) << out;
+  const std::string defaults = Bytes(File("defaults.bin"));
+  EXPECT_EQ(defaults.size(), 1236u);
+  EXPECT_EQ(defaults, Bytes(File("current.bin")));
+  ASSERT_EQ(Host("devmode show '" + File("defaults.bin") + "'", &out), 0) << out;
+  EXPECT_NE(out.find("verdict: current version\n"), std::string::npos) << out;
+}
+
+TEST_F(DevmodeCommandTest, ShowGivesTheVersionVerdict) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office defaults --out '" + File("d.bin") + "'", &out), 0) << out;
+  const std::string good = Bytes(File("d.bin"));
+  auto withVersion = [&](std::uint32_t version) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[357 + static_cast<std::size_t>(i)] = static_cast<char>(version >> (8 * i));
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* verdict;
+  } cases[] = {
+      {"older", withVersion(321), "verdict: this model, an older version: converted when taken\n"},
+      {"newer step", withVersion(323), "verdict: this model, taken unchanged\n"},
+      {"older family", withVersion(222), "verdict: this model, a version that cannot be converted: replaced\n"},
+      {"cut short", good.substr(0, 300), "verdict: another driver\n"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(File("v.bin"), std::ios::binary) << c.bytes;
+    ASSERT_EQ(Host("devmode show '" + File("v.bin") + "'", &out), 0) << c.name << out;
+    EXPECT_NE(out.find(c.verdict), std::string::npos) << c.name << out;
+  }
+}
+
+TEST_F(DevmodeCommandTest, ErrorsNameTheObject) {
+  std::string out;
+  EXPECT_EQ(Host("devmode Nobody current", &out), 1);
+  EXPECT_NE(out.find("cannot open printer Nobody"), std::string::npos) << out;
+  EXPECT_EQ(Host("devmode Nobody sideways", &out), 2) << out;
+  EXPECT_EQ(Host("devmode Nobody current --to x", &out), 2) << out;
+  EXPECT_EQ(Host("devmode show '" + File("missing.bin") + "'", &out), 1) << out;
+  std::ofstream(File("tiny.bin"), std::ios::binary) << "abc";
+  EXPECT_EQ(Host("devmode show '" + File("tiny.bin") + "'", &out), 1) << out;
+  EXPECT_NE(out.find("too few for a DEVMODE"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// kvdlhost devmode: a printer's default or current DEVMODE as the settings
+// library builds it, and what a DEVMODE file holds. Adding a printer stores
+// the driver's default DEVMODE with it, as the spooler does when a driver is
+// first asked for its defaults.
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_version.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
+#include "host.h"
+#include "platform/files/file_replace.h"
+#include "platform/win32.h"
+
+namespace kvdlhost {
+namespace {
+
+// The settings library attached to this process for one command, as a DLL
+// that links it would be.
+struct Library {
+  Library() { CtxProcessAttach(CtxLibraryHost::Api); }
+  ~Library() { CtxProcessDetach(); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+};
+
+struct OpenPrinter {
+  HANDLE h = nullptr;
+  OpenPrinter(const std::string& name, ACCESS_MASK access) {
+    std::u16string n = plat::FromUtf8(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    if (!OpenPrinterW(n.data(), &h, &defaults)) h = nullptr;
+  }
+  ~OpenPrinter() {
+    if (h != nullptr) ClosePrinter(h);
+  }
+  OpenPrinter(const OpenPrinter&) = delete;
+  OpenPrinter& operator=(const OpenPrinter&) = delete;
+};
+
+// The printer's DEVMODE as a full settings context holds it: its current
+// settings, or (defaults) the driver defaults laid over them.
+int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
+  OpenPrinter p(printer, PRINTER_ACCESS_USE);
+  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
+  Library library;
+  SetLastError(ERROR_SUCCESS);
+  SettingsContext* ctx = CtxCreate(p.h, p.h, nullptr, kBuildTypeFull, CallerKindUi, 0, nullptr);
+  if (ctx == nullptr) {
+    const DWORD err = GetLastError();
+    return Fail("cannot build the settings of printer " + printer + " (is its model description installed?)",
+                err != ERROR_SUCCESS ? err : ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (defaults) DmApplyDriverDefaults(ctx);
+  out.assign(ctx->block, ctx->block + kDmTotalSize);
+  CtxRelease(ctx, CtxReleaseDestroy);
+  return kOk;
+}
+
+std::string Text(const WCHAR* chars, std::size_t max) {
+  std::u16string s;
+  for (std::size_t i = 0; i < max && chars[i] != 0; ++i) s += chars[i];
+  return plat::ToUtf8(s);
+}
+
+// What a DEVMODE holds: bytes is zero-padded to the whole DEVMODE; size is
+// how many bytes the file gave.
+void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(bytes.data());
+  std::printf("dmDeviceName: %s\n", Text(dm->dmDeviceName, CCHDEVICENAME).c_str());
+  std::printf("dmSpecVersion: 0x%04x\ndmDriverVersion: 0x%04x\ndmSize: %u\ndmDriverExtra: %u\n", dm->dmSpecVersion,
+              dm->dmDriverVersion, dm->dmSize, dm->dmDriverExtra);
+  std::printf("dmFields: 0x%08x\n", dm->dmFields);
+  std::printf("dmOrientation: %d\ndmPaperSize: %d\ndmPaperLength: %d\ndmPaperWidth: %d\n", dm->dmOrientation,
+              dm->dmPaperSize, dm->dmPaperLength, dm->dmPaperWidth);
+  std::printf("dmScale: %d\ndmCopies: %d\ndmDefaultSource: %d\ndmPrintQuality: %d\n", dm->dmScale, dm->dmCopies,
+              dm->dmDefaultSource, dm->dmPrintQuality);
+  std::printf("dmColor: %d\ndmDuplex: %d\ndmYResolution: %d\ndmTTOption: %d\ndmCollate: %d\n", dm->dmColor,
+              dm->dmDuplex, dm->dmYResolution, dm->dmTTOption, dm->dmCollate);
+  std::printf("dmFormName: %s\n", Text(dm->dmFormName, CCHFORMNAME).c_str());
+  std::printf("dmICMMethod: %u\ndmICMIntent: %u\ndmMediaType: %u\ndmDitherType: %u\n", dm->dmICMMethod,
+              dm->dmICMIntent, dm->dmMediaType, dm->dmDitherType);
+  // The private header only when the DEVMODE has this driver's layout.
+  if (dm->dmSize != kDmPublicSize || dm->dmDriverExtra != kDmPrivateSize || size < kDmTotalSize) {
+    std::printf("private part: missing, cut short or not this driver's layout\nverdict: another driver\n");
+    return;
+  }
+  std::printf("private signature: 0x%08x\nprivate size: %u\nprivate version: %u\nmachine id: %u\ndriver type: %u\n",
+              DmGetPrivSignature(dm), DmGetPrivSizeField(dm), DmGetPrivVersion(dm), DmGetMachineID(dm),
+              DmGetDriverType(dm));
+  const char* verdict = "another driver";
+  if (DmIsCurrentVersion(dm)) {
+    verdict = "current version";
+  } else if (DmIsSameModel(dm)) {
+    switch (static_cast<VersionRelation>(DmCheckVersion(dm))) {
+      case VersionRelation::OlderStep: verdict = "this model, an older version: converted when taken"; break;
+      case VersionRelation::NotOlder: verdict = "this model, taken unchanged"; break;
+      default: verdict = "this model, a version that cannot be converted: replaced"; break;
+    }
+  }
+  std::printf("verdict: %s\n", verdict);
+}
+
+int WriteOut(const std::string& file, const std::vector<BYTE>& bytes) {
+  if (int rc = RequireRegularFile(file, "output file " + file, true)) return rc;
+  DWORD err = 0;
+  if (!plat::ReplaceHostFile(file, std::string(bytes.begin(), bytes.end()), err)) {
+    return Fail("cannot write " + file, err);
+  }
+  std::printf("%zu bytes written to %s\n", bytes.size(), file.c_str());
+  return kOk;
+}
+
+}  // namespace
+
+int StoreDefaultDevmode(const std::string& printer) {
+  std::vector<BYTE> dm;
+  if (int rc = BuildDevmode(printer, true, dm)) return rc;
+  OpenPrinter p(printer, PRINTER_ALL_ACCESS);
+  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
+  DWORD needed = 0;
+  GetPrinterW(p.h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed);
+  if (needed == 0 || !GetPrinterW(p.h, 2, info.data(), needed, &needed)) {
+    return Fail("cannot read printer " + printer, GetLastError());
+  }
+  auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+  pi->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+  if (!SetPrinterW(p.h, 2, info.data(), 0)) return Fail("cannot store the DEVMODE of " + printer, GetLastError());
+  std::printf("default DEVMODE stored (%zu bytes)\n", dm.size());
+  return kOk;
+}
+
+int DevmodeOfPrinter(const Args& a) {
+  if (a.size() != 2 && !(a.size() == 4 && a[2] == "--out")) {
+    return Usage("devmode takes a printer name, defaults or current, and optionally --out FILE");
+  }
+  if (a[1] != "defaults" && a[1] != "current") return Usage("devmode: say defaults or current, not '" + a[1] + "'");
+  std::vector<BYTE> dm;
+  if (int rc = BuildDevmode(a[0], a[1] == "defaults", dm)) return rc;
+  if (a.size() == 4) return WriteOut(a[3], dm);
+  PrintDevmode(dm, dm.size());
+  return kOk;
+}
+
+int DevmodeShow(const Args& a) {
+  if (a.size() != 1) return Usage("devmode show takes one file");
+  if (int rc = RequireRegularFile(a[0], "DEVMODE file " + a[0])) return rc;
+  std::string bytes;
+  DWORD err = 0;
+  if (!plat::ReadHostFile(a[0], bytes, err)) return Fail("cannot read " + a[0], err);
+  if (bytes.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
+    return Fail("DEVMODE file " + a[0] + " holds " + std::to_string(bytes.size()) + " bytes, too few for a DEVMODE");
+  }
+  // Whatever the file claims, nothing is read past what it holds.
+  std::vector<BYTE> padded(kDmTotalSize, 0);
+  std::memcpy(padded.data(), bytes.data(), std::min<std::size_t>(bytes.size(), kDmTotalSize));
+  PrintDevmode(padded, bytes.size());
+  return kOk;
+}
+
+}  // namespace kvdlhost

@@ -1,7 +1,8 @@
-// kvdlhost preset PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear:
-// the printer's preset list in the settings ini, and applying a preset to a
-// settings context of the printer (what it changed is listed; nothing
-// stored changes).
+// kvdlhost preset PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear |
+// install-shipped: the printer's preset list in the settings ini, applying a
+// preset to a settings context of the printer (what it changed is listed;
+// nothing stored changes), and importing the shipped presets its installer
+// list names.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,8 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/installer_presets.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
@@ -84,6 +87,29 @@ int Apply(SettingsContext* ctx, const std::string& printerName, const std::strin
   return rc;
 }
 
+// Checks the listed presets against the installer's list again and imports
+// the shipped settings files the list names.
+int InstallShipped(SettingsContext* ctx, const std::string& printerName) {
+  WCHAR list[kMaxPathChars] = {};
+  if (QstGetDefaultQstPath(list, ctx) == 0) {
+    return Fail("printer " + printerName +
+                " names no installer preset list (DefaultQst in the settings ini, a file in the driver or "
+                "settings folder)");
+  }
+  if (JobSideCreate(ctx) == 0) return Fail("cannot install the shipped presets: out of memory");
+  const std::int32_t before = PrsGetPresetCount(ctx);
+  const std::string section = U8(IniGetLangSection(ctx));
+  const int result = QstInstallShippedPresets(ctx, 0);
+  JobSideFree(ctx);
+  if (result == 0) {
+    return Fail("cannot install the shipped presets of " + printerName + ": the list " + U8(list) + " (section " +
+                section + ") or a file it names cannot be read");
+  }
+  std::printf("installed the shipped presets of %s from %s (%d before)\n", printerName.c_str(), U8(list).c_str(),
+              before);
+  return List(ctx);
+}
+
 }  // namespace
 
 int Preset(const Args& args) {
@@ -92,7 +118,8 @@ int Preset(const Args& args) {
   const std::string& action = args[1];
   const std::size_t extra = args.size() - 2;
   const bool known = (action == "list" && extra == 0) || (action == "clear" && extra == 0) ||
-                     (action == "apply" && extra == 1) || (action == "add" && (extra == 2 || extra == 3));
+                     (action == "install-shipped" && extra == 0) || (action == "apply" && extra == 1) ||
+                     (action == "add" && (extra == 2 || extra == 3));
   if (!known) return Usage("preset: unknown action or wrong arguments: " + action);
 
   AttachSettingsLibrary();
@@ -103,6 +130,7 @@ int Preset(const Args& args) {
   if (action == "list") return List(ctx);
   if (action == "add") return Add(ctx, printerName, args);
   if (action == "apply") return Apply(ctx, printerName, args[2]);
+  if (action == "install-shipped") return InstallShipped(ctx, printerName);
   const std::int32_t n = PrsGetPresetCount(ctx);
   PrsClearPresets(ctx);
   std::printf("cleared the preset list of %s (%d entr%s)\n", printerName.c_str(), n, n == 1 ? "y" : "ies");

@@ -116,11 +116,13 @@ constexpr Command kCommands[] = {
      M::kExisting, Bidi,
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
-    {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear",
-     "list, register, apply or clear the presets of a printer", M::kExisting, Preset,
+    {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear | install-shipped",
+     "list, register, apply or clear the presets of a printer, or import the driver's shipped ones", M::kExisting,
+     Preset,
      "  FILE is a Windows path of the machine (C:\\...). apply loads preset INDEX (0 to 15) into a settings\n"
      "  context of the printer and lists what it changed (nothing stored changes); clear keeps the\n"
-     "  entries' keys in the settings ini but sets the count to 0."},
+     "  entries' keys in the settings ini but sets the count to 0. install-shipped reads the list file named\n"
+     "  by DefaultQst in the printer's section of the settings ini (in the driver or settings folder)."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,

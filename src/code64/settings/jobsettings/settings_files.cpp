@@ -26,6 +26,7 @@
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/installer_presets.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_records.h"
 #include "platform/lasterror.h"
@@ -941,4 +942,5 @@ void QstCompleteForSave(SettingsContext* ctx) {
 void QstInstallSeams() {
   CtxSeams().loadSettings = QstLoadSettings;
   CtxSeams().saveSettings = QstSaveSettings;
+  CtxSeams().qstGetBatchInstQst = QstGetBatchInstQst;
 }

@@ -1,0 +1,189 @@
+// Installer presets: the list file named by DefaultQst, the import of the
+// shipped settings files it names (the 16-entry limit, the first file and
+// listed leaves), the re-validation of the listed presets, the folders a
+// list may name, and the batch-install question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_file_gates.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/installer_presets.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/stored_lists.h"
+#include "sync_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+class InstallerPresets : public SyncTest {
+ protected:
+  void SetUp() override {
+    SyncTest::SetUp();
+    saved_ = CtxSeams();
+    PrsInstallSeams();
+    ASSERT_EQ(JobSideCreate(ctx()), 1);
+    WCHAR dir[260] = {};
+    PrnGetDriverDir(printer_, dir);
+    driverDir_ = dir;
+    if (!driverDir_.empty() && driverDir_.back() != u'\\') driverDir_ += u'\\';
+  }
+  void TearDown() override {
+    JobSideFree(ctx());
+    CtxSeams() = saved_;
+    SyncTest::TearDown();
+  }
+  std::u16string Printer() { return CtxGetPrinterName(ctx()); }
+  std::u16string Lang() { return IniGetLangSection(ctx()); }
+  // A list file in the driver folder naming the shipped files (bare names,
+  // found in the driver folder), each shipped with its name and comment.
+  std::u16string WriteList(const std::vector<std::string>& leaves, const std::string& count = "") {
+    std::string list = "[" + Narrow(Lang()) + "]\r\nNumDeficonfiles=" +
+                       (count.empty() ? std::to_string(leaves.size()) : count) + "\r\n";
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      list += "Deficonfiles" + std::to_string(i + 1) + "=" + leaves[i] + "\r\n";
+      machine_.WriteFile(driverDir_ + Wide(leaves[i]),
+                         "[" + Narrow(Lang()) + "]\r\nsetname=Set " + leaves[i] + "\r\nsetcomment=shipped\r\n");
+    }
+    const std::u16string path = driverDir_ + u"KXPRESET.INI";
+    machine_.WriteFile(path, list);
+    PutIni(Printer(), u"DefaultQst", path);
+    return path;
+  }
+  std::u16string Entry(std::int32_t i, int kind = 0) {
+    WCHAR key[kStoredKeyChars] = {};
+    PrsFormatPresetKey(key, i, kind);
+    return Ini(Printer(), key);
+  }
+  static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+  static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+  std::u16string driverDir_;
+  SettingsSeams saved_{};
+};
+
+TEST_F(InstallerPresets, ListFileMustLieInTheDriverOrSettingsFolder) {
+  const struct {
+    std::u16string path;
+    int allowed;
+  } cases[] = {
+      {u"C:\\_kvdl\\list.ini", 1},
+      {u"C:\\_kvdl\\sub\\list.ini", 1},
+      {u"C:\\_kvdl\\..\\Windows\\win.ini", 0},
+      {u"C:\\_kvdl\\a\\..\\..\\x.ini", 0},
+      {u"C:\\Users\\bob\\list.ini", 0},
+      {u"C:\\_kvdlx\\list.ini", 0},
+      {u"\\\\server\\share\\list.ini", 0},
+      {u"C:\\_kvdl", 0},
+      {u"C:\\_kvdl\\..list.ini", 1},  // a name starting with two dots is no step up
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QstIsInstallerPathAllowed(c.path.c_str(), ctx()), c.allowed) << Narrow(c.path);
+  EXPECT_EQ(QstIsInstallerPathAllowed((driverDir_ + u"list.ini").c_str(), ctx()), 1);
+
+  WCHAR buf[260] = {};
+  PutIni(Printer(), u"DefaultQst", u"C:\\Users\\bob\\list.ini");
+  EXPECT_EQ(QstGetDefaultQstPath(buf, ctx()), 0);
+  EXPECT_EQ(buf[0], 0);
+  PutIni(Printer(), u"DefaultQst", u"C:\\_kvdl\\list.ini");
+  EXPECT_EQ(QstGetDefaultQstPath(buf, ctx()), 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\_kvdl\\list.ini");
+}
+
+TEST_F(InstallerPresets, ImportOfAnEmptyListAnswersOneAndAddsNothing) {
+  const std::u16string list = WriteList({}, "0");
+  EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), 0xC1, ctx(), 0, nullptr), 1);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 0);
+  // Without the count it answers 1 as well; re-validation gives up instead.
+  const std::u16string bare = WriteList({}, "");
+  machine_.WriteFile(bare, "[" + Narrow(Lang()) + "]\r\n");
+  EXPECT_EQ(QstImportDefaultPresets(bare.c_str(), Lang().c_str(), 0xC1, ctx(), 0, nullptr), 1);
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
+}
+
+TEST_F(InstallerPresets, ImportSkipsTheFirstFileAndStopsAtSixteen) {
+  const std::u16string list = WriteList({"KXONE.QSD", "KXTWO.QSD", "KXTHREE.QSD", "KXFOUR.QSD"});
+  for (int i = 0; i < 15; ++i)
+    PrsAppendPreset(ctx(), (u"C:\\_kvdl\\user" + Wide(std::to_string(i)) + u".qsd").c_str(), u"User", u"");
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 15);
+  EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), 0xC1, ctx(), 0, nullptr), 1);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 16);
+  EXPECT_EQ(Entry(15), u"C:\\_kvdl\\KXTWO.qsr");
+  EXPECT_EQ(Entry(15, 1), u"Set KXTWO.QSD");
+  EXPECT_EQ(Entry(15, 2), u"shipped");
+}
+
+TEST_F(InstallerPresets, ImportAddsOnlyLeavesNotListedAndInstallationMarksTheList) {
+  const std::u16string list = WriteList({"KXONE.QSD", "KXTWO.QSD", "KXTHREE.QSD"});
+  QstPresetEntry listed{};
+  std::u16string two = u"C:\\_kvdl\\KXTWO.qsr";
+  two.copy(listed.file, two.size());
+  EXPECT_EQ(QstFindListedLeaf(u"C:\\x\\kxtwo.qsr", 1, &listed, nullptr), 1);
+  EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), 0xC1, ctx(), 1, &listed), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\KXTHREE.qsr");
+  WCHAR done[8] = {};
+  IniGetString(Lang().c_str(), u"DrvInstPresetDone", u"", done, 8, list.c_str());
+  EXPECT_EQ(std::u16string(done), u"");
+
+  // Installation mode clears nothing, adds every file and marks the list.
+  PrsClearPresets(ctx());
+  EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), 0x141, ctx(), 0, nullptr), 1);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 3);
+  IniGetString(Lang().c_str(), u"DrvInstPresetDone", u"", done, 8, list.c_str());
+  EXPECT_EQ(std::u16string(done), u"1");
+}
+
+TEST_F(InstallerPresets, ShippedPathsThatLeaveTheFoldersAreSkipped) {
+  const std::u16string list = WriteList({"KXONE.QSD", "KXTWO.QSD"});
+  IniWriteString(Lang().c_str(), u"Deficonfiles2", u"C:\\Users\\bob\\evil.qsd", list.c_str());
+  machine_.WriteFile(u"C:\\Users\\bob\\evil.qsd", "[" + Narrow(Lang()) + "]\r\nsetname=Evil\r\n");
+  EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), 0x141, ctx(), 0, nullptr), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\KXONE.qsr");
+  // The re-validation needs every listed file.
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+}
+
+TEST_F(InstallerPresets, RevalidationKeepsUnlistedCopiesAndDropsFailingListedOnes) {
+  WriteList({"KXONE.QSD", "KXTWO.QSD"});
+  // Private copies: one no longer shipped, one shipped whose watermark now
+  // fails the type gate.
+  const std::u16string key = CtxGetItemName(ctx(), kItemFuncSelectWaterMark);
+  const std::string wm = "[" + Narrow(Printer()) + "]\r\n" + Narrow(key) + "=1\r\n";
+  machine_.WriteFile(u"C:\\_kvdl\\KXOLD.qsr", wm);
+  machine_.WriteFile(u"C:\\_kvdl\\KXTWO.qsr", wm);
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KXOLD.qsr", u"Old", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KXTWO.qsr", u"Two", u"");
+  CtxSetItemValue(ctx(), kItemFunc2SelectTintBlockUI, 1);
+
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\KXOLD.qsr");
+  EXPECT_EQ(Entry(0, 1), u"Old");
+}
+
+TEST_F(InstallerPresets, RevalidationWithoutAListLeavesThePresets) {
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\a.qsr", u"A", u"");
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+}
+
+TEST_F(InstallerPresets, BatchInstallFileIsAskedOfTheMachineSettingsIni) {
+  EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
+  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=\r\n");
+  EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
+  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n");
+  EXPECT_EQ(QstGetBatchInstQst(ctx()), 1);
+  QstInstallSeams();
+  ASSERT_NE(CtxSeams().qstGetBatchInstQst, nullptr);
+  EXPECT_EQ(CtxSeams().qstGetBatchInstQst(ctx()), 1);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -29,7 +29,7 @@ constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, nullptr, nullptr, nullptr},                                // paper options
     {0, nullptr, nullptr, nullptr, UcfFontsOnEvent},                        // fonts
     {0, nullptr, nullptr, nullptr, nullptr},                                // settings summary
-    {0, nullptr, UcfLocksOnCommand, nullptr, nullptr},                      // administrator locks
+    {0, nullptr, UcfLocksOnCommand, nullptr, UcfLocksOnEvent},              // administrator locks
     {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEvent},                  // job type and device answers
 };
 // The graphics DLL's: the same, but module 9 runs no device query.

@@ -19,6 +19,7 @@ void UcfCopyMediaType(SettingsContext* ctx, std::uint16_t itemId);
 std::uint32_t UcfFontsOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
 // Module 8: administrator locks (commands 312 and 10000 to 11976).
 std::uint32_t UcfLocksOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
+std::uint32_t UcfLocksOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
 // Module 9: job type, separation sheets and device answers. The graphics
 // DLL's row answers neither the device query (17) nor the extended-data
 // question (21).

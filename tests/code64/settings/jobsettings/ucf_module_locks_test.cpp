@@ -9,6 +9,10 @@
 #include <string>
 
 #include "../item_context.h"
+#include "chapter_fixture.h"
+#include "code64/settings/context/ucf_events.h"
+#include "platform/files/files.h"
+#include "platform/text/text.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -76,3 +80,80 @@ TEST_F(UcfLockModule, RememberLockedValues) {
 }
 
 }  // namespace
+
+namespace kvdltest {
+namespace {
+
+// Presets and quality sets registered in the "Office" settings ini, whose
+// files the lock events write.
+class LockCarryTest : public ChapterTest {
+ protected:
+  std::u16string File(const std::u16string& path, const std::u16string& key) {
+    WCHAR buf[300] = {};
+    IniGetString(u"Office", key.c_str(), u"<none>", buf, 300, path.c_str());
+    return buf;
+  }
+  void Register(const std::u16string& countKey, const std::u16string& listKey,
+                const std::vector<std::pair<std::u16string, std::string>>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!files[i].second.empty()) machine_.WriteFile(files[i].first, "[Office]\r\n" + files[i].second);
+      PutIni(u"Office", listKey + plat::FromUtf8(std::to_string(i)), files[i].first);
+    }
+    PutIni(u"Office", countKey, plat::FromUtf8(std::to_string(files.size())));
+  }
+};
+
+TEST_F(LockCarryTest, TrayLockCarriedIntoPresetsAndLifted) {
+  const std::u16string a = u"C:\\_kvdl\\a.qst", b = u"C:\\_kvdl\\b.qst", bare = u"C:\\_kvdl\\bare.qst",
+                       missing = u"C:\\_kvdl\\missing.qst";
+  Register(u"Count", u"PresetList",
+           {{a, "QstVersion=100\r\ndmDefaultSource=7\r\n"},
+            {b, "QstVersion=100\r\nkdmMediaType=3\r\n"},
+            {bare, "dmDefaultSource=7\r\n"},
+            {missing, ""}});
+  Set(13, 1);
+  Set(10419, 1);
+  for (int round = 0; round < 2; ++round) {
+    UcfSendEvent(ctx(), UcfEvLockedPresets, nullptr);
+    EXPECT_EQ(File(a, u"dmDefaultSource"), u"1");
+    EXPECT_EQ(File(a, u"dmDefaultSourceLock"), u"7");
+  }
+  // A file without the setting, one without a settings-file header and a
+  // missing one are not written.
+  EXPECT_EQ(File(b, u"dmDefaultSource"), u"<none>");
+  EXPECT_EQ(File(bare, u"dmDefaultSource"), u"7");
+  EXPECT_EQ(File(bare, u"dmDefaultSourceLock"), u"<none>");
+  EXPECT_EQ(GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  Set(10419, 0);
+  UcfSendEvent(ctx(), UcfEvLockedPresets, nullptr);
+  EXPECT_EQ(File(a, u"dmDefaultSource"), u"7");
+  EXPECT_EQ(File(a, u"dmDefaultSourceLock"), u"<none>");
+}
+
+TEST_F(LockCarryTest, ResolutionLockCarriedIntoQualitySets) {
+  const std::u16string q = u"C:\\_kvdl\\q.qsq", old = u"C:\\_kvdl\\old.qsq";
+  Register(u"QualityCount", u"QualityList",
+           {{q, "QstVersion=100\r\nkdmDstResolutionBoth=2\r\nkdmDstResolutionW=300\r\nkdmDstResolutionH=300\r\n"}});
+  Set(152, 1);
+  Set(10425, 1);
+  EXPECT_EQ(UcfLockIntoQualitySets(ctx()), 1);
+  EXPECT_EQ(File(q, u"kdmDstResolutionBoth"), u"1");
+  EXPECT_EQ(File(q, u"kdmDstResolutionBothLock"), u"2");
+  EXPECT_EQ(File(q, u"kdmDstResolutionWLock"), u"300");
+  Set(10425, 0);
+  EXPECT_EQ(UcfLockIntoQualitySets(ctx()), 1);
+  EXPECT_EQ(File(q, u"kdmDstResolutionBoth"), u"2");
+  EXPECT_EQ(File(q, u"kdmDstResolutionW"), u"300");
+  EXPECT_EQ(File(q, u"kdmDstResolutionBothLock"), u"<none>");
+  EXPECT_EQ(File(q, u"kdmDstResolutionWLock"), u"<none>");
+  // A set without the combined key carries W and H by themselves.
+  Register(u"QualityCount", u"QualityList", {{old, "QstVersion=100\r\nkdmDstResolutionW=300\r\n"}});
+  Set(38, 600);
+  Set(10425, 1);
+  EXPECT_EQ(UcfLockIntoQualitySets(ctx()), 0);
+  EXPECT_EQ(File(old, u"kdmDstResolutionW"), u"600");
+  EXPECT_EQ(File(old, u"kdmDstResolutionWLock"), u"300");
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -76,13 +76,7 @@ int List(SettingsContext* ctx) {
 }
 
 int Store(SettingsContext* ctx, const std::string& printer) {
-  // A printer no one has opened settings of yet has no settings folder.
-  std::u16string folder = CtxGetSettingsIniPath(ctx);
-  folder.resize(folder.rfind(u'\\') != std::u16string::npos ? folder.rfind(u'\\') : 0);
-  if (!folder.empty() && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !CreateDirectoryW(folder.c_str(), nullptr)) {
-    return Fail("cannot make the settings folder " + plat::ToUtf8(folder.c_str()), GetLastError());
-  }
+  if (int rc = MakeSettingsFolder(ctx); rc != kOk) return rc;
   if (SyncSaveArea(ctx->printer, ctx, SyncAreaWork, kSyncSaveAll | kSyncModeIni) != 1) {
     return Fail("cannot write the chapters of " + printer + " into " + plat::ToUtf8(CtxGetSettingsIniPath(ctx)),
                 GetLastError());

@@ -30,9 +30,6 @@ enum : std::uint16_t {
   kItemChapterTray = 1003,
   kItemChapterPrint = 1004,
 };
-// wdmChapterUseTray1 to wdmChapterUseTray8: the distinct trays in use.
-constexpr std::uint16_t kUseTrayItems[] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
-constexpr std::int32_t kUseTrayCount = 8;
 
 // {bit number, tray value id}, searched by value id; the first match wins.
 struct TrayBitRow {
@@ -144,7 +141,7 @@ ChapterRefusal TestOverlap(SettingsContext* ctx, const ChapterEntry* next, Span 
 // Recounts the distinct trays of the tray-fed entries into the use-tray items
 // and checks the print kinds.
 ChapterRefusal CheckTrays(SettingsContext* ctx, const ChapterEntry* list, std::int32_t count) {
-  const std::int32_t trayMax = std::min(ItemNumber(ctx, kItemChapterTrayMax), kUseTrayCount);
+  const std::int32_t trayMax = std::min(ItemNumber(ctx, kItemChapterTrayMax), kChapterUseTrayCount);
   std::uint32_t seen = 0;
   std::int32_t k = 0;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -154,7 +151,7 @@ ChapterRefusal CheckTrays(SettingsContext* ctx, const ChapterEntry* list, std::i
     seen |= bit;
     if (++k > trayMax) return ChapterTooManyTrays;
     CtxSetItemValue(ctx, kItemChapterTrayNum, static_cast<std::uint64_t>(k));
-    CtxSetItemValue(ctx, kUseTrayItems[k - 1], list[i].tray);
+    CtxSetItemValue(ctx, kChapterUseTrayItems[k - 1], list[i].tray);
   }
   for (std::int32_t i = 0; i < count; ++i) {
     if (list[i].print != 2) continue;
@@ -168,16 +165,16 @@ ChapterRefusal CheckTrays(SettingsContext* ctx, const ChapterEntry* list, std::i
 // The tray items a merge may change, kept to put back on a refusal.
 struct TrayItems {
   std::uint64_t trayNum;
-  std::uint64_t use[kUseTrayCount];
+  std::uint64_t use[kChapterUseTrayCount];
 };
 TrayItems SaveTrayItems(SettingsContext* ctx) {
   TrayItems t{CtxGetItemValue(ctx, kItemChapterTrayNum), {}};
-  for (std::int32_t i = 0; i < kUseTrayCount; ++i) t.use[i] = CtxGetItemValue(ctx, kUseTrayItems[i]);
+  for (std::int32_t i = 0; i < kChapterUseTrayCount; ++i) t.use[i] = CtxGetItemValue(ctx, kChapterUseTrayItems[i]);
   return t;
 }
 void RestoreTrayItems(SettingsContext* ctx, const TrayItems& t) {
   CtxSetItemValue(ctx, kItemChapterTrayNum, t.trayNum);
-  for (std::int32_t i = 0; i < kUseTrayCount; ++i) CtxSetItemValue(ctx, kUseTrayItems[i], t.use[i]);
+  for (std::int32_t i = 0; i < kChapterUseTrayCount; ++i) CtxSetItemValue(ctx, kChapterUseTrayItems[i], t.use[i]);
 }
 
 // Moves the list's end: the old count kept for the UI's undo.

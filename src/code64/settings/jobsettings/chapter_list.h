@@ -18,6 +18,10 @@ struct ChapterEntry {
 };
 static_assert(sizeof(ChapterEntry) == 38);
 
+// wdmChapterUseTray1 to wdmChapterUseTray8: the distinct trays in use.
+inline constexpr std::uint16_t kChapterUseTrayItems[] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
+inline constexpr std::int32_t kChapterUseTrayCount = 8;
+
 inline constexpr BYTE kChapterKindTray = 0;
 inline constexpr BYTE kChapterKindRange = 3;
 inline constexpr std::uint32_t kChapterLastPage = 0xFFFF;

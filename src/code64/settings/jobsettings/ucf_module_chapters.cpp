@@ -26,8 +26,6 @@ enum : std::uint16_t {
   kItemChapterTray = 1003,
   kItemChapterPrint = 1004,
 };
-// wdmChapterUseTray1 to wdmChapterUseTray8.
-constexpr std::uint16_t kUseTrayItems[] = {997, 998, 999, 1005, 1006, 1007, 1008, 1009};
 // The cover media items of commands 303 to 307, in command order.
 constexpr std::uint16_t kCoverMediaItems[] = {404, 405, 406, 407, 409};
 constexpr std::uint16_t kCmdCoverMediaFirst = 303;
@@ -56,7 +54,7 @@ void RecheckEntries(SettingsContext* ctx) {
     if (e == nullptr) break;
     const auto newTray = static_cast<std::uint16_t>(AfterRules(ctx, kItemChapterTray, e->tray));
     if (newTray != e->tray) {
-      for (std::uint16_t id : kUseTrayItems) {
+      for (std::uint16_t id : kChapterUseTrayItems) {
         if (CtxGetItemValue(ctx, id) != e->tray) continue;
         CtxSetItemValue(ctx, id, newTray);
         break;

@@ -86,11 +86,13 @@ bool CarriesPresetMark(SettingsContext* ctx) {
 // Event 24: the list follows a settings file that was read or written.
 void FollowTransfer(SettingsContext* ctx, const UcfFileTransferredEvent* transfer) {
   if (transfer == nullptr || transfer->path == nullptr) return;
-  const auto flags = static_cast<std::uint32_t>(transfer->flags);
+  // The quiet flag only silences message boxes: a quiet plain transfer is
+  // still a plain one.
+  const auto flags = static_cast<std::uint32_t>(transfer->flags) & ~QstFlagQuiet;
   auto has = [flags](std::uint32_t both) { return (flags & both) == both; };
   const bool preset = CarriesPresetMark(ctx);
   if (flags == QstFlagRead || (has(QstFlagPreset | QstFlagRead) && preset) || has(QstFlagDevice | QstFlagRead)) {
-    UcfLoadChapterList(ctx, transfer->path, flags);
+    UcfLoadChapterList(ctx, transfer->path, static_cast<std::uint32_t>(transfer->flags));
   } else if (flags == QstFlagWrite || (has(QstFlagPreset | QstFlagWrite) && preset)) {
     UcfSaveChapterList(ctx, transfer->path);
   }

@@ -58,7 +58,7 @@ TEST_F(ChapterTest, SettingsFileTransfersCarryTheList) {
   struct {
     std::uint64_t flags;
     bool writes;
-  } writes[] = {{QstFlagWrite | QstFlagQuality, false}, {QstFlagWrite, true}};
+  } writes[] = {{QstFlagWrite | QstFlagQuality, false}, {QstFlagWrite | QstFlagQuiet, true}};
   for (auto w : writes) {
     UcfFileTransferredEvent done{w.flags, file.c_str()};
     UcfSendEvent(ctx(), UcfEvFileTransferred, &done);

@@ -11,6 +11,9 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/settings/model/model_caps.h"
 #include "platform/files/files.h"
@@ -84,17 +87,24 @@ std::u16string FieldName(SettingsContext* ctx, std::uint16_t item) {
   return name != nullptr ? name : u"";
 }
 
-// The path under listKey + index in the printer's section of the settings ini.
-std::u16string ListedPath(SettingsContext* ctx, const char* listKey, std::int32_t index) {
-  const std::u16string key = plat::FromUtf8(listKey + std::to_string(index));
+// The settings-file path a preset or quality-set key names in the printer's
+// section of the settings ini.
+std::u16string ListedPath(SettingsContext* ctx, const WCHAR* key) {
   WCHAR buf[kValueChars] = {};
-  IniGetString(CtxGetPrinterName(ctx), key.c_str(), u"", buf, kValueChars, CtxGetSettingsIniPath(ctx));
+  IniGetString(CtxGetPrinterName(ctx), key, u"", buf, kValueChars, CtxGetSettingsIniPath(ctx));
   return buf;
 }
 
-std::int32_t ListedCount(SettingsContext* ctx, const WCHAR* countKey) {
-  const auto n = static_cast<std::int32_t>(IniGetInt(CtxGetPrinterName(ctx), countKey, 0, CtxGetSettingsIniPath(ctx)));
-  return n > 0 ? n : 0;
+std::u16string PresetPath(SettingsContext* ctx, std::int32_t index) {
+  WCHAR key[kStoredKeyChars] = {};
+  PrsFormatPresetKey(key, index, 0);
+  return ListedPath(ctx, key);
+}
+
+std::u16string QualityPath(SettingsContext* ctx, std::int32_t index) {
+  WCHAR key[kStoredKeyChars] = {};
+  PrsFormatQualityKey(key, index);
+  return ListedPath(ctx, key);
 }
 
 // One setting into one preset file: while locked the file holds the locked
@@ -166,7 +176,7 @@ bool QualityPass(SettingsContext* ctx, const LockFile& file, std::uint16_t item,
 
 void UcfLockIntoPresets(SettingsContext* ctx) {
   EnvDriverMutexScope lock(ctx);
-  const std::int32_t n = ListedCount(ctx, u"Count");
+  const std::int32_t n = PrsGetPresetCount(ctx);
   for (const CarryRow& row : kPresetCarry) {
     const bool locked = CtxGetItemValue(ctx, row.lockBit) != 0;
     for (std::uint16_t item : row.items) {
@@ -174,7 +184,7 @@ void UcfLockIntoPresets(SettingsContext* ctx) {
       const std::u16string name = FieldName(ctx, item);
       const std::u16string value = Decimal(CtxGetItemValue(ctx, item));
       for (std::int32_t i = 0; i < n && !name.empty(); ++i) {
-        LockFile file(ctx, ListedPath(ctx, "PresetList", i).c_str());
+        LockFile file(ctx, PresetPath(ctx, i).c_str());
         if (file.ok()) PresetPass(file, name, locked, value);
       }
     }
@@ -183,11 +193,11 @@ void UcfLockIntoPresets(SettingsContext* ctx) {
 
 int UcfLockIntoQualitySets(SettingsContext* ctx) {
   EnvDriverMutexScope lock(ctx);
-  const std::int32_t n = ListedCount(ctx, u"QualityCount");
+  const std::int32_t n = PrsGetQualityCount(ctx);
   const bool locked = CtxGetItemValue(ctx, kLockResolution) != 0;
   auto pass = [&](std::uint16_t item) {
     for (std::int32_t i = 0; i < n; ++i) {
-      LockFile file(ctx, ListedPath(ctx, "QualityList", i).c_str());
+      LockFile file(ctx, QualityPath(ctx, i).c_str());
       if (file.ok() && !QualityPass(ctx, file, item, locked)) return false;
     }
     return true;

@@ -92,13 +92,7 @@ int Add(SettingsContext* ctx, const std::string& printer, const std::string& nam
   if (!Storable(file, kFileMaxChars)) {
     return Usage("the profile file must be 1 to 260 characters without control characters");
   }
-  // A printer no one has opened settings of yet has no settings folder.
-  std::u16string folder = CtxGetSettingsIniPath(ctx);
-  folder.resize(folder.rfind(u'\\') != std::u16string::npos ? folder.rfind(u'\\') : 0);
-  if (!folder.empty() && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      !CreateDirectoryW(folder.c_str(), nullptr)) {
-    return Fail("cannot make the settings folder " + plat::ToUtf8(folder.c_str()), GetLastError());
-  }
+  if (int rc = MakeSettingsFolder(ctx); rc != kOk) return rc;
   const std::int32_t before = UcfGetCmmCount(ctx);
   if (before >= UcfGetCmmCapacity(ctx)) {
     return Fail("the profile list of " + printer + " is full (" + std::to_string(before) + " profiles)");
@@ -132,6 +126,16 @@ int Delete(SettingsContext* ctx, const std::string& printer, const std::string& 
 }
 
 }  // namespace
+
+int MakeSettingsFolder(SettingsContext* ctx) {
+  std::u16string folder = CtxGetSettingsIniPath(ctx);
+  folder.resize(folder.rfind(u'\\') != std::u16string::npos ? folder.rfind(u'\\') : 0);
+  if (!folder.empty() && GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      !CreateDirectoryW(folder.c_str(), nullptr)) {
+    return Fail("cannot make the settings folder " + plat::ToUtf8(folder.c_str()), GetLastError());
+  }
+  return kOk;
+}
 
 int Cmm(const Args& a) {
   if (a.size() < 2) return Usage("cmm needs a printer name and list, add or delete");

@@ -36,6 +36,7 @@ int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
+int Chapters(const Args&);
 
 namespace {
 
@@ -129,6 +130,11 @@ constexpr Command kCommands[] = {
      "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
      "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
      "  machine's device-item file too."},
+    {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
+     "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
+     Chapters,
+     "  The list lives in the printer's settings ini, in page order; a range A-B is a chapter of kind 3.\n"
+     "  An insertion that would overfill the list, overlap a range or use too many trays is refused."},
 };
 
 }  // namespace

@@ -88,4 +88,8 @@ int WithSettings(const std::string& printer, ACCESS_MASK access,
 // Prints a printer, its driver and its printer data (values too with values).
 int ShowPrinter(const std::string& name, bool values);
 
+// Makes the settings folder of a context's settings ini when a printer no
+// one has opened settings of yet has none; kOk, or the failure reported.
+int MakeSettingsFolder(SettingsContext* ctx);
+
 }  // namespace kvdlhost

@@ -9,6 +9,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "context_fixture.h"
+#include "platform/text/text.h"
 #include "item_context.h"
 
 namespace {
@@ -138,12 +139,26 @@ TEST_F(LanguageContextTest, DriverIdFromTheDriverDirectoryIni) {
   CtxLoadDriverId(ctx);
   EXPECT_EQ(CtxGetItemValue(ctx, 684), 42u);
 
-  // Both chapter limits have no ini key: they become 0.
-  CtxSetItemValue(ctx, 994, 5);
-  CtxSetItemValue(ctx, 995, 5);
-  CtxLoadChapterLimits(ctx);
-  EXPECT_EQ(CtxGetItemValue(ctx, 994), 0u);
-  EXPECT_EQ(CtxGetItemValue(ctx, 995), 0u);
+  // The chapter limits: the driver's unless the printer's section names
+  // them; out-of-range values are cut to what the list and trays allow.
+  struct Case {
+    const char* section;
+    std::uint64_t max, trayMax;
+  } cases[] = {
+      {"", 100, 8},
+      {"wdmChapterMax=12\r\nwdmChapterTrayMax=2\r\n", 12, 2},
+      {"wdmChapterMax=100000\r\nwdmChapterTrayMax=12\r\n", 999, 8},
+      {"wdmChapterMax=-4\r\n", 0, 8},
+  };
+  std::u16string settingsIni = CtxGetSettingsIniPath(ctx);
+  for (const Case& c : cases) {
+    machine_.WriteFile(settingsIni, "[" + plat::ToUtf8(CtxGetPrinterName(ctx)) + "]\r\n" + c.section);
+    CtxSetItemValue(ctx, 994, 5);
+    CtxSetItemValue(ctx, 995, 5);
+    CtxLoadChapterLimits(ctx);
+    EXPECT_EQ(CtxGetItemValue(ctx, 994), c.max) << c.section;
+    EXPECT_EQ(CtxGetItemValue(ctx, 995), c.trayMax) << c.section;
+  }
   CtxRelease(ctx, 5);
 }
 

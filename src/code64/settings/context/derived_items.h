@@ -8,8 +8,12 @@
 // kdmDriverID (684) := "DriverID" of the driver-directory ini in the section
 // of the driver name; 0 without reading when that path has no drive letter.
 void CtxLoadDriverId(SettingsContext* ctx);
-// wdmChapterMax (994) and wdmChapterTrayMax (995) from the settings ini under
-// their ini keys (they have none, so both become 0).
+// wdmChapterMax (994) and wdmChapterTrayMax (995) from the printer's section
+// of the settings ini under their field names; by default 100 chapters on at
+// most 8 trays. Capacities above 999 entries and more than 8 trays are cut.
+inline constexpr int kChapterMaxDefault = 100;
+inline constexpr int kChapterMaxMost = 999;
+inline constexpr int kChapterTrayMaxDefault = 8;
 void CtxLoadChapterLimits(SettingsContext* ctx);
 // Feature-module event 12 with the value 1; returns the value the chapter
 // module leaves.

@@ -1,5 +1,6 @@
 // Items and languages read from the driver-directory ini, the settings ini
 // and printer data.
+#include <algorithm>
 #include <initializer_list>
 
 #include "code64/settings/context/derived_items.h"
@@ -35,14 +36,24 @@ void CtxLoadDriverId(SettingsContext* ctx) {
 }
 
 void CtxLoadChapterLimits(SettingsContext* ctx) {
-  for (std::uint16_t id : {kItemChapterMax, kItemChapterTrayMax}) {
-    SettingsItem* item = CtxFindItem(ctx, id);
+  // The items have no ini key of their own: an administrator may set either
+  // under its field name in the printer's section; without one the driver's
+  // limits hold. The tray limit never exceeds the eight use-tray items.
+  struct Limit {
+    std::uint16_t id;
+    int byDefault;
+    int most;
+  };
+  for (const Limit& limit : {Limit{kItemChapterMax, kChapterMaxDefault, kChapterMaxMost},
+                             Limit{kItemChapterTrayMax, kChapterTrayMaxDefault, kChapterTrayMaxDefault}}) {
+    SettingsItem* item = CtxFindItem(ctx, limit.id);
     if (item == nullptr) continue;
-    int value = 0;
-    if (item->iniKey != nullptr) {
-      value = IniGetInt(CtxGetPrinterName(ctx), item->iniKey, 0, CtxGetSettingsIniPath(ctx));
+    const WCHAR* key = item->iniKey != nullptr ? item->iniKey : CtxGetItemName(ctx, limit.id);
+    int value = limit.byDefault;
+    if (key != nullptr) {
+      value = static_cast<int>(IniGetInt(CtxGetPrinterName(ctx), key, limit.byDefault, CtxGetSettingsIniPath(ctx)));
     }
-    CtxWriteItemValue(ctx, item, static_cast<std::uint32_t>(value));
+    CtxWriteItemValue(ctx, item, static_cast<std::uint32_t>(std::clamp(value, 0, limit.most)));
   }
 }
 

@@ -18,9 +18,17 @@ struct PresetSnapshot {
   std::uint32_t size;
 };
 
+struct ChapterEntry;
 struct JobSide {
   BYTE transfer[kSyncTransferBytes];
   PresetSnapshot presets[kPresetSnapshotSlots];
+  // The chapter list: capacity + 1 entries, allocated on first use with the
+  // capacity wdmChapterMax had then, which it keeps; null until then.
+  ChapterEntry* chapters;
+  std::int32_t chapterCapacity;
+  std::uint32_t chaptersLoaded;     // 1 once event 12 loaded the chapter settings
+  std::uint16_t chapterNumBefore;   // wdmChapterNum before the last delete or clear
+  std::int32_t chapterRequestIndex; // the entry the settings API asks to delete
 };
 
 // The context's record, or null (a context made without the job settings).

@@ -8,19 +8,15 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
 #include "code64/settings/jobsettings/ucf_custom_size.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
-#include "code64/settings/jobsettings/ucf_device_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
-
-std::uint32_t ChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
-  return UcfChapterDeviceEvent(ctx, code, payload);
-}
 
 // The settings side's rows: module 4 (chapters) keeps an 8-byte buffer; rows
 // 0, 5 and 7 have no settings-side handlers.
@@ -29,11 +25,11 @@ constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, UcfStampsOnCommand, nullptr, nullptr},                     // stamps
     {0, nullptr, UcfQualityOnCommand, nullptr, UcfQualityOnEvent},          // print quality and colour profiles
     {0, nullptr, nullptr, nullptr, UcfCustomSizeOnEvent},                   // custom paper size
-    {8, nullptr, nullptr, nullptr, ChaptersOnEvent},                        // covers, chapters and cover media
+    {8, nullptr, UcfChaptersOnCommand, nullptr, UcfChaptersOnEvent},        // covers, chapters and cover media
     {0, nullptr, nullptr, nullptr, nullptr},                                // paper options
     {0, nullptr, nullptr, nullptr, UcfFontsOnEvent},                        // fonts
     {0, nullptr, nullptr, nullptr, nullptr},                                // settings summary
-    {0, nullptr, nullptr, nullptr, nullptr},                                // administrator locks
+    {0, nullptr, UcfLocksOnCommand, nullptr, UcfLocksOnEvent},              // administrator locks
     {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEvent},                  // job type and device answers
 };
 // The graphics DLL's: the same, but module 9 runs no device query.
@@ -167,6 +163,7 @@ std::int32_t JudgeUcfHook(SettingsContext* ctx, std::uint16_t itemId) {
 
 void UcfInstallSeams() {
   CtxSeams().ucfSendEvent = UcfSendEvent;
+  CtxSeams().chapterListReset = UcfResetChapterList;
   CtxSeams().ucfGetFreeSizeLimits = UcfGetFreeSizeLimits;
   CtxSeams().ucfGetControlSizeLimits = UcfGetControlSizeLimits;
   RuleGetSources().ucfHook = JudgeUcfHook;

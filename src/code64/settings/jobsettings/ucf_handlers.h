@@ -10,8 +10,16 @@ std::uint32_t UcfQualityOnCommand(SettingsContext* ctx, std::uint16_t code, void
 std::uint32_t UcfQualityOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
 // Module 3: custom paper size.
 std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
+// Module 4: covers, chapters and cover media. Commands 303 to 307 copy one
+// cover media type into the other four items.
+std::uint32_t UcfChaptersOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
+std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
+void UcfCopyMediaType(SettingsContext* ctx, std::uint16_t itemId);
 // Module 6: fonts.
 std::uint32_t UcfFontsOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
+// Module 8: administrator locks (commands 312 and 10000 to 11976).
+std::uint32_t UcfLocksOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
+std::uint32_t UcfLocksOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
 // Module 9: job type, separation sheets and device answers. The graphics
 // DLL's row answers neither the device query (17) nor the extended-data
 // question (21).

@@ -1,0 +1,67 @@
+// kvdlhost chapters: a printer's chapter pages inserted, listed, deleted and
+// cleared across runs of the host.
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class ChaptersCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void SetUp() override {
+    const std::string model = machine_.root() + "/KX5500.kpd";
+    std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
+  }
+};
+
+TEST_F(ChaptersCommandTest, InsertListDeleteClear) {
+  std::string out;
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_EQ(out.substr(0, out.find(',')), "0 of 100 chapters");
+  for (const char* p : {"9", "3", "12-20"}) ASSERT_EQ(Host(std::string("chapters Office insert ") + p, &out), 0) << out;
+  EXPECT_EQ(out, "inserted 12-20\n");
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_NE(out.find("3 of 100 chapters"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0\tpage 3\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n2\tpage 12\tkind 3\ttray 0\tprint 0\trange 12-20\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("chapters Office delete 0", &out), 0) << out;
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_NE(out.find("2 of 100 chapters"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0\tpage 9\t"), std::string::npos) << out;
+  ASSERT_EQ(Host("chapters Office clear", &out), 0) << out;
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_NE(out.find("0 of 100 chapters"), std::string::npos) << out;
+}
+
+TEST_F(ChaptersCommandTest, ErrorsNameTheObject) {
+  std::string out;
+  ASSERT_EQ(Host("chapters Office insert 6-12", &out), 0) << out;
+  struct Case {
+    const char* args;
+    int rc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"chapters Office insert 4-9", 1, "the chapter list of Office refuses 4-9"},
+      {"chapters Office delete 5", 1, "Office has no chapter 5 (1 chapters)"},
+      {"chapters Office delete x", 2, "bad chapter index 'x'"},
+      {"chapters Office insert 0", 2, "bad pages '0'"},
+      {"chapters Office insert 65536", 2, "bad pages '65536'"},
+      {"chapters Office insert 9-4", 2, "bad pages '9-4'"},
+      {"chapters Nope list", 1, "cannot open printer Nope: The printer name is invalid."},
+      {"chapters Office frob", 2, "bad arguments after Office"},
+      {"chapters Office", 2, "needs a printer name"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Host(k.args, &out), k.rc) << k.args << "\n" << out;
+    EXPECT_NE(out.find(k.message), std::string::npos) << k.args << "\n" << out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// kvdlhost chapters: the chapter pages of a printer, listed, inserted,
+// deleted and cleared through the settings library's chapter module on a
+// settings context of the printer, as the settings API would; the list is
+// kept in the printer's settings ini.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/chapter_list.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/ucf_api_operation.h"
+#include "host.h"
+#include "platform/win32.h"
+
+namespace kvdlhost {
+namespace {
+
+constexpr std::uint16_t kItemChapterNum = 996;
+constexpr std::uint16_t kItemChapterKind = 1002;
+
+// A context of the printer without the model, with its chapter settings
+// loaded from the settings ini.
+struct ChapterContext {
+  HANDLE printer = nullptr;
+  SettingsContext* ctx = nullptr;
+  explicit ChapterContext(const std::string& name) {
+    CtxProcessAttach(CtxLibraryHost::Api);
+    std::u16string w = plat::FromUtf8(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterW(w.data(), &printer, &defaults)) {
+      printer = nullptr;
+      return;
+    }
+    ctx = CtxCreate(printer, printer, nullptr, kBuildTypeLight, static_cast<std::int32_t>(CallerKindDrvApi), 0,
+                    nullptr);
+    if (ctx != nullptr && ctx->block == nullptr) {
+      ctx->block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
+      if (ctx->block != nullptr) DmInitSectionOffsets(ctx->block);
+    }
+    if (ctx != nullptr && ctx->block != nullptr) CtxLoadChapterSettings(ctx);
+  }
+  ~ChapterContext() {
+    if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
+    if (printer != nullptr) ClosePrinter(printer);
+    CtxProcessDetach();
+  }
+  ChapterContext(const ChapterContext&) = delete;
+  ChapterContext& operator=(const ChapterContext&) = delete;
+};
+
+// A whole decimal number 1 to 65535, or 0.
+std::uint32_t PageNumber(const std::string& s) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != 0 || v < 1 || v > static_cast<long>(kChapterLastPage)) return 0;
+  return static_cast<std::uint32_t>(v);
+}
+
+int List(SettingsContext* ctx) {
+  std::printf("%d of %d chapters, in %s\n", static_cast<int>(CtxGetItemValue(ctx, kItemChapterNum)),
+              UcfChapterCapacity(ctx), plat::ToUtf8(CtxGetSettingsIniPath(ctx)).c_str());
+  for (std::int32_t i = 0;; ++i) {
+    const ChapterEntry* e = UcfGetChapterEntry(ctx, i);
+    if (e == nullptr || e->page == 0) break;
+    std::printf("%d\tpage %u\tkind %u\ttray %u\tprint %u", i, e->page, e->kind, e->tray, e->print);
+    if (e->kind == kChapterKindRange) std::printf("\trange %s", plat::ToUtf8(e->range).c_str());
+    std::printf("\n");
+  }
+  return kOk;
+}
+
+int Store(SettingsContext* ctx, const std::string& printer) {
+  if (int rc = MakeSettingsFolder(ctx); rc != kOk) return rc;
+  if (SyncSaveArea(ctx->printer, ctx, SyncAreaWork, kSyncSaveAll | kSyncModeIni) != 1) {
+    return Fail("cannot write the chapters of " + printer + " into " + plat::ToUtf8(CtxGetSettingsIniPath(ctx)),
+                GetLastError());
+  }
+  return kOk;
+}
+
+int Insert(SettingsContext* ctx, const std::string& printer, const std::string& pages) {
+  const std::size_t dash = pages.find('-');
+  const std::uint32_t first = PageNumber(pages.substr(0, dash));
+  const std::uint32_t last = dash == std::string::npos ? 0 : PageNumber(pages.substr(dash + 1));
+  if (first == 0 || (dash != std::string::npos && (last == 0 || last < first))) {
+    return Usage("bad pages '" + pages + "': A or A-B, pages 1 to 65535, B not below A");
+  }
+  // A range is a chapter of its own settings; a single page takes the kind
+  // the settings name for new chapters.
+  if (last != 0 && last != first) CtxSetItemValue(ctx, kItemChapterKind, kChapterKindRange);
+  UcfApiInsertRequest in{{first, 0}, last, 0};
+  UcfApiOperation(ctx, UcfApiChapterInsert, &in);
+  if (in.result != 0) {
+    return Fail("the chapter list of " + printer + " refuses " + pages +
+                " (full, overlapping a range, or too many trays)");
+  }
+  if (int rc = Store(ctx, printer); rc != kOk) return rc;
+  std::printf("inserted %s\n", pages.c_str());
+  return kOk;
+}
+
+int Delete(SettingsContext* ctx, const std::string& printer, const std::string& indexText) {
+  char* end = nullptr;
+  const long index = std::strtol(indexText.c_str(), &end, 10);
+  if (indexText.empty() || *end != 0 || index < 0 || index > 0xFFFF) {
+    return Usage("bad chapter index '" + indexText + "'");
+  }
+  UcfApiIndexRequest in{static_cast<std::int32_t>(index), 0};
+  UcfApiOperation(ctx, UcfApiChapterDelete, &in);
+  if (in.result != 0) {
+    return Fail(printer + " has no chapter " + indexText + " (" +
+                std::to_string(CtxGetItemValue(ctx, kItemChapterNum)) + " chapters)");
+  }
+  if (int rc = Store(ctx, printer); rc != kOk) return rc;
+  std::printf("deleted chapter %ld\n", index);
+  return kOk;
+}
+
+int Clear(SettingsContext* ctx, const std::string& printer) {
+  UcfApiResultRequest in{0};
+  UcfApiOperation(ctx, UcfApiChapterClear, &in);
+  if (int rc = Store(ctx, printer); rc != kOk) return rc;
+  std::printf("cleared the chapters\n");
+  return kOk;
+}
+
+}  // namespace
+
+int Chapters(const Args& a) {
+  if (a.size() < 2) return Usage("chapters needs a printer name and list, insert, delete or clear");
+  const std::string& op = a[1];
+  const bool known = ((op == "list" || op == "clear") && a.size() == 2) ||
+                     ((op == "insert" || op == "delete") && a.size() == 3);
+  if (!known) return Usage("chapters: bad arguments after " + a[0]);
+  ChapterContext c(a[0]);
+  if (c.printer == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
+  if (c.ctx == nullptr || c.ctx->block == nullptr) return Fail("cannot make a settings context for " + a[0]);
+  if (op == "list") return List(c.ctx);
+  if (op == "insert") return Insert(c.ctx, a[0], a[2]);
+  if (op == "delete") return Delete(c.ctx, a[0], a[2]);
+  return Clear(c.ctx, a[0]);
+}
+
+}  // namespace kvdlhost

@@ -32,6 +32,16 @@ TEST_F(SettingsFileCommandTest, SavesAndLoadsTheListedChanges) {
   EXPECT_NE(out.find("kdmPresetNo: 0 -> -1\n"), std::string::npos) << out;
 }
 
+TEST_F(SettingsFileCommandTest, TheListOfChangesShowsNoSecretItem) {
+  std::string out;
+  ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst'", out), 0) << out;
+  ASSERT_EQ(Host("ini set 'C:\\Users\\office.qst' KX5500AA kdmJOBPassword 4711", out), 0) << out;
+  ASSERT_EQ(Host("ini set 'C:\\Users\\office.qst' KX5500AA kdmStoredPassword 4712", out), 0) << out;
+  ASSERT_EQ(Host("settings-file Office load 'C:\\Users\\office.qst'", out), 0) << out;
+  EXPECT_EQ(out.find("Password"), std::string::npos) << out;
+  EXPECT_EQ(out.find("471"), std::string::npos) << out;
+}
+
 TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
   std::string out;
   ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst'", out), 0) << out;

@@ -9,6 +9,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/settings_files.h"
@@ -84,6 +85,8 @@ void ListChanges(SettingsContext* ctx, const std::vector<BYTE>& before) {
   for (int row = 0; row < ctx->items->count; ++row) {
     SettingsItem* item = &ctx->items->rows[row];
     if (item->side == nullptr || item->side->name == nullptr || IsBufferKind(ItemTypeKind(item->type))) continue;
+    // A secret item's value is never shown, not even as a change.
+    if (CtxIsSecretItem(item->id)) continue;
     std::memcpy(ctx->block, before.data(), before.size());
     const std::string old = ValueText(ctx, item);
     std::memcpy(ctx->block, after.data(), after.size());

@@ -4,8 +4,13 @@
 #include "code64/settings/jobsettings/settings_files.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <initializer_list>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/context_seams.h"
@@ -755,25 +760,61 @@ int MoveItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
   return result;
 }
 
-}  // namespace
+// One range of item ids, both ends included.
+struct IdRange {
+  std::uint16_t first;
+  std::uint16_t last;
+};
 
-void QstTransferItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, const WCHAR* section,
-                          WCHAR* keyBuffer, std::uint16_t first, std::uint16_t last) {
-  if (ctx == nullptr || ctx->work == nullptr || section == nullptr || keyBuffer == nullptr) return;
-  EnvDriverMutexScope lock(ctx);
-  MoveItemRange(path, flags, ctx, section, keyBuffer, first, last, nullptr);
+// The lines of an old section text (its header dropped) whose keys the new
+// image does not hold yet go after the image's own keys, so a write of some
+// items keeps the rest of the section.
+bool KeepOtherKeys(SyncSectionImage* image, std::uint32_t keysFrom, const std::string& old) {
+  auto keyOf = [](std::string_view line) {
+    const std::size_t eq = line.find('=');
+    std::string_view name = line.substr(0, eq == std::string_view::npos ? 0 : eq);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+  };
+  auto forEachLine = [](std::string_view text, auto&& visit) {
+    while (!text.empty()) {
+      const std::size_t nl = text.find('\n');
+      const std::size_t n = nl == std::string_view::npos ? text.size() : nl + 1;
+      visit(text.substr(0, n));
+      text.remove_prefix(n);
+    }
+  };
+  std::set<std::string> written;
+  forEachLine(std::string_view(image->text + keysFrom, image->length - keysFrom),
+              [&](std::string_view line) { written.insert(keyOf(line)); });
+  bool ok = true;
+  bool header = true;
+  forEachLine(old, [&](std::string_view line) {
+    if (std::exchange(header, false) && !line.empty() && line[0] == '[') return;
+    const std::string key = keyOf(line);
+    if (!key.empty() && written.count(key) != 0) return;
+    std::string whole(line);
+    if (whole.empty() || whole.back() != '\n') whole += "\r\n";
+    ok = ok && AppendGrowing(image, [&] {
+           if (whole.size() > image->capacity - image->length) return false;
+           std::memcpy(image->text + image->length, whole.data(), whole.size());
+           image->length += static_cast<std::uint32_t>(whole.size());
+           return true;
+         });
+  });
+  return ok;
 }
 
-int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr) return 0;
+// Moves the item ranges between the context and one section of the file: a
+// write builds one image of the section and replaces the section once
+// (keepOthers: the section's other keys stay), a read goes through one image
+// of the file. 0 when its buffers cannot be allocated.
+int MoveItemRanges(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, const WCHAR* section,
+                   WCHAR* keyBuffer, std::initializer_list<IdRange> ranges, bool keepOthers) {
   const bool writing = IsWriting(flags);
-  WCHAR section[kNameChars] = {};
-  plat::WCopy(section, kNameChars, !writing && Has(flags, QstFlagDevice) ? IniGetSharedSection(ctx) : kQstPrnSection);
-  IniSanitizeSectionName(section);
-  WCHAR key[kNameChars] = {};
-  EnvDriverMutexScope lock(ctx);
-  // Both ranges go into one section image that replaces the section once; a
-  // read goes through one image of the file.
   FileAccess access;
   if (writing) {
     if (!NewImage(&access.out)) return 0;
@@ -787,13 +828,44 @@ int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsConte
     access.section = SectionCursor(access.fileImage, section, access.sectionText);
   }
   SyncSectionImage* image = writing ? &access.out : &access.section;
-  const int ok = MoveItemRange(path, flags, ctx, section, key, kItemDeviceFirst, kItemDeviceLast, image) &
-                 MoveItemRange(path, flags, ctx, section, key, kItemDeviceRangeFirst, kItemCustomMediaLast, image);
+  const std::uint32_t keysFrom = access.out.length;
+  int ok = 1;
+  for (const IdRange& r : ranges) ok &= MoveItemRange(path, flags, ctx, section, keyBuffer, r.first, r.last, image);
   if (writing && ok) {
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+    if (keepOthers) {
+      access.fileImage = IniReadImage(path, 0);
+      if (access.fileImage != nullptr) {
+        SectionCursor(access.fileImage, section, access.sectionText);
+        if (!KeepOtherKeys(&access.out, keysFrom, access.sectionText)) return 1;
+      }
+    }
     IniRewriteSection(ctx, path, section, access.out.text, access.out.length);
   }
   return 1;
+}
+
+}  // namespace
+
+void QstTransferItemRange(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, const WCHAR* section,
+                          WCHAR* keyBuffer, std::uint16_t first, std::uint16_t last) {
+  if (ctx == nullptr || ctx->work == nullptr || section == nullptr || keyBuffer == nullptr) return;
+  EnvDriverMutexScope lock(ctx);
+  MoveItemRanges(path, flags, ctx, section, keyBuffer, {IdRange{first, last}}, true);
+}
+
+int QstTransferDeviceItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return 0;
+  const bool writing = IsWriting(flags);
+  WCHAR section[kNameChars] = {};
+  plat::WCopy(section, kNameChars, !writing && Has(flags, QstFlagDevice) ? IniGetSharedSection(ctx) : kQstPrnSection);
+  IniSanitizeSectionName(section);
+  WCHAR key[kNameChars] = {};
+  EnvDriverMutexScope lock(ctx);
+  // Both ranges go into one section image that replaces the section once.
+  return MoveItemRanges(path, flags, ctx, section, key,
+                        {IdRange{kItemDeviceFirst, kItemDeviceLast}, IdRange{kItemDeviceRangeFirst, kItemCustomMediaLast}},
+                        false);
 }
 
 int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {

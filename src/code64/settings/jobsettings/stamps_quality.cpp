@@ -177,9 +177,3 @@ std::uint32_t UcfStampsOnCommand(SettingsContext* ctx, std::uint16_t code, void*
   return 1;
 }
 
-// ---- Fonts ----
-void FontGetDefaultFace(SettingsContext* ctx, WCHAR* buffer) {
-  if (buffer == nullptr) return;
-  kvdl_text::PutText(buffer, kFontFaceChars,
-                     CtxIsJapaneseUi(ctx) ? u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF" : u"Arial");
-}

@@ -69,6 +69,3 @@ std::int32_t PrsCurrentStampIndex(SettingsContext* ctx);
 // listed stamp) and answers 1; every other command answers 0.
 std::uint32_t UcfStampsOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
 
-// ---- Fonts ----
-// The default font face for the display language (a Japanese UI has its own).
-void FontGetDefaultFace(SettingsContext* ctx, WCHAR* buffer);

@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/font_lists.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -151,11 +152,15 @@ TEST_F(StampsQuality, DefaultFaceFollowsTheDisplayLanguage) {
   CtxSeams().mdlGetUiResDllName = ModelResDll;
   WCHAR face[kFontFaceChars] = {};
   Set(169, 1);  // us
-  FontGetDefaultFace(ctx(), face);
+  FontGetDefaultFace(ctx(), face, kFontFaceChars);
   EXPECT_EQ(std::u16string(face), u"Arial");
   Set(169, 0);  // jp
-  FontGetDefaultFace(ctx(), face);
+  FontGetDefaultFace(ctx(), face, kFontFaceChars);
   EXPECT_EQ(std::u16string(face), u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  // A short buffer gets the face cut and terminated.
+  Set(169, 1);
+  FontGetDefaultFace(ctx(), face, 3);
+  EXPECT_EQ(std::u16string(face), u"Ar");
 }
 
 }  // namespace

@@ -192,9 +192,7 @@ TEST_F(StoredFiles, TheDefaultSectionLoadsOnlyWithItsMachine) {
   EXPECT_EQ(Printer(), u"Office");
 }
 
-// Disabled: the device-item ranges are written key by key on the file, which
-// takes seconds here.
-TEST_F(StoredFiles, DISABLED_TheDefaultSectionRoundTrip) {
+TEST_F(StoredFiles, TheDefaultSectionRoundTrip) {
   Set(kWmId, 3);
   Set(10275, 4);
   EXPECT_EQ(PrsSaveDefaultSection(ctx()), 1);

@@ -9,6 +9,8 @@ JobSide* JobSideOf(SettingsContext* ctx) {
 
 int JobSideCreate(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return 0;
+  // A record already made with the context is kept with its snapshots.
+  if (ctx->work->jobSide != nullptr) return 1;
   ctx->work->jobSide = static_cast<JobSide*>(MemAllocZero(sizeof(JobSide)));
   return ctx->work->jobSide != nullptr ? 1 : 0;
 }

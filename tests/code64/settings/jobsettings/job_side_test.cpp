@@ -32,5 +32,17 @@ TEST_F(JobSideTest, MadeAndFreedWithTheContext) {
   }
 }
 
+// A second create (a tool that makes sure the record is there) keeps the
+// context's record and its preset snapshots instead of leaking them.
+TEST_F(JobSideTest, CreateKeepsAnExistingRecord) {
+  SettingsContext* ctx = Create(kBuildTypeLight, CallerKindExc);
+  ASSERT_NE(ctx, nullptr);
+  JobSide* side = JobSideOf(ctx);
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(JobSideCreate(ctx), 1);
+  EXPECT_EQ(JobSideOf(ctx), side);
+  CtxRelease(ctx, CtxReleaseDestroy);
+}
+
 }  // namespace
 }  // namespace kvdltest

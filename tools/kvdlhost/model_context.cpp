@@ -20,6 +20,7 @@ ModelContext::ModelContext() {
 
 ModelContext::~ModelContext() {
   RuleFreeStack(&ctx);
+  CtxFreeUndoLevels(ctx.work);
   MemFree(ctx.block);
   MemFree(ctx.work);
   CtxFreeItemTable(ctx.items);

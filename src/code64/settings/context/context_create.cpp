@@ -230,6 +230,19 @@ SettingsContext* CtxOpen(HANDLE printer, HANDLE printer2, void* unused, std::int
   return CtxCreate(printer, printer2, unused, 0, callerKind, 0, nullptr);
 }
 
+void CtxFreeUndoLevels(SettingsWorkArea* work) {
+  if (work == nullptr) return;
+  for (BYTE*& undo : work->undoSnapshot) {
+    MemFree(undo);
+    undo = nullptr;
+  }
+  for (std::int32_t i = 0; i < work->undoOverflowCount; ++i) MemFree(work->undoOverflow[i].block);
+  MemFree(work->undoOverflow);
+  work->undoOverflow = nullptr;
+  work->undoOverflowCount = 0;
+  work->undoDepth = 0;
+}
+
 void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   if (ctx == nullptr) return;
   const CtxBuildSeams* seams = CtxGetBuildSeams();
@@ -258,9 +271,7 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   MemFree(ctx->constants);
   MemFree(ctx->block);
   if (work != nullptr) {
-    for (BYTE* undo : work->undoSnapshot) MemFree(undo);
-    for (std::int32_t i = 0; i < work->undoOverflowCount; ++i) MemFree(work->undoOverflow[i].block);
-    MemFree(work->undoOverflow);
+    CtxFreeUndoLevels(work);
     MemFree(work->pendingFontTable);
     if (CtxGetLibraryHost() == CtxLibraryHost::Ui && seams->deleteDrawHandle != nullptr) {
       for (HANDLE h : work->uiDrawHandles) {

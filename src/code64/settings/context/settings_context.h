@@ -268,6 +268,9 @@ struct SettingsContext {
 // changeBits is 0. Null when memory runs out.
 ItemTable* CtxCopyItemTable(const ItemDefTable* defs);
 void CtxFreeItemTable(ItemTable* table);
+// Frees the undo levels a work area holds (its three snapshots and the
+// overflow array) and empties the stack.
+void CtxFreeUndoLevels(SettingsWorkArea* work);
 
 // ---- The template and the driver constants ----
 const SettingsContext* CtxGetTemplate();

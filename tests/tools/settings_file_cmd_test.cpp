@@ -57,6 +57,8 @@ TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
       {"settings-file Office save office.qst", 2, "is not a Windows path of the machine"},
       {"settings-file Nobody save 'C:\\a.qst'", 1, "kvdlhost: cannot open printer Nobody: "},
       {"settings-file Office load 'C:\\missing.qst'", 1, "kvdlhost: cannot load settings file C:\\missing.qst: "},
+      {"settings-file Office save 'C:\\No\\a.qst'", 1,
+       "kvdlhost: cannot save the settings of Office to C:\\No\\a.qst: The system cannot find the path"},
       {"settings-file Office load 'C:\\Users\\office.qst'", 1,
        "kvdlhost: cannot load settings file C:\\Users\\office.qst into Office: the file was written by another "
        "driver version, machine or display language"},

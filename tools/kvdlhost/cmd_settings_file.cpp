@@ -28,9 +28,13 @@ int SettingsFile(const Args& a) {
   if (int rc = OpenPrinterContext(name, p)) return rc;
 
   if (a[1] == "save") {
-    if (QstSaveSettings(p.printer, path.c_str(), 0, p.ctx) != 1)
-      return Fail("cannot save the settings of " + name + " to " + file + ": " +
-                  SettingsFileStatusText(p.ctx->work->lastIniError));
+    // A failed save leaves the platform's error of the rewrite as its status
+    // (the load's own status codes would misname it).
+    if (QstSaveSettings(p.printer, path.c_str(), 0, p.ctx) != 1) {
+      const std::uint32_t status = p.ctx->work->lastIniError;
+      return Fail("cannot save the settings of " + name + " to " + file,
+                  status != 0 ? status : static_cast<DWORD>(ERROR_WRITE_FAULT));
+    }
     std::printf("saved the settings of %s to %s\n", name.c_str(), file.c_str());
     return kOk;
   }

@@ -17,6 +17,7 @@
 #include "code64/settings/jobsettings/ucf_api_operation.h"
 #include "host.h"
 #include "platform/win32.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
@@ -24,34 +25,12 @@ namespace {
 constexpr std::uint16_t kItemChapterNum = 996;
 constexpr std::uint16_t kItemChapterKind = 1002;
 
-// A context of the printer without the model, with its chapter settings
-// loaded from the settings ini.
-struct ChapterContext {
-  HANDLE printer = nullptr;
-  SettingsContext* ctx = nullptr;
-  explicit ChapterContext(const std::string& name) {
-    CtxProcessAttach(CtxLibraryHost::Api);
-    std::u16string w = plat::FromUtf8(name);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(w.data(), &printer, &defaults)) {
-      printer = nullptr;
-      return;
-    }
-    ctx = CtxCreate(printer, printer, nullptr, kBuildTypeLight, static_cast<std::int32_t>(CallerKindDrvApi), 0,
-                    nullptr);
-    if (ctx != nullptr && ctx->block == nullptr) {
-      ctx->block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-      if (ctx->block != nullptr) DmInitSectionOffsets(ctx->block);
-    }
+// A light context of the printer with its chapter settings loaded from the
+// settings ini.
+struct ChapterContext : LightPrinterContext {
+  explicit ChapterContext(const std::string& name) : LightPrinterContext(name) {
     if (ctx != nullptr && ctx->block != nullptr) CtxLoadChapterSettings(ctx);
   }
-  ~ChapterContext() {
-    if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
-    if (printer != nullptr) ClosePrinter(printer);
-    CtxProcessDetach();
-  }
-  ChapterContext(const ChapterContext&) = delete;
-  ChapterContext& operator=(const ChapterContext&) = delete;
 };
 
 // A whole decimal number 1 to 65535, or 0.

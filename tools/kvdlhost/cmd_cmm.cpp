@@ -16,6 +16,7 @@
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "host.h"
 #include "platform/win32.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
@@ -24,35 +25,6 @@ constexpr std::uint16_t kItemColorMatchingMode = 133;
 // What the profile items and the ini's 260-character values hold.
 constexpr std::size_t kNameMaxChars = 32;
 constexpr std::size_t kFileMaxChars = 260;
-
-// A context of the printer without the model: enough for the settings ini
-// and the profile items, whose values live in a zeroed settings block.
-struct CmmContext {
-  HANDLE printer = nullptr;
-  SettingsContext* ctx = nullptr;
-  explicit CmmContext(const std::string& name) {
-    CtxProcessAttach(CtxLibraryHost::Api);
-    std::u16string w = plat::FromUtf8(name);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(w.data(), &printer, &defaults)) {
-      printer = nullptr;
-      return;
-    }
-    ctx = CtxCreate(printer, printer, nullptr, kBuildTypeLight, static_cast<std::int32_t>(CallerKindDrvApi), 0,
-                    nullptr);
-    if (ctx != nullptr && ctx->block == nullptr) {
-      ctx->block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-      if (ctx->block != nullptr) DmInitSectionOffsets(ctx->block);
-    }
-  }
-  ~CmmContext() {
-    if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
-    if (printer != nullptr) ClosePrinter(printer);
-    CtxProcessDetach();
-  }
-  CmmContext(const CmmContext&) = delete;
-  CmmContext& operator=(const CmmContext&) = delete;
-};
 
 // The text of the add-profile page's name or file control.
 std::string ControlText(SettingsContext* ctx, std::int16_t controlId) {
@@ -143,7 +115,7 @@ int Cmm(const Args& a) {
   const bool known = (op == "list" && a.size() == 2) || (op == "add" && a.size() == 4) ||
                      (op == "delete" && a.size() == 3);
   if (!known) return Usage("cmm: bad arguments after " + a[0]);
-  CmmContext c(a[0]);
+  LightPrinterContext c(a[0]);
   if (c.printer == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
   if (c.ctx == nullptr || c.ctx->block == nullptr) return Fail("cannot make a settings context for " + a[0]);
   if (op == "list") return List(c.ctx);

@@ -9,6 +9,8 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -36,6 +38,28 @@ std::string ValueText(SettingsContext* ctx, const SettingsItem* item) {
 }
 
 }  // namespace
+
+LightPrinterContext::LightPrinterContext(const std::string& name) {
+  CtxProcessAttach(CtxLibraryHost::Api);
+  std::u16string w = plat::FromUtf8(name);
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(w.data(), &printer, &defaults)) {
+    printer = nullptr;
+    return;
+  }
+  ctx = CtxCreate(printer, printer, nullptr, kBuildTypeLight, static_cast<std::int32_t>(CallerKindDrvApi), 0,
+                  nullptr);
+  if (ctx != nullptr && ctx->block == nullptr) {
+    ctx->block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
+    if (ctx->block != nullptr) DmInitSectionOffsets(ctx->block);
+  }
+}
+
+LightPrinterContext::~LightPrinterContext() {
+  if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
+  if (printer != nullptr) ClosePrinter(printer);
+  CtxProcessDetach();
+}
 
 void AttachSettingsLibrary() {
   static bool attached = false;

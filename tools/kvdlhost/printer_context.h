@@ -24,6 +24,19 @@ struct PrinterContext {
 // Opens the printer and builds its context; kOk, or kFailed after saying why.
 int OpenPrinterContext(const std::string& name, PrinterContext& p);
 
+// A light settings context of a printer, without its model: enough for the
+// settings ini and the items whose values live in a zeroed settings block.
+// The library is attached for its lifetime; ctx is null when the printer or
+// the context cannot be had.
+struct LightPrinterContext {
+  HANDLE printer = nullptr;
+  SettingsContext* ctx = nullptr;
+  explicit LightPrinterContext(const std::string& name);
+  ~LightPrinterContext();
+  LightPrinterContext(const LightPrinterContext&) = delete;
+  LightPrinterContext& operator=(const LightPrinterContext&) = delete;
+};
+
 // What a settings-file status means to a person.
 std::string SettingsFileStatusText(std::uint32_t status);
 

@@ -20,6 +20,7 @@
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_paper.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
@@ -422,6 +423,10 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   BYTE* block = ctx->block;
   if ((both & DmFieldDuplex) != 0) ApplyDuplex(target, ctx);
   if ((both & DmFieldMediaType) != 0) CtxSetItemValue(ctx, kItemPrivMediaType, target->dmMediaType);
+  // The stored stamp and quality set the job names win over the DEVMODE's
+  // copies of their items.
+  PrsReloadCurrentStamp(ctx);
+  PrsApplyDevmodeQuality(ctx);
   SeamSendEvent(ctx, UcfEvProfilesChanged, nullptr);
   SeamSendEvent(ctx, UcfEvMergeChapters, nullptr);
   UcfSendCommand(ctx, UcfCmdLoadSelectedProfile);

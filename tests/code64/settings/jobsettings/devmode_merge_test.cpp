@@ -15,6 +15,7 @@
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "support/test_machine.h"
@@ -299,6 +300,23 @@ TEST_F(DevmodeMergeTest, UserQualitySetBringsItsResolution) {
   EXPECT_EQ(peeked, 1);
   EXPECT_EQ(Merged()->dmPrintQuality, 1200);
   EXPECT_EQ(Merged()->dmYResolution, 1200);
+}
+
+TEST_F(DevmodeMergeTest, TheJobsStampIsLoadedAgain) {
+  // Stamp 0 is stored with line pitch 7; the DEVMODE's own copy says 9.
+  Set(60, 1);    // kdmFuncSelectWaterMark
+  Set(117, 1);   // kdmWmKind
+  Set(118, 0);   // kdmWmID
+  Set(1022, 7);  // wdmWmLinePitch
+  PrsSaveStamp(ctx(), 0);
+  Set(1022, 9);
+  ASSERT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), 1);
+  EXPECT_EQ(Value(1022), 7u);
+  // With the watermark off the DEVMODE's copy stays.
+  Set(60, 0);
+  Set(1022, 9);
+  ASSERT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), 1);
+  EXPECT_EQ(Value(1022), 9u);
 }
 
 // ---- Administrator locks ----

@@ -345,6 +345,8 @@ extern "C" HWND SetActiveWindow(HWND hwnd) {
   if (hwnd) {
     auto w = Find(hwnd);
     if (!w) return nullptr;
+    // Only a window of the calling thread's queue can be activated.
+    if (w->thread != std::this_thread::get_id()) return plat::FailWith(ERROR_ACCESS_DENIED, HWND{});
     hwnd = GetAncestor(hwnd, GA_ROOT);
   }
   if (old == hwnd) return old;

@@ -44,6 +44,26 @@ TEST_F(Windows, SendFromAnotherThreadFailsLoudly) {
   EXPECT_EQ(Log(), Strings{"a:USER"});
 }
 
+TEST_F(Windows, FocusAndActivationStayWithTheOwningThread) {
+  HWND a = MakeWindow("a");
+  struct Result {
+    HWND got = reinterpret_cast<HWND>(1);
+    DWORD error = 0;
+  } focus, active;
+  std::thread other([&] {
+    focus.got = SetFocus(a);
+    focus.error = GetLastError();
+    SetLastError(ERROR_SUCCESS);
+    active.got = SetActiveWindow(a);
+    active.error = GetLastError();
+  });
+  other.join();
+  for (const Result& r : {focus, active}) {
+    EXPECT_EQ(r.got, nullptr);
+    EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
+}
+
 TEST_F(Windows, SlotsHoldTheirValues) {
   HWND a = MakeWindow("a", nullptr, WS_VISIBLE | WS_CAPTION);
   HWND child = MakeWindow("child", a, WS_VISIBLE, 55);

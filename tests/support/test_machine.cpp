@@ -71,6 +71,17 @@ int RunHost(const std::string& machineRoot, const std::string& args, std::string
   return RunHost("--machine '" + machineRoot + "' " + args, &out);
 }
 
+int OfficePrinterTest::Host(const std::string& args, std::string* out) {
+  return RunHost("--machine '" + machine_.root() + "' " + args, out);
+}
+
+void OfficePrinterTest::SetUp() {
+  const std::string model = machine_.root() + "/KX5500.kpd";
+  std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
+}
+
 std::string HexDump(const void* data, std::size_t size) {
   std::string out;
   auto* b = static_cast<const unsigned char*>(data);

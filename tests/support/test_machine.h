@@ -30,6 +30,15 @@ class MachineTest : public ::testing::Test {
   TestMachine machine_;
 };
 
+// A machine with printer Office added by an administrator, its model a
+// stub description (enough for commands that keep to the settings ini), and
+// kvdlhost run on that machine.
+class OfficePrinterTest : public MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr);
+  void SetUp() override;
+};
+
 // Runs fn(0) .. fn(count - 1), each in a forked child, and waits for them
 // all; true when every child returned true.
 bool RunInChildren(int count, const std::function<bool(int)>& fn);

@@ -1,24 +1,12 @@
 // kvdlhost chapters: a printer's chapter pages inserted, listed, deleted and
 // cleared across runs of the host.
-#include <fstream>
 #include <string>
 
 #include "support/test_machine.h"
 
 namespace {
 
-class ChaptersCommandTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
-  void SetUp() override {
-    const std::string model = machine_.root() + "/KX5500.kpd";
-    std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
-    std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
-  }
-};
+class ChaptersCommandTest : public kvdltest::OfficePrinterTest {};
 
 TEST_F(ChaptersCommandTest, InsertListDeleteClear) {
   std::string out;

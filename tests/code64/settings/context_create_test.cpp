@@ -3,6 +3,7 @@
 // open-time snapshot of the font lists.
 #include <cstring>
 
+#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/item_tables.h"
 #include "context_fixture.h"
@@ -124,8 +125,10 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
   FakeSteps::blockFails = true;
   EXPECT_EQ(Create(0x0002, CallerKindUi), nullptr);
   EXPECT_EQ(FakeSteps::installs, FakeSteps::removes);
-  // With the library's own steps but no model description for the printer,
-  // full builds fail the same way and light builds still work.
+  // With the library's own steps (the job settings' installed as at process
+  // attach) but no model description for the printer, full builds fail the
+  // same way and light builds still work.
+  JobInstallSeams();
   CtxSetBuildSeams(nullptr);
   for (std::uint16_t flags : {0x0000, 0x0001, 0x0002, 0x0003, 0x0701}) EXPECT_EQ(Create(flags, CallerKindUi), nullptr);
   SettingsContext* light = Create(kBuildTypeLight, CallerKindUi);

@@ -14,9 +14,6 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/settings/jobsettings/devmode_defaults.h"
-#include "code64/settings/jobsettings/item_sync.h"
-#include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/computed_inputs.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"
@@ -29,10 +26,11 @@ std::atomic<const CtxBuildSeams*> g_seams{nullptr};
 std::atomic<CtxLibraryHost> g_host{CtxLibraryHost::Api};
 
 // The steps the library has of its own until a DLL installs its record:
-// the model load, the rule stack, the settings block, item synchronisation
-// and the feature modules.
-const CtxBuildSeams kNoSeams{MdlLoadModel,      RuleAllocStack,    RuleFreeStack, DmBuildDefault, SyncOpenItems,
-                             UcfInstallModules, UcfRemoveModules, nullptr,       nullptr,        nullptr};
+// the model load and the rule stack; the job settings add the settings
+// block, item synchronisation and the feature modules when they install
+// their seams.
+CtxBuildSeams g_librarySteps{MdlLoadModel, RuleAllocStack, RuleFreeStack, nullptr, nullptr,
+                             nullptr,      nullptr,        nullptr,       nullptr, nullptr};
 
 bool KeepsTemplatePages() { return g_host.load(std::memory_order_relaxed) == CtxLibraryHost::Graphics; }
 
@@ -195,9 +193,11 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE printer2, std::uint16_t fla
 
 void CtxSetBuildSeams(const CtxBuildSeams* seams) { g_seams.store(seams, std::memory_order_release); }
 
+CtxBuildSeams& CtxLibraryBuildSteps() { return g_librarySteps; }
+
 const CtxBuildSeams* CtxGetBuildSeams() {
   const CtxBuildSeams* seams = g_seams.load(std::memory_order_acquire);
-  return seams != nullptr ? seams : &kNoSeams;
+  return seams != nullptr ? seams : &g_librarySteps;
 }
 
 void CtxSetLibraryHost(CtxLibraryHost host) { g_host.store(host, std::memory_order_relaxed); }

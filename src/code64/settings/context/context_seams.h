@@ -29,8 +29,12 @@ struct CtxBuildSeams {
   void (*deleteDrawHandle)(HANDLE handle);
 };
 
-// Installs the steps (the record must outlive every context); null removes
-// them all.
+// The library's own steps, used while no record is installed; the library's
+// later parts fill theirs at process attach.
+CtxBuildSeams& CtxLibraryBuildSteps();
+
+// Installs the steps (the record must outlive every context); null goes
+// back to the library's own.
 void CtxSetBuildSeams(const CtxBuildSeams* seams);
 const CtxBuildSeams* CtxGetBuildSeams();
 

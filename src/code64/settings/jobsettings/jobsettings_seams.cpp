@@ -1,7 +1,9 @@
 // The job settings' seams of the settings core.
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
@@ -13,6 +15,11 @@
 #include "code64/settings/jobsettings/value_checks.h"
 
 void JobInstallSeams() {
+  CtxBuildSeams& steps = CtxLibraryBuildSteps();
+  steps.buildDefaultBlock = DmBuildDefault;
+  steps.syncOpenItems = SyncOpenItems;
+  steps.installModules = UcfInstallModules;
+  steps.removeModules = UcfRemoveModules;
   CtxSeams().jobSideCreate = JobSideCreate;
   CtxSeams().jobSideFree = JobSideFree;
   SyncInstallSeams();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_cache.h"
@@ -243,7 +244,9 @@ TEST_F(ModelCacheTest, ContextsOfModelBuildTypesGetTheModel) {
 }
 
 TEST_F(ModelCacheTest, LibraryStepsBuildWholeContexts) {
-  // The library's own record: model, settings block, items and modules.
+  // The library's own record: model, settings block, items and modules (the
+  // job settings' steps installed as at process attach).
+  JobInstallSeams();
   CtxSetBuildSeams(nullptr);
   for (std::uint16_t type : {0, 1, 2, 3}) {
     SettingsContext* ctx = Create(static_cast<std::uint16_t>(type | CtxFlagNoMutex), CallerKindUi);

@@ -1,0 +1,26 @@
+// Rendering windows to pictures: pump the thread's messages to idle, paint
+// the window and its children (parents first) onto its surface, and hand
+// the pixels back, or write them as a PNG file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::ui {
+
+// 32-bit pixels 0x00RRGGBB, top-down, width * height of them.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// False (with the last error set) for a window that is not a live window
+// of this thread.
+bool Render(HWND hwnd, Image& out);
+// False (with the last error set) when the file cannot be written.
+bool WritePng(const Image& image, const std::string& path);
+
+}  // namespace plat::ui

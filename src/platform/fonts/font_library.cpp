@@ -207,10 +207,17 @@ struct Font {
 
 namespace {
 
-// The realized fonts still alive, by their logical font's bytes (lock held).
-std::map<std::string, std::weak_ptr<const Font>>& LiveFonts() {
-  static auto* fonts = new std::map<std::string, std::weak_ptr<const Font>>;
-  return *fonts;
+// The realized fonts still alive, by their logical font's bytes, and the
+// last few made, kept alive so a font made again and again for each paint
+// is realized once (lock held).
+struct FontCache {
+  std::map<std::string, std::weak_ptr<const Font>> live;
+  FontRef recent[16];
+  std::size_t next = 0;
+};
+FontCache& Cache() {
+  static auto* cache = new FontCache;
+  return *cache;
 }
 
 std::u16string_view FaceOf(const LOGFONTW& lf) {
@@ -355,15 +362,21 @@ FontRef Realize(const LOGFONTW& lf) {
   std::size_t n = FaceOf(lf).size();
   std::fill(key.lfFaceName + n, key.lfFaceName + LF_FACESIZE, WCHAR{0});
   std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+  // A font pushed out of the recent ones is released after the lock (its
+  // destructor takes it).
+  FontRef evicted;
   FaceSet& set = Faces();
   std::lock_guard hold(set.lock);
-  auto& live = LiveFonts();
-  if (auto it = live.find(bytes); it != live.end())
+  FontCache& cache = Cache();
+  if (auto it = cache.live.find(bytes); it != cache.live.end())
     if (FontRef font = it->second.lock()) return font;
-  if (live.size() >= 256) std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+  if (cache.live.size() >= 256) std::erase_if(cache.live, [](const auto& entry) { return entry.second.expired(); });
   auto font = std::make_shared<Font>();
   Build(*font, key);
-  live[bytes] = font;
+  cache.live[bytes] = font;
+  evicted = std::move(cache.recent[cache.next]);
+  cache.recent[cache.next] = font;
+  cache.next = (cache.next + 1) % std::size(cache.recent);
   return font;
 }
 

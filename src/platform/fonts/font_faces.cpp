@@ -60,13 +60,6 @@ static_assert(std::size(kFiles) == static_cast<std::size_t>(FaceFile::kCount));
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 const FaceRow& RowNamed(std::u16string_view name) {
   for (const FaceRow& row : kRows)
     if (name == row.name) return row;
@@ -77,10 +70,17 @@ const FaceRow& RowNamed(std::u16string_view name) {
 
 std::span<const FaceRow> FaceRows() { return kRows; }
 
+bool SameFaceName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
 const FaceRow& MapFace(std::u16string_view name, BYTE charSet, BYTE pitchAndFamily) {
   if (!name.empty() && name[0] == u'@') name.remove_prefix(1);
   for (const FaceRow& row : kRows) {
-    if (!SameName(name, row.name)) continue;
+    if (!SameFaceName(name, row.name)) continue;
     if (charSet == kShiftJis && row.look != Look::kJapanese) break;
     return row;
   }

@@ -48,6 +48,8 @@ struct FaceRow {
 
 // Every row; families are the rows whose name equals their family.
 std::span<const FaceRow> FaceRows();
+// Face names compare without ASCII case, as GDI compares them.
+bool SameFaceName(std::u16string_view a, std::u16string_view b);
 // The row for a face name, charset and pitch and family (never null).
 const FaceRow& MapFace(std::u16string_view name, BYTE charSet, BYTE pitchAndFamily);
 

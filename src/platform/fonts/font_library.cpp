@@ -537,7 +537,7 @@ std::vector<FamilyEntry> Families(std::u16string_view family) {
   std::vector<FamilyEntry> out;
   for (const FaceRow& row : FaceRows()) {
     if (std::u16string_view(row.name) != row.family) continue;
-    if (!family.empty() && family != row.family) continue;
+    if (!family.empty() && !SameFaceName(family, row.family)) continue;
     {
       FaceSet& set = Faces();
       std::lock_guard hold(set.lock);

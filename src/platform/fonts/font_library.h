@@ -80,7 +80,9 @@ bool AbcWidths(const Font& font, UINT first, UINT last, ABC* out);
 void Draw(const Font& font, Canvas& canvas, int x, int y, std::u16string_view text, COLORREF color,
           const int* dx = nullptr);
 // The run's glyph outlines in device pixels, as a path's points and
-// PT_* types (PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, PT_CLOSEFIGURE 1).
+// PT_* types (PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, PT_CLOSEFIGURE 1),
+// appended to what points and types hold; each glyph contour is one closed
+// figure, underline and strike-out a closed band each.
 void Outline(const Font& font, int x, int y, std::u16string_view text, std::vector<POINT>& points,
              std::vector<BYTE>& types);
 

@@ -309,7 +309,9 @@ TEST(WindowFonts, FamiliesListEachFamilyOnce) {
     kinds.insert({e.lf.lfWeight, e.lf.lfItalic});
   }
   EXPECT_EQ(kinds.size(), 4u);
+  EXPECT_EQ(Families(u"arial").size(), 4u);
   EXPECT_TRUE(Families(u"No Such Family").empty());
+  EXPECT_TRUE(Families(u"MS Shell Dlg").empty());
 }
 
 TEST(WindowFonts, ExtremeSizesStayBounded) {

@@ -14,37 +14,41 @@ constexpr BYTE kSwiss = 0x22;
 constexpr BYTE kRoman = 0x12;
 constexpr BYTE kModernFixed = 0x31;
 constexpr BYTE kRomanFixed = 0x11;
+// Average widths of the Windows faces the sans and serif looks stand in for,
+// in thousandths of the em (the mono look matches already).
+constexpr USHORT kArialWidth = 441;
+constexpr USHORT kTimesWidth = 401;
 
 const FaceRow kRows[] = {
-    {u"Arial", u"Arial", Look::kSans, kAnsi, kSwiss},
-    {u"Microsoft Sans Serif", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss},
-    {u"Tahoma", u"Tahoma", Look::kSans, kAnsi, kSwiss},
-    {u"Times New Roman", u"Times New Roman", Look::kSerif, kAnsi, kRoman},
-    {u"Courier New", u"Courier New", Look::kMono, kAnsi, kModernFixed},
-    {u"DejaVu Sans", u"DejaVu Sans", Look::kSans, kAnsi, kSwiss},
-    {u"DejaVu Serif", u"DejaVu Serif", Look::kSerif, kAnsi, kRoman},
-    {u"DejaVu Sans Mono", u"DejaVu Sans Mono", Look::kMono, kAnsi, kModernFixed},
-    {u"MS UI Gothic", u"MS UI Gothic", Look::kJapanese, kShiftJis, kSwiss},
+    {u"Arial", u"Arial", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"Microsoft Sans Serif", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"Tahoma", u"Tahoma", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"Times New Roman", u"Times New Roman", Look::kSerif, kAnsi, kRoman, kTimesWidth},
+    {u"Courier New", u"Courier New", Look::kMono, kAnsi, kModernFixed, 0},
+    {u"DejaVu Sans", u"DejaVu Sans", Look::kSans, kAnsi, kSwiss, 0},
+    {u"DejaVu Serif", u"DejaVu Serif", Look::kSerif, kAnsi, kRoman, 0},
+    {u"DejaVu Sans Mono", u"DejaVu Sans Mono", Look::kMono, kAnsi, kModernFixed, 0},
+    {u"MS UI Gothic", u"MS UI Gothic", Look::kJapanese, kShiftJis, kSwiss, 0},
     {u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis,
-     kModernFixed},
+     kModernFixed, 0},
     {u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", Look::kJapanese,
-     kShiftJis, kSwiss},
-    {u"\uFF2D\uFF33 \u660E\u671D", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed},
-    {u"\uFF2D\uFF33 \uFF30\u660E\u671D", u"\uFF2D\uFF33 \uFF30\u660E\u671D", Look::kJapanese, kShiftJis, kRoman},
-    {u"Droid Sans Fallback", u"Droid Sans Fallback", Look::kJapanese, kShiftJis, kSwiss},
+     kShiftJis, kSwiss, 0},
+    {u"\uFF2D\uFF33 \u660E\u671D", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed, 0},
+    {u"\uFF2D\uFF33 \uFF30\u660E\u671D", u"\uFF2D\uFF33 \uFF30\u660E\u671D", Look::kJapanese, kShiftJis, kRoman, 0},
+    {u"Droid Sans Fallback", u"Droid Sans Fallback", Look::kJapanese, kShiftJis, kSwiss, 0},
     // Aliases.
-    {u"MS Shell Dlg", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss},
-    {u"MS Shell Dlg 2", u"Tahoma", Look::kSans, kAnsi, kSwiss},
-    {u"MS Sans Serif", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss},
-    {u"Helvetica", u"Arial", Look::kSans, kAnsi, kSwiss},
-    {u"Times", u"Times New Roman", Look::kSerif, kAnsi, kRoman},
-    {u"Courier", u"Courier New", Look::kMono, kAnsi, kModernFixed},
-    {u"MS Gothic", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed},
-    {u"MS PGothic", u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kSwiss},
-    {u"MS Mincho", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed},
-    {u"MS PMincho", u"\uFF2D\uFF33 \uFF30\u660E\u671D", Look::kJapanese, kShiftJis, kRoman},
-    {u"\u660E\u671D", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed},
-    {u"\u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed},
+    {u"MS Shell Dlg", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"MS Shell Dlg 2", u"Tahoma", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"MS Sans Serif", u"Microsoft Sans Serif", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"Helvetica", u"Arial", Look::kSans, kAnsi, kSwiss, kArialWidth},
+    {u"Times", u"Times New Roman", Look::kSerif, kAnsi, kRoman, kTimesWidth},
+    {u"Courier", u"Courier New", Look::kMono, kAnsi, kModernFixed, 0},
+    {u"MS Gothic", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed, 0},
+    {u"MS PGothic", u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kSwiss, 0},
+    {u"MS Mincho", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed, 0},
+    {u"MS PMincho", u"\uFF2D\uFF33 \uFF30\u660E\u671D", Look::kJapanese, kShiftJis, kRoman, 0},
+    {u"\u660E\u671D", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed, 0},
+    {u"\u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed, 0},
 };
 
 const char* const kFiles[] = {

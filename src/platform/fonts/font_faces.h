@@ -16,7 +16,9 @@
 // gives MS UI Gothic, FF_ROMAN Times New Roman, FF_MODERN or FIXED_PITCH
 // Courier New, anything else Arial. A Shift-JIS font always draws with the
 // Japanese face, whatever its name. Regular and bold come from the font
-// files; italic is slanted and the Japanese bold emboldened here.
+// files; italic is slanted and the Japanese bold emboldened here. The faces
+// standing in for Windows sans and serif faces are narrowed to the average
+// width of Arial and Times New Roman; the DejaVu names keep their widths.
 //
 // Per-glyph fallback: a character the chosen face lacks is drawn with the
 // Japanese face, then with DejaVu Sans; a character none has is the chosen
@@ -44,6 +46,10 @@ struct FaceRow {
   Look look;
   BYTE charSet;          // ANSI_CHARSET 0 or SHIFTJIS_CHARSET 128
   BYTE pitchAndFamily;   // as a LOGFONTW carries it
+  // The average character width in thousandths of the em that the look's
+  // face is narrowed to (0: the face's own), so that text takes about the
+  // room the Windows face would and dialogs laid out for it keep their fit.
+  USHORT averageWidth;
 };
 
 // Every row; families are the rows whose name equals their family.

@@ -86,6 +86,7 @@ struct Font {
   FaceFile chain[3]{};
   int chainCount = 0;
   FT_F26Dot6 emX = 0, emY = 0;  // pixel sizes in 26.6
+  FT_F26Dot6 emXFallback = 0;   // width of the Japanese fallback of a Latin face
   bool fakeBold = false;
   double cosA = 1, sinA = 0;
   FT_Matrix matrix{};  // escapement and slant, FreeType's y-up axes
@@ -115,7 +116,8 @@ struct Font {
         size = nullptr;
         return false;
       }
-      if (FT_Activate_Size(size) != 0 || FT_Set_Char_Size(face, emX, emY, 72, 72) != 0) {
+      FT_F26Dot6 width = file == FaceFile::kJapanese && row->look != Look::kJapanese ? emXFallback : emX;
+      if (FT_Activate_Size(size) != 0 || FT_Set_Char_Size(face, width, emY, 72, 72) != 0) {
         FT_Done_Size(size);
         size = nullptr;
         return false;
@@ -250,14 +252,26 @@ void Build(Font& f, const LOGFONTW& lf) {
   long long em = h == 0 ? kDialogEm : h < 0 ? -h : std::llround(h * upem / (winAscent + winDescent));
   em = std::clamp<long long>(em, 1, kMaxEm);
   double scale = em / upem;
-  double avg = (os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2) * scale;
+  double faceAvg = (os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2) * scale;
+  // The look's faces narrowed to the Windows face's width; the Japanese
+  // fallback of a Latin face keeps its own.
+  // Measured on the regular face, so bold stays wider than regular.
+  FT_Face regular = set.Get(FileFor(f.row->look, false));
+  const TT_OS2* regularOs2 = regular ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(regular, FT_SFNT_OS2)) : nullptr;
+  double narrow = f.row->averageWidth && regularOs2 && regularOs2->xAvgCharWidth > 0
+                      ? f.row->averageWidth / 1000.0 * regular->units_per_EM / regularOs2->xAvgCharWidth
+                      : 1;
+  // A Japanese face's average is its half-width character, as in the
+  // Windows Japanese faces.
+  double avg = f.row->look == Look::kJapanese ? static_cast<double>(em) / 2 : faceAvg * narrow;
   double stretch = 1;
   if (lf.lfWidth != 0) {
     long long w = std::min<long long>(std::llabs(static_cast<long long>(lf.lfWidth)), kMaxEm);
-    stretch = std::clamp(w / std::max(avg, 0.5), 1.0 / 64, 64.0);
+    stretch = std::clamp(static_cast<double>(w) / std::max(avg, 0.5), 1.0 / 64, 64.0);
   }
   f.emY = static_cast<FT_F26Dot6>(em * 64);
-  f.emX = std::max<FT_F26Dot6>(1, std::llround(em * 64 * stretch));
+  f.emX = std::max<FT_F26Dot6>(1, std::llround(static_cast<double>(em) * 64 * narrow * stretch));
+  f.emXFallback = std::max<FT_F26Dot6>(1, std::llround(static_cast<double>(em) * 64 * stretch));
 
   // Escapement: exact for the right angles.
   long long esc = ((static_cast<long long>(lf.lfEscapement) % 3600) + 3600) % 3600;
@@ -285,7 +299,8 @@ void Build(Font& f, const LOGFONTW& lf) {
   double lineGap = hhea ? hhea->Ascender - hhea->Descender + hhea->Line_Gap - (winAscent + winDescent) : 0;
   tm.tmExternalLeading = std::max<LONG>(0, Round(lineGap * scale));
   tm.tmAveCharWidth = std::max<LONG>(1, Round(avg * stretch));
-  tm.tmMaxCharWidth = std::max<LONG>(tm.tmAveCharWidth, face ? Round(face->max_advance_width * scale * stretch) : 0);
+  tm.tmMaxCharWidth =
+      std::max<LONG>(tm.tmAveCharWidth, face ? Round(face->max_advance_width * scale * narrow * stretch) : 0);
   tm.tmWeight = weight;
   tm.tmOverhang = 0;
   tm.tmDigitizedAspectX = 96;

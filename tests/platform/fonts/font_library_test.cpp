@@ -62,7 +62,9 @@ TEST(WindowFonts, DefaultHeightIsTheEightPointDialogFont) {
   EXPECT_EQ(b.tmAscent, 10);
   EXPECT_EQ(b.tmDescent, 3);
   EXPECT_EQ(b.tmInternalLeading, 2);
-  EXPECT_EQ(b.tmAveCharWidth, 6);
+  EXPECT_EQ(b.tmAveCharWidth, 5);
+  // Dialog base units as dialogs compute them: 6 x 13.
+  EXPECT_EQ((Extent(*dialog, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").cx / 26 + 1) / 2, 6);
   EXPECT_GE(b.tmMaxCharWidth, b.tmAveCharWidth);
   EXPECT_EQ(b.tmWeight, 400);
   EXPECT_EQ(b.tmDigitizedAspectX, 96);

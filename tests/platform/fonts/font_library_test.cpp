@@ -128,6 +128,31 @@ TEST(WindowFonts, StylesChangeWidthsAndInk) {
   jlf.lfWeight = 700;
   Draw(*Realize(jlf), heavy.canvas, 0, 0, kJapanese, 0);
   EXPECT_GT(heavy.Changed(), plain.Changed());
+  // Underline runs under the whole advance below the baseline, strike-out
+  // through it above; italic leans the upper half right.
+  LOGFONTW lined = Logfont(u"Arial", -20);
+  lined.lfUnderline = 1;
+  lined.lfStrikeOut = 1;
+  FontRef underlined = Realize(lined);
+  TEXTMETRICW ltm;
+  Metrics(*underlined, &ltm);
+  LONG width = Extent(*underlined, u"i i").cx;
+  PixelCanvas lines(100, 40);
+  Draw(*underlined, lines.canvas, 10, 5, u"i i", 0);
+  for (int x = 10; x < 10 + width; ++x) {
+    bool below = false, above = false;
+    for (int y = 5 + ltm.tmAscent; y < 5 + ltm.tmHeight; ++y) below |= lines.At(x, y) == 0;
+    for (int y = 5; y < 5 + ltm.tmAscent; ++y) above |= lines.At(x, y) == 0;
+    EXPECT_TRUE(below && above) << x;
+  }
+  EXPECT_EQ(lines.Ink().left, 10);
+  EXPECT_EQ(lines.Ink().right, 10 + width);
+  LOGFONTW slanted = Logfont(u"Arial", -20);
+  slanted.lfItalic = 1;
+  PixelCanvas upright(40, 40), leaning(40, 40);
+  Draw(*Realize(Logfont(u"Arial", -20)), upright.canvas, 10, 5, u"l", 0);
+  Draw(*Realize(slanted), leaning.canvas, 10, 5, u"l", 0);
+  EXPECT_GT(leaning.Ink().right - leaning.Ink().left, upright.Ink().right - upright.Ink().left + 2);
   // A wider lfWidth stretches the run.
   LOGFONTW wide = Logfont(u"Arial", -20);
   wide.lfWidth = 30;

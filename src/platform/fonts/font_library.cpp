@@ -39,6 +39,7 @@ namespace {
 constexpr LONG kDialogEm = 11;  // 8 points at 96 DPI
 constexpr LONG kMaxEm = 1024;
 constexpr double kItalicSlant = 0.2;
+constexpr std::size_t kKeptCoverage = 128 * 128;
 constexpr BYTE kPtMoveTo = 6, kPtLineTo = 2, kPtBezierTo = 4, kPtCloseFigure = 1;
 constexpr DWORD kTrueTypeFontType = 4;
 // tmPitchAndFamily bits: TMPF_FIXED_PITCH (set for a variable pitch),
@@ -76,7 +77,12 @@ std::u32string CodePoints(std::u16string_view text, std::vector<int>* firstUnit 
   return out;
 }
 
-LONG Round(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
+// Device positions come from callers' coordinates: kept within +-2^30 so
+// glyph offsets added to them cannot overflow.
+constexpr double kFar = 1 << 30;
+LONG Round(double v) { return static_cast<LONG>(std::floor(std::clamp(v, -kFar, kFar) + 0.5)); }
+int Floor(double v) { return static_cast<int>(std::floor(std::clamp(v, -kFar, kFar))); }
+int Ceil(double v) { return static_cast<int>(std::ceil(std::clamp(v, -kFar, kFar))); }
 
 }  // namespace
 
@@ -181,7 +187,7 @@ struct Font {
   }
 
   // The glyph's coverage (lock held).
-  const Glyph& Rendered(char32_t c) const {
+  Glyph& Rendered(char32_t c) const {
     Glyph& g = GlyphOf(c);
     if (g.rendered) return g;
     g.rendered = true;
@@ -201,8 +207,7 @@ struct Font {
     return g;
   }
 
-  // The baseline point of a run whose cell's top-left corner is (x, y), and
-  // the pen there after d pixels along the baseline.
+  // The baseline point of a run whose cell's top-left corner is (x, y).
   double BaseX(int x) const { return x + tm.tmAscent * sinA; }
   double BaseY(int y) const { return y + tm.tmAscent * cosA; }
 };
@@ -358,10 +363,10 @@ void FillBand(Canvas& canvas, const ClipBox& clip, const Font& f, double bx, dou
   int k = 0;
   for (double u : {u0, u1})
     for (double v : {v0, v1}) xs[k] = bx + u * c + v * s, ys[k++] = by - u * s + v * c;
-  int x0 = std::max<int>(clip.left, static_cast<int>(std::floor(*std::min_element(xs, xs + 4))));
-  int x1 = std::min<int>(clip.right, static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))));
-  int y0 = std::max<int>(clip.top, static_cast<int>(std::floor(*std::min_element(ys, ys + 4))));
-  int y1 = std::min<int>(clip.bottom, static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))));
+  int x0 = std::max<int>(clip.left, Floor(*std::min_element(xs, xs + 4)));
+  int x1 = std::min<int>(clip.right, Ceil(*std::max_element(xs, xs + 4)));
+  int y0 = std::max<int>(clip.top, Floor(*std::min_element(ys, ys + 4)));
+  int y1 = std::min<int>(clip.bottom, Ceil(*std::max_element(ys, ys + 4)));
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       double dx = x + 0.5 - bx, dy = y + 0.5 - by;
@@ -431,7 +436,7 @@ void Draw(const Font& font, Canvas& canvas, int x, int y, std::u16string_view te
   std::lock_guard hold(set.lock);
   long long d = 0;
   for (std::size_t i = 0; i < cps.size(); ++i) {
-    const Glyph& g = font.Rendered(cps[i]);
+    Glyph& g = font.Rendered(cps[i]);
     int px = static_cast<int>(Round(bx + d * font.cosA)) + g.left;
     int py = static_cast<int>(Round(by - d * font.sinA)) + g.top;
     int r0 = std::max(0, clip.top - py), r1 = std::min(g.height, clip.bottom - py);
@@ -441,6 +446,11 @@ void Draw(const Font& font, Canvas& canvas, int x, int y, std::u16string_view te
       std::uint32_t* row = canvas.pixels + static_cast<std::size_t>(py + r) * canvas.stride + px;
       for (int k = c0; k < c1; ++k)
         if (cov[k]) row[k] = Blend(row[k], rgb, cov[k]);
+    }
+    // Large glyphs are not kept: a big stamp would hold megabytes.
+    if (g.coverage.size() > kKeptCoverage) {
+      g.coverage = {};
+      g.rendered = false;
     }
     if (dx) {
       std::size_t next = i + 1 < units.size() ? units[i + 1] : text.size();

@@ -205,6 +205,21 @@ TEST(WindowFonts, NothingIsDrawnOutsideTheClip) {
     EXPECT_LE(ink.right, 50);
     EXPECT_LE(ink.bottom, 40);
   }
+  // Runs far outside the canvas, at any angle, draw nothing.
+  for (LONG escapement : {0, 900, 450}) {
+    LOGFONTW lf = Logfont(u"Arial", -30, escapement);
+    lf.lfUnderline = 1;
+    FontRef font = Realize(lf);
+    PixelCanvas pc(20, 20);
+    for (int x : {INT32_MIN, INT32_MAX})
+      for (int y : {INT32_MIN, 0, INT32_MAX}) {
+        Draw(*font, pc.canvas, x, y, u"far", 0);
+        std::vector<POINT> points;
+        std::vector<BYTE> types;
+        Outline(*font, x, y, u"far", points, types);
+      }
+    EXPECT_EQ(pc.Changed(), 0);
+  }
   // A canvas without pixels or with an empty clip is left alone.
   FontRef font = Realize(LOGFONTW{});
   Canvas none{};
@@ -354,6 +369,15 @@ TEST(WindowFonts, ExtremeSizesStayBounded) {
     PixelCanvas pc(16, 16);
     Draw(*font, pc.canvas, 0, 0, u"x", 0);
   }
+}
+
+TEST(WindowFonts, LargeGlyphsDrawTheSameEachTime) {
+  FontRef font = Realize(Logfont(u"Arial", -300));
+  PixelCanvas first(600, 400), again(600, 400);
+  Draw(*font, first.canvas, 0, 0, u"Wg", 0);
+  Draw(*font, again.canvas, 0, 0, u"Wg", 0);
+  EXPECT_GT(first.Changed(), 10000);
+  EXPECT_EQ(first.pixels, again.pixels);
 }
 
 TEST(WindowFonts, ThreadsShareFontsSafely) {

@@ -5,7 +5,8 @@
 // or CR unless DT_SINGLELINE (a break that ends the text starts no line);
 // with DT_WORDBREAK a line longer than the rectangle's width breaks after a
 // run of blanks (which are dropped) or beside a CJK character, a word wider
-// than the rectangle standing alone; DT_END_ELLIPSIS cuts a line that does not
+// than the rectangle standing alone (Japanese rules keep closing marks off a
+// line's start and opening brackets off its end); DT_END_ELLIPSIS cuts a line that does not
 // fit and adds "..." (with DT_WORDBREAK only the text's last line, other long
 // words are left to clipping); tabs stop every 8 average character widths (or
 // the count in bits 8-15 with DT_TABSTOP) under DT_EXPANDTABS, else are one
@@ -25,6 +26,18 @@ bool IsCjk(char16_t c) {
 }
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// Japanese line-breaking rules: closing marks and small kana never start a
+// line, opening brackets never end one.
+constexpr std::u16string_view kNoLineStart =
+    u"\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01\u30FC\u300D\u300F\uFF09\u3011\u3015\u3009\u300B"
+    u"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3"
+    u"\u30E5\u30E7)]}.,!?:;";
+constexpr std::u16string_view kNoLineEnd = u"\u300C\u300E\uFF08\u3010\u3014\u3008\u300A([{";
+
+bool MayBreakBetween(char16_t before, char16_t after) {
+  return kNoLineStart.find(after) == std::u16string_view::npos && kNoLineEnd.find(before) == std::u16string_view::npos;
+}
 
 struct Layouter {
   const Font& font;
@@ -82,7 +95,7 @@ struct Layouter {
       for (std::size_t i = start + 1; i < b; ++i) {
         bool afterBlanks = text[i - 1] == u' ' && text[i] != u' ';
         bool besideCjk = text[i] != u' ' && text[i] != u'\t' && !(text[i] >= 0xDC00 && text[i] < 0xE000) &&
-                         (IsCjk(text[i - 1]) || IsCjk(text[i]));
+                         (IsCjk(text[i - 1]) || IsCjk(text[i])) && MayBreakBetween(text[i - 1], text[i]);
         if (!afterBlanks && !besideCjk) continue;
         std::size_t end = i, next = i;
         while (afterBlanks && end > start && text[end - 1] == u' ') --end;

@@ -98,6 +98,11 @@ TEST_F(TextLayoutTest, WordBreakFillsLinesUpToTheWidth) {
   layout = LayoutText(*font, jp, RECT{0, 0, Width(jp) / 2 + 1, 100}, DT_WORDBREAK);
   ASSERT_EQ(layout.lines.size(), 2u);
   EXPECT_EQ(layout.lines[0].text + layout.lines[1].text, jp);
+  // A closing mark stays with the character before it.
+  const std::u16string sentence = u"\u5370\u5237\u3002\u7D42\u4E86";  // 印刷。終了
+  layout = LayoutText(*font, sentence, RECT{0, 0, Width(sentence.substr(0, 2)), 100}, DT_WORDBREAK);
+  ASSERT_GE(layout.lines.size(), 2u);
+  EXPECT_NE(layout.lines[1].text[0], u'\u3002');
   // Explicit breaks still break.
   layout = LayoutText(*font, u"a\nb", RECT{0, 0, 200, 100}, DT_WORDBREAK);
   EXPECT_EQ(layout.lines.size(), 2u);

@@ -48,7 +48,8 @@ const FaceRow kRows[] = {
     {u"MS Mincho", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed, 0},
     {u"MS PMincho", u"\uFF2D\uFF33 \uFF30\u660E\u671D", Look::kJapanese, kShiftJis, kRoman, 0},
     {u"\u660E\u671D", u"\uFF2D\uFF33 \u660E\u671D", Look::kJapanese, kShiftJis, kRomanFixed, 0},
-    {u"\u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed, 0},
+    {u"\u30B4\u30B7\u30C3\u30AF", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", Look::kJapanese, kShiftJis, kModernFixed,
+     0},
 };
 
 const char* const kFiles[] = {

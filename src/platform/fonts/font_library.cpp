@@ -12,7 +12,10 @@
 // face's Windows ascent and descent scaled to the em and rounded, the height
 // their sum, the internal leading the height less the em. Advances are the
 // hinted advances in whole pixels (no kerning), so the extent of a run is the
-// sum of the extents of its parts.
+// sum of the extents of its parts. The average width is the face's own (as
+// narrowed, see font_faces.h), half the em for the Japanese faces; with the
+// dialog font, 8 points at 96 DPI, this gives a cell 13 pixels high, an
+// average width of 5 and dialog base units of 6 x 13, as on Windows.
 //
 // Drawing: glyphs are rendered anti-aliased (FreeType's 8-bit coverage) and
 // blended over the canvas per channel, new = old + (color - old) * coverage
@@ -319,7 +322,8 @@ void Build(Font& f, const LOGFONTW& lf) {
   tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
   bool fixedPitch = (f.row->pitchAndFamily & 0x03) == 1 && f.row->look == Look::kMono;
   tm.tmPitchAndFamily =
-      static_cast<BYTE>((f.row->pitchAndFamily & 0xF0) | kTmpfVector | kTmpfTrueType | (fixedPitch ? 0 : kTmpfVariable));
+      static_cast<BYTE>((f.row->pitchAndFamily & 0xF0) | kTmpfVector | kTmpfTrueType |
+                        (fixedPitch ? 0 : kTmpfVariable));
   tm.tmCharSet = f.row->charSet;
 
   // Underline and strike-out bands, at least a pixel thick and inside the cell.
@@ -371,7 +375,8 @@ void FillBand(Canvas& canvas, const ClipBox& clip, const Font& f, double bx, dou
     for (int x = x0; x < x1; ++x) {
       double dx = x + 0.5 - bx, dy = y + 0.5 - by;
       double u = dx * c - dy * s, v = dx * s + dy * c;
-      if (u >= u0 && u < u1 && v >= v0 && v < v1) canvas.pixels[static_cast<std::size_t>(y) * canvas.stride + x] = color;
+      if (u >= u0 && u < u1 && v >= v0 && v < v1)
+        canvas.pixels[static_cast<std::size_t>(y) * canvas.stride + x] = color;
     }
 }
 

@@ -35,6 +35,12 @@ constexpr std::u16string_view kNoLineStart =
     u"\u30E5\u30E7)]}.,!?:;";
 constexpr std::u16string_view kNoLineEnd = u"\u300C\u300E\uFF08\u3010\u3014\u3008\u300A([{";
 
+// An index into [from, to) made relative to from; -1 when outside.
+int Within(int index, std::size_t from, std::size_t to) {
+  bool inside = index >= 0 && static_cast<std::size_t>(index) >= from && static_cast<std::size_t>(index) < to;
+  return inside ? index - static_cast<int>(from) : -1;
+}
+
 bool MayBreakBetween(char16_t before, char16_t after) {
   return kNoLineStart.find(after) == std::u16string_view::npos && kNoLineEnd.find(before) == std::u16string_view::npos;
 }
@@ -155,7 +161,7 @@ TextLayout LayoutText(const Font& font, std::u16string_view in, const RECT& rect
   for (std::size_t n = 0; n < lines.size(); ++n) {
     auto [s, e] = lines[n];
     std::u16string line = text.substr(s, e - s);
-    int prefix = lay.prefix >= static_cast<int>(s) && lay.prefix < static_cast<int>(e) ? lay.prefix - static_cast<int>(s) : -1;
+    int prefix = Within(lay.prefix, s, e);
     int lineWidth = lay.Width(s, e);
     bool cut = (format & DT_END_ELLIPSIS) && lineWidth > width && (!(format & DT_WORDBREAK) || n + 1 == lines.size());
     if (cut) {
@@ -180,8 +186,7 @@ TextLayout LayoutText(const Font& font, std::u16string_view in, const RECT& rect
       std::size_t q = p;
       while (q < line.size() && !(lay.Expand() && line[q] == u'\t')) ++q;
       if (q > p) {
-        int piecePrefix = prefix >= static_cast<int>(p) && prefix < static_cast<int>(q) ? prefix - static_cast<int>(p) : -1;
-        layout.lines.push_back(TextLine{line.substr(p, q - p), POINT{x + px, y}, piecePrefix});
+        layout.lines.push_back(TextLine{line.substr(p, q - p), POINT{x + px, y}, Within(prefix, p, q)});
         px += Extent(font, std::u16string_view(line).substr(p, q - p)).cx;
       }
       if (q >= line.size()) break;

@@ -80,7 +80,9 @@ bool AbcWidths(const Font& font, UINT first, UINT last, ABC* out);
 void Draw(const Font& font, Canvas& canvas, int x, int y, std::u16string_view text, COLORREF color,
           const int* dx = nullptr);
 // The run's glyph outlines in device pixels, as a path's points and
-// PT_* types (PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, PT_CLOSEFIGURE 1).
+// PT_* types (PT_MOVETO 6, PT_LINETO 2, PT_BEZIERTO 4, PT_CLOSEFIGURE 1),
+// appended to what points and types hold; each glyph contour is one closed
+// figure, underline and strike-out a closed band each.
 void Outline(const Font& font, int x, int y, std::u16string_view text, std::vector<POINT>& points,
              std::vector<BYTE>& types);
 
@@ -98,6 +100,24 @@ std::vector<FamilyEntry> Families(std::u16string_view family);
 // DT_SINGLELINE, DT_EXPANDTABS, DT_NOPREFIX, DT_END_ELLIPSIS, DT_CALCRECT
 // ...). Each line gives its text (prefixes removed, ellipsis applied), its
 // top-left point and the index of the underlined prefix character (-1 none).
+inline constexpr UINT DT_TOP = 0x00000000;
+inline constexpr UINT DT_LEFT = 0x00000000;
+inline constexpr UINT DT_CENTER = 0x00000001;
+inline constexpr UINT DT_RIGHT = 0x00000002;
+inline constexpr UINT DT_VCENTER = 0x00000004;
+inline constexpr UINT DT_BOTTOM = 0x00000008;
+inline constexpr UINT DT_WORDBREAK = 0x00000010;
+inline constexpr UINT DT_SINGLELINE = 0x00000020;
+inline constexpr UINT DT_EXPANDTABS = 0x00000040;
+inline constexpr UINT DT_TABSTOP = 0x00000080;
+inline constexpr UINT DT_NOCLIP = 0x00000100;
+inline constexpr UINT DT_EXTERNALLEADING = 0x00000200;
+inline constexpr UINT DT_CALCRECT = 0x00000400;
+inline constexpr UINT DT_NOPREFIX = 0x00000800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
+// A line holding tabs under DT_EXPANDTABS comes as one TextLine per piece
+// between tabs, each at its tab stop. With DT_CALCRECT no lines are given.
 struct TextLine {
   std::u16string text;
   POINT origin;

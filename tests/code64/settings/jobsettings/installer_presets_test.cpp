@@ -4,6 +4,8 @@
 // list may name, and the batch-install question.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/model/model_seams.h"
 #include "sync_fixture.h"
 
 namespace kvdltest {
@@ -58,6 +61,21 @@ class InstallerPresets : public SyncTest {
     WCHAR key[kStoredKeyChars] = {};
     PrsFormatPresetKey(key, i, kind);
     return Ini(Printer(), key);
+  }
+  // Copies a file of the sample data in models/ into a folder of the machine.
+  void ShipSample(const std::string& leaf, const std::u16string& folder) {
+    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/" + leaf, std::ios::binary);
+    ASSERT_TRUE(in) << leaf;
+    machine_.WriteFile(folder + Wide(leaf),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  // The sample preset list and its shipped files in the driver folder, named
+  // by the printer's DefaultQst.
+  std::u16string ShipSampleList() {
+    for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) ShipSample(leaf, driverDir_);
+    const std::u16string list = driverDir_ + u"KX55PRST.INI";
+    PutIni(Printer(), u"DefaultQst", list);
+    return list;
   }
   static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
   static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -172,6 +190,116 @@ TEST_F(InstallerPresets, RevalidationWithoutAListLeavesThePresets) {
   PrsAppendPreset(ctx(), u"C:\\_kvdl\\a.qsr", u"A", u"");
   EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
   EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+}
+
+// With 15 presets listed an import adds one file of the sample list: the
+// re-validation's import passes over the first shipped file, an installation
+// takes it. A second import finds the list full.
+TEST_F(InstallerPresets, SampleListFillsOnlyTheSixteenthPlace) {
+  const std::u16string list = ShipSampleList();
+  const struct {
+    std::uint32_t flags;
+    std::u16string added;
+    std::u16string name;
+  } cases[] = {
+      {kQstImportAdd | kQstImportGates | kQstImportNewOnly, u"C:\\_kvdl\\KX55DRFT.qsr", u"Draft"},
+      {kQstImportAdd | kQstImportGates | kQstImportInstalling, u"C:\\_kvdl\\KX55STD.qsr", u"Standard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    PrsClearPresets(ctx());
+    for (int i = 0; i < 15; ++i)
+      PrsAppendPreset(ctx(), (u"C:\\_kvdl\\user" + Wide(std::to_string(i)) + u".qsd").c_str(), u"User", u"");
+    EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
+    ASSERT_EQ(PrsGetPresetCount(ctx()), 16);
+    EXPECT_EQ(Entry(15), c.added);
+    EXPECT_EQ(Entry(15, 1), c.name);
+    EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
+    EXPECT_EQ(PrsGetPresetCount(ctx()), 16);
+  }
+}
+
+// The private copies of the sample data carry a condition that fails on this
+// printer: KX55OLD.QSR, no longer shipped, stays; KX55DRFT.QSR, still
+// shipped, is dropped. The import then adds the shipped files not listed
+// before (never the first).
+TEST_F(InstallerPresets, RevalidationOfTheSampleCopies) {
+  MdlInstallSeams();
+  ShipSampleList();
+  for (const char* leaf : {"KX55OLD.QSR", "KX55DRFT.QSR"}) ShipSample(leaf, u"C:\\_kvdl\\");
+  ASSERT_EQ(QstCheckConditions(u"C:\\_kvdl\\KX55DRFT.QSR", ctx()), 0);
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KX55OLD.QSR", u"Old", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KX55DRFT.QSR", u"Draft", u"");
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 2);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\KX55OLD.QSR");
+  EXPECT_EQ(Entry(0, 1), u"Old");
+  EXPECT_EQ(Entry(1), u"C:\\_kvdl\\KX55FINE.qsr");
+}
+
+// A preset count beyond what a list may hold is clamped before the entries
+// are allocated (here without a list file, so the rebuild stops after that).
+TEST_F(InstallerPresets, HugePresetCountIsClampedBeforeAllocating) {
+  for (const std::u16string count : {u"4294967296", u"99999999999999999999", u"-3"}) {
+    SCOPED_TRACE(Narrow(count));
+    PutIni(Printer(), u"Count", count);
+    EXPECT_LE(PrsGetPresetCount(ctx()), kStoredListMaxCount);
+    EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
+    EXPECT_EQ(Ini(Printer(), u"Count"), count);
+  }
+}
+
+// The preset control as the property sheets bind it (page 1001, control
+// 2001, the model node of kdmPresetNo) on a printer whose preset item warns
+// about duplex printing on transparencies. A preset that raises the warning
+// is dropped by the re-validation, one that does not stays.
+TEST_F(InstallerPresets, PresetRaisingAnAlertOnThePresetControlIsDropped) {
+  JobSideFree(ctx());
+  model_ = std::make_unique<ModelContext>(ReadSourceFile("models/KX5500AA.KPD") +
+                                          "*OpenUI *KPD_PresetNo: Numeric\r\n"
+                                          "*NumericValue: \"0 255 0 255\"\r\n"
+                                          "*CloseUI\r\n"
+                                          "*Exclusive: {\r\n"
+                                          "  KPD_PresetNo NULL NULL NULL DuplexMediaAlert NULL NULL NULL\r\n"
+                                          "}\r\n");
+  ctx()->printer = printer_;
+  ASSERT_EQ(JobSideCreate(ctx()), 1);
+  ControlEntry control{};
+  control.controlId = 2001;
+  control.node = model_->Node("KPD_PresetNo");
+  ASSERT_NE(control.node, nullptr);
+  PageDescriptor page{};
+  page.pageId = 1001;
+  page.controls = &control;
+  page.controlCount = 1;
+  PageTable pages{1, &page};
+  struct PagesScope {
+    SettingsContext* ctx;
+    PageTable* kept;
+    ~PagesScope() { ctx->pages = kept; }
+  } scope{ctx(), ctx()->pages};
+  ctx()->pages = &pages;
+
+  // Two presets saved with this printer's header: duplex on plain paper, and
+  // duplex on transparencies.
+  enum : std::uint16_t { kMediaType = 54, kDuplex = 58 };
+  Set(kDuplex, 1);
+  Set(kMediaType, 1);
+  ASSERT_EQ(QstSaveSettings(printer_, u"C:\\_kvdl\\plain.qsd", QstFlagPreset, ctx()), 1);
+  Set(kMediaType, 2);
+  ASSERT_EQ(QstSaveSettings(printer_, u"C:\\_kvdl\\foil.qsd", QstFlagPreset, ctx()), 1);
+  Set(kMediaType, 1);
+  EXPECT_EQ(QstPresetPassesAlerts(u"C:\\_kvdl\\plain.qsd", ctx()), 1);
+  EXPECT_EQ(QstPresetPassesAlerts(u"C:\\_kvdl\\foil.qsd", ctx()), 0);
+  EXPECT_EQ(Value(kMediaType), 1u);  // the settings are given back
+
+  ShipSampleList();
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\foil.qsd", u"Foil", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\plain.qsd", u"Plain", u"");
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_GE(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\plain.qsd");
+  for (std::int32_t i = 1; i < PrsGetPresetCount(ctx()); ++i) EXPECT_NE(Entry(i), u"C:\\_kvdl\\foil.qsd");
 }
 
 TEST_F(InstallerPresets, BatchInstallFileIsAskedOfTheMachineSettingsIni) {

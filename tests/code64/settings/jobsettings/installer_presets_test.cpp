@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/device_query.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/static_tables.h"
@@ -304,13 +305,30 @@ TEST_F(InstallerPresets, PresetRaisingAnAlertOnThePresetControlIsDropped) {
 
 TEST_F(InstallerPresets, BatchInstallFileIsAskedOfTheMachineSettingsIni) {
   EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=\r\n");
-  EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n");
-  EXPECT_EQ(QstGetBatchInstQst(ctx()), 1);
+  const struct {
+    const char* ini;
+    int named;
+  } cases[] = {
+      {"[Office]\r\nBatchInstQst=\r\n", 0},
+      {"[Other]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n", 0},
+      {"[Office]\r\nDefaultQst=C:\\_kvdl\\list.ini\r\n", 0},
+      {"[Office]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n", 1},
+  };
   QstInstallSeams();
   ASSERT_NE(CtxSeams().qstGetBatchInstQst, nullptr);
-  EXPECT_EQ(CtxSeams().qstGetBatchInstQst(ctx()), 1);
+  enum : std::uint16_t { kCoverInputTray = 125, kCoverDefTray = 10276 };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", c.ini);
+    EXPECT_EQ(QstGetBatchInstQst(ctx()), c.named);
+    // The device side asks through the seam: a named file keeps the job's
+    // insert trays.
+    EXPECT_EQ(CtxSeams().qstGetBatchInstQst(ctx()), c.named);
+    Set(kCoverInputTray, 3);
+    Set(kCoverDefTray, 7);
+    BidiApplyDefaultInsertTrays(ctx());
+    EXPECT_EQ(Value(kCoverInputTray), c.named != 0 ? 3u : 7u);
+  }
 }
 
 }  // namespace

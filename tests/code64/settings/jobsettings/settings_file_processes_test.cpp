@@ -16,9 +16,13 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/ucf_events.h"
+#include "code64/settings/context/item_validation.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
@@ -59,16 +63,27 @@ DWORD OtherProcessTriesDriverMutex() {
 }
 
 // A feature module that, after every file transfer, lets another process
-// try the driver mutex.
+// try the driver mutex; after the transfer of a plain load it stores the
+// current custom size, stamp and quality set, each a save of its own inside
+// the load.
 struct MutexProbe {
   struct Seen {
     std::uint64_t flags;
     DWORD otherWait;
   };
   static inline std::vector<Seen> seen;
-  static std::uint32_t OnEvent(SettingsContext*, std::uint32_t code, void* payload, void*) {
-    if (code == UcfEvFileTransferred && payload != nullptr)
-      seen.push_back({static_cast<UcfFileTransferredEvent*>(payload)->flags, OtherProcessTriesDriverMutex()});
+  static inline bool storing = false;
+  static std::uint32_t OnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+    if (code != UcfEvFileTransferred || payload == nullptr) return 0;
+    const std::uint64_t flags = static_cast<UcfFileTransferredEvent*>(payload)->flags;
+    seen.push_back({flags, OtherProcessTriesDriverMutex()});
+    if (flags == QstFlagRead && !storing) {
+      storing = true;
+      PrsSaveFreeSize(ctx, CtxGetPaperFreeSizeSlot(ctx));
+      PrsSaveStamp(ctx, PrsCurrentStampIndex(ctx));
+      PrsSaveQualityIndex(ctx, PrsCurrentQualityIndex(ctx));
+      storing = false;
+    }
     return 0;
   }
 };
@@ -114,14 +129,19 @@ class SettingsFileProcesses : public SyncTest {
 };
 
 TEST_F(SettingsFileProcesses, PlainLoadHoldsTheDriverMutexThroughItsNestedSaves) {
-  // A file with a custom paper size, a stamp and a quality set: the load's
-  // fix-ups save each of them again while the load holds the mutex.
+  // A file with a custom paper size, a stamp and a quality set: each is
+  // saved again while the load holds the mutex.
   Set(kPaperSize, kCustomPaper);
   Set(kWaterMark, 1);
   Set(kWmId, 0);
   Set(kUseUserMacro, 1);
   Set(kUserPrintMacro, 32);
-  ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
+  WCHAR quality[kStoredKeyChars] = {};
+  PrsFormatQualityKey(quality, 0);
+  PutIni(CtxGetPrinterName(ctx()), quality, u"C:\\_kvdl\\fine.qsr");
+  // (Written under the printer's name, which the load then keeps: the
+  // quality set is listed in the printer's section.)
+  ASSERT_EQ(QstTransferItems(printer_, kFile, QstFlagWrite, ctx()), 1);
 
   InstallProbe();
   alarm(60);  // a deadlock ends the run instead of hanging it
@@ -131,6 +151,9 @@ TEST_F(SettingsFileProcesses, PlainLoadHoldsTheDriverMutexThroughItsNestedSaves)
   EXPECT_EQ(ctx()->work->lastIniError, 0u);
   ASSERT_FALSE(MutexProbe::seen.empty());
   EXPECT_EQ(MutexProbe::seen.front().flags, QstFlagRead);
+  const auto saves = std::count_if(MutexProbe::seen.begin(), MutexProbe::seen.end(),
+                                   [](const MutexProbe::Seen& s) { return (s.flags & QstFlagWrite) != 0; });
+  EXPECT_GE(saves, 3);
   for (const MutexProbe::Seen& s : MutexProbe::seen)
     EXPECT_EQ(s.otherWait, WAIT_TIMEOUT) << "transfer with flags 0x" << std::hex << s.flags;
   // Given back whole once the load returns.

@@ -15,6 +15,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "platform/text/text.h"
 #include "sync_fixture.h"
+#include "undo_levels.h"
 
 namespace kvdltest {
 namespace {
@@ -57,6 +58,7 @@ class QualityRegeneration : public SyncTest {
     shipped_ = shipped;
   }
   void TearDown() override {
+    FreeUndoLevels(ctx());
     JobSideFree(ctx());
     CtxSeams() = saved_;
     SyncTest::TearDown();

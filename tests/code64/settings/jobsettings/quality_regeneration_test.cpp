@@ -20,7 +20,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kCopies = 12;
+constexpr std::uint16_t kContrast = 139;  // kdmContrast, a quality item
 constexpr std::uint32_t kQualitySave = QstFlagWrite | QstFlagQuality | QstFlagLangSection;
 
 // The loads the settings-file copy asks for through the seam, counted; a
@@ -54,7 +54,7 @@ class QualityRegeneration : public SyncTest {
     NestedLoads::calls = NestedLoads::depth = NestedLoads::deepest = 0;
     NestedLoads::redirect.clear();
     WCHAR shipped[260] = {};
-    ASSERT_NE(QstMakeQsqPath(shipped, u"fine.qsq", 260, ctx()), 0);
+    ASSERT_NE(QstMakeQsqPath(shipped, u"KX55FINE.QSD", 260, ctx()), 0);
     shipped_ = shipped;
   }
   void TearDown() override {
@@ -79,23 +79,31 @@ class QualityRegeneration : public SyncTest {
   SettingsSeams saved_{};
 };
 
-TEST_F(QualityRegeneration, ForeignShippedCopyEndsTheRegeneration) {
-  const std::u16string user = u"C:\\_kvdl\\user\\fine.qsq";
-  Set(kCopies, 6);
-  WriteForeign(shipped_);
-  WriteForeign(user);
+// The sample's shipped quality set holds its items in language sections, as
+// quality sets are imported: loaded as a quality set of the printer it does
+// not match either.
+TEST_F(QualityRegeneration, ShippedCopyThatDoesNotMatchEndsTheRegeneration) {
+  std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX55FINE.QSQ", std::ios::binary);
+  machine_.WriteFile(shipped_, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   const std::string shipped = FileText(shipped_);
-  Set(kCopies, 2);
+  ASSERT_FALSE(shipped.empty());
+  // (It names a few quality items, not all: the load answers 0.)
+  QstLoadSettings(printer_, shipped_.c_str(), QstFlagLangSection | QstFlagQuality, ctx());
+  EXPECT_EQ(Status(), 0u);
+  EXPECT_EQ(Value(kContrast), 10u);
 
+  const std::u16string user = u"C:\\_kvdl\\user\\KX55FINE.qsr";
+  WriteForeign(user);
+  Set(kContrast, 2);
   // The user's file is regenerated once; the shipped copy, loaded by that,
   // is not regenerated from itself and stays as it is.
   EXPECT_EQ(QstLoadSettings(printer_, user.c_str(), QstFlagQuality, ctx()), 1);
   EXPECT_EQ(Status(), static_cast<std::uint32_t>(QstStatus::HeaderMismatch));
   EXPECT_EQ(NestedLoads::calls, 1);
-  EXPECT_EQ(Value(kCopies), 2u);
+  EXPECT_EQ(Value(kContrast), 2u);
   EXPECT_EQ(FileText(shipped_), shipped);
 
-  // Loading the shipped copy itself regenerates nothing.
+  // Loading the shipped copy itself as the printer's regenerates nothing.
   NestedLoads::calls = 0;
   QstLoadSettings(printer_, shipped_.c_str(), QstFlagQuality, ctx());
   EXPECT_EQ(Status(), static_cast<std::uint32_t>(QstStatus::HeaderMismatch));
@@ -107,8 +115,8 @@ TEST_F(QualityRegeneration, ForeignShippedCopyEndsTheRegeneration) {
 // loader hands the copy another file) starts no regeneration of its own while
 // the first one runs.
 TEST_F(QualityRegeneration, NoRegenerationStartsWhileOneRuns) {
-  const std::u16string user = u"C:\\_kvdl\\user\\fine.qsq";
-  const std::u16string other = u"C:\\_kvdl\\other\\fine.qsq";
+  const std::u16string user = u"C:\\_kvdl\\user\\KX55FINE.qsr";
+  const std::u16string other = u"C:\\_kvdl\\other\\KX55FINE.qsr";
   WriteForeign(shipped_);
   WriteForeign(user);
   WriteForeign(other);

@@ -78,6 +78,11 @@ class InstallerPresets : public SyncTest {
     PutIni(Printer(), u"DefaultQst", list);
     return list;
   }
+  // Presets user0.qsd, user1.qsd, ... after the listed ones.
+  void ListUserPresets(int n) {
+    for (int i = 0; i < n; ++i)
+      PrsAppendPreset(ctx(), (u"C:\\_kvdl\\user" + Wide(std::to_string(i)) + u".qsd").c_str(), u"User", u"");
+  }
   static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
   static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -209,8 +214,7 @@ TEST_F(InstallerPresets, SampleListFillsOnlyTheSixteenthPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     PrsClearPresets(ctx());
-    for (int i = 0; i < 15; ++i)
-      PrsAppendPreset(ctx(), (u"C:\\_kvdl\\user" + Wide(std::to_string(i)) + u".qsd").c_str(), u"User", u"");
+    ListUserPresets(15);
     EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
     ASSERT_EQ(PrsGetPresetCount(ctx()), 16);
     EXPECT_EQ(Entry(15), c.added);
@@ -218,6 +222,13 @@ TEST_F(InstallerPresets, SampleListFillsOnlyTheSixteenthPlace) {
     EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
     EXPECT_EQ(PrsGetPresetCount(ctx()), 16);
   }
+  // The same through the re-validation: the 15 presets stay.
+  PrsClearPresets(ctx());
+  ListUserPresets(15);
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 16);
+  EXPECT_EQ(Entry(14), u"C:\\_kvdl\\user14.qsd");
+  EXPECT_EQ(Entry(15), u"C:\\_kvdl\\KX55DRFT.qsr");
 }
 
 // The private copies of the sample data carry a condition that fails on this

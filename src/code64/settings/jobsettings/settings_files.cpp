@@ -913,13 +913,18 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
   }
 
   // A quality set of a foreign header is regenerated from its shipped copy;
-  // that answers the load.
-  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality)) {
+  // that answers the load. The copy loads the shipped file, which may be
+  // foreign too: it is never regenerated from itself, and no regeneration
+  // starts while one runs on this thread.
+  static thread_local bool regenerating = false;
+  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality) &&
+      !regenerating) {
     WCHAR shipped[kMaxPathChars] = {};
-    // (The shipped copy itself is never regenerated from itself.)
     if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
         !plat::WEqualI(shipped, path)) {
+      regenerating = true;
       QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
+      regenerating = false;
       result = 1;
     }
   }

@@ -4,9 +4,12 @@
 // list may name, and the batch-install question.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/device_query.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/static_tables.h"
@@ -15,6 +18,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/model/model_seams.h"
 #include "sync_fixture.h"
 
 namespace kvdltest {
@@ -58,6 +62,26 @@ class InstallerPresets : public SyncTest {
     WCHAR key[kStoredKeyChars] = {};
     PrsFormatPresetKey(key, i, kind);
     return Ini(Printer(), key);
+  }
+  // Copies a file of the sample data in models/ into a folder of the machine.
+  void ShipSample(const std::string& leaf, const std::u16string& folder) {
+    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/" + leaf, std::ios::binary);
+    ASSERT_TRUE(in) << leaf;
+    machine_.WriteFile(folder + Wide(leaf),
+                       std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  // The sample preset list and its shipped files in the driver folder, named
+  // by the printer's DefaultQst.
+  std::u16string ShipSampleList() {
+    for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) ShipSample(leaf, driverDir_);
+    const std::u16string list = driverDir_ + u"KX55PRST.INI";
+    PutIni(Printer(), u"DefaultQst", list);
+    return list;
+  }
+  // Presets user0.qsd, user1.qsd, ... after the listed ones.
+  void ListUserPresets(int n) {
+    for (int i = 0; i < n; ++i)
+      PrsAppendPreset(ctx(), (u"C:\\_kvdl\\user" + Wide(std::to_string(i)) + u".qsd").c_str(), u"User", u"");
   }
   static std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
   static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -174,15 +198,148 @@ TEST_F(InstallerPresets, RevalidationWithoutAListLeavesThePresets) {
   EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
 }
 
+// With 15 presets listed an import adds one file of the sample list: the
+// re-validation's import passes over the first shipped file, an installation
+// takes it. A second import finds the list full.
+TEST_F(InstallerPresets, SampleListFillsOnlyTheSixteenthPlace) {
+  const std::u16string list = ShipSampleList();
+  const struct {
+    std::uint32_t flags;
+    std::u16string added;
+    std::u16string name;
+  } cases[] = {
+      {kQstImportAdd | kQstImportGates | kQstImportNewOnly, u"C:\\_kvdl\\KX55DRFT.qsr", u"Draft"},
+      {kQstImportAdd | kQstImportGates | kQstImportInstalling, u"C:\\_kvdl\\KX55STD.qsr", u"Standard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    PrsClearPresets(ctx());
+    ListUserPresets(15);
+    EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
+    ASSERT_EQ(PrsGetPresetCount(ctx()), 16);
+    EXPECT_EQ(Entry(15), c.added);
+    EXPECT_EQ(Entry(15, 1), c.name);
+    EXPECT_EQ(QstImportDefaultPresets(list.c_str(), Lang().c_str(), c.flags, ctx(), 0, nullptr), 1);
+    EXPECT_EQ(PrsGetPresetCount(ctx()), 16);
+  }
+  // The same through the re-validation: the 15 presets stay.
+  PrsClearPresets(ctx());
+  ListUserPresets(15);
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 16);
+  EXPECT_EQ(Entry(14), u"C:\\_kvdl\\user14.qsd");
+  EXPECT_EQ(Entry(15), u"C:\\_kvdl\\KX55DRFT.qsr");
+}
+
+// The private copies of the sample data carry a condition that fails on this
+// printer: KX55OLD.QSR, no longer shipped, stays; KX55DRFT.QSR, still
+// shipped, is dropped. The import then adds the shipped files not listed
+// before (never the first).
+TEST_F(InstallerPresets, RevalidationOfTheSampleCopies) {
+  MdlInstallSeams();
+  ShipSampleList();
+  for (const char* leaf : {"KX55OLD.QSR", "KX55DRFT.QSR"}) ShipSample(leaf, u"C:\\_kvdl\\");
+  ASSERT_EQ(QstCheckConditions(u"C:\\_kvdl\\KX55DRFT.QSR", ctx()), 0);
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KX55OLD.QSR", u"Old", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\KX55DRFT.QSR", u"Draft", u"");
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_EQ(PrsGetPresetCount(ctx()), 2);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\KX55OLD.QSR");
+  EXPECT_EQ(Entry(0, 1), u"Old");
+  EXPECT_EQ(Entry(1), u"C:\\_kvdl\\KX55FINE.qsr");
+}
+
+// A preset count beyond what a list may hold is clamped before the entries
+// are allocated (here without a list file, so the rebuild stops after that).
+TEST_F(InstallerPresets, HugePresetCountIsClampedBeforeAllocating) {
+  for (const std::u16string count : {u"4294967296", u"99999999999999999999", u"-3"}) {
+    SCOPED_TRACE(Narrow(count));
+    PutIni(Printer(), u"Count", count);
+    EXPECT_LE(PrsGetPresetCount(ctx()), kStoredListMaxCount);
+    EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 0);
+    EXPECT_EQ(Ini(Printer(), u"Count"), count);
+  }
+}
+
+// The preset control as the property sheets bind it (page 1001, control
+// 2001, the model node of kdmPresetNo) on a printer whose preset item warns
+// about duplex printing on transparencies. A preset that raises the warning
+// is dropped by the re-validation, one that does not stays.
+TEST_F(InstallerPresets, PresetRaisingAnAlertOnThePresetControlIsDropped) {
+  JobSideFree(ctx());
+  model_ = std::make_unique<ModelContext>(ReadSourceFile("models/KX5500AA.KPD") +
+                                          "*OpenUI *KPD_PresetNo: Numeric\r\n"
+                                          "*NumericValue: \"0 255 0 255\"\r\n"
+                                          "*CloseUI\r\n"
+                                          "*Exclusive: {\r\n"
+                                          "  KPD_PresetNo NULL NULL NULL DuplexMediaAlert NULL NULL NULL\r\n"
+                                          "}\r\n");
+  ctx()->printer = printer_;
+  ASSERT_EQ(JobSideCreate(ctx()), 1);
+  ControlEntry control{};
+  control.controlId = 2001;
+  control.node = model_->Node("KPD_PresetNo");
+  ASSERT_NE(control.node, nullptr);
+  PageDescriptor page{};
+  page.pageId = 1001;
+  page.controls = &control;
+  page.controlCount = 1;
+  PageTable pages{1, &page};
+  struct PagesScope {
+    SettingsContext* ctx;
+    PageTable* kept;
+    ~PagesScope() { ctx->pages = kept; }
+  } scope{ctx(), ctx()->pages};
+  ctx()->pages = &pages;
+
+  // Two presets saved with this printer's header: duplex on plain paper, and
+  // duplex on transparencies.
+  enum : std::uint16_t { kMediaType = 54, kDuplex = 58 };
+  Set(kDuplex, 1);
+  Set(kMediaType, 1);
+  ASSERT_EQ(QstSaveSettings(printer_, u"C:\\_kvdl\\plain.qsd", QstFlagPreset, ctx()), 1);
+  Set(kMediaType, 2);
+  ASSERT_EQ(QstSaveSettings(printer_, u"C:\\_kvdl\\foil.qsd", QstFlagPreset, ctx()), 1);
+  Set(kMediaType, 1);
+  EXPECT_EQ(QstPresetPassesAlerts(u"C:\\_kvdl\\plain.qsd", ctx()), 1);
+  EXPECT_EQ(QstPresetPassesAlerts(u"C:\\_kvdl\\foil.qsd", ctx()), 0);
+  EXPECT_EQ(Value(kMediaType), 1u);  // the settings are given back
+
+  ShipSampleList();
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\foil.qsd", u"Foil", u"");
+  PrsAppendPreset(ctx(), u"C:\\_kvdl\\plain.qsd", u"Plain", u"");
+  EXPECT_EQ(QstInstallShippedPresets(ctx(), 0), 1);
+  ASSERT_GE(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Entry(0), u"C:\\_kvdl\\plain.qsd");
+  for (std::int32_t i = 1; i < PrsGetPresetCount(ctx()); ++i) EXPECT_NE(Entry(i), u"C:\\_kvdl\\foil.qsd");
+}
+
 TEST_F(InstallerPresets, BatchInstallFileIsAskedOfTheMachineSettingsIni) {
   EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=\r\n");
-  EXPECT_EQ(QstGetBatchInstQst(ctx()), 0);
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n");
-  EXPECT_EQ(QstGetBatchInstQst(ctx()), 1);
+  const struct {
+    const char* ini;
+    int named;
+  } cases[] = {
+      {"[Office]\r\nBatchInstQst=\r\n", 0},
+      {"[Other]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n", 0},
+      {"[Office]\r\nDefaultQst=C:\\_kvdl\\list.ini\r\n", 0},
+      {"[Office]\r\nBatchInstQst=C:\\_kvdl\\batch.qsd\r\n", 1},
+  };
   QstInstallSeams();
   ASSERT_NE(CtxSeams().qstGetBatchInstQst, nullptr);
-  EXPECT_EQ(CtxSeams().qstGetBatchInstQst(ctx()), 1);
+  enum : std::uint16_t { kCoverInputTray = 125, kCoverDefTray = 10276 };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", c.ini);
+    EXPECT_EQ(QstGetBatchInstQst(ctx()), c.named);
+    // The device side asks through the seam: a named file keeps the job's
+    // insert trays.
+    EXPECT_EQ(CtxSeams().qstGetBatchInstQst(ctx()), c.named);
+    Set(kCoverInputTray, 3);
+    Set(kCoverDefTray, 7);
+    BidiApplyDefaultInsertTrays(ctx());
+    EXPECT_EQ(Value(kCoverInputTray), c.named != 0 ? 3u : 7u);
+  }
 }
 
 }  // namespace

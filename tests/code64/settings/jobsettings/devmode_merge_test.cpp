@@ -12,6 +12,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
@@ -36,10 +37,15 @@ enum : std::uint16_t {
   kFuncSelectDuplex = 58,
   kNupPostKind = 91,
   kNupType = 92,
+  kScaleType = 87,
+  kScaleH = 89,
+  kScaleV = 90,
   kDuplexType = 94,
   kDstResolutionBoth = 152,
+  kExtPrintArea = 173,
   kEmfSpool = 193,
   kExt2A4Fit = 383,
+  kHidden2Func15 = 462,
   kUIStart = 989,
   kImageFormJob = 1159,
   kLockTray = 10419,
@@ -89,6 +95,14 @@ class DevmodeMergeTest : public SyncTest {
   static DEVMODEW* Dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
   DEVMODEW* Merged() { return reinterpret_cast<DEVMODEW*>(ctx()->block); }
   void PutU32(const std::u16string& name, std::uint32_t value) { PutData(name, &value, sizeof value); }
+  // The context bound to the printer again, over another model text.
+  void UseModel(const std::string& text) {
+    UcfRemoveModules(ctx());
+    model_ = std::make_unique<ModelContext>(text);
+    ctx()->printer = printer_;
+    UcfInstallModules(ctx());
+    ASSERT_NE(ctx()->model, nullptr);
+  }
 
   std::array<UcfModule, kUcfModuleCount> rows_{};
 };
@@ -169,6 +183,93 @@ TEST_F(DevmodeMergeTest, ImageFormJobPrintsOnTheInputSizeWithoutScaling) {
   EXPECT_EQ(Value(kFuncSelectScale), 0u);
   EXPECT_EQ(outPaper, 1024u);
   EXPECT_EQ(Value(kExt2A4Fit), 0u);
+}
+
+// A feature bit switched on for one test.
+class FeatureBitOn {
+ public:
+  explicit FeatureBitOn(int bit) : bit_(bit), before_(EnvSwitchFeatureBit(bit, 1)) {}
+  ~FeatureBitOn() { EnvSwitchFeatureBit(bit_, before_); }
+  FeatureBitOn(const FeatureBitOn&) = delete;
+  FeatureBitOn& operator=(const FeatureBitOn&) = delete;
+
+ private:
+  int bit_;
+  int before_;
+};
+
+// With feature bit 4 a custom paper that prints on its own size goes out on
+// the standard paper of that size (A5 here, 1 mm over), unscaled.
+TEST_F(DevmodeMergeTest, CustomPaperOnItsOwnSizeIsMatchedToAStandardPaper) {
+  struct Case {
+    const char* name;
+    bool featureOn;
+    std::uint32_t flags;
+    std::uint64_t hidden2Func15, nup;
+    SHORT paper, width, length;
+    bool matched;
+  } cases[] = {
+      {"user size near A5", true, 0x20008, 1, 0, 256, 1490, 2110, true},
+      {"user size near A5 across", true, 0x20008, 1, 0, 256, 2110, 1490, true},
+      {"custom-size slot near A5", true, 0x20008, 1, 0, 384, 0, 0, true},
+      {"feature bit off", false, 0x20008, 1, 0, 256, 1490, 2110, false},
+      {"without flag 0x20000", true, 0x8, 1, 0, 256, 1490, 2110, false},
+      {"printer does not ask", true, 0x20008, 0, 0, 256, 1490, 2110, false},
+      {"n-up on", true, 0x20008, 1, 1, 256, 1490, 2110, false},
+      {"no standard paper of the size", true, 0x20008, 1, 0, 256, 1000, 1000, false},
+      {"a standard paper", true, 0x20008, 1, 0, 11, 1480, 2100, false},
+  };
+  // The sample model with its scaling switch described, so that the
+  // closing validation keeps the switch the match turns on.
+  UseModel(ReadSourceFile("models/KX5500AA.KPD") +
+           "*OpenUI *KPD_FuncSelectScale: Boolean\r\n*DefaultKPD_FuncSelectScale: False\r\n"
+           "*KPD_FuncSelectScale True: \"\"\r\n*KPD_FuncSelectScale False: \"\"\r\n*CloseUI\r\n");
+  auto saved = CtxSeams().prsPrepareFreeSizeSlot;
+  CtxSeams().prsPrepareFreeSizeSlot = [](SettingsContext* c, std::uint32_t code, int) {
+    if (code != 384) return -1;
+    c->work->freeSizeSlots[0].width = static_cast<std::int32_t>(UnitDisplayToDots(1, 1490, 1200));
+    c->work->freeSizeSlots[0].length = static_cast<std::int32_t>(UnitDisplayToDots(1, 2110, 1200));
+    return 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FeatureBitOn> feature = c.featureOn ? std::make_unique<FeatureBitOn>(4) : nullptr;
+    FillDefaults(ctx());
+    Set(kHidden2Func15, c.hidden2Func15);
+    Set(kFuncSelectNup, c.nup);
+    Set(kOutPaperSize, 1024);
+    Set(kExtPrintArea, 0);
+    Set(kFuncSelectScale, 0);
+    Set(kScaleType, 2);
+    Set(kScaleH, 80);
+    std::vector<BYTE> incoming = Own();
+    Dm(incoming)->dmFields = 0x2;
+    Dm(incoming)->dmPaperSize = c.paper;
+    Dm(incoming)->dmPaperWidth = c.width;
+    Dm(incoming)->dmPaperLength = c.length;
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), c.flags), 1);
+    EXPECT_EQ(Value(kOutPaperSize) == 11, c.matched);
+    EXPECT_EQ(Value(kExtPrintArea), c.matched ? 2u : 0u);
+    EXPECT_EQ(Value(kFuncSelectScale), c.matched ? 1u : 0u);
+    EXPECT_EQ(Value(kScaleType), c.matched ? 1u : 2u);
+    if (c.matched) {
+      EXPECT_EQ(Value(kScaleH), 100u);
+      EXPECT_EQ(Value(kScaleV), 100u);
+    }
+  }
+  CtxSeams().prsPrepareFreeSizeSlot = saved;
+}
+
+TEST_F(DevmodeMergeTest, MergingThePrintQualityClearsTheQualityNote) {
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x1;
+  ctx()->work->qualityNote = 5;
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+  EXPECT_EQ(ctx()->work->qualityNote, 5u);
+  Dm(incoming)->dmFields = 0x400;
+  Dm(incoming)->dmPrintQuality = 1200;
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+  EXPECT_EQ(ctx()->work->qualityNote, 0u);
 }
 
 // Public fields of an incoming DEVMODE as the merge leaves them.
@@ -376,11 +477,7 @@ TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
   const std::size_t at = text.find(width);
   ASSERT_NE(at, std::string::npos);
   text.erase(at, width.size());
-  UcfRemoveModules(ctx());
-  model_ = std::make_unique<ModelContext>(text);
-  ctx()->printer = printer_;
-  UcfInstallModules(ctx());
-  ASSERT_NE(ctx()->model, nullptr);
+  UseModel(text);
   Set(kLockResolution, 1);
   Set(kLockDstResolutionBoth, 4);
   Set(kDstResolutionBoth, 3);

@@ -488,6 +488,22 @@ TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
   EXPECT_EQ(Value(kDstResolutionW), 600u);
 }
 
+TEST_F(DevmodeMergeTest, ResolutionLockOnAListOfResolutionsSetsOnlyWidthAndHeight) {
+  UseModel(ReadSourceFile("models/KX5500AB.KPD"));
+  Set(kLockResolution, 1);
+  Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
+  Set(kDstResolutionBoth, 3);
+  Set(kDstResolutionW, 600);
+  EXPECT_EQ(LockResolutionMode(ctx()), 0);
+  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
+  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
+  EXPECT_EQ(Value(kDstResolutionW), 1200u);
+  EXPECT_EQ(Value(kDstResolutionH), 1200u);
+  // A list is judged by its choices, whatever the width holds.
+  Set(kDstResolutionW, 0);
+  EXPECT_EQ(LockResolutionMode(ctx()), 0);
+}
+
 // The graphics DLL merges with flags that share no bit with the lock steps;
 // what prints must still hold the administrator's colour and duplex.
 TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {

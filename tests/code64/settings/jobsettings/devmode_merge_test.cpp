@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -509,8 +510,19 @@ TEST_F(DevmodeMergeTest, ResolutionLockOnAListOfResolutionsSetsOnlyWidthAndHeigh
 TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {
   PutU32(u"LockColorData", 2);
   PutU32(u"LockDuplexTypeData", 17);
-  for (std::uint32_t flags : {0x10008u, 0x20008u, 0x8u, 0x2000000u, 0x1000008u, 0xcu}) {
-    SCOPED_TRACE(flags);
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  struct Case {
+    CtxLibraryHost host;
+    std::uint32_t flags;
+  } cases[] = {
+      // The graphics DLL's own merge (without the companion-tool stamps).
+      {CtxLibraryHost::Graphics, 0x10008}, {CtxLibraryHost::Graphics, 0x20008},
+      {host, 0x10008}, {host, 0x20008}, {host, 0x8}, {host, 0x2000000}, {host, 0x1000008}, {host, 0xc},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t flags = c.flags;
+    CtxSetLibraryHost(c.host);
+    SCOPED_TRACE(::testing::Message() << std::hex << flags << " host " << static_cast<int>(c.host));
     FillDefaults(ctx());
     Set(kLockColor, 1);
     Set(kLockDuplex, 1);
@@ -524,6 +536,7 @@ TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {
     EXPECT_EQ(Value(kDuplexType), 17u);
     EXPECT_NE(Merged()->dmDuplex, 1);
   }
+  CtxSetLibraryHost(host);
 }
 
 // Two contexts merging at once share nothing but the process's tables.

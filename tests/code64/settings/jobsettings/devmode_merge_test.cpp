@@ -421,6 +421,58 @@ TEST_F(DevmodeMergeTest, TheJobsStampIsLoadedAgain) {
   EXPECT_EQ(Value(1022), 9u);
 }
 
+// In the UI DLL an application's exchange request is answered on the work
+// copy before anything is merged, and marks the merge.
+TEST_F(DevmodeMergeTest, UiExchangeRequestIsAnsweredFirst) {
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  auto savedHook = CtxSeams().uiApplyExchangeRequest;
+  auto savedEvent = CtxSeams().ucfSendEvent;
+  static int answer;
+  static int asked;
+  static std::uint64_t doneFlags;
+  CtxSeams().uiApplyExchangeRequest = [](SettingsContext* c, BYTE* work) {
+    ++asked;
+    if (answer == 0) return 0;
+    auto* dm = reinterpret_cast<DEVMODEW*>(work);
+    dm->dmCopies = 7;
+    dm->dmFields |= 0x100;
+    c->work->workFlags |= DmMergeExchanged;
+    return 1;
+  };
+  CtxSeams().ucfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
+    if (code == UcfEvMergeDone) doneFlags = static_cast<UcfMergeDoneEvent*>(payload)->flags;
+  };
+  struct Case {
+    const char* name;
+    CtxLibraryHost host;
+    int answer;
+    int merged;
+    int asked;
+    SHORT copies;
+  } cases[] = {
+      {"request applied", CtxLibraryHost::Ui, 1, 1, 1, 7},
+      {"request failed", CtxLibraryHost::Ui, 0, 0, 1, 1},
+      {"not the UI DLL", CtxLibraryHost::Api, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillDefaults(ctx());
+    CtxSetLibraryHost(c.host);
+    answer = c.answer;
+    asked = 0;
+    doneFlags = 0;
+    EXPECT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), c.merged);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Merged()->dmCopies, c.copies);
+    if (c.merged == 1) {
+      EXPECT_EQ(doneFlags, c.asked != 0 ? 0x40000008u : 0x8u);
+    }
+  }
+  CtxSetLibraryHost(host);
+  CtxSeams().uiApplyExchangeRequest = savedHook;
+  CtxSeams().ucfSendEvent = savedEvent;
+}
+
 // ---- Administrator locks ----
 
 TEST_F(DevmodeMergeTest, TrayAndColourLocksApplyAndAreRemembered) {

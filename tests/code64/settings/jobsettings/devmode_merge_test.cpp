@@ -506,55 +506,50 @@ TEST_F(DevmodeMergeTest, MissingLockValueLeavesTheOthersApplied) {
   EXPECT_EQ(Commands(), std::vector<std::uint16_t>{UcfCmdRememberLocks});
 }
 
+// The model node of kdmDstResolutionW decides how the resolution lock
+// applies: a number sets the code too, a list only width and height, no
+// node nothing.
 TEST_F(DevmodeMergeTest, ResolutionLockFollowsTheModelsResolutionNode) {
-  // The sample model gives kdmDstResolutionW a number: the code is set too.
-  Set(kLockResolution, 1);
-  Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
-  Set(kDstResolutionW, 600);
-  EXPECT_EQ(LockResolutionMode(ctx()), 1);
-  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
-  EXPECT_EQ(Value(kDstResolutionBoth), 4u);
-  EXPECT_EQ(Value(kDstResolutionW), 1200u);
-  EXPECT_EQ(Value(kDstResolutionH), 1200u);
-  // An unknown code is not applied.
-  Set(kLockDstResolutionBoth, 999);
-  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
-  // A width of 0 cannot be judged.
-  Set(kDstResolutionW, 0);
-  EXPECT_EQ(LockResolutionMode(ctx()), -1);
-}
-
-TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
-  std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  const std::string sample = ReadSourceFile("models/KX5500AA.KPD");
+  std::string noWidth = sample;
   const std::string width = "*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n";
-  const std::size_t at = text.find(width);
+  const std::size_t at = noWidth.find(width);
   ASSERT_NE(at, std::string::npos);
-  text.erase(at, width.size());
-  UseModel(text);
+  noWidth.erase(at, width.size());
+  struct Case {
+    const char* name;
+    std::string model;
+    int mode;
+    int applied;
+    std::uint64_t both, width, height;
+    int modeAtWidth0;  // a width of 0 cannot judge a number, a list can
+  } cases[] = {
+      {"number", sample, 1, 1, 4, 1200, 1200, -1},
+      {"list of resolutions", ReadSourceFile("models/KX5500AB.KPD"), 0, 1, 3, 1200, 1200, 0},
+      {"no width node", noWidth, -1, 0, 3, 600, 600, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseModel(c.model);
+    Set(kLockResolution, 1);
+    Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
+    Set(kDstResolutionBoth, 3);
+    Set(kDstResolutionW, 600);
+    Set(kDstResolutionH, 600);
+    EXPECT_EQ(LockResolutionMode(ctx()), c.mode);
+    EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), c.applied);
+    EXPECT_EQ(Value(kDstResolutionBoth), c.both);
+    EXPECT_EQ(Value(kDstResolutionW), c.width);
+    EXPECT_EQ(Value(kDstResolutionH), c.height);
+    Set(kDstResolutionW, 0);
+    EXPECT_EQ(LockResolutionMode(ctx()), c.modeAtWidth0);
+  }
+  // An unknown code is not applied.
+  UseModel(sample);
   Set(kLockResolution, 1);
-  Set(kLockDstResolutionBoth, 4);
-  Set(kDstResolutionBoth, 3);
+  Set(kLockDstResolutionBoth, 999);
   Set(kDstResolutionW, 600);
-  EXPECT_EQ(LockResolutionMode(ctx()), -1);
   EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
-  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
-  EXPECT_EQ(Value(kDstResolutionW), 600u);
-}
-
-TEST_F(DevmodeMergeTest, ResolutionLockOnAListOfResolutionsSetsOnlyWidthAndHeight) {
-  UseModel(ReadSourceFile("models/KX5500AB.KPD"));
-  Set(kLockResolution, 1);
-  Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
-  Set(kDstResolutionBoth, 3);
-  Set(kDstResolutionW, 600);
-  EXPECT_EQ(LockResolutionMode(ctx()), 0);
-  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
-  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
-  EXPECT_EQ(Value(kDstResolutionW), 1200u);
-  EXPECT_EQ(Value(kDstResolutionH), 1200u);
-  // A list is judged by its choices, whatever the width holds.
-  Set(kDstResolutionW, 0);
-  EXPECT_EQ(LockResolutionMode(ctx()), 0);
 }
 
 // The graphics DLL merges with flags that share no bit with the lock steps;

@@ -130,6 +130,10 @@ TEST_F(DevmodeCommandTest, ResolutionLockKeepsItsCode) {
   EXPECT_NE(out.find("resolution lock on, code 4\n"), std::string::npos) << out;
   ASSERT_EQ(Host("locks Office show", &out), 0) << out;
   EXPECT_NE(out.find("resolution: on, code 4\n"), std::string::npos) << out;
+  // An application's 600 dpi DEVMODE prints at the locked 1200 dpi.
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags 10008", &out), 0) << out;
+  EXPECT_NE(out.find("dmPrintQuality: 1200\n"), std::string::npos) << out;
   // Off and on again: the code stays stored.
   ASSERT_EQ(Host("--user admin locks Office set resolution off", &out), 0) << out;
   ASSERT_EQ(Host("--user admin locks Office set resolution on", &out), 0) << out;

@@ -123,6 +123,24 @@ TEST_F(DevmodeCommandTest, MergeTakesTheFilesFieldsUnderTheLocks) {
   EXPECT_NE(out.find("color: off"), std::string::npos) << out;
 }
 
+TEST_F(DevmodeCommandTest, ResolutionLockKeepsItsCode) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("--user admin locks Office set resolution 4", &out), 0) << out;
+  EXPECT_NE(out.find("resolution lock on, code 4\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("resolution: on, code 4\n"), std::string::npos) << out;
+  // An application's 600 dpi DEVMODE prints at the locked 1200 dpi.
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags 10008", &out), 0) << out;
+  EXPECT_NE(out.find("dmPrintQuality: 1200\n"), std::string::npos) << out;
+  // Off and on again: the code stays stored.
+  ASSERT_EQ(Host("--user admin locks Office set resolution off", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin locks Office set resolution on", &out), 0) << out;
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("resolution: on, code 4\n"), std::string::npos) << out;
+}
+
 TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   AddSamplePrinter();
   std::string out;
@@ -139,7 +157,8 @@ TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   EXPECT_EQ(Host("--user admin locks Office set colour 2", &out), 2) << out;
   EXPECT_EQ(Host("--user admin locks Office set color two", &out), 2) << out;
   EXPECT_EQ(Host("--user admin locks Office set nupkind 3", &out), 2) << out;
-  EXPECT_EQ(Host("--user admin locks Office set resolution 4", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set resolution 999", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin locks Office set resolution 70000", &out), 2) << out;
   EXPECT_EQ(Host("--user admin locks Office set nupkind 3,1", &out), 0) << out;
   EXPECT_EQ(Host("locks Nobody show", &out), 1) << out;
 }

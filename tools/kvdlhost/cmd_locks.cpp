@@ -8,14 +8,15 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/model/model_caps.h"
 #include "host.h"
 #include "platform/win32.h"
 
 namespace kvdlhost {
 namespace {
 
-// The locked resolution is a device item that no printer-data value keeps:
-// its lock is only switched on or off here.
+// The locked resolution is a device item, a code of the resolution table,
+// stored with the device items.
 constexpr std::uint16_t kItemLockedResolution = 10434;
 
 struct LockRow {
@@ -77,13 +78,16 @@ int Show(const std::string& printer) {
   });
 }
 
-// locks PRINTER set LOCK off | VALUE[,VALUE]
+// locks PRINTER set LOCK off | VALUE[,VALUE]; the resolution lock takes
+// off, on (the stored code) or a resolution code.
 int Set(const std::string& printer, const LockRow& row, const std::string& setting) {
   const bool off = setting == "off";
   std::uint32_t values[2] = {};
   const int wanted = row.values[0] == nullptr ? 0 : row.values[1] != nullptr ? 2 : 1;
-  if (wanted == 0 && !off && setting != "on") {
-    return Usage(std::string("locks set ") + row.name + " takes on or off, not '" + setting + "'");
+  std::uint32_t code = 0;
+  const bool withCode = wanted == 0 && !off && setting != "on";
+  if (withCode && (!ParseNumber(setting, &code) || code > 0xFFFF || MdlFindResolutionByCode(code) == nullptr)) {
+    return Usage(std::string("locks set ") + row.name + " takes off, on or a resolution code, not '" + setting + "'");
   }
   if (!off && wanted > 0) {
     const std::size_t comma = setting.find(',');
@@ -102,10 +106,13 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
       }
     }
     CtxSetItemValue(ctx, row.bitItem, off ? 0 : 1);
+    if (withCode) CtxSetItemValue(ctx, kItemLockedResolution, code);
     if (SyncSaveArea(h, ctx, SyncAreaDevice, kSyncSaveAll) == 0) {
       return Fail("cannot store the locks of printer " + printer, GetLastError());
     }
-    std::printf("%s lock %s\n", row.name, off ? "off" : "on");
+    std::printf("%s lock %s", row.name, off ? "off" : "on");
+    if (withCode) std::printf(", code %u", static_cast<unsigned>(code));
+    std::printf("\n");
     return kOk;
   });
 }

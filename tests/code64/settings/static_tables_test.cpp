@@ -25,6 +25,13 @@ TEST(BuildSwitches, FeaturesAndBits) {
     if (EnvTestFeatureBit(b)) on.insert(b);
   }
   EXPECT_EQ(on, (std::set<int>{7, 23}));
+  // A switched bit answers its previous state and is put back.
+  EXPECT_EQ(EnvSwitchFeatureBit(4, 1), 0);
+  EXPECT_EQ(EnvTestFeatureBit(4), 1);
+  EXPECT_EQ(EnvSwitchFeatureBit(4, 0), 1);
+  EXPECT_EQ(EnvTestFeatureBit(4), 0);
+  EXPECT_EQ(EnvSwitchFeatureBit(64, 1), 0);
+  EXPECT_EQ(EnvTestFeatureBit(64), 0);
   EXPECT_EQ(EnvJobControlOn(), 1);
   EXPECT_EQ(EnvUserCodeDefaultsOn(), 0);
 }

@@ -198,6 +198,7 @@ struct SettingsWorkArea {
   std::uint32_t changeFlags;   // the context's change-flag word
   std::uint32_t lastIniError;  // status of the last settings-file transfer
   std::uint32_t workFlags;     // merge flags of the current DEVMODE merge
+  std::uint32_t qualityNote;   // print-quality note; every merge of dmPrintQuality clears it
   BYTE* openSnapshot;  // settings-block-sized copy taken at creation
   std::uint32_t useMutex;    // 1 unless CtxFlagNoMutex
   std::uint32_t checkAdmin;  // 1 unless CtxFlagNoAdminCheck

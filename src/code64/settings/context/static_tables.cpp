@@ -1,6 +1,7 @@
 // Constant tables, build switches and small helpers of the settings core.
 #include "code64/settings/context/static_tables.h"
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -26,8 +27,10 @@ extern const DeviceMapRow kBidiMediaRows[64];
 
 namespace {
 
-// Feature bits of this build: bits 7 and 23 of the first word.
-constexpr std::uint32_t kFeatureWords[2] = {0x00800080u, 0};
+// Feature bits of this build: bits 7 and 23 of the first word. Held as
+// process state so that a check of a switched-off path can turn it on.
+constexpr std::uint32_t kBuildFeatureWords[2] = {0x00800080u, 0};
+std::atomic<std::uint32_t> featureWords[2] = {kBuildFeatureWords[0], kBuildFeatureWords[1]};
 
 bool InList(const std::int32_t* values, std::uint32_t count, std::int32_t value) {
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -149,7 +152,14 @@ int EnvIsFeatureOn(SettingsContext*, int feature) { return static_cast<std::uint
 
 int EnvTestFeatureBit(int bit) {
   if (bit < 0 || bit / 32 >= 2) return 0;
-  return (kFeatureWords[bit / 32] >> (bit % 32)) & 1u;
+  return (featureWords[bit / 32].load(std::memory_order_relaxed) >> (bit % 32)) & 1u;
+}
+
+int EnvSwitchFeatureBit(int bit, int on) {
+  if (bit < 0 || bit / 32 >= 2) return 0;
+  const std::uint32_t mask = 1u << (bit % 32);
+  const std::uint32_t before = on != 0 ? featureWords[bit / 32].fetch_or(mask) : featureWords[bit / 32].fetch_and(~mask);
+  return (before & mask) != 0 ? 1 : 0;
 }
 int EnvTestFeatureBit15() { return EnvTestFeatureBit(15); }
 

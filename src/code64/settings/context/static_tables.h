@@ -11,6 +11,9 @@ int EnvIsFeatureOn(SettingsContext* ctx, int feature);
 // Feature bits: bits 7 and 23 of the first word are set, all others clear.
 int EnvTestFeatureBit(int bit);
 int EnvTestFeatureBit15();
+// Turns a feature bit on or off for the whole process (a check of a path
+// this build leaves switched off); answers the bit's previous state.
+int EnvSwitchFeatureBit(int bit, int on);
 // Model flags of the work area (all model-list rows carry 0).
 int EnvTestModelFlag(SettingsContext* ctx, std::uint32_t mask);
 int EnvJobControlOn();

@@ -105,6 +105,10 @@ constexpr PackedGroup kLockGroups[] = {
     {kItemLock000Bits, kItemLock000BitsEnd, static_cast<std::uint32_t>(ValueKind::Unsigned8), u"kdmLock000InfoBit"},
     {kItemLock001Bits, kItemLock001BitsEnd, static_cast<std::uint32_t>(ValueKind::Unsigned8), u"kdmLock001InfoBit"},
 };
+// The locked resolution code has no key of its own; printer data keeps it
+// under its field name, as it keeps the packed lock values.
+constexpr std::uint16_t kItemLockedResolution = 10434;
+constexpr const WCHAR* kLockedResolutionValue = u"kdmLockDstResolutionBoth";
 constexpr const WCHAR* kActionPackedName = u"kdmAction";
 constexpr std::uint32_t kActionPackedKind = static_cast<std::uint32_t>(ValueKind::Unsigned16);
 
@@ -120,6 +124,11 @@ const PackedGroup* LockGroupOf(std::uint64_t id) {
 
 ValueKind KindOf(const SettingsItem* item) { return ItemTypeKind(item->type); }
 ItemPart PartOf(const SettingsItem* item) { return ItemTypePart(item->type); }
+
+// The locked resolution code while it is kept in printer data.
+bool IsLockedResolution(const SettingsItem* item) {
+  return item->id == kItemLockedResolution && item->storage == ItemStorage::WithPart && item->iniKey == nullptr;
+}
 bool IsStoredText(ValueKind k) { return k >= ValueKind::NarrowText && k <= ValueKind::Buffer2; }
 
 // Bytes of a number item in printer data.
@@ -617,6 +626,11 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
         customMediaDone = true;
         continue;
       }
+      if (IsLockedResolution(item)) {
+        PackedAccess named(item, kLockedResolutionValue, static_cast<std::uint32_t>(KindOf(item)));
+        SyncReadPrinterItem(printer, ctx, item, mode, importRecord);
+        continue;
+      }
       SyncReadPrinterItem(printer, ctx, item, mode, importRecord);
     } else if (item->storage == ItemStorage::IniKey && readsIni) {
       SyncReadIniItem(ctx, item, iniPath, nullptr);
@@ -682,6 +696,11 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
       }
       if (InRange(id, kItemActionFirst, kItemActionLast)) {
         if (id == kItemActionFirst) actionRow = item;
+        continue;
+      }
+      if (IsLockedResolution(item)) {
+        PackedAccess named(item, kLockedResolutionValue, static_cast<std::uint32_t>(KindOf(item)));
+        if (!SyncWritePrinterItem(printer, ctx, item)) ok = false;
         continue;
       }
       if (!SyncWriteItem(printer, ctx, item, iniPath)) ok = false;

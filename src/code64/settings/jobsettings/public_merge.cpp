@@ -37,14 +37,21 @@ enum : std::uint16_t {
   kItemDstResolutionW = 38,
   kItemOutPaperSize = 46,
   kItemPrivMediaType = 54,
+  kItemFuncSelectScale = 55,
+  kItemFuncSelectNup = 56,
   kItemFuncSelectDuplex = 58,
   kItemFuncSelectSort = 61,
   kItemFreeShortOver = 85,
+  kItemScaleType = 87,
+  kItemScaleH = 89,
+  kItemScaleV = 90,
+  kItemExtPrintArea = 173,
   kItemDstResolutionBoth = 152,
   kItemUseUserMacro = 176,
   kItemUserPrintMacro = 179,
   kItemFreeSizeWidth = 340,
   kItemFreeSizeLength = 341,
+  kItemHidden2Func15 = 462,
   kItemHidden2Func24 = 471,
   kItemUIStart = 989,
   kItemCustomFunc0 = 1462,
@@ -97,6 +104,11 @@ constexpr std::int32_t kFirstQualityMacro = 32, kLastQualityMacro = 39, kExtraQu
 constexpr std::uint32_t kQualityMergeFlags = 0x2000000 | 0x4;
 // Custom sizes travel in 0.1 mm and are kept in 1200-dpi dots.
 constexpr std::uint32_t kDotsPerInch = 1200;
+// Feature bit of matching a custom paper printed on its own size to a
+// standard paper (off in this build), and what a match prints with: the
+// whole page (print area 2), scaled by type 1 at 100 %.
+constexpr int kFeatureMatchStandardPaper = 4;
+constexpr std::uint32_t kWholePagePrintArea = 2, kScaleTypeBoth = 1, kFullScale = 100;
 
 std::int32_t Value(SettingsContext* ctx, std::uint16_t id) {
   return static_cast<std::int32_t>(CtxGetItemValue(ctx, id));
@@ -261,9 +273,39 @@ std::uint32_t AllowedCodeOfWidth(SettingsContext* ctx, SettingsItem* item, std::
   return 0;
 }
 
+// A custom paper that prints on its own size goes out on the standard paper
+// of that size, unscaled, when the printer asks for it.
+void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
+  const std::uint32_t flags = ctx->work != nullptr ? ctx->work->workFlags : 0;
+  if ((flags & 0x20000) == 0 || Value(ctx, kItemHidden2Func15) != 1) return;
+  if (static_cast<std::uint32_t>(Value(ctx, kItemOutPaperSize)) != kMdlSameSizeOutPaper ||
+      Value(ctx, kItemFuncSelectNup) != 0) {
+    return;
+  }
+  // A user size brings its sides; a custom-size slot's sides were filled
+  // into the target when its code was taken.
+  const auto code = static_cast<std::uint32_t>(static_cast<std::uint16_t>(incoming->dmPaperSize));
+  const DEVMODEW* sides = nullptr;
+  if (incoming->dmPaperSize == kUserPaperSize) {
+    sides = incoming;
+  } else if (DmIsFreeSizeSlotCode(code) != 0 && target->dmPaperSize == incoming->dmPaperSize) {
+    sides = target;
+  }
+  if (sides == nullptr || sides->dmPaperWidth <= 0 || sides->dmPaperLength <= 0) return;
+  const std::uint32_t paper = MdlMatchStandardPaper(ctx, sides->dmPaperWidth, sides->dmPaperLength, 1);
+  if (paper == 0) return;
+  CtxSetItemValue(ctx, kItemOutPaperSize, paper);
+  CtxSetItemValue(ctx, kItemExtPrintArea, kWholePagePrintArea);
+  CtxSetItemValue(ctx, kItemFuncSelectScale, 1);
+  CtxSetItemValue(ctx, kItemScaleType, kScaleTypeBoth);
+  CtxSetItemValue(ctx, kItemScaleH, kFullScale);
+  CtxSetItemValue(ctx, kItemScaleV, kFullScale);
+}
+
 }  // namespace
 
 void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
+  if (ctx->work != nullptr) ctx->work->qualityNote = 0;
   const std::int32_t asked = incoming->dmPrintQuality;
   SettingsItem* widthItem = CtxFindItem(ctx, kItemDstResolutionW);
   // A quality constant asks for the model's resolution.
@@ -430,6 +472,7 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   SeamSendEvent(ctx, UcfEvProfilesChanged, nullptr);
   SeamSendEvent(ctx, UcfEvMergeChapters, nullptr);
   UcfSendCommand(ctx, UcfCmdLoadSelectedProfile);
+  if (EnvTestFeatureBit(kFeatureMatchStandardPaper) != 0) MatchStandardOutputPaper(target, incoming, ctx);
   const std::uint32_t flags = ctx->work != nullptr ? ctx->work->workFlags : 0;
   if ((flags & 0x10000000) == 0) DmSyncResolutionFromQuality(block, ctx);
   // The source geometry: a custom size by its sides, else the paper code.

@@ -9,9 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
@@ -36,10 +38,15 @@ enum : std::uint16_t {
   kFuncSelectDuplex = 58,
   kNupPostKind = 91,
   kNupType = 92,
+  kScaleType = 87,
+  kScaleH = 89,
+  kScaleV = 90,
   kDuplexType = 94,
   kDstResolutionBoth = 152,
+  kExtPrintArea = 173,
   kEmfSpool = 193,
   kExt2A4Fit = 383,
+  kHidden2Func15 = 462,
   kUIStart = 989,
   kImageFormJob = 1159,
   kLockTray = 10419,
@@ -89,6 +96,14 @@ class DevmodeMergeTest : public SyncTest {
   static DEVMODEW* Dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
   DEVMODEW* Merged() { return reinterpret_cast<DEVMODEW*>(ctx()->block); }
   void PutU32(const std::u16string& name, std::uint32_t value) { PutData(name, &value, sizeof value); }
+  // The context bound to the printer again, over another model text.
+  void UseModel(const std::string& text) {
+    UcfRemoveModules(ctx());
+    model_ = std::make_unique<ModelContext>(text);
+    ctx()->printer = printer_;
+    UcfInstallModules(ctx());
+    ASSERT_NE(ctx()->model, nullptr);
+  }
 
   std::array<UcfModule, kUcfModuleCount> rows_{};
 };
@@ -169,6 +184,93 @@ TEST_F(DevmodeMergeTest, ImageFormJobPrintsOnTheInputSizeWithoutScaling) {
   EXPECT_EQ(Value(kFuncSelectScale), 0u);
   EXPECT_EQ(outPaper, 1024u);
   EXPECT_EQ(Value(kExt2A4Fit), 0u);
+}
+
+// A feature bit switched on for one test.
+class FeatureBitOn {
+ public:
+  explicit FeatureBitOn(int bit) : bit_(bit), before_(EnvSwitchFeatureBit(bit, 1)) {}
+  ~FeatureBitOn() { EnvSwitchFeatureBit(bit_, before_); }
+  FeatureBitOn(const FeatureBitOn&) = delete;
+  FeatureBitOn& operator=(const FeatureBitOn&) = delete;
+
+ private:
+  int bit_;
+  int before_;
+};
+
+// With feature bit 4 a custom paper that prints on its own size goes out on
+// the standard paper of that size (A5 here, 1 mm over), unscaled.
+TEST_F(DevmodeMergeTest, CustomPaperOnItsOwnSizeIsMatchedToAStandardPaper) {
+  struct Case {
+    const char* name;
+    bool featureOn;
+    std::uint32_t flags;
+    std::uint64_t hidden2Func15, nup;
+    SHORT paper, width, length;
+    bool matched;
+  } cases[] = {
+      {"user size near A5", true, 0x20008, 1, 0, 256, 1490, 2110, true},
+      {"user size near A5 across", true, 0x20008, 1, 0, 256, 2110, 1490, true},
+      {"custom-size slot near A5", true, 0x20008, 1, 0, 384, 0, 0, true},
+      {"feature bit off", false, 0x20008, 1, 0, 256, 1490, 2110, false},
+      {"without flag 0x20000", true, 0x8, 1, 0, 256, 1490, 2110, false},
+      {"printer does not ask", true, 0x20008, 0, 0, 256, 1490, 2110, false},
+      {"n-up on", true, 0x20008, 1, 1, 256, 1490, 2110, false},
+      {"no standard paper of the size", true, 0x20008, 1, 0, 256, 1000, 1000, false},
+      {"a standard paper", true, 0x20008, 1, 0, 11, 1480, 2100, false},
+  };
+  // The sample model with its scaling switch described, so that the
+  // closing validation keeps the switch the match turns on.
+  UseModel(ReadSourceFile("models/KX5500AA.KPD") +
+           "*OpenUI *KPD_FuncSelectScale: Boolean\r\n*DefaultKPD_FuncSelectScale: False\r\n"
+           "*KPD_FuncSelectScale True: \"\"\r\n*KPD_FuncSelectScale False: \"\"\r\n*CloseUI\r\n");
+  auto saved = CtxSeams().prsPrepareFreeSizeSlot;
+  CtxSeams().prsPrepareFreeSizeSlot = [](SettingsContext* c, std::uint32_t code, int) {
+    if (code != 384) return -1;
+    c->work->freeSizeSlots[0].width = static_cast<std::int32_t>(UnitDisplayToDots(1, 1490, 1200));
+    c->work->freeSizeSlots[0].length = static_cast<std::int32_t>(UnitDisplayToDots(1, 2110, 1200));
+    return 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FeatureBitOn> feature = c.featureOn ? std::make_unique<FeatureBitOn>(4) : nullptr;
+    FillDefaults(ctx());
+    Set(kHidden2Func15, c.hidden2Func15);
+    Set(kFuncSelectNup, c.nup);
+    Set(kOutPaperSize, 1024);
+    Set(kExtPrintArea, 0);
+    Set(kFuncSelectScale, 0);
+    Set(kScaleType, 2);
+    Set(kScaleH, 80);
+    std::vector<BYTE> incoming = Own();
+    Dm(incoming)->dmFields = 0x2;
+    Dm(incoming)->dmPaperSize = c.paper;
+    Dm(incoming)->dmPaperWidth = c.width;
+    Dm(incoming)->dmPaperLength = c.length;
+    ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), c.flags), 1);
+    EXPECT_EQ(Value(kOutPaperSize) == 11, c.matched);
+    EXPECT_EQ(Value(kExtPrintArea), c.matched ? 2u : 0u);
+    EXPECT_EQ(Value(kFuncSelectScale), c.matched ? 1u : 0u);
+    EXPECT_EQ(Value(kScaleType), c.matched ? 1u : 2u);
+    if (c.matched) {
+      EXPECT_EQ(Value(kScaleH), 100u);
+      EXPECT_EQ(Value(kScaleV), 100u);
+    }
+  }
+  CtxSeams().prsPrepareFreeSizeSlot = saved;
+}
+
+TEST_F(DevmodeMergeTest, MergingThePrintQualityClearsTheQualityNote) {
+  std::vector<BYTE> incoming = Own();
+  Dm(incoming)->dmFields = 0x1;
+  ctx()->work->qualityNote = 5;
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+  EXPECT_EQ(ctx()->work->qualityNote, 5u);
+  Dm(incoming)->dmFields = 0x400;
+  Dm(incoming)->dmPrintQuality = 1200;
+  ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), DmMergeTake), 1);
+  EXPECT_EQ(ctx()->work->qualityNote, 0u);
 }
 
 // Public fields of an incoming DEVMODE as the merge leaves them.
@@ -319,6 +421,58 @@ TEST_F(DevmodeMergeTest, TheJobsStampIsLoadedAgain) {
   EXPECT_EQ(Value(1022), 9u);
 }
 
+// In the UI DLL an application's exchange request is answered on the work
+// copy before anything is merged, and marks the merge.
+TEST_F(DevmodeMergeTest, UiExchangeRequestIsAnsweredFirst) {
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  auto savedHook = CtxSeams().uiApplyExchangeRequest;
+  auto savedEvent = CtxSeams().ucfSendEvent;
+  static int answer;
+  static int asked;
+  static std::uint64_t doneFlags;
+  CtxSeams().uiApplyExchangeRequest = [](SettingsContext* c, BYTE* work) {
+    ++asked;
+    if (answer == 0) return 0;
+    auto* dm = reinterpret_cast<DEVMODEW*>(work);
+    dm->dmCopies = 7;
+    dm->dmFields |= 0x100;
+    c->work->workFlags |= DmMergeExchanged;
+    return 1;
+  };
+  CtxSeams().ucfSendEvent = [](SettingsContext*, std::uint32_t code, void* payload) {
+    if (code == UcfEvMergeDone) doneFlags = static_cast<UcfMergeDoneEvent*>(payload)->flags;
+  };
+  struct Case {
+    const char* name;
+    CtxLibraryHost host;
+    int answer;
+    int merged;
+    int asked;
+    SHORT copies;
+  } cases[] = {
+      {"request applied", CtxLibraryHost::Ui, 1, 1, 1, 7},
+      {"request failed", CtxLibraryHost::Ui, 0, 0, 1, 1},
+      {"not the UI DLL", CtxLibraryHost::Api, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillDefaults(ctx());
+    CtxSetLibraryHost(c.host);
+    answer = c.answer;
+    asked = 0;
+    doneFlags = 0;
+    EXPECT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), c.merged);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Merged()->dmCopies, c.copies);
+    if (c.merged == 1) {
+      EXPECT_EQ(doneFlags, c.asked != 0 ? 0x40000008u : 0x8u);
+    }
+  }
+  CtxSetLibraryHost(host);
+  CtxSeams().uiApplyExchangeRequest = savedHook;
+  CtxSeams().ucfSendEvent = savedEvent;
+}
+
 // ---- Administrator locks ----
 
 TEST_F(DevmodeMergeTest, TrayAndColourLocksApplyAndAreRemembered) {
@@ -352,43 +506,50 @@ TEST_F(DevmodeMergeTest, MissingLockValueLeavesTheOthersApplied) {
   EXPECT_EQ(Commands(), std::vector<std::uint16_t>{UcfCmdRememberLocks});
 }
 
+// The model node of kdmDstResolutionW decides how the resolution lock
+// applies: a number sets the code too, a list only width and height, no
+// node nothing.
 TEST_F(DevmodeMergeTest, ResolutionLockFollowsTheModelsResolutionNode) {
-  // The sample model gives kdmDstResolutionW a number: the code is set too.
-  Set(kLockResolution, 1);
-  Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
-  Set(kDstResolutionW, 600);
-  EXPECT_EQ(LockResolutionMode(ctx()), 1);
-  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 1);
-  EXPECT_EQ(Value(kDstResolutionBoth), 4u);
-  EXPECT_EQ(Value(kDstResolutionW), 1200u);
-  EXPECT_EQ(Value(kDstResolutionH), 1200u);
-  // An unknown code is not applied.
-  Set(kLockDstResolutionBoth, 999);
-  EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
-  // A width of 0 cannot be judged.
-  Set(kDstResolutionW, 0);
-  EXPECT_EQ(LockResolutionMode(ctx()), -1);
-}
-
-TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
-  std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  const std::string sample = ReadSourceFile("models/KX5500AA.KPD");
+  std::string noWidth = sample;
   const std::string width = "*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n";
-  const std::size_t at = text.find(width);
+  const std::size_t at = noWidth.find(width);
   ASSERT_NE(at, std::string::npos);
-  text.erase(at, width.size());
-  UcfRemoveModules(ctx());
-  model_ = std::make_unique<ModelContext>(text);
-  ctx()->printer = printer_;
-  UcfInstallModules(ctx());
-  ASSERT_NE(ctx()->model, nullptr);
+  noWidth.erase(at, width.size());
+  struct Case {
+    const char* name;
+    std::string model;
+    int mode;
+    int applied;
+    std::uint64_t both, width, height;
+    int modeAtWidth0;  // a width of 0 cannot judge a number, a list can
+  } cases[] = {
+      {"number", sample, 1, 1, 4, 1200, 1200, -1},
+      {"list of resolutions", ReadSourceFile("models/KX5500AB.KPD"), 0, 1, 3, 1200, 1200, 0},
+      {"no width node", noWidth, -1, 0, 3, 600, 600, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseModel(c.model);
+    Set(kLockResolution, 1);
+    Set(kLockDstResolutionBoth, 4);  // 1200 x 1200
+    Set(kDstResolutionBoth, 3);
+    Set(kDstResolutionW, 600);
+    Set(kDstResolutionH, 600);
+    EXPECT_EQ(LockResolutionMode(ctx()), c.mode);
+    EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), c.applied);
+    EXPECT_EQ(Value(kDstResolutionBoth), c.both);
+    EXPECT_EQ(Value(kDstResolutionW), c.width);
+    EXPECT_EQ(Value(kDstResolutionH), c.height);
+    Set(kDstResolutionW, 0);
+    EXPECT_EQ(LockResolutionMode(ctx()), c.modeAtWidth0);
+  }
+  // An unknown code is not applied.
+  UseModel(sample);
   Set(kLockResolution, 1);
-  Set(kLockDstResolutionBoth, 4);
-  Set(kDstResolutionBoth, 3);
+  Set(kLockDstResolutionBoth, 999);
   Set(kDstResolutionW, 600);
-  EXPECT_EQ(LockResolutionMode(ctx()), -1);
   EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
-  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
-  EXPECT_EQ(Value(kDstResolutionW), 600u);
 }
 
 // The graphics DLL merges with flags that share no bit with the lock steps;
@@ -396,8 +557,19 @@ TEST_F(DevmodeMergeTest, ResolutionLockWithoutAWidthNodeIsNotApplied) {
 TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {
   PutU32(u"LockColorData", 2);
   PutU32(u"LockDuplexTypeData", 17);
-  for (std::uint32_t flags : {0x10008u, 0x20008u, 0x8u, 0x2000000u, 0x1000008u, 0xcu}) {
-    SCOPED_TRACE(flags);
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  struct Case {
+    CtxLibraryHost host;
+    std::uint32_t flags;
+  } cases[] = {
+      // The graphics DLL's own merge (without the companion-tool stamps).
+      {CtxLibraryHost::Graphics, 0x10008}, {CtxLibraryHost::Graphics, 0x20008},
+      {host, 0x10008}, {host, 0x20008}, {host, 0x8}, {host, 0x2000000}, {host, 0x1000008}, {host, 0xc},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t flags = c.flags;
+    CtxSetLibraryHost(c.host);
+    SCOPED_TRACE(::testing::Message() << std::hex << flags << " host " << static_cast<int>(c.host));
     FillDefaults(ctx());
     Set(kLockColor, 1);
     Set(kLockDuplex, 1);
@@ -411,6 +583,7 @@ TEST_F(DevmodeMergeTest, LocksHoldForEveryCallersFlags) {
     EXPECT_EQ(Value(kDuplexType), 17u);
     EXPECT_NE(Merged()->dmDuplex, 1);
   }
+  CtxSetLibraryHost(host);
 }
 
 // Two contexts merging at once share nothing but the process's tables.

@@ -127,6 +127,28 @@ TEST_F(SyncTest, PackedLockGroupsCreatedOnFirstLoad) {
   EXPECT_EQ(ItemTypeKind(CtxFindItem(ctx(), 10418)->type), ValueKind::FirstBit);
 }
 
+TEST_F(SyncTest, LockedResolutionCodeIsKeptInPrinterData) {
+  constexpr std::uint16_t kLockedResolution = 10434;  // kdmLockDstResolutionBoth
+  // Saved with the device items: two bytes under its field name.
+  Set(kLockedResolution, 4);
+  EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevice, kSyncSaveAll | kSyncSaveDeviceOnly), 1);
+  std::vector<BYTE> bytes;
+  DWORD type = 0;
+  ASSERT_TRUE(Data(u"kdmLockDstResolutionBoth", &bytes, &type));
+  EXPECT_EQ(bytes, std::vector<BYTE>({4, 0}));
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  // Loaded with them; the item keeps no key of its own.
+  const std::uint16_t stored = 17;
+  PutData(u"kdmLockDstResolutionBoth", &stored, sizeof stored);
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevice, 0), 1);
+  EXPECT_EQ(Value(kLockedResolution), 17u);
+  EXPECT_EQ(CtxFindItem(ctx(), kLockedResolution)->iniKey, nullptr);
+  // A printer without the value leaves the item as it was.
+  DropData(u"kdmLockDstResolutionBoth");
+  EXPECT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevice, 0), 1);
+  EXPECT_EQ(Value(kLockedResolution), 17u);
+}
+
 TEST_F(SyncTest, IniNumbersAndTexts) {
   SettingsItem* method = CtxFindItem(ctx(), kPrnMethod);
   const std::u16string path = IniPath();

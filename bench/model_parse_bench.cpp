@@ -4,7 +4,8 @@
 // numeric ranges), with comments and values over several lines, over and
 // over; and a generated description of 2000 Judges that name earlier ones,
 // with per-value rules, consequences and an Exclusive row for every item
-// symbol. Reports MB/s of description text.
+// symbol; and a paper item with many printable-area lines. Reports MB/s of
+// description text.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -75,6 +76,22 @@ std::string ManyRules() {
   return text + "}\r\n";
 }
 
+// One paper item whose two papers have n printable-area lines each, the
+// papers' lines taking turns.
+std::string ManyPageValues(int n) {
+  std::string text =
+      "*FileVersion: 7.62\r\n*OpenUI *KPD_PaperSize: PickPage\r\n*DefaultKPD_PaperSize: KDMPAPERSIZE_9\r\n"
+      "*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"\r\n*KPD_PaperSize KDMPAPERSIZE_1: \"LT\"\r\n";
+  for (int i = 0; i < n; ++i) {
+    const std::string margin = std::to_string(i % 200);
+    for (const char* paper : {"9", "1"}) {
+      text += std::string("*PageValue KPD_PaperSize KDMPAPERSIZE_") + paper + ": 600 KDMORIENTATION_1 \"" + margin +
+              " " + margin + " 4760 6816 4960 7016\"\r\n";
+    }
+  }
+  return text + "*CloseUI\r\n";
+}
+
 void Compile(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
@@ -99,8 +116,13 @@ void BM_CompileGenerated(benchmark::State& state) {
   Compile(state, Generated(static_cast<std::size_t>(state.range(0)) << 20));
 }
 
+void BM_CompilePageValues(benchmark::State& state) {
+  Compile(state, ManyPageValues(static_cast<int>(state.range(0))));
+}
+
 }  // namespace
 
 BENCHMARK(BM_CompileSample);
 BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompilePageValues)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

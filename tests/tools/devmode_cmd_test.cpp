@@ -141,6 +141,21 @@ TEST_F(DevmodeCommandTest, ResolutionLockKeepsItsCode) {
   EXPECT_NE(out.find("resolution: on, code 4\n"), std::string::npos) << out;
 }
 
+TEST_F(DevmodeCommandTest, WrittenDevmodesCarryNoPassword) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  // The job password kdmJOBPassword: 9 bytes of text at offset 714.
+  std::string bytes = Bytes(File("c.bin"));
+  bytes.replace(714, 5, std::string("4711\0", 5));
+  std::ofstream(File("p.bin"), std::ios::binary) << bytes;
+  ASSERT_EQ(Host("devmode Office merge '" + File("p.bin") + "' --out '" + File("o.bin") + "'", &out), 0) << out;
+  const std::string merged = Bytes(File("o.bin"));
+  ASSERT_EQ(merged.size(), 1236u);
+  EXPECT_EQ(merged.substr(714, 9), std::string(9, '\0'));
+  EXPECT_EQ(merged.find("4711"), std::string::npos);
+}
+
 TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   AddSamplePrinter();
   std::string out;

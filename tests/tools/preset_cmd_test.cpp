@@ -1,5 +1,8 @@
 // kvdlhost preset: the preset list of a printer in its settings ini, kept
 // from one run of the host to the next, and the command's errors.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/test_machine.h"
@@ -35,6 +38,26 @@ TEST_F(PresetCommandTest, AddListAndClear) {
   EXPECT_EQ(out, "cleared the preset list of Office (2 entries)\n");
   ASSERT_EQ(Host("preset Office list", &out), 0) << out;
   EXPECT_EQ(out, "0 presets\n");
+}
+
+TEST_F(PresetCommandTest, AddThatCannotWriteSaysWhy) {
+  AddPrinter();
+  std::string out;
+  ASSERT_EQ(Host("preset Office add 'C:\\_kvdl\\a.qsr' A", &out), 0) << out;
+  // The settings ini made a folder: nothing can be written into it.
+  std::string ini;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(machine_.root() + "/drives")) {
+    if (!f.is_regular_file()) continue;
+    std::ifstream in(f.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find("PresetList0=") != std::string::npos) ini = f.path().string();
+  }
+  ASSERT_FALSE(ini.empty());
+  std::filesystem::remove(ini);
+  std::filesystem::create_directory(ini);
+  EXPECT_EQ(Host("preset Office add 'C:\\_kvdl\\b.qsr' B", &out), 1) << out;
+  EXPECT_NE(out.find("cannot write the preset list of Office into C:\\"), std::string::npos) << out;
+  EXPECT_NE(out.find("(error "), std::string::npos) << out;
 }
 
 TEST_F(PresetCommandTest, Errors) {

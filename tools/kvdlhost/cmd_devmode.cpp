@@ -13,6 +13,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
@@ -47,12 +48,19 @@ struct OpenPrinter {
   OpenPrinter& operator=(const OpenPrinter&) = delete;
 };
 
+// The DEVMODE of a context as it leaves the process (printed, written to a
+// file or stored with the printer): the secret items are cleared.
+void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {
+  out.assign(ctx->block, ctx->block + kDmTotalSize);
+  CtxClearSecretItems(ctx, out.data(), out.size());
+}
+
 // The printer's DEVMODE as a full settings context holds it: its current
 // settings, or (defaults) the driver defaults laid over them.
 int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
   return WithSettings(printer, PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
     if (defaults) DmApplyDriverDefaults(ctx);
-    out.assign(ctx->block, ctx->block + kDmTotalSize);
+    TakeDevmode(ctx, out);
     return kOk;
   });
 }
@@ -140,7 +148,7 @@ int MergeDevmode(const Args& a) {
       return Fail("cannot merge DEVMODE file " + a[2] + " (" + std::to_string(bytes.size()) +
                   " bytes): its dmSize and dmDriverExtra run past the file, or memory ran out");
     }
-    merged.assign(ctx->block, ctx->block + kDmTotalSize);
+    TakeDevmode(ctx, merged);
     return kOk;
   });
   if (rc != kOk) return rc;

@@ -259,26 +259,30 @@ bool SplitKey(const std::string& text, HKEY& hive, std::u16string& rest) {
   return true;
 }
 
-int ListKey(HKEY key) {
+// Lists the subkeys and values of an open key; name is the key as the user
+// gave it, for the errors.
+int ListKey(HKEY key, const std::string& name) {
   for (DWORD i = 0;; ++i) {
-    WCHAR name[256];
+    WCHAR sub[256];
     DWORD cch = 256;
-    LSTATUS rc = RegEnumKeyExW(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+    LSTATUS rc = RegEnumKeyExW(key, i, sub, &cch, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) return Fail("cannot list subkeys", static_cast<DWORD>(rc));
-    std::printf("KEY %s\n", U(name).c_str());
+    if (rc != ERROR_SUCCESS) return Fail("cannot list the subkeys of " + name, static_cast<DWORD>(rc));
+    std::printf("KEY %s\n", U(sub).c_str());
   }
   for (DWORD i = 0;; ++i) {
-    std::vector<WCHAR> name(16384);
-    DWORD cch = static_cast<DWORD>(name.size()), type = 0, cb = 0;
-    LSTATUS rc = RegEnumValueW(key, i, name.data(), &cch, nullptr, &type, nullptr, &cb);
+    std::vector<WCHAR> value(16384);
+    DWORD cch = static_cast<DWORD>(value.size()), type = 0, cb = 0;
+    LSTATUS rc = RegEnumValueW(key, i, value.data(), &cch, nullptr, &type, nullptr, &cb);
     if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) return Fail("cannot list values", static_cast<DWORD>(rc));
+    if (rc != ERROR_SUCCESS) return Fail("cannot list the values of " + name, static_cast<DWORD>(rc));
     std::vector<BYTE> data(cb);
-    rc = RegQueryValueExW(key, name.data(), nullptr, &type, data.data(), &cb);
-    if (rc != ERROR_SUCCESS) return Fail("cannot read value " + U(name.data()), static_cast<DWORD>(rc));
+    rc = RegQueryValueExW(key, value.data(), nullptr, &type, data.data(), &cb);
+    if (rc != ERROR_SUCCESS) {
+      return Fail("cannot read value " + U(value.data()) + " of " + name, static_cast<DWORD>(rc));
+    }
     data.resize(cb);
-    std::printf("%s %s %s\n", U(name.data()).c_str(), TypeText(type).c_str(), DataText(type, data).c_str());
+    std::printf("%s %s %s\n", U(value.data()).c_str(), TypeText(type).c_str(), DataText(type, data).c_str());
   }
   return 0;
 }
@@ -350,7 +354,7 @@ int RegList(const Args& a) {
   if (a.size() != 1) return Usage("reg list takes one key");
   Key key;
   if (int rc = OpenKey(a[0], KEY_READ, key)) return rc;
-  return ListKey(key.h);
+  return ListKey(key.h, a[0]);
 }
 
 int RegDelete(const Args& a) {

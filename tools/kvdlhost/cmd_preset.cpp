@@ -55,9 +55,11 @@ int Add(SettingsContext* ctx, const std::string& printerName, const Args& args) 
   if (n >= kStoredListMaxCount) {
     return Fail("the preset list of " + printerName + " is full (" + std::to_string(n) + " entries)");
   }
-  PrsAppendPreset(ctx, file.c_str(), name.c_str(), comment.c_str());
-  if (PrsGetPresetCount(ctx) != n + 1) {
-    return Fail("cannot write the preset list of " + printerName + " (" + U8(CtxGetSettingsIniPath(ctx)) + ")");
+  SetLastError(ERROR_SUCCESS);
+  if (PrsAppendPreset(ctx, file.c_str(), name.c_str(), comment.c_str()) == 0 || PrsGetPresetCount(ctx) != n + 1) {
+    const DWORD err = GetLastError();
+    return Fail("cannot write the preset list of " + printerName + " into " + U8(CtxGetSettingsIniPath(ctx)),
+                err != ERROR_SUCCESS ? err : ERROR_WRITE_FAULT);
   }
   std::printf("added preset %d (%s) to %s\n", n, args[3].c_str(), printerName.c_str());
   return kOk;

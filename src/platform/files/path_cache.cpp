@@ -65,18 +65,31 @@ struct State {
   std::size_t kept = 0;                        // entries holding a descriptor
 };
 
+// A child of fork starts with a cache of its own: another thread may have
+// held the old one's lock (it never comes back in the child) and left it half
+// changed, and its inotify instance is shared with the parent, whose notices
+// reading the shared queue would steal. The old state is left as it is
+// apart from that instance.
+std::atomic<State*> g_state{nullptr};
+
+void StartAfreshInChild() {
+  State* old = g_state.load();
+  if (old != nullptr && old->notifyFd >= 0) close(old->notifyFd);
+  g_state = new State;
+}
+
 State& TheState() {
-  static State s;
-  return s;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_state = new State;
+    pthread_atfork(nullptr, nullptr, StartAfreshInChild);
+  });
+  return *g_state.load();
 }
 
 std::atomic<bool> g_enabled{true};
 // Cleared for good when the kernel has no openat2: then nothing is cached.
 std::atomic<bool> g_haveOpenat2{true};
-// Set in a child after fork: the inotify instance is shared with the parent,
-// so the child takes a fresh one (and drops the entries it kept true) before
-// its next lookup; reading the shared queue would steal the parent's notices.
-std::atomic<bool> g_forked{false};
 
 void ReleaseFd(State& s, Entry& e) {
   if (e.fd < 0) return;
@@ -195,14 +208,8 @@ void ApplyNotice(State& s, const std::string& dir, const char* name, std::uint32
   }
 }
 
-// A child after fork leaves the instance it shares with its parent.
-void LeaveParentNotices(State& s) {
-  if (g_forked.exchange(false)) StopNotices(s);
-}
-
 // Applies the change notices pending since the last lookup.
 void TakeNotices(State& s) {
-  LeaveParentNotices(s);
   if (s.notifyFd < 0) return;
   alignas(inotify_event) char buf[16384];
   for (;;) {
@@ -230,8 +237,6 @@ void TakeNotices(State& s) {
     }
   }
 }
-
-void MarkForked() { g_forked = true; }
 
 // Whether an entry's path beneath the root holds no link at all and leads to
 // an existing object, whose descriptor the entry then keeps (room allowing);
@@ -261,8 +266,6 @@ bool WatchPath(State& s, Entry& e) {
       s.notifyFailed = true;
       return false;
     }
-    static std::once_flag atfork;
-    std::call_once(atfork, [] { pthread_atfork(nullptr, nullptr, MarkForked); });
   }
   // The root itself is watched where its descriptor points (it may be reached
   // through a link); the folders below it only when they are no link.
@@ -374,7 +377,6 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
     if (!StillThere(s.rootFd, relative)) return;
   }
   if (s.entries.size() >= kMaxEntries) ClearEntries(s);
-  LeaveParentNotices(s);
   auto old = s.entries.find(key);
   if (old != s.entries.end()) Erase(s, old);
   Entry& e = s.entries[key];

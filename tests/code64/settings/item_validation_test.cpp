@@ -29,7 +29,13 @@ enum : std::uint16_t {
 class Validation : public ::testing::Test {
  protected:
   explicit Validation(const std::string& model = "") : m_(model) {}
-  void SetUp() override { ASSERT_NE(m_.ctx()->model, nullptr); }
+  // The verdicts come from the job settings, reached through their seams.
+  void SetUp() override {
+    ASSERT_NE(m_.ctx()->model, nullptr);
+    saved_ = CtxSeams();
+    DmInstallCheckSeams();
+  }
+  void TearDown() override { CtxSeams() = saved_; }
   SettingsContext* ctx() { return m_.ctx(); }
   void Set(std::uint16_t id, std::uint64_t value) { CtxSetItemValue(ctx(), id, value); }
   std::uint64_t Get(std::uint16_t id) { return CtxGetItemValue(ctx(), id); }
@@ -42,6 +48,7 @@ class Validation : public ::testing::Test {
   }
 
   ModelContext m_;
+  SettingsSeams saved_{};
 };
 
 TEST_F(Validation, WhatTheModelCannotJudge) {
@@ -121,6 +128,29 @@ TEST_F(Validation, TestsChangeNothing) {
   EXPECT_EQ(CtxSeams().ctxTestItemValue(ctx(), kScaleH, 401), 0);
   EXPECT_EQ(CtxSeams().ctxTestItemValue(ctx(), kScaleH, 400), 1);
   CtxSeams() = saved;
+}
+
+TEST_F(Validation, WithoutTheJobSettingsEveryValueIsAllowedAndNothingRepaired) {
+  CtxSeams().dmCheckItemValue = nullptr;
+  CtxSeams().dmIsValueAllowed = nullptr;
+  CtxSeams().dmResetItemToDefault = nullptr;
+  for (std::uint32_t flags : {0u, kMergeClampToRange}) {
+    Flags(flags);
+    EXPECT_EQ(Validated(kScaleH, 999), 999u) << flags;
+  }
+  EXPECT_EQ(CtxTestItemValue(kScaleH, 999, ctx()), CtxCheckValid);
+  EXPECT_EQ(CtxTestItemChoice(kMediaType, 77, ctx()), CtxCheckValid);
+  Set(kMediaType, 77);
+  EXPECT_EQ(CtxValidateItemChoice(kMediaType, 77, ctx()), CtxCheckValid);
+  EXPECT_EQ(Get(kMediaType), 77u);
+  // The verdict is the seam's alone: a refusal resets the item.
+  CtxSeams().dmCheckItemValue = [](SettingsItem*, std::uint16_t, std::uint32_t, SettingsContext*, const void*) {
+    return static_cast<int>(DmVerdictNotAllowed);
+  };
+  CtxSeams().dmResetItemToDefault = [](SettingsContext* c, SettingsItem* item) { CtxWriteItemValue(c, item, 42); };
+  Flags(0);
+  EXPECT_EQ(CtxTestItemValue(kScaleH, 100, ctx()), CtxCheckNotValid);
+  EXPECT_EQ(Validated(kScaleH, 100), 42u);
 }
 
 TEST_F(Validation, ChoiceCheckOfMappedListsAnswersWithoutRepair) {

@@ -6,8 +6,10 @@
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/languages.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/item_sync.h"
 #include "context_fixture.h"
 #include "platform/text/text.h"
 #include "item_context.h"
@@ -108,6 +110,9 @@ class LanguageContextTest : public kvdltest::ContextTest {
 };
 
 TEST_F(LanguageContextTest, HelpLanguageFromPrinterData) {
+  // The job settings read the printer-data value for the core.
+  const SettingsSeams saved = CtxSeams();
+  SyncInstallSeams();
   SettingsContext* ctx = Create(4, CallerKindUi);
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(CtxGetHelpLanguageId(ctx), 1);  // no value yet
@@ -127,6 +132,15 @@ TEST_F(LanguageContextTest, HelpLanguageFromPrinterData) {
   ASSERT_NE(ctx, nullptr);
   EXPECT_EQ(CtxGetHelpLanguageId(ctx), 1);
   CtxRelease(ctx, 5);
+
+  // Without the job settings no value is read: the default language.
+  CtxSeams().syncReadHelpFileName = nullptr;
+  SetHelpFileName(u"QX36M7FR.HLP");
+  ctx = Create(4, CallerKindUi);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(CtxGetHelpLanguageId(ctx), 1);
+  CtxRelease(ctx, 5);
+  CtxSeams() = saved;
 }
 
 TEST_F(LanguageContextTest, DriverIdFromTheDriverDirectoryIni) {

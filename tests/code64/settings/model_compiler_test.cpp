@@ -455,6 +455,28 @@ TEST(ModelCompiler, ValueRecords) {
   EXPECT_EQ(Text(Choice(Node(r.get(), "KPD_Color"), 0)->command), "gray");
 }
 
+TEST(ModelCompiler, PrintableAreasOfPapersTakingTurnsKeepTheirOrder) {
+  std::vector<std::string> lines = {"*OpenUI *KPD_PaperSize: PickPage", "*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"",
+                                    "*KPD_PaperSize KDMPAPERSIZE_1: \"LT\""};
+  for (int i = 1; i <= 4; ++i) {
+    for (const char* paper : {"9", "1"}) {
+      lines.push_back(std::string("*PageValue KPD_PaperSize KDMPAPERSIZE_") + paper + ": 600 KDMORIENTATION_1 \"" +
+                      paper + " " + std::to_string(i) + "\"");
+    }
+  }
+  lines.push_back("*CloseUI");
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  Result r(MdlParseBuffer(text.data(), text.size()));
+  const ItemNode* paper = Node(r.get(), "KPD_PaperSize");
+  for (int c = 0; c < 2; ++c) {
+    std::string order;
+    for (const PageArea* a = reinterpret_cast<const PageChoiceEntry*>(Choice(paper, c))->areas; a; a = a->next)
+      order += std::to_string(a->x) + ":" + std::to_string(a->y) + " ";
+    EXPECT_EQ(order, c == 0 ? "9:1 9:2 9:3 9:4 " : "1:1 1:2 1:3 1:4 ");
+  }
+}
+
 TEST(ModelCompiler, PapersTraysAndFontPairs) {
   Result r = Compile({
       "*OpenUI *KPD_PaperSize: PickPage",

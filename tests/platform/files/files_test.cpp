@@ -1,13 +1,21 @@
 // Files by name and by handle: path mapping, dispositions, reads and writes,
 // attributes, copies, moves and folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/files/file_helpers.h"
+#include "platform/files/path_cache.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -345,6 +353,63 @@ TEST_F(Files, StoredAttributesPersistAndFollowTheFile) {
   ASSERT_TRUE(DeleteFileW(u"C:\\Moved\\a.ini"));
   ASSERT_TRUE(Put(u"C:\\Moved\\a.ini", "new"));
   EXPECT_EQ(GetFileAttributesW(u"C:\\Moved\\a.ini"), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Whether a thread of this process is inside the openat2 call.
+bool InOpenat2(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return static_cast<bool>(in >> number) && number == SYS_openat2;
+}
+
+TEST_F(Files, ForkWhileAnotherThreadHoldsThePathCache) {
+  // Opening a FIFO for reading waits for a writer; the cached open of its
+  // path waits so under the path cache's lock.
+  const std::string fifo = machine_.root() + "/drives/c/wait.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(Put(u"C:\\other.txt", "x"));
+  std::string host;
+  ASSERT_TRUE(plat::MapPath(u"C:\\wait.fifo", host));
+  std::atomic<pid_t> holderTid{0};
+  std::atomic<int> holderFd{-2};
+  std::thread holder([&] {
+    holderTid = static_cast<pid_t>(syscall(SYS_gettid));
+    std::string h;
+    struct stat st {};
+    holderFd = plat::detail::OpenCachedPath(u"C:\\wait.fifo", h, O_RDONLY, st);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((holderTid == 0 || !InOpenat2(holderTid)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_TRUE(InOpenat2(holderTid));
+
+  // The child maps paths through a cache of its own.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string h;
+    const bool ok = plat::MapPath(u"C:\\other.txt", h) && plat::MapPath(u"C:\\other.txt", h) &&
+                    plat::MapPath(u"C:\\wait.fifo", h);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  EXPECT_EQ(done, child) << "the child hung on the path cache";
+  EXPECT_TRUE(done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // A writer lets the holder go.
+  const int writer = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  holder.join();
+  close(writer);
+  EXPECT_GE(holderFd.load(), 0);
+  if (holderFd >= 0) close(holderFd);
 }
 
 TEST_F(Files, FileTimesRoundTrip) {

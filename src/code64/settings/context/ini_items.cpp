@@ -6,10 +6,10 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/languages.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/settings/jobsettings/item_sync.h"
 
 namespace {
 
@@ -23,8 +23,9 @@ enum : std::uint16_t {
 // null when it is missing.
 const WCHAR* ReadHelpFileName(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return nullptr;
+  auto read = CtxSeams().syncReadHelpFileName;
   WCHAR* text = ctx->work->scratchText;
-  return SyncReadHelpFileName(text, kScratchTextChars, ctx) ? text : nullptr;
+  return read != nullptr && read(text, kScratchTextChars, ctx) ? text : nullptr;
 }
 
 }  // namespace

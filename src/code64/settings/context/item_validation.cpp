@@ -1,11 +1,10 @@
 // Model-based checks of item values and the public-field validators.
 #include "code64/settings/context/item_validation.h"
 
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
-#include "code64/settings/jobsettings/devmode_validation.h"
-#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_paper.h"
 #include "code64/settings/model/model_readers.h"
 
@@ -36,6 +35,21 @@ struct Subject {
   SettingsItem* item;
   const ItemNode* node;
 };
+
+// The job settings' verdicts and reset through their seams: without them
+// every value is allowed and nothing is reset.
+int CheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+               const ItemNode* node) {
+  auto check = CtxSeams().dmCheckItemValue;
+  return check != nullptr ? check(item, itemId, value, ctx, node) : DmVerdictAllowed;
+}
+bool IsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  auto allowed = CtxSeams().dmIsValueAllowed;
+  return allowed == nullptr || allowed(item, itemId, value, ctx) != 0;
+}
+void ResetToDefault(SettingsContext* ctx, SettingsItem* item) {
+  if (auto reset = CtxSeams().dmResetItemToDefault; reset != nullptr) reset(ctx, item);
+}
 
 // No item or no symbol: 2; no node, or a node of unknown type: 3.
 Subject FindSubject(std::int16_t itemId, SettingsContext* ctx) {
@@ -80,7 +94,7 @@ int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsConte
   const Subject s = FindSubject(itemId, ctx);
   if (s.result != CtxCheckValid) return s.result;
   const auto id = static_cast<std::uint16_t>(itemId);
-  const int verdict = DmCheckItemValue(s.item, id, value, ctx, s.node);
+  const int verdict = CheckValue(s.item, id, value, ctx, s.node);
   if (verdict == DmVerdictAllowed || verdict == DmVerdictHidden) return CtxCheckValid;
   if (id == kItemPresetNo) {
     RepairPresetNumber(ctx, s.item, value);
@@ -91,7 +105,7 @@ int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsConte
   if ((flags & kMergeClampToRange) != 0) {
     CtxClampScaleItem(ctx, s.item, id, value);
   } else {
-    DmResetItemToDefault(ctx, s.item);
+    ResetToDefault(ctx, s.item);
   }
   return CtxCheckValid;
 }
@@ -99,7 +113,7 @@ int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsConte
 int CtxTestItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
   const Subject s = FindSubject(itemId, ctx);
   if (s.result != CtxCheckValid) return s.result;
-  const int verdict = DmCheckItemValue(s.item, static_cast<std::uint16_t>(itemId), value, ctx, s.node);
+  const int verdict = CheckValue(s.item, static_cast<std::uint16_t>(itemId), value, ctx, s.node);
   return verdict == DmVerdictAllowed || verdict == DmVerdictHidden ? CtxCheckValid : CtxCheckNotValid;
 }
 
@@ -107,14 +121,14 @@ int CtxValidateItemChoice(std::int16_t itemId, std::uint32_t value, SettingsCont
   const Subject s = FindSubject(itemId, ctx);
   if (s.result != CtxCheckValid) return s.result;
   const auto id = static_cast<std::uint16_t>(itemId);
-  if (DmIsValueAllowed(s.item, id, value, ctx) != 0) return CtxCheckValid;
+  if (IsValueAllowed(s.item, id, value, ctx)) return CtxCheckValid;
   // A mapped list item answers whether the value is known at all.
   const bool mapped = s.item->side != nullptr && s.item->side->valueMap != nullptr;
   if (mapped && KindIsList(MdlNodeKind(s.node))) return CtxIsValueMapped(ctx, s.item, value);
   if (id == kItemPresetNo) {
     RepairPresetNumber(ctx, s.item, value);
   } else {
-    DmResetItemToDefault(ctx, s.item);
+    ResetToDefault(ctx, s.item);
   }
   return CtxCheckValid;
 }
@@ -122,7 +136,7 @@ int CtxValidateItemChoice(std::int16_t itemId, std::uint32_t value, SettingsCont
 int CtxTestItemChoice(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
   const Subject s = FindSubject(itemId, ctx);
   if (s.result != CtxCheckValid) return s.result;
-  return DmIsValueAllowed(s.item, static_cast<std::uint16_t>(itemId), value, ctx) != 0 ? CtxCheckValid
+  return IsValueAllowed(s.item, static_cast<std::uint16_t>(itemId), value, ctx) ? CtxCheckValid
                                                                                       : CtxCheckNotValid;
 }
 
@@ -137,7 +151,7 @@ void CtxClampScaleItem(SettingsContext* ctx, SettingsItem* item, std::uint16_t i
     if (v < range.minimum) return CtxWriteItemValueId(ctx, item, static_cast<std::uint32_t>(range.minimum));
     if (v > range.maximum) return CtxWriteItemValueId(ctx, item, static_cast<std::uint32_t>(range.maximum));
   }
-  DmResetItemToDefault(ctx, item);
+  ResetToDefault(ctx, item);
 }
 
 int DmIsValidTrayFallback(std::uint32_t value) {

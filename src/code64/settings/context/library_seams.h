@@ -165,6 +165,25 @@ struct SettingsSeams {
   // handle state (only called for a context that has one); null: nothing
   // recorded.
   void (*apiStoreLastError)(SettingsContext* ctx, std::int32_t code);
+  // The job settings' checks of a value against an item's model node: the
+  // full verdict (a DmVerdict; the N-up type may change items as it is
+  // checked) and the choice test alone (1 or 0); null: every value allowed.
+  int (*dmCheckItemValue)(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                          const void* node);
+  int (*dmIsValueAllowed)(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx);
+  // The item := its model default; null: the item stays as it is.
+  void (*dmResetItemToDefault)(SettingsContext* ctx, SettingsItem* item);
+  // The printer-data value "HelpFileName" into a buffer of size characters,
+  // 1 when read; null: nothing read (0).
+  int (*syncReadHelpFileName)(WCHAR* buf, int size, SettingsContext* ctx);
+};
+
+// Verdicts of the job settings' value check.
+enum DmVerdict : int {
+  DmVerdictNotAllowed = 0,
+  DmVerdictAllowed = 1,
+  DmVerdictDisabled = 4,  // a choice, but disabled by a rule
+  DmVerdictHidden = 5,    // allowed, but hidden by a rule
 };
 
 inline constexpr int kPresetSnapshotsReset = 0;

@@ -774,4 +774,5 @@ int ImportSeam(HANDLE printer, void* record, const WCHAR* valueName, void* buffe
 void SyncInstallSeams() {
   CtxSeams().syncSaveArea = SaveSeam;
   CtxSeams().prnImportValueViaCallback = ImportSeam;
+  CtxSeams().syncReadHelpFileName = SyncReadHelpFileName;
 }

@@ -1,6 +1,8 @@
 // Source and destination page geometry of a paper code.
 #include "code64/settings/jobsettings/page_geometry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "code64/settings/context/item_validation.h"
@@ -51,6 +53,25 @@ bool Landscape(SettingsContext* ctx) { return Get(ctx, kItemOrientation) == 2; }
 struct Geometry {
   std::uint32_t length, width, printLength, printWidth, left, top;
 };
+// Sizes and offsets are unsigned dots: a negative side or offset a model
+// gives counts as none, and margins wider than the paper leave no printable
+// area instead of wrapping round to a huge one.
+std::uint32_t Dots(std::int64_t value) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, UINT32_MAX));
+}
+// The geometry of a paper of the given sides with the area's top and left
+// margin on both sides.
+Geometry Centered(std::uint32_t length, std::uint32_t width, const MdlRect& area) {
+  const std::uint32_t left = Dots(area.left), top = Dots(area.top);
+  return {length, width, Dots(std::int64_t{length} - 2 * std::int64_t{top}),
+          Dots(std::int64_t{width} - 2 * std::int64_t{left}), left, top};
+}
+// The geometry of a model paper: its sides and its printable area.
+Geometry OfModelPaper(const MdlSize& size, const MdlRect& area) {
+  return {Dots(size.length), Dots(size.width), Dots(std::int64_t{area.bottom} - Dots(area.top)),
+          Dots(std::int64_t{area.right} - Dots(area.left)), Dots(area.left), Dots(area.top)};
+}
+
 void WriteGeometry(SettingsContext* ctx, std::uint16_t first, const Geometry& g) {
   const std::uint32_t values[] = {g.length, g.width, g.printLength, g.printWidth, g.left, g.top};
   for (std::uint16_t i = 0; i < 6; ++i) Put(ctx, static_cast<std::uint16_t>(first + i), values[i]);
@@ -91,7 +112,6 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
   MdlSize size{};
   const bool hasArea = ImageArea(ctx, itemId, code, &area, &size);
   Put(ctx, kItemFreeShortOver, 0);
-  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
 
   if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToSourceItems)) {
     std::uint32_t length = ClampToLimits(ctx, kItemFreeLength, static_cast<std::uint32_t>(slot->length));
@@ -100,8 +120,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
     const std::uint32_t r = Get(ctx, kItemDstResolutionW);
     const bool over = length > kFreeSizeShortOverDots || width > kFreeSizeShortOverDots;
     Put(ctx, kItemFreeShortOver, over ? 1 : 0);
-    const std::uint32_t l = UnitScale(length, 1200, r), w = UnitScale(width, 1200, r);
-    WriteGeometry(ctx, kItemSrcFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+    WriteGeometry(ctx, kItemSrcFirst, Centered(UnitScale(length, 1200, r), UnitScale(width, 1200, r), area));
     if (over) {
       Put(ctx, kItemPaperLength, 0);
       Put(ctx, kItemPaperWidth, 0);
@@ -118,10 +137,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
       ChangeFields(ctx, kFieldPaperLengthWidth, 0);
     }
   } else if (!MdlIsCustomPaperCode(code) && hasArea) {
-    const auto bottom = static_cast<std::uint32_t>(area.bottom), right = static_cast<std::uint32_t>(area.right);
-    WriteGeometry(ctx, kItemSrcFirst,
-                  {static_cast<std::uint32_t>(size.length), static_cast<std::uint32_t>(size.width), bottom - top,
-                   right - left, left, top});
+    WriteGeometry(ctx, kItemSrcFirst, OfModelPaper(size, area));
     MdlSize dims{};
     if (MdlGetPaperDimensions(ctx, &dims, 0) != 0) {
       Put(ctx, kItemPaperLength, static_cast<std::uint32_t>(dims.length));
@@ -157,18 +173,14 @@ void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*,
   MdlRect area{};
   MdlSize size{};
   const bool hasArea = ImageArea(ctx, outMapped ? kItemOutPaperSize : kItemPaperSize, code, &area, &size);
-  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
   if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToCustomItems)) {
     auto length = static_cast<std::uint32_t>(slot->length), width = static_cast<std::uint32_t>(slot->width);
     if (oriented && Landscape(ctx)) std::swap(length, width);
     const std::uint32_t l = UnitScale(length, 1200, Get(ctx, kItemDstResolutionH));
     const std::uint32_t w = UnitScale(width, 1200, Get(ctx, kItemDstResolutionW));
-    WriteGeometry(ctx, kItemDstFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+    WriteGeometry(ctx, kItemDstFirst, Centered(l, w, area));
   } else if (!MdlIsCustomPaperCode(code) && hasArea) {
-    const auto bottom = static_cast<std::uint32_t>(area.bottom), right = static_cast<std::uint32_t>(area.right);
-    WriteGeometry(ctx, kItemDstFirst,
-                  {static_cast<std::uint32_t>(size.length), static_cast<std::uint32_t>(size.width), bottom - top,
-                   right - left, left, top});
+    WriteGeometry(ctx, kItemDstFirst, OfModelPaper(size, area));
   }
 }
 
@@ -193,11 +205,10 @@ void DmSetCustomPaperArea(BYTE*, SettingsContext* ctx) {
   MdlRect area{};
   MdlSize size{};
   ImageArea(ctx, kItemPaperSize, static_cast<std::uint32_t>(kPaperCustom), &area, &size);
-  const auto left = static_cast<std::uint32_t>(area.left), top = static_cast<std::uint32_t>(area.top);
   const int mm = static_cast<int>(DisplayUnit::Mm10);
   const std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, kItemPaperLength), r);
   const std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, kItemPaperWidth), r);
-  WriteGeometry(ctx, kItemSrcFirst, {l, w, l - 2 * top, w - 2 * left, left, top});
+  WriteGeometry(ctx, kItemSrcFirst, Centered(l, w, area));
 }
 
 void DmInstallGeometrySeams() {

@@ -146,14 +146,16 @@ int PrsAppendPreset(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, 
   const std::u16string ini = CtxGetSettingsIniPath(ctx);
   const std::int32_t n = PrsGetPresetCount(ctx);
   const WCHAR* values[] = {path, name, comment};
+  // The count is raised only over a whole entry: a failed write leaves the
+  // list as it was and answers 0.
   for (int kind = 0; kind < 3; ++kind) {
     WCHAR key[kStoredKeyChars] = {};
     PrsFormatPresetKey(key, n, kind);
-    IniWriteString(section, key, values[kind] != nullptr ? values[kind] : u"", ini.c_str());
+    if (!IniWriteString(section, key, values[kind] != nullptr ? values[kind] : u"", ini.c_str())) return 0;
   }
-  PrsWriteCount(ctx, section, kCountKey, n + 1);
+  const int written = PrsWriteCount(ctx, section, kCountKey, n + 1);
   PrsPresetSnapshot(ctx, nullptr, PresetSnapshotMode::Free);
-  return 1;
+  return written;
 }
 
 void PrsClearPresets(SettingsContext* ctx) {

@@ -18,7 +18,8 @@ std::int32_t PrsGetPresetCount(SettingsContext* ctx);
 // "PresetList<index>", + "Name" for kind 1, + "Comment" for kind 2; the
 // buffer holds kStoredKeyChars characters.
 void PrsFormatPresetKey(WCHAR* buffer, std::int32_t index, int kind);
-// Appends an entry and frees the snapshots; 1, or 0 without a context.
+// Appends an entry and frees the snapshots; 1, or 0 without a context or
+// when the settings ini cannot be written (the count then stays).
 int PrsAppendPreset(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
 // Writes "Count" = 0 (the entries' keys stay) and frees the snapshots.
 void PrsClearPresets(SettingsContext* ctx);

@@ -32,8 +32,8 @@ std::int32_t PrsReadCount(SettingsContext* ctx, const WCHAR* section, const WCHA
   return static_cast<std::int32_t>(std::min<std::int64_t>(value, kStoredListMaxCount));
 }
 
-void PrsWriteCount(SettingsContext* ctx, const WCHAR* section, const WCHAR* key, std::int32_t count) {
-  IniWriteString(section, key, Decimal(count).c_str(), CtxGetSettingsIniPath(ctx));
+int PrsWriteCount(SettingsContext* ctx, const WCHAR* section, const WCHAR* key, std::int32_t count) {
+  return IniWriteString(section, key, Decimal(count).c_str(), CtxGetSettingsIniPath(ctx)) ? 1 : 0;
 }
 
 std::u16string PrsReadPrinterValue(SettingsContext* ctx, const WCHAR* key) {

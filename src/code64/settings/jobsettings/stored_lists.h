@@ -22,7 +22,8 @@ inline constexpr int kStoredValueChars = 261;
 
 // A count key of an ini section, clamped to 0..kStoredListMaxCount.
 std::int32_t PrsReadCount(SettingsContext* ctx, const WCHAR* section, const WCHAR* key);
-void PrsWriteCount(SettingsContext* ctx, const WCHAR* section, const WCHAR* key, std::int32_t count);
+// Writes a count key; 1 when written, 0 when the write failed.
+int PrsWriteCount(SettingsContext* ctx, const WCHAR* section, const WCHAR* key, std::int32_t count);
 // A value of the printer's section of the settings ini ("" when absent).
 std::u16string PrsReadPrinterValue(SettingsContext* ctx, const WCHAR* key);
 // "<prefix><index><suffix>" into a buffer of kStoredKeyChars characters.

@@ -6,6 +6,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 
@@ -222,4 +223,10 @@ void DmInstallCheckSeams() {
   CtxSeams().ctxTestItemValue = [](SettingsContext* ctx, std::uint16_t itemId, std::uint32_t value) {
     return CtxTestItemValue(static_cast<std::int16_t>(itemId), value, ctx);
   };
+  CtxSeams().dmCheckItemValue = [](SettingsItem* item, std::uint16_t itemId, std::uint32_t value,
+                                   SettingsContext* ctx, const void* node) {
+    return DmCheckItemValue(item, itemId, value, ctx, static_cast<const ItemNode*>(node));
+  };
+  CtxSeams().dmIsValueAllowed = DmIsValueAllowed;
+  CtxSeams().dmResetItemToDefault = DmResetItemToDefault;
 }

@@ -4,18 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
-// Verdicts of a check.
-enum DmVerdict : int {
-  DmVerdictNotAllowed = 0,
-  DmVerdictAllowed = 1,
-  DmVerdictDisabled = 4,  // a choice, but disabled by a rule
-  DmVerdictHidden = 5,    // allowed, but hidden by a rule
-};
-
-// The verdict on value for the item and its model node (none: allowed). The
+// The verdict (DmVerdict) on value for the item and its model node (none: allowed). The
 // N-up type may change kdmNUPPOSTKind and itself as it is checked.
 int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
                      const ItemNode* node);

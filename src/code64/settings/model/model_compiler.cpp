@@ -144,6 +144,7 @@ void MdlFreeParseResult(ModelParseResult* r) {
   MemFree(r->header.uiResDllName);
   MemFree(r->header.excDepDllName);
   MdlFreeRuleRecords(r);
+  MdlFreePageAreaTails(r);
   MemFree(r->openKey);
   MemFree(r);
 }

@@ -18,8 +18,9 @@ ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelPars
   while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
     if (lex == LexResult::Statement) MdlDispatchStatement(result, st);
   }
-  // The rule-name lists serve this compilation only.
+  // The rule-name lists and the area-list ends serve this compilation only.
   RuleFreeNameLists(result);
+  MdlFreePageAreaTails(result);
   if (lex == LexResult::EndOfData) return result;
   MdlFreeParseResult(result);
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);

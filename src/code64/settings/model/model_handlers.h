@@ -16,6 +16,8 @@ int MdlHandlePageValue(ModelParseResult* r, ModelStatement* st);
 int MdlHandlePageMMValue(ModelParseResult* r, ModelStatement* st);
 int MdlHandleSlotPaper(ModelParseResult* r, ModelStatement* st);
 int MdlHandleTTFS(ModelParseResult* r, ModelStatement* st);
+// Frees the compilation's record of the printable-area list ends.
+void MdlFreePageAreaTails(ModelParseResult* r);
 // Header data.
 int MdlHandleFileVersion(ModelParseResult* r, ModelStatement* st);
 int MdlHandleDeviceFonts(ModelParseResult* r, ModelStatement* st);

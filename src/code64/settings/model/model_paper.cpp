@@ -1,5 +1,7 @@
 #include "code64/settings/model/model_paper.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "code64/settings/context/library_seams.h"
@@ -103,7 +105,12 @@ int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, st
     std::swap(w, h);
     std::swap(pw, pl);
   }
-  *area = MdlRect{x, y, x + w, y + h};
+  // The far edges of an area near the ends of the number range stay in it.
+  auto edge = [](std::int32_t from, std::int32_t size) {
+    const std::int64_t e = std::int64_t{from} + size;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(e, INT32_MIN, INT32_MAX));
+  };
+  *area = MdlRect{x, y, edge(x, w), edge(y, h)};
   *paper = MdlSize{pw, pl};
   return 1;
 }

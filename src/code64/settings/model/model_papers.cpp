@@ -3,12 +3,18 @@
 // item of the matching kind; the records of other kinds have no room for
 // these values.
 #include <cstring>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_handlers.h"
 #include "code64/settings/model/model_values.h"
+
+struct PageAreaTails {
+  std::unordered_map<const PageChoiceEntry*, PageArea**> links;
+};
 
 namespace {
 
@@ -99,10 +105,23 @@ int MdlHandlePageValue(ModelParseResult* r, ModelStatement* st) {
   auto* row = static_cast<PageArea*>(MemAllocZero(sizeof(PageArea)));
   if (!row) return 1;
   *row = area;
+  // The list's end as this compilation last left it (the walk then has
+  // nothing to do), else its head.
+  if (!r->pageAreaTails) r->pageAreaTails = new (std::nothrow) PageAreaTails;
   PageArea** link = &choice->areas;
+  if (r->pageAreaTails) {
+    auto known = r->pageAreaTails->links.find(choice);
+    if (known != r->pageAreaTails->links.end()) link = known->second;
+  }
   while (*link) link = &(*link)->next;
   *link = row;
+  if (r->pageAreaTails) r->pageAreaTails->links[choice] = &row->next;
   return 1;
+}
+
+void MdlFreePageAreaTails(ModelParseResult* r) {
+  delete r->pageAreaTails;
+  r->pageAreaTails = nullptr;
 }
 
 int MdlHandlePageMMValue(ModelParseResult* r, ModelStatement* st) {

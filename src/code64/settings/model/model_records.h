@@ -242,6 +242,8 @@ struct StatementList {
 };
 
 // One compilation.
+struct PageAreaTails;
+
 struct ModelParseResult {
   ModelHeader header;
   char* openKey;  // the open item's key (OpenUI option without '*'); null: none open
@@ -266,4 +268,8 @@ struct ModelParseResult {
   // Names of rule statements: state of this compilation, freed when the
   // statements are read.
   RuleNameLists* ruleNames;
+  // The last link of each paper choice's printable-area list, so that a
+  // PageValue line is appended without walking the list: state of this
+  // compilation, freed when it ends.
+  PageAreaTails* pageAreaTails;
 };

@@ -20,6 +20,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "support/test_machine.h"
 #include "sync_fixture.h"
 
@@ -79,6 +80,8 @@ class DevmodeMergeTest : public SyncTest {
  protected:
   void SetUp() override {
     SyncTest::SetUp();
+    saved_ = CtxSeams();
+    DmInstallCheckSeams();
     FillDefaults(ctx());
     rows_[UcfRowLocks].onCommand = Record;
     UcfSetModuleTable(rows_.data(), kUcfModuleCount);
@@ -89,6 +92,7 @@ class DevmodeMergeTest : public SyncTest {
     UcfRemoveModules(ctx());
     UcfSetModuleTable(nullptr, 0);
     SyncTest::TearDown();
+    CtxSeams() = saved_;
   }
 
   // A copy of the context's DEVMODE to change and merge back.
@@ -106,6 +110,7 @@ class DevmodeMergeTest : public SyncTest {
   }
 
   std::array<UcfModule, kUcfModuleCount> rows_{};
+  SettingsSeams saved_{};
 };
 
 TEST_F(DevmodeMergeTest, FlagsWithoutTakeLeaveTheBlockUnchanged) {

@@ -6,17 +6,30 @@
 #include "../model/model_context.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
+#include "code64/settings/jobsettings/value_checks.h"
 
 namespace {
 
 using kvdltest::ModelContext;
 
+// The checks of the job settings behind the settings core's seams for one
+// test.
+struct CheckSeams {
+  CheckSeams() : saved(CtxSeams()) { DmInstallCheckSeams(); }
+  ~CheckSeams() { CtxSeams() = saved; }
+  CheckSeams(const CheckSeams&) = delete;
+  CheckSeams& operator=(const CheckSeams&) = delete;
+  SettingsSeams saved;
+};
+
 std::uint64_t Get(ModelContext& m, std::uint16_t id) { return CtxGetItemValue(m.ctx(), id); }
 void Set(ModelContext& m, std::uint16_t id, std::uint64_t value) { CtxSetItemValue(m.ctx(), id, value); }
 
 TEST(ValidationWalk, SampleModelLeavesEveryItemValid) {
+  CheckSeams seams;
   ModelContext m("");
   ASSERT_NE(m.ctx()->model, nullptr);
   // Values the model refuses, among zeroes.
@@ -74,7 +87,8 @@ TEST(ValidationWalk, HandlersJudgeWhatTheModelDoesNotDescribe) {
       {"no-symbol item after a merge", 612, 0, 600, DefModeMerge, 1},
   };
   for (const Case& c : cases) {
-    ModelContext m(kBareModel);
+    CheckSeams seams;
+  ModelContext m(kBareModel);
     ASSERT_NE(m.ctx()->model, nullptr);
     Set(m, 14, c.quality);
     Set(m, c.item, c.value);
@@ -84,6 +98,7 @@ TEST(ValidationWalk, HandlersJudgeWhatTheModelDoesNotDescribe) {
 }
 
 TEST(ValidationWalk, DriverDefaultsGiveEveryKeepIfAllowedItemItsDefault) {
+  CheckSeams seams;
   ModelContext m(kBareModel);
   std::int32_t count = 0;
   const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
@@ -101,6 +116,7 @@ TEST(ValidationWalk, DriverDefaultsGiveEveryKeepIfAllowedItemItsDefault) {
 }
 
 TEST(ValidationWalk, ModelDefaultsAreWrittenAsValueIds) {
+  CheckSeams seams;
   ModelContext m("");
   // dmPaperSize's default A4 is a value id; the item stores paper code 9.
   SettingsItem* paper = m.item(8);
@@ -112,6 +128,7 @@ TEST(ValidationWalk, ModelDefaultsAreWrittenAsValueIds) {
 // A description that declares a text item a choice list: its refused value
 // is not replaced by a number.
 TEST(ValidationWalk, TextItemDeclaredAsChoicesIsLeftAlone) {
+  CheckSeams seams;
   ModelContext m(
       "*OpenUI *KPD_UserID: PickOne\n"
       "*DefaultKPD_UserID: KDMPAPERSIZE_9\n"

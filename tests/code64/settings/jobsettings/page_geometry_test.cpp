@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../model/model_context.h"
 #include "code64/settings/context/library_seams.h"
@@ -44,7 +46,7 @@ struct Stand {
 
 class PageGeometry : public ::testing::Test {
  protected:
-  PageGeometry() : m_("") {}
+  explicit PageGeometry(const std::string& model = "") : m_(model) {}
   void SetUp() override {
     ASSERT_NE(m_.ctx()->model, nullptr);
     saved_ = CtxSeams();
@@ -189,6 +191,49 @@ TEST_F(PageGeometry, UserDefinedSizeAtThePrintQuality) {
   Set(kPaperWidth, 1270);
   DmSetCustomPaperArea(ctx()->block, ctx());
   EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 6000, 3000, 0, 0}));
+}
+
+// Printable areas a model may well give: margins wider than the paper, an
+// area of negative size, and sides at the ends of the number range.
+const char* const kOddAreas =
+    "*OpenUI *KPD_PaperSize: PickPage\n"
+    "*DefaultKPD_PaperSize: KDMPAPERSIZE_9\n"
+    "*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"\n"
+    "*KPD_PaperSize KDMPAPERSIZE_1: \"LT\"\n"
+    "*KPD_PaperSize KDMPAPERSIZE_256: \"CUSTOM\"\n"
+    "*KPD_PaperSize KDMPAPERSIZE_385: \"CUSTOM2\"\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_9: 600 KDMORIENTATION_1 \"3000 4000 -100 -200 4960 7016\"\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_1: 600 KDMORIENTATION_1 "
+    "\"2147483000 -2147483000 2147483000 -2147483000 -5 2147483647\"\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_256: 600 KDMORIENTATION_1 \"3000 4000 0 0 0 0\"\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_385: 600 KDMORIENTATION_1 \"3000 4000 0 0 0 0\"\n"
+    "*CloseUI\n";
+
+class OddAreas : public PageGeometry {
+ protected:
+  OddAreas() : PageGeometry(kOddAreas) {}
+};
+
+TEST_F(OddAreas, MarginsWiderThanThePaperLeaveNoPrintableArea) {
+  DmSetSrcPaper(9, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{7016, 4960, 0, 0, 3000, 4000}));
+  DmSetDstPaper(9, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{7016, 4960, 0, 0, 3000, 4000}));
+  // Negative sides and offsets count as none; the area's far edges do not
+  // overflow.
+  DmSetSrcPaper(1, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{2147483647u, 0, 0, 2147483647u - 2147483000u, 2147483000u, 0}));
+  // Custom sizes smaller than the margins: a slot (held at the driver's
+  // smallest size) and the user-defined size.
+  stand_.length = 1200;
+  stand_.width = 1200;
+  DmSetSrcPaper(385, kPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{3496, 2125, 0, 0, 3000, 4000}));
+  Set(kPrintQuality, 600);
+  Set(kPaperLength, 100);
+  Set(kPaperWidth, 100);
+  DmSetCustomPaperArea(ctx()->block, ctx());
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{236, 236, 0, 0, 3000, 4000}));
 }
 
 }  // namespace

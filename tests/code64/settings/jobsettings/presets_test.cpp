@@ -83,6 +83,21 @@ TEST_F(Presets, AppendCountsUpAndClearKeepsTheOldKeys) {
   EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
 }
 
+TEST_F(Presets, AppendThatCannotWriteReportsFailure) {
+  ASSERT_EQ(PrsAppendPreset(ctx(), u"C:\\_kvdl\\a.qsr", u"Draft", u""), 1);
+  // A folder where the settings ini should be: no write reaches it.
+  const std::u16string ini = IniPath();
+  const std::u16string moved = ini + u".away";
+  ASSERT_TRUE(MoveFileExW(ini.c_str(), moved.c_str(), 0));
+  ASSERT_TRUE(CreateDirectoryW(ini.c_str(), nullptr));
+  EXPECT_EQ(PrsAppendPreset(ctx(), u"C:\\_kvdl\\b.qsr", u"Fine", u""), 0);
+  PrsInstallSeams();
+  EXPECT_EQ(CtxSeams().appendPreset(ctx(), u"C:\\_kvdl\\b.qsr", u"Fine", u""), 0);
+  ASSERT_TRUE(RemoveDirectoryW(ini.c_str()));
+  ASSERT_TRUE(MoveFileExW(moved.c_str(), ini.c_str(), 0));
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+}
+
 TEST_F(Presets, CountsFromTheIniAreClamped) {
   const struct {
     const char16_t* text;

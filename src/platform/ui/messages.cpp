@@ -313,7 +313,8 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         return TRUE;
       }
       if (hit == HTERROR) {
-        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN) MessageBeep(0);
+        // Once per press: by the window under the pointer, after its parents.
+        if (under->handle == hwnd && (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN)) MessageBeep(0);
         return FALSE;
       }
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));

@@ -22,7 +22,6 @@ inline constexpr plat::IntResource IDC_HAND{32649};
 inline constexpr plat::IntResource IDC_APPSTARTING{32650};
 inline constexpr plat::IntResource IDC_HELP{32651};
 
-inline constexpr DWORD ERROR_INVALID_CURSOR_HANDLE = 1402;
 inline constexpr DWORD CURSOR_SHOWING = 0x00000001;
 
 struct CURSORINFO {

@@ -153,27 +153,14 @@ extern "C" HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
   return Build(t.items, false);
 }
 
-extern "C" BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text) {
+extern "C" BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text) {
   MenuItem item;
   if (!MakeItem(flags, idOrSubMenu, text, item)) return plat::Fail(ERROR_INVALID_MENU_HANDLE);
   MenuLock lock(Table().mutex);
   Menu* m = FindMenu(menu);
   if (!m) return plat::Fail(ERROR_INVALID_MENU_HANDLE);
-  // Before the item named (by position or command); at the end when there
-  // is none, as Windows does for position -1.
-  auto at = m->items.end();
-  if (flags & MF_BYPOSITION) {
-    if (position < m->items.size()) at = m->items.begin() + position;
-  } else {
-    at = std::find_if(m->items.begin(), m->items.end(),
-                      [&](const MenuItem& i) { return !i.subMenu && i.id == position; });
-  }
-  m->items.insert(at, std::move(item));
+  m->items.push_back(std::move(item));
   return TRUE;
-}
-
-extern "C" BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text) {
-  return InsertMenuW(menu, static_cast<UINT>(-1), flags | MF_BYPOSITION, idOrSubMenu, text);
 }
 
 extern "C" int GetMenuItemCount(HMENU menu) {

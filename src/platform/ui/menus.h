@@ -49,10 +49,10 @@ BOOL IsMenu(HMENU menu);
 // submenus. Null with ERROR_INVALID_DATA for a template it cannot read whole.
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 
-// Items. With MF_POPUP the id is the submenu's handle; with MF_SEPARATOR the
-// text is ignored; with MF_OWNERDRAW or MF_BITMAP it is the item's data.
+// Appends an item. With MF_POPUP the id is the submenu's handle; with
+// MF_SEPARATOR the text is ignored; with MF_OWNERDRAW or MF_BITMAP it is
+// the item's data.
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text);
-BOOL InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubMenu, LPCWSTR text);
 // -1 for an invalid menu.
 int GetMenuItemCount(HMENU menu);
 // -1 for a popup item or no item.

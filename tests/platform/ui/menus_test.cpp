@@ -211,11 +211,7 @@ class Popups : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = OwnerProc;
-    wc.lpszClassName = u"MenuOwner";
-    RegisterClassExW(&wc);
+    kvdltest::uidetail::Register(u"MenuOwner", OwnerProc);
     owner_ = CreateWindowExW(0, u"MenuOwner", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
                              nullptr, nullptr, nullptr, nullptr);
     SetActiveWindow(owner_);

@@ -39,6 +39,10 @@ function(kvdl_dll name exports_file)
   file(WRITE "${script}" "{\n  global:\n${globals}  local: *;\n};\n")
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports_file}")
   target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+  # A DLL's calls to its own exports stay inside it: the platform library,
+  # loaded first, exports some of the same names (the spooler's
+  # PrinterProperties beside the printer interface DLL's).
+  target_link_options(${name} PRIVATE "-Wl,-Bsymbolic-functions")
   # Catch unresolved names at link time; sanitizer runtimes come from the
   # program, so sanitizer builds leave them open.
   if(NOT KVDL_SANITIZE)

@@ -30,6 +30,8 @@
 #include "platform/gdi/services.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/ui/user.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/propsheet.h"

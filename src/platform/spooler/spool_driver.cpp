@@ -1,7 +1,7 @@
 // Drivers: AddPrinterDriverW, GetPrinterDriverW, the driver directory, and
 // the calls the spooler routes to a printer's configuration DLL (the
-// driver's config file): DocumentPropertiesW, DeviceCapabilitiesW and
-// printer events.
+// driver's config file): DocumentPropertiesW, PrinterProperties,
+// DeviceCapabilitiesW and printer events.
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/modules/modules.h"
@@ -190,6 +190,22 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
     SetLastError(err);
   }
   return rc;
+}
+
+extern "C" BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_PrinterProperties>(ConfigExport(h->name, "PrinterProperties", &m));
+  if (!fn) {
+    if (GetLastError() == ERROR_PROC_NOT_FOUND) SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  BOOL ok = fn(hWnd, hPrinter);
+  DWORD err = GetLastError();
+  FreeLibrary(m);
+  SetLastError(err);
+  return ok;
 }
 
 extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,

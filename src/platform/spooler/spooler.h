@@ -215,6 +215,7 @@ using PFN_DrvDocumentProperties = LONG (*)(HWND hWnd, HANDLE hPrinter, LPWSTR pD
 using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, PVOID pvOutput,
                                             DEVMODEW* pDevMode);
 using PFN_DrvPrinterEvent = BOOL (*)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
+using PFN_PrinterProperties = BOOL (*)(HWND hWnd, HANDLE hPrinter);
 
 extern "C" {
 // Printers and handles. A null or empty name opens the local print server,
@@ -239,6 +240,12 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODE
                          DEVMODEW* pDevModeInput, DWORD fMode);
 int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                         const DEVMODEW* pDevMode);
+// Runs the printer's configuration DLL's PrinterProperties export, which
+// shows the device sheet. The spooler and the driver export the same name:
+// the driver's is always found in its own module (GetProcAddress on the
+// DLL's handle), and a driver DLL's calls to its own exports stay inside it
+// (driver DLLs bind their symbols locally), so neither shadows the other.
+BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 // Printer data; these return a Win32 error code.
 DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,

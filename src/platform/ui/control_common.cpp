@@ -13,12 +13,13 @@ struct ControlClassRow {
   const char16_t* name;
   WNDPROC proc;
   InputAdapter adapter;
+  WORD cursorId = IDC_ARROW.id;
 };
 
 const std::array kControlClasses{
     ControlClassRow{WC_BUTTONW, ButtonProc, {}},
     ControlClassRow{WC_STATICW, StaticProc, {}},
-    ControlClassRow{WC_EDITW, EditProc, {}},
+    ControlClassRow{WC_EDITW, EditProc, {}, IDC_IBEAM.id},
     ControlClassRow{WC_LISTBOXW, ListBoxProc, {ListBoxSelect, nullptr}},
     ControlClassRow{WC_COMBOBOXW, ComboBoxProc, {ComboBoxSelect, nullptr}},
     ControlClassRow{WC_SCROLLBARW, ScrollBarProc, {nullptr, ScrollBarScroll}},
@@ -34,7 +35,7 @@ void RegisterControlClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const ControlClassRow& row : kControlClasses) {
-      RegisterSystemClass(row.name, row.proc, 0);
+      RegisterSystemClass(row.name, row.proc, 0, 0, row.cursorId);
       if (row.adapter.select || row.adapter.scroll) SetInputAdapter(row.name, row.adapter);
     }
   });

@@ -4,10 +4,13 @@
 #include <array>
 #include <cstring>
 
+#include "platform/ui/template_reader.h"
 #include "platform/ui/user.h"
 
 namespace plat::ui {
 namespace {
+
+using Reader = BoundedReader;
 
 struct PredefinedRow {
   WORD ordinal;
@@ -18,67 +21,19 @@ constexpr std::array kPredefined{
     PredefinedRow{0x83, u"ListBox"},   PredefinedRow{0x84, u"ScrollBar"}, PredefinedRow{0x85, u"ComboBox"},
 };
 
-// A bounded cursor over the template bytes; every read checks the bound and
-// a failed read poisons the cursor.
-class Reader {
- public:
-  Reader(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
-  bool ok() const { return ok_; }
-  std::size_t pos() const { return pos_; }
-  const BYTE* here() const { return data_ + pos_; }
-
-  template <typename T>
-  T Read() {
-    T v{};
-    if (!ok_ || size_ - pos_ < sizeof(T)) {
-      ok_ = false;
-      return v;
-    }
-    std::memcpy(&v, data_ + pos_, sizeof(T));
-    pos_ += sizeof(T);
-    return v;
-  }
-  void Skip(std::size_t n) {
-    if (!ok_ || size_ - pos_ < n)
-      ok_ = false;
-    else
-      pos_ += n;
-  }
-  // Alignment is counted from the template's start, as resources place
-  // templates on DWORD boundaries.
-  void Align(std::size_t to) {
-    std::size_t pad = (to - pos_ % to) % to;
-    Skip(pad);
-  }
-  std::u16string String() {
-    std::u16string s;
-    while (ok_) {
-      auto c = Read<char16_t>();
-      if (!ok_ || c == 0) break;
-      s.push_back(c);
-    }
-    return s;
-  }
-  NameOrOrdinal NameOrOrd() {
-    NameOrOrdinal n;
-    auto first = Read<WORD>();
-    if (!ok_ || first == 0) return n;
-    if (first == 0xFFFF) {
-      n.isOrdinal = true;
-      n.ordinal = Read<WORD>();
-      return n;
-    }
-    n.name.push_back(static_cast<char16_t>(first));
-    n.name += String();
+NameOrOrdinal ReadNameOrOrdinal(Reader& r) {
+  NameOrOrdinal n;
+  auto first = r.Read<WORD>();
+  if (!r.ok() || first == 0) return n;
+  if (first == 0xFFFF) {
+    n.isOrdinal = true;
+    n.ordinal = r.Read<WORD>();
     return n;
   }
-
- private:
-  const BYTE* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-  bool ok_ = true;
-};
+  n.name.push_back(static_cast<char16_t>(first));
+  n.name += r.String();
+  return n;
+}
 
 bool ReadItem(Reader& r, bool extended, DialogItem& item) {
   r.Align(4);
@@ -95,8 +50,8 @@ bool ReadItem(Reader& r, bool extended, DialogItem& item) {
   item.cx = r.Read<short>();
   item.cy = r.Read<short>();
   item.id = extended ? r.Read<DWORD>() : r.Read<WORD>();
-  item.cls = r.NameOrOrd();
-  item.title = r.NameOrOrd();
+  item.cls = ReadNameOrOrdinal(r);
+  item.title = ReadNameOrOrdinal(r);
   // Creation data: a size word, then the data. In the classic format the
   // size counts the size word itself; in the extended format it does not.
   const BYTE* start = r.here();
@@ -145,8 +100,8 @@ bool ReadDialogTemplate(const BYTE* data, std::size_t size, DialogTemplate& out)
   out.y = r.Read<short>();
   out.cx = r.Read<short>();
   out.cy = r.Read<short>();
-  out.menu = r.NameOrOrd();
-  out.cls = r.NameOrOrd();
+  out.menu = ReadNameOrOrdinal(r);
+  out.cls = ReadNameOrOrdinal(r);
   out.title = r.String();
   if (out.style & DS_SETFONT) {
     out.pointSize = r.Read<WORD>();

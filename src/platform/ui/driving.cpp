@@ -7,6 +7,7 @@
 
 #include "platform/sync/clock.h"
 #include "platform/ui/driving.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/window_internal.h"
 
 namespace plat::ui {
@@ -87,9 +88,10 @@ HWND MouseTarget(POINT pt, UINT msg, LRESULT& hit) {
   HWND target = GetCapture();
   hit = HTCLIENT;
   if (!target) target = HitTestPoint(pt, &hit);
-  if (!AcceptsInput(target, true) || hit == HTERROR || hit == HTNOWHERE) return nullptr;
+  if (!AcceptsInput(target, true) || hit == HTNOWHERE) return nullptr;
   if (!GetCapture()) SendMessageW(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELONG(hit, msg));
-  return target;
+  // An error hit only sets the cursor (or beeps): the mouse message is dropped.
+  return hit == HTERROR ? nullptr : target;
 }
 
 void PostMouse(HWND target, POINT pt, UINT msg, WPARAM keys) {
@@ -135,6 +137,21 @@ void PressButton(int id, int fallbackKey) {
     KeyPress(fallbackKey);
   else
     Fail("no button " + std::to_string(id) + " to press");
+}
+
+// A user's click on an item of the innermost tracked popup menu.
+void ChooseFromMenu(UINT id) {
+  ModalFrame f = InnermostModal();
+  POINT pt{};
+  bool usable = false;
+  if (f.kind != ModalKind::PopupMenu || !f.window)
+    Fail("no popup menu to choose item " + std::to_string(id) + " from");
+  else if (!PopupMenuItemPoint(f.window, id, &pt, &usable))
+    Fail("the popup menu has no item " + std::to_string(id));
+  else if (!usable)
+    Fail("menu item " + std::to_string(id) + " is grayed or disabled");
+  else
+    MouseClick(pt);
 }
 
 // Performs one action; false when the step stays at the front (a check box
@@ -201,6 +218,7 @@ bool Perform(const Action& a) {
     case ActionKind::Cancel: PressButton(IDCANCEL, VK_ESCAPE); return true;
     case ActionKind::Apply: PressButton(kApplyButtonId, 0); return true;
     case ActionKind::Press: PressButton(a.control, 0); return true;
+    case ActionKind::Choose: ChooseFromMenu(static_cast<UINT>(a.value)); return true;
   }
   return true;
 }
@@ -255,6 +273,7 @@ Action PressOk() { return Action{ActionKind::Ok, 0, 0, 1, {}}; }
 Action PressApply() { return Action{ActionKind::Apply, 0, 0, 1, {}}; }
 Action PressCancel() { return Action{ActionKind::Cancel, 0, 0, 1, {}}; }
 Action Press(int control) { return Action{ActionKind::Press, control, 0, 1, {}}; }
+Action ChooseMenuItem(UINT id) { return Action{ActionKind::Choose, 0, static_cast<LONG_PTR>(id), 1, {}}; }
 Expect ModalWindow(ModalKind kind, int resourceId, std::u16string title) {
   return Expect{false, kind, resourceId, std::move(title)};
 }

@@ -38,6 +38,7 @@ enum class ActionKind : int {
   Apply,        // the Apply button
   Cancel,       // the Cancel button, or Escape
   Press,        // the button with id control (also answers message boxes)
+  Choose,       // click the item with command id value of the tracked popup menu
 };
 struct Action {
   ActionKind kind = ActionKind::Click;
@@ -62,6 +63,8 @@ Action PressOk();
 Action PressApply();
 Action PressCancel();
 Action Press(int control);
+// A popup menu is dismissed with PressCancel (Escape).
+Action ChooseMenuItem(UINT id);
 
 // The script. Steps run in order; AddStep appends.
 void SetScript(std::vector<Step> steps);

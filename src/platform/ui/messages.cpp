@@ -9,6 +9,8 @@
 
 #include "platform/sync/clock.h"
 #include "platform/lasterror.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/cursors.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"
@@ -295,15 +297,28 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       return pt.y < c.top && (w->style & WS_CAPTION) == WS_CAPTION ? HTCAPTION : HTBORDER;
     }
     case WM_SETCURSOR: {
-      // A child's parent may set the cursor first; then the class cursor.
+      // A child's parent may set the cursor first. Then, for the window
+      // under the pointer (wParam): its class cursor over its client area,
+      // the arrow elsewhere; a button press on an error hit beeps instead.
       auto w = FindQuiet(hwnd);
       if (!w) return FALSE;
       if (w->parent && SendMessageW(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-      if (static_cast<SHORT>(LOWORD(lParam)) == HTCLIENT && w->cls->wc.hCursor) {
-        SetCursor(w->cls->wc.hCursor);
+      auto under = FindQuiet(reinterpret_cast<HWND>(wParam));
+      if (!under) under = w;
+      auto hit = static_cast<SHORT>(LOWORD(lParam));
+      UINT mouse = HIWORD(lParam);
+      if (hit == HTCLIENT) {
+        if (!under->cls->wc.hCursor) return FALSE;
+        SetCursor(under->cls->wc.hCursor);
         return TRUE;
       }
-      return FALSE;
+      if (hit == HTERROR) {
+        // Once per press: by the window under the pointer, after its parents.
+        if (under->handle == hwnd && (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN)) MessageBeep(0);
+        return FALSE;
+      }
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      return TRUE;
     }
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_ACTIVATE:

@@ -5,6 +5,7 @@
 
 #include "platform/sync/clock.h"
 #include "platform/ui/driving.h"
+#include "platform/ui/menu_internal.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"
 
@@ -147,6 +148,7 @@ INT_PTR RunModalLoop(HWND window, ModalKind kind, int resourceId) {
           break;
         }
         if (IsDialogWindow(window) && IsDialogMessageW(window, &m)) continue;
+        if (kind == ModalKind::PopupMenu && PopupMenuMessage(window, m)) continue;
         TranslateMessage(&m);
         DispatchMessageW(&m);
         continue;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/cursors.h"
 #include "platform/ui/user.h"
 
 namespace plat::ui {
@@ -99,8 +100,11 @@ RECT FrameWidths(DWORD style, DWORD exStyle);
 // Window procedures calls: the message goes to the window's current
 // procedure; no lock is held. Fails loudly for a window of another thread.
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Registers a class of the platform (dialogs, and later the controls).
-void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style = 0);
+// Registers a class of the platform (dialogs, and later the controls). Its
+// class cursor is the system cursor with that IDC_* number (the arrow,
+// unless a class shows another, as edits show the I-beam).
+void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style = 0,
+                         WORD cursorId = IDC_ARROW.id);
 // Case-insensitive comparison of class names and window texts.
 bool SameName(const std::u16string& a, const std::u16string& b);
 

@@ -95,7 +95,8 @@ std::vector<HWND> AllWindows() {
   return all;
 }
 
-void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style) {
+void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UINT style, WORD cursorId) {
+  HCURSOR cursor = LoadCursorW(nullptr, MAKEINTRESOURCE(cursorId));
   Guard g(Lock());
   if (FindClass(name, nullptr, false)) return;
   auto c = std::make_shared<WindowClass>();
@@ -106,6 +107,7 @@ void RegisterSystemClass(const char16_t* name, WNDPROC proc, int windowExtra, UI
   c->wc.style = style;
   c->wc.lpfnWndProc = proc;
   c->wc.cbWndExtra = windowExtra;
+  c->wc.hCursor = cursor;
   c->wc.lpszClassName = c->name.c_str();
   Classes().push_back(c);
 }

@@ -30,6 +30,7 @@
 #include "platform/gdi/services.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/ui/user.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/propsheet.h"

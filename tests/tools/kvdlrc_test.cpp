@@ -116,16 +116,7 @@ void WText(std::vector<unsigned char>& out, const std::u16string& s) {
   W16(out, 0);
 }
 
-std::string Hex(const unsigned char* p, std::size_t n) {
-  std::string out;
-  char b[4];
-  for (std::size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", p[i]);
-    out += b;
-    out += (i % 16 == 15) ? "\n" : " ";
-  }
-  return out;
-}
+std::string Hex(const unsigned char* p, std::size_t n) { return kvdltest::HexDump(p, n); }
 
 // The bytes of one resource of a compiled blob, loaded as a module.
 class CompiledModule {

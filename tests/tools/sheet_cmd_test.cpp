@@ -134,6 +134,7 @@ TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
     EXPECT_EQ(Host(std::string("sheet ") + kPrinter + " --render '" + dir + "' --all-pages", out), 1) << out;
     EXPECT_NE(out.find("kvdlhost: sheet of Sheets: page 1 \"Paper\": cannot render: "), std::string::npos) << out;
     EXPECT_NE(out.find("(error 120)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("went idle"), std::string::npos) << out;  // the host closed the sheet itself
     GTEST_SKIP() << "window rendering is not implemented yet";
   }
   ASSERT_EQ(Host(std::string("sheet ") + kPrinter + " --render '" + dir + "' --all-pages --script '" +

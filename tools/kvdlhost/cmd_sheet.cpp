@@ -76,7 +76,8 @@ void ShowPage(SheetRun& run, int number) {
   if (!failed.empty()) {
     // The rest of the run is dropped and the sheet cancelled.
     run.error = label + ": " + failed;
-    ui::SetScript({{ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressCancel()}});
+    ui::SetScript({});
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
     return;
   }
   ++run.rendered;

@@ -6,6 +6,12 @@
 //   RCDATA <id-or-NAME> "<file>"   raw data from a file
 //   VERSION <key> "<value>"        string of the version resource
 //   FILEVERSION a.b.c.d / PRODUCTVERSION a.b.c.d
+//   DIALOG|DIALOGEX ... BEGIN ... END   dialog template (rct_dialogs.cpp)
+//   MENU <id-or-NAME> BEGIN ... END     menu (rct_menus.cpp)
+//   ICON|CURSOR <id-or-NAME> "<file>"   icon or cursor group (rct_icons.cpp)
+//   FORMATS <id>|<first>-<last> ...     strings used as printf formats, which
+//                                       may hold only %d, %ld and %%
+//                                       (rct_formats.cpp)
 // Quoted texts take the escapes \" \\ \n \r \t \xHH and \uHHHH (one UTF-16
 // code unit each). File names are relative to the .rct file.
 #include <cerrno>

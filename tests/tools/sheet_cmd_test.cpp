@@ -17,28 +17,7 @@ class SheetCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     kvdltest::InstallDll(machine_, "kvdlsheet.dll", u"kvdlsheet.dll");
-    std::u16string saved = plat::ThreadIdentity();
-    plat::SetThreadIdentity(u"admin");
-    std::u16string driver = u"KVDL Sheets", dll = u"kvdlsheet.dll";
-    DRIVER_INFO_3W di{};
-    di.cVersion = 3;
-    di.pName = driver.data();
-    di.pDriverPath = dll.data();
-    di.pDataFile = dll.data();
-    di.pConfigFile = dll.data();
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di)));
-    std::u16string p = plat::FromUtf8(kPrinter), port = u"FILE:", processor = u"winprint", datatype = u"RAW";
-    PRINTER_INFO_2W pi{};
-    pi.pPrinterName = p.data();
-    pi.pPortName = port.data();
-    pi.pDriverName = driver.data();
-    pi.pPrintProcessor = processor.data();
-    pi.pDatatype = datatype.data();
-    pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr);
-    ClosePrinter(h);
-    plat::SetThreadIdentity(saved);
+    ASSERT_TRUE(kvdltest::AddDriverPrinter(plat::FromUtf8(kPrinter), u"KVDL Sheets", u"kvdlsheet.dll"));
   }
   int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
   std::string Script(const std::string& text) {

@@ -284,6 +284,47 @@ TEST_F(Kvdlrc, MenusCompileToTheStandardLayout) {
   EXPECT_BYTES(got, want);
 }
 
+TEST_F(Kvdlrc, ExtendedMenusCompileToTheirLayout) {
+  ASSERT_EQ(Compile("LANGUAGE 0x0409\n"
+                    "MENUEX 201\n"
+                    "BEGIN\n"
+                    "  POPUP \"&Edit\", 300, 0, 0, 22001\n"
+                    "  BEGIN\n"
+                    "    MENUITEM \"Cu&t\", 0x10001, 0, 3\n"
+                    "    MENUITEM SEPARATOR\n"
+                    "  END\n"
+                    "END\n"),
+            0);
+  CompiledModule m(blob_);
+  std::vector<unsigned char> want;
+  W16(want, 1);  // version
+  W16(want, 4);  // offset
+  W32(want, 0);  // help id
+  W32(want, 0);  // the popup: type, state, id
+  W32(want, 0);
+  W32(want, 300);
+  W16(want, 0x81);  // popup, last of its level
+  WText(want, u"&Edit");
+  W16(want, 0);      // padding
+  W32(want, 22001);  // its help id
+  W32(want, 0);      // "Cut"
+  W32(want, 3);
+  W32(want, 0x10001);
+  W16(want, 0);
+  WText(want, u"Cu&t");  // ends on a 4-byte boundary
+  W32(want, 0x800);  // the separator, last
+  W32(want, 0);
+  W32(want, 0);
+  W16(want, 0x80);
+  WText(want, u"");
+  std::vector<unsigned char> got = m.Bytes(4, 201);
+  EXPECT_BYTES(got, want);
+  std::string errors;
+  EXPECT_EQ(Compile("LANGUAGE 0x0409\nMENUEX 1\nBEGIN\nMENUITEM \"a\" 1 2 3 4\nEND\n", &errors), 1);
+  EXPECT_NE(errors.find("in.rct:4: error: MENUITEM takes at most 3 numbers after its text"), std::string::npos)
+      << errors;
+}
+
 // An .ico or .cur file of DIB images (width x width, bits per pixel), the
 // images' bytes being their BITMAPINFOHEADER and zeroed rows.
 std::vector<unsigned char> IconFile(bool cursor, std::vector<std::pair<int, int>> images,

@@ -7,7 +7,7 @@
 //   VERSION <key> "<value>"        string of the version resource
 //   FILEVERSION a.b.c.d / PRODUCTVERSION a.b.c.d
 //   DIALOG|DIALOGEX ... BEGIN ... END   dialog template (rct_dialogs.cpp)
-//   MENU <id-or-NAME> BEGIN ... END     menu (rct_menus.cpp)
+//   MENU|MENUEX <id-or-NAME> BEGIN ... END  menu (rct_menus.cpp)
 //   ICON|CURSOR <id-or-NAME> "<file>"   icon or cursor group (rct_icons.cpp)
 //   FORMATS <id>|<first>-<last> ...     strings used as printf formats, which
 //                                       may hold only %d, %ld and %%
@@ -326,7 +326,7 @@ bool Statement(Reader& r, const std::vector<Line>& lines, std::size_t& at, Resou
     return true;
   }
   if (kw == "DIALOG" || kw == "DIALOGEX") return ParseDialog(r, lines, at, set, lang);
-  if (kw == "MENU") return ParseMenu(r, lines, at, set, lang);
+  if (kw == "MENU" || kw == "MENUEX") return ParseMenu(r, lines, at, set, lang);
   if (kw == "ICON" || kw == "CURSOR") {
     BinaryResource res;
     if (!need(3) || !ParseResName(r, t[1], res.name) || !quoted(2, "the file name")) return false;

@@ -3,7 +3,8 @@
 // (template 102: collate box 2010, copies edit 2230), shown through the
 // common property-sheet UI. The document sheet shows both and writes the
 // DEVMODE; the device sheet shows "Finishing" and keeps its values in the
-// printer data "TestCollate" and "TestCopies". A width outside 10.0 to
+// printer data "TestCollate" and "TestCopies" (its controls disabled for a
+// user without permission to change the printer). A width outside 10.0 to
 // 500.0 mm is refused with message 7004 and the page stays.
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ struct Sheet {
   DEVMODEW dm{};
   HANDLE printer = nullptr;
   bool device = false;
+  bool readOnly = false;  // a device sheet without permission to change the printer
 };
 
 std::u16string Text(UINT id) {
@@ -103,6 +105,8 @@ INT_PTR CALLBACK FinishingPage(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(sheet));
     CheckDlgButton(page, 2010, sheet->dm.dmCollate ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemInt(page, 2230, static_cast<UINT>(sheet->dm.dmCopies), FALSE);
+    for (int id : {2010, 2230})
+      if (sheet->readOnly) EnableWindow(GetDlgItem(page, id), FALSE);
     return TRUE;
   }
   if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY) {
@@ -145,6 +149,7 @@ LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lParam, bool device) {
       if (device) {
         auto* header = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
         sheet->printer = header->hPrinter;
+        sheet->readOnly = (header->Flags & DPS_NOPERMISSION) != 0;
         sheet->dm = Defaults(header->pszPrinterName);
         AddPage(info, 102, 7002, FinishingPage, sheet);
       } else {

@@ -105,6 +105,16 @@ TEST_F(SheetCommandTest, TheDeviceSheetKeepsItsValuesInPrinterData) {
   ClosePrinter(h);
 }
 
+TEST_F(SheetCommandTest, AUserWhoMayNotChangeThePrinterSeesTheDeviceSheetDisabled) {
+  std::string out;
+  ASSERT_EQ(Host(std::string("sheet ") + kPrinter + " --device --dump", out), 0) << out;
+  EXPECT_NE(out.find("Button id=2010 \"&Collate\" (333,213,453,229) disabled"), std::string::npos) << out;
+  EXPECT_EQ(Host(std::string("sheet ") + kPrinter + " --device --script '" + Script("check 2010 on\nok\n") + "'", out),
+            1);
+  EXPECT_NE(out.find("kvdlhost: sheet of Sheets: script: control 2010 is hidden or disabled"), std::string::npos)
+      << out;
+}
+
 TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
   std::string dir = machine_.root() + "/pages", out;
   std::filesystem::create_directories(dir);

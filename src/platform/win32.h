@@ -32,6 +32,7 @@
 #include "platform/ui/user.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/cursors.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/propsheet.h"

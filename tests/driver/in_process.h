@@ -22,25 +22,24 @@ void RecDriverReset();
 
 namespace kvdltest {
 
-// Adds the recording driver (kvdlrec.dll of the driver directory) and a
+// Adds a driver whose every file is one DLL of the driver directory, and a
 // printer using it, as an administrator; the thread's identity is kept.
 // False when the printer cannot be added.
-inline bool AddRecordingDriverPrinter(const std::u16string& printer) {
+inline bool AddDriverPrinter(const std::u16string& printer, std::u16string driver, std::u16string dll) {
   std::u16string saved = plat::ThreadIdentity();
   plat::SetThreadIdentity(u"admin");
-  std::u16string name = u"KVDL Recording", gr = u"kvdlrec.dll";
   DRIVER_INFO_3W di{};
   di.cVersion = 3;
-  di.pName = name.data();
-  di.pDriverPath = gr.data();
-  di.pDataFile = gr.data();
-  di.pConfigFile = gr.data();
+  di.pName = driver.data();
+  di.pDriverPath = dll.data();
+  di.pDataFile = dll.data();
+  di.pConfigFile = dll.data();
   AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));  // fails harmlessly when added before
   std::u16string p = printer, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
   PRINTER_INFO_2W pi{};
   pi.pPrinterName = p.data();
   pi.pPortName = port.data();
-  pi.pDriverName = name.data();
+  pi.pDriverName = driver.data();
   pi.pPrintProcessor = processor.data();
   pi.pDatatype = datatype.data();
   pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
@@ -48,6 +47,12 @@ inline bool AddRecordingDriverPrinter(const std::u16string& printer) {
   if (h) ClosePrinter(h);
   plat::SetThreadIdentity(saved);
   return h != nullptr;
+}
+
+// Adds the recording driver (kvdlrec.dll of the driver directory) and a
+// printer using it.
+inline bool AddRecordingDriverPrinter(const std::u16string& printer) {
+  return AddDriverPrinter(printer, u"KVDL Recording", u"kvdlrec.dll");
 }
 
 // Registers both modules (the programs link their objects) and adds a

@@ -71,44 +71,6 @@ std::string Text(const WCHAR* chars, std::size_t max) {
   return plat::ToUtf8(s);
 }
 
-// What a DEVMODE holds: bytes is zero-padded to the whole DEVMODE; size is
-// how many bytes the file gave.
-void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
-  const auto* dm = reinterpret_cast<const DEVMODEW*>(bytes.data());
-  std::printf("dmDeviceName: %s\n", Text(dm->dmDeviceName, CCHDEVICENAME).c_str());
-  std::printf("dmSpecVersion: 0x%04x\ndmDriverVersion: 0x%04x\ndmSize: %u\ndmDriverExtra: %u\n", dm->dmSpecVersion,
-              dm->dmDriverVersion, dm->dmSize, dm->dmDriverExtra);
-  std::printf("dmFields: 0x%08x\n", dm->dmFields);
-  std::printf("dmOrientation: %d\ndmPaperSize: %d\ndmPaperLength: %d\ndmPaperWidth: %d\n", dm->dmOrientation,
-              dm->dmPaperSize, dm->dmPaperLength, dm->dmPaperWidth);
-  std::printf("dmScale: %d\ndmCopies: %d\ndmDefaultSource: %d\ndmPrintQuality: %d\n", dm->dmScale, dm->dmCopies,
-              dm->dmDefaultSource, dm->dmPrintQuality);
-  std::printf("dmColor: %d\ndmDuplex: %d\ndmYResolution: %d\ndmTTOption: %d\ndmCollate: %d\n", dm->dmColor,
-              dm->dmDuplex, dm->dmYResolution, dm->dmTTOption, dm->dmCollate);
-  std::printf("dmFormName: %s\n", Text(dm->dmFormName, CCHFORMNAME).c_str());
-  std::printf("dmICMMethod: %u\ndmICMIntent: %u\ndmMediaType: %u\ndmDitherType: %u\n", dm->dmICMMethod,
-              dm->dmICMIntent, dm->dmMediaType, dm->dmDitherType);
-  // The private header only when the DEVMODE has this driver's layout.
-  if (dm->dmSize != kDmPublicSize || dm->dmDriverExtra != kDmPrivateSize || size < kDmTotalSize) {
-    std::printf("private part: missing, cut short or not this driver's layout\nverdict: another driver\n");
-    return;
-  }
-  std::printf("private signature: 0x%08x\nprivate size: %u\nprivate version: %u\nmachine id: %u\ndriver type: %u\n",
-              DmGetPrivSignature(dm), DmGetPrivSizeField(dm), DmGetPrivVersion(dm), DmGetMachineID(dm),
-              DmGetDriverType(dm));
-  const char* verdict = "another driver";
-  if (DmIsCurrentVersion(dm)) {
-    verdict = "current version";
-  } else if (DmIsSameModel(dm)) {
-    switch (static_cast<VersionRelation>(DmCheckVersion(dm))) {
-      case VersionRelation::OlderStep: verdict = "this model, an older version: converted when taken"; break;
-      case VersionRelation::NotOlder: verdict = "this model, taken unchanged"; break;
-      default: verdict = "this model, a version that cannot be converted: replaced"; break;
-    }
-  }
-  std::printf("verdict: %s\n", verdict);
-}
-
 int WriteOut(const std::string& file, const std::vector<BYTE>& bytes) {
   if (int rc = RequireRegularFile(file, "output file " + file, true)) return rc;
   DWORD err = 0;
@@ -158,6 +120,42 @@ int MergeDevmode(const Args& a) {
 }
 
 }  // namespace
+
+void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(bytes.data());
+  std::printf("dmDeviceName: %s\n", Text(dm->dmDeviceName, CCHDEVICENAME).c_str());
+  std::printf("dmSpecVersion: 0x%04x\ndmDriverVersion: 0x%04x\ndmSize: %u\ndmDriverExtra: %u\n", dm->dmSpecVersion,
+              dm->dmDriverVersion, dm->dmSize, dm->dmDriverExtra);
+  std::printf("dmFields: 0x%08x\n", dm->dmFields);
+  std::printf("dmOrientation: %d\ndmPaperSize: %d\ndmPaperLength: %d\ndmPaperWidth: %d\n", dm->dmOrientation,
+              dm->dmPaperSize, dm->dmPaperLength, dm->dmPaperWidth);
+  std::printf("dmScale: %d\ndmCopies: %d\ndmDefaultSource: %d\ndmPrintQuality: %d\n", dm->dmScale, dm->dmCopies,
+              dm->dmDefaultSource, dm->dmPrintQuality);
+  std::printf("dmColor: %d\ndmDuplex: %d\ndmYResolution: %d\ndmTTOption: %d\ndmCollate: %d\n", dm->dmColor,
+              dm->dmDuplex, dm->dmYResolution, dm->dmTTOption, dm->dmCollate);
+  std::printf("dmFormName: %s\n", Text(dm->dmFormName, CCHFORMNAME).c_str());
+  std::printf("dmICMMethod: %u\ndmICMIntent: %u\ndmMediaType: %u\ndmDitherType: %u\n", dm->dmICMMethod,
+              dm->dmICMIntent, dm->dmMediaType, dm->dmDitherType);
+  // The private header only when the DEVMODE has this driver's layout.
+  if (dm->dmSize != kDmPublicSize || dm->dmDriverExtra != kDmPrivateSize || size < kDmTotalSize) {
+    std::printf("private part: missing, cut short or not this driver's layout\nverdict: another driver\n");
+    return;
+  }
+  std::printf("private signature: 0x%08x\nprivate size: %u\nprivate version: %u\nmachine id: %u\ndriver type: %u\n",
+              DmGetPrivSignature(dm), DmGetPrivSizeField(dm), DmGetPrivVersion(dm), DmGetMachineID(dm),
+              DmGetDriverType(dm));
+  const char* verdict = "another driver";
+  if (DmIsCurrentVersion(dm)) {
+    verdict = "current version";
+  } else if (DmIsSameModel(dm)) {
+    switch (static_cast<VersionRelation>(DmCheckVersion(dm))) {
+      case VersionRelation::OlderStep: verdict = "this model, an older version: converted when taken"; break;
+      case VersionRelation::NotOlder: verdict = "this model, taken unchanged"; break;
+      default: verdict = "this model, a version that cannot be converted: replaced"; break;
+    }
+  }
+  std::printf("verdict: %s\n", verdict);
+}
 
 int WithSettings(const std::string& printer, ACCESS_MASK access,
                  const std::function<int(SettingsContext* ctx, HANDLE printer)>& use) {

@@ -16,6 +16,20 @@ constexpr std::uint64_t kMaxScriptBytes = 64u << 20;
 
 }  // namespace
 
+int ReadScriptFile(const std::string& script, std::string& text) {
+  DWORD err = 0;
+  if (int rc = RequireRegularFile(script, "script " + script)) return rc;
+  if (std::FILE* f = std::fopen(script.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fclose(f);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxScriptBytes)
+      return Fail("script " + script + " is above 64 MB", ERROR_FILE_TOO_LARGE);
+  }
+  if (!plat::ReadHostFile(script, text, err)) return Fail("cannot read script " + script, err);
+  return kOk;
+}
+
 int Print(const Args& a) {
   std::string printer, script, out;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -36,15 +50,7 @@ int Print(const Args& a) {
 
   std::string text;
   DWORD err = 0;
-  if (int rc = RequireRegularFile(script, "script " + script)) return rc;
-  if (std::FILE* f = std::fopen(script.c_str(), "rb")) {
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fclose(f);
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxScriptBytes)
-      return Fail("script " + script + " is above 64 MB", ERROR_FILE_TOO_LARGE);
-  }
-  if (!plat::ReadHostFile(script, text, err)) return Fail("cannot read script " + script, err);
+  if (int rc = ReadScriptFile(script, text)) return rc;
   if (!out.empty())
     if (int rc = RequireRegularFile(out, "output file " + out, true)) return rc;
 

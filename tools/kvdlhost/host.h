@@ -67,6 +67,13 @@ int RequireRegularFile(const std::string& hostPath, const std::string& label, bo
 // the host. kOk, or kFailed after saying why.
 int ReadModelFile(const std::string& file, std::string& bytes);
 
+// Reads a script file given to the host (a regular file of at most 64 MB);
+// kOk, or kFailed after saying why.
+int ReadScriptFile(const std::string& path, std::string& text);
+// Prints a DEVMODE's fields; bytes is zero-padded to the whole DEVMODE,
+// size is how many bytes there really were.
+void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size);
+
 // Operations the demo shares with the commands.
 // Loads a DLL through the loader, says it attached, lists its exports when
 // asked, frees it.

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "rct.h"
+#include "rct_lex.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   kvdlrc::ResourceSet set;
   bool ok = true;
   for (const auto& in : inputs) ok = kvdlrc::ReadRct(in, set) && ok;
-  if (!ok) return 1;
+  if (!ok || !kvdlrc::LintFormats(set)) return 1;
   if (set.version.present && kvdlrc::BuildVersionBlock(set.version).size() > 0xFFFF) {
     std::fprintf(stderr, "kvdlrc: error: the version resource exceeds 65535 bytes\n");
     return 1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct ResName {
   bool operator==(const ResName& o) const { return id == o.id && name == o.name; }
 };
 
-// One binary resource (bitmap, RCDATA).
+// One binary resource (bitmap, RCDATA, and the compiled dialogs, menus,
+// icons and cursors).
 struct BinaryResource {
   std::uint16_t type = 0;
   ResName name;
@@ -40,6 +42,14 @@ struct VersionInfo {
 struct ResourceSet {
   // Strings by (language, id).
   std::map<std::pair<std::uint16_t, std::uint16_t>, std::u16string> strings;
+  // Where each string was defined ("file:line"), for the format lint.
+  std::map<std::pair<std::uint16_t, std::uint16_t>, std::string> stringWhere;
+  // Ids of the strings the driver hands to printf as formats (FORMATS).
+  std::set<std::uint16_t> formats;
+  // The next free ids of the RT_ICON and RT_CURSOR images that ICON and
+  // CURSOR statements add.
+  std::uint16_t nextIconImage = 1;
+  std::uint16_t nextCursorImage = 1;
   std::vector<BinaryResource> binaries;
   VersionInfo version;
   // Every file read (the .rct files and the files they name), for the depfile.

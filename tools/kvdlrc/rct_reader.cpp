@@ -1,11 +1,17 @@
 // Reads the plain-text resource description (.rct): UTF-8, one statement a
-// line, "#" starts a comment outside quotes.
+// line, "#" starts a comment outside quotes, commas separate like blanks.
 //   LANGUAGE 0x0409                language of the statements that follow
 //   STRING <id> "<text>"           string-table entry
 //   BITMAP <id-or-NAME> "<file>"   bitmap from a .bmp file
 //   RCDATA <id-or-NAME> "<file>"   raw data from a file
 //   VERSION <key> "<value>"        string of the version resource
 //   FILEVERSION a.b.c.d / PRODUCTVERSION a.b.c.d
+//   DIALOG|DIALOGEX ... BEGIN ... END   dialog template (rct_dialogs.cpp)
+//   MENU|MENUEX <id-or-NAME> BEGIN ... END  menu (rct_menus.cpp)
+//   ICON|CURSOR <id-or-NAME> "<file>"   icon or cursor group (rct_icons.cpp)
+//   FORMATS <id>|<first>-<last> ...     strings used as printf formats, which
+//                                       may hold only %d, %ld and %%
+//                                       (rct_formats.cpp)
 // Quoted texts take the escapes \" \\ \n \r \t \xHH and \uHHHH (one UTF-16
 // code unit each). File names are relative to the .rct file.
 #include <cerrno>
@@ -14,28 +20,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "rct.h"
+#include "rct_lex.h"
 
 namespace kvdlrc {
 namespace {
-
-struct Token {
-  bool quoted = false;
-  std::string word;       // a bare word, as written
-  std::u16string text;    // a quoted text, decoded
-};
-
-struct Reader {
-  std::string path;
-  int line = 0;
-  bool ok = true;
-
-  bool Error(const std::string& msg) {
-    std::fprintf(stderr, "%s:%d: error: %s\n", path.c_str(), line, msg.c_str());
-    ok = false;
-    return false;
-  }
-};
 
 // Decodes one UTF-8 sequence at s[i]; false for malformed input.
 bool DecodeUtf8(const std::string& s, std::size_t& i, char32_t& cp) {
@@ -113,7 +101,7 @@ bool Tokenize(Reader& r, const std::string& s, std::vector<Token>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
-    if (c == ' ' || c == '\t') {
+    if (c == ' ' || c == '\t' || c == ',') {
       ++i;
     } else if (c == '#') {
       break;
@@ -159,12 +147,15 @@ bool Tokenize(Reader& r, const std::string& s, std::vector<Token>& out) {
       out.push_back(std::move(t));
     } else {
       Token t;
-      while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '"' && s[i] != '#') t.word += s[i++];
+      while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != ',' && s[i] != '"' && s[i] != '#')
+        t.word += s[i++];
       out.push_back(std::move(t));
     }
   }
   return true;
 }
+
+}  // namespace
 
 // A whole token as a number: decimal, or hex with 0x.
 bool ParseNumber(const std::string& w, unsigned long max, unsigned long& v) {
@@ -258,7 +249,18 @@ std::string ResolvePath(const std::string& rctPath, const std::u16string& name) 
   return Folder(rctPath) + "/" + p;
 }
 
-bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& language) {
+bool AddBinary(Reader& r, ResourceSet& set, BinaryResource res, const std::string& label) {
+  for (const auto& b : set.binaries)
+    if (b.type == res.type && b.name == res.name && b.language == res.language)
+      return r.Error(label + " is defined twice in this language");
+  set.binaries.push_back(std::move(res));
+  return true;
+}
+
+namespace {
+
+bool Statement(Reader& r, const std::vector<Line>& lines, std::size_t& at, ResourceSet& set, int& language) {
+  const std::vector<Token>& t = lines[at].tokens;
   if (t[0].quoted) return r.Error("a statement starts with a keyword");
   std::string kw = Upper(t[0].word);
   auto need = [&](std::size_t n) {
@@ -276,6 +278,7 @@ bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& la
     language = static_cast<int>(v);
     return true;
   }
+  if (kw == "FORMATS") return ParseFormats(r, t, set);
   if (!needLanguage()) return false;
   std::uint16_t lang = static_cast<std::uint16_t>(language);
 
@@ -285,6 +288,7 @@ bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& la
     if (t[1].quoted || !ParseNumber(t[1].word, 0xFFFF, id)) return r.Error("bad string id");
     if (!set.strings.emplace(std::make_pair(lang, static_cast<std::uint16_t>(id)), t[2].text).second)
       return r.Error("string " + std::to_string(id) + " is defined twice in this language");
+    set.stringWhere[{lang, static_cast<std::uint16_t>(id)}] = r.path + ":" + std::to_string(r.line);
     return true;
   }
   if (kw == "BITMAP" || kw == "RCDATA") {
@@ -301,11 +305,7 @@ bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& la
         return r.Error(file + " is not a .bmp file");
       res.data.erase(res.data.begin(), res.data.begin() + 14);
     }
-    for (const auto& b : set.binaries)
-      if (b.type == res.type && b.name == res.name && b.language == res.language)
-        return r.Error(kw + " " + t[1].word + " is defined twice in this language");
-    set.binaries.push_back(std::move(res));
-    return true;
+    return AddBinary(r, set, std::move(res), kw + " " + t[1].word);
   }
   if (kw == "VERSION" || kw == "FILEVERSION" || kw == "PRODUCTVERSION") {
     VersionInfo& v = set.version;
@@ -325,6 +325,17 @@ bool Statement(Reader& r, const std::vector<Token>& t, ResourceSet& set, int& la
     v.strings.emplace_back(key, t[2].text);
     return true;
   }
+  if (kw == "DIALOG" || kw == "DIALOGEX") return ParseDialog(r, lines, at, set, lang);
+  if (kw == "MENU" || kw == "MENUEX") return ParseMenu(r, lines, at, set, lang);
+  if (kw == "ICON" || kw == "CURSOR") {
+    BinaryResource res;
+    if (!need(3) || !ParseResName(r, t[1], res.name) || !quoted(2, "the file name")) return false;
+    std::string file = ResolvePath(r.path, t[2].text);
+    set.inputs.push_back(file);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(file, bytes)) return r.Error("cannot read " + file);
+    return AddIconFile(r, kw == "CURSOR", res.name, kw + " " + t[1].word, lang, bytes, file, set);
+  }
   return r.Error("unknown statement " + t[0].word);
 }
 
@@ -339,15 +350,22 @@ bool ReadRct(const std::string& path, ResourceSet& set) {
     std::fprintf(stderr, "%s: error: cannot open\n", path.c_str());
     return false;
   }
-  int language = -1;
+  // Lines are split into tokens first, so block statements (DIALOG, MENU)
+  // can read the lines that follow them.
+  std::vector<Line> lines;
   std::string s;
   while (std::getline(in, s)) {
     ++r.line;
     if (r.line == 1 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
     if (!s.empty() && s.back() == '\r') s.pop_back();
-    std::vector<Token> tokens;
-    if (!Tokenize(r, s, tokens)) continue;
-    if (!tokens.empty()) Statement(r, tokens, set, language);
+    Line l;
+    l.number = r.line;
+    if (Tokenize(r, s, l.tokens) && !l.tokens.empty()) lines.push_back(std::move(l));
+  }
+  int language = -1;
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    r.line = lines[at].number;
+    Statement(r, lines, at, set, language);
   }
   return r.ok;
 }

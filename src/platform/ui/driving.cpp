@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/sync/clock.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/menu_internal.h"
 #include "platform/ui/window_internal.h"
@@ -219,6 +220,9 @@ bool Perform(const Action& a) {
     case ActionKind::Apply: PressButton(kApplyButtonId, 0); return true;
     case ActionKind::Press: PressButton(a.control, 0); return true;
     case ActionKind::Choose: ChooseFromMenu(static_cast<UINT>(a.value)); return true;
+    case ActionKind::Call:
+      if (a.call) a.call();
+      return true;
   }
   return true;
 }
@@ -238,6 +242,7 @@ bool Matches(const Expect& e) {
   ModalFrame f = InnermostModal();
   if (!f.window || f.kind != e.kind) return false;
   if (e.resourceId && f.resourceId != e.resourceId) return false;
+  if (!e.text.empty() && TextOf(GetDlgItem(f.window, kMessageBoxTextId)) != e.text) return false;
   return e.title.empty() || TextOf(f.window) == e.title;
 }
 
@@ -261,21 +266,22 @@ void DumpWindow(HWND h, int depth, std::ostringstream& out) {
 
 Expect AnyWindow() { return Expect{}; }
 
-Action Click(int control) { return Action{ActionKind::Click, control, 0, 1, {}}; }
-Action Check(int control, UINT state) { return Action{ActionKind::Check, control, state, 1, {}}; }
-Action Select(int control, LONG_PTR index) { return Action{ActionKind::Select, control, index, 1, {}}; }
-Action Type(int control, std::u16string text) { return Action{ActionKind::Type, control, 0, 1, std::move(text)}; }
-Action Key(int vk) { return Action{ActionKind::Key, 0, vk, 1, {}}; }
-Action Scroll(int control, int code, int count) { return Action{ActionKind::Scroll, control, code, count, {}}; }
-Action Hover(int control) { return Action{ActionKind::Hover, control, 0, 1, {}}; }
-Action Wait(ULONGLONG ms) { return Action{ActionKind::AdvanceTime, 0, static_cast<LONG_PTR>(ms), 1, {}}; }
-Action PressOk() { return Action{ActionKind::Ok, 0, 0, 1, {}}; }
-Action PressApply() { return Action{ActionKind::Apply, 0, 0, 1, {}}; }
-Action PressCancel() { return Action{ActionKind::Cancel, 0, 0, 1, {}}; }
-Action Press(int control) { return Action{ActionKind::Press, control, 0, 1, {}}; }
-Action ChooseMenuItem(UINT id) { return Action{ActionKind::Choose, 0, static_cast<LONG_PTR>(id), 1, {}}; }
+Action Click(int control) { return Action{ActionKind::Click, control, 0, 1, {}, {}}; }
+Action Check(int control, UINT state) { return Action{ActionKind::Check, control, state, 1, {}, {}}; }
+Action Select(int control, LONG_PTR index) { return Action{ActionKind::Select, control, index, 1, {}, {}}; }
+Action Type(int control, std::u16string text) { return Action{ActionKind::Type, control, 0, 1, std::move(text), {}}; }
+Action Key(int vk) { return Action{ActionKind::Key, 0, vk, 1, {}, {}}; }
+Action Scroll(int control, int code, int count) { return Action{ActionKind::Scroll, control, code, count, {}, {}}; }
+Action Hover(int control) { return Action{ActionKind::Hover, control, 0, 1, {}, {}}; }
+Action Wait(ULONGLONG ms) { return Action{ActionKind::AdvanceTime, 0, static_cast<LONG_PTR>(ms), 1, {}, {}}; }
+Action PressOk() { return Action{ActionKind::Ok, 0, 0, 1, {}, {}}; }
+Action PressApply() { return Action{ActionKind::Apply, 0, 0, 1, {}, {}}; }
+Action PressCancel() { return Action{ActionKind::Cancel, 0, 0, 1, {}, {}}; }
+Action Press(int control) { return Action{ActionKind::Press, control, 0, 1, {}, {}}; }
+Action ChooseMenuItem(UINT id) { return Action{ActionKind::Choose, 0, static_cast<LONG_PTR>(id), 1, {}, {}}; }
+Action Call(std::function<void()> call) { return Action{ActionKind::Call, 0, 0, 1, {}, std::move(call)}; }
 Expect ModalWindow(ModalKind kind, int resourceId, std::u16string title) {
-  return Expect{false, kind, resourceId, std::move(title)};
+  return Expect{false, kind, resourceId, std::move(title), {}};
 }
 
 void SetScript(std::vector<Step> steps) {

@@ -5,6 +5,7 @@
 // dialog keys); reads report control state, the window tree, and the message
 // boxes and help calls the program made.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Expect {
   ModalKind kind = ModalKind::Dialog;
   int resourceId = 0;     // 0: any
   std::u16string title;   // empty: any; else the modal window's text
+  std::u16string text;    // empty: any; else a message box's message
 };
 Expect AnyWindow();
 Expect ModalWindow(ModalKind kind, int resourceId = 0, std::u16string title = {});
@@ -39,6 +41,7 @@ enum class ActionKind : int {
   Cancel,       // the Cancel button, or Escape
   Press,        // the button with id control (also answers message boxes)
   Choose,       // click the item with command id value of the tracked popup menu
+  Call,         // run call at the idle point (a host's own work: rendering)
 };
 struct Action {
   ActionKind kind = ActionKind::Click;
@@ -46,6 +49,7 @@ struct Action {
   LONG_PTR value = 0;
   int count = 1;
   std::u16string text;
+  std::function<void()> call;
 };
 struct Step {
   Expect expect;
@@ -65,6 +69,7 @@ Action PressCancel();
 Action Press(int control);
 // A popup menu is dismissed with PressCancel (Escape).
 Action ChooseMenuItem(UINT id);
+Action Call(std::function<void()> call);
 
 // The script. Steps run in order; AddStep appends.
 void SetScript(std::vector<Step> steps);

@@ -87,8 +87,9 @@ bool EnsurePageWindow(Sheet& s, HPROPSHEETPAGE p) {
                                reinterpret_cast<LPARAM>(psp));
   if (!page) return false;
   p->hwnd = page;
-  MoveWindow(page, s.pageArea.left, s.pageArea.top, s.pageArea.right - s.pageArea.left,
-             s.pageArea.bottom - s.pageArea.top, FALSE);
+  // Above the tab control, so the pointer reaches the page's controls.
+  SetWindowPos(page, HWND_TOP, s.pageArea.left, s.pageArea.top, s.pageArea.right - s.pageArea.left,
+               s.pageArea.bottom - s.pageArea.top, SWP_NOACTIVATE | SWP_NOREDRAW);
   // The tab shows the template's caption unless the page named a title.
   TCITEMW item{TCIF_TEXT, 0, 0, nullptr, 0, -1, 0};
   std::u16string title = TitleOf(p);

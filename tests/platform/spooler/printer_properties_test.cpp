@@ -23,7 +23,7 @@ class PrinterPropertiesTest : public SpoolerTest {
     ui::ResetDriving();
     // The sheet test driver is the printer's configuration DLL.
     plat::UnregisterModule(u"kvdlui.dll");
-    std::filesystem::copy_file(kvdltest::BinDir() + "/kvdlsheet.dll", machine_.Host(kConfigPath),
+    std::filesystem::copy_file(kvdltest::BinDir() + "/kvdlprops.dll", machine_.Host(kConfigPath),
                                std::filesystem::copy_options::skip_existing);
     dll_ = LoadLibraryW(kConfigPath.c_str());
     ASSERT_NE(dll_, nullptr);

@@ -1,0 +1,84 @@
+// A printer interface DLL for the spooler's PrinterProperties tests. Its PrinterProperties
+// runs the common property-sheet UI with its device-sheet callback (one
+// page) and logs the callback's reasons. The spooler exports a function of
+// the same name; the test's view tells which one the DLL's own calls and
+// addresses reach.
+#include <string>
+
+#include "platform/ui/template_builder.h"
+#include "platform/win32.h"
+
+namespace {
+
+std::string g_log;
+
+void Log(const std::string& text) {
+  if (!g_log.empty()) g_log += ",";
+  g_log += text;
+}
+
+INT_PTR CALLBACK PageProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+HPROPSHEETPAGE MakePage() {
+  static kvdltest::AlignedTemplate page = [] {
+    kvdltest::TemplateBuilder b;
+    b.style = WS_CHILD | DS_SETFONT | DS_CONTROL;
+    b.title = u"Device";
+    return kvdltest::AlignedTemplate(b.Bytes());
+  }();
+  PROPSHEETPAGEW psp{};
+  psp.dwSize = PROPSHEETPAGEW_V3_SIZE;
+  psp.dwFlags = PSP_DLGINDIRECT;
+  psp.pResource = page.get();
+  psp.pfnDlgProc = PageProc;
+  return CreatePropertySheetPageW(&psp);
+}
+
+}  // namespace
+
+KVDL_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (!info) return -1;
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: {
+      auto* header = reinterpret_cast<const DEVICEPROPERTYHEADER*>(info->lParamInit);
+      Log(header && header->hPrinter ? "init printer" : "init");
+      return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
+                                   reinterpret_cast<LPARAM>(MakePage()), 0)
+                 ? 1
+                 : -1;
+    }
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      static WCHAR title[] = u"Office";
+      reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lParam)->pTitle = title;
+      Log("header");
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = static_cast<ULONG_PTR>(reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
+      Log("set_result " + std::to_string(info->Result));
+      return 1;
+    case PROPSHEETUI_REASON_DESTROY:
+      Log("destroy " + std::to_string(lParam));
+      if (lParam) info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+      return 1;
+    default: return -1;
+  }
+}
+
+// A null printer answers 7 without a sheet: only this DLL's function does.
+KVDL_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+  Log("PrinterProperties");
+  if (!hPrinter) return 7;
+  DEVICEPROPERTYHEADER header{sizeof(DEVICEPROPERTYHEADER), 0, hPrinter, nullptr};
+  HMODULE compstui = LoadLibraryA("compstui.dll");
+  auto run = reinterpret_cast<PFN_CommonPropertySheetUIW>(GetProcAddress(compstui, "CommonPropertySheetUIW"));
+  DWORD result = 0;
+  LONG rc = run ? run(hWnd, DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result) : -1;
+  if (compstui) FreeLibrary(compstui);
+  return rc >= 0 && result > 0;
+}
+
+KVDL_EXPORT BOOL SheetDriverCallPrinterProperties(HANDLE hPrinter) { return PrinterProperties(nullptr, hPrinter); }
+KVDL_EXPORT void* SheetDriverPrinterPropertiesAddress() { return reinterpret_cast<void*>(&PrinterProperties); }
+KVDL_EXPORT const char* SheetDriverLog() { return g_log.c_str(); }
+KVDL_EXPORT void SheetDriverReset() { g_log.clear(); }

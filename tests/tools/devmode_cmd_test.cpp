@@ -156,6 +156,16 @@ TEST_F(DevmodeCommandTest, WrittenDevmodesCarryNoPassword) {
   EXPECT_EQ(merged.find("4711"), std::string::npos);
 }
 
+TEST_F(DevmodeCommandTest, ResolutionLockOnWithoutAStoredCodeIsRefused) {
+  AddSamplePrinter();
+  std::string out;
+  // No code stored yet: switching the lock on would lock no resolution.
+  EXPECT_EQ(Host("--user admin locks Office set resolution on", &out), 1) << out;
+  EXPECT_NE(out.find("Office"), std::string::npos) << out;
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("resolution: off, code 0\n"), std::string::npos) << out;
+}
+
 TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   AddSamplePrinter();
   std::string out;

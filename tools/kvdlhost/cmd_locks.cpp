@@ -105,6 +105,14 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
         return Fail("cannot store " + plat::ToUtf8(row.values[i]) + " of printer " + printer, GetLastError());
       }
     }
+    // Switched on without a code, the resolution lock holds the stored one:
+    // without a resolution code stored it would lock no resolution.
+    if (wanted == 0 && !off && !withCode &&
+        MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLockedResolution)) & 0xFFFF) ==
+            nullptr) {
+      return Fail(std::string("printer ") + printer + " has no resolution code stored for the " + row.name +
+                  " lock: give one");
+    }
     CtxSetItemValue(ctx, row.bitItem, off ? 0 : 1);
     if (withCode) CtxSetItemValue(ctx, kItemLockedResolution, code);
     if (SyncSaveArea(h, ctx, SyncAreaDevice, kSyncSaveAll) == 0) {

@@ -125,14 +125,9 @@ void FillDevice(Dc& dc, const Target& t, RECTL r, ULONG pixel, BYTE rop3) {
   EngBitBlt(t.so, nullptr, nullptr, clip.get(), nullptr, &r, nullptr, nullptr, &brush, &org, Rop4(rop3));
 }
 
-void StrokeDevice(Dc& dc, const Target& t, const std::vector<POINT>& points, bool closed, ULONG pixel, int width,
-                  ULONG mix, bool alternate) {
-  if (points.empty()) return;
-  PathObject path;
-  path.MoveTo(Fix(points[0]));
-  for (std::size_t i = 1; i < points.size(); ++i) path.LineTo(Fix(points[i]));
-  if (points.size() == 1) path.LineTo(Fix(points[0]));
-  if (closed) path.CloseFigure();
+// Strokes a path with a pen of the colour: cosmetic one pixel wide, or
+// geometric with round joins and ends (a pen's default).
+void StrokeObject(Dc& dc, const Target& t, PathObject& path, ULONG pixel, int width, ULONG mix, bool alternate) {
   auto clip = ClipOf(dc);
   BrushObject brush(pixel);
   POINTL org{0, 0};
@@ -141,13 +136,24 @@ void StrokeDevice(Dc& dc, const Target& t, const std::vector<POINT>& points, boo
   if (width > 1) {
     la.fl = LA_GEOMETRIC;
     la.elWidth.e = static_cast<FLOATL>(width);
-    la.iJoin = JOIN_MITER;
-    la.iEndCap = ENDCAP_SQUARE;
+    la.iJoin = JOIN_ROUND;
+    la.iEndCap = ENDCAP_ROUND;
     la.eMiterLimit = 10.0f;
   } else if (alternate) {
     la.fl = LA_ALTERNATE;
   }
   EngStrokePath(t.so, &path, clip.get(), &identity, &brush, &org, &la, mix | (mix << 8));
+}
+
+void StrokeDevice(Dc& dc, const Target& t, const std::vector<POINT>& points, bool closed, ULONG pixel, int width,
+                  ULONG mix, bool alternate) {
+  if (points.empty()) return;
+  PathObject path;
+  path.MoveTo(Fix(points[0]));
+  for (std::size_t i = 1; i < points.size(); ++i) path.LineTo(Fix(points[i]));
+  if (points.size() == 1) path.LineTo(Fix(points[0]));
+  if (closed) path.CloseFigure();
+  StrokeObject(dc, t, path, pixel, width, mix, alternate);
 }
 
 }  // namespace plat::dc
@@ -484,13 +490,9 @@ extern "C" BOOL DrawIcon(HDC h, int x, int y, HICON icon) {
 }
 
 extern "C" BOOL BeginPath(HDC h) {
+  if (!AbortPath(h)) return FALSE;
   DcGuard g(DcLock());
-  Dc* dc = FindDc(h);
-  if (!dc) return FALSE;
-  dc->pathOpen = true;
-  dc->pathReady = false;
-  dc->pathPoints.clear();
-  dc->pathTypes.clear();
+  FindDc(h)->pathOpen = true;
   return TRUE;
 }
 
@@ -520,19 +522,7 @@ extern "C" BOOL StrokePath(HDC h) {
     LOGPEN pen;
     if (PenOf(dc, &pen)) {
       auto path = BuildPath(dc);
-      auto clip = ClipOf(dc);
-      BrushObject brush(PixelOf(t, pen.lopnColor));
-      POINTL org{0, 0};
-      LINEATTRS la{};
-      plat::XformObject identity(XFORML{1, 0, 0, 1, 0, 0});
-      if (pen.lopnWidth.x > 1) {
-        la.fl = LA_GEOMETRIC;
-        la.elWidth.e = static_cast<FLOATL>(pen.lopnWidth.x);
-        la.iJoin = JOIN_ROUND;
-        la.iEndCap = ENDCAP_ROUND;
-        la.eMiterLimit = 10.0f;
-      }
-      EngStrokePath(t.so, path.get(), clip.get(), &identity, &brush, &org, &la, R2_COPYPEN | (R2_COPYPEN << 8));
+      StrokeObject(dc, t, *path, PixelOf(t, pen.lopnColor), static_cast<int>(pen.lopnWidth.x), R2_COPYPEN, false);
     }
     AbortPath(h);
     return TRUE;

@@ -108,6 +108,8 @@ void StrokeDevice(Dc& dc, const Target& t, const std::vector<POINT>& points, boo
 void OffsetRectBy(RECT& r, int dx, int dy);
 // Appends text outlines (device pixels, PT_* types) to the DC's open path.
 void AddOutlineToPath(Dc& dc, const std::vector<POINT>& points, const std::vector<BYTE>& types);
+// Strokes an engine path with a pen of the colour and width.
+void StrokeObject(Dc& dc, const Target& t, PathObject& path, ULONG pixel, int width, ULONG mix, bool alternate);
 // The clip as the engine's region.
 std::unique_ptr<ClipObject> ClipOf(const Dc& dc);
 

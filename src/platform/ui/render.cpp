@@ -92,8 +92,7 @@ bool Render(HWND hwnd, Image& out) {
 }
 
 bool WritePng(const Image& image, const std::string& path) {
-  plat::image::RgbImage rgb{image.width, image.height, image.pixels};
-  std::vector<std::uint8_t> bytes = plat::image::EncodePng(rgb);
+  std::vector<std::uint8_t> bytes = plat::image::EncodePng(image);
   if (bytes.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;

@@ -68,11 +68,12 @@ RGBQUAD PixelColor(const plat::GdiBitmap& b, const BYTE* row, LONG x) {
 int DescribeObject(HGDIOBJ object, int size, LPVOID buffer) {
   std::lock_guard<std::mutex> lock(TableLock());
   auto found = Table().find(object);
-  const auto* bmp = found == Table().end() ? nullptr : dynamic_cast<const plat::GdiBitmap*>(found->second.get());
-  if (!bmp) {
+  if (found == Table().end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
+  const auto* bmp = dynamic_cast<const plat::GdiBitmap*>(found->second.get());
+  if (!bmp) return found->second->Describe(size, buffer);
   if (!buffer) return sizeof(BITMAP);
   if (size < static_cast<int>(sizeof(BITMAP))) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -98,7 +99,7 @@ extern "C" BOOL DeleteObject(HGDIOBJ object) {
   {
     std::lock_guard<std::mutex> lock(TableLock());
     auto found = Table().find(object);
-    if (found == Table().end()) return FALSE;
+    if (found == Table().end() || found->second->selected > 0 || found->second->stock) return FALSE;
     doomed = std::move(found->second);
     Table().erase(found);
   }

@@ -2,6 +2,7 @@
 // makes them. A bitmap keeps the format of the device-independent bitmap it
 // came from (width, height, bits per pixel, colour table, pixel rows).
 #pragma once
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,11 @@ namespace plat {
 
 struct GdiObject {
   virtual ~GdiObject() = default;
+  // What GetObject writes for objects other than bitmaps: the bytes
+  // written, the size needed for a null buffer, 0 when it does not fit.
+  virtual int Describe(int /*size*/, LPVOID /*buffer*/) const { return 0; }
+  std::atomic<int> selected{0};  // DCs it is selected into: not deletable meanwhile
+  bool stock = false;  // stock objects are never deleted
 };
 
 // A bitmap: rows bottom-up, each padded to 4 bytes (the DIB layout).

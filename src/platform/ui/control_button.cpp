@@ -4,6 +4,7 @@
 
 #include "platform/modules/resources.h"
 #include "platform/ui/control_common.h"
+#include "platform/ui/control_draw.h"
 
 namespace plat::ui {
 namespace {
@@ -88,6 +89,109 @@ LRESULT DialogCode(HWND h) {
   }
 }
 
+// The button in the classic look: a face for push buttons, a box or a
+// circle beside the text for check boxes and radio buttons, an etched frame
+// under its title for group boxes.
+void PaintButton(HWND h, HDC dc, const ButtonState& s, HBRUSH bg) {
+  RECT r{};
+  GetClientRect(h, &r);
+  DWORD type = ButtonType(h);
+  bool disabled = !IsWindowEnabled(h);
+  std::u16string text = WindowText(h);
+  if (IsPushType(type)) {
+    DrawButtonFace(dc, h, r, (StyleOf(h) & BS_BITMAP) ? std::u16string() : text, s.pushed,
+                   type == BS_DEFPUSHBUTTON, s.focus, disabled);
+    if (const GdiBitmap* b = (StyleOf(h) & BS_BITMAP) ? FindGdiBitmap(static_cast<HBITMAP>(s.image)) : nullptr) {
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, s.image);
+      BitBlt(dc, (r.right - b->width) / 2, (r.bottom - b->height) / 2, b->width, b->height, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+    }
+    return;
+  }
+  if (type == BS_GROUPBOX) {
+    HGDIOBJ old = SelectObject(dc, ControlFont(h));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SIZE ext{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
+    SelectObject(dc, old);
+    RECT frame{0, tm.tmHeight / 2, r.right, r.bottom};
+    DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+    if (!text.empty()) {
+      RECT label{8, 0, 8 + ext.cx + 4, tm.tmHeight};
+      FillRect(dc, &label, bg);
+      RECT inner{10, 0, r.right - 8, tm.tmHeight};
+      DrawLabel(dc, h, text, inner, DT_SINGLELINE | DT_LEFT, disabled);
+    }
+    return;
+  }
+  FillRect(dc, &r, bg);
+  POINT box{0, (r.bottom - 13) / 2};
+  if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+    DrawRadio(dc, box, s.check == BST_CHECKED, disabled);
+  } else {
+    DrawCheckBox(dc, box, s.check, disabled);
+  }
+  RECT label{17, 0, r.right, r.bottom};
+  UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  DrawLabel(dc, h, text, label, format, disabled);
+  if (s.focus && !text.empty()) {
+    // The focus rectangle hugs the text.
+    HGDIOBJ old = SelectObject(dc, ControlFont(h));
+    RECT ext = label;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &ext, format | DT_CALCRECT);
+    SelectObject(dc, old);
+    LONG height = ext.bottom - ext.top;
+    RECT focus{label.left - 1, (r.bottom - height) / 2 - 1, std::min(r.right, ext.right + 1),
+               (r.bottom - height) / 2 + height + 1};
+    DrawFocusRect(dc, &focus);
+  }
+}
+
+void PaintStatic(HWND h, HDC dc, HANDLE image, HBRUSH bg) {
+  RECT r{};
+  GetClientRect(h, &r);
+  DWORD style = StyleOf(h);
+  DWORD type = style & SS_TYPEMASK;
+  switch (type) {
+    case SS_OWNERDRAW: return;
+    case SS_BITMAP: {
+      FillRect(dc, &r, bg);
+      const GdiBitmap* b = FindGdiBitmap(static_cast<HBITMAP>(image));
+      if (!b) return;
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, image);
+      BitBlt(dc, 0, 0, b->width, b->height, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      return;
+    }
+    case SS_ICON:
+      FillRect(dc, &r, bg);
+      if (image) DrawIcon(dc, 0, 0, static_cast<HICON>(image));
+      return;
+    case SS_BLACKRECT: case SS_GRAYRECT: case SS_WHITERECT:
+      FillRect(dc, &r, GetSysColorBrush(type == SS_BLACKRECT ? COLOR_3DDKSHADOW
+                                        : type == SS_GRAYRECT ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+      return;
+    case SS_BLACKFRAME: case SS_GRAYFRAME: case SS_WHITEFRAME:
+      FrameRect(dc, &r, GetSysColorBrush(type == SS_BLACKFRAME ? COLOR_3DDKSHADOW
+                                         : type == SS_GRAYFRAME ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+      return;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &r, EDGE_ETCHED, BF_TOP); return;
+    case SS_ETCHEDVERT: DrawEdge(dc, &r, EDGE_ETCHED, BF_LEFT); return;
+    case SS_ETCHEDFRAME: DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT); return;
+    default: break;
+  }
+  FillRect(dc, &r, bg);
+  UINT format = DT_WORDBREAK | (type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT);
+  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) format = DT_SINGLELINE | DT_LEFT;
+  DrawLabel(dc, h, WindowText(h), r, format, !IsWindowEnabled(h));
+}
+
 }  // namespace
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -162,8 +266,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_PAINT:
-      Painting(h, [&](HDC) {
-        AskBackground(h, IsPushType(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+      Painting(h, [&](HDC dc) {
+        HBRUSH bg = AskBackground(h, IsPushType(type) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, COLOR_BTNFACE);
+        if (type != BS_OWNERDRAW) PaintButton(h, dc, *s, bg);
       });
       if (type == BS_OWNERDRAW) DrawOwnerButton(h, ODA_DRAWENTIRE);
       return 0;
@@ -212,7 +317,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_PAINT: {
-      Painting(h, [&](HDC) { AskBackground(h, WM_CTLCOLORSTATIC, COLOR_BTNFACE); });
+      Painting(h, [&](HDC dc) { PaintStatic(h, dc, s->image, AskBackground(h, WM_CTLCOLORSTATIC, COLOR_BTNFACE)); });
       RECT r{};
       GetClientRect(h, &r);
       if (type == SS_OWNERDRAW) SendDrawItem(h, ODT_STATIC, 0, ODA_DRAWENTIRE, 0, r, 0);

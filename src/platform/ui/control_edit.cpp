@@ -5,6 +5,7 @@
 
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/control_common.h"
+#include "platform/ui/control_draw.h"
 
 namespace plat::ui {
 namespace {
@@ -178,8 +179,19 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       // A read-only or disabled edit paints as a static.
       bool asStatic = (StyleOf(h) & ES_READONLY) || !IsWindowEnabled(h);
-      Painting(h, [&](HDC) {
-        AskBackground(h, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, asStatic ? COLOR_BTNFACE : COLOR_WINDOW);
+      Painting(h, [&](HDC dc) {
+        HBRUSH bg =
+            AskBackground(h, asStatic ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, asStatic ? COLOR_BTNFACE : COLOR_WINDOW);
+        RECT r{};
+        GetClientRect(h, &r);
+        FillRect(dc, &r, bg);
+        // The text from a 1-pixel margin; a password shows its character.
+        std::u16string text = TextOf(h);
+        auto s = ControlOf<EditState>(h);
+        if (s && s->passwordChar) text.assign(text.size(), s->passwordChar);
+        RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        UINT format = DT_NOPREFIX | (Multi(h) ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+        DrawLabel(dc, h, text, inner, format, !IsWindowEnabled(h), GetSysColor(COLOR_WINDOWTEXT));
       });
       return 0;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/control_common.h"
+#include "platform/ui/control_draw.h"
 #include "platform/ui/driving.h"
 
 namespace plat::ui {
@@ -246,8 +247,50 @@ void UserSelectsListItem(HWND h, ListState& s, int index, bool toggle) {
   if (StyleOf(h) & LBS_NOTIFY) NotifyCommand(h, LBN_SELCHANGE);
 }
 
+// One item's text in the classic look: selected items on the highlight.
+void DrawTextItem(HWND h, HDC dc, const ListState& s, int i, RECT r, bool selected) {
+  if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  RECT text{r.left + 2, r.top, r.right - 2, r.bottom};
+  DrawLabel(dc, h, s.items[static_cast<std::size_t>(i)].text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+            !IsWindowEnabled(h), GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  if (selected && s.focus) DrawFocusRect(dc, &r);
+}
+
+// A combo box: the selection field with the current item and the drop
+// button; a dropped list is drawn under it.
+void PaintComboField(HWND h, HDC dc, const ListState& s, HBRUSH bg) {
+  RECT r{};
+  GetClientRect(h, &r);
+  LONG field = static_cast<LONG>(kItemHeight) + 2 * kComboEdge;
+  RECT box{0, 0, r.right, std::min(r.bottom, field)};
+  FillRect(dc, &box, bg);
+  DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+  RECT button{box.right - 2 - GetSystemMetrics(SM_CXVSCROLL), 2, box.right - 2, box.bottom - 2};
+  DrawArrowButton(dc, button, 3, !IsWindowEnabled(h));
+  if (s.current >= 0 && !KindOf(h, true).ownerDraw) {
+    RECT item{kComboEdge, kComboEdge, button.left - 1, box.bottom - kComboEdge};
+    DrawTextItem(h, dc, s, s.current, item, s.focus);
+  }
+}
+
 void PaintList(HWND h, ListState& s, bool combo) {
-  Painting(h, [&](HDC) { AskBackground(h, WM_CTLCOLORLISTBOX, COLOR_WINDOW); });
+  Painting(h, [&](HDC dc) {
+    HBRUSH bg = AskBackground(h, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
+    if (combo) {
+      PaintComboField(h, dc, s, bg);
+      return;
+    }
+    RECT client{};
+    GetClientRect(h, &client);
+    FillRect(dc, &client, bg);
+    if (KindOf(h, false).ownerDraw) return;
+    for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
+      RECT r = ItemRect(h, s, i);
+      if (r.top >= client.bottom || r.left >= client.right) break;
+      const Item& item = s.items[static_cast<std::size_t>(i)];
+      DrawTextItem(h, dc, s, i, r, MultiSelect(h) ? item.selected : i == s.current);
+    }
+  });
   if (!KindOf(h, combo).ownerDraw) return;
   if (combo) {
     // The selection field shows the current item.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ui/control_common.h"
+#include "platform/ui/control_draw.h"
 #include "platform/ui/driving.h"
 
 namespace plat::ui {
@@ -79,6 +80,51 @@ int PosAt(HWND h, const ScrollState& s, int along, int grab) {
   if (track <= 0) return s.pos;
   long long offset = std::clamp(along - grab - p.arrow, 0, track);
   return s.min + static_cast<int>(offset * (MaxPos(s) - s.min) / track);
+}
+
+// The bar: arrows at both ends, the track in the scroll-bar colour and a
+// raised thumb where Measure puts it.
+void PaintScrollBar(HWND h, HDC dc, const ScrollState& s) {
+  Parts p = Measure(h, s);
+  RECT r{};
+  GetClientRect(h, &r);
+  bool vertical = Vertical(h), disabled = !IsWindowEnabled(h);
+  auto span = [&](int from, int to) {
+    return vertical ? RECT{0, from, r.right, to} : RECT{from, 0, to, r.bottom};
+  };
+  RECT track = span(p.arrow, p.length - p.arrow);
+  FillRect(dc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
+  DrawArrowButton(dc, span(0, p.arrow), vertical ? 1 : 0, disabled || (s.arrows & ESB_DISABLE_LTUP));
+  DrawArrowButton(dc, span(p.length - p.arrow, p.length), vertical ? 3 : 2, disabled || (s.arrows & ESB_DISABLE_RTDN));
+  if (!disabled && p.thumbEnd > p.thumbStart && MaxPos(s) > s.min) {
+    RECT thumb = span(p.thumbStart, p.thumbEnd);
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+  }
+}
+
+// The trackbar: a sunken channel and a raised thumb at the position.
+void PaintTrackbar(HWND h, HDC dc, const TrackState& s, HBRUSH bg) {
+  RECT r{};
+  GetClientRect(h, &r);
+  FillRect(dc, &r, bg);
+  bool vertical = (StyleOf(h) & TBS_VERT) != 0;
+  int length = vertical ? r.bottom : r.right, across = vertical ? r.right : r.bottom;
+  constexpr int kThumbLength = 11, kThumbWidth = 21, kMargin = 8;
+  int usable = std::max(1, length - 2 * kMargin);
+  int span = s.max - s.min;
+  int at = kMargin + (span > 0 ? static_cast<int>(static_cast<long long>(s.pos - s.min) * usable / span) : 0);
+  int mid = across / 2;
+  RECT channel = vertical ? RECT{mid - 2, kMargin, mid + 2, length - kMargin} : RECT{kMargin, mid - 2, length - kMargin, mid + 2};
+  DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT | BF_MIDDLE);
+  RECT thumb = vertical ? RECT{mid - kThumbWidth / 2, at - kThumbLength / 2, mid + kThumbWidth / 2 + 1, at + kThumbLength / 2 + 1}
+                        : RECT{at - kThumbLength / 2, mid - kThumbWidth / 2, at + kThumbLength / 2 + 1, mid + kThumbWidth / 2 + 1};
+  FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT);
+  if (GetFocus() == h) {
+    RECT focus = r;
+    DrawFocusRect(dc, &focus);
+  }
 }
 
 // The press-tracking loop: messages are taken until the button goes up or
@@ -225,7 +271,10 @@ LRESULT CALLBACK ScrollBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT:
-      Painting(h, [&](HDC) { AskBackground(h, WM_CTLCOLORSCROLLBAR, COLOR_BTNFACE); });
+      Painting(h, [&](HDC dc) {
+        AskBackground(h, WM_CTLCOLORSCROLLBAR, COLOR_BTNFACE);
+        PaintScrollBar(h, dc, *s);
+      });
       return 0;
     default: return DefWindowProcW(h, msg, wp, lp);
   }
@@ -277,7 +326,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT:
-      Painting(h, [&](HDC) { AskBackground(h, WM_CTLCOLORSTATIC, COLOR_BTNFACE); });
+      Painting(h, [&](HDC dc) { PaintTrackbar(h, dc, *s, AskBackground(h, WM_CTLCOLORSTATIC, COLOR_BTNFACE)); });
       return 0;
     default: return DefWindowProcW(h, msg, wp, lp);
   }

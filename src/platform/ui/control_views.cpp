@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/control_common.h"
+#include "platform/ui/control_draw.h"
 #include "platform/ui/driving.h"
 
 namespace plat::ui {
@@ -209,6 +210,106 @@ void VisibleRows(const TreeState& s, ULONG_PTR key, std::vector<ULONG_PTR>& out)
   }
 }
 
+// The tab row (the selected tab raised two pixels higher, joined to the
+// page) and the page frame below it.
+void PaintTabs(HWND h, HDC dc, const TabState& s) {
+  RECT r{};
+  GetClientRect(h, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  RECT page{0, kTabHeight - 2, r.right, r.bottom};
+  DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
+  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+    RECT tab = TabRect(s, i);
+    bool selected = i == s.current;
+    if (!selected) tab.top += 2;
+    RECT face{tab.left - (selected ? 2 : 0), tab.top, tab.right + (selected ? 2 : 0), tab.bottom - (selected ? 1 : 2)};
+    FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &face, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+    DrawLabel(dc, h, s.items[static_cast<std::size_t>(i)].text, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+              !IsWindowEnabled(h));
+    if (selected && GetFocus() == h) {
+      RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 2};
+      DrawFocusRect(dc, &focus);
+    }
+  }
+}
+
+// Report view: header buttons per column, then the rows' texts by column.
+void PaintListView(HWND h, HDC dc, const ListViewState& s) {
+  RECT r{};
+  GetClientRect(h, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+  bool disabled = !IsWindowEnabled(h);
+  int x = 0;
+  for (const LvColumn& c : s.columns) {
+    RECT head{x, 0, x + c.width, kHeaderHeight};
+    FillRect(dc, &head, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(dc, &head, EDGE_RAISED, BF_RECT);
+    RECT label{head.left + 6, head.top, head.right - 4, head.bottom};
+    DrawLabel(dc, h, c.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, disabled);
+    x += c.width;
+  }
+  if (StyleOf(h) & LVS_OWNERDRAWFIXED) return;
+  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+    const LvItem& item = s.items[static_cast<std::size_t>(i)];
+    RECT row = RowRect(h, s, i);
+    if (row.top >= r.bottom) break;
+    bool selected = item.state & LVIS_SELECTED;
+    if (selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    int cx = 0;
+    for (std::size_t c = 0; c < std::max<std::size_t>(1, s.columns.size()); ++c) {
+      int width = c < s.columns.size() ? s.columns[c].width : r.right;
+      if (c < item.texts.size()) {
+        RECT cell{cx + 6, row.top, cx + width - 4, row.bottom};
+        DrawLabel(dc, h, item.texts[c], cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX,
+                  disabled, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      }
+      cx += width;
+    }
+    if ((item.state & LVIS_FOCUSED) && GetFocus() == h) DrawFocusRect(dc, &row);
+  }
+}
+
+// The visible rows indented by depth, with a box showing "+" or "-" before
+// items that have children, the selected item highlighted.
+void PaintTree(HWND h, HDC dc, const TreeState& s) {
+  RECT r{};
+  GetClientRect(h, &r);
+  FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+  std::vector<ULONG_PTR> rows;
+  VisibleRows(s, 0, rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    int y = static_cast<int>(i) * kTreeRow;
+    if (y >= r.bottom) break;
+    const TreeItem& item = s.items.at(rows[i]);
+    int depth = 0;
+    for (ULONG_PTR p = item.parent; p; p = s.items.at(p).parent) ++depth;
+    int x = 4 + depth * 19;
+    if (!item.children.empty() || item.cChildren) {
+      RECT box{x, y + 4, x + 9, y + 13};
+      FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+      FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
+      RECT minus{x + 2, y + 8, x + 7, y + 9};
+      FillRect(dc, &minus, GetSysColorBrush(COLOR_WINDOWTEXT));
+      if (!(item.state & TVIS_EXPANDED)) {
+        RECT plus{x + 4, y + 6, x + 5, y + 11};
+        FillRect(dc, &plus, GetSysColorBrush(COLOR_WINDOWTEXT));
+      }
+    }
+    bool selected = rows[i] == s.selected;
+    SIZE ext{};
+    HGDIOBJ old = SelectObject(dc, ControlFont(h));
+    GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &ext);
+    SelectObject(dc, old);
+    RECT label{x + 14, y, x + 14 + ext.cx + 4, y + kTreeRow};
+    if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+    RECT text{label.left + 2, label.top, label.right, label.bottom};
+    DrawLabel(dc, h, item.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, !IsWindowEnabled(h),
+              GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    if (selected && GetFocus() == h) DrawFocusRect(dc, &label);
+  }
+}
+
 }  // namespace
 
 LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -217,6 +318,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto index = static_cast<int>(wp);
   bool valid = index >= 0 && index < static_cast<int>(s->items.size());
   switch (msg) {
+    case WM_PAINT: Painting(h, [&](HDC dc) { PaintTabs(h, dc, *s); }); return 0;
     case TCM_INSERTITEMW: {
       auto* in = reinterpret_cast<const TCITEMW*>(lp);
       if (!in || index < 0) return -1;
@@ -376,7 +478,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_PAINT: {
-      Painting(h, [&](HDC) {});
+      Painting(h, [&](HDC dc) { PaintListView(h, dc, *s); });
       if (StyleOf(h) & LVS_OWNERDRAWFIXED)
         for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
           const LvItem& item = s->items[static_cast<std::size_t>(i)];
@@ -394,6 +496,7 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto s = ControlOf<TreeState>(h);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
   switch (msg) {
+    case WM_PAINT: Painting(h, [&](HDC dc) { PaintTree(h, dc, *s); }); return 0;
     case TVM_INSERTITEMW: {
       auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lp);
       if (!in) return 0;

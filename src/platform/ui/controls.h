@@ -14,6 +14,7 @@
 // without SS_NOTIFY and group boxes are transparent to the mouse; a message a
 // control does not know answers 0.
 #pragma once
+#include "platform/gdi/dc.h"
 #include "platform/ui/user.h"
 
 // Class names.
@@ -129,6 +130,9 @@ inline constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX 
 inline constexpr DWORD BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9, BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF, BS_BITMAP = 0x80, BS_NOTIFY = 0x4000;
 inline constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON = 0x3, SS_OWNERDRAW = 0xD, SS_BITMAP = 0xE;
+inline constexpr DWORD SS_BLACKRECT = 0x4, SS_GRAYRECT = 0x5, SS_WHITERECT = 0x6, SS_BLACKFRAME = 0x7, SS_GRAYFRAME = 0x8;
+inline constexpr DWORD SS_WHITEFRAME = 0x9, SS_SIMPLE = 0xB, SS_LEFTNOWORDWRAP = 0xC, SS_ETCHEDHORZ = 0x10, SS_ETCHEDVERT = 0x11;
+inline constexpr DWORD SS_ETCHEDFRAME = 0x12, SS_NOPREFIX = 0x80;
 inline constexpr DWORD SS_TYPEMASK = 0x1F, SS_NOTIFY = 0x100;
 inline constexpr DWORD ES_MULTILINE = 0x0004, ES_UPPERCASE = 0x0008, ES_LOWERCASE = 0x0010, ES_PASSWORD = 0x0020;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
@@ -279,4 +283,3 @@ void PaintControl(HWND control);
 bool ComboDropped(HWND combo);
 }  // namespace plat::ui
 
-inline constexpr int COLOR_WINDOW = 5, COLOR_BTNFACE = 15;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/gdi/dc.h"
 #include "platform/lasterror.h"
 #include "platform/modules/resources.h"
 #include "platform/ui/dialog_template.h"
@@ -313,7 +314,12 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
       if (target) FocusControl(target);
       return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(dlg, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
     case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX: case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR: case WM_CTLCOLORSTATIC: return 0;
     default: return DefWindowProcW(dlg, msg, wParam, lParam);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/sync/clock.h"
+#include "platform/gdi/dc.h"
 #include "platform/lasterror.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/cursors.h"
@@ -282,7 +283,26 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_ERASEBKGND: {
       auto w = FindQuiet(hwnd);
-      return w && w->cls->wc.hbrBackground ? 1 : 0;
+      if (!w || !w->cls->wc.hbrBackground) return 0;
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wParam), &r, w->cls->wc.hbrBackground);
+      return 1;
+    }
+    // The window keeps the font it is given, for its painting and readers.
+    case WM_SETFONT: {
+      auto w = FindQuiet(hwnd);
+      if (w) {
+        Guard g(Lock());
+        w->font = reinterpret_cast<HFONT>(wParam);
+      }
+      if (w && LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case WM_GETFONT: {
+      auto w = FindQuiet(hwnd);
+      Guard g(Lock());
+      return w ? reinterpret_cast<LRESULT>(w->font) : 0;
     }
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_NCHITTEST: {

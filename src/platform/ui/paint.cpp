@@ -1,21 +1,17 @@
 // Update regions and painting: invalidation spreads to children that their
 // parent does not clip; WM_PAINT goes to parents before their children;
 // BeginPaint erases and validates. A window's device context is a handle
-// naming the window; drawing on it belongs to the graphics services.
+// for the window's client area (or whole window) on its top-level window's
+// surface; drawing on it belongs to the device contexts.
 #include <algorithm>
 #include <map>
 
+#include "platform/gdi/dc.h"
 #include "platform/lasterror.h"
 #include "platform/ui/window_internal.h"
 
 namespace plat::ui {
 namespace {
-
-std::map<std::uintptr_t, HWND>& Dcs() {
-  static std::map<std::uintptr_t, HWND> dcs;
-  return dcs;
-}
-std::uintptr_t g_nextDc = 0x30010;
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -174,20 +170,14 @@ extern "C" BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 extern "C" HDC GetDC(HWND hwnd) {
   if (hwnd && !Find(hwnd)) return nullptr;
-  Guard g(Lock());
-  std::uintptr_t value = g_nextDc;
-  g_nextDc += 4;
-  Dcs()[value] = hwnd;
-  return reinterpret_cast<HDC>(value);
+  return plat::dc::OpenWindowDc(hwnd, false);
 }
 
-extern "C" int ReleaseDC(HWND /*hwnd*/, HDC dc) {
-  Guard g(Lock());
-  return Dcs().erase(reinterpret_cast<std::uintptr_t>(dc)) ? 1 : 0;
+extern "C" HDC GetWindowDC(HWND hwnd) {
+  if (hwnd && !Find(hwnd)) return nullptr;
+  return plat::dc::OpenWindowDc(hwnd, true);
 }
 
-extern "C" HWND WindowFromDC(HDC dc) {
-  Guard g(Lock());
-  auto it = Dcs().find(reinterpret_cast<std::uintptr_t>(dc));
-  return it == Dcs().end() ? nullptr : it->second;
-}
+extern "C" int ReleaseDC(HWND /*hwnd*/, HDC dc) { return plat::dc::CloseWindowDc(dc) ? 1 : 0; }
+
+extern "C" HWND WindowFromDC(HDC dc) { return plat::dc::WindowOfDc(dc); }

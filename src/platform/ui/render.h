@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/png.h"
 #include "platform/types.h"
 
 namespace plat::ui {
 
-// 32-bit pixels 0x00RRGGBB, top-down, width * height of them.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
+// 32-bit pixels 0x00RRGGBB, top-down, width * height of them: the
+// platform's RGB picture, as the PNG writer takes it.
+using Image = plat::image::RgbImage;
 
 // False (with the last error set) for a window that is not a live window
 // of this thread.

@@ -2,7 +2,7 @@
 // UxTheme.DLL and comctl32.dll. Themes are off unless the machine's facts
 // turn them on (themes=1): then OpenThemeData gives a theme, IsThemeActive
 // answers TRUE and comctl32 reports version 6.10 (else 5.82). Drawing a theme
-// part paints nothing: the window system has no pixels of its own.
+// part paints the classic raised face (sunken for the pressed state 3).
 #pragma once
 #include "platform/types.h"
 

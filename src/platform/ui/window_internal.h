@@ -53,6 +53,7 @@ struct Window {
   RECT update{};
   std::shared_ptr<DialogInfo> dialog;  // set for windows made from a template
   std::shared_ptr<ControlState> control;  // set by control classes
+  HFONT font = nullptr;                   // WM_SETFONT's font
 };
 using WindowPtr = std::shared_ptr<Window>;
 

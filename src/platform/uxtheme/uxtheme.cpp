@@ -1,8 +1,9 @@
 // UxTheme.dll: whether visual styles are on, theme handles for a window's
-// class list, theme drawing (no pixels) and the per-window theme switch.
+// class list, theme drawing (classic faces) and the per-window theme switch.
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/dc.h"
 #include "platform/text/facts.h"
 #include "platform/ui/themes.h"
 #include "platform/ui/user.h"
@@ -42,11 +43,23 @@ UXAPI HRESULT CloseThemeData(HTHEME theme) {
   return t.open.erase(reinterpret_cast<std::uintptr_t>(theme)) ? S_OK : E_HANDLE;
 }
 
-UXAPI HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int, int, const RECT* rect, const RECT*) {
-  Themes& t = State();
-  std::lock_guard<std::mutex> guard(t.lock);
-  if (!t.open.count(reinterpret_cast<std::uintptr_t>(theme))) return E_HANDLE;
-  return dc && rect ? S_OK : E_INVALIDARG;
+UXAPI HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) {
+  {
+    Themes& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (!t.open.count(reinterpret_cast<std::uintptr_t>(theme))) return E_HANDLE;
+  }
+  if (!dc || !rect) return E_INVALIDARG;
+  // Every part is a raised face of the classic look (pressed states, 3,
+  // sunken), inside the clip when one is given.
+  int saved = SaveDC(dc);
+  if (!saved) return E_HANDLE;
+  if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
+  RECT r = *rect;
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &r, part > 0 && state == 3 ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+  RestoreDC(dc, saved);
+  return S_OK;
 }
 
 UXAPI HRESULT SetWindowTheme(HWND hwnd, LPCWSTR, LPCWSTR) { return IsWindow(hwnd) ? S_OK : E_HANDLE; }

@@ -330,4 +330,37 @@ TEST_F(Sheets, ThemesAreOffUnlessTheMachineTurnsThemOn) {
   DestroyWindow(window);
 }
 
+TEST_F(Sheets, ThemePartsPaintClassicFaces) {
+  plat::MachineFacts facts = plat::Facts();
+  facts.themes = true;
+  ASSERT_TRUE(plat::SetFacts(facts));
+  HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+  ASSERT_NE(ux, nullptr);
+  auto open = reinterpret_cast<PFN_OpenThemeData>(GetProcAddress(ux, "OpenThemeData"));
+  auto close = reinterpret_cast<PFN_CloseThemeData>(GetProcAddress(ux, "CloseThemeData"));
+  auto draw = reinterpret_cast<PFN_DrawThemeBackground>(GetProcAddress(ux, "DrawThemeBackground"));
+  ASSERT_TRUE(open && close && draw);
+  HTHEME theme = open(nullptr, u"Button");
+  ASSERT_NE(theme, nullptr);
+  HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  RECT r{0, 0, 20, 20}, clip{0, 0, 10, 20};
+  EXPECT_EQ(draw(theme, mem, 1, 1, &r, &clip), S_OK);
+  EXPECT_EQ(GetPixel(mem, 5, 5), GetSysColor(COLOR_BTNFACE)) << "the face";
+  EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_3DLIGHT)) << "the raised edge";
+  EXPECT_EQ(GetPixel(mem, 15, 5), RGB(0, 0, 0)) << "outside the clip";
+  EXPECT_EQ(draw(theme, mem, 1, 1, nullptr, nullptr), E_INVALIDARG);
+  EXPECT_EQ(close(theme), S_OK);
+  EXPECT_EQ(draw(theme, mem, 1, 1, &r, nullptr), E_HANDLE);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DeleteDC(screen);
+  FreeLibrary(ux);
+  facts.themes = false;
+  plat::SetFacts(facts);
+}
+
 }  // namespace

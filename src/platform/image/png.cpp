@@ -1,12 +1,12 @@
 // PNG encoding through libpng's memory writer.
-#include "png_writer.h"
+#include "platform/image/png.h"
 
 #include <png.h>
 #include <zlib.h>
 
 #include <limits>
 
-namespace kvdlhost {
+namespace plat::image {
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
   return static_cast<std::uint32_t>(crc32_z(crc, data, size));
@@ -54,4 +54,4 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
   return out;
 }
 
-}  // namespace kvdlhost
+}  // namespace plat::image

@@ -1,0 +1,187 @@
+// Rendering windows to pictures: a dialog of controls renders the same way
+// twice; probe pixels show checked, disabled and focused controls; the
+// window's draw log holds the geometry; PNG files are written.
+#include <cstdio>
+#include <fstream>
+
+#include "platform/ui/render.h"
+#include "template_builder.h"
+#include "ui_fixture.h"
+
+namespace {
+
+using kvdltest::AlignedTemplate;
+using kvdltest::TemplateBuilder;
+using kvdltest::TemplateItem;
+using kvdltest::UiTest;
+namespace ui = plat::ui;
+
+enum : int { kChecked = 101, kUnchecked = 102, kDisabled = 103, kPush = 104, kRadio = 105, kThird = 106 };
+
+INT_PTR CALLBACK Quiet(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+
+class Render : public UiTest {
+ protected:
+  HWND MakeDialog() {
+    TemplateBuilder b;
+    b.style |= WS_VISIBLE;
+    b.cx = 180;
+    b.cy = 120;
+    auto item = [](int id, DWORD style, std::u16string cls, std::u16string title, short y) {
+      TemplateItem t;
+      t.cls = std::move(cls);
+      t.title = std::move(title);
+      t.style = WS_VISIBLE | WS_CHILD | style;
+      t.id = static_cast<DWORD>(id);
+      t.x = 7;
+      t.y = y;
+      t.cx = 80;
+      t.cy = 12;
+      return t;
+    };
+    b.items = {item(kPush, BS_PUSHBUTTON | WS_TABSTOP, u"Button", u"OK", 7),
+               item(kChecked, BS_AUTOCHECKBOX | WS_TABSTOP, u"Button", u"On", 22),
+               item(kUnchecked, BS_AUTOCHECKBOX | WS_TABSTOP, u"Button", u"Off", 36),
+               item(kDisabled, BS_AUTOCHECKBOX | WS_DISABLED, u"Button", u"Gray", 50),
+               item(kRadio, BS_AUTORADIOBUTTON, u"Button", u"Radio", 64),
+               item(kThird, BS_AUTO3STATE, u"Button", u"Maybe", 78)};
+    bytes_ = std::make_unique<AlignedTemplate>(b.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, bytes_->get(), nullptr, Quiet, 0);
+    CheckDlgButton(dlg, kChecked, BST_CHECKED);
+    CheckDlgButton(dlg, kRadio, BST_CHECKED);
+    CheckDlgButton(dlg, kThird, BST_INDETERMINATE);
+    return dlg;
+  }
+  // The colour at a control's client point in the dialog's picture.
+  static std::uint32_t Probe(const ui::Image& img, HWND dlg, HWND control, int x, int y) {
+    RECT d{}, c{};
+    GetWindowRect(dlg, &d);
+    GetWindowRect(control, &c);
+    int px = c.left - d.left + x, py = c.top - d.top + y;
+    return img.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(px)];
+  }
+  // The top of a check box's 13-pixel box in its client area.
+  static int BoxTop(HWND control) {
+    RECT r{};
+    GetClientRect(control, &r);
+    return (r.bottom - 13) / 2;
+  }
+  std::unique_ptr<AlignedTemplate> bytes_;
+};
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kFace = 0xD4D0C8, kGray = 0x808080;
+
+TEST_F(Render, ADialogRendersTheSameTwice) {
+  HWND dlg = MakeDialog();
+  ui::Image first, second;
+  ASSERT_TRUE(ui::Render(dlg, first));
+  ASSERT_TRUE(ui::Render(dlg, second));
+  RECT r{};
+  GetWindowRect(dlg, &r);
+  EXPECT_EQ(first.width, r.right - r.left);
+  EXPECT_EQ(first.height, r.bottom - r.top);
+  EXPECT_EQ(first.pixels, second.pixels);
+  // The caption bar in the caption colour, the client in the face colour.
+  EXPECT_TRUE(first.pixels[5 * static_cast<std::size_t>(first.width) + 20] == 0x0A246A ||
+              first.pixels[5 * static_cast<std::size_t>(first.width) + 20] == kGray);
+  POINT client{0, 0};
+  ClientToScreen(dlg, &client);
+  std::size_t at = static_cast<std::size_t>(client.y - r.top + 2) * static_cast<std::size_t>(first.width) +
+                   static_cast<std::size_t>(client.x - r.left + 150);
+  EXPECT_EQ(first.pixels[at], kFace);
+  DestroyWindow(dlg);
+}
+
+TEST_F(Render, ProbePixelsShowCheckedDisabledAndFocusStates) {
+  HWND dlg = MakeDialog();
+  HWND push = GetDlgItem(dlg, kPush);
+  SetFocus(push);
+  ui::Image img;
+  ASSERT_TRUE(ui::Render(dlg, img));
+  HWND on = GetDlgItem(dlg, kChecked), off = GetDlgItem(dlg, kUnchecked), gray = GetDlgItem(dlg, kDisabled);
+  HWND third = GetDlgItem(dlg, kThird), radio = GetDlgItem(dlg, kRadio);
+  // The tick crosses the box's centre column; an empty box stays white; a
+  // disabled or indeterminate box is filled with the face colour.
+  EXPECT_EQ(Probe(img, dlg, on, 6, BoxTop(on) + 6), kBlack);
+  EXPECT_EQ(Probe(img, dlg, off, 6, BoxTop(off) + 6), kWhite);
+  EXPECT_EQ(Probe(img, dlg, gray, 9, BoxTop(gray) + 3), kFace);
+  EXPECT_EQ(Probe(img, dlg, third, 6, BoxTop(third) + 6), kGray);
+  EXPECT_EQ(Probe(img, dlg, third, 3, BoxTop(third) + 3), kFace);
+  EXPECT_EQ(Probe(img, dlg, radio, 6, BoxTop(radio) + 6), kBlack) << "the radio's dot";
+  // The focused push button: a black frame and the dotted focus rectangle.
+  EXPECT_EQ(Probe(img, dlg, push, 0, 5), kBlack);
+  EXPECT_EQ(Probe(img, dlg, push, 4, 4), ~kFace & 0xFFFFFF) << "an inverted dot";
+  EXPECT_EQ(Probe(img, dlg, push, 5, 4), kFace);
+  // Focus elsewhere: the button loses frame and dots.
+  SetFocus(off);
+  ASSERT_TRUE(ui::Render(dlg, img));
+  EXPECT_EQ(Probe(img, dlg, push, 4, 4), kFace);
+  DestroyWindow(dlg);
+}
+
+TEST_F(Render, WindowLogsHoldTheGeometryDrawn) {
+  HWND dlg = MakeDialog();
+  HWND on = GetDlgItem(dlg, kChecked);
+  plat::dc::TakeWindowLog(on);
+  ui::Image img;
+  ASSERT_TRUE(ui::Render(dlg, img));
+  std::vector<std::string> log = plat::dc::TakeWindowLog(on);
+  int top = BoxTop(on);
+  std::string box = "DrawEdge 0," + std::to_string(top) + ",13," + std::to_string(top + 13) + " 10 15";
+  EXPECT_NE(std::find(log.begin(), log.end(), box), log.end()) << ::testing::PrintToString(log);
+  EXPECT_TRUE(plat::dc::TakeWindowLog(on).empty()) << "taken";
+  DestroyWindow(dlg);
+}
+
+TEST_F(Render, OwnerDrawnButtonsAskTheirParent) {
+  static int drawn = 0;
+  static RECT where{};
+  struct Parent {
+    static INT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM, LPARAM lp) {
+      if (msg == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        ++drawn;
+        where = dis->rcItem;
+        FillRect(dis->hDC, &dis->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return TRUE;
+      }
+      return msg == WM_INITDIALOG;
+    }
+  };
+  TemplateBuilder b;
+  b.style |= WS_VISIBLE;
+  TemplateItem owner;
+  owner.cls = u"Button";
+  owner.style = WS_VISIBLE | WS_CHILD | BS_OWNERDRAW;
+  owner.id = 7;
+  owner.x = 10;
+  owner.y = 10;
+  b.items = {owner};
+  AlignedTemplate tmpl(b.Bytes());
+  HWND dlg = CreateDialogIndirectParamW(nullptr, tmpl.get(), nullptr, Parent::Proc, 0);
+  ui::Image img;
+  drawn = 0;
+  ASSERT_TRUE(ui::Render(dlg, img));
+  EXPECT_GE(drawn, 1);
+  EXPECT_EQ(Probe(img, dlg, GetDlgItem(dlg, 7), where.right / 2, where.bottom / 2), kBlack);
+  DestroyWindow(dlg);
+}
+
+TEST_F(Render, RenderingRefusesDeadWindowsAndWritesPng) {
+  ui::Image img;
+  EXPECT_FALSE(ui::Render(reinterpret_cast<HWND>(0x4321), img));
+  HWND dlg = MakeDialog();
+  ASSERT_TRUE(ui::Render(dlg, img));
+  std::string path = ::testing::TempDir() + "render_test.png";
+  ASSERT_TRUE(ui::WritePng(img, path));
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  std::remove(path.c_str());
+  EXPECT_FALSE(ui::WritePng(img, ::testing::TempDir() + "no/such/dir/x.png"));
+  EXPECT_FALSE(ui::WritePng(ui::Image{}, path)) << "an empty picture";
+  DestroyWindow(dlg);
+}
+
+}  // namespace

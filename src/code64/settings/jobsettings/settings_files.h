@@ -79,7 +79,9 @@ int QstIsSameMajorVersion(std::uint32_t a, std::uint32_t b);
 int QstCheckOptionsMatch(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, std::uint32_t flags,
                          const char* sectionText = nullptr);
 // What plain and preset saves load into the context before its items are
-// written: the custom sizes of the current papers and the chapter settings.
+// written: the custom sizes of the current papers, the current stamp and
+// quality set, the chapter settings, and the public DEVMODE fields brought
+// up to date.
 void QstCompleteForSave(SettingsContext* ctx);
 // The settings core's seams of this module.
 void QstInstallSeams();

@@ -603,15 +603,10 @@ int ResolutionBothRule(SettingsContext* ctx) {
   return -1;
 }
 
-// Custom-media guard of a save: the media items that hold a custom-media code
-// are saved as their first value for the time of the save.
-struct MediaGuardRow {
-  std::uint32_t saved;
-  bool replaced;
-  std::uint16_t item;
-  std::uint32_t valueId;
-};
+// The media items of the custom-media guard: dmMediaType, kdmMediaType and
+// the cover, back cover, inserted-sheet, chapter and reverse-cover media.
 constexpr std::uint16_t kGuardedMediaItems[] = {29, 54, 404, 405, 406, 407, 409};
+static_assert(std::size(kGuardedMediaItems) == kQstMediaGuardRows);
 
 }  // namespace
 
@@ -1080,21 +1075,9 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   // Custom media (a feature of other builds): media items holding a
   // custom-media code are saved as their first value.
-  MediaGuardRow guard[std::size(kGuardedMediaItems)] = {};
-  const bool guarded = CustomMediaOn(ctx) && (flags == 0 || Has(flags, QstFlagSharedSection)) &&
-                       CtxGetItemValue(ctx, kItemHidden2Func21) == 0;
-  if (guarded) {
-    for (std::size_t i = 0; i < std::size(kGuardedMediaItems); ++i) {
-      MediaGuardRow& row = guard[i];
-      row.item = kGuardedMediaItems[i];
-      row.valueId = 1;
-      row.saved = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row.item));
-      if (row.saved >= kCustomMediaCodeFirst && row.saved <= kCustomMediaCodeLast) {
-        CtxSetItemValueId(ctx, row.item, row.valueId);
-        row.replaced = true;
-      }
-    }
-  }
+  QstMediaGuardRow guard[kQstMediaGuardRows] = {};
+  const bool guarded = QstSaveGuardsMedia(ctx, flags);
+  if (guarded) QstApplyMediaGuard(ctx, guard);
 
   int result = 0;
   {
@@ -1142,12 +1125,32 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     }
   }
 
-  if (guarded) {
-    for (const MediaGuardRow& row : guard) {
-      if (row.replaced) CtxSetItemValue(ctx, row.item, row.saved);
-    }
-  }
+  if (guarded) QstUndoMediaGuard(ctx, guard);
   return result;
+}
+
+int QstSaveGuardsMedia(SettingsContext* ctx, std::uint32_t flags) {
+  return ctx != nullptr && CustomMediaOn(ctx) && (flags == 0 || Has(flags, QstFlagSharedSection)) &&
+                 CtxGetItemValue(ctx, kItemHidden2Func21) == 0
+             ? 1
+             : 0;
+}
+
+void QstApplyMediaGuard(SettingsContext* ctx, QstMediaGuardRow (&rows)[kQstMediaGuardRows]) {
+  for (int i = 0; i < kQstMediaGuardRows; ++i) {
+    QstMediaGuardRow& row = rows[i];
+    row.item = kGuardedMediaItems[i];
+    row.valueId = 1;
+    row.saved = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row.item));
+    row.replaced = row.saved >= kCustomMediaCodeFirst && row.saved <= kCustomMediaCodeLast ? 1 : 0;
+    if (row.replaced != 0) CtxSetItemValueId(ctx, row.item, row.valueId);
+  }
+}
+
+void QstUndoMediaGuard(SettingsContext* ctx, const QstMediaGuardRow (&rows)[kQstMediaGuardRows]) {
+  for (const QstMediaGuardRow& row : rows) {
+    if (row.replaced != 0) CtxSetItemValue(ctx, row.item, row.saved);
+  }
 }
 
 void QstCompleteForSave(SettingsContext* ctx) {

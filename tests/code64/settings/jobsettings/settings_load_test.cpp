@@ -5,6 +5,7 @@
 // authentication modes checked before they reach printer data, and what a
 // save completes before it writes.
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,44 @@ TEST_F(SettingsLoadTest, SavesCompleteTheContextOnACopy) {
   machine_.WriteFile(kFile, "");
   ASSERT_EQ(QstSaveSettings(printer_, kFile, QstFlagQuality, ctx()), 1);
   EXPECT_EQ(FileKey(u"Office", Name(kBrightness), kFile), u"4");
+}
+
+// Custom media is off in this build, so no save guards the media items;
+// the guard itself saves a custom-media code as the item's first value and
+// gives every replaced value back.
+TEST_F(SettingsLoadTest, CustomMediaGuard) {
+  for (std::uint32_t flags : {0u, QstFlagSharedSection, QstFlagPreset}) EXPECT_EQ(QstSaveGuardsMedia(ctx(), flags), 0);
+  enum : std::uint16_t { kDmMediaType = 29, kMediaType = 54, kCoverMedia = 404, kChapterMedia = 407 };
+  struct Case {
+    std::uint16_t item;
+    std::uint64_t value;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {kDmMediaType, 1025, true}, {kMediaType, 1040, true}, {kCoverMedia, 1024, false}, {kChapterMedia, 1041, false},
+  };
+  // Each item's first value, then the value of the case.
+  std::map<std::uint16_t, std::uint64_t> first;
+  for (const Case& c : cases) {
+    CtxSetItemValueId(ctx(), c.item, 1);
+    first[c.item] = Value(c.item);
+    Set(c.item, c.value);
+  }
+  QstMediaGuardRow rows[kQstMediaGuardRows] = {};
+  QstApplyMediaGuard(ctx(), rows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const QstMediaGuardRow* row = nullptr;
+    for (const QstMediaGuardRow& r : rows) {
+      if (r.item == c.item) row = &r;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->replaced != 0, c.replaced);
+    EXPECT_EQ(row->saved, c.value);
+    EXPECT_EQ(Value(c.item), c.replaced ? first[c.item] : c.value);
+  }
+  QstUndoMediaGuard(ctx(), rows);
+  for (const Case& c : cases) EXPECT_EQ(Value(c.item), c.value) << c.item;
 }
 
 }  // namespace

@@ -61,7 +61,11 @@ void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {
 // current settings while the administrator locks the defaults first rebuilds
 // the lock-default copy, as the settings API does.
 int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
-  return WithSettings(printer, PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
+  // The rebuild stores the lock defaults in printer data: an administrator's
+  // handle lets it.
+  ACCESS_MASK access = PRINTER_ACCESS_USE;
+  if (!defaults && OpenPrinter(printer, PRINTER_ALL_ACCESS).h != nullptr) access = PRINTER_ALL_ACCESS;
+  return WithSettings(printer, access, [&](SettingsContext* ctx, HANDLE) {
     if (defaults) DmApplyDriverDefaults(ctx);
     if (!defaults && CtxIsDefaultLocked(ctx) != 0) CtxRebuildLockDefault(ctx);
     TakeDevmode(ctx, out);

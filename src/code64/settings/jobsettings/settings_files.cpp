@@ -1008,6 +1008,9 @@ void ApplyLoadFixUps(SettingsContext* ctx, const LoadKept& kept) {
 
 int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
+  // A path that names no file touches nothing, the fix-ups included.
+  ctx->work->lastIniError = 0;
+  if (!IsFilePath(path)) return 0;
   EnvDriverMutexScope lock(ctx);
   const std::uint32_t readFlags = flags | QstFlagRead;
   const bool plain = IsPlainLoad(readFlags);
@@ -1019,7 +1022,7 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     // transfers; the fix-ups work on the printer's own stored lists.
     CtxPrinterNameSwap name(ctx);
     FileAccess access;
-    if (IsFilePath(path)) access.fileImage = IniReadImage(path, 0);
+    access.fileImage = IniReadImage(path, 0);
 
     // A file whose driver-name section holds a version is read from there.
     if ((plain || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
@@ -1029,18 +1032,15 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
         name.Use(CtxGetDriverName(ctx));
     }
 
-    ctx->work->lastIniError = 0;
-    if (IsFilePath(path)) {
-      result = MoveItems(printer, path, readFlags, ctx, access);
-      if (access.pastChecks) SendTransferred(ctx, readFlags, path);
-    }
+    result = MoveItems(printer, path, readFlags, ctx, access);
+    if (access.pastChecks) SendTransferred(ctx, readFlags, path);
     status = ctx->work->lastIniError;
 
     // The lock items come from the same image of the file; a file whose
     // header or locked options were refused gives none of them to printer
     // data either.
     if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) &&
-        status != static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && IsFilePath(path)) {
+        status != static_cast<std::uint32_t>(QstStatus::HeaderMismatch)) {
       access.section.readPos = 0;
       const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
                                       access.fileImage != nullptr);

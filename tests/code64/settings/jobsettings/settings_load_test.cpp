@@ -281,6 +281,13 @@ TEST_F(SettingsLoadTest, RefusedFilesReadNothing) {
       EXPECT_EQ(Block(), before);
     }
   }
+  // A path that names no file changes nothing either.
+  Set(kLockTray, 0);
+  const std::vector<BYTE> before = Block();
+  for (const WCHAR* path : {static_cast<const WCHAR*>(nullptr), u"", u"user.qst"}) {
+    EXPECT_EQ(QstLoadSettings(printer_, path, 0, ctx()), 0);
+    EXPECT_EQ(Block(), before);
+  }
 }
 
 // A plain save writes the stamp and quality set in use as their stored

@@ -32,6 +32,7 @@ enum : std::uint16_t {
   kPaperSize = 8,
   kCopies = 12,
   kDefaultSource = 13,
+  kOutPaperSize = 46,
   kIcmMethod = 27,
   kIcmIntent = 28,
   kUiModeChange = 36,
@@ -148,8 +149,10 @@ TEST_F(SettingsLoadTest, ModesOffForTheMergeAreGivenBack) {
 // printer's own; the load's status is that of its file, whatever the nested
 // saves left.
 TEST_F(SettingsLoadTest, TheFilesCustomSizeStampAndQualitySetAreStored) {
-  // Stored size 1 (paper code 385) defined in the file only.
+  // Stored size 1 (paper code 385) as the paper and stored size 2 (386) as
+  // the output paper, defined in the file only.
   Set(kPaperSize, 385);
+  Set(kOutPaperSize, 386);
   // Stamp 7 of a list of two.
   PutIni(Lang(), u"StampCount", u"2");
   Set(kWaterMark, 1);
@@ -164,6 +167,8 @@ TEST_F(SettingsLoadTest, TheFilesCustomSizeStampAndQualitySetAreStored) {
   PutKey(Name(kSrcFreeSizeName), u"Mine");
   PutKey(u"wdmSrcFreeSizeWidth", u"2400");
   PutKey(u"wdmSrcFreeSizeLength", u"3600");
+  PutKey(Name(kFreeSizeName), u"Out");
+  PutKey(u"wdmFreeSizeWidth", u"4800");
 
   ASSERT_EQ(QstLoadSettings(printer_, kFile, 0, ctx()), 1);
   EXPECT_EQ(Status(), 0u);
@@ -172,6 +177,9 @@ TEST_F(SettingsLoadTest, TheFilesCustomSizeStampAndQualitySetAreStored) {
   PrsLoadFreeSize(ctx(), 1);
   EXPECT_EQ(Text(kFreeSizeName), u"Mine");
   EXPECT_EQ(Value(kFreeSizeName + 1), 2400u);
+  PrsLoadFreeSize(ctx(), 2);
+  EXPECT_EQ(Text(kFreeSizeName), u"Out");
+  EXPECT_EQ(Value(kFreeSizeName + 1), 4800u);
   // The stamp went to the end of the list.
   EXPECT_EQ(Ini(Lang(), u"StampCount"), u"3");
   EXPECT_EQ(CtxGetItemValueId(ctx(), kWmId), 2u);

@@ -14,6 +14,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "platform/sync/sync.h"
 #include "sync_fixture.h"
+#include "undo_levels.h"
 
 namespace kvdltest {
 namespace {
@@ -69,6 +70,7 @@ class LockDefaultRebuildTest : public SyncTest {
     Set(kLockDefault, 1);
   }
   void TearDown() override {
+    FreeUndoLevels(ctx());
     CtxSeams() = saved_;
     SyncTest::TearDown();
   }

@@ -19,6 +19,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "platform/text/text.h"
 #include "sync_fixture.h"
+#include "undo_levels.h"
 
 namespace kvdltest {
 namespace {
@@ -70,6 +71,7 @@ class SettingsLoadTest : public SyncTest {
     plat::WCopy(ctx()->work->driverName, kDriverNameChars, kDriverSection);
   }
   void TearDown() override {
+    FreeUndoLevels(ctx());
     JobSideFree(ctx());
     CtxSetLibraryHost(host_);
     CtxSeams() = saved_;

@@ -2,6 +2,9 @@
 // printer's section in a file that also holds 0, 100 or 1000 other sections.
 // Each call reads the file once and a save rewrites it once, so the time
 // grows with the file's size, not with the number of items times its size.
+// And a plain load whose file brings a custom size, a stamp and a quality set
+// with the job settings in place: the read, the fix-ups with their nested
+// saves of the printer's stored lists, and the merge.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,6 +12,11 @@
 #include "bench_machine.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "platform/text/text.h"
 #include "sample_model.h"
@@ -50,5 +58,45 @@ void BM_SettingsFileLoad(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(QstLoadSettings(b.machine.printer, kFile, 0, &b.sample.ctx));
 }
 BENCHMARK(BM_SettingsFileLoad)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The job settings in place and a file whose settings name custom size 1, a
+// watermark stamp and quality set 0 of the printer's list.
+struct FixUpBench {
+  kvdlbench::BenchMachine machine;
+  kvdlbench::SampleContext sample;
+  SettingsContext* ctx = &sample.ctx;
+  SettingsSeams saved = CtxSeams();
+  FixUpBench() {
+    EnvInitLocks();
+    JobInstallSeams();
+    ctx->printer = machine.printer;
+    JobSideCreate(ctx);
+    plat::WCopy(ctx->work->driverName, kDriverNameChars, u"Bench");
+    WCHAR dir[kMaxPathChars] = {};
+    CtxGetSettingsDir(dir, kMaxPathChars, ctx);
+    CreateDirectoryW(dir, nullptr);
+    const std::u16string quality = std::u16string(dir) + u"\\q0.qsq";
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+    IniWriteString(CtxGetPrinterName(ctx), u"QualityCount", u"1", ini);
+    IniWriteString(CtxGetPrinterName(ctx), u"QualityList0", quality.c_str(), ini);
+    CtxSetItemValue(ctx, 8, 385);    // dmPaperSize: stored custom size 1
+    CtxSetItemValue(ctx, 60, 1);     // kdmFuncSelectWaterMark
+    CtxSetItemValue(ctx, 118, 0);    // kdmWmID
+    CtxSetItemValue(ctx, 176, 1);    // kdmUseUserMacro
+    CtxSetItemValue(ctx, 179, 32);   // kdmUserPrintMacro: quality set 0
+    QstSaveSettings(machine.printer, kFile, 0, ctx);
+  }
+  ~FixUpBench() {
+    JobSideFree(ctx);
+    CtxSeams() = saved;
+    EnvDeleteLocks();
+  }
+};
+
+void BM_SettingsFileLoadWithFixUps(benchmark::State& state) {
+  FixUpBench b;
+  for (auto _ : state) benchmark::DoNotOptimize(QstLoadSettings(b.machine.printer, kFile, 0, b.ctx));
+}
+BENCHMARK(BM_SettingsFileLoadWithFixUps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

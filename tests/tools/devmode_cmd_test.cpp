@@ -166,6 +166,21 @@ TEST_F(DevmodeCommandTest, ResolutionLockOnWithoutAStoredCodeIsRefused) {
   EXPECT_NE(out.find("resolution: off, code 0\n"), std::string::npos) << out;
 }
 
+// Handing out the current DEVMODE while the administrator locks the defaults
+// rebuilds the lock-default copy in printer data; the DEVMODE handed out is
+// the printer's current one all the same.
+TEST_F(DevmodeCommandTest, CurrentUnderTheDefaultLockRebuildsTheLockDefaults) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("--user admin devmode Office current --out '" + File("before.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin printer-data Office get LockDefaultData", &out), 1) << out;
+  // The default lock: bit 0 of the first lock byte.
+  ASSERT_EQ(Host("--user admin printer-data Office set kdmLock000InfoBit binary 01", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin devmode Office current --out '" + File("after.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin printer-data Office get LockDefaultData", &out), 0) << out;
+  EXPECT_EQ(Bytes(File("after.bin")), Bytes(File("before.bin")));
+}
+
 TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   AddSamplePrinter();
   std::string out;

@@ -16,6 +16,7 @@
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_version.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "host.h"
@@ -56,10 +57,17 @@ void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {
 }
 
 // The printer's DEVMODE as a full settings context holds it: its current
-// settings, or (defaults) the driver defaults laid over them.
+// settings, or (defaults) the driver defaults laid over them. Handing out the
+// current settings while the administrator locks the defaults first rebuilds
+// the lock-default copy, as the settings API does.
 int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
-  return WithSettings(printer, PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
+  // The rebuild stores the lock defaults in printer data: an administrator's
+  // handle lets it.
+  ACCESS_MASK access = PRINTER_ACCESS_USE;
+  if (!defaults && OpenPrinter(printer, PRINTER_ALL_ACCESS).h != nullptr) access = PRINTER_ALL_ACCESS;
+  return WithSettings(printer, access, [&](SettingsContext* ctx, HANDLE) {
     if (defaults) DmApplyDriverDefaults(ctx);
+    if (!defaults && CtxIsDefaultLocked(ctx) != 0) CtxRebuildLockDefault(ctx);
     TakeDevmode(ctx, out);
     return kOk;
   });

@@ -176,6 +176,20 @@ struct SettingsSeams {
   // The printer-data value "HelpFileName" into a buffer of size characters,
   // 1 when read; null: nothing read (0).
   int (*syncReadHelpFileName)(WCHAR* buf, int size, SettingsContext* ctx);
+  // The administrator's defaults: the printer's default section of the
+  // settings ini (load: 1 when the section exists and was read; save: 1 when
+  // written) and the lock-default copy in printer data (1 when read or
+  // written); null: 0, nothing moved.
+  int (*prsLoadDefaultSection)(SettingsContext* ctx);
+  int (*prsSaveDefaultSection)(SettingsContext* ctx);
+  int (*lockReadDefaultData)(HANDLE printer, SettingsContext* ctx);
+  int (*lockWriteDefaultData)(HANDLE printer, SettingsContext* ctx);
+  // The job-owner page's session with the job-control library: open it,
+  // read or write the attributes of a mask, close it; null: nothing.
+  void (*jobOwnerOpenSession)(SettingsContext* ctx);
+  void (*jobOwnerReadAttributes)(SettingsContext* ctx, std::uint32_t mask);
+  void (*jobOwnerWriteAttributes)(SettingsContext* ctx, std::uint32_t mask);
+  void (*jobOwnerCloseSession)(SettingsContext* ctx);
 };
 
 // Verdicts of the job settings' value check.

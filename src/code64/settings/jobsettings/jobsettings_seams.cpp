@@ -7,6 +7,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/public_fields.h"
@@ -30,4 +31,8 @@ void JobInstallSeams() {
   QstInstallSeams();
   PrsInstallSeams();
   CtxSeams().bidiQueryDeviceInto = BidiQueryDeviceInto;
+  CtxSeams().prsLoadDefaultSection = PrsLoadDefaultSection;
+  CtxSeams().prsSaveDefaultSection = PrsSaveDefaultSection;
+  CtxSeams().lockReadDefaultData = LockReadDefaultData;
+  CtxSeams().lockWriteDefaultData = LockWriteDefaultData;
 }

@@ -31,7 +31,11 @@
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/installer_presets.h"
+#include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_records.h"
 #include "platform/lasterror.h"
@@ -62,6 +66,17 @@ enum : std::uint16_t {
   kItemDeviceNotifyB = 531,
   kItemDeviceNotifyC = 562,
   kItemDeviceNotifyD = 563,
+  kItemFields = 6,           // dmFields
+  kItemIcmMethod = 27,       // dmICMMethod
+  kItemIcmIntent = 28,       // dmICMIntent
+  kItemUiModeChange = 36,    // kdmUIModeChange
+  kItemWmId = 118,           // kdmWmID
+  kItemAdjustMode = 128,     // kdmAdjustMode
+  kItemColorMatching = 130,  // kdmColorMatching
+  kItemIcmType = 131,        // kdmICMType
+  kItemIcmTypeIntent = 132,  // kdmICMIntent
+  kItemSpecialFirst = 1169,  // wdmSpecial1 .. wdmSpecial16: the user's function bits
+  kItemSpecialLast = 1184,
   kItemOSKind = 707,  // kdmOSKind
   kItemComputedFirst = 697,
   kItemComputedLast = 914,
@@ -393,6 +408,15 @@ bool MoveItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item, const WC
   return true;
 }
 
+DWORD ReadOption(const WCHAR* path, const WCHAR* section, const char* sectionText, const WCHAR* key, WCHAR* buf);
+
+// Whether a key of the section holds exactly "0" or "1".
+bool IsOnOffText(const WCHAR* path, const WCHAR* section, const char* sectionText, const WCHAR* key) {
+  WCHAR value[kOptionValueChars] = {};
+  ReadOption(path, section, sectionText, key, value);
+  return (value[0] == u'0' || value[0] == u'1') && value[1] == 0;
+}
+
 // Moves the lock items first..last of these flags between the context and
 // the section: through the transfer's image when there is one, else
 // directly on the file.
@@ -423,7 +447,11 @@ int MoveLockItems(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx, 
     } else {
       // Without an image of the file, the profile functions on the file.
       ItemAccess scope(item, access.sectionName, item->side->name);
-      ok = ReadItem(ctx, item, path, readCursor);
+      // The authentication modes go on to printer data: only a stored 0 or
+      // 1 is taken, anything else leaves the item and counts as not read.
+      ok = IsOnOffText(path, access.sectionName, readCursor != nullptr ? readCursor->text : nullptr,
+                       item->side->name) &&
+           ReadItem(ctx, item, path, readCursor);
       scope.Restore();
       // The authentication modes also go to printer data while every read
       // so far succeeded.
@@ -575,15 +603,10 @@ int ResolutionBothRule(SettingsContext* ctx) {
   return -1;
 }
 
-// Custom-media guard of a save: the media items that hold a custom-media code
-// are saved as their first value for the time of the save.
-struct MediaGuardRow {
-  std::uint32_t saved;
-  bool replaced;
-  std::uint16_t item;
-  std::uint32_t valueId;
-};
+// The media items of the custom-media guard: dmMediaType, kdmMediaType and
+// the cover, back cover, inserted-sheet, chapter and reverse-cover media.
 constexpr std::uint16_t kGuardedMediaItems[] = {29, 54, 404, 405, 406, 407, 409};
+static_assert(std::size(kGuardedMediaItems) == kQstMediaGuardRows);
 
 }  // namespace
 
@@ -881,53 +904,168 @@ int QstTransferPrnSection(const WCHAR* path, std::uint32_t flags, SettingsContex
 
 // ---- Load and save ----
 
+namespace {
+
+// What a plain load keeps of the context before the file is read: the
+// operating-system kind and the user's function bits, which are the
+// machine's, not the file's.
+struct LoadKept {
+  std::uint64_t osKind = 0;
+  std::uint64_t special[kItemSpecialLast - kItemSpecialFirst + 1] = {};
+};
+
+LoadKept KeepForLoad(SettingsContext* ctx) {
+  LoadKept kept;
+  kept.osKind = CtxGetItemValue(ctx, kItemOSKind);
+  for (std::uint16_t id = kItemSpecialFirst; id <= kItemSpecialLast; ++id)
+    kept.special[id - kItemSpecialFirst] = CtxGetItemValue(ctx, id);
+  return kept;
+}
+
+// The job-owner data refreshed through the job-control session (UI DLL).
+void RefreshJobOwner(SettingsContext* ctx) {
+  constexpr std::uint32_t kReadMask = 0x1;      // the user code
+  constexpr std::uint32_t kWriteMask = 0x389E;  // owner, passwords, user id, document, authentication
+  const SettingsSeams& seams = CtxSeams();
+  if (seams.jobOwnerOpenSession != nullptr) seams.jobOwnerOpenSession(ctx);
+  if (seams.jobOwnerReadAttributes != nullptr) seams.jobOwnerReadAttributes(ctx, kReadMask);
+  if (seams.jobOwnerWriteAttributes != nullptr) seams.jobOwnerWriteAttributes(ctx, kWriteMask);
+  if (seams.jobOwnerCloseSession != nullptr) seams.jobOwnerCloseSession(ctx);
+}
+
+// After a plain load: the machine's own items back, the custom sizes, stamp
+// and quality set the file brought stored for this printer, the colour and
+// media fields as this machine's operating-system kind wants them, and the
+// whole DEVMODE merged again. The nested saves run under the mutex the
+// load holds.
+void ApplyLoadFixUps(SettingsContext* ctx, const LoadKept& kept) {
+  constexpr std::uint32_t kFieldIcmMethod = 0x800000;   // DM_ICMMETHOD
+  constexpr std::uint32_t kFieldIcmIntent = 0x1000000;  // DM_ICMINTENT
+  constexpr std::uint32_t kFieldMediaType = 0x2000000;  // DM_MEDIATYPE
+  constexpr std::uint32_t kMergeAfterLoad = DmMergeQuiet | DmMergeTake;
+  const CtxLibraryHost host = CtxGetLibraryHost();
+
+  for (std::uint16_t id = kItemSpecialFirst; id <= kItemSpecialLast; ++id)
+    CtxSetItemValue(ctx, id, kept.special[id - kItemSpecialFirst]);
+
+  // Custom sizes of the output paper and the paper.
+  const std::int32_t outSlot = CtxGetOutPaperFreeSizeSlot(ctx);
+  if (outSlot >= 0) {
+    PrsSaveFreeSize(ctx, outSlot);
+    PrsItemsToFreeSizeSlot(ctx, outSlot);
+  }
+  const std::int32_t paperSlot = CtxGetPaperFreeSizeSlot(ctx);
+  if (paperSlot >= 0) {
+    PrsSrcItemsToFreeSizeSlot(ctx, paperSlot);
+    PrsFreeSizeSlotToItems(ctx, paperSlot);
+    PrsSaveFreeSize(ctx, paperSlot);
+  }
+
+  // The stamp goes into the list, at its end when it lies beyond it.
+  std::int32_t stamp = PrsCurrentStampIndex(ctx);
+  if (stamp >= 0) {
+    const std::int32_t count = PrsGetStampCount(ctx);
+    if (stamp >= count) {
+      stamp = count;
+      CtxSetItemValueId(ctx, kItemWmId, static_cast<std::uint64_t>(stamp));
+    }
+    PrsSaveStamp(ctx, stamp);
+  }
+
+  // Colour matching and the media field by the operating-system kind.
+  if (kept.osKind == 0 || kept.osKind == 1) {
+    CtxSetItemValue(ctx, kItemIcmMethod, 1);
+    CtxSetItemValue(ctx, kItemIcmIntent, 1);
+    CtxSetItemValue(ctx, kItemFields, CtxGetItemValue(ctx, kItemFields) & ~std::uint64_t{kFieldIcmMethod | kFieldIcmIntent});
+    CtxSetItemValue(ctx, kItemColorMatching, 0);
+    CtxSetItemValueId(ctx, kItemIcmType, MdlGetItemDefault(kItemIcmType, ctx));
+    CtxSetItemValueId(ctx, kItemIcmTypeIntent, MdlGetItemDefault(kItemIcmTypeIntent, ctx));
+  }
+  const std::uint64_t fields = CtxGetItemValue(ctx, kItemFields);
+  CtxSetItemValue(ctx, kItemFields,
+                  kept.osKind == 0 || kept.osKind == 3 ? fields | kFieldMediaType : fields & ~std::uint64_t{kFieldMediaType});
+  CtxSetItemValue(ctx, kItemOSKind, kept.osKind);
+
+  const std::int32_t quality = PrsCurrentQualityIndex(ctx);
+  if (quality >= 0) PrsSaveQualityIndex(ctx, quality);
+  CtxSetItemValue(ctx, kItemPresetNo, 255);
+
+  // The merge, with the UI mode and (outside the UI and graphics DLLs) the
+  // adjust mode off for its time.
+  const bool uiModeChange = CtxGetItemValue(ctx, kItemUiModeChange) == 1;
+  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 0);
+  CtxApplyLocaleDefaults(ctx);
+  const bool adjustMode = host == CtxLibraryHost::Api && CtxGetItemValue(ctx, kItemAdjustMode) == 1;
+  if (adjustMode) CtxSetItemValue(ctx, kItemAdjustMode, 0);
+  if (host == CtxLibraryHost::Ui) RefreshJobOwner(ctx);
+  DmMergePrivate(ctx, nullptr, kMergeAfterLoad);
+  if (adjustMode) CtxSetItemValue(ctx, kItemAdjustMode, 1);
+  UcfNotifySettingsChanged(ctx);
+  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 1);
+}
+
+}  // namespace
+
 int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->items == nullptr) return 0;
-  EnvDriverMutexScope lock(ctx);
-  CtxPrinterNameSwap name(ctx);
-  const std::uint32_t readFlags = flags | QstFlagRead;
-  FileAccess access;
-  if (IsFilePath(path)) access.fileImage = IniReadImage(path, 0);
-
-  // A file whose driver-name section holds a version is read from there.
-  if ((IsPlainLoad(readFlags) || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
-    std::string holder;
-    SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx), holder);
-    if (ProbeKey(kKeyVersion, driverSection.text, 0, nullptr, nullptr) == KeyState::Present) name.Use(CtxGetDriverName(ctx));
-  }
-
+  // A path that names no file touches nothing, the fix-ups included.
   ctx->work->lastIniError = 0;
+  if (!IsFilePath(path)) return 0;
+  EnvDriverMutexScope lock(ctx);
+  const std::uint32_t readFlags = flags | QstFlagRead;
+  const bool plain = IsPlainLoad(readFlags);
+  const LoadKept kept = plain ? KeepForLoad(ctx) : LoadKept{};
   int result = 0;
-  if (IsFilePath(path)) {
+  std::uint32_t status = 0;
+  {
+    // The file's section may be named after the driver for the time of the
+    // transfers; the fix-ups work on the printer's own stored lists.
+    CtxPrinterNameSwap name(ctx);
+    FileAccess access;
+    access.fileImage = IniReadImage(path, 0);
+
+    // A file whose driver-name section holds a version is read from there.
+    if ((plain || Has(flags, QstFlagPresetWrite)) && access.fileImage != nullptr) {
+      std::string holder;
+      SyncSectionImage driverSection = SectionCursor(access.fileImage, CtxGetDriverName(ctx), holder);
+      if (ProbeKey(kKeyVersion, driverSection.text, 0, nullptr, nullptr) == KeyState::Present)
+        name.Use(CtxGetDriverName(ctx));
+    }
+
     result = MoveItems(printer, path, readFlags, ctx, access);
     if (access.pastChecks) SendTransferred(ctx, readFlags, path);
-  }
-  const std::uint32_t status = ctx->work->lastIniError;
+    status = ctx->work->lastIniError;
 
-  if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) && IsFilePath(path)) {
-    // The lock items come from the same image of the file.
-    access.section.readPos = 0;
-    const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
-                                    access.fileImage != nullptr);
-    if (result == 1 && locks == 0) result = 0;
-  }
+    // The lock items come from the same image of the file; a file whose
+    // header or locked options were refused gives none of them to printer
+    // data either.
+    if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) &&
+        status != static_cast<std::uint32_t>(QstStatus::HeaderMismatch)) {
+      access.section.readPos = 0;
+      const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
+                                      access.fileImage != nullptr);
+      if (result == 1 && locks == 0) result = 0;
+    }
 
-  // A quality set of a foreign header is regenerated from its shipped copy;
-  // that answers the load. The copy loads the shipped file, which may be
-  // foreign too: it is never regenerated from itself, and no regeneration
-  // starts while one runs on this thread.
-  static thread_local bool regenerating = false;
-  if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality) &&
-      !regenerating) {
-    WCHAR shipped[kMaxPathChars] = {};
-    if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
-        !plat::WEqualI(shipped, path)) {
-      regenerating = true;
-      QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
-      regenerating = false;
-      result = 1;
+    // A quality set of a foreign header is regenerated from its shipped copy;
+    // that answers the load. The copy loads the shipped file, which may be
+    // foreign too: it is never regenerated from itself, and no regeneration
+    // starts while one runs on this thread.
+    static thread_local bool regenerating = false;
+    if (status == static_cast<std::uint32_t>(QstStatus::HeaderMismatch) && Has(flags, QstFlagQuality) &&
+        !regenerating) {
+      WCHAR shipped[kMaxPathChars] = {};
+      if (QstMakeQsqPath(shipped, StrGetLeafName(path), kMaxPathChars, ctx) != 0 && EnvFileExists(shipped) != 0 &&
+          !plat::WEqualI(shipped, path)) {
+        regenerating = true;
+        QstCopySettingsFile(path, shipped, QstFlagQuality, ctx);
+        regenerating = false;
+        result = 1;
+      }
     }
   }
+  if (plain && status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch)) ApplyLoadFixUps(ctx, kept);
+  // The fix-ups' own saves leave their status; the load's is that of its file.
   ctx->work->lastIniError = status;
   return result;
 }
@@ -937,37 +1075,17 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
 
   // Custom media (a feature of other builds): media items holding a
   // custom-media code are saved as their first value.
-  MediaGuardRow guard[std::size(kGuardedMediaItems)] = {};
-  const bool guarded = CustomMediaOn(ctx) && (flags == 0 || Has(flags, QstFlagSharedSection)) &&
-                       CtxGetItemValue(ctx, kItemHidden2Func21) == 0;
-  if (guarded) {
-    for (std::size_t i = 0; i < std::size(kGuardedMediaItems); ++i) {
-      MediaGuardRow& row = guard[i];
-      row.item = kGuardedMediaItems[i];
-      row.valueId = 1;
-      row.saved = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row.item));
-      if (row.saved >= kCustomMediaCodeFirst && row.saved <= kCustomMediaCodeLast) {
-        CtxSetItemValueId(ctx, row.item, row.valueId);
-        row.replaced = true;
-      }
-    }
-  }
+  QstMediaGuardRow guard[kQstMediaGuardRows] = {};
+  const bool guarded = QstSaveGuardsMedia(ctx, flags);
+  if (guarded) QstApplyMediaGuard(ctx, guard);
 
   int result = 0;
   {
-    CtxPrinterNameSwap name(ctx);
-    std::uint32_t saveFlags = flags;
-    if (Has(flags, QstFlagSharedSection)) {
-      name.Use(IniGetSharedSection(ctx));
-      saveFlags &= ~QstFlagSharedSection;
-    } else if ((flags & ~(QstFlagWrite | QstFlagQuiet)) == 0) {
-      name.Use(CtxGetDriverName(ctx));
-    }
-    saveFlags |= QstFlagWrite;
-
     EnvDriverMutexScope lock(ctx);
     // Plain and preset saves complete the context on a copy of the block
-    // that is put back afterwards.
+    // that is put back afterwards; the completion reads the printer's own
+    // stored lists, so it runs before another section name takes the
+    // printer's place.
     const std::uint32_t blockSize = CtxGetSettingsBlockSize();
     BYTE* snapshot = nullptr;
     if ((flags & ~(QstFlagWrite | QstFlagQuiet | QstFlagPreset)) == 0 && ctx->block != nullptr) {
@@ -977,17 +1095,28 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
         QstCompleteForSave(ctx);
       }
     }
+    {
+      CtxPrinterNameSwap name(ctx);
+      std::uint32_t saveFlags = flags;
+      if (Has(flags, QstFlagSharedSection)) {
+        name.Use(IniGetSharedSection(ctx));
+        saveFlags &= ~QstFlagSharedSection;
+      } else if ((flags & ~(QstFlagWrite | QstFlagQuiet)) == 0) {
+        name.Use(CtxGetDriverName(ctx));
+      }
+      saveFlags |= QstFlagWrite;
 
-    ctx->work->lastIniError = 0;
-    if (IsFilePath(path)) {
-      FileAccess access;
-      result = MoveItems(printer, path, saveFlags, ctx, access);
-      if (access.pastChecks) {
-        // The lock items go into the same section image: one rewrite.
-        const int locks = MoveLockItems(path, saveFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access, true);
-        const int committed = CommitSection(ctx, path, access);
-        result = result == 1 && locks == 1 && committed == 1 ? 1 : 0;
-        SendTransferred(ctx, saveFlags, path);
+      ctx->work->lastIniError = 0;
+      if (IsFilePath(path)) {
+        FileAccess access;
+        result = MoveItems(printer, path, saveFlags, ctx, access);
+        if (access.pastChecks) {
+          // The lock items go into the same section image: one rewrite.
+          const int locks = MoveLockItems(path, saveFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access, true);
+          const int committed = CommitSection(ctx, path, access);
+          result = result == 1 && locks == 1 && committed == 1 ? 1 : 0;
+          SendTransferred(ctx, saveFlags, path);
+        }
       }
     }
     if (snapshot != nullptr) {
@@ -996,12 +1125,32 @@ int QstSaveSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     }
   }
 
-  if (guarded) {
-    for (const MediaGuardRow& row : guard) {
-      if (row.replaced) CtxSetItemValue(ctx, row.item, row.saved);
-    }
-  }
+  if (guarded) QstUndoMediaGuard(ctx, guard);
   return result;
+}
+
+int QstSaveGuardsMedia(SettingsContext* ctx, std::uint32_t flags) {
+  return ctx != nullptr && CustomMediaOn(ctx) && (flags == 0 || Has(flags, QstFlagSharedSection)) &&
+                 CtxGetItemValue(ctx, kItemHidden2Func21) == 0
+             ? 1
+             : 0;
+}
+
+void QstApplyMediaGuard(SettingsContext* ctx, QstMediaGuardRow (&rows)[kQstMediaGuardRows]) {
+  for (int i = 0; i < kQstMediaGuardRows; ++i) {
+    QstMediaGuardRow& row = rows[i];
+    row.item = kGuardedMediaItems[i];
+    row.valueId = 1;
+    row.saved = static_cast<std::uint32_t>(CtxGetItemValue(ctx, row.item));
+    row.replaced = row.saved >= kCustomMediaCodeFirst && row.saved <= kCustomMediaCodeLast ? 1 : 0;
+    if (row.replaced != 0) CtxSetItemValueId(ctx, row.item, row.valueId);
+  }
+}
+
+void QstUndoMediaGuard(SettingsContext* ctx, const QstMediaGuardRow (&rows)[kQstMediaGuardRows]) {
+  for (const QstMediaGuardRow& row : rows) {
+    if (row.replaced != 0) CtxSetItemValue(ctx, row.item, row.saved);
+  }
 }
 
 void QstCompleteForSave(SettingsContext* ctx) {
@@ -1013,7 +1162,13 @@ void QstCompleteForSave(SettingsContext* ctx) {
     const auto outPaper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemOutPaperSize));
     if (DmIsFreeSizeSlotCode(outPaper) != 0) prepare(ctx, outPaper, 0);
   }
+  // The stamp and quality set in use travel with their definitions.
+  const std::int32_t stamp = PrsCurrentStampIndex(ctx);
+  if (stamp >= 0) PrsLoadStamp(ctx, stamp);
+  const std::int32_t quality = PrsCurrentQualityIndex(ctx);
+  if (quality >= 0) PrsApplyQualityIndex(ctx, quality);
   CtxLoadChapterSettings(ctx);
+  if (ctx->block != nullptr) DmSyncPublicFields(ctx->block, ctx, 0);
 }
 
 void QstInstallSeams() {

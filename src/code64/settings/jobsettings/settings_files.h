@@ -79,7 +79,24 @@ int QstIsSameMajorVersion(std::uint32_t a, std::uint32_t b);
 int QstCheckOptionsMatch(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, std::uint32_t flags,
                          const char* sectionText = nullptr);
 // What plain and preset saves load into the context before its items are
-// written: the custom sizes of the current papers and the chapter settings.
+// written: the custom sizes of the current papers, the current stamp and
+// quality set, the chapter settings, and the public DEVMODE fields brought
+// up to date.
 void QstCompleteForSave(SettingsContext* ctx);
+// The custom-media guard of a save (custom media is a feature of other
+// builds): while a plain or shared-section save runs, each of the seven media
+// items that holds a custom-media code (1025 to 1040) is saved as its value
+// id 1 and gets its value back afterwards.
+struct QstMediaGuardRow {
+  std::uint32_t saved;
+  std::uint32_t replaced;
+  std::uint16_t item;
+  std::uint32_t valueId;
+};
+inline constexpr int kQstMediaGuardRows = 7;
+// 1 when a save of these flags guards the media items.
+int QstSaveGuardsMedia(SettingsContext* ctx, std::uint32_t flags);
+void QstApplyMediaGuard(SettingsContext* ctx, QstMediaGuardRow (&rows)[kQstMediaGuardRows]);
+void QstUndoMediaGuard(SettingsContext* ctx, const QstMediaGuardRow (&rows)[kQstMediaGuardRows]);
 // The settings core's seams of this module.
 void QstInstallSeams();

@@ -27,6 +27,7 @@
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
 #include "sync_fixture.h"
+#include "undo_levels.h"
 
 namespace kvdltest {
 namespace {
@@ -99,6 +100,8 @@ class SettingsFileProcesses : public SyncTest {
     ASSERT_EQ(JobSideCreate(ctx()), 1);
   }
   void TearDown() override {
+    // The merge after a plain load tries quality sets on the undo stack.
+    FreeUndoLevels(ctx());
     UcfRemoveModules(ctx());
     UcfSetModuleTable(nullptr, 0);
     JobSideFree(ctx());

@@ -11,10 +11,12 @@
 #include <sstream>
 
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/printer_name_swap.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/jobsettings_seams.h"
+#include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "platform/text/text.h"
 #include "sync_fixture.h"
@@ -43,9 +45,16 @@ class SettingsFileTest : public SyncTest {
  protected:
   void SetUp() override {
     SyncTest::SetUp();
+    saved_ = CtxSeams();
     ctx()->work->useMutex = 1;
     plat::WCopy(ctx()->work->driverName, kDriverNameChars, u"KX5500");
   }
+  // Tests that install the job settings' seams leave none behind.
+  void TearDown() override {
+    CtxSeams() = saved_;
+    SyncTest::TearDown();
+  }
+  SettingsSeams saved_{};
 
   // The file's narrow text.
   std::string FileText(const std::u16string& path = kFile) {
@@ -81,12 +90,21 @@ class SettingsFileTest : public SyncTest {
     ASSERT_TRUE(IniWriteString(section.c_str(), key.c_str(), value.c_str(), path.c_str()));
   }
   std::uint32_t Status() { return ctx()->work->lastIniError; }
+  // The plain read of a plainly saved file's section (named after the
+  // driver) without the load's fix-ups and merge.
+  int ReadDriverSection() {
+    CtxPrinterNameSwap name(ctx());
+    name.Use(u"KX5500");
+    return QstTransferItems(printer_, kFile, QstFlagRead, ctx());
+  }
 };
 
 TEST_F(SettingsFileTest, PlainSaveThenLoadRoundTripsEveryTransferredItem) {
   Set(kCopies, 7);
   Set(kDefaultSource, 259);
   SetText(kOverlayPath, u"C:\\forms\\letter.ovl");
+  // The public fields as the save brings them up to date in what it writes.
+  DmSyncPublicFields(ctx()->block, ctx(), 0);
   ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
   EXPECT_EQ(Status(), 0u);
 
@@ -122,13 +140,13 @@ TEST_F(SettingsFileTest, PlainSaveThenLoadRoundTripsEveryTransferredItem) {
     }
   }
   EXPECT_GT(moved, 300);
-  ASSERT_EQ(QstLoadSettings(printer_, kFile, 0, ctx()), 1);
+  ASSERT_EQ(ReadDriverSection(), 1);
   EXPECT_EQ(Status(), 0u);
   EXPECT_EQ(Value(kCopies), 7u);
   EXPECT_EQ(Value(kDefaultSource), 259u);
   EXPECT_EQ(Text(kOverlayPath), u"C:\\forms\\letter.ovl");
-  // Everything the load reads is what was saved; kdmPresetNo alone becomes
-  // 255 by a plain load.
+  // Everything a plain read takes is what was saved; kdmPresetNo alone
+  // becomes 255.
   for (int row = 0; row < ctx()->items->count; ++row) {
     SettingsItem* item = &ctx()->items->rows[row];
     // A plain load leaves the DEVMODE's identity (items 1 to 5) alone.
@@ -141,6 +159,15 @@ TEST_F(SettingsFileTest, PlainSaveThenLoadRoundTripsEveryTransferredItem) {
     EXPECT_EQ(std::memcmp(now, saved.data() + at, size), 0) << plat::ToUtf8(item->side->name);
   }
   EXPECT_EQ(static_cast<std::uint8_t>(Value(kPresetNo)), 255u);
+
+  // The load itself (with its fix-ups and merge) takes them as well.
+  Set(kCopies, 2);
+  SetText(kOverlayPath, u"");
+  ASSERT_EQ(QstLoadSettings(printer_, kFile, 0, ctx()), 1);
+  EXPECT_EQ(Status(), 0u);
+  EXPECT_EQ(Value(kCopies), 7u);
+  EXPECT_EQ(Value(kDefaultSource), 259u);
+  EXPECT_EQ(Text(kOverlayPath), u"C:\\forms\\letter.ovl");
 }
 
 TEST_F(SettingsFileTest, SecretItemsAreNeverWrittenOrRead) {
@@ -281,7 +308,7 @@ TEST_F(SettingsFileTest, ConversionRunsAfterTheItemsAreRead) {
     ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
     PutKey(u"KX5500", u"QstVersion", c.version);
     CtxWriteItemValue(ctx(), media, 261);
-    ASSERT_EQ(QstLoadSettings(printer_, kFile, 0, ctx()), 1);
+    ASSERT_EQ(ReadDriverSection(), 1);
     if (c.converted) {
       EXPECT_NE(CtxReadItemValue(ctx(), media), 260u);
       EXPECT_NE(CtxReadItemValue(ctx(), media), 261u);
@@ -295,7 +322,7 @@ TEST_F(SettingsFileTest, ConversionRunsAfterTheItemsAreRead) {
   ASSERT_EQ(QstSaveSettings(printer_, kFile, 0, ctx()), 1);
   PutKey(u"KX5500", u"QstVersion", u"310");
   ASSERT_TRUE(IniWriteString(u"KX5500", u"dmCopies", nullptr, kFile));
-  EXPECT_EQ(QstLoadSettings(printer_, kFile, 0, ctx()), 0);
+  EXPECT_EQ(ReadDriverSection(), 0);
   EXPECT_EQ(CtxReadItemValue(ctx(), media), 260u);
 }
 

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ui/render.h"
 #include "platform/win32.h"
 #include "support/print_machine.h"
 
@@ -24,14 +23,6 @@ class SheetCommandTest : public kvdltest::MachineTest {
     std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;
     return path;
-  }
-  // Whether window pictures can be had yet.
-  static bool Rendering() {
-    HWND w = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    plat::ui::Image image;
-    bool ok = plat::ui::Render(w, image) || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED;
-    DestroyWindow(w);
-    return ok;
   }
 };
 
@@ -118,14 +109,6 @@ TEST_F(SheetCommandTest, AUserWhoMayNotChangeThePrinterSeesTheDeviceSheetDisable
 TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
   std::string dir = machine_.root() + "/pages", out;
   std::filesystem::create_directories(dir);
-  if (!Rendering()) {
-    // Window pictures are not there yet: the host must say so for the page.
-    EXPECT_EQ(Host(std::string("sheet ") + kPrinter + " --render '" + dir + "' --all-pages", out), 1) << out;
-    EXPECT_NE(out.find("kvdlhost: sheet of Sheets: page 1 \"Paper\": cannot render: "), std::string::npos) << out;
-    EXPECT_NE(out.find("(error 120)"), std::string::npos) << out;
-    EXPECT_EQ(out.find("went idle"), std::string::npos) << out;  // the host closed the sheet itself
-    GTEST_SKIP() << "window rendering is not implemented yet";
-  }
   ASSERT_EQ(Host(std::string("sheet ") + kPrinter + " --render '" + dir + "' --all-pages --script '" +
                      Script("expect sheet\nok\n") + "'",
                  out),
@@ -143,11 +126,6 @@ TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
 TEST_F(SheetCommandTest, OneTemplateIsPicturedByItself) {
   std::string file = machine_.root() + "/paper.png", out;
   std::string dll = kvdltest::BinDir() + "/kvdlsheet.dll";
-  if (!Rendering()) {
-    EXPECT_EQ(Host("template '" + dll + "' 101 --out '" + file + "'", out), 1) << out;
-    EXPECT_NE(out.find("template 101 of " + dll + ": cannot render: "), std::string::npos) << out;
-    GTEST_SKIP() << "window rendering is not implemented yet";
-  }
   ASSERT_EQ(Host("template '" + dll + "' 101 --out '" + file + "'", out), 0) << out;
   EXPECT_TRUE(std::filesystem::file_size(file) > 8) << out;
 }

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/menu_template.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -323,6 +324,32 @@ TEST_F(Kvdlrc, ExtendedMenusCompileToTheirLayout) {
   EXPECT_EQ(Compile("LANGUAGE 0x0409\nMENUEX 1\nBEGIN\nMENUITEM \"a\" 1 2 3 4\nEND\n", &errors), 1);
   EXPECT_NE(errors.find("in.rct:4: error: MENUITEM takes at most 3 numbers after its text"), std::string::npos)
       << errors;
+}
+
+// A menu whose popups nest `levels` item lists deep (the menu's own list
+// is the first).
+std::string NestedMenu(bool extended, int levels) {
+  std::string text = std::string("LANGUAGE 0x0409\n") + (extended ? "MENUEX" : "MENU") + " 7\nBEGIN\n";
+  for (int i = 1; i < levels; ++i) text += "POPUP \"p\"\nBEGIN\n";
+  text += "MENUITEM \"x\" 1\n";
+  for (int i = 0; i < levels; ++i) text += "END\n";
+  return text;
+}
+
+TEST_F(Kvdlrc, TheDeepestMenuItCompilesLoads) {
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "MENUEX" : "MENU");
+    ASSERT_EQ(Compile(NestedMenu(extended, plat::ui::kMaxMenuDepth)), 0);
+    {
+      CompiledModule m(blob_);
+      HMENU menu = LoadMenuW(m.get(), MAKEINTRESOURCE(7));
+      EXPECT_NE(menu, nullptr);
+      if (menu) DestroyMenu(menu);
+    }
+    std::string errors;
+    EXPECT_EQ(Compile(NestedMenu(extended, plat::ui::kMaxMenuDepth + 1), &errors), 1);
+    EXPECT_NE(errors.find("menus nest at most 16 levels deep"), std::string::npos) << errors;
+  }
 }
 
 // An .ico or .cur file of DIB images (width x width, bits per pixel), the

@@ -79,7 +79,8 @@ bool ParseExNumbers(Reader& r, const std::vector<Token>& t, bool popup, Item& it
 }
 
 // Reads the items of one BEGIN ... END level; `at` is the BEGIN line and
-// moves to the END line.
+// moves to the END line. `depth` counts the menu's own level as 1, as the
+// menu loader does, so a menu compiled here is one the loader takes.
 bool ParseLevel(Reader& r, const std::vector<Line>& lines, std::size_t& at, int depth, bool extended,
                 std::vector<Item>& out) {
   int begin = lines[at].number;
@@ -176,7 +177,7 @@ bool ParseMenu(Reader& r, const std::vector<Line>& lines, std::size_t& at, Resou
     return r.Error(t[0].word + " must be followed by BEGIN");
   }
   std::vector<Item> items;
-  if (!ParseLevel(r, lines, at, 0, extended, items)) {
+  if (!ParseLevel(r, lines, at, 1, extended, items)) {
     // Skip to the end of the broken block so its lines are not read as
     // statements of their own.
     while (at < lines.size() && !(lines[at].tokens.size() == 1 && Upper(lines[at].tokens[0].word) == "END")) ++at;

@@ -3,6 +3,7 @@
 // and printer data the sheets leave, and failures that name the object.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/win32.h"
@@ -123,11 +124,19 @@ TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
 }
 
+// Both pages have the same size but other controls: a page template that
+// stayed hidden would picture both as the same empty face.
 TEST_F(SheetCommandTest, OneTemplateIsPicturedByItself) {
-  std::string file = machine_.root() + "/paper.png", out;
-  std::string dll = kvdltest::BinDir() + "/kvdlsheet.dll";
-  ASSERT_EQ(Host("template '" + dll + "' 101 --out '" + file + "'", out), 0) << out;
-  EXPECT_TRUE(std::filesystem::file_size(file) > 8) << out;
+  std::string dll = kvdltest::BinDir() + "/kvdlsheet.dll", out;
+  std::string pictures[2];
+  for (int page : {101, 102}) {
+    std::string file = machine_.root() + "/page" + std::to_string(page) + ".png";
+    ASSERT_EQ(Host("template '" + dll + "' " + std::to_string(page) + " --out '" + file + "'", out), 0) << out;
+    std::ifstream in(file, std::ios::binary);
+    pictures[page - 101].assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(pictures[page - 101].substr(1, 3), "PNG") << page;
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
 }
 
 TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {

@@ -333,6 +333,8 @@ int Template(const Args& a) {
       DestroyWindow(frame);
       return Fail(what + ": cannot create the dialog", err);
     }
+    // A page template is not visible by itself: a sheet shows the page.
+    ShowWindow(probe, SW_SHOWNORMAL);
     GetWindowRect(probe, &r);
     MoveWindow(frame, 0, 0, r.right - r.left, r.bottom - r.top, FALSE);
     std::string failed = RenderWindow(frame, out);

@@ -79,14 +79,15 @@ bool ApplyDuplex(HANDLE printer, SettingsContext* ctx) {
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 // The locked resolution code: both resolution items from its row, and the
-// code itself where the model takes a number.
+// code itself where the model takes a number. The code comes from printer
+// data, so one the resolution table lacks changes nothing.
 bool ApplyResolution(HANDLE, SettingsContext* ctx) {
   const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLockDstResolutionBoth));
   const int mode = LockResolutionMode(ctx);
   if (mode < 0) return false;
-  if (mode == 1) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
   const ResolutionRow* row = MdlFindResolutionByCode(code & 0xFFFF);
   if (row == nullptr) return false;
+  if (mode == 1) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
   CtxSetItemValue(ctx, kItemDstResolutionW, row->xDpi);
   CtxSetItemValue(ctx, kItemDstResolutionH, row->yDpi);
   return true;

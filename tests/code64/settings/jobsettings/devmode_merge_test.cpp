@@ -549,12 +549,15 @@ TEST_F(DevmodeMergeTest, ResolutionLockFollowsTheModelsResolutionNode) {
     Set(kDstResolutionW, 0);
     EXPECT_EQ(LockResolutionMode(ctx()), c.modeAtWidth0);
   }
-  // An unknown code is not applied.
+  // An unknown code (a damaged printer-data value) changes no resolution item.
   UseModel(sample);
   Set(kLockResolution, 1);
   Set(kLockDstResolutionBoth, 999);
+  Set(kDstResolutionBoth, 3);
   Set(kDstResolutionW, 600);
   EXPECT_EQ(LockApplyLockedValues(printer_, ctx()), 0);
+  EXPECT_EQ(Value(kDstResolutionBoth), 3u);
+  EXPECT_EQ(Value(kDstResolutionW), 600u);
 }
 
 // The graphics DLL merges with flags that share no bit with the lock steps;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -317,8 +318,10 @@ void PjlSyncBookletFromBinding(ExcHandle* h) {
   }
 }
 
-int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const char* value, PjlApplyMode mode) {
-  if (h == nullptr || row == nullptr || value == nullptr) return 0;
+namespace {
+
+// One line onto the handle's context; the result of PjlApplySetLine.
+int ApplyLine(ExcHandle* h, const PjlOptionRow* row, const char* value, PjlApplyMode mode) {
   for (const PjlNode* n = row->dependencies; n != nullptr; n = n->next) {
     PjlSetValue(h, n->item, static_cast<std::int32_t>(n->value), mode);
   }
@@ -379,6 +382,20 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const ch
   }
   PjlSetValue(h, row->item, PjlParseRowValue(row, value), mode);
   return 0;
+}
+
+}  // namespace
+
+int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char*, const char* value, PjlApplyMode mode) {
+  if (h == nullptr || row == nullptr || value == nullptr) return 0;
+  const int result = ApplyLine(h, row, value, mode);
+  // A line asking for another value than the administrator's locked one
+  // leaves the locked value stored; the change text built next reports the
+  // line as refused.
+  if (h->context != nullptr && CtxSeams().lockEnforceLockedValues != nullptr) {
+    CtxSeams().lockEnforceLockedValues(h->context->printer, h->context);
+  }
+  return result;
 }
 
 int PjlIsOptionApplicable(const ExcHandle* h, const PjlOptionRow* row) {

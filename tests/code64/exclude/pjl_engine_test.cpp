@@ -268,6 +268,34 @@ TEST(PjlEngine, ForceFeedIsRefusedAndReported) {
   EXPECT_EQ(e.BaseText(), base);
 }
 
+// The administrator has locked the tray to tray 1: a base asking for any
+// tray and an update asking for tray 2 both leave tray 1 stored, and the
+// change text tells the application so.
+TEST(PjlEngine, LockedValuesHoldAndRefusedLinesAreReported) {
+  Rules rules;
+  static int enforced = 0;
+  enforced = 0;
+  CtxSeams().lockEnforceLockedValues = [](HANDLE, SettingsContext* ctx) {
+    ++enforced;
+    CtxSetItemValue(ctx, 13, 1);
+    return 1;
+  };
+  Engine e;
+  EXPECT_EQ(e.Base(kBaseItems), 1);
+  EXPECT_EQ(e.Item(13), 1u);
+  EXPECT_EQ(e.Change(), Line("TRAY", "TRAY1"));
+  EXPECT_NE(e.BaseText().find(Line("TRAY", "TRAY1")), std::string::npos);
+  EXPECT_GT(enforced, 0);
+  EXPECT_EQ(e.Update(Line("TRAY", "TRAY2")), 1);
+  EXPECT_EQ(e.Item(13), 1u);
+  EXPECT_EQ(e.Change(), Line("TRAY", "TRAY1"));
+  // A recompute on its own holds the lock too: a rule moving the tray ends
+  // at the locked one.
+  e.Set(13, 3);
+  EXPECT_EQ(PjlRecomputeSettings(e.ctx()), 0);
+  EXPECT_EQ(e.Item(13), 1u);
+}
+
 TEST(PjlEngine, PunchFollowsTheHoleKind) {
   Rules rules;
   Engine e;

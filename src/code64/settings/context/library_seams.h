@@ -184,6 +184,10 @@ struct SettingsSeams {
   int (*prsSaveDefaultSection)(SettingsContext* ctx);
   int (*lockReadDefaultData)(HANDLE printer, SettingsContext* ctx);
   int (*lockWriteDefaultData)(HANDLE printer, SettingsContext* ctx);
+  // Forces the administrator's locked values onto the context's items and
+  // the public fields that mirror them (1 when every set lock was applied);
+  // null: nothing forced.
+  int (*lockEnforceLockedValues)(HANDLE printer, SettingsContext* ctx);
   // The job-owner page's session with the job-control library: open it,
   // read or write the attributes of a mask, close it; null: nothing.
   void (*jobOwnerOpenSession)(SettingsContext* ctx);

@@ -15,6 +15,7 @@
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/font_lists.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/model/model_readers.h"
 
@@ -193,6 +194,7 @@ void DmInitPrivateFlags(SettingsContext* ctx) {
 
 void DmApplyDriverDefaults(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
+  const LockItems locks = LockSaveItems(ctx);
   DmApplyItemDefaults(ctx);
   DmStampDriverVersion(ctx);
   DmInitPublicFields(ctx->block, kPublicInitValidate, ctx);
@@ -200,6 +202,10 @@ void DmApplyDriverDefaults(SettingsContext* ctx) {
   DmInitPrivateFlags(ctx);
   SetHelpLanguage(ctx);
   KeepDriverType(ctx);
+  // The printer's locks outlive the defaults, and the defaults of a locked
+  // setting are the administrator's values.
+  LockRestoreItems(ctx, locks);
+  LockEnforceLockedValues(ctx->printer, ctx);
 }
 
 int DmTakePrinterDevmode(SettingsContext* ctx) {

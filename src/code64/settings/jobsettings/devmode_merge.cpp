@@ -183,6 +183,7 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   } else {
     LockEnforceLockedValues(ctx->printer, ctx);
   }
+  LockHoldIncomingFields(ctx, AsDevmode(work));
   DmMergePublicFields(own, AsDevmode(work), ctx);
   const CtxLibraryHost host = CtxGetLibraryHost();
   if (host != CtxLibraryHost::Graphics) {
@@ -198,9 +199,9 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   }
   DmApplyPublicToItems(own, AsDevmode(work), ctx);
   // Public fields of the incoming DEVMODE (a duplex of 1, another colour)
-  // must not undo a lock either: the locked values once more, quietly.
+  // must not undo a lock either, nor steer the rules: the locked values once
+  // more, quietly.
   LockEnforceLockedValues(ctx->printer, ctx);
-  if (CtxIsDuplexLocked(ctx) != 0) DmSetPublicDuplex(ctx);
   UcfMergeDoneEvent done{flags};
   SeamSendEvent(ctx, UcfEvMergeDone, &done);
   CtxSetItemValue(ctx, kItemExtOutputEmfSpool, 1);
@@ -209,12 +210,16 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   const std::uint32_t merged = ctx->work->workFlags;
   if ((merged & (DmMergeExchanged | DmMergeWithPrompt)) != 0) {
     DmSyncPublicFields(ctx->block, ctx, kDeriveAfterMerge);
-    return;
+  } else {
+    const auto paper = static_cast<std::uint32_t>(static_cast<std::uint16_t>(own->dmPaperSize));
+    auto prepare = CtxSeams().prsPrepareFreeSizeSlot;
+    if (DmIsFreeSizeSlotCode(paper) != 0 && prepare != nullptr) prepare(ctx, paper, 1);
+    DmUpdateDstGeometry(ctx->block, ctx);
   }
-  const auto paper = static_cast<std::uint32_t>(static_cast<std::uint16_t>(own->dmPaperSize));
-  auto prepare = CtxSeams().prsPrepareFreeSizeSlot;
-  if (DmIsFreeSizeSlotCode(paper) != 0 && prepare != nullptr) prepare(ctx, paper, 1);
-  DmUpdateDstGeometry(ctx->block, ctx);
+  // A rule may switch a locked item (transparency turning duplex off): the
+  // locks hold after the last rule pass, with the public fields that mirror
+  // the locked items, whatever the flags.
+  LockEnforceLockedValues(ctx->printer, ctx);
 }
 
 }  // namespace

@@ -581,6 +581,7 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
   bool userFunctions = false;
   bool customMediaDone = false;
   bool customMedia = EnvTestFeatureBit(kFeatureBitCustomMedia) != 0;
+  bool rememberLocks = false;
 
   for (int row = kFirstSyncRow; row < ctx->items->count; ++row) {
     if (row >= kHeaderRowFirst && row <= kHeaderRowLast) continue;
@@ -600,9 +601,11 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
       continue;
     }
     // The lock-info items are never read; reaching the first asks the
-    // feature modules to remember the locked values.
+    // feature modules to remember the locked values once the walk is done:
+    // the lock bits come later in the walk, and the values the modules
+    // remember are the locked ones, not the stored ones.
     if (InRange(id, kItemLockInfoFirst, kItemLockInfoLast)) {
-      if (id == kItemLockInfoFirst) UcfSendCommand(ctx, UcfCmdRememberLocks);
+      if (id == kItemLockInfoFirst) rememberLocks = true;
       continue;
     }
 
@@ -648,6 +651,7 @@ int SyncLoadAreaEx(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t
     LockLoadUserFunctions(ctx);
     LockLoadSettingsSwitch(ctx);
   }
+  if (rememberLocks) LockApplyLockedValues(printer, ctx);
   return 1;
 }
 

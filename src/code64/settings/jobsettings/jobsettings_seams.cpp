@@ -35,4 +35,5 @@ void JobInstallSeams() {
   CtxSeams().prsSaveDefaultSection = PrsSaveDefaultSection;
   CtxSeams().lockReadDefaultData = LockReadDefaultData;
   CtxSeams().lockWriteDefaultData = LockWriteDefaultData;
+  CtxSeams().lockEnforceLockedValues = LockEnforceLockedValues;
 }

@@ -6,6 +6,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/lock_data.h"
+#include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
@@ -15,7 +16,11 @@ namespace {
 
 enum : std::uint16_t {
   kItemDefaultSource = 13,
+  kItemPrintQuality = 14,
   kItemColor = 15,
+  kItemDuplex = 16,
+  kItemYResolution = 17,
+  kItemPublicMediaType = 29,
   kItemDstResolutionW = 38,
   kItemDstResolutionH = 39,
   kItemMediaType = 54,
@@ -34,6 +39,13 @@ bool ReadLockValue(HANDLE printer, const WCHAR* name, std::uint32_t* value) {
   return PrnGetData(printer, value, sizeof *value, name) != 0;
 }
 
+// An item takes its locked value; one that already holds it is not written,
+// so holding a lock marks nothing changed.
+void Hold(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item != nullptr && CtxReadItemValue(ctx, item) != value) CtxWriteItemValue(ctx, item, value);
+}
+
 // Items set from one locked value, in order; 0 ends the list.
 struct LockedValue {
   const WCHAR* valueName;
@@ -45,7 +57,7 @@ bool ApplyValues(HANDLE printer, SettingsContext* ctx, const LockedValue* values
     std::uint32_t value = 0;
     if (!ReadLockValue(printer, values[i].valueName, &value)) return false;
     for (std::uint16_t id : values[i].items) {
-      if (id != 0) CtxSetItemValue(ctx, id, value);
+      if (id != 0) Hold(ctx, id, value);
     }
   }
   return true;
@@ -70,12 +82,12 @@ bool ApplyColor(HANDLE printer, SettingsContext* ctx) {
 bool ApplyNupKind(HANDLE printer, SettingsContext* ctx) {
   static constexpr LockedValue kValues[] = {{u"LockNUPPOSTKindData", {kItemNupPostKind, 0}},
                                             {u"LockNUPTypeData", {kItemNupType, 0}}};
-  CtxSetItemValue(ctx, kItemFuncSelectNup, 1);
+  Hold(ctx, kItemFuncSelectNup, 1);
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 bool ApplyDuplex(HANDLE printer, SettingsContext* ctx) {
   static constexpr LockedValue kValues[] = {{u"LockDuplexTypeData", {kItemDuplexType, 0}}};
-  CtxSetItemValue(ctx, kItemFuncSelectDuplex, 1);
+  Hold(ctx, kItemFuncSelectDuplex, 1);
   return ApplyValues(printer, ctx, kValues, std::size(kValues));
 }
 // The locked resolution code: both resolution items from its row, and the
@@ -87,23 +99,69 @@ bool ApplyResolution(HANDLE, SettingsContext* ctx) {
   if (mode < 0) return false;
   const ResolutionRow* row = MdlFindResolutionByCode(code & 0xFFFF);
   if (row == nullptr) return false;
-  if (mode == 1) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
-  CtxSetItemValue(ctx, kItemDstResolutionW, row->xDpi);
-  CtxSetItemValue(ctx, kItemDstResolutionH, row->yDpi);
+  if (mode == 1) Hold(ctx, kItemDstResolutionBoth, code);
+  Hold(ctx, kItemDstResolutionW, row->xDpi);
+  Hold(ctx, kItemDstResolutionH, row->yDpi);
   return true;
+}
+
+// The public fields that mirror a locked private item follow it, so a
+// DEVMODE handed out says what will print.
+void FollowMedia(SettingsContext* ctx) { Hold(ctx, kItemPublicMediaType, CtxGetItemValue(ctx, kItemMediaType)); }
+void FollowDuplex(SettingsContext* ctx) {
+  SettingsItem* item = CtxFindItem(ctx, kItemDuplex);
+  if (item == nullptr) return;
+  const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, item);
+  DmSetPublicDuplex(ctx);
+  if (CtxReadItemValue(ctx, item) == undo.value) CtxUndoItemWrite(ctx, item, undo);
+}
+void FollowResolution(SettingsContext* ctx) {
+  const std::uint64_t resolution = CtxGetItemValue(ctx, kItemDstResolutionW);
+  Hold(ctx, kItemPrintQuality, resolution);
+  Hold(ctx, kItemYResolution, resolution);
 }
 
 struct LockRow {
   int (*locked)(SettingsContext* ctx);
   bool (*apply)(HANDLE printer, SettingsContext* ctx);
+  void (*follow)(SettingsContext* ctx);  // public fields after the items; null: none
 };
 constexpr LockRow kLocks[] = {
-    {CtxIsTrayLocked, ApplyTray},      {CtxIsMediaLocked, ApplyMedia},     {CtxIsPrintTypeLocked, ApplyPrintType},
-    {CtxIsColorLocked, ApplyColor},    {CtxIsNupKindLocked, ApplyNupKind}, {CtxIsDuplexLocked, ApplyDuplex},
-    {CtxIsResolutionLocked, ApplyResolution},
+    {CtxIsTrayLocked, ApplyTray, nullptr},
+    {CtxIsMediaLocked, ApplyMedia, FollowMedia},
+    {CtxIsPrintTypeLocked, ApplyPrintType, nullptr},
+    {CtxIsColorLocked, ApplyColor, nullptr},
+    {CtxIsNupKindLocked, ApplyNupKind, nullptr},
+    {CtxIsDuplexLocked, ApplyDuplex, FollowDuplex},
+    {CtxIsResolutionLocked, ApplyResolution, FollowResolution},
 };
 
 }  // namespace
+
+void LockHoldIncomingFields(SettingsContext* ctx, DEVMODEW* incoming) {
+  if (ctx == nullptr || ctx->block == nullptr || incoming == nullptr) return;
+  const auto* own = reinterpret_cast<const DEVMODEW*>(ctx->block);
+  if (CtxIsTrayLocked(ctx) != 0) incoming->dmDefaultSource = own->dmDefaultSource;
+  if (CtxIsMediaLocked(ctx) != 0) incoming->dmMediaType = own->dmMediaType;
+  if (CtxIsColorLocked(ctx) != 0) incoming->dmColor = own->dmColor;
+  if (CtxIsDuplexLocked(ctx) != 0) incoming->dmDuplex = own->dmDuplex;
+  if (CtxIsResolutionLocked(ctx) != 0) {
+    incoming->dmPrintQuality = own->dmPrintQuality;
+    incoming->dmYResolution = own->dmYResolution;
+  }
+}
+
+LockItems LockSaveItems(SettingsContext* ctx) {
+  LockItems items{};
+  for (std::uint16_t id = kLockItemFirst; id <= kLockItemLast; ++id) {
+    items.values[id - kLockItemFirst] = CtxGetItemValue(ctx, id);
+  }
+  return items;
+}
+
+void LockRestoreItems(SettingsContext* ctx, const LockItems& items) {
+  for (std::uint16_t id = kLockItemFirst; id <= kLockItemLast; ++id) Hold(ctx, id, items.values[id - kLockItemFirst]);
+}
 
 int LockResolutionMode(SettingsContext* ctx) {
   const ItemNode* node = MdlFindItemNode(kItemDstResolutionW, ctx);
@@ -123,7 +181,12 @@ int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx) {
   // A missing value leaves its own lock unenforced, never the later ones.
   bool all = true;
   for (const LockRow& lock : kLocks) {
-    if (lock.locked(ctx) != 0 && !lock.apply(printer, ctx)) all = false;
+    if (lock.locked(ctx) == 0) continue;
+    if (!lock.apply(printer, ctx)) {
+      all = false;
+    } else if (lock.follow != nullptr) {
+      lock.follow(ctx);
+    }
   }
   return all ? 1 : 0;
 }

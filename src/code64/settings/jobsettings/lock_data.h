@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "platform/spooler/devmode.h"
 
 // Printer data holding the lock-default settings block.
 inline constexpr const WCHAR* kLockDefaultValue = u"LockDefaultData";
@@ -31,15 +32,34 @@ void LockLoadSettingsSwitch(SettingsContext* ctx);
 // The DWORD "Enabled" of the current user's settings key; 1 when read.
 int RegReadSettingsEnabled(DWORD* value);
 
-// Forces every set administrator lock's value onto the context's items and
-// tells the feature modules (command 312). A lock whose value cannot be read
-// is skipped, not the ones after it: 1 when every set lock was applied, 0
-// when any was missing.
+// Forces every set administrator lock's value onto the context's items, the
+// public fields that mirror a locked item (dmMediaType, dmDuplex,
+// dmPrintQuality and dmYResolution) following, and tells the feature modules
+// (command 312). A lock whose value cannot be read is skipped, not the ones
+// after it: 1 when every set lock was applied, 0 when any was missing.
 int LockApplyLockedValues(HANDLE printer, SettingsContext* ctx);
+// The public fields of an incoming DEVMODE that mirror a locked item take
+// the context's locked values (the locks applied first), so that what a
+// merge derives from them (the resolution, the page in dots) is derived from
+// the locked ones.
+void LockHoldIncomingFields(SettingsContext* ctx, DEVMODEW* incoming);
+
+// The lock items of a context's device record: the sixteen lock bits and
+// the locked resolution code. A caller that rewrites the whole block (driver
+// defaults) keeps them, so the locks it ends with are the printer's.
+inline constexpr std::uint16_t kLockItemFirst = 10418, kLockItemLast = 10434;
+struct LockItems {
+  std::uint64_t values[kLockItemLast - kLockItemFirst + 1];
+};
+LockItems LockSaveItems(SettingsContext* ctx);
+void LockRestoreItems(SettingsContext* ctx, const LockItems& items);
+
 // How the resolution lock is applied, from the model node of
 // kdmDstResolutionW: 0 a list of resolutions (the width and height items
 // only), 1 a number (kdmDstResolutionBoth too), -1 not applicable.
 int LockResolutionMode(SettingsContext* ctx);
-// The same without command 312: a merge keeps the locks once the incoming
-// public fields are in.
+// The same without command 312. Every road that writes settings ends with
+// it, after its last rule pass: context creation (through the area load),
+// the DEVMODE merge, settings-file loads, preset apply, driver defaults and
+// the PJL engine's apply and recompute steps.
 int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx);

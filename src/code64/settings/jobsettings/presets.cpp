@@ -16,6 +16,7 @@
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
@@ -195,7 +196,10 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   const bool ui = CtxGetLibraryHost() == CtxLibraryHost::Ui;
   // The property sheets apply a preset they have applied before from its
   // snapshot.
-  if (ui && PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Apply) != 0) return 1;
+  if (ui && PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Apply) != 0) {
+    LockEnforceLockedValues(ctx->printer, ctx);
+    return 1;
+  }
   WCHAR first[kStoredKeyChars] = {};
   PrsFormatPresetKey(first, 0, 0);
   std::u16string path = PrsReadPrinterValue(ctx, key);
@@ -212,6 +216,8 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
     CtxSetLastIniError(ctx, status);
   }
   RecheckWatermark(ctx);
+  // A preset asks for settings, the administrator's locks decide them.
+  LockEnforceLockedValues(ctx->printer, ctx);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);
   SeamSendEvent(ctx, UcfEvSettingsApplied, nullptr);
   return 1;

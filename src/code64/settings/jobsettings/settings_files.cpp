@@ -34,6 +34,7 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/installer_presets.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_readers.h"
@@ -1065,6 +1066,9 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     }
   }
   if (plain && status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch)) ApplyLoadFixUps(ctx, kept);
+  // Whatever the file held, the administrator's locks hold after a load of
+  // any kind (presets, quality sets and stamps too).
+  if (status == 0) LockEnforceLockedValues(ctx->printer, ctx);
   // The fix-ups' own saves leave their status; the load's is that of its file.
   ctx->work->lastIniError = status;
   return result;

@@ -58,6 +58,8 @@ int PjlRecomputeSettings(SettingsContext* ctx) {
     CtxSetItemValue(ctx, kPjlItemPrintQuality, static_cast<std::uint64_t>(static_cast<std::int64_t>(quality)));
   }
   reinterpret_cast<DEVMODEW*>(ctx->block)->dmFields |= DM_PRINTQUALITY;
+  // The rules work on the locked values, and hold them after their pass.
+  if (seams.lockEnforceLockedValues != nullptr) seams.lockEnforceLockedValues(ctx->printer, ctx);
   if (seams.ruleApplyAll != nullptr) seams.ruleApplyAll(ctx->block, ctx);
   if (seams.dmSetSrcPaperOriented != nullptr) {
     seams.dmSetSrcPaperOriented(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemPaperSize)), kItemPaperSize, ctx,
@@ -68,6 +70,7 @@ int PjlRecomputeSettings(SettingsContext* ctx) {
                                 ctx, ctx->block);
   }
   if (seams.dmUpdateSrcGeometry != nullptr) seams.dmUpdateSrcGeometry(ctx);
+  if (seams.lockEnforceLockedValues != nullptr) seams.lockEnforceLockedValues(ctx->printer, ctx);
   return 0;
 }
 

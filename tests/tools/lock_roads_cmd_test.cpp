@@ -1,0 +1,133 @@
+// kvdlhost and the administrator's locks: once an administrator has locked
+// the tray, media, duplex, resolution and colour, every command that hands
+// out or takes settings ends with the locked values, and a settings file is
+// taken only when it holds exactly them.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class LockRoadsCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  std::string File(const std::string& name) { return machine_.root() + "/" + name; }
+  std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Sets keys of a settings file's section.
+  void SetKeys(const std::string& file, const std::string& section,
+               std::initializer_list<std::pair<const char*, std::string>> keys) {
+    std::string out;
+    for (const auto& [key, value] : keys) {
+      ASSERT_EQ(Host("ini set '" + file + "' " + section + " " + key + " " + value, &out), 0) << key << out;
+    }
+  }
+  std::string Key(const std::string& file, const std::string& section, const char* key) {
+    std::string out;
+    EXPECT_EQ(Host("ini get '" + file + "' " + section + " " + key, &out), 0) << out;
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+};
+
+// Another value than the locked one for every locked setting, as a settings
+// file holds it.
+const std::initializer_list<std::pair<const char*, std::string>> kAskedKeys = {
+    {"dmDefaultSource", "3"},     {"kdmMediaType", "2"},        {"dmColor", "2"},
+    {"kdmFuncSelectDuplex", "0"}, {"kdmDstResolutionBoth", "4"}, {"kdmDstResolutionW", "1200"},
+    {"kdmDstResolutionH", "1200"},
+};
+// Exactly the locked values.
+const std::initializer_list<std::pair<const char*, std::string>> kLockedKeys = {
+    {"dmDefaultSource", "1"},     {"kdmMediaType", "257"},      {"dmColor", "1"},
+    {"kdmFuncSelectDuplex", "1"}, {"kdmDstResolutionBoth", "1"}, {"kdmDstResolutionW", "300"},
+    {"kdmDstResolutionH", "300"},
+};
+
+TEST_F(LockRoadsCommandTest, EveryCommandEndsWithTheLockedValues) {
+  std::string out;
+  ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                     "/models/KX5500AA.KPD'",
+                 &out),
+            0)
+      << out;
+
+  // Before the locks: an application's DEVMODE asking for tray 3,
+  // transparencies, duplex off, 1200 dpi and colour; a settings file and a
+  // preset asking the same.
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  std::string dm = Bytes(File("c.bin"));
+  ASSERT_EQ(dm.size(), 1236u);
+  auto put16 = [&](std::size_t at, int v) {
+    dm[at] = static_cast<char>(v & 0xFF);
+    dm[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  put16(88, 3);     // dmDefaultSource
+  put16(90, 1200);  // dmPrintQuality
+  put16(92, 2);     // dmColor
+  put16(94, 1);     // dmDuplex
+  put16(196, 2);    // dmMediaType
+  // dmFields: default source, print quality, colour, duplex, media type.
+  dm[73] = static_cast<char>(dm[73] | 0x1E);
+  dm[75] = static_cast<char>(dm[75] | 0x02);
+  std::ofstream(File("asked.bin"), std::ios::binary) << dm;
+
+  const std::string asked = "C:\\Users\\asked.qst", locked = "C:\\Users\\locked.qst", preset = "C:\\Users\\asked.qsr";
+  ASSERT_EQ(Host("settings-file Office save '" + asked + "'", &out), 0) << out;
+  ASSERT_EQ(Host("settings-file Office save '" + locked + "'", &out), 0) << out;
+  SetKeys(asked, "KX5500AA", kAskedKeys);
+  SetKeys(locked, "KX5500AA", kLockedKeys);
+  // A preset is read from the printer's section.
+  SetKeys(preset, "Office",
+          {{"QstVersion", Key(asked, "KX5500AA", "QstVersion")},
+           {"QstMachine", Key(asked, "KX5500AA", "QstMachine")},
+           {"QstLanguage", Key(asked, "KX5500AA", "QstLanguage")},
+           {"QstOSKind", Key(asked, "KX5500AA", "QstOSKind")}});
+  SetKeys(preset, "Office", kAskedKeys);
+  ASSERT_EQ(Host("preset Office add '" + preset + "' Asked", &out), 0) << out;
+
+  for (const char* lock : {"tray 1", "media 257", "duplex 19", "resolution 1", "color 1"}) {
+    ASSERT_EQ(Host(std::string("--user admin locks Office set ") + lock, &out), 0) << lock << out;
+  }
+
+  // The DEVMODE each road hands out: the public fields of every lock.
+  const char* const lockedFields[] = {"dmDefaultSource: 1\n", "dmMediaType: 257\n", "dmDuplex: 2\n",
+                                      "dmPrintQuality: 300\n", "dmColor: 1\n"};
+  const std::string roads[] = {
+      "devmode Office current",
+      "--user admin devmode Office current",
+      "devmode Office defaults",
+      "devmode Office merge '" + File("asked.bin") + "' --flags c",
+      "devmode Office merge '" + File("asked.bin") + "' --flags 10008",
+      "devmode Office merge '" + File("asked.bin") + "' --flags 10000008",
+      "devmode Office merge '" + File("asked.bin") + "' --flags 8",
+  };
+  for (const std::string& road : roads) {
+    ASSERT_EQ(Host(road, &out), 0) << road << "\n" << out;
+    for (const char* field : lockedFields) EXPECT_NE(out.find(field), std::string::npos) << road << ": " << field << out;
+  }
+
+  // Settings a file or a preset asks for: none of the locked ones changes.
+  const char* const lockedItems[] = {"dmDefaultSource:", "kdmMediaType:", "dmMediaType:", "dmColor:",
+                                     "kdmFuncSelectDuplex:", "kdmDuplexType:", "kdmDstResolutionW:",
+                                     "kdmDstResolutionBoth:", "dmPrintQuality:"};
+  ASSERT_EQ(Host("preset Office apply 0", &out), 0) << out;
+  EXPECT_NE(out.find("applied preset 0 (Asked)"), std::string::npos) << out;
+  for (const char* item : lockedItems) EXPECT_EQ(out.find(item), std::string::npos) << "preset: " << item << out;
+  ASSERT_EQ(Host("settings-file Office load '" + locked + "'", &out), 0) << out;
+  for (const char* item : lockedItems) EXPECT_EQ(out.find(item), std::string::npos) << "file: " << item << out;
+  // A file asking for other values than the locked ones is refused, and says
+  // why.
+  EXPECT_EQ(Host("settings-file Office load '" + asked + "'", &out), 1) << out;
+  EXPECT_NE(out.find("its settings differ from the options the administrator locked"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "bench_machine.h"
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/model/model_cache.h"
@@ -152,5 +154,70 @@ void BM_MergeDevmode(benchmark::State& state) {
 BENCHMARK(BM_MergeDevmode)
     ->ArgsProduct({{0x10008, 0x1000008, 0x2220000A}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// A merge under the six locks of the sample printer (tray, media, N-up kind,
+// duplex, resolution, colour) against the same merge without a lock, as a
+// ratio of thread CPU time: the locks may make a merge at most 1.5 times
+// slower. The incoming DEVMODE asks for other values than the locked ones; a
+// merge that does not end with the locked ones fails the run.
+void BM_MergeUnderLocks(benchmark::State& state) {
+  // The settings library as a DLL has it after process attach: the job
+  // settings' steps build the block and apply the locks.
+  static const bool attached = (CtxProcessAttach(CtxLibraryHost::Api), true);
+  (void)attached;
+  DevmodeBench b;
+  struct LockValue {
+    std::u16string name;
+    DWORD value;
+  };
+  for (LockValue v : {LockValue{u"LockTrayData", 1}, LockValue{u"LockMediaData", 1},
+                      LockValue{u"LockNUPPOSTKindData", 2}, LockValue{u"LockNUPTypeData", 1},
+                      LockValue{u"LockDuplexTypeData", 17}, LockValue{u"LockColorData", 1}}) {
+    SetPrinterDataW(b.printer, v.name.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&v.value), sizeof v.value);
+  }
+  SettingsContext* ctx = CreateFull(b.printer);
+  if (ctx == nullptr) return state.SkipWithError("no context");
+  constexpr std::uint16_t kLockBits[] = {10419, 10420, 10421, 10423, 10425, 10426};
+  constexpr std::uint16_t kLockedResolution = 10434;  // code 1: 300 x 300
+  CtxSetItemValue(ctx, kLockedResolution, 1);
+  const std::vector<BYTE> open(ctx->block, ctx->block + kSettingsBlockSize);
+  for (std::uint16_t bit : kLockBits) CtxSetItemValue(ctx, bit, 1);
+  const std::vector<BYTE> locked(ctx->block, ctx->block + kSettingsBlockSize);
+  std::vector<BYTE> incoming(ctx->block, ctx->block + kDmTotalSize);
+  auto* asked = reinterpret_cast<DEVMODEW*>(incoming.data());
+  asked->dmDefaultSource = 3;
+  asked->dmColor = 2;
+  asked->dmDuplex = 1;
+  asked->dmPrintQuality = 1200;
+  asked->dmMediaType = 2;
+  asked->dmFields |= DM_DEFAULTSOURCE | DM_COLOR | DM_DUPLEX | DM_PRINTQUALITY | DM_MEDIATYPE;
+  constexpr int kMerges = 20;
+  constexpr std::uint32_t kFlags = 0xc;
+  double openTime = 0, lockedTime = 0;
+  bool held = true;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kMerges; ++i) {
+      std::memcpy(ctx->block, open.data(), open.size());
+      DmMergePrivate(ctx, asked, kFlags);
+    }
+    openTime += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kMerges; ++i) {
+      std::memcpy(ctx->block, locked.data(), locked.size());
+      DmMergePrivate(ctx, asked, kFlags);
+    }
+    lockedTime += kvdlbench::ThreadCpuSeconds() - start;
+    const auto* merged = reinterpret_cast<const DEVMODEW*>(ctx->block);
+    held = held && merged->dmDefaultSource == 1 && merged->dmColor == 1 && merged->dmPrintQuality == 300 &&
+           merged->dmMediaType == 1 && merged->dmDuplex != 1;
+  }
+  CtxRelease(ctx, CtxReleaseDestroy);
+  const double slowdown = openTime > 0 ? lockedTime / openTime : 0;
+  state.counters["slowdown"] = slowdown;
+  if (!held) return state.SkipWithError("a merge under the locks did not end with the locked values");
+  if (slowdown > 1.5) state.SkipWithError("the locks make a merge more than 1.5 times slower");
+}
+BENCHMARK(BM_MergeUnderLocks)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

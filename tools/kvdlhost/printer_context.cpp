@@ -66,6 +66,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {CallerKindUi, "UI"},
     {CallerKindDocNoUi, "document properties"},
+    {CallerKindDrvApi, "settings API"},
 };
 
 std::string KindText(std::uint32_t kind) {

@@ -33,6 +33,14 @@ TEST_F(HostContextsTest, VerboseNamesTheCallerKindAndTheUser) {
     ASSERT_EQ(Host(c.args, &out), 0) << c.args << "\n" << out;
     EXPECT_EQ(out.find("caller kind"), std::string::npos) << c.args << "\n" << out;
   }
+  // Adding a printer stores the defaults the UI DLL's DEVMODE conversion hands
+  // the spooler.
+  std::string out;
+  ASSERT_EQ(Host("--verbose --user admin printer add Desk --model '" + machine_.root() + "/KX5500.kpd'", &out), 0)
+      << out;
+  EXPECT_NE(out.find("kvdlhost: printer Desk: settings context of caller kind UI (0x80000000), user admin\n"),
+            std::string::npos)
+      << out;
 }
 
 }  // namespace

@@ -50,13 +50,15 @@ void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {
 // The printer's DEVMODE as a full settings context holds it: its current
 // settings, or (defaults) the driver defaults laid over them. Handing out the
 // current settings while the administrator locks the defaults first rebuilds
-// the lock-default copy, as the settings API does.
-int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
+// the lock-default copy, as the settings API does. kind is the request the
+// host plays: document properties for the devmode command, the UI DLL's
+// DEVMODE conversion for the defaults stored with a printer just added.
+int BuildDevmode(const std::string& printer, bool defaults, CallerKind kind, std::vector<BYTE>& out) {
   // The rebuild stores the lock defaults in printer data: an administrator's
   // handle lets it.
   ACCESS_MASK access = PRINTER_ACCESS_USE;
   if (!defaults && OpenPrinter(printer, PRINTER_ALL_ACCESS).h != nullptr) access = PRINTER_ALL_ACCESS;
-  return WithSettings(printer, access, CallerKindDocNoUi, [&](SettingsContext* ctx, HANDLE) {
+  return WithSettings(printer, access, kind, [&](SettingsContext* ctx, HANDLE) {
     if (defaults) DmApplyDriverDefaults(ctx);
     if (!defaults && CtxIsDefaultLocked(ctx) != 0) CtxRebuildLockDefault(ctx);
     TakeDevmode(ctx, out);
@@ -158,7 +160,7 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
 
 int StoreDefaultDevmode(const std::string& printer) {
   std::vector<BYTE> dm;
-  if (int rc = BuildDevmode(printer, true, dm)) return rc;
+  if (int rc = BuildDevmode(printer, true, CallerKindUi, dm)) return rc;
   OpenPrinter p(printer, PRINTER_ALL_ACCESS);
   if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
   DWORD needed = 0;
@@ -181,7 +183,7 @@ int DevmodeOfPrinter(const Args& a) {
   }
   if (a[1] != "defaults" && a[1] != "current") return Usage("devmode: say defaults or current, not '" + a[1] + "'");
   std::vector<BYTE> dm;
-  if (int rc = BuildDevmode(a[0], a[1] == "defaults", dm)) return rc;
+  if (int rc = BuildDevmode(a[0], a[1] == "defaults", CallerKindDocNoUi, dm)) return rc;
   if (a.size() == 4) return WriteOut(a[3], dm);
   PrintDevmode(dm, dm.size());
   return kOk;

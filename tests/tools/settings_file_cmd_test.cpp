@@ -1,8 +1,11 @@
 // kvdlhost settings-file: a printer's settings saved into a settings file,
-// the file changed and loaded back with the changes listed, and failures that
-// name the object with their reason.
+// the file changed and loaded back with the changes listed, files moving
+// between the host and the driver's own contexts, and failures that name the
+// object with their reason.
 #include <string>
 
+#include "code64/settings/jobsettings/settings_files.h"
+#include "driver_context.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -28,8 +31,39 @@ TEST_F(SettingsFileCommandTest, SavesAndLoadsTheListedChanges) {
   EXPECT_EQ(out, "322\n");
   ASSERT_EQ(Host("ini set 'C:\\Users\\office.qst' KX5500AA dmCopies 5", out), 0) << out;
   ASSERT_EQ(Host("settings-file Office load 'C:\\Users\\office.qst'", out), 0) << out;
-  EXPECT_NE(out.find("dmCopies: 1 -> 5\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("kdmPresetNo: 0 -> -1\n"), std::string::npos) << out;
+  EXPECT_EQ(out, "dmCopies: 1 -> 5\n1 setting changed\n");
+}
+
+TEST_F(SettingsFileCommandTest, ASaveLoadsBackWithoutChanges) {
+  std::string out;
+  ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst'", out), 0) << out;
+  ASSERT_EQ(Host("settings-file Office load 'C:\\Users\\office.qst'", out), 0) << out;
+  EXPECT_EQ(out, "0 settings changed\n");
+}
+
+// The driver's own contexts and kvdlhost read each other's files without an
+// error and without a change: the settings a driver context holds after
+// loading the host's file, saved again, are the printer's own.
+TEST_F(SettingsFileCommandTest, FilesTravelBetweenTheHostAndTheDriver) {
+  std::string out;
+  ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\host.qst'", out), 0) << out;
+  {
+    kvdltest::DriverContext driver(u"Office");
+    ASSERT_NE(driver.ctx(), nullptr);
+    EXPECT_EQ(QstLoadSettings(driver.printer(), u"C:\\Users\\host.qst", 0, driver.ctx()), 1);
+    EXPECT_EQ(driver.ctx()->work->lastIniError, 0u);
+    ASSERT_EQ(QstSaveSettings(driver.printer(), u"C:\\Users\\again.qst", 0, driver.ctx()), 1);
+  }
+  ASSERT_EQ(Host("settings-file Office load 'C:\\Users\\again.qst'", out), 0) << out;
+  EXPECT_EQ(out, "0 settings changed\n");
+
+  {
+    kvdltest::DriverContext driver(u"Office");
+    ASSERT_NE(driver.ctx(), nullptr);
+    ASSERT_EQ(QstSaveSettings(driver.printer(), u"C:\\Users\\driver.qst", 0, driver.ctx()), 1);
+  }
+  ASSERT_EQ(Host("settings-file Office load 'C:\\Users\\driver.qst'", out), 0) << out;
+  EXPECT_EQ(out, "0 settings changed\n");
 }
 
 TEST_F(SettingsFileCommandTest, TheListOfChangesShowsNoSecretItem) {

@@ -9,11 +9,9 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/settings/jobsettings/jobsettings_seams.h"
-#include "code64/settings/jobsettings/ucf_modules.h"
 #include "host.h"
-#include "model_context.h"
 #include "platform/win32.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 
@@ -75,17 +73,6 @@ struct OpenPrinter {
   OpenPrinter(const OpenPrinter&) = delete;
   OpenPrinter& operator=(const OpenPrinter&) = delete;
 };
-
-// The path of the printer's model description.
-std::string ModelFileOf(HANDLE printer) {
-  DWORD need = 0;
-  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &need);
-  if (need == 0) return {};
-  std::vector<BYTE> buf(need);
-  if (!GetPrinterDriverW(printer, nullptr, 3, buf.data(), need, &need)) return {};
-  auto* di = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
-  return di->pDataFile != nullptr ? plat::ToUtf8(di->pDataFile) : std::string();
-}
 
 std::string ItemText(SettingsContext* ctx, std::uint16_t id) {
   WCHAR text[80] = {};
@@ -183,39 +170,41 @@ int DeviceSet(const Args& a) {
 
 int Bidi(const Args& a) {
   if (a.size() != 2 || (a[1] != "query" && a[1] != "flags")) return Usage("bidi needs a printer name and query or flags");
-  OpenPrinter p(a[0]);
-  if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
-  std::string model = ModelFileOf(p.h);
-  if (model.empty()) return Fail("cannot read the driver of printer " + a[0], GetLastError());
-  ModelContext m;
-  if (int rc = OpenModelContext(model, m)) return rc;
-  SettingsContext* ctx = &m.ctx;
-  ctx->printer = p.h;
-  JobInstallSeams();
-  UcfInstallModules(ctx);
-  int rc = kOk;
-  if (a[1] == "flags") {
-    BidiUpdateBiDirect(ctx, 0);
-    std::printf("kdmBiDirect: %u\n", CtxGetFlagByte(ctx, DmFlagByte::BiDirect));
-    rc = PrintFlags(ctx);
-  } else if (CtxGetModelsKey(ctx) == nullptr) {
-    rc = Fail("the driver ini " + plat::ToUtf8(CtxGetDriverIniPath(ctx)) + " names no model for driver " +
-              plat::ToUtf8(CtxGetDriverName(ctx)) + " in its section Models");
-  } else {
+  // With the right to change the printer's data when the user has it.
+  ACCESS_MASK access = PRINTER_ACCESS_USE;
+  {
+    std::u16string w = plat::FromUtf8(a[0]);
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    if (OpenPrinterW(w.data(), &h, &all)) {
+      access = PRINTER_ALL_ACCESS;
+      ClosePrinter(h);
+    }
+  }
+  // The settings API reads the stored state and runs the query on its
+  // handles' contexts.
+  return WithSettings(a[0], access, CallerKindDrvApi, [&](SettingsContext* ctx, HANDLE) {
+    if (a[1] == "flags") {
+      BidiUpdateBiDirect(ctx, 0);
+      std::printf("kdmBiDirect: %u\n", CtxGetFlagByte(ctx, DmFlagByte::BiDirect));
+      return PrintFlags(ctx);
+    }
+    if (CtxGetModelsKey(ctx) == nullptr) {
+      return Fail("the driver ini " + plat::ToUtf8(CtxGetDriverIniPath(ctx)) + " names no model for driver " +
+                  plat::ToUtf8(CtxGetDriverName(ctx)) + " in its section Models");
+    }
     SetLastError(ERROR_SUCCESS);
     int answer = BidiQueryDevice(ctx);
     bool on = CtxGetFlagByte(ctx, DmFlagByte::BiDirect) != 0;
     std::printf("query %s, kdmBiDirect %d, kdmBidiFunc 0x%02X\n", answer && on ? "succeeded" : "failed", on ? 1 : 0,
                 CtxGetBidiFunc(ctx));
-    if (answer && on) {
-      PrintDeviceItems(ctx);
-      PrintFlags(ctx);
-    } else {
-      rc = Fail("the device of printer " + a[0] + " did not answer (see kvdlhost device " + a[0] + " set)");
+    if (!answer || !on) {
+      return Fail("the device of printer " + a[0] + " did not answer (see kvdlhost device " + a[0] + " set)");
     }
-  }
-  UcfRemoveModules(ctx);
-  return rc;
+    PrintDeviceItems(ctx);
+    PrintFlags(ctx);
+    return kOk;
+  });
 }
 
 }  // namespace kvdlhost

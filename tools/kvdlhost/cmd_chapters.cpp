@@ -1,7 +1,7 @@
 // kvdlhost chapters: the chapter pages of a printer, listed, inserted,
-// deleted and cleared through the settings library's chapter module on a
-// settings context of the printer, as the settings API would; the list is
-// kept in the printer's settings ini.
+// deleted and cleared through the settings library's chapter module on a full
+// settings context of the printer, as the UI DLL's chapter page would; the
+// list is kept in the printer's settings ini.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,14 +24,6 @@ namespace {
 
 constexpr std::uint16_t kItemChapterNum = 996;
 constexpr std::uint16_t kItemChapterKind = 1002;
-
-// A light context of the printer with its chapter settings loaded from the
-// settings ini.
-struct ChapterContext : LightPrinterContext {
-  explicit ChapterContext(const std::string& name) : LightPrinterContext(name) {
-    if (ctx != nullptr && ctx->block != nullptr) CtxLoadChapterSettings(ctx);
-  }
-};
 
 // A whole decimal number 1 to 65535, or 0.
 std::uint32_t PageNumber(const std::string& s) {
@@ -117,13 +109,14 @@ int Chapters(const Args& a) {
   const bool known = ((op == "list" || op == "clear") && a.size() == 2) ||
                      ((op == "insert" || op == "delete") && a.size() == 3);
   if (!known) return Usage("chapters: bad arguments after " + a[0]);
-  ChapterContext c(a[0]);
-  if (c.printer == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
-  if (c.ctx == nullptr || c.ctx->block == nullptr) return Fail("cannot make a settings context for " + a[0]);
-  if (op == "list") return List(c.ctx);
-  if (op == "insert") return Insert(c.ctx, a[0], a[2]);
-  if (op == "delete") return Delete(c.ctx, a[0], a[2]);
-  return Clear(c.ctx, a[0]);
+  return WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
+    // The chapter settings come from the settings ini.
+    CtxLoadChapterSettings(ctx);
+    if (op == "list") return List(ctx);
+    if (op == "insert") return Insert(ctx, a[0], a[2]);
+    if (op == "delete") return Delete(ctx, a[0], a[2]);
+    return Clear(ctx, a[0]);
+  });
 }
 
 }  // namespace kvdlhost

@@ -1,6 +1,7 @@
 // kvdlhost cmm: the user colour-matching profiles of a printer, listed, added
-// and deleted through the settings library's profile module on a settings
-// context of the printer, as the settings API would.
+// and deleted through the settings library's profile module on a full
+// settings context of the printer, as the UI DLL's colour page would; the
+// list is kept per display language.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,12 +116,11 @@ int Cmm(const Args& a) {
   const bool known = (op == "list" && a.size() == 2) || (op == "add" && a.size() == 4) ||
                      (op == "delete" && a.size() == 3);
   if (!known) return Usage("cmm: bad arguments after " + a[0]);
-  LightPrinterContext c(a[0]);
-  if (c.printer == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
-  if (c.ctx == nullptr || c.ctx->block == nullptr) return Fail("cannot make a settings context for " + a[0]);
-  if (op == "list") return List(c.ctx);
-  if (op == "add") return Add(c.ctx, a[0], a[2], a[3]);
-  return Delete(c.ctx, a[0], a[2]);
+  return WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
+    if (op == "list") return List(ctx);
+    if (op == "add") return Add(ctx, a[0], a[2], a[3]);
+    return Delete(ctx, a[0], a[2]);
+  });
 }
 
 }  // namespace kvdlhost

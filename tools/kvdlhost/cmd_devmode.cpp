@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,18 +21,10 @@
 #include "host.h"
 #include "platform/files/file_replace.h"
 #include "platform/win32.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
-
-// The settings library attached to this process for one command, as a DLL
-// that links it would be.
-struct Library {
-  Library() { CtxProcessAttach(CtxLibraryHost::Api); }
-  ~Library() { CtxProcessDetach(); }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-};
 
 struct OpenPrinter {
   HANDLE h = nullptr;
@@ -59,13 +50,15 @@ void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {
 // The printer's DEVMODE as a full settings context holds it: its current
 // settings, or (defaults) the driver defaults laid over them. Handing out the
 // current settings while the administrator locks the defaults first rebuilds
-// the lock-default copy, as the settings API does.
-int BuildDevmode(const std::string& printer, bool defaults, std::vector<BYTE>& out) {
+// the lock-default copy, as the settings API does. kind is the request the
+// host plays: document properties for the devmode command, the UI DLL's
+// DEVMODE conversion for the defaults stored with a printer just added.
+int BuildDevmode(const std::string& printer, bool defaults, CallerKind kind, std::vector<BYTE>& out) {
   // The rebuild stores the lock defaults in printer data: an administrator's
   // handle lets it.
   ACCESS_MASK access = PRINTER_ACCESS_USE;
   if (!defaults && OpenPrinter(printer, PRINTER_ALL_ACCESS).h != nullptr) access = PRINTER_ALL_ACCESS;
-  return WithSettings(printer, access, [&](SettingsContext* ctx, HANDLE) {
+  return WithSettings(printer, access, kind, [&](SettingsContext* ctx, HANDLE) {
     if (defaults) DmApplyDriverDefaults(ctx);
     if (!defaults && CtxIsDefaultLocked(ctx) != 0) CtxRebuildLockDefault(ctx);
     TakeDevmode(ctx, out);
@@ -113,7 +106,7 @@ int MergeDevmode(const Args& a) {
   DWORD err = 0;
   if (!plat::ReadHostFile(a[2], bytes, err)) return Fail("cannot read " + a[2], err);
   std::vector<BYTE> merged;
-  const int rc = WithSettings(a[0], PRINTER_ACCESS_USE, [&](SettingsContext* ctx, HANDLE) {
+  const int rc = WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindDocNoUi, [&](SettingsContext* ctx, HANDLE) {
     if (DmMergePrivateSized(ctx, bytes.data(), bytes.size(), flags) == 0) {
       return Fail("cannot merge DEVMODE file " + a[2] + " (" + std::to_string(bytes.size()) +
                   " bytes): its dmSize and dmDriverExtra run past the file, or memory ran out");
@@ -165,26 +158,9 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
   std::printf("verdict: %s\n", verdict);
 }
 
-int WithSettings(const std::string& printer, ACCESS_MASK access,
-                 const std::function<int(SettingsContext* ctx, HANDLE printer)>& use) {
-  OpenPrinter p(printer, access);
-  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
-  Library library;
-  SetLastError(ERROR_SUCCESS);
-  SettingsContext* ctx = CtxCreate(p.h, p.h, nullptr, kBuildTypeFull, CallerKindUi, 0, nullptr);
-  if (ctx == nullptr) {
-    const DWORD err = GetLastError();
-    return Fail("cannot build the settings of printer " + printer + " (is its model description installed?)",
-                err != ERROR_SUCCESS ? err : ERROR_NOT_ENOUGH_MEMORY);
-  }
-  const int rc = use(ctx, p.h);
-  CtxRelease(ctx, CtxReleaseDestroy);
-  return rc;
-}
-
 int StoreDefaultDevmode(const std::string& printer) {
   std::vector<BYTE> dm;
-  if (int rc = BuildDevmode(printer, true, dm)) return rc;
+  if (int rc = BuildDevmode(printer, true, CallerKindUi, dm)) return rc;
   OpenPrinter p(printer, PRINTER_ALL_ACCESS);
   if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
   DWORD needed = 0;
@@ -207,7 +183,7 @@ int DevmodeOfPrinter(const Args& a) {
   }
   if (a[1] != "defaults" && a[1] != "current") return Usage("devmode: say defaults or current, not '" + a[1] + "'");
   std::vector<BYTE> dm;
-  if (int rc = BuildDevmode(a[0], a[1] == "defaults", dm)) return rc;
+  if (int rc = BuildDevmode(a[0], a[1] == "defaults", CallerKindDocNoUi, dm)) return rc;
   if (a.size() == 4) return WriteOut(a[3], dm);
   PrintDevmode(dm, dm.size());
   return kOk;

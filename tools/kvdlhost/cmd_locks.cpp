@@ -11,6 +11,7 @@
 #include "code64/settings/model/model_caps.h"
 #include "host.h"
 #include "platform/win32.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
@@ -57,7 +58,7 @@ bool ParseNumber(const std::string& text, std::uint32_t* value) {
 }
 
 int Show(const std::string& printer) {
-  return WithSettings(printer, PRINTER_ACCESS_USE, [](SettingsContext* ctx, HANDLE h) {
+  return WithSettings(printer, PRINTER_ACCESS_USE, CallerKindUi, [](SettingsContext* ctx, HANDLE h) {
     for (const LockRow& row : kLocks) {
       std::printf("%s: %s", row.name, CtxGetItemValue(ctx, row.bitItem) != 0 ? "on" : "off");
       if (row.values[0] == nullptr) {
@@ -99,7 +100,7 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
                    (wanted == 2 ? "KIND,TYPE" : "a number") + ", not '" + setting + "'");
     }
   }
-  return WithSettings(printer, PRINTER_ALL_ACCESS, [&](SettingsContext* ctx, HANDLE h) {
+  return WithSettings(printer, PRINTER_ALL_ACCESS, CallerKindUi, [&](SettingsContext* ctx, HANDLE h) {
     for (int i = 0; i < wanted && !off; ++i) {
       if (PrnSetData(h, &values[i], sizeof values[i], REG_DWORD, row.values[i]) == 0) {
         return Fail("cannot store " + plat::ToUtf8(row.values[i]) + " of printer " + printer, GetLastError());

@@ -1,6 +1,6 @@
 // kvdlhost preset PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear |
 // install-shipped: the printer's preset list in the settings ini, applying a
-// preset to a settings context of the printer (what it changed is listed;
+// preset to a full settings context of the printer (what it changed is listed;
 // nothing stored changes), and importing the shipped presets its installer
 // list names.
 #include <cstdio>
@@ -74,7 +74,6 @@ int Apply(SettingsContext* ctx, const std::string& printerName, const std::strin
   const auto index = static_cast<std::int32_t>(parsed);
   const std::u16string file = PresetValue(ctx, index, 0);
   if (index >= PrsGetPresetCount(ctx) || file.empty()) return Fail("printer " + printerName + " has no preset " + indexText);
-  if (JobSideCreate(ctx) == 0) return Fail("cannot apply preset " + indexText + ": out of memory");
   const std::vector<BYTE> before(ctx->block, ctx->block + CtxGetSettingsBlockSize());
   PrsApplyPresetIndex(ctx, index);
   const std::uint32_t status = CtxGetLastIniError(ctx);
@@ -85,7 +84,6 @@ int Apply(SettingsContext* ctx, const std::string& printerName, const std::strin
     std::printf("applied preset %d (%s) from %s\n", index, U8(PresetValue(ctx, index, 1)).c_str(), U8(file).c_str());
     ListChanges(ctx, before);
   }
-  JobSideFree(ctx);
   return rc;
 }
 
@@ -98,11 +96,9 @@ int InstallShipped(SettingsContext* ctx, const std::string& printerName) {
                 " names no installer preset list (DefaultQst in the settings ini, a file in the driver or "
                 "settings folder)");
   }
-  if (JobSideCreate(ctx) == 0) return Fail("cannot install the shipped presets: out of memory");
   const std::int32_t before = PrsGetPresetCount(ctx);
   const std::string section = U8(IniGetLangSection(ctx));
   const int result = QstInstallShippedPresets(ctx, 0);
-  JobSideFree(ctx);
   if (result == 0) {
     return Fail("cannot install the shipped presets of " + printerName + ": the list " + U8(list) + " (section " +
                 section + ") or a file it names cannot be read");
@@ -124,19 +120,17 @@ int Preset(const Args& args) {
                      (action == "add" && (extra == 2 || extra == 3));
   if (!known) return Usage("preset: unknown action or wrong arguments: " + action);
 
-  AttachSettingsLibrary();
-  PrinterContext p;
-  if (int rc = OpenPrinterContext(printerName, p)) return rc;
-  SettingsContext* ctx = p.ctx;
-  if (CtxGetSettingsIniPath(ctx)[0] == 0) return Fail("printer " + printerName + " has no settings folder");
-  if (action == "list") return List(ctx);
-  if (action == "add") return Add(ctx, printerName, args);
-  if (action == "apply") return Apply(ctx, printerName, args[2]);
-  if (action == "install-shipped") return InstallShipped(ctx, printerName);
-  const std::int32_t n = PrsGetPresetCount(ctx);
-  PrsClearPresets(ctx);
-  std::printf("cleared the preset list of %s (%d entr%s)\n", printerName.c_str(), n, n == 1 ? "y" : "ies");
-  return kOk;
+  return WithSettings(printerName, PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
+    if (CtxGetSettingsIniPath(ctx)[0] == 0) return Fail("printer " + printerName + " has no settings folder");
+    if (action == "list") return List(ctx);
+    if (action == "add") return Add(ctx, printerName, args);
+    if (action == "apply") return Apply(ctx, printerName, args[2]);
+    if (action == "install-shipped") return InstallShipped(ctx, printerName);
+    const std::int32_t n = PrsGetPresetCount(ctx);
+    PrsClearPresets(ctx);
+    std::printf("cleared the preset list of %s (%d entr%s)\n", printerName.c_str(), n, n == 1 ? "y" : "ies");
+    return kOk;
+  });
 }
 
 }  // namespace kvdlhost

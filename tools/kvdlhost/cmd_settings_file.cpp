@@ -1,19 +1,27 @@
 // kvdlhost settings-file PRINTER save|load FILE: saves a printer's settings
 // into a settings file, or loads one into a settings context of the printer
 // and lists what it changed. The settings library runs inside the host, as
-// it runs inside the driver's DLLs, on a context over the printer's model
-// description and stored settings.
+// it runs inside the UI DLL, on a full settings context of the printer.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"
 
 namespace kvdlhost {
+namespace {
+
+constexpr std::uint16_t kItemPresetNo = 37;  // kdmPresetNo
+constexpr std::uint64_t kPresetNone = 255;
+
+}  // namespace
 
 int SettingsFile(const Args& a) {
   if (a.size() != 3 || (a[1] != "save" && a[1] != "load")) return Usage("settings-file needs PRINTER save|load FILE");
@@ -23,32 +31,44 @@ int SettingsFile(const Args& a) {
   if (path.size() < 3 || path[1] != u':' || path[2] != u'\\')
     return Usage("settings file '" + file + "' is not a Windows path of the machine (C:\\...)");
 
-  AttachSettingsLibrary();
-  PrinterContext p;
-  if (int rc = OpenPrinterContext(name, p)) return rc;
-
-  if (a[1] == "save") {
-    // A failed save leaves the platform's error of the rewrite as its status
-    // (the load's own status codes would misname it).
-    if (QstSaveSettings(p.printer, path.c_str(), 0, p.ctx) != 1) {
-      const std::uint32_t status = p.ctx->work->lastIniError;
-      return Fail("cannot save the settings of " + name + " to " + file,
-                  status != 0 ? status : static_cast<DWORD>(ERROR_WRITE_FAULT));
+  const bool save = a[1] == "save";
+  return WithSettings(name, PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE printer) {
+    if (save) {
+      // A failed save leaves the platform's error of the rewrite as its
+      // status (the load's own status codes would misname it).
+      if (QstSaveSettings(printer, path.c_str(), 0, ctx) != 1) {
+        const std::uint32_t status = ctx->work->lastIniError;
+        return Fail("cannot save the settings of " + name + " to " + file,
+                    status != 0 ? status : static_cast<DWORD>(ERROR_WRITE_FAULT));
+      }
+      std::printf("saved the settings of %s to %s\n", name.c_str(), file.c_str());
+      return kOk;
     }
-    std::printf("saved the settings of %s to %s\n", name.c_str(), file.c_str());
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return Fail("cannot load settings file " + file, GetLastError());
+    }
+    // The list compares the file with the printer's own settings as a load
+    // would leave them: completed as a save completes them, then with what
+    // every plain load sets whatever the file holds (no preset, the
+    // locale's defaults, the merge of the context's own DEVMODE).
+    {
+      EnvDriverMutexScope lock(ctx);
+      QstCompleteForSave(ctx);
+    }
+    CtxSetItemValue(ctx, kItemPresetNo, kPresetNone);
+    CtxApplyLocaleDefaults(ctx);
+    DmMergePrivate(ctx, nullptr, DmMergeQuiet | DmMergeTake);
+    const std::vector<BYTE> before(ctx->block, ctx->block + CtxGetSettingsBlockSize());
+    const int loaded = QstLoadSettings(printer, path.c_str(), 0, ctx);
+    const std::uint32_t status = ctx->work->lastIniError;
+    // A file of another header loads nothing but answers success; the status
+    // tells.
+    if (loaded != 1 || status != 0) {
+      return Fail("cannot load settings file " + file + " into " + name + ": " + SettingsFileStatusText(status));
+    }
+    ListChanges(ctx, before);
     return kOk;
-  }
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return Fail("cannot load settings file " + file, GetLastError());
-  const std::vector<BYTE> before(p.ctx->block, p.ctx->block + CtxGetSettingsBlockSize());
-  const int loaded = QstLoadSettings(p.printer, path.c_str(), 0, p.ctx);
-  const std::uint32_t status = p.ctx->work->lastIniError;
-  // A file of another header loads nothing but answers success; the status
-  // tells.
-  if (loaded != 1 || status != 0)
-    return Fail("cannot load settings file " + file + " into " + name + ": " + SettingsFileStatusText(status));
-  ListChanges(p.ctx, before);
-  return kOk;
+  });
 }
 
 }  // namespace kvdlhost

@@ -2,7 +2,6 @@
 // is one row of the command table (commands.cpp); main.cpp parses the global
 // options, finds the row, checks the machine and runs the row's handler.
 #pragma once
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +39,9 @@ struct Command {
 
 // The command table.
 std::span<const Command> Commands();
+
+// Whether --verbose was given: commands then say on stderr how they acted.
+bool Verbose();
 
 // Prints "kvdlhost: <message>" to stderr and returns kBadUsage; main then
 // prints the command's usage line.
@@ -87,11 +89,6 @@ struct PrinterSetup {
 int AddPrinter(const PrinterSetup& setup);
 // Stores the driver's default DEVMODE with a printer just added.
 int StoreDefaultDevmode(const std::string& printer);
-// Runs use with a full settings context of the printer (opened with access)
-// inside an attached settings library; use's exit code, or kFailed when the
-// printer or its settings cannot be had.
-int WithSettings(const std::string& printer, ACCESS_MASK access,
-                 const std::function<int(SettingsContext* ctx, HANDLE printer)>& use);
 // Prints a printer, its driver and its printer data (values too with values).
 int ShowPrinter(const std::string& name, bool values);
 

@@ -22,8 +22,11 @@ constexpr Option kOptions[] = {
     {"--machine", "DIR", "the machine folder (default $KVDL_MACHINE, else $HOME/.kvdl/machine)"},
     {"--user", "NAME", "run as this user of the machine (default: its interactive user)"},
     {"--codepage", "CP", "the process's ANSI code page (default: the machine's)"},
+    {"--verbose", nullptr, "say which caller kind and user the settings commands act as"},
     {"--help", nullptr, "this help; after a command, the command's usage"},
 };
+
+bool g_verbose = false;
 
 // What the command line asked for, besides the command's own arguments.
 struct Invocation {
@@ -135,7 +138,11 @@ int ParseOptions(int argc, char** argv, Invocation& inv) {
       continue;
     }
     if (!opt->value) {
-      inv.help = true;
+      if (std::strcmp(opt->name, "--verbose") == 0) {
+        g_verbose = true;
+      } else {
+        inv.help = true;
+      }
       continue;
     }
     if (i + 1 >= argc) return Usage(a + " needs a value (" + opt->value + ")");
@@ -158,6 +165,8 @@ int ParseOptions(int argc, char** argv, Invocation& inv) {
 }
 
 }  // namespace
+
+bool Verbose() { return g_verbose; }
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "kvdlhost: %s\n", message.c_str());

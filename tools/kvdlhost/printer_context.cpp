@@ -1,5 +1,6 @@
-// The settings library inside the host: a settings context of a printer, the
-// text of a settings-file status and the list of what an operation changed.
+// The settings library inside the host: a printer opened as the driver opens
+// it, the text of a settings-file status and the list of what an operation
+// changed.
 #include "printer_context.h"
 
 #include <cstdio>
@@ -8,12 +9,8 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
-#include "code64/settings/context/font_buffers.h"
-#include "code64/settings/context/mem_helpers.h"
-#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
-#include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -37,56 +34,74 @@ std::string ValueText(SettingsContext* ctx, const SettingsItem* item) {
   return std::to_string(value);
 }
 
+// The settings library attached to this process for one command, as a DLL
+// that links it would be; the detach destroys the contexts parked in the
+// cache.
+struct Library {
+  Library() { CtxProcessAttach(CtxLibraryHost::Api); }
+  ~Library() { CtxProcessDetach(); }
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+};
+
+struct OpenPrinter {
+  HANDLE h = nullptr;
+  OpenPrinter(const std::string& name, ACCESS_MASK access) {
+    std::u16string n = plat::FromUtf8(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    if (!OpenPrinterW(n.data(), &h, &defaults)) h = nullptr;
+  }
+  ~OpenPrinter() {
+    if (h != nullptr) ClosePrinter(h);
+  }
+  OpenPrinter(const OpenPrinter&) = delete;
+  OpenPrinter& operator=(const OpenPrinter&) = delete;
+};
+
+// The names of the caller kinds the host plays, for --verbose.
+struct KindName {
+  std::uint32_t kind;
+  const char* name;
+};
+constexpr KindName kKindNames[] = {
+    {CallerKindUi, "UI"},
+    {CallerKindDocNoUi, "document properties"},
+    {CallerKindDrvApi, "settings API"},
+};
+
+std::string KindText(std::uint32_t kind) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", kind);
+  for (const KindName& k : kKindNames) {
+    if (k.kind == kind) return std::string(k.name) + " (" + hex + ")";
+  }
+  return hex;
+}
+
 }  // namespace
 
-LightPrinterContext::LightPrinterContext(const std::string& name) {
-  CtxProcessAttach(CtxLibraryHost::Api);
-  std::u16string w = plat::FromUtf8(name);
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterW(w.data(), &printer, &defaults)) {
-    printer = nullptr;
-    return;
+int WithSettings(const std::string& printer, ACCESS_MASK access, CallerKind kind,
+                 const std::function<int(SettingsContext* ctx, HANDLE printer)>& use) {
+  // The printer handle outlives the library: a parked context holds it until
+  // the detach destroys the context.
+  OpenPrinter p(printer, access);
+  if (p.h == nullptr) return Fail("cannot open printer " + printer, GetLastError());
+  Library library;
+  SetLastError(ERROR_SUCCESS);
+  SettingsContext* ctx =
+      CtxCreate(p.h, p.h, nullptr, kBuildTypeFull, static_cast<std::int32_t>(kind), 0, nullptr);
+  if (ctx == nullptr) {
+    const DWORD err = GetLastError();
+    return Fail("cannot build the settings of printer " + printer + " (is its model description installed?)",
+                err != ERROR_SUCCESS ? err : ERROR_NOT_ENOUGH_MEMORY);
   }
-  ctx = CtxCreate(printer, printer, nullptr, kBuildTypeLight, static_cast<std::int32_t>(CallerKindDrvApi), 0,
-                  nullptr);
-  if (ctx != nullptr && ctx->block == nullptr) {
-    ctx->block = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
-    if (ctx->block != nullptr) DmInitSectionOffsets(ctx->block);
+  if (Verbose()) {
+    std::fprintf(stderr, "kvdlhost: printer %s: settings context of caller kind %s, user %s\n", printer.c_str(),
+                 KindText(ctx->work->callerKind).c_str(), U(ctx->work->creatorUser).c_str());
   }
-}
-
-LightPrinterContext::~LightPrinterContext() {
-  if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
-  if (printer != nullptr) ClosePrinter(printer);
-  CtxProcessDetach();
-}
-
-void AttachSettingsLibrary() {
-  static bool attached = false;
-  if (!attached) CtxProcessAttach(CtxLibraryHost::Api);
-  attached = true;
-}
-
-PrinterContext::~PrinterContext() {
-  FontFreeItemLists(ctx);
-  if (printer != nullptr) ClosePrinter(printer);
-}
-
-int OpenPrinterContext(const std::string& name, PrinterContext& p) {
-  std::u16string printerName = plat::FromUtf8(name);
-  if (!OpenPrinterW(printerName.data(), &p.printer, nullptr)) return Fail("cannot open printer " + name, GetLastError());
-  DWORD need = 0;
-  GetPrinterDriverW(p.printer, nullptr, 3, nullptr, 0, &need);
-  std::vector<BYTE> driver(need);
-  if (need == 0 || !GetPrinterDriverW(p.printer, nullptr, 3, driver.data(), need, &need))
-    return Fail("cannot read the driver of printer " + name, GetLastError());
-  const auto* di = reinterpret_cast<const DRIVER_INFO_3W*>(driver.data());
-  if (di->pDataFile == nullptr) return Fail("printer " + name + " has no model description");
-  if (int rc = OpenModelContext(plat::ToUtf8(di->pDataFile), p.model)) return rc;
-  p.ctx->printer = p.printer;
-  p.ctx->work->useMutex = 1;
-  SyncOpenItems(p.ctx);
-  return kOk;
+  const int rc = use(ctx, p.h);
+  CtxRelease(ctx, CtxReleaseNormal);
+  return rc;
 }
 
 std::string SettingsFileStatusText(std::uint32_t status) {

@@ -1,41 +1,26 @@
 // The settings library as it runs inside the driver's DLLs, run inside the
-// host by the commands that work on a printer's settings.
+// host by the commands that read or change a printer's settings. Every such
+// command opens the printer the way the driver does: a full settings context
+// of the caller kind the command plays, built from the printer's stored
+// DEVMODE with its items synchronised, released through the context cache.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "model_context.h"
+#include "code64/settings/context/settings_context.h"
 #include "platform/types.h"
 
 namespace kvdlhost {
 
-// The settings library of the host process, attached once.
-void AttachSettingsLibrary();
-
-// A printer handle and a settings context over it: the printer's model
-// description compiled, then the printer's stored settings loaded into it.
-struct PrinterContext {
-  HANDLE printer = nullptr;
-  ModelContext model;
-  SettingsContext* ctx = &model.ctx;
-  ~PrinterContext();
-};
-// Opens the printer and builds its context; kOk, or kFailed after saying why.
-int OpenPrinterContext(const std::string& name, PrinterContext& p);
-
-// A light settings context of a printer, without its model: enough for the
-// settings ini and the items whose values live in a zeroed settings block.
-// The library is attached for its lifetime; ctx is null when the printer or
-// the context cannot be had.
-struct LightPrinterContext {
-  HANDLE printer = nullptr;
-  SettingsContext* ctx = nullptr;
-  explicit LightPrinterContext(const std::string& name);
-  ~LightPrinterContext();
-  LightPrinterContext(const LightPrinterContext&) = delete;
-  LightPrinterContext& operator=(const LightPrinterContext&) = delete;
-};
+// Runs use with a full settings context of kind over the printer (opened
+// with access) inside an attached settings library, then releases the context
+// through the cache; use's exit code, or kFailed after saying why when the
+// printer or its settings cannot be had. With --verbose it says which caller
+// kind and user it acted as.
+int WithSettings(const std::string& printer, ACCESS_MASK access, CallerKind kind,
+                 const std::function<int(SettingsContext* ctx, HANDLE printer)>& use);
 
 // What a settings-file status means to a person.
 std::string SettingsFileStatusText(std::uint32_t status);

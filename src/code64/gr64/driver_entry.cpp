@@ -1,6 +1,8 @@
 // The DLL's driver entry points and the table of hooks it hands to GDI.
 // Hooks that are not built yet take their places in the table now: each
 // tests its record like every hook and then fails with ERROR_NOT_SUPPORTED.
+#include <iterator>
+
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"

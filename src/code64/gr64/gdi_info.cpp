@@ -3,6 +3,7 @@
 // Windows character sets and ANSI code pages.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/services.h"

@@ -2,7 +2,9 @@
 // driver's device handle for one print job, and GrPool, the memory pool that
 // holds the record and every buffer of the job.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "code64/settings/context/plugins.h"
 #include "code64/settings/context/settings_context.h"

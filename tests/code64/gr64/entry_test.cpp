@@ -6,6 +6,7 @@
 
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
+#include "platform/gdi/services.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
                                                                         nullptr);
     });
     run("IcmCreateColorTransform", [&] {
-      using Fn = HANDLE (*)(DHPDEV, void*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD);
+      using Fn = HANDLE (*)(DHPDEV, LOGCOLORSPACEW*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD);
       return static_cast<BOOL>(reinterpret_cast<Fn>(hook(INDEX_DrvIcmCreateColorTransform))(
                                    pdev, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0) != nullptr);
     });

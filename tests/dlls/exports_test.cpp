@@ -22,6 +22,7 @@ std::set<std::string> ReadList(const std::string& path) {
 struct DllCase {
   const char* file;
   const char* exportsList;
+  bool exact = false;  // every listed name is built and exported too
 };
 
 class DllExports : public ::testing::TestWithParam<DllCase> {};
@@ -35,11 +36,14 @@ TEST_P(DllExports, OnlyListedNamesAreVisible) {
   EXPECT_FALSE(exported.empty());
   for (const auto& name : exported) EXPECT_TRUE(allowed.count(name)) << c.file << " exports " << name;
   EXPECT_NE(std::find(exported.begin(), exported.end(), "DllMain"), exported.end());
+  if (c.exact) {
+    EXPECT_EQ(std::set<std::string>(exported.begin(), exported.end()), allowed) << c.file;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllDlls, DllExports,
                          ::testing::Values(DllCase{"kvdlui.dll", "src/code64/ui64/kvdlui.exports"},
-                                           DllCase{"kvdlgr.dll", "src/code64/gr64/kvdlgr.exports"},
+                                           DllCase{"kvdlgr.dll", "src/code64/gr64/kvdlgr.exports", true},
                                            DllCase{"kvdlexc.dll", "src/code64/exclude/kvdlexc.exports"},
                                            DllCase{"stsdat64.dll", "src/code64/status/stsdat64.exports"}));
 

@@ -74,3 +74,24 @@ TEST_F(PrintCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A printer added with the sample model prints through the driver's own
+// graphics DLL: a script without pages loads kvdlgr.dll from the driver
+// directory, enables and disables its record, and makes no job.
+TEST(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
+  kvdltest::TestMachine machine;
+  kvdltest::PathGuard path;
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine.root(),
+                              "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+            0)
+      << out;
+  const std::string script = KVDL_SOURCE_DIR "/models/scripts/enable-only.kps";
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "'", out), 0) << out;
+  EXPECT_NE(out.find("printed 0 pages of " + script + " on Office: job 0, 0 bytes"), std::string::npos) << out;
+  EXPECT_EQ(out.find("spool file"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -729,3 +729,13 @@ inline constexpr BYTE ROP3_WHITENESS = 0xFF;
 inline constexpr ROP4 MakeRop4(BYTE fore, BYTE back) { return static_cast<ROP4>(fore) | (static_cast<ROP4>(back) << 8); }
 
 inline constexpr DWORD ERROR_BAD_DRIVER_LEVEL = 119;
+
+// ---- Driver queries and font queries ----
+inline constexpr ULONG DRVQUERY_USERMODE = 1;
+inline constexpr ULONG QFT_LIGATURES = 1;
+inline constexpr ULONG QFT_KERNPAIRS = 2;
+inline constexpr ULONG QFT_GLYPHSET = 3;
+inline constexpr ULONG QAW_GETWIDTHS = 0;
+inline constexpr ULONG QAW_GETEASYWIDTHS = 1;
+inline constexpr LONG GDI_ERROR = -1;
+using PIFIMETRICS = IFIMETRICS*;

@@ -60,4 +60,10 @@ ULONG FaultShortBy(FaultPoint point) {
   return s.armed ? s.rule.shortBy : 0;
 }
 
+std::uint64_t FaultCalls(FaultPoint point) {
+  Plan& p = ThePlan();
+  std::lock_guard lock(p.mutex);
+  return p.slots[static_cast<int>(point)].calls;
+}
+
 }  // namespace plat

@@ -33,6 +33,8 @@ void DisarmFault(FaultPoint point);
 bool FaultHits(FaultPoint point, std::uint64_t size = 0);
 // The items a counted call must hold back.
 ULONG FaultShortBy(FaultPoint point);
+// The calls counted at the point since it was armed.
+std::uint64_t FaultCalls(FaultPoint point);
 
 class ScopedFault {
  public:

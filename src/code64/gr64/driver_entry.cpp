@@ -1,0 +1,153 @@
+// The DLL's driver entry points and the table of hooks it hands to GDI.
+// Hooks that are not built yet take their places in the table now: each
+// tests its record like every hook and then fails with ERROR_NOT_SUPPORTED.
+#include <iterator>
+
+#include "code64/gr64/gr_pdev.h"
+#include "platform/gdi/driver_hooks.h"
+#include "platform/gdi/services.h"
+
+namespace {
+
+// The common end of a hook not built yet: a valid record, then the refusal.
+bool NotBuilt(GrPdev* pdev) {
+  if (pdev) SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
+  GrPdev* previous = GrAcceptPdev(oldPdev);
+  GrPdev* next = previous ? GrAcceptPdev(newPdev) : nullptr;
+  return NotBuilt(next);
+}
+BOOL DrvStartPage(SURFOBJ* pso) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvSendPage(SURFOBJ* pso) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvNextBand(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
+BOOL DrvBitBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
+               ROP4) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                   POINTL*, ULONG) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
+                          FLONG) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
+  return NotBuilt(GrAcceptSurface(target));
+}
+ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
+  NotBuilt(GrAcceptSurface(pso));
+  return 0;
+}
+ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
+  NotBuilt(GrAcceptPdev(dhpdev));
+  return 0;
+}
+ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG, ULONG*) {
+  NotBuilt(GrAcceptPdev(dhpdev));
+  return 0;
+}
+BOOL DrvCopyBits(SURFOBJ* pso, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LOGCOLORSPACEW*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD) {
+  NotBuilt(GrAcceptPdev(dhpdev));
+  return nullptr;
+}
+BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) { return NotBuilt(GrAcceptPdev(dhpdev)); }
+BOOL DrvStretchBltROP(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                      POINTL*, ULONG, BRUSHOBJ*, DWORD) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
+  return NotBuilt(GrAcceptSurface(pso));
+}
+
+template <typename Fn>
+PFN Hook(Fn fn) {
+  return reinterpret_cast<PFN>(fn);
+}
+
+// The hooks by function index, in the order GDI receives them.
+const DRVFN kHooks[] = {
+    {INDEX_DrvEnablePDEV, Hook(DrvEnablePDEV)},
+    {INDEX_DrvDisablePDEV, Hook(DrvDisablePDEV)},
+    {INDEX_DrvCompletePDEV, Hook(DrvCompletePDEV)},
+    {INDEX_DrvResetPDEV, Hook(DrvResetPDEV)},
+    {INDEX_DrvEnableSurface, Hook(DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Hook(DrvDisableSurface)},
+    {INDEX_DrvStartPage, Hook(DrvStartPage)},
+    {INDEX_DrvSendPage, Hook(DrvSendPage)},
+    {INDEX_DrvStartDoc, Hook(DrvStartDoc)},
+    {INDEX_DrvEndDoc, Hook(DrvEndDoc)},
+    {INDEX_DrvStartBanding, Hook(DrvStartBanding)},
+    {INDEX_DrvNextBand, Hook(DrvNextBand)},
+    {INDEX_DrvBitBlt, Hook(DrvBitBlt)},
+    {INDEX_DrvStretchBlt, Hook(DrvStretchBlt)},
+    {INDEX_DrvStrokePath, Hook(DrvStrokePath)},
+    {INDEX_DrvFillPath, Hook(DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, Hook(DrvStrokeAndFillPath)},
+    {INDEX_DrvRealizeBrush, Hook(DrvRealizeBrush)},
+    {INDEX_DrvEscape, Hook(DrvEscape)},
+    {INDEX_DrvGetGlyphMode, Hook(DrvGetGlyphMode)},
+    {INDEX_DrvDitherColor, Hook(DrvDitherColor)},
+    {INDEX_DrvCopyBits, Hook(DrvCopyBits)},
+    {INDEX_DrvQueryFont, Hook(DrvQueryFont)},
+    {INDEX_DrvQueryFontData, Hook(DrvQueryFontData)},
+    {INDEX_DrvQueryFontTree, Hook(DrvQueryFontTree)},
+    {INDEX_DrvIcmCreateColorTransform, Hook(DrvIcmCreateColorTransform)},
+    {INDEX_DrvIcmDeleteColorTransform, Hook(DrvIcmDeleteColorTransform)},
+    {INDEX_DrvStretchBltROP, Hook(DrvStretchBltROP)},
+    {INDEX_DrvQueryAdvanceWidths, Hook(DrvQueryAdvanceWidths)},
+    {INDEX_DrvTextOut, Hook(DrvTextOut)},
+};
+static_assert(std::size(kHooks) == kGrHookCount);
+
+}  // namespace
+
+BOOL GrFillDriverEnableData(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+  if (engineVersion <= 0x2FFFF) {
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
+    return FALSE;
+  }
+  if (size < sizeof(DRVENABLEDATA) || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  data->iDriverVersion = kGrDriverVersion;
+  data->c = kGrHookCount;
+  data->pdrvfn = const_cast<DRVFN*>(kHooks);
+  return TRUE;
+}
+
+KVDL_EXPORT BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+  return GrFillDriverEnableData(engineVersion, size, data);
+}
+
+KVDL_EXPORT void DrvDisableDriver() {}
+
+KVDL_EXPORT BOOL DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed) {
+  if (query != DRVQUERY_USERMODE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (needed) *needed = sizeof(DWORD);
+  if (!buffer || size < sizeof(DWORD)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  *static_cast<DWORD*>(buffer) = 1;
+  return TRUE;
+}

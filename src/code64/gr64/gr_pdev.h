@@ -1,0 +1,231 @@
+// The graphics DLL's device record: GrPdev, the record GDI holds as the
+// driver's device handle for one print job, and GrPool, the memory pool that
+// holds the record and every buffer of the job.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "code64/settings/context/plugins.h"
+#include "code64/settings/context/settings_context.h"
+#include "package/kvdlfilt/filter_table.h"
+#include "platform/win32.h"
+
+// ---- The pool ----
+// A singly linked list of fixed global-memory blocks: the head word points
+// at the newest block; each block carries one link word in front of the
+// caller's bytes. Blocks are not zeroed. One pool per record, not locked.
+struct GrPoolBlock;
+struct GrPool {
+  GrPoolBlock* head;  // the newest block, null when empty
+};
+GrPool* GrPoolCreate();
+void* GrPoolAlloc(GrPool* pool, std::size_t size);
+// An address that is not a block of the pool is ignored.
+void GrPoolFree(GrPool* pool, void* address);
+void GrPoolDestroy(GrPool* pool);
+
+// ---- The record ----
+inline constexpr std::uint32_t kGrPdevMagic = 0x19651013;
+
+// Bits of GrPdev::flags.
+enum GrPdevFlag : std::uint32_t {
+  GrFlagDocStarted = 0x4,
+  GrFlagOutputFailed = 0x8,
+  GrFlagPageOpen = 0x8000,
+  GrFlagHandedOver = 0x100000,  // the output went over to a record made by ResetDC
+};
+
+struct GrPdev;
+
+// The job stream's output: the page buffer and the output binding. The job
+// stream writer adds its buffer blocks, output module and counters here.
+struct GrOutputStream {
+  HANDLE printer;  // the spooler printer handle, for the output module
+  GrPdev* owner;   // back pointer to the record
+};
+
+// The graphics state last sent in the page records, each part with its valid
+// mark (line attributes, ROP, mix, brush pattern, colour); the page-record
+// builders add theirs here. The cached font of the text hooks.
+struct GrGraphicsStateCache {
+  std::int32_t fontSelected;
+  std::uint32_t lastFontId;
+  std::uint32_t lastGlyphMode;
+};
+
+// The realised brush used for solid colours; the brush hooks fill it.
+struct GrSolidBrush {
+  std::uint32_t color;
+  std::uint32_t valid;
+};
+
+// The clip last emitted; the clipping hooks fill it. A pool block made at
+// enable, zeroed there so that no clip counts as sent.
+struct GrClipCache {
+  std::uint32_t valid;
+  RECTL bounds;
+};
+
+struct GrDeviceFontTable;  // never built: no device font is offered
+struct GrGlyphCacheEntry;  // the glyph download cache's chain links
+inline constexpr int kGrGlyphBuckets = 1024;
+
+// Field order follows the record's description; the byte size is not a
+// contract (GDI treats the handle as opaque).
+struct GrPdev {
+  std::uint32_t headMagic;
+  SettingsContext* settings;  // the job's context, graphics caller kind
+  GrPool* pool;               // holds this record and all job buffers
+  HANDLE printer;
+  HDEV engineDevice;  // from DrvCompletePDEV
+  HSURF surface;      // from DrvEnableSurface
+  HPALETTE palette;   // the DEVINFO default palette
+  std::uint32_t flags;
+  std::int32_t paperSizeX, paperSizeY;  // as MdlGetCurrentPaperSize returns it
+  std::uint32_t paperWidthDots, paperLengthDots;
+  std::int32_t printWidthDots, printLengthDots;
+  std::int32_t printWidthMm10, printLengthMm10;
+  std::uint32_t paperSizeCode;
+  std::int32_t offsetXDots, offsetYDots;
+  std::int32_t pageCount;
+  std::int32_t deviceFontCount;  // stays 0
+  HMODULE module;
+  std::int16_t copies;
+  std::int16_t rasterMode;
+  std::int16_t colorMode;
+  std::int16_t orientation;
+  std::uint16_t resolution;
+  std::int16_t languageId;
+  std::int16_t passThrough;
+  std::uint32_t colorMachine;
+  std::uint32_t emfSpool;
+  std::uint32_t dmColor;
+  std::int16_t printArea;
+  std::uint32_t defaultFontOn;
+  std::uint32_t eudcMode;
+  std::uint32_t dropDrawing;
+  std::int16_t monoVectorSurface;
+  std::int16_t noStretchBltRop;
+  std::uint32_t complexClipLimit;
+  char* jobName;
+  std::int16_t jobNameLength;
+  GrDeviceFontTable* fontTable;
+  GrClipCache* clipCache;
+  GrSolidBrush solidBrush;
+  GrOutputStream stream;
+  GrGraphicsStateCache graphicsState;
+  std::int32_t bandOffsetX, bandOffsetY;
+  std::int32_t bandCount;
+  std::int32_t surfaceWidth, surfaceHeight;
+  const WCHAR* spoolDllName;  // the output DLL's file name, from the context's constants
+  HANDLE colorTransform, colorProfile;
+  std::uint8_t colorMatching;
+  std::uint8_t icmType;
+  std::uint32_t textAsBitmap;
+  GrGlyphCacheEntry* glyphBuckets[kGrGlyphBuckets];
+  std::int16_t glyphGeneration;
+  std::uint32_t prnMethod;
+  DEVMODEW* devmode;  // the pool copy of the caller's DEVMODE, or null
+  std::uint32_t jobId;
+  std::int32_t startPageSeen;
+  std::uint32_t takeOver;
+  std::uint32_t apiUse;
+  std::uint32_t devmodeRecord;
+  std::uint32_t prnMethod7;
+  OSVERSIONINFOW osVersion;
+  std::uint32_t reduceImages;
+  std::int32_t filtersPresent;
+  PluginList* filterList;
+  PluginIdList* filterChain;
+  std::int32_t forceRawFilter;
+  void* filterInterface;
+  PFN_IKVDLGetInterface filterGetInterface;
+  PFN_IKVDLDisposeInterface filterDisposeInterface;
+  std::uint32_t tailMagic;
+};
+
+// True for a non-null record whose first and last words hold the magic.
+bool GrIsValidPdev(const GrPdev* pdev);
+// The record of a hook's device handle, or null after setting
+// ERROR_INVALID_PARAMETER: every hook's first step.
+GrPdev* GrAcceptPdev(DHPDEV dhpdev);
+GrPdev* GrAcceptSurface(SURFOBJ* pso);
+
+// The module handle kept at process attach (null without one).
+void GrSetModule(HMODULE module);
+HMODULE GrGetModule();
+
+// ---- Settings cache ----
+int GrLoadPdevSettings(GrPdev* pdev);
+void GrLoadPageGeometry(GrPdev* pdev);
+
+// ---- GDI information ----
+inline constexpr std::uint32_t kGrGdiInfoSize = 320;
+inline constexpr std::uint32_t kGrDevInfoSize = 312;
+void GrFillGdiInfo(GrPdev* pdev, ULONG size, ULONG* gdiInfo);
+// False when the palette cannot be made.
+bool GrFillDevInfo(GrPdev* pdev, ULONG size, DEVINFO* devInfo, ULONG halftonePatternSize);
+ULONG GrGetHalftonePatternSize(ULONG xDpi, ULONG yDpi, int reduce);
+
+struct GrCharsetCodePage {
+  std::uint16_t charset;
+  std::uint16_t codePage;
+};
+enum GrCharsetLookup : int { GrLookupCharset = 1, GrLookupCodePage = 2 };
+int GrMapCharsetCodePage(std::uint32_t value, GrCharsetCodePage* out, int direction);
+
+// ---- Output binding ----
+inline constexpr int kGrPathChars = 260;
+inline constexpr int kGrDriverPathMaxChars = 240;
+// The driver directory (and, with withName, "\" and the output DLL's name)
+// into buffer (kGrPathChars characters); also makes sure the process PATH
+// holds the directory. 1 or 0.
+int GrGetSpoolDllPath(GrPdev* pdev, HANDLE printer, WCHAR* buffer, int withName);
+// Whether a ';'-separated PATH value holds dir as a whole entry, compared
+// without regard to case or a trailing backslash.
+bool GrPathHasEntry(std::u16string_view path, std::u16string_view dir);
+
+// ---- Surfaces ----
+// Lines of a raster band: about 300 KB of one-bit rows, rounded down to a
+// multiple of 32 lines plus 32, at most the page height; 0 for an empty page.
+LONG GrBandHeight(LONG width, LONG height);
+
+// ---- Text ----
+// UTF-16 text (inputBytes bytes) to the ANSI code page into at most capacity
+// bytes; stops before a character that does not fit whole. No terminator is
+// added; the result is the bytes written. Callers pass mode 128.
+inline constexpr int kGrAnsiMode = 128;
+ULONG GrUnicodeToAnsi(char* output, ULONG capacity, const WCHAR* input, ULONG inputBytes, int mode);
+ULONG GrWideLength(const WCHAR* text);
+
+// ---- Device fonts (the table stays empty) ----
+void* GrGetDeviceFont(GrDeviceFontTable* table, ULONG index);
+FD_GLYPHSET* GrGetGlyphSet(GrPdev* pdev, GrDeviceFontTable* table, ULONG index);
+void GrFreeDeviceFontTable(GrPdev* pdev, GrDeviceFontTable* table);
+
+// ---- The entry table ----
+inline constexpr ULONG kGrDriverVersion = 0x30101;
+inline constexpr int kGrHookCount = 30;
+BOOL GrFillDriverEnableData(ULONG engineVersion, ULONG size, DRVENABLEDATA* data);
+
+// ---- Hooks built here ----
+DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logAddress, ULONG patternCount, HSURF* patterns, ULONG capsSize,
+                     ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engineDevice, LPWSTR deviceName,
+                     HANDLE printer);
+void DrvCompletePDEV(DHPDEV dhpdev, HDEV engineDevice);
+void DrvDisablePDEV(DHPDEV dhpdev);
+HSURF DrvEnableSurface(DHPDEV dhpdev);
+void DrvDisableSurface(DHPDEV dhpdev);
+PIFIMETRICS DrvQueryFont(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG_PTR* id);
+PVOID DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id);
+LONG DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer,
+                      ULONG size);
+BOOL DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count);
+
+// ---- Exports ----
+extern "C" {
+BOOL DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data);
+void DrvDisableDriver();
+BOOL DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed);
+}

@@ -1,0 +1,185 @@
+// The DLL's entry table: DrvEnableDriver's checks and the 30 hooks by
+// index, DrvQueryDriverInfo, and the refusal of hooks not built yet.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "code64/gr64/gr_pdev.h"
+#include "platform/gdi/driver_hooks.h"
+#include "platform/gdi/services.h"
+
+namespace {
+
+TEST(GrEntry, EnableDriverChecksTheEngineVersionThenTheSize) {
+  struct Case {
+    ULONG version, size;
+    BOOL result;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {0x2FFFF, 16, FALSE, ERROR_BAD_DRIVER_LEVEL},
+      {0x2FFFF, 15, FALSE, ERROR_BAD_DRIVER_LEVEL},
+      {0x30000, 15, FALSE, ERROR_INVALID_PARAMETER},
+      {0x30000, 16, TRUE, 0},
+      {DDI_DRIVER_VERSION_NT5_01, 16, TRUE, 0},
+  };
+  for (const Case& c : cases) {
+    DRVENABLEDATA data{};
+    SetLastError(0);
+    EXPECT_EQ(DrvEnableDriver(c.version, c.size, &data), c.result) << std::hex << c.version << " " << c.size;
+    EXPECT_EQ(GetLastError(), c.error) << std::hex << c.version << " " << c.size;
+    if (!c.result) continue;
+    EXPECT_EQ(data.iDriverVersion, 0x30101u);
+    ASSERT_EQ(data.c, 30u);
+    std::vector<ULONG> indexes;
+    for (ULONG i = 0; i < data.c; ++i) {
+      indexes.push_back(data.pdrvfn[i].iFunc);
+      EXPECT_NE(data.pdrvfn[i].pfn, nullptr) << data.pdrvfn[i].iFunc;
+    }
+    EXPECT_EQ(indexes, (std::vector<ULONG>{0, 2, 1, 7, 3, 4, 33, 32, 35, 34, 57, 58, 18, 20, 14, 15, 16, 12, 24, 37, 13,
+                                           19, 26, 28, 27, 64, 65, 69, 53, 23}));
+  }
+}
+
+TEST(GrEntry, QueryDriverInfoAnswersOnlyTheUserModeQuery) {
+  struct Case {
+    DWORD query, size;
+    BOOL result;
+    DWORD error, needed, stored;
+  };
+  const Case cases[] = {
+      {DRVQUERY_USERMODE, 4, TRUE, 0, 4, 1},
+      {DRVQUERY_USERMODE, 8, TRUE, 0, 4, 1},
+      {DRVQUERY_USERMODE, 2, FALSE, ERROR_INSUFFICIENT_BUFFER, 4, 0xAAAA},
+      {2, 4, FALSE, ERROR_INVALID_PARAMETER, 0, 0xAAAA},
+  };
+  for (const Case& c : cases) {
+    DWORD buffer[2] = {0xAAAA, 0xAAAA}, needed = 0;
+    SetLastError(0);
+    EXPECT_EQ(DrvQueryDriverInfo(c.query, buffer, c.size, &needed), c.result) << c.query << " " << c.size;
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(needed, c.needed);
+    EXPECT_EQ(buffer[0], c.stored);
+  }
+}
+
+// Every hook a later change builds tests its record first: a damaged one is
+// an invalid parameter, a sound one is not supported yet.
+TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
+  DRVENABLEDATA data{};
+  ASSERT_TRUE(DrvEnableDriver(0x30000, sizeof data, &data));
+  auto hook = [&](ULONG index) {
+    for (ULONG i = 0; i < data.c; ++i)
+      if (data.pdrvfn[i].iFunc == index) return data.pdrvfn[i].pfn;
+    return PFN{nullptr};
+  };
+  GrPdev sound{};
+  sound.headMagic = sound.tailMagic = kGrPdevMagic;
+  GrPdev damaged = sound;
+  damaged.tailMagic = 0;
+  for (GrPdev* pdev : {&sound, &damaged}) {
+    const DWORD expected = pdev == &sound ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER;
+    SURFOBJ so{};
+    so.dhpdev = pdev;
+    std::vector<std::pair<const char*, BOOL>> results;
+    auto run = [&](const char* name, auto call) {
+      SetLastError(0);
+      results.emplace_back(name, call());
+      EXPECT_EQ(GetLastError(), expected) << name;
+    };
+    run("ResetPDEV", [&] { return reinterpret_cast<PFN_DrvResetPDEV>(hook(INDEX_DrvResetPDEV))(pdev, pdev); });
+    run("StartPage", [&] { return reinterpret_cast<PFN_DrvStartPage>(hook(INDEX_DrvStartPage))(&so); });
+    run("SendPage", [&] { return reinterpret_cast<PFN_DrvSendPage>(hook(INDEX_DrvSendPage))(&so); });
+    run("StartDoc", [&] { return reinterpret_cast<PFN_DrvStartDoc>(hook(INDEX_DrvStartDoc))(&so, nullptr, 1); });
+    run("EndDoc", [&] { return reinterpret_cast<PFN_DrvEndDoc>(hook(INDEX_DrvEndDoc))(&so, 0); });
+    run("StartBanding", [&] {
+      POINTL p{};
+      return reinterpret_cast<PFN_DrvStartBanding>(hook(INDEX_DrvStartBanding))(&so, &p);
+    });
+    run("NextBand", [&] {
+      POINTL p{};
+      return reinterpret_cast<PFN_DrvNextBand>(hook(INDEX_DrvNextBand))(&so, &p);
+    });
+    run("BitBlt", [&] {
+      return reinterpret_cast<PFN_DrvBitBlt>(hook(INDEX_DrvBitBlt))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                    nullptr, nullptr, nullptr, nullptr, 0);
+    });
+    run("StretchBlt", [&] {
+      return reinterpret_cast<PFN_DrvStretchBlt>(hook(INDEX_DrvStretchBlt))(
+          &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
+    });
+    run("StrokePath", [&] {
+      return reinterpret_cast<PFN_DrvStrokePath>(hook(INDEX_DrvStrokePath))(&so, nullptr, nullptr, nullptr, nullptr,
+                                                                            nullptr, nullptr, 0);
+    });
+    run("FillPath", [&] {
+      return reinterpret_cast<PFN_DrvFillPath>(hook(INDEX_DrvFillPath))(&so, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    });
+    run("StrokeAndFillPath", [&] {
+      return reinterpret_cast<PFN_DrvStrokeAndFillPath>(hook(INDEX_DrvStrokeAndFillPath))(
+          &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    });
+    run("RealizeBrush", [&] {
+      return reinterpret_cast<PFN_DrvRealizeBrush>(hook(INDEX_DrvRealizeBrush))(nullptr, &so, nullptr, nullptr,
+                                                                                nullptr, 0);
+    });
+    run("Escape", [&] {
+      return static_cast<BOOL>(
+          reinterpret_cast<PFN_DrvEscape>(hook(INDEX_DrvEscape))(&so, QUERYESCSUPPORT, 0, nullptr, 0, nullptr));
+    });
+    run("GetGlyphMode", [&] {
+      return static_cast<BOOL>(
+          reinterpret_cast<ULONG (*)(DHPDEV, FONTOBJ*)>(hook(INDEX_DrvGetGlyphMode))(pdev, nullptr));
+    });
+    run("DitherColor", [&] {
+      ULONG out = 0;
+      return static_cast<BOOL>(
+          reinterpret_cast<ULONG (*)(DHPDEV, ULONG, ULONG, ULONG*)>(hook(INDEX_DrvDitherColor))(pdev, 0, 0, &out));
+    });
+    run("CopyBits", [&] {
+      return reinterpret_cast<PFN_DrvCopyBits>(hook(INDEX_DrvCopyBits))(&so, nullptr, nullptr, nullptr, nullptr,
+                                                                        nullptr);
+    });
+    run("IcmCreateColorTransform", [&] {
+      using Fn = HANDLE (*)(DHPDEV, LOGCOLORSPACEW*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD);
+      return static_cast<BOOL>(reinterpret_cast<Fn>(hook(INDEX_DrvIcmCreateColorTransform))(
+                                   pdev, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0) != nullptr);
+    });
+    run("IcmDeleteColorTransform", [&] {
+      return reinterpret_cast<BOOL (*)(DHPDEV, HANDLE)>(hook(INDEX_DrvIcmDeleteColorTransform))(pdev, nullptr);
+    });
+    run("StretchBltROP", [&] {
+      using Fn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
+                          POINTL*, ULONG, BRUSHOBJ*, DWORD);
+      return reinterpret_cast<Fn>(hook(INDEX_DrvStretchBltROP))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
+    });
+    run("TextOut", [&] {
+      return reinterpret_cast<PFN_DrvTextOut>(hook(INDEX_DrvTextOut))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                      nullptr, nullptr, nullptr, 0);
+    });
+    for (const auto& [name, result] : results) EXPECT_FALSE(result) << name;
+  }
+}
+
+TEST(GrPoolTest, BlocksComeAndGoOneByOneOrAllAtOnce) {
+  GrPool* pool = GrPoolCreate();
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->head, nullptr);
+  std::vector<BYTE*> blocks;
+  for (std::size_t size : {1u, 64u, 4096u}) {
+    auto* b = static_cast<BYTE*>(GrPoolAlloc(pool, size));
+    ASSERT_NE(b, nullptr);
+    std::fill(b, b + size, BYTE{0xA5});
+    blocks.push_back(b);
+  }
+  int stranger = 0;
+  GrPoolFree(pool, &stranger);   // not a block: ignored
+  GrPoolFree(pool, blocks[1]);   // from the middle of the chain
+  GrPoolFree(pool, blocks[1]);   // a second time: no longer a block
+  GrPoolFree(pool, blocks[2]);   // the head
+  EXPECT_NE(pool->head, nullptr);
+  GrPoolDestroy(pool);           // frees blocks[0] and the head word
+}
+
+}  // namespace

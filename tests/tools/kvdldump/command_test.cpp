@@ -73,4 +73,19 @@ TEST(KvdlDumpCommand, RefusesWhatIsNoJobFile) {
   }
 }
 
+// The sample stream the README points at decodes without a problem, and
+// --png makes its folder and draws both pages.
+TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_sample_" + std::to_string(::getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::string out;
+  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN' --strict --png '" + dir + "/pages'", &out), 0)
+      << out;
+  EXPECT_EQ(out, "");
+  for (const char* page : {"/pages/page-001.png", "/pages/page-002.png"}) EXPECT_TRUE(std::filesystem::exists(dir + page)) << page;
+  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN'", &out), 0) << out;
+  EXPECT_NE(out.find("jobs 1, pages 2, records 12, page records 17, problems 0\n"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // kvdldump speed: listing a 200 MB job stream (an 8 MB job listed 25 times
-// per iteration, so memory stays at the one job) and unpacking a million
-// packed glyph bitmaps into one reused buffer.
+// per iteration, so memory stays at the one job), unpacking a million
+// packed glyph bitmaps into one reused buffer, and drawing an A4 page at
+// 600 dpi into a PNG picture as --png does: a stroke of the largest line
+// width must take less than twice the time of the empty page.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "glyph_unpack.h"
 #include "job_stream.h"
 #include "listing.h"
+#include "raster.h"
 
 namespace {
 
@@ -111,7 +114,56 @@ void BM_UnpackGlyphs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 
+// A one-page A4 job at 600 dpi holding the given page records.
+Bytes A4Job(const Bytes& records) {
+  Bytes page = {0x60, 0, 0, 0};
+  Put32(page, 4960), Put32(page, 7016), Put32(page, 600 | 600 << 16);
+  page.insert(page.end(), records.begin(), records.end());
+  page.insert(page.end(), {0x61, 0, 0, 0});
+  static const char kStart[] = "\x1B%-12345X@PJL JOB\r\n";
+  Bytes job;
+  Outer(job, 0xF3, reinterpret_cast<const std::uint8_t*>(kStart), sizeof kStart - 1);
+  Outer(job, 0xF4, nullptr, 0);
+  Outer(job, 0xF0, nullptr, 0);
+  Outer(job, 0xF5, page.data(), page.size());
+  Outer(job, 0xF1, nullptr, 0);
+  return job;
+}
+
+// Draws the job's page and encodes it; fails unless the page is one colour
+// (black when painted) at its corners and centre.
+void RenderA4(benchmark::State& state, const Bytes& job, std::uint32_t expected) {
+  for (auto _ : state) {
+    bool ok = false;
+    std::size_t pngBytes = 0;
+    kvdldump::RasterSink sink({}, [&](int, const kvdlhost::RgbImage& image) {
+      const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+      ok = w == 4960 && h == 7016;
+      for (std::size_t at : {std::size_t{0}, w - 1, (h - 1) * w, h * w - 1, h / 2 * w + w / 2}) ok = ok && image.pixels[at] == expected;
+      pngBytes = kvdlhost::EncodePng(image).size();
+    });
+    kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
+    if (!ok || pngBytes == 0) {
+      state.SkipWithError("the page was not drawn as expected");
+      return;
+    }
+  }
+}
+
+void BM_RenderEmptyA4(benchmark::State& state) { RenderA4(state, A4Job({}), 0xFFFFFF); }
+
+void BM_RenderWideStrokeA4(benchmark::State& state) {
+  // Line width 32767, then a stroke of two points a dot apart (28.4 units).
+  Bytes records = {0x33, 0, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF};
+  records.insert(records.end(), {0x12, 0, 0, 0});
+  Put32(records, 28 + 12 + 12);
+  for (std::uint32_t v : {2480u, 3508u, 2481u, 3508u, 6u, 1u, 2480u * 16, 3508u * 16, 0u, 2481u * 16, 3508u * 16}) Put32(records, v);
+  RenderA4(state, A4Job(records), 0);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RenderEmptyA4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWideStrokeA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListJobStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackGlyphs)->Unit(benchmark::kMillisecond);

@@ -21,9 +21,12 @@ TEST_F(DemoCommandTest, LaysOutTheMachineAddsThePrinterOnceAndNamesTheFiles) {
                                "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD\n",
                                "printer data: 0 values\n",
                                "compiled C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD: image of ",
-                               "  0 item nodes with 0 choices", "machine folder:   " + fresh + "\n"};
+                               "  0 item nodes with 0 choices",
+                               "default DEVMODE of KX5500AA (1236 bytes):\ndmDeviceName:", "dmSize: 220\ndmDriverExtra: 1016\n",
+                               "verdict: current version\n", "machine folder:   " + fresh + "\n"};
   for (const std::string& part : parts)
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+  EXPECT_EQ(out.find("not built yet"), std::string::npos) << out;
 
   // Run again on the same machine: the printer is kept, not added twice.
   ASSERT_EQ(kvdltest::RunHost(args, &out), 0) << out;

@@ -200,6 +200,13 @@ TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   EXPECT_EQ(Host("--user admin locks Office set resolution 999", &out), 2) << out;
   EXPECT_EQ(Host("--user admin locks Office set resolution 70000", &out), 2) << out;
   EXPECT_EQ(Host("--user admin locks Office set nupkind 3,1", &out), 0) << out;
+  // A value the model does not have for the locked setting is refused.
+  for (const char* value : {"4294967295", "0x10"}) {
+    EXPECT_EQ(Host(std::string("--user admin locks Office set color ") + value, &out), 1) << value << "\n" << out;
+    EXPECT_NE(out.find("kvdlhost: printer Office: the color lock cannot hold "), std::string::npos) << out;
+  }
+  ASSERT_EQ(Host("locks Office show", &out), 0) << out;
+  EXPECT_NE(out.find("color: off"), std::string::npos) << out;
   EXPECT_EQ(Host("locks Nobody show", &out), 1) << out;
 }
 

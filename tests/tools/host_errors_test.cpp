@@ -116,6 +116,30 @@ TEST(HostErrors, BadInputIsRefusedWithItsReasonAndExitCode) {
       {"printer add by a user",
        [](const TestMachine& m) { return OnMachine(m, "printer add Office --model '" + Model(m) + "'"); },
        1, "cannot add driver KX5500 (as user, not an administrator: see --user): Access is denied. (error 5)"},
+      {"status picture without codes",
+       [](const TestMachine& m) { return OnMachine(m, "status-picture --out '" + m.root() + "/x.png'"); }, 2,
+       "status-picture needs at least one status code"},
+      {"ini set of an empty section name",
+       [](const TestMachine& m) { return OnMachine(m, "ini set 'C:\\Windows\\test.ini' '' K V"); }, 2,
+       "ini set needs a section name, not an empty one"},
+      {"machine init on a plain file",
+       [](const TestMachine& m) {
+         Write(m.root() + "/plain", "text");
+         return "machine init '" + m.root() + "/plain'";
+       },
+       1, "/plain: it exists and is not a folder"},
+      {"template of a folder",
+       [](const TestMachine& m) {
+         std::filesystem::create_directory(m.root() + "/dlls");
+         return OnMachine(m, "template '" + m.root() + "/dlls' 101 --out '" + m.root() + "/x.png'");
+       },
+       1, "/dlls is a folder, not a file"},
+      {"template of a FIFO",
+       [](const TestMachine& m) {
+         EXPECT_EQ(mkfifo((m.root() + "/pipe.dll").c_str(), 0644), 0);
+         return OnMachine(m, "template '" + m.root() + "/pipe.dll' 101 --out '" + m.root() + "/x.png'");
+       },
+       1, "pipe.dll is not a regular file (a FIFO, device or socket)"},
       {"unknown command of a group",
        [](const TestMachine& m) { return OnMachine(m, "printer frob"); }, 2,
        "unknown command 'printer frob'; there are: printer add, printer list"},

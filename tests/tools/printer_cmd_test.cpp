@@ -24,6 +24,27 @@ class PrinterCommandTest : public kvdltest::MachineTest {
   }
 };
 
+// A printer carries the driver package's files; the build's test drivers
+// only when --test-driver names them.
+TEST_F(PrinterCommandTest, TestDriversAreInstalledOnlyWhenNamed) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'", &out), 0) << out;
+  ASSERT_EQ(Host("printer show Office", &out), 0) << out;
+  EXPECT_NE(out.find("dependent file: "), std::string::npos) << out;
+  for (const char* dll : {"kvdlsheet.dll", "kvdlprops.dll", "kvdlrec.dll"}) EXPECT_EQ(out.find(dll), std::string::npos) << out;
+  struct stat st;
+  EXPECT_NE(stat(machine_.Host(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvdlsheet.dll").c_str(), &st), 0);
+
+  ASSERT_EQ(Host("--user admin printer add Sheets --driver KX5500S --model '" + Model() + "' --test-driver kvdlsheet.dll", &out), 0)
+      << out;
+  ASSERT_EQ(Host("printer show Sheets", &out), 0) << out;
+  EXPECT_NE(out.find("kvdlsheet.dll\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("kvdlrec.dll"), std::string::npos) << out;
+  EXPECT_EQ(Host("--user admin printer add Other --model '" + Model() + "' --test-driver kvdlui.dll", &out), 2) << out;
+  EXPECT_NE(out.find("--test-driver takes one of kvdlsheet.dll, kvdlprops.dll, kvdlrec.dll, not 'kvdlui.dll'"), std::string::npos)
+      << out;
+}
+
 TEST_F(PrinterCommandTest, PrintersSurviveARestartOfTheHost) {
   std::string out;
   EXPECT_EQ(Host("printer add Office --model '" + Model() + "'", &out), 1) << out;  // needs an administrator

@@ -108,8 +108,8 @@ TEST_F(SheetCommandTest, AUserWhoMayNotChangeThePrinterSeesTheDeviceSheetDisable
 }
 
 TEST_F(SheetCommandTest, EveryPageIsPicturedAsAPng) {
-  std::string dir = machine_.root() + "/pages", out;
-  std::filesystem::create_directories(dir);
+  // The render folder is made when missing, with its parents.
+  std::string dir = machine_.root() + "/pictures/pages", out;
   ASSERT_EQ(Host(std::string("sheet ") + kPrinter + " --render '" + dir + "' --all-pages --script '" +
                      Script("expect sheet\nok\n") + "'",
                  out),
@@ -140,6 +140,9 @@ TEST_F(SheetCommandTest, OneTemplateIsPicturedByItself) {
 }
 
 TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
+  // A printer of the driver itself, whose interface DLL has no sheets yet.
+  kvdltest::InstallDll(machine_, "kvdlui.dll", u"kvdlui.dll");
+  ASSERT_TRUE(kvdltest::AddDriverPrinter(u"Office", u"KVDL UI", u"kvdlui.dll"));
   std::string bad = Script("expect sheet\ntab 2\nclik 2010\n");
   struct Case {
     std::string args;
@@ -153,8 +156,11 @@ TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
       {"sheet Nobody", 1, "kvdlhost: printer Nobody: cannot open the printer: The printer name is invalid. (error 1801)"},
       {std::string("sheet ") + kPrinter + " --script '" + bad + "'", 1,
        "kvdlhost: script " + bad + ": line 3: unknown statement 'clik'"},
-      {std::string("sheet ") + kPrinter + " --render '" + machine_.root() + "/none'", 1,
-       "kvdlhost: render folder " + machine_.root() + "/none is not a folder: "},
+      {std::string("sheet ") + kPrinter + " --render '" + machine_.root() + "/facts.ini/pages'", 1,
+       "kvdlhost: cannot make the render folder " + machine_.root() + "/facts.ini/pages: "},
+      {"sheet Office", 1,
+       "\\kvdlui.dll does not offer property sheets yet (it has no DrvDocumentProperties)"},
+      {"sheet Office --device", 1, "kvdlhost: printer Office: its interface DLL C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvdlui.dll does not offer property sheets yet"},
       {"template", 2, "kvdlhost: template needs a DLL and a template id"},
       {"template x.dll 101", 2, "kvdlhost: template needs --out FILE.png"},
       {"template x.dll 0 --out a.png", 2, "kvdlhost: template: bad template id 0"},

@@ -115,6 +115,10 @@ bool Decoder::PassThrough(std::uint8_t tag, bool isTag) {
     }
   }
   passThroughSeen_ = true;
+  // The driver counts the pass-through data as the job's first page; the
+  // page after it is page 2.
+  ++page_;
+  ++summary_.pages;
   sink_.OnPassThrough(start, end - start);
   pos_ = end;
   return true;
@@ -322,7 +326,13 @@ DecodeSummary Decoder::Run() {
           Report(pos_, "page block before the empty record");
           state_ = State::kInPage;
         }
-        if (state_ != State::kInPage) Report(pos_, "page block outside a page");
+        // A block sent without a page start still carries a page's records:
+        // it opens a page of its own and is decoded, its problem flagged.
+        if (state_ != State::kInPage) {
+          Report(pos_, "page block outside a page (decoded as page " + std::to_string(page_ + 1) + ")");
+          BeginPage(pos_);
+          state_ = State::kInPage;
+        }
         break;
       case Tag::kPageEnd:
         rec.role = RecordRole::kPageEndText;

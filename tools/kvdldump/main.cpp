@@ -1,7 +1,10 @@
 // kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]
 // Lists, checks and draws a KVDL job stream. Exit code 0 when decoded (and,
 // with --strict, no rule is broken), 1 when --strict finds a problem, 2 for
-// a usage error or a file that cannot be read or written.
+// a usage error or a file that cannot be read or written. Only a regular
+// file of at most 1 GiB is read: a folder, FIFO or device is refused.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +24,44 @@ namespace {
 
 using namespace kvdldump;
 
+// Job files above this size are refused before they are read (the stream is
+// decoded from memory).
+constexpr std::uint64_t kMaxJobBytes = std::uint64_t{1} << 30;
+
 int Usage(const char* why) {
   std::cerr << "kvdldump: " << why << "\n"
-            << "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n";
+            << "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n"
+            << "       problems in the stream exit with 0 unless --strict is given (then 1)\n";
   return 2;
+}
+
+// Reads the job file whole: a regular file within the size cap, else a
+// message saying why it was refused.
+bool ReadJob(const std::string& job, std::vector<std::uint8_t>* data) {
+  struct stat st;
+  const char* refusal = nullptr;
+  if (stat(job.c_str(), &st) != 0) {
+    std::cerr << "kvdldump: cannot open " << job << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) refusal = "is a folder, not a job file";
+  else if (!S_ISREG(st.st_mode)) refusal = "is not a regular file (a FIFO, device or socket)";
+  else if (static_cast<std::uint64_t>(st.st_size) > kMaxJobBytes) refusal = "is larger than 1 GiB";
+  if (refusal) {
+    std::cerr << "kvdldump: cannot read " << job << ": it " << refusal << "\n";
+    return false;
+  }
+  std::ifstream in(job, std::ios::binary);
+  if (!in) {
+    std::cerr << "kvdldump: cannot open " << job << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad() || data->size() > kMaxJobBytes) {
+    std::cerr << "kvdldump: cannot read " << job << "\n";
+    return false;
+  }
+  return true;
 }
 
 // Problems go to stderr when no listing or JSON output carries them.
@@ -73,16 +110,8 @@ int main(int argc, char** argv) {
   if (listing && json) return Usage("--listing and --json both write to standard output; choose one");
   if (!json && pngDir.empty() && !strict) listing = true;
 
-  std::ifstream in(job, std::ios::binary);
-  if (!in) {
-    std::cerr << "kvdldump: cannot open " << job << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::cerr << "kvdldump: cannot read " << job << "\n";
-    return 2;
-  }
+  std::vector<std::uint8_t> data;
+  if (!ReadJob(job, &data)) return 2;
 
   Outputs fan;
   // Pages drawn into DIR/page-NNN.png; a file that cannot be written ends with exit code 2.

@@ -86,9 +86,14 @@ void RasterSink::FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::i
   }
 }
 
-void RasterSink::FillPolygons(const std::vector<Polygon>& polys, bool winding, std::vector<std::uint8_t>* mask) const {
-  mask->assign(canvas_.pixels.size(), 0);
-  // Edges sorted by their top; each row looks only at the edges it crosses.
+namespace {
+
+// Calls span(cy, from, to) for the picture pixels [from, to) of row cy whose
+// centres lie inside the polygons (page dots, floating point). Edges are
+// sorted by their top; each row looks only at the edges it crosses, so the
+// cost grows with the rows and the painted pixels, not with the pen.
+template <typename Span>
+void ScanPolygons(const std::vector<Polygon>& polys, bool winding, int width, int height, int scale, Span span) {
   struct Edge {
     double top, bottom, x0, y0, slope;
     int dir;
@@ -111,8 +116,8 @@ void RasterSink::FillPolygons(const std::vector<Polygon>& polys, bool winding, s
   std::vector<Cross> cross;
   std::vector<const Edge*> active;
   std::size_t next = 0;
-  for (int cy = 0; cy < canvas_.height; ++cy) {
-    const double y = (cy + 0.5) * scale_;
+  for (int cy = 0; cy < height; ++cy) {
+    const double y = (cy + 0.5) * scale;
     while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
     cross.clear();
     for (std::size_t i = 0; i < active.size();) {
@@ -131,11 +136,52 @@ void RasterSink::FillPolygons(const std::vector<Polygon>& polys, bool winding, s
       count += winding ? cross[i].dir : 1;
       const bool inside = winding ? count != 0 : (count & 1) != 0;
       if (!inside) continue;
-      const double from = std::max(0.0, std::ceil(cross[i].x / scale_ - 0.5));
-      const double to = std::min(static_cast<double>(canvas_.width), std::ceil(cross[i + 1].x / scale_ - 0.5));
-      for (double cx = from; cx < to; ++cx)
-        (*mask)[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas_.width) + static_cast<std::size_t>(cx)] = 1;
+      const double from = std::max(0.0, std::ceil(cross[i].x / scale - 0.5));
+      const double to = std::min(static_cast<double>(width), std::ceil(cross[i + 1].x / scale - 0.5));
+      if (from < to) span(cy, static_cast<int>(from), static_cast<int>(to));
     }
+  }
+}
+
+// The area a square pen of half side h sweeps along the segment a-b: the
+// convex hull of the pen's corners at both ends, counter-clockwise.
+Polygon PenSweep(double ax, double ay, double bx, double by, double h) {
+  std::pair<double, double> pts[8] = {{ax - h, ay - h}, {ax + h, ay - h}, {ax + h, ay + h}, {ax - h, ay + h},
+                                      {bx - h, by - h}, {bx + h, by - h}, {bx + h, by + h}, {bx - h, by + h}};
+  std::sort(std::begin(pts), std::end(pts));
+  auto turn = [](const std::pair<double, double>& o, const std::pair<double, double>& p, const std::pair<double, double>& q) {
+    return (p.first - o.first) * (q.second - o.second) - (p.second - o.second) * (q.first - o.first);
+  };
+  // Andrew's monotone chain: lower hull, then upper hull.
+  Polygon hull;
+  for (const auto& p : pts) {
+    while (hull.size() >= 2 && turn(hull[hull.size() - 2], hull.back(), p) <= 0) hull.pop_back();
+    hull.push_back(p);
+  }
+  const std::size_t lower = hull.size() + 1;
+  for (int i = 6; i >= 0; --i) {
+    while (hull.size() >= lower && turn(hull[hull.size() - 2], hull.back(), pts[i]) <= 0) hull.pop_back();
+    hull.push_back(pts[i]);
+  }
+  hull.pop_back();
+  return hull;
+}
+
+}  // namespace
+
+void RasterSink::FillSpan(int cy, int from, int to, const std::uint32_t* pen) {
+  std::uint32_t* row = canvas_.pixels.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas_.width);
+  const std::uint8_t* clip = clipOn_ ? clip_.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas_.width) : nullptr;
+  const bool solid = pen || brushKind_ == 0 || brushSize_ <= 0;
+  if (solid && !clip && rop_ == 0xCC) {
+    std::fill(row + from, row + to, pen ? *pen : colours_[0]);
+    return;
+  }
+  for (int cx = from; cx < to; ++cx) {
+    if (clip && !clip[cx]) continue;
+    bool paint = true;
+    const std::uint32_t c = pen ? *pen : PaintAt(std::int64_t{cx} * scale_, std::int64_t{cy} * scale_, &paint);
+    if (paint) row[cx] = Rop3(rop_, c, c, row[cx]);
   }
 }
 
@@ -164,30 +210,27 @@ void RasterSink::DrawPath(const PageRecord& r) {
     }
     polys.push_back(std::move(poly));
   }
+  const int w = canvas_.width, h = canvas_.height;
   if (path.kind == 5) {
-    FillPolygons(polys, true, &clip_);
+    clip_.assign(canvas_.pixels.size(), 0);
+    ScanPolygons(polys, true, w, h, scale_, [&](int cy, int from, int to) {
+      std::fill_n(clip_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(cy) * static_cast<std::size_t>(w) + from), to - from, 1);
+    });
     clipOn_ = true;
     return;
   }
-  if (path.kind >= 1 && path.kind <= 4) {
-    std::vector<std::uint8_t> mask;
-    FillPolygons(polys, path.kind == 2 || path.kind == 4, &mask);
-    for (int cy = 0; cy < canvas_.height; ++cy) {
-      for (int cx = 0; cx < canvas_.width; ++cx) {
-        if (!mask[static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas_.width) + static_cast<std::size_t>(cx)]) continue;
-        bool paint;
-        const std::uint32_t c = PaintAt(std::int64_t{cx} * scale_, std::int64_t{cy} * scale_, &paint);
-        if (paint) Plot(cx, cy, c, c);
-      }
-    }
-  }
+  if (path.kind >= 1 && path.kind <= 4)
+    ScanPolygons(polys, path.kind == 2 || path.kind == 4, w, h, scale_, [&](int cy, int from, int to) { FillSpan(cy, from, to, nullptr); });
   if (path.kind == 1 || path.kind == 2) return;
-  // Strokes: a square pen of the line width moved along each segment, the
-  // segment first cut to the picture (widened by the pen).
+  // Strokes: the area a square pen of the line width sweeps along each
+  // segment, each segment first cut to the picture (widened by the pen). The
+  // pen is at least a picture pixel wide, so thin lines show on scaled pages;
+  // the pieces are painted as one area, each pixel once.
   const std::uint32_t pen = path.kind == 0 || !hasColour_[2] ? colours_[0] : colours_[2];
-  const double half = std::max(1, lineWidth_) / 2.0;
+  const double half = std::max(lineWidth_, scale_) / 2.0;
   const double minX = -half, minY = -half;
-  const double maxX = canvas_.width * double(scale_) + half, maxY = canvas_.height * double(scale_) + half;
+  const double maxX = w * double(scale_) + half, maxY = h * double(scale_) + half;
+  std::vector<Polygon> pieces;
   for (const Polygon& poly : polys) {
     const std::size_t edges = path.closed ? poly.size() : poly.size() - 1;
     for (std::size_t i = 0; i < edges; ++i) {
@@ -206,19 +249,10 @@ void RasterSink::DrawPath(const PageRecord& r) {
           visible = t0 <= t1;
         }
       }
-      if (!visible) continue;
-      const double len = std::hypot(dx, dy) * (t1 - t0);
-      const int steps = static_cast<int>(std::ceil(len / (0.5 * scale_))) + 1;
-      for (int k = 0; k < steps; ++k) {
-        const double t = t0 + (t1 - t0) * (steps == 1 ? 0 : double(k) / (steps - 1));
-        const double px = ax + dx * t, py = ay + dy * t;
-        const auto l = static_cast<std::int64_t>(std::floor((px - half) / scale_)), rr = static_cast<std::int64_t>(std::floor((px + half - 1e-9) / scale_));
-        const auto tt = static_cast<std::int64_t>(std::floor((py - half) / scale_)), bb = static_cast<std::int64_t>(std::floor((py + half - 1e-9) / scale_));
-        for (std::int64_t cy = std::max<std::int64_t>(tt, 0); cy <= std::min<std::int64_t>(bb, canvas_.height - 1); ++cy)
-          for (std::int64_t cx = std::max<std::int64_t>(l, 0); cx <= std::min<std::int64_t>(rr, canvas_.width - 1); ++cx) Plot(cx, cy, pen, pen);
-      }
+      if (visible) pieces.push_back(PenSweep(ax + dx * t0, ay + dy * t0, ax + dx * t1, ay + dy * t1, half));
     }
   }
+  ScanPolygons(pieces, true, w, h, scale_, [&](int cy, int from, int to) { FillSpan(cy, from, to, &pen); });
 }
 
 void RasterSink::DrawSpans(const PageRecord& r) {

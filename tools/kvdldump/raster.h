@@ -44,8 +44,9 @@ class RasterSink : public Sink {
   void DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& bits);
   void DrawGlyphRecord(const PageRecord& r);
   void DrawGlyphRun(const PageRecord& r);
-  // Fills polygons (page dots, floating point) into a per-pixel mask.
-  void FillPolygons(const std::vector<std::vector<std::pair<double, double>>>& polys, bool winding, std::vector<std::uint8_t>* mask) const;
+  // Paints the pixels [from, to) of picture row cy with the pen colour, or
+  // the brush when pen is null, through the ROP and the clip.
+  void FillSpan(int cy, int from, int to, const std::uint32_t* pen);
 
   RasterOptions options_;
   std::function<void(int, const kvdlhost::RgbImage&)> onPage_;

@@ -1,15 +1,18 @@
 // kvdlhost demo: the main job on a fresh machine. It lays out the machine,
 // loads each driver DLL, installs the driver with the sample model
-// description, adds a printer and shows what the driver keeps for it, then
-// says where the files are. Each part of the driver adds its step here as it
-// is built.
+// description, adds a printer and shows what the driver keeps for it (its
+// data, the compiled model and its default DEVMODE), then says where the
+// files are. Each part of the driver adds its step here as it is built.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_image.h"
 #include "host.h"
@@ -71,6 +74,31 @@ int ShowModelSummary(const std::string& model) {
   return kOk;
 }
 
+// Prints the DEVMODE the printer keeps as its default, the one stored when
+// it was added.
+int ShowDefaultDevmode(const std::string& printer) {
+  std::u16string w = plat::FromUtf8(printer);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(w.data(), &h, nullptr)) return Fail("cannot open printer " + printer, GetLastError());
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  const BOOL ok = needed != 0 && GetPrinterW(h, 2, info.data(), needed, &needed);
+  const DWORD err = GetLastError();
+  ClosePrinter(h);
+  if (!ok) return Fail("cannot read printer " + printer, err);
+  const auto* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (dm == nullptr) return Fail("printer " + printer + " keeps no default DEVMODE");
+  // Whatever the DEVMODE claims, nothing is read past its own bytes.
+  const std::size_t size = std::size_t{dm->dmSize} + dm->dmDriverExtra;
+  const std::size_t held = static_cast<std::size_t>(info.data() + info.size() - reinterpret_cast<const BYTE*>(dm));
+  std::vector<BYTE> padded(kDmTotalSize, 0);
+  std::memcpy(padded.data(), dm, std::min({size, held, std::size_t{kDmTotalSize}}));
+  std::printf("default DEVMODE of %s (%zu bytes):\n", printer.c_str(), size);
+  PrintDevmode(padded, std::min(size, held));
+  return kOk;
+}
+
 }  // namespace
 
 int Demo(const Args& a) {
@@ -104,7 +132,7 @@ int Demo(const Args& a) {
     if (int rc = ShowPrinter(kDemoPrinter, true)) return rc;
     Step("model and settings");
     if (int rc = ShowModelSummary(model)) return rc;
-    std::printf("default DEVMODE settings and rule-validated changes: not built yet (the job settings)\n");
+    if (int rc = ShowDefaultDevmode(kDemoPrinter)) return rc;
   }
 
   Step("files");

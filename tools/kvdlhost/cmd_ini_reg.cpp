@@ -127,6 +127,9 @@ int IniGet(const Args& a) {
 
 int IniSet(const Args& a) {
   if (a.size() < 2 || a.size() > 4) return Usage("ini set takes a file, a section, and optionally a key and value");
+  // An empty section name would write "[]", which ends the list of section
+  // names early and so hides every section after it.
+  if (a[1].empty()) return Usage("ini set needs a section name, not an empty one");
   if (int rc = RequireIniFile(a[0], true)) return rc;
   // set FILE SECTION deletes the section, set FILE SECTION KEY the key.
   std::u16string file = W(a[0]), section = W(a[1]);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -24,15 +25,16 @@ struct LockRow {
   const char* name;
   std::uint16_t bitItem;
   const WCHAR* values[2];  // printer-data values; none for the resolution
+  std::int16_t items[2];   // the items each value is forced into
 };
 constexpr LockRow kLocks[] = {
-    {"tray", 10419, {u"LockTrayData", nullptr}},
-    {"media", 10420, {u"LockMediaData", nullptr}},
-    {"nupkind", 10421, {u"LockNUPPOSTKindData", u"LockNUPTypeData"}},
-    {"duplex", 10423, {u"LockDuplexTypeData", nullptr}},
-    {"printtype", 10424, {u"LockPrnMethodData", nullptr}},
-    {"resolution", 10425, {nullptr, nullptr}},
-    {"color", 10426, {u"LockColorData", nullptr}},
+    {"tray", 10419, {u"LockTrayData", nullptr}, {13, 0}},
+    {"media", 10420, {u"LockMediaData", nullptr}, {54, 0}},
+    {"nupkind", 10421, {u"LockNUPPOSTKindData", u"LockNUPTypeData"}, {91, 92}},
+    {"duplex", 10423, {u"LockDuplexTypeData", nullptr}, {94, 0}},
+    {"printtype", 10424, {u"LockPrnMethodData", nullptr}, {689, 0}},
+    {"resolution", 10425, {nullptr, nullptr}, {0, 0}},
+    {"color", 10426, {u"LockColorData", nullptr}, {15, 0}},
 };
 
 const LockRow* FindLock(const std::string& name) {
@@ -101,6 +103,15 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
     }
   }
   return WithSettings(printer, PRINTER_ALL_ACCESS, CallerKindUi, [&](SettingsContext* ctx, HANDLE h) {
+    // A locked value is forced into its item: one the printer's model does
+    // not allow there would lock the setting to nothing it can print.
+    for (int i = 0; i < wanted && !off; ++i) {
+      if (CtxTestItemChoice(row.items[i], values[i], ctx) == 0) {
+        return Fail(std::string("printer ") + printer + ": the " + row.name + " lock cannot hold " +
+                    std::to_string(values[i]) + ": the printer's model has no such value for it",
+                    ERROR_INVALID_PARAMETER);
+      }
+    }
     for (int i = 0; i < wanted && !off; ++i) {
       if (PrnSetData(h, &values[i], sizeof values[i], REG_DWORD, row.values[i]) == 0) {
         return Fail("cannot store " + plat::ToUtf8(row.values[i]) + " of printer " + printer, GetLastError());

@@ -38,6 +38,22 @@ std::string ProgramFolder() {
   return p.substr(0, p.rfind('/'));
 }
 
+// DLLs of the build that are test drivers, not files of the driver package:
+// installed only when --test-driver names them.
+constexpr const char* kTestDrivers[] = {"kvdlsheet.dll", "kvdlprops.dll", "kvdlrec.dll"};
+
+bool IsTestDriver(const std::string& name) {
+  for (const char* t : kTestDrivers)
+    if (plat::WEqualI(plat::FromUtf8(name), plat::FromUtf8(t))) return true;
+  return false;
+}
+
+std::string TestDriverNames() {
+  std::string names;
+  for (const char* t : kTestDrivers) names += std::string(names.empty() ? "" : ", ") + t;
+  return names;
+}
+
 bool EndsWithDll(const std::string& name) {
   if (name.size() < 5) return false;
   std::string ext = name.substr(name.size() - 4);
@@ -96,7 +112,13 @@ int ParseSetup(const Args& a, PrinterSetup& o) {
     else if (a[i] == "--port") ok = value(o.port);
     else if (a[i] == "--server") ok = value(o.server);
     else if (a[i] == "--bidi") o.bidi = true;
-    else ok = false;
+    else if (a[i] == "--test-driver") {
+      std::string dll;
+      ok = value(dll);
+      if (ok && !IsTestDriver(dll))
+        return Usage("printer add: --test-driver takes one of " + TestDriverNames() + ", not '" + dll + "'");
+      if (ok) o.testDrivers.push_back(dll);
+    } else ok = false;
     if (!ok) return Usage("printer add: bad option " + a[i]);
   }
   if (o.name.empty()) return Usage("printer add: the printer name is empty");
@@ -224,9 +246,17 @@ int AddPrinter(const PrinterSetup& setup) {
     while (dirent* e = readdir(d)) {
       std::string n = e->d_name;
       struct stat st;
-      if (EndsWithDll(n) && stat((from + "/" + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) dlls.push_back(n);
+      if (!EndsWithDll(n) || stat((from + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      bool wanted = !IsTestDriver(n);
+      for (const std::string& t : o.testDrivers) wanted = wanted || plat::WEqualI(plat::FromUtf8(t), plat::FromUtf8(n));
+      if (wanted) dlls.push_back(n);
     }
     closedir(d);
+  }
+  for (const std::string& t : o.testDrivers) {
+    bool found = false;
+    for (const auto& n : dlls) found = found || plat::WEqualI(plat::FromUtf8(t), plat::FromUtf8(n));
+    if (!found) return Fail("test driver " + t + " is not in " + from, ERROR_FILE_NOT_FOUND);
   }
   for (const auto& n : dlls)
     if (!CopyHostFile(from + "/" + n, driverDir + "/" + n, err)) return Fail("cannot copy " + n, err);

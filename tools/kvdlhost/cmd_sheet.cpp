@@ -247,7 +247,10 @@ int Sheet(const Args& a) {
   SheetOptions o;
   if (int rc = ParseSheetArgs(a, o)) return rc;
   if (!o.renderDir.empty()) {
+    // The folder is made when missing, as kvdldump --png does.
     std::error_code ec;
+    std::filesystem::create_directories(o.renderDir, ec);
+    if (ec) return Fail("cannot make the render folder " + o.renderDir + ": " + ec.message());
     if (!std::filesystem::is_directory(o.renderDir, ec))
       return Fail("render folder " + o.renderDir + " is not a folder", ERROR_PATH_NOT_FOUND);
   }
@@ -261,6 +264,13 @@ int Sheet(const Args& a) {
     return Fail("printer " + o.printer + ": cannot open the printer", GetLastError());
   std::u16string configFile;
   if (int rc = LoadDriverModules(o, held, configFile)) return rc;
+  // Both sheets need the DEVMODE answers of DrvDocumentProperties; the
+  // device sheet its own entry point too.
+  for (const char* entry : {"DrvDocumentProperties", o.device ? "DrvDevicePropertySheets" : nullptr}) {
+    if (entry && !GetProcAddress(held.modules[0], entry))
+      return Fail("printer " + o.printer + ": its interface DLL " + plat::ToUtf8(configFile) +
+                  " does not offer property sheets yet (it has no " + entry + ")");
+  }
   std::vector<ui::Step> script;
   if (int rc = ParseScriptFile(o, held, script)) return rc;
 
@@ -300,6 +310,10 @@ int Template(const Args& a) {
   // finds it.
   std::error_code ec;
   HMODULE m = nullptr;
+  // A host path that exists must be a DLL file: a folder or FIFO is refused
+  // here rather than searched for as a module of the machine.
+  if (std::filesystem::exists(std::filesystem::status(dll, ec)))
+    if (int rc = RequireRegularFile(dll, "DLL " + dll)) return rc;
   if (std::filesystem::is_regular_file(dll, ec)) {
     std::vector<char> blob;
     if (!plat::ReadElfSection(dll, plat::kResourceSection, blob))

@@ -79,6 +79,7 @@ int ParseOptions(const Args& a, Options* o) {
       o->codes.push_back(code);
     }
   }
+  if (o->codes.empty()) return Usage("status-picture needs at least one status code");
   if (o->out.empty()) return Usage("status-picture needs --out FILE.png");
   return kOk;
 }

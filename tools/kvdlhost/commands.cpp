@@ -52,10 +52,12 @@ constexpr Command kCommands[] = {
     {"machine init", "[DIR]", "lay out a machine folder (drives, facts); existing content is kept", M::kCreates,
      MachineInit},
     {"load", "NAME...", "load DLLs by file name, list their exports, free them", M::kExisting, Load},
-    {"printer add", "NAME --model FILE [--driver NAME] [--port PORT] [--bidi] [--server SERVER]",
+    {"printer add", "NAME --model FILE [--driver NAME] [--port PORT] [--bidi] [--server SERVER] [--test-driver DLL]",
      "install the driver files and the model description and add a printer", M::kExisting, PrinterAdd,
      "  Administrators only (--user). --server also adds the connection \\\\SERVER\\NAME to it.\n"
-     "  --driver defaults to the model file's name without its extension, --port to FILE:."},
+     "  --driver defaults to the model file's name without its extension, --port to FILE:.\n"
+     "  The test drivers of the build (kvdlsheet.dll, kvdlprops.dll, kvdlrec.dll) are installed\n"
+     "  only when --test-driver names them."},
     {"printer list", "", "list the printers and connections", M::kExisting, PrinterList},
     {"printer remove", "NAME", "remove a printer or a connection (\\\\SERVER\\NAME)", M::kExisting, PrinterRemove},
     {"printer show", "NAME", "show a printer, its driver and how much printer data it holds", M::kExisting,

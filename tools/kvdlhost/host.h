@@ -83,6 +83,9 @@ int LoadDll(const std::string& name, bool listExports);
 struct PrinterSetup {
   std::string name, model, driver, port = "FILE:", server;
   bool bidi = false;
+  // Test drivers of the build installed with the driver's files (as
+  // dependent files); a printer carries none unless asked.
+  std::vector<std::string> testDrivers;
 };
 // Installs the driver's files and the model description, adds the driver and
 // the printer (and its connection with a server).

@@ -136,6 +136,15 @@ std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
 
 bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
+// True when every character of the text has a form in the code page, so an
+// ANSI file can hold it as it is (no default character stands in).
+bool Carried(std::u16string_view s, UINT codePage) {
+  if (s.empty()) return true;
+  BOOL usedDefault = FALSE;
+  const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, &usedDefault);
+  return n > 0 && !usedDefault;
+}
+
 // --- Copy-out of results, shared by the wide and narrow calls. ---
 
 // Length of the longest prefix of s not longer than max that does not split a
@@ -269,8 +278,11 @@ UINT ParseProfileInt(std::u16string_view v) {
 
 // Applies an edit to the file under the folder lock and rewrites it when the
 // edit changed something. The edit returns false when it has nothing to do.
+// texts: the names and values the edit writes; an ANSI file (or a new one)
+// that cannot carry one of them is left as it is and the write fails, rather
+// than storing a '?' that would never read back as the name.
 template <typename Edit>
-BOOL Modify(LPCWSTR file, Edit edit) {
+BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit) {
   std::string host;
   if (!HostOf(file, host)) return FALSE;
   std::string dir = plat::HostParent(host);
@@ -293,10 +305,18 @@ BOOL Modify(LPCWSTR file, Edit edit) {
   } else {
     existed = false;
   }
+  UINT cp = GetACP();
+  if (!doc.utf16) {
+    for (std::u16string_view t : texts) {
+      if (!Carried(t, cp)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return FALSE;
+      }
+    }
+  }
   // A missing file is made even by an edit that changes nothing (deleting a
   // key or section of it), as Windows does: it is then empty.
   if (!edit(doc) && existed) return TRUE;
-  UINT cp = GetACP();
   std::string bytes = plat::IniSerialise(doc, cp);
   // The rewrite makes a new file; the Windows attributes stored for the old
   // one (hidden, system, a set creation time) go over to it.
@@ -453,7 +473,10 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return Modify(file, [&](IniDocument& doc) {
+  // Only a write adds text; a delete finds nothing an ANSI file cannot hold.
+  std::vector<std::u16string_view> texts;
+  if (key && value) texts = {name, k, v};
+  return Modify(file, texts, [&](IniDocument& doc) {
     bool changed = false;
     if (!key) {
       DeleteSection(doc, name, changed);
@@ -546,7 +569,13 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
       newLines.push_back(std::move(l));
     }
   }
-  return Modify(file, [&](IniDocument& doc) {
+  std::vector<std::u16string_view> texts;
+  if (lines) texts.push_back(name);
+  for (const IniLine& l : newLines) {
+    texts.push_back(l.key);
+    texts.push_back(l.value);
+  }
+  return Modify(file, texts, [&](IniDocument& doc) {
     bool changed = false;
     if (!lines) {
       DeleteSection(doc, name, changed);

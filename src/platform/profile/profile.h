@@ -16,10 +16,15 @@
 //
 // A file name without a folder names a file in the Windows folder.
 //
-// Deliberate difference from Windows (the file calls' own are in files.h):
+// Deliberate differences from Windows (the file calls' own are in files.h):
 // names and values holding CR or LF, and keys holding "=", are refused on
 // write (ERROR_INVALID_PARAMETER) instead of written as lines that would read
-// back as other keys or sections.
+// back as other keys or sections; and a name or value that the ANSI code
+// page cannot carry is refused on a write to an ANSI file (or a new one)
+// with ERROR_NO_UNICODE_TRANSLATION, leaving the file as it was, instead of
+// written with '?' in its place, which would never read back under its name
+// and would add another section at every write. A file that must hold such
+// text is made UTF-16 first (it begins with the mark FF FE).
 #pragma once
 #include "platform/types.h"
 

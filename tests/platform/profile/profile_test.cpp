@@ -245,6 +245,40 @@ TEST_F(ProfileTest, WritesKeepTheFileEncoding) {
   EXPECT_EQ(ReadBytes(Host()), Utf16Le(u"[s]\r\nk=\u4e2d\r\n")) << kvdltest::HexDump(ReadBytes(Host()).data(), ReadBytes(Host()).size());
 }
 
+// Text the ANSI code page cannot carry is refused by an ANSI file, which
+// stays as it was (no '?' section that never reads back and grows at every
+// write); a UTF-16 file keeps it, and writing it again changes nothing.
+TEST_F(ProfileTest, TextOutsideTheCodePageNeedsAUtf16File) {
+  const char16_t* printer = u"\u6253\u5370\u673a";
+  struct {
+    const char16_t *section, *key, *value;
+  } const writes[] = {{printer, u"k", u"v"}, {u"s", printer, u"v"}, {u"s", u"k", printer}};
+  for (const auto& w : writes) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Host()));
+  const std::string ansi = "[s]\r\nk=1\r\n";
+  Write(ansi);
+  for (const auto& w : writes) EXPECT_FALSE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+  EXPECT_FALSE(WritePrivateProfileSectionW(printer, u"k=1\0\0", kIni));
+  EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+  // Deleting adds nothing, so it needs no such file.
+  EXPECT_TRUE(WritePrivateProfileStringW(printer, nullptr, nullptr, kIni));
+  EXPECT_EQ(ReadBytes(Host()), ansi);
+
+  Write(Utf16Le(u"[s]\r\nk=1\r\n"));
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& w : writes) ASSERT_TRUE(WritePrivateProfileStringW(w.section, w.key, w.value, kIni));
+    const std::u16string expected = std::u16string(u"[s]\r\nk=") + printer + u"\r\n" + printer + u"=v\r\n[" + printer + u"]\r\nk=v\r\n";
+    EXPECT_EQ(ReadBytes(Host()), Utf16Le(expected)) << round << "\n" << kvdltest::HexDump(ReadBytes(Host()).data(), ReadBytes(Host()).size());
+  }
+  WCHAR buf[8] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(printer, u"k", u"", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'v');
+}
+
 TEST_F(ProfileTest, WriteSectionReplacesTheSection) {
   Write("[a]\r\nx=1\r\n[s]\r\nold=1\r\n; c\r\n[b]\r\ny=2\r\n");
   ASSERT_TRUE(WritePrivateProfileSectionW(u"S", u"k1=v1\0 k2 = v2 \0;note\0\0", kIni));

@@ -253,7 +253,25 @@ TEST(KvdlDumpJob, PassThroughLengthIsTakenAsGiven) {
   const auto d = Decode(PassThroughJob(data), options);
   EXPECT_EQ(d.All(), "");
   EXPECT_NE(d.listing.find("pass-through 16\n"), std::string::npos) << d.listing;
+  // The pass-through data is the job's first page, as the driver counts.
+  EXPECT_EQ(d.summary.pages, 2);
+  EXPECT_NE(d.listing.find("F4 page-start 19 (page 2)"), std::string::npos) << d.listing;
+}
+
+// A page block sent without a page start is flagged, and its records are
+// still decoded as a page of their own.
+TEST(KvdlDumpJob, PageBlockWithoutAStartIsDecoded) {
+  Bytes b = Outer(0xF3, "\x1B%-12345X@PJL JOB\r\n");
+  Bytes page = kvdltest::PageStart(64, 48, 600);
+  Append(page, kvdltest::Rect(1, 1, 2, 3, 4));
+  Append(page, kvdltest::PageEnd());
+  Append(b, Outer(0xF5, page));
+  Append(b, Outer(0xF1, ""));
+  const auto d = Decode(b);
+  EXPECT_EQ(d.All(), "page block outside a page (decoded as page 1)\n") << kvdltest::HexDump(b);
+  EXPECT_NE(d.listing.find("   10 rectangle 40 kind=1 rect=1,2,3,4"), std::string::npos) << d.listing;
   EXPECT_EQ(d.summary.pages, 1);
+  EXPECT_EQ(d.summary.pageRecords, 3u);
 }
 
 // Lines whose form is fixed; each row: the text, the problem or "" when clean.

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +159,52 @@ TEST(KvdlDumpRaster, PathFillRules) {
   EXPECT_EQ(At(alternate, 20, 20), kWhite);
   EXPECT_EQ(At(winding, 20, 20), 0u);
   EXPECT_EQ(At(winding, 45, 20), kWhite);
+}
+
+// A stroke along the points (whole dots), drawn with a solid pen of the
+// given width.
+Bytes Stroke(int width, const std::vector<std::pair<int, int>>& points) {
+  Bytes b = {0x33, 0, static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8), 0xFF, 0xFF, 0xFF, 0xFF};
+  const int segments = static_cast<int>(points.size()) - 1;
+  Bytes path = {0x12, 0, 0, 0};
+  kvdltest::Put32(path, static_cast<std::uint32_t>(28 + 12 + 12 * segments));
+  int l = points[0].first, t = points[0].second, r = l, bottom = t;
+  for (auto [x, y] : points) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), bottom = std::max(bottom, y);
+  for (int v : {l, t, r, bottom, 3 + 3 * segments, segments, points[0].first * 16, points[0].second * 16}) kvdltest::PutS32(path, v);
+  for (int i = 1; i <= segments; ++i)
+    for (int v : {0, points[static_cast<std::size_t>(i)].first * 16, points[static_cast<std::size_t>(i)].second * 16}) kvdltest::PutS32(path, v);
+  Append(b, path);
+  return b;
+}
+
+// Strokes are the area the square pen sweeps: a pen as wide as the largest
+// line width covers the whole page at once, and a thin stroke covers the
+// pixels whose centres its pen passes.
+TEST(KvdlDumpRaster, StrokesFillTheAreaThePenSweeps) {
+  const Bytes wide = Stroke(32767, {{0, 0}, {1, 0}});
+  EXPECT_EQ(kvdltest::Decode(kvdltest::OnePageJob(wide)).All(), "");
+  auto full = Draw(kvdltest::OnePageJob(wide))[1];
+  for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 47}, {63, 47}, {30, 20}}) EXPECT_EQ(At(full, x, y), 0u) << x << "," << y;
+  // Width 4 from (10, 20) to (30, 20): rows 18-21, columns 8-31.
+  auto line = Draw(kvdltest::OnePageJob(Stroke(4, {{10, 20}, {30, 20}})))[1];
+  EXPECT_EQ(At(line, 8, 18), 0u);
+  EXPECT_EQ(At(line, 31, 21), 0u);
+  EXPECT_EQ(At(line, 7, 20), kWhite);
+  EXPECT_EQ(At(line, 32, 20), kWhite);
+  EXPECT_EQ(At(line, 20, 17), kWhite);
+  EXPECT_EQ(At(line, 20, 22), kWhite);
+  // A diagonal of width 2 leaves no gap along its length.
+  auto diagonal = Draw(kvdltest::OnePageJob(Stroke(2, {{5, 5}, {40, 40}})))[1];
+  for (int i = 5; i <= 40; ++i) EXPECT_EQ(At(diagonal, i, i), 0u) << i;
+  EXPECT_EQ(At(diagonal, 20, 30), kWhite);
+  // One stroke paints each pixel once: an XOR pen along a line that doubles
+  // back inverts the pixels it covers once.
+  Bytes xorPen = kvdltest::Colour(0x01, {0xFFFFFF});
+  Append(xorPen, kvdltest::Rop(0x66));
+  Append(xorPen, Stroke(3, {{10, 10}, {20, 10}, {10, 10}, {20, 12}}));
+  auto once = Draw(kvdltest::OnePageJob(xorPen))[1];
+  EXPECT_EQ(At(once, 15, 10), 0u);
+  EXPECT_EQ(At(once, 19, 11), 0u);
 }
 
 TEST(KvdlDumpRaster, CommandWritesOnePngPerPage) {

@@ -63,3 +63,14 @@ const char* IniTextFindSection(const char* section, const char* text, std::uint3
 // platform error goes to the context's lastIniError.
 int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* section, const char* text,
                       std::uint32_t length);
+
+// ---- Files that must hold text the ANSI code page cannot carry ----
+// 1 when every character of the text (at most 260) has a form in the ANSI
+// code page.
+int IniIsAnsiText(const WCHAR* text);
+// Makes an ini file UTF-16, so the profile functions keep any name and
+// value in it: a missing or empty file is created with the mark FF FE, an
+// ANSI file is rewritten whole as UTF-16 (a new file, then a rename). 1 when
+// the file is UTF-16, 0 when it cannot be made so (the profile functions
+// then refuse text it cannot carry).
+int IniMakeUnicode(const WCHAR* path);

@@ -9,7 +9,9 @@
 #include "code64/settings/context/text_helpers.h"
 #include "platform/files/files.h"
 #include "platform/lasterror.h"
+#include "platform/profile/profile.h"
 #include "platform/sync/sync.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -60,6 +62,71 @@ bool WriteAll(HANDLE file, const char* data, std::size_t n) {
   return WriteFile(file, data, static_cast<DWORD>(n), &done, nullptr) && done == n;
 }
 
+// A UTF-16 ini file (one a printer named outside the ANSI code page needs)
+// begins with the mark FF FE.
+bool IsUtf16File(const std::string& bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+std::u16string FromUtf16Bytes(const std::string& bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  return text;
+}
+
+void AppendUtf16Bytes(std::string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+}
+
+// ANSI text to UTF-16 and back, whole (no capacity limit); characters the
+// code page lacks become '?' on the way back, as in any narrow image.
+std::u16string AnsiToWide(const char* text, std::size_t n) {
+  if (n == 0) return {};
+  const int chars = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0);
+  std::u16string out(static_cast<std::size_t>(chars > 0 ? chars : 0), u'\0');
+  if (chars > 0) MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), out.data(), chars);
+  return out;
+}
+
+std::string WideToAnsi(std::u16string_view text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+char16_t FoldW(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// IniTextFindSection on UTF-16 text: the offset of the section's header line
+// and, in *length, the characters of the header and its lines; npos when
+// the section is absent.
+std::size_t FindSectionW(std::u16string_view name, std::u16string_view text, std::size_t* length) {
+  for (std::size_t line = 0; line < text.size();) {
+    std::size_t end = text.find(u'\n', line);
+    end = end == std::u16string_view::npos ? text.size() : end + 1;
+    const std::u16string_view l = text.substr(line, end - line);
+    bool match = l.size() >= name.size() + 2 && l[0] == u'[' && l[name.size() + 1] == u']';
+    for (std::size_t i = 0; match && i < name.size(); ++i) match = FoldW(l[i + 1]) == FoldW(name[i]);
+    if (match) {
+      std::size_t next = end;
+      while (next < text.size() && text[next] != u'[') {
+        const std::size_t lf = text.find(u'\n', next);
+        next = lf == std::u16string_view::npos ? text.size() : lf + 1;
+      }
+      *length = next - line;
+      return line;
+    }
+    line = end;
+  }
+  return std::u16string_view::npos;
+}
+
 }  // namespace
 
 char* IniReadImage(const WCHAR* path, int largeOnly) {
@@ -67,7 +134,9 @@ char* IniReadImage(const WCHAR* path, int largeOnly) {
   std::string text;
   bool opened = false;
   if (!ReadWholeFile(path, text, opened) || !opened || (largeOnly && text.size() < 65536)) return nullptr;
-  // The image is the file's bytes and a terminator.
+  // The image is the file's bytes and a terminator; a UTF-16 file is read
+  // as its ANSI text.
+  if (IsUtf16File(text)) text = WideToAnsi(FromUtf16Bytes(text));
   auto* image = static_cast<char*>(MemAllocZero(text.size() + 1));
   if (image != nullptr) std::memcpy(image, text.data(), text.size());
   return image;
@@ -208,6 +277,30 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
   std::string old;
   bool opened = false;
   if (!ReadWholeFile(path, old, opened)) return 0;
+  // A UTF-16 file stays UTF-16: the new section goes in as UTF-16 text, and
+  // every other section keeps what the ANSI code page could not carry.
+  std::string utf16;
+  if (IsUtf16File(old)) {
+    const std::u16string oldText = FromUtf16Bytes(old);
+    std::size_t sectionChars = 0;
+    const std::size_t at = FindSectionW(kvdl_text::Bounded(section, kIniSectionChars), oldText, &sectionChars);
+    const std::size_t before = at != std::u16string::npos ? at : oldText.size();
+    const std::size_t after = at != std::u16string::npos ? at + sectionChars : oldText.size();
+    // The header the narrow text may only name with '?' takes the section's
+    // own name, so the section is found and replaced next time.
+    const std::u16string_view wideName = kvdl_text::Bounded(section, kIniSectionChars);
+    const std::string header = "[" + ToNarrow(section, kIniSectionChars) + "]";
+    std::u16string fresh = AnsiToWide(text, length);
+    if (length >= header.size() && std::memcmp(text, header.data(), header.size()) == 0)
+      fresh.replace(0, AnsiToWide(header.data(), header.size()).size(), u"[" + std::u16string(wideName) + u"]");
+    utf16 = "\xFF\xFE";
+    AppendUtf16Bytes(utf16, fresh);
+    AppendUtf16Bytes(utf16, std::u16string_view(oldText).substr(0, before));
+    AppendUtf16Bytes(utf16, std::u16string_view(oldText).substr(after));
+    old.clear();
+    text = utf16.data();
+    length = static_cast<std::uint32_t>(utf16.size());
+  }
   std::uint32_t sectionLen = 0;
   std::string name = ToNarrow(section, kIniSectionChars);
   const char* found = IniTextFindSection(name.c_str(), old.data(), static_cast<std::uint32_t>(old.size()), &sectionLen);
@@ -234,4 +327,59 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
     return fail(error != 0 ? error : static_cast<DWORD>(ERROR_WRITE_FAULT));
   }
   return 1;
+}
+
+int IniMakeUnicode(const WCHAR* path) {
+  std::u16string_view target = kvdl_text::Bounded(path, kIniPathChars);
+  if (!IniIsDrivePath(path) || target.size() < 3 || target.size() >= kIniPathChars) return 0;
+  // A file that begins with the mark is UTF-16 already: two bytes tell.
+  HANDLE probe = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    unsigned char mark[2] = {};
+    DWORD got = 0;
+    const bool unicode = ReadFile(probe, mark, 2, &got, nullptr) && got == 2 && mark[0] == 0xFF && mark[1] == 0xFE;
+    CloseHandle(probe);
+    if (unicode) return 1;
+  }
+  std::string old;
+  bool opened = false;
+  if (!ReadWholeFile(path, old, opened) || !opened) return 0;
+  // Every ANSI text has a UTF-16 form, so the rewrite keeps the whole file.
+  std::u16string text = u"\xFEFF";
+  if (!old.empty()) {
+    const int n = MultiByteToWideChar(CP_ACP, 0, old.data(), static_cast<int>(old.size()), nullptr, 0);
+    if (n <= 0) return 0;
+    text.resize(1 + static_cast<std::size_t>(n));
+    if (MultiByteToWideChar(CP_ACP, 0, old.data(), static_cast<int>(old.size()), text.data() + 1, n) != n) return 0;
+  }
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  // Written beside the file, then put in its place, as a section rewrite is.
+  std::u16string temp(target);
+  temp += u".new";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  bool ok = WriteAll(file, bytes.data(), bytes.size()) && FlushFileBuffers(file);
+  CloseHandle(file);
+  ok = ok && MoveFileExW(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    return 0;
+  }
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
+  return 1;
+}
+
+int IniIsAnsiText(const WCHAR* text) {
+  std::u16string_view t = kvdl_text::Bounded(text, kIniPathChars);
+  if (t.empty()) return 1;
+  BOOL usedDefault = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, 0, t.data(), static_cast<int>(t.size()), nullptr, 0, nullptr, &usedDefault);
+  return n > 0 && !usedDefault ? 1 : 0;
 }

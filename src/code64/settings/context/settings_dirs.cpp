@@ -219,17 +219,20 @@ const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx) {
   std::u16string_view name = Bounded(ConstText(ctx, DrvConstSettingsIniName), kPathChars);
   if (name.size() > 1 && name[1] == u':') {
     PutText(out, kPathChars, name);
-    return out;
+  } else {
+    WCHAR dir[kMaxPathChars] = {};
+    int len = 0;
+    if (UseUserDir(ctx)) len = CtxGetUserSettingsDir(dir, kMaxPathChars, ctx);
+    if (len == 0) len = CtxGetSettingsDir(dir, kMaxPathChars, ctx);
+    if (len == 0) {
+      out[0] = 0;
+      return out;
+    }
+    PutText(out, kPathChars, std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + std::u16string(name));
   }
-  WCHAR dir[kMaxPathChars] = {};
-  int len = 0;
-  if (UseUserDir(ctx)) len = CtxGetUserSettingsDir(dir, kMaxPathChars, ctx);
-  if (len == 0) len = CtxGetSettingsDir(dir, kMaxPathChars, ctx);
-  if (len == 0) {
-    out[0] = 0;
-    return out;
-  }
-  PutText(out, kPathChars, std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + std::u16string(name));
+  // The printer's section is named by the printer: a name the ANSI code page
+  // cannot carry needs a UTF-16 settings ini, made so before any use.
+  if (!IniIsAnsiText(CtxGetPrinterName(ctx))) IniMakeUnicode(out);
   return out;
 }
 

@@ -3,11 +3,15 @@
 // default section written and read back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/jobsettings_seams.h"
@@ -162,6 +166,57 @@ TEST_F(StoredFiles, CustomSizesAreStoredAndFillTheSlots) {
   ASSERT_EQ(CtxSeams().prsCustomPaperSize(ctx(), &w, &l, 386, 0), 1);
   EXPECT_EQ(w, 254);
   EXPECT_EQ(l, 381);
+}
+
+// A printer named outside the ANSI code page names its section of the
+// settings ini with text an ANSI file cannot carry: the settings ini becomes
+// UTF-16, keeps what other printers wrote, and holds the printer's chapters,
+// presets in one section, and its custom sizes (whose section the narrow
+// section writer rewrites); saving them again does not grow it.
+TEST_F(StoredFiles, APrinterNamedOutsideTheCodePageKeepsItsSettings) {
+  PutIni(u"Office", u"Kept", u"1");
+  const std::u16string name = u"\u6253\u5370\u673a", draft = u"\u8349\u7a3f", postcard = u"Postcard";
+  kvdl_text::PutText(ctx()->work->printerName, kPrinterNameChars, name);
+  const std::string host = machine_.Host(IniPath());
+  auto bytes = [&host] {
+    std::ifstream in(host, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  ASSERT_EQ(bytes().substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(Ini(u"Office", u"Kept"), u"1");
+  std::size_t size = 0;
+  for (int round = 0; round < 3; ++round) {
+    UcfWriteChapterKey(ctx(), nullptr, 0, ChapterKeyPage, 3);
+    UcfWriteChapterText(ctx(), nullptr, 0, u"3-9");
+    PrsClearPresets(ctx());
+    ASSERT_EQ(PrsAppendPreset(ctx(), u"C:\\_kvdl\\zero.qsr", draft.c_str(), u""), 1);
+    SetText(kFreeName, postcard);
+    Set(kFreeName + 1, 1200);
+    PrsSaveFreeSize(ctx(), 2);
+    if (round == 0) size = bytes().size();
+    EXPECT_EQ(bytes().size(), size) << round;
+  }
+  EXPECT_EQ(UcfReadChapterKey(ctx(), nullptr, 0, 0, ChapterKeyPage), 3u);
+  WCHAR range[kChapterRangeChars] = {};
+  UcfReadChapterText(ctx(), nullptr, 0, 0, range);
+  EXPECT_EQ(std::u16string(range), u"3-9");
+  EXPECT_EQ(PrsGetPresetCount(ctx()), 1);
+  EXPECT_EQ(Ini(name, u"PresetList0Name"), draft);
+  SetText(kFreeName, u"Other");
+  PrsLoadFreeSize(ctx(), 2);
+  EXPECT_EQ(Text(kFreeName), postcard);
+  // One section of the printer's name, none of question marks.
+  const std::string all = bytes();
+  std::u16string text;
+  for (std::size_t i = 2; i + 1 < all.size(); i += 2)
+    text += static_cast<char16_t>(static_cast<unsigned char>(all[i]) | static_cast<unsigned char>(all[i + 1]) << 8);
+  std::size_t sections = 0;
+  for (std::size_t at = text.find(u"[" + name + u"]"); at != std::u16string::npos; at = text.find(u"[" + name + u"]", at + 1))
+    ++sections;
+  EXPECT_EQ(sections, 1u);
+  EXPECT_EQ(text.find(u"[?"), std::u16string::npos);
 }
 
 TEST_F(StoredFiles, QualitySetsKeepTheirItemsAndNames) {

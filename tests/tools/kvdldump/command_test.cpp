@@ -1,0 +1,91 @@
+// kvdldump as a person runs it: files it must refuse, each with exit code 2
+// and a message naming the file and the reason, and never a crash or a stall.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Runs kvdldump with the arguments (bounded in time, so a stall fails the
+// test instead of hanging it); its exit code and what it wrote.
+int RunDump(const std::string& args, std::string* out) {
+  const std::string command = "timeout 20 " + std::string(KVDLDUMP_PATH) + " " + args + " 2>&1";
+  out->clear();
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out->append(buf.data(), n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct BadJob {
+  const char* what;
+  // Makes the object in the folder and returns kvdldump's arguments.
+  std::function<std::string(const std::string& dir)> args;
+  int exitCode;
+  const char* message;
+};
+
+TEST(KvdlDumpCommand, RefusesWhatIsNoJobFile) {
+  const BadJob cases[] = {
+      {"folder",
+       [](const std::string& d) {
+         std::filesystem::create_directory(d + "/jobs");
+         return d + "/jobs";
+       },
+       2, "/jobs: it is a folder, not a job file"},
+      {"FIFO",
+       [](const std::string& d) {
+         EXPECT_EQ(mkfifo((d + "/pipe.bin").c_str(), 0644), 0);
+         return d + "/pipe.bin";
+       },
+       2, "/pipe.bin: it is not a regular file (a FIFO, device or socket)"},
+      {"link to /dev/zero",
+       [](const std::string& d) {
+         EXPECT_EQ(symlink("/dev/zero", (d + "/zero.bin").c_str()), 0);
+         return d + "/zero.bin --png " + d + "/out";
+       },
+       2, "/zero.bin: it is not a regular file"},
+      {"missing file", [](const std::string& d) { return d + "/none.bin"; }, 2,
+       "cannot open " /* the path */},
+      {"no job file", [](const std::string&) { return std::string("--strict"); }, 2,
+       "problems in the stream exit with 0 unless --strict is given"},
+  };
+  for (const BadJob& c : cases) {
+    const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_cmd_" + std::to_string(::getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string out;
+    EXPECT_EQ(RunDump(c.args(dir), &out), c.exitCode) << c.what << "\n" << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << out;
+    EXPECT_EQ(out.rfind("kvdldump: ", 0), 0u) << c.what << ": no message first\n" << out;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// The sample stream the README points at decodes without a problem, and
+// --png makes its folder and draws both pages.
+TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_sample_" + std::to_string(::getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::string out;
+  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN' --strict --png '" + dir + "/pages'", &out), 0)
+      << out;
+  EXPECT_EQ(out, "");
+  for (const char* page : {"/pages/page-001.png", "/pages/page-002.png"}) EXPECT_TRUE(std::filesystem::exists(dir + page)) << page;
+  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN'", &out), 0) << out;
+  EXPECT_NE(out.find("jobs 1, pages 2, records 12, page records 17, problems 0\n"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -5,10 +5,15 @@
 // over; and a generated description of 2000 Judges that name earlier ones,
 // with per-value rules, consequences and an Exclusive row for every item
 // symbol; and a paper item with many printable-area lines. Reports MB/s of
-// description text.
+// description text. The grown sample and the narrow KX-5500L description
+// are compared in items per second within one run: the sample must compile
+// at least half as many items per second as the narrow one.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,66 @@ void Compile(benchmark::State& state, const std::string& text) {
 }
 
 void BM_CompileSample(benchmark::State& state) { Compile(state, Sample()); }
+
+std::string NarrowSample() {
+  std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AB.KPD", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int ItemNodes(const std::string& text) {
+  ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+  int nodes = 0;
+  for (const ItemNode* n = r ? r->header.firstNode : nullptr; n; n = n->next) ++nodes;
+  MdlFreeParseResult(r);
+  return nodes;
+}
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds of this thread to compile the text once, so that a
+// loaded machine's scheduling weighs on neither description.
+double CompileSeconds(const std::string& text, bool* failed) {
+  const double start = ThreadSeconds();
+  ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+  const double end = ThreadSeconds();
+  *failed = *failed || r == nullptr;
+  MdlFreeParseResult(r);
+  return end - start;
+}
+
+// Both descriptions compiled in turn in every iteration; the counters are
+// the item nodes each compiles per second.
+void BM_CompileItemsAgainstNarrow(benchmark::State& state) {
+  const std::string sample = Sample(), narrow = NarrowSample();
+  const int sampleItems = ItemNodes(sample), narrowItems = ItemNodes(narrow);
+  if (sampleItems == 0 || narrowItems == 0) {
+    state.SkipWithError("a description compiled to no items");
+    return;
+  }
+  double sampleSeconds = 0, narrowSeconds = 0;
+  bool failed = false;
+  for (auto _ : state) {
+    sampleSeconds += CompileSeconds(sample, &failed);
+    narrowSeconds += CompileSeconds(narrow, &failed);
+  }
+  if (failed) {
+    state.SkipWithError("no model");
+    return;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  const double sampleRate = sampleItems * iterations / sampleSeconds;
+  const double narrowRate = narrowItems * iterations / narrowSeconds;
+  state.counters["sample_items_per_s"] = sampleRate;
+  state.counters["narrow_items_per_s"] = narrowRate;
+  state.counters["ratio"] = sampleRate / narrowRate;
+  if (sampleRate < 0.5 * narrowRate) state.SkipWithError("the sample compiles fewer than half the narrow items per second");
+}
 void BM_CompileRules(benchmark::State& state) {
   const std::string text = ManyRules();
   // Every Judge must compile, or the benchmark measures something else.
@@ -123,6 +188,7 @@ void BM_CompilePageValues(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CompileSample);
+BENCHMARK(BM_CompileItemsAgainstNarrow);
 BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompilePageValues)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

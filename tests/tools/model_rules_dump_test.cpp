@@ -42,10 +42,10 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 25236 bytes\nFileVersion: 7.62\n",
+      "Cache file of 57852 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "9 Exclusive rows",
+      "15 Exclusive rows",
       "CommandGroup PageEnd\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
@@ -86,12 +86,58 @@ TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
        "  KDMKDMMEDIATYPE_1: disabled 0, hidden 0\n  KDMKDMMEDIATYPE_2: disabled 1, hidden 0\n"},
       {"'NoSuchName == 1'", 1, "cannot compile condition"},
       {"--item KPD_PaperSize", 1, "cannot evaluate item KPD_PaperSize: the model has no node for it"},
-      {"", 2, "model eval takes FILE EXPR or FILE --item SYMBOL"},
+      {"", 2, "model eval takes FILE [--set SYMBOL=VALUE]... EXPR, --item SYMBOL or --apply SYMBOL"},
+      {"--set KPD_Copies=x 'KPD_Copies == 1'", 1, "cannot set KPD_Copies=x: the value is neither a value name nor a number"},
+      {"--set KPD_Copies=KDMPAPERSIZE_9 'KPD_Copies == 1'", 1, "KDMPAPERSIZE_9 is not a value of KPD_Copies"},
+      {"--set NoSuch=1 'KPD_Copies == 1'", 1, "cannot set NoSuch=1: no such item symbol"},
+      {"--set KPD_Copies=2 'KPD_Copies == 2'", 0, "KPD_Copies == 2 = 1\n"},
+      {"--apply KPD_PaperSize", 1, "cannot apply item KPD_PaperSize: the model has no node for it"},
   };
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+// Each rule road of the sample model as a person sees it with model eval:
+// the settings that open the road and what the rules answer.
+TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
+  const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
+  struct Road {
+    const char* args;
+    const char* text;
+  };
+  const Road roads[] = {
+      {"--set KPD_NUPType=KDMNUPTYPE_3 --set KPD_PaperSize=KDMPAPERSIZE_256 --apply KPD_NUPType",
+       "consequences of KPD_NUPType:\n  KPD_NUPType: KDMNUPTYPE_3 -> KDMNUPTYPE_1\n"},
+      {"--set KPD_NUPType=KDMNUPTYPE_3 --apply KPD_NUPType", "consequences of KPD_NUPType:\n  (none)\n"},
+      {"--set KPD_FuncSelectDuplex=0 --item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 1,"},
+      {"--item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 0,"},
+      {"--set KPD_FuncSelectDuplex=0 --set KPD_FuncSelectStaple=1 --set KPD_kdmMediaType=KDMKDMMEDIATYPE_2 --apply "
+       "KPD_kdmMediaType",
+       "  KPD_FuncSelectStaple: 1 -> 0\n"},
+      {"--item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 1, hidden 0,"},
+      {"--set KPD_SourceOptionTypeBank=1 --item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 0,"},
+      {"--set KPD_OutputOptionTypeMailbox2=1 --item KPD_SortType", "KPD_SortType (item 119): disabled 0, hidden 1,"},
+      {"--item KPD_LoadShare",
+       "  KDMLOADSHARE_2: disabled 0, hidden 0\n  KDMLOADSHARE_16: disabled 1, hidden 0\n"
+       "  KDMLOADSHARE_17: disabled 1, hidden 0\n  KDMLOADSHARE_18: disabled 1, hidden 0\n"},
+      {"--set KPD_OutputOptionTypeHDD=1 --item KPD_LoadShare", "  KDMLOADSHARE_18: disabled 0, hidden 0\n"},
+      {"--set KPD_TrayLock0=1 --set KPD_PaperSize=KDMPAPERSIZE_8 --item KPD_PaperSize", "alert 380 (string 10205)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_3 --set KPD_PaperSize=KDMPAPERSIZE_256 --item KPD_PrnMethod",
+       "alert 381 (string 10075)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_1 --item KPD_PrnMethod", "alert 382 (string 10003)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_2 --item KPD_PrnMethod", "alert 383 (string 10004)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_3 --item KPD_PrnMethod", "alert 384 (string 12025)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_5 --item KPD_PrnMethod", "alert 385 (string 12026)"},
+      {"--set KPD_PrnMethod=KDMPRNMETHOD_7 --item KPD_PrnMethod", "alert 386 (string 12031)"},
+      {"--item KPD_PrnMethod", "alert 0, value KDMPRNMETHOD_0"},
+  };
+  for (const Road& r : roads) {
+    std::string out;
+    EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + r.args, out), 0) << r.args << "\n" << out;
+    EXPECT_NE(out.find(r.text), std::string::npos) << r.args << "\n" << out;
   }
 }
 

@@ -1,10 +1,14 @@
-// kvdlhost model eval FILE EXPR | --item SYMBOL: compiles a model
-// description and shows what its rules answer on a fresh context whose
-// items hold the model's defaults: the value of a condition, or for an
-// item whether it (and each of its values) is disabled or hidden and which
-// alert is active.
+// kvdlhost model eval FILE [--set SYMBOL=VALUE]... EXPR | --item SYMBOL |
+// --apply SYMBOL: compiles a model description and shows what its rules
+// answer on a fresh context whose items hold the model's defaults, after the
+// --set settings (a value name, or a stored number): the value of a
+// condition; for an item whether it (and each of its values) is disabled or
+// hidden and which alert is active, with the string id of its message; or
+// the settings that the item's consequences change.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -47,8 +51,12 @@ int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot evaluate item " + symbol + ": no such item symbol");
   const ItemNode* node = MdlFindNodeSlot(row->itemId, &e.ctx);
   if (node == nullptr) return kvdlhost::Fail("cannot evaluate item " + symbol + ": the model has no node for it");
-  std::printf("%s (item %u): disabled %d, hidden %d, alert %u, value %s\n", symbol.c_str(), row->itemId,
-              RuleIsDisabled(node, 0, &e.ctx), RuleIsHidden(node, 0, &e.ctx), RuleGetActiveAlert(node, &e.ctx),
+  const std::uint16_t alert = RuleGetActiveAlert(node, &e.ctx);
+  const MessageRow* message = alert != 0 ? CtxFindMessage(&e.ctx, alert) : nullptr;
+  const std::string alertText =
+      std::to_string(alert) + (message != nullptr ? " (string " + std::to_string(message->stringId) + ")" : "");
+  std::printf("%s (item %u): disabled %d, hidden %d, alert %s, value %s\n", symbol.c_str(), row->itemId,
+              RuleIsDisabled(node, 0, &e.ctx), RuleIsHidden(node, 0, &e.ctx), alertText.c_str(),
               ValueName(row->itemId, static_cast<std::uint16_t>(CtxGetItemValueId(&e.ctx, row->itemId))).c_str());
   if (!KindIsList(MdlNodeKind(node))) return 0;
   for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
@@ -59,16 +67,83 @@ int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   return 0;
 }
 
+// The item's consequences, then every item of the model whose value they
+// changed, with its value before and after.
+int ApplyItem(kvdlhost::ModelContext& e, const std::string& symbol) {
+  const SymbolRow* row = CtxFindSymbolByName(symbol.c_str());
+  if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot apply item " + symbol + ": no such item symbol");
+  const ItemNode* node = MdlFindNodeSlot(row->itemId, &e.ctx);
+  if (node == nullptr) return kvdlhost::Fail("cannot apply item " + symbol + ": the model has no node for it");
+  std::vector<std::pair<const ItemNode*, std::uint64_t>> before;
+  for (const ItemNode* n = MdlFirstNode(&e.ctx); n != nullptr; n = MdlNodeNext(n)) {
+    if (MdlNodeVariant(n) == 0) before.emplace_back(n, CtxGetItemValueId(&e.ctx, MdlNodeItemId(n)));
+  }
+  RuleApply(node, &e.ctx);
+  std::printf("consequences of %s:\n", symbol.c_str());
+  int changed = 0;
+  for (const auto& [n, value] : before) {
+    const std::uint16_t item = MdlNodeItemId(n);
+    const std::uint64_t now = CtxGetItemValueId(&e.ctx, item);
+    if (now == value) continue;
+    ++changed;
+    const SymbolRow* s = CtxFindSymbol(static_cast<std::uint16_t>(MdlNodeSymbol(n)));
+    std::printf("  %s: %s -> %s\n", s != nullptr ? s->name : std::to_string(item).c_str(),
+                ValueName(item, static_cast<std::uint16_t>(value)).c_str(),
+                ValueName(item, static_cast<std::uint16_t>(now)).c_str());
+  }
+  if (changed == 0) std::printf("  (none)\n");
+  return 0;
+}
+
+// --set SYMBOL=VALUE: a value name sets its value id, a number the stored value.
+int SetItem(kvdlhost::ModelContext& e, const std::string& setting) {
+  const std::size_t eq = setting.find('=');
+  const std::string symbol = setting.substr(0, eq);
+  const SymbolRow* row = eq != std::string::npos ? CtxFindSymbolByName(symbol.c_str()) : nullptr;
+  if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot set " + setting + ": no such item symbol");
+  const std::string value = setting.substr(eq + 1);
+  if (const ValueNameRow* v = CtxFindValueSymbolByName(value.c_str())) {
+    if (v->itemId != static_cast<std::int16_t>(row->itemId)) {
+      return kvdlhost::Fail("cannot set " + setting + ": " + value + " is not a value of " + symbol);
+    }
+    CtxSetItemValueId(&e.ctx, row->itemId, v->valueId);
+    return 0;
+  }
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || number > 0xFFFFFFFFul) {
+    return kvdlhost::Fail("cannot set " + setting + ": the value is neither a value name nor a number");
+  }
+  CtxSetItemValue(&e.ctx, row->itemId, number);
+  return 0;
+}
+
 }  // namespace
 
 namespace kvdlhost {
 
 int ModelEval(const Args& a) {
-  const bool byItem = a.size() == 3 && a[1] == "--item";
-  if (a.size() != 2 && !byItem) return Usage("model eval takes FILE EXPR or FILE --item SYMBOL");
+  constexpr const char* kUsage = "model eval takes FILE [--set SYMBOL=VALUE]... EXPR, --item SYMBOL or --apply SYMBOL";
+  if (a.empty()) return Usage(kUsage);
+  std::size_t i = 1;
+  std::vector<std::string> settings;
+  while (i + 1 < a.size() && a[i] == "--set") {
+    settings.push_back(a[i + 1]);
+    i += 2;
+  }
+  const std::size_t rest = a.size() - i;
+  const bool byItem = rest == 2 && a[i] == "--item";
+  const bool apply = rest == 2 && a[i] == "--apply";
+  if (rest != 1 && !byItem && !apply) return Usage(kUsage);
+  if (rest == 1 && a[i].rfind("--", 0) == 0) return Usage(kUsage);
   ModelContext e;
   if (int rc = OpenModelContext(a[0], e)) return rc;
-  return byItem ? EvalItem(e, a[2]) : EvalExpression(e, a[1]);
+  for (const std::string& s : settings) {
+    if (int rc = SetItem(e, s)) return rc;
+  }
+  if (byItem) return EvalItem(e, a[i + 1]);
+  if (apply) return ApplyItem(e, a[i + 1]);
+  return EvalExpression(e, a[i]);
 }
 
 }  // namespace kvdlhost

@@ -96,9 +96,12 @@ constexpr Command kCommands[] = {
     {"model dump", "FILE",
      "compile a model description (or read a model cache file) and print its items, rules and command groups",
      M::kExisting, ModelDump, "  FILE is a host path, or a Windows path of the machine (C:\\...)."},
-    {"model eval", "FILE EXPR | FILE --item SYMBOL",
-     "evaluate a condition, or show whether an item and its values are disabled or hidden, on a fresh context",
-     M::kExisting, ModelEval},
+    {"model eval", "FILE [--set SYMBOL=VALUE]... EXPR | --item SYMBOL | --apply SYMBOL",
+     "evaluate a condition, show whether an item and its values are disabled or hidden and its alert, or what its "
+     "consequences change, on a fresh context",
+     M::kExisting, ModelEval,
+     "  --set gives an item a value name or a stored number first; --item shows the active alert's\n"
+     "  message with its string id."},
     {"model caps", "FILE",
      "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
      M::kExisting, ModelCaps,

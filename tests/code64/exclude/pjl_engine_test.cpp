@@ -526,9 +526,10 @@ TEST(PjlSampleModel, NodesOfTheOptions) {
   EXPECT_STREQ(view.trueText, "@PJL SET DUPLEX=ON");
   EXPECT_STREQ(view.falseText, "@PJL SET DUPLEX=OFF");
   EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::Boolean, "@PJL SET DUPLEX=ON"), 1u);
-  // The sample has no memory list and no user code.
+  // The sample has no memory list; its user code is a text after its command.
   EXPECT_FALSE(PjlFindItemNode(ctx, 10012, 0, nullptr, &view));
-  EXPECT_FALSE(PjlFindItemNode(ctx, 203, 0, nullptr, &view));
+  ASSERT_TRUE(PjlFindItemNode(ctx, 203, 0, nullptr, &view));
+  EXPECT_STREQ(view.commandBefore, "@PJL SET USERCODE=");
 }
 
 // Model-driven options applied through the sample's nodes. Its copies

@@ -24,6 +24,7 @@ enum : std::uint16_t {
   kFuncSelectDuplex = 58,
   kScaleH = 89,
   kColorMode = 134,
+  kTelNo = 231,
 };
 
 class Validation : public ::testing::Test {
@@ -60,7 +61,7 @@ TEST_F(Validation, WhatTheModelCannotJudge) {
   const Case cases[] = {
       {"no such item", 0, CtxCheckNoSymbol},
       {"item without symbol", kDuplex, CtxCheckNoSymbol},
-      {"symbol without node", kPresetNo, CtxCheckNoNode},
+      {"symbol without node", kTelNo, CtxCheckNoNode},
       {"node of unknown type", kColorMode, CtxCheckNoNode},
   };
   for (const Case& c : cases) {

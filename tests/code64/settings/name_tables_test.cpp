@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -149,9 +150,34 @@ TEST(Messages, FortyOneRowsByIdAndName) {
   EXPECT_EQ(CtxCountMessages(nullptr), 41);
   EXPECT_EQ(CtxGetMessage(nullptr, 0)->id, 372);
   EXPECT_EQ(CtxGetMessage(nullptr, 41), nullptr);
-  EXPECT_EQ(CtxFindMessage(nullptr, 412)->stringId, 412);
   EXPECT_EQ(CtxFindMessage(nullptr, 413), nullptr);
   EXPECT_EQ(CtxFindMessageByName(nullptr, "KPD_Msg380Message")->id, 380);
+}
+
+// Each message id once; the string ids the pages and the settings API key on
+// once each; every other message text from the block of its own, so no
+// message shares a string with a caption or filter name (372 to 377).
+TEST(Messages, StringIdsKeyedOnceAndTheRestFromTheirOwnBlock) {
+  const std::set<int> keyed = {10205, 10075, 10003, 10004, 12025, 12026, 12031, 12015, 12016};
+  std::map<int, int> uses;
+  std::set<int> ids;
+  for (int i = 0; i < CtxCountMessages(nullptr); ++i) {
+    const MessageRow* m = CtxGetMessage(nullptr, i);
+    ASSERT_NE(m, nullptr);
+    ids.insert(m->id);
+    ++uses[m->stringId];
+    if (keyed.count(m->stringId) == 0) {
+      EXPECT_EQ(m->stringId, 17000 + m->id - 372) << m->name;
+    }
+  }
+  EXPECT_EQ(ids.size(), 41u);
+  EXPECT_EQ(*ids.begin(), 372);
+  EXPECT_EQ(*ids.rbegin(), 412);
+  for (int s : keyed) EXPECT_EQ(uses[s], 1) << s;
+  for (const auto& [s, n] : uses) EXPECT_EQ(n, 1) << s;
+  for (int s = 372; s <= 377; ++s) EXPECT_EQ(uses.count(s), 0u) << s;
+  EXPECT_EQ(CtxFindMessage(nullptr, 380)->stringId, 10205);
+  EXPECT_EQ(CtxFindMessage(nullptr, 388)->stringId, 12016);
 }
 
 }  // namespace

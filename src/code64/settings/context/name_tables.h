@@ -32,8 +32,11 @@
 //   (kdmLanguageID 2).
 // - Display strings: the value name with "IDS_" in place of "KDM"
 //   ("IDS_PAPERSIZE_9"); one row per named value-map pair, value id = string id.
-// - Messages: "KPD_Msg" + message id + "Message" ("KPD_Msg372Message"); the
-//   message's text string id is its message id.
+// - Messages: "KPD_Msg" + message id + "Message" ("KPD_Msg372Message"). A
+//   message's text string comes from a block of its own (17000 + message id
+//   - 372), apart from the nine messages that carry the string ids the pages
+//   and the settings API test (name_table_data.cpp lists them); strings 372
+//   to 377 are captions and filter names, never message texts.
 #pragma once
 #include <cstdint>
 

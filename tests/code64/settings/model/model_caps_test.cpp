@@ -141,7 +141,7 @@ TEST_F(Caps, ItemSupport) {
       {"KPD_PaperSize", 1},
       {"KPD_Copies", 1},
       {"KPD_ColorMode", 0},  // declared TypeUnknown
-      {"KPD_DuplexType", 0},  // no node
+      {"KPD_TelNo", 0},  // no node
   };
   for (const Case& c : cases) {
     const SymbolRow* s = CtxFindSymbolByName(c.symbol);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../item_context.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_paper.h"
@@ -99,9 +100,14 @@ TEST_F(SamplePaper, DimensionsAndOutputPaper) {
   CtxSetItemValue(ctx(), kMdlItemOutPaperSize, kMdlSameSizeOutPaper);
   ASSERT_EQ(MdlGetOutputPaperSize(ctx(), &size), 1);
   EXPECT_EQ(size.width, 2159);
-  // A custom paper needs the custom-size module.
+  // A custom paper needs the custom-size module (whose seam another test
+  // of this process may have installed).
   SetPaper(256);
+  SettingsSeams& seams = CtxSeams();
+  const auto customSize = seams.prsCustomPaperSize;
+  seams.prsCustomPaperSize = nullptr;
   EXPECT_EQ(MdlGetCurrentPaperSize(ctx(), &size), 0);
+  seams.prsCustomPaperSize = customSize;
 }
 
 TEST_F(SamplePaper, MatchStandardPaper) {

@@ -1,0 +1,282 @@
+// The sample printer's description against what the settings API and the
+// pages need of it: every statement compiles, every item of the
+// expectations file has a node of a kind that fits its use, each rule road
+// answers as the description's comments say, and the consequences settle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/model_handlers.h"
+#include "code64/settings/model/model_lexer.h"
+#include "code64/settings/model/rule_evaluator.h"
+#include "code64/settings/model/rule_statements.h"
+#include "model_context.h"
+
+namespace {
+
+using kvdltest::ModelContext;
+using kvdltest::ReadSourceFile;
+
+// Every statement of the sample is read and accepted: none is refused or
+// skipped as malformed.
+TEST(SampleItems, EveryStatementIsAccepted) {
+  const std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  ModelStatement* st = MdlNewStatement();
+  ModelParseResult* result = MdlNewParseResult();
+  ModelFileReader* reader = MdlOpenMemoryReader(text.data(), text.size());
+  ASSERT_NE(reader, nullptr);
+  int statements = 0;
+  LexResult lex;
+  while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
+    ++statements;
+    ASSERT_EQ(lex, LexResult::Statement) << "malformed statement after " << statements;
+    EXPECT_EQ(MdlDispatchStatement(result, st), DispatchResult::Accepted)
+        << "*" << st->keyword.text << " " << st->option.text << ": refused";
+  }
+  EXPECT_EQ(lex, LexResult::EndOfData);
+  EXPECT_GT(statements, 300);
+  RuleFreeNameLists(result);
+  MdlFreePageAreaTails(result);
+  MdlCloseReader(reader);
+  MdlFreeParseResult(result);
+  MdlFreeStatement(st);
+}
+
+struct Expectation {
+  int line;
+  std::uint16_t id;
+  std::string symbol, use, users;
+};
+
+std::vector<Expectation> ReadExpectations() {
+  std::istringstream in(ReadSourceFile("tests/code64/settings/model/sample_items.txt"));
+  std::vector<Expectation> out;
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream fields(text);
+    Expectation e{line, 0, "", "", ""};
+    int id = 0;
+    fields >> id >> e.symbol >> e.use >> e.users;
+    e.id = static_cast<std::uint16_t>(id);
+    out.push_back(e);
+  }
+  return out;
+}
+
+bool KindFits(std::uint16_t kind, const std::string& use) {
+  const std::uint16_t base = KindBase(kind);
+  if (use == "list") return KindIsList(kind);
+  if (use == "switch") return base == KindWord(ModelKind::Boolean);
+  if (use == "range") return base == KindWord(ModelKind::Numeric);
+  if (use == "text") return base == KindWord(ModelKind::String);
+  return false;
+}
+
+// One line per item a later part names; a node of a fitting kind for each
+// item with a symbol, and no symbol for the items marked none.
+TEST(SampleItems, EveryExpectedItemHasAFittingNode) {
+  const auto expected = ReadExpectations();
+  ASSERT_GT(expected.size(), 300u);
+  ModelContext m("");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  int described = 0;
+  for (const Expectation& e : expected) {
+    const SymbolRow* symbol = CtxFindSymbolByName(e.symbol.c_str());
+    if (e.use == "none") {
+      EXPECT_TRUE(symbol == nullptr || symbol->itemId != e.id) << "line " << e.line << ": item " << e.id << " has a symbol";
+      continue;
+    }
+    ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
+    EXPECT_EQ(symbol->itemId, e.id) << "line " << e.line;
+    const ItemNode* node = MdlFindNodeSlot(e.id, m.ctx());
+    if (node == nullptr) {
+      ADD_FAILURE() << "line " << e.line << ": no node for " << e.symbol << " (" << e.users << ")";
+      continue;
+    }
+    EXPECT_TRUE(KindFits(MdlNodeKind(node), e.use))
+        << "line " << e.line << ": " << e.symbol << " kind 0x" << std::hex << MdlNodeKind(node) << " for " << e.use;
+    ++described;
+  }
+  EXPECT_GT(described, 200);
+}
+
+// Settings of a rule road: symbol and value id (a value name) or stored
+// number (a number).
+struct Setting {
+  const char* symbol;
+  const char* value;
+};
+
+// At most three settings; a null symbol ends them.
+using Settings = Setting[3];
+
+void Apply(ModelContext& m, const Settings& settings) {
+  for (const Setting& s : settings) {
+    if (s.symbol == nullptr) break;
+    const SymbolRow* row = CtxFindSymbolByName(s.symbol);
+    ASSERT_NE(row, nullptr) << s.symbol;
+    if (const ValueNameRow* v = CtxFindValueSymbolByName(s.value)) {
+      CtxWriteItemValueId(m.ctx(), m.item(row->itemId), v->valueId);
+    } else {
+      CtxSetItemValue(m.ctx(), row->itemId, std::stoul(s.value));
+    }
+  }
+}
+
+// Every item of the model at its default, as a fresh context of the model.
+void AtDefaults(ModelContext& m) {
+  for (const ItemNode* n = MdlFirstNode(m.ctx()); n != nullptr; n = MdlNodeNext(n)) {
+    if (MdlNodeVariant(n) == 0 && MdlFindNodeSlot(MdlNodeItemId(n), m.ctx()) == n) {
+      CtxSetItemValueId(m.ctx(), MdlNodeItemId(n), MdlGetItemDefault(MdlNodeItemId(n), m.ctx()));
+    }
+  }
+}
+
+std::uint64_t ValueIdOf(const char* name) { return CtxFindValueSymbolByName(name)->valueId; }
+
+enum class Answer { Disabled, Hidden, ValueDisabled, Alert, Consequence };
+
+struct Road {
+  const char* name;
+  Settings settings;
+  const char* symbol;  // the node asked
+  Answer answer;
+  const char* value;       // ValueDisabled: the value; Consequence: the item set, then its value
+  const char* setValue;    // Consequence: the value the consequence leaves
+  std::int32_t expected;   // 1/0 for the flags, the message's string id for Alert
+};
+
+// The rule roads of the sample, each with the settings that open it and one
+// that keeps it closed.
+const Road kRoads[] = {
+    {"N-up type 3 on a custom paper becomes type 1", {{"KPD_NUPType", "KDMNUPTYPE_3"}, {"KPD_PaperSize", "KDMPAPERSIZE_256"}},
+     "KPD_NUPType", Answer::Consequence, "KPD_NUPType", "KDMNUPTYPE_1", 1},
+    {"N-up type 3 on A4 stays", {{"KPD_NUPType", "KDMNUPTYPE_3"}, {"KPD_PaperSize", "KDMPAPERSIZE_9"}}, "KPD_NUPType",
+     Answer::Consequence, "KPD_NUPType", "KDMNUPTYPE_3", 1},
+    {"duplex type hidden while duplex is off", {{"KPD_FuncSelectDuplex", "0"}}, "KPD_DuplexType", Answer::Hidden, nullptr,
+     nullptr, 1},
+    {"duplex type shown while duplex is on", {{"KPD_FuncSelectDuplex", "1"}}, "KPD_DuplexType", Answer::Hidden, nullptr,
+     nullptr, 0},
+    {"stapling off for transparencies (media chosen)",
+     {{"KPD_FuncSelectDuplex", "0"}, {"KPD_FuncSelectStaple", "1"}, {"KPD_kdmMediaType", "KDMKDMMEDIATYPE_2"}},
+     "KPD_kdmMediaType", Answer::Consequence, "KPD_FuncSelectStaple", "0", 1},
+    {"stapling off for transparencies (stapling chosen)",
+     {{"KPD_FuncSelectDuplex", "0"}, {"KPD_FuncSelectStaple", "1"}, {"KPD_kdmMediaType", "KDMKDMMEDIATYPE_2"}},
+     "KPD_FuncSelectStaple", Answer::Consequence, "KPD_FuncSelectStaple", "0", 1},
+    {"stapling stays on plain paper", {{"KPD_FuncSelectStaple", "1"}, {"KPD_kdmMediaType", "KDMKDMMEDIATYPE_1"}},
+     "KPD_FuncSelectStaple", Answer::Consequence, "KPD_FuncSelectStaple", "1", 1},
+    {"cover tray disabled without the extra tray", {{"KPD_SourceOptionTypeBank", "0"}}, "KPD_CoverInputTray",
+     Answer::Disabled, nullptr, nullptr, 1},
+    {"cover tray enabled with the extra tray", {{"KPD_SourceOptionTypeBank", "1"}}, "KPD_CoverInputTray",
+     Answer::Disabled, nullptr, nullptr, 0},
+    {"sort type hidden with the mailbox", {{"KPD_OutputOptionTypeMailbox2", "1"}}, "KPD_SortType", Answer::Hidden,
+     nullptr, nullptr, 1},
+    {"sort type shown without the mailbox", {{"KPD_OutputOptionTypeMailbox2", "0"}}, "KPD_SortType", Answer::Hidden,
+     nullptr, nullptr, 0},
+    {"load share 16 disabled without storage", {{"KPD_OutputOptionTypeHDD", "0"}}, "KPD_LoadShare",
+     Answer::ValueDisabled, "KDMLOADSHARE_16", nullptr, 1},
+    {"load share 17 disabled without storage", {{"KPD_OutputOptionTypeHDD", "0"}}, "KPD_LoadShare",
+     Answer::ValueDisabled, "KDMLOADSHARE_17", nullptr, 1},
+    {"load share 18 disabled without storage", {{"KPD_OutputOptionTypeHDD", "0"}}, "KPD_LoadShare",
+     Answer::ValueDisabled, "KDMLOADSHARE_18", nullptr, 1},
+    {"load share 18 offered with storage", {{"KPD_OutputOptionTypeHDD", "1"}}, "KPD_LoadShare", Answer::ValueDisabled,
+     "KDMLOADSHARE_18", nullptr, 0},
+    {"load share 1 offered without storage", {{"KPD_OutputOptionTypeHDD", "0"}}, "KPD_LoadShare",
+     Answer::ValueDisabled, "KDMLOADSHARE_1", nullptr, 0},
+    {"paper size under the tray lock", {{"KPD_TrayLock0", "1"}, {"KPD_PaperSize", "KDMPAPERSIZE_8"}}, "KPD_PaperSize",
+     Answer::Alert, nullptr, nullptr, 10205},
+    {"paper size without the tray lock", {{"KPD_TrayLock0", "0"}, {"KPD_PaperSize", "KDMPAPERSIZE_8"}},
+     "KPD_PaperSize", Answer::Alert, nullptr, nullptr, 0},
+    {"stored job with a custom paper", {{"KPD_PrnMethod", "KDMPRNMETHOD_3"}, {"KPD_PaperSize", "KDMPAPERSIZE_256"}},
+     "KPD_PrnMethod", Answer::Alert, nullptr, nullptr, 10075},
+    {"secure job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_1"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
+     nullptr, 10003},
+    {"proof job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_2"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
+     nullptr, 10004},
+    {"stored job on A4 without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_3"}, {"KPD_PaperSize", "KDMPAPERSIZE_9"}},
+     "KPD_PrnMethod", Answer::Alert, nullptr, nullptr, 12025},
+    {"merge job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_5"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
+     nullptr, 12026},
+    {"held job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_7"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
+     nullptr, 12031},
+    {"normal job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_0"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
+     nullptr, 0},
+};
+
+TEST(SampleItems, RuleRoads) {
+  for (const Road& r : kRoads) {
+    SCOPED_TRACE(r.name);
+    ModelContext m("");
+    ASSERT_NE(m.ctx()->model, nullptr);
+    AtDefaults(m);
+    Apply(m, r.settings);
+    const ItemNode* node = m.Node(r.symbol);
+    ASSERT_NE(node, nullptr);
+    switch (r.answer) {
+      case Answer::Disabled:
+        EXPECT_EQ(RuleIsDisabled(node, 0, m.ctx()), r.expected);
+        break;
+      case Answer::Hidden:
+        EXPECT_EQ(RuleIsHidden(node, 0, m.ctx()), r.expected);
+        break;
+      case Answer::ValueDisabled:
+        EXPECT_EQ(RuleIsDisabled(node, static_cast<std::uint16_t>(ValueIdOf(r.value)), m.ctx()), r.expected);
+        break;
+      case Answer::Alert: {
+        const std::uint16_t message = RuleGetActiveAlert(node, m.ctx());
+        if (r.expected == 0) {
+          EXPECT_EQ(message, 0);
+        } else {
+          const MessageRow* row = CtxFindMessage(m.ctx(), message);
+          ASSERT_NE(row, nullptr) << message;
+          EXPECT_EQ(row->stringId, r.expected) << row->name;
+        }
+        break;
+      }
+      case Answer::Consequence: {
+        RuleApply(node, m.ctx());
+        const SymbolRow* target = CtxFindSymbolByName(r.value);
+        const ValueNameRow* v = CtxFindValueSymbolByName(r.setValue);
+        const std::uint64_t want = v != nullptr ? v->valueId : std::stoul(r.setValue);
+        EXPECT_EQ(CtxGetItemValueId(m.ctx(), target->itemId), want);
+        break;
+      }
+    }
+  }
+}
+
+// Applying every item's consequences over and over settles: no two
+// consequences set each other's settings back and forth. Started from the
+// model's defaults and from the settings of every road.
+TEST(SampleItems, ConsequencesReachAFixedPoint) {
+  const Settings none = {};
+  std::vector<const Settings*> starts = {&none};
+  for (const Road& r : kRoads) starts.push_back(&r.settings);
+  for (const Settings* start : starts) {
+    ModelContext m("");
+    AtDefaults(m);
+    Apply(m, *start);
+    std::vector<const ItemNode*> nodes;
+    for (std::int32_t i = 0; i < m.ctx()->items->count; ++i) {
+      if (const ItemNode* n = MdlFindNodeByIndex(m.ctx(), i)) nodes.push_back(n);
+    }
+    ASSERT_GT(nodes.size(), 200u);
+    std::vector<BYTE> before(kSettingsBlockSize);
+    bool settled = false;
+    for (int round = 0; round < 8 && !settled; ++round) {
+      std::memcpy(before.data(), m.ctx()->block, kSettingsBlockSize);
+      for (const ItemNode* n : nodes) RuleApply(n, m.ctx());
+      settled = std::memcmp(before.data(), m.ctx()->block, kSettingsBlockSize) == 0;
+    }
+    EXPECT_TRUE(settled);
+  }
+}
+
+}  // namespace

@@ -44,7 +44,9 @@ constexpr std::uint32_t kPartStart[4] = {0, kPartDevmodeOffset, kPartDeviceOffse
 // Where an item's field starts inside a block; false when it has none there.
 [[gnu::always_inline]] inline bool ItemStart(const SettingsItem* item, std::uint64_t* start) {
   ItemPart part = ItemTypePart(item->type);
-  if (part == ItemPart::None) return false;
+  if (part == ItemPart::None) [[unlikely]] {
+    return false;
+  }
   *start = kPartStart[static_cast<int>(part)] + item->offset;
   return *start + ItemTypeSize(item->type) <= kSettingsBlockSize;
 }
@@ -76,11 +78,15 @@ BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
 // number, ids above continue after the gap row. The row found must carry the
 // id asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434).
 [[gnu::always_inline]] inline SettingsItem* FindRow(SettingsContext* ctx, std::uint16_t id) {
-  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) return nullptr;
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
+    return nullptr;
+  }
   const ItemTable* table = ctx->items;
   int pos = id;
   if (id > 10000) pos = static_cast<std::uint16_t>(id - 10000 + FindGapIndex(table));
-  if (pos <= table->count && table->rows[pos - 1].id == id) return &table->rows[pos - 1];
+  if (pos <= table->count && table->rows[pos - 1].id == id) [[likely]] {
+    return &table->rows[pos - 1];
+  }
   return SearchRows(table, id);
 }
 
@@ -136,23 +142,34 @@ constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
   return word;
 }
 
-// The little-endian word of up to four bytes at addr: all four when the block
-// holds them (a block is kSettingsBlockSize bytes), else the need bytes.
-[[gnu::always_inline]] inline std::uint32_t LoadWord(const BYTE* addr, std::uint64_t start, std::uint32_t need) {
-  if (start + 4 > kSettingsBlockSize) return LoadTail(addr, need);
-  std::uint32_t word;
-  std::memcpy(&word, addr, 4);
-  return word;
+// A number or bit from its little-endian word.
+[[gnu::always_inline]] inline std::uint64_t FromWord(std::uint32_t word, const KindRead& r) {
+  const std::uint32_t value = (word >> r.shift) & r.mask;
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(value << r.signBits) >> r.signBits);
+}
+
+[[gnu::noinline]] std::uint64_t ReadTailField(const BYTE* addr, const KindRead& r) {
+  return FromWord(LoadTail(addr, r.need), r);
 }
 
 // addr is the field of an item at start inside its block (ItemAddressIn).
 [[gnu::always_inline]] inline std::uint64_t ReadField(const BYTE* addr, std::uint64_t start,
                                                          const SettingsItem* item) {
   const KindRead& r = kKindReads[static_cast<std::uint32_t>(ItemTypeKind(item->type))];
-  if (r.address) return reinterpret_cast<std::uintptr_t>(addr);
-  if (ItemTypeSize(item->type) < r.need) return 0;
-  const std::uint32_t value = (LoadWord(addr, start, r.need) >> r.shift) & r.mask;
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(value << r.signBits) >> r.signBits);
+  if (r.address) [[unlikely]] {
+    return reinterpret_cast<std::uintptr_t>(addr);
+  }
+  if (ItemTypeSize(item->type) < r.need) [[unlikely]] {
+    return 0;
+  }
+  // All four bytes of the word when the block holds them (a block is
+  // kSettingsBlockSize bytes), else only the need bytes.
+  if (start + 4 > kSettingsBlockSize) [[unlikely]] {
+    return ReadTailField(addr, r);
+  }
+  std::uint32_t word;
+  std::memcpy(&word, addr, 4);
+  return FromWord(word, r);
 }
 
 // An item's value in a block; 0 without a block or a field in it.
@@ -305,10 +322,34 @@ std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item)
   return CtxMapValueToId(ctx, item, CtxReadItemValue(ctx, item));
 }
 
-std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+namespace {
+
+// CtxGetItemValue for an item that is not at its place, or before the gap
+// row is known.
+[[gnu::noinline]] std::uint64_t GetSearchedItemValue(SettingsContext* ctx, std::uint16_t id,
+                                                     SettingsItem** outItem) {
   SettingsItem* item = FindRow(ctx, id);
   if (outItem) *outItem = item;
   return item ? ReadIn(LiveBlock(ctx), item) : 0;
+}
+
+}  // namespace
+
+// The hot read: the row at its place and the field read inline, every rarer
+// case handed on in tail position, so the common path needs no stack frame.
+std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
+    return GetSearchedItemValue(ctx, id, outItem);
+  }
+  const ItemTable* table = ctx->items;
+  const int gap = g_gapIndex.load(std::memory_order_relaxed);
+  const int pos = id > 10000 ? static_cast<std::uint16_t>(id - 10000 + gap) : id;
+  if ((id > 10000 && gap == 0) || pos > table->count || table->rows[pos - 1].id != id) [[unlikely]] {
+    return GetSearchedItemValue(ctx, id, outItem);
+  }
+  SettingsItem* item = &table->rows[pos - 1];
+  if (outItem) *outItem = item;
+  return ReadIn(LiveBlock(ctx), item);
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = CtxFindItem(ctx, id);

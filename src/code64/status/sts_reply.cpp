@@ -39,6 +39,7 @@ static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");
 
 struct IndexedRow {
   const StsReplyRow* row;
+  const char* key[kKeyCount];  // the row's keys, "" for a null one
   std::uint8_t length[kKeyCount];
   std::int16_t next;  // the next row of the same hash, -1 at the end
 };
@@ -74,6 +75,7 @@ struct ReplyIndex {
   int count = 0;
   IndexSlot slots[kIndexSlots];
   FieldFilter filters[kKeyCount];
+  std::uint8_t emptyPossible = 0;  // bit f: some row's key f is empty
   bool scan = false;  // too many rows: compare every row instead
   const StsReplyRow* tables[2] = {};
 };
@@ -107,13 +109,9 @@ std::uint32_t HashKeys(const std::uint32_t (&hash)[kKeyCount]) {
 }
 
 // Takes a token (cut to the token room, so it always fits) as the field's
-// key, copied and hashed in one pass when the field's filter lets it through.
+// key: copied and hashed in one pass, and marked possible when the field's
+// filter lets it through.
 void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char* token) {
-  const auto bit = static_cast<std::uint8_t>(1u << field);
-  if (!index.filters[field].Has(token[0], strnlen(token, kStsTokenCapacity))) {
-    keys->possible = static_cast<std::uint8_t>(keys->possible & ~bit);
-    return;
-  }
   char* text = keys->text[field];
   std::uint32_t h = 0;
   std::size_t n = 0;
@@ -124,24 +122,33 @@ void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char* tok
   text[n] = '\0';
   keys->length[field] = n;
   keys->hash[field] = MixKey(h, n);
-  keys->possible = static_cast<std::uint8_t>(keys->possible | bit);
+  const auto bit = static_cast<std::uint8_t>(1u << field);
+  keys->possible = index.filters[field].Has(token[0], n) ? static_cast<std::uint8_t>(keys->possible | bit)
+                                                          : static_cast<std::uint8_t>(keys->possible & ~bit);
 }
 
-void ClearKey(const ReplyIndex& index, ReplyKeys* keys, int field) { SetKey(index, keys, field, ""); }
+// An empty key, possible where the index found empty keys in the field.
+void ClearKey(const ReplyIndex& index, ReplyKeys* keys, int field) {
+  keys->text[field][0] = '\0';
+  keys->length[field] = 0;
+  keys->hash[field] = MixKey(0, 0);
+  const auto bit = static_cast<std::uint8_t>(1u << field);
+  keys->possible = static_cast<std::uint8_t>((keys->possible & ~bit) | (index.emptyPossible & bit));
+}
 
 const char* RowKey(const StsReplyRow* row, int field) {
   const char* const keys[kKeyCount] = {row->command, row->category, row->section, row->key, row->value};
   return keys[field] ? keys[field] : "";
 }
 
-bool Matches(const StsReplyRow* row, const std::uint8_t (&length)[kKeyCount], const ReplyKeys& keys) {
+bool Matches(const IndexedRow& row, const ReplyKeys& keys) {
   for (int f = 0; f < kKeyCount; ++f)
-    if (length[f] != keys.length[f]) return false;
+    if (row.length[f] != keys.length[f]) return false;
   // Keys are short: a byte loop beats a call.
   for (int f = 0; f < kKeyCount; ++f) {
-    const char* a = RowKey(row, f);
+    const char* a = row.key[f];
     const char* b = keys.text[f];
-    for (std::size_t i = 0; i < length[f]; ++i)
+    for (std::size_t i = 0; i < row.length[f]; ++i)
       if (a[i] != b[i]) return false;
   }
   return true;
@@ -157,17 +164,17 @@ IndexSlot* FindSlot(ReplyIndex* index, std::uint32_t hash) {
 
 // False when a row does not fit: the index is then given up for a scan.
 bool AddRow(ReplyIndex* index, const StsReplyRow* row) {
-  IndexedRow entry{row, {}, -1};
+  IndexedRow entry{row, {}, {}, -1};
   std::uint32_t hash[kKeyCount];
   for (int f = 0; f < kKeyCount; ++f) {
-    const char* key = RowKey(row, f);
+    const char* key = entry.key[f] = RowKey(row, f);
     std::size_t length = strnlen(key, kStsTokenCapacity);
     if (length >= kStsTokenCapacity) return true;  // longer than any token: never matches
     entry.length[f] = static_cast<std::uint8_t>(length);
     hash[f] = HashKey(key, length);
   }
   if (index->count == kMaxIndexedRows) return false;
-  for (int f = 0; f < kKeyCount; ++f) index->filters[f].Add(RowKey(row, f), entry.length[f]);
+  for (int f = 0; f < kKeyCount; ++f) index->filters[f].Add(entry.key[f], entry.length[f]);
   const auto at = static_cast<std::int16_t>(index->count++);
   index->rows[at] = entry;
   const std::uint32_t h = HashKeys(hash);
@@ -181,18 +188,25 @@ bool AddRow(ReplyIndex* index, const StsReplyRow* row) {
   return true;
 }
 
+// False when the rows do not fit the index.
+bool AddRows(ReplyIndex* index) {
+  for (const StsReplyRow* t : index->tables)
+    for (const StsReplyRow* row = t; row && row->command; ++row)
+      if (row->handler && !AddRow(index, row)) return false;
+  return true;
+}
+
 void BuildIndex(ReplyIndex* index, const StsReplyRow* table) {
   for (IndexSlot& slot : index->slots) slot = IndexSlot{0, -1, -1};
   index->tables[0] = table;
   index->tables[1] = kBuiltInTable;
-  for (const StsReplyRow* t : index->tables)
-    for (const StsReplyRow* row = t; row && row->command; ++row)
-      if (row->handler && !AddRow(index, row)) {
-        // A scan compares every key, so every key is kept.
-        index->scan = true;
-        for (FieldFilter& filter : index->filters) filter.AddAll();
-        return;
-      }
+  if (!AddRows(index)) {
+    // A scan compares every key, so every key is kept.
+    index->scan = true;
+    for (FieldFilter& filter : index->filters) filter.AddAll();
+  }
+  for (int f = 0; f < kKeyCount; ++f)
+    if (index->filters[f].Has('\0', 0)) index->emptyPossible = static_cast<std::uint8_t>(index->emptyPossible | 1u << f);
 }
 
 void Scan(const StsReplyRow* table, const ReplyKeys& keys, StsTokenizer* tokenizer, StsPrnInfoEx* record) {
@@ -213,7 +227,7 @@ void CallMatching(ReplyIndex* index, const ReplyKeys& keys, StsTokenizer* tokeni
   const IndexSlot* slot = FindSlot(index, HashKeys(keys.hash));
   for (std::int16_t at = slot->first; at >= 0; at = index->rows[at].next) {
     const IndexedRow& r = index->rows[at];
-    if (Matches(r.row, r.length, keys)) r.row->handler(tokenizer, record, r.row->argument);
+    if (Matches(r, keys)) r.row->handler(tokenizer, record, r.row->argument);
   }
 }
 

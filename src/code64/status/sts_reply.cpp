@@ -28,11 +28,12 @@ constexpr std::uint8_t kAllKeys = (1u << kKeyCount) - 1;
 // or with a key longer than any token, can never run and is left out.
 //
 // Each field also keeps the lengths and first characters its rows' keys
-// have: a token outside them matches no row, so it is neither kept nor
-// hashed, and nothing is looked up until the field changes again.
+// have: a token outside them matches no row, so nothing is looked up until
+// the field changes again.
 //
 // Worst case: 2 x kMaxIndexedRows slots keep the probes short; a caller's
-// table with more rows is scanned instead.
+// table with more rows is scanned instead. The index lives on the parse's
+// stack: 128 rows of 56 bytes and 256 slots of 8, about 9 KB.
 constexpr int kMaxIndexedRows = 128;
 constexpr std::uint32_t kIndexSlots = 2 * kMaxIndexedRows;
 static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");

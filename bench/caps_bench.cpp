@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench_check.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_caps.h"
@@ -18,26 +19,36 @@ using kvdlbench::SampleContext;
 
 void BM_PaperCodeList(benchmark::State& state) {
   SampleContext s;
+  if (!s.Ready(state)) return;
   // Duplex on or off: the rules leave two papers out or none.
   CtxSetItemValue(&s.ctx, CtxFindSymbolByName("KPD_FuncSelectDuplex")->itemId,
                   static_cast<std::uint64_t>(state.range(0)));
   std::vector<std::uint16_t> codes(64);
   for (auto _ : state) {
     const std::int32_t n = MdlListChoiceCodes(&s.ctx, nullptr, 0, kMdlItemPaperSize);
+    if (!kvdlbench::Check(state, n > 0, "no paper codes")) break;
     if (n > static_cast<std::int32_t>(codes.size())) codes.resize(static_cast<std::size_t>(n));
-    benchmark::DoNotOptimize(MdlListChoiceCodes(&s.ctx, codes.data(), n, kMdlItemPaperSize));
+    if (!kvdlbench::Check(state, MdlListChoiceCodes(&s.ctx, codes.data(), n, kMdlItemPaperSize) == n,
+                          "paper codes not filled")) {
+      break;
+    }
   }
 }
 BENCHMARK(BM_PaperCodeList)->Arg(0)->Arg(1);
 
 void BM_ResolutionList(benchmark::State& state) {
   SampleContext s;
+  if (!s.Ready(state)) return;
   CtxSetItemValue(&s.ctx, kMdlItemResolution, 600);
   std::vector<std::int32_t> pairs(64);
   for (auto _ : state) {
     const std::int32_t n = MdlListResolutions(&s.ctx, nullptr, 0, MdlResolutionMode::Pairs);
+    if (!kvdlbench::Check(state, n > 0, "no resolutions")) break;
     if (2 * n > static_cast<std::int32_t>(pairs.size())) pairs.resize(2 * static_cast<std::size_t>(n));  // two values per entry
-    benchmark::DoNotOptimize(MdlListResolutions(&s.ctx, pairs.data(), n, MdlResolutionMode::Pairs));
+    if (!kvdlbench::Check(state, MdlListResolutions(&s.ctx, pairs.data(), n, MdlResolutionMode::Pairs) == n,
+                          "resolutions not filled")) {
+      break;
+    }
   }
 }
 BENCHMARK(BM_ResolutionList);
@@ -46,11 +57,18 @@ BENCHMARK(BM_ResolutionList);
 // load share 0 and the output paper the same as the paper.
 void BM_JudgeFitPage(benchmark::State& state) {
   SampleContext s;
+  if (!s.Ready(state)) return;
   CtxSetItemValue(&s.ctx, 14, 1200);
   CtxSetItemValue(&s.ctx, 46, 1024);
   CtxSetItemValue(&s.ctx, 40, 32124);
   CtxSetItemValue(&s.ctx, 41, static_cast<std::uint64_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(JudgeFitPage(&s.ctx, FitSide::Source, FitCompare::Equal));
+  const bool fits = state.range(0) == 32124;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, (JudgeFitPage(&s.ctx, FitSide::Source, FitCompare::Equal) == 0) == fits,
+                          fits ? "page judged not to fit" : "page judged to fit")) {
+      break;
+    }
+  }
 }
 BENCHMARK(BM_JudgeFitPage)->Arg(32124)->Arg(32125);
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "bench_check.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -49,9 +50,10 @@ std::int32_t Sweep(SettingsContext* ctx) {
 
 void BM_ComputedSweepFirstRead(benchmark::State& state) {
   JudgeBenchContext b(static_cast<std::uint16_t>(state.range(0)));
+  const std::int32_t expected = Sweep(&b.ctx);
   for (auto _ : state) {
     JudgeResetInputs(b.ctx.work);
-    benchmark::DoNotOptimize(Sweep(&b.ctx));
+    if (!kvdlbench::Check(state, Sweep(&b.ctx) == expected, "first reads differ")) break;
   }
   state.SetItemsProcessed(state.iterations() * kComputedCount);
 }
@@ -59,8 +61,12 @@ BENCHMARK(BM_ComputedSweepFirstRead)->Arg(157)->Arg(158);
 
 void BM_ComputedSweepCached(benchmark::State& state) {
   JudgeBenchContext b(static_cast<std::uint16_t>(state.range(0)));
-  Sweep(&b.ctx);
-  for (auto _ : state) benchmark::DoNotOptimize(Sweep(&b.ctx));
+  const std::int32_t expected = Sweep(&b.ctx);
+  JudgeResetInputs(b.ctx.work);
+  if (!kvdlbench::Check(state, Sweep(&b.ctx) == expected, "cached reads differ from first reads")) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, Sweep(&b.ctx) == expected, "cached reads differ")) break;
+  }
   state.SetItemsProcessed(state.iterations() * kComputedCount);
 }
 BENCHMARK(BM_ComputedSweepCached)->Arg(157)->Arg(158);

@@ -1,29 +1,17 @@
-// Creating a light (build type 4) settings context from the template against
-// getting a parked one back from the context cache: the cache exists because
-// bursts of short requests (device-capability queries) would otherwise copy
-// every table each time.
+// Creating a settings context from the template against getting a parked one
+// back from the context cache: the cache exists because bursts of short
+// requests (device-capability queries, a UI's repeated opens) would otherwise
+// copy every table, and for a full context build the settings, each time.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "bench_machine.h"
-#include "code64/settings/context/env_locks.h"
+#include "bench_printer.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/win32.h"
 
 namespace {
 
-// The bench machine with the settings library's locks made, and every parked
-// context destroyed before the machine goes.
-struct BenchMachine : kvdlbench::BenchMachine {
-  BenchMachine() { EnvInitLocks(); }
-  ~BenchMachine() {
-    CtxPurgeCache(1);
-    EnvDeleteLocks();
-  }
-};
-
 constexpr std::uint16_t kLight = 4;
+constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 
 // Argument 1: the caller hands in the printer's PRINTER_INFO_2, so the
 // spooler is not asked (the cost that remains is the library's own).
@@ -31,31 +19,99 @@ struct Info : kvdlbench::PrinterInfo {
   const PRINTER_INFO_2W* For(const benchmark::State& state) const { return state.range(0) ? &pi : nullptr; }
 };
 
-// A new context each time: the copy of the item and page tables, the
-// constants and the work area, then its destruction.
-void BM_CreateLightContext(benchmark::State& state) {
-  BenchMachine m;
+SettingsContext* Create(HANDLE printer, std::uint16_t flags, std::int32_t kind, const PRINTER_INFO_2W* info) {
+  return CtxCreate(printer, printer, nullptr, flags, kind, 0, info);
+}
+
+// Parks ctx (release type park) and asks for a context again: the parked
+// one must come back, or what is measured would be a creation. Null, with
+// the benchmark marked failed, otherwise (a context that came instead is
+// destroyed).
+SettingsContext* ParkAndReuse(benchmark::State& state, SettingsContext* ctx, std::uint16_t park, HANDLE printer,
+                              std::uint16_t flags, std::int32_t kind, const PRINTER_INFO_2W* info) {
+  CtxRelease(ctx, park);
+  SettingsContext* back = Create(printer, static_cast<std::uint16_t>(CtxFlagReuse | flags), kind, info);
+  if (back == ctx) return back;
+  CtxRelease(back, CtxReleaseDestroy);
+  state.SkipWithError(back == nullptr ? "reuse failed" : "reuse built a new context");
+  return nullptr;
+}
+
+// A new context each time and its destruction. Light: the copy of the item
+// and page tables, the constants and the work area; full: also the model
+// from the process cache, the default block, the stored items and the
+// modules.
+void CreateEachTime(benchmark::State& state, std::uint16_t flags, std::int32_t kind) {
+  kvdlbench::SamplePrinter p;
+  if (!p.Ready(state)) return;
   Info info;
   for (auto _ : state) {
-    SettingsContext* ctx = CtxCreate(m.printer, m.printer, nullptr, kLight, CallerKindDevCaps, 0, info.For(state));
-    benchmark::DoNotOptimize(ctx);
+    SettingsContext* ctx = Create(p.printer, flags, kind, info.For(state));
+    if (ctx == nullptr) {
+      state.SkipWithError("context creation failed");
+      break;
+    }
     CtxRelease(ctx, CtxReleaseDestroy);
   }
 }
-BENCHMARK(BM_CreateLightContext)->Arg(0)->Arg(1);
 
 // The same request answered from the cache: park, then take it back.
-void BM_ReuseParkedContext(benchmark::State& state) {
-  BenchMachine m;
+void ReuseEachTime(benchmark::State& state, std::uint16_t park, std::uint16_t flags, std::int32_t kind) {
+  kvdlbench::SamplePrinter p;
+  if (!p.Ready(state)) return;
   Info info;
-  SettingsContext* ctx = CtxCreate(m.printer, m.printer, nullptr, kLight, CallerKindDevCaps, 0, info.For(state));
+  SettingsContext* ctx = Create(p.printer, flags, kind, info.For(state));
+  if (ctx == nullptr) return state.SkipWithError("context creation failed");
   for (auto _ : state) {
-    CtxRelease(ctx, CtxReleaseDevCaps);
-    ctx = CtxCreate(m.printer, m.printer, nullptr, CtxFlagReuse | kLight, CallerKindDevCaps, 0, info.For(state));
-    benchmark::DoNotOptimize(ctx);
+    ctx = ParkAndReuse(state, ctx, park, p.printer, flags, kind, info.For(state));
+    if (ctx == nullptr) break;
   }
   CtxRelease(ctx, CtxReleaseDestroy);
 }
+
+void BM_CreateLightContext(benchmark::State& state) { CreateEachTime(state, kLight, CallerKindDevCaps); }
+BENCHMARK(BM_CreateLightContext)->Arg(0)->Arg(1);
+
+void BM_ReuseParkedContext(benchmark::State& state) {
+  ReuseEachTime(state, CtxReleaseDevCaps, kLight, CallerKindDevCaps);
+}
 BENCHMARK(BM_ReuseParkedContext)->Arg(0)->Arg(1);
+
+void BM_CreateFullContext(benchmark::State& state) { CreateEachTime(state, kFull, CallerKindUi); }
+BENCHMARK(BM_CreateFullContext)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ReuseParkedFullContext(benchmark::State& state) {
+  ReuseEachTime(state, CtxReleaseNormal, kFull, CallerKindUi);
+}
+BENCHMARK(BM_ReuseParkedFullContext)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Full creation and full reuse in one run, as a ratio of thread CPU time:
+// reuse is to be at least 100 times faster than a creation. Argument 1: the
+// PRINTER_INFO_2 handed in.
+void BM_FullContextReuseSpeedup(benchmark::State& state) {
+  kvdlbench::SamplePrinter p;
+  if (!p.Ready(state)) return;
+  Info info;
+  constexpr int kReuses = 100;
+  double create = 0, reuse = 0;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    SettingsContext* ctx = Create(p.printer, kFull, CallerKindUi, info.For(state));
+    create += kvdlbench::ThreadCpuSeconds() - start;
+    if (ctx == nullptr) {
+      state.SkipWithError("context creation failed");
+      break;
+    }
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kReuses && ctx != nullptr; ++i) {
+      ctx = ParkAndReuse(state, ctx, CtxReleaseNormal, p.printer, kFull, CallerKindUi, info.For(state));
+    }
+    reuse += (kvdlbench::ThreadCpuSeconds() - start) / kReuses;
+    if (ctx == nullptr) break;
+    CtxRelease(ctx, CtxReleaseDestroy);
+  }
+  state.counters["speedup"] = reuse > 0 ? create / reuse : 0;
+}
+BENCHMARK(BM_FullContextReuseSpeedup)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // against the sample model. Neither allocates per call.
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -38,6 +39,9 @@ void BM_UcfSendEventPerItem(benchmark::State& state) {
   UcfSetModuleTable(kRows, kUcfModuleCount);
   UcfInstallModules(&s.ctx);
   const std::int32_t count = s.ctx.items->count;
+  // Every item but the chapter ones is vetoed.
+  int expected = 0;
+  for (std::int32_t i = 0; i < count; ++i) expected += s.ctx.items->rows[i].id < 996 || s.ctx.items->rows[i].id > 1009;
   for (auto _ : state) {
     int vetoed = 0;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -45,7 +49,7 @@ void BM_UcfSendEventPerItem(benchmark::State& state) {
       UcfSendEvent(&s.ctx, UcfEvSyncSaveItem, &event);
       vetoed += static_cast<int>(event.veto);
     }
-    benchmark::DoNotOptimize(vetoed);
+    if (!kvdlbench::Check(state, vetoed == expected, "events not dispatched to the vetoing row")) break;
   }
   state.SetItemsProcessed(state.iterations() * count);
   UcfRemoveModules(&s.ctx);
@@ -55,10 +59,7 @@ BENCHMARK(BM_UcfSendEventPerItem);
 
 void BM_ValidateItemsByTable(benchmark::State& state) {
   SampleContext s;
-  if (s.ctx.model == nullptr) {
-    state.SkipWithError("no sample model");
-    return;
-  }
+  if (!s.Ready(state)) return;
   for (auto _ : state) DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge);
   state.SetItemsProcessed(state.iterations() * kDefaultHandlerRowCount);
 }

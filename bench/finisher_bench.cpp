@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"
@@ -46,6 +47,7 @@ std::vector<FinInputs> MixedInputs() {
 
 void BM_FinisherMember(benchmark::State& state) {
   const FinItemRow* row = FinFindItemRow(static_cast<std::uint16_t>(state.range(0)));
+  if (!kvdlbench::Check(state, row != nullptr, "no finishing row")) return;
   const std::vector<FinInputs> inputs = MixedInputs();
   for (auto _ : state) {
     int sum = 0;

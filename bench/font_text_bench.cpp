@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench_check.h"
 #include "platform/fonts/font_library.h"
 
 namespace {
@@ -14,21 +15,27 @@ const std::u16string kCaption = u"Print on both sides (flip on long edge) - 2 co
 
 void BM_DrawDialogLine(benchmark::State& state) {
   FontRef font = Realize(LOGFONTW{});
+  if (!kvdlbench::Check(state, font != nullptr, "no dialog font")) return;
   std::vector<std::uint32_t> pixels(400 * 20, 0xFFFFFF);
   Canvas canvas{pixels.data(), 400, 20, 400, RECT{0, 0, 400, 20}};
   for (auto _ : state) {
     Draw(*font, canvas, 2, 3, kCaption, 0);
     benchmark::DoNotOptimize(pixels.data());
   }
+  // The caption must have left ink.
+  bool inked = false;
+  for (std::uint32_t p : pixels) inked = inked || p != 0xFFFFFF;
+  kvdlbench::Check(state, inked, "nothing drawn");
   state.SetItemsProcessed(state.iterations() * static_cast<long>(kCaption.size()));
 }
 BENCHMARK(BM_DrawDialogLine);
 
 void BM_LayoutWrappedCaption(benchmark::State& state) {
   FontRef font = Realize(LOGFONTW{});
+  if (!kvdlbench::Check(state, font != nullptr, "no dialog font")) return;
   for (auto _ : state) {
     TextLayout layout = LayoutText(*font, kCaption, RECT{0, 0, 120, 60}, DT_WORDBREAK | DT_CENTER | DT_EXPANDTABS);
-    benchmark::DoNotOptimize(layout.lines.data());
+    if (!kvdlbench::Check(state, layout.lines.size() > 1, "caption not wrapped")) break;
   }
 }
 BENCHMARK(BM_LayoutWrappedCaption);
@@ -36,7 +43,7 @@ BENCHMARK(BM_LayoutWrappedCaption);
 void BM_RealizeAndMeasure(benchmark::State& state) {
   for (auto _ : state) {
     FontRef font = Realize(LOGFONTW{});
-    benchmark::DoNotOptimize(Extent(*font, kCaption).cx);
+    if (!kvdlbench::Check(state, font != nullptr && Extent(*font, kCaption).cx > 0, "caption not measured")) break;
   }
 }
 BENCHMARK(BM_RealizeAndMeasure);

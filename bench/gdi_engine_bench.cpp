@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_check.h"
 #include "platform/win32.h"
 
 namespace {
@@ -36,18 +37,21 @@ double MemcpySeconds(const Page& a, Page& b) {
 
 void BM_BitBltSrcCopyA4(benchmark::State& state) {
   Page src, dst;
+  if (!kvdlbench::Check(state, src.so != nullptr && dst.so != nullptr, "no page surfaces")) return;
   std::memset(src.so->pvBits, 0x5A, src.so->cjBits);
   RECTL r{0, 0, kPageWidth, kPageHeight};
   POINTL zero{0, 0};
   double blit = 0, copy = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    EngBitBlt(dst.so, src.so, nullptr, nullptr, nullptr, &r, &zero, nullptr, nullptr, nullptr,
-              MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
+    const BOOL blitted = EngBitBlt(dst.so, src.so, nullptr, nullptr, nullptr, &r, &zero, nullptr, nullptr, nullptr,
+                                   MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
     blit += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
+    const bool copied = blitted && std::memcmp(dst.so->pvBits, src.so->pvBits, src.so->cjBits) == 0;
     copy += MemcpySeconds(src, dst);
     state.ResumeTiming();
+    if (!kvdlbench::Check(state, copied, "page not copied")) break;
   }
   state.counters["vs_memcpy"] = copy > 0 ? blit / copy : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * src.so->cjBits);
@@ -56,6 +60,7 @@ BENCHMARK(BM_BitBltSrcCopyA4)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyA4(benchmark::State& state) {
   Page src, dst;
+  if (!kvdlbench::Check(state, src.so != nullptr && dst.so != nullptr, "no page surfaces")) return;
   for (auto _ : state) MemcpySeconds(src, dst);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * src.so->cjBits);
 }
@@ -77,7 +82,7 @@ void BM_ClipEnum4000(benchmark::State& state) {
       more = CLIPOBJ_bEnum(&clip, static_cast<ULONG>(buffer.size() * sizeof(ULONG)), buffer.data());
       seen += buffer[0];
     } while (more);
-    benchmark::DoNotOptimize(seen);
+    if (!kvdlbench::Check(state, seen == 4000, "clip rectangles missed")) break;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4000);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "code64/settings/context/ini_access.h"
 
 namespace {
@@ -32,6 +33,8 @@ void ReadSection(benchmark::State& state, bool keepPosition) {
   const std::string image = SectionText();
   const std::vector<std::u16string> keys = Keys();
   const char* section = IniImageFindSection(u"Printer", image.c_str());
+  if (!kvdlbench::Check(state, section != nullptr, "no section")) return;
+  const long expected = 7L * kKeys * (kKeys - 1) / 2;
   for (auto _ : state) {
     std::uint32_t pos = 0;
     long sum = 0;
@@ -39,7 +42,7 @@ void ReadSection(benchmark::State& state, bool keepPosition) {
       if (!keepPosition) pos = 0;
       sum += IniImageGetInt(key.c_str(), 0, section, &pos);
     }
-    benchmark::DoNotOptimize(sum);
+    if (!kvdlbench::Check(state, sum == expected, "keys misread")) break;
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }

@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "bench_check.h"
 #include "glyph_unpack.h"
 #include "job_stream.h"
 #include "listing.h"
@@ -87,11 +88,20 @@ void BM_ListJobStream(benchmark::State& state) {
   constexpr int kRepeats = 200 * 1024 * 1024 / (8 * 1024 * 1024);
   NullBuffer null;
   std::ostream out(&null);
+  // Every decode must read the same records, and all eight pages.
+  kvdldump::ListingSink first(out);
+  const kvdldump::DecodeSummary expected = kvdldump::DecodeJobStream(job.data(), job.size(), {}, first);
+  if (!kvdlbench::Check(state, expected.pages == 8, "pages not found")) return;
   for (auto _ : state) {
     for (int i = 0; i < kRepeats; ++i) {
       kvdldump::ListingSink sink(out);
-      benchmark::DoNotOptimize(kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink));
+      const kvdldump::DecodeSummary summary = kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
+      if (!kvdlbench::Check(state, summary.records == expected.records && summary.issues == expected.issues,
+                            "job listed differently")) {
+        break;
+      }
     }
+    if (state.error_occurred()) break;
   }
   state.SetBytesProcessed(state.iterations() * kRepeats * static_cast<std::int64_t>(job.size()));
 }
@@ -104,12 +114,13 @@ void BM_UnpackGlyphs(benchmark::State& state) {
                         0x02, 0xF0, 0x0F, 0x81, 0xF0, 0x07, 0xFF, 0xE0, 0x01, 0xFF, 0x80, 0x08, 0x7E};
   constexpr std::size_t kRaw = 72;
   std::vector<std::uint8_t> raw(kRaw);
-  if (kvdldump::UnpackGlyph(packed.data(), packed.size(), raw.data(), kRaw) < 0) state.SkipWithError("bad glyph");
+  const auto unpacked = kvdldump::UnpackGlyph(packed.data(), packed.size(), raw.data(), kRaw);
+  if (!kvdlbench::Check(state, unpacked >= 0, "bad glyph")) return;
   constexpr int kGlyphs = 1'000'000;
   for (auto _ : state) {
     std::int64_t total = 0;
     for (int i = 0; i < kGlyphs; ++i) total += kvdldump::UnpackGlyph(packed.data(), packed.size(), raw.data(), kRaw);
-    benchmark::DoNotOptimize(total);
+    if (!kvdlbench::Check(state, total == std::int64_t{kGlyphs} * unpacked, "glyph misread")) break;
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }

@@ -5,8 +5,9 @@
 
 #include <string>
 
+#include "bench_check.h"
+#include "bench_library.h"
 #include "bench_machine.h"
-#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -24,8 +25,8 @@ constexpr std::uint16_t kLockBits[] = {10419, 10420, 10421, 10423, 10424, 10426}
 struct LockBench {
   kvdlbench::BenchMachine machine;
   kvdlbench::SampleContext sample;
+  kvdlbench::SettingsLibrary library{CtxLibraryHost::Api};
   LockBench() {
-    EnvInitLocks();
     SettingsContext* ctx = &sample.ctx;
     ctx->printer = machine.printer;
     const std::u16string section = CtxGetPrinterName(ctx);
@@ -43,11 +44,11 @@ struct LockBench {
     }
     IniWriteString(section.c_str(), u"Count", u"16", ini.c_str());
   }
-  ~LockBench() { EnvDeleteLocks(); }
 };
 
 void BM_LockIntoPresets(benchmark::State& state) {
   LockBench b;
+  if (!b.sample.Ready(state)) return;
   std::uint64_t locked = 0;
   for (auto _ : state) {
     locked ^= 1;

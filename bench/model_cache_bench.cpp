@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/name_tables.h"
@@ -97,7 +98,7 @@ void BM_Compile(benchmark::State& state, const std::string& text) {
   CacheFixture f(text);
   for (auto _ : state) {
     void* image = MdlCompileModel(&f.ctx, f.path.c_str(), false);
-    if (image == nullptr) state.SkipWithError("no model");
+    if (!kvdlbench::Check(state, image != nullptr, "no model")) break;
     MemFree(image);
   }
 }
@@ -106,12 +107,10 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
   CacheFixture f(text);
   for (auto _ : state) {
     void* image = MdlReadCacheFile(f.path.c_str());
-    if (image == nullptr || !MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
-      state.SkipWithError("cache file refused");
-    } else {
-      MdlRelocateImage(image);
-    }
+    const bool valid = image != nullptr && MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
+    if (valid) MdlRelocateImage(image);
     MemFree(image);
+    if (!kvdlbench::Check(state, valid, "cache file refused")) return;
   }
   // The ratio in processor time (the machine is shared): five rounds of a
   // few compiles beside a few loads, the median round reported.
@@ -126,8 +125,12 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
 
 void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {
   CacheFixture f(text);
-  MdlCacheInsert(MdlCompileModel(&f.ctx, f.path.c_str(), false), f.path.c_str());
-  for (auto _ : state) benchmark::DoNotOptimize(MdlCacheLookup(f.path.c_str()));
+  void* image = MdlCompileModel(&f.ctx, f.path.c_str(), false);
+  if (!kvdlbench::Check(state, image != nullptr, "no model")) return;
+  MdlCacheInsert(image, f.path.c_str());
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, MdlCacheLookup(f.path.c_str()) != nullptr, "cache missed")) break;
+  }
   MdlFreeModelCache();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/rule_records.h"
@@ -100,8 +101,9 @@ std::string ManyPageValues(int n) {
 void Compile(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
-    if (!r) state.SkipWithError("no model");
+    const bool parsed = r != nullptr;
     MdlFreeParseResult(r);
+    if (!kvdlbench::Check(state, parsed, "no model")) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
@@ -174,7 +176,7 @@ void BM_CompileRules(benchmark::State& state) {
   int judges = 0;
   for (const JudgeNode* j = r ? r->judges.first : nullptr; j; j = j->next) ++judges;
   MdlFreeParseResult(r);
-  if (judges != 2000) state.SkipWithError("Judges missing");
+  if (!kvdlbench::Check(state, judges == 2000, "Judges missing")) return;
   Compile(state, text);
 }
 void BM_CompileGenerated(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "platform/files/path_cache.h"
 
@@ -46,7 +47,9 @@ void BM_MapPath(benchmark::State& state) {
   TheMachine();
   plat::SetLookupCachesEnabled(state.range(0) != 0);
   std::string host;
-  for (auto _ : state) benchmark::DoNotOptimize(plat::MapPath(kPath, host));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, plat::MapPath(kPath, host) && host == TheMachine().host, "path not mapped")) break;
+  }
   state.counters["stats"] = TimeMaps() / TimeStats();
   plat::SetLookupCachesEnabled(true);
 }
@@ -55,7 +58,9 @@ BENCHMARK(BM_MapPath)->Arg(1)->Arg(0);
 void BM_StatHostPath(benchmark::State& state) {
   const std::string& host = TheMachine().host;
   struct stat st;
-  for (auto _ : state) benchmark::DoNotOptimize(stat(host.c_str(), &st));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, stat(host.c_str(), &st) == 0, "no host file")) break;
+  }
 }
 BENCHMARK(BM_StatHostPath);
 

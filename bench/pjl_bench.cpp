@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -36,7 +37,10 @@ struct Context {
 
 void BM_IsSortAvailable(benchmark::State& state) {
   Context c;
-  for (auto _ : state) benchmark::DoNotOptimize(CtxIsSortAvailable(&c.ctx));
+  const int expected = CtxIsSortAvailable(&c.ctx);
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, CtxIsSortAvailable(&c.ctx) == expected, "sort judged differently")) break;
+  }
 }
 BENCHMARK(BM_IsSortAvailable);
 
@@ -50,7 +54,7 @@ void BM_ParseBase10000Lines(benchmark::State& state) {
     for (int n; (n = PjlParseSetLine(base.c_str() + offset, key, value)) > 0; offset += static_cast<std::size_t>(n)) {
       ++lines;
     }
-    benchmark::DoNotOptimize(lines);
+    if (!kvdlbench::Check(state, lines == 10000, "lines misread")) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(base.size()));
 }
@@ -60,7 +64,12 @@ void BM_ListAllowedNamesPaper(benchmark::State& state) {
   Context c;
   char buffer[1024];
   std::size_t needed = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(PjlListAllowedNames(&c.ctx, 46, sizeof buffer, buffer, &needed));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, PjlListAllowedNames(&c.ctx, 46, sizeof buffer, buffer, &needed) == 0 && needed > 1,
+                          "no paper names")) {
+      break;
+    }
+  }
 }
 BENCHMARK(BM_ListAllowedNamesPaper);
 

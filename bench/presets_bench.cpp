@@ -3,13 +3,14 @@
 // in-memory snapshot, and one push/pop pair of the undo stack (a trial).
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
+#include "bench_library.h"
 #include "bench_machine.h"
-#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/job_side.h"
-#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/undo_stack.h"
@@ -22,10 +23,9 @@ constexpr const WCHAR* kKey = u"PresetList0";
 struct PresetBench {
   kvdlbench::BenchMachine machine;
   kvdlbench::SampleContext sample;
+  kvdlbench::SettingsLibrary library{CtxLibraryHost::Api};
   SettingsContext* ctx = &sample.ctx;
   PresetBench() {
-    EnvInitLocks();
-    JobInstallSeams();
     ctx->printer = machine.printer;
     JobSideCreate(ctx);
     // One preset holding the context's current settings.
@@ -42,28 +42,37 @@ struct PresetBench {
     for (BYTE* b : ctx->work->undoSnapshot) MemFree(b);
     MemFree(ctx->work->undoOverflow);
     JobSideFree(ctx);
-    EnvDeleteLocks();
   }
 };
 
 void BM_ApplyPresetFromFile(benchmark::State& state) {
   PresetBench b;
-  for (auto _ : state) benchmark::DoNotOptimize(PrsApplyPreset(b.ctx, kKey));
+  if (!b.sample.Ready(state)) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, PrsApplyPreset(b.ctx, kKey) == 1 && CtxGetLastIniError(b.ctx) == 0,
+                          "preset file not loaded")) {
+      break;
+    }
+  }
 }
 BENCHMARK(BM_ApplyPresetFromFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyPresetFromSnapshot(benchmark::State& state) {
   PresetBench b;
+  if (!b.sample.Ready(state)) return;
   PrsApplyPreset(b.ctx, kKey);
-  for (auto _ : state) benchmark::DoNotOptimize(PrsPresetSnapshot(b.ctx, kKey, PresetSnapshotMode::Apply));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, PrsPresetSnapshot(b.ctx, kKey, PresetSnapshotMode::Apply) == 1, "no snapshot")) break;
+  }
 }
 BENCHMARK(BM_ApplyPresetFromSnapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_PushPopUndo(benchmark::State& state) {
   PresetBench b;
+  if (!b.sample.Ready(state)) return;
   for (auto _ : state) {
     PrsPushUndo(b.ctx);
-    benchmark::DoNotOptimize(PrsPopUndo(b.ctx, 1));
+    if (!kvdlbench::Check(state, PrsPopUndo(b.ctx, 1) == 1, "nothing to pop")) break;
   }
 }
 BENCHMARK(BM_PushPopUndo)->Unit(benchmark::kMicrosecond);

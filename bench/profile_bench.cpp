@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 
 namespace {
@@ -37,29 +38,36 @@ Machine& TheMachine() {
 
 std::u16string KeyName(int i) { return u"Key" + plat::FromUtf8(std::to_string(i)); }
 
-// Thread CPU seconds for reading the first count keys.
+// Thread CPU seconds for reading the first count keys; -1 when a key's
+// value did not come back.
 double ReadAll(bool flushEach, int count = kKeys) {
   WCHAR buf[64];
+  bool all = true;
   double start = kvdlbench::ThreadCpuSeconds();
   for (int i = 0; i < count; ++i) {
     if (flushEach) WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni);
     std::u16string key = KeyName(i);
     DWORD n = GetPrivateProfileStringW(u"Settings", key.c_str(), u"", buf, 64, kIni);
-    benchmark::DoNotOptimize(n);
+    all = all && n > 13 && buf[0] == u'V';  // "Value number " and the key's number
   }
-  return kvdlbench::ThreadCpuSeconds() - start;
+  const double seconds = kvdlbench::ThreadCpuSeconds() - start;
+  return all ? seconds : -1;
 }
 
 void BM_ReadKeysCached(benchmark::State& state) {
   TheMachine();
-  ReadAll(false);  // warm the cache
-  for (auto _ : state) ReadAll(false);
+  if (!kvdlbench::Check(state, ReadAll(false) >= 0, "keys not read")) return;  // warms the cache
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, ReadAll(false) >= 0, "keys not read")) return;
+  }
   // Re-parsing reads for comparison, so the ratio is printed beside the time:
   // each round times every key cached and a tenth of them re-parsed.
   double ratios[5];
   for (double& ratio : ratios) {
     const double cached = ReadAll(false) / kKeys;
-    ratio = ReadAll(true, kKeys / 10) / (kKeys / 10) / cached;
+    const double reparsed = ReadAll(true, kKeys / 10) / (kKeys / 10);
+    if (!kvdlbench::Check(state, cached > 0 && reparsed >= 0, "keys not read")) return;
+    ratio = reparsed / cached;
   }
   std::sort(std::begin(ratios), std::end(ratios));
   state.counters["speedup"] = ratios[2];
@@ -69,7 +77,9 @@ BENCHMARK(BM_ReadKeysCached)->Unit(benchmark::kMillisecond);
 
 void BM_ReadKeysReparsing(benchmark::State& state) {
   TheMachine();
-  for (auto _ : state) ReadAll(true);
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, ReadAll(true) >= 0, "keys not read")) return;
+  }
   state.counters["keys"] = kKeys;
 }
 BENCHMARK(BM_ReadKeysReparsing)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // paint, and the copy out.
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
+
 #include "../tests/platform/ui/template_builder.h"
 #include "platform/ui/render.h"
 #include "platform/win32.h"
@@ -46,6 +48,11 @@ void BM_RenderThirtyControlDialog(benchmark::State& state) {
   }
   kvdltest::AlignedTemplate tmpl(b.Bytes());
   HWND dlg = CreateDialogIndirectParamW(nullptr, tmpl.get(), nullptr, DialogProc, 0);
+  if (!kvdlbench::Check(state, dlg != nullptr && GetDlgItem(dlg, 129) != nullptr, "dialog not made")) {
+    if (dlg != nullptr) DestroyWindow(dlg);
+    plat::UseRealClock();
+    return;
+  }
   for (int i = 0; i < 30; i += 15) {
     HWND list = GetDlgItem(dlg, 105 + i);
     for (const char16_t* s : {u"One", u"Two", u"Three", u"Four"})
@@ -54,7 +61,7 @@ void BM_RenderThirtyControlDialog(benchmark::State& state) {
   plat::ui::Image image;
   for (auto _ : state) {
     plat::ui::Render(dlg, image);
-    benchmark::DoNotOptimize(image.pixels.data());
+    if (!kvdlbench::Check(state, !image.pixels.empty(), "nothing rendered")) break;
   }
   DestroyWindow(dlg);
   plat::UseRealClock();

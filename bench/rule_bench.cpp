@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "sample_model.h"
@@ -15,6 +16,7 @@ using kvdlbench::SampleContext;
 
 void BM_PaperChoicesDisabled(benchmark::State& state) {
   SampleContext s;
+  if (!s.Ready(state)) return;
   const ItemNode* paper = MdlFindNodeSlot(kMdlItemPaperSize, &s.ctx);
   if (paper == nullptr) {
     state.SkipWithError("no paper node");
@@ -24,10 +26,13 @@ void BM_PaperChoicesDisabled(benchmark::State& state) {
   for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(paper)); c != nullptr; c = MdlChoiceNext(c)) {
     values.push_back(MdlChoiceValueId(c));
   }
+  if (!kvdlbench::Check(state, !values.empty(), "no paper choices")) return;
+  int expected = 0;
+  for (std::uint16_t v : values) expected += RuleIsDisabled(paper, v, &s.ctx);
   for (auto _ : state) {
     int disabled = 0;
     for (std::uint16_t v : values) disabled += RuleIsDisabled(paper, v, &s.ctx);
-    benchmark::DoNotOptimize(disabled);
+    if (!kvdlbench::Check(state, disabled == expected, "choices judged differently")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
@@ -35,13 +40,17 @@ BENCHMARK(BM_PaperChoicesDisabled);
 
 void BM_Evaluate127Operands(benchmark::State& state) {
   SampleContext s;
+  if (!s.Ready(state)) return;
   std::vector<RuleCell> cells;
   for (int i = 0; i < 127; ++i) {
     cells.push_back(RuleMakeCell(RuleCellKind::ItemRef, static_cast<std::uint16_t>(1 + i % 100)));
   }
   for (int i = 0; i < 126; ++i) cells.push_back(RuleMakeCell(RuleCellKind::Operator, std::uint16_t(RuleOp::Or)));
   cells.push_back(kRuleEndCell);
-  for (auto _ : state) benchmark::DoNotOptimize(RuleEvaluate(cells.data(), &s.ctx));
+  const std::int32_t expected = RuleEvaluate(cells.data(), &s.ctx);
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, RuleEvaluate(cells.data(), &s.ctx) == expected, "condition judged differently")) break;
+  }
 }
 BENCHMARK(BM_Evaluate127Operands);
 

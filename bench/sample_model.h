@@ -1,6 +1,8 @@
 // The text of the sample model description, and a settings context over its
 // compiled model, for the model benchmarks.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,6 +42,12 @@ struct SampleContext {
     if (MdlFlattenModel(image.data(), r) == 0) return;
     MdlRelocateImage(image.data());
     ctx.model = image.data();
+  }
+  // False, with the benchmark marked failed, when the model was not built.
+  bool Ready(benchmark::State& state) const {
+    if (ctx.model != nullptr) return true;
+    state.SkipWithError("no sample model");
+    return false;
   }
   ~SampleContext() {
     RuleFreeStack(&ctx);

@@ -9,14 +9,14 @@
 
 #include <string>
 
+#include "bench_check.h"
+#include "bench_library.h"
 #include "bench_machine.h"
-#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/job_side.h"
-#include "code64/settings/jobsettings/jobsettings_seams.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "platform/text/text.h"
 #include "sample_model.h"
@@ -28,8 +28,8 @@ constexpr const WCHAR* kFile = u"C:\\settings.qst";
 struct FileBench {
   kvdlbench::BenchMachine machine;
   kvdlbench::SampleContext sample;
+  kvdlbench::SettingsLibrary library{CtxLibraryHost::Api};
   explicit FileBench(int otherSections) {
-    EnvInitLocks();
     sample.ctx.printer = machine.printer;
     plat::WCopy(sample.ctx.work->driverName, kDriverNameChars, u"Bench");
     // Other printers' sections of about the size of one saved section.
@@ -44,18 +44,23 @@ struct FileBench {
     CloseHandle(f);
     QstSaveSettings(machine.printer, kFile, 0, &sample.ctx);
   }
-  ~FileBench() { EnvDeleteLocks(); }
 };
 
 void BM_SettingsFileSave(benchmark::State& state) {
   FileBench b(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(QstSaveSettings(b.machine.printer, kFile, 0, &b.sample.ctx));
+  if (!b.sample.Ready(state)) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, QstSaveSettings(b.machine.printer, kFile, 0, &b.sample.ctx) == 1, "not saved")) break;
+  }
 }
 BENCHMARK(BM_SettingsFileSave)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsFileLoad(benchmark::State& state) {
   FileBench b(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(QstLoadSettings(b.machine.printer, kFile, 0, &b.sample.ctx));
+  if (!b.sample.Ready(state)) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, QstLoadSettings(b.machine.printer, kFile, 0, &b.sample.ctx) == 1, "not loaded")) break;
+  }
 }
 BENCHMARK(BM_SettingsFileLoad)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -64,11 +69,9 @@ BENCHMARK(BM_SettingsFileLoad)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMi
 struct FixUpBench {
   kvdlbench::BenchMachine machine;
   kvdlbench::SampleContext sample;
+  kvdlbench::SettingsLibrary library{CtxLibraryHost::Api};
   SettingsContext* ctx = &sample.ctx;
-  SettingsSeams saved = CtxSeams();
   FixUpBench() {
-    EnvInitLocks();
-    JobInstallSeams();
     ctx->printer = machine.printer;
     JobSideCreate(ctx);
     plat::WCopy(ctx->work->driverName, kDriverNameChars, u"Bench");
@@ -88,14 +91,15 @@ struct FixUpBench {
   }
   ~FixUpBench() {
     JobSideFree(ctx);
-    CtxSeams() = saved;
-    EnvDeleteLocks();
   }
 };
 
 void BM_SettingsFileLoadWithFixUps(benchmark::State& state) {
   FixUpBench b;
-  for (auto _ : state) benchmark::DoNotOptimize(QstLoadSettings(b.machine.printer, kFile, 0, b.ctx));
+  if (!b.sample.Ready(state)) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, QstLoadSettings(b.machine.printer, kFile, 0, b.ctx) == 1, "not loaded")) break;
+  }
 }
 BENCHMARK(BM_SettingsFileLoadWithFixUps)->Unit(benchmark::kMicrosecond);
 

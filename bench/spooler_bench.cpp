@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "platform/files/path_cache.h"
 
@@ -44,7 +45,12 @@ void BM_GetPrinterData(benchmark::State& state) {
   std::u16string name = u"Item7";
   BYTE buf[64];
   DWORD type = 0, need = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(GetPrinterDataW(m.printer, name.data(), &type, buf, 64, &need));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, GetPrinterDataW(m.printer, name.data(), &type, buf, 64, &need) == ERROR_SUCCESS,
+                          "printer data not read")) {
+      break;
+    }
+  }
   if (cached) {
     double fast = TimeReads(m.printer, 500);
     plat::SetLookupCachesEnabled(false);

@@ -1,9 +1,12 @@
-// Parsing a 64 KB PJL reply with the parallel-port table, and checking it
-// against its query.
+// Parsing a 64 KB PJL reply with the parallel-port table beside a memchr pass
+// over the same bytes, and checking the reply against its query.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
+#include "bench_check.h"
+#include "bench_machine.h"
 #include "status/sts_centro.h"
 #include "status/sts_reply.h"
 #include "../tests/code64/status/sts_record_release.h"
@@ -23,24 +26,73 @@ std::string Reply64K() {
   return reply;
 }
 
+// One parse into an empty record: kStsOk and tray 1 and bin status read, or
+// false. The record is emptied again.
+bool ParseOnce(StsPrnInfoEx* record, const std::string& reply) {
+  const bool ok = StsParseReply(record, kStsPortTable, reply.c_str()) == kStsOk &&
+                  StsPrnInfoFindItem(record, "pTrayInfo", kStsTray1) != nullptr &&
+                  StsPrnInfoFindItem(record, "pOutBinInfo", kStsBinStandard) != nullptr;
+  ststest::ReleaseRecord(record);
+  return ok;
+}
+
+// Line ends found by memchr over the same bytes: the floor a parser that
+// reads every byte is measured against.
+std::size_t MemchrPass(const std::string& reply) {
+  std::size_t lines = 0;
+  for (const char* p = reply.data(), *end = p + reply.size();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
+    ++lines;
+  }
+  return lines;
+}
+
+// The counter "vs_memchr" is the parse's throughput over a memchr pass's,
+// both in thread CPU time in the same run; "MB_per_s" the parse's own.
 void BM_ParseReply64K(benchmark::State& state) {
-  std::string reply = Reply64K();
+  const std::string reply = Reply64K();
   StsPrnInfoEx record{};
   record.dwVersion = kStsMinVersion;
+  double parse = 0, scan = 0;
+  std::int64_t parses = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(StsParseReply(&record, kStsPortTable, reply.c_str()));
-    ststest::ReleaseRecord(&record);
+    double start = kvdlbench::ThreadCpuSeconds();
+    const bool ok = ParseOnce(&record, reply);
+    parse += kvdlbench::ThreadCpuSeconds() - start;
+    ++parses;
+    if (!kvdlbench::Check(state, ok, "reply not parsed")) break;
+    state.PauseTiming();
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < 10; ++i) benchmark::DoNotOptimize(MemchrPass(reply));
+    scan += (kvdlbench::ThreadCpuSeconds() - start) / 10;
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
+  if (parse > 0) {
+    state.counters["MB_per_s"] = static_cast<double>(parses) * static_cast<double>(reply.size()) / parse / 1e6;
+    state.counters["vs_memchr"] = scan / parse;
+  }
+}
+BENCHMARK(BM_ParseReply64K);
+
+void BM_MemchrPass64K(benchmark::State& state) {
+  const std::string reply = Reply64K();
+  const std::size_t lines = MemchrPass(reply);
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, MemchrPass(reply) == lines && lines > 0, "no line ends")) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
 }
-BENCHMARK(BM_ParseReply64K);
+BENCHMARK(BM_MemchrPass64K);
 
 void BM_CheckReplyComplete64K(benchmark::State& state) {
   std::string reply = Reply64K();
   static const char kQuery[] =
       "\x1b%-12345X@PJL\r\n@PJL INFO CONFIG\r\n@PJL INQUIRE INTRAY1SIZE\r\n@PJL INQUIRE INTRAY1QUANT\r\n"
       "@PJL INQUIRE INTRAY1MEDIA\r\n@PJL INQUIRE INTRAY1\r\n@PJL INFO OUTBINSTATUS\r\n\x1b%-12345X";
-  for (auto _ : state) benchmark::DoNotOptimize(StsCheckReplyComplete(kQuery, reply.c_str()));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, StsCheckReplyComplete(kQuery, reply.c_str()) == kStsOk, "reply judged incomplete")) break;
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
 }
 BENCHMARK(BM_CheckReplyComplete64K);
@@ -53,7 +105,12 @@ void BM_CheckLongQueryAgainstLateAnswer(benchmark::State& state) {
   query += "\x1b%-12345X";
   while (reply.size() < 64 * 1024) reply += "@PJL INFO OUTBINSTATUS\r\nUPPER=READY\r\n\f";
   reply += "@PJL INFO CONFIG\r\nDUPLEX\r\n\f";
-  for (auto _ : state) benchmark::DoNotOptimize(StsCheckReplyComplete(query.c_str(), reply.c_str()));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, StsCheckReplyComplete(query.c_str(), reply.c_str()) == kStsOk,
+                          "reply judged incomplete")) {
+      break;
+    }
+  }
 }
 BENCHMARK(BM_CheckLongQueryAgainstLateAnswer);
 

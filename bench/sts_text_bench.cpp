@@ -45,11 +45,14 @@ void BM_StatusTexts(benchmark::State& state, const char* locale) {
   StatusRecord record(50);
   char buffer[kStsTextCapacity];
   for (auto _ : state) {
+    bool got = true;
     for (DWORD variant : {1u, 2u}) {
       DWORD size = sizeof buffer;
-      if (!PatGetStatusString(1, record.root(), kStsCallStatus, variant, buffer, &size))
-        state.SkipWithError("no status text");
-      benchmark::DoNotOptimize(buffer);
+      got = got && PatGetStatusString(1, record.root(), kStsCallStatus, variant, buffer, &size) && buffer[0] != '\0';
+    }
+    if (!got) {
+      state.SkipWithError("no status text");
+      break;
     }
   }
   StsSetStringBlockFinder(nullptr);

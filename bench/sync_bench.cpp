@@ -6,8 +6,9 @@
 
 #include <cstring>
 
+#include "bench_check.h"
+#include "bench_library.h"
 #include "bench_machine.h"
-#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -18,8 +19,8 @@ namespace {
 struct SyncBench {
   kvdlbench::BenchMachine machine;
   kvdlbench::SampleContext sample;
+  kvdlbench::SettingsLibrary library{CtxLibraryHost::Api};
   SyncBench() {
-    EnvInitLocks();
     sample.ctx.printer = machine.printer;
     sample.ctx.work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
     // The first load writes what the printer lacks.
@@ -29,13 +30,15 @@ struct SyncBench {
     FontFreeItemLists(&sample.ctx);
     MemFree(sample.ctx.work->openSnapshot);
     sample.ctx.work->openSnapshot = nullptr;
-    EnvDeleteLocks();
   }
 };
 
 void BM_SyncOpenItems(benchmark::State& state) {
   SyncBench b;
-  for (auto _ : state) benchmark::DoNotOptimize(SyncOpenItems(&b.sample.ctx));
+  if (!b.sample.Ready(state)) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, SyncOpenItems(&b.sample.ctx) == 1, "items not loaded")) break;
+  }
 }
 BENCHMARK(BM_SyncOpenItems)->Unit(benchmark::kMicrosecond);
 
@@ -43,11 +46,14 @@ BENCHMARK(BM_SyncOpenItems)->Unit(benchmark::kMicrosecond);
 // against every device item (kSyncSaveAll).
 void BM_SyncSaveDevice(benchmark::State& state) {
   SyncBench b;
+  if (!b.sample.Ready(state)) return;
   SettingsContext* ctx = &b.sample.ctx;
   std::memcpy(ctx->work->openSnapshot, ctx->block, kSettingsBlockSize);
   CtxSetItemValue(ctx, 10275, CtxGetItemValue(ctx, 10275) + 1);
   auto flags = static_cast<std::uint32_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(SyncSaveArea(ctx->printer, ctx, SyncAreaDevice, flags));
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, SyncSaveArea(ctx->printer, ctx, SyncAreaDevice, flags) == 1, "items not saved")) break;
+  }
 }
 BENCHMARK(BM_SyncSaveDevice)->Arg(0)->Arg(static_cast<std::int64_t>(kSyncSaveAll))->Unit(benchmark::kMicrosecond);
 

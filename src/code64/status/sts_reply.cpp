@@ -1,6 +1,7 @@
 // The reply parser and its built-in table.
 #include "status/sts_reply.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -16,63 +17,262 @@ const StsReplyRow kBuiltInTable[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
 };
 
-// The five current keys, each a token text.
-struct ReplyKeys {
-  char command[kStsTokenCapacity];
-  char category[kStsTokenCapacity];
-  char section[kStsTokenCapacity];
-  char key[kStsTokenCapacity];
-  char value[kStsTokenCapacity];
+constexpr int kKeyCount = 5;  // command, category, section, key, value
+constexpr std::uint8_t kAllKeys = (1u << kKeyCount) - 1;
+
+// The rows of the caller's table and then the built-in one, found by a hash
+// of their five keys, so that each token costs one probe instead of a text
+// comparison against every row. Rows of one hash are chained in table order,
+// and every candidate is compared exactly (lengths first), so the handlers
+// run as they would for a scan of both tables in order. A row with no handler,
+// or with a key longer than any token, can never run and is left out.
+//
+// Each field also keeps the lengths and first characters its rows' keys
+// have: a token outside them matches no row, so nothing is looked up until
+// the field changes again.
+//
+// Worst case: 2 x kMaxIndexedRows slots keep the probes short; a caller's
+// table with more rows is scanned instead. The index lives on the parse's
+// stack: 128 rows of 56 bytes and 256 slots of 8, about 9 KB.
+constexpr int kMaxIndexedRows = 128;
+constexpr std::uint32_t kIndexSlots = 2 * kMaxIndexedRows;
+static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");
+
+struct IndexedRow {
+  const StsReplyRow* row;
+  const char* key[kKeyCount];  // the row's keys, "" for a null one
+  std::uint8_t length[kKeyCount];
+  std::int16_t next;  // the next row of the same hash, -1 at the end
 };
 
-bool Same(const char* rowKey, const char* current) { return std::strcmp(rowKey ? rowKey : "", current) == 0; }
+struct IndexSlot {
+  std::uint32_t hash;
+  std::int16_t first;  // -1: empty
+  std::int16_t last;
+};
 
-void CallMatching(const StsReplyRow* table, const ReplyKeys& keys, StsTokenizer* tokenizer,
-                  StsPrnInfoEx* record) {
-  for (const StsReplyRow* row = table; row && row->command; ++row)
-    if (Same(row->command, keys.command) && Same(row->category, keys.category) &&
-        Same(row->section, keys.section) && Same(row->key, keys.key) && Same(row->value, keys.value) &&
-        row->handler)
-      row->handler(tokenizer, record, row->argument);
+// Lengths (bit n: n characters) and first characters (bit c; 0 for an empty
+// key) of one field's keys.
+struct FieldFilter {
+  std::uint64_t lengths = 0;
+  std::uint64_t firsts[4] = {};
+  void Add(const char* key, std::size_t length) {
+    const auto c = static_cast<unsigned char>(key[0]);
+    lengths |= std::uint64_t{1} << length;
+    firsts[c >> 6] |= std::uint64_t{1} << (c & 63);
+  }
+  void AddAll() {
+    lengths = ~std::uint64_t{0};
+    for (std::uint64_t& f : firsts) f = ~std::uint64_t{0};
+  }
+  bool Has(char first, std::size_t length) const {
+    const auto c = static_cast<unsigned char>(first);
+    return (lengths >> length & 1) != 0 && (firsts[c >> 6] >> (c & 63) & 1) != 0;
+  }
+};
+
+struct ReplyIndex {
+  IndexedRow rows[kMaxIndexedRows];
+  int count = 0;
+  IndexSlot slots[kIndexSlots];
+  FieldFilter filters[kKeyCount];
+  std::uint8_t emptyPossible = 0;  // bit f: some row's key f is empty
+  bool scan = false;  // too many rows: compare every row instead
+  const StsReplyRow* tables[2] = {};
+};
+
+// The five current keys, each a token text, with their lengths and hashes.
+// A key outside its field's filter is not kept: its bit in possible is clear.
+struct ReplyKeys {
+  char text[kKeyCount][kStsTokenCapacity];
+  std::size_t length[kKeyCount];
+  std::uint32_t hash[kKeyCount];
+  std::uint8_t possible;
+};
+
+// A key's hash: each byte folded into a rotating word, then mixed once.
+std::uint32_t FoldByte(std::uint32_t h, char c) { return ((h << 5) | (h >> 27)) ^ static_cast<unsigned char>(c); }
+std::uint32_t MixKey(std::uint32_t h, std::size_t length) {
+  return (h ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
+}
+
+std::uint32_t HashKey(const char* text, std::size_t length) {
+  std::uint32_t h = 0;
+  for (std::size_t i = 0; i < length; ++i) h = FoldByte(h, text[i]);
+  return MixKey(h, length);
+}
+
+// The hash of all five keys: each field's hash weighted by its own odd
+// constant, so the same text in two fields counts differently.
+std::uint32_t HashKeys(const std::uint32_t (&hash)[kKeyCount]) {
+  return hash[0] * 0x9E3779B1u + hash[1] * 0x85EBCA77u + hash[2] * 0xC2B2AE3Du + hash[3] * 0x27D4EB2Fu +
+         hash[4] * 0x165667B1u;
+}
+
+// Takes a token (cut to the token room, so it always fits) as the field's
+// key: copied and hashed in one pass, and marked possible when the field's
+// filter lets it through.
+void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char* token) {
+  char* text = keys->text[field];
+  std::uint32_t h = 0;
+  std::size_t n = 0;
+  for (; token[n] != '\0'; ++n) {
+    text[n] = token[n];
+    h = FoldByte(h, token[n]);
+  }
+  text[n] = '\0';
+  keys->length[field] = n;
+  keys->hash[field] = MixKey(h, n);
+  const auto bit = static_cast<std::uint8_t>(1u << field);
+  keys->possible = index.filters[field].Has(token[0], n) ? static_cast<std::uint8_t>(keys->possible | bit)
+                                                          : static_cast<std::uint8_t>(keys->possible & ~bit);
+}
+
+// An empty key, possible where the index found empty keys in the field.
+void ClearKey(const ReplyIndex& index, ReplyKeys* keys, int field) {
+  keys->text[field][0] = '\0';
+  keys->length[field] = 0;
+  keys->hash[field] = MixKey(0, 0);
+  const auto bit = static_cast<std::uint8_t>(1u << field);
+  keys->possible = static_cast<std::uint8_t>((keys->possible & ~bit) | (index.emptyPossible & bit));
+}
+
+const char* RowKey(const StsReplyRow* row, int field) {
+  const char* const keys[kKeyCount] = {row->command, row->category, row->section, row->key, row->value};
+  return keys[field] ? keys[field] : "";
+}
+
+bool Matches(const IndexedRow& row, const ReplyKeys& keys) {
+  for (int f = 0; f < kKeyCount; ++f)
+    if (row.length[f] != keys.length[f]) return false;
+  // Keys are short: a byte loop beats a call.
+  for (int f = 0; f < kKeyCount; ++f) {
+    const char* a = row.key[f];
+    const char* b = keys.text[f];
+    for (std::size_t i = 0; i < row.length[f]; ++i)
+      if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Probing starts at the hash's top bits, which every key byte reaches.
+IndexSlot* FindSlot(ReplyIndex* index, std::uint32_t hash) {
+  for (std::uint32_t i = hash >> 24;; ++i) {
+    IndexSlot* slot = &index->slots[i & (kIndexSlots - 1)];
+    if (slot->first < 0 || slot->hash == hash) return slot;
+  }
+}
+
+// False when a row does not fit: the index is then given up for a scan.
+bool AddRow(ReplyIndex* index, const StsReplyRow* row) {
+  IndexedRow entry{row, {}, {}, -1};
+  std::uint32_t hash[kKeyCount];
+  for (int f = 0; f < kKeyCount; ++f) {
+    const char* key = entry.key[f] = RowKey(row, f);
+    std::size_t length = strnlen(key, kStsTokenCapacity);
+    if (length >= kStsTokenCapacity) return true;  // longer than any token: never matches
+    entry.length[f] = static_cast<std::uint8_t>(length);
+    hash[f] = HashKey(key, length);
+  }
+  if (index->count == kMaxIndexedRows) return false;
+  for (int f = 0; f < kKeyCount; ++f) index->filters[f].Add(entry.key[f], entry.length[f]);
+  const auto at = static_cast<std::int16_t>(index->count++);
+  index->rows[at] = entry;
+  const std::uint32_t h = HashKeys(hash);
+  IndexSlot* slot = FindSlot(index, h);
+  if (slot->first < 0) {
+    *slot = IndexSlot{h, at, at};
+  } else {
+    index->rows[slot->last].next = at;
+    slot->last = at;
+  }
+  return true;
+}
+
+// False when the rows do not fit the index.
+bool AddRows(ReplyIndex* index) {
+  for (const StsReplyRow* t : index->tables)
+    for (const StsReplyRow* row = t; row && row->command; ++row)
+      if (row->handler && !AddRow(index, row)) return false;
+  return true;
+}
+
+void BuildIndex(ReplyIndex* index, const StsReplyRow* table) {
+  for (IndexSlot& slot : index->slots) slot = IndexSlot{0, -1, -1};
+  index->tables[0] = table;
+  index->tables[1] = kBuiltInTable;
+  if (!AddRows(index)) {
+    // A scan compares every key, so every key is kept.
+    index->scan = true;
+    for (FieldFilter& filter : index->filters) filter.AddAll();
+  }
+  for (int f = 0; f < kKeyCount; ++f)
+    if (index->filters[f].Has('\0', 0)) index->emptyPossible = static_cast<std::uint8_t>(index->emptyPossible | 1u << f);
+}
+
+void Scan(const StsReplyRow* table, const ReplyKeys& keys, StsTokenizer* tokenizer, StsPrnInfoEx* record) {
+  for (const StsReplyRow* row = table; row && row->command; ++row) {
+    if (!row->handler) continue;
+    bool same = true;
+    for (int f = 0; f < kKeyCount && same; ++f) same = std::strcmp(RowKey(row, f), keys.text[f]) == 0;
+    if (same) row->handler(tokenizer, record, row->argument);
+  }
+}
+
+void CallMatching(ReplyIndex* index, const ReplyKeys& keys, StsTokenizer* tokenizer, StsPrnInfoEx* record) {
+  if (index->scan) {
+    for (const StsReplyRow* t : index->tables) Scan(t, keys, tokenizer, record);
+    return;
+  }
+  if (keys.possible != kAllKeys) return;
+  const IndexSlot* slot = FindSlot(index, HashKeys(keys.hash));
+  for (std::int16_t at = slot->first; at >= 0; at = index->rows[at].next) {
+    const IndexedRow& r = index->rows[at];
+    if (Matches(r, keys)) r.row->handler(tokenizer, record, r.row->argument);
+  }
 }
 
 }  // namespace
 
 DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* text) {
   if (!record || !text) return kStsInvalidArg;
+  ReplyIndex index;
+  BuildIndex(&index, table);
   StsTokenizer tokenizer;
   StsTokenizerInit(&tokenizer, text);
   ReplyKeys keys{};
+  for (int f = 0; f < kKeyCount; ++f) ClearKey(index, &keys, f);
   char token[kStsTokenCapacity];
   for (;;) {
     DWORD kind = kStsTokEnd;
     if (DWORD rc = StsReadToken(&tokenizer, token, sizeof token, &kind)) return rc;
-    char* target = nullptr;
+    int field = -1;
     switch (kind) {
       case kStsTokEnd:
         return kStsOk;
       case kStsTokCommand:
-        keys = ReplyKeys{};
-        target = keys.command;
+        for (int f = 1; f < kKeyCount; ++f) ClearKey(index, &keys, f);
+        field = 0;
         break;
       case kStsTokLineEnd:
-        keys.key[0] = keys.value[0] = '\0';
+        ClearKey(index, &keys, 3);
+        ClearKey(index, &keys, 4);
         break;
-      case kStsTokCategory: target = keys.category; break;
-      case kStsTokSection: target = keys.section; break;
-      case kStsTokKey: target = keys.key; break;
-      case kStsTokKeyValue: target = keys.value; break;
+      case kStsTokCategory: field = 1; break;
+      case kStsTokSection: field = 2; break;
+      case kStsTokKey: field = 3; break;
+      case kStsTokKeyValue: field = 4; break;
       default: break;
     }
-    if (!target) continue;
-    std::memcpy(target, token, sizeof token);
-    CallMatching(table, keys, &tokenizer, record);
-    CallMatching(kBuiltInTable, keys, &tokenizer, record);
+    if (field < 0) continue;
+    SetKey(index, &keys, field, token);
+    CallMatching(&index, keys, &tokenizer, record);
   }
 }
 
 DWORD StsFieldLookup(const StsFieldTable& table, const char* name) {
+  // The first letters are compared before the whole names.
   for (std::size_t i = 0; i < table.count; ++i)
-    if (std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].value;
+    if (table.rows[i].name[0] == name[0] && std::strcmp(table.rows[i].name, name) == 0) return table.rows[i].value;
   return table.other;
 }

@@ -1,5 +1,7 @@
 #include "status/sts_tokenizer.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -15,16 +17,17 @@ void SkipBlanks(StsTokenizer* t) {
   while (*t->cursor == ' ' || *t->cursor == kCr) ++t->cursor;
 }
 
-bool EndsWord(char c, bool spacesInside) {
-  switch (c) {
-    case '\0': case kCr: case kLf: case ':': case '=': case '[': case ']':
-      return true;
-    case ' ':
-      return !spacesInside;
-    default:
-      return false;
-  }
-}
+// The characters that end a word, as a table read once per character:
+// NUL, CR, LF, ':', '=', '[' and ']' always, a space unless the word may hold
+// spaces.
+constexpr std::uint8_t kStopAlways = 1;
+constexpr std::uint8_t kStopSpace = 2;
+constexpr std::array<std::uint8_t, 256> kStops = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (char c : {'\0', kCr, kLf, ':', '=', '[', ']'}) t[static_cast<unsigned char>(c)] = kStopAlways;
+  t[static_cast<unsigned char>(' ')] = kStopSpace;
+  return t;
+}();
 
 // One token of the requested kind at the cursor (StsReadWord): a NUL, TAB,
 // LF or FF stands alone; a double quote starts a quoted token; otherwise the
@@ -48,9 +51,9 @@ DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
     while (*stop && *stop != '"') ++stop;
     t->cursor = *stop ? stop + 1 : stop;
   } else {
-    bool spacesInside = requested == kStsTokSection;
+    const std::uint8_t stops = requested == kStsTokSection ? kStopAlways : kStopAlways | kStopSpace;
     stop = start;
-    while (!EndsWord(*stop, spacesInside)) ++stop;
+    while ((kStops[static_cast<unsigned char>(*stop)] & stops) == 0) ++stop;
     t->cursor = stop;
   }
   std::size_t n = static_cast<std::size_t>(stop - start);

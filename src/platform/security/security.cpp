@@ -68,7 +68,22 @@ bool TokenHas(const Token& t, const SID* s) {
 extern "C" HANDLE GetCurrentProcess() { return kCurrentProcess; }
 extern "C" HANDLE GetCurrentThread() { return kCurrentThread; }
 extern "C" DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
-extern "C" DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+// The kernel is asked for a thread's id once: critical sections tag their
+// owner with it on every enter and leave. The child of a fork asks again,
+// since its one thread has an id of its own.
+namespace {
+thread_local DWORD t_threadId = 0;
+void ForgetThreadIdInChild() { t_threadId = 0; }
+}  // namespace
+
+extern "C" DWORD GetCurrentThreadId() {
+  if (t_threadId == 0) {
+    static const bool watched = pthread_atfork(nullptr, nullptr, ForgetThreadIdInChild) == 0;
+    (void)watched;
+    t_threadId = static_cast<DWORD>(syscall(SYS_gettid));
+  }
+  return t_threadId;
+}
 
 extern "C" BOOL OpenProcessToken(HANDLE, DWORD, PHANDLE token) {
   if (!token) {

@@ -18,7 +18,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 
 #include "platform/handles.h"
 #include "platform/lasterror.h"
+#include "platform/security/security.h"
 #include "platform/text/machine.h"
 #include "platform/text/text.h"
 
@@ -326,7 +326,7 @@ namespace {
 
 pthread_mutex_t* CsLock(LPCRITICAL_SECTION cs) { return static_cast<pthread_mutex_t*>(cs->LockSemaphore); }
 
-HANDLE ThreadTag() { return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(syscall(SYS_gettid))); }
+HANDLE ThreadTag() { return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId())); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // Reply parsing with the port table: the reply corpus and the handlers' edge cases.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "status/sts_reply.h"
 #include "sts_test_support.h"
@@ -180,6 +182,47 @@ TEST(StsReplyHandlers, VersionCountLargerThanTheLinesStopsAtTheFormFeed) {
   auto* q55 = static_cast<StsLoadedEmul*>(r->pLoadedEmul->next);
   EXPECT_STREQ(q55->version, "0123456789ABCDE");
   EXPECT_EQ(Ids(r.get(), "pOutBinInfo"), (V{1}));
+}
+
+
+// A caller's table against the keys of each token: rows run in table order,
+// duplicates each once, a row without a handler never; a key is compared
+// whole, so a token cut to 32 characters matches the 32-character key and not
+// the 33-character one. A table too large for the row index is scanned, with
+// the same calls.
+std::vector<DWORD> g_calls;
+DWORD Note(StsTokenizer*, StsPrnInfoEx*, DWORD argument) {
+  g_calls.push_back(argument);
+  return kStsOk;
+}
+
+TEST(StsReplyMatching, CallerRowsRunInOrderOnWholeKeys) {
+  const std::string word40(40, 'W');
+  const std::string key32(32, 'W'), key33(33, 'W');
+  const std::vector<StsReplyRow> rows = {
+      {"INFO", "CONFIG", "", "", "", Note, 1},
+      {"INFO", "CONFIG", "", "", "", nullptr, 2},
+      {"INFO", "CONFIG", "", "", "", Note, 3},
+      {"INFO", "CONFIG", "OPTIONS", "DISK", "", Note, 4},
+      {"INFO", "CONFIGX", "", "", "", Note, 5},
+      {"INFO", key32.c_str(), "", "", "", Note, 6},
+      {"INFO", key33.c_str(), "", "", "", Note, 7},
+      {"INFO", "CONFIG", "OPTIONS", "", "", Note, 8},
+      {"INFO", "CONFIG", "OPTIONS", "DIS", "", Note, 9},
+  };
+  const std::string reply =
+      "@PJL INFO CONFIG\r\nOPTIONS [1 ENUMERATED]\r\n\tDISK\r\n" + kFf + "@PJL INFO " + word40 + "\r\nDUPLEX\r\n" + kFf;
+  const std::vector<DWORD> expected = {1, 3, 8, 4, 6};
+  for (std::size_t padding : {0, 200}) {
+    SCOPED_TRACE(padding);
+    std::vector<StsReplyRow> table(padding, StsReplyRow{"NEVER", "", "", "", "", Note, 99});
+    table.insert(table.end(), rows.begin(), rows.end());
+    table.push_back(StsReplyRow{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0});
+    g_calls.clear();
+    Record r;
+    EXPECT_EQ(StsParseReply(r.get(), table.data(), reply.c_str()), kStsOk);
+    EXPECT_EQ(g_calls, expected);
+  }
 }
 
 }  // namespace

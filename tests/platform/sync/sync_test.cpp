@@ -164,4 +164,33 @@ TEST(CriticalSectionTest, ExcludesOtherThreadsAndNests) {
   DeleteCriticalSection(&cs);
 }
 
+// The thread id is asked for once per thread: another thread keeps its own,
+// and the one thread of a forked child has the child's id, so a critical
+// section the child enters is owned by it and a stray leave is still refused.
+TEST(CriticalSectionTest, OwnerIsTheCallingThreadAlsoInAForkedChild) {
+  const DWORD mine = GetCurrentThreadId();
+  EXPECT_EQ(mine, static_cast<DWORD>(gettid()));
+  EXPECT_EQ(GetCurrentThreadId(), mine);
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(other, mine);
+  EXPECT_NE(other, 0u);
+
+  CRITICAL_SECTION cs;
+  ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&cs, 0));
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (GetCurrentThreadId() != static_cast<DWORD>(getpid())) _exit(1);
+    EnterCriticalSection(&cs);
+    if (cs.OwningThread != reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(getpid()))) _exit(2);
+    LeaveCriticalSection(&cs);
+    _exit(cs.RecursionCount == 0 && cs.OwningThread == nullptr ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  DeleteCriticalSection(&cs);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "code64/settings/context/settings_items.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -20,9 +21,7 @@ std::atomic<int> g_gapIndex{0};
 
 std::atomic<OrientationJudge> g_orientationJudge{nullptr};
 
-int FindGapIndex(const ItemTable* table) {
-  int gap = g_gapIndex.load(std::memory_order_relaxed);
-  if (gap != 0) return gap;
+[[gnu::noinline]] int SearchGapIndex(const ItemTable* table) {
   for (int i = 1; i < table->count; ++i) {
     if (table->rows[i].id != table->rows[i - 1].id + 1) {
       g_gapIndex.store(i, std::memory_order_relaxed);
@@ -32,18 +31,63 @@ int FindGapIndex(const ItemTable* table) {
   return 0;
 }
 
+[[gnu::always_inline]] inline int FindGapIndex(const ItemTable* table) {
+  int gap = g_gapIndex.load(std::memory_order_relaxed);
+  return gap != 0 ? gap : SearchGapIndex(table);
+}
+
 // Start of each part inside the block. The offsets are fixed: the ones a
 // block records come from outside data (a DEVMODE of an application) and
 // must never move an item.
 constexpr std::uint32_t kPartStart[4] = {0, kPartDevmodeOffset, kPartDeviceOffset, kPartWorkOffset};
 
-BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
-  if (block == nullptr || item == nullptr) return nullptr;
+// Where an item's field starts inside a block; false when it has none there.
+[[gnu::always_inline]] inline bool ItemStart(const SettingsItem* item, std::uint64_t* start) {
   ItemPart part = ItemTypePart(item->type);
-  if (part == ItemPart::None) return nullptr;
-  std::uint64_t start = kPartStart[static_cast<int>(part)] + item->offset;
-  if (start + ItemTypeSize(item->type) > kSettingsBlockSize) return nullptr;
+  if (part == ItemPart::None) [[unlikely]] {
+    return false;
+  }
+  *start = kPartStart[static_cast<int>(part)] + item->offset;
+  return *start + ItemTypeSize(item->type) <= kSettingsBlockSize;
+}
+
+BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
+  std::uint64_t start = 0;
+  if (block == nullptr || item == nullptr || !ItemStart(item, &start)) return nullptr;
   return block + start;
+}
+
+// Rows that are not where their id puts them: a binary search over the rows,
+// which are sorted by id.
+[[gnu::noinline]] SettingsItem* SearchRows(const ItemTable* table, std::uint16_t id) {
+  int lo = 0, hi = table->count - 1;
+  while (lo <= hi) {
+    int mid = lo + (hi - lo) / 2;
+    std::uint64_t mid_id = table->rows[mid].id;
+    if (mid_id == id) return &table->rows[mid];
+    if (mid_id < id) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return nullptr;
+}
+
+// An item's row, indexed directly by its id: ids up to 10000 are their row
+// number, ids above continue after the gap row. The row found must carry the
+// id asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434).
+[[gnu::always_inline]] inline SettingsItem* FindRow(SettingsContext* ctx, std::uint16_t id) {
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
+    return nullptr;
+  }
+  const ItemTable* table = ctx->items;
+  int pos = id;
+  if (id > 10000) pos = static_cast<std::uint16_t>(id - 10000 + FindGapIndex(table));
+  if (pos <= table->count && table->rows[pos - 1].id == id) [[likely]] {
+    return &table->rows[pos - 1];
+  }
+  return SearchRows(table, id);
 }
 
 BYTE* SnapshotBlock(SettingsContext* ctx) { return ctx && ctx->work ? ctx->work->openSnapshot : nullptr; }
@@ -60,45 +104,79 @@ BYTE* BitByte(BYTE* addr, const SettingsItem* item, int* bit) {
   return addr + byte;
 }
 
-std::uint64_t ReadAt(BYTE* addr, const SettingsItem* item) {
-  if (addr == nullptr) return 0;
-  ValueKind kind = ItemTypeKind(item->type);
-  std::uint32_t size = ItemTypeSize(item->type);
-  auto need = [&](std::uint32_t n) { return size >= n; };
-  switch (kind) {
-    case ValueKind::Signed8:
-      if (!need(1)) return 0;
-      return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(addr[0])));
-    case ValueKind::Signed16: {
-      if (!need(2)) return 0;
-      std::int16_t v;
-      std::memcpy(&v, addr, 2);
-      return static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
-    }
-    case ValueKind::Word32:
-    case ValueKind::Unsigned32: {
-      if (!need(4)) return 0;
-      std::uint32_t v;
-      std::memcpy(&v, addr, 4);
-      return v;
-    }
-    case ValueKind::Unsigned8:
-      return need(1) ? addr[0] : 0;
-    case ValueKind::Unsigned16: {
-      if (!need(2)) return 0;
-      std::uint16_t v;
-      std::memcpy(&v, addr, 2);
-      return v;
-    }
-    default:
-      break;
+// How each value kind reads, so that a read is one table row instead of a
+// branch per kind: the field bytes it needs (a shorter field reads 0), and
+// from the little-endian word at the field, the shift, the mask and the sign
+// extension (the bits shifted up and back). A bit kind 16 + n is bit n of
+// that word, the bit of byte n / 8 that its byte-wise definition names.
+// Kinds that are neither numbers nor bits read as the field's address.
+struct KindRead {
+  bool address;
+  std::uint8_t need;
+  std::uint8_t shift;
+  std::uint8_t signBits;
+  std::uint32_t mask;
+};
+
+constexpr std::array<KindRead, 64> MakeKindReads() {
+  std::array<KindRead, 64> t{};
+  for (KindRead& r : t) r = KindRead{true, 0, 0, 0, 0};
+  t[static_cast<int>(ValueKind::Signed8)] = KindRead{false, 1, 0, 24, 0xFF};
+  t[static_cast<int>(ValueKind::Signed16)] = KindRead{false, 2, 0, 16, 0xFFFF};
+  t[static_cast<int>(ValueKind::Word32)] = KindRead{false, 4, 0, 0, 0xFFFFFFFF};
+  t[static_cast<int>(ValueKind::Unsigned32)] = KindRead{false, 4, 0, 0, 0xFFFFFFFF};
+  t[static_cast<int>(ValueKind::Unsigned8)] = KindRead{false, 1, 0, 0, 0xFF};
+  t[static_cast<int>(ValueKind::Unsigned16)] = KindRead{false, 2, 0, 0, 0xFFFF};
+  for (int n = 0; n <= static_cast<int>(ValueKind::LastBit) - static_cast<int>(ValueKind::FirstBit); ++n) {
+    t[static_cast<int>(ValueKind::FirstBit) + n] =
+        KindRead{false, static_cast<std::uint8_t>(n / 8 + 1), static_cast<std::uint8_t>(n), 0, 1};
   }
-  if (IsBitKind(kind)) {
-    int bit = 0;
-    BYTE* b = BitByte(addr, item, &bit);
-    return b ? (*b >> bit) & 1u : 0;
+  return t;
+}
+constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
+
+// The need bytes of a field at the block's end, as a little-endian word.
+[[gnu::noinline]] std::uint32_t LoadTail(const BYTE* addr, std::uint32_t need) {
+  std::uint32_t word = 0;
+  for (std::uint32_t i = 0; i < need; ++i) word |= static_cast<std::uint32_t>(addr[i]) << (8 * i);
+  return word;
+}
+
+// A number or bit from its little-endian word.
+[[gnu::always_inline]] inline std::uint64_t FromWord(std::uint32_t word, const KindRead& r) {
+  const std::uint32_t value = (word >> r.shift) & r.mask;
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(value << r.signBits) >> r.signBits);
+}
+
+[[gnu::noinline]] std::uint64_t ReadTailField(const BYTE* addr, const KindRead& r) {
+  return FromWord(LoadTail(addr, r.need), r);
+}
+
+// addr is the field of an item at start inside its block (ItemAddressIn).
+[[gnu::always_inline]] inline std::uint64_t ReadField(const BYTE* addr, std::uint64_t start,
+                                                         const SettingsItem* item) {
+  const KindRead& r = kKindReads[static_cast<std::uint32_t>(ItemTypeKind(item->type))];
+  if (r.address) [[unlikely]] {
+    return reinterpret_cast<std::uintptr_t>(addr);
   }
-  return reinterpret_cast<std::uintptr_t>(addr);
+  if (ItemTypeSize(item->type) < r.need) [[unlikely]] {
+    return 0;
+  }
+  // All four bytes of the word when the block holds them (a block is
+  // kSettingsBlockSize bytes), else only the need bytes.
+  if (start + 4 > kSettingsBlockSize) [[unlikely]] {
+    return ReadTailField(addr, r);
+  }
+  std::uint32_t word;
+  std::memcpy(&word, addr, 4);
+  return FromWord(word, r);
+}
+
+// An item's value in a block; 0 without a block or a field in it.
+[[gnu::always_inline]] inline std::uint64_t ReadIn(BYTE* block, const SettingsItem* item) {
+  std::uint64_t start = 0;
+  if (block == nullptr || item == nullptr || !ItemStart(item, &start)) return 0;
+  return ReadField(block + start, start, item);
 }
 
 void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
@@ -214,29 +292,7 @@ void CtxFreeItemTable(ItemTable* table) {
   MemFree(table);
 }
 
-SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id) {
-  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) return nullptr;
-  const ItemTable* table = ctx->items;
-  int count = table->count;
-  // Ids above 10000 continue after the gap row; the row found must carry the
-  // id asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434).
-  int pos = id;
-  if (id > 10000) pos = static_cast<std::uint16_t>(id - 10000 + FindGapIndex(table));
-  if (pos >= 1 && pos <= count && table->rows[pos - 1].id == id) return &table->rows[pos - 1];
-  // Otherwise a binary search over the rows, which are sorted by id.
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    int mid = lo + (hi - lo) / 2;
-    std::uint64_t mid_id = table->rows[mid].id;
-    if (mid_id == id) return &table->rows[mid];
-    if (mid_id < id) {
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return nullptr;
-}
+SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id) { return FindRow(ctx, id); }
 
 const WCHAR* CtxGetItemName(SettingsContext* ctx, std::uint16_t id) {
   SettingsItem* item = CtxFindItem(ctx, id);
@@ -254,22 +310,46 @@ BYTE* CtxGetLockDefaultItemAddress(SettingsContext* ctx, const SettingsItem* ite
 }
 
 std::uint64_t CtxReadItemValue(SettingsContext* ctx, const SettingsItem* item) {
-  return ReadAt(CtxGetItemAddress(ctx, item), item);
+  return ReadIn(LiveBlock(ctx), item);
 }
 std::uint64_t CtxReadSnapshotItemValue(SettingsContext* ctx, const SettingsItem* item) {
-  return ReadAt(CtxGetSnapshotItemAddress(ctx, item), item);
+  return ReadIn(SnapshotBlock(ctx), item);
 }
 std::uint64_t CtxReadLockDefaultItemValue(SettingsContext* ctx, const SettingsItem* item) {
-  return ReadAt(CtxGetLockDefaultItemAddress(ctx, item), item);
+  return ReadIn(LockDefaultBlock(ctx), item);
 }
 std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item) {
   return CtxMapValueToId(ctx, item, CtxReadItemValue(ctx, item));
 }
 
-std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
-  SettingsItem* item = CtxFindItem(ctx, id);
+namespace {
+
+// CtxGetItemValue for an item that is not at its place, or before the gap
+// row is known.
+[[gnu::noinline]] std::uint64_t GetSearchedItemValue(SettingsContext* ctx, std::uint16_t id,
+                                                     SettingsItem** outItem) {
+  SettingsItem* item = FindRow(ctx, id);
   if (outItem) *outItem = item;
-  return item ? CtxReadItemValue(ctx, item) : 0;
+  return item ? ReadIn(LiveBlock(ctx), item) : 0;
+}
+
+}  // namespace
+
+// The hot read: the row at its place and the field read inline, every rarer
+// case handed on in tail position, so the common path needs no stack frame.
+std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
+    return GetSearchedItemValue(ctx, id, outItem);
+  }
+  const ItemTable* table = ctx->items;
+  const int gap = g_gapIndex.load(std::memory_order_relaxed);
+  const int pos = id > 10000 ? static_cast<std::uint16_t>(id - 10000 + gap) : id;
+  if ((id > 10000 && gap == 0) || pos > table->count || table->rows[pos - 1].id != id) [[unlikely]] {
+    return GetSearchedItemValue(ctx, id, outItem);
+  }
+  SettingsItem* item = &table->rows[pos - 1];
+  if (outItem) *outItem = item;
+  return ReadIn(LiveBlock(ctx), item);
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = CtxFindItem(ctx, id);

@@ -188,6 +188,22 @@ constexpr std::uint32_t kMergeWords[] = {
     0x10000008, 0x40000008, 0xc22000c,  0x1d22000c, 0x1023000c, 0x1022000c,
 };
 
+// The driver defaults are a settled DEVMODE: merging them, from an
+// application or as the context's own, changes no byte of it.
+TEST_F(DevmodeMergeTest, DefaultDevmodeMergesUnchanged) {
+  for (std::uint32_t flags : kMergeWords) {
+    for (bool own : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "flags 0x" << std::hex << flags << (own ? " own" : " incoming"));
+      FillDefaults(ctx());
+      const std::vector<BYTE> before = Own();
+      std::vector<BYTE> incoming = Own();
+      ASSERT_EQ(DmMergePrivate(ctx(), own ? nullptr : Dm(incoming), flags), 1);
+      EXPECT_EQ(std::memcmp(before.data(), ctx()->block, kDmTotalSize), 0)
+          << ByteDiff(before.data(), ctx()->block, kDmTotalSize);
+    }
+  }
+}
+
 // Output on the input paper size survives every merge, whether the model
 // copies its output list from the paper list (the sample) or lists the same
 // size as an output paper: a Letter job keeps Letter geometry on the output

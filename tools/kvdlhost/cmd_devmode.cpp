@@ -14,17 +14,21 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "host.h"
+#include "model_context.h"
 #include "platform/files/file_replace.h"
 #include "platform/win32.h"
 #include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
+
+constexpr std::uint16_t kItemFuncSelectDuplex = 58;  // kdmFuncSelectDuplex
 
 struct OpenPrinter {
   HANDLE h = nullptr;
@@ -145,6 +149,15 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
   std::printf("private signature: 0x%08x\nprivate size: %u\nprivate version: %u\nmachine id: %u\ndriver type: %u\n",
               DmGetPrivSignature(dm), DmGetPrivSizeField(dm), DmGetPrivVersion(dm), DmGetMachineID(dm),
               DmGetDriverType(dm));
+  // The private duplex items that dmDuplex tells of, read through the item
+  // table from a copy of the DEVMODE.
+  ModelContext items;
+  if (items.ctx.block != nullptr && items.ctx.items != nullptr) {
+    std::memcpy(items.ctx.block, bytes.data(), kDmTotalSize);
+    std::printf("kdmFuncSelectDuplex: %u\nkdmDuplexType: %u\n",
+                static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemFuncSelectDuplex)),
+                static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemDuplexType)));
+  }
   const char* verdict = "another driver";
   if (DmIsCurrentVersion(dm)) {
     verdict = "current version";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/static_tables.h"
 #include "item_context.h"
@@ -288,12 +289,12 @@ TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
   EXPECT_EQ(std::u16string(out), u"wrong");
   EXPECT_EQ(CtxGetItemText(c.get(), c.item(12), out, 0), nullptr);
 
-  // A raw write copies the field's size from a source of exactly that size,
-  // bytes after a zero included.
+  // A typed write takes the text up to its terminator: the bytes after it
+  // are not the text's and are not kept.
   auto raw = std::make_unique<char[]>(16);
   std::memcpy(raw.get(), "abc\0defghijklmn", 16);
   CtxWriteItemValue(c.get(), narrow, reinterpret_cast<std::uintptr_t>(raw.get()));
-  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, raw.get(), 16), 0);
+  EXPECT_EQ(std::memcmp(c.block() + narrow->offset, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16), 0);
   CtxWriteItemValue(c.get(), narrow, 0);  // null clears
   EXPECT_EQ(std::memcmp(c.block() + narrow->offset, std::string(16, '\0').data(), 16), 0);
 
@@ -301,6 +302,63 @@ TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
   std::memset(c.block() + narrow->offset, 'Z', 16);
   CtxGetItemText(c.get(), narrow, out, 64);
   EXPECT_EQ(std::u16string(out), std::u16string(16, u'Z'));
+}
+
+// Typed text writes read the source up to its terminator and no further
+// (sources are allocated to their exact length, so the sanitizer build
+// catches a read past one), keep at most the field's size less one
+// character, zero the rest and always terminate; the bytes around the field
+// stay. Every write form: live, snapshot and by value id.
+TEST(TextItems, TypedWritesReadUpToTheTerminatorAndAlwaysTerminate) {
+  enum class Form { Live, Snapshot, ValueId };
+  struct Case {
+    const char* what;
+    std::uint16_t id;  // 697 kdmIniFileName (16 bytes), 20 dmFormName (32 characters)
+    std::size_t chars;  // source characters before its terminator
+    bool terminated;    // false: the source is exactly its characters
+    std::size_t kept;   // characters in the field afterwards
+  };
+  const Case cases[] = {
+      {"narrow, short", 697, 3, true, 3},
+      {"narrow, empty", 697, 0, true, 0},
+      {"narrow, exactly the field", 697, 15, true, 15},
+      {"narrow, field-size without terminator", 697, 16, false, 15},
+      {"narrow, over-long", 697, 40, true, 15},
+      {"wide, short", 20, 2, true, 2},
+      {"wide, exactly the field", 20, 31, true, 31},
+      {"wide, field-size without terminator", 20, 32, false, 31},
+      {"wide, over-long", 20, 40, true, 31},
+  };
+  for (Form form : {Form::Live, Form::Snapshot, Form::ValueId}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << k.what << ", form " << static_cast<int>(form));
+      ItemContext c;
+      SettingsItem* item = c.item(k.id);
+      ASSERT_NE(item, nullptr);
+      const bool wide = IsWideTextKind(ItemTypeKind(item->type));
+      const std::size_t unit = wide ? sizeof(WCHAR) : 1, size = ItemTypeSize(item->type);
+      // The source: letters, then its terminator when it has one.
+      const std::size_t units = k.chars + (k.terminated ? 1 : 0);
+      auto source = std::make_unique<BYTE[]>(units * unit);
+      for (std::size_t i = 0; i < units; ++i) {
+        const WCHAR ch = i < k.chars ? static_cast<WCHAR>(u'A' + i % 26) : 0;
+        std::memcpy(source.get() + i * unit, &ch, unit);  // little-endian: the low byte first
+      }
+      BYTE* block = form == Form::Snapshot ? c.get()->work->openSnapshot : c.block();
+      ASSERT_NE(block, nullptr);
+      std::memset(block, 0xA5, kSettingsBlockSize);
+      const auto value = reinterpret_cast<std::uintptr_t>(source.get());
+      if (form == Form::Live) CtxWriteItemValue(c.get(), item, value);
+      if (form == Form::Snapshot) CtxWriteSnapshotItemValue(c.get(), item, value);
+      if (form == Form::ValueId) CtxWriteItemValueId(c.get(), item, value);
+      const std::uint32_t at = BlockOffset(item);
+      std::vector<BYTE> expected(size, 0);
+      std::memcpy(expected.data(), source.get(), k.kept * unit);
+      EXPECT_EQ(std::memcmp(block + at, expected.data(), size), 0);
+      EXPECT_EQ(block[at - 1], 0xA5);
+      EXPECT_EQ(block[at + size], 0xA5);
+    }
+  }
 }
 
 // The exchange-block items are text-kind fields holding 32-byte binary

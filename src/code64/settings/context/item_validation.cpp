@@ -100,6 +100,12 @@ int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsConte
     RepairPresetNumber(ctx, s.item, value);
     return CtxCheckValid;
   }
+  // Output on the input paper size is a way of printing, not a paper: an
+  // output list copied from the paper list cannot name it, and it stays as
+  // the item's default handler keeps it. A rule that disables it still does.
+  if (id == kItemOutPaperSize && DmIsSameSizeOutPaper(value) != 0 && verdict == DmVerdictNotAllowed) {
+    return CtxCheckValid;
+  }
   const std::uint32_t flags = MergeFlags(ctx);
   if (verdict == DmVerdictDisabled && (flags & kMergeKeepDisabled) != 0) return CtxCheckValid;
   if ((flags & kMergeClampToRange) != 0) {

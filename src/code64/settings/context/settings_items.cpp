@@ -179,6 +179,12 @@ constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
   return ReadField(block + start, start, item);
 }
 
+// The application exchange request and answer (kdmQvexMember, kdmQvexCaps)
+// are binary blocks with zero bytes anywhere, though their fields are of a
+// text kind.
+constexpr std::uint64_t kExchangeRequestItem = 702, kExchangeAnswerItem = 703;
+bool IsBinaryBlockItem(std::uint64_t id) { return id == kExchangeRequestItem || id == kExchangeAnswerItem; }
+
 void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
   ValueKind kind = ItemTypeKind(item->type);
   std::uint32_t size = ItemTypeSize(item->type);
@@ -214,15 +220,30 @@ void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
     }
     return;
   }
-  // Text and buffer fields take exactly their size from the source, which
-  // holds at least that many bytes: some text-kind fields carry binary blocks
-  // with zero bytes anywhere. Terminated texts go through CtxSetItemText.
-  const void* src = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(value));
+  const auto* src = reinterpret_cast<const BYTE*>(static_cast<std::uintptr_t>(value));
   if (src == nullptr) {
     std::memset(addr, 0, size);
-  } else {
-    std::memmove(addr, src, size);
+    return;
   }
+  // A buffer field, and an exchange block held in a text-kind field, takes
+  // exactly its size from a source of that size.
+  if (!IsTextKind(kind) || IsBinaryBlockItem(item->id)) {
+    std::memmove(addr, src, size);
+    return;
+  }
+  // A text is read up to its terminator only (the source may be shorter
+  // than the field), cut to leave room for the field's own terminator, and
+  // the rest of the field is zeroed. The source is measured before anything
+  // moves, so a source inside the block may overlap the field.
+  const std::uint32_t unit = IsWideTextKind(kind) ? sizeof(WCHAR) : 1;
+  const std::uint32_t room = size / unit;
+  std::uint32_t chars = 0;
+  if (room > 0) {
+    const BYTE zero[sizeof(WCHAR)] = {};
+    while (chars + 1 < room && std::memcmp(src + chars * unit, zero, unit) != 0) ++chars;
+  }
+  std::memmove(addr, src, chars * unit);
+  std::memset(addr + chars * unit, 0, size - chars * unit);
 }
 
 // The active value list of an item's map, or null.

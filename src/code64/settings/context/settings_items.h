@@ -48,12 +48,14 @@ std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id,
 std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 
 // Typed writes. Number kinds take the low bits, bit kinds set the bit for any
-// non-zero value. Text and buffer kinds take a pointer to a source of at
-// least the field's size and copy exactly that size, zero bytes included
-// (some text-kind fields hold binary blocks); CtxSetItemText stores a
-// terminated text. A null pointer clears the field. The live-block writes
-// mark the item changed, set the work area's modified flag and post the
-// item's changeBits.
+// non-zero value. Text kinds take a pointer to a terminated text (narrow or
+// wide as the kind says) and read it up to its terminator only: at most the
+// field's size less one character is kept, the rest of the field is zeroed,
+// and the field always ends in a terminator. Buffer kinds, and the two
+// application exchange blocks (binary blocks in text-kind fields, items 702
+// and 703), take a pointer to a source of at least the field's size and copy
+// exactly that size. A null pointer clears the field. The live-block writes mark the item changed, set
+// the work area's modified flag and post the item's changeBits.
 void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteSnapshotItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t valueId);

@@ -427,6 +427,9 @@ void DmFinishDriverDefaults(BYTE* block, SettingsContext* ctx) {
   DmValidateItemsByTable(block, ctx, DefModeDriverDefaults);
   DmSyncDerivedItems(block, ctx, kDeriveAfterDefaults);
   DmInitPrivateTexts(ctx);
+  // The public duplex tells what the duplex items (the model's defaults)
+  // say, so that a merge of the defaults finds nothing to change.
+  DmSetPublicDuplex(ctx);
 }
 
 void UcfNotifyFieldsChanged(SettingsContext* ctx) { SeamSendEvent(ctx, UcfEvMergeChapters, nullptr); }

@@ -32,7 +32,8 @@ const PublicFieldRow* DmGetPublicFieldTable(int* count);
 void DmInitPublicFields(BYTE* block, int kind, SettingsContext* ctx);
 void DmSetPublicDefaults(BYTE* block, SettingsContext* ctx);
 void DmValidatePublicFields(SettingsContext* ctx);
-// The validation walk (mode 1), the derived items (mode 1), the private texts.
+// The validation walk (mode 1), the derived items (mode 1), the private
+// texts, and dmDuplex as the duplex items say.
 void DmFinishDriverDefaults(BYTE* block, SettingsContext* ctx);
 // The settings-ini name and the version texts; the exchange block emptied.
 void DmInitPrivateTexts(SettingsContext* ctx);

@@ -1037,11 +1037,10 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
     if (access.pastChecks) SendTransferred(ctx, readFlags, path);
     status = ctx->work->lastIniError;
 
-    // The lock items come from the same image of the file; a file whose
-    // header or locked options were refused gives none of them to printer
-    // data either.
-    if (status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch) &&
-        status != static_cast<std::uint32_t>(QstStatus::HeaderMismatch)) {
+    // The lock items come from the same image of the file; a file that was
+    // refused (unreadable, or its header or locked options) gives none of
+    // them to the context or to printer data.
+    if (status == static_cast<std::uint32_t>(QstStatus::Ok)) {
       access.section.readPos = 0;
       const int locks = MoveLockItems(path, readFlags, ctx, kItemDeviceFirst, kItemDeviceLast, access,
                                       access.fileImage != nullptr);
@@ -1065,7 +1064,9 @@ int QstLoadSettings(HANDLE printer, const WCHAR* path, std::uint32_t flags, Sett
       }
     }
   }
-  if (plain && status != static_cast<std::uint32_t>(QstStatus::OptionsMismatch)) ApplyLoadFixUps(ctx, kept);
+  // The fix-ups follow what a file gave; a refused file leaves the context
+  // as it was.
+  if (plain && status == static_cast<std::uint32_t>(QstStatus::Ok)) ApplyLoadFixUps(ctx, kept);
   // Whatever the file held, the administrator's locks hold after a load of
   // any kind (presets, quality sets and stamps too).
   if (status == 0) LockEnforceLockedValues(ctx->printer, ctx);

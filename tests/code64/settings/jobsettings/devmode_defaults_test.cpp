@@ -101,7 +101,7 @@ TEST_F(DevmodeDefaultsTest, SampleModelPublicFieldsAreGolden) {
       {"dmDefaultSource", dm.dmDefaultSource, 7},
       {"dmPrintQuality", dm.dmPrintQuality, 600},
       {"dmColor", dm.dmColor, 2},
-      {"dmDuplex", dm.dmDuplex, 1},
+      {"dmDuplex", dm.dmDuplex, 2},  // the model's duplex type 3 (long edge) in portrait
       {"dmYResolution", dm.dmYResolution, 600},
       {"dmTTOption", dm.dmTTOption, 3},
       {"dmCollate", dm.dmCollate, 0},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -174,21 +175,76 @@ TEST_F(DevmodeMergeTest, ImageFormJobPrintsOnTheInputSizeWithoutScaling) {
   Set(kImageFormJob, 1);
   Set(kFuncSelectScale, 1);
   Set(kExt2A4Fit, 1);
-  // The sample model offers no output on the input size, so the closing
-  // validation gives the output paper its default: the value is read when
-  // the feature modules first hear of the merge.
-  auto saved = CtxSeams().ucfSendEvent;
-  static std::uint64_t outPaper;
-  outPaper = 0;
-  CtxSeams().ucfSendEvent = [](SettingsContext* c, std::uint32_t code, void*) {
-    if (code == UcfEvProfilesChanged) outPaper = CtxGetItemValue(c, kOutPaperSize);
-  };
-  const int merged = DmMergePrivate(ctx(), nullptr, DmMergeTake | DmMergeImageForm);
-  CtxSeams().ucfSendEvent = saved;
-  ASSERT_EQ(merged, 1);
+  ASSERT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake | DmMergeImageForm), 1);
   EXPECT_EQ(Value(kFuncSelectScale), 0u);
-  EXPECT_EQ(outPaper, 1024u);
+  EXPECT_EQ(Value(kOutPaperSize), 1024u);
   EXPECT_EQ(Value(kExt2A4Fit), 0u);
+}
+
+// The merge flag words callers pass: each single step bit with the take bit,
+// the quality-take word, and the words of the lock, rule and plug-in steps.
+constexpr std::uint32_t kMergeWords[] = {
+    0x8,        0xc,        0x10008,    0x20008,    0x400008,   0x2000000, 0x2000008,
+    0x10000008, 0x40000008, 0xc22000c,  0x1d22000c, 0x1023000c, 0x1022000c,
+};
+
+// The driver defaults are a settled DEVMODE: merging them, from an
+// application or as the context's own, changes no byte of it.
+TEST_F(DevmodeMergeTest, DefaultDevmodeMergesUnchanged) {
+  for (std::uint32_t flags : kMergeWords) {
+    for (bool own : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "flags 0x" << std::hex << flags << (own ? " own" : " incoming"));
+      FillDefaults(ctx());
+      const std::vector<BYTE> before = Own();
+      std::vector<BYTE> incoming = Own();
+      ASSERT_EQ(DmMergePrivate(ctx(), own ? nullptr : Dm(incoming), flags), 1);
+      EXPECT_EQ(std::memcmp(before.data(), ctx()->block, kDmTotalSize), 0)
+          << ByteDiff(before.data(), ctx()->block, kDmTotalSize);
+    }
+  }
+}
+
+// Output on the input paper size survives every merge, whether the model
+// copies its output list from the paper list (the sample) or lists the same
+// size as an output paper: a Letter job keeps Letter geometry on the output
+// side.
+TEST_F(DevmodeMergeTest, SameSizeOutputKeepsTheInputPaperThroughEveryMerge) {
+  const std::string sample = ReadSourceFile("models/KX5500AA.KPD");
+  std::string listed = sample;
+  const std::size_t from = listed.find("*OpenUI *KPD_OutPaperSize:");
+  const std::size_t to = listed.find("*CloseUI", from);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string own = "*OpenUI *KPD_OutPaperSize: PickPage\r\n*DefaultKPD_OutPaperSize: KDMOUTPAPERSIZE_9\r\n";
+  for (int code : {9, 1, 5, 7, 8, 11, 13, 20, 448, 1024}) {
+    own += "*KPD_OutPaperSize KDMOUTPAPERSIZE_" + std::to_string(code) + ": \"\"\r\n";
+  }
+  listed.replace(from, to - from, own);
+  constexpr std::uint16_t kSrcFirst = 40, kDstFirst = 47, kDstLengthMm = 596, kDstWidthMm = 597;
+  struct Model {
+    const char* name;
+    const std::string* text;
+  } models[] = {{"output list copied from the papers", &sample}, {"output list with the same size", &listed}};
+  for (const Model& m : models) {
+    UseModel(*m.text);
+    for (std::uint32_t flags : kMergeWords) {
+      SCOPED_TRACE(::testing::Message() << m.name << ", flags 0x" << std::hex << flags);
+      FillDefaults(ctx());
+      Set(kOutPaperSize, 1024);
+      std::vector<BYTE> incoming = Own();
+      Dm(incoming)->dmFields = 0x2;
+      Dm(incoming)->dmPaperSize = 1;  // Letter
+      ASSERT_EQ(DmMergePrivate(ctx(), Dm(incoming), flags), 1);
+      EXPECT_EQ(Merged()->dmPaperSize, 1);
+      EXPECT_EQ(Value(kOutPaperSize), 1024u);
+      EXPECT_EQ(Value(kDstWidthMm), 2159u);
+      EXPECT_EQ(Value(kDstLengthMm), 2794u);
+      for (std::uint16_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(Value(static_cast<std::uint16_t>(kDstFirst + i)), Value(static_cast<std::uint16_t>(kSrcFirst + i)))
+            << "geometry item " << kDstFirst + i;
+      }
+    }
+  }
 }
 
 // A feature bit switched on for one test.

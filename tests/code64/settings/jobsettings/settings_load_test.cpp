@@ -252,9 +252,9 @@ TEST_F(SettingsLoadTest, AuthenticationModesAreCheckedBeforeTheyAreTaken) {
   }
 }
 
-// The done-when table of plain loads: a file another machine or language
-// wrote reads nothing, a file whose tray differs from a locked tray changes
-// nothing at all.
+// The done-when table of plain loads: a file another machine, language or
+// version family wrote, a file whose tray differs from a locked tray and a
+// file that cannot be read change nothing at all.
 TEST_F(SettingsLoadTest, RefusedFilesReadNothing) {
   const std::uint32_t flag = 1;
   PutData(u"BidiFlag", &flag, sizeof flag);
@@ -268,10 +268,14 @@ TEST_F(SettingsLoadTest, RefusedFilesReadNothing) {
   const Case cases[] = {
       {"another machine", u"QstMachine", u"158", QstStatus::HeaderMismatch, false},
       {"another language", u"QstLanguage", u"7", QstStatus::HeaderMismatch, false},
+      {"another version family", u"QstVersion", u"250", QstStatus::HeaderMismatch, false},
       {"another tray under the tray lock", u"dmDefaultSource", u"258", QstStatus::OptionsMismatch, true},
   };
+  // Every load starts from the same block, one that a merge would change.
+  const std::vector<BYTE> start = Block();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::memcpy(ctx()->block, start.data(), start.size());
     machine_.WriteFile(kFile, "");
     Set(kLockTray, 0);
     Set(kDefaultSource, 259);
@@ -287,16 +291,22 @@ TEST_F(SettingsLoadTest, RefusedFilesReadNothing) {
     EXPECT_EQ(Status(), static_cast<std::uint32_t>(c.status));
     EXPECT_EQ(Value(kCopies), 2u);
     EXPECT_EQ(Value(kAuthMode), 0u);
-    if (c.status == QstStatus::OptionsMismatch) {
-      EXPECT_EQ(Block(), before);
-    }
+    const std::vector<BYTE> after = Block();
+    EXPECT_TRUE(after == before) << ByteDiff(before.data(), after.data(), before.size());
   }
-  // A path that names no file changes nothing either.
-  Set(kLockTray, 0);
+  // A file that cannot be read (a folder where it should be), or a path that
+  // names no file, changes nothing either.
+  std::memcpy(ctx()->block, start.data(), start.size());
+  machine_.WriteFile(u"C:\\_kvdl\\dir.qst\\x", "");
   const std::vector<BYTE> before = Block();
+  EXPECT_EQ(QstLoadSettings(printer_, u"C:\\_kvdl\\dir.qst", 0, ctx()), 0);
+  EXPECT_EQ(Status(), static_cast<std::uint32_t>(QstStatus::Unreadable));
+  std::vector<BYTE> after = Block();
+  EXPECT_TRUE(after == before) << ByteDiff(before.data(), after.data(), before.size());
   for (const WCHAR* path : {static_cast<const WCHAR*>(nullptr), u"", u"user.qst"}) {
     EXPECT_EQ(QstLoadSettings(printer_, path, 0, ctx()), 0);
-    EXPECT_EQ(Block(), before);
+    after = Block();
+    EXPECT_TRUE(after == before) << ByteDiff(before.data(), after.data(), before.size());
   }
 }
 

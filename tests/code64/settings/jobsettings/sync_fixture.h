@@ -2,6 +2,7 @@
 // sample model bound to it, the settings folder, and helpers that read
 // printer data and ini values back.
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,19 @@
 #include "platform/spooler/spooler_fixture.h"
 
 namespace kvdltest {
+
+// The bytes at which two blocks differ, with both values, for a failure
+// message.
+inline std::string ByteDiff(const BYTE* before, const BYTE* after, std::size_t size) {
+  std::string out;
+  char line[64];
+  for (std::size_t i = 0; i < size; ++i) {
+    if (before[i] == after[i]) continue;
+    std::snprintf(line, sizeof line, "\n  offset %5zu: %02x -> %02x", i, before[i], after[i]);
+    out += line;
+  }
+  return out;
+}
 
 class SyncTest : public SpoolerTest {
  protected:

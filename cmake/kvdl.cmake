@@ -12,6 +12,49 @@ function(kvdl_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
+# kvdl_unity(TARGET GROUPS_FILE): compiles TARGET's sources in unity groups,
+# each one translation unit that includes several sources, so the headers
+# they share are parsed and instantiated once a group. File-local names
+# (kItem... constants, State(), ...) clash when two sources that define the
+# same one share a group, so the groups are explicit lists, each checked to
+# compile, not batches cut by count that shift when a source is added. In
+# GROUPS_FILE a line "group NAME" starts a group, the lines after it name its
+# sources relative to the file's folder, and # starts a comment. A source in
+# no group (a new one, say) compiles on its own; joining a group is one line.
+function(kvdl_unity target file)
+  if(NOT KVDL_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines)
+  set(group "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    elseif(line MATCHES "^group ([A-Za-z0-9_-]+)$")
+      set(group "${target}_${CMAKE_MATCH_1}")
+    elseif(group STREQUAL "")
+      message(FATAL_ERROR "${file}: '${line}' comes before the first group line")
+    else()
+      set_property(SOURCE "${dir}/${line}" PROPERTY UNITY_GROUP "${group}")
+    endif()
+  endforeach()
+endfunction()
+
+# kvdl_pch(TARGET [HEADER...]): TARGET's C++ sources start from a precompiled
+# platform/win32.h (and the given headers, e.g. <gtest/gtest.h>), which
+# brings in most of the standard library; parsing it costs seconds a
+# translation unit. Used for the targets with many translation units.
+function(kvdl_pch target)
+  if(KVDL_PCH)
+    target_precompile_headers(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/src/platform/win32.h>" ${ARGN})
+  endif()
+endfunction()
+
 # kvdl_dll(NAME EXPORTS_FILE SOURCES...): a driver DLL as an ELF shared object
 # named NAME.dll. Everything is hidden except the names listed one per line in
 # EXPORTS_FILE (blank lines and lines starting with # are skipped).
@@ -55,6 +98,10 @@ function(kvdl_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  list(LENGTH T_SOURCES count)
+  if(count GREATER 4)
+    kvdl_pch(${name} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}")
 endfunction()
 

@@ -176,7 +176,11 @@ KVDL_EXPORT KvdlApiHandle KVDLDrvEnable(const char* printerName) {
   ctx->printer = nullptr;
   ctx->printer2 = nullptr;
   const KvdlApiHandle h = ok ? ApiRegisterHandle(record) : 0;
-  if (h == 0) ApiReleaseRecord(record);
+  if (h == 0) {
+    // Released as by KVDLDrvDisable: nothing of the partly built handle stays.
+    ApiReleaseRecord(record);
+    CtxPurgeCache(1);
+  }
   return h;
 }
 

@@ -9,8 +9,10 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
@@ -171,6 +173,33 @@ TEST_F(ApiFrameTest, EnableLeavesNoPrinterOpenAndPreparesTheSettingsIni) {
   EXPECT_EQ(KVDLDrvDisable(0), 1);
   EXPECT_EQ(ApiLiveHandleCount(), 0);
   EXPECT_EQ(plat::OpenHandleCount(), openBefore);
+}
+
+// Watermark 256 is written only while the settings ini has none: a value
+// put there stays through the next enable.
+TEST_F(ApiFrameTest, EnableWritesTheWorkingWatermarkOnlyWhenThereIsNone) {
+  KvdlApiHandle h = KVDLDrvEnable("Office");
+  ASSERT_NE(h, 0u);
+  SettingsContext* ctx = ApiFindHandle(h)->context;
+  const std::u16string ini = CtxGetSettingsIniPath(ctx);
+  WCHAR section[64] = {};
+  PrsFormatStampSection(section, 256, ctx);
+  const std::u16string kindKey = CtxGetItemName(ctx, 117);
+  KVDLDrvDisable(h);
+  // The settings folder exists from here on.
+  machine_.WriteFile(ini, "");
+  h = KVDLDrvEnable("Office");
+  ASSERT_NE(h, 0u);
+  KVDLDrvDisable(h);
+  WCHAR value[64] = {};
+  IniGetString(section, kindKey.c_str(), u"", value, 64, ini.c_str());
+  EXPECT_NE(std::u16string(value), u"") << "watermark 256 written";
+  ASSERT_TRUE(IniWriteString(section, kindKey.c_str(), u"2", ini.c_str()));
+  h = KVDLDrvEnable("Office");
+  ASSERT_NE(h, 0u);
+  KVDLDrvDisable(h);
+  IniGetString(section, kindKey.c_str(), u"", value, 64, ini.c_str());
+  EXPECT_EQ(std::u16string(value), u"2");
 }
 
 TEST_F(ApiFrameTest, EnableOfAPrinterThatCannotBeOpenedLeavesNothing) {

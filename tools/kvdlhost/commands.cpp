@@ -37,6 +37,7 @@ int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
 int Chapters(const Args&);
+int Api(const Args&);
 int Sheet(const Args&);
 int Template(const Args&);
 
@@ -137,6 +138,12 @@ constexpr Command kCommands[] = {
      "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
      "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
      "  machine's device-item file too."},
+    {"api", "PRINTER [--level N] STEP [, STEP]...",
+     "the settings API as an application uses it: one handle on the printer, the steps run on it", M::kExisting,
+     Api,
+     "  Loads the driver directory's kvdlexc.dll, enables a handle and initialises it at level N (default\n"
+     "  the level the driver directory's ini requests). Steps: level (the requested and current API\n"
+     "  level), lasterror (the handle's last-error code and its meaning)."},
     {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,

@@ -1,0 +1,64 @@
+// The settings API's handle cycle: KVDLDrvEnable and KVDLDrvDisable of one
+// handle against creating and destroying a full settings context of the same
+// printer, in one run, as a ratio of thread CPU time: the cycle is to cost at
+// most 3 times a context.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_machine.h"
+#include "code64/exclude/api_levels.h"
+#include "code64/exclude/kvdlexc.h"
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_cache.h"
+#include "sample_model.h"
+
+extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
+
+namespace {
+
+// The bench machine with the sample model as printer P's description and the
+// settings API's library attached.
+struct ApiBench : kvdlbench::BenchMachine {
+  ApiBench() {
+    WCHAR* path = MdlGetDataFilePath(printer);
+    const std::string text = kvdlbench::SampleModelText();
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    MemFree(path);
+    DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+  }
+  ~ApiBench() { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); }
+};
+
+void BM_EnableDisableAgainstContext(benchmark::State& state) {
+  ApiBench b;
+  // Both paths warm: the model compiled and cached, the settings ini made.
+  KVDLDrvDisable(KVDLDrvEnable("P"));
+  CtxRelease(CtxCreate(b.printer, b.printer, nullptr, kBuildTypeFull, CallerKindDrvApi, 0, nullptr),
+             CtxReleaseDestroy);
+  double cycle = 0, context = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    const KvdlApiHandle h = KVDLDrvEnable("P");
+    ok = ok && h != 0 && KVDLDrvDisable(h) == 1;
+    cycle += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    SettingsContext* ctx = CtxCreate(b.printer, b.printer, nullptr, kBuildTypeFull, CallerKindDrvApi, 0, nullptr);
+    ok = ok && ctx != nullptr;
+    CtxRelease(ctx, CtxReleaseDestroy);
+    context += kvdlbench::ThreadCpuSeconds() - start;
+  }
+  const double ratio = context > 0 ? cycle / context : 0;
+  state.counters["ratio"] = ratio;
+  if (!ok) return state.SkipWithError("an enable, disable or context creation failed");
+  if (ratio > 3.0) state.SkipWithError("an enable and disable cycle costs more than 3 context creations");
+}
+BENCHMARK(BM_EnableDisableAgainstContext)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The handle table, the per-handle last error and the printer reopen.
+#include "api_handles.h"
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "api_levels.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/model/model_readers.h"
+#include "platform/win32.h"
+
+namespace {
+
+// Handle numbers count up and are never reused, so a stale handle never
+// reaches another context.
+struct HandleTable {
+  std::mutex lock;
+  std::uint32_t lastNumber = 0;
+  std::unordered_map<KvdlApiHandle, ApiHandleRecord*> byHandle;
+  std::unordered_map<const SettingsContext*, KvdlApiHandle> byContext;
+};
+
+HandleTable& Table() {
+  static HandleTable* table = new HandleTable;  // outlives every detach
+  return *table;
+}
+
+constexpr std::uint16_t kLoadShareItem = 227;
+
+}  // namespace
+
+KvdlApiHandle ApiRegisterHandle(ApiHandleRecord* record) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (t.lastNumber == UINT32_MAX) return 0;
+  const KvdlApiHandle h = ++t.lastNumber;
+  t.byHandle[h] = record;
+  t.byContext[record->context] = h;
+  return h;
+}
+
+ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle) {
+  if (handle == 0) return nullptr;
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto it = t.byHandle.find(handle);
+  return it == t.byHandle.end() ? nullptr : it->second;
+}
+
+ApiHandleRecord* ApiUnregisterHandle(KvdlApiHandle handle) {
+  if (handle == 0) return nullptr;
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto it = t.byHandle.find(handle);
+  if (it == t.byHandle.end()) return nullptr;
+  ApiHandleRecord* record = it->second;
+  t.byHandle.erase(it);
+  t.byContext.erase(record->context);
+  return record;
+}
+
+KvdlApiHandle ApiHandleOfContext(const SettingsContext* ctx) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto it = t.byContext.find(ctx);
+  return it == t.byContext.end() ? 0 : it->second;
+}
+
+int ApiLiveHandleCount() {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> hold(t.lock);
+  return static_cast<int>(t.byHandle.size());
+}
+
+ApiState* ApiGetState(KvdlApiHandle handle) {
+  ApiHandleRecord* r = ApiFindHandle(handle);
+  if (r == nullptr || r->context == nullptr || r->context->work == nullptr) return nullptr;
+  return r->context->work->apiState;
+}
+
+int SetApiLastError(KvdlApiHandle handle, std::int32_t code) {
+  if (ApiGetCurrentLevel() < kApiLastErrorLevel) return 0;
+  ApiState* s = ApiGetState(handle);
+  if (s == nullptr) return 0;
+  s->lastError = code;
+  return 1;
+}
+
+void ApiStoreContextLastError(SettingsContext* ctx, std::int32_t code) {
+  SetApiLastError(ApiHandleOfContext(ctx), code);
+}
+
+int ApiReopenPrinter(ApiHandleRecord* record, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
+  if (printer != nullptr) *printer = nullptr;
+  if (record == nullptr || printer == nullptr || record->context == nullptr || record->context->work == nullptr)
+    return 0;
+  SettingsContext* ctx = record->context;
+  if (ctx->work->printerName[0] == 0) return 0;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(ctx->work->printerName, &h, defaults)) return 0;
+  ctx->printer = h;
+  ctx->printer2 = h;
+  *printer = h;
+  return 1;
+}
+
+ApiLastErrorScope::ApiLastErrorScope(KvdlApiHandle handle) : handle_(handle) {
+  if (ApiState* s = ApiGetState(handle)) {
+    saved_ = s->lastError;
+    kept_ = true;
+  }
+  SetApiLastError(handle_, KvdlErrGeneral);
+}
+
+ApiLastErrorScope::~ApiLastErrorScope() {
+  if (!failed_ && kept_) SetApiLastError(handle_, saved_);
+}
+
+void ApiGetDriverIniPath(HANDLE printer, WCHAR* out, int size) {
+  if (out == nullptr || size <= 0) return;
+  out[0] = 0;
+  const WCHAR* name = CtxGetConstText(CtxGetTemplate(), DrvConstDriverIniName);
+  if (name == nullptr || name[0] == 0) return;
+  std::u16string path;
+  if (name[1] == u':') {
+    path = name;
+  } else {
+    // The directory part, with its final backslash, of the driver file; the
+    // bare file name when the driver information cannot be read.
+    if (BYTE* info = PrnGetDriverInfo(printer, 3)) {
+      const WCHAR* driverPath = reinterpret_cast<DRIVER_INFO_3W*>(info)->pDriverPath;
+      if (driverPath != nullptr) {
+        std::u16string_view p(driverPath);
+        const std::size_t cut = p.rfind(u'\\');
+        if (cut != std::u16string_view::npos) path = std::u16string(p.substr(0, cut + 1));
+      }
+      MemFree(info);
+    }
+    path += name;
+  }
+  if (path.size() + 1 > static_cast<std::size_t>(size)) return;
+  std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+}
+
+int ApiConvertPrinterName(const char* name, WCHAR* out, int size) {
+  if (name == nullptr || name[0] == 0 || out == nullptr || size <= 0) return 0;
+  const int n = MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, name, -1, nullptr, 0);
+  if (n <= 0 || n > size) return 0;
+  return MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, name, -1, out, size) == n ? 1 : 0;
+}
+
+void ApiMarkLoadShareValues(SettingsContext* ctx) {
+  LoadShareValueRow* rows = ApiTablesInUse()->loadShare;
+  for (int i = 0; i < ApiTablesInUse()->loadShareCount; ++i) {
+    if (RuleIsValueDisabledStrict(kLoadShareItem, rows[i].valueId, ctx) == 0)
+      rows[i].offered.store(1, std::memory_order_release);
+  }
+}
+
+void ApiReleaseRecord(ApiHandleRecord* record) {
+  if (record == nullptr) return;
+  if (SettingsContext* ctx = record->context) {
+    if (ctx->work != nullptr && ctx->work->apiState != nullptr) {
+      ApiState* s = ctx->work->apiState;
+      MemFree(s->constraintSnapshot);
+      MemFree(s->qualityCopy);
+      MemFree(s);
+      ctx->work->apiState = nullptr;
+    }
+    CtxClose(ctx);
+  }
+  delete record;
+}

@@ -1,0 +1,84 @@
+// The settings API's handles: a process-wide table, under its own lock, from
+// a handle number to its record and from a settings context back to its
+// handle; the per-handle state and last-error code; reopening the printer
+// for an item call.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "kvdlexc.h"
+
+struct ApiState {
+  BYTE* constraintSnapshot;  // (highest high status id of the requested level) x 64 bytes
+  std::int32_t snapshotIds;
+  BYTE* qualityCopy;  // a whole settings block
+  std::int32_t lastError;
+};
+
+inline constexpr int kApiSnapshotBytesPerId = 64;
+
+struct ApiHandleRecord {
+  SettingsContext* context;  // its work area holds the device name and the ApiState
+};
+
+// Registers a record; its new handle, never reused while the process lives
+// (0 when the numbers ran out).
+KvdlApiHandle ApiRegisterHandle(ApiHandleRecord* record);
+// The record of a live handle, or null (handle 0 and unknown handles).
+ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle);
+// Removes a live handle; its record, or null when it was not live.
+ApiHandleRecord* ApiUnregisterHandle(KvdlApiHandle handle);
+// The handle whose record owns ctx, or 0.
+KvdlApiHandle ApiHandleOfContext(const SettingsContext* ctx);
+// The number of live handles.
+int ApiLiveHandleCount();
+
+// The ApiState of a live handle, or null.
+ApiState* ApiGetState(KvdlApiHandle handle);
+
+// Stores code as the handle's last error when the handle is live, the current
+// level is 9 or above and the handle has an ApiState: 1; 0 otherwise.
+int SetApiLastError(KvdlApiHandle handle, std::int32_t code);
+// The settings library's device query reports through this (codes 200 to 202).
+void ApiStoreContextLastError(SettingsContext* ctx, std::int32_t code);
+
+// Opens the printer of the record's stored device name and makes it both
+// printer handles of the context for the call; 1, or 0 when the record, its
+// work area or name is missing or the printer cannot be opened. The caller
+// closes the printer before it returns.
+int ApiReopenPrinter(ApiHandleRecord* record, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
+
+// The dispatchers' last-error discipline: the saved code is replaced by 100
+// while the handler runs and put back unless the call is marked failed, so
+// the last error names the most recent failure.
+class ApiLastErrorScope {
+ public:
+  explicit ApiLastErrorScope(KvdlApiHandle handle);
+  ~ApiLastErrorScope();
+  ApiLastErrorScope(const ApiLastErrorScope&) = delete;
+  ApiLastErrorScope& operator=(const ApiLastErrorScope&) = delete;
+  void Failed() { failed_ = true; }
+
+ private:
+  KvdlApiHandle handle_;
+  std::int32_t saved_ = 0;
+  bool kept_ = false;
+  bool failed_ = false;
+};
+
+// The driver-directory ini path of an open printer (the driver constants'
+// file name, under the driver file's directory); empty when no name fits.
+void ApiGetDriverIniPath(HANDLE printer, WCHAR* out, int size);
+
+// Converts an ANSI printer name into out (size characters with the NUL); 0
+// when it is null, empty or does not fit: a cut name could name another
+// printer.
+int ApiConvertPrinterName(const char* name, WCHAR* out, int size);
+
+// Marks the load-share rows whose values the context's model rules do not
+// disable; marks are only ever set.
+void ApiMarkLoadShareValues(SettingsContext* ctx);
+
+// Frees a record's ApiState and closes its context (the release of a
+// partly built handle too).
+void ApiReleaseRecord(ApiHandleRecord* record);

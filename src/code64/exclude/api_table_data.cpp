@@ -1,0 +1,360 @@
+// The shipped item tables of the settings API, transcribed row by row; the
+// handler slots are filled by the item families as they are built.
+#include <array>
+
+#include "api_tables.h"
+
+namespace {
+
+constexpr StatusItemRow kStatusRows[kStatusLowRows + kStatusHighRows] = {
+    {1, 1, 1, 0, nullptr, nullptr, nullptr, {}},
+    {2, 1, 1, 13, nullptr, nullptr, nullptr, {13}},
+    {3, 1, 1, 54, nullptr, nullptr, nullptr, {54}},
+    {4, 1, 1, 53, nullptr, nullptr, nullptr, {53}},
+    {5, 1, 1, 15, nullptr, nullptr, nullptr, {15}},
+    {6, 1, 1, 7, nullptr, nullptr, nullptr, {7}},
+    {7, 1, 2, 8, nullptr, nullptr, nullptr, {8, 10, 9}},
+    {8, 1, 3, 46, nullptr, nullptr, nullptr, {46}},
+    {9, 1, 1, 12, nullptr, nullptr, nullptr, {12}},
+    {10, 1, 3, 209, nullptr, nullptr, nullptr, {209, 202, 207, 208, 204, 206, 205, 953}},
+    {11, 1, 2, 55, nullptr, nullptr, nullptr, {55, 87, 89, 90}},
+    {12, 1, 1, 65, nullptr, nullptr, nullptr, {65, 124, 125}},
+    {13, 1, 1, 64, nullptr, nullptr, nullptr, {64, 122, 123}},
+    {14, 1, 2, 56, nullptr, nullptr, nullptr, {56, 91, 92}},
+    {15, 1, 1, 58, nullptr, nullptr, nullptr, {58, 94}},
+    {16, 1, 3, 117, nullptr, nullptr, nullptr, {}},
+    {17, 1, 1, 60, nullptr, nullptr, nullptr, {60, 118}},
+    {18, 1, 1, 67, nullptr, nullptr, nullptr, {67, 95}},
+    {19, 1, 2, 61, nullptr, nullptr, nullptr, {61, 119, 388, 411}},
+    {20, 1, 1, 63, nullptr, nullptr, nullptr, {63, 121}},
+    {21, 1, 1, 62, nullptr, nullptr, nullptr, {62, 120}},
+    {22, 1, 1, 183, nullptr, nullptr, nullptr, {183}},
+    {23, 1, 1, 184, nullptr, nullptr, nullptr, {184}},
+    {24, 1, 1, 187, nullptr, nullptr, nullptr, {187}},
+    {25, 1, 1, 201, nullptr, nullptr, nullptr, {201}},
+    {26, 1, 1, 202, nullptr, nullptr, nullptr, {202}},
+    {27, 1, 1, 173, nullptr, nullptr, nullptr, {173}},
+    {28, 1, 3, 194, nullptr, nullptr, nullptr, {194, 602, 679, 680}},
+    {29, 1, 1, 215, nullptr, nullptr, nullptr, {215}},
+    {30, 1, 1, 212, nullptr, nullptr, nullptr, {212}},
+    {31, 1, 1, 211, nullptr, nullptr, nullptr, {211}},
+    {32, 1, 1, 213, nullptr, nullptr, nullptr, {213}},
+    {33, 1, 1, 217, nullptr, nullptr, nullptr, {217}},
+    {34, 1, 1, 38, nullptr, nullptr, nullptr, {38, 152}},
+    {35, 1, 1, 144, nullptr, nullptr, nullptr, {144, 145, 146, 147}},
+    {36, 1, 1, 0, nullptr, nullptr, nullptr, {}},
+    {37, 0, 1, 0, nullptr, nullptr, nullptr, {}},
+    {38, 1, 1, 128, nullptr, nullptr, nullptr, {128}},
+    {39, 1, 1, 134, nullptr, nullptr, nullptr, {134}},
+    {40, 1, 1, 138, nullptr, nullptr, nullptr, {138}},
+    {41, 1, 1, 139, nullptr, nullptr, nullptr, {139}},
+    {42, 1, 1, 140, nullptr, nullptr, nullptr, {140}},
+    {43, 1, 1, 141, nullptr, nullptr, nullptr, {141, 142, 143}},
+    {44, 0, 1, 0, nullptr, nullptr, nullptr, {}},
+    {45, 1, 1, 383, nullptr, nullptr, nullptr, {383}},
+    {46, 1, 1, 163, nullptr, nullptr, nullptr, {163}},
+    {47, 1, 2, 100, nullptr, nullptr, nullptr, {100, 101, 102, 108, 110, 112, 103, 114}},
+    {48, 1, 1, 193, nullptr, nullptr, nullptr, {193}},
+    {49, 1, 1, 174, nullptr, nullptr, nullptr, {174}},
+    {50, 1, 1, 0, nullptr, nullptr, nullptr, {}},
+    {51, 1, 1, 78, nullptr, nullptr, nullptr, {78, 511}},
+    {52, 1, 1, 530, nullptr, nullptr, nullptr, {530}},
+    {53, 1, 1, 531, nullptr, nullptr, nullptr, {531}},
+    {54, 1, 1, 10354, nullptr, nullptr, nullptr, {10354, 10355}},
+    {55, 1, 1, 79, nullptr, nullptr, nullptr, {79}},
+    {56, 1, 2, 37, nullptr, nullptr, nullptr, {37}},
+    {57, 1, 1, 601, nullptr, nullptr, nullptr, {601}},
+    {58, 1, 1, 386, nullptr, nullptr, nullptr, {386, 403}},
+    {59, 1, 1, 10354, nullptr, nullptr, nullptr, {10354, 10355, 1112, 1113}},
+    {60, 1, 1, 10354, nullptr, nullptr, nullptr, {10354, 10355, 1114}},
+    {61, 1, 1, 227, nullptr, nullptr, nullptr, {227}},
+    {62, 1, 1, 197, nullptr, nullptr, nullptr, {197, 195}},
+    {63, 1, 1, 0, nullptr, nullptr, nullptr, {}},
+    {64, 1, 1, 66, nullptr, nullptr, nullptr, {66, 126, 127}},
+    {65, 1, 1, 70, nullptr, nullptr, nullptr, {70, 410, 408}},
+    {66, 1, 1, 0, nullptr, nullptr, nullptr, {404, 405, 406, 407, 409}},
+    {67, 1, 2, 69, nullptr, nullptr, nullptr, {69, 997, 998, 999, 1005, 1006, 1007, 1008}},
+    {68, 1, 1, 537, nullptr, nullptr, nullptr, {537, 690}},
+    {69, 1, 1, 80, nullptr, nullptr, nullptr, {80}},
+    {70, 1, 1, 81, nullptr, nullptr, nullptr, {81, 82}},
+    {71, 1, 1, 691, nullptr, nullptr, nullptr, {691, 692}},
+    {72, 1, 1, 393, nullptr, nullptr, nullptr, {393}},
+    {73, 1, 1, 539, nullptr, nullptr, nullptr, {539}},
+    {74, 1, 1, 394, nullptr, nullptr, nullptr, {394}},
+    {75, 1, 1, 10358, nullptr, nullptr, nullptr, {10358}},
+    {76, 1, 1, 218, nullptr, nullptr, nullptr, {218}},
+    {77, 1, 1, 219, nullptr, nullptr, nullptr, {219}},
+    {78, 1, 1, 220, nullptr, nullptr, nullptr, {220}},
+    {79, 1, 1, 543, nullptr, nullptr, nullptr, {543, 544, 545, 693, 694, 695, 696}},
+    {257, 1, 1, 129, nullptr, nullptr, nullptr, {129}},
+    {258, 1, 1, 176, nullptr, nullptr, nullptr, {}},
+    {259, 1, 1, 177, nullptr, nullptr, nullptr, {}},
+    {260, 1, 1, 178, nullptr, nullptr, nullptr, {}},
+    {261, 1, 1, 179, nullptr, nullptr, nullptr, {}},
+    {262, 1, 1, 0, nullptr, nullptr, nullptr, {176, 177, 178, 179}},
+    {263, 1, 1, 154, nullptr, nullptr, nullptr, {154}},
+    {264, 1, 1, 68, nullptr, nullptr, nullptr, {68, 200}},
+    {265, 1, 1, 130, nullptr, nullptr, nullptr, {130}},
+    {266, 1, 1, 131, nullptr, nullptr, nullptr, {131}},
+    {267, 1, 1, 132, nullptr, nullptr, nullptr, {132}},
+    {268, 1, 1, 196, nullptr, nullptr, nullptr, {196}},
+    {269, 1, 1, 133, nullptr, nullptr, nullptr, {133}},
+};
+static_assert(sizeof(kStatusRows) / sizeof(kStatusRows[0]) == 92);
+
+constexpr CapabilityItemRow kCapabilityRows[kCapabilityLowRows + kCapabilityHighRows + kCapabilityExtraRows] = {
+    {1, 1, 1, 0, nullptr},
+    {2, 1, 1, 0, nullptr},
+    {3, 1, 1, 0, nullptr},
+    {4, 1, 1, 0, nullptr},
+    {5, 1, 1, 0, nullptr},
+    {6, 1, 1, 0, nullptr},
+    {7, 1, 1, 0, nullptr},
+    {8, 1, 1, 15, nullptr},
+    {9, 1, 1, 0, nullptr},
+    {10, 1, 1, 0, nullptr},
+    {11, 1, 1, 0, nullptr},
+    {12, 1, 1, 0, nullptr},
+    {13, 1, 1, 0, nullptr},
+    {14, 1, 1, 0, nullptr},
+    {15, 1, 1, 0, nullptr},
+    {16, 1, 1, 0, nullptr},
+    {17, 1, 1, 0, nullptr},
+    {18, 1, 1, 0, nullptr},
+    {19, 1, 1, 0, nullptr},
+    {20, 1, 1, 0, nullptr},
+    {21, 1, 1, 0, nullptr},
+    {22, 1, 1, 0, nullptr},
+    {23, 1, 1, 0, nullptr},
+    {24, 1, 1, 0, nullptr},
+    {25, 1, 1, 0, nullptr},
+    {26, 1, 1, 0, nullptr},
+    {27, 1, 1, 0, nullptr},
+    {28, 1, 1, 0, nullptr},
+    {29, 1, 1, 0, nullptr},
+    {30, 1, 1, 0, nullptr},
+    {31, 1, 1, 0, nullptr},
+    {32, 1, 1, 0, nullptr},
+    {33, 1, 1, 0, nullptr},
+    {34, 1, 1, 0, nullptr},
+    {35, 1, 1, 0, nullptr},
+    {36, 1, 1, 0, nullptr},
+    {37, 1, 1, 0, nullptr},
+    {38, 1, 1, 0, nullptr},
+    {39, 1, 1, 0, nullptr},
+    {40, 1, 1, 0, nullptr},
+    {41, 1, 1, 0, nullptr},
+    {42, 1, 1, 0, nullptr},
+    {43, 1, 1, 0, nullptr},
+    {44, 1, 1, 0, nullptr},
+    {45, 1, 1, 0, nullptr},
+    {46, 1, 1, 0, nullptr},
+    {47, 1, 1, 0, nullptr},
+    {48, 1, 1, 0, nullptr},
+    {49, 1, 1, 0, nullptr},
+    {50, 1, 1, 0, nullptr},
+    {51, 1, 1, 0, nullptr},
+    {52, 1, 1, 0, nullptr},
+    {53, 1, 1, 0, nullptr},
+    {54, 1, 1, 0, nullptr},
+    {55, 1, 1, 144, nullptr},
+    {56, 1, 1, 0, nullptr},
+    {57, 1, 1, 0, nullptr},
+    {58, 0, 1, 0, nullptr},
+    {59, 0, 1, 0, nullptr},
+    {60, 1, 1, 0, nullptr},
+    {61, 1, 1, 134, nullptr},
+    {62, 1, 1, 0, nullptr},
+    {63, 1, 1, 0, nullptr},
+    {64, 1, 1, 140, nullptr},
+    {65, 1, 1, 141, nullptr},
+    {66, 1, 1, 0, nullptr},
+    {67, 1, 1, 0, nullptr},
+    {68, 0, 1, 0, nullptr},
+    {69, 1, 1, 0, nullptr},
+    {70, 1, 1, 163, nullptr},
+    {71, 1, 1, 0, nullptr},
+    {72, 1, 1, 193, nullptr},
+    {73, 1, 1, 0, nullptr},
+    {74, 1, 1, 0, nullptr},
+    {75, 1, 1, 78, nullptr},
+    {76, 1, 1, 388, nullptr},
+    {77, 1, 1, 1081, nullptr},
+    {78, 1, 1, 1098, nullptr},
+    {79, 1, 1, 103, nullptr},
+    {80, 1, 1, 530, nullptr},
+    {81, 1, 1, 531, nullptr},
+    {82, 1, 1, 10354, nullptr},
+    {83, 1, 1, 0, nullptr},
+    {84, 1, 1, 79, nullptr},
+    {85, 1, 1, 37, nullptr},
+    {86, 1, 1, 0, nullptr},
+    {87, 1, 1, 0, nullptr},
+    {88, 1, 1, 0, nullptr},
+    {89, 1, 1, 0, nullptr},
+    {90, 1, 1, 0, nullptr},
+    {91, 1, 1, 0, nullptr},
+    {92, 1, 1, 0, nullptr},
+    {93, 1, 1, 0, nullptr},
+    {94, 1, 1, 0, nullptr},
+    {95, 1, 1, 0, nullptr},
+    {96, 1, 1, 0, nullptr},
+    {97, 1, 1, 0, nullptr},
+    {98, 1, 1, 0, nullptr},
+    {99, 1, 1, 0, nullptr},
+    {100, 1, 1, 0, nullptr},
+    {101, 1, 1, 679, nullptr},
+    {102, 1, 1, 680, nullptr},
+    {103, 1, 1, 0, nullptr},
+    {104, 1, 1, 0, nullptr},
+    {105, 1, 1, 0, nullptr},
+    {106, 1, 1, 0, nullptr},
+    {107, 1, 1, 0, nullptr},
+    {108, 1, 1, 0, nullptr},
+    {109, 1, 1, 0, nullptr},
+    {110, 1, 1, 0, nullptr},
+    {111, 1, 1, 0, nullptr},
+    {112, 1, 1, 0, nullptr},
+    {113, 1, 1, 0, nullptr},
+    {114, 1, 1, 0, nullptr},
+    {115, 1, 1, 0, nullptr},
+    {116, 1, 1, 0, nullptr},
+    {117, 1, 1, 0, nullptr},
+    {118, 1, 1, 0, nullptr},
+    {119, 1, 1, 0, nullptr},
+    {120, 1, 1, 0, nullptr},
+    {121, 1, 1, 0, nullptr},
+    {122, 1, 1, 0, nullptr},
+    {123, 1, 1, 0, nullptr},
+    {124, 1, 1, 0, nullptr},
+    {125, 1, 1, 0, nullptr},
+    {126, 1, 1, 543, nullptr},
+    {127, 1, 1, 0, nullptr},
+    {257, 1, 1, 0, nullptr},
+    {258, 1, 1, 0, nullptr},
+    {259, 1, 1, 0, nullptr},
+    {260, 1, 1, 0, nullptr},
+    {261, 1, 1, 0, nullptr},
+    {262, 1, 1, 140, nullptr},
+    {263, 1, 1, 140, nullptr},
+    {264, 1, 1, 141, nullptr},
+    {265, 1, 1, 141, nullptr},
+    {266, 1, 1, 177, nullptr},
+    {267, 1, 1, 177, nullptr},
+    {268, 1, 1, 178, nullptr},
+    {269, 1, 1, 178, nullptr},
+    {270, 1, 1, 0, nullptr},
+    {271, 1, 1, 0, nullptr},
+    {272, 1, 1, 0, nullptr},
+    {273, 1, 1, 0, nullptr},
+    {274, 1, 1, 0, nullptr},
+    {275, 1, 1, 0, nullptr},
+    {276, 1, 1, 130, nullptr},
+    {277, 1, 1, 131, nullptr},
+    {278, 1, 1, 132, nullptr},
+    {279, 1, 1, 132, nullptr},
+    {280, 1, 1, 196, nullptr},
+    {281, 1, 1, 133, nullptr},
+    {282, 1, 1, 133, nullptr},
+    {0x30000, 1, 1, 0, nullptr},
+};
+static_assert(sizeof(kCapabilityRows) / sizeof(kCapabilityRows[0]) == 154);
+
+constexpr ApiLevelBounds kLevelBounds[kApiLevelCount] = {
+    {{0, 0}, {0, 0}},  // level 0
+    {{35, 35}, {55, 55}},  // level 1
+    {{35, 35}, {56, 56}},  // level 2
+    {{35, 35}, {56, 56}},  // level 3
+    {{36, 36}, {57, 57}},  // level 4
+    {{36, 36}, {57, 57}},  // level 5
+    {{45, 264}, {69, 275}},  // level 6
+    {{46, 264}, {70, 275}},  // level 7
+    {{47, 264}, {71, 275}},  // level 8
+    {{47, 264}, {71, 275}},  // level 9
+    {{54, 269}, {83, 282}},  // level 10
+    {{56, 269}, {86, 282}},  // level 11
+    {{60, 269}, {92, 282}},  // level 12
+    {{67, 269}, {100, 282}},  // level 13
+    {{72, 269}, {117, 282}},  // level 14
+    {{78, 269}, {123, 282}},  // level 15
+    {{126, 269}, {127, 282}},  // level 16
+};
+
+constexpr StatusVersionGroup kVersionGroups[kStatusVersionGroups] = {
+    {7, 2, {{32, 1}, {32, 12}}},
+    {8, 3, {{32, 1}, {32, 10}, {32, 12}}},
+    {10, 3, {{392, 1}, {408, 10}, {484, 14}}},
+    {11, 2, {{32, 1}, {32, 14}}},
+    {14, 2, {{32, 1}, {32, 10}}},
+    {16, 3, {{372, 1}, {412, 3}, {420, 10}}},
+    {19, 2, {{32, 1}, {32, 10}}},
+    {28, 3, {{32, 1}, {32, 12}, {32, 14}}},
+    {47, 2, {{104, 8}, {108, 10}}},
+    {56, 2, {{0, 0}, {824, 11}}},
+    {67, 2, {{36, 13}, {40, 15}}},
+};
+
+constexpr FunctionSwitchRow kSwitchRows[kFunctionSwitchRows] = {
+    {11, 55, 0},  {12, 65, 3},  {13, 64, 2},   {14, 56, 0},  {15, 58, 0},  {17, 60, 0},
+    {18, 67, 0},  {19, 61, 0},  {20, 63, 0},   {21, 62, 0},  {262, 176, 0}, {264, 68, 0},
+    {51, 78, 0},  {55, 79, 0},  {58, 386, 0},  {79, 543, 0},
+};
+
+constexpr WatermarkColourRow kColourRows[kWatermarkColourRows] = {
+    {0, 0, 0, 0}, {1, 255, 0, 0}, {2, 0, 255, 0}, {3, 0, 0, 255}, {4, 0, 255, 255}, {5, 255, 0, 255}, {6, 255, 255, 0},
+};
+
+// Process-wide and writable: the offered marks start at 0.
+LoadShareValueRow g_loadShareRows[kLoadShareRows] = {
+    {0, 0, 2669, {0}}, {0, 16, 2672, {0}}, {1, 1, 2670, {0}}, {1, 17, 2673, {0}}, {2, 2, 2671, {0}}, {3, 18, 2674, {0}},
+};
+
+constexpr std::uint32_t kCapability30[kCapability30Values] = {1, 2, 3, 128};
+
+// A model mask from inclusive id ranges.
+struct IdRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+template <std::size_t N>
+constexpr std::array<std::uint8_t, kModelMaskBytes> MakeMask(const IdRange (&ranges)[N]) {
+  std::array<std::uint8_t, kModelMaskBytes> mask{};
+  for (const IdRange& r : ranges)
+    for (std::uint32_t id = r.first; id <= r.last; ++id)
+      mask[(id - 1) / 8] = static_cast<std::uint8_t>(mask[(id - 1) / 8] | (0x80u >> ((id - 1) % 8)));
+  return mask;
+}
+constexpr IdRange kCapabilityMaskRanges[] = {{1, 57}, {60, 67}, {69, 127}, {257, 272}, {274, 282}};
+constexpr IdRange kStatusMaskRanges[] = {{1, 36}, {38, 43}, {45, 79}, {257, 262}, {264, 269}};
+constexpr auto kCapabilityMask = MakeMask(kCapabilityMaskRanges);
+constexpr auto kStatusMask = MakeMask(kStatusMaskRanges);
+
+const ApiTables kShipped = {
+    kStatusRows,
+    kStatusLowRows,
+    kStatusRows + kStatusLowRows,
+    kStatusHighRows,
+    kCapabilityRows,
+    kCapabilityLowRows,
+    kCapabilityRows + kCapabilityLowRows,
+    kCapabilityHighRows,
+    kCapabilityRows + kCapabilityLowRows + kCapabilityHighRows,
+    kCapabilityExtraRows,
+    kLevelBounds,
+    kVersionGroups,
+    kStatusVersionGroups,
+    kSwitchRows,
+    kFunctionSwitchRows,
+    kColourRows,
+    kWatermarkColourRows,
+    g_loadShareRows,
+    kLoadShareRows,
+    kCapability30,
+    kCapability30Values,
+    kCapabilityMask.data(),
+    kStatusMask.data(),
+};
+
+}  // namespace
+
+const ApiTables* ApiShippedTables() { return &kShipped; }

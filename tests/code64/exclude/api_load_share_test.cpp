@@ -1,0 +1,109 @@
+// The load-share offered marks: every enable marks the rows whose stored
+// values its printer's rules leave enabled; marks are process-wide and only
+// ever set, and enables on several threads lose none.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "code64/exclude/api_handles.h"
+#include "code64/exclude/api_levels.h"
+#include "code64/exclude/kvdlexc.h"
+#include "platform/handles.h"
+#include "support/test_machine.h"
+
+extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
+
+namespace kvdltest {
+namespace {
+
+std::string ReadSource(const std::string& rel) {
+  std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/" + rel, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ApiLoadShareTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    // Without the option the condition holds (one copy or more), with it
+    // it never does.
+    AddPrinter("Plain", "KPD_Copies > 0");
+    AddPrinter("Shared", "KPD_Copies < 0");
+    DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+    ApiResetProcessState();
+  }
+  void TearDown() override {
+    ApiResetProcessState();
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+  }
+  void AddPrinter(const std::string& name, const std::string& condition) {
+    std::string extra = ReadSource("tests/code64/exclude/models/loadshare.kpd.in");
+    extra.replace(extra.find("LoadShareCondition\n"), 18, condition);
+    const std::string file = machine_.root() + "/" + name + ".kpd";
+    std::ofstream(file, std::ios::binary) << ReadSource("models/KX5500AA.KPD") << extra;
+    std::string out;
+    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
+        << out;
+  }
+  static std::vector<std::int32_t> Marked() {
+    std::vector<std::int32_t> stored;
+    const ApiTables* t = ApiTablesInUse();
+    for (int i = 0; i < t->loadShareCount; ++i)
+      if (t->loadShare[i].offered.load() != 0) stored.push_back(t->loadShare[i].storedValue);
+    return stored;
+  }
+};
+
+TEST_F(ApiLoadShareTest, MarksFollowThePrinterAndStaySet) {
+  const KvdlApiHandle plain = KVDLDrvEnable("Plain");
+  ASSERT_NE(plain, 0u);
+  EXPECT_EQ(Marked(), (std::vector<std::int32_t>{0, 1, 2}));
+  const KvdlApiHandle shared = KVDLDrvEnable("Shared");
+  ASSERT_NE(shared, 0u);
+  EXPECT_EQ(Marked(), (std::vector<std::int32_t>{0, 16, 1, 17, 2, 18}));
+  EXPECT_EQ(KVDLDrvDisable(shared), 1);
+  EXPECT_EQ(Marked(), (std::vector<std::int32_t>{0, 16, 1, 17, 2, 18}));
+  // A later enable of the printer without the option clears nothing.
+  const KvdlApiHandle again = KVDLDrvEnable("Plain");
+  ASSERT_NE(again, 0u);
+  EXPECT_EQ(Marked(), (std::vector<std::int32_t>{0, 16, 1, 17, 2, 18}));
+  KVDLDrvDisable(again);
+  KVDLDrvDisable(plain);
+}
+
+// Eight threads enable, initialise and disable handles on both printers at
+// once: every handle is its own, no mark is lost, nothing stays open.
+TEST_F(ApiLoadShareTest, EightThreadsOnTwoPrinters) {
+  ASSERT_EQ(KVDLDrvDisable(KVDLDrvEnable("Plain")), 1);  // the library's mutex made once
+  const std::size_t open = plat::OpenHandleCount();
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 3;
+  std::vector<int> failures(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int r = 0; r < kRounds; ++r) {
+        const KvdlApiHandle h = KVDLDrvEnable(t % 2 == 0 ? "Plain" : "Shared");
+        KvdlInitRecord rec{0, 9 + t % 8};
+        if (h == 0 || KVDLDrvInit(h, &rec) != 1 || ApiFindHandle(h) == nullptr ||
+            ApiHandleOfContext(ApiFindHandle(h)->context) != h || KVDLDrvDisable(h) != 1)
+          ++failures[t];
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  EXPECT_EQ(Marked(), (std::vector<std::int32_t>{0, 16, 1, 17, 2, 18}));
+  EXPECT_EQ(ApiLiveHandleCount(), 0);
+  EXPECT_EQ(plat::OpenHandleCount(), open);
+  // No driver-directory ini: every init is capped at the requested 3.
+  EXPECT_EQ(ApiGetCurrentLevel(), 3);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,7 +1,9 @@
 // Getting a printer model three ways, for the sample description and for
-// generated descriptions of 1000 and 5000 item declarations: compiling the
-// description file (parse, flatten, relocate), loading the cache file (read,
-// check, relocate), and a hit in the process cache. The cache-file load has
+// generated descriptions of 25 KB, 1 MB and 8 MB: compiling the description
+// file (read, parse, flatten, relocate), loading the cache file as the model
+// load does (read, probe of the description's FileVersion, check,
+// relocate), and a hit in the process cache. Compiling reports MB/s of
+// description text. The cache-file load has
 // to stay at least 20 times faster than compiling; the ratio is reported as
 // the counter "compile/load" of the load benchmark: the median of five
 // rounds that each time both ways in processor time, side by side, so a
@@ -26,9 +28,10 @@ namespace {
 
 std::string Sample() { return kvdlbench::SampleModelText(); }
 
-// count declarations, going round the item symbols: choice items with their
-// named values and command texts, the others numeric ranges.
-std::string Generated(int count) {
+// Declarations going round the item symbols, up to bytes of text: choice
+// items with their named values and command texts, the others numeric
+// ranges.
+std::string Generated(std::size_t bytes) {
   std::map<std::uint16_t, std::vector<const char*>> values;
   const ValueNameTable* names = TblGetValueNames();
   for (std::uint64_t i = 0; i < names->count; ++i) {
@@ -41,8 +44,8 @@ std::string Generated(int count) {
     if (symbols->rows[i].itemId != 0) items.push_back(&symbols->rows[i]);
   }
   std::string text = "*FileVersion: 7.62\r\n";
-  for (int n = 0; n < count; ++n) {
-    const SymbolRow& s = *items[std::size_t(n) % items.size()];
+  for (std::size_t n = 0; text.size() < bytes; ++n) {
+    const SymbolRow& s = *items[n % items.size()];
     const std::string key = s.name;
     auto it = values.find(s.itemId);
     if (it == values.end()) {
@@ -82,14 +85,23 @@ struct CacheFixture {
     for (int i = 0; i < times; ++i) MemFree(MdlCompileModel(&ctx, path.c_str(), false));
     return double(std::clock() - start) / CLOCKS_PER_SEC / times;
   }
+  // The cache-file road of the model load: the image, null when refused.
+  void* Load() {
+    void* image = MdlReadCacheFile(path.c_str());
+    if (image == nullptr) return nullptr;
+    WCHAR version[kFileVersionChars] = {};
+    MdlProbeFileVersion(path.c_str(), version);
+    if (lstrcmpiW(version, u"7.62") != 0 || !MdlVersionMatches(image, version) ||
+        !MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
+      MemFree(image);
+      return nullptr;
+    }
+    MdlRelocateImage(image);
+    return image;
+  }
   double LoadSeconds(int times) {
     const std::clock_t start = std::clock();
-    for (int i = 0; i < times; ++i) {
-      void* image = MdlReadCacheFile(path.c_str());
-      MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
-      MdlRelocateImage(image);
-      MemFree(image);
-    }
+    for (int i = 0; i < times; ++i) MemFree(Load());
     return double(std::clock() - start) / CLOCKS_PER_SEC / times;
   }
 };
@@ -101,14 +113,14 @@ void BM_Compile(benchmark::State& state, const std::string& text) {
     if (!kvdlbench::Check(state, image != nullptr, "no model")) break;
     MemFree(image);
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
 void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
   CacheFixture f(text);
   for (auto _ : state) {
-    void* image = MdlReadCacheFile(f.path.c_str());
-    const bool valid = image != nullptr && MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
-    if (valid) MdlRelocateImage(image);
+    void* image = f.Load();
+    const bool valid = image != nullptr;
     MemFree(image);
     if (!kvdlbench::Check(state, valid, "cache file refused")) return;
   }
@@ -137,10 +149,12 @@ void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Compile, sample, Sample())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Compile, items1000, Generated(1000))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Compile, items5000, Generated(5000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, kb25, Generated(25 << 10))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Compile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, items1000, Generated(1000))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, items5000, Generated(5000))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, sample, Sample());
-BENCHMARK_CAPTURE(BM_ProcessCacheHit, items5000, Generated(5000));
+BENCHMARK_CAPTURE(BM_ProcessCacheHit, mb1, Generated(1 << 20));

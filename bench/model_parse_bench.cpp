@@ -4,10 +4,12 @@
 // numeric ranges), with comments and values over several lines, over and
 // over; and a generated description of 2000 Judges that name earlier ones,
 // with per-value rules, consequences and an Exclusive row for every item
-// symbol; and a paper item with many printable-area lines. Reports MB/s of
-// description text. The grown sample and the narrow KX-5500L description
-// are compared in items per second within one run: the sample must compile
-// at least half as many items per second as the narrow one.
+// symbol; and a paper item with many printable-area lines; and, from the
+// description file, generated descriptions of 25 KB, 1 MB and 8 MB, and
+// font lists of 16 KB to 4 MB (whose time per byte must stay flat). Reports
+// MB/s of description text. The grown sample and the narrow KX-5500L
+// description are compared in items per second within one run: the sample
+// must compile at least half as many items per second as the narrow one.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_machine.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/rule_records.h"
@@ -58,6 +61,9 @@ std::string Generated(std::size_t bytes) {
   const std::string pass = OnePass();
   std::string text;
   while (text.size() < bytes) text += pass;
+  // Cut back to the last whole declaration within the size.
+  const std::size_t cut = text.rfind("*CloseUI\r\n", bytes);
+  if (cut != std::string::npos && cut > 0) text.resize(cut + 10);
   return text;
 }
 
@@ -106,6 +112,32 @@ void Compile(benchmark::State& state, const std::string& text) {
     if (!kvdlbench::Check(state, parsed, "no model")) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+// Compiles the text written to a description file, from the file.
+void CompileFile(benchmark::State& state, const std::string& text) {
+  kvdlbench::TempMachine machine;
+  CreateDirectoryW(u"C:\\models", nullptr);
+  const WCHAR* path = u"C:\\models\\BENCH.KPD";
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(h);
+  if (!kvdlbench::Check(state, written == text.size(), "description not written")) return;
+  for (auto _ : state) {
+    ModelParseResult* r = MdlParseDataFile(path);
+    const bool parsed = r != nullptr;
+    MdlFreeParseResult(r);
+    if (!kvdlbench::Check(state, parsed, "no model")) break;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+// A DeviceFonts list of at least bytes of text.
+std::string FontList(std::size_t bytes) {
+  std::string text = "*FileVersion: 7.62\r\n*DeviceFonts: IDList {";
+  for (int i = 0; text.size() < bytes; ++i) text += " {\"Font number " + std::to_string(i) + "\" " + std::to_string(i) + "}";
+  return text + " }\r\n";
 }
 
 void BM_CompileSample(benchmark::State& state) { Compile(state, Sample()); }
@@ -169,6 +201,13 @@ void BM_CompileItemsAgainstNarrow(benchmark::State& state) {
   state.counters["ratio"] = sampleRate / narrowRate;
   if (sampleRate < 0.5 * narrowRate) state.SkipWithError("the sample compiles fewer than half the narrow items per second");
 }
+
+void BM_CompileFileGenerated(benchmark::State& state) {
+  CompileFile(state, Generated(static_cast<std::size_t>(state.range(0)) << 10));
+}
+void BM_CompileFontList(benchmark::State& state) {
+  CompileFile(state, FontList(static_cast<std::size_t>(state.range(0)) << 10));
+}
 void BM_CompileRules(benchmark::State& state) {
   const std::string text = ManyRules();
   // Every Judge must compile, or the benchmark measures something else.
@@ -191,6 +230,9 @@ void BM_CompilePageValues(benchmark::State& state) {
 
 BENCHMARK(BM_CompileSample);
 BENCHMARK(BM_CompileItemsAgainstNarrow);
+// Sizes in KiB.
+BENCHMARK(BM_CompileFileGenerated)->Arg(25)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileFontList)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompilePageValues)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -192,6 +192,10 @@ TEST(ModelValues, QuotedTexts) {
       {"\"<4 1 4142 4>\"", "AB", '\0'},
       {"\"<414>Z\"", "AZ", '\0'},
       {"\"open to the end", "open to the end", '\0'},
+      // '>' ends hexadecimal mode only; elsewhere it is copied.
+      {"\"%<1B>\"", "<1B>", '\0'},
+      {"\"@PJL SET X=A>B\"", "@PJL SET X=A>B", '\0'},
+      {"\"a>b<41>c>\"", "a>bAc>", '\0'},
   };
   for (const Case& c : cases) {
     Field v(c.value);
@@ -332,10 +336,10 @@ TEST(ModelCompiler, TwoDeclarationsOfOneItem) {
       "*KPD_Color KDMCOLOR_2: \"two\"",
       "*CloseUI",
   });
-  // Both nodes stay in the list, the slot holds the second; the values of
-  // the second declaration go to the first node of the item.
+  // Both nodes stay in the list; the values of the second declaration go
+  // to the first node of the item, which keeps the slot (as in the image).
   EXPECT_EQ(Summary(r.get()), "KPD_Color 1/0/0: KDMCOLOR_1 KDMCOLOR_2\nKPD_Color 1/0/0:\n");
-  EXPECT_EQ(r->header.lowSlots[15 - 1], Node(r.get(), "KPD_Color", 1));
+  EXPECT_EQ(r->header.lowSlots[15 - 1], Node(r.get(), "KPD_Color", 0));
 }
 
 TEST(ModelCompiler, BaseReplacesAPairItsVariantBorrows) {
@@ -386,19 +390,40 @@ TEST(ModelCompiler, IdListValueLines) {
       "*OpenUI *KPD_StapleType: PickOne",
       "*KPD_StapleType: IDList { KDMSTAPLETYPE_33 {KDMSTAPLETYPE_34\"c34\"}",
       "  {KDMSTAPLETYPE_49 \"c49\" } KDMSTAPLETYPE_33 }",
+      // The word consumes the brace that stops it; no list brace follows.
       "*KPD_StapleType: IDList{KDMSTAPLETYPE_50 KDMNOSUCH KDMSTAPLETYPE_65}",
       "*KPD_StapleType: IDList { {KDMSTAPLETYPE_66 \"c66\" x} KDMSTAPLETYPE_67 }",
       "*KPD_StapleType: List { KDMSTAPLETYPE_68 }",
       "*CloseUI",
   });
   EXPECT_EQ(Summary(r.get()),
-            "KPD_StapleType 1/0/0: KDMSTAPLETYPE_33 KDMSTAPLETYPE_34 KDMSTAPLETYPE_49 KDMSTAPLETYPE_50 "
-            "KDMSTAPLETYPE_66\n");
+            "KPD_StapleType 1/0/0: KDMSTAPLETYPE_33 KDMSTAPLETYPE_34 KDMSTAPLETYPE_49 KDMSTAPLETYPE_66\n");
   const ItemNode* n = Node(r.get(), "KPD_StapleType");
   EXPECT_EQ(Choice(n, 0)->command, nullptr);
   EXPECT_EQ(Text(Choice(n, 1)->command), "c34");
   EXPECT_EQ(Text(Choice(n, 2)->command), "c49");
-  EXPECT_EQ(Text(Choice(n, 4)->command), "c66");
+  EXPECT_EQ(Text(Choice(n, 3)->command), "c66");
+}
+
+// A word consumes the byte that stops it: a brace or quote written right
+// after a word is not the one the statement then looks for.
+TEST(ModelCompiler, StopBytesAreConsumedWithTheirWord) {
+  Result r = Compile({
+      "*OpenUI *KPD_Copies: Numeric",
+      "*NumericValue: 7\"1 2 3 4\"",
+      "*CloseUI",
+      "*DeviceFonts: IDList{ {\"A\" 1} }",
+      "*FontCartridge: IDList {{\"B\" 2} }",
+  });
+  auto* n = static_cast<const NumericValueRecord*>(Node(r.get(), "KPD_Copies")->data);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->lead, 7);
+  EXPECT_EQ(n->number1, 0);
+  EXPECT_EQ(n->defaultValue, 0);
+  EXPECT_EQ(n->maximum, 0);
+  EXPECT_EQ(r->header.deviceFontCount, 0);
+  ASSERT_EQ(r->header.fontCartridgeCount, 1);
+  EXPECT_STREQ(r->header.fontCartridges[0]->name, "B");
 }
 
 TEST(ModelCompiler, ValueRecords) {
@@ -596,14 +621,37 @@ TEST(ModelCompiler, HeaderStatements) {
 
 TEST(ModelCompiler, RunsOutOfMemoryWithoutLeaksOrFaults) {
   std::string text = ReadFile(KVDL_SOURCE_DIR "/models/KX5500AA.KPD");
-  // Every allocation in turn fails once; the compilation either answers
-  // none or a model with fewer declarations.
-  for (int n = 0; n < 400; n += 7) {
+  Result whole(MdlParseBuffer(text.data(), text.size()));
+  ASSERT_NE(whole, nullptr);
+  const std::string expected = Summary(whole.get());
+  // Every allocation in turn fails once; the compilation answers none or
+  // the whole model, never a truncated one that would be used and cached.
+  for (int n = 0; n < 4000; n += 7) {
     MemFailAllocationsAfter(n);
-    ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+    Result r(MdlParseBuffer(text.data(), text.size()));
     MemFailAllocationsAfter(-1);
-    MdlFreeParseResult(r);
+    if (!r) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << n;
+      continue;
+    }
+    EXPECT_EQ(r->header.deviceFontCount, whole->header.deviceFontCount) << n;
+    EXPECT_EQ(r->header.fontCartridgeCount, whole->header.fontCartridgeCount) << n;
+    EXPECT_EQ(Summary(r.get()), expected) << n;
+    break;
   }
+}
+
+// A quoted text costs its own length: a long font list compiles whole.
+TEST(ModelCompiler, LongFontListsCompileWhole) {
+  std::string text = "*DeviceFonts: IDList {";
+  const int count = 16000;
+  for (int i = 0; i < count; ++i) text += " {\"Font number " + std::to_string(i) + "\" " + std::to_string(i) + "}";
+  text += " }\r\n";
+  Result r(MdlParseBuffer(text.data(), text.size()));
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->header.deviceFontCount, count);
+  EXPECT_STREQ(r->header.deviceFonts[count - 1]->name, "Font number 15999");
+  EXPECT_EQ(r->header.deviceFonts[count - 1]->fontNumber, 15999u);
 }
 
 TEST(ModelSamples, TheSampleDescriptionHasEveryNode) {

@@ -209,6 +209,33 @@ TEST_F(ModelFileTest, ProbeReportsTheFirstFileVersion) {
   EXPECT_EQ(plat::ToUtf8(kept), "kept");
 }
 
+// The probe reads the head of the file first: a version after it, or one
+// whose statement runs across its end, is still found whole.
+TEST_F(ModelFileTest, ProbeFindsVersionsPastTheHead) {
+  struct Case {
+    std::size_t padding;  // comment bytes in front of the statement
+    const char* statement;
+  };
+  const Case cases[] = {
+      {100, "*FileVersion: 7.62\r\n"},
+      {4090, "*FileVersion: 7.63\r\n"},
+      {4080, "*FileVersion: \"a version\r\nover lines\"\r\n"},
+      {20000, "*FileVersion: 7.64\r\n"},
+  };
+  for (const Case& c : cases) {
+    // What the statement gives at the top of a file.
+    auto top = Write(u"C:\\models\\t.kpd", c.statement);
+    WCHAR expected[15] = u"unchanged";
+    MdlProbeFileVersion(top.c_str(), expected);
+    ASSERT_NE(plat::ToUtf8(expected), "unchanged");
+    std::string text = "*% " + std::string(c.padding, 'x') + "\r\n" + c.statement + "*FileVersion: 9\r\n";
+    auto path = Write(u"C:\\models\\h.kpd", text);
+    WCHAR version[15] = u"unchanged";
+    EXPECT_EQ(MdlProbeFileVersion(path.c_str(), version), 1);
+    EXPECT_EQ(plat::ToUtf8(version), plat::ToUtf8(expected)) << c.padding;
+  }
+}
+
 class ModelDataFileTest : public kvdltest::SpoolerTest {};
 
 TEST_F(ModelDataFileTest, DataFilePathOfThePrinterDriver) {

@@ -7,6 +7,10 @@ void* MemAllocZero(std::size_t n);
 // Frees a block of MemAllocZero; null is ignored.
 void MemFree(void* p);
 
+// How many allocations have failed on the calling thread so far: a caller
+// whose callees may swallow a failure compares it before and after.
+unsigned MemFailedAllocations();
+
 // Tests of out-of-memory paths: on the calling thread, the allocation after
 // the next n succeeds no more (n < 0: never fail, the default).
 void MemFailAllocationsAfter(int n);

@@ -190,8 +190,10 @@ int MdlOnCommandGroup(ModelParseResult* r, ModelStatement* st) {
   if (word == nullptr) return 0;
   const int slot = MdlCommandGroupSlot(static_cast<CommandGroupWord>(MdlLookupWord(kCommandGroupWords, word)));
   if (slot < 0) return 0;
-  // The group word may itself have stopped at the brace.
-  if (stop != '{' && !MdlSkipPastChar(f, '{')) return 0;
+  // The word consumed its stop byte: the block's brace is sought after it,
+  // so "PageStart{" has no brace of its own (descriptions are read by this
+  // rule in every driver of the family).
+  if (!MdlSkipPastChar(f, '{')) return 0;
   CommandParse p{r, f, 0, false};
   CommandBlock* block = MdlParseCommandBlock(&p, false);
   if (p.tooDeep) {

@@ -3,6 +3,8 @@
 #include "code64/settings/model/model_compiler.h"
 
 #include <cstring>
+#include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "code64/settings/context/mem_helpers.h"
@@ -11,7 +13,17 @@
 #include "code64/settings/model/model_handlers.h"
 #include "code64/settings/model/rule_statements.h"
 
+// Keys: the symbol number alone (bit 32 set) and symbol with variant.
+struct ItemNodeIndex {
+  std::unordered_map<std::uint64_t, ItemNode*> first;
+};
+
 namespace {
+
+constexpr std::uint64_t SymbolKey(std::uint16_t symbol) { return (std::uint64_t{1} << 32) | symbol; }
+constexpr std::uint64_t VariantKey(std::uint16_t symbol, std::uint16_t variant) {
+  return (std::uint64_t{symbol} << 16) | variant;
+}
 
 const ModelKeywordRow kKeywords[kModelKeywordCount] = {
     {"FileVersion", MdlHandleFileVersion},
@@ -145,11 +157,30 @@ void MdlFreeParseResult(ModelParseResult* r) {
   MemFree(r->header.excDepDllName);
   MdlFreeRuleRecords(r);
   MdlFreePageAreaTails(r);
+  delete r->nodeIndex;
   MemFree(r->openKey);
   MemFree(r);
 }
 
+void MdlIndexNode(ModelParseResult* r, ItemNode* node) {
+  // The index starts with the list; one that was lost is not rebuilt.
+  if (r->header.firstNode == node) r->nodeIndex = new (std::nothrow) ItemNodeIndex;
+  if (!r->nodeIndex) return;
+  const auto symbol = static_cast<std::uint16_t>(node->symbol), variant = static_cast<std::uint16_t>(node->variant);
+  try {
+    r->nodeIndex->first.emplace(SymbolKey(symbol), node);
+    r->nodeIndex->first.emplace(VariantKey(symbol, variant), node);
+  } catch (const std::bad_alloc&) {
+    delete r->nodeIndex;
+    r->nodeIndex = nullptr;
+  }
+}
+
 ItemNode* MdlFindTreeNodeBySymbol(std::uint16_t symbol, ModelParseResult* r) {
+  if (r->nodeIndex) {
+    auto at = r->nodeIndex->first.find(SymbolKey(symbol));
+    return at != r->nodeIndex->first.end() ? at->second : nullptr;
+  }
   for (ItemNode* n = r->header.firstNode; n; n = n->next) {
     if (static_cast<std::uint16_t>(n->symbol) == symbol) return n;
   }
@@ -157,6 +188,10 @@ ItemNode* MdlFindTreeNodeBySymbol(std::uint16_t symbol, ModelParseResult* r) {
 }
 
 ItemNode* MdlFindTreeNodeByVariant(std::uint16_t symbol, std::uint16_t variant, ModelParseResult* r) {
+  if (r->nodeIndex) {
+    auto at = r->nodeIndex->first.find(VariantKey(symbol, variant));
+    return at != r->nodeIndex->first.end() ? at->second : nullptr;
+  }
   for (ItemNode* n = r->header.firstNode; n; n = n->next) {
     if (static_cast<std::uint16_t>(n->symbol) == symbol && static_cast<std::uint16_t>(n->variant) == variant) return n;
   }

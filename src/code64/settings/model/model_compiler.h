@@ -19,6 +19,9 @@ void MdlFreeParseResult(ModelParseResult* result);
 // Routes one statement to its handler.
 DispatchResult MdlDispatchStatement(ModelParseResult* result, ModelStatement* st);
 
+// Records a node just appended to the list in the lookup index.
+void MdlIndexNode(ModelParseResult* result, ItemNode* node);
+
 // The first node of the list with the symbol number (and variant number).
 ItemNode* MdlFindTreeNodeBySymbol(std::uint16_t symbol, ModelParseResult* result);
 ItemNode* MdlFindTreeNodeByVariant(std::uint16_t symbol, std::uint16_t variant, ModelParseResult* result);

@@ -12,8 +12,11 @@
 namespace {
 
 // Compiles every statement the reader delivers; null unless the reader
-// reached the end of the data.
+// reached the end of the data. A handler that meets an allocation failure
+// drops its statement and goes on, so the failures are counted: any failed
+// allocation fails the whole compile rather than leave a truncated model.
 ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelParseResult* result) {
+  const unsigned failedBefore = MemFailedAllocations();
   LexResult lex;
   while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
     if (lex == LexResult::Statement) MdlDispatchStatement(result, st);
@@ -21,7 +24,7 @@ ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelPars
   // The rule-name lists and the area-list ends serve this compilation only.
   RuleFreeNameLists(result);
   MdlFreePageAreaTails(result);
-  if (lex == LexResult::EndOfData) return result;
+  if (lex == LexResult::EndOfData && MemFailedAllocations() == failedBefore) return result;
   MdlFreeParseResult(result);
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return nullptr;
@@ -79,18 +82,42 @@ ModelParseResult* MdlParseBuffer(const void* data, std::size_t size) {
   return ParseWith([&] { return MdlOpenMemoryReader(data, size); });
 }
 
+namespace {
+
+// Head of the file the probe reads first (4 KiB): descriptions declare their
+// version near the top.
+constexpr std::size_t kProbeHeadBytes = 4096;
+
+// Lexes up to the first FileVersion statement. Over a partial head, a
+// statement that reaches the head's end may be cut short: then the answer is
+// "not known" (false) and the whole file is probed.
+bool ProbeReader(ModelFileReader* reader, ModelStatement* st, WCHAR* buffer) {
+  LexResult lex;
+  while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
+    if (reader->partial && reader->left == 0) return false;
+    if (lex == LexResult::Statement && std::strcmp(st->keyword.text, "FileVersion") == 0) {
+      StrAnsiToWideN(buffer, 15, st->value.text, st->value.length);
+      return true;
+    }
+  }
+  return !reader->partial;
+}
+
+}  // namespace
+
 int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer) {
   ModelStatement* st = MdlNewStatement();
   if (!st) return 1;
-  if (ModelFileReader* reader = MdlOpenReader(path)) {
-    LexResult lex;
-    while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
-      if (lex == LexResult::Statement && std::strcmp(st->keyword.text, "FileVersion") == 0) {
-        StrAnsiToWideN(buffer, 15, st->value.text, st->value.length);
-        break;
-      }
+  bool known = false;
+  if (ModelFileReader* head = MdlOpenReaderHead(path, kProbeHeadBytes)) {
+    known = ProbeReader(head, st, buffer);
+    MdlCloseReader(head);
+  }
+  if (!known) {
+    if (ModelFileReader* reader = MdlOpenReader(path)) {
+      ProbeReader(reader, st, buffer);
+      MdlCloseReader(reader);
     }
-    MdlCloseReader(reader);
   }
   MdlFreeStatement(st);
   return 1;

@@ -19,11 +19,10 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
   MdlBeginRead(v);
   char stop = 0;
   char* word = MdlReadNextWord(v, &stop);
+  // The list's brace follows the word's consumed stop byte.
   if (!word || std::strcmp(word, "IDList") != 0 || stop == '\0') return;
-  if (stop != '{') {
-    if (MdlPeekNonBlank(v) != '{') return;
-    ++v->length;
-  }
+  if (MdlPeekNonBlank(v) != '{') return;
+  ++v->length;
   // Count the braced entries without moving.
   std::uint32_t keep = v->length;
   int entries = 0;

@@ -45,13 +45,19 @@ struct Relocator {
       if (base16 == 0x101) {
         for (Byte* a = Plain(c, kChoiceRef1); a != nullptr; a = Plain(a, 0)) {
         }
-      } else if (base16 == 0x201) {
-        Plain(c, kChoiceRef1);
-      } else if (base16 == 0x401) {
+      } else if (base16 == 0x201 || base16 == 0x401) {
+        // The check passes over the arrays of a choice with no entries, so
+        // their references are cleared rather than turned into pointers
+        // that nothing vouched for.
         const std::int32_t count = ImgRead<std::int32_t>(c, kChoiceCount);
         for (std::uint64_t ref : {kChoiceRef1, kChoiceRef2}) {
+          if (base16 == 0x201 && ref == kChoiceRef2) continue;
+          if (count <= 0) {
+            ImgWrite<std::uint64_t>(c, ref, 0);
+            continue;
+          }
           Byte* array = Plain(c, ref);
-          for (std::int32_t i = 0; array != nullptr && i < count; ++i) Plain(array, 8 * std::uint64_t(i));
+          for (std::int32_t i = 0; base16 == 0x401 && array != nullptr && i < count; ++i) Plain(array, 8 * std::uint64_t(i));
         }
       }
     }

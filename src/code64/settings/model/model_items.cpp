@@ -69,6 +69,7 @@ void AppendNode(ModelParseResult* r, ItemNode* node) {
     r->header.firstNode = node;
   }
   r->lastNode = node;
+  MdlIndexNode(r, node);
 }
 
 // Appends the choice unless the list has its value id already (the first
@@ -122,7 +123,8 @@ void ReadIdListChoices(ItemNode* node, StatementField* v) {
   char stop = 0;
   char* word = MdlReadNextWord(v, &stop);
   if (!word || std::strcmp(word, "IDList") != 0 || stop == '\0') return;
-  if (stop != '{' && !MdlSkipPastChar(v, '{')) return;
+  // The brace is sought after the word's consumed stop byte.
+  if (!MdlSkipPastChar(v, '{')) return;
   for (;;) {
     char c = MdlPeekNonBlank(v);
     if (c == '\0' || c == '}') return;
@@ -194,7 +196,10 @@ int MdlHandleOpenUI(ModelParseResult* r, ModelStatement* st) {
     MdlBeginRead(&st->value);
     ReadNodeKind(r, node, st->value.text);
     if (node->variant != 0) ++r->borrowingNodes;
-    if (ItemNode** slot = MdlHeaderSlot(&r->header, node->itemId)) *slot = node;
+    // A second OpenUI of one item makes a node that its value lines never
+    // reach (they go to the first node of the symbol), so the first node
+    // keeps the slot: the compiled tree and the laid image agree on it.
+    if (ItemNode** slot = MdlHeaderSlot(&r->header, node->itemId); slot && *slot == nullptr) *slot = node;
   }
   r->openKey = key;
   r->openSymbol = static_cast<std::uint16_t>(node->symbol);
@@ -300,9 +305,9 @@ int MdlHandleNumericValue(ModelParseResult* r, ModelStatement* st) {
   if (MdlPeekNonBlank(v) != '"') {
     char* lead = MdlReadNextWord(v, &stop);
     int taken = 0;
+    // A quote that ended the word is consumed with it: the list opens at
+    // the next quote.
     if (lead) rec->lead = static_cast<std::int16_t>(MdlParseSignedDecimal(lead, &taken));
-    // A quote that ended the word opens the list.
-    if (stop == '"') v->text[--v->length] = '"';
   }
   if (!MdlSkipPastChar(v, '"')) return 1;
   for (int i = 1; i <= 8; ++i) {

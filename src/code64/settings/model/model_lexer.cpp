@@ -193,7 +193,11 @@ void MdlFreeStatement(ModelStatement* st) {
   MemFree(st);
 }
 
-ModelFileReader* MdlOpenReader(const WCHAR* path) {
+namespace {
+
+// Opens a reader on the file, on at most its first head bytes: a small file
+// or a head is read into a block of its own, a larger file mapped.
+ModelFileReader* OpenFileReader(const WCHAR* path, std::size_t head) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   DWORD high = 0;
@@ -207,6 +211,23 @@ ModelFileReader* MdlOpenReader(const WCHAR* path) {
     CloseHandle(file);
     SetLastError(ERROR_FILE_TOO_LARGE);
     return nullptr;
+  }
+  const std::size_t want = low < head ? low : head;
+  if (low != 0 && (want < low || low <= kModelReadWholeBytes)) {
+    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for.
+    auto* bytes = static_cast<BYTE*>(MemAllocZero(want));
+    DWORD got = 0;
+    const bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(want), &got, nullptr) && got == want;
+    CloseHandle(file);
+    ModelFileReader* r = read ? NewReader(bytes, want, false) : nullptr;
+    if (!r) {
+      MemFree(bytes);
+      if (!bytes || read) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    r->owned = true;
+    r->partial = want < low;
+    return r;
   }
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   CloseHandle(file);
@@ -222,6 +243,12 @@ ModelFileReader* MdlOpenReader(const WCHAR* path) {
   return r;
 }
 
+}  // namespace
+
+ModelFileReader* MdlOpenReader(const WCHAR* path) { return OpenFileReader(path, kModelFileMaxBytes); }
+
+ModelFileReader* MdlOpenReaderHead(const WCHAR* path, std::size_t head) { return OpenFileReader(path, head); }
+
 ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size) {
   if (size > kModelFileMaxBytes) {
     SetLastError(ERROR_FILE_TOO_LARGE);
@@ -233,6 +260,7 @@ ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size) {
 void MdlCloseReader(ModelFileReader* reader) {
   if (!reader) return;
   if (reader->mapped) UnmapViewOfFile(reader->base);
+  if (reader->owned) MemFree(const_cast<BYTE*>(reader->base));
   MemFree(reader);
 }
 

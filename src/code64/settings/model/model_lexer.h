@@ -50,12 +50,17 @@ struct ModelFileReader {
   std::size_t left;
   std::size_t size;         // the whole size when opened
   bool mapped;              // the view is unmapped on close
+  bool owned;               // the bytes were read into a block freed on close
+  bool partial;             // only the head of a larger file was read
   bool leadBytes[256];      // double-byte lead bytes of the ANSI code page
 };
 
 // Largest description read (64 MiB): more has never been a model description.
 inline constexpr std::size_t kModelFileMaxBytes = 64u << 20;
 inline constexpr std::uint32_t kFieldInitialCapacity = 1024;
+// Files up to this size (4 MiB) are read with one read into a block: that
+// costs less than setting up and tearing down a view of the file.
+inline constexpr std::size_t kModelReadWholeBytes = 4u << 20;
 
 // A new statement with four empty fields, or null.
 ModelStatement* MdlNewStatement();
@@ -65,6 +70,9 @@ void MdlFreeStatement(ModelStatement* st);
 // (an empty file cannot be mapped) or when it is larger than
 // kModelFileMaxBytes (last error ERROR_FILE_TOO_LARGE).
 ModelFileReader* MdlOpenReader(const WCHAR* path);
+// The same over at most the first head bytes of the file (read, never
+// mapped); partial is set when the file holds more.
+ModelFileReader* MdlOpenReaderHead(const WCHAR* path, std::size_t head);
 // A reader over bytes the caller keeps alive until the reader is closed;
 // null for no memory or more than kModelFileMaxBytes.
 ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size);

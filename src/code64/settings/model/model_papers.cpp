@@ -168,11 +168,10 @@ int MdlHandleTTFS(ModelParseResult* r, ModelStatement* st) {
   MdlBeginRead(v);
   char stop = 0;
   char* word = MdlReadNextWord(v, &stop);
+  // The list's brace follows the word's consumed stop byte.
   if (!word || std::strcmp(word, "IDList") != 0) return 1;
-  if (stop != '{') {
-    if (stop == '\0' || MdlPeekNonBlank(v) != '{') return 1;
-    ++v->length;
-  }
+  if (stop == '\0' || MdlPeekNonBlank(v) != '{') return 1;
+  ++v->length;
   int count = CountBracedGroups(v);
   auto** faces = static_cast<char**>(MemAllocZero(static_cast<std::size_t>(count + 1) * sizeof(char*)));
   auto** fonts = static_cast<char**>(MemAllocZero(static_cast<std::size_t>(count + 1) * sizeof(char*)));

@@ -243,6 +243,7 @@ struct StatementList {
 
 // One compilation.
 struct PageAreaTails;
+struct ItemNodeIndex;
 
 struct ModelParseResult {
   ModelHeader header;
@@ -272,4 +273,8 @@ struct ModelParseResult {
   // PageValue line is appended without walking the list: state of this
   // compilation, freed when it ends.
   PageAreaTails* pageAreaTails;
+  // The first node of each symbol and of each (symbol, variant), so that a
+  // declaration finds its base without walking the list; null when it
+  // could not be kept (the lookups then walk the list).
+  ItemNodeIndex* nodeIndex;
 };

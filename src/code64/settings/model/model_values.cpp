@@ -97,15 +97,10 @@ bool MdlSkipPastGroupEnd(StatementField* f) {
 char* MdlCopyQuotedText(StatementField* f, char* stop) {
   *stop = '\0';
   if (!MdlSkipPastChar(f, '"')) return nullptr;
-  // The unquoted text is never longer than the rest of the value.
-  std::size_t cap = f->end - f->length + 1;
-  char* out = static_cast<char*>(MemAllocZero(cap));
-  if (!out) {
-    // Nothing to hand out: move past the text all the same.
-    MdlSkipPastChar(f, '"');
-    *stop = At(f);
-    return nullptr;
-  }
+  // The text is built in place over the bytes already read (each output
+  // byte consumes at least one input byte), then copied into a block of its
+  // own length: memory stays linear in the statement's size.
+  char* out = f->text + f->length;
   std::size_t n = 0;
   bool hex = false;
   while (!MdlAtEnd(f)) {
@@ -124,7 +119,8 @@ char* MdlCopyQuotedText(StatementField* f, char* stop) {
       hex = true;
       continue;
     }
-    if (c == '>') {
+    // '>' only ends hexadecimal mode; elsewhere it is an ordinary byte.
+    if (c == '>' && hex) {
       hex = false;
       continue;
     }
@@ -141,11 +137,10 @@ char* MdlCopyQuotedText(StatementField* f, char* stop) {
     }
     out[n++] = static_cast<char>(c);
   }
-  if (n == 0) {
-    MemFree(out);
-    return nullptr;
-  }
-  return out;
+  if (n == 0) return nullptr;
+  char* copy = static_cast<char*>(MemAllocZero(n + 1));
+  if (copy) std::memcpy(copy, out, n);
+  return copy;
 }
 
 WCHAR* MdlCopyQuotedTextWide(StatementField* f, char* stop) {

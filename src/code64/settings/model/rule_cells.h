@@ -31,8 +31,10 @@ inline constexpr int kRuleMaxValues = 127;
 // Cells of one expression, end cell included. Inlined Judges can double an
 // expression per line, so the compiler refuses anything longer.
 inline constexpr std::size_t kRuleMaxCells = 4096;
-// Parenthesis levels of one expression.
-inline constexpr int kRuleMaxGroupDepth = 64;
+// Parenthesis levels of one expression: as many as the values a valid
+// program may hold, so every expression with up to 127 operands before
+// their operators compiles, while the compiler's recursion stays bounded.
+inline constexpr int kRuleMaxGroupDepth = kRuleMaxValues;
 
 inline constexpr RuleCell RuleMakeCell(RuleCellKind kind, std::uint16_t value) {
   return RuleCell{static_cast<std::uint16_t>(kind), value};

@@ -65,7 +65,10 @@ TEST(CommandGroups, BlocksAndEntries) {
   };
   const Case cases[] = {
       {"JobStart { Type : StringType 12 }", "(0: S12)"},
-      {"JobStart{Type : FontType}", "(0: F)"},
+      // The group word consumes a brace that stops it; the block's brace is
+      // sought after it.
+      {"JobStart{Type : FontType}", "none"},
+      {"JobStart{ Type : FontType } { Type : StringType 2 }", "(0: S2)"},
       // The colon stops the keyword and is consumed with it; no other colon follows.
       {"JobStart { Type: StringType 12 }", "none"},
       {"JobStart { Type : StringType 0 Type : StringType J7 }", "(0: S7)"},

@@ -90,6 +90,20 @@ TEST(ModelImage, IdentityAndVariantNodesShareData) {
   EXPECT_EQ(img.U64(kImgFirstNode), variant);
 }
 
+// A second declaration of one item: the slot keeps the first node, which
+// holds the choices of both, as the compiled tree does.
+TEST(ModelImage, SecondDeclarationOfAnItemLeavesTheSlot) {
+  FlatImage img = FlattenText(std::string(kColorItem) +
+                              "*OpenUI *KPD_Color: PickOne\n*KPD_Color KDMCOLOR_2: \"two\"\n*CloseUI\n");
+  ASSERT_NE(img.end, 0u);
+  const std::uint64_t color = SlotOf(img, ItemIdOf("KPD_Color"));
+  ASSERT_NE(color, 0u);
+  EXPECT_NE(img.U64(color + kNodeData), 0u);
+  int nodes = 0;
+  for (std::uint64_t n = img.U64(kImgFirstNode); n != 0; n = img.U64(n + kNodeNext)) ++nodes;
+  EXPECT_EQ(nodes, 2);
+}
+
 TEST(ModelImage, TextsArePaddedToEightBytes) {
   struct Case {
     const char* text;
@@ -130,6 +144,41 @@ TEST(ModelImage, SlotPapersAreLaidUnpadded) {
   EXPECT_EQ(TextAt(img, papers + 6), "t");
   EXPECT_EQ(img.Get<std::uint16_t>(papers), CtxFindValueSymbolByName("KDMPAPERSIZE_9")->valueId);
   EXPECT_EQ(img.Get<std::uint16_t>(papers + 4), CtxFindValueSymbolByName("KDMPAPERSIZE_5")->valueId);
+}
+
+// A crafted image whose choice counts no entries but keeps references: the
+// check passes over such arrays, so relocation clears them instead of
+// making pointers outside the image.
+TEST(ModelImage, ArraysOfEmptyChoicesAreClearedNotRelocated) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* item;
+  };
+  const Case cases[] = {
+      {"slot", "*OpenUI *KPD_DefaultSource: PickSlot\n*KPD_DefaultSource KDMDEFAULTSOURCE_1: \"t\"\n"
+               "*SlotPaper KPD_DefaultSource KDMDEFAULTSOURCE_1: { KDMPAPERSIZE_9 }\n*CloseUI\n",
+       "KPD_DefaultSource"},
+      {"font", "*OpenUI *KPD_TTFont: FontTbl\n*KPD_TTFont KDMTTFONT_1: \"f\"\n"
+               "*TTFS KPD_TTFont KDMTTFONT_1: IDList { {\"A\" \"B\"} }\n*CloseUI\n",
+       "KPD_TTFont"},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = FlattenText(c.text);
+    ASSERT_EQ(img.end, img.size) << c.name;
+    const std::uint64_t choice = img.U64(SlotOf(img, ItemIdOf(c.item)) + kNodeData);
+    ASSERT_NE(img.U64(choice + kChoiceRef1), 0u) << c.name;
+    ImgWrite<std::int32_t>(img.data(), choice + kChoiceCount, 0);
+    const bool font = std::string(c.name) == "font";
+    ImgWrite<std::uint64_t>(img.data(), choice + kChoiceRef1, 0x7FFFFFFF00ull);
+    if (font) ImgWrite<std::uint64_t>(img.data(), choice + kChoiceRef2, 0x7FFFFFFF00ull);
+    ASSERT_TRUE(MdlValidateImage(img.data(), img.size)) << c.name;
+    MdlRelocateImage(img.data());
+    EXPECT_EQ(ImgRead<std::uint64_t>(img.data(), choice + kChoiceRef1), 0u) << c.name;
+    if (font) {
+      EXPECT_EQ(ImgRead<std::uint64_t>(img.data(), choice + kChoiceRef2), 0u) << c.name;
+    }
+  }
 }
 
 TEST(ModelImage, CommandGroupsInTheirHeaderFields) {

@@ -178,6 +178,8 @@ TEST(RuleExpression, AtMost127Values) {
     text += std::string(operands - 1, ')');
     return text;
   };
+  // Written out in one expression: 127 operands need 126 levels.
+  for (int total : {126, 127, 128}) EXPECT_EQ(Compile(names, nested(total, "b")).valid, total <= 127 ? 1 : 0) << total;
   for (int total : {127, 128}) {
     FakeNames names2;
     std::size_t cursor = 0;
@@ -212,7 +214,7 @@ TEST(RuleExpression, InvalidPrograms) {
 
 TEST(RuleExpression, ParenthesisDepthIsCapped) {
   FakeNames names;
-  for (int depth : {63, 64, 65, 100000}) {
+  for (int depth : {64, 126, 127, 128, 100000}) {
     const std::string text = std::string(depth, '(') + "a" + std::string(depth, ')');
     EXPECT_EQ(Compile(names, text).valid, depth <= kRuleMaxGroupDepth ? 1 : 0) << depth;
   }

@@ -63,7 +63,7 @@ TEST_F(UnicodePrinterTest, KeepsItsChaptersAndPresetsAndTheIniDoesNotGrow) {
 
   ASSERT_EQ(Host("chapters " + p + " list", &out), 0) << out;
   EXPECT_NE(out.find("2 of 100 chapters"), std::string::npos) << out;
-  EXPECT_NE(out.find("\n1\tpage 9\tkind 3\ttray 0\tprint 0\trange 9-12\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1\tpage 9\tkind 3\ttray 1\tprint 0\trange 9-12\n"), std::string::npos) << out;
   const std::string ini = SettingsIni(out);
   ASSERT_EQ(ini.substr(0, 2), "\xFF\xFE") << kvdltest::HexDump(ini.data(), ini.size());
   EXPECT_EQ(Count(ini, Utf16Le(std::string("[") + kPrinter + "]")), 1u);

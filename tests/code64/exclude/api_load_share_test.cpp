@@ -30,10 +30,10 @@ std::string ReadSource(const std::string& rel) {
 class ApiLoadShareTest : public MachineTest {
  protected:
   void SetUp() override {
-    // Without the option the condition holds (one copy or more), with it
-    // it never does.
-    AddPrinter("Plain", "KPD_Copies > 0");
-    AddPrinter("Shared", "KPD_Copies < 0");
+    // The sample disables load sharing 16 to 18 without the storage option;
+    // the second printer has it.
+    AddPrinter("Plain", false);
+    AddPrinter("Shared", true);
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();
   }
@@ -41,11 +41,16 @@ class ApiLoadShareTest : public MachineTest {
     ApiResetProcessState();
     DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
   }
-  void AddPrinter(const std::string& name, const std::string& condition) {
-    std::string extra = ReadSource("tests/code64/exclude/models/loadshare.kpd.in");
-    extra.replace(extra.find("LoadShareCondition\n"), 18, condition);
+  void AddPrinter(const std::string& name, bool storage) {
+    // The storage option is a device item the printer's stored data would
+    // fit; the copy's rule sees it fitted by never holding.
+    std::string text = ReadSource("models/KX5500AA.KPD");
+    const std::string judge = "*Judge 24=NoStorage: ", unfitted = "KPD_OutputOptionTypeHDD == 0";
+    const std::size_t at = text.find(judge + unfitted);
+    ASSERT_NE(at, std::string::npos) << "the sample has no storage rule";
+    if (storage) text.replace(at + judge.size(), unfitted.size(), "KPD_Copies < 0");
     const std::string file = machine_.root() + "/" + name + ".kpd";
-    std::ofstream(file, std::ios::binary) << ReadSource("models/KX5500AA.KPD") << extra;
+    std::ofstream(file, std::ios::binary) << text;
     std::string out;
     ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
         << out;

@@ -102,3 +102,60 @@ int GrSetPattern(GrPdev* pdev, const GrBrush& brush);
 int GrSetColor(GrPdev* pdev, const GrColorState& state);
 // Every cached part is sent again at its next use (the page start does this).
 void GrInvalidateGraphicsState(GrPdev* pdev);
+
+// ---- Text records ----
+// A font as the text hooks describe it, in the order they fill it.
+inline constexpr int kGrFaceBytes = 260;
+struct GrFontDesc {
+  std::uint8_t italic;   // simulated italic
+  std::uint8_t bold;     // simulated bold
+  std::uint8_t mode;     // 2 printer font by name, 4 outlines, 5 downloaded bitmaps
+  std::uint8_t vertical;
+  std::uint8_t reserved;
+  std::uint8_t charset;
+  std::uint8_t pitchAndFamily;
+  std::uint8_t boldCopy;
+  std::int16_t weight;
+  std::int16_t escapement;  // whole degrees, 0 to 359
+  std::int16_t height, width;
+  std::int16_t averageWidth;
+  char familyName[kGrFaceBytes];
+  char faceName[kGrFaceBytes];  // ANSI, NUL-terminated
+  std::int16_t rangeFirst;      // 0
+  std::uint16_t defaultChar;
+  std::uint8_t glyphMode;       // 2 character codes, 3 glyph indices
+};
+std::uint8_t* CmdAddFont(GrOutputStream* stream, const GrFontDesc& font);
+std::uint8_t* CmdAddDownloadFont(GrOutputStream* stream, const GrFontDesc& font);
+
+std::uint8_t* CmdAddTextPosition(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count);
+// The outline path data of the text follows the 36-byte head.
+std::uint8_t* CmdAddOutlineText(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count,
+                                const void* data, std::size_t bytes);
+// advances: one for all glyphs, or one per glyph when perGlyph.
+std::uint8_t* CmdAddGlyphString(GrOutputStream* stream, const RECTL& bounds, POINTL origin, const std::uint16_t* glyphs,
+                                std::uint32_t count, const std::int16_t* advances, bool perGlyph);
+
+// Glyph flags: 0x04 glyph-index text, 0x08 character text, 0x40 held by the
+// printer (no bitmap).
+inline constexpr std::uint8_t kGrGlyphHeld = 0x40;
+struct GrGlyphBitmap {
+  std::uint8_t flags;
+  std::uint16_t code;
+  std::uint32_t width, height;  // pixels
+  const std::uint8_t* bits;     // rows of (width + 7) / 8 bytes, raw or packed
+  std::uint32_t byteCount;
+  std::uint8_t packed;          // 0 raw, 2 packed
+};
+// 0x53 with caching, 0x57 without; box on the page, reference point and
+// glyph origin as the text hook computed them.
+std::uint8_t* CmdAddGlyphImage(GrOutputStream* stream, bool caching, const GrGlyphBitmap& glyph, const RECTL& box,
+                               POINTL reference, POINTL origin);
+// Null as well when the bitmap is empty.
+std::uint8_t* CmdAddGlyphDef(GrOutputStream* stream, const GrGlyphBitmap& glyph);
+struct GrGlyphRunEntry {
+  std::int16_t dx, dy;  // from the previous glyph's origin; 0, 0 for the first
+  std::uint16_t code;
+};
+std::uint8_t* CmdAddGlyphRun(GrOutputStream* stream, std::uint8_t flags, const RECTL& bounds, POINTL origin,
+                             const GrGlyphRunEntry* entries, std::uint32_t count);

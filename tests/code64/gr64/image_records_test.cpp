@@ -134,12 +134,6 @@ TEST_F(ImageRecordTest, ImagesWithoutRowsOrWidth) {
   EXPECT_EQ(records[0].size(), 64u);
 }
 
-// Fills the first block to four bytes short, so that every reservation of
-// the image after it needs a block of its own.
-void FillFirstBlock(GrOutputStream* s) {
-  while (s->current->end - s->current->cur > 4) ASSERT_NE(CmdAddClipReset(s), nullptr);
-}
-
 TEST_F(ImageRecordTest, AFailedReservationLeavesNoPartOfTheImage) {
   // Header, a group of four 256 KiB rows, and a group of two after a flush.
   const std::uint8_t palette[6] = {};
@@ -150,7 +144,7 @@ TEST_F(ImageRecordTest, AFailedReservationLeavesNoPartOfTheImage) {
     SetUp();
     out_.clear();
     BeginPage();
-    FillFirstBlock(s_);
+    FillFirstBlock();
     std::uint8_t* image;
     {
       plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{failing, 0, 0});
@@ -183,7 +177,7 @@ TEST_F(ImageRecordTest, RowByRowImagesRollBackToo) {
   const std::uint8_t palette[6] = {};
   Source src(0x3000, 3);
   BeginPage();
-  FillFirstBlock(s_);
+  FillFirstBlock();
   {
     plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{3, 0, 0});
     EXPECT_EQ(CmdAddImageRows(pdev_, Desc(0, palette, 0x3000 * 8, 3, src)), nullptr);

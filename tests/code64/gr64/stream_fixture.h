@@ -106,6 +106,11 @@ class StreamTest : public ::testing::Test {
     ASSERT_TRUE(CmdFlushPageBuffer(s_));
     ASSERT_TRUE(SplWritePageEnd(s_, nullptr, &EmptyText));
   }
+  // Fills the first block with clip resets to four bytes short, so that the
+  // next reservation needs a block of its own.
+  void FillFirstBlock() {
+    while (s_->current->end - s_->current->cur > 4) ASSERT_NE(CmdAddClipReset(s_), nullptr);
+  }
   // Decodes what was written; strict: no issue at all.
   Decoded Decode() {
     Decoded d;

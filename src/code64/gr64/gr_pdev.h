@@ -75,6 +75,11 @@ struct GrOutputStream {
   std::uint64_t outputHandle;
   GrWriteFunction writeFunction;
   std::uint32_t flushCount;  // flushes that wrote something; lets a record see it was cut
+  // Blocks of the smallest size given back by a flush, kept for the next
+  // reservations so that a page of many records does not return its memory
+  // to the system and fault it in again every megabyte.
+  PageBlock* spareBlocks;
+  std::uint32_t spareCount;
 };
 
 // Values of the line-attribute records.

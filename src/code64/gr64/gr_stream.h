@@ -31,6 +31,9 @@ int SplWritePageStart(GrOutputStream* stream, SettingsContext* context, GrTextPr
 int SplWritePageEnd(GrOutputStream* stream, SettingsContext* context, GrTextProducer pageEnd);
 
 // ---- The page buffer ----
+// Spare blocks kept after a flush: a little more than the 1 MiB a flush
+// leaves behind.
+inline constexpr std::uint32_t kGrSpareBlocks = 104;
 void CmdResetPageBuffer(GrOutputStream* stream);
 std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n);
 void CmdTrimRecord(GrOutputStream* stream, std::uint8_t* recordEnd);

@@ -94,8 +94,14 @@ std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
     if (stream->pendingBytes > 0x100000 && !CmdFlushPageBuffer(stream)) return nullptr;
     if (n == 0 || n > 0x7FFFFFFF) return nullptr;
     std::size_t data = (n - 1) / kPageBlockBytes * kPageBlockBytes + kPageBlockBytes;
-    auto* fresh = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
-    if (!fresh) return nullptr;
+    PageBlock* fresh = stream->spareBlocks;
+    if (data == kPageBlockBytes && fresh) {
+      stream->spareBlocks = fresh->next;
+      --stream->spareCount;
+    } else {
+      fresh = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
+      if (!fresh) return nullptr;
+    }
     fresh->next = nullptr;
     fresh->cur = fresh->Data();
     fresh->end = fresh->Data() + data;
@@ -120,7 +126,16 @@ void CmdFreePageBlocks(GrOutputStream* stream) {
   stream->firstBlock.block.next = nullptr;
   while (block) {
     PageBlock* next = block->next;
-    GrPoolFree(PoolOf(stream), block);
+    // Up to about 1 MiB of single-step blocks stay as spares (they go with
+    // the pool); larger blocks are freed.
+    if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kPageBlockBytes) &&
+        stream->spareCount < kGrSpareBlocks) {
+      block->next = stream->spareBlocks;
+      stream->spareBlocks = block;
+      ++stream->spareCount;
+    } else {
+      GrPoolFree(PoolOf(stream), block);
+    }
     block = next;
   }
 }

@@ -14,7 +14,9 @@ std::uint8_t* CmdAddRect(GrOutputStream* stream, std::uint8_t kind, const RECTL&
   PutHead(p, GrOp::Rect, 0, kind, 0);
   Put32(p + 4, length);
   PutRect(p + 8, rect);
-  if (!clip) PutRect(p + 24, second ? *second : RECTL{});
+  if (clip) return p;
+  if (second) PutRect(p + 24, *second);
+  else std::memset(p + 24, 0, 16);
   return p;
 }
 

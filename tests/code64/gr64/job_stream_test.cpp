@@ -1,6 +1,7 @@
 // The outer records, their writer and the page buffer.
 #include <gtest/gtest.h>
 
+#include "platform/gdi/fault_plan.h"
 #include "stream_fixture.h"
 
 namespace kvdltest {
@@ -64,6 +65,19 @@ TEST_F(JobStreamTest, MoreThanOneMebibytePendingIsWrittenBeforeTheNextBlock) {
   out_.clear();
   EXPECT_TRUE(CmdFlushPageBuffer(s_));
   EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(JobStreamTest, BlocksOfOneStepAreReusedAfterAFlush) {
+  // The first block, three blocks of one step and a larger one; after the
+  // flush the first block and the three spares serve new reservations
+  // without memory from the system.
+  for (std::size_t n : {8000, 8000, 8000, 8000, 15000}) ASSERT_NE(CmdReserve(s_, n), nullptr);
+  ASSERT_TRUE(CmdFlushPageBuffer(s_));
+  EXPECT_EQ(s_->spareCount, 3u);
+  plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{0, 1, 0});
+  for (int i = 0; i < 4; ++i) ASSERT_NE(CmdReserve(s_, 8000), nullptr) << i;
+  EXPECT_EQ(s_->spareCount, 0u);
+  EXPECT_EQ(CmdReserve(s_, 8000), nullptr);
 }
 
 TEST_F(JobStreamTest, PassThroughWritesNoPageBlockOnPageOne) {

@@ -24,6 +24,9 @@ void* GrPoolAlloc(GrPool* pool, std::size_t size);
 // An address that is not a block of the pool is ignored.
 void GrPoolFree(GrPool* pool, void* address);
 void GrPoolDestroy(GrPool* pool);
+// Tests fill every new block with this byte (-1, the default: blocks are
+// left as they come) so that a byte a writer forgot shows.
+void GrPoolSetFillByte(int byte);
 
 // ---- The record ----
 inline constexpr std::uint32_t kGrPdevMagic = 0x19651013;
@@ -38,11 +41,81 @@ enum GrPdevFlag : std::uint32_t {
 
 struct GrPdev;
 
-// The job stream's output: the page buffer and the output binding. The job
-// stream writer adds its buffer blocks, output module and counters here.
+// One block of the page buffer: this header, then the data bytes. end is one
+// past the last data byte.
+struct PageBlock {
+  PageBlock* next;
+  std::uint8_t* cur;  // first free byte
+  std::uint8_t* end;
+  std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
+};
+static_assert(sizeof(PageBlock) % 8 == 0);
+inline constexpr std::size_t kPageBlockBytes = 10240;
+
+// The first block lives inside the stream; further blocks come from the pool.
+struct GrFirstPageBlock {
+  PageBlock block;
+  std::uint8_t data[kPageBlockBytes];
+};
+
+// The output's write operation: output DLL or first filter. Non-zero on
+// success; written receives the bytes taken.
+using GrWriteFunction = BOOL (*)(ULONG_PTR output, LPVOID bytes, DWORD count, LPDWORD written);
+
+// The job stream's output: the page buffer and the output binding.
 struct GrOutputStream {
   HANDLE printer;  // the spooler printer handle, for the output module
   GrPdev* owner;   // back pointer to the record
+  GrFirstPageBlock firstBlock;
+  PageBlock* head;     // first block of the page buffer
+  PageBlock* current;  // block that takes the next reservation
+  std::uint32_t pendingBytes;  // reserved since the buffer was last emptied
+  std::int32_t recordCount;    // reservations since then
+  HMODULE outputModule;
+  std::uint64_t outputHandle;
+  GrWriteFunction writeFunction;
+  std::uint32_t flushCount;  // flushes that wrote something; lets a record see it was cut
+  // Blocks of the smallest size given back by a flush, kept for the next
+  // reservations so that a page of many records does not return its memory
+  // to the system and fault it in again every megabyte.
+  PageBlock* spareBlocks;
+  std::uint32_t spareCount;
+};
+
+// Values of the line-attribute records.
+struct GrLineAttrs {
+  std::uint16_t dashStep;
+  std::uint16_t join;
+  std::uint16_t cap;
+  std::int16_t width;
+  std::uint8_t dashOffset;
+  std::uint32_t miterLimit;
+  std::uint32_t dashPattern;
+};
+
+// Colours of one drawing call as the colour record carries them: mode 2
+// sends the second colour.
+struct GrColorState {
+  std::int16_t mode;
+  std::uint32_t color2;
+  std::uint32_t color;
+  std::uint32_t color3;
+  std::int16_t hasColor3;
+  std::int16_t kind;
+  std::uint32_t flag;
+};
+
+// A brush as it reaches the pattern and colour records; the pattern bytes
+// follow the record (32 rows of 4 bytes for one bit, of 96 bytes for 24).
+struct GrBrush {
+  std::uint16_t kind;  // 0 solid, 2 one-bit pattern, 3 24-bit pattern
+  std::int16_t originX, originY;
+  std::uint32_t foreground;
+  std::uint32_t background;
+  std::uint16_t bitsPerPixel;
+  std::uint16_t size;
+  std::uint32_t hostMatched;
+  const std::uint8_t* Pattern() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
 };
 
 // The graphics state last sent in the page records, each part with its valid
@@ -52,6 +125,17 @@ struct GrGraphicsStateCache {
   std::int32_t fontSelected;
   std::uint32_t lastFontId;
   std::uint32_t lastGlyphMode;
+  std::uint16_t lineValid;
+  GrLineAttrs line;
+  std::uint16_t ropValid;
+  std::uint32_t rop;
+  std::uint16_t mixValid;
+  std::uint32_t mix;
+  std::uint16_t brushValid;
+  std::uint16_t brushKind;
+  std::int16_t brushOriginX, brushOriginY;
+  std::uint16_t colorValid;
+  GrColorState color;  // flag is not compared
 };
 
 // The realised brush used for solid colours; the brush hooks fill it.

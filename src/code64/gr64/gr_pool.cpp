@@ -1,5 +1,7 @@
 // The per-record memory pool: blocks of fixed global memory chained through
 // a link word in front of each, so that a whole job is freed at once.
+#include <cstring>
+
 #include "code64/gr64/gr_pdev.h"
 
 // A block: its link word, then the caller's bytes.
@@ -11,6 +13,8 @@ static_assert(sizeof(GrPoolBlock) == sizeof(void*));
 namespace {
 
 void* UserAddress(GrPoolBlock* block) { return block + 1; }
+
+int fillByte = -1;
 
 }  // namespace
 
@@ -26,6 +30,7 @@ void* GrPoolAlloc(GrPool* pool, std::size_t size) {
   if (!block) return nullptr;
   block->next = pool->head;
   pool->head = block;
+  if (fillByte >= 0) std::memset(UserAddress(block), fillByte, size);
   return UserAddress(block);
 }
 
@@ -49,3 +54,5 @@ void GrPoolDestroy(GrPool* pool) {
   }
   GlobalFree(pool);
 }
+
+void GrPoolSetFillByte(int byte) { fillByte = byte; }

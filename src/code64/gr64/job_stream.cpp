@@ -1,0 +1,187 @@
+// The job stream writer and the page buffer: outer records written in
+// pieces to the bound output, page records built in place in blocks.
+#include <cstring>
+
+#include "code64/gr64/gr_stream.h"
+
+namespace {
+
+void LatchOutputFailed(GrOutputStream* stream) {
+  if (stream->owner) stream->owner->flags |= GrFlagOutputFailed;
+}
+
+void StoreHeader(std::uint8_t* p, GrTag tag, std::uint32_t length) {
+  p[0] = static_cast<std::uint8_t>(tag);
+  p[1] = p[2] = p[3] = 0;
+  std::memcpy(p + 4, &length, 4);
+}
+
+GrPool* PoolOf(const GrOutputStream* stream) { return stream->owner ? stream->owner->pool : nullptr; }
+
+int WriteRecord(GrOutputStream* stream, GrTag tag, const std::uint8_t* payload, std::uint32_t length) {
+  std::uint8_t header[kGrRecordHeaderBytes];
+  StoreHeader(header, tag, length);
+  if (!SplWriteBytes(stream, header, sizeof header)) return 0;
+  return length == 0 || SplWriteBytes(stream, payload, length);
+}
+
+}  // namespace
+
+int SplWriteBytes(GrOutputStream* stream, const void* bytes, std::size_t count) {
+  auto* p = static_cast<const std::uint8_t*>(bytes);
+  // Without a bound output the bytes are dropped and count as written.
+  if (!stream->outputModule || !stream->writeFunction) return 1;
+  while (count > 0) {
+    DWORD piece = static_cast<DWORD>(count < kGrWritePiece ? count : kGrWritePiece);
+    DWORD written = 0;
+    if (!stream->writeFunction(static_cast<ULONG_PTR>(stream->outputHandle), const_cast<std::uint8_t*>(p), piece,
+                               &written) ||
+        written < piece) {
+      LatchOutputFailed(stream);
+      return 0;
+    }
+    p += piece;
+    count -= piece;
+  }
+  return 1;
+}
+
+int SplWriteTextRecord(GrOutputStream* stream, SettingsContext* context, GrTag tag, GrTextProducer producer) {
+  // Measure, then fill a block of exactly that size; a fill of another
+  // length fails the record before anything is written.
+  std::uint32_t length = 0;
+  if (producer(context, 0, nullptr, &length) < 0) return 0;
+  if (length > kGrMaxTextRecord) return 0;
+  auto* block = static_cast<std::uint8_t*>(GrPoolAlloc(PoolOf(stream), std::size_t{length} + 12));
+  if (!block) return 0;
+  StoreHeader(block, tag, length);
+  std::uint32_t filled = 0;
+  int ok = producer(context, length, reinterpret_cast<char*>(block + kGrRecordHeaderBytes), &filled) >= 0 &&
+           filled == length;
+  if (ok) ok = SplWriteBytes(stream, block, kGrRecordHeaderBytes + length);
+  GrPoolFree(PoolOf(stream), block);
+  return ok;
+}
+
+int SplWriteJobStart(GrOutputStream* stream, SettingsContext* context, GrTextProducer jobStart) {
+  return SplWriteTextRecord(stream, context, GrTag::JobStart, jobStart);
+}
+
+int SplWritePageStart(GrOutputStream* stream, SettingsContext* context, GrTextProducer pageStart) {
+  if (!SplWriteTextRecord(stream, context, GrTag::PageStart, pageStart)) return 0;
+  return WriteRecord(stream, GrTag::PageData, nullptr, 0);
+}
+
+int SplWritePageEnd(GrOutputStream* stream, SettingsContext* context, GrTextProducer pageEnd) {
+  return SplWriteTextRecord(stream, context, GrTag::PageEnd, pageEnd);
+}
+
+void CmdResetPageBuffer(GrOutputStream* stream) {
+  PageBlock* first = &stream->firstBlock.block;
+  first->next = nullptr;
+  first->cur = stream->firstBlock.data;
+  first->end = stream->firstBlock.data + kPageBlockBytes;
+  stream->head = stream->current = first;
+  stream->pendingBytes = 0;
+  stream->recordCount = 0;
+}
+
+std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
+  PageBlock* block = stream->current;
+  // A reservation never ends exactly at a block's end: a fresh block may be
+  // filled to its last byte, an existing one not.
+  if (n >= static_cast<std::size_t>(block->end - block->cur)) {
+    if (stream->pendingBytes > 0x100000 && !CmdFlushPageBuffer(stream)) return nullptr;
+    if (n == 0 || n > 0x7FFFFFFF) return nullptr;
+    std::size_t data = (n - 1) / kPageBlockBytes * kPageBlockBytes + kPageBlockBytes;
+    PageBlock* fresh = stream->spareBlocks;
+    if (data == kPageBlockBytes && fresh) {
+      stream->spareBlocks = fresh->next;
+      --stream->spareCount;
+    } else {
+      fresh = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
+      if (!fresh) return nullptr;
+    }
+    fresh->next = nullptr;
+    fresh->cur = fresh->Data();
+    fresh->end = fresh->Data() + data;
+    stream->current->next = fresh;
+    stream->current = block = fresh;
+  }
+  std::uint8_t* p = block->cur;
+  block->cur += n;
+  stream->pendingBytes += static_cast<std::uint32_t>(n);
+  stream->recordCount += 1;
+  return p;
+}
+
+void CmdTrimRecord(GrOutputStream* stream, std::uint8_t* recordEnd) {
+  PageBlock* block = stream->current;
+  std::size_t used = static_cast<std::size_t>(recordEnd - block->Data());
+  block->cur = block->Data() + (used + 3) / 4 * 4;
+}
+
+void CmdFreePageBlocks(GrOutputStream* stream) {
+  PageBlock* block = stream->firstBlock.block.next;
+  stream->firstBlock.block.next = nullptr;
+  while (block) {
+    PageBlock* next = block->next;
+    // Up to about 1 MiB of single-step blocks stay as spares (they go with
+    // the pool); larger blocks are freed.
+    if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kPageBlockBytes) &&
+        stream->spareCount < kGrSpareBlocks) {
+      block->next = stream->spareBlocks;
+      stream->spareBlocks = block;
+      ++stream->spareCount;
+    } else {
+      GrPoolFree(PoolOf(stream), block);
+    }
+    block = next;
+  }
+}
+
+int CmdWritePageBlocks(GrOutputStream* stream) {
+  // Page 1 of a pass-through job carries the application's own data.
+  if (stream->owner && stream->owner->passThrough && stream->owner->pageCount == 1) return 1;
+  for (PageBlock* block = stream->head; block; block = block->next) {
+    auto length = static_cast<std::uint32_t>(block->cur - block->Data());
+    if (!WriteRecord(stream, GrTag::PageBlock, block->Data(), length)) return 0;
+  }
+  return 1;
+}
+
+int CmdFlushPageBuffer(GrOutputStream* stream) {
+  if (stream->pendingBytes == 0) return 1;
+  int ok = CmdWritePageBlocks(stream);
+  CmdFreePageBlocks(stream);
+  CmdResetPageBuffer(stream);
+  stream->flushCount += 1;
+  return ok;
+}
+
+CmdMarkPoint CmdMark(const GrOutputStream* stream) {
+  return CmdMarkPoint{stream->current, stream->current->cur, stream->pendingBytes, stream->recordCount,
+                      stream->flushCount};
+}
+
+int CmdRollback(GrOutputStream* stream, const CmdMarkPoint& mark) {
+  if (mark.flushCount != stream->flushCount) {
+    // Everything in the buffer now belongs to the record that was cut.
+    LatchOutputFailed(stream);
+    CmdFreePageBlocks(stream);
+    CmdResetPageBuffer(stream);
+    return 0;
+  }
+  PageBlock* block = mark.block->next;
+  mark.block->next = nullptr;
+  while (block) {
+    PageBlock* next = block->next;
+    GrPoolFree(PoolOf(stream), block);
+    block = next;
+  }
+  mark.block->cur = mark.cur;
+  stream->current = mark.block;
+  stream->pendingBytes = mark.pendingBytes;
+  stream->recordCount = mark.recordCount;
+  return 1;
+}

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "bench_machine.h"
+#include "bench_printer.h"
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/settings/context/context_seams.h"
@@ -19,24 +19,16 @@ extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
 
 namespace {
 
-// The bench machine with the sample model as printer P's description and the
-// settings API's library attached.
-struct ApiBench : kvdlbench::BenchMachine {
-  ApiBench() {
-    WCHAR* path = MdlGetDataFilePath(printer);
-    const std::string text = kvdlbench::SampleModelText();
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    MemFree(path);
-    DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
-  }
+// Printer P with the sample model as its description and the settings API's
+// DLL attached over its linked objects.
+struct ApiBench : kvdlbench::SampleModelPrinter {
+  ApiBench() { DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr); }
   ~ApiBench() { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); }
 };
 
 void BM_EnableDisableAgainstContext(benchmark::State& state) {
   ApiBench b;
+  if (!b.Ready(state)) return;
   // Both paths warm: the model compiled and cached, the settings ini made.
   KVDLDrvDisable(KVDLDrvEnable("P"));
   CtxRelease(CtxCreate(b.printer, b.printer, nullptr, kBuildTypeFull, CallerKindDrvApi, 0, nullptr),

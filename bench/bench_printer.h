@@ -1,6 +1,7 @@
-// The bench machine's printer P with the sample model as its description and
-// the settings library set up as the UI DLL sets it up, for benchmarks of
-// full settings contexts. error names the first set-up step that failed.
+// The bench machine's printer P with the sample model as its description
+// (SampleModelPrinter), and with the settings library set up as the UI DLL
+// sets it up besides (SamplePrinter), for benchmarks of full settings
+// contexts. error names the first set-up step that failed.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -13,10 +14,9 @@
 
 namespace kvdlbench {
 
-struct SamplePrinter : BenchMachine {
-  SettingsLibrary library{CtxLibraryHost::Ui};
+struct SampleModelPrinter : BenchMachine {
   std::string error;
-  SamplePrinter() {
+  SampleModelPrinter() {
     if (printer == nullptr) {
       error = "printer P not added";
       return;
@@ -40,6 +40,10 @@ struct SamplePrinter : BenchMachine {
     state.SkipWithError(error.c_str());
     return false;
   }
+};
+
+struct SamplePrinter : SampleModelPrinter {
+  SettingsLibrary library{CtxLibraryHost::Ui};
 };
 
 }  // namespace kvdlbench

@@ -6,7 +6,7 @@
 // time, both measured in the same run).
 #include <benchmark/benchmark.h>
 
-#include "bench_machine.h"
+#include "bench_printer.h"
 #include "code64/gr64/gr_pdev.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_cache.h"
@@ -16,19 +16,12 @@ extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 namespace {
 
-// The bench machine with the sample model as printer P's description and
-// the DLL's process attach run over its linked objects.
-struct GrBench : kvdlbench::BenchMachine {
+// Printer P with the sample model as its description and the DLL's process
+// attach run over its linked objects.
+struct GrBench : kvdlbench::SampleModelPrinter {
   GrBench() {
     static int anchor;
     DllMain(reinterpret_cast<HINSTANCE>(&anchor), DLL_PROCESS_ATTACH, nullptr);
-    WCHAR* path = MdlGetDataFilePath(printer);
-    const std::string text = kvdlbench::SampleModelText();
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-    MemFree(path);
   }
   ~GrBench() {
     static int anchor;
@@ -48,6 +41,7 @@ struct GrBench : kvdlbench::BenchMachine {
 
 void BM_EnableDisablePdev(benchmark::State& state) {
   GrBench b;
+  if (!b.Ready(state)) return;
   const bool purge = state.range(0) != 0;
   for (auto _ : state) {
     if (purge) CtxPurgeCache(1);
@@ -60,6 +54,7 @@ BENCHMARK(BM_EnableDisablePdev)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_EnableDisableReuseSpeedup(benchmark::State& state) {
   GrBench b;
+  if (!b.Ready(state)) return;
   constexpr int kPairs = 20;
   double purged = 0, reused = 0;
   if (!b.Pair()) return state.SkipWithError("DrvEnablePDEV failed");

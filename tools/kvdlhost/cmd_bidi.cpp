@@ -58,22 +58,6 @@ bool ParseNumber(const std::string& text, DWORD& out) {
   return true;
 }
 
-struct OpenPrinter {
-  HANDLE h = nullptr;
-  explicit OpenPrinter(const std::string& name) {
-    std::u16string w = plat::FromUtf8(name);
-    // With the right to change the printer's data when the user has it.
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
-    if (!OpenPrinterW(w.data(), &h, &all) && !OpenPrinterW(w.data(), &h, &use)) h = nullptr;
-  }
-  ~OpenPrinter() {
-    if (h) ClosePrinter(h);
-  }
-  OpenPrinter(const OpenPrinter&) = delete;
-  OpenPrinter& operator=(const OpenPrinter&) = delete;
-};
-
 std::string ItemText(SettingsContext* ctx, std::uint16_t id) {
   WCHAR text[80] = {};
   CtxGetItemText(ctx, CtxFindItem(ctx, id), text, 80);
@@ -144,7 +128,7 @@ int DeviceSet(const Args& a) {
     values[key] = a[i].substr(eq + 1);
   }
   {
-    OpenPrinter p(a[0]);
+    OpenPrinter p(a[0], PRINTER_ACCESS_USE);
     if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
   }
   std::u16string path = kDeviceRoot + plat::FromUtf8(a[0]);
@@ -172,15 +156,7 @@ int Bidi(const Args& a) {
   if (a.size() != 2 || (a[1] != "query" && a[1] != "flags")) return Usage("bidi needs a printer name and query or flags");
   // With the right to change the printer's data when the user has it.
   ACCESS_MASK access = PRINTER_ACCESS_USE;
-  {
-    std::u16string w = plat::FromUtf8(a[0]);
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE h = nullptr;
-    if (OpenPrinterW(w.data(), &h, &all)) {
-      access = PRINTER_ALL_ACCESS;
-      ClosePrinter(h);
-    }
-  }
+  if (OpenPrinter(a[0], PRINTER_ALL_ACCESS).h != nullptr) access = PRINTER_ALL_ACCESS;
   // The settings API reads the stored state and runs the query on its
   // handles' contexts.
   return WithSettings(a[0], access, CallerKindDrvApi, [&](SettingsContext* ctx, HANDLE) {

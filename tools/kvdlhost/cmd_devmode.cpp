@@ -30,20 +30,6 @@ namespace {
 
 constexpr std::uint16_t kItemFuncSelectDuplex = 58;  // kdmFuncSelectDuplex
 
-struct OpenPrinter {
-  HANDLE h = nullptr;
-  OpenPrinter(const std::string& name, ACCESS_MASK access) {
-    std::u16string n = plat::FromUtf8(name);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!OpenPrinterW(n.data(), &h, &defaults)) h = nullptr;
-  }
-  ~OpenPrinter() {
-    if (h != nullptr) ClosePrinter(h);
-  }
-  OpenPrinter(const OpenPrinter&) = delete;
-  OpenPrinter& operator=(const OpenPrinter&) = delete;
-};
-
 // The DEVMODE of a context as it leaves the process (printed, written to a
 // file or stored with the printer): the secret items are cleared.
 void TakeDevmode(SettingsContext* ctx, std::vector<BYTE>& out) {

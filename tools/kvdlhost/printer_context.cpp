@@ -44,20 +44,6 @@ struct Library {
   Library& operator=(const Library&) = delete;
 };
 
-struct OpenPrinter {
-  HANDLE h = nullptr;
-  OpenPrinter(const std::string& name, ACCESS_MASK access) {
-    std::u16string n = plat::FromUtf8(name);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-    if (!OpenPrinterW(n.data(), &h, &defaults)) h = nullptr;
-  }
-  ~OpenPrinter() {
-    if (h != nullptr) ClosePrinter(h);
-  }
-  OpenPrinter(const OpenPrinter&) = delete;
-  OpenPrinter& operator=(const OpenPrinter&) = delete;
-};
-
 // The names of the caller kinds the host plays, for --verbose.
 struct KindName {
   std::uint32_t kind;

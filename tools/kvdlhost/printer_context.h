@@ -11,8 +11,25 @@
 
 #include "code64/settings/context/settings_context.h"
 #include "platform/types.h"
+#include "platform/win32.h"
 
 namespace kvdlhost {
+
+// A printer opened by its name with access, closed when it goes; h is null
+// when it cannot be opened.
+struct OpenPrinter {
+  HANDLE h = nullptr;
+  OpenPrinter(const std::string& name, ACCESS_MASK access) {
+    std::u16string n = plat::FromUtf8(name);
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+    if (!OpenPrinterW(n.data(), &h, &defaults)) h = nullptr;
+  }
+  ~OpenPrinter() {
+    if (h != nullptr) ClosePrinter(h);
+  }
+  OpenPrinter(const OpenPrinter&) = delete;
+  OpenPrinter& operator=(const OpenPrinter&) = delete;
+};
 
 // Runs use with a full settings context of kind over the printer (opened
 // with access) inside an attached settings library, then releases the context

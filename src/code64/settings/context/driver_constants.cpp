@@ -63,11 +63,15 @@ const DriverConstants* ConstantsOf(const SettingsContext* ctx) {
 
 const DriverConstants* CtxGetTemplateConstants() { return &kDriverConstants; }
 
-const SettingsContext* CtxGetTemplate() {
-  // The template's item rows are the definitions copied once for the process
-  // (lookups on the template need per-row side records); it is never freed.
-  static const SettingsContext* tmpl = [] {
-    static SettingsContext t{};
+namespace {
+
+// The template context: its item rows are the definitions copied once for
+// the process (lookups on the template need per-row side records). The copy
+// goes with the module: a DLL that is unloaded frees it, so loading and
+// unloading a driver DLL leaves nothing behind.
+struct TemplateContext {
+  SettingsContext t{};
+  TemplateContext() {
     t.items = CtxCopyItemTable(CtxGetItemDefs());
     t.pages = CtxGetTemplatePages();
     t.symbols = TblGetSymbols();
@@ -77,9 +81,17 @@ const SettingsContext* CtxGetTemplate() {
     t.constants = const_cast<DriverConstants*>(&kDriverConstants);
     t.block = const_cast<BYTE*>(kZeroBlock);
     t.work = const_cast<SettingsWorkArea*>(&kZeroWorkArea);
-    return &t;
-  }();
-  return tmpl;
+  }
+  ~TemplateContext() { CtxFreeItemTable(t.items); }
+  TemplateContext(const TemplateContext&) = delete;
+  TemplateContext& operator=(const TemplateContext&) = delete;
+};
+
+}  // namespace
+
+const SettingsContext* CtxGetTemplate() {
+  static const TemplateContext tmpl;
+  return &tmpl.t;
 }
 
 std::uint64_t CtxGetConstNumber(const SettingsContext* ctx, int slot) {

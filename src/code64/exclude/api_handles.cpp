@@ -22,9 +22,10 @@ struct HandleTable {
   std::unordered_map<const SettingsContext*, KvdlApiHandle> byContext;
 };
 
+// The table goes with the module, so unloading the DLL leaves nothing behind.
 HandleTable& Table() {
-  static HandleTable* table = new HandleTable;  // outlives every detach
-  return *table;
+  static HandleTable table;
+  return table;
 }
 
 constexpr std::uint16_t kLoadShareItem = 227;

@@ -15,9 +15,10 @@
 namespace {
 
 // Runs kvdldump with the arguments (bounded in time, so a stall fails the
-// test instead of hanging it); its exit code and what it wrote.
-int RunDump(const std::string& args, std::string* out) {
-  const std::string command = "timeout 20 " + std::string(KVDLDUMP_PATH) + " " + args + " 2>&1";
+// test instead of hanging it; drawing whole pages takes minutes in the
+// sanitizer build); its exit code and what it wrote.
+int RunDump(const std::string& args, std::string* out, int seconds = 20) {
+  const std::string command = "timeout " + std::to_string(seconds) + " " + std::string(KVDLDUMP_PATH) + " " + args + " 2>&1";
   out->clear();
   std::FILE* p = popen(command.c_str(), "r");
   if (!p) return -1;
@@ -79,7 +80,7 @@ TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_sample_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::string out;
-  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN' --strict --png '" + dir + "/pages'", &out), 0)
+  EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN' --strict --png '" + dir + "/pages'", &out, 240), 0)
       << out;
   EXPECT_EQ(out, "");
   for (const char* page : {"/pages/page-001.png", "/pages/page-002.png"}) EXPECT_TRUE(std::filesystem::exists(dir + page)) << page;

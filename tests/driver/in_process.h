@@ -4,8 +4,10 @@
 // instead of loading the built DLLs.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "platform/win32.h"
+#include "support/driver_printer.h"
 
 extern "C" {
 BOOL DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
@@ -26,27 +28,7 @@ namespace kvdltest {
 // printer using it, as an administrator; the thread's identity is kept.
 // False when the printer cannot be added.
 inline bool AddDriverPrinter(const std::u16string& printer, std::u16string driver, std::u16string dll) {
-  std::u16string saved = plat::ThreadIdentity();
-  plat::SetThreadIdentity(u"admin");
-  DRIVER_INFO_3W di{};
-  di.cVersion = 3;
-  di.pName = driver.data();
-  di.pDriverPath = dll.data();
-  di.pDataFile = dll.data();
-  di.pConfigFile = dll.data();
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));  // fails harmlessly when added before
-  std::u16string p = printer, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = p.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = driver.data();
-  pi.pPrintProcessor = processor.data();
-  pi.pDatatype = datatype.data();
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
-  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (h) ClosePrinter(h);
-  plat::SetThreadIdentity(saved);
-  return h != nullptr;
+  return AddDriverAndPrinter(printer, std::move(driver), DriverFiles{dll, dll, dll});
 }
 
 // Adds the recording driver (kvdlrec.dll of the driver directory) and a

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32.h"
+#include "support/driver_printer.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -22,29 +23,10 @@ inline std::string SampleModelText() {
 // a printer using it, as an administrator; the printer opened for use.
 inline HANDLE AddSamplePrinter(const TestMachine& machine, const std::u16string& name) {
   machine.WriteFile(plat::DriverDirectory() + u"\\KX5500AA.KPD", SampleModelText());
-  std::u16string saved = plat::ThreadIdentity();
-  plat::SetThreadIdentity(u"admin");
-  std::u16string driver = u"KVDL Sample", gr = u"kvdlgr.dll", model = u"KX5500AA.KPD", ui = u"kvdlui.dll";
-  DRIVER_INFO_3W di{};
-  di.cVersion = 3;
-  di.pName = driver.data();
-  di.pDriverPath = gr.data();
-  di.pDataFile = model.data();
-  di.pConfigFile = ui.data();
-  AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));  // fails harmlessly when added before
-  std::u16string p = name, port = u"FILE:", processor = u"winprint", datatype = u"RAW";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = p.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = driver.data();
-  pi.pPrintProcessor = processor.data();
-  pi.pDatatype = datatype.data();
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
-  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (added) ClosePrinter(added);
-  plat::SetThreadIdentity(saved);
+  AddDriverAndPrinter(name, u"KVDL Sample", DriverFiles{u"kvdlgr.dll", u"KX5500AA.KPD", u"kvdlui.dll"});
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  std::u16string p = name;
   if (!OpenPrinterW(p.data(), &printer, &defaults)) return nullptr;
   return printer;
 }

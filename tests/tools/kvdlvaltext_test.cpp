@@ -70,11 +70,13 @@ TEST_F(Kvdlvaltext, RefusesASourceThatDoesNotMatchTheTable) {
   }
 }
 
-// The shipped source generates; one "%" in a text passes the generator (it
-// copies texts) but the resource compiler's format lint refuses the string.
+// The shipped source generates, a GENERATED value as "item: value" marked in
+// the output; one "%" in a text passes the generator (it copies texts) but the
+// resource compiler's format lint refuses the string.
 TEST_F(Kvdlvaltext, StrayPercentInAValueTextFailsTheBuild) {
   std::string errors;
-  ASSERT_EQ(Generate(shipped_, errors), 0) << errors;
+  const std::string generated = Without("KDMEMULATION_32 \"Emulation Slot 1\"") + "KDMEMULATION_32 GENERATED\n";
+  ASSERT_EQ(Generate(generated, errors), 0) << errors;
   std::ifstream in(dir_ + "/values.rct");
   std::string rct((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(rct.find("STRING 41 \"A4\""), std::string::npos);

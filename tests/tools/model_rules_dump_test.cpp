@@ -141,16 +141,18 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
   }
 }
 
-// model caps prints the lists of the sample model on its defaults: duplex is
-// on, so A5 and COM10 are left out.
+// model caps prints the lists of the sample model on its defaults, named by
+// the English language resource DLL: duplex is on, so A5 and COM10 are left
+// out.
 TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
   std::string out;
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model caps '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Paper sizes: 7\n  9     KDMPAPERSIZE_9          2100 x 2970\n",
-      "  13    KDMPAPERSIZE_13         1820 x 2570\n  256   KDMPAPERSIZE_256",
-      "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7\n",
+      "Paper sizes: 7\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
+      "  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n",
+      "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7 \"Auto Select\"\n  1     KDMDEFAULTSOURCE_1 \"Tray 1\"\n",
+      "  3     KDMDEFAULTSOURCE_3 \"Tray 2\"\n  2     KDMDEFAULTSOURCE_2 \"Tray 3\"\n",
       "Resolutions (dpi): 300x300 600x600 1200x1200; codes: 1 3 17 4\n",
       "Custom paper (0.1 mm): width 900 to 3050, length 1480 to 12600\n",
       "Copies: at most 999\n",

@@ -2,6 +2,7 @@
 // so the printers must survive from one run of the host to the next.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -95,6 +96,57 @@ TEST_F(PrinterCommandTest, FormsListsAndAdds) {
   EXPECT_NE(out.find("Card                       100000 x   150000  area 0,0-100000,150000  (added)\n"),
             std::string::npos)
       << out;
+}
+
+// The sample model's package inis go into the driver directory with it: the
+// driver-directory ini with its language sections (jp and us alike but for
+// the names), ten custom sizes, three stamps of 27 fields each and the
+// driver-wide sections, and the installer ini with the model key.
+TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0) << out;
+  const std::string dir = "'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+  std::string sections = "";
+  for (const char* lang : {"jp", "us"}) {
+    sections += std::string(lang) + "\n";
+    for (int i = 0; i < 10; ++i) sections += "FreeSize" + std::to_string(i) + lang + "\n";
+    for (int i = 0; i < 3; ++i) sections += "Stamp" + std::to_string(i) + lang + "\n";
+  }
+  sections += "KX5500AA\nPrinterInformation\nDriversFileName\nKVDLAPI\nExpand File\n";
+  ASSERT_EQ(Host("ini list " + dir + "QX36M759.ini'", &out), 0) << out;
+  EXPECT_EQ(out, sections);
+  ASSERT_EQ(Host("ini list " + dir + "QXINST.INI'", &out), 0) << out;
+  EXPECT_EQ(out, "KX-5500\n");
+
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"us", "FreeSizeCount", "10"},       {"us", "StampCount", "3"},          {"us", "DefaultQst", "KX55PRST.INI"},
+      {"us", "QstVersion", "322"},         {"jp", "bIsBIDISupportForKVDL", "1"}, {"Stamp0us", "kdmWmKind", "1"},
+      {"Stamp1us", "kdmWmKind", "2"},      {"Stamp2us", "kdmWmKind", "3"},     {"KX5500AA", "Models", "KX-5500"},
+      {"KX5500AA", "PPM", "35"},           {"KVDLAPI", "KVDLAPIFunc1", "0"},   {"PrinterInformation", "TARVOINFO", "KX-5500 KVDL 7.62"},
+      {"DriversFileName", "DriverEDFileName", "KX55ED.DAT"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Host("ini get " + dir + "QX36M759.ini' '" + c.section + "' " + c.key, &out), 0) << out;
+    EXPECT_EQ(out, std::string(c.value) + "\n") << c.section << " " << c.key;
+  }
+  ASSERT_EQ(Host("ini get " + dir + "QXINST.INI' KX-5500", &out), 0) << out;
+  EXPECT_EQ(out, "LoadDll32=stsdat64.dll\nVersion32=7.62.0.0\n");
+
+  // Each us section reads as its jp twin; a stamp has its 27 fields and the
+  // version.
+  for (std::string name : {"", "FreeSize0", "FreeSize9", "Stamp0", "Stamp1", "Stamp2"}) {
+    std::string us, jp;
+    ASSERT_EQ(Host("ini get " + dir + "QX36M759.ini' " + name + "us", &us), 0) << us;
+    ASSERT_EQ(Host("ini get " + dir + "QX36M759.ini' " + name + "jp", &jp), 0) << jp;
+    EXPECT_EQ(us, jp) << name;
+    if (name.rfind("Stamp", 0) == 0) {
+      EXPECT_EQ(std::count(us.begin(), us.end(), '\n'), 28) << us;
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // capability lists a UI or an application would be shown on a fresh context
 // whose items hold the model's defaults: paper sizes with their sizes,
 // paper sources, resolutions, the custom paper limits, copies and scaling.
-// Names come from the language resource DLL when one is loaded; without it
-// the value names stand in.
+// Names come from the language resource DLL the description names, loaded by
+// its file name from the host's folder as the driver's own DLLs are; without
+// it the value names stand in.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -89,6 +90,17 @@ void PrintRanges(SettingsContext* ctx) {
   std::printf("Landscape angle: %d\n", MdlGetLandscapeAngle(ctx));
 }
 
+// Only a plain file name is loaded: the description must not pick a module
+// from another folder.
+void LoadLanguageDll(SettingsContext* ctx) {
+  const WCHAR* name = MdlGetUiResDllName(ctx);
+  if (name == nullptr || name[0] == 0) return;
+  for (const WCHAR* c = name; *c != 0; ++c) {
+    if (*c == u'\\' || *c == u'/' || *c == u':') return;
+  }
+  ctx->resDll = LoadLibraryW(name);
+}
+
 }  // namespace
 
 namespace kvdlhost {
@@ -98,6 +110,7 @@ int ModelCaps(const Args& a) {
   ModelContext m;
   if (int rc = OpenModelContext(a[0], m)) return rc;
   SettingsContext* ctx = &m.ctx;
+  LoadLanguageDll(ctx);
   PrintList(ctx, "Paper sizes", kMdlItemPaperSize, MdlListChoiceCodes, MdlListChoiceNames, kMdlPaperNameChars);
   PrintList(ctx, "Paper sources", kMdlItemDefaultSource, MdlListSourceTrayIds, MdlListSourceTrayNames,
             kMdlSourceNameChars);

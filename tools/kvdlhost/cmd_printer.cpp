@@ -48,6 +48,10 @@ bool IsTestDriver(const std::string& name) {
   return false;
 }
 
+// Package files that lie beside a model description and go into the driver
+// directory with it: the driver-directory ini and the installer ini.
+constexpr const char* kPackageFiles[] = {"QX36M759.ini", "QXINST.INI"};
+
 std::string TestDriverNames() {
   std::string names;
   for (const char* t : kTestDrivers) names += std::string(names.empty() ? "" : ", ") + t;
@@ -240,6 +244,13 @@ int AddPrinter(const PrinterSetup& setup) {
   if (!plat::MapPath(plat::DriverDirectory(), driverDir)) return Fail("no driver directory", GetLastError());
   DWORD err = 0;
   if (!CopyHostFile(o.model, driverDir + "/" + modelName, err)) return Fail("cannot copy " + o.model, err);
+  const std::string modelDir = o.model.rfind('/') == std::string::npos ? "." : o.model.substr(0, o.model.rfind('/'));
+  for (const char* n : kPackageFiles) {
+    struct stat st;
+    const std::string file = modelDir + "/" + n;
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!CopyHostFile(file, driverDir + "/" + n, err)) return Fail("cannot copy " + file, err);
+  }
   std::string from = ProgramFolder();
   std::vector<std::string> dlls;
   if (DIR* d = opendir(from.c_str())) {

@@ -2,6 +2,7 @@
 
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_compiler.h"
@@ -19,6 +20,7 @@ ModelContext::ModelContext() {
 }
 
 ModelContext::~ModelContext() {
+  ResFreeResourceDll(&ctx);
   RuleFreeStack(&ctx);
   CtxFreeUndoLevels(ctx.work);
   MemFree(ctx.block);

@@ -138,7 +138,7 @@ TEST_F(ResContext, TrayNamesUnitsModuleTextsAndMedia) {
   EXPECT_EQ(Load(153), "inch");
   EXPECT_EQ(Load(153, 3), "in");
 
-  EXPECT_EQ(Load(565), "");  // no module answers
+  EXPECT_EQ(Load(565), "Profile 1");  // no module answers: the DLL's own text stays
   {
     SeamsFixture seams;
     seams.fake.moduleText = u"Vivid profile";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/chapter_list.h"
 #include "header_fixture.h"
 #include "support/print_machine.h"
 
@@ -171,6 +172,78 @@ TEST_F(JobHeaderTest, FillIntoTooSmallBufferFails) {
   ASSERT_EQ(JobMakePageStartText(ctx_, 0, nullptr, &length), 1);
   char buffer[4];
   EXPECT_EQ(JobMakePageStartText(ctx_, sizeof buffer, buffer, &length), -1);
+}
+
+TEST_F(JobHeaderTest, BothPassesShareOneClockReading) {
+  std::uint32_t measured = 0;
+  ASSERT_EQ(JobMakeJobStartText(ctx_, 0, nullptr, &measured), 1);
+  SYSTEMTIME later{};
+  later.wYear = 2027;
+  later.wMonth = 1;
+  later.wDay = 1;
+  ASSERT_TRUE(plat::SetTestClock(later));
+  std::vector<char> buffer(measured);
+  std::uint32_t filled = 0;
+  ASSERT_EQ(JobMakeJobStartText(ctx_, measured, buffer.data(), &filled), 0);
+  const std::string text(buffer.data(), filled);
+  EXPECT_NE(text.find("@PJL SET DATE = \"2026/03/07\" \r\n@PJL SET TIME = \"09:05:42\" \r\n"), std::string::npos)
+      << text;
+  // The next record reads the clock again.
+  Produced p = RunProducer(&JobMakeJobStartText, ctx_);
+  EXPECT_NE(p.text.find("\"2027/01/01\""), std::string::npos);
+}
+
+TEST_F(JobHeaderTest, ChapterLines) {
+  // As "kvdlhost chapters P insert 4-9" and a few more entries leave them.
+  Set(994, 8);  // wdmChapterMax
+  Set(996, 4);  // wdmChapterNum
+  Set(995, 8);  // wdmChapterTrayMax
+  Set(58, 1);
+  struct Entry {
+    std::uint16_t page, tray;
+    BYTE kind, print;
+    std::u16string range;
+  };
+  const Entry entries[] = {{4, 2, 3, 1, u"4-9"}, {12, 1, 0, 2, u""}, {20, 0, 1, 0, u""}, {30, 2, 0, 0, u""}};
+  for (int i = 0; i < 4; ++i) {
+    ChapterEntry* e = UcfGetChapterEntry(ctx_, i);
+    ASSERT_NE(e, nullptr);
+    *e = ChapterEntry{entries[i].page, entries[i].tray, entries[i].kind, entries[i].print, {}};
+    std::memcpy(e->range, entries[i].range.data(), entries[i].range.size() * 2);
+  }
+  JobCommandNode node = Node("KPD_FuncSelectDuplex");
+  const std::string want =
+      "@PJL SET DUPLEX=ON\r\n"
+      "@PJL SET CHAPTERPRINTTRAY1 = TRAY2 \r\n"
+      "@PJL SET CHAPTERPRINTDUPLEX1 = ON \r\n"
+      "@PJL SET CHAPTERPRINTTRAY2 = TRAY1 \r\n"
+      "@PJL SET CHAPTERPRINTDUPLEX2 = OFF \r\n"
+      "@PJL SET CHAPTERPAGESTART1 = 4 \r\n"
+      "@PJL SET CHAPTERPAGEEND1 = 9 \r\n"
+      "@PJL SET CHAPTERPAGETRAY1 = CHAPTERPRINTTRAY1 \r\n"
+      "@PJL SET CHAPTERPAGENUMBER2 = 12 \r\n"
+      "@PJL SET CHAPTERPAGE2 = COPY \r\n"
+      "@PJL SET CHAPTERPAGETRAY2 = CHAPTERPRINTTRAY2 \r\n"
+      "@PJL SET CHAPTERPAGENUMBER3 = 20 \r\n"
+      "@PJL SET CHAPTERPAGE3 = BREAK \r\n"
+      "@PJL SET CHAPTERPAGENUMBER4 = 30 \r\n"
+      "@PJL SET CHAPTERPAGE4 = BLANK \r\n"
+      "@PJL SET CHAPTERPAGETRAY4 = CHAPTERPRINTTRAY1 \r\n";
+  std::string got = Format([&](JobText* t) { JobFormatChapterList(ctx_, node, 1, t); });
+  ExpectText(got, want);
+  EXPECT_TRUE(PjlProblems(got).empty()) << Joined(PjlProblems(got));
+
+  // One tray at most: the tray lines stop after the first.
+  Set(995, 1);
+  got = Format([&](JobText* t) { JobFormatChapterList(ctx_, node, 1, t); });
+  EXPECT_EQ(got.find("CHAPTERPRINTTRAY2 ="), std::string::npos);
+  EXPECT_NE(got.find("CHAPTERPRINTDUPLEX1 = ON"), std::string::npos);
+  // A range that is no pair of numbers leaves its entry out; value 0 only
+  // the off text.
+  std::memcpy(UcfGetChapterEntry(ctx_, 0)->range, u"4-9\"", 10);
+  got = Format([&](JobText* t) { JobFormatChapterList(ctx_, node, 1, t); });
+  EXPECT_EQ(got.find("CHAPTERPAGESTART1"), std::string::npos);
+  ExpectText(Format([&](JobText* t) { JobFormatChapterList(ctx_, node, 0, t); }), "@PJL SET DUPLEX=OFF\r\n");
 }
 
 TEST_F(JobHeaderTest, SpecialFormatsOneByOne) {

@@ -70,13 +70,13 @@ void AppendDecimal(JobText* text, long long v) {
 void RunProducer(SettingsContext* context, CommandGroupSlot group, std::uint32_t capacity, char* buffer,
                  std::uint32_t* length, int* result) {
   JobText text{};
-  if (!buffer) JobForgetRecordTime();
+  if (!buffer) JobForgetRecordFacts();
   if (buffer && capacity > 0) {
     text.buffer = buffer;
     text.capacity = capacity;
   }
   *result = JobRunCommandList(context, group, &text);
-  if (text.buffer) JobForgetRecordTime();
+  if (text.buffer) JobForgetRecordFacts();
   if (text.overflow || text.length > 0xFFFFFFFFu) *result = -1;
   if (length) *length = static_cast<std::uint32_t>(text.length);
   // A measure of 0 with text to write still asks for the fill pass.

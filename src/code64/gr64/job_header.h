@@ -85,9 +85,10 @@ int JobEmitSubFontTable(SettingsContext* context, JobText* text);
 // (the node is done), 0 when the value format applies.
 int JobFormatSpecialValue(SettingsContext* context, const JobCommandNode& node, const SettingsItem* item,
                           std::uint64_t value, JobText* text);
-// The clock reading shared by the two passes of one record is dropped
-// before a measuring pass and after a fill pass.
-void JobForgetRecordTime();
+// What the two passes of one record share (the clock reading, the paths
+// and names the platform gives) is dropped before a measuring pass and
+// after a fill pass.
+void JobForgetRecordFacts();
 void JobFormatDate(SettingsContext* context, const JobCommandNode& node, JobText* text);
 void JobFormatScaledLength(SettingsContext* context, const JobCommandNode& node, std::uint64_t value, int negate,
                            JobText* text);

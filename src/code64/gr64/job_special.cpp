@@ -4,6 +4,7 @@
 // localised texts and the colour-matching files.
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "code64/gr64/gr_pdev.h"
 #include "code64/gr64/job_header.h"
@@ -40,23 +41,39 @@ enum JobItem : std::uint16_t {
 constexpr std::size_t kPathBytes = 260;
 constexpr std::size_t kProfilePathChars = 522;
 
-// The record's local time: read by the first date node of the measuring
-// pass and kept until the fill pass that follows on the thread ends, so both
-// passes agree.
-struct RecordTime {
+// What one record reads outside the model: the local time and the paths
+// and names the platform gives. The first node that needs one during the
+// measuring pass reads it; the fill pass that follows on the thread reuses
+// it, so both passes agree (a printer-data value changed between them would
+// change the record's length) and the platform is asked once per record.
+struct RecordFacts {
   const SettingsContext* context;
   bool valid;
-  ENG_TIME_FIELDS fields;
+  bool haveTime, haveIni, haveLog, haveDir;
+  ENG_TIME_FIELDS time;
+  std::size_t iniBytes, logBytes, dirBytes;
+  char ini[kPathBytes];
+  char log[kPathBytes];
+  char dir[kPathBytes];
 };
-thread_local RecordTime g_recordTime{};
+thread_local RecordFacts g_facts{};
+
+RecordFacts& FactsOf(SettingsContext* context) {
+  if (!g_facts.valid || g_facts.context != context) {
+    g_facts.context = context;
+    g_facts.valid = true;
+    g_facts.haveTime = g_facts.haveIni = g_facts.haveLog = g_facts.haveDir = false;
+  }
+  return g_facts;
+}
 
 ENG_TIME_FIELDS TimeOfPass(SettingsContext* context) {
-  if (!g_recordTime.valid || g_recordTime.context != context) {
-    EngQueryLocalTime(&g_recordTime.fields);
-    g_recordTime.context = context;
-    g_recordTime.valid = true;
+  RecordFacts& f = FactsOf(context);
+  if (!f.haveTime) {
+    EngQueryLocalTime(&f.time);
+    f.haveTime = true;
   }
-  return g_recordTime.fields;
+  return f.time;
 }
 
 // A UTF-16 text (up to its NUL or chars) in the ANSI code page, cut to
@@ -75,11 +92,6 @@ void EmitValue(const JobCommandNode& node, const char* value, std::size_t n, Job
   if (n > 0 && JobIsSafeValue(value, n)) JobAppendCommandText(text, node.prefix, value, n, node.suffix);
 }
 
-void EmitWidePath(const JobCommandNode& node, const WCHAR* path, JobText* text) {
-  char narrow[kPathBytes];
-  EmitValue(node, narrow, ToAnsi(path, kMaxPathChars, narrow, sizeof narrow), text);
-}
-
 std::uint64_t Item(SettingsContext* context, std::uint16_t id) { return CtxGetItemValue(context, id); }
 
 // The printer-data value "LogFileName" in the ANSI code page.
@@ -87,6 +99,33 @@ std::size_t LogFileName(SettingsContext* context, char* out) {
   WCHAR wide[kPathBytes / sizeof(WCHAR) + 1] = {};
   if (!context->printer || !PrnGetData(context->printer, wide, kPathBytes, u"LogFileName")) return 0;
   return ToAnsi(wide, kPathBytes / sizeof(WCHAR), out, kPathBytes);
+}
+
+// The record's settings-ini path, log file name and driver directory in
+// the ANSI code page.
+std::string_view IniPathOf(SettingsContext* context) {
+  RecordFacts& f = FactsOf(context);
+  if (!f.haveIni) {
+    f.iniBytes = ToAnsi(CtxGetSettingsIniPath(context), kMaxPathChars, f.ini, sizeof f.ini);
+    f.haveIni = true;
+  }
+  return {f.ini, f.iniBytes};
+}
+std::string_view LogNameOf(SettingsContext* context) {
+  RecordFacts& f = FactsOf(context);
+  if (!f.haveLog) {
+    f.logBytes = LogFileName(context, f.log);
+    f.haveLog = true;
+  }
+  return {f.log, f.logBytes};
+}
+std::string_view DriverDirOf(SettingsContext* context) {
+  RecordFacts& f = FactsOf(context);
+  if (!f.haveDir) {
+    f.dirBytes = ToAnsi(CtxGetDriverDir(context), kMaxPathChars, f.dir, sizeof f.dir);
+    f.haveDir = true;
+  }
+  return {f.dir, f.dirBytes};
 }
 
 // The object a colour node stands for: 0 text, 1 and 2 line, else image.
@@ -106,7 +145,9 @@ std::uint16_t ObjectItem(ColorObject object) {
 void EmitColorFile(SettingsContext* context, const JobCommandNode& node, const char* stem, char selector,
                    const char* extension, JobText* text) {
   char path[kPathBytes];
-  std::size_t n = ToAnsi(CtxGetDriverDir(context), kMaxPathChars, path, sizeof path);
+  const std::string_view dir = DriverDirOf(context);
+  const std::size_t n = dir.size();
+  std::memcpy(path, dir.data(), n);
   char leaf[32];
   int m = selector ? std::snprintf(leaf, sizeof leaf, "%s%c%s", stem, selector, extension)
                    : std::snprintf(leaf, sizeof leaf, "%s%s", stem, extension);
@@ -144,7 +185,7 @@ bool ParseRange(const WCHAR* range, unsigned* first, unsigned* second) {
 
 }  // namespace
 
-void JobForgetRecordTime() { g_recordTime.valid = false; }
+void JobForgetRecordFacts() { g_facts.valid = false; }
 
 int JobFormatSpecialValue(SettingsContext* context, const JobCommandNode& node, const SettingsItem* item,
                           std::uint64_t value, JobText* text) {
@@ -237,17 +278,20 @@ void JobFormatNames(SettingsContext* context, const JobCommandNode& node, JobTex
 }
 
 void JobFormatSettingsIniPath(SettingsContext* context, const JobCommandNode& node, JobText* text) {
-  EmitWidePath(node, CtxGetSettingsIniPath(context), text);
+  const std::string_view path = IniPathOf(context);
+  EmitValue(node, path.data(), path.size(), text);
 }
 
 void JobFormatLogFileName(SettingsContext* context, const JobCommandNode& node, JobText* text) {
-  char name[kPathBytes];
-  EmitValue(node, name, LogFileName(context, name), text);
+  const std::string_view name = LogNameOf(context);
+  EmitValue(node, name.data(), name.size(), text);
 }
 
 void JobFormatLogDllName(SettingsContext* context, const JobCommandNode& node, JobText* text) {
   char name[kPathBytes];
-  std::size_t n = LogFileName(context, name);
+  const std::string_view log = LogNameOf(context);
+  const std::size_t n = log.size();
+  std::memcpy(name, log.data(), n);
   if (n > 3) std::memcpy(name + n - 3, "DLL", 3);
   EmitValue(node, name, n, text);
 }
@@ -343,7 +387,8 @@ void JobFormatChapterList(SettingsContext* context, const JobCommandNode& node, 
 }
 
 void JobFormatDriverDirectory(SettingsContext* context, const JobCommandNode& node, JobText* text) {
-  EmitWidePath(node, CtxGetDriverDir(context), text);
+  const std::string_view dir = DriverDirOf(context);
+  EmitValue(node, dir.data(), dir.size(), text);
 }
 
 void JobFormatLocalizedText(SettingsContext* context, const JobCommandNode& node, std::uint64_t value,

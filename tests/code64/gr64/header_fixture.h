@@ -102,9 +102,10 @@ class HeaderTest : public GrTest {
     }
     return node;
   }
-  // One formatter run into a text in its fill pass.
+  // One formatter run into a text in its fill pass, as a record of its own.
   template <typename Fn>
   std::string Format(Fn fn) {
+    JobForgetRecordFacts();
     char buffer[4096];
     JobText text{buffer, sizeof buffer, 0, false};
     fn(&text);

@@ -71,7 +71,9 @@ void RunProducer(SettingsContext* context, CommandGroupSlot group, std::uint32_t
                  std::uint32_t* length, int* result) {
   JobText text{};
   if (!buffer) JobForgetRecordFacts();
-  if (buffer && capacity > 0) {
+  // With a buffer the pass fills, even at capacity 0: a text that does not
+  // fit fails rather than pass for a measure.
+  if (buffer) {
     text.buffer = buffer;
     text.capacity = capacity;
   }

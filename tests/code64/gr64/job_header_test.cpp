@@ -172,6 +172,7 @@ TEST_F(JobHeaderTest, FillIntoTooSmallBufferFails) {
   ASSERT_EQ(JobMakePageStartText(ctx_, 0, nullptr, &length), 1);
   char buffer[4];
   EXPECT_EQ(JobMakePageStartText(ctx_, sizeof buffer, buffer, &length), -1);
+  EXPECT_EQ(JobMakePageStartText(ctx_, 0, buffer, &length), -1);
 }
 
 TEST_F(JobHeaderTest, BothPassesShareOneClockReading) {

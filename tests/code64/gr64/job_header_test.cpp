@@ -331,6 +331,20 @@ TEST_F(JobHeaderTest, DriverDirectoryAndColourFiles) {
              "@PJL SET PROFILETEXT = \"" + dir + "KX55CM3.qcm\" \r\n");
   Set(133, 131);
   ExpectText(Format([&](JobText* t) { JobSelectColorMatchFile(ctx_, node, t); }), "");
+  // Per object: with adjust mode the object's own item gives the mode.
+  JobCommandNode image = Node("KPD_ColorProfilePath", 3);
+  Set(54, 0);
+  Set(128, 1);
+  Set(963, 2);
+  ExpectText(Format([&](JobText* t) { JobSelectColorMatchFile(ctx_, image, t); }),
+             "@PJL SET PROFILEIMAGE = \"" + dir + "KX55CM2.qcm\" \r\n");
+  Set(963, 131);
+  ExpectText(Format([&](JobText* t) { JobSelectColorMatchFile(ctx_, image, t); }), "");
+  // Without adjust mode an image in a mode other than 0 and 1 takes mode 2.
+  Set(128, 0);
+  Set(133, 130);
+  ExpectText(Format([&](JobText* t) { JobSelectColorMatchFile(ctx_, image, t); }),
+             "@PJL SET PROFILEIMAGE = \"" + dir + "KX55CM2.qcm\" \r\n");
   Set(133, 1);
   Set(234, 0);
   ExpectText(Format([&](JobText* t) { JobSelectColorMatchFile(ctx_, node, t); }), "");

@@ -11,9 +11,9 @@
 #include "code64/settings/model/model_image.h"
 
 // ---- The text being made ----
-// One pass over a command list: the fill pass copies every piece to the end
-// of the buffer, the measuring pass (no buffer) only counts. A piece that
-// would pass the capacity is not copied and marks the text overflowed.
+// One pass over a command list: the fill pass copies every appended text to
+// the end of the buffer, the measuring pass (no buffer) only counts. Bytes
+// that would pass the capacity are not copied and mark the text overflowed.
 struct JobText {
   char* buffer;
   std::uint32_t capacity;
@@ -24,7 +24,7 @@ struct JobText {
 // Appends n bytes (nothing for 0).
 void JobAppend(JobText* text, const char* bytes, std::size_t n);
 void JobAppendText(JobText* text, const char* s);
-// Appends prefix + value + suffix; an absent piece adds nothing.
+// Appends prefix + value + suffix; an absent part adds nothing.
 void JobAppendCommandText(JobText* text, const char* prefix, const char* value, std::size_t valueBytes,
                           const char* suffix);
 // Appends "@PJL SET " name " = " value " \r\n". The name passes the PJL

@@ -11,7 +11,7 @@ extern const SymbolTable kSymbolTable;
 extern const ValueNameTable kValueNameTable;
 extern const ValueNameTable kDisplayStringTable;
 extern const MessageTable kMessageTable;
-extern PageDescriptor g_templatePageRows[kPageCount];
+extern const PageDescriptor g_templatePageRows[kPageCount];
 }  // namespace settings_data
 
 const SymbolTable* TblGetSymbols() { return &settings_data::kSymbolTable; }
@@ -19,8 +19,12 @@ const ValueNameTable* TblGetValueNames() { return &settings_data::kValueNameTabl
 const ValueNameTable* TblGetDisplayStrings() { return &settings_data::kDisplayStringTable; }
 const MessageTable* TblGetMessages() { return &settings_data::kMessageTable; }
 
+// The template's rows lie in read-only storage: contexts that show pages work
+// on copies, and the graphics DLL's contexts, which share the template, only
+// read. A write to the template faults instead of carrying one sheet's
+// run-time state into every later context.
 PageTable* CtxGetTemplatePages() {
-  static PageTable table{kPageCount, settings_data::g_templatePageRows};
+  static PageTable table{kPageCount, const_cast<PageDescriptor*>(settings_data::g_templatePageRows)};
   return &table;
 }
 

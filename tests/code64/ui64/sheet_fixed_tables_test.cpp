@@ -70,3 +70,64 @@ TEST(SheetFixedTables, HitTablesAndTheirOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SheetFixedTables, PictureRangesAndPlacement) {
+  int ranges = 0;
+  for (const PictureRangeRow* r = UiGetPictureRangeTable(); r->first != 0; ++r) ++ranges;
+  EXPECT_EQ(ranges, 12);
+  struct Case {
+    std::int32_t id;
+    PictureSource source;
+  };
+  const Case cases[] = {{8213, PictureSource::BitmapDll}, {8212, PictureSource::LanguageDll},
+                        {6229, PictureSource::BitmapDll}, {6228, PictureSource::LanguageDll},
+                        {10001, PictureSource::None},     {6000, PictureSource::None},
+                        {10000, PictureSource::BitmapDll}, {6001, PictureSource::LanguageDll}};
+  for (const Case& c : cases) EXPECT_EQ(UiFindPictureSource(c.id), c.source) << c.id;
+
+  const PlacementRow* preview = UiFindPlacement(6003);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->flags, 0x50u);
+  EXPECT_EQ(preview->hitWidth, 108);
+  EXPECT_EQ(preview->hitHeight, 91);
+  const PlacementRow* mark = UiFindPlacement(6801);
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(mark->x, 118);
+  EXPECT_EQ(mark->y, 22);
+  EXPECT_EQ(UiFindPlacement(6208)->flags, 0x2u);
+  EXPECT_EQ(UiFindPlacement(6204)->flags, 0x4u);
+  EXPECT_EQ(UiFindPlacement(6100), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SheetFixedTables, TrayLabelsValueBitmapsAndCaptions) {
+  int labels = 0, tray29 = 0;
+  for (const TrayLabelRow* r = UiGetTrayLabelTable(); r->controlId != 0; ++r, ++labels) {
+    if (r->tray == 29) ++tray29;
+  }
+  EXPECT_EQ(labels, 58);
+  EXPECT_EQ(tray29, 4);
+  EXPECT_EQ(UiGetTrayLabelTable()[0].controlId, 2410);
+  EXPECT_EQ(UiGetTrayLabelTable()[57].controlId, 2811);
+  EXPECT_EQ(UiGetTrayLabelTable()[57].tray, 29);
+
+  int bitmaps = 0;
+  for (const ValueBitmapRow* r = UiGetValueBitmapTable(); r->valueId != 0; ++r, ++bitmaps) {
+    EXPECT_EQ(r->controlId, 2937);
+  }
+  EXPECT_EQ(bitmaps, 4);
+  EXPECT_EQ(UiGetValueBitmapTable()[3].bitmapId, 7448);
+
+  int captions = 0;
+  for (const CaptionOverrideRow* r = UiGetCaptionOverrideTable(); r->controlId != 0; ++r) ++captions;
+  EXPECT_EQ(captions, 24);
+  EXPECT_EQ(UiGetCaptionOverrideTable()[0].controlId, 2037);
+  EXPECT_EQ(UiGetCaptionOverrideTable()[0].captionStringId, -1);
+}
+
+}  // namespace

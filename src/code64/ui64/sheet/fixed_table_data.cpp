@@ -98,8 +98,88 @@ constexpr PictureHitRow kOutputHits[] = {
     {kPictureModelId, {0, 0, 0, 0}, 0, 0, 0, 0, kNoOffsets},
 };
 
+// Picture id ranges, searched in this order.
+constexpr PictureRangeRow kPictureRanges[] = {
+    {8213, 10000, PictureSource::BitmapDll},  {6001, 6228, PictureSource::LanguageDll},
+    {6239, 6400, PictureSource::LanguageDll}, {7955, 7972, PictureSource::LanguageDll},
+    {7983, 7999, PictureSource::LanguageDll}, {8101, 8169, PictureSource::LanguageDll},
+    {8184, 8212, PictureSource::LanguageDll}, {6229, 6238, PictureSource::BitmapDll},
+    {6401, 7954, PictureSource::BitmapDll},   {7973, 7982, PictureSource::BitmapDll},
+    {8000, 8100, PictureSource::BitmapDll},   {8170, 8183, PictureSource::BitmapDll},
+    {0, 0, PictureSource::LanguageDll},
+};
+
+// Placement rows of the pictures whose place the pages depend on: the centred
+// previews, the opaque and background pictures and the two small marks. The
+// rows of the other pictures come with the pages that show them.
+constexpr PlacementRow kPlacements[] = {
+    {6001, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6002, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
+    {6003, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6004, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
+    {6005, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6006, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
+    {6203, 0, 0, 0, 0x4, 63, 81, 0, 0, 0},    {6204, 0, 0, 0, 0x4, 63, 81, 0, 0, 0},
+    {6205, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},  {6206, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
+    {6207, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},  {6208, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
+    {6801, 0, 118, 22, 0x0, 13, 13, 0, 0, 0}, {6802, 0, 85, 19, 0x0, 13, 13, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// Tray labels: the static that shows a tray's paper and media, by tray number
+// (n names items 10175 + n, 10207 + n and 10143 + n).
+constexpr TrayLabelRow kTrayLabels[] = {
+    {2410, 0}, {2412, 1}, {2413, 2}, {2411, 28}, {2458, 0}, {2459, 1},
+    {2460, 2}, {2461, 28}, {2462, 0}, {2463, 1}, {2464, 2}, {2465, 28},
+    {2518, 0}, {2519, 1}, {2520, 2}, {2521, 28}, {2538, 3}, {2539, 25},
+    {2540, 27}, {2541, 3}, {2542, 25}, {2543, 27}, {2544, 3}, {2545, 25},
+    {2546, 27}, {2547, 3}, {2548, 25}, {2549, 27}, {2566, 25}, {2567, 25},
+    {2568, 25}, {2569, 25}, {2770, 4}, {2768, 4}, {2717, 4}, {2809, 29},
+    {2718, 4}, {2810, 29}, {2772, 0}, {2782, 1}, {2783, 2}, {2786, 3},
+    {2787, 25}, {2784, 25}, {2788, 27}, {2785, 28}, {2720, 4}, {2812, 29},
+    {2754, 0}, {2760, 1}, {2761, 2}, {2764, 3}, {2765, 25}, {2762, 25},
+    {2766, 27}, {2763, 28}, {2719, 4}, {2811, 29},
+    {0, 0},
+};
+
+// Bitmaps beside the values of the copy-deterrent colour combo.
+constexpr ValueBitmapRow kValueBitmaps[] = {
+    {2937, 13137, 7447, 7451, 0}, {2937, 13138, 7446, 7450, 0}, {2937, 13139, 7445, 7449, 0},
+    {2937, 13140, 7448, 7452, 0}, {0, 0, 0, 0, 0},
+};
+
+// Fixed captions of push buttons (-1: an empty caption).
+constexpr CaptionOverrideRow kCaptionOverrides[] = {
+    {2037, -1},  // KPD_IDC_BASIC_BUTTON_MAINTENANCE
+    {2038, -1},  // KPD_IDC_BASIC_BUTTON_PRESETSAVE
+    {2079, -1},  // KPD_IDC_EDIT_BUTTON_MAINTENANCE
+    {2080, -1},  // KPD_IDC_EDIT_BUTTON_PRESETSAVE
+    {2096, -1},  // KPD_IDC_FINISH_BUTTON_MAINTENANCE
+    {2097, -1},  // KPD_IDC_FINISH_BUTTON_PRESETSAVE
+    {2114, -1},  // KPD_IDC_OTHERS_BUTTON_MAINTENANCE
+    {2115, -1},  // KPD_IDC_OTHERS_BUTTON_PRESETSAVE
+    {2714, -1},  // KPD_IDC_CVRMARK_BUTTON_MAINTENANCE
+    {2715, -1},  // KPD_IDC_CVRMARK_BUTTON_PRESETSAVE
+    {2003, 13187},  // KPD_IDC_PRESET_BUTTON_CHANGE
+    {2002, -1},  // KPD_IDC_PRESET_BUTTON_MAINTENANCE
+    {2140, 13191},  // KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE
+    {2143, 13189},  // KPD_IDC_MAINTENANCE_BUTTON_MOVEBACK
+    {2144, 13190},  // KPD_IDC_MAINTENANCE_BUTTON_MOVENEXT
+    {2502, 13192},  // KPD_IDC_USER_QUALITY_BUTTON_COLORBALANCEDOWN
+    {2503, 13193},  // KPD_IDC_USER_QUALITY_BUTTON_COLORBALANCEUP
+    {2792, 13194},  // KPD_IDC_CHAPTER_BUTTON_ADD
+    {2802, 13195},  // KPD_IDC_CHAPTER_BUTTON_DELL
+    {2803, 13196},  // KPD_IDC_CHAPTER_BUTTON_DELLALL
+    {2922, -1},  // KPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE
+    {2923, -1},  // KPD_IDC_MASTERPRINT_BUTTON_PRESETSAVE
+    {3114, -1},  // KPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE
+    {3115, -1},  // KPD_IDC_MASTERPRINT2_BUTTON_PRESETSAVE
+    {0, 0},
+};
 }  // namespace
 
 const MeasureItemRow* UiGetMeasureItemTable() { return kMeasureItems; }
 const PictureHitRow* UiGetTrayHitTable(std::uint32_t) { return kTrayHits; }
 const PictureHitRow* UiGetOutputHitTable(std::uint32_t) { return kOutputHits; }
+const PictureRangeRow* UiGetPictureRangeTable() { return kPictureRanges; }
+const PlacementRow* UiGetPicturePlacementTable() { return kPlacements; }
+const TrayLabelRow* UiGetTrayLabelTable() { return kTrayLabels; }
+const ValueBitmapRow* UiGetValueBitmapTable() { return kValueBitmaps; }
+const CaptionOverrideRow* UiGetCaptionOverrideTable() { return kCaptionOverrides; }

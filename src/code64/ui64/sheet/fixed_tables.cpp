@@ -27,3 +27,18 @@ HitRect UiHitRowRect(SettingsContext* ctx, const PictureHitRow& row) {
   }
   return r;
 }
+
+PictureSource UiFindPictureSource(std::int32_t pictureId) {
+  for (const PictureRangeRow* r = UiGetPictureRangeTable(); r->first != 0 || r->last != 0; ++r) {
+    if (pictureId >= r->first && pictureId <= r->last) return r->source;
+  }
+  return PictureSource::None;
+}
+
+const PlacementRow* UiFindPlacement(std::uint16_t pictureId) {
+  if (pictureId == 0) return nullptr;
+  for (const PlacementRow* r = UiGetPicturePlacementTable(); r->pictureId != 0; ++r) {
+    if (r->pictureId == pictureId) return r;
+  }
+  return nullptr;
+}

@@ -356,6 +356,39 @@ TEST(SheetPages, GeneratedRowsEqualTheSources) {
   EXPECT_EQ(refusal->iconBitmapId, 7005u);
 }
 
+// The summary panes' line lists as transcribed: 74 lines for the maintenance
+// pane, 69 for the status pane with its four colour-matching blocks.
+TEST(SheetPages, SummaryLineLists) {
+  std::istringstream in(ReadSourceFile("src/code64/ui64/sheet/summary_lists.txt"));
+  std::map<std::string, std::vector<std::string>> lines;
+  std::string text;
+  while (std::getline(in, text)) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream w(text);
+    std::string pane, label, on, value;
+    ASSERT_TRUE(w >> pane >> label >> on >> value) << text;
+    lines[pane].push_back(label + " " + on + " " + value);
+  }
+  ASSERT_EQ(lines["2148"].size(), 74u);
+  ASSERT_EQ(lines["2248"].size(), 69u);
+  EXPECT_EQ(lines["2148"][0], "1001 - KPD_IDC_PRESET_CHOICE_SOURCETRAY");
+  EXPECT_EQ(lines["2148"][5], "253 KPD_IDC_BASIC_CHOICE_SCALE KPD_IDC_BASIC_CHOICE_SCALE_TYPE");
+  EXPECT_EQ(lines["2148"][73], "13040 KPD_IDC_OTHERS_CHOICE_SPACE -");
+  EXPECT_EQ(lines["2248"][13], "243 - KPD_IDC_USER_QUALITY_CHOICE_ICMMODE");
+  EXPECT_EQ(lines["2248"][26], "1121 - -");
+  EXPECT_EQ(lines["2248"][27], "1122 - -");
+  EXPECT_EQ(lines["2248"][33], "1137 KPD_ColorRevisionText -");
+  EXPECT_EQ(lines["2248"][68], "1120 - KPD_ColorBalanceBImage");
+  // The names the tables already hold name the same control.
+  for (const auto& [pane, list] : lines) {
+    for (const std::string& l : list) {
+      if (l.find("KPD_IDC_EDIT_CHOICE_STAMP_TYPE") != std::string::npos) {
+        EXPECT_NE(CtxFindSymbolByName("KPD_IDC_EDIT_CHOICE_STAMP_TYPE"), nullptr);
+      }
+    }
+  }
+}
+
 // Whether an address lies in a mapping of the process that cannot be written.
 bool IsReadOnly(const void* address) {
   std::ifstream maps("/proc/self/maps");

@@ -157,8 +157,22 @@ ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std
   });
 }
 
+// Every control has a symbol row of its own that names the item it shows. A
+// control's own symbol finds that control only; an item's own symbol (a
+// model node's) finds the first control showing the item. Control rows are
+// numbered from 644 on, items below.
 ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol) {
-  return FindControl(ctx, page, [&](const ControlEntry& c) { return c.symbol == static_cast<std::uint16_t>(symbol); });
+  constexpr std::uint16_t kFirstControlSymbol = 644;
+  const auto number = static_cast<std::uint16_t>(symbol);
+  if (number >= kFirstControlSymbol) {
+    return FindControl(ctx, page, [&](const ControlEntry& e) { return e.symbol == number; });
+  }
+  const SymbolRow* row = CtxFindSymbol(number);
+  if (row == nullptr || row->itemId == 0) return nullptr;
+  return FindControl(ctx, page, [&](const ControlEntry& e) {
+    const SymbolRow* own = CtxFindSymbol(e.symbol);
+    return own != nullptr && own->itemId == row->itemId;
+  });
 }
 
 ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name) {

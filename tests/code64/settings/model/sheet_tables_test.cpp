@@ -389,6 +389,38 @@ TEST(SheetPages, SummaryLineLists) {
   }
 }
 
+// A control's own symbol finds that control even where an earlier control of
+// the page shows the same item; the item's symbol finds the first of them.
+TEST(SheetPages, ControlSymbolsAndItemSymbolsFindTheirControls) {
+  ModelContext m("");
+  SettingsContext* ctx = m.ctx();
+  PageDescriptor* page = CtxFindPage(ctx, 1041);
+  ASSERT_NE(page, nullptr);
+  ControlEntry* edit = CtxFindControlById(ctx, page, 2682);
+  ControlEntry* spin = CtxFindControlById(ctx, page, 2685);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(spin->symbol)), spin);
+  const SymbolRow* item = CtxFindSymbolByName("KPD_PaperFreeSizeLength");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(item->number)), edit);
+  // Over every page: the paper size choice of the basic page.
+  const SymbolRow* paper = CtxFindSymbolByName("KPD_PaperSize");
+  ControlEntry* choice = CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(paper->number));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->controlId, 2017);
+  // A control's symbol never finds another control of its item: the toner
+  // save check box of page 1029, though page 1006 comes first with one.
+  const SymbolRow* own = CtxFindSymbolByName("KPD_IDC_USER_OTHERS_CHECK_TONERSAVE");
+  ASSERT_NE(own, nullptr);
+  ControlEntry* check = CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(own->number));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->controlId, 2414);
+  // A symbol that names no item and no control finds nothing.
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(CtxFindSymbolByName("KPD_IDD_BASIC")->number)),
+            nullptr);
+}
+
 // Whether an address lies in a mapping of the process that cannot be written.
 bool IsReadOnly(const void* address) {
   std::ifstream maps("/proc/self/maps");
@@ -452,6 +484,10 @@ TEST(SheetPages, CarriedRowsAreFoundBoundToTheirSettings) {
     }
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->id, b.item);
+    // The item's own symbol, a model node's, finds the control too.
+    if (item->symbol != 0) {
+      EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(item->symbol)), c);
+    }
     if (item->symbol != 0 && !kItemsMissingInSample.count(b.item)) {
       EXPECT_NE(MdlFindNodeSlot(b.item, ctx), nullptr);
     }

@@ -100,4 +100,13 @@ namespace sheet_blocks {
 // The list kinds that show greyed values and refuse them with their note.
 inline constexpr RefusalInfo kRefuseGreyed{ExtraKind::Refusal, 1, 7005};
 
+// The user-quality sliders: line step 1, page step 10 over their track
+// bitmaps.
+inline constexpr SliderSteps kSliderBrightness{ExtraKind::SliderSteps, 1, 10, 6162};
+inline constexpr SliderSteps kSliderContrast{ExtraKind::SliderSteps, 1, 10, 6163};
+inline constexpr SliderSteps kSliderSaturation{ExtraKind::SliderSteps, 1, 10, 6164};
+inline constexpr SliderSteps kSliderBalanceR{ExtraKind::SliderSteps, 1, 10, 6165};
+inline constexpr SliderSteps kSliderBalanceG{ExtraKind::SliderSteps, 1, 10, 6166};
+inline constexpr SliderSteps kSliderBalanceB{ExtraKind::SliderSteps, 1, 10, 6167};
+
 }  // namespace sheet_blocks

@@ -467,7 +467,9 @@ TEST(SheetPages, CarriedRowsAreFoundBoundToTheirSettings) {
   EXPECT_EQ(bound.size(), 11u);
   const Bound more[] = {{1003, 2407, 0},  {1010, 2570, 0},  {1022, 2878, 0},  {1023, 2879, 0},
                         {1006, 2412, 68}, {1006, 2413, 200}, {1029, 2414, 68}, {1029, 2415, 200},
-                        {4019, 2988, 1114}};
+                        {4019, 2988, 1114}, {1021, 2260, 134}, {1021, 2574, 132}, {1021, 2820, 163},
+                        {1038, 2263, 138},  {1038, 2266, 139},  {1038, 2269, 140},  {1038, 2272, 141},
+                        {1038, 2274, 142},  {1038, 2276, 143},  {4010, 2256, 133}};
   bound.insert(bound.end(), std::begin(more), std::end(more));
   for (const Bound& b : bound) {
     SCOPED_TRACE("page " + std::to_string(b.page) + " control " + std::to_string(b.control));

@@ -40,6 +40,7 @@ int Chapters(const Args&);
 int Api(const Args&);
 int Sheet(const Args&);
 int Template(const Args&);
+int Pages(const Args&);
 
 namespace {
 
@@ -107,6 +108,11 @@ constexpr Command kCommands[] = {
      "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
      M::kExisting, ModelCaps,
      "  Names come from the language resource DLL when it is loaded; otherwise the value names stand in."},
+    {"pages", "[PAGE] [--model FILE]",
+     "the property sheets' page table, or a page's control rows with the symbol and item each names",
+     M::kExisting, Pages,
+     "  PAGE is a page id or its symbol name (KPD_IDD_BASIC). With --model, each bound control's\n"
+     "  model node and whether the rules hide or grey it on a fresh context."},
     {"print", "PRINTER --script FILE [--out JOB.bin]",
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"

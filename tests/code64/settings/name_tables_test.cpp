@@ -28,9 +28,12 @@ TEST(NameTables, EverySymbolResolvesBothWays) {
       SettingsItem* item = CtxFindItemBySymbol(c.get(), r.number);
       ASSERT_NE(item, nullptr) << r.name;
       EXPECT_EQ(item->id, r.itemId);
-      // A control symbol names a control-value item, which keeps symbol 0.
-      const bool controlValue = r.itemId >= 1544 && r.itemId <= 1560;
-      EXPECT_EQ(item->symbol, controlValue ? 0u : r.number) << r.name;
+      // A control's row names the item the control shows; an item's own row
+      // is the item's symbol.
+      const bool controlRow = std::strncmp(r.name, "KPD_IDC_", 8) == 0 || std::strncmp(r.name, "KPD_RADIOLIST_", 14) == 0;
+      if (!controlRow) {
+        EXPECT_EQ(item->symbol, r.number) << r.name;
+      }
     }
   }
   // Every item with a symbol number has its row.
@@ -55,7 +58,7 @@ TEST(NameTables, NamesOfTheScheme) {
       {"KPD_kdmMediaType", 54, 0},      {"KPD_IDD_PRESET", 0, 413},     {"KPD_FILESAVE", 0, 491},
       {"IDYESBUTTON", 0, 6},            {"IDHELPBUTTON", 0, 9},         {"KPD_Msg372Message", 0, 372},
       {"KPD_ConditionOption", 0, 642},  {"KPD_ConvertDevmode", 0, 643},
-      {"KPD_IDC_EDIT_CHOICE_STAMP", 0, 644}, {"KPD_IDC_CMM_EDIT_NAME", 1559, 653},
+      {"KPD_IDC_EDIT_CHOICE_STAMP", 60, 644}, {"KPD_IDC_CMM_EDIT_NAME", 1559, 653},
       {"KPD_IDC_CMM_EDIT_FILE", 1560, 654},  {"KPD_IDC_EDIT_BMP_ILLEGALCOPY_PROTECT", 0, 657},
   };
   for (const Case& k : cases) {

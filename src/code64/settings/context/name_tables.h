@@ -18,11 +18,10 @@
 //   name no item follow the last item symbol: KPD_ConditionOption (642), whose
 //   rules answer the conditions of settings files, and KPD_ConvertDevmode
 //   (643), whose consequences convert old settings one version step.
-// - Control symbols: "KPD_IDC_" + the control name, from 644 on in control-id
-//   order, for the controls the library carries rows of (page_control_data.cpp)
-//   that are bound to no named item. A control showing a control-value item
-//   (1544 to 1560) names that item in its row, though the item's own symbol
-//   number stays 0; every other control symbol names no item.
+// - Control symbols: one row per control of the page sources (radio buttons
+//   of one setting share a KPD_RADIOLIST_ row), naming the item the control
+//   shows or none; numbered from 644 on, the rows 644 to 657 keeping their
+//   earlier numbers. The generator adds them and the by-name index.
 // - Value names: "KDM" + the item's symbol name without "KPD_", in capitals,
 //   + "_" + the stored value in decimal ("KDMPAPERSIZE_9" is dmPaperSize 9);
 //   a pair of a second value list that differs from the first list adds

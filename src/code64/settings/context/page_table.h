@@ -59,6 +59,7 @@ struct PageTable {
 
 inline constexpr std::int16_t kPageCount = 79;
 
-// The template's page table. Rows carry no controls until the property-sheet
-// tables supply them, except the few pages of page_controls.h.
+// The template's page table, generated from the property sheets' page
+// sources. Its rows are read-only; a context that shows pages gets writable
+// copies (CtxCreate).
 PageTable* CtxGetTemplatePages();

@@ -11,7 +11,7 @@ extern const SymbolTable kSymbolTable;
 extern const ValueNameTable kValueNameTable;
 extern const ValueNameTable kDisplayStringTable;
 extern const MessageTable kMessageTable;
-extern PageDescriptor g_templatePageRows[kPageCount];
+extern const PageDescriptor g_templatePageRows[kPageCount];
 }  // namespace settings_data
 
 const SymbolTable* TblGetSymbols() { return &settings_data::kSymbolTable; }
@@ -19,8 +19,12 @@ const ValueNameTable* TblGetValueNames() { return &settings_data::kValueNameTabl
 const ValueNameTable* TblGetDisplayStrings() { return &settings_data::kDisplayStringTable; }
 const MessageTable* TblGetMessages() { return &settings_data::kMessageTable; }
 
+// The template's rows lie in read-only storage: contexts that show pages work
+// on copies, and the graphics DLL's contexts, which share the template, only
+// read. A write to the template faults instead of carrying one sheet's
+// run-time state into every later context.
 PageTable* CtxGetTemplatePages() {
-  static PageTable table{kPageCount, settings_data::g_templatePageRows};
+  static PageTable table{kPageCount, const_cast<PageDescriptor*>(settings_data::g_templatePageRows)};
   return &table;
 }
 
@@ -153,8 +157,22 @@ ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std
   });
 }
 
+// Every control has a symbol row of its own that names the item it shows. A
+// control's own symbol finds that control only; an item's own symbol (a
+// model node's) finds the first control showing the item. Control rows are
+// numbered from 644 on, items below.
 ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol) {
-  return FindControl(ctx, page, [&](const ControlEntry& c) { return c.symbol == static_cast<std::uint16_t>(symbol); });
+  constexpr std::uint16_t kFirstControlSymbol = 644;
+  const auto number = static_cast<std::uint16_t>(symbol);
+  if (number >= kFirstControlSymbol) {
+    return FindControl(ctx, page, [&](const ControlEntry& e) { return e.symbol == number; });
+  }
+  const SymbolRow* row = CtxFindSymbol(number);
+  if (row == nullptr || row->itemId == 0) return nullptr;
+  return FindControl(ctx, page, [&](const ControlEntry& e) {
+    const SymbolRow* own = CtxFindSymbol(e.symbol);
+    return own != nullptr && own->itemId == row->itemId;
+  });
 }
 
 ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name) {

@@ -1,0 +1,112 @@
+// The typed extra blocks a control row may point at. Every block but the
+// check list's starts with a u16 naming its kind, and a handler asks for a
+// block by kind, so a block of another kind reads as none.
+#pragma once
+#include <cstdint>
+
+// Kinds of the first u16 of an extra block.
+enum class ExtraKind : std::uint16_t {
+  SamplePicture = 1,  // SamplePictureBlock
+  SliderSteps = 3,    // SliderSteps
+  Refusal = 4,        // RefusalInfo on list and combo kinds; SummaryList on the summary panes
+  Repeat = 5,         // RepeatList
+  Tabs = 6,           // TabPages
+  Preview = 8,        // PreviewBlock
+  Caption = 9,        // CaptionPair
+};
+
+// Kind 1: a sample picture; two values, then six slots holding the ids of the
+// controls whose items the picture shows (0: the default item of the slot).
+struct SamplePictureBlock {
+  ExtraKind kind;
+  std::uint16_t values[2];
+  std::uint16_t slots[6];
+};
+
+// Kind 3: steps of a slider; the steps count only with a track bitmap.
+struct SliderSteps {
+  ExtraKind kind;
+  std::int16_t lineStep;
+  std::int16_t pageStep;
+  std::uint16_t trackBitmapId;  // 0: none
+};
+
+// Kind 4 on list and combo kinds: greyed values are shown and, with the
+// refuse flag, refused with the control's note; the icon is drawn beside them.
+struct RefusalInfo {
+  ExtraKind kind;
+  std::uint32_t refuse;
+  std::uint32_t iconBitmapId;
+};
+
+// Kind 4 on the summary panes: one line per entry, a label and the symbols of
+// the items that switch the line and give its value (0: none).
+struct SummaryLine {
+  std::uint16_t labelStringId;
+  std::uint16_t switchSymbol;
+  std::uint16_t valueSymbol;
+};
+struct SummaryList {
+  ExtraKind kind;
+  std::int16_t count;
+  const SummaryLine* lines;
+};
+
+// Kind 5: the controls a push button steps while held down.
+struct RepeatEntry {
+  std::uint16_t controlId;
+  std::int16_t step;
+};
+struct RepeatList {
+  ExtraKind kind;
+  std::int16_t count;
+  const RepeatEntry* entries;
+};
+
+// Kind 6: the controls each tab of a tab control shows.
+struct TabPage {
+  std::uint16_t labelStringId;
+  std::int16_t controlCount;
+  const std::uint16_t* controlIds;
+};
+struct TabPages {
+  ExtraKind kind;
+  std::int16_t count;
+  const TabPage* pages;
+};
+
+// Kind 8: preview items; slots 1 to 13 hold the symbols of the stamp items
+// the preview draws, slot 14 is zero.
+struct PreviewBlock {
+  ExtraKind kind;
+  std::uint16_t slots[14];
+};
+
+// Kind 9: a push button's title and subtitle strings.
+struct CaptionPair {
+  ExtraKind kind;
+  std::uint16_t titleStringId;
+  std::uint16_t subtitleStringId;
+  std::uint32_t separator;  // non-zero: a line between title and subtitle
+};
+
+// The check list (type 49) has no kind word: its block is an array of u16
+// item ids, entry i toggling the single-bit item at index i.
+
+// The extra blocks the page sources name (extra=<name>). Constants, so every
+// module that carries the page rows has them and nothing writes them.
+namespace sheet_blocks {
+
+// The list kinds that show greyed values and refuse them with their note.
+inline constexpr RefusalInfo kRefuseGreyed{ExtraKind::Refusal, 1, 7005};
+
+// The user-quality sliders: line step 1, page step 10 over their track
+// bitmaps.
+inline constexpr SliderSteps kSliderBrightness{ExtraKind::SliderSteps, 1, 10, 6162};
+inline constexpr SliderSteps kSliderContrast{ExtraKind::SliderSteps, 1, 10, 6163};
+inline constexpr SliderSteps kSliderSaturation{ExtraKind::SliderSteps, 1, 10, 6164};
+inline constexpr SliderSteps kSliderBalanceR{ExtraKind::SliderSteps, 1, 10, 6165};
+inline constexpr SliderSteps kSliderBalanceG{ExtraKind::SliderSteps, 1, 10, 6166};
+inline constexpr SliderSteps kSliderBalanceB{ExtraKind::SliderSteps, 1, 10, 6167};
+
+}  // namespace sheet_blocks

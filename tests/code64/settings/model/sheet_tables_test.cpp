@@ -1,0 +1,561 @@
+// The property sheets' page sources against what the driver needs of them:
+// each page is complete or holds only the rows carried ahead for the
+// settings API, every expectation holds, every bound item is a setting of
+// the sample printer of a kind the control can show, the generated rows
+// equal the sources, the language DLL's templates match the rows, and the
+// settings API's lookups find the carried rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/model/model_records.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/ui64/sheet/sheet_tables.h"
+#include "model_context.h"
+#include "page_source.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::ModelContext;
+using kvdltest::ReadSourceFile;
+using sheetsrc::ControlSource;
+using sheetsrc::PageSource;
+
+const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
+
+// Items the rows bind that the sample printer does not describe yet. The
+// sample grows in parallel; empty this list as it gains them.
+const std::set<std::uint16_t> kItemsMissingInSample = {};
+
+struct PageExpectation {
+  std::string name;
+  int count = 0;
+};
+struct ControlExpectation {
+  int line = 0;
+  std::uint16_t page = 0, id = 0, type = 0;
+  std::string name, item, extra;
+  std::uint32_t flags = 0;
+  bool carried = false;
+};
+struct Expectations {
+  std::map<std::uint16_t, PageExpectation> pages;
+  std::vector<ControlExpectation> controls;
+};
+
+Expectations ReadExpectations() {
+  std::istringstream in(ReadSourceFile("src/code64/ui64/sheet/control_expectations.txt"));
+  Expectations out;
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream w(text);
+    std::string first;
+    w >> first;
+    if (first == "page") {
+      int id = 0;
+      PageExpectation p;
+      w >> id >> p.name >> p.count;
+      out.pages[static_cast<std::uint16_t>(id)] = p;
+      continue;
+    }
+    ControlExpectation c;
+    c.line = line;
+    std::string id, type, flags, carried;
+    w >> id >> c.name >> type >> c.item >> c.extra >> flags >> carried;
+    c.page = static_cast<std::uint16_t>(std::stoul(first));
+    c.id = static_cast<std::uint16_t>(std::stoul(id));
+    c.type = type == "-" ? 0 : static_cast<std::uint16_t>(std::stoul(type));
+    c.flags = static_cast<std::uint32_t>(std::stoul(flags, nullptr, 0));
+    c.carried = carried == "carried";
+    out.controls.push_back(c);
+  }
+  return out;
+}
+
+// The item a source's item word names: 0 for none or for a field name that
+// names no item.
+std::uint16_t ResolveItem(const std::string& word) {
+  if (word.empty() || word == "-") return 0;
+  if (word[0] == '#') return static_cast<std::uint16_t>(std::stoul(word.substr(1)));
+  for (const std::string& name : sheetsrc::ItemSymbolCandidates(word)) {
+    const SymbolRow* r = CtxFindSymbolByName(name.c_str());
+    if (r != nullptr && r->itemId != 0 && std::strncmp(r->name, "KPD_IDC_", 8) != 0) return r->itemId;
+  }
+  return 0;
+}
+
+// The node kinds a control type can show.
+bool KindFitsType(std::uint16_t kind, std::uint16_t type) {
+  const std::uint16_t base = KindBase(kind);
+  switch (type) {
+    case 22:
+      return base == KindWord(ModelKind::Boolean) || KindIsList(kind);
+    case 48:
+      // Or a number whose list a feature module fills (the stamp list).
+      return KindIsList(kind) || base == KindWord(ModelKind::Numeric);
+    case 2: case 41: case 42: case 43: case 47: case 50: case 105:
+      return KindIsList(kind);
+    case 61:
+      return base == KindWord(ModelKind::String);
+    case 23: case 63: case 81: case 82: case 84: case 85:
+      return base == KindWord(ModelKind::Numeric);
+    default:
+      return false;
+  }
+}
+
+std::string Where(const PageSource& p, std::uint16_t id) {
+  return "page " + std::to_string(p.id) + " control " + std::to_string(id) + ": ";
+}
+
+// The checks of the page sources; one message per fault, naming page and
+// control. ctx holds the sample printer's model.
+std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const Expectations& e, SettingsContext* ctx) {
+  std::vector<std::string> faults;
+  std::map<std::uint16_t, const PageSource*> byId;
+  for (const PageSource& p : pages) byId[p.id] = &p;
+  if (pages.size() != e.pages.size()) faults.push_back(std::to_string(pages.size()) + " page sources");
+  for (const auto& [id, want] : e.pages) {
+    auto it = byId.find(id);
+    if (it == byId.end()) {
+      faults.push_back("page " + std::to_string(id) + ": no source");
+      continue;
+    }
+    if (it->second->name != want.name || it->second->count != want.count)
+      faults.push_back("page " + std::to_string(id) + ": " + it->second->name + " count " +
+                       std::to_string(it->second->count) + ", expected " + want.name + " count " +
+                       std::to_string(want.count));
+  }
+  // Complete, or only rows carried ahead.
+  std::set<std::pair<std::uint16_t, std::uint16_t>> carried;
+  for (const ControlExpectation& c : e.controls) {
+    if (c.carried) carried.insert({c.page, c.id});
+  }
+  for (const PageSource& p : pages) {
+    if (static_cast<int>(p.controls.size()) == p.count) continue;
+    for (const ControlSource& c : p.controls) {
+      if (!carried.count({p.id, c.id}))
+        faults.push_back(Where(p, c.id) + "the page is neither complete nor only rows carried ahead");
+    }
+  }
+  // Every expectation holds.
+  for (const ControlExpectation& x : e.controls) {
+    auto it = byId.find(x.page);
+    if (it == byId.end()) continue;
+    const PageSource& p = *it->second;
+    const bool complete = static_cast<int>(p.controls.size()) == p.count;
+    auto c = std::find_if(p.controls.begin(), p.controls.end(), [&](const ControlSource& s) { return s.id == x.id; });
+    if (c == p.controls.end()) {
+      if (x.carried || complete) faults.push_back(Where(p, x.id) + "missing");
+      continue;
+    }
+    if (x.name != "-" && c->symbol != x.name) faults.push_back(Where(p, x.id) + "symbol " + c->symbol + ", expected " + x.name);
+    if (x.type != 0 && c->type != x.type)
+      faults.push_back(Where(p, x.id) + "type " + std::to_string(c->type) + ", expected " + std::to_string(x.type));
+    if (ResolveItem(c->item) != ResolveItem(x.item))
+      faults.push_back(Where(p, x.id) + "item " + (c->item.empty() ? "-" : c->item) + ", expected " + x.item);
+    if ((x.extra == "-" ? "" : x.extra) != c->extra) faults.push_back(Where(p, x.id) + "extra block " + c->extra);
+    if (c->flags != x.flags) faults.push_back(Where(p, x.id) + "flags differ");
+  }
+  std::set<std::string> names;
+  for (const PageSource& p : pages) {
+    std::set<std::uint16_t> ids;
+    std::map<std::string, std::uint16_t> radioItems;
+    for (const ControlSource& c : p.controls) {
+      if (!ids.insert(c.id).second) faults.push_back(Where(p, c.id) + "id used twice on the page");
+      if (!names.insert(c.symbol).second && c.type != 41) faults.push_back(Where(p, c.id) + c.symbol + " used twice");
+      const std::uint16_t item = ResolveItem(c.item);
+      if (!c.item.empty() && item == 0) faults.push_back(Where(p, c.id) + "no item " + c.item);
+      // A radio button stands for a value of its item.
+      if (c.type == 41 && (item == 0 || CtxFindValueSymbol(static_cast<std::int16_t>(item), c.id) == nullptr))
+        faults.push_back(Where(p, c.id) + "not a value id of item " + std::to_string(item));
+      // A bound item with a symbol is a setting of the sample of a kind the
+      // control shows; items without a symbol cannot be described.
+      if (item != 0 && c.item[0] != '#' && !kItemsMissingInSample.count(item)) {
+        const ItemNode* node = MdlFindNodeSlot(item, ctx);
+        if (node == nullptr) {
+          faults.push_back(Where(p, c.id) + "item " + std::to_string(item) + " is not in the sample");
+        } else if (!KindFitsType(MdlNodeKind(node), c.type)) {
+          faults.push_back(Where(p, c.id) + "item " + std::to_string(item) + " is of a kind type " +
+                           std::to_string(c.type) + " cannot show");
+        }
+      }
+      // Display units only on numeric controls bound to an item in dots.
+      if ((c.flags & 0x80000000u) != 0 && (item == 0 || (c.type != 63 && c.type != 23 && c.type != 81)))
+        faults.push_back(Where(p, c.id) + "display-unit flag on a control that shows no length");
+      // Extra blocks only on the types that read them.
+      if (!c.extra.empty() && c.type != 2 && c.type != 21 && c.type != 43 && c.type != 48 && c.type != 42 &&
+          c.type != 47 && c.type != 49 && c.type != 61 && c.type != 84 && c.type != 104)
+        faults.push_back(Where(p, c.id) + "extra block on a type that reads none");
+    }
+  }
+  return faults;
+}
+
+std::vector<PageSource> ReadSources() {
+  std::vector<PageSource> pages;
+  std::string error;
+  EXPECT_TRUE(sheetsrc::ReadPages(kPagesDir, pages, error)) << error;
+  return pages;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const std::string& s : v) out += s + "\n";
+  return out;
+}
+
+TEST(SheetPages, SourcesMeetTheirChecks) {
+  ModelContext m("");
+  const auto pages = ReadSources();
+  ASSERT_EQ(pages.size(), 79u);
+  const auto faults = CheckPages(pages, ReadExpectations(), m.ctx());
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+  int declared = 0;
+  for (const PageSource& p : pages) declared += p.count;
+  EXPECT_EQ(declared, 1397);
+}
+
+// One row's type, a page's count or a radio button's id altered: the checks
+// name the page and the control.
+TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
+  ModelContext m("");
+  const Expectations e = ReadExpectations();
+  struct Case {
+    const char* what;
+    std::uint16_t page;
+    std::string from, to, fault;
+  };
+  const Case cases[] = {
+      {"type", 1002, "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 48", "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 43",
+       "page 1002 control 2017: type 43, expected 48"},
+      {"count", 1003, "count=45", "count=44", "page 1003: KPD_IDD_EDIT count 44, expected KPD_IDD_EDIT count 45"},
+      {"item", 1042, "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectCover", "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectMark",
+       "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
+      {"row not carried", 1010, "2570 KPD_IDC_INIT_BUTTON_USERCODE", "2571 KPD_IDC_INIT_BUTTON_USERCODE",
+       "page 1010 control 2571: the page is neither complete nor only rows carried ahead"},
+  };
+  for (const Case& c : cases) {
+    auto pages = ReadSources();
+    auto p = std::find_if(pages.begin(), pages.end(), [&](const PageSource& s) { return s.id == c.page; });
+    ASSERT_NE(p, pages.end());
+    std::string text = ReadSourceFile(std::string("src/code64/ui64/sheet/pages/") + p->file);
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, c.from.size(), c.to);
+    std::string error;
+    ASSERT_TRUE(sheetsrc::ParsePage(text, p->file, *p, error)) << error;
+    const auto faults = CheckPages(pages, e, m.ctx());
+    EXPECT_TRUE(std::find(faults.begin(), faults.end(), c.fault) != faults.end()) << c.what << ":\n" << Joined(faults);
+  }
+  // A radio button whose id is no value of its item (orientation offers its
+  // value ids 2026 and 2027).
+  auto pages = ReadSources();
+  auto p = std::find_if(pages.begin(), pages.end(), [](const PageSource& s) { return s.id == 4013; });
+  ASSERT_NE(p, pages.end());
+  std::string error;
+  const std::string radio =
+      "page 4013 KPD_IDD_DIALOG_ORIENTATION flags=0x4 help=20302 count=11 size=252,218\n"
+      "2026 KPD_RADIOLIST_1 41 dmOrientation 7 7 80 10 \"Portrait\"\n"
+      "2028 KPD_RADIOLIST_1 41 dmOrientation 7 21 80 10 \"Landscape\"\n";
+  ASSERT_TRUE(sheetsrc::ParsePage(radio, p->file, *p, error)) << error;
+  const auto faults = CheckPages(pages, e, m.ctx());
+  EXPECT_TRUE(std::find(faults.begin(), faults.end(), "page 4013 control 2028: not a value id of item 7") != faults.end())
+      << Joined(faults);
+  EXPECT_TRUE(std::find_if(faults.begin(), faults.end(), [](const std::string& f) {
+                return f.rfind("page 4013 control 2026:", 0) == 0 && f.find("value id") != std::string::npos;
+              }) == faults.end())
+      << Joined(faults);
+}
+
+TEST(SheetPages, MalformedSourcesAreRefusedWithFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n", "t.page:1: controls come after the page line"},
+      {"page 1 KPD_IDD_X flags=1 count=1\n", "t.page:1: the page line needs flags=, count= and size="},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 7 - 0 0 1 1 \"\"\n",
+       "t.page:2: control 2001: unknown control type 7"},
+      {"page 1 KPD_IDD_X flags=1 count=2 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n2001 KPD_IDC_Y 50 - 0 0 1 1 \"\"\n",
+       "t.page:3: control 2001: the id is already used on this page"},
+      {"page 1 KPD_IDD_X flags=1 count=0 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n",
+       "t.page:2: page 1 holds more rows than its count 0"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
+       "t.page:2: control 2001: bad number in tip=70000"},
+  };
+  for (const Case& c : cases) {
+    PageSource p;
+    std::string error;
+    EXPECT_FALSE(sheetsrc::ParsePage(c.text, "t.page", p, error)) << c.text;
+    EXPECT_EQ(error, c.fault);
+  }
+}
+
+// The generated rows are the sources': ids, types, symbol rows naming the
+// bound items, help, tip, note, buddy, event and flags.
+TEST(SheetPages, GeneratedRowsEqualTheSources) {
+  const auto pages = ReadSources();
+  PageTable* table = CtxGetTemplatePages();
+  ASSERT_EQ(table->count, static_cast<std::int16_t>(pages.size()));
+  std::set<std::uint16_t> numbers;
+  for (int i = 0; i < table->count; ++i) {
+    const PageDescriptor& row = table->rows[i];
+    const PageSource& p = pages[static_cast<std::size_t>(i)];
+    ASSERT_EQ(row.pageId, p.id);
+    EXPECT_STREQ(row.name, p.name.c_str());
+    EXPECT_EQ(row.flags, p.flags);
+    EXPECT_EQ(row.helpId, p.help);
+    ASSERT_EQ(row.controlCount, static_cast<std::int16_t>(p.controls.size())) << p.id;
+    for (int k = 0; k < row.controlCount; ++k) {
+      const ControlEntry& c = row.controls[k];
+      const ControlSource& s = p.controls[static_cast<std::size_t>(k)];
+      SCOPED_TRACE(Where(p, s.id));
+      EXPECT_EQ(c.controlId, s.id);
+      EXPECT_EQ(c.controlType, s.type);
+      const SymbolRow* sym = CtxFindSymbol(c.symbol);
+      ASSERT_NE(sym, nullptr);
+      EXPECT_STREQ(sym->name, s.symbol.c_str());
+      EXPECT_EQ(sym->itemId, ResolveItem(s.item));
+      EXPECT_GE(c.symbol, 644);
+      EXPECT_TRUE(numbers.insert(c.symbol).second || s.type == 41);
+      EXPECT_EQ(c.helpId, s.help);
+      EXPECT_EQ(c.tipStringId, s.tip);
+      EXPECT_EQ(c.infoMessageId, s.note);
+      EXPECT_EQ(c.buddyId, s.buddy);
+      EXPECT_EQ(c.eventCode, s.event);
+      EXPECT_EQ(c.flags, s.flags);
+      EXPECT_EQ(c.extra != nullptr, !s.extra.empty());
+      EXPECT_EQ(c.node, nullptr);
+      EXPECT_EQ(c.hwnd, nullptr);
+    }
+  }
+  // A refusal block is what it says.
+  const ControlEntry* tray = CtxFindControlById(nullptr, &table->rows[1], 2007);
+  ASSERT_NE(tray, nullptr);
+  const auto* refusal = static_cast<const RefusalInfo*>(tray->extra);
+  EXPECT_EQ(refusal->kind, ExtraKind::Refusal);
+  EXPECT_EQ(refusal->refuse, 1u);
+  EXPECT_EQ(refusal->iconBitmapId, 7005u);
+}
+
+// The summary panes' line lists as transcribed: 74 lines for the maintenance
+// pane, 69 for the status pane with its four colour-matching blocks.
+TEST(SheetPages, SummaryLineLists) {
+  std::istringstream in(ReadSourceFile("src/code64/ui64/sheet/summary_lists.txt"));
+  std::map<std::string, std::vector<std::string>> lines;
+  std::string text;
+  while (std::getline(in, text)) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream w(text);
+    std::string pane, label, on, value;
+    ASSERT_TRUE(w >> pane >> label >> on >> value) << text;
+    lines[pane].push_back(label + " " + on + " " + value);
+  }
+  ASSERT_EQ(lines["2148"].size(), 74u);
+  ASSERT_EQ(lines["2248"].size(), 69u);
+  EXPECT_EQ(lines["2148"][0], "1001 - KPD_IDC_PRESET_CHOICE_SOURCETRAY");
+  EXPECT_EQ(lines["2148"][5], "253 KPD_IDC_BASIC_CHOICE_SCALE KPD_IDC_BASIC_CHOICE_SCALE_TYPE");
+  EXPECT_EQ(lines["2148"][73], "13040 KPD_IDC_OTHERS_CHOICE_SPACE -");
+  EXPECT_EQ(lines["2248"][13], "243 - KPD_IDC_USER_QUALITY_CHOICE_ICMMODE");
+  EXPECT_EQ(lines["2248"][26], "1121 - -");
+  EXPECT_EQ(lines["2248"][27], "1122 - -");
+  EXPECT_EQ(lines["2248"][33], "1137 KPD_ColorRevisionText -");
+  EXPECT_EQ(lines["2248"][68], "1120 - KPD_ColorBalanceBImage");
+  // The names the tables already hold name the same control.
+  for (const auto& [pane, list] : lines) {
+    for (const std::string& l : list) {
+      if (l.find("KPD_IDC_EDIT_CHOICE_STAMP_TYPE") != std::string::npos) {
+        EXPECT_NE(CtxFindSymbolByName("KPD_IDC_EDIT_CHOICE_STAMP_TYPE"), nullptr);
+      }
+    }
+  }
+}
+
+// A control's own symbol finds that control even where an earlier control of
+// the page shows the same item; the item's symbol finds the first of them.
+TEST(SheetPages, ControlSymbolsAndItemSymbolsFindTheirControls) {
+  ModelContext m("");
+  SettingsContext* ctx = m.ctx();
+  PageDescriptor* page = CtxFindPage(ctx, 1041);
+  ASSERT_NE(page, nullptr);
+  ControlEntry* edit = CtxFindControlById(ctx, page, 2682);
+  ControlEntry* spin = CtxFindControlById(ctx, page, 2685);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(spin->symbol)), spin);
+  const SymbolRow* item = CtxFindSymbolByName("KPD_PaperFreeSizeLength");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(item->number)), edit);
+  // Over every page: the paper size choice of the basic page.
+  const SymbolRow* paper = CtxFindSymbolByName("KPD_PaperSize");
+  ControlEntry* choice = CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(paper->number));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->controlId, 2017);
+  // A control's symbol never finds another control of its item: the toner
+  // save check box of page 1029, though page 1006 comes first with one.
+  const SymbolRow* own = CtxFindSymbolByName("KPD_IDC_USER_OTHERS_CHECK_TONERSAVE");
+  ASSERT_NE(own, nullptr);
+  ControlEntry* check = CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(own->number));
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->controlId, 2414);
+  // A symbol that names no item and no control finds nothing.
+  EXPECT_EQ(CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(CtxFindSymbolByName("KPD_IDD_BASIC")->number)),
+            nullptr);
+}
+
+// Whether an address lies in a mapping of the process that cannot be written.
+bool IsReadOnly(const void* address) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  const auto a = reinterpret_cast<std::uintptr_t>(address);
+  while (std::getline(maps, line)) {
+    unsigned long lo = 0, hi = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &lo, &hi, perms) != 3) continue;
+    if (a >= lo && a < hi) return perms[1] != 'w';
+  }
+  return false;
+}
+
+// The template's rows are read-only: a run-time write cannot carry one
+// sheet's window handles into every later context.
+TEST(SheetPages, TemplateRowsAreReadOnly) {
+  PageTable* table = CtxGetTemplatePages();
+  EXPECT_TRUE(IsReadOnly(table->rows));
+  int arrays = 0;
+  for (int i = 0; i < table->count; ++i) {
+    if (table->rows[i].controls == nullptr) continue;
+    EXPECT_TRUE(IsReadOnly(table->rows[i].controls)) << table->rows[i].pageId;
+    ++arrays;
+  }
+  EXPECT_GT(arrays, 10);
+}
+
+// The rows the settings API reads, found by its lookups and bound to the
+// intended setting of the sample printer.
+TEST(SheetPages, CarriedRowsAreFoundBoundToTheirSettings) {
+  ModelContext m("");
+  SettingsContext* ctx = m.ctx();
+  struct Bound {
+    std::int16_t page, control;
+    std::uint16_t item;  // 0: none
+  };
+  std::vector<Bound> bound;
+  for (int i = 0; i < TblCountItemControls(); ++i) {
+    const ItemControlRow& r = TblGetItemControls()[i];
+    EXPECT_EQ(CtxFindItemControl(r.itemId), &r);
+    bound.push_back({r.pageId, r.controlId, static_cast<std::uint16_t>(r.itemId)});
+  }
+  EXPECT_EQ(bound.size(), 11u);
+  const Bound more[] = {{1003, 2407, 0},  {1010, 2570, 0},  {1022, 2878, 0},  {1023, 2879, 0},
+                        {1006, 2412, 68}, {1006, 2413, 200}, {1029, 2414, 68}, {1029, 2415, 200},
+                        {4019, 2988, 1114}, {1021, 2260, 134}, {1021, 2574, 132}, {1021, 2820, 163},
+                        {1038, 2263, 138},  {1038, 2266, 139},  {1038, 2269, 140},  {1038, 2272, 141},
+                        {1038, 2274, 142},  {1038, 2276, 143},  {4010, 2256, 133}};
+  bound.insert(bound.end(), std::begin(more), std::end(more));
+  for (const Bound& b : bound) {
+    SCOPED_TRACE("page " + std::to_string(b.page) + " control " + std::to_string(b.control));
+    PageDescriptor* page = CtxFindPage(ctx, b.page);
+    ASSERT_NE(page, nullptr);
+    ControlEntry* c = CtxFindControlById(ctx, page, b.control);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(c->symbol)), c);
+    EXPECT_EQ(CtxFindControlBySymbol(ctx, nullptr, static_cast<std::int16_t>(c->symbol)), c);
+    SettingsItem* item = CtxFindItemBySymbol(ctx, c->symbol);
+    if (b.item == 0) {
+      EXPECT_EQ(item, nullptr);
+      continue;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->id, b.item);
+    // The item's own symbol, a model node's, finds the control too.
+    if (item->symbol != 0) {
+      EXPECT_EQ(CtxFindControlBySymbol(ctx, page, static_cast<std::int16_t>(item->symbol)), c);
+    }
+    if (item->symbol != 0 && !kItemsMissingInSample.count(b.item)) {
+      EXPECT_NE(MdlFindNodeSlot(b.item, ctx), nullptr);
+    }
+  }
+}
+
+// The class and style a control type's template control may have.
+bool ClassFitsType(const std::u16string& cls, DWORD style, std::uint16_t type) {
+  const DWORD button = style & 0xF;
+  if (cls == u"Button") {
+    return (type == 4 && button == 7) || (type == 21 && (button == 0 || button == 1 || button == 0xB)) ||
+           (type == 22 && (button == 2 || button == 3)) || (type == 41 && (button == 4 || button == 9));
+  }
+  if (cls == u"Static") return (type == 1 && (style & 0x1F) <= 2) || (type == 2 && (style & 0x1F) == 0xE);
+  if (cls == u"ListBox") return type == 42 || ((type == 47 || type == 49 || type == 50) && (style & 0x30) != 0);
+  if (cls == u"ComboBox") return (type == 43 || type == 48) && ((style & 3) == 2 || (style & 3) == 3);
+  if (cls == u"Edit") return type == 61 || type == 63;
+  if (cls == u"ScrollBar") return ((type == 23 || type == 81) && (style & 1) == 1) || ((type == 82 || type == 84) && (style & 1) == 0);
+  if (cls == u"msctls_trackbar32") return type == 85;
+  if (cls == u"SysTabControl32") return type == 104;
+  if (cls == u"SysListView32") return type == 105;
+  return false;
+}
+
+class SheetTemplates : public kvdltest::MachineTest {};
+
+// In the language DLL, loaded as the UI DLL loads it, every row has a
+// template control of a class its type allows, every id-carrying template
+// control has a row, and the strings the rows name resolve.
+TEST_F(SheetTemplates, LanguageDllTemplatesMatchTheRows) {
+  HMODULE module = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(module, nullptr);
+  PageTable* table = CtxGetTemplatePages();
+  for (int i = 0; i < table->count; ++i) {
+    const PageDescriptor& page = table->rows[i];
+    SCOPED_TRACE("page " + std::to_string(page.pageId));
+    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(page.pageId), RT_DIALOG);
+    ASSERT_NE(res, nullptr);
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
+    plat::ui::DialogTemplate t;
+    ASSERT_TRUE(plat::ui::ReadDialogTemplate(data, SizeofResource(module, res), t));
+    std::map<DWORD, const plat::ui::DialogItem*> items;
+    for (const plat::ui::DialogItem& item : t.items) {
+      if (item.id == 0xFFFF || item.id == 0xFFFFFFFFu) continue;
+      EXPECT_TRUE(items.emplace(item.id, &item).second) << "template id " << item.id << " twice";
+      EXPECT_NE(CtxFindControlById(nullptr, const_cast<PageDescriptor*>(&page), static_cast<std::int16_t>(item.id)),
+                nullptr)
+          << "template control " << item.id << " has no row";
+    }
+    for (int k = 0; k < page.controlCount; ++k) {
+      const ControlEntry& c = page.controls[k];
+      auto it = items.find(c.controlId);
+      ASSERT_NE(it, items.end()) << "row " << c.controlId << " has no template control";
+      const plat::ui::DialogItem& item = *it->second;
+      const std::u16string cls = item.cls.isOrdinal ? std::u16string(plat::ui::PredefinedClassName(item.cls.ordinal))
+                                                    : item.cls.name;
+      EXPECT_TRUE(ClassFitsType(cls, item.style, c.controlType)) << "control " << c.controlId << " type " << c.controlType;
+      WCHAR text[256];
+      for (std::uint16_t id : {c.tipStringId, c.infoMessageId}) {
+        if (id != 0) {
+          EXPECT_GT(LoadStringW(module, id, text, 256), 0) << "control " << c.controlId << " string " << id;
+        }
+      }
+    }
+  }
+  FreeLibrary(module);
+}
+
+}  // namespace

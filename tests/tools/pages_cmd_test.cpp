@@ -1,0 +1,35 @@
+// kvdlhost pages, run as a separate program on a test machine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class PagesCommandTest : public kvdltest::MachineTest {};
+
+TEST_F(PagesCommandTest, TableAndOnePageWithTheSampleRules) {
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages", out), 0) << out;
+  EXPECT_NE(out.find("1002  KPD_IDD_BASIC"), std::string::npos) << out;
+  EXPECT_NE(out.find("4009  KPD_FILESAVE"), std::string::npos) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(),
+                              std::string("pages KPD_IDD_BASIC --model '") + KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+            0)
+      << out;
+  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 6 rows\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  2017 type 48 KPD_IDC_PRESET_CHOICE_PAPERSIZE ("), std::string::npos) << out;
+  EXPECT_NE(out.find("item 8 KPD_PaperSize"), std::string::npos) << out;
+  EXPECT_NE(out.find("    node kind 0x101: hidden 0, greyed 0\n"), std::string::npos) << out;
+}
+
+TEST_F(PagesCommandTest, Errors) {
+  std::string out;
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 9999", out), 1);
+  EXPECT_EQ(out, "kvdlhost: cannot show page 9999: no page has that id or symbol name\n");
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 1002 1003", out), 2);
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages --frob", out), 2);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// sheetgen: turns the page sources into the settings library's page and
+// control rows, the control symbol rows with the symbol table's by-name
+// index, and one resource description of the pages' dialog templates, so
+// rows and templates come from one source.
+//   sheetgen --names NAME_TABLES.cpp --kept KEPT.list --pages DIR --cpp OUT.cpp
+//            --rows OUT.inc --byname OUT.inc --rct OUT.rct
+// NAME_TABLES.cpp is the settings library's name table source: its symbol
+// rows give the item, message and page symbols. KEPT.list gives the control
+// rows that keep earlier numbers; every other control row is numbered after
+// the last of both.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "page_source.h"
+
+namespace {
+
+struct Symbol {
+  unsigned item = 0;
+  unsigned number = 0;
+  std::string name;
+};
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: sheetgen --names FILE --kept FILE --pages DIR --cpp OUT --rows OUT --byname OUT --rct OUT\n");
+  return 2;
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return static_cast<bool>(in);
+}
+
+// Writes only when the text changed, so an unchanged output does not rebuild
+// what depends on it.
+bool WriteText(const std::string& path, const std::string& text) {
+  std::string old;
+  if (ReadText(path, old) && old == text) return true;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// The symbol rows of the name table source, in their order.
+bool ReadSymbols(const std::string& text, std::vector<Symbol>& out, std::string& error) {
+  std::size_t begin = text.find("const SymbolRow kSymbolRows[] = {");
+  std::size_t end = begin == std::string::npos ? begin : text.find("\n};", begin);
+  if (end == std::string::npos) {
+    error = "the name tables hold no kSymbolRows block";
+    return false;
+  }
+  static const std::regex row(R"re(\{(\d+), (\d+), 0, "([A-Za-z0-9_]+)"\})re");
+  std::string block = text.substr(begin, end - begin);
+  for (std::sregex_iterator it(block.begin(), block.end(), row), last; it != last; ++it) {
+    out.push_back({static_cast<unsigned>(std::stoul((*it)[1])), static_cast<unsigned>(std::stoul((*it)[2])), (*it)[3]});
+  }
+  if (out.empty()) error = "the kSymbolRows block holds no rows";
+  return !out.empty();
+}
+
+std::string Hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%Xu", v);
+  return buf;
+}
+
+// A C identifier from an extra-block name (the sources name blocks by C++
+// identifiers already; anything else is refused by the parser's rules).
+bool IsIdentifier(const std::string& s) {
+  return !s.empty() && !(s[0] >= '0' && s[0] <= '9') &&
+         std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::map<std::string, std::string> args;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strncmp(argv[i], "--", 2) != 0) return Usage();
+    args[argv[i] + 2] = argv[i + 1];
+  }
+  for (const char* k : {"names", "kept", "pages", "cpp", "rows", "byname", "rct"}) {
+    if (!args.count(k)) return Usage();
+  }
+  std::string text, error;
+  std::vector<Symbol> symbols;
+  if (!ReadText(args["names"], text) || !ReadSymbols(text, symbols, error)) {
+    std::fprintf(stderr, "sheetgen: %s: %s\n", args["names"].c_str(), error.empty() ? "cannot read" : error.c_str());
+    return 1;
+  }
+  std::vector<sheetsrc::PageSource> pages;
+  if (!sheetsrc::ReadPages(args["pages"], pages, error)) {
+    std::fprintf(stderr, "sheetgen: %s\n", error.c_str());
+    return 1;
+  }
+
+  std::map<std::string, std::size_t> byName;
+  unsigned last = 0;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    byName[symbols[i].name] = i;
+    last = std::max(last, symbols[i].number);
+  }
+  const std::size_t itemRows = symbols.size();
+  // Kept control numbers.
+  std::map<std::string, unsigned> keptNumber;
+  {
+    std::string kept;
+    if (!ReadText(args["kept"], kept)) {
+      std::fprintf(stderr, "sheetgen: %s: cannot read\n", args["kept"].c_str());
+      return 1;
+    }
+    std::istringstream in(kept);
+    std::string line;
+    std::set<unsigned> used;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream w(line);
+      unsigned number = 0;
+      std::string name;
+      if (!(w >> number >> name) || byName.count(name) || keptNumber.count(name) || !used.insert(number).second ||
+          number <= last) {
+        std::fprintf(stderr, "sheetgen: %s:%d: a kept row is a new number and a new name above the item rows\n",
+                     args["kept"].c_str(), n);
+        return 1;
+      }
+      keptNumber[name] = number;
+    }
+    for (unsigned n : used) last = std::max(last, n);
+  }
+  std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> sharedBy;  // symbol -> page, type
+  bool ok = true;
+  auto fault = [&](const sheetsrc::PageSource& p, const sheetsrc::ControlSource& c, const std::string& why) {
+    std::fprintf(stderr, "sheetgen: %s:%d: page %u control %u: %s\n", p.file.c_str(), c.line, p.id, c.id, why.c_str());
+    ok = false;
+  };
+  // Symbol number of every control, in page order.
+  std::vector<std::vector<unsigned>> numbers(pages.size());
+  for (std::size_t pi = 0; pi < pages.size(); ++pi) {
+    const sheetsrc::PageSource& p = pages[pi];
+    if (!byName.count(p.name)) {
+      std::fprintf(stderr, "sheetgen: %s: page %u: no symbol row %s\n", p.file.c_str(), p.id, p.name.c_str());
+      ok = false;
+    }
+    for (const sheetsrc::ControlSource& c : p.controls) {
+      numbers[pi].push_back(0);
+      unsigned item = 0;
+      if (c.item.size() > 1 && c.item[0] == '#') {
+        item = static_cast<unsigned>(std::stoul(c.item.substr(1)));
+      } else if (!c.item.empty()) {
+        for (const std::string& cand : sheetsrc::ItemSymbolCandidates(c.item)) {
+          auto it = byName.find(cand);
+          if (it != byName.end() && it->second < itemRows && symbols[it->second].item != 0) {
+            item = symbols[it->second].item;
+            break;
+          }
+        }
+        if (item == 0) {
+          fault(p, c, "no settings item has the field name " + c.item);
+          continue;
+        }
+      }
+      auto it = byName.find(c.symbol);
+      if (it == byName.end()) {
+        auto kept = keptNumber.find(c.symbol);
+        unsigned number = kept != keptNumber.end() ? kept->second : ++last;
+        byName[c.symbol] = symbols.size();
+        symbols.push_back({item, number, c.symbol});
+        sharedBy[c.symbol] = {p.id, c.type};
+        numbers[pi].back() = number;
+        continue;
+      }
+      Symbol& s = symbols[it->second];
+      if (it->second < itemRows) {
+        fault(p, c, c.symbol + " is an item, message or page symbol; a control has a row of its own");
+        continue;
+      }
+      if (s.item != item) {
+        fault(p, c, c.symbol + " names item " + std::to_string(s.item) + ", not " + std::to_string(item));
+        continue;
+      }
+      auto shared = sharedBy.find(c.symbol);
+      if (shared != sharedBy.end()) {
+        // Only the radio buttons of one setting on one page share a row.
+        if (shared->second.first != p.id || shared->second.second != 41 || c.type != 41) {
+          fault(p, c, c.symbol + " is already the symbol of another control");
+          continue;
+        }
+      } else {
+        sharedBy[c.symbol] = {p.id, c.type};
+      }
+      numbers[pi].back() = s.number;
+    }
+  }
+  if (!ok) return 1;
+
+  // Control arrays and page rows.
+  std::ostringstream cpp;
+  cpp << "// Generated by sheetgen from src/code64/ui64/sheet/pages; do not edit.\n"
+         "// The template's page and control rows. They are read-only: every\n"
+         "// context that shows pages writes only its own copies.\n"
+         "#include \"code64/settings/context/page_table.h\"\n"
+         "#include \"code64/ui64/sheet/sheet_extra_blocks.h\"\n\n"
+         "namespace settings_data {\nnamespace {\n\n";
+  for (std::size_t pi = 0; pi < pages.size(); ++pi) {
+    const sheetsrc::PageSource& p = pages[pi];
+    if (p.controls.empty()) continue;
+    cpp << "// " << p.name << "\nconst ControlEntry kPage" << p.id << "Controls[] = {\n";
+    for (std::size_t i = 0; i < p.controls.size(); ++i) {
+      const sheetsrc::ControlSource& c = p.controls[i];
+      std::string extra = "nullptr";
+      if (!c.extra.empty()) {
+        if (!IsIdentifier(c.extra)) {
+          std::fprintf(stderr, "sheetgen: %s:%d: bad extra block name %s\n", p.file.c_str(), c.line, c.extra.c_str());
+          return 1;
+        }
+        extra = "&sheet_blocks::" + c.extra;
+      }
+      cpp << "    {" << numbers[pi][i] << ", " << c.id << ", " << c.type << ", " << c.help << ", " << c.tip << ", "
+          << c.note << ", " << c.buddy << ", " << c.event << ", nullptr, nullptr, nullptr, " << extra << ", "
+          << Hex(c.flags) << ", 0, nullptr, 0, 0, 0},\n";
+    }
+    cpp << "};\n\n";
+  }
+  cpp << "}  // namespace\n\nextern const PageDescriptor g_templatePageRows[kPageCount];\n"
+         "const PageDescriptor g_templatePageRows[kPageCount] = {\n";
+  for (const sheetsrc::PageSource& p : pages) {
+    std::string controls = p.controls.empty() ? "nullptr, 0"
+                                              : "const_cast<ControlEntry*>(kPage" + std::to_string(p.id) + "Controls), " +
+                                                    std::to_string(p.controls.size());
+    cpp << "    {" << p.id << ", " << symbols[byName[p.name]].number << ", " << Hex(p.flags) << ", \"" << p.name
+        << "\", " << p.help << "u, " << controls << ", nullptr, 0},\n";
+  }
+  cpp << "};\n\n}  // namespace settings_data\n";
+
+  // Control symbol rows after the kept ones, and the index of every row by
+  // name (bytewise).
+  std::ostringstream rows, index;
+  rows << "// Generated by sheetgen: control symbol rows of the page sources.\n";
+  std::sort(symbols.begin() + static_cast<std::ptrdiff_t>(itemRows), symbols.end(),
+            [](const Symbol& a, const Symbol& b) { return a.number < b.number; });
+  for (std::size_t i = itemRows; i < symbols.size(); ++i)
+    rows << "    {" << symbols[i].item << ", " << symbols[i].number << ", 0, \"" << symbols[i].name << "\"},\n";
+  std::vector<std::size_t> order(symbols.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return std::strcmp(symbols[a].name.c_str(), symbols[b].name.c_str()) < 0;
+  });
+  index << "// Generated by sheetgen: symbol row indexes in bytewise name order.\n";
+  for (std::size_t i = 0; i < order.size(); ++i) index << order[i] << (i % 16 == 15 ? ",\n" : ", ");
+  index << "\n";
+
+  // Dialog templates: every page, its rows in template order.
+  std::ostringstream rct;
+  rct << "# Generated by sheetgen from the page sources: the pages' dialog templates.\nLANGUAGE 0x0409\n";
+  for (const sheetsrc::PageSource& p : pages) {
+    rct << "\nDIALOGEX " << p.id << ", 0, 0, " << p.cx << ", " << p.cy << ", " << p.help << "\n";
+    rct << ((p.flags & 0x3) ? "STYLE DS_CONTROL|WS_CHILD|DS_3DLOOK\n" : "STYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK\n");
+    rct << "FONT 8, \"MS Shell Dlg\"\nBEGIN\n";
+    for (const sheetsrc::ControlSource& c : p.controls) {
+      const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
+      rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style << ", " << c.x << ", "
+          << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
+    }
+    rct << "END\n";
+  }
+
+  if (!WriteText(args["cpp"], cpp.str()) || !WriteText(args["rows"], rows.str()) ||
+      !WriteText(args["byname"], index.str()) || !WriteText(args["rct"], rct.str())) {
+    std::fprintf(stderr, "sheetgen: cannot write the outputs\n");
+    return 1;
+  }
+  return 0;
+}

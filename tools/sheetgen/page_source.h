@@ -1,0 +1,67 @@
+// The page sources of the property sheets: one text file per page or dialog,
+// one line per control in template order. The generator turns them into the
+// settings library's page and control rows, the control symbol rows and the
+// dialog templates of the language DLL; the checks read them too.
+//
+// Format (blank lines and lines starting with '#' are ignored):
+//   page <page id> <symbol name> flags=<n> [help=<n>] count=<n> size=<cx>,<cy>
+//   <control id> <symbol name> <type> <item> <x> <y> <cx> <cy> "<title>" [key=value...]
+// <item> is "-" (none), a settings field name (kdmPresetNo) or #<item id>
+// for an item without a symbol of its own. Optional keys: help, tip, note,
+// buddy, event (numbers), flags (number, 0x for hex) and extra (the name of
+// an extra block). count is the page's full control count; a page may hold
+// fewer rows while its data is being filled. Titles are plain text without
+// quotes or control characters.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sheetsrc {
+
+struct ControlSource {
+  int line = 0;
+  std::uint16_t id = 0;
+  std::string symbol;
+  std::uint16_t type = 0;
+  std::string item;  // "" none, a field name, or "#id"
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::string title;
+  std::uint16_t help = 0, tip = 0, note = 0, buddy = 0, event = 0;
+  std::uint32_t flags = 0;
+  std::string extra;
+};
+
+struct PageSource {
+  std::string file;
+  std::uint16_t id = 0;
+  std::string name;
+  std::uint32_t flags = 0;
+  std::uint32_t help = 0;
+  int count = 0;
+  int cx = 0, cy = 0;
+  std::vector<ControlSource> controls;
+};
+
+// Parses one page source; false with a message naming the file and line.
+bool ParsePage(const std::string& text, const std::string& file, PageSource& out, std::string& error);
+
+// Reads every *.page file of a folder in file-name order (the page table's
+// order); false with a message on the first fault.
+bool ReadPages(const std::string& folder, std::vector<PageSource>& out, std::string& error);
+
+// The control types a row may have, and the template class and style each
+// takes (a predefined class name or a quoted window class).
+struct ControlKind {
+  std::uint16_t type;
+  const char* cls;
+  const char* style;
+};
+const ControlKind* FindControlKind(std::uint16_t type);
+
+// The item a field name stands for, by the symbol naming scheme: the symbol
+// "KPD_" + the whole field name, else "KPD_" + the name without its dm, kdm
+// or wdm prefix. Returns the candidate symbol names in that order.
+std::vector<std::string> ItemSymbolCandidates(const std::string& field);
+
+}  // namespace sheetsrc

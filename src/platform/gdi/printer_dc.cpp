@@ -2,6 +2,7 @@
 // events around the record's calls, and the GDI calls of a printer DC.
 #include "platform/gdi/printer_dc.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +31,8 @@ struct PrinterDc {
   PFN_DrvDocumentEvent event = nullptr;
   std::size_t running = kNoEvent;  // the journal row of the event under way
   int depth = 0;                   // calls on the DC under way
-  bool deleted = false, released = false;
+  std::atomic<bool> deleted{false};  // read without the lock by IsPrinterDc
+  bool released = false;
 
   // Disables the record and unloads the DLLs, once.
   void Release() {

@@ -16,6 +16,8 @@ namespace {
 std::string g_log;
 // The answer to each document event, set by the test (1 when not set).
 int g_answers[16] = {};
+// The event at which the DLL deletes the DC it is told about (0: none).
+int g_deleteAt = 0;
 
 void Log(const std::string& text) {
   if (!g_log.empty()) g_log += ",";
@@ -105,8 +107,12 @@ KVDL_EXPORT int DrvDocumentEvent(HANDLE, HDC hdc, int iEsc, ULONG, PVOID, ULONG,
     for (int i = 0; i < 3; ++i) std::memcpy(rows[i].text, texts[i], std::char_traits<char16_t>::length(texts[i]) * 2);
     ExtEscape(hdc, 122, static_cast<int>(sizeof rows), reinterpret_cast<LPCSTR>(rows), 0, nullptr);
   }
+  if (event == g_deleteAt && hdc) DeleteDC(hdc);
   return answer;
 }
+
+// Makes the DLL delete the DC while handling an event (0: never).
+KVDL_EXPORT void PropsDriverDeleteAt(int event) { g_deleteAt = event; }
 
 // Sets the answer of one event (0 puts back the default 1).
 KVDL_EXPORT void PropsDriverAnswer(int event, int answer) {

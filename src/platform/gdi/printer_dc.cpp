@@ -81,8 +81,13 @@ R WithDc(HDC h, R failure, Fn fn) {
   ++dc->depth;
   R result = fn(*dc);
   --dc->depth;
-  // A DeleteDC from inside this call left the release to the outermost one.
-  if (dc->deleted && dc->depth == 0) dc->Release();
+  // A DeleteDC from inside this call left the release to the outermost one,
+  // which keeps the last error the call set.
+  if (dc->deleted && dc->depth == 0 && !dc->released) {
+    DWORD code = GetLastError();
+    dc->Release();
+    SetLastError(code);
+  }
   return result;
 }
 

@@ -40,10 +40,12 @@ class PrinterDcTest : public PlayerTest {
     props_ = LoadLibraryW((plat::DriverDirectory() + u"\\kvdlprops.dll").c_str());
     ASSERT_NE(props_, nullptr);
     answer_ = reinterpret_cast<void (*)(int, int)>(GetProcAddress(props_, "PropsDriverAnswer"));
-    ASSERT_NE(answer_, nullptr);
+    deleteAt_ = reinterpret_cast<void (*)(int)>(GetProcAddress(props_, "PropsDriverDeleteAt"));
+    ASSERT_TRUE(answer_ && deleteAt_);
   }
   void TearDown() override {
     for (int e = 1; e < 16; ++e) answer_(e, 0);
+    deleteAt_(0);
     FreeLibrary(props_);
     PlayerTest::TearDown();
   }
@@ -64,6 +66,7 @@ class PrinterDcTest : public PlayerTest {
 
   HMODULE props_ = nullptr;
   void (*answer_)(int, int) = nullptr;
+  void (*deleteAt_)(int) = nullptr;
 };
 
 TEST_F(PrinterDcTest, TwoPagesGiveTheEventsAroundTheDriversCallsInTheEnginesOrder) {
@@ -210,6 +213,36 @@ TEST_F(PrinterDcTest, ADeletedOrUnknownDcFailsEveryCallWithInvalidHandle) {
   // Deleting the DC ended its events with DELETEDC and disabled the device.
   Strings journal = Journal();
   EXPECT_EQ(Strings(journal.end() - 3, journal.end()), (Strings{"event 10", "DisableSurface", "DisablePDEV"}));
+}
+
+// An event handler that deletes the DC under the call: the call fails with
+// ERROR_INVALID_HANDLE once the handler returns, the record is released
+// when the call ends (never while it runs), and the DC stays invalid.
+TEST_F(PrinterDcTest, ADcDeletedByAnEventFailsTheCallUnderWayWithoutReachingAFreedRecord) {
+  for (int at : {DOCUMENTEVENT_CREATEDCPOST, DOCUMENTEVENT_STARTDOCPRE, DOCUMENTEVENT_STARTPAGE}) {
+    reset_();
+    deleteAt_(at);
+    HDC dc = CreateDCW(nullptr, kEvents, nullptr, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"Deleted", nullptr, nullptr, 0};
+    if (at == DOCUMENTEVENT_CREATEDCPOST) {
+      EXPECT_EQ(dc, nullptr);
+    } else {
+      ASSERT_NE(dc, nullptr) << at;
+      int started = StartDocW(dc, &doc);
+      if (at == DOCUMENTEVENT_STARTPAGE) {
+        EXPECT_GT(started, 0);
+        EXPECT_EQ(StartPage(dc), SP_ERROR);
+      } else {
+        EXPECT_EQ(started, SP_ERROR);
+      }
+      EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_HANDLE}) << at;
+      EXPECT_EQ(EndDoc(dc), SP_ERROR);
+      EXPECT_FALSE(DeleteDC(dc));
+    }
+    Strings journal = Journal();
+    EXPECT_EQ(Strings(journal.end() - 2, journal.end()), (Strings{"DisableSurface", "DisablePDEV"})) << at;
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "event 10"), 1) << at;
+  }
 }
 
 TEST_F(PrinterDcTest, AbortDocEndsTheDriversDocumentAsAborted) {

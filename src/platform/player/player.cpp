@@ -70,8 +70,6 @@ class Player : public Record {
   Player& operator=(const Player&) = delete;
 
   bool Create(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) override;
-  HANDLE Printer() const override { return printer_; }
-  std::u16string ConfigPath() const override { return configPath_; }
   DWORD StartDoc(const std::u16string& name) override;
   bool StartPage() override;
   bool EndPage() override;
@@ -123,7 +121,7 @@ class Player : public Record {
   std::vector<DRVFN> table_;
   DRVENABLEDATA enableData_{};
   std::vector<BYTE> devmode_;
-  std::u16string printerName_, configPath_, docName_;
+  std::u16string printerName_, docName_;
   Device device_;
   bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false;
   std::vector<RECTL> clip_;
@@ -151,11 +149,12 @@ bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const 
     return buf;
   };
   std::u16string path = options.driverPath;
-  auto drv = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(printer_, nullptr, 2, b, cb, n); });
-  if (drv.empty()) return Fail("cannot read the printer's driver");
-  const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(drv.data());
-  if (path.empty() && di->pDriverPath) path = di->pDriverPath;
-  if (di->pConfigFile) configPath_ = di->pConfigFile;
+  if (path.empty()) {
+    auto drv = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterDriverW(printer_, nullptr, 2, b, cb, n); });
+    if (drv.empty()) return Fail("cannot read the printer's driver");
+    const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(drv.data());
+    if (di->pDriverPath) path = di->pDriverPath;
+  }
   // The DEVMODE given, else the printer's stored one.
   const DEVMODEW* base = devmode;
   std::vector<BYTE> info;

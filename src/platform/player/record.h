@@ -18,9 +18,6 @@ class Record {
   // Opens the printer, loads its graphics DLL and enables the device and its
   // surface; devmode null: the printer's stored DEVMODE.
   virtual bool Create(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) = 0;
-  // The record's own printer handle and the configuration DLL's full path.
-  virtual HANDLE Printer() const = 0;
-  virtual std::u16string ConfigPath() const = 0;
   // StartDocPrinterW and DrvStartDoc; the job id, 0 on failure.
   virtual DWORD StartDoc(const std::u16string& name) = 0;
   virtual bool StartPage() = 0;

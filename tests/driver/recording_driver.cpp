@@ -637,6 +637,10 @@ KVDL_EXPORT void RecDriverReset() {
   for (auto& row : g_escapeRows) std::memset(row.text, 0, sizeof row.text);
 }
 
+KVDL_EXPORT void RecDriverNote(const char* text) {
+  if (text) Log(nullptr, text);
+}
+
 KVDL_EXPORT std::size_t RecDriverEscapeRows(void* out, std::size_t size) {
   std::lock_guard<std::mutex> lock(g_escapeMutex);
   std::size_t n = std::min(size, sizeof g_escapeRows);

@@ -46,4 +46,11 @@ TEST_F(ResourceDll, StringsTheSettingsLibraryUses) {
   EXPECT_EQ(Text(7777), "");
 }
 
+// The texts the UI DLL sends by escape 122 at the start of a document.
+TEST_F(ResourceDll, PageNumberFormsOfTheEscapeTextTable) {
+  EXPECT_EQ(Text(15000), "Page n");
+  EXPECT_EQ(Text(15001), "n of N");
+  EXPECT_EQ(Text(15002), "Page n of N");
+}
+
 }  // namespace

@@ -38,6 +38,30 @@ TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
   }
 }
 
+// The device, the escapes' answers and the document events with the
+// escape-122 rows the interface DLL sent; a printer whose interface DLL has
+// no DrvDocumentEvent has none.
+TEST_F(PrintCommandTest, ShowsTheDeviceTheEscapesAndTheDocumentEvents) {
+  kvdltest::InstallDll(machine_, "kvdlprops.dll", u"kvdlprops.dll");
+  ASSERT_TRUE(kvdltest::AddDriverAndPrinter(u"Events", u"KVDL Recording Events",
+                                            kvdltest::DriverFiles{u"kvdlrec.dll", u"kvdlrec.dll", u"kvdlprops.dll"}));
+  std::string out;
+  ASSERT_EQ(Host("print Events --script '" + Sample("two-pages.kps") + "' --device --escapes --events", out), 0) << out;
+  for (const char* line :
+       {"device: 4961x7016 dots at 600x600 dpi, 1 bits x 1 planes, 2 colours, technology 2\n",
+        "device: graphics caps 0x1F, caps2 0x0, dither format 1, halftone pattern 0, a default palette\n",
+        "escape 122: 1, 0 bytes out\n", "event 1 CREATEDCPRE: 1\nevent 2 CREATEDCPOST: 1\n",
+        "event 5 STARTDOCPRE: 1\n  row 731 string 15000 \"Secret\"\n  row 733 string 15001 \"Proof\"\n"
+        "  row 735 string 15002 \"Original\"\nevent 13 STARTDOCPOST: 1\n",
+        "event 12 ENDDOCPOST: 1\nevent 10 DELETEDC: 1\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  ASSERT_EQ(Host("print Office --script '" + Sample("passthrough.kps") + "' --escapes --events", out), 0) << out;
+  EXPECT_NE(out.find("escape 8: 1, 0 bytes out\nescape 19: 29, 0 bytes out\nescape 19: 2, 0 bytes out\n"
+                     "escape 19: 2, 0 bytes out\nno document events\n"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(PrintCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
   std::string bad = machine_.root() + "/bad.kps";
   std::ofstream(bad) << "page\nfill 0 0 1\n";

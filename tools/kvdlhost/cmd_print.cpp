@@ -1,6 +1,10 @@
-// kvdlhost print: plays a page script through a printer's graphics DLL as the
-// spooler and the graphics engine would, and hands over the job's bytes.
+// kvdlhost print: plays a page script through a printer device context, as
+// an application, the spooler and the graphics engine would, and hands over
+// the job's bytes; --device, --escapes and --events show what the device
+// was, what the escapes answered and which document events the interface
+// DLL answered (with the escape-122 rows it sent).
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "host.h"
@@ -13,6 +17,47 @@ namespace {
 
 // Scripts above this size are refused before they are read.
 constexpr std::uint64_t kMaxScriptBytes = 64u << 20;
+constexpr std::size_t kRowBytes = plat::player::kEscapeRowBytes;
+
+std::string Hex(std::uint64_t v) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+void PrintDevice(const GDIINFO& g, const DEVINFO& d) {
+  std::printf("device: %ux%u dots at %ux%u dpi, %u bits x %u planes, %u colours, technology %u\n", g.ulHorzRes,
+              g.ulVertRes, g.ulLogPixelsX, g.ulLogPixelsY, g.cBitsPixel, g.cPlanes, g.ulNumColors, g.ulTechnology);
+  std::printf("device: page %dx%d dots, printable offset %d,%d, size %ux%u mm, GDIINFO version %s\n",
+              g.szlPhysSize.cx, g.szlPhysSize.cy, g.ptlPhysOffset.x, g.ptlPhysOffset.y, g.ulHorzSize, g.ulVertSize,
+              Hex(g.ulVersion).c_str());
+  std::printf("device: graphics caps %s, caps2 %s, dither format %u, halftone pattern %u, %s palette\n",
+              Hex(d.flGraphicsCaps).c_str(), Hex(d.flGraphicsCaps2).c_str(), d.iDitherFormat, g.ulHTPatternSize,
+              d.hpalDefault ? "a default" : "no");
+}
+
+// An escape-122 block, one line a row up to the end row.
+void PrintRows(const std::vector<BYTE>& block) {
+  for (std::size_t at = 0; at + kRowBytes <= block.size(); at += kRowBytes) {
+    WORD id = static_cast<WORD>(block[at] | block[at + 1] << 8);
+    WORD sid = static_cast<WORD>(block[at + 2] | block[at + 3] << 8);
+    if (!id) break;
+    std::u16string text;
+    for (std::size_t i = at + 4; i + 1 < at + kRowBytes; i += 2) {
+      char16_t c = static_cast<char16_t>(block[i] | block[i + 1] << 8);
+      if (!c) break;
+      text += c;
+    }
+    std::printf("  row %u string %u \"%s\"\n", id, sid, plat::ToUtf8(text).c_str());
+  }
+}
+
+const char* EventName(int event) {
+  static const char* const kNames[] = {"",          "CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE", "RESETDCPOST",
+                                       "STARTDOCPRE", "STARTPAGE",  "ENDPAGE",      "ENDDOCPRE",  "ABORTDOC",
+                                       "DELETEDC",  "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST"};
+  return event > 0 && event < static_cast<int>(std::size(kNames)) ? kNames[event] : "unknown";
+}
 
 }  // namespace
 
@@ -32,6 +77,7 @@ int ReadScriptFile(const std::string& script, std::string& text) {
 
 int Print(const Args& a) {
   std::string printer, script, out;
+  bool device = false, escapes = false, events = false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto value = [&](std::string& into) {
       if (i + 1 >= a.size() || !into.empty()) return false;
@@ -41,6 +87,9 @@ int Print(const Args& a) {
     bool ok = true;
     if (a[i] == "--script") ok = value(script);
     else if (a[i] == "--out") ok = value(out);
+    else if (a[i] == "--device") device = true;
+    else if (a[i] == "--escapes") escapes = true;
+    else if (a[i] == "--events") events = true;
     else if (printer.empty() && !a[i].empty() && a[i][0] != '-') printer = a[i];
     else ok = false;
     if (!ok) return Usage("print: bad argument " + a[i]);
@@ -59,7 +108,20 @@ int Print(const Args& a) {
   if (!plat::player::ParseScript(text, parsed, parseError)) return Fail("script " + script + ": " + parseError);
   plat::player::PlayReport report;
   plat::player::PlayError error;
-  if (!plat::player::PlayScript(parsed, {plat::FromUtf8(printer), {}}, report, error)) {
+  bool played = plat::player::PlayScript(parsed, {plat::FromUtf8(printer), {}}, report, error);
+  // What the play saw is shown even when it failed: it tells how far it got.
+  if (device && report.gdi.ulVersion) PrintDevice(report.gdi, report.devinfo);
+  if (escapes)
+    for (const auto& e : report.escapes)
+      std::printf("escape %u: %d, %zu bytes out\n", e.escape, e.result, e.output.size());
+  if (events) {
+    if (report.events.empty()) std::printf("no document events\n");
+    for (const auto& e : report.events) {
+      std::printf("event %d %s: %d\n", e.event, EventName(e.event), e.answer);
+      PrintRows(e.escape122);
+    }
+  }
+  if (!played) {
     std::string what = "printer " + printer + ": " + error.what;
     return error.code ? Fail(what, error.code) : Fail(what);
   }

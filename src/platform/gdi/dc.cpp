@@ -8,6 +8,7 @@
 
 #include "platform/gdi/dc_internal.h"
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/printer_dc.h"
 #include "platform/lasterror.h"
 #include "platform/ui/user.h"
 
@@ -175,10 +176,9 @@ WindowPixels* PixelsOf(HWND root) {
 }
 
 HDC AddDc(std::unique_ptr<Dc> dc) {
-  std::uintptr_t value = S().next;
-  S().next += 4;
-  S().dcs[value] = std::move(dc);
-  return reinterpret_cast<HDC>(value);
+  HDC h = ReserveDcHandle();
+  S().dcs[reinterpret_cast<std::uintptr_t>(h)] = std::move(dc);
+  return h;
 }
 
 // Places a window DC: origin and visible area on the root's surface.
@@ -389,6 +389,13 @@ std::vector<std::string> DrawLog(HDC h) {
   return dc ? dc->log : std::vector<std::string>{};
 }
 
+HDC ReserveDcHandle() {
+  DcGuard g(DcLock());
+  std::uintptr_t value = S().next;
+  S().next += 4;
+  return reinterpret_cast<HDC>(value);
+}
+
 std::vector<std::string> TakeWindowLog(HWND hwnd) {
   DcGuard g(DcLock());
   auto it = S().windowLogs.find(hwnd);
@@ -472,7 +479,7 @@ using plat::FindGdiObject;
 using plat::GdiBitmap;
 using plat::GdiObject;
 
-extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
+extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* devmode) {
   static constexpr char16_t kDisplay[] = u"DISPLAY";
   bool display = driver != nullptr;
   for (int i = 0; display && i < 8; ++i) {
@@ -480,6 +487,8 @@ extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR, LPCWSTR, const void*) {
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
     display = c == kDisplay[i];
   }
+  if (!display && device && *device)
+    return plat::gdi::CreatePrinterDc(device, static_cast<const DEVMODEW*>(devmode), {});
   if (!display) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -503,9 +512,13 @@ extern "C" HDC CreateCompatibleDC(HDC source) {
 }
 
 extern "C" BOOL DeleteDC(HDC h) {
+  if (plat::gdi::IsPrinterDc(h)) return plat::gdi::DeletePrinterDc(h);
   DcGuard g(DcLock());
   auto it = S().dcs.find(reinterpret_cast<std::uintptr_t>(h));
-  if (it == S().dcs.end()) return FALSE;
+  if (it == S().dcs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   if (it->second->kind != DcKind::kMemory) {
     CloseWindowDc(h);
     return TRUE;

@@ -97,8 +97,8 @@ inline constexpr int HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUM
 inline constexpr DWORD CBM_INIT = 4;
 
 extern "C" {
-// DCs. CreateDCW knows the display only (driver "DISPLAY"); a compatible
-// DC starts with a 1 x 1 monochrome bitmap selected.
+// DCs. CreateDCW: the display (driver "DISPLAY") or a printer by its name
+// (printer_dc.h); a compatible DC starts with a 1 x 1 mono bitmap selected.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* devmode);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);

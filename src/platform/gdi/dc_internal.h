@@ -79,6 +79,9 @@ using DcGuard = std::lock_guard<std::recursive_mutex>;
 // The DC of a handle (caller holds the lock), or null.
 Dc* FindDc(HDC dc);
 bool Resolve(Dc& dc, Target* out);
+// A DC value never handed out before (window, memory and printer DCs share
+// one series, so a deleted DC's value stays invalid).
+HDC ReserveDcHandle();
 // The pixel value of a colour on the target.
 ULONG PixelOf(const Target& t, COLORREF color);
 // Appends a formatted entry to the DC's log (bounded).

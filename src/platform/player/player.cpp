@@ -1,5 +1,7 @@
 // The page player: the engine's side of a print job, from loading the
-// graphics DLL to disabling its device record (see player.h for the order).
+// graphics DLL to disabling its device record (see player.h for the order),
+// as the record behind a printer DC; and the script played through such a
+// DC.
 #include "platform/player/player.h"
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include "platform/gdi/fonts.h"
 #include "platform/lasterror.h"
 #include "platform/modules/modules.h"
+#include "platform/player/record.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
 
@@ -59,15 +62,25 @@ struct Device {
   bool banding = false;
 };
 
-class Player {
+class Player : public Record {
  public:
-  Player(const Script& script, PlayReport& report, PlayError& error)
-      : script_(script), report_(report), error_(error) {}
-  ~Player() { Close(); }
+  Player(PlayReport& report, PlayError& error) : report_(report), error_(error) {}
+  ~Player() override { Close(); }
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  bool Run(const PlayOptions& options);
+  bool Create(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) override;
+  DWORD StartDoc(const std::u16string& name) override;
+  bool StartPage() override;
+  bool EndPage() override;
+  bool EndDoc(bool abort) override;
+  bool Reset(const DEVMODEW* devmode) override;
+  ULONG Escape(ULONG escape, ULONG cjIn, const void* in, ULONG cjOut, void* out) override;
+  bool Draw(const Command& command) override;
+  void Close() override;
+  bool DocumentOpen() const override { return docStarted_ || spoolStarted_; }
+  bool PageOpen() const override { return pageOpen_; }
+  void Serve(const Command* at) override { at_ = at; }
 
  private:
   template <typename Fn>
@@ -78,28 +91,29 @@ class Player {
   }
   bool Fail(const std::string& what, const Command* at = nullptr) {
     DWORD code = GetLastError();
+    if (!at) at = at_;
     if (error_.what.empty()) {
       error_.what = at ? what + " (line " + std::to_string(at->line) + ")" : what;
       error_.code = code;
     }
     return false;
   }
-  bool Open(const PlayOptions& options);
+  // True (with the failure noted) once the record is closed.
+  bool Closed() {
+    if (module_) return false;
+    SetLastError(ERROR_INVALID_HANDLE);
+    Fail("the device record is closed");
+    return true;
+  }
+  bool Open(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options);
   bool EnableDevice(Device& d, const Command* at);
   void DisableDevice(Device& d);
-  bool StartDocument(const Command& at);
-  bool StartPage(const Command& at);
-  bool EndPage(const Command* at);
-  bool ResetDc(const Command& at);
-  bool Escape(const Command& c);
   bool Draw(const Command& c, POINTL offset);
   bool DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit);
   ULONG DeviceColor(ULONG rgb) const {
     return device_.hasPalette ? engine::PaletteFromColor(device_.palette, rgb) : rgb;
   }
-  void Close();
 
-  const Script& script_;
   PlayReport& report_;
   PlayError& error_;
   HANDLE printer_ = nullptr;
@@ -107,17 +121,18 @@ class Player {
   std::vector<DRVFN> table_;
   DRVENABLEDATA enableData_{};
   std::vector<BYTE> devmode_;
-  std::u16string printerName_, docName_ = u"page script";
+  std::u16string printerName_, docName_;
   Device device_;
   bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false;
   std::vector<RECTL> clip_;
   std::vector<const Command*> pageCommands_;  // a banded page's drawing
   ULONG fontUniq_ = 1;
+  const Command* at_ = nullptr;  // the script line the calls serve
 };
 
-bool Player::Open(const PlayOptions& options) {
-  printerName_ = options.printer;
-  std::u16string name = options.printer;
+bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) {
+  printerName_ = printer;
+  std::u16string name = printer;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(name.data(), &printer_, &defaults)) {
     printer_ = nullptr;
@@ -140,19 +155,25 @@ bool Player::Open(const PlayOptions& options) {
     const auto* di = reinterpret_cast<const DRIVER_INFO_2W*>(drv.data());
     if (di->pDriverPath) path = di->pDriverPath;
   }
-  auto info = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(printer_, 2, b, cb, n); });
-  if (info.empty()) return Fail("cannot read the printer");
-  const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
-  if (stored && stored->dmSize >= sizeof(DEVMODEW)) {
-    const BYTE* b = reinterpret_cast<const BYTE*>(stored);
-    devmode_.assign(b, b + stored->dmSize + stored->dmDriverExtra);
+  // The DEVMODE given, else the printer's stored one.
+  const DEVMODEW* base = devmode;
+  std::vector<BYTE> info;
+  if (!base) {
+    info = fetch([&](LPBYTE b, DWORD cb, LPDWORD n) { return GetPrinterW(printer_, 2, b, cb, n); });
+    if (info.empty()) return Fail("cannot read the printer");
+    base = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  }
+  if (base && base->dmSize >= sizeof(DEVMODEW)) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(base);
+    devmode_.assign(b, b + base->dmSize + base->dmDriverExtra);
   } else {
     DEVMODEW dm{};
-    WCopy(dm.dmDeviceName, CCHDEVICENAME, options.printer);
+    WCopy(dm.dmDeviceName, CCHDEVICENAME, printer);
     dm.dmSpecVersion = DM_SPECVERSION;
     dm.dmSize = sizeof(DEVMODEW);
     devmode_.assign(reinterpret_cast<BYTE*>(&dm), reinterpret_cast<BYTE*>(&dm) + sizeof dm);
   }
+  if (options.adjustDevmode) options.adjustDevmode(devmode_);
 
   // The graphics DLL, by its full path, and its table of hooks.
   module_ = LoadLibraryW(path.c_str());
@@ -183,6 +204,8 @@ bool Player::EnableDevice(Device& d, const Command* at) {
       reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr, kPatternCount, patterns, sizeof d.gdi,
       reinterpret_cast<ULONG*>(&d.gdi), sizeof d.devinfo, &d.devinfo, nullptr, printerName_.data(), printer_);
   if (!d.pdev) return Fail("DrvEnablePDEV failed", at);
+  report_.gdi = d.gdi;
+  report_.devinfo = d.devinfo;
   d.engine = std::make_unique<EngineDevice>(d.pdev, enableData_);
   d.hasPalette = d.devinfo.hpalDefault && engine::GetPalette(d.devinfo.hpalDefault, &d.palette);
   ++report_.calls;
@@ -217,24 +240,42 @@ bool EnableSurface(Device& d, PFN_DrvEnableSurface enable, PlayReport& report) {
   return true;
 }
 
-bool Player::StartDocument(const Command& at) {
+bool Player::Create(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) {
+  if (!Open(printer, devmode, options) || !EnableDevice(device_, nullptr)) return false;
+  if (!EnableSurface(device_, Hook<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface), report_))
+    return Fail("DrvEnableSurface failed");
+  return true;
+}
+
+DWORD Player::StartDoc(const std::u16string& name) {
+  if (Closed()) return 0;
+  if (DocumentOpen()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    Fail("a document is already open");
+    return 0;
+  }
+  docName_ = name;
   DOC_INFO_1W doc{docName_.data(), nullptr, nullptr};
   report_.jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
-  if (!report_.jobId) return Fail("StartDocPrinterW failed", &at);
+  if (!report_.jobId) return Fail("StartDocPrinterW failed");
   spoolStarted_ = true;
   report_.spoolFile = SpoolJobFile(printer_, report_.jobId);
   auto start = Hook<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
   ++report_.calls;
-  if (start && !start(device_.so, docName_.data(), report_.jobId)) return Fail("DrvStartDoc failed", &at);
+  if (start && !start(device_.so, docName_.data(), report_.jobId)) return Fail("DrvStartDoc failed");
   docStarted_ = true;
-  return true;
+  return report_.jobId;
 }
 
-bool Player::StartPage(const Command& at) {
-  if (!docStarted_ && !StartDocument(at)) return false;
+bool Player::StartPage() {
+  if (Closed()) return false;
+  if (!docStarted_ || pageOpen_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail(pageOpen_ ? "a page is already open" : "no document is open");
+  }
   auto start = Hook<PFN_DrvStartPage>(INDEX_DrvStartPage);
   ++report_.calls;
-  if (start && !start(device_.so)) return Fail("DrvStartPage of page " + std::to_string(report_.pages + 1) + " failed", &at);
+  if (start && !start(device_.so)) return Fail("DrvStartPage of page " + std::to_string(report_.pages + 1) + " failed");
   ++report_.pages;
   pageOpen_ = true;
   clip_.clear();
@@ -242,7 +283,13 @@ bool Player::StartPage(const Command& at) {
   return true;
 }
 
-bool Player::EndPage(const Command* at) {
+bool Player::EndPage() {
+  if (Closed()) return false;
+  if (!pageOpen_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail("no page is open");
+  }
+  const Command* at = at_;
   pageOpen_ = false;
   std::string page = "page " + std::to_string(report_.pages);
   if (!device_.banding) {
@@ -287,32 +334,59 @@ bool Player::EndPage(const Command* at) {
   return true;
 }
 
-bool Player::ResetDc(const Command& at) {
-  for (const auto& f : at.fields) std::memcpy(devmode_.data() + f.offset, &f.value, f.size);
+bool Player::Reset(const DEVMODEW* devmode) {
+  if (Closed()) return false;
+  if (pageOpen_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail("ResetDC inside a page");
+  }
+  if (devmode && devmode->dmSize >= sizeof(DEVMODEW)) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(devmode);
+    devmode_.assign(b, b + devmode->dmSize + devmode->dmDriverExtra);
+  }
   auto reset = Hook<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
   Device fresh;
-  if (!EnableDevice(fresh, &at)) return false;
+  if (!EnableDevice(fresh, at_)) return false;
   ++report_.calls;
   if (reset && !reset(device_.pdev, fresh.pdev)) {
-    Fail("DrvResetPDEV failed", &at);
+    Fail("DrvResetPDEV failed");
     DisableDevice(fresh);
     return false;
   }
   DisableDevice(device_);
   device_ = std::move(fresh);
   if (!EnableSurface(device_, Hook<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface), report_))
-    return Fail("DrvEnableSurface after ResetDC failed", &at);
+    return Fail("DrvEnableSurface after ResetDC failed");
+  // Within a document the new device continues it: GDI starts it with no
+  // name and job 0, so the driver knows the job is handed over.
+  if (docStarted_) {
+    auto start = Hook<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+    ++report_.calls;
+    if (start && !start(device_.so, nullptr, 0)) return Fail("DrvStartDoc after ResetDC failed");
+  }
   return true;
 }
 
-bool Player::Escape(const Command& c) {
-  auto escape = Hook<PFN_DrvEscape>(INDEX_DrvEscape);
-  if (!escape) return true;  // the engine answers 0 for a driver without escapes
-  std::vector<BYTE> in = c.data, out(c.outSize);
+ULONG Player::Escape(ULONG escape, ULONG cjIn, const void* in, ULONG cjOut, void* out) {
+  if (Closed()) return 0;
+  auto hook = Hook<PFN_DrvEscape>(INDEX_DrvEscape);
+  if (!hook) return 0;  // the engine answers 0 for a driver without escapes
   ++report_.calls;
-  escape(device_.so, c.escape, static_cast<ULONG>(in.size()), in.empty() ? nullptr : in.data(), c.outSize,
-         out.empty() ? nullptr : out.data());
-  return true;
+  return hook(device_.so, escape, cjIn, const_cast<void*>(in), cjOut, out);
+}
+
+// A drawing command on the open page: played now, or kept for the bands.
+bool Player::Draw(const Command& c) {
+  if (Closed()) return false;
+  if (!pageOpen_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail("drawing outside a page", &c);
+  }
+  if (device_.banding) {
+    pageCommands_.push_back(&c);
+    return true;
+  }
+  return Draw(c, POINTL{0, 0});
 }
 
 // Plays a drawing command shifted by the band origin (0,0 off bands), within
@@ -451,61 +525,20 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
   return true;
 }
 
-bool Player::Run(const PlayOptions& options) {
-  if (!Open(options)) return false;
-  // The document's name and the DEVMODE fields come before the first page.
-  for (const Command& c : script_.commands) {
-    if (c.verb == Verb::Job) docName_ = c.text;
-    if (c.verb == Verb::Devmode)
-      for (const auto& f : c.fields) {
-        std::memcpy(devmode_.data() + f.offset, &f.value, f.size);
-        DWORD fields;
-        std::memcpy(&fields, devmode_.data() + offsetof(DEVMODEW, dmFields), sizeof fields);
-        fields |= f.field;
-        std::memcpy(devmode_.data() + offsetof(DEVMODEW, dmFields), &fields, sizeof fields);
-      }
+bool Player::EndDoc(bool abort) {
+  if (Closed()) return false;
+  if (!DocumentOpen()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return Fail("no document is open");
   }
-  if (!EnableDevice(device_, nullptr)) return false;
-  if (!EnableSurface(device_, Hook<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface), report_))
-    return Fail("DrvEnableSurface failed");
-  for (const Command& c : script_.commands) {
-    bool ok = true;
-    switch (c.verb) {
-      case Verb::Job:
-      case Verb::Devmode:
-        break;
-      case Verb::Escape:
-        ok = Escape(c);
-        break;
-      case Verb::Page:
-        ok = (!pageOpen_ || EndPage(&c)) && StartPage(c);
-        break;
-      case Verb::ResetDc:
-        ok = (!pageOpen_ || EndPage(&c)) && ResetDc(c);
-        break;
-      default:
-        if (device_.banding) {
-          pageCommands_.push_back(&c);
-        } else {
-          ok = Draw(c, POINTL{0, 0});
-        }
-        break;
-    }
-    if (!ok) return false;
-  }
-  if (pageOpen_ && !EndPage(nullptr)) return false;
-  return true;
-}
-
-// Ends what is open, in the engine's order; a failed play aborts the document.
-void Player::Close() {
-  bool aborted = !error_.what.empty();
+  bool ok = true;
   if (docStarted_) {
     auto end = Hook<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
     ++report_.calls;
-    if (end && !end(device_.so, aborted ? ED_ABORTDOC : 0)) Fail("DrvEndDoc failed");
+    if (end && !end(device_.so, abort ? ED_ABORTDOC : 0)) ok = Fail("DrvEndDoc failed");
     docStarted_ = false;
   }
+  pageOpen_ = false;
   if (spoolStarted_) {
     EndDocPrinter(printer_);
     spoolStarted_ = false;
@@ -513,6 +546,12 @@ void Player::Close() {
     if (!report_.spoolFile.empty() && stat(report_.spoolFile.c_str(), &st) == 0)
       report_.bytes = static_cast<std::uint64_t>(st.st_size);
   }
+  return ok;
+}
+
+// Ends what is open, in the engine's order: an open document is aborted.
+void Player::Close() {
+  if (DocumentOpen() && module_) EndDoc(true);
   DisableDevice(device_);
   if (module_) FreeLibrary(module_);
   module_ = nullptr;
@@ -520,15 +559,134 @@ void Player::Close() {
   printer_ = nullptr;
 }
 
+// Plays the script's commands through a printer DC: the document starts at
+// the first page and ends after the last command; a failure aborts it.
+class ScriptPlay {
+ public:
+  ScriptPlay(const Script& script, PlayReport& report, PlayError& error)
+      : script_(script), report_(report), error_(error) {}
+
+  void Run(const PlayOptions& options) {
+    std::u16string docName = u"page script";
+    std::vector<const Command*> devmodeLines;
+    for (const Command& c : script_.commands) {
+      if (c.verb == Verb::Job) docName = c.text;
+      if (c.verb == Verb::Devmode) devmodeLines.push_back(&c);
+    }
+    gdi::PrinterDcOptions dcOptions;
+    dcOptions.driverPath = options.driverPath;
+    // The DEVMODE fields go on top of the base before DrvEnablePDEV; the
+    // result is kept for ResetDC lines.
+    dcOptions.adjustDevmode = [&](std::vector<BYTE>& dm) {
+      for (const Command* c : devmodeLines)
+        for (const auto& f : c->fields) {
+          std::memcpy(dm.data() + f.offset, &f.value, f.size);
+          DWORD fields;
+          std::memcpy(&fields, dm.data() + offsetof(DEVMODEW, dmFields), sizeof fields);
+          fields |= f.field;
+          std::memcpy(dm.data() + offsetof(DEVMODEW, dmFields), &fields, sizeof fields);
+        }
+      devmode_ = dm;
+    };
+    dc_ = gdi::CreatePrinterDc(options.printer, nullptr, dcOptions, &error_);
+    if (!dc_) return Fail("CreateDCW of the printer failed");
+    bool ok = true, docOpen = false, pageOpen = false;
+    for (const Command& c : script_.commands) {
+      // The record names this line in a failure of its own.
+      Serve(&c);
+      switch (c.verb) {
+        case Verb::Job:
+        case Verb::Devmode:
+          break;
+        case Verb::Escape: {
+          EscapeAnswer answer{c.escape, 0, std::vector<BYTE>(c.outSize)};
+          answer.result = ExtEscape(dc_, static_cast<int>(c.escape), static_cast<int>(c.data.size()),
+                                    reinterpret_cast<LPCSTR>(c.data.data()), static_cast<int>(c.outSize),
+                                    reinterpret_cast<LPSTR>(answer.output.data()));
+          escapes_.push_back(std::move(answer));
+          break;
+        }
+        case Verb::Page:
+          if (pageOpen) ok = Check(::EndPage(dc_) > 0, "EndPage failed", c);
+          if (ok && !docOpen) {
+            DOCINFOW doc{sizeof(DOCINFOW), docName.c_str(), nullptr, nullptr, 0};
+            ok = Check(StartDocW(dc_, &doc) > 0, "StartDocW failed", c);
+            docOpen = ok;
+          }
+          if (ok) ok = Check(::StartPage(dc_) > 0, "StartPage failed", c);
+          pageOpen = ok;
+          break;
+        case Verb::ResetDc:
+          if (pageOpen) ok = Check(::EndPage(dc_) > 0, "EndPage failed", c);
+          pageOpen = false;
+          for (const auto& f : c.fields) std::memcpy(devmode_.data() + f.offset, &f.value, f.size);
+          if (ok) ok = Check(ResetDCW(dc_, reinterpret_cast<const DEVMODEW*>(devmode_.data())) != nullptr,
+                             "ResetDCW failed", c);
+          break;
+        default:
+          ok = Check(gdi::PrinterDcDraw(dc_, c), "drawing failed", c);
+          break;
+      }
+      if (!ok) break;
+    }
+    Serve(nullptr);
+    if (ok && pageOpen) ok = Check(::EndPage(dc_) > 0, "EndPage failed");
+    if (docOpen) {
+      if (ok) {
+        Check(::EndDoc(dc_) > 0, "EndDoc failed");
+      } else {
+        AbortDoc(dc_);
+      }
+    }
+  }
+
+  // Deletes the DC and hands its report over, with the escape answers.
+  void Finish() {
+    PlayError recordError;
+    if (dc_) gdi::DeletePrinterDc(dc_, &report_, &recordError);
+    dc_ = nullptr;
+    report_.escapes = std::move(escapes_);
+    if (!recordError.what.empty()) error_ = recordError;
+    else if (error_.what.empty()) error_ = callError_;
+  }
+
+ private:
+  void Serve(const Command* at) { gdi::PrinterDcServe(dc_, at); }
+  void Fail(const std::string& what) {
+    if (callError_.what.empty()) callError_ = PlayError{what, GetLastError()};
+  }
+  // A failed GDI call: the record's own failure when it noted one, else
+  // what the call was.
+  bool Check(bool ok, const std::string& what, const Command& at) {
+    if (!ok) Fail(what + " (line " + std::to_string(at.line) + ")");
+    return ok;
+  }
+  bool Check(bool ok, const std::string& what) {
+    if (!ok) Fail(what);
+    return ok;
+  }
+
+  const Script& script_;
+  PlayReport& report_;
+  PlayError& error_;
+  HDC dc_ = nullptr;
+  std::vector<BYTE> devmode_;
+  std::vector<EscapeAnswer> escapes_;
+  PlayError callError_;  // a GDI call's failure the record did not name
+};
+
 }  // namespace
+
+std::unique_ptr<Record> NewRecord(PlayReport& report, PlayError& error) {
+  return std::make_unique<Player>(report, error);
+}
 
 bool PlayScript(const Script& script, const PlayOptions& options, PlayReport& report, PlayError& error) {
   report = PlayReport{};
   error = PlayError{};
-  {
-    Player player(script, report, error);
-    player.Run(options);
-  }
+  ScriptPlay play(script, report, error);
+  play.Run(options);
+  play.Finish();
   return error.what.empty();
 }
 

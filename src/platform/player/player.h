@@ -1,5 +1,8 @@
-// The page player: plays a page script through a printer graphics DLL the
-// way the graphics engine drives one, building every engine object itself.
+// The page player: plays a page script through a printer device context
+// (CreateDCW, StartDocW, StartPage, EndPage, EndDoc, ExtEscape, ResetDCW,
+// DeleteDC; see platform/gdi/printer_dc.h for the document events around
+// them), whose record drives the graphics DLL the way the graphics engine
+// does, building every engine object itself.
 //
 // Order of calls: DrvEnableDriver (the hooks are found by index),
 // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface; escapes as they come;
@@ -11,13 +14,15 @@
 // hooks it, else to the engine's own function. ResetDC: DrvEnablePDEV and
 // DrvCompletePDEV of the new record, DrvResetPDEV(old, new),
 // DrvDisableSurface and DrvDisablePDEV of the old one, DrvEnableSurface of
-// the new one. At the end DrvEndDoc (ED_ABORTDOC after a failure),
+// the new one, and within a document DrvStartDoc(null name, job 0) on it.
+// Escape lines are ExtEscape calls on the DC. At the end DrvEndDoc (ED_ABORTDOC after a failure),
 // EndDocPrinter, DrvDisableSurface, DrvDisablePDEV.
 //
 // The player loads the DLL by its full path and never depends on PATH.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/player/script.h"
 #include "platform/types.h"
@@ -29,6 +34,21 @@ struct PlayOptions {
   std::u16string driverPath;  // the graphics DLL; empty: the printer's driver path
 };
 
+// An escape line's answer: ExtEscape's result and its output buffer.
+struct EscapeAnswer {
+  ULONG escape = 0;
+  int result = 0;
+  std::vector<BYTE> output;
+};
+
+// A document event the interface DLL answered, with the escape-122 block it
+// sent on the DC while handling it (empty when none).
+struct DocumentEventAnswer {
+  int event = 0;
+  int answer = 0;
+  std::vector<BYTE> escape122;
+};
+
 struct PlayReport {
   DWORD jobId = 0;
   std::string spoolFile;    // host path of the job's spool file, when a document ran
@@ -36,6 +56,10 @@ struct PlayReport {
   ULONG pages = 0;
   ULONG bands = 0;
   std::uint64_t calls = 0;  // calls into the graphics DLL
+  GDIINFO gdi{};            // what DrvEnablePDEV filled for the current device
+  DEVINFO devinfo{};
+  std::vector<EscapeAnswer> escapes;
+  std::vector<DocumentEventAnswer> events;
 };
 
 // What stopped a play: the call (or setting-up step) that failed, with the

@@ -13,7 +13,8 @@
 //   devmode FIELD=N ...            public DEVMODE fields (dmCopies=2,
 //                                  dmPelsWidth=4961, ...) on top of the
 //                                  printer's stored DEVMODE, for DrvEnablePDEV
-//   escape N [INPUT] [out=BYTES]   DrvEscape N; INPUT is one of
+//   escape N [INPUT] [out=BYTES]   ExtEscape N on the printer DC, which
+//                                  hands it to DrvEscape; INPUT is one of
 //                                    int V | short V | hex DIGITS |
 //                                    text "T" (ANSI, with its NUL) |
 //                                    wtext "T" (UTF-16, with its NUL) |
@@ -38,11 +39,13 @@
 //                                            an em height of SIZE (2 to 256)
 //                                            from X,Y on the baseline;
 //                                            at most 1024 characters
-//   resetdc FIELD=N ...            ResetDC between pages with the DEVMODE
-//                                  changed by the fields
+//   resetdc FIELD=N ...            ResetDCW between pages with the DEVMODE
+//                                  changed by the fields; within a document
+//                                  the new device gets DrvStartDoc(null, 0)
 //
-// The document starts (StartDocPrinterW, DrvStartDoc) at the first page
-// and ends after the last command. job and devmode come before the first
+// The script plays through a device context of the printer (CreateDCW);
+// the document starts (StartDocW: StartDocPrinterW, DrvStartDoc) at the
+// first page and ends (EndDoc) after the last command. job and devmode come before the first
 // page; drawing commands come inside a page.
 #pragma once
 #include <cstdint>

@@ -119,7 +119,7 @@ TEST_F(JobHeaderTest, JobStartReachesEveryEntryKindAndFormatter) {
                            "\" \r\n"
                            "@PJL SET LOGFILE = \"C:\\logs\\job.log\" \r\n"
                            "@PJL SET LOGDLL = \"C:\\logs\\job.DLL\" \r\n"
-                           "@PJL SET HFFORM = \"Page form B\" \r\n"
+                           "@PJL SET HFFORM = \"n of N\" \r\n"
                            "@PJL SET PROFILETEXT = \"" +
                            dir + "KVDLCM3.qcm\" \r\n" + "@PJL SET PROFILELINE = \"" + dir + "KVDLCM1.qcm\" \r\n" +
                            "@PJL SET PROFILEIMAGE = \"" + dir + "KVDLCM2.qcm\" \r\n" +
@@ -265,8 +265,8 @@ TEST_F(JobHeaderTest, SpecialFormatsOneByOne) {
       {"shift Y dir 3", {{38, 600}, {95, 3}, {97, 1200}}, "KPD_ShiftMarginY", "@PJL SET SHIFTY=-600\r\n"},
       {"shift Y dir 4", {{38, 600}, {95, 4}, {97, -1200}}, "KPD_ShiftMarginY", "@PJL SET SHIFTY=600\r\n"},
       {"page form 732: the option's text", {{111, 2}}, "KPD_HFPageForm", "@PJL SET HFFORM = \"FORM2\" \r\n"},
-      {"page form 733: string 15001", {{111, 3}}, "KPD_HFPageForm", "@PJL SET HFFORM = \"Page form B\" \r\n"},
-      {"page form 731: string 15000", {{111, 1}}, "KPD_HFPageForm", "@PJL SET HFFORM = \"Page form A\" \r\n"},
+      {"page form 733: string 15001", {{111, 3}}, "KPD_HFPageForm", "@PJL SET HFFORM = \"n of N\" \r\n"},
+      {"page form 731: string 15000", {{111, 1}}, "KPD_HFPageForm", "@PJL SET HFFORM = \"Page n\" \r\n"},
   };
   for (const Case& c : cases) {
     for (const auto& [id, value] : c.items) Set(id, value);
@@ -289,7 +289,7 @@ TEST_F(JobHeaderTest, LocalizedTextTakesTheEscapeRowsText) {
   // A row with an empty text still loads its string; the shared row stays
   // empty.
   ExpectText(Format([&](JobText* t) { JobFormatLocalizedText(ctx_, node, 731, t); }),
-             "@PJL SET HFFORM = \"Page form A\" \r\n");
+             "@PJL SET HFFORM = \"Page n\" \r\n");
   EscapeTextRow row{};
   ASSERT_TRUE(GrReadEscapeTextRow(731, &row));
   EXPECT_EQ(row.text[0], 0);

@@ -109,7 +109,7 @@ TEST_F(PlayerTest, ResetDcBetweenPagesMovesTheDocumentToTheNewRecord) {
       << error.what;
   EXPECT_EQ(Calls(0, 2), (Strings{"1 EnablePDEV", "1 CompletePDEV", "1 EnableSurface", "1 StartDoc", "1 StartPage",
                                   "1 FillPath", "1 SendPage", "2 EnablePDEV", "2 CompletePDEV", "1 ResetPDEV",
-                                  "1 DisableSurface", "1 DisablePDEV", "2 EnableSurface", "2 StartPage", "2 FillPath",
+                                  "1 DisableSurface", "1 DisablePDEV", "2 EnableSurface", "2 StartDoc", "2 StartPage", "2 FillPath",
                                   "2 SendPage", "2 EndDoc", "2 DisableSurface", "2 DisablePDEV"}));
   EXPECT_EQ(Calls(2)[0], "EnablePDEV 2000x7016 vector copies=3");
   // The job-start text again on the new record, the job name only once.

@@ -22,7 +22,10 @@
 //   order, for the controls the library carries rows of (page_control_data.cpp)
 //   that are bound to no named item. A control showing a control-value item
 //   (1544 to 1560) names that item in its row, though the item's own symbol
-//   number stays 0; every other control symbol names no item.
+//   number stays 0; every other control symbol names no item. After them, in
+//   control-id order, the controls a model gives nodes of their own: the
+//   page preview and printer pictures and the buttons whose nodes carry an
+//   alert or consequences (the Default buttons, the preset delete button).
 // - Value names: "KDM" + the item's symbol name without "KPD_", in capitals,
 //   + "_" + the stored value in decimal ("KDMPAPERSIZE_9" is dmPaperSize 9);
 //   a pair of a second value list that differs from the first list adds
@@ -32,6 +35,8 @@
 //   (kdmLanguageID 2).
 // - Display strings: the value name with "IDS_" in place of "KDM"
 //   ("IDS_PAPERSIZE_9"); one row per named value-map pair, value id = string id.
+//   Before them, the pictures a model's picture nodes list: "IDB_" rows with
+//   item id 0, the picture id as value id and no stored value (isValue 0).
 // - Messages: "KPD_Msg" + message id + "Message" ("KPD_Msg372Message"). A
 //   message's text string comes from a block of its own (17000 + message id
 //   - 372), apart from the nine messages that carry the string ids the pages

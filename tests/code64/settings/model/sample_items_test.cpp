@@ -93,6 +93,27 @@ TEST(SampleItems, EveryExpectedItemHasAFittingNode) {
       EXPECT_TRUE(symbol == nullptr || symbol->itemId != e.id) << "line " << e.line << ": item " << e.id << " has a symbol";
       continue;
     }
+    if (e.use == "picture" || e.use == "button") {
+      ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
+      const ItemNode* node = m.Node(e.symbol.c_str());
+      if (node == nullptr) {
+        ADD_FAILURE() << "line " << e.line << ": no node for control " << e.id << " " << e.symbol;
+        continue;
+      }
+      EXPECT_EQ(symbol->itemId, 0) << "line " << e.line;
+      EXPECT_EQ(MdlNodeItemId(node), 0) << "line " << e.line;
+      if (e.use == "picture") {
+        ASSERT_TRUE(KindIsList(MdlNodeKind(node))) << "line " << e.line;
+        int pictures = 0;
+        for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c), ++pictures) {
+          const ValueNameRow* v = CtxFindValueSymbol(0, MdlChoiceValueId(c));
+          ASSERT_NE(v, nullptr) << "line " << e.line << ": picture " << MdlChoiceValueId(c);
+          EXPECT_EQ(std::strncmp(v->name, "IDB_", 4), 0) << "line " << e.line << ": " << v->name;
+        }
+        EXPECT_GE(pictures, 2) << "line " << e.line;
+      }
+      continue;
+    }
     ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
     EXPECT_EQ(symbol->itemId, e.id) << "line " << e.line;
     const ItemNode* node = MdlFindNodeSlot(e.id, m.ctx());

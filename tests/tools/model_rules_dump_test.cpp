@@ -42,10 +42,10 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 57972 bytes\nFileVersion: 7.62\n",
+      "Cache file of 61260 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "15 Exclusive rows",
+      "26 Exclusive rows",
       "CommandGroup PageEnd\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
@@ -133,6 +133,25 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
       {"--set KPD_PrnMethod=KDMPRNMETHOD_5 --item KPD_PrnMethod", "alert 385 (string 12026)"},
       {"--set KPD_PrnMethod=KDMPRNMETHOD_7 --item KPD_PrnMethod", "alert 386 (string 12031)"},
       {"--item KPD_PrnMethod", "alert 0, value KDMPRNMETHOD_0"},
+      {"--item KPD_IDC_BASIC_STATIC_PREVIEW", "  IDB_PREVIEW_PORTRAIT: disabled 0, hidden 0\n  IDB_PREVIEW_LANDSCAPE: disabled 0, hidden 1\n"},
+      {"--set KPD_Orientation=KDMORIENTATION_2 --item KPD_IDC_BASIC_STATIC_PREVIEW",
+       "  IDB_PREVIEW_PORTRAIT: disabled 0, hidden 1\n  IDB_PREVIEW_LANDSCAPE: disabled 0, hidden 0\n"},
+      {"--item KPD_IDC_BASIC_BMP_PRINTER",
+       "  IDB_PRINTER: disabled 0, hidden 0\n  IDB_PRINTER_BANK: disabled 0, hidden 1\n"
+       "  IDB_PRINTER_CFUNIT: disabled 0, hidden 1\n  IDB_PRINTER_FINISHER: disabled 0, hidden 1\n"
+       "  IDB_PRINTER_MAILBOX: disabled 0, hidden 1\n"},
+      {"--set KPD_SourceOptionTypeBank=1 --set KPD_OutputOptionTypeCFUnit=1 --set KPD_OutputOptionTypeFin2000EU=1 "
+       "--set KPD_OutputOptionTypeMailbox2=1 --item KPD_IDC_BASIC_BMP_PRINTER",
+       "  IDB_PRINTER_BANK: disabled 0, hidden 0\n  IDB_PRINTER_CFUNIT: disabled 0, hidden 0\n"
+       "  IDB_PRINTER_FINISHER: disabled 0, hidden 0\n  IDB_PRINTER_MAILBOX: disabled 0, hidden 0\n"},
+      {"--item KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE", "alert 389 (string 17017)"},
+      {"--set KPD_FuncSelectStaple=1 --set KPD_FuncSelectSort=1 --apply KPD_IDC_FINISH_BUTTON_DEFAULT",
+       "  KPD_FuncSelectSort: 1 -> 0\n  KPD_FuncSelectStaple: 1 -> 0\n"},
+      {"--set KPD_SourceOptionTypeBank=1 --apply KPD_IDC_OPTION_BUTTON_DEFAULT", "  KPD_SourceOptionTypeBank: 1 -> 0\n"},
+      {"--set KPD_MarginOdd=50 --apply KPD_IDC_MARGIN_BUTTON_DEFAULT", "  KPD_MarginOdd: 50 -> 0\n"},
+      {"--set KPD_FreeSizeWidth=1000 --apply KPD_IDC_FREE_BUTTON_DEFAULT", "  KPD_FreeSizeWidth: 1000 -> 2100\n"},
+      {"--set KPD_FuncSelectWaterMark=1 --apply KPD_IDC_EDIT_BUTTON_DEFAULT", "  KPD_FuncSelectWaterMark: 1 -> 0\n"},
+      {"--apply KPD_IDC_TTF_BUTTON_DEFAULT", "consequences of KPD_IDC_TTF_BUTTON_DEFAULT:\n  (none)\n"},
   };
   for (const Road& r : roads) {
     std::string out;

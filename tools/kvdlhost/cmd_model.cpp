@@ -201,6 +201,8 @@ void DumpRules(const ModelParseResult* r) {
     for (std::uint64_t i = 0; i < t->count && !name; ++i) {
       if (t->rows[i].valueId == v.valueId) name = &t->rows[i];
     }
+    // A picture of a control's node (IDB_, no item).
+    if (name == nullptr) name = CtxFindValueSymbol(0, v.valueId);
     std::printf("    %s disabled %s hidden %s locked %s\n", name ? name->name : std::to_string(v.valueId).c_str(),
                 Ref("Judge", v.disabled).c_str(), Ref("Judge", v.hidden).c_str(), Ref("Judge", v.locked).c_str());
   });

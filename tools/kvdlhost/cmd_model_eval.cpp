@@ -4,7 +4,8 @@
 // --set settings (a value name, or a stored number): the value of a
 // condition; for an item whether it (and each of its values) is disabled or
 // hidden and which alert is active, with the string id of its message; or
-// the settings that the item's consequences change.
+// the settings that the item's consequences change. A control symbol whose
+// node names no item (a picture, a button) is asked the same way.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,10 +47,20 @@ int EvalExpression(kvdlhost::ModelContext& e, const std::string& expr) {
   return 0;
 }
 
+// The node of an item symbol, or of a control symbol the model gives a node
+// of its own (its node names no item).
+const ItemNode* NodeOf(kvdlhost::ModelContext& e, const SymbolRow* row) {
+  if (row->itemId != 0) return MdlFindNodeSlot(row->itemId, &e.ctx);
+  const ItemNode* node = MdlFindNodeBySymbol(row->number, &e.ctx);
+  return node != nullptr && MdlNodeItemId(node) == 0 ? node : nullptr;
+}
+
 int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   const SymbolRow* row = CtxFindSymbolByName(symbol.c_str());
-  if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot evaluate item " + symbol + ": no such item symbol");
-  const ItemNode* node = MdlFindNodeSlot(row->itemId, &e.ctx);
+  const ItemNode* node = row != nullptr ? NodeOf(e, row) : nullptr;
+  if (row == nullptr || (row->itemId == 0 && node == nullptr)) {
+    return kvdlhost::Fail("cannot evaluate item " + symbol + ": no such item symbol");
+  }
   if (node == nullptr) return kvdlhost::Fail("cannot evaluate item " + symbol + ": the model has no node for it");
   const std::uint16_t alert = RuleGetActiveAlert(node, &e.ctx);
   const MessageRow* message = alert != 0 ? CtxFindMessage(&e.ctx, alert) : nullptr;
@@ -57,7 +68,9 @@ int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
       std::to_string(alert) + (message != nullptr ? " (string " + std::to_string(message->stringId) + ")" : "");
   std::printf("%s (item %u): disabled %d, hidden %d, alert %s, value %s\n", symbol.c_str(), row->itemId,
               RuleIsDisabled(node, 0, &e.ctx), RuleIsHidden(node, 0, &e.ctx), alertText.c_str(),
-              ValueName(row->itemId, static_cast<std::uint16_t>(CtxGetItemValueId(&e.ctx, row->itemId))).c_str());
+              row->itemId == 0 ? "-"
+                               : ValueName(row->itemId, static_cast<std::uint16_t>(CtxGetItemValueId(&e.ctx, row->itemId)))
+                                     .c_str());
   if (!KindIsList(MdlNodeKind(node))) return 0;
   for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
     const std::uint16_t v = MdlChoiceValueId(c);
@@ -71,12 +84,14 @@ int EvalItem(kvdlhost::ModelContext& e, const std::string& symbol) {
 // changed, with its value before and after.
 int ApplyItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   const SymbolRow* row = CtxFindSymbolByName(symbol.c_str());
-  if (row == nullptr || row->itemId == 0) return kvdlhost::Fail("cannot apply item " + symbol + ": no such item symbol");
-  const ItemNode* node = MdlFindNodeSlot(row->itemId, &e.ctx);
+  const ItemNode* node = row != nullptr ? NodeOf(e, row) : nullptr;
+  if (row == nullptr || (row->itemId == 0 && node == nullptr)) {
+    return kvdlhost::Fail("cannot apply item " + symbol + ": no such item symbol");
+  }
   if (node == nullptr) return kvdlhost::Fail("cannot apply item " + symbol + ": the model has no node for it");
   std::vector<std::pair<const ItemNode*, std::uint64_t>> before;
   for (const ItemNode* n = MdlFirstNode(&e.ctx); n != nullptr; n = MdlNodeNext(n)) {
-    if (MdlNodeVariant(n) == 0) before.emplace_back(n, CtxGetItemValueId(&e.ctx, MdlNodeItemId(n)));
+    if (MdlNodeVariant(n) == 0 && MdlNodeItemId(n) != 0) before.emplace_back(n, CtxGetItemValueId(&e.ctx, MdlNodeItemId(n)));
   }
   RuleApply(node, &e.ctx);
   std::printf("consequences of %s:\n", symbol.c_str());

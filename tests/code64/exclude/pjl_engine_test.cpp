@@ -461,15 +461,19 @@ TEST(PjlEngine, OutOfMemoryKeepsTheBase) {
 namespace {
 
 // The sample description compiled into a context, with the model's seams
-// installed and a rule step that applies every node's rule at each
-// recompute. Declared after the engine whose context it serves.
+// installed and a rule step that applies every item node's rule at each
+// recompute (a control's node, such as a Default button's, runs only when
+// the control is pressed). Declared after the engine whose context it
+// serves.
 class SampleModel {
  public:
   explicit SampleModel(SettingsContext* ctx) : ctx_(ctx), image_(kvdltest::FlattenSample()) {
     saved_ = CtxSeams();
     MdlInstallSeams();
     CtxSeams().ruleApplyAll = [](BYTE*, SettingsContext* c) {
-      for (const ItemNode* n = MdlFirstNode(c); n != nullptr; n = MdlNodeNext(n)) RuleApply(n, c);
+      for (const ItemNode* n = MdlFirstNode(c); n != nullptr; n = MdlNodeNext(n)) {
+        if (MdlNodeItemId(n) != 0) RuleApply(n, c);
+      }
     };
     if (image_.end != 0) {
       MdlRelocateImage(image_.data());

@@ -60,6 +60,7 @@ TEST(NameTables, NamesOfTheScheme) {
       {"KPD_ConditionOption", 0, 642},  {"KPD_ConvertDevmode", 0, 643},
       {"KPD_IDC_EDIT_CHOICE_STAMP", 60, 644}, {"KPD_IDC_CMM_EDIT_NAME", 1559, 653},
       {"KPD_IDC_CMM_EDIT_FILE", 1560, 654},  {"KPD_IDC_EDIT_BMP_ILLEGALCOPY_PROTECT", 0, 657},
+      {"KPD_IDC_BASIC_STATIC_PREVIEW", 0, 0},    {"KPD_IDC_FREE_BUTTON_DEFAULT", 0, 0},
   };
   for (const Case& k : cases) {
     const SymbolRow* r = CtxFindSymbolByName(k.name);
@@ -87,7 +88,12 @@ TEST(NameTables, ValueNamesResolveBothWays) {
       ASSERT_NE(byId, nullptr) << r.name;
       EXPECT_EQ(byId->itemId, r.itemId);
       EXPECT_EQ(byId->valueId, r.valueId);
-      EXPECT_EQ(r.isValue, 1u);
+      // Resource-only rows (pictures) name no value of an item.
+      EXPECT_EQ(r.isValue, r.itemId != 0 ? 1u : 0u) << r.name;
+      if (r.itemId == 0) {
+        EXPECT_EQ(std::strncmp(r.name, "IDB_", 4), 0) << r.name;
+        EXPECT_EQ(t, TblGetDisplayStrings()) << r.name;
+      }
     }
   }
 }
@@ -102,7 +108,7 @@ TEST(NameTables, NamedValues) {
   const Case cases[] = {
       {"KDMRIDIZEDIR_OFF", 704, 0, 0},  {"KDMCALLSRC_APPL", 706, 0, 0},  {"KDMLANG_CZECH", 169, 2, 2},
       {"KDMPAPERSIZE_9", 8, 41, 9},     {"KDMNUPTYPE_33", 92, 6249, 33}, {"KDMNUPTYPE_33_ALT", 92, 6292, 33},
-      {"IDS_PAPERSIZE_9", 8, 41, 9},
+      {"IDS_PAPERSIZE_9", 8, 41, 9},    {"IDB_PREVIEW_PORTRAIT", 0, 6001, 0}, {"IDB_PRINTER_MAILBOX", 0, 6504, 0},
   };
   for (const Case& k : cases) {
     const ValueNameRow* r = CtxFindValueSymbolByName(k.name);
@@ -114,6 +120,7 @@ TEST(NameTables, NamedValues) {
   EXPECT_EQ(CtxFindValueSymbolByName("KDMPAPERSIZE_2"), nullptr);  // not offered
   EXPECT_EQ(std::string(CtxFindValueSymbol(8, 41)->name), "KDMPAPERSIZE_9");
   EXPECT_EQ(CtxFindValueSymbol(8, 9999), nullptr);
+  EXPECT_STREQ(CtxFindValueSymbol(0, 6205)->name, "IDB_PRINTER");  // a picture by its id
 }
 
 TEST(Pages, LookupsByIdNameAndControls) {

@@ -31,6 +31,8 @@
 //   (kdmLanguageID 2).
 // - Display strings: the value name with "IDS_" in place of "KDM"
 //   ("IDS_PAPERSIZE_9"); one row per named value-map pair, value id = string id.
+//   Before them, the pictures a model's picture nodes list: "IDB_" rows with
+//   item id 0, the picture id as value id and no stored value (isValue 0).
 // - Messages: "KPD_Msg" + message id + "Message" ("KPD_Msg372Message"). A
 //   message's text string comes from a block of its own (17000 + message id
 //   - 372), apart from the nine messages that carry the string ids the pages

@@ -23,8 +23,12 @@ class ModelContext {
   ModelContext& operator=(const ModelContext&) = delete;
   SettingsContext* ctx() { return items_.get(); }
   FlatImage& image() { return img_; }
+  // The node of an item symbol, or of a control symbol whose node names no
+  // item (a picture, a button).
   const ItemNode* Node(const char* symbol) {
-    return MdlFindNodeSlot(CtxFindSymbolByName(symbol)->itemId, ctx());
+    const SymbolRow* row = CtxFindSymbolByName(symbol);
+    if (row->itemId == 0) return MdlFindNodeBySymbol(row->number, ctx());
+    return MdlFindNodeSlot(row->itemId, ctx());
   }
   SettingsItem* item(std::uint16_t id) { return items_.item(id); }
 

@@ -93,6 +93,27 @@ TEST(SampleItems, EveryExpectedItemHasAFittingNode) {
       EXPECT_TRUE(symbol == nullptr || symbol->itemId != e.id) << "line " << e.line << ": item " << e.id << " has a symbol";
       continue;
     }
+    if (e.use == "picture" || e.use == "button") {
+      ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
+      const ItemNode* node = m.Node(e.symbol.c_str());
+      if (node == nullptr) {
+        ADD_FAILURE() << "line " << e.line << ": no node for control " << e.id << " " << e.symbol;
+        continue;
+      }
+      EXPECT_EQ(symbol->itemId, 0) << "line " << e.line;
+      EXPECT_EQ(MdlNodeItemId(node), 0) << "line " << e.line;
+      if (e.use == "picture") {
+        ASSERT_TRUE(KindIsList(MdlNodeKind(node))) << "line " << e.line;
+        int pictures = 0;
+        for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c), ++pictures) {
+          const ValueNameRow* v = CtxFindValueSymbol(0, MdlChoiceValueId(c));
+          ASSERT_NE(v, nullptr) << "line " << e.line << ": picture " << MdlChoiceValueId(c);
+          EXPECT_EQ(std::strncmp(v->name, "IDB_", 4), 0) << "line " << e.line << ": " << v->name;
+        }
+        EXPECT_GE(pictures, 2) << "line " << e.line;
+      }
+      continue;
+    }
     ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
     EXPECT_EQ(symbol->itemId, e.id) << "line " << e.line;
     const ItemNode* node = MdlFindNodeSlot(e.id, m.ctx());
@@ -141,14 +162,14 @@ void AtDefaults(ModelContext& m) {
 
 std::uint64_t ValueIdOf(const char* name) { return CtxFindValueSymbolByName(name)->valueId; }
 
-enum class Answer { Disabled, Hidden, ValueDisabled, Alert, Consequence };
+enum class Answer { Disabled, Hidden, ValueDisabled, ValueHidden, Alert, Consequence };
 
 struct Road {
   const char* name;
   Settings settings;
   const char* symbol;  // the node asked
   Answer answer;
-  const char* value;       // ValueDisabled: the value; Consequence: the item set, then its value
+  const char* value;       // ValueDisabled, ValueHidden: the value; Consequence: the item set, then its value
   const char* setValue;    // Consequence: the value the consequence leaves
   std::int32_t expected;   // 1/0 for the flags, the message's string id for Alert
 };
@@ -208,6 +229,36 @@ const Road kRoads[] = {
      nullptr, 12031},
     {"normal job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_0"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
      nullptr, 0},
+    {"portrait preview in portrait", {{"KPD_Orientation", "KDMORIENTATION_1"}}, "KPD_IDC_BASIC_STATIC_PREVIEW",
+     Answer::ValueHidden, "IDB_PREVIEW_PORTRAIT", nullptr, 0},
+    {"landscape preview left out in portrait", {{"KPD_Orientation", "KDMORIENTATION_1"}},
+     "KPD_IDC_BASIC_STATIC_PREVIEW", Answer::ValueHidden, "IDB_PREVIEW_LANDSCAPE", nullptr, 1},
+    {"landscape preview in landscape", {{"KPD_Orientation", "KDMORIENTATION_2"}}, "KPD_IDC_BASIC_STATIC_PREVIEW",
+     Answer::ValueHidden, "IDB_PREVIEW_LANDSCAPE", nullptr, 0},
+    {"portrait preview left out in landscape", {{"KPD_Orientation", "KDMORIENTATION_2"}},
+     "KPD_IDC_BASIC_STATIC_PREVIEW", Answer::ValueHidden, "IDB_PREVIEW_PORTRAIT", nullptr, 1},
+    {"the printer always pictured", {{"KPD_SourceOptionTypeBank", "0"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER", nullptr, 0},
+    {"no extra tray pictured without it", {{"KPD_SourceOptionTypeBank", "0"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_BANK", nullptr, 1},
+    {"the extra tray pictured", {{"KPD_SourceOptionTypeBank", "1"}}, "KPD_IDC_BASIC_BMP_PRINTER", Answer::ValueHidden,
+     "IDB_PRINTER_BANK", nullptr, 0},
+    {"no folding unit pictured without it", {{"KPD_OutputOptionTypeCFUnit", "0"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_CFUNIT", nullptr, 1},
+    {"the folding unit pictured", {{"KPD_OutputOptionTypeCFUnit", "1"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_CFUNIT", nullptr, 0},
+    {"no finisher pictured without one", {{"KPD_OutputOptionTypeFin2000NA", "0"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_FINISHER", nullptr, 1},
+    {"the finisher pictured (punching left)", {{"KPD_OutputOptionTypeFin2000NE", "1"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_FINISHER", nullptr, 0},
+    {"the finisher pictured (no punch)", {{"KPD_OutputOptionTypeFin2000NoPunch", "1"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_FINISHER", nullptr, 0},
+    {"no mailbox pictured without it", {{"KPD_OutputOptionTypeMailbox2", "0"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_MAILBOX", nullptr, 1},
+    {"the mailbox pictured", {{"KPD_OutputOptionTypeMailbox2", "1"}}, "KPD_IDC_BASIC_BMP_PRINTER",
+     Answer::ValueHidden, "IDB_PRINTER_MAILBOX", nullptr, 0},
+    {"the preset delete button asks first", {}, "KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE", Answer::Alert, nullptr,
+     nullptr, 17017},
 };
 
 TEST(SampleItems, RuleRoads) {
@@ -228,6 +279,9 @@ TEST(SampleItems, RuleRoads) {
         break;
       case Answer::ValueDisabled:
         EXPECT_EQ(RuleIsDisabled(node, static_cast<std::uint16_t>(ValueIdOf(r.value)), m.ctx()), r.expected);
+        break;
+      case Answer::ValueHidden:
+        EXPECT_EQ(RuleIsHidden(node, static_cast<std::uint16_t>(ValueIdOf(r.value)), m.ctx()), r.expected);
         break;
       case Answer::Alert: {
         const std::uint16_t message = RuleGetActiveAlert(node, m.ctx());
@@ -252,9 +306,68 @@ TEST(SampleItems, RuleRoads) {
   }
 }
 
-// Applying every item's consequences over and over settles: no two
-// consequences set each other's settings back and forth. Started from the
-// model's defaults and from the settings of every road.
+// The Default buttons the pages press: each puts the settings of its page
+// with a number or a value list back to the model's defaults. Every setting
+// is moved off its default first, so each one the button misses shows.
+TEST(SampleItems, DefaultButtonsRestoreTheirPages) {
+  struct Button {
+    const char* symbol;
+    std::vector<const char*> settings;
+  };
+  const Button buttons[] = {
+      {"KPD_IDC_EDIT_BUTTON_DEFAULT", {"KPD_FuncSelectWaterMark", "KPD_WmID"}},
+      {"KPD_IDC_FINISH_BUTTON_DEFAULT",
+       {"KPD_FuncSelectStaple", "KPD_StapleType", "KPD_FuncSelectPunch", "KPD_PunchType", "KPD_FuncSelectSort",
+        "KPD_SortType"}},
+      {"KPD_IDC_OPTION_BUTTON_DEFAULT",
+       {"KPD_SourceOptionTypeBank", "KPD_OutputOptionTypeCFUnit", "KPD_OutputOptionTypeMailbox2",
+        "KPD_OutputOptionTypeHDD", "KPD_OutputOptionTypeFin2000NA", "KPD_OutputOptionTypeFin2000EU",
+        "KPD_OutputOptionTypeFin2000NE", "KPD_OutputOptionTypeFin2000NoPunch", "KPD_MachineTypeColor"}},
+      {"KPD_IDC_FREESIZE_BUTTON_DEFAULT", {"KPD_FreeSizeWidth", "KPD_FreeSizeLength"}},
+      {"KPD_IDC_STAMP_CHAR_BUTTON_DEFAULT", {"KPD_WmColorR", "KPD_WmColorG", "KPD_WmColorB"}},
+      {"KPD_IDC_MARGIN_BUTTON_DEFAULT",
+       {"KPD_ShiftMarginX", "KPD_ShiftMarginY", "KPD_MarginOdd", "KPD_MarginEven", "KPD_HFFuncSelectDate",
+        "KPD_HFFuncSelectPage", "KPD_HFFuncSelectString", "KPD_HFFontPoint"}},
+      {"KPD_IDC_TTF_BUTTON_DEFAULT", {"KPD_TTFont"}},
+      {"KPD_IDC_FREE_BUTTON_DEFAULT",
+       {"KPD_PaperFreeSizeWidth", "KPD_PaperFreeSizeLength", "KPD_PaperFreeSizeOrient", "KPD_PrintFreeSizeWidth",
+        "KPD_PrintFreeSizeLength", "KPD_PrintFreeSizeOrient", "KPD_FreeSizeWidth", "KPD_FreeSizeLength"}},
+  };
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.symbol);
+    ModelContext m("");
+    AtDefaults(m);
+    for (const char* symbol : b.settings) {
+      const std::uint16_t id = CtxFindSymbolByName(symbol)->itemId;
+      const ItemNode* node = m.Node(symbol);
+      ASSERT_NE(node, nullptr) << symbol;
+      const std::uint64_t def = MdlGetItemDefault(id, m.ctx());
+      std::uint64_t other = def + 1;
+      if (KindIsList(MdlNodeKind(node))) {
+        const auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node));
+        while (c != nullptr && MdlChoiceValueId(c) == def) c = MdlChoiceNext(c);
+        ASSERT_NE(c, nullptr) << symbol << ": one value only";
+        other = MdlChoiceValueId(c);
+      } else if (KindBase(MdlNodeKind(node)) == KindWord(ModelKind::Boolean)) {
+        other = def == 0 ? 1 : 0;
+      }
+      CtxSetItemValueId(m.ctx(), id, other);
+      ASSERT_NE(CtxGetItemValueId(m.ctx(), id), def) << symbol;
+    }
+    const ItemNode* button = m.Node(b.symbol);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(MdlNodeItemId(button), 0);
+    RuleApply(button, m.ctx());
+    for (const char* symbol : b.settings) {
+      const std::uint16_t id = CtxFindSymbolByName(symbol)->itemId;
+      EXPECT_EQ(CtxGetItemValueId(m.ctx(), id), MdlGetItemDefault(id, m.ctx())) << symbol;
+    }
+  }
+}
+
+// Applying every item's and every button's consequences over and over
+// settles: no two consequences set each other's settings back and forth.
+// Started from the model's defaults and from the settings of every road.
 TEST(SampleItems, ConsequencesReachAFixedPoint) {
   const Settings none = {};
   std::vector<const Settings*> starts = {&none};
@@ -266,6 +379,10 @@ TEST(SampleItems, ConsequencesReachAFixedPoint) {
     std::vector<const ItemNode*> nodes;
     for (std::int32_t i = 0; i < m.ctx()->items->count; ++i) {
       if (const ItemNode* n = MdlFindNodeByIndex(m.ctx(), i)) nodes.push_back(n);
+    }
+    // The nodes of controls: the Default buttons' consequences.
+    for (const ItemNode* n = MdlFirstNode(m.ctx()); n != nullptr; n = MdlNodeNext(n)) {
+      if (MdlNodeItemId(n) == 0) nodes.push_back(n);
     }
     ASSERT_GT(nodes.size(), 200u);
     std::vector<BYTE> before(kSettingsBlockSize);

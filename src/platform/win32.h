@@ -25,6 +25,7 @@
 #include "platform/profile/profile.h"
 #include "platform/registry/registry.h"
 #include "platform/sync/sync.h"
+#include "platform/process/process.h"
 #include "platform/spooler/spooler.h"
 #include "platform/gdi/fonts.h"
 #include "platform/gdi/services.h"

@@ -160,6 +160,12 @@ std::u16string CurrentUserName() {
   if (!t_identity.empty()) return t_identity;
   std::lock_guard<std::mutex> lock(g_factsMutex);
   if (!g_processUser.empty()) return g_processUser;
+  // A program started by CreateProcessW runs as its starter's identity.
+  static const std::u16string started = [] {
+    const char* env = std::getenv("KVDL_USER");
+    return env ? FromUtf8(env) : std::u16string();
+  }();
+  if (!started.empty()) return started;
   return Current().user;
 }
 

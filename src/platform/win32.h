@@ -19,6 +19,8 @@
 #include "platform/security/security.h"
 #include "platform/sync/clock.h"
 #include "platform/files/files.h"
+#include "platform/files/file_security.h"
+#include "platform/files/links.h"
 #include "platform/modules/resources.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/engine.h"

@@ -105,7 +105,12 @@ extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL fa
   if (!MapFilePath(newFileName, dst)) return FALSE;
   StoredAttributes srcStored = LoadStored(src, sst.st_ino);
   bool exists = stat(dst.c_str(), &dstSt) == 0;
+  // A replaced file keeps its security descriptor; a new one inherits from
+  // its folder.
+  std::string descriptor;
+  if (!exists && !DescriptorForNew(dst, false, nullptr, descriptor)) return FALSE;
   if (exists) {
+    descriptor = LoadStored(dst, dstSt.st_ino).descriptor;
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (!S_ISREG(dstSt.st_mode) || ReadOnlyFile(dstSt)) return Fail(ERROR_ACCESS_DENIED);
     // Copying a file onto itself would empty it.
@@ -136,7 +141,7 @@ extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL fa
     timespec times[2] = {timespec{0, UTIME_NOW}, sst.st_mtim};
     (void)futimens(out, times);
     if (ReadOnlyFile(sst)) (void)fchmod(out, made.st_mode & 07555);
-    StoreStored(dst, made.st_ino, StoredAttributes{srcStored.attributes & kStoredFileBits, false, 0, {}});
+    StoreStored(dst, made.st_ino, StoredAttributes{srcStored.attributes & kStoredFileBits, false, 0, descriptor});
   }
   close(in);
   close(out);

@@ -249,4 +249,27 @@ TEST_F(FileSecurityTest, DamagedDescriptorTextIsRefused) {
   EXPECT_EQ(plat::detail::FormatAttributeTable(table), "1\t2\t-|o=S-1-5-18\tdrives/c/a\n3\t2\tff\tdrives/c/c\n");
 }
 
+// Copies and ini rewrites make new host files: a replaced file keeps its
+// descriptor, a new one inherits from its folder.
+TEST_F(FileSecurityTest, CopiesAndIniRewritesKeepOrInheritTheDescriptor) {
+  plat::SetThreadIdentity(u"SYSTEM");
+  Descriptor folder;
+  folder.Allow(kInherit, 0x1301bf, Everyone());
+  ASSERT_TRUE(SetFileSecurityW(u"C:\\_kvdl", DACL_SECURITY_INFORMATION, &folder.sd));
+  Descriptor own;
+  own.Allow(0, FILE_ALL_ACCESS, System());
+
+  ASSERT_TRUE(CopyFileW(u"C:\\_kvdl\\a.ini", u"C:\\_kvdl\\b.ini", TRUE));
+  EXPECT_EQ(DaclOf(u"C:\\_kvdl\\b.ini"), "10/1301bf/S-1-1-0\n");
+  ASSERT_TRUE(SetFileSecurityW(u"C:\\_kvdl\\b.ini", DACL_SECURITY_INFORMATION, &own.sd));
+  ASSERT_TRUE(CopyFileW(u"C:\\_kvdl\\a.ini", u"C:\\_kvdl\\b.ini", FALSE));
+  EXPECT_EQ(DaclOf(u"C:\\_kvdl\\b.ini"), "0/1f01ff/S-1-5-18\n");
+
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"1", u"C:\\_kvdl\\QX.ini"));
+  EXPECT_EQ(DaclOf(u"C:\\_kvdl\\QX.ini"), "10/1301bf/S-1-1-0\n");
+  ASSERT_TRUE(SetFileSecurityW(u"C:\\_kvdl\\QX.ini", DACL_SECURITY_INFORMATION, &own.sd));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"K", u"2", u"C:\\_kvdl\\QX.ini"));
+  EXPECT_EQ(DaclOf(u"C:\\_kvdl\\QX.ini"), "0/1f01ff/S-1-5-18\n");
+}
+
 }  // namespace

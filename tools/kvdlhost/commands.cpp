@@ -41,6 +41,7 @@ int Api(const Args&);
 int Sheet(const Args&);
 int Template(const Args&);
 int Pages(const Args&);
+int FileShowCommand(const Args&);
 
 namespace {
 
@@ -92,6 +93,8 @@ constexpr Command kCommands[] = {
      "  REG_BINARY (hex digits)."},
     {"reg list", "KEY", "the subkeys and values of a registry key", M::kExisting, RegList},
     {"reg delete", "KEY [VALUE]", "delete a value, or a key without subkeys", M::kExisting, RegDelete},
+    {"file show", "PATH", "attributes, owner, access entries, link count and link target of a file or folder",
+     M::kExisting, FileShowCommand},
     {"status-picture", "CODES... --out FILE.png [--devices D,D...] [--alternate]",
      "compose the printer picture of status codes as a PNG", M::kExisting, StatusPicture,
      "  CODES are status codes (signed or unsigned); --devices lists installed option codes."},

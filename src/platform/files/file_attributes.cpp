@@ -2,7 +2,8 @@
 // (hidden, system, archive, ..., a folder's read-only bit) and creation times
 // set with SetFileTime. One text file per machine, <machine>/fileattrs.txt,
 // one row per object:
-//   <inode> TAB <attributes, hex> TAB <creation FILETIME, hex, or -> TAB <path>
+//   <inode> TAB <attributes, hex> TAB <creation FILETIME, hex, or -> [| <descriptor>] TAB <path>
+// (the descriptor's text form is in file_internal.h)
 // The path is relative to the machine folder. A row whose inode no longer
 // matches its path belongs to an object that is gone and is ignored (and
 // dropped at the next write). Writers hold the lock <machine>/fileattrs.lock
@@ -59,9 +60,20 @@ void ParseAttributeTable(std::string_view data, AttributeTable& table) {
     AttributeTable::Row row;
     row.ino = static_cast<ino_t>(std::strtoull(line.c_str(), nullptr, 10));
     row.stored.attributes = static_cast<DWORD>(std::strtoul(line.c_str() + t1 + 1, nullptr, 16)) & kStoredFolderBits;
-    if (line[t2 + 1] != '-') {
+    // The third column: the creation time (or '-'), then "|" and the
+    // security descriptor when one is kept. A damaged descriptor drops the
+    // row.
+    std::string_view third = std::string_view(line).substr(t2 + 1, t3 - t2 - 1);
+    std::size_t bar = third.find('|');
+    if (bar != std::string_view::npos) {
+      FileDescriptor d;
+      if (!ParseDescriptorText(third.substr(bar + 1), d)) continue;
+      row.stored.descriptor = std::string(third.substr(bar + 1));
+      third = third.substr(0, bar);
+    }
+    if (!third.empty() && third[0] != '-') {
       row.stored.hasCreation = true;
-      row.stored.creation = std::strtoull(line.c_str() + t2 + 1, nullptr, 16);
+      row.stored.creation = std::strtoull(std::string(third).c_str(), nullptr, 16);
     }
     table.rows[line.substr(t3 + 1)] = row;
   }
@@ -78,6 +90,11 @@ std::string FormatAttributeTable(const AttributeTable& table) {
       std::snprintf(buf, sizeof buf, "%llu\t%x\t-\t", static_cast<unsigned long long>(row.ino),
                     row.stored.attributes);
     out += buf;
+    if (!row.stored.descriptor.empty()) {
+      out.back() = '|';
+      out += row.stored.descriptor;
+      out += '\t';
+    }
     out += key;
     out += '\n';
   }
@@ -104,7 +121,7 @@ bool Update(const std::function<void(AttributeTable&)>& change) {
   change(table);
   for (auto it = table.rows.begin(); it != table.rows.end();) {
     const auto& s = it->second.stored;
-    if ((s.attributes == 0 && !s.hasCreation) || !Live(it->first, it->second.ino)) it = table.rows.erase(it);
+    if ((s.attributes == 0 && !s.hasCreation && s.descriptor.empty()) || !Live(it->first, it->second.ino)) it = table.rows.erase(it);
     else ++it;
   }
   std::string text = FormatAttributeTable(table);

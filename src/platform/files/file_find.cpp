@@ -143,6 +143,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     if (stat(host.c_str(), &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) continue;
     Found f{name, {}};
     InfoOf(host, -1, st, table.Find(host, st.st_ino), f.info);
+    f.info.attributes = WithLinkBits(f.info.attributes, S_ISLNK(lst.st_mode));
     found.push_back(std::move(f));
   }
   closedir(dir);

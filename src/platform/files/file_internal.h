@@ -9,7 +9,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files/file_security.h"
 #include "platform/files/files.h"
 
 namespace plat::detail {
@@ -20,6 +22,7 @@ struct FileObject {
   DWORD access = 0;   // generic rights expanded to FILE_* rights
   std::string host;   // host path at open time
   bool folder = false;
+  bool link = false;  // a symbolic link itself (FILE_FLAG_OPEN_REPARSE_POINT)
 };
 // The file object of a handle, or null with ERROR_INVALID_HANDLE.
 FileObject* FileFromHandle(HANDLE h);
@@ -52,7 +55,33 @@ struct StoredAttributes {
   DWORD attributes = 0;  // the stored bits only (kStoredFileBits / kStoredFolderBits)
   bool hasCreation = false;
   ULONGLONG creation = 0;
+  std::string descriptor;  // the security descriptor's text form; empty: none kept
 };
+
+// A file's security descriptor as kept: SIDs in text form ("S-1-5-18").
+struct FileAce {
+  BYTE flags = 0;
+  ACCESS_MASK mask = 0;
+  std::string sid;
+};
+struct FileDescriptor {
+  std::string owner;     // empty: not set
+  bool hasDacl = false;  // false: no DACL (every access)
+  std::vector<FileAce> dacl;
+};
+// Longest descriptor text and most entries a DACL may have: a kept
+// descriptor beyond them is damaged and refused.
+inline constexpr std::size_t kMaxDescriptorText = 4096;
+inline constexpr std::size_t kMaxAces = 64;
+// The text form: "o=<sid>" and "d=<ace>,<ace>..." joined by ';', each ace
+// "<flags hex>/<mask hex>/<sid>". Parsing checks every length and number and
+// refuses the whole text on any fault.
+bool ParseDescriptorText(std::string_view text, FileDescriptor& out);
+std::string FormatDescriptorText(const FileDescriptor& d);
+// The descriptor a new object at host takes (see file_security.h): its text
+// in text (empty when none is kept), or false with the last error set for
+// security attributes that are refused.
+bool DescriptorForNew(const std::string& host, bool folder, const SECURITY_ATTRIBUTES* sa, std::string& text);
 inline constexpr DWORD kStoredFileBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -97,6 +126,11 @@ void InfoOf(const std::string& host, int fd, const struct stat& st, const Stored
             ObjectInfo& info);
 // Whether a regular file is read-only (its owner-write bit is clear).
 inline bool ReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+// Whether a host path's last component is a symbolic link, and attributes
+// with the link's bit (FILE_ATTRIBUTE_REPARSE_POINT) added when it is.
+bool IsSymbolicLink(const std::string& host);
+DWORD WithLinkBits(DWORD attributes, bool link);
 
 // Applies SetFileAttributesW's bits to an existing object.
 bool ApplyAttributes(const std::string& host, const struct stat& st, DWORD attributes);

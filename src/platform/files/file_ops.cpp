@@ -72,7 +72,7 @@ extern "C" BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS le
   ObjectInfo oi;
   InfoOf(host, -1, st, LoadStored(host, st.st_ino), oi);
   auto* out = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  out->dwFileAttributes = oi.attributes;
+  out->dwFileAttributes = WithLinkBits(oi.attributes, IsSymbolicLink(host));
   out->ftCreationTime = plat::MakeFileTime(oi.creation);
   out->ftLastAccessTime = plat::MakeFileTime(oi.lastAccess);
   out->ftLastWriteTime = plat::MakeFileTime(oi.lastWrite);
@@ -85,7 +85,7 @@ extern "C" DWORD GetFileAttributesW(LPCWSTR fileName) {
   std::string host;
   struct stat st;
   if (!StatPath(fileName, host, st)) return INVALID_FILE_ATTRIBUTES;
-  return AttributesOf(st, LoadStored(host, st.st_ino));
+  return WithLinkBits(AttributesOf(st, LoadStored(host, st.st_ino)), IsSymbolicLink(host));
 }
 
 extern "C" BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
@@ -105,7 +105,12 @@ extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL fa
   if (!MapFilePath(newFileName, dst)) return FALSE;
   StoredAttributes srcStored = LoadStored(src, sst.st_ino);
   bool exists = stat(dst.c_str(), &dstSt) == 0;
+  // A replaced file keeps its security descriptor; a new one inherits from
+  // its folder.
+  std::string descriptor;
+  if (!exists && !DescriptorForNew(dst, false, nullptr, descriptor)) return FALSE;
   if (exists) {
+    descriptor = LoadStored(dst, dstSt.st_ino).descriptor;
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
     if (!S_ISREG(dstSt.st_mode) || ReadOnlyFile(dstSt)) return Fail(ERROR_ACCESS_DENIED);
     // Copying a file onto itself would empty it.
@@ -136,7 +141,7 @@ extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL fa
     timespec times[2] = {timespec{0, UTIME_NOW}, sst.st_mtim};
     (void)futimens(out, times);
     if (ReadOnlyFile(sst)) (void)fchmod(out, made.st_mode & 07555);
-    StoreStored(dst, made.st_ino, StoredAttributes{srcStored.attributes & kStoredFileBits, false, 0});
+    StoreStored(dst, made.st_ino, StoredAttributes{srcStored.attributes & kStoredFileBits, false, 0, descriptor});
   }
   close(in);
   close(out);
@@ -151,7 +156,9 @@ extern "C" BOOL DeleteFileW(LPCWSTR fileName) {
   std::string host;
   struct stat st;
   if (!StatPath(fileName, host, st)) return FALSE;
-  if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Fail(ERROR_ACCESS_DENIED);
+  // A symbolic link goes by itself: its target's read-only bit does not
+  // hold it, and the target stays.
+  if (S_ISDIR(st.st_mode) || (ReadOnlyFile(st) && !IsSymbolicLink(host))) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(host.c_str()) != 0) return Fail(ErrnoError(errno, host));
   ForgetStored(host);
   return TRUE;
@@ -180,10 +187,14 @@ extern "C" BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD
   return TRUE;
 }
 
-extern "C" BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*security*/) {
-  std::string host;
+extern "C" BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
+  std::string host, descriptor;
   if (!MapFilePath(pathName, host)) return FALSE;
+  if (!DescriptorForNew(host, true, security, descriptor)) return FALSE;
   if (mkdir(host.c_str(), 0777) != 0) return Fail(ErrnoError(errno, host));
+  struct stat made;
+  if (!descriptor.empty() && stat(host.c_str(), &made) == 0)
+    StoreStored(host, made.st_ino, StoredAttributes{0, false, 0, descriptor});
   return TRUE;
 }
 

@@ -148,7 +148,7 @@ FileObject* FileFromHandle(HANDLE h) { return static_cast<FileObject*>(HandleObj
 using namespace plat::detail;
 
 extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
-                              LPSECURITY_ATTRIBUTES /*security*/, DWORD disposition, DWORD flagsAndAttributes,
+                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flagsAndAttributes,
                               HANDLE /*templateFile*/) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
   DWORD access = ExpandAccess(desiredAccess);
@@ -157,7 +157,8 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   if (disposition == TRUNCATE_EXISTING && !(access & FILE_WRITE_DATA)) return FailHandle(ERROR_INVALID_PARAMETER);
   std::string host;
   struct stat st;
-  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA))) {
+  bool linkItself = flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT;
+  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA)) && !linkItself) {
     // An existing file opened without writing: when its path is cached, one
     // open beneath the machine folder checks and opens it. Without blocking,
     // so a pipe put in its place is seen (and refused below) before a read.
@@ -172,6 +173,16 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   bool haveStat = false;
   if (!MapFilePathWithStat(fileName, host, st, haveStat)) return INVALID_HANDLE_VALUE;
 
+  // A symbolic link opened as itself: a handle for its information only.
+  if (linkItself && (disposition == OPEN_EXISTING || disposition == OPEN_ALWAYS) && IsSymbolicLink(host)) {
+    int fd = open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FailHandle(ErrnoError(errno, host));
+    auto* object = new FileObject{fd, access, host, false};
+    object->link = true;
+    HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, object);
+    SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return h;
+  }
   int openFlags = O_CLOEXEC | (wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY);
   if ((access & FILE_APPEND_DATA) && !(access & FILE_WRITE_DATA)) openFlags |= O_APPEND;
   if (haveStat || stat(host.c_str(), &st) == 0) {
@@ -181,16 +192,21 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   if (errno != ENOENT && errno != ENOTDIR) return FailHandle(ErrnoError(errno, host));
   if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(MissingError(host));
 
+  // The new file's descriptor is settled before it is made, so refused
+  // security attributes leave nothing behind.
+  std::string descriptor;
+  if (!DescriptorForNew(host, false, security, descriptor)) return INVALID_HANDLE_VALUE;
   int fd = open(host.c_str(), openFlags | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoError(errno, host));
   // A new file takes the requested attributes; the handle may still write
   // to a file created read-only.
   DWORD requested = flagsAndAttributes & kStoredFileBits;
-  if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) || requested) {
+  if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) || requested || !descriptor.empty()) {
     struct stat made;
     if (fstat(fd, &made) == 0) {
       if (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) (void)fchmod(fd, made.st_mode & 07555);
-      if (requested) StoreStored(host, made.st_ino, StoredAttributes{requested, false, 0});
+      if (requested || !descriptor.empty())
+        StoreStored(host, made.st_ino, StoredAttributes{requested, false, 0, descriptor});
     }
   }
   HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, new FileObject{fd, access, host, false});

@@ -64,7 +64,8 @@ inline constexpr DWORD FILE_ATTRIBUTE_ENCRYPTED = 0x00004000;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // CreateFileW flags (accepted; only FILE_FLAG_BACKUP_SEMANTICS, which lets a
-// folder be opened, changes anything here: see above).
+// folder be opened, and FILE_FLAG_OPEN_REPARSE_POINT (links.h) change
+// anything here: see above).
 inline constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000u;
 inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
 inline constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000u;
@@ -72,6 +73,7 @@ inline constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000u;
 inline constexpr DWORD FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000u;
 inline constexpr DWORD FILE_FLAG_DELETE_ON_CLOSE = 0x04000000u;
 inline constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+inline constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 
 // SetFilePointer(Ex) move methods and results.
 inline constexpr DWORD FILE_BEGIN = 0;
@@ -152,8 +154,9 @@ extern "C" {
 // exists, the file not), ERROR_PATH_NOT_FOUND (the folder is missing),
 // ERROR_ACCESS_DENIED (a folder, a read-only file opened for writing, a
 // hidden or system file replaced by CREATE_ALWAYS without naming those
-// attributes). Share flags, security attributes and the template are accepted
-// and ignored.
+// attributes). Share flags and the template are accepted and ignored; a new
+// file takes the descriptor of its security attributes and inherits from its
+// folder (file_security.h).
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Reads up to toRead bytes at the file pointer (0 bytes read at the end is
@@ -195,7 +198,7 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // MOVEFILE_REPLACE_EXISTING lets a file replace a writable file.
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the
-// parent folder is missing.
+// parent folder is missing. The security attributes as for CreateFileW.
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
 // ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file, ERROR_ACCESS_DENIED for a
 // read-only folder.

@@ -319,10 +319,12 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
   if (!edit(doc) && existed) return TRUE;
   std::string bytes = plat::IniSerialise(doc, cp);
   // The rewrite makes a new file; the Windows attributes stored for the old
-  // one (hidden, system, a set creation time) go over to it.
+  // one (hidden, system, a set creation time, its security descriptor) go
+  // over to it. A file made here inherits from its folder.
   FileStamp old;
   plat::detail::StoredAttributes kept;
   if (plat::StampHostFile(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
+  else if (!plat::detail::DescriptorForNew(host, false, nullptr, kept.descriptor)) return FALSE;
   DWORD err = 0;
   long long writtenAt = plat::HostNowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {
@@ -335,7 +337,7 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
     Forget(&host);
     return TRUE;
   }
-  if (kept.attributes || kept.hasCreation) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
+  if (kept.attributes || kept.hasCreation || !kept.descriptor.empty()) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
   Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
   return TRUE;
 }

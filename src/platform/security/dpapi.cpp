@@ -1,4 +1,4 @@
-// CryptProtectData and CryptUnprotectData over the per-user master keys and
+// CryptProtectData and CryptUnprotectData over the per-user and machine master keys and
 // ChaCha20-Poly1305; the blob layout is described in dpapi.h.
 #include "platform/security/dpapi.h"
 
@@ -16,7 +16,9 @@ using plat::Fail;
 
 namespace {
 
-constexpr std::uint8_t kBlobVersion = 1;
+constexpr std::uint8_t kBlobVersion = 1;         // sealed with the user's key
+constexpr std::uint8_t kMachineBlobVersion = 2;  // sealed with the machine's key
+constexpr DWORD kKnownFlags = CRYPTPROTECT_UI_FORBIDDEN | CRYPTPROTECT_LOCAL_MACHINE;
 constexpr std::size_t kHeaderBytes = 1 + 4;  // version, description length
 constexpr std::size_t kOverhead = kHeaderBytes + plat::aead::kNonceBytes + plat::aead::kTagBytes;
 // Largest blob: its size must fit the DWORD of a DATA_BLOB.
@@ -80,21 +82,24 @@ extern "C" BOOL CryptProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_B
                                  PVOID pvReserved, CRYPTPROTECT_PROMPTSTRUCT* /*pPromptStruct*/, DWORD dwFlags,
                                  DATA_BLOB* pDataOut) {
   std::string_view data, entropy;
-  if (!pDataIn || !pDataOut || pvReserved || (dwFlags & ~CRYPTPROTECT_UI_FORBIDDEN) || !View(pDataIn, data) ||
+  if (!pDataIn || !pDataOut || pvReserved || (dwFlags & ~kKnownFlags) || !View(pDataIn, data) ||
       !View(pOptionalEntropy, entropy))
     return Fail(ERROR_INVALID_PARAMETER);
   std::string description = DescriptionBytes(szDataDescr);
   if (data.size() > kMaxBlobBytes - kOverhead || description.size() > kMaxBlobBytes - kOverhead - data.size())
     return Fail(ERROR_INVALID_PARAMETER);
 
+  bool machine = dwFlags & CRYPTPROTECT_LOCAL_MACHINE;
   MasterKey key;
   DWORD error = 0;
-  if (!plat::detail::UserMasterKey(plat::CurrentUserName(), true, key.bytes, error)) return Fail(error);
+  if (!(machine ? plat::detail::MachineMasterKey(true, key.bytes, error)
+                : plat::detail::UserMasterKey(plat::CurrentUserName(), true, key.bytes, error)))
+    return Fail(error);
   std::uint8_t nonce[plat::aead::kNonceBytes];
   if (!plat::detail::RandomBytes(nonce, sizeof nonce)) return Fail(ERROR_NOT_ENOUGH_MEMORY);
 
   std::string blob;
-  blob += static_cast<char>(kBlobVersion);
+  blob += static_cast<char>(machine ? kMachineBlobVersion : kBlobVersion);
   Put32(blob, static_cast<std::uint32_t>(description.size()));
   blob += description;
   std::string sealed = plat::aead::Seal(key.bytes, nonce, AssociatedData(blob, entropy), data);
@@ -113,12 +118,15 @@ extern "C" BOOL CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DA
                                    DATA_BLOB* pDataOut) {
   std::string_view blob, entropy;
   if (ppszDataDescr) *ppszDataDescr = nullptr;
-  if (!pDataIn || !pDataOut || pvReserved || (dwFlags & ~CRYPTPROTECT_UI_FORBIDDEN) || !View(pDataIn, blob) ||
+  if (!pDataIn || !pDataOut || pvReserved || (dwFlags & ~kKnownFlags) || !View(pDataIn, blob) ||
       !View(pOptionalEntropy, entropy))
     return Fail(ERROR_INVALID_PARAMETER);
 
   // The form: version, a description that fits, room for nonce and tag.
-  if (blob.size() < kOverhead || static_cast<std::uint8_t>(blob[0]) != kBlobVersion) return Fail(NTE_BAD_DATA);
+  if (blob.size() < kOverhead ||
+      (static_cast<std::uint8_t>(blob[0]) != kBlobVersion && static_cast<std::uint8_t>(blob[0]) != kMachineBlobVersion))
+    return Fail(NTE_BAD_DATA);
+  bool machine = static_cast<std::uint8_t>(blob[0]) == kMachineBlobVersion;
   std::uint32_t descriptionBytes = Get32(blob, 1);
   if (descriptionBytes % 2 != 0 || descriptionBytes > blob.size() - kOverhead) return Fail(NTE_BAD_DATA);
   std::string_view header = blob.substr(0, kHeaderBytes + descriptionBytes);
@@ -129,7 +137,8 @@ extern "C" BOOL CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DA
   // authenticate, and no key is made for the asking.
   MasterKey key;
   DWORD error = 0;
-  if (!plat::detail::UserMasterKey(plat::CurrentUserName(), false, key.bytes, error))
+  if (!(machine ? plat::detail::MachineMasterKey(false, key.bytes, error)
+                : plat::detail::UserMasterKey(plat::CurrentUserName(), false, key.bytes, error)))
     return Fail(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ERROR_INVALID_DATA : error);
   std::string plain;
   if (!plat::aead::Open(key.bytes, nonce, AssociatedData(header, entropy), sealed, plain))

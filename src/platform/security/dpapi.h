@@ -2,7 +2,7 @@
 // (the calling thread's identity) can unseal them with CryptUnprotectData.
 // Each user has a random 256-bit master key, made on first use and kept in
 // <machine>/protect in a file only its owner may read. A protected blob is
-//   version byte (1)
+//   version byte (1: sealed for the user, 2: for the machine)
 //   description length in bytes (32-bit little-endian), description
 //     (UTF-16LE, no terminator; readable without the key, as on Windows)
 //   nonce (12 random bytes)
@@ -27,8 +27,13 @@ struct CRYPTPROTECT_PROMPTSTRUCT {
   LPCWSTR szPrompt;
 };
 
-// The one flag accepted; this stand-in never shows UI, so it changes nothing.
+// The flags accepted. This stand-in never shows UI, so UI_FORBIDDEN changes
+// nothing. LOCAL_MACHINE seals with the machine's key instead of the user's,
+// so every identity of the machine can unseal the blob; the blob says so
+// (version byte 2), and CryptUnprotectData takes the key the blob names
+// whatever its own flags.
 inline constexpr DWORD CRYPTPROTECT_UI_FORBIDDEN = 0x1;
+inline constexpr DWORD CRYPTPROTECT_LOCAL_MACHINE = 0x4;
 
 // "Bad Data": a blob that is not one this system made.
 inline constexpr DWORD NTE_BAD_DATA = 0x80090005;

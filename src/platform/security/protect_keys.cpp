@@ -58,6 +58,18 @@ bool UserMasterKey(const std::u16string& user, bool create, std::uint8_t key[kMa
     error = ERROR_INVALID_PARAMETER;
     return false;
   }
+  return KeyAt(path, create, key, error);
+}
+
+// The machine's key has a name no user's can take: user stems are folded to
+// upper case.
+std::string MachineKeyPath() { return KeyFolder() + "/machine.key"; }
+
+bool MachineMasterKey(bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error) {
+  return KeyAt(MachineKeyPath(), create, key, error);
+}
+
+bool KeyAt(const std::string& path, bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error) {
   if (ReadKey(path, key, error)) return true;
   if (error != ERROR_FILE_NOT_FOUND || !create) return false;
 

@@ -25,4 +25,13 @@ std::string MasterKeyPath(const std::u16string& user);
 // file is not a key, false with an error code (ERROR_FILE_NOT_FOUND for none).
 bool UserMasterKey(const std::u16string& user, bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error);
 
+// The machine's master key (<machine>/protect/machine.key), which every
+// identity of the machine uses for CRYPTPROTECT_LOCAL_MACHINE; made and read
+// as a user's key is.
+std::string MachineKeyPath();
+bool MachineMasterKey(bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error);
+
+// The key in a key file, made as UserMasterKey says when create is set.
+bool KeyAt(const std::string& path, bool create, std::uint8_t key[kMasterKeyBytes], DWORD& error);
+
 }  // namespace plat::detail

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/file_security.h"
 #include "platform/text/facts.h"
 #include "platform/handles.h"
 #include "platform/lasterror.h"
@@ -171,7 +172,6 @@ extern "C" BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR sd, DWORD revi
 }
 
 namespace {
-constexpr WORD SE_DACL_PRESENT = 0x0004;
 SECURITY_DESCRIPTOR* Sd(PSECURITY_DESCRIPTOR p) {
   auto* sd = static_cast<SECURITY_DESCRIPTOR*>(p);
   if (!sd || sd->Revision != SECURITY_DESCRIPTOR_REVISION) {
@@ -237,7 +237,11 @@ DWORD UsedBytes(const ACL* acl) {
 }  // namespace
 
 extern "C" BOOL AddAccessAllowedAce(PACL acl, DWORD revision, ACCESS_MASK mask, PSID sid) {
-  if (!acl || !SidValid(sid) || revision != ACL_REVISION) {
+  return AddAccessAllowedAceEx(acl, revision, 0, mask, sid);
+}
+
+extern "C" BOOL AddAccessAllowedAceEx(PACL acl, DWORD revision, DWORD flags, ACCESS_MASK mask, PSID sid) {
+  if (!acl || !SidValid(sid) || revision != ACL_REVISION || (flags & ~DWORD{VALID_INHERIT_FLAGS})) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -248,11 +252,75 @@ extern "C" BOOL AddAccessAllowedAce(PACL acl, DWORD revision, ACCESS_MASK mask, 
     return FALSE;
   }
   auto* p = reinterpret_cast<BYTE*>(acl) + used;
-  ACE_HEADER h{ACCESS_ALLOWED_ACE_TYPE, 0, static_cast<WORD>(aceSize)};
+  ACE_HEADER h{ACCESS_ALLOWED_ACE_TYPE, static_cast<BYTE>(flags), static_cast<WORD>(aceSize)};
   std::memcpy(p, &h, sizeof h);
   std::memcpy(p + sizeof h, &mask, sizeof mask);
   std::memcpy(p + sizeof h + sizeof mask, sid, GetLengthSid(sid));
   ++acl->AceCount;
+  return TRUE;
+}
+
+extern "C" BOOL GetAce(PACL acl, DWORD index, LPVOID* ace) {
+  if (!acl || !ace || index >= acl->AceCount || UsedBytes(acl) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  auto* p = reinterpret_cast<BYTE*>(acl) + sizeof(ACL);
+  for (DWORD i = 0; i < index; ++i) {
+    ACE_HEADER h;
+    std::memcpy(&h, p, sizeof h);
+    p += h.AceSize;
+  }
+  *ace = p;
+  return TRUE;
+}
+
+namespace {
+// A part of a descriptor of either form: a pointer in the absolute form, an
+// offset from the start (0: none) in the self-relative one.
+template <typename T>
+T* DescriptorPart(const SECURITY_DESCRIPTOR* sd, PSID SECURITY_DESCRIPTOR::*abs, DWORD SECURITY_DESCRIPTOR_RELATIVE::*rel) {
+  if (sd->Control & SE_SELF_RELATIVE) {
+    SECURITY_DESCRIPTOR_RELATIVE r;
+    std::memcpy(&r, sd, sizeof r);
+    DWORD off = r.*rel;
+    return off ? reinterpret_cast<T*>(reinterpret_cast<BYTE*>(const_cast<SECURITY_DESCRIPTOR*>(sd)) + off) : nullptr;
+  }
+  return static_cast<T*>(sd->*abs);
+}
+}  // namespace
+
+extern "C" BOOL GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR p, PSID* owner, LPBOOL ownerDefaulted) {
+  SECURITY_DESCRIPTOR* sd = Sd(p);
+  if (!sd || !owner || !ownerDefaulted) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *owner = DescriptorPart<void>(sd, &SECURITY_DESCRIPTOR::Owner, &SECURITY_DESCRIPTOR_RELATIVE::Owner);
+  *ownerDefaulted = (sd->Control & SE_OWNER_DEFAULTED) ? TRUE : FALSE;
+  return TRUE;
+}
+
+extern "C" BOOL GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR p, LPBOOL daclPresent, PACL* dacl,
+                                          LPBOOL daclDefaulted) {
+  SECURITY_DESCRIPTOR* sd = Sd(p);
+  if (!sd || !daclPresent || !dacl || !daclDefaulted) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *daclPresent = (sd->Control & SE_DACL_PRESENT) ? TRUE : FALSE;
+  *dacl = nullptr;
+  *daclDefaulted = FALSE;
+  if (*daclPresent) {
+    if (sd->Control & SE_SELF_RELATIVE) {
+      SECURITY_DESCRIPTOR_RELATIVE r;
+      std::memcpy(&r, sd, sizeof r);
+      if (r.Dacl) *dacl = reinterpret_cast<PACL>(reinterpret_cast<BYTE*>(sd) + r.Dacl);
+    } else {
+      *dacl = sd->Dacl;
+    }
+    *daclDefaulted = (sd->Control & SE_DACL_DEFAULTED) ? TRUE : FALSE;
+  }
   return TRUE;
 }
 

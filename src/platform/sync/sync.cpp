@@ -12,6 +12,7 @@
 // mutex is linked into its owner thread's robust list, and unmapping it would
 // break that list.
 #include "platform/sync/sync.h"
+#include "platform/process/process.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -298,6 +299,8 @@ extern "C" HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
 }
 
 extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
+  // Programs are waited on until they end.
+  if (plat::detail::IsProcessHandle(handle)) return plat::detail::WaitForProcess(handle, timeoutMs);
   MutexObject* obj = FromHandle(handle);
   if (!obj) {
     SetLastError(ERROR_INVALID_HANDLE);

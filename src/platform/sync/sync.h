@@ -36,8 +36,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES sa, BOOL initialOwner, LPCWSTR name);
 // mutex open.
 HANDLE OpenMutexW(DWORD access, BOOL inheritHandle, LPCWSTR name);
 // WAIT_OBJECT_0 acquired; WAIT_ABANDONED acquired after the owner ended
-// without releasing; WAIT_TIMEOUT; WAIT_FAILED for a handle that is not a
-// mutex. timeoutMs INFINITE waits for ever.
+// without releasing; WAIT_TIMEOUT; WAIT_FAILED for a handle that is neither a
+// mutex nor a program (process and thread handles: process.h, WAIT_OBJECT_0
+// once the program has ended). timeoutMs INFINITE waits for ever.
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 // Fails with ERROR_NOT_OWNER when the calling thread does not own the mutex.
 // CloseHandle ends a mutex handle without releasing the mutex, as on Windows.

@@ -144,10 +144,12 @@ bool SetFacts(const MachineFacts& facts) {
   std::vector<std::u16string> users = copy.admins;
   users.push_back(copy.user);
   for (const auto& u : users) {
-    std::string host;
-    if (MapPath(UserProfileDirectory(u) + u"\\AppData\\Local\\Temp", host)) {
-      for (std::size_t i = 1; i <= host.size(); ++i)
-        if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
+    for (const char16_t* below : {u"\\AppData\\Local\\Temp", u"\\AppData\\LocalLow"}) {
+      std::string host;
+      if (MapPath(UserProfileDirectory(u) + below, host)) {
+        for (std::size_t i = 1; i <= host.size(); ++i)
+          if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
+      }
     }
   }
   std::lock_guard<std::mutex> lock(g_factsMutex);
@@ -160,6 +162,12 @@ std::u16string CurrentUserName() {
   if (!t_identity.empty()) return t_identity;
   std::lock_guard<std::mutex> lock(g_factsMutex);
   if (!g_processUser.empty()) return g_processUser;
+  // A program started by CreateProcessW runs as its starter's identity.
+  static const std::u16string started = [] {
+    const char* env = std::getenv("KVDL_USER");
+    return env ? FromUtf8(env) : std::u16string();
+  }();
+  if (!started.empty()) return started;
   return Current().user;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -190,7 +191,7 @@ TEST_F(DpapiTest, BadArgumentsAreRefused) {
       {"input without bytes", &dangling, nullptr, nullptr, 0, &out},
       {"entropy without bytes", &in, &dangling, nullptr, 0, &out},
       {"reserved set", &in, nullptr, &reserved, 0, &out},
-      {"unknown flag", &in, nullptr, nullptr, 0x4, &out},
+      {"unknown flag", &in, nullptr, nullptr, 0x10000, &out},
   };
   for (const Case& c : cases) {
     SetLastError(0);
@@ -229,6 +230,44 @@ TEST_F(DpapiTest, ProcessesMakingTheFirstKeyAtOnceShareIt) {
     EXPECT_EQ(Unprotect(blob, data, description), 0u) << p;
     EXPECT_EQ(data, "secret " + std::to_string(p));
   }
+}
+
+// Machine scope: any identity of the machine unseals what another sealed;
+// the blob names its scope, and a per-user blob stays its user's alone.
+TEST_F(DpapiTest, MachineScopeBlobOpensForEveryIdentityAndUserBlobsDoNot) {
+  auto seal = [](const std::string& data, DWORD flags) {
+    std::string label = "label";
+    DATA_BLOB in = Blob(data), ent = Blob(label), out{};
+    if (!CryptProtectData(&in, u"Owner", &ent, nullptr, nullptr, flags, &out)) return std::string();
+    std::string blob(reinterpret_cast<const char*>(out.pbData), out.cbData);
+    LocalFree(out.pbData);
+    return blob;
+  };
+  plat::SetThreadIdentity(u"SYSTEM");
+  std::string machineBlob = seal("pin-4711", CRYPTPROTECT_LOCAL_MACHINE | CRYPTPROTECT_UI_FORBIDDEN);
+  std::string userBlob = seal("pin-4711", CRYPTPROTECT_UI_FORBIDDEN);
+  ASSERT_FALSE(machineBlob.empty());
+  ASSERT_FALSE(userBlob.empty());
+  EXPECT_EQ(machineBlob[0], '\x02') << kvdltest::HexDump(machineBlob.data(), machineBlob.size());
+  EXPECT_EQ(userBlob[0], '\x01') << kvdltest::HexDump(userBlob.data(), userBlob.size());
+  EXPECT_TRUE(std::filesystem::exists(plat::detail::MachineKeyPath()));
+
+  plat::SetThreadIdentity(u"user");
+  std::string data;
+  std::u16string description;
+  EXPECT_EQ(Unprotect(machineBlob, data, description), 0u);
+  EXPECT_EQ(data, "pin-4711");
+  EXPECT_EQ(description, u"Owner");
+  EXPECT_EQ(Unprotect(userBlob, data, description), ERROR_INVALID_DATA);
+  // The scope byte is authenticated: turned into a user blob it opens for
+  // nobody, not even the machine's key.
+  std::string swapped = machineBlob;
+  swapped[0] = '\x01';
+  plat::SetThreadIdentity(u"SYSTEM");
+  EXPECT_EQ(Unprotect(swapped, data, description), ERROR_INVALID_DATA);
+  swapped = userBlob;
+  swapped[0] = '\x02';
+  EXPECT_EQ(Unprotect(swapped, data, description), ERROR_INVALID_DATA);
 }
 
 }  // namespace

@@ -261,9 +261,11 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 
 // Jobs: a job exists from StartDocPrinterW to EndDocPrinter. Its bytes go
 // to a spool file of its own in C:\Windows\System32\spool\PRINTERS, which
-// stays there after the job ends.
+// stays there after the job ends. AbortPrinter ends it instead as aborted:
+// its spool file is deleted (ERROR_SPL_NO_STARTDOC without a job).
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 BOOL EndDocPrinter(HANDLE hPrinter);
+BOOL AbortPrinter(HANDLE hPrinter);
 // Appends to the spool file of the job started on the handle: all cbBuf
 // bytes, or FALSE (ERROR_SPL_NO_STARTDOC without a job, ERROR_DISK_FULL,
 // ERROR_WRITE_FAULT) with *pcWritten telling how many went out.

@@ -1,9 +1,9 @@
-// A printer interface DLL for the spooler's PrinterProperties tests and
-// the printer DC tests. Its PrinterProperties
-// runs the common property-sheet UI with its device-sheet callback (one
-// page) and logs the callback's reasons. The spooler exports a function of
-// the same name; the test's view tells which one the DLL's own calls and
-// addresses reach.
+// A printer interface DLL for the spooler's PrinterProperties tests and the
+// printer DC tests. Its device-sheet callback (one page) logs its reasons;
+// the spooler reaches it through the common property-sheet UI. Its own, older
+// PrinterProperties export runs the same callback at the top of a sheet. The
+// spooler exports a function of that name too; the test's view tells which
+// one the DLL's own calls and addresses reach.
 #include <cstring>
 #include <string>
 
@@ -48,7 +48,9 @@ KVDL_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) 
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
       auto* header = reinterpret_cast<const DEVICEPROPERTYHEADER*>(info->lParamInit);
-      Log(header && header->hPrinter ? "init printer" : "init");
+      std::string init = header && header->hPrinter ? "init printer" : "init";
+      if (header && (header->Flags & DPS_NOPERMISSION)) init += " read-only";
+      Log(init);
       return info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE,
                                    reinterpret_cast<LPARAM>(MakePage()), 0)
                  ? 1

@@ -256,10 +256,15 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* patterns, ULONG cjCa
     p->id = ++g_devices;
   }
   p->printer = printer;
-  p->width = pdm && pdm->dmPelsWidth ? static_cast<LONG>(std::min<DWORD>(pdm->dmPelsWidth, kMaxSide)) : 4961;
-  p->height = pdm && pdm->dmPelsHeight ? static_cast<LONG>(std::min<DWORD>(pdm->dmPelsHeight, kMaxSide)) : 7016;
-  p->dpi = pdm && pdm->dmPrintQuality > 0 ? pdm->dmPrintQuality : 600;
   p->raster = pdm && pdm->dmDitherType != 0;
+  // The page the DEVMODE asks for, within what a LONG holds. A vector page's
+  // device surface is asked of the engine at that size (the engine refuses
+  // what it cannot address); a raster page, whose bands this driver paints
+  // and counts pixel by pixel, is held to kMaxSide each way.
+  const DWORD limit = p->raster ? static_cast<DWORD>(kMaxSide) : 0x7FFFFFFFu;
+  p->width = pdm && pdm->dmPelsWidth ? static_cast<LONG>(std::min<DWORD>(pdm->dmPelsWidth, limit)) : 4961;
+  p->height = pdm && pdm->dmPelsHeight ? static_cast<LONG>(std::min<DWORD>(pdm->dmPelsHeight, limit)) : 7016;
+  p->dpi = pdm && pdm->dmPrintQuality > 0 ? pdm->dmPrintQuality : 600;
   GDIINFO gdi{};
   gdi.ulVersion = 0x500;
   gdi.ulTechnology = DT_RASPRINTER;

@@ -174,11 +174,15 @@ LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lParam, bool device) {
         auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
         if (header->pdmOut) *header->pdmOut = sheet->dm;
       }
-      info->Result = lParam ? CPSUI_OK : CPSUI_CANCEL;
+      // The result goes up to whoever runs the sheet.
+      info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, lParam ? CPSUI_OK : CPSUI_CANCEL);
       delete sheet;
       info->UserData = 0;
       return 1;
     }
+    case PROPSHEETUI_REASON_SET_RESULT:
+      info->Result = static_cast<ULONG_PTR>(reinterpret_cast<const SETRESULT_INFO*>(lParam)->Result);
+      return 1;
     default: return 1;
   }
 }
@@ -190,9 +194,21 @@ KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// Without a PROPSHEETUI_INFO, the spooler's road without a sheet: the size
+// of the DEVMODE, or the DEVMODE itself (the input one, else defaults).
 KVDL_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (!info) return sizeof(DEVMODEW);
-  return SheetCallback(info, lParam, false);
+  if (info) return SheetCallback(info, lParam, false);
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+  if (!header) return -1;
+  if (header->fMode == 0 || !header->pdmOut) {
+    header->cbOut = sizeof(DEVMODEW);
+    return sizeof(DEVMODEW);
+  }
+  const DEVMODEW* in = header->pdmIn;
+  *header->pdmOut = in && (header->fMode & DM_IN_BUFFER) && in->dmSize == sizeof(DEVMODEW)
+                        ? *in
+                        : Defaults(header->pszPrinterName);
+  return 1;
 }
 
 KVDL_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
@@ -204,11 +220,7 @@ KVDL_EXPORT LONG DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDevic
                                        DEVMODEW* pdmInput, DWORD fMode) {
   if (fMode == 0 || !pdmOutput) return sizeof(DEVMODEW);
   DOCUMENTPROPERTYHEADER header{sizeof header, 0, hPrinter, pDeviceName, pdmInput, pdmOutput, sizeof(DEVMODEW), fMode};
-  if (!(fMode & DM_IN_PROMPT)) {
-    *pdmOutput = pdmInput && (fMode & DM_IN_BUFFER) && pdmInput->dmSize == sizeof(DEVMODEW) ? *pdmInput
-                                                                                             : Defaults(pDeviceName);
-    return IDOK;
-  }
+  if (!(fMode & DM_IN_PROMPT)) return DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)) > 0 ? IDOK : -1;
   HMODULE compstui = LoadLibraryW(u"compstui.dll");
   auto run = reinterpret_cast<PFN_CommonPropertySheetUIW>(GetProcAddress(compstui, "CommonPropertySheetUIW"));
   if (!run) return -1;

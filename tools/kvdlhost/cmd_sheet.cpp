@@ -264,9 +264,10 @@ int Sheet(const Args& a) {
     return Fail("printer " + o.printer + ": cannot open the printer", GetLastError());
   std::u16string configFile;
   if (int rc = LoadDriverModules(o, held, configFile)) return rc;
-  // Both sheets need the DEVMODE answers of DrvDocumentProperties; the
-  // device sheet its own entry point too.
-  for (const char* entry : {"DrvDocumentProperties", o.device ? "DrvDevicePropertySheets" : nullptr}) {
+  // Both sheets need the DEVMODE answers of DrvDocumentPropertySheets (the
+  // spooler's DocumentPropertiesW calls it); the device sheet its own entry
+  // point too.
+  for (const char* entry : {"DrvDocumentPropertySheets", o.device ? "DrvDevicePropertySheets" : nullptr}) {
     if (entry && !GetProcAddress(held.modules[0], entry))
       return Fail("printer " + o.printer + ": its interface DLL " + plat::ToUtf8(configFile) +
                   " does not offer property sheets yet (it has no " + entry + ")");

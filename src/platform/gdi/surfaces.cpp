@@ -53,6 +53,25 @@ engine::Surface* LookUp(HSURF hsurf) {
   return it == t.surfaces.end() ? nullptr : it->second.get();
 }
 
+// The largest surface the engine makes. Each side lies within the 28.4
+// fixed-point coordinates GDI hands drivers (2^27 pixels either way), and
+// the pixels, in the surface's own format or a device surface's compatible
+// one, take at most 4 GB - 1 (cjBits is 32 bits). Products are computed in
+// 64 bits: a 0x7FFFFFFF-wide 32-bit row alone is 8 GB.
+constexpr std::uint64_t kMaxSurfaceSide = std::uint64_t{1} << 27;
+constexpr std::uint64_t kMaxSurfaceBytes = 0xFFFFFFFFull;
+
+// The bytes of a whole surface of minimal rows: 0 when a side or the
+// format is refused, or when it would take more than the cap.
+std::uint64_t SurfaceBytes(SIZEL sizl, ULONG bits) {
+  if (sizl.cx <= 0 || sizl.cy <= 0 || bits == 0) return 0;
+  auto cx = static_cast<std::uint64_t>(sizl.cx), cy = static_cast<std::uint64_t>(sizl.cy);
+  if (cx > kMaxSurfaceSide || cy > kMaxSurfaceSide) return 0;
+  std::uint64_t stride = ((cx * bits + 31) / 32) * 4;  // at most 2^27 * 32 / 8 = 2^29
+  std::uint64_t total = stride * cy;                     // at most 2^56
+  return total <= kMaxSurfaceBytes ? total : 0;
+}
+
 }  // namespace
 
 ULONG FormatBits(ULONG iFormat) {
@@ -109,41 +128,28 @@ Surface* FindSurface(const SURFOBJ* pso) {
 
 using plat::engine::Surface;
 
+// Refusals return null and, as on Windows, log no error code.
 extern "C" HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG fl, PVOID pvBits) {
   ULONG bits = plat::FormatBits(iFormat);
-  if (sizl.cx <= 0 || sizl.cy <= 0 || bits == 0 || lWidth < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  // Row sizes and totals in 64 bits: a 0x7FFFFFFF-wide 32-bit row alone is 8 GB.
-  std::uint64_t minStride = ((static_cast<std::uint64_t>(sizl.cx) * bits + 31) / 32) * 4;
+  std::uint64_t minTotal = plat::SurfaceBytes(sizl, bits);
+  if (minTotal == 0 || lWidth < 0) return nullptr;
+  std::uint64_t minStride = minTotal / static_cast<std::uint64_t>(sizl.cy);
   std::uint64_t stride = static_cast<std::uint64_t>(lWidth);
   if (pvBits) {
-    if (stride < (static_cast<std::uint64_t>(sizl.cx) * bits + 7) / 8) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return nullptr;
-    }
+    if (stride < (static_cast<std::uint64_t>(sizl.cx) * bits + 7) / 8) return nullptr;
   } else if (stride < minStride) {
     stride = minStride;
   }
-  std::uint64_t total = stride * static_cast<std::uint64_t>(sizl.cy);
-  if (stride > 0x7FFFFFFF || total > 0xFFFFFFFFull) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (plat::FaultHits(plat::FaultPoint::EngCreateBitmap, total)) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  std::uint64_t total = stride * static_cast<std::uint64_t>(sizl.cy);  // at most 2^31 * 2^27
+  if (stride > 0x7FFFFFFF || total > plat::kMaxSurfaceBytes) return nullptr;
+  if (plat::FaultHits(plat::FaultPoint::EngCreateBitmap, total)) return nullptr;
   auto surface = std::make_unique<Surface>();
   std::memset(static_cast<SURFOBJ*>(surface.get()), 0, sizeof(SURFOBJ));
   if (!pvBits) {
     surface->owned.reset(new (std::nothrow) BYTE[total]);
-    if (!surface->owned) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return nullptr;
-    }
-    std::memset(surface->owned.get(), 0, total);
+    if (!surface->owned) return nullptr;
+    // Zeroed unless the caller asked for the bits as they come.
+    if (!(fl & BMF_NOZEROINIT)) std::memset(surface->owned.get(), 0, total);
     pvBits = surface->owned.get();
   }
   surface->sizlBitmap = sizl;
@@ -163,8 +169,13 @@ extern "C" HBITMAP EngCreateBitmap(SIZEL sizl, LONG lWidth, ULONG iFormat, FLONG
   return reinterpret_cast<HBITMAP>(plat::AddSurface(std::move(surface)));
 }
 
+// A device surface has no pixels of the engine's, but the engine may need
+// its compatible format's worth of them to simulate a drawing call: a size
+// whose bitmap the engine could not make is refused, with an error code as
+// Windows logs one.
 extern "C" HSURF EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat) {
-  if (sizl.cx <= 0 || sizl.cy <= 0) {
+  ULONG bits = plat::FormatBits(iFormatCompat);
+  if (plat::SurfaceBytes(sizl, bits ? bits : 32) == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -540,7 +540,12 @@ bool Player::EndDoc(bool abort) {
   }
   pageOpen_ = false;
   if (spoolStarted_) {
-    EndDocPrinter(printer_);
+    // An aborted document's spool file is not kept as a finished job.
+    if (aborted) {
+      AbortPrinter(printer_);
+    } else {
+      EndDocPrinter(printer_);
+    }
     spoolStarted_ = false;
     struct stat st;
     if (!report_.spoolFile.empty() && stat(report_.spoolFile.c_str(), &st) == 0)

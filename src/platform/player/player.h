@@ -51,7 +51,7 @@ struct DocumentEventAnswer {
 
 struct PlayReport {
   DWORD jobId = 0;
-  std::string spoolFile;    // host path of the job's spool file, when a document ran
+  std::string spoolFile;    // host path of the job's spool file, when a document ran (deleted when it failed)
   std::uint64_t bytes = 0;  // its size after the job
   ULONG pages = 0;
   ULONG bands = 0;

@@ -111,6 +111,14 @@ void ProfilePath(LPCWSTR file, std::u16string& name) {
     name = plat::WindowsDirectory() + u"\\" + name;
 }
 
+// win.ini lives in the registry on Windows: a section it lacks is a key
+// that is not there, and the read calls say so with ERROR_FILE_NOT_FOUND.
+bool IsWinIni(LPCWSTR file) {
+  std::u16string name;
+  ProfilePath(file, name);
+  return plat::WEqualI(name, plat::WindowsDirectory() + u"\\win.ini");
+}
+
 bool HostOf(LPCWSTR file, std::string& host) {
   std::u16string name;
   ProfilePath(file, name);
@@ -239,6 +247,7 @@ Shape QueryString(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR file, std::
   }
   const IniSection* sec = doc ? doc->Find(section) : nullptr;
   if (!key) {
+    if (doc && !sec && IsWinIni(file)) SetLastError(ERROR_FILE_NOT_FOUND);
     // Only "key=value" lines name keys; a line without "=" is text.
     if (sec)
       for (const auto& l : sec->lines)
@@ -433,8 +442,9 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD si
   std::vector<std::u16string> items;
   auto doc = LoadFile(file);
   if (!doc) return CopyList(items, buf, size, 0);
-  SetLastError(ERROR_SUCCESS);
-  if (const IniSection* sec = doc->Find(section)) {
+  const IniSection* sec = doc->Find(section);
+  SetLastError(sec || !IsWinIni(file) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+  if (sec) {
     for (const auto& l : sec->lines)
       if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
   }

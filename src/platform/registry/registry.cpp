@@ -206,8 +206,6 @@ HKEY NewHandle(const KeyRef& ref) {
   return reinterpret_cast<HKEY>(h);
 }
 
-bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
 std::u16string ValueName(LPCWSTR name) {
   if (!name) return {};
   return std::u16string(name, plat::WLenMax(name, kMaxValueNameChars + 1));
@@ -314,12 +312,9 @@ extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, con
   if (!data && cbData) return ERROR_NOACCESS;
   std::u16string vname = ValueName(name);
   if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+  // The bytes as the caller sized them: text whose count leaves out its
+  // terminating NUL is stored, and later read back, without one.
   std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
-  // Text whose byte count leaves out the terminating NUL is stored with one,
-  // as Windows does.
-  if (IsTextType(type) && bytes.size() >= 2 && bytes.size() % 2 == 0 &&
-      (bytes[bytes.size() - 1] != 0 || bytes[bytes.size() - 2] != 0))
-    bytes.append(2, '\0');
   return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
     RegValue* v = FindValue(k, vname);
     if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;

@@ -1,7 +1,7 @@
 // Drivers: AddPrinterDriverW, GetPrinterDriverW, the driver directory, and
 // the calls the spooler routes to a printer's configuration DLL (the
-// driver's config file): DocumentPropertiesW, PrinterProperties,
-// DeviceCapabilitiesW and printer events.
+// driver's config file): DeviceCapabilitiesW and printer events (the
+// property sheets are in spool_sheets.cpp).
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/modules/modules.h"
@@ -156,56 +156,6 @@ extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DW
   if (!pDriverDirectory || cbBuf < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(pDriverDirectory, dir.c_str(), need);
   return TRUE;
-}
-
-extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
-                                    DEVMODEW* pDevModeInput, DWORD fMode) {
-  HANDLE own = nullptr;
-  std::u16string name;
-  if (hPrinter) {
-    auto h = PrinterFromHandle(hPrinter);
-    if (!h) return -1;
-    name = h->name;
-  } else {
-    if (!pDeviceName || !OpenPrinterW(pDeviceName, &own, nullptr)) {
-      if (!pDeviceName) SetLastError(ERROR_INVALID_PARAMETER);
-      return -1;
-    }
-    hPrinter = own;
-    name = pDeviceName;
-  }
-  HMODULE m = nullptr;
-  auto fn = reinterpret_cast<PFN_DrvDocumentProperties>(ConfigExport(name, "DrvDocumentProperties", &m));
-  LONG rc = -1;
-  if (fn) {
-    std::u16string device = pDeviceName ? std::u16string(pDeviceName) : name;
-    rc = fn(hWnd, hPrinter, device.data(), pDevModeOutput, pDevModeInput, fMode);
-    FreeLibrary(m);
-  } else if (GetLastError() == ERROR_PROC_NOT_FOUND) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-  }
-  if (own) {
-    DWORD err = GetLastError();
-    ClosePrinter(own);
-    SetLastError(err);
-  }
-  return rc;
-}
-
-extern "C" BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
-  auto h = PrinterFromHandle(hPrinter);
-  if (!h) return FALSE;
-  HMODULE m = nullptr;
-  auto fn = reinterpret_cast<PFN_PrinterProperties>(ConfigExport(h->name, "PrinterProperties", &m));
-  if (!fn) {
-    if (GetLastError() == ERROR_PROC_NOT_FOUND) SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
-  BOOL ok = fn(hWnd, hPrinter);
-  DWORD err = GetLastError();
-  FreeLibrary(m);
-  SetLastError(err);
-  return ok;
 }
 
 extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,

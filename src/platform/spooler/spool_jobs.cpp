@@ -70,11 +70,13 @@ int CreateSpoolFile(DWORD jobId, std::string& hostPath) {
   return fd;
 }
 
-// Ends a job: its spool file is closed and kept. Call with g_jobMutex held.
-void EraseJob(DWORD id) {
+// Ends a job: its spool file is closed and kept, or deleted when the job
+// was aborted. Call with g_jobMutex held.
+void EraseJob(DWORD id, bool aborted = false) {
   auto it = Jobs().find(id);
   if (it == Jobs().end()) return;
   if (it->second.spoolFd >= 0) close(it->second.spoolFd);
+  if (aborted && !it->second.spoolFile.empty()) unlink(it->second.spoolFile.c_str());
   Jobs().erase(it);
 }
 
@@ -137,6 +139,16 @@ extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
   std::lock_guard<std::mutex> lock(g_jobMutex);
   if (!h->job) return Fail(ERROR_INVALID_PARAMETER);
   EraseJob(h->job);
+  h->job = 0;
+  return TRUE;
+}
+
+extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
+  auto h = PrinterFromHandle(hPrinter);
+  if (!h) return FALSE;
+  std::lock_guard<std::mutex> lock(g_jobMutex);
+  if (!h->job) return Fail(ERROR_SPL_NO_STARTDOC);
+  EraseJob(h->job, true);
   h->job = 0;
   return TRUE;
 }

@@ -236,15 +236,18 @@ BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE
                        LPDWORD pcbNeeded);
 BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                 DWORD cbBuf, LPDWORD pcbNeeded);
+// The document settings through the configuration DLL's
+// DrvDocumentPropertySheets (with DM_IN_PROMPT, its sheet).
 LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pDevModeOutput,
                          DEVMODEW* pDevModeInput, DWORD fMode);
 int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                         const DEVMODEW* pDevMode);
-// Runs the printer's configuration DLL's PrinterProperties export, which
-// shows the device sheet. The spooler and the driver export the same name:
-// the driver's is always found in its own module (GetProcAddress on the
-// DLL's handle), and a driver DLL's calls to its own exports stay inside it
-// (driver DLLs bind their symbols locally), so neither shadows the other.
+// Shows the device sheet: the configuration DLL's DrvDevicePropertySheets
+// through the common property-sheet UI. The spooler and an older driver
+// export the same name: the driver's is always found in its own module
+// (GetProcAddress on the DLL's handle), and a driver DLL's calls to its own
+// exports stay inside it (driver DLLs bind their symbols locally), so
+// neither shadows the other.
 BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 // Printer data; these return a Win32 error code.
@@ -261,9 +264,11 @@ BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 
 // Jobs: a job exists from StartDocPrinterW to EndDocPrinter. Its bytes go
 // to a spool file of its own in C:\Windows\System32\spool\PRINTERS, which
-// stays there after the job ends.
+// stays there after the job ends. AbortPrinter ends it instead as aborted:
+// its spool file is deleted (ERROR_SPL_NO_STARTDOC without a job).
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 BOOL EndDocPrinter(HANDLE hPrinter);
+BOOL AbortPrinter(HANDLE hPrinter);
 // Appends to the spool file of the job started on the handle: all cbBuf
 // bytes, or FALSE (ERROR_SPL_NO_STARTDOC without a job, ERROR_DISK_FULL,
 // ERROR_WRITE_FAULT) with *pcWritten telling how many went out.

@@ -36,6 +36,7 @@ struct Sheet {
   bool applied = false;
   int restart = 0;  // ID_PSRESTARTWINDOWS / ID_PSREBOOTSYSTEM asked for
   bool modeless = false;  // the frame's end frees the sheet
+  PFNPROPSHEETCALLBACK callback = nullptr;  // PSH_USECALLBACK's, told PSCB_INITIALIZED
 };
 
 Sheet* SheetOf(HWND frame) { return reinterpret_cast<Sheet*>(GetWindowLongPtrW(frame, DWLP_USER)); }
@@ -105,8 +106,8 @@ void UpdateHelpButton(Sheet& s) {
     EnableWindow(help, (s.pages[static_cast<std::size_t>(s.current)]->page()->dwFlags & PSP_HASHELP) != 0);
 }
 
-// Shows page index: made if needed, told with PSN_SETACTIVE, the old one
-// hidden. False when the page cannot be made.
+// Shows page index: made if needed, the old one hidden, then the new one
+// told with PSN_SETACTIVE and shown. False when the page cannot be made.
 bool ShowPage(Sheet& s, int index) {
   if (index < 0 || index >= static_cast<int>(s.pages.size())) return false;
   HPROPSHEETPAGE p = s.pages[static_cast<std::size_t>(index)];
@@ -114,11 +115,11 @@ bool ShowPage(Sheet& s, int index) {
   int old = s.current;
   s.current = index;
   SendMessageW(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (old >= 0 && old != index && s.pages[static_cast<std::size_t>(old)]->hwnd)
+    ShowWindow(s.pages[static_cast<std::size_t>(old)]->hwnd, SW_HIDE);
   NotifyPage(p, PSN_SETACTIVE, 0, s.frame);
   if (!IsWindow(s.frame)) return false;
   ShowWindow(p->hwnd, SW_SHOW);
-  if (old >= 0 && old != index && s.pages[static_cast<std::size_t>(old)]->hwnd)
-    ShowWindow(s.pages[static_cast<std::size_t>(old)]->hwnd, SW_HIDE);
   UpdateHelpButton(s);
   return true;
 }
@@ -157,10 +158,11 @@ bool ApplyRound(Sheet& s, bool closing) {
 
 INT_PTR SheetResult(const Sheet& s) { return s.restart ? s.restart : (s.applied ? 1 : 0); }
 
-void Cancel(Sheet& s) {
+// Cancel, or the close box (closeBox: PSN_RESET then carries TRUE).
+void Cancel(Sheet& s, bool closeBox) {
   if (s.current >= 0 && NotifyPage(s.pages[static_cast<std::size_t>(s.current)], PSN_QUERYCANCEL, 0, s.frame)) return;
   for (HPROPSHEETPAGE p : s.pages)
-    if (p->hwnd) NotifyPage(p, PSN_RESET, 0, s.frame);
+    if (p->hwnd) NotifyPage(p, PSN_RESET, closeBox ? TRUE : FALSE, s.frame);
   if (IsWindow(s.frame)) EndModal(s.frame, SheetResult(s));
 }
 
@@ -193,12 +195,21 @@ void ReleasePages(Sheet& s) {
 
 INT_PTR CALLBACK FrameProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
+    // The frame is made, its pages not yet.
     SetWindowLongPtrW(dlg, DWLP_USER, lp);
+    if (auto* sheet = reinterpret_cast<Sheet*>(lp); sheet && sheet->callback)
+      sheet->callback(dlg, PSCB_INITIALIZED, 0);
     return FALSE;
   }
   Sheet* s = SheetOf(dlg);
   if (!s) return FALSE;
   switch (msg) {
+    case WM_CLOSE: {
+      // The close box cancels, unless the Cancel button is disabled.
+      HWND cancel = GetDlgItem(dlg, IDCANCEL);
+      if (!cancel || IsWindowEnabled(cancel)) Cancel(*s, true);
+      return TRUE;
+    }
     case WM_NCDESTROY:
       if (s->modeless) {
         SetWindowLongPtrW(dlg, DWLP_USER, 0);
@@ -211,8 +222,12 @@ INT_PTR CALLBACK FrameProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         case IDOK:
           if (ApplyRound(*s, true) && IsWindow(dlg)) EndModal(dlg, SheetResult(*s));
           return TRUE;
-        case IDCANCEL: Cancel(*s); return TRUE;
-        case kPropSheetApplyId: ApplyRound(*s, false); return TRUE;
+        case IDCANCEL: Cancel(*s, false); return TRUE;
+        case kPropSheetApplyId:
+          // An applied sheet stays open: its page is made active again.
+          if (ApplyRound(*s, false) && s->current >= 0)
+            NotifyPage(s->pages[static_cast<std::size_t>(s->current)], PSN_SETACTIVE, 0, dlg);
+          return TRUE;
         case kPropSheetHelpId:
           if (s->current >= 0) NotifyPage(s->pages[static_cast<std::size_t>(s->current)], PSN_HELP, 0, dlg);
           return TRUE;
@@ -400,6 +415,7 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     TCITEMW item{TCIF_TEXT, 0, 0, title.data(), 0, -1, 0};
     SendMessageW(s->tab, TCM_INSERTITEMW, SendMessageW(s->tab, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
   }
+  if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback) s->callback = header->pfnCallback;
   if (!FinishDialogFrame(frame, reinterpret_cast<LPARAM>(s.get()))) {
     ReleasePages(*s);
     return -1;
@@ -415,7 +431,6 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
       return -1;
     }
   }
-  if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback) header->pfnCallback(frame, PSCB_INITIALIZED, 0);
   if (header->dwFlags & PSH_MODELESS) {
     // The caller runs the frame; the sheet lives as long as it does.
     ShowWindow(frame, SW_SHOW);

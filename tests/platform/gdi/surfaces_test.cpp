@@ -31,38 +31,69 @@ TEST(EngineSurfaces, RowOrderFollowsTheTopDownFlag) {
   EXPECT_EQ(EngLockSurface(reinterpret_cast<HSURF>(up)), nullptr);
 }
 
-TEST(EngineSurfaces, OwnRowsAreAlignedAndZeroed) {
-  Bitmap bm(13, 2, BMF_24BPP, BMF_TOPDOWN | BMF_NOZEROINIT);
+TEST(EngineSurfaces, OwnRowsAreAlignedAndZeroedUnlessAskedNotTo) {
+  Bitmap bm(13, 2, BMF_24BPP, BMF_TOPDOWN);
   ASSERT_TRUE(bm.so());
   EXPECT_EQ(bm.so()->lDelta, 40);  // 39 bytes rounded to 4
   for (LONG x = 0; x < 13; ++x) EXPECT_EQ(bm.Get(x, 1), 0u);
+  // Bits as they come: same rows, the caller writes them before reading.
+  Bitmap raw(13, 2, BMF_24BPP, BMF_TOPDOWN | BMF_NOZEROINIT);
+  ASSERT_TRUE(raw.so());
+  EXPECT_EQ(raw.so()->lDelta, 40);
+  EXPECT_EQ(raw.so()->cjBits, 80u);
 }
 
+// Sizes beyond the engine's limits are refused before anything is
+// allocated: sides beyond 2^27 pixels, and pixels beyond 4 GB - 1 bytes,
+// in products of 64 bits. EngCreateBitmap logs no error code, as on
+// Windows; EngCreateDeviceSurface logs ERROR_INVALID_PARAMETER.
 TEST(EngineSurfaces, RefusesBadSizesAndFormats) {
   struct Case {
     SIZEL size;
     LONG width;
     ULONG format;
-    DWORD error;
   };
   const Case cases[] = {
-      {{0, 10}, 0, BMF_1BPP, ERROR_INVALID_PARAMETER},
-      {{10, -1}, 0, BMF_1BPP, ERROR_INVALID_PARAMETER},
-      {{10, 10}, 0, BMF_8RLE, ERROR_INVALID_PARAMETER},
-      {{10, 10}, -4, BMF_8BPP, ERROR_INVALID_PARAMETER},
-      // 64-bit products: rows of 8 GB, totals beyond 4 GB.
-      {{0x7FFFFFFF, 1}, 0, BMF_32BPP, ERROR_NOT_ENOUGH_MEMORY},
-      {{0x10000, 0x10000}, 0, BMF_8BPP, ERROR_NOT_ENOUGH_MEMORY},
-      {{100, 0x7FFFFFFF}, 0x7FFFFFFF, BMF_1BPP, ERROR_NOT_ENOUGH_MEMORY},
+      {{0, 10}, 0, BMF_1BPP},
+      {{10, -1}, 0, BMF_1BPP},
+      {{10, 10}, 0, BMF_8RLE},
+      {{10, 10}, -4, BMF_8BPP},
+      {{(1 << 27) + 1, 1}, 0, BMF_1BPP},
+      {{1, (1 << 27) + 1}, 0, BMF_1BPP},
+      {{0x7FFFFFFF, 1}, 0, BMF_32BPP},
+      {{0x10000, 0x10000}, 0, BMF_8BPP},
+      {{100, 0x7FFFFFF}, 0x7FFFFFFF, BMF_1BPP},
   };
   for (const auto& c : cases) {
-    SetLastError(0);
+    SetLastError(12345);
     EXPECT_EQ(EngCreateBitmap(c.size, c.width, c.format, 0, nullptr), nullptr) << c.size.cx << "x" << c.size.cy;
-    EXPECT_EQ(GetLastError(), c.error) << c.size.cx << "x" << c.size.cy;
+    EXPECT_EQ(GetLastError(), 12345u) << c.size.cx << "x" << c.size.cy;
   }
   // Caller rows narrower than the width needs.
   BYTE row[2];
   EXPECT_EQ(EngCreateBitmap(SIZEL{17, 1}, 2, BMF_1BPP, 0, row), nullptr);
+
+  struct DeviceCase {
+    SIZEL size;
+    ULONG format;
+    bool made;
+  };
+  const DeviceCase devices[] = {
+      {{14032, 19842}, BMF_24BPP, true},         // 1200 dpi A3 in colour: 835 MB
+      {{1 << 27, 1}, BMF_1BPP, true},            // the widest side
+      {{(1 << 27) + 1, 1}, BMF_1BPP, false},
+      {{0x7FFFFFFF, 7016}, BMF_1BPP, false},     // 1.8 TB of pixels
+      {{70000, 70000}, BMF_8BPP, false},         // 4.9 GB
+      {{70000, 70000}, 0, false},                // an unknown format counts as 32 bits
+      {{0, 100}, BMF_1BPP, false},
+  };
+  for (const auto& c : devices) {
+    SetLastError(0);
+    HSURF hs = EngCreateDeviceSurface(nullptr, c.size, c.format);
+    EXPECT_EQ(hs != nullptr, c.made) << c.size.cx << "x" << c.size.cy;
+    EXPECT_EQ(GetLastError(), c.made ? 0u : DWORD{ERROR_INVALID_PARAMETER}) << c.size.cx << "x" << c.size.cy;
+    if (hs) EngDeleteSurface(hs);
+  }
 }
 
 TEST(EngineSurfaces, DeviceSurfaceJoinsItsDevice) {

@@ -1,13 +1,13 @@
 // The job's way out: the output library stand-in with its test settings and
 // left-out exports, and the output filter chain, each checked against the
 // job's bytes in the spool file.
+#include <filesystem>
+
 #include "platform/player/player_fixture.h"
 
 namespace {
 
 using playertest::PlayerTest;
-using playertest::Records;
-using playertest::Tags;
 using Strings = std::vector<std::string>;
 
 const char* kJob = "job \"J\"\npage\nfill 0 0 10 10\npassthrough \"@PJL\"\nfill 1 1 2 2\npage\nfill 3 3 4 4\n";
@@ -17,7 +17,7 @@ struct FaultCase {
   const char* failure;  // the player's error
   DWORD code;
   const char* logged;   // a line the output library logged (JOB: the job id)
-  const char* tags;     // the records that reached the spool file
+  std::uint64_t written;  // the bytes the output library wrote before the fault
 };
 
 class OutputFault : public PlayerTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -41,23 +41,24 @@ TEST_P(OutputFault, IsReportedByTheCallThatMeetsIt) {
   Strings calls = Calls(1, 1);
   EXPECT_NE(std::find(calls.begin(), calls.end(), "EndDoc"), calls.end());
   EXPECT_EQ(Calls(1)[calls.size() - 3], "EndDoc 1");
-  std::string bytes = playertest::ReadHostFile(report.spoolFile);
-  EXPECT_EQ(Tags(Records(bytes)), c.tags);
-  EXPECT_EQ(LoggedWrites(log), bytes.size());
+  // The failed play aborted its job: the spool file is gone.
+  EXPECT_EQ(LoggedWrites(log), c.written);
+  ASSERT_FALSE(report.spoolFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(report.spoolFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Knobs, OutputFault,
     ::testing::Values(
-        FaultCase{"FailWrite=3", "DrvStartPage of page 1 failed (line 2)", ERROR_WRITE_FAULT, "Write 1 23 -> FAIL", "F3 F3"},
+        FaultCase{"FailWrite=3", "DrvStartPage of page 1 failed (line 2)", ERROR_WRITE_FAULT, "Write 1 23 -> FAIL", 50},
         FaultCase{"ShortWrite=4\r\nShortBy=3", "DrvStartPage of page 1 failed (line 2)", ERROR_WRITE_FAULT,
-                  "Write 1 8 -> 5", "F3 F3 F4 00"},
+                  "Write 1 8 -> 5", 78},
         // A failed pass-through write fails the next drawing call.
         FaultCase{"FailWrite=7", "DrvFillPath on page 1 failed (line 5)", ERROR_WRITE_FAULT, "Write 1 4 -> FAIL",
-                  "F3 F3 F4 F0 F5"},
+                  133},
         // Without an output handle every write fails: the first page does.
         FaultCase{"FailStartDoc=1", "DrvStartPage of page 1 failed (line 2)", ERROR_INVALID_HANDLE,
-                  "StartDocEx job=JOB -> FAIL", ""}));
+                  "StartDocEx job=JOB -> FAIL", 0}));
 
 class LeftOutExports : public PlayerTest {
  protected:

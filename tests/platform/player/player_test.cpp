@@ -1,6 +1,7 @@
 // The page player against the recording test driver: the engine's call
 // order for vector and banded jobs, ResetDC in the middle of a job, escape
 // 122's rows, and the job's bytes as the output library logged them.
+#include <filesystem>
 #include <thread>
 
 #include "platform/player/player_fixture.h"
@@ -183,6 +184,20 @@ TEST_F(PlayerTest, BindingTheOutputAppendsTheDriverDirectoryToPathOnceAndThePlay
   EXPECT_EQ(plat::ToUtf8(path), "C:\\Elsewhere;" + plat::ToUtf8(plat::DriverDirectory()));
 }
 
+// A page wider than the engine can address: the device surface is refused
+// before any drawing, and the play ends at once with the device disabled.
+TEST_F(PlayerTest, ASurfaceBeyondTheEnginesLimitsIsRefused) {
+  plat::player::PlayReport report;
+  plat::player::PlayError error;
+  EXPECT_FALSE(Play("devmode dmPelsWidth=4294967295\npage\nfill -67108864 -67108864 67108864 67108864\n", report,
+                    error));
+  EXPECT_EQ(error.what, "DrvEnableSurface failed");
+  EXPECT_EQ(error.code, DWORD{ERROR_INVALID_PARAMETER});
+  EXPECT_EQ(report.pages, 0u);
+  EXPECT_EQ(Calls(1), (Strings{"EnablePDEV 2147483647x7016 vector copies=0", "CompletePDEV", "EnableSurface device",
+                               "DisablePDEV"}));
+}
+
 TEST_F(PlayerTest, FailuresNameTheCallAndTheScriptLine) {
   plat::player::PlayReport report;
   plat::player::PlayError error;
@@ -197,6 +212,10 @@ TEST_F(PlayerTest, FailuresNameTheCallAndTheScriptLine) {
   EXPECT_FALSE(Play("escape 8 int 19\n\npage\n", report, error));
   EXPECT_EQ(error.what, "DrvStartDoc failed (line 3)");
   EXPECT_EQ(error.code, DWORD{ERROR_MOD_NOT_FOUND});
+  // The aborted document's spool file is gone, not kept as a finished job.
+  ASSERT_FALSE(report.spoolFile.empty());
+  EXPECT_FALSE(std::filesystem::exists(report.spoolFile));
+  EXPECT_EQ(report.bytes, 0u);
   EXPECT_EQ(Calls(1, 1), (Strings{"EnablePDEV", "CompletePDEV", "EnableSurface", "Escape", "StartDoc",
                                   "DisableSurface", "DisablePDEV"}));
 }

@@ -164,6 +164,36 @@ TEST_F(ProfileTest, SectionCallsCases) {
   }
 }
 
+// win.ini, kept in the registry on Windows: a section it lacks sets
+// ERROR_FILE_NOT_FOUND, whichever name the file goes by; a section it has
+// does not.
+TEST_F(ProfileTest, MissingSectionOfWinIniIsFileNotFound) {
+  machine_.WriteFile(u"C:\\Windows\\win.ini", "[windows]\r\nDevice=P\r\n");
+  struct {
+    const char* name;
+    bool sectionCall;  // GetPrivateProfileSectionW, else the key list of GetPrivateProfileStringW
+    const char16_t* section;
+    const char16_t* file;
+    DWORD result, error;
+  } const cases[] = {
+      {"section call, missing, null file", true, u"devices", nullptr, 0, ERROR_FILE_NOT_FOUND},
+      {"section call, missing, by name", true, u"devices", u"WIN.INI", 0, ERROR_FILE_NOT_FOUND},
+      {"section call, present", true, u"Windows", nullptr, 9, ERROR_SUCCESS},
+      {"key list, missing, null file", false, u"devices", nullptr, 0, ERROR_FILE_NOT_FOUND},
+      {"key list, missing, full path", false, u"devices", u"C:\\Windows\\win.ini", 0, ERROR_FILE_NOT_FOUND},
+      {"key list, present", false, u"windows", nullptr, 7, ERROR_SUCCESS},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WCHAR buf[32];
+    SetLastError(c.error == ERROR_SUCCESS ? 0u : 12345u);
+    DWORD n = c.sectionCall ? GetPrivateProfileSectionW(c.section, buf, 32, c.file)
+                            : GetPrivateProfileStringW(c.section, nullptr, u"", buf, 32, c.file);
+    EXPECT_EQ(n, c.result);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+}
+
 // Null arguments of the write and number calls.
 TEST_F(ProfileTest, NullNamesCases) {
   Write("[12s]\r\n7k=1\r\n");

@@ -143,31 +143,43 @@ TEST_F(RegistryTest, QuerySizeProtocolAndMissingValues) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
-// Text stored with a byte count that leaves out the terminating NUL gets one.
-TEST_F(RegistryTest, TextWithoutItsNulIsStoredWithOne) {
+// Text is stored with the byte count the caller gave, terminator or not, and
+// the query and enumeration calls hand back exactly those bytes: nothing is
+// added and nothing past the stored size is written.
+TEST_F(RegistryTest, TextIsStoredWithTheCallersSize) {
   struct {
     const char* name;
     DWORD type;
-    std::string given, stored;
+    std::string given;
   } const cases[] = {
-      {"REG_SZ", REG_SZ, Bytes(u"abc", false), Bytes(u"abc", true)},
-      {"REG_EXPAND_SZ", REG_EXPAND_SZ, Bytes(u"%A%", false), Bytes(u"%A%", true)},
-      {"REG_MULTI_SZ", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b", 3), false), Bytes(std::u16string(u"a\0b\0", 4), false)},
-      {"REG_SZ with its NUL", REG_SZ, Bytes(u"abc", true), Bytes(u"abc", true)},
-      {"REG_BINARY unchanged", REG_BINARY, Bytes(u"abc", false), Bytes(u"abc", false)},
+      {"REG_SZ without its NUL", REG_SZ, Bytes(u"abc", false)},
+      {"REG_EXPAND_SZ without its NUL", REG_EXPAND_SZ, Bytes(u"%A%", false)},
+      {"REG_MULTI_SZ without its last NUL", REG_MULTI_SZ, Bytes(std::u16string(u"a\0b", 3), false)},
+      {"REG_SZ with its NUL", REG_SZ, Bytes(u"abc", true)},
+      {"REG_SZ of an odd size", REG_SZ, Bytes(u"abc", false).substr(0, 5)},
+      {"REG_BINARY", REG_BINARY, Bytes(u"abc", false)},
   };
   HKEY key = Create(HKEY_CURRENT_USER, u"Software\\Text");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto given = static_cast<DWORD>(c.given.size());
     ASSERT_EQ(RegSetValueExW(key, u"v", 0, c.type, reinterpret_cast<const BYTE*>(c.given.data()), given), ERROR_SUCCESS);
+    // A buffer of exactly the stored size is enough.
     std::vector<BYTE> buf(64, 0xEE);
     DWORD type = 0, cb = given;
-    LSTATUS sized = RegQueryValueExW(key, u"v", nullptr, &type, buf.data(), &cb);
-    EXPECT_EQ(sized, c.stored.size() > given ? ERROR_MORE_DATA : ERROR_SUCCESS);
-    cb = static_cast<DWORD>(buf.size());
     ASSERT_EQ(RegQueryValueExW(key, u"v", nullptr, &type, buf.data(), &cb), ERROR_SUCCESS);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), cb), c.stored) << kvdltest::HexDump(buf.data(), cb);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(cb, given);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf.data()), cb), c.given) << kvdltest::HexDump(buf.data(), cb);
+    EXPECT_EQ(buf[given], 0xEE);
+    std::vector<BYTE> listed(64, 0xEE);
+    WCHAR name[8];
+    DWORD cch = 8;
+    cb = static_cast<DWORD>(listed.size());
+    ASSERT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, &type, listed.data(), &cb), ERROR_SUCCESS);
+    EXPECT_EQ(cb, given);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(listed.data()), cb), c.given);
+    EXPECT_EQ(listed[given], 0xEE);
   }
   RegCloseKey(key);
 }

@@ -1,6 +1,8 @@
-// PrinterProperties: the spooler runs the printer's configuration DLL's
-// export of the same name, which shows its device sheet through the common
-// property-sheet UI; each caller reaches the function its own name means.
+// PrinterProperties: the spooler shows the configuration DLL's device sheet
+// (DrvDevicePropertySheets) through the common property-sheet UI, below a
+// function of its own that takes the result the driver passes up; the DLL's
+// own, older export of the same name stays its own: each caller reaches the
+// function its own name means.
 #include <filesystem>
 
 #include "spooler_fixture.h"
@@ -53,16 +55,29 @@ TEST_F(PrinterPropertiesTest, TheSpoolerShowsTheDriversDeviceSheet) {
   struct Case {
     ui::Action action;
     BOOL answer;
+    ACCESS_MASK access;
     std::string log;
   };
   const Case cases[] = {
-      {ui::PressOk(), TRUE, "PrinterProperties,init printer,header,destroy 1,set_result 1"},
-      {ui::PressCancel(), FALSE, "PrinterProperties,init printer,header,destroy 0"},
+      // The spooler's function is the sheet's top: it answers the header,
+      // and the driver's result reaches it through the driver's own.
+      // A handle that may not administer the printer shows it read-only.
+      {ui::PressOk(), TRUE, PRINTER_ALL_ACCESS, "init printer,destroy 1,set_result 1"},
+      {ui::PressCancel(), FALSE, PRINTER_ALL_ACCESS, "init printer,destroy 0"},
+      {ui::PressOk(), TRUE, PRINTER_ACCESS_USE, "init printer read-only,destroy 1,set_result 1"},
   };
   for (const Case& c : cases) {
     reset_();
+    HANDLE h = nullptr;
+    {
+      // An administrator may ask for every right.
+      kvdltest::AsUser admin(u"admin");
+      h = Open(kPrinter, c.access);
+    }
+    ASSERT_NE(h, nullptr);
     ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::PropertySheet), c.action}});
-    EXPECT_EQ(PrinterProperties(nullptr, printer_), c.answer);
+    EXPECT_EQ(PrinterProperties(nullptr, h), c.answer);
+    ClosePrinter(h);
     EXPECT_EQ(std::string(log_()), c.log);
     EXPECT_EQ(ui::StepsLeft(), 0u);
   }
@@ -83,6 +98,13 @@ TEST_F(PrinterPropertiesTest, TheDriverAndTheSpoolerEachReachTheirOwnFunction) {
   reset_();
   EXPECT_EQ(call(nullptr), 7);  // answered by the DLL, not refused by the spooler
   EXPECT_EQ(std::string(log_()), "PrinterProperties");
+  // The older export, called directly as an application would, runs its
+  // callback at the top of the sheet: it answers the header itself.
+  reset_();
+  ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressOk()}});
+  EXPECT_TRUE(call(printer_));
+  EXPECT_EQ(std::string(log_()), "PrinterProperties,init printer,header,destroy 1,set_result 1");
+  EXPECT_EQ(ui::StepsLeft(), 0u);
 }
 
 TEST_F(PrinterPropertiesTest, ADriverWithoutTheExportIsNotSupported) {

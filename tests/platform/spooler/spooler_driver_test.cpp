@@ -1,6 +1,6 @@
-// Driver information, the routing of DocumentPropertiesW,
-// DeviceCapabilitiesW and printer events to the printer's configuration
-// DLL, and the identity switches of RevertToPrinterSelf /
+// Driver information, the routing of DocumentPropertiesW (to
+// DrvDocumentPropertySheets without a sheet), DeviceCapabilitiesW and
+// printer events to the printer's configuration DLL, and the identity switches of RevertToPrinterSelf /
 // ImpersonatePrinterClient.
 #include <cstring>
 
@@ -13,10 +13,14 @@ using kvdltest::SpoolerTest;
 
 // What the stand-in configuration DLL saw.
 struct Seen {
+  int calls = 0;
+  bool withInfo = false;
+  WORD headerSize = 0;
   HANDLE printer = nullptr;
   std::u16string device;
   DEVMODEW* out = nullptr;
   DEVMODEW* in = nullptr;
+  DWORD cbOut = 0;
   DWORD mode = 0;
   WORD cap = 0;
   std::vector<std::pair<std::u16string, INT>> events;
@@ -26,13 +30,24 @@ struct Seen {
 };
 Seen g_seen;
 
-LONG FakeDocumentProperties(HWND, HANDLE h, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
-  g_seen.printer = h;
-  g_seen.device = device ? device : u"";
-  g_seen.out = out;
-  g_seen.in = in;
-  g_seen.mode = mode;
-  return mode == 0 ? 1236 : 1;
+// The road without a sheet: the size when fMode is 0 or there is no
+// output, else done.
+LONG FakeDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+  ++g_seen.calls;
+  g_seen.withInfo = info != nullptr;
+  g_seen.headerSize = header->cbSize;
+  g_seen.printer = header->hPrinter;
+  g_seen.device = header->pszPrinterName ? header->pszPrinterName : u"";
+  g_seen.out = header->pdmOut;
+  g_seen.in = header->pdmIn;
+  g_seen.cbOut = header->cbOut;
+  g_seen.mode = header->fMode;
+  if (header->fMode == 0 || !header->pdmOut) {
+    header->cbOut = 1236;
+    return 1236;
+  }
+  return 1;
 }
 
 DWORD FakeDeviceCapabilities(HANDLE h, LPWSTR device, WORD cap, PVOID, DEVMODEW*) {
@@ -65,7 +80,7 @@ class ConfigDllTest : public SpoolerTest {
   static void Register(bool withExports) {
     std::vector<plat::ModuleExport> exports = {{"Unrelated", reinterpret_cast<void*>(&FakePrinterEvent)}};
     if (withExports)
-      exports = {{"DrvDocumentProperties", reinterpret_cast<void*>(&FakeDocumentProperties)},
+      exports = {{"DrvDocumentPropertySheets", reinterpret_cast<void*>(&FakeDocumentPropertySheets)},
                  {"DrvDeviceCapabilities", reinterpret_cast<void*>(&FakeDeviceCapabilities)},
                  {"DrvPrinterEvent", reinterpret_cast<void*>(&FakePrinterEvent)}};
     plat::RegisterModule(u"kvdlui.dll", exports, nullptr, nullptr, 0, plat::DriverDirectory());
@@ -119,19 +134,40 @@ TEST_F(ConfigDllTest, WithoutTheDriverCallsFailAsWindowsDoes) {
   ClosePrinter(h);
 }
 
+// Without DM_IN_PROMPT the spooler calls DrvDocumentPropertySheets with no
+// PROPSHEETUI_INFO: once for the DEVMODE's size, then, when fMode asks for
+// more, with the header filled as documented (the buffers fMode names, cbOut
+// the size the driver gave).
 TEST_F(ConfigDllTest, DocumentPropertiesReachesTheDriver) {
   Register(true);
   HANDLE h = Open(kPrinter);
   DEVMODEW in{}, out{};
   EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, nullptr, nullptr, 0), 1236);
+  EXPECT_EQ(g_seen.calls, 1);
+  EXPECT_FALSE(g_seen.withInfo);
+  EXPECT_EQ(g_seen.headerSize, sizeof(DOCUMENTPROPERTYHEADER));
   EXPECT_EQ(g_seen.printer, h);
   EXPECT_EQ(g_seen.device, kPrinter);
+  EXPECT_EQ(g_seen.mode, 0u);
   std::u16string device = u"office";
-  EXPECT_EQ(DocumentPropertiesW(nullptr, h, device.data(), &out, &in, DM_IN_BUFFER | DM_OUT_BUFFER), 1);
-  EXPECT_EQ(g_seen.device, device);
-  EXPECT_EQ(g_seen.out, &out);
-  EXPECT_EQ(g_seen.in, &in);
-  EXPECT_EQ(g_seen.mode, DM_IN_BUFFER | DM_OUT_BUFFER);
+  struct Case {
+    DWORD mode;
+    DEVMODEW *wantIn, *wantOut;
+  } const cases[] = {
+      {DM_IN_BUFFER | DM_OUT_BUFFER, &in, &out},
+      {DM_OUT_BUFFER, nullptr, &out},
+  };
+  for (const Case& c : cases) {
+    g_seen = Seen{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, h, device.data(), &out, &in, c.mode), IDOK);
+    EXPECT_EQ(g_seen.calls, 2);
+    EXPECT_FALSE(g_seen.withInfo);
+    EXPECT_EQ(g_seen.device, device);
+    EXPECT_EQ(g_seen.out, c.wantOut);
+    EXPECT_EQ(g_seen.in, c.wantIn);
+    EXPECT_EQ(g_seen.cbOut, 1236u);
+    EXPECT_EQ(g_seen.mode, c.mode);
+  }
   // Without a handle the spooler opens the printer by name for the call.
   EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, device.data(), nullptr, nullptr, 0), 1236);
   EXPECT_NE(g_seen.printer, nullptr);

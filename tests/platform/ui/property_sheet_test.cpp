@@ -27,6 +27,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       g_log.push_back(name() + ":init");
       return TRUE;
     }
+    case WM_SHOWWINDOW:
+      if (!wp) g_log.push_back(name() + ":hide");
+      return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == kEditId && HIWORD(wp) == EN_CHANGE) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
       return TRUE;
@@ -36,7 +39,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       switch (n->hdr.code) {
         case PSN_SETACTIVE: g_log.push_back(name() + ":setactive"); break;
         case PSN_KILLACTIVE: g_log.push_back(name() + ":killactive"); break;
-        case PSN_RESET: g_log.push_back(name() + ":reset"); break;
+        case PSN_RESET: g_log.push_back(name() + (n->lParam ? ":reset+closebox" : ":reset")); break;
         case PSN_APPLY:
           g_log.push_back(name() + ":apply" + (n->lParam ? "+close" : ""));
           if (name() == "p2" && g_refusals > 0) {
@@ -101,11 +104,17 @@ class Sheets : public SpoolerTest {
     for (auto& a : actions) steps.push_back(ui::Step{ui::ModalWindow(kind), a});
     ui::SetScript(steps);
   }
+  // The sheet's callback: its PSCB_INITIALIZED goes to the log.
+  static int CALLBACK SheetCallback(HWND, UINT msg, LPARAM) {
+    if (msg == PSCB_INITIALIZED) g_log.push_back("sheet:initialized");
+    return 0;
+  }
   static INT_PTR RunSheet(const Pages& pages, DWORD flags = 0) {
     HPROPSHEETPAGE list[2] = {pages.Make(1), pages.Make(2)};
     PROPSHEETHEADERW h{};
     h.dwSize = sizeof h;
     h.dwFlags = flags;
+    h.pfnCallback = SheetCallback;
     h.pszCaption = u"Office";
     h.nPages = 2;
     h.phpage = list;
@@ -120,7 +129,7 @@ TEST_F(Sheets, PagesAreMadeWhenShownAndOkAppliesEveryMadePage) {
   g_refusals = 1;
   Script({ui::Select(kPropSheetTabId, 1), ui::PressOk(), ui::PressOk()});
   EXPECT_EQ(RunSheet(pages), 1);
-  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p2:setactive",
+  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p1:hide", "p2:setactive",
                         // The refused OK keeps the sheet and the page; the next one closes it.
                         "p2:killactive", "p1:apply+close", "p2:apply+close", "p2:killactive", "p1:apply+close",
                         "p2:apply+close"}));
@@ -139,7 +148,45 @@ TEST_F(Sheets, ChangedPagesEnableApplyAndAnAppliedSheetAnswersOne) {
   Pages pages;
   Script({ui::Type(kEditId, u"x"), ui::PressApply(), ui::PressCancel()});
   EXPECT_EQ(RunSheet(pages, PSH_HASHELP), 1);
-  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p1:apply", "p1:reset"}));
+  EXPECT_EQ(g_log, (Log{"p1:init", "p1:setactive", "p1:killactive", "p1:apply", "p1:setactive", "p1:reset"}));
+}
+
+// The notifications of each way through a sheet, in the order Windows
+// sends them: PSCB_INITIALIZED from the frame's initialisation before any
+// page is made; after Apply (not OK) the page is made active again; a page
+// switch hides the old page before the new one is told; the close box
+// resets with TRUE.
+TEST_F(Sheets, NotificationsComeInTheDocumentedOrder) {
+  auto closeBox = ui::Call([] { SendMessageW(GetTopWindow(nullptr), WM_CLOSE, 0, 0); });
+  struct Case {
+    const char* name;
+    std::vector<ui::Action> actions;
+    INT_PTR result;
+    Log log;
+  };
+  const Case cases[] = {
+      {"apply, then cancel",
+       {ui::Type(kEditId, u"x"), ui::PressApply(), ui::PressCancel()},
+       1,
+       {"sheet:initialized", "p1:init", "p1:setactive", "p1:killactive", "p1:apply", "p1:setactive", "p1:reset"}},
+      {"ok", {ui::PressOk()}, 1, {"sheet:initialized", "p1:init", "p1:setactive", "p1:killactive", "p1:apply+close"}},
+      {"cancel", {ui::PressCancel()}, 0, {"sheet:initialized", "p1:init", "p1:setactive", "p1:reset"}},
+      {"close box", {closeBox}, 0, {"sheet:initialized", "p1:init", "p1:setactive", "p1:reset+closebox"}},
+      {"page switch, then close box",
+       {ui::Select(kPropSheetTabId, 1), closeBox},
+       0,
+       {"sheet:initialized", "p1:init", "p1:setactive", "p1:killactive", "p2:init", "p1:hide", "p2:setactive",
+        "p1:reset+closebox", "p2:reset+closebox"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pages pages;
+    g_log.clear();
+    Script(c.actions);
+    EXPECT_EQ(RunSheet(pages, PSH_USECALLBACK), c.result);
+    EXPECT_EQ(g_log, c.log);
+    EXPECT_EQ(ui::StepsLeft(), 0u);
+  }
 }
 
 TEST_F(Sheets, ApplyStaysDisabledUntilAPageChanges) {
@@ -158,6 +205,7 @@ TEST_F(Sheets, ApplyStaysDisabledUntilAPageChanges) {
 struct Calls {
   std::vector<std::string> log;
   Pages* pages = nullptr;
+  LONG passUp = CPSUI_OK;  // the result the driver passes up after OK
 } g_calls;
 
 LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lp) {
@@ -184,47 +232,64 @@ LONG SheetCallback(PROPSHEETUI_INFO* info, LPARAM lp) {
     case PROPSHEETUI_REASON_DESTROY:
       g_calls.log.push_back("destroy " + std::to_string(lp));
       info->Result = 0;
-      if (lp) info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
+      if (lp) info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, g_calls.passUp);
       return 1;
     default: return -1;
   }
 }
 
-LONG DocumentProperties(HWND owner, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD mode) {
-  if (!(mode & DM_IN_PROMPT)) return 1;
-  HMODULE m = LoadLibraryA("compstui.dll");
-  auto run = reinterpret_cast<PFN_CommonPropertySheetUIW>(GetProcAddress(m, "CommonPropertySheetUIW"));
-  if (!run) return -1;
-  DWORD result = 0;
-  LONG rc = run(owner, SheetCallback, 0, &result);
-  FreeLibrary(m);
-  g_calls.log.push_back("rc " + std::to_string(rc));
-  return result > 0 ? IDOK : IDCANCEL;
+// The interface DLL's DrvDocumentPropertySheets: without a PROPSHEETUI_INFO
+// the size of its DEVMODE, else the sheet callback.
+LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lp) {
+  if (info) return SheetCallback(info, lp);
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lp);
+  g_calls.log.push_back("no sheet, mode " + std::to_string(header->fMode));
+  header->cbOut = sizeof(DEVMODEW);
+  return sizeof(DEVMODEW);
 }
 
+// The spooler sizes the DEVMODE without a sheet, then runs the common sheet
+// with its own function at the top and the driver's below it: the driver is
+// not asked for the header, and the result it passes up at DESTROY is what
+// DocumentPropertiesW answers.
 TEST_F(Sheets, DocumentPropertiesShowsTheDriversPagesThroughTheCommonSheet) {
   Pages pages;
   g_calls = Calls{{}, &pages};
-  plat::RegisterModule(u"kvdlui.dll", {{"DrvDocumentProperties", reinterpret_cast<void*>(&DocumentProperties)}},
-                       nullptr, nullptr, 0, plat::DriverDirectory());
+  plat::RegisterModule(u"kvdlui.dll",
+                       {{"DrvDocumentPropertySheets", reinterpret_cast<void*>(&DocumentPropertySheets)}}, nullptr,
+                       nullptr, 0, plat::DriverDirectory());
   HANDLE h = Open(kPrinter);
   DEVMODEW out{};
   struct Case {
     std::vector<ui::Action> actions;
+    LONG passUp;
     LONG answer;
     std::vector<std::string> calls;
     std::vector<std::string> pageLog;
   };
   const Case cases[] = {
       {{ui::Select(kPropSheetTabId, 1), ui::PressOk()},
+       CPSUI_OK,
        IDOK,
-       {"init", "header", "destroy 1", "set_result 1", "rc 1"},
-       {"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p2:setactive", "p2:killactive", "p1:apply+close",
-        "p2:apply+close"}},
-      {{ui::PressCancel()}, IDCANCEL, {"init", "header", "destroy 0", "rc 1"}, {"p1:init", "p1:setactive", "p1:reset"}},
+       {"no sheet, mode 0", "init", "destroy 1", "set_result 1"},
+       {"p1:init", "p1:setactive", "p1:killactive", "p2:init", "p1:hide", "p2:setactive", "p2:killactive",
+        "p1:apply+close", "p2:apply+close"}},
+      {{ui::PressCancel()},
+       CPSUI_OK,
+       IDCANCEL,
+       {"no sheet, mode 0", "init", "destroy 0"},
+       {"p1:init", "p1:setactive", "p1:reset"}},
+      // OK pressed, but the driver passes up CPSUI_CANCEL: the spooler
+      // answers what reached it.
+      {{ui::PressOk()},
+       CPSUI_CANCEL,
+       IDCANCEL,
+       {"no sheet, mode 0", "init", "destroy 1", "set_result 0"},
+       {"p1:init", "p1:setactive", "p1:killactive", "p1:apply+close"}},
   };
   for (const Case& c : cases) {
     g_calls.log.clear();
+    g_calls.passUp = c.passUp;
     g_log.clear();
     Script(c.actions);
     EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, &out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), c.answer);

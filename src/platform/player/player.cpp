@@ -541,7 +541,7 @@ bool Player::EndDoc(bool abort) {
   pageOpen_ = false;
   if (spoolStarted_) {
     // An aborted document's spool file is not kept as a finished job.
-    if (aborted) {
+    if (abort) {
       AbortPrinter(printer_);
     } else {
       EndDocPrinter(printer_);

@@ -266,7 +266,7 @@ extern "C" PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   PFN fn = device ? device->Function(INDEX_DrvRealizeBrush) : nullptr;
   if (!fn) return nullptr;
   auto realize = reinterpret_cast<PFN_DrvRealizeBrush>(fn);
-  if (!realize(pbo, brush->target, brush->pattern, nullptr, brush->patternXlate, 0xFFFFFFFFu)) return nullptr;
+  if (!realize(pbo, brush->target, brush->pattern, nullptr, brush->patternXlate, brush->hatch)) return nullptr;
   pbo->pvRbrush = brush->realization.get();
   return pbo->pvRbrush;
 }

@@ -17,16 +17,39 @@
 // The player loads the DLL by its full path and never depends on PATH.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/player/script.h"
 #include "platform/types.h"
 
 namespace plat::player {
 
+// Puts driver items (by field name) on a DEVMODE: the whole DEVMODE with its
+// private part, changed in place. False with error naming the item and the
+// reason; the play then stops before any call into the graphics DLL.
+using SettingsApplier =
+    std::function<bool(std::vector<BYTE>& devmode, const std::vector<SettingValue>& settings, std::string& error)>;
+
 struct PlayOptions {
+  PlayOptions() = default;
+  PlayOptions(std::u16string printerName, std::u16string graphicsDll)
+      : printer(std::move(printerName)), driverPath(std::move(graphicsDll)) {}
   std::u16string printer;     // opened for use; its stored DEVMODE is the base
   std::u16string driverPath;  // the graphics DLL; empty: the printer's driver path
+  // Applies the script's setting lines (and any the caller adds) to the base
+  // DEVMODE; a script with settings is refused without one.
+  SettingsApplier applySettings;
+  std::vector<SettingValue> settings;  // applied before the script's own
+};
+
+// One escape the driver answered.
+struct EscapeAnswer {
+  ULONG escape = 0;
+  ULONG result = 0;
+  std::vector<BYTE> output;  // the output buffer after the call
 };
 
 struct PlayReport {
@@ -36,6 +59,10 @@ struct PlayReport {
   ULONG pages = 0;
   ULONG bands = 0;
   std::uint64_t calls = 0;  // calls into the graphics DLL
+  std::vector<EscapeAnswer> escapes;
+  // What DrvEnablePDEV filled for the first device record.
+  GDIINFO gdiInfo{};
+  DEVINFO devInfo{};
 };
 
 // What stopped a play: the call (or setting-up step) that failed, with the

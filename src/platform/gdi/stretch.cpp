@@ -111,14 +111,6 @@ class Averager {
   int shifts_[3] = {0, 0, 0};
 };
 
-// The hooked DrvCopyBits of a device surface, or null.
-PFN_DrvCopyBits DeviceCopyBits(SURFOBJ* pso) {
-  Surface* surface = FindSurface(pso);
-  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
-  PFN fn = device && (surface->hooks & HOOK_COPYBITS) ? device->Function(INDEX_DrvCopyBits) : nullptr;
-  return reinterpret_cast<PFN_DrvCopyBits>(fn);
-}
-
 }  // namespace
 
 BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, POINTL* htOrigin,

@@ -680,9 +680,10 @@ bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* 
     maxX = std::max<std::int64_t>(maxX, std::llround(std::ceil(x)));
     maxY = std::max<std::int64_t>(maxY, std::llround(std::ceil(y)));
   };
+  auto clampL = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   for (GLYPHPOS& g : text.positions) {
     double x = origin.x + dx * along, y = origin.y + dy * along;
-    g.ptl = POINTL{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    g.ptl = POINTL{clampL(std::llround(x)), clampL(std::llround(y))};
     LONG advance = t.fixed ? t.fixed : font.Advance(g.hg);
     // The glyph's cell: its advance along the run, 3/4 em up and 1/4 down.
     double ux = dy, uy = -dx;
@@ -692,7 +693,6 @@ bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* 
         cover(x + dx * s + ux * h, y + dy * s + uy * h);
     along += advance;
   }
-  auto clampL = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   text.rclBkGround = RECTL{clampL(minX), clampL(minY), clampL(maxX), clampL(maxY)};
   text.flAccel = SO_FLAG_DEFAULT_PLACEMENT;
   if (t.vertical) text.flAccel |= SO_VERTICAL;
@@ -811,7 +811,7 @@ bool Player::ApplySettings(const PlayOptions& options) {
   }
   std::string why;
   if (!options.applySettings(devmode_, settings, why)) {
-    if (GetLastError() == 0) SetLastError(ERROR_INVALID_PARAMETER);
+    SetLastError(ERROR_INVALID_PARAMETER);
     return Fail(why.empty() ? "the settings cannot be applied" : why, first);
   }
   return true;

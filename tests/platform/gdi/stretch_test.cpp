@@ -172,6 +172,7 @@ namespace {
 // A device surface whose DrvCopyBits keeps what it is handed.
 struct CopyProbe {
   int calls = 0;
+  int reads = 0;  // copies from the device into a bitmap
   RECTL target{};
   std::string picture;  // the handed pixels placed on the surface
   RECTL clipBounds{};
@@ -180,6 +181,16 @@ struct CopyProbe {
 CopyProbe* gProbe = nullptr;
 
 BOOL ProbeCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc) {
+  if (!src->pvScan0) {
+    // Read back: the device's pixels are all set.
+    ++gProbe->reads;
+    for (LONG y = prcl->top; y < prcl->bottom; ++y)
+      for (LONG x = prcl->left; x < prcl->right; ++x) {
+        BYTE* row = static_cast<BYTE*>(dst->pvScan0) + static_cast<std::ptrdiff_t>(y) * dst->lDelta;
+        row[x / 8] = static_cast<BYTE>(row[x / 8] | (0x80 >> (x % 8)));
+      }
+    return TRUE;
+  }
   ++gProbe->calls;
   EXPECT_EQ(xlo, nullptr);
   EXPECT_EQ(src->iBitmapFormat, dst->iBitmapFormat);
@@ -204,7 +215,8 @@ BOOL ProbeCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECT
 
 // A stretch onto a device surface is drawn by the engine into a bitmap of
 // the target rectangle, cut to the surface and the clip region's bounds, and
-// reaches the device's DrvCopyBits once with exactly the stretched pixels.
+// reaches the device's DrvCopyBits once with exactly the stretched pixels;
+// copies and transfers do the same.
 TEST(EngineStretch, OntoADeviceSurfaceReachesDrvCopyBitsOnceWithTheStretchedPixels) {
   DRVFN fns[] = {{INDEX_DrvCopyBits, reinterpret_cast<PFN>(&ProbeCopyBits)}};
   DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 1, fns};
@@ -258,6 +270,23 @@ TEST(EngineStretch, OntoADeviceSurfaceReachesDrvCopyBitsOnceWithTheStretchedPixe
       expect += '\n';
     }
     EXPECT_EQ(probe.picture, expect);
+  }
+  // Copies and transfers take the same road; a ROP that reads the target
+  // reads the device back first.
+  {
+    CopyProbe probe;
+    gProbe = &probe;
+    RECTL r{1, 1, 3, 3};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(EngCopyBits(dev, src.so(), nullptr, nullptr, &r, &zero));
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.reads, 0);
+    EXPECT_EQ(probe.picture.substr(13, 11), " #.        ");
+    ASSERT_TRUE(EngBitBlt(dev, src.so(), nullptr, nullptr, nullptr, &r, &zero, nullptr, nullptr, nullptr,
+                          MakeRop4(0x66, 0x66)));  // source XOR target
+    EXPECT_EQ(probe.calls, 2);
+    EXPECT_EQ(probe.reads, 1);
+    EXPECT_EQ(probe.picture.substr(13, 11), " .#        ");
   }
   // Nothing visible: no call at all.
   CopyProbe probe;

@@ -107,10 +107,12 @@ constexpr Command kCommands[] = {
      "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
      M::kExisting, ModelCaps,
      "  Names come from the language resource DLL when it is loaded; otherwise the value names stand in."},
-    {"print", "PRINTER --script FILE [--out JOB.bin]",
+    {"print", "PRINTER --script FILE [--out JOB.bin] [--set NAME=VALUE ...]",
      "play a page script through the printer's graphics DLL and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
-     "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file."},
+     "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file.\n"
+     "  --set puts a driver item (by field name) on the printer's current DEVMODE for this job, as\n"
+     "  the script's setting lines do; the value is checked against the item first."},
     {"cmm", "PRINTER list | add NAME FILE | delete INDEX",
      "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
      "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"

@@ -90,6 +90,27 @@ bool HatchBit(ULONG style, LONG x, LONG y) {
   }
 }
 
+// What a generated bitmap holds.
+enum class Generated { Picture, Mask, Checker, Hatch, Two };
+
+// Draws a generated bitmap: pictures and patterns by the position rule,
+// masks set where x + y is even, the stretch's checker, hatches and the
+// two-colour pattern (set bits where x + y is even).
+void Generate(SURFOBJ* so, Generated kind, ULONG bppOrStyle) {
+  if (kind == Generated::Picture) return FillGenerated(so, bppOrStyle);
+  if (kind == Generated::Checker) return FillChecker(so);
+  for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
+    for (LONG x = 0; x < so->sizlBitmap.cx; ++x) {
+      bool on = kind == Generated::Hatch ? HatchBit(bppOrStyle, x, y) : ((x + y) & 1) == 0;
+      engine::WritePixel(engine::Row(so, y), BMF_1BPP, x, on ? 1 : 0);
+    }
+}
+
+// Generated bitmaps of at most this size are kept for the job, up to the
+// total below: a script's pictures repeat from page to page.
+constexpr std::uint64_t kKeptBitmapBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kKeptTotalBytes = std::uint64_t{16} << 20;
+
 // The colour table of an indexed picture or pattern: a grey ramp, a colour
 // table, or a grey ramp of half the depth's entries (at least one).
 std::vector<ULONG> IndexedColors(ULONG bpp, PictureColors kind) {
@@ -116,7 +137,7 @@ HPALETTE GeneratedPalette(ULONG bpp, PictureColors kind) {
 
 // A brush with what it is made of, released in the right order.
 struct BrushHold {
-  std::unique_ptr<Bitmap> pattern;
+  std::unique_ptr<Bitmap> pattern;  // a pattern too large to keep for the job
   HPALETTE palette = nullptr;
   std::unique_ptr<XlateObject> xlate;
   std::unique_ptr<BrushObject> brush;
@@ -132,7 +153,9 @@ struct BrushHold {
 
 // A generated picture with its mask and translation to the device.
 struct PictureHold {
-  std::unique_ptr<Bitmap> bits, mask;
+  SURFOBJ* source = nullptr;
+  SURFOBJ* maskSource = nullptr;
+  std::unique_ptr<Bitmap> bits, mask;  // bitmaps too large to keep for the job
   HPALETTE palette = nullptr;
   std::unique_ptr<XlateObject> xlate;
   PictureHold() = default;
@@ -197,6 +220,8 @@ class Player {
   bool DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
                    std::string& what);
   bool DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg, std::string& what);
+  SURFOBJ* GeneratedBitmap(Generated kind, ULONG bppOrStyle, SIZEL size, bool bottomUp,
+                           std::unique_ptr<Bitmap>& own);
   bool MakeBrush(const Command& c, BrushHold& hold);
   bool MakePicture(const Command& c, PictureHold& hold);
   FontObject& Font(const TextSpec& t, LONG size);
@@ -223,6 +248,10 @@ class Player {
   ULONG fontUniq_ = 1;
   // Realised fonts of the job by face, size, angle and mirror.
   std::map<std::tuple<ULONG, LONG, LONG, bool>, std::unique_ptr<FontObject>> fonts_;
+  // Generated bitmaps kept for the job, by kind, depth or style, size and
+  // row order; they are only read.
+  std::map<std::tuple<Generated, ULONG, LONG, LONG, bool>, std::unique_ptr<Bitmap>> generated_;
+  std::uint64_t generatedBytes_ = 0;
   bool hostIcm_ = false;  // a colour profile is in force (icm FILE)
   bool pageIcm_ = false;  // ... as the page began, for each band's replay
 };
@@ -459,21 +488,17 @@ bool Player::MakeBrush(const Command& c, BrushHold& hold) {
   } else {
     ULONG bpp = b.kind == BrushKind::Pattern ? b.bpp : 1;
     SIZEL size = b.kind == BrushKind::Pattern ? b.size : SIZEL{8, 8};
-    hold.pattern = std::make_unique<Bitmap>(size, FormatOfDepth(bpp), !b.bottomUp);
-    SURFOBJ* so = hold.pattern->so();
+    Generated kind = b.kind == BrushKind::Pattern ? Generated::Picture
+                     : b.kind == BrushKind::Hatch ? Generated::Hatch
+                                                  : Generated::Two;
+    SURFOBJ* so = GeneratedBitmap(kind, b.kind == BrushKind::Hatch ? b.hatch : bpp, size, b.bottomUp, hold.pattern);
     if (!so) return Fail("no pattern bitmap for a brush", &c);
     if (b.kind == BrushKind::Pattern) {
-      FillGenerated(so, bpp);
       hold.palette = GeneratedPalette(bpp, PictureColors::Grey);
       if (!hold.palette) return Fail("no palette for a pattern brush", &c);
       hold.xlate = std::make_unique<XlateObject>(hold.palette, device_.devinfo.hpalDefault);
     } else {
       // Set bits take the first colour, clear bits the second.
-      for (LONG y = 0; y < 8; ++y)
-        for (LONG x = 0; x < 8; ++x) {
-          bool on = b.kind == BrushKind::Hatch ? HatchBit(b.hatch, x, y) : ((x + y) & 1) == 0;
-          engine::WritePixel(engine::Row(so, y), BMF_1BPP, x, on ? 1 : 0);
-        }
       ULONG first = b.kind == BrushKind::Two ? b.first : c.color;
       ULONG second = b.kind == BrushKind::Two ? b.second : 0xFFFFFF;
       ULONG table[2] = {DeviceColor(second), DeviceColor(first)};
@@ -495,28 +520,45 @@ bool Player::MakePicture(const Command& c, PictureHold& hold) {
   const PictureSpec& p = c.picture;
   if (p.bpp == 0) {
     // The stretch verb's 1-bit checker, black and white.
-    hold.bits = std::make_unique<Bitmap>(p.size, BMF_1BPP, true);
-    if (!hold.bits->so()) return Fail("no source bitmap for a stretch", &c);
-    FillChecker(hold.bits->so());
+    hold.source = GeneratedBitmap(Generated::Checker, 1, p.size, false, hold.bits);
+    if (!hold.source) return Fail("no source bitmap for a stretch", &c);
     ULONG table[2] = {DeviceColor(0), DeviceColor(0xFFFFFF)};
     hold.xlate = std::make_unique<XlateObject>(std::span<const ULONG>(table));
   } else {
-    hold.bits = std::make_unique<Bitmap>(p.size, FormatOfDepth(p.bpp), !p.bottomUp);
-    if (!hold.bits->so()) return Fail("no bitmap for a picture", &c);
-    FillGenerated(hold.bits->so(), p.bpp);
+    hold.source = GeneratedBitmap(Generated::Picture, p.bpp, p.size, p.bottomUp, hold.bits);
+    if (!hold.source) return Fail("no bitmap for a picture", &c);
     hold.palette = GeneratedPalette(p.bpp, p.colors);
     if (!hold.palette) return Fail("no palette for a picture", &c);
     hold.xlate = std::make_unique<XlateObject>(hold.palette, device_.devinfo.hpalDefault);
   }
   if (p.hostIcm && hostIcm_) hold.xlate->flXlate |= XO_HOST_ICM;
   if (p.mask) {
-    hold.mask = std::make_unique<Bitmap>(p.size, BMF_1BPP, true);
-    SURFOBJ* m = hold.mask->so();
-    if (!m) return Fail("no mask bitmap for a picture", &c);
-    for (LONG y = 0; y < p.size.cy; ++y)
-      for (LONG x = 0; x < p.size.cx; ++x) engine::WritePixel(engine::Row(m, y), BMF_1BPP, x, ((x + y) & 1) == 0);
+    hold.maskSource = GeneratedBitmap(Generated::Mask, 1, p.size, false, hold.mask);
+    if (!hold.maskSource) return Fail("no mask bitmap for a picture", &c);
   }
   return true;
+}
+
+// A generated bitmap: the job's copy when it is small enough to keep, else
+// a fresh one owned by the caller. Null when it cannot be made.
+SURFOBJ* Player::GeneratedBitmap(Generated kind, ULONG bppOrStyle, SIZEL size, bool bottomUp,
+                                 std::unique_ptr<Bitmap>& own) {
+  ULONG bpp = kind == Generated::Picture ? bppOrStyle : 1;
+  auto key = std::make_tuple(kind, bppOrStyle, size.cx, size.cy, bottomUp);
+  auto it = generated_.find(key);
+  if (it != generated_.end()) return it->second->so();
+  auto bitmap = std::make_unique<Bitmap>(size, FormatOfDepth(bpp), !bottomUp);
+  SURFOBJ* so = bitmap->so();
+  if (!so) return nullptr;
+  Generate(so, kind, bppOrStyle);
+  std::uint64_t bytes = so->cjBits;
+  if (bytes <= kKeptBitmapBytes && generatedBytes_ + bytes <= kKeptTotalBytes) {
+    generatedBytes_ += bytes;
+    generated_.emplace(key, std::move(bitmap));
+  } else {
+    own = std::move(bitmap);
+  }
+  return so;
 }
 
 // The job's realised font of a face, size, angle and mirror: made once, with
@@ -614,8 +656,8 @@ bool Player::DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHO
   SURFOBJ* so = device_.so;
   PictureHold pic;
   if (!MakePicture(c, pic)) return false;
-  SURFOBJ* src = pic.bits->so();
-  SURFOBJ* mask = pic.mask ? pic.mask->so() : nullptr;
+  SURFOBJ* src = pic.source;
+  SURFOBJ* mask = pic.maskSource;
   RECTL srcRect = c.picture.hasSrc ? c.picture.src : RECTL{0, 0, c.picture.size.cx, c.picture.size.cy};
   POINTL srcOrg{srcRect.left, srcRect.top}, htOrg{0, 0};
   switch (c.verb) {
@@ -743,17 +785,17 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
       if (!engine::Intersect(r, limit, &target)) return true;
       // A ROP3 reads the source when its result differs between S = 0 and 1.
       bool readsSource = ((c.rop3 >> 2) ^ c.rop3) & 0x33;
-      std::unique_ptr<Bitmap> source;
+      std::unique_ptr<Bitmap> own;
+      SURFOBJ* src = nullptr;
       if (readsSource) {
-        source = std::make_unique<Bitmap>(SIZEL{target.right - target.left, target.bottom - target.top}, BMF_1BPP, true);
-        if (!source->so()) return Fail("no source bitmap for a transfer", &c);
-        FillChecker(source->so());
+        src = GeneratedBitmap(Generated::Checker, 1, SIZEL{target.right - target.left, target.bottom - target.top},
+                              false, own);
+        if (!src) return Fail("no source bitmap for a transfer", &c);
       }
       ULONG table[2] = {DeviceColor(0), DeviceColor(0xFFFFFF)};
       XlateObject xlate{std::span<const ULONG>(table)};
       POINTL srcOrg{0, 0};
       ROP4 rop4 = MakeRop4(c.rop3, c.rop3);
-      SURFOBJ* src = source ? source->so() : nullptr;
       BRUSHOBJ* pbo = brush.brush.get();
       auto hook = Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
       ok = hook && (device_.hooks & HOOK_BITBLT)
@@ -909,6 +951,7 @@ void Player::Close() {
   }
   DisableDevice(device_);
   fonts_.clear();
+  generated_.clear();
   if (module_) FreeLibrary(module_);
   module_ = nullptr;
   if (printer_) ClosePrinter(printer_);

@@ -609,7 +609,9 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
       if (op != "fill" && op != "stroke" && op != "strokefill") return l.Fail("unknown path operation '" + op + "'");
       c.close = l.Word("close");
       if (l.Word("winding")) c.fillMode = FP_WINDINGMODE;
-      if (!ParseStroke(l, c.stroke) || !ParseBrush(l, c.brush)) return false;
+      v = c.mix;
+      if (!l.Option("mix", 1, 16, v) || !ParseStroke(l, c.stroke) || !ParseBrush(l, c.brush)) return false;
+      c.mix = static_cast<ULONG>(v);
       if (!ParseSegments(l, 1, c.segments)) return false;
       break;
     }

@@ -29,7 +29,7 @@
 //   path fill|stroke|strokefill FIGURE ... [close] [winding] [width=F]
 //        [style=E1,E2,...] [startgap] [cap=round|square|butt]
 //        [join=round|bevel|miter] [miter=F] [xform=M11,M12,M21,M22]
-//        [color=C] [BRUSH]
+//        [color=C] [mix=R2] [BRUSH]
 //                                  a path of figures: X,Y starts the first
 //                                  figure and then draws a line; move X,Y
 //                                  starts another figure; curve X1,Y1 X2,Y2

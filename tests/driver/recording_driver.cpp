@@ -61,7 +61,7 @@ struct Pdev {
 };
 
 std::mutex g_logMutex;
-std::string g_log, g_logCopy;
+std::string g_log, g_logCopy, g_details, g_detailsCopy;
 int g_devices = 0;
 
 // Escape 122's table: value id, string id, 261 UTF-16 units per row.
@@ -77,6 +77,11 @@ EscapeRow g_escapeRows[4] = {{731, 15000, {}}, {733, 15001, {}}, {735, 15002, {}
 void Log(const Pdev* p, const std::string& line) {
   std::lock_guard<std::mutex> lock(g_logMutex);
   g_log += std::to_string(p ? p->id : 0) + " " + line + "\n";
+}
+
+void Detail(const Pdev* p, const std::string& line) {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_details += std::to_string(p ? p->id : 0) + " " + line + "\n";
 }
 
 Pdev* Valid(DHPDEV dhpdev) {
@@ -517,6 +522,78 @@ ULONG Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG, PVOID) {
 
 // ---- Drawing ----
 
+std::string Hex(ULONG v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+std::string XlateText(XLATEOBJ* xlo) {
+  return xlo ? " xlate=" + std::to_string(xlo->cEntries) + "/" + Hex(xlo->flXlate) : "";
+}
+
+// A brush as a drawing call sees it; a pattern brush is realised here, as a
+// driver does before it reads one.
+std::string BrushText(BRUSHOBJ* pbo) {
+  if (!pbo) return "";
+  std::string s = pbo->iSolidColor == 0xFFFFFFFFu ? " brush=pattern" : " brush=" + Hex(pbo->iSolidColor);
+  if (pbo->iSolidColor == 0xFFFFFFFFu && !BRUSHOBJ_pvGetRbrush(pbo)) s += " unrealised";
+  if (pbo->flColorType) s += " colortype=" + Hex(pbo->flColorType);
+  return s;
+}
+
+std::string FloatText(FLOATL v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+std::string LineText(LINEATTRS* la) {
+  if (!la) return " la=none";
+  bool geometric = la->fl & LA_GEOMETRIC;
+  std::string s = " fl=" + Hex(la->fl) + " width=" + (geometric ? FloatText(la->elWidth.e) : std::to_string(la->elWidth.l)) +
+                  " join=" + std::to_string(la->iJoin) + " cap=" + std::to_string(la->iEndCap) +
+                  " miter=" + FloatText(la->eMiterLimit);
+  if (la->cstyle && la->pstyle) {
+    s += " style=";
+    for (ULONG i = 0; i < la->cstyle && i < 64; ++i)
+      s += (i ? "," : "") + (geometric ? FloatText(la->pstyle[i].e) : std::to_string(la->pstyle[i].l));
+  }
+  return s;
+}
+
+// The path's records: each one's flags and point count.
+std::string PathText(PATHOBJ* ppo) {
+  std::string s = " records=";
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA pd{};
+  BOOL more = TRUE;
+  for (int n = 0; more && n < 4200; ++n) {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    if (pd.count == 0 && !more) break;
+    s += (n ? "," : "") + Hex(pd.flags) + ":" + std::to_string(pd.count);
+  }
+  return s;
+}
+
+std::string XformText(XFORMOBJ* pxo) {
+  XFORML m{};
+  if (!pxo || XFORMOBJ_iGetXform(pxo, &m) == 0xFFFFFFFFu) return "";
+  return " xform=" + FloatText(m.eM11) + "," + FloatText(m.eM12) + "," + FloatText(m.eM21) + "," + FloatText(m.eM22);
+}
+
+BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlo, ULONG iHatch) {
+  Pdev* p = Valid(target);
+  if (!p || !pbo) return FALSE;
+  std::string line = "RealizeBrush hatch=" + (iHatch == 0xFFFFFFFFu ? std::string("none") : std::to_string(iHatch));
+  if (pattern)
+    line += " format=" + std::to_string(pattern->iBitmapFormat) + " size=" + std::to_string(pattern->sizlBitmap.cx) +
+            "x" + std::to_string(pattern->sizlBitmap.cy) + " fj=" + Hex(pattern->fjBitmap);
+  if (mask) line += " mask";
+  Log(p, line + XlateText(xlo));
+  return BRUSHOBJ_pvAllocRbrush(pbo, 16) != nullptr;
+}
+
 POINTL BandShift(const Pdev* p) { return p->raster ? p->band : POINTL{0, 0}; }
 
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc,
@@ -525,13 +602,26 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
   if (!p || !prcl) return FALSE;
   char rop[16];
   std::snprintf(rop, sizeof rop, "%04X", rop4);
+  Detail(p, "BitBlt rop=" + std::string(rop) + (src ? " source=" + std::to_string(src->iBitmapFormat) : "") +
+                (mask ? " mask" : "") + XlateText(xlo) + BrushText(pbo));
   if (!Record(p, "BitBlt " + Rect(*prcl, BandShift(p)) + " rop=" + rop + (src ? " source" : ""))) return FALSE;
   return p->raster ? EngBitBlt(trg, src, mask, pco, xlo, prcl, pptlSrc, pptlMask, pbo, pptlBrush, rop4) : TRUE;
 }
 
+// Copies onto the device surface, or (reading back) from it into a bitmap.
 BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc) {
-  Pdev* p = Valid(dst);
-  if (!p || !prcl) return FALSE;
+  bool readBack = dst && !dst->dhpdev && src && src->dhpdev;
+  Pdev* p = Valid(readBack ? src : dst);
+  if (!p || !prcl || !src) return FALSE;
+  if (readBack) {
+    POINTL from = pptlSrc ? *pptlSrc : POINTL{0, 0};
+    RECTL read{from.x, from.y, from.x + prcl->right - prcl->left, from.y + prcl->bottom - prcl->top};
+    return Record(p, "CopyBits from " + Rect(read, BandShift(p))) &&
+           (!p->raster || EngCopyBits(dst, src, pco, xlo, prcl, pptlSrc));
+  }
+  Detail(p, "CopyBits source=" + std::to_string(src->iBitmapFormat) + " size=" + std::to_string(src->sizlBitmap.cx) +
+                "x" + std::to_string(src->sizlBitmap.cy) + XlateText(xlo) +
+                (pco && pco->iDComplexity != DC_TRIVIAL ? " clip=" + Rect(pco->rclBounds, POINTL{0, 0}) : ""));
   return Record(p, "CopyBits " + Rect(*prcl, BandShift(p))) &&
          (!p->raster || EngCopyBits(dst, src, pco, xlo, prcl, pptlSrc));
 }
@@ -540,6 +630,8 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
                 POINTL* htOrg, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, ULONG mode) {
   Pdev* p = Valid(dst);
   if (!p || !prclDst || !prclSrc) return FALSE;
+  Detail(p, "StretchBlt source=" + std::to_string(src ? src->iBitmapFormat : 0) + (mask ? " mask" : "") +
+                XlateText(xlo));
   if (!Record(p, "StretchBlt " + Rect(*prclDst, BandShift(p)) + " from " + Rect(*prclSrc, POINTL{0, 0}) +
                      " mode=" + std::to_string(mode)))
     return FALSE;
@@ -552,6 +644,13 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
   if (!p || !pstro) return FALSE;
   POINTL at = pstro->cGlyphs && pstro->pgp ? pstro->pgp[0].ptl : POINTL{0, 0};
   POINTL shift = BandShift(p);
+  std::string extras;
+  for (const RECTL* r = prclExtra; r && (r->left || r->top || r->right || r->bottom) && extras.size() < 512; ++r)
+    extras += " extra=" + Rect(*r, shift);
+  Detail(p, "TextOut font=" + std::to_string(pfo ? pfo->iUniq : 0) + " face=" + std::to_string(pfo ? pfo->iFace : 0) +
+                " accel=" + Hex(pstro->flAccel) + " inc=" + std::to_string(pstro->ulCharInc) + " mix=" + Hex(mix) +
+                (prclOpaque ? " opaque=" + Rect(*prclOpaque, shift) : "") +
+                (pboOpaque ? " bg=" + Hex(pboOpaque->iSolidColor) : "") + extras + BrushText(pboFore));
   if (!Record(p, "TextOut " + std::to_string(pstro->cGlyphs) + " glyphs at " + std::to_string(at.x + shift.x) + "," +
                      std::to_string(at.y + shift.y)))
     return FALSE;
@@ -567,20 +666,27 @@ std::string PathLine(const char* call, PATHOBJ* ppo, BRUSHOBJ* pbo) {
   return buf;
 }
 
-BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*, LINEATTRS*, MIX) {
+BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* la, MIX mix) {
   Pdev* p = Valid(pso);
-  return p && ppo && Record(p, PathLine("StrokePath", ppo, pbo));
+  if (!p || !ppo) return FALSE;
+  Detail(p, "StrokePath mix=" + Hex(mix) + LineText(la) + XformText(pxo) + PathText(ppo) + BrushText(pbo));
+  return Record(p, PathLine("StrokePath", ppo, pbo));
 }
 
-BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG options) {
   Pdev* p = Valid(pso);
-  return p && ppo && Record(p, PathLine("FillPath", ppo, pbo));
+  if (!p || !ppo) return FALSE;
+  Detail(p, "FillPath mix=" + Hex(mix) + " mode=" + std::to_string(options) + PathText(ppo) + BrushText(pbo));
+  return Record(p, PathLine("FillPath", ppo, pbo));
 }
 
-BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pbo, LINEATTRS*, BRUSHOBJ*, POINTL*,
-                       MIX, FLONG) {
+BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ* pxo, BRUSHOBJ* pbo, LINEATTRS* la,
+                       BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG options) {
   Pdev* p = Valid(pso);
-  return p && ppo && Record(p, PathLine("StrokeAndFillPath", ppo, pbo));
+  if (!p || !ppo) return FALSE;
+  Detail(p, "StrokeAndFillPath mix=" + Hex(mix) + " mode=" + std::to_string(options) + LineText(la) + XformText(pxo) +
+                PathText(ppo) + BrushText(pboFill));
+  return Record(p, PathLine("StrokeAndFillPath", ppo, pbo));
 }
 
 // The hook table, in an order of its own: the engine finds hooks by index.
@@ -605,6 +711,7 @@ const DRVFN kHooks[] = {
     {INDEX_DrvEscape, reinterpret_cast<PFN>(Escape)},
     {INDEX_DrvCopyBits, reinterpret_cast<PFN>(CopyBits)},
     {INDEX_DrvTextOut, reinterpret_cast<PFN>(TextOut)},
+    {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(RealizeBrush)},
 };
 
 }  // namespace
@@ -632,10 +739,17 @@ KVDL_EXPORT const char* RecDriverLog() {
   return g_logCopy.c_str();
 }
 
+KVDL_EXPORT const char* RecDriverDetails() {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_detailsCopy = g_details;
+  return g_detailsCopy.c_str();
+}
+
 KVDL_EXPORT void RecDriverReset() {
   {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.clear();
+    g_details.clear();
     g_devices = 0;
   }
   std::lock_guard<std::mutex> lock(g_escapeMutex);

@@ -29,8 +29,14 @@
 // call: "<device> <call> <details>", devices numbered from 1 in the order
 // DrvEnablePDEV made them. The text stays valid until the next call.
 extern "C" const char* RecDriverLog();
-// Empties the log, numbers devices from 1 again and clears the escape-122
-// texts.
+// What the drawing calls were handed, one line per call (same numbering):
+// "<device> <call> key=value ...": brushes (iHatch, the pattern's format
+// and fjBitmap, its translation's cEntries and flXlate, colour type), the
+// ROP4, mask and translation of transfers, LINEATTRS and the PATHDATA
+// records of paths, the font's iUniq and the string's flAccel of text.
+extern "C" const char* RecDriverDetails();
+// Empties the log and the details, numbers devices from 1 again and clears
+// the escape-122 texts.
 extern "C" void RecDriverReset();
 // Copies the escape-122 table (4 rows of 526 bytes) into out; returns the
 // bytes copied.
@@ -41,6 +47,7 @@ extern "C" std::size_t RecDriverEscapeRows(void* out, std::size_t size);
 extern "C" void RecDriverNote(const char* text);
 
 using PFN_RecDriverLog = const char* (*)();
+using PFN_RecDriverDetails = const char* (*)();
 using PFN_RecDriverReset = void (*)();
 using PFN_RecDriverEscapeRows = std::size_t (*)(void*, std::size_t);
 using PFN_RecDriverNote = void (*)(const char*);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/win32.h"
 #include "support/print_machine.h"
@@ -22,11 +23,11 @@ class PrintCommandTest : public kvdltest::MachineTest {
 };
 
 TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
-  for (const char* sample : {"two-pages.kps", "banded.kps"}) {
+  const std::pair<const char*, const char*> samples[] = {{"two-pages.kps", "2"}, {"banded.kps", "1"}, {"roads.kps", "6"}};
+  for (const auto& [sample, pages] : samples) {
     std::string out, job = machine_.root() + "/job.bin";
     ASSERT_EQ(Host("print Office --script '" + Sample(sample) + "' --out '" + job + "'", out), 0) << out;
-    EXPECT_NE(out.find(std::string("printed ") + (sample[0] == 't' ? "2" : "1") + " pages of"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find(std::string("printed ") + pages + " pages of"), std::string::npos) << out;
     std::size_t at = out.find("spool file: ");
     ASSERT_NE(at, std::string::npos) << out;
     std::string spool = out.substr(at + 12, out.find('\n', at) - at - 12);
@@ -116,6 +117,53 @@ TEST(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
   ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "'", out), 0) << out;
   EXPECT_NE(out.find("printed 0 pages of " + script + " on Office: job 0, 0 bytes"), std::string::npos) << out;
   EXPECT_EQ(out.find("spool file"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// --set and a script's setting lines put driver items on the printer's
+// current DEVMODE through the settings library: the library reads the value
+// back from the DEVMODE the graphics DLL gets; an unknown item or a value
+// outside the item's map stops the job before it plays.
+TEST(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
+  kvdltest::TestMachine machine;
+  kvdltest::PathGuard path;
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine.root(),
+                              "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+            0)
+      << out;
+  const std::string script = KVDL_SOURCE_DIR "/models/scripts/enable-only.kps";
+  const std::string withSetting = machine.root() + "/setting.kps";
+  std::ofstream(withSetting) << "setting kdmImagePrint=1 dmOrientation=2\n";
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--script '" + script + "' --set kdmImagePrint=1", 0, "setting kdmImagePrint=1\nprinted 0 pages"},
+      {"--script '" + withSetting + "'", 0, "setting kdmImagePrint=1\nsetting dmOrientation=2\nprinted 0 pages"},
+      // The script's lines come after --set: the last one holds.
+      {"--script '" + withSetting + "' --set kdmImagePrint=0", 0, "setting kdmImagePrint=1\nsetting dmOrientation=2\n"},
+      {"--script '" + script + "' --set kdmNoSuchItem=1", 1, "kvdlhost: printer Office: no item is named kdmNoSuchItem"},
+      {"--script '" + script + "' --set dmOrientation=3", 1,
+       "kvdlhost: printer Office: value 3 is outside the value map of item dmOrientation"},
+      {"--script '" + script + "' --set kdmImagePrint=256", 1,
+       "kvdlhost: printer Office: value 256 is outside the range of item kdmImagePrint"},
+      {"--script '" + script + "' --set kdmImagePrint=on", 1,
+       "kvdlhost: printer Office: value 'on' of item kdmImagePrint is not a number"},
+      {"--script '" + script + "' --set kdmImagePrint", 2,
+       "kvdlhost: print: --set takes NAME=VALUE, not 'kdmImagePrint'"},
+      {"--script '" + script + "' --set =1", 2, "kvdlhost: print: --set takes NAME=VALUE, not '=1'"},
+      {"--script '" + script + "' --set", 2, "kvdlhost: print: --set needs NAME=VALUE"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kvdltest::RunHost(machine.root(), "print Office " + c.args, out), c.code) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host.h"
+#include "print_settings.h"
 #include "platform/files/file_replace.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
@@ -78,6 +79,7 @@ int ReadScriptFile(const std::string& script, std::string& text) {
 int Print(const Args& a) {
   std::string printer, script, out;
   bool device = false, escapes = false, events = false;
+  std::vector<plat::player::SettingValue> settings;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto value = [&](std::string& into) {
       if (i + 1 >= a.size() || !into.empty()) return false;
@@ -90,6 +92,14 @@ int Print(const Args& a) {
     else if (a[i] == "--device") device = true;
     else if (a[i] == "--escapes") escapes = true;
     else if (a[i] == "--events") events = true;
+    else if (a[i] == "--set") {
+      std::string item;
+      if (!value(item)) return Usage("print: --set needs NAME=VALUE");
+      std::size_t eq = item.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
+        return Usage("print: --set takes NAME=VALUE, not '" + item + "'");
+      settings.push_back({item.substr(0, eq), item.substr(eq + 1)});
+    }
     else if (printer.empty() && !a[i].empty() && a[i][0] != '-') printer = a[i];
     else ok = false;
     if (!ok) return Usage("print: bad argument " + a[i]);
@@ -106,9 +116,16 @@ int Print(const Args& a) {
   plat::player::Script parsed;
   std::string parseError;
   if (!plat::player::ParseScript(text, parsed, parseError)) return Fail("script " + script + ": " + parseError);
+  // --set items and the script's setting lines go through the settings
+  // library onto the printer's current DEVMODE.
+  plat::player::PlayOptions options(plat::FromUtf8(printer), {});
+  options.settings = settings;
+  std::vector<std::string> applied;
+  options.applySettings = [&](std::vector<BYTE>& devmode, const std::vector<plat::player::SettingValue>& items,
+                              std::string& why) { return ApplyPrintSettings(printer, devmode, items, applied, why); };
   plat::player::PlayReport report;
   plat::player::PlayError error;
-  bool played = plat::player::PlayScript(parsed, {plat::FromUtf8(printer), {}}, report, error);
+  bool played = plat::player::PlayScript(parsed, options, report, error);
   // What the play saw is shown even when it failed: it tells how far it got.
   if (device && report.gdi.ulVersion) PrintDevice(report.gdi, report.devinfo);
   if (escapes)
@@ -126,6 +143,7 @@ int Print(const Args& a) {
     return error.code ? Fail(what, error.code) : Fail(what);
   }
 
+  for (const auto& item : applied) std::printf("setting %s\n", item.c_str());
   std::printf("printed %u pages of %s on %s: job %u, %llu bytes\n", report.pages, script.c_str(), printer.c_str(),
               report.jobId, static_cast<unsigned long long>(report.bytes));
   if (report.spoolFile.empty()) return kOk;  // a script without pages makes no job

@@ -3,6 +3,8 @@
 // of the source and clipping to the region and both surfaces.
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fault_plan.h"
@@ -211,6 +213,58 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
   return TRUE;
 }
 
+// A transfer onto a device surface: drawn into a bitmap of the target
+// rectangle (within the surface and the clip region's bounds) in the
+// surface's format, read back from the device first when the ROP4 reads the
+// target, and handed to the device's DrvCopyBits with the clip region.
+BOOL BitBltToDevice(SURFOBJ* trg, PFN_DrvCopyBits copy, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo,
+                    const RECTL* prclTrg, const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo,
+                    const POINTL* pptlBrush, ROP4 rop4) {
+  RECTL area{std::min(prclTrg->left, prclTrg->right), std::min(prclTrg->top, prclTrg->bottom),
+             std::max(prclTrg->left, prclTrg->right), std::max(prclTrg->top, prclTrg->bottom)};
+  const LONG originX = area.left, originY = area.top;
+  if (!Intersect(area, RECTL{0, 0, trg->sizlBitmap.cx, trg->sizlBitmap.cy}, &area)) return TRUE;
+  if (pco && pco->iDComplexity != DC_TRIVIAL && !Intersect(area, pco->rclBounds, &area)) return TRUE;
+  SURFOBJ picture{};
+  std::vector<BYTE> bits;
+  const ULONG bpp = FormatBits(trg->iBitmapFormat);
+  const LONG w = area.right - area.left, h = area.bottom - area.top;
+  const std::size_t stride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
+  if (bpp == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  try {
+    bits.assign(stride * static_cast<std::size_t>(h), 0);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  picture.sizlBitmap = SIZEL{w, h};
+  picture.pvBits = picture.pvScan0 = bits.data();
+  picture.lDelta = static_cast<LONG>(stride);
+  picture.iBitmapFormat = trg->iBitmapFormat;
+  picture.cjBits = static_cast<ULONG>(bits.size());
+  RECTL whole{0, 0, w, h};
+  POINTL corner{area.left, area.top}, zero{0, 0};
+  const BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
+  if ((UsesTarget(fore) || (fore != back && UsesTarget(back))) &&
+      !copy(&picture, trg, nullptr, nullptr, &whole, &corner))
+    return FALSE;
+  // The source, mask and brush keep their place against the visible part.
+  POINTL srcAt{}, msk{}, brush{};
+  if (pptlSrc) srcAt = POINTL{static_cast<LONG>(pptlSrc->x + std::int64_t{area.left} - originX),
+                            static_cast<LONG>(pptlSrc->y + std::int64_t{area.top} - originY)};
+  if (pptlMask) msk = POINTL{static_cast<LONG>(pptlMask->x + std::int64_t{area.left} - originX),
+                             static_cast<LONG>(pptlMask->y + std::int64_t{area.top} - originY)};
+  POINTL org = pptlBrush ? *pptlBrush : POINTL{0, 0};
+  brush = POINTL{static_cast<LONG>(org.x - std::int64_t{area.left}), static_cast<LONG>(org.y - std::int64_t{area.top})};
+  if (!BitBlt(&picture, src, mask, nullptr, xlo, &whole, pptlSrc ? &srcAt : nullptr, pptlMask ? &msk : nullptr, pbo,
+              &brush, rop4))
+    return FALSE;
+  return copy(trg, &picture, pco, nullptr, &area, &zero);
+}
+
 }  // namespace plat::engine
 
 namespace plat {
@@ -233,12 +287,22 @@ BrushObject::~BrushObject() { engine::LiveBrushes().Remove(this); }
 extern "C" BOOL EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                           RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                           ROP4 rop4) {
+  if (psoTrg && prclTrg && !plat::engine::IsDrawable(psoTrg))
+    if (PFN_DrvCopyBits copy = plat::engine::DeviceCopyBits(psoTrg))
+      return plat::engine::BitBltToDevice(psoTrg, copy, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo,
+                                          pptlBrush, rop4 & 0xFFFF);
   return plat::engine::BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush,
                               rop4 & 0xFFFF);
 }
 
 extern "C" BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                             POINTL* pptlSrc) {
+  // Onto a device surface the copy reaches its DrvCopyBits in the surface's
+  // format; a device copying onto itself is not called back.
+  if (psoDest && prclDest && !plat::engine::IsDrawable(psoDest) && plat::engine::IsDrawable(psoSrc))
+    if (PFN_DrvCopyBits copy = plat::engine::DeviceCopyBits(psoDest))
+      return plat::engine::BitBltToDevice(psoDest, copy, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr,
+                                          nullptr, nullptr, MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
   return plat::engine::BitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr,
                               MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
 }
@@ -266,7 +330,7 @@ extern "C" PVOID BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
   PFN fn = device ? device->Function(INDEX_DrvRealizeBrush) : nullptr;
   if (!fn) return nullptr;
   auto realize = reinterpret_cast<PFN_DrvRealizeBrush>(fn);
-  if (!realize(pbo, brush->target, brush->pattern, nullptr, brush->patternXlate, 0xFFFFFFFFu)) return nullptr;
+  if (!realize(pbo, brush->target, brush->pattern, nullptr, brush->patternXlate, brush->hatch)) return nullptr;
   pbo->pvRbrush = brush->realization.get();
   return pbo->pvRbrush;
 }

@@ -184,8 +184,9 @@ class ClipObject : public CLIPOBJ {
 
 // A brush the engine realised: a solid colour, or a pattern bitmap (in the
 // target's format, or translated through patternXlate) repeated from the
-// brush origin, with an optional 1-bit hatch mask. The driver's realization
-// is kept in pvRbrush.
+// brush origin. A hatched brush's pattern is its 8x8 1-bit hatch bitmap and
+// hatch its HS_* style, handed to DrvRealizeBrush as iHatch (0xFFFFFFFF for
+// other brushes). The driver's realization is kept in pvRbrush.
 class BrushObject : public BRUSHOBJ {
  public:
   explicit BrushObject(ULONG solidColor);
@@ -196,6 +197,7 @@ class BrushObject : public BRUSHOBJ {
   SURFOBJ* pattern = nullptr;
   XLATEOBJ* patternXlate = nullptr;
   SURFOBJ* target = nullptr;  // the surface whose driver realises the brush
+  ULONG hatch = 0xFFFFFFFFu;
   std::unique_ptr<BYTE[]> realization;
 };
 

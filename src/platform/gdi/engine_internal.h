@@ -165,6 +165,12 @@ class SpanRects {
 // The hooked DrvBitBlt of a device surface, or null (a bitmap, no device,
 // or the surface does not hook HOOK_BITBLT).
 PFN_DrvBitBlt DeviceBitBlt(SURFOBJ* pso);
+// The hooked DrvCopyBits of a device surface, or null.
+PFN_DrvCopyBits DeviceCopyBits(SURFOBJ* pso);
+// EngBitBlt and EngCopyBits onto a device surface that hooks DrvCopyBits.
+BOOL BitBltToDevice(SURFOBJ* trg, PFN_DrvCopyBits copy, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo,
+                    const RECTL* prclTrg, const POINTL* pptlSrc, const POINTL* pptlMask, BRUSHOBJ* pbo,
+                    const POINTL* pptlBrush, ROP4 rop4);
 // The engine's own path of a record, or null.
 PathObject* AsPath(PATHOBJ* ppo);
 // True for a surface with a size (a bitmap or a device surface).

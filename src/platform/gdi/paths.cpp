@@ -171,6 +171,13 @@ PFN_DrvBitBlt engine::DeviceBitBlt(SURFOBJ* pso) {
   return reinterpret_cast<PFN_DrvBitBlt>(fn);
 }
 
+PFN_DrvCopyBits engine::DeviceCopyBits(SURFOBJ* pso) {
+  engine::Surface* surface = engine::FindSurface(pso);
+  EngineDevice* device = surface ? EngineDevice::Find(surface->hdev) : nullptr;
+  PFN fn = device && (surface->hooks & HOOK_COPYBITS) ? device->Function(INDEX_DrvCopyBits) : nullptr;
+  return reinterpret_cast<PFN_DrvCopyBits>(fn);
+}
+
 // The ROP3 of a binary raster operation (R2_*, 1 to 16): its four result
 // bits, numbered pattern * 2 + destination, whatever the source.
 BYTE engine::Rop3FromR2(ULONG r2) {

@@ -84,10 +84,11 @@ namespace plat::gdi {
 
 // What CreateDCW cannot say: another graphics DLL than the printer's, and a
 // change made to the base DEVMODE (the printer's stored one, or the one
-// given) before DrvEnablePDEV.
+// given) before DrvEnablePDEV; a change that answers false (with the reason)
+// fails CreateDCW.
 struct PrinterDcOptions {
   std::u16string driverPath;
-  std::function<void(std::vector<BYTE>& devmode)> adjustDevmode;
+  std::function<bool(std::vector<BYTE>& devmode, std::string& why)> adjustDevmode;
 };
 
 // CreateDCW's road for a printer, with the options; failure (when given)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
@@ -113,7 +114,48 @@ class Averager {
 }  // namespace
 
 BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, POINTL* htOrigin,
+                RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4);
+
+// A stretch onto a device surface: the engine draws it into a bitmap of the
+// target rectangle (within the surface and the clip region's bounds) in the
+// surface's format and hands that to the device's DrvCopyBits with the clip
+// region. A ROP4 that reads the target, or a mask, first reads the
+// rectangle back from the device.
+BOOL StretchToDevice(SURFOBJ* dst, PFN_DrvCopyBits copy, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo,
+                     POINTL* htOrigin, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG mode, BRUSHOBJ* pbo,
+                     ROP4 rop4) {
+  RECTL area{std::min(prclDest->left, prclDest->right), std::min(prclDest->top, prclDest->bottom),
+             std::max(prclDest->left, prclDest->right), std::max(prclDest->top, prclDest->bottom)};
+  if (!Intersect(area, RECTL{0, 0, dst->sizlBitmap.cx, dst->sizlBitmap.cy}, &area)) return TRUE;
+  if (pco && pco->iDComplexity != DC_TRIVIAL && !Intersect(area, pco->rclBounds, &area)) return TRUE;
+  LONG w = area.right - area.left, h = area.bottom - area.top;
+  Scratch picture;
+  if (FormatBits(dst->iBitmapFormat) == 0 || !picture.Make(w, h, dst->iBitmapFormat)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  RECTL whole{0, 0, w, h};
+  POINTL corner{area.left, area.top}, zero{0, 0};
+  const BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
+  auto readsTarget = [](BYTE rop) { return ((rop >> 1) ^ rop) & 0x55; };
+  if ((mask || readsTarget(fore) || readsTarget(back)) && !copy(&picture.so, dst, nullptr, nullptr, &whole, &corner))
+    return FALSE;
+  // Target coordinates move to the bitmap's corner (64-bit: any offset).
+  auto shift = [](LONG v, LONG by) { return static_cast<LONG>(std::clamp<std::int64_t>(std::int64_t{v} - by, INT32_MIN, INT32_MAX)); };
+  RECTL moved{shift(prclDest->left, area.left), shift(prclDest->top, area.top), shift(prclDest->right, area.left),
+              shift(prclDest->bottom, area.top)};
+  POINTL ht{htOrigin ? shift(htOrigin->x, area.left) : shift(0, area.left),
+            htOrigin ? shift(htOrigin->y, area.top) : shift(0, area.top)};
+  if (!StretchBlt(&picture.so, src, mask, nullptr, xlo, &ht, &moved, prclSrc, pptlMask, mode, pbo, rop4)) return FALSE;
+  return copy(dst, &picture.so, pco, nullptr, &area, &zero);
+}
+
+BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, POINTL* htOrigin,
                 RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG mode, BRUSHOBJ* pbo, ROP4 rop4) {
+  if (dst && !IsDrawable(dst) && IsDrawable(src) && prclDest && prclSrc) {
+    if (PFN_DrvCopyBits copy = DeviceCopyBits(dst))
+      return StretchToDevice(dst, copy, src, mask, pco, xlo, htOrigin, prclDest, prclSrc, pptlMask, mode, pbo, rop4);
+  }
   if (!IsDrawable(dst) || !IsDrawable(src) || !prclDest || !prclSrc ||
       (mask && (!IsDrawable(mask) || mask->iBitmapFormat != BMF_1BPP))) {
     SetLastError(ERROR_INVALID_PARAMETER);

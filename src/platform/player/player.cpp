@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fonts.h"
+#include "platform/files/files.h"
 #include "platform/lasterror.h"
 #include "platform/modules/modules.h"
 #include "platform/player/record.h"
@@ -25,27 +29,145 @@ namespace {
 constexpr ULONG kPatternCount = 6;  // HS_DDI_MAX
 constexpr FLONG ED_ABORTDOC = 1;
 
-// A 1-bit checker bitmap the engine owns: the source of transfers.
-class Checker {
+// A bitmap the engine owns for the length of one command.
+class Bitmap {
  public:
-  explicit Checker(SIZEL size) {
-    handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
+  Bitmap(SIZEL size, ULONG format, bool topDown) {
+    handle_ = reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr));
     so_ = handle_ ? EngLockSurface(handle_) : nullptr;
-    if (!so_) return;
-    for (LONG y = 0; y < size.cy; ++y)
-      std::memset(engine::Row(so_, y), (y & 1) ? 0x55 : 0xAA, static_cast<std::size_t>(std::abs(so_->lDelta)));
   }
-  ~Checker() {
+  ~Bitmap() {
     if (so_) EngUnlockSurface(so_);
     if (handle_) EngDeleteSurface(handle_);
   }
-  Checker(const Checker&) = delete;
-  Checker& operator=(const Checker&) = delete;
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
   SURFOBJ* so() const { return so_; }
 
  private:
   HSURF handle_ = nullptr;
   SURFOBJ* so_ = nullptr;
+};
+
+ULONG FormatOfDepth(ULONG bpp) {
+  switch (bpp) {
+    case 1: return BMF_1BPP;
+    case 4: return BMF_4BPP;
+    case 8: return BMF_8BPP;
+    case 16: return BMF_16BPP;
+    case 24: return BMF_24BPP;
+    default: return BMF_32BPP;
+  }
+}
+
+// The generated pixel at x,y of a picture or pattern of bpp bits (see
+// script.h): indexed depths count along the rows, the others carry red,
+// green and blue ramps (blue in the low byte, as the bitmap stores them).
+ULONG GeneratedPixel(ULONG bpp, LONG x, LONG y) {
+  if (bpp <= 8) return static_cast<ULONG>(x + 2 * y) & ((1u << bpp) - 1);
+  ULONG r = static_cast<ULONG>(x * 8) & 255, g = static_cast<ULONG>(y * 8) & 255, b = static_cast<ULONG>((x + y) * 4) & 255;
+  if (bpp == 16) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+  return (r << 16) | (g << 8) | b;
+}
+
+void FillGenerated(SURFOBJ* so, ULONG bpp) {
+  for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
+    for (LONG x = 0; x < so->sizlBitmap.cx; ++x) engine::WritePixel(engine::Row(so, y), so->iBitmapFormat, x, GeneratedPixel(bpp, x, y));
+}
+
+void FillChecker(SURFOBJ* so) {
+  for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
+    std::memset(engine::Row(so, y), (y & 1) ? 0x55 : 0xAA, static_cast<std::size_t>(std::abs(so->lDelta)));
+}
+
+// The 8x8 bitmap of hatch style 0 to 5 (HS_HORIZONTAL, HS_VERTICAL,
+// HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS, HS_DIAGCROSS): set bits are the lines.
+bool HatchBit(ULONG style, LONG x, LONG y) {
+  switch (style) {
+    case 0: return y == 4;
+    case 1: return x == 4;
+    case 2: return x == y;
+    case 3: return x + y == 7;
+    case 4: return x == 4 || y == 4;
+    default: return x == y || x + y == 7;
+  }
+}
+
+// What a generated bitmap holds.
+enum class Generated { Picture, Mask, Checker, Hatch, Two };
+
+// Draws a generated bitmap: pictures and patterns by the position rule,
+// masks set where x + y is even, the stretch's checker, hatches and the
+// two-colour pattern (set bits where x + y is even).
+void Generate(SURFOBJ* so, Generated kind, ULONG bppOrStyle) {
+  if (kind == Generated::Picture) return FillGenerated(so, bppOrStyle);
+  if (kind == Generated::Checker) return FillChecker(so);
+  for (LONG y = 0; y < so->sizlBitmap.cy; ++y)
+    for (LONG x = 0; x < so->sizlBitmap.cx; ++x) {
+      bool on = kind == Generated::Hatch ? HatchBit(bppOrStyle, x, y) : ((x + y) & 1) == 0;
+      engine::WritePixel(engine::Row(so, y), BMF_1BPP, x, on ? 1 : 0);
+    }
+}
+
+// Generated bitmaps of at most this size are kept for the job, up to the
+// total below: a script's pictures repeat from page to page.
+constexpr std::uint64_t kKeptBitmapBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kKeptTotalBytes = std::uint64_t{16} << 20;
+
+// The colour table of an indexed picture or pattern: a grey ramp, a colour
+// table, or a grey ramp of half the depth's entries (at least one).
+std::vector<ULONG> IndexedColors(ULONG bpp, PictureColors kind) {
+  ULONG n = 1u << bpp;
+  if (kind == PictureColors::Short) n = std::max<ULONG>(1, n / 2);
+  std::vector<ULONG> colors(n);
+  for (ULONG i = 0; i < n; ++i) {
+    ULONG level = n > 1 ? i * 255 / (n - 1) : 0;
+    colors[i] = kind == PictureColors::Colour ? (level << 16) | ((255 - level) << 8) | ((i * 64) & 255)
+                                              : level * 0x010101;
+  }
+  return colors;
+}
+
+// A palette describing a generated bitmap of bpp bits.
+HPALETTE GeneratedPalette(ULONG bpp, PictureColors kind) {
+  if (bpp <= 8) {
+    std::vector<ULONG> colors = IndexedColors(bpp, kind);
+    return EngCreatePalette(PAL_INDEXED, static_cast<ULONG>(colors.size()), colors.data(), 0, 0, 0);
+  }
+  if (bpp == 16) return EngCreatePalette(PAL_BITFIELDS, 0, nullptr, 0xF800, 0x07E0, 0x001F);
+  return EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
+}
+
+// A brush with what it is made of, released in the right order.
+struct BrushHold {
+  std::unique_ptr<Bitmap> pattern;  // a pattern too large to keep for the job
+  HPALETTE palette = nullptr;
+  std::unique_ptr<XlateObject> xlate;
+  std::unique_ptr<BrushObject> brush;
+  BrushHold() = default;
+  BrushHold(const BrushHold&) = delete;
+  BrushHold& operator=(const BrushHold&) = delete;
+  ~BrushHold() {
+    brush.reset();
+    xlate.reset();
+    if (palette) EngDeletePalette(palette);
+  }
+};
+
+// A generated picture with its mask and translation to the device.
+struct PictureHold {
+  SURFOBJ* source = nullptr;
+  SURFOBJ* maskSource = nullptr;
+  std::unique_ptr<Bitmap> bits, mask;  // bitmaps too large to keep for the job
+  HPALETTE palette = nullptr;
+  std::unique_ptr<XlateObject> xlate;
+  PictureHold() = default;
+  PictureHold(const PictureHold&) = delete;
+  PictureHold& operator=(const PictureHold&) = delete;
+  ~PictureHold() {
+    xlate.reset();
+    if (palette) EngDeletePalette(palette);
+  }
 };
 
 // One device record of the driver with the engine objects made for it.
@@ -110,6 +232,16 @@ class Player : public Record {
   void DisableDevice(Device& d);
   bool Draw(const Command& c, POINTL offset);
   bool DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit);
+  bool DrawPath(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg, std::string& what);
+  bool DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
+                   std::string& what);
+  bool DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg, std::string& what);
+  SURFOBJ* GeneratedBitmap(Generated kind, ULONG bppOrStyle, SIZEL size, bool bottomUp,
+                           std::unique_ptr<Bitmap>& own);
+  bool MakeBrush(const Command& c, BrushHold& hold);
+  bool MakePicture(const Command& c, PictureHold& hold);
+  FontObject& Font(const TextSpec& t, LONG size);
+  bool Icm(const Command& c);
   ULONG DeviceColor(ULONG rgb) const {
     return device_.hasPalette ? engine::PaletteFromColor(device_.palette, rgb) : rgb;
   }
@@ -128,6 +260,14 @@ class Player : public Record {
   std::vector<const Command*> pageCommands_;  // a banded page's drawing
   ULONG fontUniq_ = 1;
   const Command* at_ = nullptr;  // the script line the calls serve
+  // Realised fonts of the job by face, size, angle and mirror.
+  std::map<std::tuple<ULONG, LONG, LONG, bool>, std::unique_ptr<FontObject>> fonts_;
+  // Generated bitmaps kept for the job, by kind, depth or style, size and
+  // row order; they are only read.
+  std::map<std::tuple<Generated, ULONG, LONG, LONG, bool>, std::unique_ptr<Bitmap>> generated_;
+  std::uint64_t generatedBytes_ = 0;
+  bool hostIcm_ = false;  // a colour profile is in force (icm FILE)
+  bool pageIcm_ = false;  // ... as the page began, for each band's replay
 };
 
 bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) {
@@ -173,7 +313,13 @@ bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const 
     dm.dmSize = sizeof(DEVMODEW);
     devmode_.assign(reinterpret_cast<BYTE*>(&dm), reinterpret_cast<BYTE*>(&dm) + sizeof dm);
   }
-  if (options.adjustDevmode) options.adjustDevmode(devmode_);
+  if (options.adjustDevmode) {
+    std::string why;
+    if (!options.adjustDevmode(devmode_, why)) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+      return Fail(why.empty() ? "the DEVMODE cannot be set up" : why);
+    }
+  }
 
   // The graphics DLL, by its full path, and its table of hooks.
   module_ = LoadLibraryW(path.c_str());
@@ -280,6 +426,7 @@ bool Player::StartPage() {
   pageOpen_ = true;
   clip_.clear();
   pageCommands_.clear();
+  pageIcm_ = hostIcm_;
   return true;
 }
 
@@ -320,6 +467,7 @@ bool Player::EndPage() {
       return Fail("DrvNextBand of " + page + " never ended the page", at);
     }
     clip_.clear();
+    hostIcm_ = pageIcm_;
     for (const Command* c : pageCommands_)
       if (!Draw(*c, origin)) return false;
     ++report_.bands;
@@ -378,6 +526,9 @@ ULONG Player::Escape(ULONG escape, ULONG cjIn, const void* in, ULONG cjOut, void
 // A drawing command on the open page: played now, or kept for the bands.
 bool Player::Draw(const Command& c) {
   if (Closed()) return false;
+  // A colour profile line takes effect at once, except on a banded page,
+  // where each band's replay meets it in order.
+  if (c.verb == Verb::Icm && !(pageOpen_ && device_.banding)) return Icm(c);
   if (!pageOpen_) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return Fail("drawing outside a page", &c);
@@ -396,6 +547,7 @@ bool Player::Draw(const Command& c, POINTL offset) {
     clip_ = c.rects;
     return true;
   }
+  if (c.verb == Verb::Icm) return Icm(c);
   RECTL limit{0, 0, device_.so->sizlBitmap.cx, device_.so->sizlBitmap.cy};
   std::vector<RECTL> rects;
   if (clip_.empty()) rects.push_back(limit);
@@ -408,120 +560,377 @@ bool Player::Draw(const Command& c, POINTL offset) {
   return DrawOne(c, offset, &clip, limit);
 }
 
-bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit) {
+// The brush of a drawing command, realised by the target's driver on first
+// use.
+bool Player::MakeBrush(const Command& c, BrushHold& hold) {
+  const BrushSpec& b = c.brush;
+  if (b.kind == BrushKind::Solid) {
+    hold.brush = std::make_unique<BrushObject>(DeviceColor(c.color));
+  } else {
+    ULONG bpp = b.kind == BrushKind::Pattern ? b.bpp : 1;
+    SIZEL size = b.kind == BrushKind::Pattern ? b.size : SIZEL{8, 8};
+    Generated kind = b.kind == BrushKind::Pattern ? Generated::Picture
+                     : b.kind == BrushKind::Hatch ? Generated::Hatch
+                                                  : Generated::Two;
+    SURFOBJ* so = GeneratedBitmap(kind, b.kind == BrushKind::Hatch ? b.hatch : bpp, size, b.bottomUp, hold.pattern);
+    if (!so) return Fail("no pattern bitmap for a brush", &c);
+    if (b.kind == BrushKind::Pattern) {
+      hold.palette = GeneratedPalette(bpp, PictureColors::Grey);
+      if (!hold.palette) return Fail("no palette for a pattern brush", &c);
+      hold.xlate = std::make_unique<XlateObject>(hold.palette, device_.devinfo.hpalDefault);
+    } else {
+      // Set bits take the first colour, clear bits the second.
+      ULONG first = b.kind == BrushKind::Two ? b.first : c.color;
+      ULONG second = b.kind == BrushKind::Two ? b.second : 0xFFFFFF;
+      ULONG table[2] = {DeviceColor(second), DeviceColor(first)};
+      hold.xlate = std::make_unique<XlateObject>(std::span<const ULONG>(table));
+    }
+    hold.brush = std::make_unique<BrushObject>(so, hold.xlate.get());
+    if (b.kind == BrushKind::Hatch) hold.brush->hatch = b.hatch;
+  }
+  if (b.hostIcm && hostIcm_) {
+    hold.brush->flColorType |= BR_HOST_ICM;
+    if (hold.xlate) hold.xlate->flXlate |= XO_HOST_ICM;
+  }
+  hold.brush->target = device_.so;
+  return true;
+}
+
+// The generated picture of an image, stretch or copy, with its mask.
+bool Player::MakePicture(const Command& c, PictureHold& hold) {
+  const PictureSpec& p = c.picture;
+  if (p.bpp == 0) {
+    // The stretch verb's 1-bit checker, black and white.
+    hold.source = GeneratedBitmap(Generated::Checker, 1, p.size, false, hold.bits);
+    if (!hold.source) return Fail("no source bitmap for a stretch", &c);
+    ULONG table[2] = {DeviceColor(0), DeviceColor(0xFFFFFF)};
+    hold.xlate = std::make_unique<XlateObject>(std::span<const ULONG>(table));
+  } else {
+    hold.source = GeneratedBitmap(Generated::Picture, p.bpp, p.size, p.bottomUp, hold.bits);
+    if (!hold.source) return Fail("no bitmap for a picture", &c);
+    hold.palette = GeneratedPalette(p.bpp, p.colors);
+    if (!hold.palette) return Fail("no palette for a picture", &c);
+    hold.xlate = std::make_unique<XlateObject>(hold.palette, device_.devinfo.hpalDefault);
+  }
+  if (p.hostIcm && hostIcm_) hold.xlate->flXlate |= XO_HOST_ICM;
+  if (p.mask) {
+    hold.maskSource = GeneratedBitmap(Generated::Mask, 1, p.size, false, hold.mask);
+    if (!hold.maskSource) return Fail("no mask bitmap for a picture", &c);
+  }
+  return true;
+}
+
+// A generated bitmap: the job's copy when it is small enough to keep, else
+// a fresh one owned by the caller. Null when it cannot be made.
+SURFOBJ* Player::GeneratedBitmap(Generated kind, ULONG bppOrStyle, SIZEL size, bool bottomUp,
+                                 std::unique_ptr<Bitmap>& own) {
+  ULONG bpp = kind == Generated::Picture ? bppOrStyle : 1;
+  auto key = std::make_tuple(kind, bppOrStyle, size.cx, size.cy, bottomUp);
+  auto it = generated_.find(key);
+  if (it != generated_.end()) return it->second->so();
+  auto bitmap = std::make_unique<Bitmap>(size, FormatOfDepth(bpp), !bottomUp);
+  SURFOBJ* so = bitmap->so();
+  if (!so) return nullptr;
+  Generate(so, kind, bppOrStyle);
+  std::uint64_t bytes = so->cjBits;
+  if (bytes <= kKeptBitmapBytes && generatedBytes_ + bytes <= kKeptTotalBytes) {
+    generatedBytes_ += bytes;
+    generated_.emplace(key, std::move(bitmap));
+  } else {
+    own = std::move(bitmap);
+  }
+  return so;
+}
+
+// The job's realised font of a face, size, angle and mirror: made once, with
+// one iUniq, and kept to the end of the job.
+FontObject& Player::Font(const TextSpec& t, LONG size) {
+  auto key = std::make_tuple(t.face, size, t.angle, t.mirror);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return *it->second;
+  auto font = std::make_unique<FontObject>(t.face, size, fontUniq_++);
+  // The font's transform: the em scale, mirrored, then turned by the angle.
+  double a = t.angle * 3.14159265358979323846 / 180, scale = static_cast<double>(font->EmHeight()) / 16;
+  double sx = t.mirror ? -scale : scale;
+  font->xform.matrix = XFORML{static_cast<FLOATL>(sx * std::cos(a)), static_cast<FLOATL>(-scale * std::sin(a)),
+                              static_cast<FLOATL>(sx * std::sin(a)), static_cast<FLOATL>(scale * std::cos(a)), 0, 0};
+  return *fonts_.emplace(key, std::move(font)).first->second;
+}
+
+bool Player::DrawPath(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
+                      std::string& what) {
   SURFOBJ* so = device_.so;
   // 28.4 fixed point of a shifted coordinate, within what 32 bits hold.
   auto fx = [](LONG x, LONG ox) {
     std::int64_t v = std::clamp<std::int64_t>(std::int64_t{x} - ox, -(kMaxCoordinate * 2 - 1), kMaxCoordinate * 2 - 1);
     return static_cast<FIX>(v * 16);
   };
-  RECTL r{c.rect.left - offset.x, c.rect.top - offset.y, c.rect.right - offset.x, c.rect.bottom - offset.y};
-  BrushObject brush(DeviceColor(c.color));
-  brush.target = so;
-  POINTL brushOrg{-offset.x, -offset.y};
+  auto at = [&](POINTL p) { return POINTFIX{fx(p.x, offset.x), fx(p.y, offset.y)}; };
+  PathObject path;
+  if (c.verb == Verb::Fill) {
+    path.MoveTo(POINTFIX{fx(c.rect.left, offset.x), fx(c.rect.top, offset.y)});
+    path.LineTo(POINTFIX{fx(c.rect.right, offset.x), fx(c.rect.top, offset.y)});
+    path.LineTo(POINTFIX{fx(c.rect.right, offset.x), fx(c.rect.bottom, offset.y)});
+    path.LineTo(POINTFIX{fx(c.rect.left, offset.x), fx(c.rect.bottom, offset.y)});
+    path.CloseFigure();
+  } else {
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+      const PathSegment& seg = c.segments[i];
+      if (seg.kind == SegmentKind::Move) {
+        if (i && c.close) path.CloseFigure();
+        path.MoveTo(at(seg.points[0]));
+      } else if (seg.kind == SegmentKind::Line) {
+        path.LineTo(at(seg.points[0]));
+      } else {
+        path.BezierTo(at(seg.points[0]), at(seg.points[1]), at(seg.points[2]));
+      }
+    }
+    if (c.close) path.CloseFigure();
+  }
+  // The line's attributes: geometric lines are measured in world units,
+  // cosmetic styles in pixel steps.
+  const LineSpec& ls = c.stroke;
+  LINEATTRS la{};
+  std::vector<FLOAT_LONG> style(ls.style.size());
+  if (ls.width > 0) {
+    la.fl = LA_GEOMETRIC;
+    la.elWidth.e = ls.width;
+    for (std::size_t i = 0; i < style.size(); ++i) style[i].e = ls.style[i];
+  } else {
+    la.elWidth.l = 1;
+    for (std::size_t i = 0; i < style.size(); ++i) style[i].l = static_cast<LONG>(ls.style[i]);
+  }
+  if (!style.empty()) {
+    la.fl |= LA_STYLED;
+    la.cstyle = static_cast<ULONG>(style.size());
+    la.pstyle = style.data();
+  }
+  if (ls.startGap) la.fl |= LA_STARTGAP;
+  la.iJoin = ls.join;
+  la.iEndCap = ls.cap;
+  la.eMiterLimit = ls.miter;
+  XformObject xform(XFORML{ls.xform[0], ls.xform[1], ls.xform[2], ls.xform[3], 0, 0});
   MIX mix = c.mix | (c.mix << 8);
-  ULONG table[2] = {DeviceColor(0), DeviceColor(0xFFFFFF)};
-  XlateObject xlate{std::span<const ULONG>(table)};
+  PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
+  if (op == PathOp::Fill) {
+    what = "DrvFillPath";
+    auto hook = Hook<PFN_DrvFillPath>(INDEX_DrvFillPath);
+    return hook && (device_.hooks & HOOK_FILLPATH) ? hook(so, &path, clip, brush, brushOrg, mix, c.fillMode)
+                                                   : EngFillPath(so, &path, clip, brush, brushOrg, mix, c.fillMode);
+  }
+  if (op == PathOp::Stroke) {
+    what = "DrvStrokePath";
+    auto hook = Hook<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
+    return hook && (device_.hooks & HOOK_STROKEPATH) ? hook(so, &path, clip, &xform, brush, brushOrg, &la, mix)
+                                                     : EngStrokePath(so, &path, clip, &xform, brush, brushOrg, &la, mix);
+  }
+  what = "DrvStrokeAndFillPath";
+  auto hook = Hook<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
+  return hook && (device_.hooks & HOOK_STROKEANDFILLPATH)
+             ? hook(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode)
+             : EngStrokeAndFillPath(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode);
+}
+
+// Pictures: blt's checker source, image, stretch, stretchrop, copybits.
+bool Player::DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
+                         std::string& what) {
+  SURFOBJ* so = device_.so;
+  PictureHold pic;
+  if (!MakePicture(c, pic)) return false;
+  SURFOBJ* src = pic.source;
+  SURFOBJ* mask = pic.maskSource;
+  RECTL srcRect = c.picture.hasSrc ? c.picture.src : RECTL{0, 0, c.picture.size.cx, c.picture.size.cy};
+  POINTL srcOrg{srcRect.left, srcRect.top}, htOrg{0, 0};
+  switch (c.verb) {
+    case Verb::Image: {
+      what = "DrvBitBlt";
+      RECTL target = r;
+      auto hook = Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+      return hook && (device_.hooks & HOOK_BITBLT)
+                 ? hook(so, src, mask, clip, pic.xlate.get(), &target, &srcOrg, mask ? &srcOrg : nullptr, brush,
+                        brushOrg, c.rop4)
+                 : EngBitBlt(so, src, mask, clip, pic.xlate.get(), &target, &srcOrg, mask ? &srcOrg : nullptr, brush,
+                             brushOrg, c.rop4);
+    }
+    case Verb::Stretch: {
+      what = "DrvStretchBlt";
+      RECTL target = r;
+      auto hook = Hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
+      return hook && (device_.hooks & HOOK_STRETCHBLT)
+                 ? hook(so, src, mask, clip, pic.xlate.get(), nullptr, &htOrg, &target, &srcRect,
+                        mask ? &srcOrg : nullptr, c.stretchMode)
+                 : EngStretchBlt(so, src, mask, clip, pic.xlate.get(), nullptr, &htOrg, &target, &srcRect,
+                                 mask ? &srcOrg : nullptr, c.stretchMode);
+    }
+    case Verb::StretchRop: {
+      what = "DrvStretchBltROP";
+      RECTL target = r;
+      auto hook = Hook<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP);
+      return hook && (device_.hooks & HOOK_STRETCHBLTROP)
+                 ? hook(so, src, mask, clip, pic.xlate.get(), nullptr, &htOrg, &target, &srcRect,
+                        mask ? &srcOrg : nullptr, c.stretchMode, brush, c.rop4)
+                 : EngStretchBltROP(so, src, mask, clip, pic.xlate.get(), nullptr, &htOrg, &target, &srcRect,
+                                    mask ? &srcOrg : nullptr, c.stretchMode, brush, c.rop4);
+    }
+    default: {
+      what = "DrvCopyBits";
+      RECTL target = r;
+      auto hook = Hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+      return hook && (device_.hooks & HOOK_COPYBITS) ? hook(so, src, clip, pic.xlate.get(), &target, &srcOrg)
+                                                     : EngCopyBits(so, src, clip, pic.xlate.get(), &target, &srcOrg);
+    }
+  }
+}
+
+bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
+                      std::string& what) {
+  what = "DrvTextOut";
+  const TextSpec& t = c.textOptions;
+  FontObject& font = Font(t, c.size);
+  POINTL origin{c.points[0].x - offset.x, c.points[0].y - offset.y};
+  StringObject text(font, c.text, origin);
+  // Placement: along the angle (counter-clockwise, y down), leftwards when
+  // mirrored, downwards when vertical; fixed= gives every glyph one advance.
+  double a = t.angle * 3.14159265358979323846 / 180;
+  double dx = t.vertical ? 0 : std::cos(a), dy = t.vertical ? 1 : -std::sin(a);
+  if (t.mirror) dx = -dx;
+  double along = 0;
+  LONG em = font.EmHeight();
+  std::int64_t minX = origin.x, minY = origin.y, maxX = origin.x, maxY = origin.y;
+  auto cover = [&](double x, double y) {
+    minX = std::min<std::int64_t>(minX, std::llround(std::floor(x)));
+    minY = std::min<std::int64_t>(minY, std::llround(std::floor(y)));
+    maxX = std::max<std::int64_t>(maxX, std::llround(std::ceil(x)));
+    maxY = std::max<std::int64_t>(maxY, std::llround(std::ceil(y)));
+  };
+  auto clampL = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
+  for (GLYPHPOS& g : text.positions) {
+    double x = origin.x + dx * along, y = origin.y + dy * along;
+    g.ptl = POINTL{clampL(std::llround(x)), clampL(std::llround(y))};
+    LONG advance = t.fixed ? t.fixed : font.Advance(g.hg);
+    // The glyph's cell: its advance along the run, 3/4 em up and 1/4 down.
+    double ux = dy, uy = -dx;
+    if (t.vertical) ux = -1, uy = 0;
+    for (double s : {0.0, static_cast<double>(advance)})
+      for (double h : {-em / 4.0, em * 3.0 / 4})
+        cover(x + dx * s + ux * h, y + dy * s + uy * h);
+    along += advance;
+  }
+  text.rclBkGround = RECTL{clampL(minX), clampL(minY), clampL(maxX), clampL(maxY)};
+  text.flAccel = SO_FLAG_DEFAULT_PLACEMENT;
+  if (t.vertical) text.flAccel |= SO_VERTICAL;
+  else if (t.angle == 0) text.flAccel |= SO_HORIZONTAL;
+  if (t.mirror) text.flAccel |= SO_REVERSED;
+  if (t.glyphIndex) text.flAccel |= SO_GLYPHINDEX_TEXTOUT;
+  if (t.fixed) text.ulCharInc = static_cast<ULONG>(t.fixed);
+
+  // Underline and strike-out as extra rectangles under the run, ended by an
+  // all-zero rectangle.
+  RECTL extra[3] = {};
+  std::size_t extras = 0;
+  LONG thick = std::max<LONG>(1, em / 16);
+  LONG left = text.rclBkGround.left, right = text.rclBkGround.right;
+  if (t.underline) extra[extras++] = RECTL{left, origin.y + em / 8, right, origin.y + em / 8 + thick};
+  if (t.strike) extra[extras++] = RECTL{left, origin.y - em / 4 - thick, right, origin.y - em / 4};
+  RECTL opaque{t.opaqueRect.left - offset.x, t.opaqueRect.top - offset.y, t.opaqueRect.right - offset.x,
+               t.opaqueRect.bottom - offset.y};
+  BrushObject background(DeviceColor(t.background));
+  background.target = device_.so;
+  MIX mix = c.mix | (c.mix << 8);
+  RECTL* pExtra = extras ? extra : nullptr;
+  RECTL* pOpaque = t.opaque ? &opaque : nullptr;
+  BrushObject* pBack = t.opaque ? &background : nullptr;
+  auto hook = Hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
+  return hook && (device_.hooks & HOOK_TEXTOUT)
+             ? hook(device_.so, &text, &font, clip, pExtra, pOpaque, brush, pBack, brushOrg, mix)
+             : EngTextOut(device_.so, &text, &font, clip, pExtra, pOpaque, brush, pBack, brushOrg, mix);
+}
+
+bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit) {
+  SURFOBJ* so = device_.so;
+  RECTL r{c.rect.left - offset.x, c.rect.top - offset.y, c.rect.right - offset.x, c.rect.bottom - offset.y};
+  POINTL brushOrg{-offset.x, -offset.y};
+  BrushHold brush;
+  if (!MakeBrush(c, brush)) return false;
   std::string what;
   BOOL ok = TRUE;
   ++report_.calls;
   switch (c.verb) {
     case Verb::Fill:
-    case Verb::Path: {
-      PathObject path;
-      if (c.verb == Verb::Fill) {
-        path.MoveTo(POINTFIX{fx(c.rect.left, offset.x), fx(c.rect.top, offset.y)});
-        path.LineTo(POINTFIX{fx(c.rect.right, offset.x), fx(c.rect.top, offset.y)});
-        path.LineTo(POINTFIX{fx(c.rect.right, offset.x), fx(c.rect.bottom, offset.y)});
-        path.LineTo(POINTFIX{fx(c.rect.left, offset.x), fx(c.rect.bottom, offset.y)});
-        path.CloseFigure();
-      } else {
-        for (std::size_t i = 0; i < c.points.size(); ++i) {
-          POINTFIX p{fx(c.points[i].x, offset.x), fx(c.points[i].y, offset.y)};
-          if (i == 0) {
-            path.MoveTo(p);
-          } else {
-            path.LineTo(p);
-          }
-        }
-        if (c.close) path.CloseFigure();
-      }
-      LINEATTRS la{};
-      if (c.width) {
-        la.fl = LA_GEOMETRIC;
-        la.elWidth.e = static_cast<FLOATL>(c.width);
-      }
-      XformObject xform(XFORML{1, 0, 0, 1, 0, 0});
-      PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
-      if (op == PathOp::Fill) {
-        what = "DrvFillPath";
-        auto hook = Hook<PFN_DrvFillPath>(INDEX_DrvFillPath);
-        ok = hook && (device_.hooks & HOOK_FILLPATH) ? hook(so, &path, clip, &brush, &brushOrg, mix, c.fillMode)
-                                                     : EngFillPath(so, &path, clip, &brush, &brushOrg, mix, c.fillMode);
-      } else if (op == PathOp::Stroke) {
-        what = "DrvStrokePath";
-        auto hook = Hook<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
-        ok = hook && (device_.hooks & HOOK_STROKEPATH)
-                 ? hook(so, &path, clip, &xform, &brush, &brushOrg, &la, mix)
-                 : EngStrokePath(so, &path, clip, &xform, &brush, &brushOrg, &la, mix);
-      } else {
-        what = "DrvStrokeAndFillPath";
-        auto hook = Hook<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-        ok = hook && (device_.hooks & HOOK_STROKEANDFILLPATH)
-                 ? hook(so, &path, clip, &xform, &brush, &la, &brush, &brushOrg, mix, c.fillMode)
-                 : EngStrokeAndFillPath(so, &path, clip, &xform, &brush, &la, &brush, &brushOrg, mix, c.fillMode);
-      }
+    case Verb::Path:
+      ok = DrawPath(c, offset, clip, brush.brush.get(), &brushOrg, what);
       break;
-    }
     case Verb::Blt: {
       what = "DrvBitBlt";
       RECTL target;
       if (!engine::Intersect(r, limit, &target)) return true;
       // A ROP3 reads the source when its result differs between S = 0 and 1.
       bool readsSource = ((c.rop3 >> 2) ^ c.rop3) & 0x33;
-      std::unique_ptr<Checker> source;
+      std::unique_ptr<Bitmap> own;
+      SURFOBJ* src = nullptr;
       if (readsSource) {
-        source = std::make_unique<Checker>(SIZEL{target.right - target.left, target.bottom - target.top});
-        if (!source->so()) return Fail("no source bitmap for a transfer", &c);
+        src = GeneratedBitmap(Generated::Checker, 1, SIZEL{target.right - target.left, target.bottom - target.top},
+                              false, own);
+        if (!src) return Fail("no source bitmap for a transfer", &c);
       }
+      ULONG table[2] = {DeviceColor(0), DeviceColor(0xFFFFFF)};
+      XlateObject xlate{std::span<const ULONG>(table)};
       POINTL srcOrg{0, 0};
       ROP4 rop4 = MakeRop4(c.rop3, c.rop3);
-      SURFOBJ* src = source ? source->so() : nullptr;
+      BRUSHOBJ* pbo = brush.brush.get();
       auto hook = Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
       ok = hook && (device_.hooks & HOOK_BITBLT)
-               ? hook(so, src, nullptr, clip, src ? &xlate : nullptr, &target, src ? &srcOrg : nullptr, nullptr, &brush,
+               ? hook(so, src, nullptr, clip, src ? &xlate : nullptr, &target, src ? &srcOrg : nullptr, nullptr, pbo,
                       &brushOrg, rop4)
                : EngBitBlt(so, src, nullptr, clip, src ? &xlate : nullptr, &target, src ? &srcOrg : nullptr, nullptr,
-                           &brush, &brushOrg, rop4);
+                           pbo, &brushOrg, rop4);
       break;
     }
-    case Verb::Stretch: {
-      what = "DrvStretchBlt";
-      Checker source(c.source);
-      if (!source.so()) return Fail("no source bitmap for a stretch", &c);
-      RECTL src{0, 0, c.source.cx, c.source.cy};
-      POINTL htOrg{0, 0};
-      auto hook = Hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
-      ok = hook && (device_.hooks & HOOK_STRETCHBLT)
-               ? hook(so, source.so(), nullptr, clip, &xlate, nullptr, &htOrg, &r, &src, nullptr, c.stretchMode)
-               : EngStretchBlt(so, source.so(), nullptr, clip, &xlate, nullptr, &htOrg, &r, &src, nullptr, c.stretchMode);
+    case Verb::Stretch:
+    case Verb::StretchRop:
+    case Verb::Image:
+    case Verb::CopyBits:
+      ok = DrawPicture(c, r, clip, brush.brush.get(), &brushOrg, what);
+      break;
+    case Verb::Readback: {
+      // The surface's pixels into a bitmap of its format: DrvCopyBits from
+      // a device surface, the engine's copy from a bitmap.
+      what = "DrvCopyBits";
+      RECTL from;
+      if (!engine::Intersect(r, limit, &from)) return true;
+      Bitmap into(SIZEL{from.right - from.left, from.bottom - from.top}, so->iBitmapFormat, true);
+      if (!into.so()) return Fail("no bitmap to read the surface back into", &c);
+      RECTL whole{0, 0, from.right - from.left, from.bottom - from.top};
+      POINTL corner{from.left, from.top};
+      auto hook = Hook<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+      ok = hook && (device_.hooks & HOOK_COPYBITS) ? hook(into.so(), so, nullptr, nullptr, &whole, &corner)
+                                                   : EngCopyBits(into.so(), so, nullptr, nullptr, &whole, &corner);
       break;
     }
-    case Verb::Text: {
-      what = "DrvTextOut";
-      FontObject font(0, c.size, fontUniq_++);
-      StringObject text(font, c.text, POINTL{c.points[0].x - offset.x, c.points[0].y - offset.y});
-      auto hook = Hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
-      MIX textMix = R2_COPYPEN | (R2_COPYPEN << 8);
-      ok = hook && (device_.hooks & HOOK_TEXTOUT)
-               ? hook(so, &text, &font, clip, nullptr, nullptr, &brush, nullptr, &brushOrg, textMix)
-               : EngTextOut(so, &text, &font, clip, nullptr, nullptr, &brush, nullptr, &brushOrg, textMix);
+    case Verb::Text:
+      ok = DrawText(c, offset, clip, brush.brush.get(), &brushOrg, what);
       break;
-    }
     default:
       return true;
   }
   if (!ok) return Fail(what + " on page " + std::to_string(report_.pages) + " failed", &c);
+  return true;
+}
+
+// icm FILE puts a colour profile in force (drawing marked hosticm is then
+// matched by the host); icm none ends it.
+bool Player::Icm(const Command& c) {
+  if (c.file.empty()) {
+    hostIcm_ = false;
+    return true;
+  }
+  std::u16string file = FromUtf8(c.file);
+  DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetLastError(ERROR_FILE_NOT_FOUND);
+    return Fail("colour profile " + c.file + " cannot be found", &c);
+  }
+  hostIcm_ = true;
   return true;
 }
 
@@ -558,6 +967,8 @@ bool Player::EndDoc(bool abort) {
 void Player::Close() {
   if (DocumentOpen() && module_) EndDoc(true);
   DisableDevice(device_);
+  fonts_.clear();
+  generated_.clear();
   if (module_) FreeLibrary(module_);
   module_ = nullptr;
   if (printer_) ClosePrinter(printer_);
@@ -574,15 +985,28 @@ class ScriptPlay {
   void Run(const PlayOptions& options) {
     std::u16string docName = u"page script";
     std::vector<const Command*> devmodeLines;
+    // The caller's settings, then the script's setting lines.
+    std::vector<SettingValue> settings = options.settings;
+    const Command* firstSetting = nullptr;
     for (const Command& c : script_.commands) {
       if (c.verb == Verb::Job) docName = c.text;
       if (c.verb == Verb::Devmode) devmodeLines.push_back(&c);
+      if (c.verb == Verb::Setting) {
+        if (!firstSetting) firstSetting = &c;
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+      }
+    }
+    if (!settings.empty() && !options.applySettings) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      std::string line = firstSetting ? " (line " + std::to_string(firstSetting->line) + ")" : "";
+      error_ = PlayError{"settings need a settings applier" + line, ERROR_NOT_SUPPORTED};
+      return;
     }
     gdi::PrinterDcOptions dcOptions;
     dcOptions.driverPath = options.driverPath;
     // The DEVMODE fields go on top of the base before DrvEnablePDEV; the
     // result is kept for ResetDC lines.
-    dcOptions.adjustDevmode = [&](std::vector<BYTE>& dm) {
+    dcOptions.adjustDevmode = [&](std::vector<BYTE>& dm, std::string& why) {
       for (const Command* c : devmodeLines)
         for (const auto& f : c->fields) {
           std::memcpy(dm.data() + f.offset, &f.value, f.size);
@@ -591,7 +1015,14 @@ class ScriptPlay {
           fields |= f.field;
           std::memcpy(dm.data() + offsetof(DEVMODEW, dmFields), &fields, sizeof fields);
         }
+      // The settings go through the caller's applier on the whole DEVMODE;
+      // a refused one stops the play before DrvEnablePDEV.
+      if (!settings.empty() && !options.applySettings(dm, settings, why)) {
+        if (firstSetting) why += " (line " + std::to_string(firstSetting->line) + ")";
+        return false;
+      }
       devmode_ = dm;
+      return true;
     };
     dc_ = gdi::CreatePrinterDc(options.printer, nullptr, dcOptions, &error_);
     if (!dc_) return Fail("CreateDCW of the printer failed");
@@ -602,6 +1033,7 @@ class ScriptPlay {
       switch (c.verb) {
         case Verb::Job:
         case Verb::Devmode:
+        case Verb::Setting:
           break;
         case Verb::Escape: {
           EscapeAnswer answer{c.escape, 0, std::vector<BYTE>(c.outSize)};

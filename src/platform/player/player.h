@@ -21,7 +21,9 @@
 // The player loads the DLL by its full path and never depends on PATH.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/player/script.h"
@@ -29,9 +31,22 @@
 
 namespace plat::player {
 
+// Puts driver items (by field name) on a DEVMODE: the whole DEVMODE with its
+// private part, changed in place. False with error naming the item and the
+// reason; the play then stops before any call into the graphics DLL.
+using SettingsApplier =
+    std::function<bool(std::vector<BYTE>& devmode, const std::vector<SettingValue>& settings, std::string& error)>;
+
 struct PlayOptions {
+  PlayOptions() = default;
+  PlayOptions(std::u16string printerName, std::u16string graphicsDll)
+      : printer(std::move(printerName)), driverPath(std::move(graphicsDll)) {}
   std::u16string printer;     // opened for use; its stored DEVMODE is the base
   std::u16string driverPath;  // the graphics DLL; empty: the printer's driver path
+  // Applies the script's setting lines (and any the caller adds) to the base
+  // DEVMODE; a script with settings is refused without one.
+  SettingsApplier applySettings;
+  std::vector<SettingValue> settings;  // applied before the script's own
 };
 
 // An escape line's answer: ExtEscape's result and its output buffer.

@@ -2,11 +2,15 @@
 // range its operand allows (see script.h for the format).
 #include "platform/player/script.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 
+#include "platform/gdi/fonts.h"
 #include "platform/text/text.h"
 
 namespace plat::player {
@@ -82,6 +86,34 @@ std::optional<std::int64_t> Number(const std::string& s, std::int64_t lo, std::i
   return value < lo ? lo : value > hi ? hi : value;
 }
 
+// A decimal fraction (digits, one point, an optional sign), clamped to
+// [lo, hi]; no exponents, infinities or NaNs.
+std::optional<float> Decimal(const std::string& s, double lo, double hi) {
+  if (s.empty() || s.size() > 64 || s.find_first_not_of("+-0123456789.") != std::string::npos) return std::nullopt;
+  std::size_t digits = 0, points = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((s[i] == '+' || s[i] == '-') && i != 0) return std::nullopt;
+    digits += s[i] >= '0' && s[i] <= '9';
+    points += s[i] == '.';
+  }
+  if (!digits || points > 1) return std::nullopt;
+  double v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) v = v < 0 ? lo : hi;
+  return static_cast<float>(std::clamp(v, lo, hi));
+}
+
+// Comma-separated parts of a value.
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
 struct DevmodeField {
   const char* name;
   std::size_t offset;
@@ -113,6 +145,8 @@ const Verbs kVerbs[] = {
     {"job", Verb::Job},     {"devmode", Verb::Devmode}, {"escape", Verb::Escape}, {"passthrough", Verb::Escape},
     {"page", Verb::Page},   {"clip", Verb::Clip},       {"fill", Verb::Fill},     {"path", Verb::Path},
     {"blt", Verb::Blt},     {"stretch", Verb::Stretch}, {"text", Verb::Text},     {"resetdc", Verb::ResetDc},
+    {"stretchrop", Verb::StretchRop}, {"image", Verb::Image}, {"copybits", Verb::CopyBits},
+    {"readback", Verb::Readback},     {"icm", Verb::Icm},     {"setting", Verb::Setting},
 };
 
 // One line being parsed: its tokens after the verb, options taken out.
@@ -158,6 +192,39 @@ class Line {
       options_.erase(it);
       return true;
     }
+    return true;
+  }
+  // An option's text; false when absent.
+  bool Text(const char* key, std::string& out) {
+    for (auto it = options_.begin(); it != options_.end(); ++it) {
+      if (it->first != key) continue;
+      out = it->second;
+      options_.erase(it);
+      return true;
+    }
+    return false;
+  }
+  // An option's decimal fraction; absent leaves out unchanged.
+  bool Fraction(const char* key, double lo, double hi, float& out) {
+    std::string text;
+    if (!Text(key, text)) return true;
+    auto v = Decimal(text, lo, hi);
+    if (!v) return Fail(std::string("option ") + key + ": '" + text + "' is not a number");
+    out = *v;
+    return true;
+  }
+  // An option of four comma-separated numbers L,T,R,B; false with found
+  // unset when absent.
+  bool RectOption(const char* key, RECTL& r, bool& found) {
+    std::string text;
+    found = Text(key, text);
+    if (!found) return true;
+    auto parts = Split(text, ',');
+    std::optional<std::int64_t> v[4];
+    for (std::size_t i = 0; i < 4 && parts.size() == 4; ++i) v[i] = Number(parts[i], -kMaxCoordinate, kMaxCoordinate);
+    if (parts.size() != 4 || !v[0] || !v[1] || !v[2] || !v[3])
+      return Fail(std::string("option ") + key + " takes L,T,R,B");
+    r = RECTL{static_cast<LONG>(*v[0]), static_cast<LONG>(*v[1]), static_cast<LONG>(*v[2]), static_cast<LONG>(*v[3])};
     return true;
   }
   bool Word(const char* word) {
@@ -265,6 +332,223 @@ bool ParseEscapeInput(Line& l, std::size_t at, std::vector<BYTE>& data) {
   return true;
 }
 
+
+// X,Y within the coordinate range.
+std::optional<POINTL> ParsePoint(const std::string& p) {
+  std::size_t comma = p.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  auto x = Number(p.substr(0, comma), -kMaxCoordinate, kMaxCoordinate);
+  auto y = Number(p.substr(comma + 1), -kMaxCoordinate, kMaxCoordinate);
+  if (!x || !y) return std::nullopt;
+  return POINTL{static_cast<LONG>(*x), static_cast<LONG>(*y)};
+}
+
+// brush= and hosticm.
+bool ParseBrush(Line& l, BrushSpec& b) {
+  b.hostIcm = l.Word("hosticm");
+  std::string text;
+  if (!l.Text("brush", text)) return true;
+  auto parts = Split(text, ':');
+  if (parts[0] == "hatch" && parts.size() == 2) {
+    auto v = Number(parts[1], 0, 5);
+    if (!v) return l.Fail("brush=hatch:N takes a hatch style 0 to 5");
+    b.kind = BrushKind::Hatch;
+    b.hatch = static_cast<ULONG>(*v);
+    return true;
+  }
+  if (parts[0] == "pattern" && (parts.size() == 3 || (parts.size() == 4 && parts[3] == "bottomup"))) {
+    auto bpp = Number(parts[1], 0, 64);
+    std::size_t x = parts[2].find('x');
+    auto w = x == std::string::npos ? std::nullopt : Number(parts[2].substr(0, x), 1, kMaxPatternSide);
+    auto h = x == std::string::npos ? std::nullopt : Number(parts[2].substr(x + 1), 1, kMaxPatternSide);
+    if (!bpp || (*bpp != 1 && *bpp != 4 && *bpp != 8 && *bpp != 16 && *bpp != 24 && *bpp != 32) || !w || !h)
+      return l.Fail("brush=pattern:BPP:WxH[:bottomup] takes 1, 4, 8, 16, 24 or 32 bits and a size");
+    b.kind = BrushKind::Pattern;
+    b.bpp = static_cast<ULONG>(*bpp);
+    b.size = SIZEL{static_cast<LONG>(*w), static_cast<LONG>(*h)};
+    b.bottomUp = parts.size() == 4;
+    return true;
+  }
+  if (parts[0] == "two" && parts.size() == 2) {
+    auto colors = Split(parts[1], ',');
+    auto c1 = colors.size() == 2 ? Number(colors[0], 0, 0xFFFFFF) : std::nullopt;
+    auto c2 = colors.size() == 2 ? Number(colors[1], 0, 0xFFFFFF) : std::nullopt;
+    if (!c1 || !c2) return l.Fail("brush=two:C1,C2 takes two colours");
+    b.kind = BrushKind::Two;
+    b.first = static_cast<ULONG>(*c1);
+    b.second = static_cast<ULONG>(*c2);
+    return true;
+  }
+  return l.Fail("unknown brush '" + text + "'");
+}
+
+// The SOURCE options of a picture of the given size; bpp= is required
+// unless the checker may stand in.
+bool ParsePicture(Line& l, PictureSpec& p, bool checkerAllowed) {
+  std::int64_t bpp = 0;
+  if (!l.Option("bpp", 0, 64, bpp)) return false;
+  if (bpp == 0 && !checkerAllowed) return l.Fail("bpp= is missing");
+  if (bpp != 0 && bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    return l.Fail("bpp= takes 1, 4, 8, 16, 24 or 32");
+  p.bpp = static_cast<ULONG>(bpp);
+  std::string colors;
+  if (l.Text("palette", colors)) {
+    if (colors == "grey") p.colors = PictureColors::Grey;
+    else if (colors == "colour") p.colors = PictureColors::Colour;
+    else if (colors == "short") p.colors = PictureColors::Short;
+    else return l.Fail("palette= takes grey, colour or short");
+  }
+  p.bottomUp = l.Word("bottomup");
+  p.mask = l.Word("mask");
+  p.hostIcm = l.Word("hosticm");
+  return l.RectOption("src", p.src, p.hasSrc);
+}
+
+// The picture's size: each side 1 to 4096, with its mask at most 64 MiB.
+bool PictureSize(Line& l, std::size_t at, PictureSpec& p) {
+  std::int64_t w = 0, h = 0;
+  if (!l.Num(at, 1, kMaxPictureSide, w) || !l.Num(at + 1, 1, kMaxPictureSide, h)) return false;
+  // The picture's rows and its mask's, 4-byte aligned.
+  auto bytes = [&](std::uint64_t bpp) { return (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4 * static_cast<std::uint64_t>(h); };
+  if (bytes(std::max<ULONG>(p.bpp, 1)) + (p.mask ? bytes(1) : 0) > kMaxPictureBytes)
+    return l.Fail("picture above 64 MiB");
+  p.size = SIZEL{static_cast<LONG>(w), static_cast<LONG>(h)};
+  return true;
+}
+
+bool ParseRop4(Line& l, Command& c) {
+  std::int64_t v = -1;
+  if (!l.Option("rop", 0, 0xFFFF, v)) return false;
+  c.hasRop4 = v >= 0;
+  c.rop4 = v >= 0 ? static_cast<ROP4>(v) : c.picture.mask ? 0xAACC : 0xCCCC;
+  return true;
+}
+
+// The figures of a path: points, move X,Y and curve X1,Y1 X2,Y2 X3,Y3.
+bool ParseSegments(Line& l, std::size_t from, std::vector<PathSegment>& out) {
+  std::size_t points = 0, figures = 0;
+  for (std::size_t i = from; i < l.Count(); ++i) {
+    const Token& t = l.Arg(i);
+    PathSegment seg{SegmentKind::Line, {}};
+    std::size_t n = 1;
+    if (!t.quoted && t.text == "move") {
+      seg.kind = SegmentKind::Move;
+      ++i;
+    } else if (!t.quoted && t.text == "curve") {
+      seg.kind = SegmentKind::Curve;
+      n = 3;
+      ++i;
+      if (out.empty()) return l.Fail("curve needs a point before it");
+    } else if (out.empty()) {
+      seg.kind = SegmentKind::Move;
+    }
+    for (std::size_t k = 0; k < n; ++k, ++i) {
+      if (i >= l.Count()) return l.Fail(std::string(seg.kind == SegmentKind::Curve ? "curve" : "move") + " needs its points");
+      auto p = ParsePoint(l.Arg(i).text);
+      if (!p || l.Arg(i).quoted) return l.Fail("'" + l.Arg(i).text + "' is not a point X,Y");
+      seg.points[k] = *p;
+    }
+    --i;
+    points += n;
+    figures += seg.kind == SegmentKind::Move;
+    if (points > kMaxPathPoints || figures > kMaxPathFigures)
+      return l.Fail("path takes at most 64 figures and 4096 points");
+    out.push_back(seg);
+  }
+  if (out.empty()) return l.Fail("path takes 1 to 4096 points X,Y");
+  return true;
+}
+
+// The stroke options of a path.
+bool ParseStroke(Line& l, LineSpec& s) {
+  if (!l.Fraction("width", 0, 4096, s.width) || !l.Fraction("miter", 0, 4096, s.miter)) return false;
+  s.startGap = l.Word("startgap");
+  std::string text;
+  if (l.Text("style", text)) {
+    auto parts = Split(text, ',');
+    if (parts.size() > kMaxStyleElements) return l.Fail("style= takes at most 32 elements");
+    for (const auto& e : parts) {
+      auto v = Decimal(e, 0, 65536);
+      if (!v) return l.Fail("style=: '" + e + "' is not a number");
+      s.style.push_back(*v);
+    }
+  }
+  struct Name {
+    const char* name;
+    ULONG value;
+  };
+  const Name caps[] = {{"round", ENDCAP_ROUND}, {"square", ENDCAP_SQUARE}, {"butt", ENDCAP_BUTT}};
+  const Name joins[] = {{"round", JOIN_ROUND}, {"bevel", JOIN_BEVEL}, {"miter", JOIN_MITER}};
+  auto pick = [&](const char* key, std::span<const Name> names, ULONG& out) {
+    std::string v;
+    if (!l.Text(key, v)) return true;
+    for (const auto& n : names)
+      if (v == n.name) {
+        out = n.value;
+        return true;
+      }
+    return l.Fail(std::string("unknown ") + key + " '" + v + "'");
+  };
+  if (!pick("cap", caps, s.cap) || !pick("join", joins, s.join)) return false;
+  if (l.Text("xform", text)) {
+    auto parts = Split(text, ',');
+    if (parts.size() != 4) return l.Fail("xform= takes M11,M12,M21,M22");
+    for (std::size_t i = 0; i < 4; ++i) {
+      auto v = Decimal(parts[i], -4096, 4096);
+      if (!v) return l.Fail("xform=: '" + parts[i] + "' is not a number");
+      s.xform[i] = *v;
+    }
+    s.hasXform = true;
+  }
+  return true;
+}
+
+// The text options.
+bool ParseTextOptions(Line& l, Command& c) {
+  TextSpec& t = c.textOptions;
+  std::int64_t v = 0;
+  if (!l.Option("face", 0, INT32_MAX, v)) return false;
+  if (static_cast<std::size_t>(v) >= SyntheticFaces().size())
+    return l.Fail("face=" + std::to_string(v) + " is not one of the " + std::to_string(SyntheticFaces().size()) + " faces");
+  t.face = static_cast<ULONG>(v);
+  v = 0;
+  if (!l.Option("angle", INT32_MIN, INT32_MAX, v)) return false;
+  t.angle = static_cast<LONG>(((v % 360) + 360) % 360);
+  v = 0;
+  if (!l.Option("fixed", 0, kMaxCoordinate, v)) return false;
+  t.fixed = static_cast<LONG>(v);
+  v = c.mix;
+  if (!l.Option("mix", 1, 16, v)) return false;
+  c.mix = static_cast<ULONG>(v);
+  v = 0xFFFFFF;
+  if (!l.Option("bg", 0, 0xFFFFFF, v)) return false;
+  t.background = static_cast<ULONG>(v);
+  t.mirror = l.Word("mirror");
+  t.glyphIndex = l.Word("glyphindex");
+  t.vertical = l.Word("vertical");
+  t.underline = l.Word("underline");
+  t.strike = l.Word("strike");
+  return l.RectOption("opaque", t.opaqueRect, t.opaque);
+}
+
+// setting NAME=VALUE ...: every token is one item.
+bool ParseSettings(const std::vector<Token>& tokens, Command& c, std::string& error) {
+  if (tokens.size() < 2 || tokens.size() - 1 > kMaxSettings) {
+    error = "setting takes 1 to 256 items NAME=VALUE";
+    return false;
+  }
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    const std::string& t = tokens[i].text;
+    std::size_t eq = t.find('=');
+    if (tokens[i].quoted || eq == std::string::npos || eq == 0 || eq + 1 == t.size()) {
+      error = "'" + t + "' is not a setting NAME=VALUE";
+      return false;
+    }
+    c.settings.push_back({t.substr(0, eq), t.substr(eq + 1)});
+  }
+  return true;
+}
+
 bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& error) {
   Line l(tokens, error);
   std::int64_t v = 0;
@@ -313,7 +597,7 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
       break;
     case Verb::Fill:
       v = c.mix;
-      if (!l.Option("mix", 1, 16, v)) return false;
+      if (!l.Option("mix", 1, 16, v) || !ParseBrush(l, c.brush)) return false;
       if (l.Count() != 4) return l.Fail("fill takes L T R B");
       if (!l.Rect(0, c.rect)) return false;
       c.mix = static_cast<ULONG>(v);
@@ -325,36 +609,54 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
       if (op != "fill" && op != "stroke" && op != "strokefill") return l.Fail("unknown path operation '" + op + "'");
       c.close = l.Word("close");
       if (l.Word("winding")) c.fillMode = FP_WINDINGMODE;
-      if (!l.Option("width", 0, 4096, v)) return false;
-      c.width = static_cast<ULONG>(v);
-      if (l.Count() < 2 || l.Count() - 1 > kMaxPathPoints) return l.Fail("path takes 1 to 4096 points X,Y");
-      for (std::size_t i = 1; i < l.Count(); ++i) {
-        const std::string& p = l.Arg(i).text;
-        std::size_t comma = p.find(',');
-        auto x = comma == std::string::npos ? std::nullopt : Number(p.substr(0, comma), -kMaxCoordinate, kMaxCoordinate);
-        auto y = comma == std::string::npos ? std::nullopt : Number(p.substr(comma + 1), -kMaxCoordinate, kMaxCoordinate);
-        if (!x || !y) return l.Fail("'" + p + "' is not a point X,Y");
-        c.points.push_back(POINTL{static_cast<LONG>(*x), static_cast<LONG>(*y)});
-      }
+      v = c.mix;
+      if (!l.Option("mix", 1, 16, v) || !ParseStroke(l, c.stroke) || !ParseBrush(l, c.brush)) return false;
+      c.mix = static_cast<ULONG>(v);
+      if (!ParseSegments(l, 1, c.segments)) return false;
       break;
     }
     case Verb::Blt:
       v = c.rop3;
-      if (!l.Option("rop", 0, 255, v)) return false;
+      if (!l.Option("rop", 0, 255, v) || !ParseBrush(l, c.brush)) return false;
       if (l.Count() != 4) return l.Fail("blt takes L T R B");
       if (!l.Rect(0, c.rect)) return false;
       c.rop3 = static_cast<BYTE>(v);
       break;
-    case Verb::Stretch: {
+    case Verb::Stretch:
+    case Verb::StretchRop: {
+      const char* name = c.verb == Verb::Stretch ? "stretch" : "stretchrop";
       if (l.Word("halftone")) c.stretchMode = 4;
-      std::int64_t w = 0, h = 0;
-      if (l.Count() != 6) return l.Fail("stretch takes L T R B SW SH");
-      if (!l.Rect(0, c.rect) || !l.Num(4, 1, kMaxSourceSide, w) || !l.Num(5, 1, kMaxSourceSide, h)) return false;
-      c.source = SIZEL{static_cast<LONG>(w), static_cast<LONG>(h)};
+      if (!ParsePicture(l, c.picture, true)) return false;
+      if (c.verb == Verb::StretchRop && (!ParseBrush(l, c.brush) || !ParseRop4(l, c))) return false;
+      if (l.Count() != 6) return l.Fail(std::string(name) + " takes L T R B SW SH");
+      if (!l.Rect(0, c.rect)) return false;
+      if (c.picture.bpp == 0) {
+        std::int64_t w = 0, h = 0;
+        if (!l.Num(4, 1, kMaxSourceSide, w) || !l.Num(5, 1, kMaxSourceSide, h)) return false;
+        c.picture.size = SIZEL{static_cast<LONG>(w), static_cast<LONG>(h)};
+      } else if (!PictureSize(l, 4, c.picture)) {
+        return false;
+      }
+      c.source = c.picture.size;
       break;
     }
+    case Verb::Image:
+    case Verb::CopyBits: {
+      const char* name = c.verb == Verb::Image ? "image" : "copybits";
+      if (!ParsePicture(l, c.picture, false)) return false;
+      if (c.verb == Verb::Image && (!ParseBrush(l, c.brush) || !ParseRop4(l, c))) return false;
+      if (l.Count() != 6) return l.Fail(std::string(name) + " takes L T R B W H");
+      if (!l.Rect(0, c.rect) || !PictureSize(l, 4, c.picture)) return false;
+      c.source = c.picture.size;
+      break;
+    }
+    case Verb::Readback:
+      if (l.Count() != 4) return l.Fail("readback takes L T R B");
+      if (!l.Rect(0, c.rect)) return false;
+      break;
     case Verb::Text: {
       POINTL o{};
+      if (!ParseTextOptions(l, c) || !ParseBrush(l, c.brush)) return false;
       if (l.Count() != 4) return l.Fail("text takes X Y SIZE \"TEXT\"");
       if (!l.Coord(0, o.x) || !l.Coord(1, o.y) || !l.Num(2, 2, kMaxTextSize, v)) return false;
       c.points.push_back(o);
@@ -362,6 +664,12 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
       c.text = FromUtf8(l.Arg(3).text).substr(0, kMaxTextChars);
       break;
     }
+    case Verb::Icm:
+      if (l.Count() != 1) return l.Fail("icm takes FILE or none");
+      if (l.Arg(0).quoted || l.Arg(0).text != "none") c.file = l.Arg(0).text;
+      break;
+    case Verb::Setting:
+      return ParseSettings(tokens, c, error);
   }
   return l.Done();
 }
@@ -396,9 +704,11 @@ bool ParseScript(std::string_view text, Script& out, std::string& error) {
     c.line = lineNo;
     if (!ParseCommand(tokens, c, what)) return fail(what);
     bool drawing = c.verb == Verb::Clip || c.verb == Verb::Fill || c.verb == Verb::Path || c.verb == Verb::Blt ||
-                   c.verb == Verb::Stretch || c.verb == Verb::Text;
+                   c.verb == Verb::Stretch || c.verb == Verb::StretchRop || c.verb == Verb::Image ||
+                   c.verb == Verb::CopyBits || c.verb == Verb::Readback || c.verb == Verb::Text;
     if (drawing && !inPage) return fail(tokens[0].text + " outside a page");
-    if ((c.verb == Verb::Job || c.verb == Verb::Devmode) && inPage) return fail(tokens[0].text + " after the first page");
+    if ((c.verb == Verb::Job || c.verb == Verb::Devmode || c.verb == Verb::Setting) && inPage)
+      return fail(tokens[0].text + " after the first page");
     if (c.verb == Verb::Page) inPage = true;
     out.commands.push_back(std::move(c));
   }

@@ -166,3 +166,138 @@ TEST(EngineStretch, HalftoneAveragesColoursThroughThePalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device surface whose DrvCopyBits keeps what it is handed.
+struct CopyProbe {
+  int calls = 0;
+  int reads = 0;  // copies from the device into a bitmap
+  RECTL target{};
+  std::string picture;  // the handed pixels placed on the surface
+  RECTL clipBounds{};
+  BYTE clipKind = 0;
+};
+CopyProbe* gProbe = nullptr;
+
+BOOL ProbeCopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc) {
+  if (!src->pvScan0) {
+    // Read back: the device's pixels are all set.
+    ++gProbe->reads;
+    for (LONG y = prcl->top; y < prcl->bottom; ++y)
+      for (LONG x = prcl->left; x < prcl->right; ++x) {
+        BYTE* row = static_cast<BYTE*>(dst->pvScan0) + static_cast<std::ptrdiff_t>(y) * dst->lDelta;
+        row[x / 8] = static_cast<BYTE>(row[x / 8] | (0x80 >> (x % 8)));
+      }
+    return TRUE;
+  }
+  ++gProbe->calls;
+  EXPECT_EQ(xlo, nullptr);
+  EXPECT_EQ(src->iBitmapFormat, dst->iBitmapFormat);
+  gProbe->target = *prcl;
+  gProbe->clipKind = pco ? pco->iDComplexity : 0;
+  if (pco) gProbe->clipBounds = pco->rclBounds;
+  // The pixels as they would land on the surface, within the handed bitmap.
+  std::string s;
+  for (LONG y = 0; y < dst->sizlBitmap.cy; ++y) {
+    for (LONG x = 0; x < dst->sizlBitmap.cx; ++x) {
+      bool inside = x >= prcl->left && x < prcl->right && y >= prcl->top && y < prcl->bottom;
+      LONG sx = x - prcl->left + pptlSrc->x, sy = y - prcl->top + pptlSrc->y;
+      EXPECT_TRUE(!inside || (sx >= 0 && sy >= 0 && sx < src->sizlBitmap.cx && sy < src->sizlBitmap.cy));
+      const BYTE* row = static_cast<const BYTE*>(src->pvScan0) + static_cast<std::ptrdiff_t>(sy) * src->lDelta;
+      s += !inside ? ' ' : ((row[sx / 8] >> (7 - sx % 8)) & 1) ? '#' : '.';
+    }
+    s += '\n';
+  }
+  gProbe->picture = s;
+  return TRUE;
+}
+
+// A stretch onto a device surface is drawn by the engine into a bitmap of
+// the target rectangle, cut to the surface and the clip region's bounds, and
+// reaches the device's DrvCopyBits once with exactly the stretched pixels;
+// copies and transfers do the same.
+TEST(EngineStretch, OntoADeviceSurfaceReachesDrvCopyBitsOnceWithTheStretchedPixels) {
+  DRVFN fns[] = {{INDEX_DrvCopyBits, reinterpret_cast<PFN>(&ProbeCopyBits)}};
+  DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 1, fns};
+  plat::EngineDevice device(nullptr, data);
+  HSURF hs = EngCreateDeviceSurface(nullptr, SIZEL{12, 8}, BMF_1BPP);
+  ASSERT_TRUE(EngAssociateSurface(hs, device.Handle(), HOOK_COPYBITS));
+  SURFOBJ* dev = EngLockSurface(hs);
+  // A 2x2 source: one set pixel at the top left and bottom right.
+  Bitmap src(2, 2, BMF_1BPP), want(12, 8, BMF_1BPP);
+  src.Set(0, 0, 1);
+  src.Set(1, 1, 1);
+  RECTL from{0, 0, 2, 2};
+  struct Case {
+    RECTL target;
+    std::vector<RECTL> clip;
+    RECTL handed;  // the rectangle DrvCopyBits gets
+  };
+  const Case cases[] = {
+      {{2, 2, 10, 6}, {}, {2, 2, 10, 6}},
+      {{-4, -2, 16, 10}, {}, {0, 0, 12, 8}},              // cut to the surface
+      {{2, 2, 10, 6}, {{0, 0, 5, 8}}, {2, 2, 5, 6}},      // and to the clip
+      {{10, 6, 2, 2}, {{3, 0, 12, 4}, {0, 5, 4, 8}}, {2, 2, 10, 6}},  // mirrored, complex clip
+  };
+  for (const Case& c : cases) {
+    CopyProbe probe;
+    gProbe = &probe;
+    std::unique_ptr<plat::ClipObject> clip;
+    if (!c.clip.empty()) clip = std::make_unique<plat::ClipObject>(c.clip);
+    RECTL target = c.target;
+    ASSERT_TRUE(EngStretchBlt(dev, src.so(), nullptr, clip.get(), nullptr, nullptr, nullptr, &target, &from, nullptr,
+                              COLORONCOLOR));
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.target.left, c.handed.left);
+    EXPECT_EQ(probe.target.top, c.handed.top);
+    EXPECT_EQ(probe.target.right, c.handed.right);
+    EXPECT_EQ(probe.target.bottom, c.handed.bottom);
+    EXPECT_EQ(probe.clipKind, clip ? clip->iDComplexity : 0);
+    // The same stretch into a bitmap of the surface's size, seen through
+    // the handed rectangle.
+    RECTL all{0, 0, 12, 8};
+    ASSERT_TRUE(EngBitBlt(want.so(), nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, nullptr, nullptr,
+                          MakeRop4(ROP3_BLACKNESS, ROP3_BLACKNESS)));
+    ASSERT_TRUE(EngStretchBlt(want.so(), src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &target, &from,
+                              nullptr, COLORONCOLOR));
+    std::string expect;
+    for (LONG y = 0; y < 8; ++y) {
+      for (LONG x = 0; x < 12; ++x) {
+        bool inside = x >= c.handed.left && x < c.handed.right && y >= c.handed.top && y < c.handed.bottom;
+        expect += !inside ? ' ' : want.Get(x, y) ? '#' : '.';
+      }
+      expect += '\n';
+    }
+    EXPECT_EQ(probe.picture, expect);
+  }
+  // Copies and transfers take the same road; a ROP that reads the target
+  // reads the device back first.
+  {
+    CopyProbe probe;
+    gProbe = &probe;
+    RECTL r{1, 1, 3, 3};
+    POINTL zero{0, 0};
+    ASSERT_TRUE(EngCopyBits(dev, src.so(), nullptr, nullptr, &r, &zero));
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.reads, 0);
+    EXPECT_EQ(probe.picture.substr(13, 11), " #.        ");
+    ASSERT_TRUE(EngBitBlt(dev, src.so(), nullptr, nullptr, nullptr, &r, &zero, nullptr, nullptr, nullptr,
+                          MakeRop4(0x66, 0x66)));  // source XOR target
+    EXPECT_EQ(probe.calls, 2);
+    EXPECT_EQ(probe.reads, 1);
+    EXPECT_EQ(probe.picture.substr(13, 11), " .#        ");
+  }
+  // Nothing visible: no call at all.
+  CopyProbe probe;
+  gProbe = &probe;
+  RECTL outside{20, 20, 30, 30};
+  ASSERT_TRUE(EngStretchBlt(dev, src.so(), nullptr, nullptr, nullptr, nullptr, nullptr, &outside, &from, nullptr,
+                            COLORONCOLOR));
+  EXPECT_EQ(probe.calls, 0);
+  gProbe = nullptr;
+  EngUnlockSurface(dev);
+  EngDeleteSurface(hs);
+}
+
+}  // namespace

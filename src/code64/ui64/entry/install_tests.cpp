@@ -1,7 +1,6 @@
 // Installation tests and the frame of the installation check.
 #include "code64/ui64/entry/install_tests.h"
 
-#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
@@ -64,16 +63,12 @@ int UiIsWin2000BeforeSp4() {
   return ReadVersion(v) && v.dwMajorVersion == 5 && v.dwMinorVersion == 0 && v.wServicePackMajor < 4 ? 1 : 0;
 }
 
-int InstEnsureInstalled(HANDLE printer, std::uint32_t /*flags*/, const PRINTER_INFO_2W* info) {
-  PRINTER_INFO_2W* fetched = nullptr;
-  if (info == nullptr) info = fetched = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
-  // A connection's first use, the client's settings version and the
-  // terminal server's per-user copies join this check with their
-  // installation roads; a local printer outside terminal-server mode needs
-  // nothing.
-  int result = 1;
-  MemFree(fetched);
-  return result;
+int InstEnsureInstalled(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
+  // A local printer outside terminal-server mode needs nothing. A
+  // connection's first use, the client's settings version and the terminal
+  // server's per-user copies join this check with their installation roads
+  // (they fetch the printer record when the caller gives none).
+  return 1;
 }
 
 int InstCheckInstalled(HANDLE printer) { return InstEnsureInstalled(printer, 1, nullptr); }

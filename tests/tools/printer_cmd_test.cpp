@@ -150,3 +150,24 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
 }
 
 }  // namespace
+
+namespace {
+
+// printer add names the driver's help file; printer show gives the values
+// installation writes and the installation verdicts.
+TEST_F(PrinterCommandTest, ShowGivesTheInstallationValuesAndVerdicts) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'", &out), 0) << out;
+  ASSERT_EQ(Host("printer show Office", &out), 0) << out;
+  for (const char* part : {"help file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36L7us.hlp\n",
+                           "HelpFileName: (absent)\n", "KVDLPrinterName: (absent)\n", "local: yes\n",
+                           "renamed: yes\n", "client name: no\n"}) {
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+  }
+  ASSERT_EQ(Host("--user admin printer-data Office set KVDLPrinterName sz OFFICE", &out), 0) << out;
+  ASSERT_EQ(Host("printer show Office", &out), 0) << out;
+  EXPECT_NE(out.find("KVDLPrinterName: OFFICE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("renamed: no\n"), std::string::npos) << out;
+}
+
+}  // namespace

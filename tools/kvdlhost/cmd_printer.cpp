@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/entry/install_tests.h"
 #include "host.h"
 #include "platform/files/file_replace.h"
 #include "platform/win32.h"
@@ -279,6 +281,9 @@ int AddPrinter(const PrinterSetup& setup) {
   dependents += u'\0';
   std::u16string driver = plat::FromUtf8(o.driver), model = plat::FromUtf8(modelName);
   std::u16string gr = u"kvdlgr.dll", ui = u"kvdlui.dll", env = KVDL_SPOOL_ENVIRONMENT;
+  // The help file's two letters before the extension pick the UI language
+  // DLL; the file itself need not exist.
+  std::u16string help = u"QX36L7us.hlp";
   DRIVER_INFO_3W di{};
   di.cVersion = 3;
   di.pName = driver.data();
@@ -286,6 +291,7 @@ int AddPrinter(const PrinterSetup& setup) {
   di.pDriverPath = gr.data();
   di.pDataFile = model.data();
   di.pConfigFile = ui.data();
+  di.pHelpFile = help.data();
   di.pDependentFiles = dependents.data();
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) {
     err = GetLastError();
@@ -350,6 +356,22 @@ int PrinterRemove(const Args& a) {
   return kOk;
 }
 
+// The printer-data values installation writes and the installation tests'
+// verdicts on the printer.
+void ShowInstallation(HANDLE printer, const PRINTER_INFO_2W* info) {
+  constexpr const char16_t* kValues[] = {u"SPLUserModePrinterDriver", u"DriverIniFileName", u"DriverGRFileName",
+                                          u"DriverEDFileName",         u"HelpFileName",      u"LogFileName",
+                                          u"KVDLPrinterName",          u"DriverName"};
+  for (const char16_t* v : kValues) {
+    WCHAR text[kInstPrinterNameChars];
+    bool read = InstReadPrinterText(printer, v, text, kInstPrinterNameChars) == 1;
+    std::printf("%s: %s\n", plat::ToUtf8(v).c_str(), read ? plat::ToUtf8(text).c_str() : "(absent)");
+  }
+  auto yesNo = [](int v) { return v != 0 ? "yes" : "no"; };
+  std::printf("local: %s\nrenamed: %s\nclient name: %s\n", yesNo(!PrnInfoIsRemote(info)),
+              yesNo(InstIsRenamedPrinter(printer, info)), yesNo(InstHasClientName(printer)));
+}
+
 int ShowPrinter(const std::string& printer, bool values) {
   Printer p(printer, PRINTER_ACCESS_USE);
   if (!p.h) return Fail("cannot open printer " + printer, GetLastError());
@@ -363,14 +385,15 @@ int ShowPrinter(const std::string& printer, bool values) {
   auto drv = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(p.h, nullptr, 3, b, cb, need); });
   if (drv.empty()) return Fail("cannot read the driver of printer " + printer, GetLastError());
   const auto* di = reinterpret_cast<const DRIVER_INFO_3W*>(drv.data());
-  std::printf("driver path: %s\ndata file: %s\nconfig file: %s\n", U8(di->pDriverPath).c_str(),
-              U8(di->pDataFile).c_str(), U8(di->pConfigFile).c_str());
+  std::printf("driver path: %s\ndata file: %s\nconfig file: %s\nhelp file: %s\n", U8(di->pDriverPath).c_str(),
+              U8(di->pDataFile).c_str(), U8(di->pConfigFile).c_str(), U8(di->pHelpFile).c_str());
   for (const WCHAR* f = di->pDependentFiles; f && *f; f += plat::WLen(f) + 1)
     std::printf("dependent file: %s\n", U8(f).c_str());
   std::vector<std::u16string> names;
   if (!plat::SpoolPrinterDataNames(p.h, plat::kPrinterDriverDataKey, names))
     return Fail("cannot list the printer data of " + printer, GetLastError());
   std::printf("printer data: %zu values\n", names.size());
+  ShowInstallation(p.h, pi);
   if (values) return ListData(p.h, names);
   return kOk;
 }

@@ -58,23 +58,33 @@ TEST_F(ContextCreateTest, PrinterNameCopies) {
 }
 
 TEST_F(ContextCreateTest, CallerKindRemapping) {
+  // depth: how many installation scopes of this thread are open.
   struct Case {
     std::uint32_t kind;
-    std::int32_t installing;
+    std::int32_t depth;
     std::uint32_t stored;
   } cases[] = {
       {CallerKindGraphics, 0, kCallerKindGraphicsStored},
       {CallerKindGraphics, 1, CallerKindGraphics | CallerFlagInstalling},
       {CallerKindUi, 1, CallerKindUi | CallerFlagInstalling},
-      {CallerKindUi, 2, CallerKindUi},
+      {CallerKindUi, 2, CallerKindUi | CallerFlagInstalling},
+      {CallerKindUi, 0, CallerKindUi},
   };
   for (const Case& c : cases) {
-    CtxSetInstallFlag(c.installing);
+    for (std::int32_t i = 0; i < c.depth; ++i) CtxEnterInstallScope();
     SettingsContext* ctx = Create(kBuildTypeLight, c.kind);
+    for (std::int32_t i = 0; i < c.depth; ++i) CtxLeaveInstallScope();
     ASSERT_NE(ctx, nullptr);
-    EXPECT_EQ(ctx->work->callerKind, c.stored) << std::hex << c.kind << " installing " << c.installing;
+    EXPECT_EQ(ctx->work->callerKind, c.stored) << std::hex << c.kind << " depth " << c.depth;
     CtxRelease(ctx, CtxReleaseDestroy);
   }
+  // An unmatched leave does not open a negative depth that a later scope
+  // would have to make up.
+  CtxLeaveInstallScope();
+  CtxEnterInstallScope();
+  EXPECT_EQ(CtxGetInstallFlag(), 1);
+  CtxLeaveInstallScope();
+  EXPECT_EQ(CtxGetInstallFlag(), 0);
 }
 
 TEST_F(ContextCreateTest, FullBuildLoadsModelBlockAndItemsAndTakesSnapshot) {

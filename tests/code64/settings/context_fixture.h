@@ -60,7 +60,6 @@ class ContextTest : public SpoolerTest {
     FakeSteps::Reset();
     CtxSetBuildSeams(FakeSteps::Seams());
     CtxSetLibraryHost(CtxLibraryHost::Api);
-    CtxSetInstallFlag(0);
     EnvResetCachedAnswers();
     EnvInitLocks();
     // The cache reads the tick count; tests move it by hand.

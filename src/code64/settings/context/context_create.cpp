@@ -21,7 +21,8 @@
 
 namespace {
 
-std::atomic<std::int32_t> g_installFlag{0};
+// Nesting depth of the calling thread's installation scopes.
+thread_local std::int32_t t_installDepth = 0;
 std::atomic<const CtxBuildSeams*> g_seams{nullptr};
 std::atomic<CtxLibraryHost> g_host{CtxLibraryHost::Api};
 
@@ -102,6 +103,8 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   // Remembered items point into one context's item table: none is carried
   // over from the template.
   JudgeResetInputs(work);
+  work->jobSide = nullptr;
+  work->uiRecord = nullptr;
   CtxCachePrinterInfo(info, ctx);
   for (BYTE*& undo : work->undoSnapshot) {
     undo = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
@@ -117,13 +120,14 @@ bool SetUpWorkArea(SettingsContext* ctx, std::uint16_t flags, std::uint32_t kind
   if (type == 0 || type == 1 || type == 3) CtxGetDriverName(ctx);
   const ModelEntry* model = CtxFindModelEntry(ctx, work->driverName);
   work->modelFlags = model != nullptr ? model->flags : 0;
+  // The UI DLL's record, before the language step that may fill it.
+  if (CtxSeams().uiRecordCreate != nullptr && CtxSeams().uiRecordCreate(ctx) == 0) return false;
   CtxInitLanguageSection(ctx);
   const CtxBuildSeams* seams = CtxGetBuildSeams();
   work->openSnapshot = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   work->lockDefault = static_cast<BYTE*>(MemAllocZero(kSettingsBlockSize));
   if (work->openSnapshot == nullptr || work->lockDefault == nullptr) return false;
   // The job settings' record, before the modules that use it.
-  work->jobSide = nullptr;
   if (CtxSeams().jobSideCreate != nullptr && CtxSeams().jobSideCreate(ctx) == 0) return false;
   if (seams->installModules != nullptr) {
     seams->installModules(ctx);
@@ -203,8 +207,12 @@ const CtxBuildSeams* CtxGetBuildSeams() {
 void CtxSetLibraryHost(CtxLibraryHost host) { g_host.store(host, std::memory_order_relaxed); }
 CtxLibraryHost CtxGetLibraryHost() { return g_host.load(std::memory_order_relaxed); }
 
-void CtxSetInstallFlag(std::int32_t value) { g_installFlag.store(value, std::memory_order_relaxed); }
-std::int32_t CtxGetInstallFlag() { return g_installFlag.load(std::memory_order_relaxed); }
+void CtxEnterInstallScope() { ++t_installDepth; }
+// An unmatched leave never takes the depth below zero.
+void CtxLeaveInstallScope() {
+  if (t_installDepth > 0) --t_installDepth;
+}
+std::int32_t CtxGetInstallFlag() { return t_installDepth > 0 ? 1 : 0; }
 
 void CtxCurrentUser(WCHAR (&user)[kUserNameChars]) {
   DWORD cch = kUserNameChars;
@@ -265,6 +273,7 @@ void CtxDestroy(SettingsContext* ctx, std::uint16_t releaseType) {
   // The feature modules leave while the tables they may read still exist.
   if (work != nullptr && work->modulesInstalled && seams->removeModules != nullptr) seams->removeModules(ctx);
   if (work != nullptr && work->jobSide != nullptr && CtxSeams().jobSideFree != nullptr) CtxSeams().jobSideFree(ctx);
+  if (work != nullptr && work->uiRecord != nullptr && CtxSeams().uiRecordFree != nullptr) CtxSeams().uiRecordFree(ctx);
 
   CtxFreeItemTable(ctx->items);
   if (!graphics) FreePages(ctx->pages);

@@ -99,6 +99,10 @@ struct SettingsSeams {
   // runs out) and freed at destruction; null: the context has none.
   int (*jobSideCreate)(SettingsContext* ctx);
   void (*jobSideFree)(SettingsContext* ctx);
+  // The UI DLL's record of a context, made the same way before the language
+  // step of creation and freed at destruction; null: the context has none.
+  int (*uiRecordCreate)(SettingsContext* ctx);
+  void (*uiRecordFree)(SettingsContext* ctx);
   // Reads a printer-data value of exactly sizeBytes through a configuration
   // transfer record into the buffer and keeps it as the local printer's data
   // of the value type; 1 when read; null: nothing read.

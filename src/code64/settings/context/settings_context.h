@@ -160,6 +160,7 @@ struct JobControlState {
 };
 struct ApiState;  // the settings API's per-handle state
 struct JobSide;   // the job-settings state of a context (created and freed with it)
+struct UiRecord;  // the UI DLL's state of a context (created and freed with it)
 // An undo level: a settings-block-sized copy and its change-flag word.
 struct UndoLevel {
   BYTE* block;  // null: a level whose copy could not be had (restores nothing)
@@ -232,6 +233,7 @@ struct SettingsWorkArea {
   // clears them.
   SettingsItem* judgeInputs[kJudgeInputSlots];
   JobSide* jobSide;  // null while the job settings are not linked in
+  UiRecord* uiRecord;  // null outside the UI DLL
   // The undo stack beyond undoSnapshot[0..2] (level 0 the newest): older
   // levels, oldest first, and the number of levels pushed and not popped.
   UndoLevel* undoOverflow;
@@ -314,7 +316,11 @@ const WCHAR* CtxGetPrinterName(SettingsContext* ctx);
 // A newly allocated copy (MemAllocZero) of the printer's name, or null.
 WCHAR* PrnGetPrinterName(HANDLE printer);
 
-// The UI DLL's installation-in-progress flag: while it equals 1 creation ORs
-// CallerFlagInstalling into the kind.
-void CtxSetInstallFlag(std::int32_t value);
+// The installation scope of the calling thread: an installation step enters
+// it before it makes its contexts and leaves it when done; scopes nest. The
+// flag answers 1 while this thread is inside at least one scope, and creation
+// then ORs CallerFlagInstalling into the kind. Other threads are not
+// affected.
+void CtxEnterInstallScope();
+void CtxLeaveInstallScope();
 std::int32_t CtxGetInstallFlag();

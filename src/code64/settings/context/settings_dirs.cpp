@@ -312,10 +312,11 @@ const WCHAR* CtxGetLanguageSection(SettingsContext* ctx) {
 void CtxInitLanguageSection(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return;
   const CtxBuildSeams* build = CtxGetBuildSeams();
-  PutText(ctx->work->languageCode, kLanguageCodeChars,
-          Bounded(build != nullptr && build->helpLanguageCode != nullptr ? build->helpLanguageCode(ctx)
-                                                                         : CtxGetHelpLanguageCode(ctx),
-                  kLanguageCodeChars));
+  const WCHAR* code = build != nullptr && build->helpLanguageCode != nullptr ? build->helpLanguageCode(ctx)
+                                                                             : CtxGetHelpLanguageCode(ctx);
+  // A step may have written the work area's code itself.
+  if (code == ctx->work->languageCode) return;
+  PutText(ctx->work->languageCode, kLanguageCodeChars, Bounded(code, kLanguageCodeChars));
 }
 
 const WCHAR* CtxGetModelsKey(SettingsContext* ctx) {

@@ -1,0 +1,71 @@
+// The UI DLL's per-context record, hung off the work area: made when a
+// context is created and freed when it is destroyed. It is the one home of
+// every per-context field only this DLL keeps (sheet, installation,
+// property-sheet engine and feature-module state); nothing per sheet lives in
+// process-wide statics.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/settings_context.h"
+#include "platform/spooler/devmode.h"
+
+// The text buffer shared by the engine's message boxes and captions, and the
+// buffer that receives the driver help file's leaf (1025 characters each).
+inline constexpr int kUiTextChars = 1025;
+
+enum class UiSheetKind : std::uint16_t { None = 0, Document = 1, Device = 2 };
+
+struct UiRecord {
+  // ---- The sheet and its caller ----
+  UiSheetKind sheetKind;
+  void* sheetCallback;           // the sheet's pfnComPropSheet
+  HANDLE sheetHandle;            // the sheet's hComPropSheet
+  DEVMODEW* callerDevmodeIn;     // pdmIn of the document header
+  DEVMODEW* callerDevmodeOut;    // pdmOut of the document header
+  std::uint32_t callerMode;      // fMode of the document header
+  std::int32_t acceptFlag;       // 1 when the last change or dialog was accepted; 1 at destruction commits
+  std::int32_t appliedMark;      // set by the device sheet's Apply
+  BYTE* savedBlock;              // document sheet: settings-block copy of a pending refresh; freed with the record
+
+  // ---- Language and installation ----
+  WCHAR helpFileLeaf[kUiTextChars];     // the driver help file's leaf, empty when there is none
+  WCHAR installerIniPath[kPathChars];   // driver directory + installer ini name
+  std::int32_t batchInstallDone;        // the batch-install step ran for this context
+  std::int32_t pendingDefaults;         // installation defaults still to apply
+
+  // ---- The property-sheet engine ----
+  WCHAR textBuffer[kUiTextChars];
+  std::int32_t refreshGuard;        // 1 while a refresh runs
+  std::int32_t followUpOpen;        // a follow-up dialog is open for followUpNode
+  const void* followUpNode;
+  BYTE installOptionDialog;         // 1 while installation shows the option page as a dialog
+  std::uint16_t captionOverride;    // button caption: 0 "...", 0xFFFF empty, else a string id
+  std::uint16_t currentPage;        // id of the page shown, 0 when none
+  HWND tipWindow;                   // tooltip
+  HWND tipControlWindow;
+  std::uint16_t tipControlId;
+  std::uintptr_t tipTimer;
+  std::int32_t tipKey;
+  void* fileDialogState;            // the open file dialog, null when none
+  void* pictureCache;               // decoded pictures of the pages, null when none
+  HDC paintDC;                      // set while a picture control paints
+  HDC pictureDC;
+  std::int32_t colourAdjust[6];     // 50 each when neutral
+  std::int32_t colourOverridden;
+
+  // ---- Feature modules ----
+  std::int32_t pendingDeviceItems;  // device items waiting for a device query
+  std::int32_t customSizeSlot;      // the custom-size slot being edited, -1 when none
+  BYTE* pictureCopy;                // the picture settings copied when a page opened
+  BYTE* chapterListCopy;            // the chapter list copied when a page opened
+  std::uint32_t savedDriverVersion;
+  std::int32_t limitationOn;
+  void* plugInState;
+  void* openFontTable;              // the font table loaded at open time
+};
+
+// The record of a context, or null.
+UiRecord* UiRecordOf(SettingsContext* ctx);
+// The creation and destruction steps of the settings library's seams.
+int UiRecordCreate(SettingsContext* ctx);
+void UiRecordFree(SettingsContext* ctx);

@@ -1,0 +1,13 @@
+// The UI DLL's steps of the settings library.
+#include "code64/ui64/entry/ui_seams.h"
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/ui64/entry/ui_language.h"
+#include "code64/ui64/entry/ui_record.h"
+
+void UiInstallSeams() {
+  CtxSeams().uiRecordCreate = UiRecordCreate;
+  CtxSeams().uiRecordFree = UiRecordFree;
+  CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
+}

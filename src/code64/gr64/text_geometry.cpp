@@ -51,7 +51,7 @@ const std::int16_t kGrTanTable[kGrTanEntries] = {
     32088, 32200, 32313, 32426, 32539, 32653,
 };
 
-// Entry 21 is 5871, one below its rounded value; the printer uses the same.
+// Entry 21 is 5871, one below its rounded value.
 const std::int32_t kGrSinTable[kGrSinEntries] = {
     0, 286, 572, 857, 1143, 1428, 1713, 1997, 2280, 2563,
     2845, 3126, 3406, 3686, 3964, 4240, 4516, 4790, 5063, 5334,

@@ -8,7 +8,11 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/page_geometry.h"
+#include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/model/computed_items.h"
 #include "code64/settings/model/model_caps.h"
+#include "code64/settings/model/page_fit.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 
@@ -18,6 +22,10 @@ namespace {
 constexpr std::uint32_t kEffectivePageBits = 0x1 | 0x20;
 
 enum ApiRuleItem : std::uint16_t {
+  kItemPaperSize = 8,
+  kItemPrintQuality = 14,
+  kItemOutPaperSize = 46,
+  kItemPaperOutOfLimits = 863,
   kItemUseUserMacro = 176,
   kItemUserPrintMacro = 179,
 };
@@ -48,6 +56,19 @@ int IsShownOn(SettingsContext* ctx, std::uint16_t setting, PageDescriptor* page)
   if (node == nullptr) return 0;
   if (CtxFindControlBySymbol(ctx, page, MdlNodeSymbol(node)) == nullptr) return 0;
   return RuleIsDisabled(node, 0, ctx) == 0 ? 1 : 0;
+}
+
+// The page geometry of the current settings, as the limit checks read it.
+void RecomputeGeometry(SettingsContext* ctx) {
+  BYTE* block = ctx->block;
+  DmUpdateDstGeometry(block, ctx);
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(block);
+  if ((dm->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
+    DmSetCustomPaperArea(block, ctx);
+  } else {
+    DmSetSrcPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemPaperSize)), kItemPaperSize, ctx, block);
+  }
+  DmSetDstPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemOutPaperSize)), kItemOutPaperSize, ctx, block);
 }
 
 }  // namespace
@@ -126,4 +147,17 @@ int ApiIsUserPrintMacro160(SettingsContext* ctx) {
   return CtxGetItemValue(ctx, kItemUseUserMacro) != 0 && CtxGetItemValue(ctx, kItemUserPrintMacro) == kUserPrintMacro160
              ? 1
              : 0;
+}
+
+int ApiIsPageWithinLimits(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  RecomputeGeometry(ctx);
+  if (CtxGetItemValue(ctx, kItemPrintQuality) == static_cast<std::uint64_t>(kFitThresholdDpi)) return 1;
+  return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0 ? 1 : 0;
+}
+
+std::int32_t ApiRecheckPaperLimits(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return 0;
+  RecomputeGeometry(ctx);
+  return JudgeComputedItem(ctx, kItemPaperOutOfLimits);
 }

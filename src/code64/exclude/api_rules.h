@@ -39,3 +39,11 @@ int ApiIsTerminalServer(SettingsContext* ctx);
 int ApiIsRestrictedTerminalUser(SettingsContext* ctx);
 // Setting 176 (use user macro) on and 179 (user print macro) at 160.
 int ApiIsUserPrintMacro160(SettingsContext* ctx);
+// Recomputes the destination and paper geometry from the DEVMODE (a custom
+// width and length, else dmPaperSize) and setting 46; 1 at 600 dpi, else 1
+// only when the destination page and the scaled page are within the model's
+// limits.
+int ApiIsPageWithinLimits(SettingsContext* ctx);
+// The geometry recomputed as ApiIsPageWithinLimits does; computed item 863
+// (non-zero when the paper is out of the model's limits).
+std::int32_t ApiRecheckPaperLimits(SettingsContext* ctx);

@@ -17,6 +17,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
+#include "platform/spooler/devmode.h"
 
 namespace kvdltest {
 namespace {
@@ -212,6 +213,31 @@ TEST_F(ApiRulesTest, TerminalServerAndUserMacroModes) {
     CtxSetItemValue(ctx_, 176, m[0]);
     CtxSetItemValue(ctx_, 179, m[1]);
     EXPECT_EQ(ApiIsUserPrintMacro160(ctx_), static_cast<int>(m[2])) << m[0] << " " << m[1];
+  }
+}
+
+TEST_F(ApiRulesTest, PageLimitsFollowTheResolutionAndThePaper) {
+  Open("Office");
+  auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
+  const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
+  ASSERT_NE(a4, nullptr);
+  struct Case {
+    std::uint64_t quality;
+    bool custom;  // a 900 mm square custom paper, else A4
+    int within;
+  };
+  const Case cases[] = {{600, true, 1}, {1200, false, 1}, {1200, true, 0}};
+  for (const Case& c : cases) {
+    CtxSetItemValue(ctx_, 14, c.quality);
+    if (c.custom) {
+      dm->dmPaperWidth = 9000;
+      dm->dmPaperLength = 9000;
+      dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    } else {
+      dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+      CtxSetItemValueId(ctx_, 8, a4->valueId);
+    }
+    EXPECT_EQ(ApiIsPageWithinLimits(ctx_), c.within) << c.quality << (c.custom ? " custom" : " A4");
   }
 }
 

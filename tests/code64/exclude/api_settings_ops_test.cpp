@@ -11,7 +11,10 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/model/model_readers.h"
+#include "platform/text/text.h"
 #include "platform/spooler/devmode.h"
 
 namespace kvdltest {
@@ -120,6 +123,20 @@ TEST_F(ApiSettingsOpsTest, MarginSettings) {
   ApiClearMarginsIfOff(ctx_);
   EXPECT_TRUE(cleared());
   EXPECT_EQ(CtxGetItemValue(ctx_, 95), MdlGetItemDefault(95, ctx_));
+}
+
+TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
+  Open("Office");
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
+  WCHAR section[kStoredKeyChars] = {};
+  PrsFormatStampSection(section, 256, ctx_);
+  const std::string head = "[" + plat::ToUtf8(section) + "]\r\n" + plat::ToUtf8(CtxGetItemName(ctx_, 117)) + "=";
+  machine_.WriteFile(ini, head + "\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
+  machine_.WriteFile(ini, head + "1\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 1);
+  machine_.WriteFile(ini, "[Stamp255]\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// The settings API's shared settings operations on a printer of the sample
+// model: the ini switches read at each call, the packed action word in the
+// settings ini, custom paper from a record and the margin settings.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "api_printer_fixture.h"
+#include "code64/exclude/api_settings_ops.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/model/model_readers.h"
+#include "platform/text/text.h"
+#include "platform/spooler/devmode.h"
+
+namespace kvdltest {
+namespace {
+
+class ApiSettingsOpsTest : public ApiPrinterTest {
+ protected:
+  // Makes the context's printer handles an open printer for the call.
+  void Reopen() {
+    ASSERT_EQ(ApiReopenPrinter(ApiFindHandle(handle_), &printer_, &defaults_), 1);
+  }
+  void TearDown() override {
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    ApiPrinterTest::TearDown();
+  }
+  std::u16string IniValue(const WCHAR* section, const WCHAR* key) {
+    WCHAR buf[64] = {};
+    IniGetString(section, key, u"<none>", buf, 64, CtxGetSettingsIniPath(ctx_));
+    return buf;
+  }
+  HANDLE printer_ = nullptr;
+  PRINTER_DEFAULTSW defaults_{};
+};
+
+TEST_F(ApiSettingsOpsTest, Func1FlagsAreReadAtEachCall) {
+  Open("Office");
+  Reopen();
+  WCHAR path[kMaxPathChars] = {};
+  ApiGetDriverIniPath(printer_, path, kMaxPathChars);
+  ASSERT_NE(path[0], 0);
+  EXPECT_EQ(ApiGetFunc1Flags(ctx_), 0u);
+  machine_.WriteFile(path, "[KVDLAPI]\r\nKVDLAPIFunc1=519\r\n");
+  EXPECT_EQ(ApiGetFunc1Flags(ctx_), 519u);
+  machine_.WriteFile(path, "[KVDLAPI]\r\nKVDLAPIFunc1=4\r\n");
+  EXPECT_EQ(ApiGetFunc1Flags(ctx_), 4u);
+}
+
+TEST_F(ApiSettingsOpsTest, ActionWordGoesToTheSettingsIniOnly) {
+  Open("Office");
+  Reopen();
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
+  const WCHAR* section = u"Office";
+  SettingsItem* proof = CtxFindItem(ctx_, 212);
+  SettingsItem* pause = CtxFindItem(ctx_, 218);
+  ASSERT_NE(proof, nullptr);
+  ASSERT_NE(pause, nullptr);
+  const SettingsItem proofRow = *proof, pauseRow = *pause;
+  const auto sameRow = [](const SettingsItem* now, const SettingsItem& was) {
+    return now->iniKey == was.iniKey && now->iniSection == was.iniSection && now->type == was.type;
+  };
+  machine_.WriteFile(ini, "");  // the settings ini of a fresh printer
+  CtxSetItemValue(ctx_, 212, 1);
+  CtxSetItemValue(ctx_, 218, 1);
+  EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 218, ini), 1);
+  EXPECT_EQ(IniValue(section, u"kdmAction"), u"<none>");
+  EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 212, ini), 1);
+  // The packed word holds every action bit, 212's and 218's alike.
+  const std::u16string written = IniValue(section, u"kdmAction");
+  EXPECT_NE(written, u"<none>");
+  EXPECT_NE(written, u"0");
+  EXPECT_EQ(IniValue(section, u"ACT_PROOFPRINT"), u"<none>");
+  // The item table keeps its keys and type words.
+  EXPECT_TRUE(sameRow(proof, proofRow));
+  EXPECT_TRUE(sameRow(pause, pauseRow));
+  EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 210, ini), 0);  // not an action setting
+}
+
+TEST_F(ApiSettingsOpsTest, CustomPaperFromARecord) {
+  Open("Office");
+  BYTE record[16] = {};
+  const std::uint32_t paper = 256;
+  const std::uint16_t width = 1234, length = 2345;
+  std::memcpy(record + 4, &paper, 4);
+  std::memcpy(record + 8, &width, 2);
+  std::memcpy(record + 12, &length, 2);
+  auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
+  dm->dmFields |= DM_PAPERSIZE;
+  ApiSetCustomPaperFromRecord(ctx_, record);
+  EXPECT_EQ(CtxGetItemValue(ctx_, 8), paper);
+  EXPECT_EQ(dm->dmPaperWidth, 1234);
+  EXPECT_EQ(dm->dmPaperLength, 2345);
+  EXPECT_EQ(dm->dmFields & (DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH),
+            static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH));
+}
+
+TEST_F(ApiSettingsOpsTest, MarginSettings) {
+  Open("Office");
+  const std::uint16_t zeroed[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 82, 691, 692};
+  const auto fill = [&] {
+    for (std::uint16_t id : zeroed) CtxSetItemValue(ctx_, id, 1);
+  };
+  const auto cleared = [&] {
+    int n = 0;
+    for (std::uint16_t id : zeroed) n += CtxGetItemValue(ctx_, id) == 0 ? 1 : 0;
+    return n == static_cast<int>(std::size(zeroed));
+  };
+  fill();
+  CtxSetItemValue(ctx_, 67, 1);
+  EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 14, nullptr), 1);
+  EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 15, nullptr), 1);
+  EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 16, nullptr), 0);
+  ApiClearMarginsIfOff(ctx_);
+  EXPECT_FALSE(cleared());
+  CtxSetItemValue(ctx_, 67, 0);
+  EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 14, nullptr), 0);
+  ApiClearMarginsIfOff(ctx_);
+  EXPECT_TRUE(cleared());
+  EXPECT_EQ(CtxGetItemValue(ctx_, 95), MdlGetItemDefault(95, ctx_));
+}
+
+TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
+  Open("Office");
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
+  WCHAR section[kStoredKeyChars] = {};
+  PrsFormatStampSection(section, 256, ctx_);
+  const std::string head = "[" + plat::ToUtf8(section) + "]\r\n" + plat::ToUtf8(CtxGetItemName(ctx_, 117)) + "=";
+  machine_.WriteFile(ini, head + "\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
+  machine_.WriteFile(ini, head + "1\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 1);
+  machine_.WriteFile(ini, "[Stamp255]\r\n");
+  EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -3,6 +3,7 @@
 #include "code64/settings/context/settings_lookup.h"
 
 #include <cstring>
+#include <vector>
 
 #include "code64/settings/context/settings_items.h"
 
@@ -47,6 +48,61 @@ long FindByName(const Table* table, const char* name) {
     }
   }
   return -1;
+}
+
+// A hash index over a byName-sorted table, built once on first use: each
+// slot holds 1 + the row FindByName gives for the name, so a lookup answers
+// exactly as the binary search does, with one comparison in the usual case.
+// The model compiler looks up every word of a description here.
+template <typename Table>
+class NameHashIndex {
+ public:
+  explicit NameHashIndex(const Table* table) : table_(table) {
+    std::size_t size = 64;
+    while (size < table->count * 2) size *= 2;
+    slots_.assign(size, 0);
+    for (std::uint64_t i = 0; i < table->count; ++i) {
+      const long row = FindByName(table, table->rows[i].name);
+      if (row < 0) continue;
+      std::size_t at = Hash(table->rows[row].name) & (size - 1);
+      for (; slots_[at] != 0; at = (at + 1) & (size - 1)) {
+        if (slots_[at] == row + 1) break;
+      }
+      slots_[at] = static_cast<std::uint32_t>(row + 1);
+    }
+  }
+  long Find(const char* name) const {
+    if (name == nullptr) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = Hash(name) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+      const long row = static_cast<long>(slots_[at]) - 1;
+      if (std::strcmp(table_->rows[row].name, name) == 0) return row;
+    }
+    return -1;
+  }
+
+ private:
+  // FNV-1a over the name's bytes.
+  static std::size_t Hash(const char* name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char* p = name; *p; ++p) h = (h ^ static_cast<BYTE>(*p)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  const Table* table_;
+  std::vector<std::uint32_t> slots_;
+};
+
+long FindSymbolRow(const char* name) {
+  static const NameHashIndex<SymbolTable> index(TblGetSymbols());
+  return index.Find(name);
+}
+long FindValueNameRow(const char* name) {
+  static const NameHashIndex<ValueNameTable> index(TblGetValueNames());
+  return index.Find(name);
+}
+long FindDisplayStringRow(const char* name) {
+  static const NameHashIndex<ValueNameTable> index(TblGetDisplayStrings());
+  return index.Find(name);
 }
 
 // First row of the item with the value id (rows are sorted by item id).
@@ -103,7 +159,7 @@ const SymbolRow* CtxFindSymbol(std::uint16_t symbol) {
 }
 
 const SymbolRow* CtxFindSymbolByName(const char* name) {
-  long i = FindByName(TblGetSymbols(), name);
+  long i = FindSymbolRow(name);
   return i < 0 ? nullptr : &TblGetSymbols()->rows[i];
 }
 
@@ -122,9 +178,9 @@ const ValueNameRow* CtxFindValueSymbol(std::int16_t itemId, std::uint16_t valueI
 }
 
 const ValueNameRow* CtxFindValueSymbolByName(const char* name) {
-  long i = FindByName(TblGetValueNames(), name);
+  long i = FindValueNameRow(name);
   if (i >= 0) return &TblGetValueNames()->rows[i];
-  i = FindByName(TblGetDisplayStrings(), name);
+  i = FindDisplayStringRow(name);
   return i < 0 ? nullptr : &TblGetDisplayStrings()->rows[i];
 }
 

@@ -32,6 +32,15 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 }
 constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
+// Bytes that can change the state of a value (quotes, brackets, escapes,
+// line ends); runs of other bytes are copied whole.
+constexpr std::array<bool, 256> MakeValueStops() {
+  std::array<bool, 256> t{};
+  for (char c : {'"', '(', ')', '{', '}', '%', '\r', '\n'}) t[static_cast<BYTE>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 256> kValueStops = MakeValueStops();
+
 bool InitField(StatementField* f) {
   f->text = static_cast<char*>(MemAllocZero(kFieldInitialCapacity + 1));
   f->capacity = f->text ? kFieldInitialCapacity : 0;
@@ -45,6 +54,30 @@ int NextByte(ModelFileReader* r) {
   if (r->left == 0) return -1;
   --r->left;
   return *r->pos++;
+}
+
+// Appends n bytes, growing the field as MdlFieldAppend does; false when it
+// cannot hold them.
+bool FieldAppendBytes(StatementField* f, const BYTE* bytes, std::size_t n, std::size_t limit) {
+  const std::size_t need = static_cast<std::size_t>(f->length) + n;
+  if (need > f->capacity) {
+    std::size_t cap = f->capacity;
+    while (cap < need) {
+      const std::size_t next = cap * 2 < limit ? cap * 2 : limit;
+      if (next <= cap) return false;
+      cap = next;
+    }
+    char* grown = static_cast<char*>(MemAllocZero(cap + 1));
+    if (!grown) return false;
+    std::memcpy(grown, f->text, f->length);
+    MemFree(f->text);
+    f->text = grown;
+    f->capacity = static_cast<std::uint32_t>(cap);
+  }
+  if (n != 0) std::memcpy(f->text + f->length, bytes, n);
+  f->length = static_cast<std::uint32_t>(need);
+  f->text[f->length] = '\0';
+  return true;
 }
 
 ModelFileReader* NewReader(const BYTE* base, std::size_t size, bool mapped) {
@@ -64,11 +97,27 @@ ModelFileReader* NewReader(const BYTE* base, std::size_t size, bool mapped) {
 // Appends a run of bytes of one class; returns the byte that ended the run
 // (-1 at the end of the data, -2 when the field cannot grow).
 int ReadRun(ModelFileReader* r, StatementField* f, std::uint8_t cls) {
-  for (;;) {
-    int c = NextByte(r);
-    if (c < 0 || !(kClasses[c] & cls)) return c;
-    if (!MdlFieldAppend(f, static_cast<char>(c), r->size)) return -2;
-  }
+  const BYTE* p = r->pos;
+  const BYTE* end = p + r->left;
+  while (p != end && (kClasses[*p] & cls)) ++p;
+  if (!FieldAppendBytes(f, r->pos, static_cast<std::size_t>(p - r->pos), r->size)) return -2;
+  r->left -= static_cast<std::size_t>(p - r->pos);
+  r->pos = p;
+  return NextByte(r);
+}
+
+// Copies the bytes up to the next one that can change a value's state (a
+// stop byte or a double-byte lead byte); false when the field cannot grow.
+bool CopyPlainValueBytes(ModelFileReader* r, StatementField* v) {
+  const BYTE* p = r->pos;
+  const BYTE* end = p + r->left;
+  while (p != end && !kValueStops[*p] && !r->leadBytes[*p]) ++p;
+  const auto n = static_cast<std::size_t>(p - r->pos);
+  if (n == 0) return true;
+  if (!FieldAppendBytes(v, r->pos, n, r->size)) return false;
+  r->left -= n;
+  r->pos = p;
+  return true;
 }
 
 int SkipBlanks(ModelFileReader* r, int c) {
@@ -85,6 +134,11 @@ LexResult ReadValue(ModelFileReader* r, StatementField* v, int c) {
   for (;; c = NextByte(r)) {
     if (c < 0) return LexResult::EndOfData;
     BYTE b = static_cast<BYTE>(c);
+    if (!kValueStops[b] && !r->leadBytes[b]) {
+      // An ordinary byte, and the run of ordinary bytes after it.
+      if (!MdlFieldAppend(v, static_cast<char>(b), r->size) || !CopyPlainValueBytes(r, v)) return LexResult::NoMemory;
+      continue;
+    }
     if (MdlIsLineEnd(b) && !quoted && parens == 0 && braces == 0) return LexResult::Statement;
     if (!MdlFieldAppend(v, static_cast<char>(b), r->size)) return LexResult::NoMemory;
     // A double-byte character: its second byte has no meaning here.
@@ -281,7 +335,15 @@ LexResult MdlReadStatement(ModelFileReader* r, ModelStatement* st) {
       if (c < 0) return LexResult::EndOfData;
       if (c != '%') break;
     }
-    while (c >= 0 && !MdlIsLineEnd(static_cast<BYTE>(c))) c = NextByte(r);
+    // The rest of the line, up to its line end.
+    if (c >= 0 && !MdlIsLineEnd(static_cast<BYTE>(c))) {
+      const BYTE* p = r->pos;
+      const BYTE* end = p + r->left;
+      while (p != end && !MdlIsLineEnd(*p)) ++p;
+      r->left -= static_cast<std::size_t>(p - r->pos);
+      r->pos = p;
+      c = NextByte(r);
+    }
     if (c < 0) return LexResult::EndOfData;
   }
 

@@ -29,8 +29,11 @@ int WriteRecord(GrOutputStream* stream, GrTag tag, const std::uint8_t* payload, 
 
 int SplWriteBytes(GrOutputStream* stream, const void* bytes, std::size_t count) {
   auto* p = static_cast<const std::uint8_t*>(bytes);
-  // Without a bound output the bytes are dropped and count as written.
-  if (!stream->outputModule || !stream->writeFunction) return 1;
+  // Without a bound output the bytes would be lost: the job fails instead.
+  if (!stream->outputModule || !stream->writeFunction) {
+    LatchOutputFailed(stream);
+    return 0;
+  }
   while (count > 0) {
     DWORD piece = static_cast<DWORD>(count < kGrWritePiece ? count : kGrWritePiece);
     DWORD written = 0;

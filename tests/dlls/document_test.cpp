@@ -1,0 +1,229 @@
+// Documents played through the graphics DLL loaded from the driver
+// directory: the records of the spool file in their order, decoded strict,
+// and the calls the output library logs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "job_stream.h"
+#include "platform/gdi/driver_hooks.h"
+#include "platform/player/player.h"
+#include "platform/win32.h"
+#include "support/print_machine.h"
+#include "support/sample_printer.h"
+
+namespace kvdltest {
+namespace {
+
+struct Records : kvdldump::Sink {
+  std::vector<std::uint8_t> tags;
+  std::vector<std::vector<std::uint8_t>> payloads;
+  std::vector<std::string> issues;
+  void OnRecord(const kvdldump::OuterRecord& r) override {
+    tags.push_back(r.tag);
+    payloads.emplace_back(r.payload, r.payload + r.available);
+  }
+  void OnIssue(const kvdldump::Issue& i) override { issues.push_back(std::to_string(i.offset) + ": " + i.text); }
+};
+
+std::string Tags(const std::vector<std::uint8_t>& tags) {
+  std::string out;
+  char buf[8];
+  for (auto t : tags) {
+    std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", t);
+    out += buf;
+  }
+  return out;
+}
+
+std::string HexDump(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  char buf[24];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i % 16 == 0) {
+      std::snprintf(buf, sizeof buf, "\n%04zx:", i);
+      out += buf;
+    }
+    std::snprintf(buf, sizeof buf, " %02x", bytes[i]);
+    out += buf;
+  }
+  return out;
+}
+
+std::string Text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+class Documents : public MachineTest {
+ protected:
+  void SetUp() override {
+    InstallDll(machine_, "kvdlgr.dll", u"kvdlgr.dll");
+    InstallDll(machine_, "QX36L790.DLL", u"QX36L790.DLL");
+    printer_ = AddSamplePrinter(machine_, u"Office");
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+  }
+  std::string DriverFile(const char16_t* name) const {
+    return machine_.Host(plat::DriverDirectory() + u"\\" + name);
+  }
+  // The output library's test settings.
+  void OutputKnobs(const std::string& lines) const {
+    std::ofstream(DriverFile(u"QX36L790.ini")) << "[Test]\n" << lines;
+  }
+  std::vector<std::string> OutputLog() const {
+    std::ifstream in(DriverFile(u"QX36L790.log"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+    return lines;
+  }
+  bool Play(const std::string& text) {
+    plat::player::Script script;
+    std::string parseError;
+    EXPECT_TRUE(plat::player::ParseScript(text, script, parseError)) << parseError;
+    return plat::player::PlayScript(script, {u"Office", {}}, report_, error_);
+  }
+  // The spool file decoded; a strict decode finds nothing to say.
+  Records Decode() const { return DecodeFile(report_.spoolFile); }
+  static Records DecodeFile(const std::string& file) {
+    Records r;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kvdldump::DecodeJobStream(bytes.data(), bytes.size(), {}, r);
+    return r;
+  }
+
+  PathGuard path_;
+  HANDLE printer_ = nullptr;
+  plat::player::PlayReport report_;
+  plat::player::PlayError error_;
+};
+
+TEST_F(Documents, RecordOrderOfEachDocument) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string tags;
+  } cases[] = {
+      {"two pages", "job \"Two\"\npage\npage\n", "F3 F3 F4 F0 F5 F1 F4 F0 F5 F1"},
+      {"no name", "job \"\"\npage\n", "F3 F4 F0 F5 F1"},
+      // The job-start text again on the new device; the name only once.
+      {"reset between pages", "job \"Reset\"\npage\nresetdc dmCopies=2\npage\n",
+       "F3 F3 F4 F0 F5 F1 F3 F4 F0 F5 F1"},
+  };
+  for (const auto& c : cases) {
+    report_ = {};
+    ASSERT_TRUE(Play(c.script)) << c.name << ": " << error_.what << " (" << error_.code << ")";
+    Records r = Decode();
+    EXPECT_TRUE(r.issues.empty()) << c.name << "\n" << ::testing::PrintToString(r.issues);
+    EXPECT_EQ(Tags(r.tags), c.tags) << c.name;
+  }
+}
+
+TEST_F(Documents, TheJobNameLineFollowsTheJobStartText) {
+  ASSERT_TRUE(Play("job \"say \\\"hi\\\"\"\npage\n")) << error_.what;
+  Records r = Decode();
+  ASSERT_GE(r.tags.size(), 2u);
+  EXPECT_EQ(Text(r.payloads[1]), "@PJL SET JOBNAME = \"say 'hi'\"\r\n");
+  // The record as it stands in the spool file: tag, three zeros, length.
+  std::ifstream in(report_.spoolFile, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string line = "@PJL SET JOBNAME = \"say 'hi'\"\r\n";
+  std::vector<std::uint8_t> golden = {0xF3, 0, 0, 0, static_cast<std::uint8_t>(line.size()), 0, 0, 0};
+  golden.insert(golden.end(), line.begin(), line.end());
+  auto at = std::search(bytes.begin(), bytes.end(), golden.begin(), golden.end());
+  EXPECT_NE(at, bytes.end()) << HexDump(bytes);
+}
+
+// Calls the player never makes: a second page start on an open page, and a
+// page sent without a start.
+TEST_F(Documents, PageStartsAndEndsOutOfTurn) {
+  OutputKnobs("Log=1\n");
+  const std::u16string dir = plat::DriverDirectory();
+  HMODULE dll = LoadLibraryW((dir + u"\\kvdlgr.dll").c_str());
+  ASSERT_NE(dll, nullptr) << GetLastError();
+  auto enableDriver = reinterpret_cast<PFN_DrvEnableDriver>(GetProcAddress(dll, "DrvEnableDriver"));
+  ASSERT_NE(enableDriver, nullptr);
+  DRVENABLEDATA data{};
+  ASSERT_TRUE(enableDriver(DDI_DRIVER_VERSION_NT5_01, sizeof data, &data));
+  auto hook = [&](ULONG index) {
+    for (ULONG i = 0; i < data.c; ++i)
+      if (data.pdrvfn[i].iFunc == index) return data.pdrvfn[i].pfn;
+    return PFN{nullptr};
+  };
+  DOC_INFO_1W doc{};
+  std::u16string name = u"Out of turn";
+  doc.pDocName = name.data();
+  DWORD job = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job, 0u);
+  GDIINFO gdi{};
+  DEVINFO devinfo{};
+  DHPDEV pdev = reinterpret_cast<PFN_DrvEnablePDEV>(hook(INDEX_DrvEnablePDEV))(
+      nullptr, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo, &devinfo, nullptr,
+      nullptr, printer_);
+  ASSERT_NE(pdev, nullptr);
+  SURFOBJ so{};
+  so.dhpdev = pdev;
+  auto startPage = reinterpret_cast<PFN_DrvStartPage>(hook(INDEX_DrvStartPage));
+  auto sendPage = reinterpret_cast<PFN_DrvSendPage>(hook(INDEX_DrvSendPage));
+  EXPECT_TRUE(reinterpret_cast<PFN_DrvStartDoc>(hook(INDEX_DrvStartDoc))(&so, name.data(), job));
+  EXPECT_TRUE(startPage(&so));
+  EXPECT_TRUE(startPage(&so));
+  EXPECT_TRUE(sendPage(&so));
+  EXPECT_TRUE(sendPage(&so));  // no page open: counted all the same
+  EXPECT_TRUE(startPage(&so));  // the third page
+  EXPECT_TRUE(sendPage(&so));
+  EXPECT_TRUE(reinterpret_cast<PFN_DrvEndDoc>(hook(INDEX_DrvEndDoc))(&so, 0));
+  reinterpret_cast<PFN_DrvDisablePDEV>(hook(INDEX_DrvDisablePDEV))(pdev);
+  std::string spool = plat::SpoolJobFile(printer_, job);
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_TRUE(FreeLibrary(dll));
+
+  // One page header for the doubled start; the page sent without a start
+  // writes its block and end text but no header.
+  Records r = DecodeFile(spool);
+  EXPECT_EQ(Tags(r.tags), "F3 F3 F4 F0 F5 F1 F5 F1 F4 F0 F5 F1");
+  std::vector<std::string> log = OutputLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "StartPage 1"), 2) << ::testing::PrintToString(log);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "EndPage 1"), 3);
+}
+
+// The output hears of the page end before the page's block goes out.
+TEST_F(Documents, TheOutputLogShowsEveryCallInOrder) {
+  OutputKnobs("Log=1\n");
+  ASSERT_TRUE(Play("job \"Log\"\npage\n")) << error_.what;
+  std::vector<std::string> log = OutputLog();
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(log.front(), "StartDocEx job=" + std::to_string(report_.jobId) + " -> 1");
+  EXPECT_EQ(log[1], "StartPage 1");
+  auto endPage = std::find(log.begin(), log.end(), "EndPage 1");
+  ASSERT_NE(endPage, log.end());
+  // After the page end: the 0xF5 block (header, payload), then the page-end
+  // text (one write of header and text).
+  EXPECT_EQ(log.end() - endPage, 6) << ::testing::PrintToString(log);
+  EXPECT_EQ(log[log.size() - 2], "EndDoc 1");
+  EXPECT_EQ(log.back(), "Close 1");
+}
+
+TEST_F(Documents, AShortWriteFailsTheNextPageAndTheOutputStillCloses) {
+  OutputKnobs("Log=1\nShortWrite=3\n");
+  EXPECT_FALSE(Play("job \"Short\"\npage\npage\n"));
+  EXPECT_EQ(error_.what.rfind("DrvStartPage", 0), 0u) << error_.what;
+  std::vector<std::string> log = OutputLog();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "EndDoc 1");
+  EXPECT_EQ(log.back(), "Close 1");
+}
+
+TEST_F(Documents, AFailingStartOfTheOutputStillStartsTheDocument) {
+  OutputKnobs("FailStartDoc=1\n");
+  // The output handle is null and every write fails on it.
+  EXPECT_FALSE(Play("job \"No start\"\npage\n"));
+}
+
+}  // namespace
+}  // namespace kvdltest

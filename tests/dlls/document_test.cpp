@@ -12,6 +12,7 @@
 
 #include "job_stream.h"
 #include "platform/gdi/driver_hooks.h"
+#include "platform/modules/modules.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
 #include "support/print_machine.h"
@@ -223,6 +224,90 @@ TEST_F(Documents, AFailingStartOfTheOutputStillStartsTheDocument) {
   OutputKnobs("FailStartDoc=1\n");
   // The output handle is null and every write fails on it.
   EXPECT_FALSE(Play("job \"No start\"\npage\n"));
+}
+
+// QX36L790.DLL of the driver directory as an in-process module with the
+// stand-in's exports less the named ones.
+class LeftOutExports : public Documents {
+ protected:
+  void Without(const std::vector<std::string>& names) {
+    real_ = LoadLibraryW((plat::DriverDirectory() + u"\\QX36L790.DLL").c_str());
+    ASSERT_NE(real_, nullptr);
+    std::vector<plat::ModuleExport> exports;
+    for (const char* e : {"DrvSplStartDocEx", "DrvSplStartDoc", "DrvSplStartPage", "DrvSplWritePrinter",
+                          "DrvSplEndPage", "DrvSplEndDoc", "DrvSplClose"})
+      if (std::find(names.begin(), names.end(), e) == names.end())
+        exports.push_back({e, reinterpret_cast<void*>(GetProcAddress(real_, e))});
+    plat::RegisterModule(u"QX36L790.DLL", exports, nullptr, nullptr, 0, plat::DriverDirectory());
+  }
+  void TearDown() override {
+    plat::UnregisterModule(u"QX36L790.DLL");
+    if (real_) FreeLibrary(real_);
+    Documents::TearDown();
+  }
+  HMODULE real_ = nullptr;
+};
+
+TEST_F(LeftOutExports, TheOlderStartDocServesWhenTheNewerIsMissing) {
+  OutputKnobs("Log=1\n");
+  Without({"DrvSplStartDocEx"});
+  ASSERT_TRUE(Play("job \"Older\"\npage\n")) << error_.what;
+  std::vector<std::string> log = OutputLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "StartDoc job=" + std::to_string(report_.jobId) + " -> 1");
+  EXPECT_EQ(Tags(Decode().tags), "F3 F3 F4 F0 F5 F1");
+}
+
+// Without a write the job would vanish while every call succeeded.
+TEST_F(LeftOutExports, WithoutAWriteTheDocumentDoesNotStart) {
+  Without({"DrvSplWritePrinter"});
+  EXPECT_FALSE(Play("job \"No write\"\npage\n"));
+  EXPECT_EQ(error_.what, "DrvStartDoc failed (line 2)");  // the document starts at its first page
+}
+
+// Output filters registered in the driver directory's plug-in list.
+class Filters : public Documents {
+ protected:
+  void Register(const std::string& first, const std::string& second) {
+    InstallDll(machine_, "KVDLFILT.DLL", u"KVDLFILT.DLL");
+    InstallDll(machine_, "KVDLFILT.DLL", u"KVDLFIL2.DLL");
+    std::ofstream(DriverFile(u"KVDLPLUG.ini"))
+        << "[iKVDLFilter]\r\nCount=2\r\nPluginID0=first\r\nPluginID1=second\r\n[first]\r\nInstallPath=" << first
+        << "\r\n[second]\r\nInstallPath=" << second << "\r\n";
+    for (const char16_t* ini : {u"KVDLFILT.ini", u"KVDLFIL2.ini"}) std::ofstream(DriverFile(ini)) << "[Test]\r\nLog=1\r\n";
+    OutputKnobs("Log=1\n");
+  }
+  std::vector<std::string> FilterLog(const char16_t* name) const {
+    std::ifstream in(DriverFile(name));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+    return lines;
+  }
+  static std::string Dir() { return plat::ToUtf8(plat::DriverDirectory()) + "\\"; }
+};
+
+// The first filter gets the chain: the second filter, then the output
+// library by its full path.
+TEST_F(Filters, TwoFiltersPassTheJobOnToTheOutputLibrary) {
+  Register("KVDLFILT.DLL", "KVDLFIL2.DLL");
+  ASSERT_TRUE(Play("job \"Filtered\"\npage\n")) << error_.what;
+  std::string tail = " bytes=" + std::to_string(report_.bytes) + " writes=";
+  std::vector<std::string> first = FilterLog(u"KVDLFILT.log"), second = FilterLog(u"KVDLFIL2.log");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0].rfind("Close 0 next=" + Dir() + "KVDLFIL2.DLL" + tail, 0), 0u) << first[0];
+  EXPECT_EQ(second[0].rfind("Close 1 next=" + Dir() + "QX36L790.DLL" + tail, 0), 0u) << second[0];
+  EXPECT_EQ(Tags(Decode().tags), "F3 F3 F4 F0 F5 F1");
+}
+
+TEST_F(Filters, AFilterThatWillNotLoadLeavesTheJobToTheOutputLibrary) {
+  Register("MISSING.DLL", "KVDLFIL2.DLL");
+  ASSERT_TRUE(Play("job \"Fallback\"\npage\n")) << error_.what;
+  EXPECT_TRUE(FilterLog(u"KVDLFIL2.log").empty());
+  std::vector<std::string> log = OutputLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "StartDocEx job=" + std::to_string(report_.jobId) + " -> 1");
+  EXPECT_EQ(Tags(Decode().tags), "F3 F3 F4 F0 F5 F1");
 }
 
 }  // namespace

@@ -210,6 +210,21 @@ TEST_F(Documents, TheOutputLogShowsEveryCallInOrder) {
   EXPECT_EQ(log.back(), "Close 1");
 }
 
+// The new device continues the old one's output: one start, one close.
+TEST_F(Documents, ResetDcKeepsTheOneOutput) {
+  OutputKnobs("Log=1\n");
+  ASSERT_TRUE(Play("job \"Reset\"\npage\nresetdc dmCopies=2\npage\n")) << error_.what;
+  std::vector<std::string> log = OutputLog();
+  auto count = [&](const std::string& prefix) {
+    return std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("StartDoc"), 1) << ::testing::PrintToString(log);
+  EXPECT_EQ(count("StartPage 1"), 2);
+  EXPECT_EQ(count("EndPage 1"), 2);
+  EXPECT_EQ(count("Close 1"), 1);
+  EXPECT_EQ(log.back(), "Close 1");
+}
+
 TEST_F(Documents, AShortWriteFailsTheNextPageAndTheOutputStillCloses) {
   OutputKnobs("Log=1\nShortWrite=3\n");
   EXPECT_FALSE(Play("job \"Short\"\npage\npage\n"));

@@ -73,7 +73,9 @@ struct GrOutputStream {
   std::int32_t recordCount;    // reservations since then
   HMODULE outputModule;
   std::uint64_t outputHandle;
-  GrWriteFunction writeFunction;
+  GrWriteFunction writeFunction;  // a filter's write; null with the output library
+  // The output library's write, which takes the output handle as a handle.
+  BOOL (*libraryWrite)(HANDLE output, LPVOID bytes, DWORD count, LPDWORD written);
   std::uint32_t flushCount;  // flushes that wrote something; lets a record see it was cut
   // Blocks of the smallest size given back by a flush, kept for the next
   // reservations so that a page of many records does not return its memory

@@ -131,9 +131,8 @@ int GrBindOutput(GrPdev* pdev, DWORD jobId) {
 
   // An output library that cannot take bytes would drop the whole job while
   // every write reported success: refuse it here.
-  // The output handle travels as a number, as the filters take it.
-  s->writeFunction = Export<GrWriteFunction>(s->outputModule, kOutputWritePrinter);
-  if (!s->writeFunction) {
+  s->libraryWrite = Export<PFN_DrvSplWritePrinter>(s->outputModule, kOutputWritePrinter);
+  if (!s->libraryWrite) {
     GrUnbindOutput(pdev);
     return 0;
   }
@@ -185,4 +184,5 @@ void GrUnbindOutput(GrPdev* pdev) {
   if (s->outputModule && FreeLibrary(s->outputModule)) s->outputModule = nullptr;
   s->outputHandle = 0;
   s->writeFunction = nullptr;
+  s->libraryWrite = nullptr;
 }

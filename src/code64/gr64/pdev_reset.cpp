@@ -14,6 +14,7 @@ void HandOverOutput(GrPdev* from, GrPdev* to) {
   b.outputModule = a.outputModule;
   b.outputHandle = a.outputHandle;
   b.writeFunction = a.writeFunction;
+  b.libraryWrite = a.libraryWrite;
   b.pendingBytes = a.pendingBytes;
   b.recordCount = a.recordCount;
   to->filtersPresent = from->filtersPresent;
@@ -23,6 +24,7 @@ void HandOverOutput(GrPdev* from, GrPdev* to) {
   a.outputModule = nullptr;
   a.outputHandle = 0;
   a.writeFunction = nullptr;
+  a.libraryWrite = nullptr;
   from->filterInterface = nullptr;
   from->filterGetInterface = nullptr;
   from->filterDisposeInterface = nullptr;

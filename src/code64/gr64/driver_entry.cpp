@@ -15,15 +15,6 @@ bool NotBuilt(GrPdev* pdev) {
   return false;
 }
 
-BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
-  GrPdev* previous = GrAcceptPdev(oldPdev);
-  GrPdev* next = previous ? GrAcceptPdev(newPdev) : nullptr;
-  return NotBuilt(next);
-}
-BOOL DrvStartPage(SURFOBJ* pso) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvSendPage(SURFOBJ* pso) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR, DWORD) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvEndDoc(SURFOBJ* pso, FLONG) { return NotBuilt(GrAcceptSurface(pso)); }
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
 BOOL DrvNextBand(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
 BOOL DrvBitBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,

@@ -73,7 +73,9 @@ struct GrOutputStream {
   std::int32_t recordCount;    // reservations since then
   HMODULE outputModule;
   std::uint64_t outputHandle;
-  GrWriteFunction writeFunction;
+  GrWriteFunction writeFunction;  // a filter's write; null with the output library
+  // The output library's write, which takes the output handle as a handle.
+  BOOL (*libraryWrite)(HANDLE output, LPVOID bytes, DWORD count, LPDWORD written);
   std::uint32_t flushCount;  // flushes that wrote something; lets a record see it was cut
   // Blocks of the smallest size given back by a flush, kept for the next
   // reservations so that a page of many records does not return its memory
@@ -269,6 +271,44 @@ int GrGetSpoolDllPath(GrPdev* pdev, HANDLE printer, WCHAR* buffer, int withName)
 // Whether a ';'-separated PATH value holds dir as a whole entry, compared
 // without regard to case or a trailing backslash.
 bool GrPathHasEntry(std::u16string_view path, std::u16string_view dir);
+
+// The chain handed to the first output filter: the install paths of the
+// filters that have one, in list order, then outputPath, then a null entry;
+// count is the paths plus 2. Null when a copy cannot be had.
+PluginIdList* GrBuildFilterChain(const PluginList* filters, const char* outputPath);
+// Looks up the loaded filter's interface exports and asks for the version
+// 256 table; the write function becomes the table's write. 1 or 0.
+int GrBindFilterInterface(GrPdev* pdev);
+// Loads the output library or the first filter and starts the document
+// there. 0 when no output module loads, the filter's interface does not
+// bind or open fails, or the output library has no write export.
+int GrBindOutput(GrPdev* pdev, DWORD jobId);
+void GrOutputStartPage(GrPdev* pdev);
+// 0 when a filter's end page fails; the output library's result is not
+// looked at.
+int GrOutputEndPage(GrPdev* pdev);
+// Ends and closes the document at the output, then unbinds it.
+void GrOutputEndDoc(GrPdev* pdev);
+// Disposes of the filter interface and unloads the module; the module is
+// forgotten only when it unloads.
+void GrUnbindOutput(GrPdev* pdev);
+
+// ---- Documents ----
+// 1 when the context exists, the model supports the item, has its node and
+// the rules leave value (0: the whole item) enabled.
+int GrIsItemValueUsable(SettingsContext* context, std::uint16_t itemId, std::uint16_t value);
+// The job-name line for an ANSI name of n bytes into out (kGrJobNameLineMax
+// bytes): the name cut to 232 bytes without splitting a double-byte pair,
+// '"' as '\'', every control byte as a blank. The line's length.
+inline constexpr std::size_t kGrJobNameMaxBytes = 232;
+inline constexpr std::size_t kGrJobNameLineMax = 20 + kGrJobNameMaxBytes + 3;
+std::size_t GrMakeJobNameLine(const char* name, std::size_t n, char* out);
+// Hands the document and its output from the old record to the new one.
+BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev);
+BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId);
+BOOL DrvStartPage(SURFOBJ* pso);
+BOOL DrvSendPage(SURFOBJ* pso);
+BOOL DrvEndDoc(SURFOBJ* pso, FLONG flags);
 
 // ---- Surfaces ----
 // Lines of a raster band: about 300 KB of one-bit rows, rounded down to a

@@ -29,14 +29,19 @@ int WriteRecord(GrOutputStream* stream, GrTag tag, const std::uint8_t* payload, 
 
 int SplWriteBytes(GrOutputStream* stream, const void* bytes, std::size_t count) {
   auto* p = static_cast<const std::uint8_t*>(bytes);
-  // Without a bound output the bytes are dropped and count as written.
-  if (!stream->outputModule || !stream->writeFunction) return 1;
+  // Without a bound output the bytes would be lost: the job fails instead.
+  if (!stream->outputModule || (!stream->writeFunction && !stream->libraryWrite)) {
+    LatchOutputFailed(stream);
+    return 0;
+  }
   while (count > 0) {
     DWORD piece = static_cast<DWORD>(count < kGrWritePiece ? count : kGrWritePiece);
     DWORD written = 0;
-    if (!stream->writeFunction(static_cast<ULONG_PTR>(stream->outputHandle), const_cast<std::uint8_t*>(p), piece,
-                               &written) ||
-        written < piece) {
+    auto* at = const_cast<std::uint8_t*>(p);
+    BOOL ok = stream->writeFunction
+                  ? stream->writeFunction(static_cast<ULONG_PTR>(stream->outputHandle), at, piece, &written)
+                  : stream->libraryWrite(reinterpret_cast<HANDLE>(stream->outputHandle), at, piece, &written);
+    if (!ok || written < piece) {
       LatchOutputFailed(stream);
       return 0;
     }

@@ -87,11 +87,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       results.emplace_back(name, call());
       EXPECT_EQ(GetLastError(), expected) << name;
     };
-    run("ResetPDEV", [&] { return reinterpret_cast<PFN_DrvResetPDEV>(hook(INDEX_DrvResetPDEV))(pdev, pdev); });
-    run("StartPage", [&] { return reinterpret_cast<PFN_DrvStartPage>(hook(INDEX_DrvStartPage))(&so); });
-    run("SendPage", [&] { return reinterpret_cast<PFN_DrvSendPage>(hook(INDEX_DrvSendPage))(&so); });
-    run("StartDoc", [&] { return reinterpret_cast<PFN_DrvStartDoc>(hook(INDEX_DrvStartDoc))(&so, nullptr, 1); });
-    run("EndDoc", [&] { return reinterpret_cast<PFN_DrvEndDoc>(hook(INDEX_DrvEndDoc))(&so, 0); });
     run("StartBanding", [&] {
       POINTL p{};
       return reinterpret_cast<PFN_DrvStartBanding>(hook(INDEX_DrvStartBanding))(&so, &p);
@@ -159,6 +154,29 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
                                                                       nullptr, nullptr, nullptr, 0);
     });
     for (const auto& [name, result] : results) EXPECT_FALSE(result) << name;
+  }
+}
+
+// The document hooks refuse a damaged record before they touch anything.
+TEST(GrEntry, DocumentHooksRefuseADamagedRecord) {
+  GrPdev damaged{};
+  damaged.headMagic = kGrPdevMagic;
+  SURFOBJ so{};
+  so.dhpdev = &damaged;
+  struct Case {
+    const char* name;
+    BOOL (*call)(SURFOBJ*, GrPdev*);
+  } cases[] = {
+      {"ResetPDEV", [](SURFOBJ*, GrPdev* p) { return DrvResetPDEV(p, p); }},
+      {"StartDoc", [](SURFOBJ* s, GrPdev*) { return DrvStartDoc(s, nullptr, 1); }},
+      {"StartPage", [](SURFOBJ* s, GrPdev*) { return DrvStartPage(s); }},
+      {"SendPage", [](SURFOBJ* s, GrPdev*) { return DrvSendPage(s); }},
+      {"EndDoc", [](SURFOBJ* s, GrPdev*) { return DrvEndDoc(s, 0); }},
+  };
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.call(&so, &damaged)) << c.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << c.name;
   }
 }
 

@@ -113,12 +113,13 @@ TEST_F(JobStreamTest, ShortWriteLatchesOutputFailed) {
   EXPECT_TRUE(pdev_->flags & GrFlagOutputFailed);
 }
 
-TEST_F(JobStreamTest, WithoutAnOutputBytesAreDroppedAsWritten) {
+// Bytes without an output would be lost while the job reports success.
+TEST_F(JobStreamTest, WithoutAnOutputAWriteFailsAndLatches) {
   s_->outputModule = nullptr;
   std::uint8_t b[3] = {};
-  EXPECT_EQ(SplWriteBytes(s_, b, 3), 1);
+  EXPECT_EQ(SplWriteBytes(s_, b, 3), 0);
   EXPECT_TRUE(calls_.empty());
-  EXPECT_FALSE(pdev_->flags & GrFlagOutputFailed);
+  EXPECT_TRUE(pdev_->flags & GrFlagOutputFailed);
 }
 
 // A producer of text: the length it measures, and the length it fills.

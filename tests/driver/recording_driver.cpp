@@ -61,7 +61,7 @@ struct Pdev {
 };
 
 std::mutex g_logMutex;
-std::string g_log, g_logCopy;
+std::string g_log, g_logCopy, g_clips, g_clipsCopy;
 int g_devices = 0;
 
 // Escape 122's table: value id, string id, 261 UTF-16 units per row.
@@ -517,12 +517,23 @@ ULONG Escape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG, PVOID) {
 
 // ---- Drawing ----
 
+// Notes the kind of clip object a drawing call got.
+void NoteClip(const char* call, const CLIPOBJ* pco) {
+  const char* kind = !pco                             ? "null"
+                     : pco->iDComplexity == DC_TRIVIAL ? "trivial"
+                     : pco->iDComplexity == DC_RECT    ? "rect"
+                                                       : "complex";
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_clips += std::string(call) + " " + kind + "\n";
+}
+
 POINTL BandShift(const Pdev* p) { return p->raster ? p->band : POINTL{0, 0}; }
 
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc,
             POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
   Pdev* p = Valid(trg);
   if (!p || !prcl) return FALSE;
+  NoteClip("BitBlt", pco);
   char rop[16];
   std::snprintf(rop, sizeof rop, "%04X", rop4);
   if (!Record(p, "BitBlt " + Rect(*prcl, BandShift(p)) + " rop=" + rop + (src ? " source" : ""))) return FALSE;
@@ -532,6 +543,7 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
 BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc) {
   Pdev* p = Valid(dst);
   if (!p || !prcl) return FALSE;
+  NoteClip("CopyBits", pco);
   return Record(p, "CopyBits " + Rect(*prcl, BandShift(p))) &&
          (!p->raster || EngCopyBits(dst, src, pco, xlo, prcl, pptlSrc));
 }
@@ -540,6 +552,7 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
                 POINTL* htOrg, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, ULONG mode) {
   Pdev* p = Valid(dst);
   if (!p || !prclDst || !prclSrc) return FALSE;
+  NoteClip("StretchBlt", pco);
   if (!Record(p, "StretchBlt " + Rect(*prclDst, BandShift(p)) + " from " + Rect(*prclSrc, POINTL{0, 0}) +
                      " mode=" + std::to_string(mode)))
     return FALSE;
@@ -550,6 +563,7 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
              BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
   Pdev* p = Valid(pso);
   if (!p || !pstro) return FALSE;
+  NoteClip("TextOut", pco);
   POINTL at = pstro->cGlyphs && pstro->pgp ? pstro->pgp[0].ptl : POINTL{0, 0};
   POINTL shift = BandShift(p);
   if (!Record(p, "TextOut " + std::to_string(pstro->cGlyphs) + " glyphs at " + std::to_string(at.x + shift.x) + "," +
@@ -567,19 +581,22 @@ std::string PathLine(const char* call, PATHOBJ* ppo, BRUSHOBJ* pbo) {
   return buf;
 }
 
-BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*, LINEATTRS*, MIX) {
+BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*, LINEATTRS*, MIX) {
   Pdev* p = Valid(pso);
+  if (p) NoteClip("StrokePath", pco);
   return p && ppo && Record(p, PathLine("StrokePath", ppo, pbo));
 }
 
-BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
   Pdev* p = Valid(pso);
+  if (p) NoteClip("FillPath", pco);
   return p && ppo && Record(p, PathLine("FillPath", ppo, pbo));
 }
 
-BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ* pbo, LINEATTRS*, BRUSHOBJ*, POINTL*,
+BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, LINEATTRS*, BRUSHOBJ*, POINTL*,
                        MIX, FLONG) {
   Pdev* p = Valid(pso);
+  if (p) NoteClip("StrokeAndFillPath", pco);
   return p && ppo && Record(p, PathLine("StrokeAndFillPath", ppo, pbo));
 }
 
@@ -632,10 +649,17 @@ KVDL_EXPORT const char* RecDriverLog() {
   return g_logCopy.c_str();
 }
 
+KVDL_EXPORT const char* RecDriverClips() {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_clipsCopy = g_clips;
+  return g_clipsCopy.c_str();
+}
+
 KVDL_EXPORT void RecDriverReset() {
   {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.clear();
+    g_clips.clear();
     g_devices = 0;
   }
   std::lock_guard<std::mutex> lock(g_escapeMutex);

@@ -109,7 +109,7 @@ class Player : public Record {
   bool EnableDevice(Device& d, const Command* at);
   void DisableDevice(Device& d);
   bool Draw(const Command& c, POINTL offset);
-  bool DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit);
+  bool DrawOne(const Command& c, POINTL offset, std::span<const RECTL> region, const RECTL& limit);
   ULONG DeviceColor(ULONG rgb) const {
     return device_.hasPalette ? engine::PaletteFromColor(device_.palette, rgb) : rgb;
   }
@@ -404,11 +404,24 @@ bool Player::Draw(const Command& c, POINTL offset) {
     if (engine::Intersect(shifted, limit, &cut)) rects.push_back(cut);
   }
   if (rects.empty()) return true;  // nothing of it lies in this band
-  ClipObject clip(rects);
-  return DrawOne(c, offset, &clip, limit);
+  return DrawOne(c, offset, rects, limit);
 }
 
-bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit) {
+// The clip object GDI hands a drawing call: the region's rectangles, marked
+// DC_TRIVIAL when the region is one rectangle holding the drawing's bounds
+// (no clipping to do).
+class DrawClip : public ClipObject {
+ public:
+  DrawClip(std::span<const RECTL> region, const RECTL& bounds) : ClipObject(region) {
+    if (region.size() == 1 && bounds.left >= region[0].left && bounds.top >= region[0].top &&
+        bounds.right <= region[0].right && bounds.bottom <= region[0].bottom) {
+      iDComplexity = DC_TRIVIAL;
+      iFComplexity = FC_RECT;
+    }
+  }
+};
+
+bool Player::DrawOne(const Command& c, POINTL offset, std::span<const RECTL> region, const RECTL& limit) {
   SURFOBJ* so = device_.so;
   // 28.4 fixed point of a shifted coordinate, within what 32 bits hold.
   auto fx = [](LONG x, LONG ox) {
@@ -452,6 +465,14 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
         la.elWidth.e = static_cast<FLOATL>(c.width);
       }
       XformObject xform(XFORML{1, 0, 0, 1, 0, 0});
+      // The path's bounds, widened by half the pen on each side.
+      RECTFX fxBounds{};
+      PATHOBJ_vGetBounds(&path, &fxBounds);
+      LONG pen = static_cast<LONG>(std::min(c.width, static_cast<ULONG>(kMaxCoordinate))) / 2 + 1;
+      RECTL bounds{fxBounds.xLeft / 16 - pen, fxBounds.yTop / 16 - pen, fxBounds.xRight / 16 + pen,
+                   fxBounds.yBottom / 16 + pen};
+      DrawClip pathClip(region, bounds);
+      CLIPOBJ* clip = &pathClip;
       PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
       if (op == PathOp::Fill) {
         what = "DrvFillPath";
@@ -475,8 +496,13 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
     }
     case Verb::Blt: {
       what = "DrvBitBlt";
+      // GDI cuts the target to a one-rectangle region itself and then passes
+      // no clip object; a region of more rectangles goes with the call.
       RECTL target;
-      if (!engine::Intersect(r, limit, &target)) return true;
+      if (!engine::Intersect(r, region.size() == 1 ? region[0] : limit, &target)) return true;
+      std::unique_ptr<DrawClip> complexClip;
+      if (region.size() > 1) complexClip = std::make_unique<DrawClip>(region, target);
+      CLIPOBJ* clip = complexClip.get();
       // A ROP3 reads the source when its result differs between S = 0 and 1.
       bool readsSource = ((c.rop3 >> 2) ^ c.rop3) & 0x33;
       std::unique_ptr<Checker> source;
@@ -501,6 +527,9 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
       if (!source.so()) return Fail("no source bitmap for a stretch", &c);
       RECTL src{0, 0, c.source.cx, c.source.cy};
       POINTL htOrg{0, 0};
+      DrawClip stretchClip(region, RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom),
+                                         std::max(r.left, r.right), std::max(r.top, r.bottom)});
+      CLIPOBJ* clip = &stretchClip;
       auto hook = Hook<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
       ok = hook && (device_.hooks & HOOK_STRETCHBLT)
                ? hook(so, source.so(), nullptr, clip, &xlate, nullptr, &htOrg, &r, &src, nullptr, c.stretchMode)
@@ -511,6 +540,11 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
       what = "DrvTextOut";
       FontObject font(0, c.size, fontUniq_++);
       StringObject text(font, c.text, POINTL{c.points[0].x - offset.x, c.points[0].y - offset.y});
+      // The text box widened by an em each way: glyphs may reach past it.
+      RECTL box = text.rclBkGround;
+      LONG em = static_cast<LONG>(std::min<std::int64_t>(c.size, kMaxCoordinate));
+      DrawClip textClip(region, RECTL{box.left - em, box.top - em, box.right + em, box.bottom + em});
+      CLIPOBJ* clip = &textClip;
       auto hook = Hook<PFN_DrvTextOut>(INDEX_DrvTextOut);
       MIX textMix = R2_COPYPEN | (R2_COPYPEN << 8);
       ok = hook && (device_.hooks & HOOK_TEXTOUT)

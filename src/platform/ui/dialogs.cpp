@@ -292,7 +292,15 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         PostMessageW(dlg, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
       return 0;
     }
-    case DM_GETDEFID: return MAKELONG(info->defId, DC_HASDEFID);
+    case DM_GETDEFID: {
+      // The id DM_SETDEFID set, else the push button drawn as the default;
+      // a dialog with neither has no default (0).
+      if (info->defId) return MAKELONG(info->defId, DC_HASDEFID);
+      for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
+          return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
+      return 0;
+    }
     case DM_SETDEFID: info->defId = static_cast<WORD>(wParam); return TRUE;
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)

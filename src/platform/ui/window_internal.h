@@ -132,6 +132,11 @@ struct DialogInfo {
   int templateId = 0;          // resource id, 0 for in-memory templates
   HWND focusSaved = nullptr;
   WORD defId = 0;              // DM_SETDEFID's id, 0 until set
+  HFONT font = nullptr;        // the template's DS_SETFONT font, the dialog's own
+  DialogInfo() = default;
+  DialogInfo(const DialogInfo&) = delete;
+  DialogInfo& operator=(const DialogInfo&) = delete;
+  ~DialogInfo();
 };
 // The control state of type T of a window, made on first use; null for a
 // dead window or a window holding another class's state.

@@ -61,7 +61,7 @@ struct Pdev {
 };
 
 std::mutex g_logMutex;
-std::string g_log, g_logCopy, g_details, g_detailsCopy;
+std::string g_log, g_logCopy, g_details, g_detailsCopy, g_clips, g_clipsCopy;
 int g_devices = 0;
 
 // Escape 122's table: value id, string id, 261 UTF-16 units per row.
@@ -594,12 +594,23 @@ BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mas
   return BRUSHOBJ_pvAllocRbrush(pbo, 16) != nullptr;
 }
 
+// Notes the kind of clip object a drawing call got.
+void NoteClip(const char* call, const CLIPOBJ* pco) {
+  const char* kind = !pco                             ? "null"
+                     : pco->iDComplexity == DC_TRIVIAL ? "trivial"
+                     : pco->iDComplexity == DC_RECT    ? "rect"
+                                                       : "complex";
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_clips += std::string(call) + " " + kind + "\n";
+}
+
 POINTL BandShift(const Pdev* p) { return p->raster ? p->band : POINTL{0, 0}; }
 
 BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* prcl, POINTL* pptlSrc,
             POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush, ROP4 rop4) {
   Pdev* p = Valid(trg);
   if (!p || !prcl) return FALSE;
+  NoteClip("BitBlt", pco);
   char rop[16];
   std::snprintf(rop, sizeof rop, "%04X", rop4);
   Detail(p, "BitBlt rop=" + std::string(rop) + (src ? " source=" + std::to_string(src->iBitmapFormat) : "") +
@@ -613,6 +624,7 @@ BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlo, RECTL* pr
   bool readBack = dst && !dst->dhpdev && src && src->dhpdev;
   Pdev* p = Valid(readBack ? src : dst);
   if (!p || !prcl || !src) return FALSE;
+  NoteClip("CopyBits", pco);
   if (readBack) {
     POINTL from = pptlSrc ? *pptlSrc : POINTL{0, 0};
     RECTL read{from.x, from.y, from.x + prcl->right - prcl->left, from.y + prcl->bottom - prcl->top};
@@ -630,6 +642,7 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
                 POINTL* htOrg, RECTL* prclDst, RECTL* prclSrc, POINTL* pptlMask, ULONG mode) {
   Pdev* p = Valid(dst);
   if (!p || !prclDst || !prclSrc) return FALSE;
+  NoteClip("StretchBlt", pco);
   Detail(p, "StretchBlt source=" + std::to_string(src ? src->iBitmapFormat : 0) + (mask ? " mask" : "") +
                 XlateText(xlo));
   if (!Record(p, "StretchBlt " + Rect(*prclDst, BandShift(p)) + " from " + Rect(*prclSrc, POINTL{0, 0}) +
@@ -642,6 +655,7 @@ BOOL TextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prc
              BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
   Pdev* p = Valid(pso);
   if (!p || !pstro) return FALSE;
+  NoteClip("TextOut", pco);
   POINTL at = pstro->cGlyphs && pstro->pgp ? pstro->pgp[0].ptl : POINTL{0, 0};
   POINTL shift = BandShift(p);
   std::string extras;
@@ -666,24 +680,27 @@ std::string PathLine(const char* call, PATHOBJ* ppo, BRUSHOBJ* pbo) {
   return buf;
 }
 
-BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* la, MIX mix) {
+BOOL StrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*, LINEATTRS* la, MIX mix) {
   Pdev* p = Valid(pso);
   if (!p || !ppo) return FALSE;
+  NoteClip("StrokePath", pco);
   Detail(p, "StrokePath mix=" + Hex(mix) + LineText(la) + XformText(pxo) + PathText(ppo) + BrushText(pbo));
   return Record(p, PathLine("StrokePath", ppo, pbo));
 }
 
-BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG options) {
+BOOL FillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX mix, FLONG options) {
   Pdev* p = Valid(pso);
   if (!p || !ppo) return FALSE;
+  NoteClip("FillPath", pco);
   Detail(p, "FillPath mix=" + Hex(mix) + " mode=" + std::to_string(options) + PathText(ppo) + BrushText(pbo));
   return Record(p, PathLine("FillPath", ppo, pbo));
 }
 
-BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ*, XFORMOBJ* pxo, BRUSHOBJ* pbo, LINEATTRS* la,
+BOOL StrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, LINEATTRS* la,
                        BRUSHOBJ* pboFill, POINTL*, MIX mix, FLONG options) {
   Pdev* p = Valid(pso);
   if (!p || !ppo) return FALSE;
+  NoteClip("StrokeAndFillPath", pco);
   Detail(p, "StrokeAndFillPath mix=" + Hex(mix) + " mode=" + std::to_string(options) + LineText(la) + XformText(pxo) +
                 PathText(ppo) + BrushText(pboFill));
   return Record(p, PathLine("StrokeAndFillPath", ppo, pbo));
@@ -745,11 +762,18 @@ KVDL_EXPORT const char* RecDriverDetails() {
   return g_detailsCopy.c_str();
 }
 
+KVDL_EXPORT const char* RecDriverClips() {
+  std::lock_guard<std::mutex> lock(g_logMutex);
+  g_clipsCopy = g_clips;
+  return g_clipsCopy.c_str();
+}
+
 KVDL_EXPORT void RecDriverReset() {
   {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_log.clear();
     g_details.clear();
+    g_clips.clear();
     g_devices = 0;
   }
   std::lock_guard<std::mutex> lock(g_escapeMutex);

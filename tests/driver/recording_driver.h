@@ -42,12 +42,18 @@ extern "C" void RecDriverReset();
 // bytes copied.
 extern "C" std::size_t RecDriverEscapeRows(void* out, std::size_t size);
 
+// The clip objects the drawing calls got, one line "<call> <kind>" each
+// (kind: null, trivial, rect or complex). The text stays valid until the
+// next call; RecDriverReset empties it.
+extern "C" const char* RecDriverClips();
+
 // Adds a line "0 <text>" to the log: another DLL of the job (the test
 // printer interface DLL) puts its calls among the driver's.
 extern "C" void RecDriverNote(const char* text);
 
 using PFN_RecDriverLog = const char* (*)();
 using PFN_RecDriverDetails = const char* (*)();
+using PFN_RecDriverClips = const char* (*)();
 using PFN_RecDriverReset = void (*)();
 using PFN_RecDriverEscapeRows = std::size_t (*)(void*, std::size_t);
 using PFN_RecDriverNote = void (*)(const char*);

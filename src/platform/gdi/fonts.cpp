@@ -336,8 +336,24 @@ extern "C" ULONG XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   return (m.eDx != 0 || m.eDy != 0) ? GX_OFFSET : GX_IDENTITY;
 }
 
+namespace plat {
+namespace {
+
+// Withdraws the glyph data of the batch handed out last.
+void ReleaseBatch(StringObject& s) {
+  for (std::size_t i = s.batchBegin; i < s.batchEnd; ++i) s.defs[i].pgb = nullptr;
+  s.batchBits.reset();
+  s.batchBegin = s.batchEnd = 0;
+}
+
+}  // namespace
+}  // namespace plat
+
 extern "C" void STROBJ_vEnumStart(STROBJ* pstro) {
-  if (pstro && plat::LiveStrings().Contains(pstro)) static_cast<plat::StringObject*>(pstro)->next = 0;
+  if (!pstro || !plat::LiveStrings().Contains(pstro)) return;
+  auto* s = static_cast<plat::StringObject*>(pstro);
+  plat::ReleaseBatch(*s);
+  s->next = 0;
 }
 
 extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
@@ -346,10 +362,26 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
   auto* s = static_cast<plat::StringObject*>(pstro);
   std::size_t left = s->positions.size() - s->next;
   std::size_t n = s->batch ? std::min<std::size_t>(s->batch, left) : left;
-  // The glyphs handed out carry their bits.
-  for (std::size_t i = s->next; i < s->next + n; ++i) {
-    plat::FontObject::Glyph* g = s->font.GetGlyph(s->positions[i].hg);
-    s->defs[i].pgb = g ? reinterpret_cast<GLYPHBITS*>(g->bits.data()) : nullptr;
+  // The glyphs handed out carry a copy of their bits, each at an 8-byte
+  // boundary in one block that lives until the next request.
+  plat::ReleaseBatch(*s);
+  std::vector<plat::FontObject::Glyph*> glyphs(n);
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    glyphs[i] = s->font.GetGlyph(s->positions[s->next + i].hg);
+    if (glyphs[i]) words += (glyphs[i]->bits.size() + 7) / 8;
+  }
+  s->batchBits = std::make_unique<std::uint64_t[]>(std::max<std::size_t>(words, 1));
+  s->batchBegin = s->next;
+  s->batchEnd = s->next + n;
+  for (std::size_t i = 0, at = 0; i < n; ++i) {
+    GLYPHBITS* copy = nullptr;
+    if (glyphs[i]) {
+      copy = reinterpret_cast<GLYPHBITS*>(s->batchBits.get() + at);
+      std::memcpy(copy, glyphs[i]->bits.data(), glyphs[i]->bits.size());
+      at += (glyphs[i]->bits.size() + 7) / 8;
+    }
+    s->defs[s->next + i].pgb = copy;
   }
   *ppgpos = s->positions.data() + s->next;
   *pc = static_cast<ULONG>(n);

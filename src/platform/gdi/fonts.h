@@ -97,6 +97,11 @@ class StringObject : public STROBJ {
   std::vector<GLYPHDEF> defs;
   std::size_t next = 0;
   ULONG batch = 0;  // glyphs per STROBJ_bEnum call; 0: all at once
+  // The bits of the glyphs last handed out, copied for that call only: the
+  // next STROBJ_bEnum or STROBJ_vEnumStart frees them, as Windows keeps a
+  // batch's glyph data only until the next glyph request.
+  std::unique_ptr<std::uint64_t[]> batchBits;
+  std::size_t batchBegin = 0, batchEnd = 0;  // the batch's glyph range
 };
 
 }  // namespace plat

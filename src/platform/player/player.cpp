@@ -231,11 +231,13 @@ class Player : public Record {
   bool EnableDevice(Device& d, const Command* at);
   void DisableDevice(Device& d);
   bool Draw(const Command& c, POINTL offset);
-  bool DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit);
-  bool DrawPath(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg, std::string& what);
+  bool DrawOne(const Command& c, POINTL offset, std::span<const RECTL> region, const RECTL& limit);
+  bool DrawPath(const Command& c, POINTL offset, std::span<const RECTL> region, BRUSHOBJ* brush, POINTL* brushOrg,
+                std::string& what);
   bool DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
                    std::string& what);
-  bool DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg, std::string& what);
+  bool DrawText(const Command& c, POINTL offset, std::span<const RECTL> region, BRUSHOBJ* brush, POINTL* brushOrg,
+                std::string& what);
   SURFOBJ* GeneratedBitmap(Generated kind, ULONG bppOrStyle, SIZEL size, bool bottomUp,
                            std::unique_ptr<Bitmap>& own);
   bool MakeBrush(const Command& c, BrushHold& hold);
@@ -556,9 +558,22 @@ bool Player::Draw(const Command& c, POINTL offset) {
     if (engine::Intersect(shifted, limit, &cut)) rects.push_back(cut);
   }
   if (rects.empty()) return true;  // nothing of it lies in this band
-  ClipObject clip(rects);
-  return DrawOne(c, offset, &clip, limit);
+  return DrawOne(c, offset, rects, limit);
 }
+
+// The clip object GDI hands a drawing call: the region's rectangles, marked
+// DC_TRIVIAL when the region is one rectangle holding the drawing's bounds
+// (no clipping to do).
+class DrawClip : public ClipObject {
+ public:
+  DrawClip(std::span<const RECTL> region, const RECTL& bounds) : ClipObject(region) {
+    if (region.size() == 1 && bounds.left >= region[0].left && bounds.top >= region[0].top &&
+        bounds.right <= region[0].right && bounds.bottom <= region[0].bottom) {
+      iDComplexity = DC_TRIVIAL;
+      iFComplexity = FC_RECT;
+    }
+  }
+};
 
 // The brush of a drawing command, realised by the target's driver on first
 // use.
@@ -657,8 +672,8 @@ FontObject& Player::Font(const TextSpec& t, LONG size) {
   return *fonts_.emplace(key, std::move(font)).first->second;
 }
 
-bool Player::DrawPath(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
-                      std::string& what) {
+bool Player::DrawPath(const Command& c, POINTL offset, std::span<const RECTL> region, BRUSHOBJ* brush,
+                      POINTL* brushOrg, std::string& what) {
   SURFOBJ* so = device_.so;
   // 28.4 fixed point of a shifted coordinate, within what 32 bits hold.
   auto fx = [](LONG x, LONG ox) {
@@ -710,6 +725,14 @@ bool Player::DrawPath(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* 
   la.iEndCap = ls.cap;
   la.eMiterLimit = ls.miter;
   XformObject xform(XFORML{ls.xform[0], ls.xform[1], ls.xform[2], ls.xform[3], 0, 0});
+  // The path's bounds, widened by half the pen on each side.
+  RECTFX fxBounds{};
+  PATHOBJ_vGetBounds(&path, &fxBounds);
+  LONG pen = static_cast<LONG>(std::min<double>(std::max<double>(ls.width, 1.0), kMaxCoordinate)) / 2 + 1;
+  RECTL bounds{fxBounds.xLeft / 16 - pen, fxBounds.yTop / 16 - pen, fxBounds.xRight / 16 + pen,
+               fxBounds.yBottom / 16 + pen};
+  DrawClip pathClip(region, bounds);
+  CLIPOBJ* clip = &pathClip;
   MIX mix = c.mix | (c.mix << 8);
   PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
   if (op == PathOp::Fill) {
@@ -782,8 +805,8 @@ bool Player::DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHO
   }
 }
 
-bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrg,
-                      std::string& what) {
+bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> region, BRUSHOBJ* brush,
+                      POINTL* brushOrg, std::string& what) {
   what = "DrvTextOut";
   const TextSpec& t = c.textOptions;
   FontObject& font = Font(t, c.size);
@@ -837,6 +860,10 @@ bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* 
   BrushObject background(DeviceColor(t.background));
   background.target = device_.so;
   MIX mix = c.mix | (c.mix << 8);
+  // The text box widened by an em each way: glyphs may reach past it.
+  RECTL box = text.rclBkGround;
+  DrawClip textClip(region, RECTL{box.left - em, box.top - em, box.right + em, box.bottom + em});
+  CLIPOBJ* clip = &textClip;
   RECTL* pExtra = extras ? extra : nullptr;
   RECTL* pOpaque = t.opaque ? &opaque : nullptr;
   BrushObject* pBack = t.opaque ? &background : nullptr;
@@ -846,7 +873,7 @@ bool Player::DrawText(const Command& c, POINTL offset, CLIPOBJ* clip, BRUSHOBJ* 
              : EngTextOut(device_.so, &text, &font, clip, pExtra, pOpaque, brush, pBack, brushOrg, mix);
 }
 
-bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL& limit) {
+bool Player::DrawOne(const Command& c, POINTL offset, std::span<const RECTL> region, const RECTL& limit) {
   SURFOBJ* so = device_.so;
   RECTL r{c.rect.left - offset.x, c.rect.top - offset.y, c.rect.right - offset.x, c.rect.bottom - offset.y};
   POINTL brushOrg{-offset.x, -offset.y};
@@ -858,12 +885,17 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
   switch (c.verb) {
     case Verb::Fill:
     case Verb::Path:
-      ok = DrawPath(c, offset, clip, brush.brush.get(), &brushOrg, what);
+      ok = DrawPath(c, offset, region, brush.brush.get(), &brushOrg, what);
       break;
     case Verb::Blt: {
       what = "DrvBitBlt";
+      // GDI cuts the target to a one-rectangle region itself and then passes
+      // no clip object; a region of more rectangles goes with the call.
       RECTL target;
-      if (!engine::Intersect(r, limit, &target)) return true;
+      if (!engine::Intersect(r, region.size() == 1 ? region[0] : limit, &target)) return true;
+      std::unique_ptr<DrawClip> complexClip;
+      if (region.size() > 1) complexClip = std::make_unique<DrawClip>(region, target);
+      CLIPOBJ* clip = complexClip.get();
       // A ROP3 reads the source when its result differs between S = 0 and 1.
       bool readsSource = ((c.rop3 >> 2) ^ c.rop3) & 0x33;
       std::unique_ptr<Bitmap> own;
@@ -889,9 +921,12 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
     case Verb::Stretch:
     case Verb::StretchRop:
     case Verb::Image:
-    case Verb::CopyBits:
-      ok = DrawPicture(c, r, clip, brush.brush.get(), &brushOrg, what);
+    case Verb::CopyBits: {
+      DrawClip pictureClip(region, RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom),
+                                         std::max(r.left, r.right), std::max(r.top, r.bottom)});
+      ok = DrawPicture(c, r, &pictureClip, brush.brush.get(), &brushOrg, what);
       break;
+    }
     case Verb::Readback: {
       // The surface's pixels into a bitmap of its format: DrvCopyBits from
       // a device surface, the engine's copy from a bitmap.
@@ -908,7 +943,7 @@ bool Player::DrawOne(const Command& c, POINTL offset, CLIPOBJ* clip, const RECTL
       break;
     }
     case Verb::Text:
-      ok = DrawText(c, offset, clip, brush.brush.get(), &brushOrg, what);
+      ok = DrawText(c, offset, region, brush.brush.get(), &brushOrg, what);
       break;
     default:
       return true;

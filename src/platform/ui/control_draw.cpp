@@ -185,7 +185,10 @@ void PaintFrame(HWND hwnd) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     std::u16string title = WindowText(hwnd);
-    RECT text{bar.left + 4, bar.top, bar.right - 22, bar.bottom};
+    // A caption with the context-help style and no minimize or maximize
+    // box has the "?" button left of the close box.
+    bool help = (style & WS_SYSMENU) && (exStyle & WS_EX_CONTEXTHELP) && !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    RECT text{bar.left + 4, bar.top, bar.right - (help ? 38 : 22), bar.bottom};
     DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -199,6 +202,15 @@ void PaintFrame(HWND hwnd) {
         Line(dc, box.right - 6 + k, box.top + 3, box.left + 3 + k, box.bottom - 3);
       }
       SelectObject(dc, pen);
+    }
+    if (help) {
+      RECT box{bar.right - 36, bar.top + 2, bar.right - 20, bar.top + 16};
+      FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+      DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+      old = SelectObject(dc, CaptionFont());
+      SetTextColor(dc, RGB(0, 0, 0));
+      DrawTextW(dc, u"?", 1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+      SelectObject(dc, old);
     }
   }
   ReleaseDC(hwnd, dc);

@@ -210,28 +210,33 @@ void VisibleRows(const TreeState& s, ULONG_PTR key, std::vector<ULONG_PTR>& out)
   }
 }
 
-// The tab row (the selected tab raised two pixels higher, joined to the
-// page) and the page frame below it.
+// The tab row and the page frame below it. The selected tab stands two
+// pixels higher and wider, is joined to the page (its face covers the
+// page's top edge beneath it) and is drawn last, over its neighbours.
 void PaintTabs(HWND h, HDC dc, const TabState& s) {
   RECT r{};
   GetClientRect(h, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   RECT page{0, kTabHeight - 2, r.right, r.bottom};
   DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
-  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+  auto paint = [&](int i) {
     RECT tab = TabRect(s, i);
     bool selected = i == s.current;
     if (!selected) tab.top += 2;
-    RECT face{tab.left - (selected ? 2 : 0), tab.top, tab.right + (selected ? 2 : 0), tab.bottom - (selected ? 1 : 2)};
+    RECT face{tab.left - (selected ? 2 : 0), tab.top, tab.right + (selected ? 2 : 0), tab.bottom - (selected ? 0 : 2)};
     FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(dc, &face, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
-    DrawLabel(dc, h, s.items[static_cast<std::size_t>(i)].text, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+    RECT label{face.left, face.top, face.right, tab.bottom - (selected ? 1 : 2)};
+    DrawLabel(dc, h, s.items[static_cast<std::size_t>(i)].text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
               !IsWindowEnabled(h));
     if (selected && GetFocus() == h) {
-      RECT focus{face.left + 3, face.top + 3, face.right - 3, face.bottom - 2};
+      RECT focus{label.left + 3, label.top + 3, label.right - 3, label.bottom - 2};
       DrawFocusRect(dc, &focus);
     }
-  }
+  };
+  for (int i = 0; i < static_cast<int>(s.items.size()); ++i)
+    if (i != s.current) paint(i);
+  if (s.current >= 0 && s.current < static_cast<int>(s.items.size())) paint(s.current);
 }
 
 // Report view: header buttons per column, then the rows' texts by column.

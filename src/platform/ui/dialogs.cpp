@@ -44,6 +44,21 @@ void BaseUnits(const DialogTemplate& t, DialogInfo& info) {
   info.baseY = std::max(1, (13 * pt + 4) / 8);
 }
 
+// The font a DS_SETFONT template names: its point size at the screen's 96
+// dots per inch, weight, italic and character set (a classic template
+// names only size and face).
+HFONT TemplateFont(const DialogTemplate& t) {
+  if (!(t.style & DS_SETFONT)) return nullptr;
+  LOGFONTW lf{};
+  lf.lfHeight = -((t.pointSize * 96 + 36) / 72);
+  lf.lfWeight = t.extended ? t.weight : 0;
+  lf.lfItalic = t.extended ? t.italic : 0;
+  lf.lfCharSet = t.extended ? t.charset : 1 /*DEFAULT_CHARSET*/;
+  std::size_t n = std::min<std::size_t>(t.font.size(), LF_FACESIZE - 1);
+  for (std::size_t i = 0; i < n; ++i) lf.lfFaceName[i] = t.font[i];
+  return CreateFontIndirectW(&lf);
+}
+
 RECT DluToPixels(const DialogInfo& info, int x, int y, int cx, int cy) {
   int left = x * info.baseX / 4, top = y * info.baseY / 8;
   return RECT{left, top, left + cx * info.baseX / 4, top + cy * info.baseY / 8};
@@ -107,6 +122,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
   if (!dlg) return nullptr;
   if (GetWindowLongPtrW(dlg, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(DefDlgProcW) || FindQuiet(dlg)->extra.size() >= DLGWINDOWEXTRA)
     SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  // The template's font goes to the dialog before its controls are made and
+  // to each control as it is made; the dialog owns it.
+  info->font = TemplateFont(t);
+  if (info->font) {
+    SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), 0);
+    if (!IsWindow(dlg)) return nullptr;
+  }
 
   for (const DialogItem& item : t.items) {
     std::u16string name;
@@ -127,6 +149,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
                                               cr.bottom - cr.top, dlg, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)),
                                               instance, const_cast<BYTE*>(item.data));
     if (!IsWindow(dlg)) return nullptr;
+    if (ctl && info->font) SendMessageW(ctl, WM_SETFONT, reinterpret_cast<WPARAM>(info->font), 0);
     if (!ctl && !(t.style & DS_NOFAILCREATE)) {
       DWORD error = GetLastError();
       DestroyWindow(dlg);
@@ -189,6 +212,10 @@ void CollectTabStops(HWND parent, std::vector<HWND>& out) {
 }
 
 }  // namespace
+
+DialogInfo::~DialogInfo() {
+  if (font) DeleteObject(font);
+}
 
 bool IsDialogWindow(HWND hwnd) { return InfoOf(hwnd) != nullptr; }
 
@@ -292,7 +319,15 @@ extern "C" LRESULT DefDlgProcW(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         PostMessageW(dlg, WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
       return 0;
     }
-    case DM_GETDEFID: return MAKELONG(info->defId, DC_HASDEFID);
+    case DM_GETDEFID: {
+      // The id DM_SETDEFID set, else the push button drawn as the default;
+      // a dialog with neither has no default (0).
+      if (info->defId) return MAKELONG(info->defId, DC_HASDEFID);
+      for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)
+          return MAKELONG(GetDlgCtrlID(c), DC_HASDEFID);
+      return 0;
+    }
     case DM_SETDEFID: info->defId = static_cast<WORD>(wParam); return TRUE;
     case WM_NEXTDLGCTL: {
       HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)

@@ -131,7 +131,12 @@ struct DialogInfo {
   int baseX = 6, baseY = 13;   // dialog base units of the dialog's font
   int templateId = 0;          // resource id, 0 for in-memory templates
   HWND focusSaved = nullptr;
-  WORD defId = IDOK;
+  WORD defId = 0;              // DM_SETDEFID's id, 0 until set
+  HFONT font = nullptr;        // the template's DS_SETFONT font, the dialog's own
+  DialogInfo() = default;
+  DialogInfo(const DialogInfo&) = delete;
+  DialogInfo& operator=(const DialogInfo&) = delete;
+  ~DialogInfo();
 };
 // The control state of type T of a window, made on first use; null for a
 // dead window or a window holding another class's state.

@@ -105,6 +105,14 @@ TEST(EngineFonts, StringEnumeratesInBatchesWithGlyphBits) {
   } while (more);
   EXPECT_EQ(counts, (std::vector<ULONG>{2, 2, 1}));
   EXPECT_EQ(str.rclBkGround.left, 10);
+  // A batch's glyph data lasts only until the next glyph request: the
+  // earlier batches no longer carry bits, the last one still does.
+  EXPECT_EQ(str.pgp[0].pgdf->pgb, nullptr);
+  EXPECT_EQ(str.pgp[3].pgdf->pgb, nullptr);
+  ASSERT_NE(str.pgp[4].pgdf->pgb, nullptr);
+  EXPECT_GT(str.pgp[4].pgdf->pgb->sizlBitmap.cx, 0);
+  STROBJ_vEnumStart(&str);
+  EXPECT_EQ(str.pgp[4].pgdf->pgb, nullptr);
   EXPECT_EQ(str.rclBkGround.right, lastX + font.Advance('o'));
 }
 

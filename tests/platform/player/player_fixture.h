@@ -74,7 +74,8 @@ class PlayerTest : public kvdltest::MachineTest {
     log_ = reinterpret_cast<PFN_RecDriverLog>(GetProcAddress(driver_, "RecDriverLog"));
     reset_ = reinterpret_cast<PFN_RecDriverReset>(GetProcAddress(driver_, "RecDriverReset"));
     rows_ = reinterpret_cast<PFN_RecDriverEscapeRows>(GetProcAddress(driver_, "RecDriverEscapeRows"));
-    ASSERT_TRUE(log_ && reset_ && rows_);
+    clips_ = reinterpret_cast<PFN_RecDriverClips>(GetProcAddress(driver_, "RecDriverClips"));
+    ASSERT_TRUE(log_ && reset_ && rows_ && clips_);
     reset_();
     SetOutputKnobs("Log=1");
   }
@@ -113,6 +114,9 @@ class PlayerTest : public kvdltest::MachineTest {
     return out;
   }
 
+  // The clip objects the drawing calls got: "<call> <kind>" each.
+  std::vector<std::string> Clips() { return Lines(clips_()); }
+
   std::vector<std::string> OutputLog() {
     return Lines(ReadHostFile(machine_.Host(plat::DriverDirectory() + u"\\QX36L790.log")));
   }
@@ -132,6 +136,7 @@ class PlayerTest : public kvdltest::MachineTest {
   PFN_RecDriverLog log_ = nullptr;
   PFN_RecDriverReset reset_ = nullptr;
   PFN_RecDriverEscapeRows rows_ = nullptr;
+  PFN_RecDriverClips clips_ = nullptr;
   kvdltest::PathGuard path_;
 };
 

@@ -63,6 +63,39 @@ TEST_F(PlayerTest, AVectorJobOfTwoPagesCallsTheDriverInTheEnginesOrder) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "EndPage 1"), 2);
 }
 
+struct ClipCase {
+  const char* drawing;
+  Strings clips;
+};
+
+class DrawingClip : public PlayerTest, public ::testing::WithParamInterface<ClipCase> {};
+
+// GDI hands a drawing that needs no clipping a DC_TRIVIAL clip object, and a
+// transfer it has cut to a one-rectangle region no clip object at all.
+TEST_P(DrawingClip, TheDriverGetsTheClipObjectGdiPasses) {
+  const ClipCase& c = GetParam();
+  plat::player::PlayReport report;
+  plat::player::PlayError error;
+  ASSERT_TRUE(Play(std::string("page\n") + c.drawing + "\n", report, error)) << error.what;
+  EXPECT_EQ(Clips(), c.clips);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawingClip,
+    ::testing::Values(ClipCase{"fill 100 100 300 200", {"FillPath trivial"}},
+                      ClipCase{"fill 4900 100 5000 200", {"FillPath rect"}},
+                      ClipCase{"clip 0 0 1000 1000\nfill 100 100 300 200", {"FillPath trivial"}},
+                      ClipCase{"clip 0 0 200 200\nfill 100 100 300 300", {"FillPath rect"}},
+                      ClipCase{"clip 0 0 100 100 200 200 300 300\nfill 0 0 400 400", {"FillPath complex"}},
+                      ClipCase{"path stroke 10,10 400,10 400,50 close width=3", {"StrokePath trivial"}},
+                      ClipCase{"path stroke 0,10 400,10 width=3", {"StrokePath rect"}},
+                      ClipCase{"blt 50 60 150 160 rop=0xCC", {"BitBlt null"}},
+                      ClipCase{"clip 0 0 100 100\nblt 50 60 150 160 rop=0x00", {"BitBlt null"}},
+                      ClipCase{"clip 0 0 100 100 200 200 300 300\nblt 0 0 400 400 rop=0x00", {"BitBlt complex"}},
+                      ClipCase{"stretch 0 0 400 300 8 6", {"StretchBlt trivial"}},
+                      ClipCase{"text 500 600 40 \"Hello\"", {"TextOut trivial"}},
+                      ClipCase{"clip 0 0 520 1000\ntext 500 600 40 \"Hello\"", {"TextOut rect"}}));
+
 struct BandCase {
   LONG height;
   int bands;

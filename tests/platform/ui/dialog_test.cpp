@@ -128,6 +128,35 @@ TEST_F(Dialogs, ModelessDialogFromTemplate) {
   DestroyWindow(dlg);
 }
 
+// DM_GETDEFID answers the id DM_SETDEFID set, else the default push button's,
+// and no default (0) when the dialog has neither.
+TEST_F(Dialogs, DefaultIdIsTheSetIdOrTheDefaultButtonOrNone) {
+  struct Case {
+    const char* name;
+    DWORD secondStyle;
+    WPARAM setId;  // 0: no DM_SETDEFID
+    LRESULT answer;
+  };
+  const Case cases[] = {
+      {"no default button", BS_PUSHBUTTON, 0, 0},
+      {"a default push button", BS_DEFPUSHBUTTON, 0, MAKELONG(12, DC_HASDEFID)},
+      {"an id set outright", BS_DEFPUSHBUTTON, 11, MAKELONG(11, DC_HASDEFID)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemplateBuilder b;
+    b.items = {{u"Button", 0, u"One", WS_VISIBLE | WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 40, 12, 11, {}},
+               {u"Button", 0, u"Two", WS_VISIBLE | WS_CHILD | c.secondStyle, 0, 0, 20, 40, 12, 12, {}}};
+    AlignedTemplate tmpl(b.Bytes());
+    auto quiet = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; };
+    HWND dlg = CreateDialogIndirectParamW(nullptr, tmpl.get(), nullptr, quiet, 0);
+    ASSERT_NE(dlg, nullptr);
+    if (c.setId) SendMessageW(dlg, DM_SETDEFID, c.setId, 0);
+    EXPECT_EQ(SendMessageW(dlg, DM_GETDEFID, 0, 0), c.answer);
+    DestroyWindow(dlg);
+  }
+}
+
 TEST_F(Dialogs, UnknownControlClassFailsTheDialog) {
   TemplateBuilder b;
   b.items = {{u"NoSuchControl", 0, u"", WS_VISIBLE, 0, 0, 0, 10, 10, 5, {}}};

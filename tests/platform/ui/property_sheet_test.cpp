@@ -2,6 +2,7 @@
 // apply and cancel rounds, a refusing page), the common property-sheet UI
 // reached through DocumentPropertiesW, and message boxes.
 #include "../spooler/spooler_fixture.h"
+#include "platform/ui/render.h"
 #include "template_builder.h"
 
 namespace {
@@ -359,6 +360,61 @@ TEST_F(Sheets, AMessageBoxCopiesItsTextOnEntry) {
   EXPECT_EQ(text, u"later");
   EXPECT_EQ(ui::MessageBoxes().back().text, u"first");
   EXPECT_EQ(ui::MessageBoxes().back().caption, u"Error");
+}
+
+// The sheet's picture: the selected tab is joined to its page and drawn
+// over its neighbours; a caption with context help has its "?" button left
+// of the close box.
+TEST_F(Sheets, TheSelectedTabJoinsItsPageAndTheCaptionHasItsHelpButton) {
+  auto rgb = [](COLORREF c) { return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c); };
+  const std::uint32_t face = rgb(GetSysColor(COLOR_BTNFACE));
+  struct Case {
+    const char* name;
+    DWORD flags;
+    bool help;
+  };
+  const Case cases[] = {{"context help", 0, true}, {"no context help", PSH_NOCONTEXTHELP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pages pages;
+    auto frame = reinterpret_cast<HWND>(RunSheet(pages, PSH_MODELESS | c.flags));
+    ASSERT_TRUE(IsWindow(frame));
+    ui::Image img;
+    ASSERT_TRUE(ui::Render(frame, img));
+    RECT fr{};
+    GetWindowRect(frame, &fr);
+    auto at = [&](LONG x, LONG y) {
+      return img.pixels[static_cast<std::size_t>(y - fr.top) * static_cast<std::size_t>(img.width) +
+                        static_cast<std::size_t>(x - fr.left)];
+    };
+
+    // The first tab ("General", 54 pixels from x = 2) is selected: its
+    // right edge stands over the second tab and its face covers the
+    // page's top edge.
+    auto tab = reinterpret_cast<HWND>(SendMessageW(frame, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_NE(tab, nullptr);
+    RECT tr{};
+    GetWindowRect(tab, &tr);
+    EXPECT_EQ(at(tr.left + 57, tr.top + 10), rgb(GetSysColor(COLOR_3DDKSHADOW))) << "the selected tab's edge";
+    EXPECT_EQ(at(tr.left + 28, tr.top + 19), face) << "joined to the page";
+    EXPECT_EQ(at(tr.left + 77, tr.top + 19), rgb(GetSysColor(COLOR_BTNHIGHLIGHT))) << "the page edge under tab 2";
+
+    // The "?" button: a raised face box with dark ink, 36 to 20 pixels
+    // from the caption's right end (the frame's edge is 3 pixels).
+    LONG right = fr.right - 3, top = fr.top + 3;
+    RECT box{right - 36, top + 2, right - 20, top + 16};
+    int ink = 0;
+    for (LONG y = box.top + 2; y < box.bottom - 2; ++y)
+      for (LONG x = box.left + 2; x < box.right - 2; ++x) ink += at(x, y) == 0;
+    if (c.help) {
+      EXPECT_EQ(at(box.left + 2, box.top + 2), face);
+      EXPECT_GT(ink, 3);
+    } else {
+      EXPECT_NE(at(box.left + 2, box.top + 2), face);
+      EXPECT_EQ(ink, 0);
+    }
+    DestroyWindow(frame);
+  }
 }
 
 TEST_F(Sheets, ThemesAreOffUnlessTheMachineTurnsThemOn) {

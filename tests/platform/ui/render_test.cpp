@@ -167,6 +167,98 @@ TEST_F(Render, OwnerDrawnButtonsAskTheirParent) {
   DestroyWindow(dlg);
 }
 
+// The ink box (dark pixels) of a control in the dialog's picture, inside
+// an inset that leaves out its frame, relative to the control's corner.
+RECT InkBox(const ui::Image& img, HWND dlg, HWND control, int inset = 0) {
+  RECT d{}, c{};
+  GetWindowRect(dlg, &d);
+  GetWindowRect(control, &c);
+  c = RECT{c.left + inset, c.top + inset, c.right - inset, c.bottom - inset};
+  RECT ink{c.right, c.bottom, c.left - 1, c.top - 1};
+  for (LONG y = c.top; y < c.bottom; ++y)
+    for (LONG x = c.left; x < c.right; ++x) {
+      std::uint32_t p = img.pixels[static_cast<std::size_t>(y - d.top) * static_cast<std::size_t>(img.width) +
+                                   static_cast<std::size_t>(x - d.left)];
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128) continue;
+      ink = RECT{std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    }
+  return RECT{ink.left - c.left, ink.top - c.top, ink.right - c.left, ink.bottom - c.top};
+}
+
+// A DS_SETFONT template's font reaches the dialog and each control through
+// WM_SETFONT, WM_GETFONT answers it, and the controls draw their text in it.
+TEST_F(Render, ControlsDrawInTheTemplatesFont) {
+  constexpr int kLabel = 201, kPushed = 202;
+  struct Drawn {
+    RECT label, push;
+  };
+  auto draw = [this](WORD points, Drawn& out) {
+    TemplateBuilder b;
+    b.style |= WS_VISIBLE;
+    b.font = u"Tahoma";
+    b.pointSize = points;
+    TemplateItem label, push;
+    label.cls = u"Static";
+    label.title = u"HHHH";
+    label.style = WS_VISIBLE | WS_CHILD;
+    label.id = kLabel;
+    label.x = label.y = 7;
+    label.cx = 100;
+    label.cy = 20;
+    push = label;
+    push.cls = u"Button";
+    push.style = WS_VISIBLE | WS_CHILD | BS_PUSHBUTTON;
+    push.id = kPushed;
+    push.y = 40;
+    b.items = {label, push};
+    AlignedTemplate tmpl(b.Bytes());
+    HWND dlg = CreateDialogIndirectParamW(nullptr, tmpl.get(), nullptr, Quiet, 0);
+    ASSERT_NE(dlg, nullptr);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg, kLabel), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg, kPushed), WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(font));
+    LOGFONTW lf{};
+    ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -(points * 96 + 36) / 72);
+    EXPECT_EQ(std::u16string(lf.lfFaceName), u"Tahoma");
+    ui::Image img;
+    ASSERT_TRUE(ui::Render(dlg, img));
+    out.label = InkBox(img, dlg, GetDlgItem(dlg, kLabel));
+    out.push = InkBox(img, dlg, GetDlgItem(dlg, kPushed), 3);
+    DestroyWindow(dlg);
+  };
+  Drawn eight{}, ten{};
+  draw(8, eight);
+  draw(10, ten);
+  // The 10-point label's letters are taller than the 8-point ones.
+  EXPECT_GT(ten.label.bottom - ten.label.top, eight.label.bottom - eight.label.top);
+  // The same 10-point text drawn with the font outright has the same ink.
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 200, 60);
+  HGDIOBJ oldBm = SelectObject(mem, bm);
+  LOGFONTW lf{};
+  lf.lfHeight = -13;
+  lf.lfCharSet = 1;
+  std::u16string face = u"Tahoma";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(mem, font);
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(mem, u"HHHH", 4, &extent));
+  SelectObject(mem, oldFont);
+  SelectObject(mem, oldBm);
+  DeleteObject(font);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  EXPECT_LE(ten.label.right - ten.label.left, extent.cx);
+  EXPECT_GT(ten.label.right - ten.label.left, extent.cx * 3 / 4);
+  // The push button's label too.
+  EXPECT_GT(ten.push.bottom - ten.push.top, eight.push.bottom - eight.push.top);
+}
+
 TEST_F(Render, RenderingRefusesDeadWindowsAndWritesPng) {
   ui::Image img;
   EXPECT_FALSE(ui::Render(reinterpret_cast<HWND>(0x4321), img));

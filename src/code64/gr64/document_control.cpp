@@ -7,6 +7,7 @@
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_records.h"
 #include "code64/gr64/gr_stream.h"
+#include "code64/gr64/gr_text.h"
 #include "code64/gr64/job_header.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
@@ -216,6 +217,8 @@ BOOL DrvStartPage(SURFOBJ* pso) {
 BOOL DrvSendPage(SURFOBJ* pso) {
   GrPdev* pdev = GrAcceptSurface(pso);
   if (!pdev) return FALSE;
+  // The printer forgets downloaded glyphs at the page end; so does the cache.
+  GrGlyphCacheClear(pdev);
   // The output hears the page end before the page's records go out.
   if (!GrOutputEndPage(pdev)) return FALSE;
   if (!PassThroughPage(pdev) && !CmdAddPageEnd(&pdev->stream)) return FALSE;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "code64/gr64/gr_stream.h"
+#include "code64/gr64/gr_text.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   }
   to->colorTransform = from->colorTransform;
   to->colorProfile = from->colorProfile;
+  // The old record's downloaded glyphs end with it; the new record goes on
+  // from the generation the clear started.
+  GrGlyphCacheClear(from);
   to->glyphGeneration = from->glyphGeneration;
   to->takeOver = from->takeOver;
   return TRUE;

@@ -192,7 +192,7 @@ TEST_F(Render, ControlsDrawInTheTemplatesFont) {
   struct Drawn {
     RECT label, push;
   };
-  auto draw = [this](WORD points, Drawn& out) {
+  auto draw = [](WORD points, Drawn& out) {
     TemplateBuilder b;
     b.style |= WS_VISIBLE;
     b.font = u"Tahoma";

@@ -15,6 +15,7 @@
 #include "platform/modules/modules.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
+#include "gr_printer_fixture.h"
 #include "support/print_machine.h"
 #include "support/sample_printer.h"
 
@@ -42,33 +43,10 @@ std::string Tags(const std::vector<std::uint8_t>& tags) {
   return out;
 }
 
-std::string HexDump(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  char buf[24];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) {
-      std::snprintf(buf, sizeof buf, "\n%04zx:", i);
-      out += buf;
-    }
-    std::snprintf(buf, sizeof buf, " %02x", bytes[i]);
-    out += buf;
-  }
-  return out;
-}
-
 std::string Text(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
-class Documents : public MachineTest {
+class Documents : public GrPrinterTest {
  protected:
-  void SetUp() override {
-    InstallDll(machine_, "kvdlgr.dll", u"kvdlgr.dll");
-    InstallDll(machine_, "QX36L790.DLL", u"QX36L790.DLL");
-    printer_ = AddSamplePrinter(machine_, u"Office");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-  }
   std::string DriverFile(const char16_t* name) const {
     return machine_.Host(plat::DriverDirectory() + u"\\" + name);
   }
@@ -99,7 +77,6 @@ class Documents : public MachineTest {
   }
 
   PathGuard path_;
-  HANDLE printer_ = nullptr;
   plat::player::PlayReport report_;
   plat::player::PlayError error_;
 };
@@ -137,7 +114,7 @@ TEST_F(Documents, TheJobNameLineFollowsTheJobStartText) {
   std::vector<std::uint8_t> golden = {0xF3, 0, 0, 0, static_cast<std::uint8_t>(line.size()), 0, 0, 0};
   golden.insert(golden.end(), line.begin(), line.end());
   auto at = std::search(bytes.begin(), bytes.end(), golden.begin(), golden.end());
-  EXPECT_NE(at, bytes.end()) << HexDump(bytes);
+  EXPECT_NE(at, bytes.end()) << HexDump(bytes.data(), bytes.size());
 }
 
 // Calls the player never makes: a second page start on an open page, and a

@@ -10,23 +10,15 @@
 #include "platform/gdi/driver_hooks.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
+#include "gr_printer_fixture.h"
 #include "support/print_machine.h"
 #include "support/sample_printer.h"
 
 namespace kvdltest {
 namespace {
 
-class GrDll : public MachineTest {
+class GrDll : public GrPrinterTest {
  protected:
-  void SetUp() override {
-    InstallDll(machine_, "kvdlgr.dll", u"kvdlgr.dll");
-    InstallDll(machine_, "QX36L790.DLL", u"QX36L790.DLL");
-    printer_ = AddSamplePrinter(machine_, u"Office");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-  }
   static bool Play(const std::string& text, plat::player::PlayReport& report, plat::player::PlayError& error) {
     plat::player::Script script;
     std::string parseError;
@@ -35,7 +27,6 @@ class GrDll : public MachineTest {
   }
 
   PathGuard path_;
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(GrDll, APagelessScriptEnablesAndDisablesARecord) {

@@ -175,8 +175,11 @@ int StoreDefaultDevmode(const std::string& printer) {
   return kOk;
 }
 
+int DevmodeCheck(const Args& a);
+
 int DevmodeOfPrinter(const Args& a) {
   if (a.size() >= 3 && a[1] == "merge") return MergeDevmode(a);
+  if (a.size() >= 2 && a[1] == "check") return DevmodeCheck(a);
   if (a.size() != 2 && !(a.size() == 4 && a[2] == "--out")) {
     return Usage("devmode takes a printer name, defaults, current or merge FILE, and optionally --out FILE");
   }

@@ -27,6 +27,7 @@ int StatusPicture(const Args&);
 int ModelDump(const Args&);
 int ModelEval(const Args&);
 int ModelCaps(const Args&);
+int Caps(const Args&);
 int Print(const Args&);
 int Cmm(const Args&);
 int DeviceSet(const Args&);
@@ -68,11 +69,17 @@ constexpr Command kCommands[] = {
     {"printer-data", "NAME list | get VALUE | set VALUE sz|dword|binary DATA | delete VALUE",
      "read and write a printer's driver data", M::kExisting, PrinterData,
      "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
-    {"devmode", "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE]",
+    {"devmode",
+     "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE] | PRINTER check FILE",
      "a printer's default or current DEVMODE, or the current one with a DEVMODE file merged in",
      M::kExisting, DevmodeOfPrinter,
      "  Prints the DEVMODE's fields, or with --out writes its bytes into a host file. --flags are the\n"
-     "  merge flags in hexadecimal (default 8: take the file's settings)."},
+     "  merge flags in hexadecimal (default 8: take the file's settings). check asks the printer's\n"
+     "  interface DLL whether a job with the DEVMODE file may print (DevQueryPrintEx)."},
+    {"caps", "PRINTER [INDEX|NAME ...] [--devmode FILE]",
+     "a printer's device capabilities as an application asks DeviceCapabilitiesW for them", M::kExisting, Caps,
+     "  INDEX is 1 to 33, NAME its DC_ name (DC_PAPERS); every index by default. Each line gives the\n"
+     "  answer, then the values it fills. --devmode merges a DEVMODE file into the query."},
     {"devmode show", "FILE", "the public fields, private header and version verdict of a DEVMODE file",
      M::kExisting, DevmodeShow},
     {"locks", "PRINTER show | PRINTER set LOCK off|on|VALUE",

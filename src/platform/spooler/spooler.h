@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/spooler/devcaps.h"
 #include "platform/spooler/devmode.h"
 #include "platform/registry/registry.h"
 #include "platform/security/security.h"

@@ -1,0 +1,226 @@
+// DrvDeviceCapabilities and DevQueryPrintEx on a printer of the sample model:
+// the constant answers, the direct reads of printer data and of the stored
+// DEVMODE, the context road's lists, and the print check's verdicts.
+#include "code64/ui64/entry/device_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/model_caps.h"
+#include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/pages/job_owner_session.h"
+#include "support/sample_printer.h"
+#include "support/test_machine.h"
+
+namespace kvdltest {
+namespace {
+
+constexpr DWORD kNo = static_cast<DWORD>(-1);
+
+class DeviceCapsTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    CtxProcessAttach(CtxLibraryHost::Ui);
+    JobOwnerInstallSeams();
+    UiInstallSeams();
+    printer_ = AddSamplePrinter(machine_, u"Sample");
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    CtxProcessDetach();
+    CtxSeams() = savedSeams_;
+    CtxLibraryBuildSteps() = savedSteps_;
+    CtxSetLibraryHost(CtxLibraryHost::Api);
+  }
+
+  DWORD Caps(WORD index, void* out = nullptr, DEVMODEW* dm = nullptr) {
+    return DrvDeviceCapabilities(printer_, nullptr, index, out, dm);
+  }
+
+  // Runs f with the printer opened by an administrator.
+  template <typename F>
+  void AsAdmin(F f) {
+    std::u16string saved = plat::ThreadIdentity();
+    plat::SetThreadIdentity(u"admin");
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string name = u"Sample";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &d));
+    f(admin);
+    ClosePrinter(admin);
+    plat::SetThreadIdentity(saved);
+  }
+  void SetData(const std::u16string& name, const void* data, DWORD size) {
+    AsAdmin([&](HANDLE admin) {
+      std::u16string n = name;
+      ASSERT_EQ(SetPrinterDataW(admin, n.data(), REG_BINARY, static_cast<LPBYTE>(const_cast<void*>(data)), size),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    });
+  }
+  void SetLockByte(const std::u16string& name, BYTE bits) {
+    BYTE group[8] = {bits};
+    SetData(name, group, sizeof group);
+  }
+  // A whole DEVMODE of the sample model with some items set, as a context of
+  // the printer makes it.
+  std::vector<BYTE> ModelDevmode(std::initializer_list<std::pair<std::uint16_t, std::uint64_t>> items) {
+    SettingsContext* ctx = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi), nullptr);
+    EXPECT_NE(ctx, nullptr);
+    if (ctx == nullptr) return {};
+    for (const auto& [id, value] : items) CtxSetItemValue(ctx, id, value);
+    std::vector<BYTE> dm(ctx->block, ctx->block + kDmTotalSize);
+    CtxReleaseAs(ctx, CtxReleaseDestroy);
+    return dm;
+  }
+  void StoreDevmode(std::vector<BYTE> dm) {
+    AsAdmin([&](HANDLE admin) {
+      auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(admin, 2));
+      ASSERT_NE(info, nullptr);
+      info->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+      EXPECT_TRUE(SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(info), 0));
+      MemFree(info);
+    });
+  }
+
+  SettingsSeams savedSeams_ = CtxSeams();
+  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(DeviceCapsTest, ConstantAnswersNeedNoPrinter) {
+  struct Case {
+    WORD index;
+    DWORD answer;
+  } cases[] = {
+      {0, kNo},          {34, kNo},       {DC_SIZE, 220},          {DC_EXTRA, 1016},         {DC_VERSION, 0x401},
+      {DC_DRIVER, 0x400}, {DC_COPIES, 999}, {DC_ORIENTATION, 90}, {DC_FILEDEPENDENCIES, 0}, {DC_MANUFACTURER, kNo},
+      {DC_MODEL, kNo},   {DC_PRINTERMEM, kNo}, {DC_PRINTRATEUNIT, PRINTRATEUNIT_PPM},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DrvDeviceCapabilities(nullptr, nullptr, c.index, nullptr, nullptr), c.answer) << c.index;
+  }
+  std::int16_t extent[2] = {};
+  const DWORD packed = DrvDeviceCapabilities(nullptr, nullptr, DC_MINEXTENT, extent, nullptr);
+  EXPECT_EQ(packed, MdlGetFreeSizeLimit16(nullptr, nullptr, 4));
+  EXPECT_EQ(packed, (static_cast<DWORD>(extent[1]) << 16) | static_cast<std::uint16_t>(extent[0]));
+}
+
+TEST_F(DeviceCapsTest, PersonalityFillsAClearedField) {
+  EXPECT_EQ(Caps(DC_PERSONALITY), 1u);
+  WCHAR field[32];
+  std::fill(std::begin(field), std::end(field), u'x');
+  EXPECT_EQ(Caps(DC_PERSONALITY, field), 1u);
+  EXPECT_EQ(std::u16string(field), u"KVDL");
+  for (int i = 4; i < 32; ++i) EXPECT_EQ(field[i], 0) << i;
+}
+
+TEST_F(DeviceCapsTest, DuplexReadsPrinterDataAndTheLock) {
+  EXPECT_EQ(Caps(DC_DUPLEX), kNo);
+  const std::uint16_t shortValue = 1;
+  SetData(u"Duplex", &shortValue, 2);  // shorter than a DWORD: missing
+  EXPECT_EQ(Caps(DC_DUPLEX), kNo);
+  const std::uint32_t zero = 0, one = 1;
+  SetData(u"Duplex", &zero, 4);
+  EXPECT_EQ(Caps(DC_DUPLEX), 0u);
+  SetLockByte(u"kdmLock000InfoBit", 0x20);
+  EXPECT_EQ(Caps(DC_DUPLEX), 1u);
+  SetLockByte(u"kdmLock000InfoBit", 0);
+  SetData(u"Duplex", &one, 4);
+  EXPECT_EQ(Caps(DC_DUPLEX), 1u);
+}
+
+TEST_F(DeviceCapsTest, NupFollowsTheKindLock) {
+  DWORD out[8] = {};
+  EXPECT_EQ(Caps(DC_NUP), 5u);
+  EXPECT_EQ(Caps(DC_NUP, out), 5u);
+  EXPECT_EQ(std::vector<DWORD>(out, out + 5), (std::vector<DWORD>{1, 2, 4, 9, 16}));
+  SetLockByte(u"kdmLock000InfoBit", 0x08);
+  EXPECT_EQ(Caps(DC_NUP), 0u);  // no stored DEVMODE
+  StoreDevmode(ModelDevmode({{91, 2}}));
+  EXPECT_EQ(Caps(DC_NUP), 2u);
+  std::fill(std::begin(out), std::end(out), 0u);
+  EXPECT_EQ(Caps(DC_NUP, out), 2u);
+  EXPECT_EQ(std::vector<DWORD>(out, out + 2), (std::vector<DWORD>{1, 4}));
+  StoreDevmode(ModelDevmode({{91, 0}}));
+  EXPECT_EQ(Caps(DC_NUP), 1u);
+  EXPECT_EQ(Caps(DC_NUP, out), 1u);
+  EXPECT_EQ(out[0], 1u);
+  SetLockByte(u"kdmLock000InfoBit", 0x18);  // every kind allowed again
+  EXPECT_EQ(Caps(DC_NUP), 5u);
+}
+
+TEST_F(DeviceCapsTest, ColourDeviceReadsTheStoredDevmode) {
+  StoreDevmode(ModelDevmode({{234, 0}}));
+  EXPECT_EQ(Caps(DC_COLORDEVICE), 0u);
+  std::vector<BYTE> colour = ModelDevmode({{234, 1}});
+  reinterpret_cast<DEVMODEW*>(colour.data())->dmColor = 1;
+  StoreDevmode(colour);
+  EXPECT_EQ(Caps(DC_COLORDEVICE), 1u);
+  SetLockByte(u"kdmLock001InfoBit", 0x01);
+  EXPECT_EQ(Caps(DC_COLORDEVICE), 0u);
+  // A DEVMODE of another model, or one shorter than the model's, counts as
+  // none.
+  std::vector<BYTE> foreign = ModelDevmode({{234, 1}});
+  std::memset(foreign.data() + kDmPrivSignature, 0x5A, 4);
+  StoreDevmode(foreign);
+  EXPECT_EQ(Caps(DC_COLORDEVICE), kNo);
+  std::vector<BYTE> cut = ModelDevmode({{234, 1}});
+  reinterpret_cast<DEVMODEW*>(cut.data())->dmDriverExtra = 100;
+  StoreDevmode(cut);
+  EXPECT_EQ(Caps(DC_COLORDEVICE), kNo);
+}
+
+TEST_F(DeviceCapsTest, PrintRateWithoutPpmIsZero) {
+  EXPECT_EQ(Caps(DC_PRINTRATE), 0u);
+  EXPECT_EQ(Caps(DC_PRINTRATEPPM), 0u);
+}
+
+TEST_F(DeviceCapsTest, ContextListsCountWhatTheyFill) {
+  for (WORD index : {DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE, DC_BINS, DC_BINNAMES, DC_ENUMRESOLUTIONS,
+                     DC_MEDIAREADY}) {
+    const DWORD n = Caps(index);
+    ASSERT_NE(n, kNo) << index;
+    ASSERT_LT(n, 1000u) << index;
+    std::vector<BYTE> out(std::max<DWORD>(n, 1) * 128 + 16, 0xEE);
+    EXPECT_EQ(Caps(index, out.data()), n) << index;
+  }
+  SettingsContext* ctx = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi), nullptr);
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(Caps(DC_PAPERS), static_cast<DWORD>(MdlListChoiceCodes(ctx, nullptr, 0, 8)));
+  CtxReleaseAs(ctx, CtxReleaseDestroy);
+  EXPECT_EQ(Caps(DC_TRUETYPE), DCTT_BITMAP);
+  EXPECT_EQ(Caps(DC_BINADJUST), kNo);
+  EXPECT_EQ(Caps(DC_DATATYPE_PRODUCED), kNo);
+  EXPECT_NE(Caps(DC_FIELDS), kNo);
+}
+
+TEST_F(DeviceCapsTest, PrintCheckAnswersTheMerge) {
+  EXPECT_FALSE(DevQueryPrintEx(nullptr));
+  WCHAR message[8] = {u'z', 0};
+  DEVQUERYPRINT_INFO info{};
+  info.hPrinter = nullptr;  // a null DEVMODE never reaches the printer
+  info.pszErrorStr = message;
+  info.cchErrorStr = 8;
+  info.cchNeeded = 77;
+  EXPECT_TRUE(DevQueryPrintEx(&info));
+  info.hPrinter = printer_;
+  std::vector<BYTE> dm = ModelDevmode({});
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+  EXPECT_TRUE(DevQueryPrintEx(&info));
+  EXPECT_EQ(message[0], u'z');
+  EXPECT_EQ(info.cchNeeded, 77u);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -1,0 +1,79 @@
+// kvdlhost caps and devmode check on a printer added with the sample model:
+// every index answers through DeviceCapabilitiesW, the paper lists agree in
+// length, and the print check passes the printer's own DEVMODE.
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class CapsCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void AddSamplePrinter() {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                       "/models/KX5500AA.KPD'",
+                   &out),
+              0)
+        << out;
+  }
+  // The answer on the line of a capability name.
+  static int Answer(const std::string& out, const std::string& name) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      int index = 0, answer = 0;
+      std::string word;
+      if (words >> index >> word >> answer && word == name) return answer;
+    }
+    return -1000;
+  }
+};
+
+TEST_F(CapsCommandTest, EveryIndexAnswersAndThePaperListsAgree) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("caps Office", &out), 0) << out;
+  EXPECT_EQ(Answer(out, "DC_SIZE"), 220) << out;
+  EXPECT_EQ(Answer(out, "DC_EXTRA"), 1016) << out;
+  EXPECT_EQ(Answer(out, "DC_PERSONALITY"), 1) << out;
+  EXPECT_NE(out.find("     KVDL\n"), std::string::npos) << out;
+  const int papers = Answer(out, "DC_PAPERS");
+  EXPECT_GT(papers, 0) << out;
+  EXPECT_EQ(Answer(out, "DC_PAPERNAMES"), papers) << out;
+  EXPECT_EQ(Answer(out, "DC_PAPERSIZE"), papers) << out;
+  EXPECT_EQ(Answer(out, "DC_BINNAMES"), Answer(out, "DC_BINS")) << out;
+  ASSERT_EQ(Host("caps Office DC_NUP 17", &out), 0) << out;
+  EXPECT_EQ(Answer(out, "DC_NUP"), 5) << out;
+  EXPECT_EQ(Answer(out, "DC_ORIENTATION"), 90) << out;
+}
+
+TEST_F(CapsCommandTest, UsageAndErrors) {
+  AddSamplePrinter();
+  std::string out;
+  EXPECT_EQ(Host("caps Office 34", &out), 2) << out;
+  EXPECT_EQ(Host("caps Office DC_NOTHING", &out), 2) << out;
+  EXPECT_EQ(Host("caps Office --devmode", &out), 2) << out;
+  EXPECT_EQ(Host("caps Nowhere DC_SIZE", &out), 1) << out;
+  EXPECT_NE(out.find("Nowhere"), std::string::npos) << out;
+  EXPECT_EQ(Host("devmode Office check '" + machine_.root() + "/missing.bin'", &out), 1) << out;
+}
+
+TEST_F(CapsCommandTest, PrintCheckPassesThePrintersOwnDevmode) {
+  AddSamplePrinter();
+  std::string out;
+  const std::string file = machine_.root() + "/current.bin";
+  ASSERT_EQ(Host("--user admin devmode Office current --out '" + file + "'", &out), 0) << out;
+  ASSERT_EQ(Host("devmode Office check '" + file + "'", &out), 0) << out;
+  EXPECT_NE(out.find("may print"), std::string::npos) << out;
+  ASSERT_EQ(Host("caps Office DC_PAPERS --devmode '" + file + "'", &out), 0) << out;
+  EXPECT_GT(Answer(out, "DC_PAPERS"), 0) << out;
+}
+
+}  // namespace

@@ -108,5 +108,34 @@ TEST_F(ApiChoiceTest, PerObjectColourSettings) {
   EXPECT_EQ(ApiAdjustedItem(ctx_, 8), 8);
 }
 
+TEST_F(ApiChoiceTest, NamesAreTheTextsOfTheValues) {
+  Open("Office");
+  const std::uint16_t paper = ItemOf("KPD_PaperSize");
+  ASSERT_NE(paper, 0);
+  std::uint16_t codes[64] = {};
+  const int count = ApiListChoiceCodes(ctx_, codes, paper, 0);
+  ASSERT_GT(count, 0);
+  ASSERT_LE(count, 64);
+  int a4 = -1;
+  for (int i = 0; i < count; ++i) a4 = codes[i] == CodeOf("KDMPAPERSIZE_9") ? i : a4;
+  ASSERT_GE(a4, 0);
+
+  // The text goes into the slot of its choice, cut to the slot's width;
+  // nothing is written past the last slot.
+  struct Case {
+    int width;
+    std::u16string text;
+  };
+  const Case cases[] = {{64, u"A4"}, {3, u"A4"}, {2, u"A"}};
+  for (const Case& c : cases) {
+    std::vector<WCHAR> names(static_cast<std::size_t>((count + 1) * c.width), u'#');
+    ASSERT_EQ(ApiListChoiceNames(ctx_, names.data(), c.width, paper, 0), count) << c.width;
+    EXPECT_EQ(std::u16string(names.data() + static_cast<std::ptrdiff_t>(a4) * c.width), c.text) << c.width;
+    for (int i = 0; i < count; ++i)
+      EXPECT_NE(names[static_cast<std::size_t>(i * c.width)], 0) << "slot " << i << " width " << c.width;
+    EXPECT_EQ(names[static_cast<std::size_t>(count * c.width)], u'#') << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_settings_ops.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -185,6 +187,10 @@ TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
 
 TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
   Open("Office");
+  // The package's job-control library beside the driver.
+  const std::filesystem::path dll(machine_.Host(std::u16string(CtxGetDriverFilePath(ctx_, kJobControlDll))));
+  std::filesystem::create_directories(dll.parent_path());
+  std::filesystem::copy_file(BinDir() + "/QXOJC64.DLL", dll, std::filesystem::copy_options::overwrite_existing);
   // Attribute bits and their settings: user code, owner name, job
   // password, user id, document name.
   struct Row {

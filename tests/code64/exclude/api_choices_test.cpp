@@ -110,29 +110,28 @@ TEST_F(ApiChoiceTest, PerObjectColourSettings) {
 
 TEST_F(ApiChoiceTest, NamesAreTheTextsOfTheValues) {
   Open("Office");
-  const std::uint16_t paper = ItemOf("KPD_PaperSize");
-  ASSERT_NE(paper, 0);
-  std::uint16_t codes[64] = {};
-  const int count = ApiListChoiceCodes(ctx_, codes, paper, 0);
-  ASSERT_GT(count, 0);
-  ASSERT_LE(count, 64);
-  int a4 = -1;
-  for (int i = 0; i < count; ++i) a4 = codes[i] == CodeOf("KDMPAPERSIZE_9") ? i : a4;
-  ASSERT_GE(a4, 0);
-
-  // The text goes into the slot of its choice, cut to the slot's width;
+  InstallBesideDriver("QX36L7us.dll");
+  const std::uint16_t staple = ItemOf("KPD_StapleType");
+  ASSERT_NE(staple, 0);
+  CtxSetItemValue(ctx_, ItemOf("KPD_FuncSelectStaple"), 1);
+  // Each text goes into the slot of its choice, cut to the slot's width;
   // nothing is written past the last slot.
   struct Case {
     int width;
-    std::u16string text;
+    std::vector<std::u16string> texts;
   };
-  const Case cases[] = {{64, u"A4"}, {3, u"A4"}, {2, u"A"}};
+  const Case cases[] = {
+      {64, {u"Top Left", u"Top Right", u"Left, 2 Staples", u"Top, 2 Staples"}},
+      {9, {u"Top Left", u"Top Righ", u"Left, 2 ", u"Top, 2 S"}},
+      {4, {u"Top", u"Top", u"Lef", u"Top"}},
+  };
   for (const Case& c : cases) {
+    const int count = static_cast<int>(c.texts.size());
     std::vector<WCHAR> names(static_cast<std::size_t>((count + 1) * c.width), u'#');
-    ASSERT_EQ(ApiListChoiceNames(ctx_, names.data(), c.width, paper, 0), count) << c.width;
-    EXPECT_EQ(std::u16string(names.data() + static_cast<std::ptrdiff_t>(a4) * c.width), c.text) << c.width;
+    ASSERT_EQ(ApiListChoiceNames(ctx_, names.data(), c.width, staple, kApiListOffered), count) << c.width;
     for (int i = 0; i < count; ++i)
-      EXPECT_NE(names[static_cast<std::size_t>(i * c.width)], 0) << "slot " << i << " width " << c.width;
+      EXPECT_EQ(std::u16string(names.data() + static_cast<std::ptrdiff_t>(i) * c.width), c.texts[i])
+          << "slot " << i << " width " << c.width;
     EXPECT_EQ(names[static_cast<std::size_t>(count * c.width)], u'#') << c.width;
   }
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -187,10 +186,7 @@ TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
 
 TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
   Open("Office");
-  // The package's job-control library beside the driver.
-  const std::filesystem::path dll(machine_.Host(std::u16string(CtxGetDriverFilePath(ctx_, kJobControlDll))));
-  std::filesystem::create_directories(dll.parent_path());
-  std::filesystem::copy_file(BinDir() + "/QXOJC64.DLL", dll, std::filesystem::copy_options::overwrite_existing);
+  InstallBesideDriver("QXOJC64.DLL");
   // Attribute bits and their settings: user code, owner name, job
   // password, user id, document name.
   struct Row {

@@ -158,6 +158,24 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
+TEST_F(ApiSettingsOpsTest, ResolutionFormOfAListModel) {
+  Open("ListWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
+                      "*OpenUI *KPD_DstResolutionW: PickOne\r\n*DefaultKPD_DstResolutionW: KDMDSTRESOLUTIONBOTH_3\r\n"
+                      "*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_1: \"\"\r\n*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_3: \"\"\r\n"}});
+  CtxSetItemValue(ctx_, 38, 0);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), 0);
+}
+
+TEST_F(ApiSettingsOpsTest, ResolutionFormOfAnEmptyList) {
+  Open("EmptyWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
+                       "*OpenUI *KPD_DstResolutionW: PickOne\r\n"}});
+  const ItemNode* node = MdlFindItemNode(38, ctx_);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(KindBase(MdlNodeKind(node)), 1);
+  CtxSetItemValue(ctx_, 38, 600);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
+}
+
 TEST_F(ApiSettingsOpsTest, ResolutionFormOfAModelWithoutTheWidthSetting) {
   Open("NoWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n", ""}});
   CtxSetItemValue(ctx_, 38, 600);

@@ -247,7 +247,6 @@ TEST_F(ApiSettingsOpsTest, ColourProfilesOfTheSettingsIni) {
   const WCHAR* counters = IniGetCmmSection(ctx_);
   machine_.WriteFile(ini, "");  // the settings ini of a fresh printer
   WCHAR name[64];
-  std::fill(std::begin(name), std::end(name), u'#');
   EXPECT_EQ(ApiGetColourProfileCount(ctx_), 0u);
   const char16_t* profiles[] = {u"Photo", u"Office proof", u"A profile name of exactly 32 chr"};
   for (int i = 0; i < 3; ++i) {
@@ -266,7 +265,8 @@ TEST_F(ApiSettingsOpsTest, ColourProfilesOfTheSettingsIni) {
     std::int32_t index;
     std::u16string name;
   };
-  const Case cases[] = {{1, u"Office proof"}, {2, profiles[2]}, {0, u"Photo"}, {3, u"Photo"} /* past the end: the first */};
+  // Past the end the first profile is read; a negative index reads none.
+  const Case cases[] = {{1, u"Office proof"}, {2, profiles[2]}, {0, u"Photo"}, {3, u"Photo"}, {-1, u""}};
   for (const Case& c : cases) {
     std::fill(std::begin(name), std::end(name), u'#');
     EXPECT_EQ(ApiSelectColourProfile(ctx_, c.index, name), 1) << c.index;

@@ -108,5 +108,33 @@ TEST_F(ApiChoiceTest, PerObjectColourSettings) {
   EXPECT_EQ(ApiAdjustedItem(ctx_, 8), 8);
 }
 
+TEST_F(ApiChoiceTest, NamesAreTheTextsOfTheValues) {
+  Open("Office");
+  InstallBesideDriver("QX36L7us.dll");
+  const std::uint16_t staple = ItemOf("KPD_StapleType");
+  ASSERT_NE(staple, 0);
+  CtxSetItemValue(ctx_, ItemOf("KPD_FuncSelectStaple"), 1);
+  // Each text goes into the slot of its choice, cut to the slot's width;
+  // nothing is written past the last slot.
+  struct Case {
+    int width;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {
+      {64, {u"Top Left", u"Top Right", u"Left, 2 Staples", u"Top, 2 Staples"}},
+      {9, {u"Top Left", u"Top Righ", u"Left, 2 ", u"Top, 2 S"}},
+      {4, {u"Top", u"Top", u"Lef", u"Top"}},
+  };
+  for (const Case& c : cases) {
+    const int count = static_cast<int>(c.texts.size());
+    std::vector<WCHAR> names(static_cast<std::size_t>((count + 1) * c.width), u'#');
+    ASSERT_EQ(ApiListChoiceNames(ctx_, names.data(), c.width, staple, kApiListOffered), count) << c.width;
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(std::u16string(names.data() + static_cast<std::ptrdiff_t>(i) * c.width), c.texts[i])
+          << "slot " << i << " width " << c.width;
+    EXPECT_EQ(names[static_cast<std::size_t>(count * c.width)], u'#') << c.width;
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

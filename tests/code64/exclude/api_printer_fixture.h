@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,8 @@
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
+#include "code64/settings/context/settings_paths.h"
+#include "platform/text/text.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -54,6 +57,14 @@ class ApiPrinterTest : public MachineTest {
     ctx_ = record->context;
     ASSERT_NE(ctx_, nullptr);
     ASSERT_NE(ctx_->block, nullptr);
+  }
+
+  // Copies a built DLL into the driver directory of the open printer, as
+  // the driver package puts it there.
+  void InstallBesideDriver(const std::string& built) {
+    const std::filesystem::path dst(machine_.Host(std::u16string(CtxGetDriverFilePath(ctx_, plat::FromUtf8(built).c_str()))));
+    std::filesystem::create_directories(dst.parent_path());
+    std::filesystem::copy_file(BinDir() + "/" + built, dst, std::filesystem::copy_options::overwrite_existing);
   }
 
   KvdlApiHandle handle_ = 0;

@@ -241,5 +241,35 @@ TEST_F(ApiRulesTest, PageLimitsFollowTheResolutionAndThePaper) {
   }
 }
 
+// The recheck recomputes the source paper from the DEVMODE as the limits
+// test does; the out-of-limits item it answers with is computed as 0 for
+// every paper, so even a paper the limits test refuses passes.
+TEST_F(ApiRulesTest, PaperRecheckRecomputesTheSourcePaper) {
+  Open("Office");
+  auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
+  const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
+  ASSERT_NE(a4, nullptr);
+  CtxSetItemValue(ctx_, 14, 1200);
+  struct Case {
+    bool custom;  // a 900 mm square custom paper, else A4
+  };
+  std::uint64_t width[2] = {};
+  for (const Case& c : {Case{false}, Case{true}}) {
+    if (c.custom) {
+      dm->dmPaperWidth = 9000;
+      dm->dmPaperLength = 9000;
+      dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    } else {
+      dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
+      CtxSetItemValueId(ctx_, 8, a4->valueId);
+    }
+    CtxSetItemValue(ctx_, 41, 0);
+    EXPECT_EQ(ApiRecheckPaperLimits(ctx_), 0) << c.custom;
+    width[c.custom ? 1 : 0] = CtxGetItemValue(ctx_, 41);
+  }
+  EXPECT_NE(width[0], 0u);
+  EXPECT_GT(width[1], 2 * width[0]);  // 900 mm against A4's 210 mm
+}
+
 }  // namespace
 }  // namespace kvdltest

@@ -3,16 +3,23 @@
 // settings ini, custom paper from a record and the margin settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_settings_ops.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/jobsettings/ucf_cmm_list.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_readers.h"
 #include "platform/text/text.h"
 #include "platform/spooler/devmode.h"
@@ -137,6 +144,137 @@ TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
   EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 1);
   machine_.WriteFile(ini, "[Stamp255]\r\n");
   EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
+}
+
+TEST_F(ApiSettingsOpsTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
+  // The sample's width resolution is numeric: the combined form while its
+  // value is set, no usable form while it is 0.
+  Open("Office");
+  CtxSetItemValue(ctx_, 38, 600);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), 1);
+  CtxSetItemValue(ctx_, 38, 0x10000);  // only the low 16 bits count
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
+  CtxSetItemValue(ctx_, 38, 0);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
+}
+
+TEST_F(ApiSettingsOpsTest, ResolutionFormOfAListModel) {
+  Open("ListWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
+                      "*OpenUI *KPD_DstResolutionW: PickOne\r\n*DefaultKPD_DstResolutionW: KDMDSTRESOLUTIONBOTH_3\r\n"
+                      "*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_1: \"\"\r\n*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_3: \"\"\r\n"}});
+  CtxSetItemValue(ctx_, 38, 0);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), 0);
+}
+
+TEST_F(ApiSettingsOpsTest, ResolutionFormOfAnEmptyList) {
+  Open("EmptyWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
+                       "*OpenUI *KPD_DstResolutionW: PickOne\r\n"}});
+  const ItemNode* node = MdlFindItemNode(38, ctx_);
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(KindBase(MdlNodeKind(node)), 1);
+  CtxSetItemValue(ctx_, 38, 600);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
+}
+
+TEST_F(ApiSettingsOpsTest, ResolutionFormOfAModelWithoutTheWidthSetting) {
+  Open("NoWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n", ""}});
+  CtxSetItemValue(ctx_, 38, 600);
+  EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
+}
+
+TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
+  Open("Office");
+  const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
+  ASSERT_NE(a4, nullptr);
+  CtxSetItemValueId(ctx_, 8, a4->valueId);
+  struct Case {
+    std::uint16_t code;
+    bool applied;  // the source paper's size in dots is stored
+  };
+  const Case cases[] = {{0, false}, {2, false}, {0xFFFF, false}, {1, true}};
+  for (const Case& c : cases) {
+    CtxSetItemValue(ctx_, 40, 0);
+    CtxSetItemValue(ctx_, 41, 0);
+    ApiApplyCommand(ctx_, c.code);
+    EXPECT_EQ(CtxGetItemValue(ctx_, 41) != 0, c.applied) << c.code;
+    EXPECT_EQ(CtxGetItemValue(ctx_, 40) != 0, c.applied) << c.code;
+  }
+  ApiApplyCommand(nullptr, 1);
+}
+
+TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
+  Open("Office");
+  InstallBesideDriver("QXOJC64.DLL");
+  // Attribute bits and their settings: user code, owner name, job
+  // password, user id, document name.
+  struct Row {
+    std::uint32_t bit;
+    std::uint16_t setting;
+    const char16_t* text;
+  };
+  const Row rows[] = {{1, 203, u"4711"}, {2, 204, u"Carol"}, {4, 207, u"pw"}, {8, 202, u"cid"}, {16, 206, u"Report"}};
+  const auto text = [&](std::uint16_t id) {
+    WCHAR buf[64] = {};
+    CtxGetItemText(ctx_, CtxFindItem(ctx_, id), buf, 64);
+    return std::u16string(buf);
+  };
+  const auto clear = [&] {
+    for (const Row& r : rows) CtxSetItemText(ctx_, CtxFindItem(ctx_, r.setting), u"");
+  };
+  for (const Row& r : rows) ASSERT_NE(CtxFindItem(ctx_, r.setting), nullptr) << r.setting;
+  // Each write hands over its own attribute only.
+  for (const Row& r : rows) {
+    clear();
+    CtxSetItemText(ctx_, CtxFindItem(ctx_, r.setting), r.text);
+    ApiWriteJobControl(ctx_, r.bit);
+  }
+  struct Case {
+    std::uint32_t mask;
+  };
+  const Case cases[] = {{8}, {2 | 16}, {0x389F}, {0}};
+  for (const Case& c : cases) {
+    clear();
+    ApiReadJobControl(ctx_, c.mask);
+    for (const Row& r : rows)
+      EXPECT_EQ(text(r.setting), (c.mask & r.bit) != 0 ? std::u16string(r.text) : u"")
+          << "mask " << c.mask << " setting " << r.setting;
+  }
+}
+
+TEST_F(ApiSettingsOpsTest, ColourProfilesOfTheSettingsIni) {
+  Open("Office");
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
+  const WCHAR* counters = IniGetCmmSection(ctx_);
+  machine_.WriteFile(ini, "");  // the settings ini of a fresh printer
+  WCHAR name[64];
+  EXPECT_EQ(ApiGetColourProfileCount(ctx_), 0u);
+  const char16_t* profiles[] = {u"Photo", u"Office proof", u"A profile name of exactly 32 chr"};
+  for (int i = 0; i < 3; ++i) {
+    WCHAR section[64] = {};
+    UcfFormatCmmSection(ctx_, section, 64, i);
+    IniWriteString(section, u"kdmColorMatchingMode", profiles[i], ini);
+  }
+  IniWriteString(counters, u"CmmCount", u"3", ini);
+  EXPECT_EQ(ApiGetColourProfileCount(ctx_), 3u);
+  // A count above the module's capacity is cut to it.
+  IniWriteString(counters, u"CmmMax", u"2", ini);
+  EXPECT_EQ(ApiGetColourProfileCount(ctx_), 2u);
+  IniWriteString(counters, u"CmmMax", u"8", ini);
+
+  struct Case {
+    std::int32_t index;
+    std::u16string name;
+  };
+  // Past the end the first profile is read; a negative index reads none.
+  const Case cases[] = {{1, u"Office proof"}, {2, profiles[2]}, {0, u"Photo"}, {3, u"Photo"}, {-1, u""}};
+  for (const Case& c : cases) {
+    std::fill(std::begin(name), std::end(name), u'#');
+    EXPECT_EQ(ApiSelectColourProfile(ctx_, c.index, name), 1) << c.index;
+    EXPECT_EQ(std::u16string(name), c.name) << c.index;
+    // Nothing is written past the name's buffer of 33 characters.
+    EXPECT_EQ(name[33], u'#') << c.index;
+  }
+  EXPECT_EQ(ApiSelectColourProfile(ctx_, 0, nullptr), 0);
 }
 
 }  // namespace

@@ -181,6 +181,16 @@ TEST_F(DeviceCapsTest, ColourDeviceReadsTheStoredDevmode) {
   EXPECT_EQ(Caps(DC_COLORDEVICE), kNo);
 }
 
+TEST_F(DeviceCapsTest, TrueTypeFollowsTheStoredFrontFunction) {
+  StoreDevmode(ModelDevmode({{348, 1}}));  // kdmFrontFunc bit 0
+  EXPECT_EQ(Caps(DC_TRUETYPE), static_cast<DWORD>(DCTT_BITMAP | DCTT_SUBDEV));
+  // The parked capability context keeps the settings it was built with:
+  // drop it, as its time in the cache would.
+  CtxPurgeCache(1);
+  StoreDevmode(ModelDevmode({{348, 0}}));
+  EXPECT_EQ(Caps(DC_TRUETYPE), DCTT_BITMAP);
+}
+
 TEST_F(DeviceCapsTest, PrintRateWithoutPpmIsZero) {
   EXPECT_EQ(Caps(DC_PRINTRATE), 0u);
   EXPECT_EQ(Caps(DC_PRINTRATEPPM), 0u);

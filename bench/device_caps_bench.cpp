@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench_check.h"
@@ -100,7 +101,10 @@ void BM_CapsBurstParkedAgainstFresh(benchmark::State& state) {
   const double ratio = parkedSeconds > 0 ? freshSeconds / parkedSeconds : 0;
   state.counters["fresh_per_parked"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBurstLength * 2);
-  kvdlbench::Check(state, ratio >= kLeastSpeedUp, "the parked context makes the burst less than 20 times faster");
+  // The counter is not shown for a failed run: the message carries it.
+  const std::string slow =
+      "the parked context makes the burst less than 20 times faster (" + std::to_string(ratio) + " times)";
+  kvdlbench::Check(state, ratio >= kLeastSpeedUp, slow.c_str());
 }
 BENCHMARK(BM_CapsBurstParkedAgainstFresh)->Unit(benchmark::kMillisecond);
 

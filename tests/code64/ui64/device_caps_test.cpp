@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
@@ -181,6 +182,16 @@ TEST_F(DeviceCapsTest, ColourDeviceReadsTheStoredDevmode) {
   EXPECT_EQ(Caps(DC_COLORDEVICE), kNo);
 }
 
+TEST_F(DeviceCapsTest, TrueTypeFollowsTheStoredFrontFunction) {
+  StoreDevmode(ModelDevmode({{348, 1}}));  // kdmFrontFunc bit 0
+  EXPECT_EQ(Caps(DC_TRUETYPE), static_cast<DWORD>(DCTT_BITMAP | DCTT_SUBDEV));
+  // The parked capability context keeps the settings it was built with:
+  // drop it, as its time in the cache would.
+  CtxPurgeCache(1);
+  StoreDevmode(ModelDevmode({{348, 0}}));
+  EXPECT_EQ(Caps(DC_TRUETYPE), DCTT_BITMAP);
+}
+
 TEST_F(DeviceCapsTest, PrintRateWithoutPpmIsZero) {
   EXPECT_EQ(Caps(DC_PRINTRATE), 0u);
   EXPECT_EQ(Caps(DC_PRINTRATEPPM), 0u);
@@ -203,6 +214,49 @@ TEST_F(DeviceCapsTest, ContextListsCountWhatTheyFill) {
   EXPECT_EQ(Caps(DC_BINADJUST), kNo);
   EXPECT_EQ(Caps(DC_DATATYPE_PRODUCED), kNo);
   EXPECT_NE(Caps(DC_FIELDS), kNo);
+}
+
+// The spooler's burst: count, then fill, of the paper and tray lists.
+struct BurstAnswer {
+  DWORD counts[5] = {};
+  DWORD fills[5] = {};
+  std::vector<BYTE> lists[5];
+  bool operator==(const BurstAnswer&) const = default;
+};
+BurstAnswer Burst(HANDLE printer) {
+  constexpr WORD kIndexes[5] = {DC_PAPERS, DC_PAPERNAMES, DC_PAPERSIZE, DC_BINS, DC_BINNAMES};
+  BurstAnswer a;
+  for (int i = 0; i < 5; ++i) {
+    a.counts[i] = DrvDeviceCapabilities(printer, nullptr, kIndexes[i], nullptr, nullptr);
+    if (a.counts[i] == kNo || a.counts[i] >= 1000) continue;
+    // 128 bytes: a 64-character paper name, the widest entry of the lists.
+    a.lists[i].assign(a.counts[i] * 128, 0xEE);
+    a.fills[i] = DrvDeviceCapabilities(printer, nullptr, kIndexes[i], a.lists[i].data(), nullptr);
+  }
+  return a;
+}
+
+// Two threads asking at once share the capability cache: each takes the
+// parked context or builds its own, and every answer is the one a single
+// caller gets.
+TEST_F(DeviceCapsTest, BurstsFromTwoThreadsAnswerAsOne) {
+  const BurstAnswer single = Burst(printer_);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(single.counts[i], kNo) << i;
+    EXPECT_GT(single.counts[i], 0u) << i;
+    EXPECT_EQ(single.fills[i], single.counts[i]) << i;
+  }
+  constexpr int kRounds = 20;
+  int differing[2] = {};
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t) {
+    threads[t] = std::thread([&, t] {
+      for (int r = 0; r < kRounds; ++r) differing[t] += Burst(printer_) == single ? 0 : 1;
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(differing[0], 0);
+  EXPECT_EQ(differing[1], 0);
 }
 
 TEST_F(DeviceCapsTest, PrintCheckAnswersTheMerge) {

@@ -23,6 +23,9 @@
 #endif
 
 namespace kvdlhost {
+
+int Caps(const Args& args);  // cmd_caps.cpp
+
 namespace {
 
 constexpr const char* kDemoPrinter = "KX5500AA";
@@ -133,6 +136,10 @@ int Demo(const Args& a) {
     Step("model and settings");
     if (int rc = ShowModelSummary(model)) return rc;
     if (int rc = ShowDefaultDevmode(kDemoPrinter)) return rc;
+    // What an application learns of the printer through the UI DLL.
+    Step("device capabilities");
+    if (int rc = Caps({kDemoPrinter, "DC_PAPERS", "DC_BINS", "DC_ENUMRESOLUTIONS", "DC_DUPLEX", "DC_COLORDEVICE"}))
+      return rc;
   }
 
   Step("files");

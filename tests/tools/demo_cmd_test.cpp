@@ -23,7 +23,8 @@ TEST_F(DemoCommandTest, LaysOutTheMachineAddsThePrinterOnceAndNamesTheFiles) {
                                "compiled C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD: image of ",
                                "  0 item nodes with 0 choices",
                                "default DEVMODE of KX5500AA (1236 bytes):\ndmDeviceName:", "dmSize: 220\ndmDriverExtra: 1016\n",
-                               "verdict: current version\n", "machine folder:   " + fresh + "\n"};
+                               "verdict: current version\n", "\n== device capabilities\n 2 DC_PAPERS",
+                               "machine folder:   " + fresh + "\n"};
   for (const std::string& part : parts)
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
   EXPECT_EQ(out.find("not built yet"), std::string::npos) << out;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "code64/gr64/doc_settings.h"
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_records.h"
 #include "code64/gr64/gr_stream.h"
@@ -11,7 +12,10 @@
 #include "code64/gr64/job_header.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -27,11 +31,13 @@ enum DocItem : std::uint16_t {
   DocItemSupportSelectJobErr = 563,       // kdmSupportFunc2SelectJobErr
 };
 
-// The merge flags and caller of the settings preparation at the start.
+// kdmFrontFunc bits of the two fit extensions whose output paper the DEVMODE
+// record shows as the user chose it.
+constexpr std::uint64_t kFrontFuncA4Fit = 0x8;
+constexpr std::uint64_t kFrontFuncFit = 0x20;
+
 constexpr char kJobNamePrefix[] = "@PJL SET JOBNAME = \"";
 constexpr char kJobNameSuffix[] = "\"\r\n";
-// "@PJL COMMENT NOTIFICATION = " 28, "\"0xNN\"" 6, " \r\n" 3.
-constexpr std::size_t kNotificationBytes = 37;
 // Trail bytes of the double-byte code pages are never below this.
 constexpr BYTE kMinTrailByte = 0x40;
 
@@ -101,13 +107,9 @@ int WriteJobNameLine(GrPdev* pdev) {
 }
 
 int WriteNotificationLine(GrPdev* pdev) {
-  auto supported = static_cast<std::uint16_t>(Item(pdev, DocItemSupportSelectJobComplete) +
-                                              2 * Item(pdev, DocItemSupportSelectJobErr));
-  auto chosen =
-      static_cast<std::uint16_t>(Item(pdev, DocItemSelectJobComplete) + 2 * Item(pdev, DocItemSelectJobErr));
-  char line[kNotificationBytes + 1];
-  std::snprintf(line, sizeof line, "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n", (supported & chosen) & 0xFFu);
-  return WriteRecord(&pdev->stream, GrTag::JobStart, line, kNotificationBytes);
+  char line[kGrNotificationLineBytes + 1];
+  GrMakeNotificationLine(pdev->settings, line);
+  return WriteRecord(&pdev->stream, GrTag::JobStart, line, kGrNotificationLineBytes);
 }
 
 // The DEVMODE part of the settings block, from a copy whose secret items
@@ -125,6 +127,37 @@ int WriteDevmodeRecord(GrPdev* pdev) {
   return ok;
 }
 
+// The DEVMODE record shows the output paper the user chose; the automatic
+// paper is resolved again for the pages after it.
+int WriteDevmodeWithChosenPaper(GrPdev* pdev) {
+  SettingsContext* ctx = pdev->settings;
+  std::uint64_t front = Item(pdev, GrItemFrontFunc);
+  if (front & kFrontFuncA4Fit) JobRestoreOutPaper(ctx, pdev->outPaper);
+  if (front & kFrontFuncFit) JobRestoreOutPaperFit(ctx, pdev->outPaper);
+  if (!WriteDevmodeRecord(pdev)) return 0;
+  if (pdev->outPaper[GrOutPaperA4Fit].inUse) {
+    JobResolveAutoOutPaper(ctx, pdev->outPaper);
+    pdev->outPaper[GrOutPaperA4Fit].inUse = 0;
+  }
+  if (pdev->outPaper[GrOutPaperFit].inUse) {
+    JobResolveAutoOutPaperFit(ctx, pdev->outPaper);
+    pdev->outPaper[GrOutPaperFit].inUse = 0;
+  }
+  return 1;
+}
+
+// The printing method the settings ini holds now; a change since the
+// DEVMODE was made takes the settings through the merge again.
+int RecheckPrintingMethod(GrPdev* pdev) {
+  SettingsContext* ctx = pdev->settings;
+  SettingsItem* item = nullptr;
+  std::uint64_t value = CtxGetItemValue(ctx, GrItemPrnMethod, &item);
+  if (!item || !item->iniKey) return 1;
+  UINT stored = IniGetInt(CtxGetPrinterName(ctx), item->iniKey, 0, CtxGetSettingsIniPath(ctx));
+  if (stored == value) return 1;
+  return DmMergePrivate(ctx, nullptr, kGrDocMergeFlags);
+}
+
 // The job's header records at its first page, or again after a reset.
 int WriteJobHeader(GrPdev* pdev) {
   bool first = pdev->pageCount == 1;
@@ -136,7 +169,7 @@ int WriteJobHeader(GrPdev* pdev) {
                 GrIsItemValueUsable(pdev->settings, DocItemSelectJobErr, 0)) &&
       !WriteNotificationLine(pdev))
     return 0;
-  if (pdev->devmodeRecord && !WriteDevmodeRecord(pdev)) return 0;
+  if (pdev->devmodeRecord && !WriteDevmodeWithChosenPaper(pdev)) return 0;
   return 1;
 }
 
@@ -169,6 +202,15 @@ std::size_t GrMakeJobNameLine(const char* name, std::size_t n, char* out) {
   return at + sizeof kJobNameSuffix - 1;
 }
 
+void GrMakeNotificationLine(SettingsContext* ctx, char* out) {
+  auto item = [ctx](std::uint16_t id) { return CtxGetItemValue(ctx, id); };
+  auto supported =
+      static_cast<std::uint16_t>(item(DocItemSupportSelectJobComplete) + 2 * item(DocItemSupportSelectJobErr));
+  auto chosen = static_cast<std::uint16_t>(item(DocItemSelectJobComplete) + 2 * item(DocItemSelectJobErr));
+  std::snprintf(out, kGrNotificationLineBytes + 1, "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n",
+                (supported & chosen) & 0xFFu);
+}
+
 int GrIsItemValueUsable(SettingsContext* context, std::uint16_t itemId, std::uint16_t value) {
   if (!context || !MdlIsItemSupported(context, 0, itemId)) return 0;
   const ItemNode* node = MdlFindItemNode(itemId, context);
@@ -179,12 +221,20 @@ int GrIsItemValueUsable(SettingsContext* context, std::uint16_t itemId, std::uin
 BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
   GrPdev* pdev = GrAcceptSurface(pso);
   if (!pdev) return FALSE;
+  bool handedOver = (pdev->flags & GrFlagHandedOver) != 0;
+  // One document a record: a second start before the end would bind a
+  // second output over the first, which nothing would ever end.
+  if ((pdev->flags & GrFlagDocStarted) && !handedOver) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (jobId) pdev->jobId = jobId;
+  JobPrepareDocSettings(pdev->settings, pdev->devmode, kGrDocMergeFlags, pdev->printer, pdev->jobId, pdev->outPaper);
   pdev->apiUse = static_cast<std::uint32_t>(Item(pdev, GrItemApiUseFlag));
   pdev->devmodeRecord = JudgeCoreHook(pdev->settings, GrItemJudgeHookCore00) != 0;
   if (pdev->apiUse || pdev->devmodeRecord) pdev->reduceImages = 0;
+  if (!RecheckPrintingMethod(pdev)) return FALSE;
 
-  bool handedOver = (pdev->flags & GrFlagHandedOver) != 0;
   if (!handedOver && !GrBindOutput(pdev, pdev->jobId)) return FALSE;
   pdev->flags |= GrFlagDocStarted;
   if (!handedOver) {

@@ -153,6 +153,17 @@ struct GrClipCache {
   RECTL bounds;
 };
 
+// The output-paper items an automatic output paper replaced, kept so that the
+// DEVMODE record shows what the user chose: slot 0 for the fit-to-A4
+// extension (kdmFrontFunc bit 0x8), slot 1 for fit-to-paper (bit 0x20).
+struct GrOutPaperSlot {
+  std::uint64_t outPaperSize;  // kdmOutPaperSize
+  std::uint64_t selectScale;   // kdmFuncSelectScale
+  std::uint64_t scaleType;     // kdmScaleType
+  std::int32_t inUse;
+};
+enum GrOutPaperSlotIndex : int { GrOutPaperA4Fit = 0, GrOutPaperFit = 1 };
+
 struct GrDeviceFontTable;  // never built: no device font is offered
 struct GrGlyphCacheEntry;  // the glyph download cache's chain links
 inline constexpr int kGrGlyphBuckets = 1024;
@@ -228,6 +239,7 @@ struct GrPdev {
   void* filterInterface;
   PFN_IKVDLGetInterface filterGetInterface;
   PFN_IKVDLDisposeInterface filterDisposeInterface;
+  GrOutPaperSlot outPaper[2];
   std::uint32_t tailMagic;
 };
 
@@ -303,6 +315,12 @@ int GrIsItemValueUsable(SettingsContext* context, std::uint16_t itemId, std::uin
 inline constexpr std::size_t kGrJobNameMaxBytes = 232;
 inline constexpr std::size_t kGrJobNameLineMax = 20 + kGrJobNameMaxBytes + 3;
 std::size_t GrMakeJobNameLine(const char* name, std::size_t n, char* out);
+// The notification line: the job-end notices the printer supports and the
+// user chose, masked to 8 bits, so always 37 bytes ("@PJL COMMENT
+// NOTIFICATION = " 28, "\"0xNN\"" 6, " \r\n" 3); out holds 38 with the
+// terminator.
+inline constexpr std::size_t kGrNotificationLineBytes = 37;
+void GrMakeNotificationLine(SettingsContext* ctx, char* out);
 // Hands the document and its output from the old record to the new one.
 BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev);
 BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId);

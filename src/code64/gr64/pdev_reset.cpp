@@ -2,6 +2,7 @@
 // document with its page count, job id, output binding and job name.
 #include <cstring>
 
+#include "code64/gr64/doc_settings.h"
 #include "code64/gr64/gr_stream.h"
 #include "code64/gr64/gr_text.h"
 
@@ -62,10 +63,18 @@ BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   }
   to->colorTransform = from->colorTransform;
   to->colorProfile = from->colorProfile;
+  // A raster job keeps its owner and login fields across the reset.
+  if (to->rasterMode) JobCopyJobControlItems(to->settings, from->settings);
   // The old record's downloaded glyphs end with it; the new record goes on
   // from the generation the clear started.
   GrGlyphCacheClear(from);
   to->glyphGeneration = from->glyphGeneration;
+  // With take-over the new DEVMODE copy keeps the old job-level settings;
+  // the new record's context keeps the application's new DEVMODE.
   to->takeOver = from->takeOver;
+  if (to->takeOver && JobCarryOverDevmode(from->devmode, to->devmode)) {
+    to->passThrough = from->passThrough;
+    to->prnMethod = from->prnMethod;
+  }
   return TRUE;
 }

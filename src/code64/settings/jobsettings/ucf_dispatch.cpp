@@ -32,10 +32,11 @@ constexpr UcfModule kSettingsSideModules[kUcfModuleCount] = {
     {0, nullptr, UcfLocksOnCommand, nullptr, UcfLocksOnEvent},              // administrator locks
     {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEvent},                  // job type and device answers
 };
-// The graphics DLL's: the same, but module 9 runs no device query.
+// The graphics DLL's: the same, but module 4 takes no default chapter trays
+// and module 9 runs no device query.
 constexpr UcfModule kGraphicsModules[kUcfModuleCount] = {
     kSettingsSideModules[0], kSettingsSideModules[1], kSettingsSideModules[2], kSettingsSideModules[3],
-    kSettingsSideModules[4], kSettingsSideModules[5], kSettingsSideModules[6], kSettingsSideModules[7],
+    {8, nullptr, UcfChaptersOnCommand, nullptr, UcfChaptersOnEventGraphics}, kSettingsSideModules[5], kSettingsSideModules[6], kSettingsSideModules[7],
     kSettingsSideModules[8], {0, nullptr, UcfJobOnCommand, nullptr, UcfJobOnEventGraphics},
 };
 

@@ -14,6 +14,9 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
 // cover media type into the other four items.
 std::uint32_t UcfChaptersOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
 std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
+// The graphics DLL's row: the same, but the default chapter trays a device
+// offers are not taken (the job's settings are already made).
+std::uint32_t UcfChaptersOnEventGraphics(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
 void UcfCopyMediaType(SettingsContext* ctx, std::uint16_t itemId);
 // Module 6: fonts.
 std::uint32_t UcfFontsOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);

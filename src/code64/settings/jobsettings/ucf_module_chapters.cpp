@@ -153,3 +153,8 @@ std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void*
       return 0;
   }
 }
+
+std::uint32_t UcfChaptersOnEventGraphics(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  if (code == UcfEvChapterDefaultTray) return 1;
+  return UcfChaptersOnEvent(ctx, code, payload, buffer);
+}

@@ -229,7 +229,10 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
     return FALSE;
   }
   if (jobId) pdev->jobId = jobId;
-  JobPrepareDocSettings(pdev->settings, pdev->devmode, kGrDocMergeFlags, pdev->printer, pdev->jobId, pdev->outPaper);
+  // After a reset the DEVMODE copy may hold the old job's settings carried
+  // over; the context keeps the application's new DEVMODE, which wins.
+  const DEVMODEW* devmode = handedOver ? nullptr : pdev->devmode;
+  JobPrepareDocSettings(pdev->settings, devmode, kGrDocMergeFlags, pdev->printer, pdev->jobId, pdev->outPaper);
   pdev->apiUse = static_cast<std::uint32_t>(Item(pdev, GrItemApiUseFlag));
   pdev->devmodeRecord = JudgeCoreHook(pdev->settings, GrItemJudgeHookCore00) != 0;
   if (pdev->apiUse || pdev->devmodeRecord) pdev->reduceImages = 0;

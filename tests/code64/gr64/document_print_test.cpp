@@ -159,6 +159,22 @@ TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
   EXPECT_EQ(outPaper, 1024);
 }
 
+// In pass-through mode page 1 is the application's own: only the job's
+// header records; page 2 is written as usual.
+TEST_F(DocPrintTest, PassThroughLeavesPageOneToTheApplication) {
+  ASSERT_NE(Enable(), nullptr);
+  Reload({{GrItemRidIzedir, 1}});
+  ASSERT_EQ(pdev_->passThrough, 1);
+  ASSERT_NE(StartJob(), 0u);
+  ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_));
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_TRUE(DrvStartPage(Surface(pdev_)));
+    ASSERT_TRUE(DrvSendPage(Surface(pdev_)));
+  }
+  ASSERT_TRUE(DrvEndDoc(Surface(pdev_), 0));
+  EXPECT_EQ(FinishJob().Tags(), "F3 F3 F4 F0 F5 F1");
+}
+
 // The supported notices masked by the chosen ones, in 8 bits: always 37
 // bytes.
 TEST_F(DocPrintTest, TheNotificationLineCarriesTheChosenSupportedNotices) {

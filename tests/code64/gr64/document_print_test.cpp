@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "code64/gr64/gr_items.h"
+#include "code64/settings/model/model_image.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_records.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "gr_fixture.h"
@@ -199,6 +202,47 @@ TEST_F(DocPrintTest, TheNotificationLineCarriesTheChosenSupportedNotices) {
   // The sample gives items 530 and 531 no model node: no line is written.
   EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, ItemSelectJobComplete, 0), 0);
   EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, ItemSelectJobErr, 0), 0);
+}
+
+// The sample's model gives items 530 and 531 no node; a copy of its image
+// whose slots for them name a plain node without rules lets the line out,
+// after the job-name line.
+TEST_F(DocPrintTest, TheNotificationLineGoesOutWhenTheModelOffersTheNotices) {
+  ASSERT_NE(Enable(), nullptr);
+  SettingsContext* ctx = pdev_->settings;
+  const void* model = ctx->model;
+  ASSERT_NE(model, nullptr);
+  std::vector<std::uint64_t> copy((ImgRead<std::uint32_t>(model, kImgSize) + 7) / 8);
+  std::memcpy(copy.data(), model, copy.size() * 8);
+  const ItemNode* plain = nullptr;
+  for (const ItemNode* n = reinterpret_cast<const ItemNode*>(ImgPtr(model, kImgFirstNode)); n && !plain;
+       n = MdlNodeNext(n))
+    if (!MdlNodeRule(n) && (MdlNodeKind(n) & KindWord(ModelKind::TypeUnknown)) == 0) plain = n;
+  ASSERT_NE(plain, nullptr);
+  for (std::uint16_t id : {ItemSelectJobComplete, ItemSelectJobErr})
+    ImgWrite(copy.data(), kImgLowSlots + 8u * (id - 1u), reinterpret_cast<std::uintptr_t>(plain));
+  // The context reads the copy until the test ends, however it ends.
+  struct Restore {
+    SettingsContext* ctx;
+    const void* model;
+    ~Restore() { ctx->model = model; }
+  } restore{ctx, model};
+  ctx->model = copy.data();
+  EXPECT_EQ(GrIsItemValueUsable(ctx, ItemSelectJobComplete, 0), 1);
+
+  ASSERT_NE(StartJob(), 0u);
+  ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_));
+  for (const auto& [id, v] : Items{{ItemSupportJobComplete, 1},
+                                   {ItemSupportJobErr, 0},
+                                   {ItemSelectJobComplete, 1},
+                                   {ItemSelectJobErr, 1}})
+    CtxSetItemValue(ctx, id, v);
+  ASSERT_TRUE(DrvStartPage(Surface(pdev_)));
+  ASSERT_TRUE(DrvSendPage(Surface(pdev_)));
+  ASSERT_TRUE(DrvEndDoc(Surface(pdev_), 0));
+  Records r = FinishJob();
+  ASSERT_EQ(r.Tags(), "F3 F3 F3 F4 F0 F5 F1");
+  EXPECT_EQ(r.payloads[2], "@PJL COMMENT NOTIFICATION = \"0x01\" \r\n");
 }
 
 // The driver path is read up to 240 characters; a longer one names no

@@ -212,8 +212,9 @@ TEST_F(DocPrintTest, TheNotificationLineGoesOutWhenTheModelOffersTheNotices) {
   SettingsContext* ctx = pdev_->settings;
   const void* model = ctx->model;
   ASSERT_NE(model, nullptr);
-  std::vector<std::uint64_t> copy((ImgRead<std::uint32_t>(model, kImgSize) + 7) / 8);
-  std::memcpy(copy.data(), model, copy.size() * 8);
+  const std::uint32_t size = ImgRead<std::uint32_t>(model, kImgSize);
+  std::vector<std::uint64_t> copy((size + 7) / 8);
+  std::memcpy(copy.data(), model, size);
   const ItemNode* plain = nullptr;
   for (const ItemNode* n = reinterpret_cast<const ItemNode*>(ImgPtr(model, kImgFirstNode)); n && !plain;
        n = MdlNodeNext(n))

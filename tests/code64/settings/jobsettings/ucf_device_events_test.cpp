@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../item_context.h"
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -60,6 +61,26 @@ TEST_F(UcfDeviceEvents, ChapterDefaultTrays) {
   UcfSendEvent(ctx(), UcfEvChapterDefaultTray, &offer);
   EXPECT_EQ(mask, 0);
   for (std::uint16_t k = 0; k < 3; ++k) EXPECT_EQ(CtxGetItemValue(ctx(), kChapterDefTray1 + k), 1u);
+}
+
+// The graphics DLL's chapter module takes no default chapter trays from a
+// device; the reset and the tray question are as on the settings side.
+TEST(UcfDeviceEventsGraphics, ChapterDefaultTraysAreNotTaken) {
+  const CtxLibraryHost saved = CtxGetLibraryHost();
+  CtxSetLibraryHost(CtxLibraryHost::Graphics);
+  kvdltest::ItemContext items;
+  UcfInstallModules(items.get());
+  UcfSendEvent(items.get(), UcfEvChapterTraysReset, nullptr);
+  BYTE mask = 0;
+  UcfChapterDefaultTrayEvent offer{0x20, 256, &mask};
+  UcfSendEvent(items.get(), UcfEvChapterDefaultTray, &offer);
+  EXPECT_EQ(CtxGetItemValue(items.get(), kChapterDefTray1), 1u);
+  EXPECT_EQ(mask, 0);
+  UcfChapterTrayFlagsEvent ask{0x40, 2, 7};
+  UcfSendEvent(items.get(), UcfEvChapterTrayFlags, &ask);
+  EXPECT_EQ(ask.answer, 1u);
+  UcfRemoveModules(items.get());
+  CtxSetLibraryHost(saved);
 }
 
 TEST_F(UcfDeviceEvents, JobModuleAnswersExtendedDataAndQueryInto) {

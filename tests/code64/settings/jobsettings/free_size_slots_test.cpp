@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/text_helpers.h"
@@ -152,6 +153,30 @@ TEST_F(FreeSizeSlots, SlotsRoundTripThroughTheItems) {
   // Listed under the slot's resource string, decorated with the size.
   EXPECT_EQ(std::string(Slot(5).listName), Resource(109 + 5));
   EXPECT_EQ(std::string(Slot(5).resourceName), Resource(109 + 5));
+}
+
+// In the graphics DLL a slot filled from the source items 920-924 carries
+// the user's name in all three name fields: 32-bit sizes, 16-bit tray and
+// orientation, the name cut to 63 bytes.
+TEST_F(FreeSizeSlots, TheGraphicsDllListsASourceSlotUnderTheUsersName) {
+  const CtxLibraryHost saved = CtxGetLibraryHost();
+  CtxSetLibraryHost(CtxLibraryHost::Graphics);
+  const std::u16string longName(80, u'n');
+  SetText(kSrcFreeName, longName.c_str());
+  Set(kSrcFreeName + 1, 70000);
+  Set(kSrcFreeName + 2, 90000);
+  Set(kSrcFreeName + 3, 0x10007);
+  Set(kSrcFreeName + 4, 2);
+  PrsSrcItemsToFreeSizeSlot(ctx(), 4);
+  CtxSetLibraryHost(saved);
+  const std::string name = plat::ToUtf8(Text(kSrcFreeName)).substr(0, 63);
+  EXPECT_EQ(std::string(Slot(4).userName), name);
+  EXPECT_EQ(std::string(Slot(4).resourceName), name);
+  EXPECT_EQ(std::string(Slot(4).listName), name);
+  EXPECT_EQ(Slot(4).width, 70000);
+  EXPECT_EQ(Slot(4).length, 90000);
+  EXPECT_EQ(Slot(4).tray, static_cast<std::int16_t>(Value(kSrcFreeName + 3)));
+  EXPECT_EQ(Slot(4).orientation, 2);
 }
 
 TEST_F(FreeSizeSlots, SlotsLoadOnceAndLeaveTheItemsAlone) {

@@ -125,16 +125,14 @@ TEST_F(ExpandProgramsTest, AProgramThatNeverEndsIsEndedAfterTheBoundAndTheNextOn
   std::u16string folder = driverDir_.substr(0, driverDir_.size() - 1);
   plat::SetTestClock(0x01DA000000000000ull, 1000);
   ULONGLONG before = GetTickCount64();
-  // Time passes in minutes while the first program hangs, and stands still
-  // once the second one has started.
+  // Once the first program runs (installation waits for it by then), the
+  // whole bound passes at once; the second program's wait sees no more of it.
   std::atomic<bool> done{false};
   std::thread minutes([&] {
-    while (!done) {
-      std::string runs = Runs(folder);
-      if (runs.find("after.exe") != std::string::npos) break;
-      if (runs.find("hang.exe") != std::string::npos) plat::AdvanceTestClock(60 * 1000);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    while (!done && Runs(folder).find("hang.exe") == std::string::npos)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done) plat::AdvanceTestClock(kExpandProgramTimeoutMs);
   });
   {
     AsUser spooler(u"SYSTEM");

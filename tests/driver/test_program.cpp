@@ -4,11 +4,15 @@
 //   user=<the identity it runs as>
 //   cwd=<its working directory as a Windows path>
 //   arg=<each argument after its own name>
-// and then carries out its arguments in order:
+// appends its own file name as a line to kvdlruns.txt there (so a folder
+// shows which programs ran in it, in order), and then carries out its
+// arguments in order:
 //   exit N             ends with exit code N
 //   write NAME TEXT    writes TEXT into NAME in the working directory
 //   hang               sleeps until it is ended
-// It ends with exit code 0 after the last argument.
+// It ends with exit code 0 after the last argument. A program whose file
+// name begins with "hang" hangs after its record whatever its arguments
+// (for callers that give none).
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -35,6 +39,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) record << "arg=" << argv[i] << "\n";
   record.close();
   if (!record) return 101;
+  std::string self = argc > 0 ? argv[0] : "";
+  self = self.substr(self.rfind('/') + 1);
+  std::ofstream runs("kvdlruns.txt", std::ios::binary | std::ios::app);
+  runs << self << "\n";
+  runs.close();
+  if (self.rfind("hang", 0) == 0)
+    for (;;) pause();
 
   for (int i = 1; i < argc; ++i) {
     std::string verb = argv[i];

@@ -4,6 +4,7 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/files/files.h"
+#include "platform/files/links.h"
 #include "platform/text/machine.h"
 #include "platform/sync/sync.h"
 #include "platform/text/text.h"
@@ -49,6 +50,35 @@ int EnvCopyFile(const WCHAR* source, const WCHAR* target, int failIfExists) {
                  SetFileAttributesW(target, FILE_ATTRIBUTE_ARCHIVE)
              ? 1
              : 0;
+}
+
+int EnvIsLinkedName(const WCHAR* path) {
+  if (path == nullptr) return 0;
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return 1;
+  // The name itself is opened (never what a link leads to) and asked how many
+  // names its file has; a folder always counts one.
+  HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool plain = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+               info.nNumberOfLinks <= 1;
+  CloseHandle(h);
+  return plain ? 0 : 1;
+}
+
+int EnvDeleteFileNoFollow(const WCHAR* path) {
+  if (path == nullptr || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return 0;
+  if (!EnvIsLinkedName(path)) return EnvDeleteFile(path);
+  return DeleteFileW(path) ? 1 : 0;
+}
+
+int EnvReplaceWithCopy(const WCHAR* source, const WCHAR* target) {
+  if (source == nullptr || target == nullptr) return 0;
+  if (GetFileAttributesW(target) != INVALID_FILE_ATTRIBUTES) EnvDeleteFileNoFollow(target);
+  return EnvCopyFile(source, target, 1);
 }
 
 int EnvCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode) {
@@ -97,9 +127,10 @@ int EnvSyncDriverFileEx(const WCHAR* target, const WCHAR* sourceName, int type, 
   if (type == 1) {
     if (!EnvFileExists(source.c_str())) return 0;
     if (EnvFileExists(dest.c_str())) return 1;
-    return EnvCopyFile(source.c_str(), dest.c_str(), 0);
+    return EnvCopyFile(source.c_str(), dest.c_str(), 1);
   }
+  // The target may lie in a folder every user writes in: it is replaced by a
+  // new copy, never written through.
   if (!EnvFileExists(source.c_str()) || EnvCompareFileTimes(source.c_str(), dest.c_str(), timeMode)) return 0;
-  if (EnvFileExists(dest.c_str())) EnvDeleteFile(dest.c_str());
-  return EnvCopyFile(source.c_str(), dest.c_str(), 0);
+  return EnvReplaceWithCopy(source.c_str(), dest.c_str());
 }

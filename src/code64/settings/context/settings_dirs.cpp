@@ -172,7 +172,7 @@ int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer) {
   return PutPathResult(buf, size, SystemDirText());
 }
 
-int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) {
+int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff) {
   using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
   bool ok = false;
   if (buf != nullptr && size > 0) {
@@ -195,8 +195,14 @@ int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) {
     if (lib != nullptr) FreeLibrary(lib);
   }
   if (ok && buf[0] != 0) return 1;
+  if (fallbackOff != 0) {
+    if (buf != nullptr && size > 0) buf[0] = 0;
+    return 0;
+  }
   return PrnFindSettingsDir(buf, size, printer) > 0 ? 1 : 0;
 }
+
+int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer) { return EnvGetUserProfileDirEx(buf, size, printer, 0); }
 
 int CtxGetUserSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return PutPathResult(buf, size, {});

@@ -39,6 +39,9 @@ int PrnGetUserSettingsDir(WCHAR* buf, int size, HANDLE printer);
 // The calling thread's profile directory from UserEnv.dll, falling back to
 // the machine settings directory; 1 or 0.
 int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer);
+// The same; with fallbackOff nonzero a profile that cannot be had answers 0
+// (and an empty text) instead of the machine settings directory.
+int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff);
 
 // ---- The settings ini ----
 // The work area's settings-ini path, rebuilt at each call (empty when no
@@ -101,6 +104,23 @@ int StrIsAbsolutePath(const WCHAR* path);
 int EnvFileExists(const WCHAR* path);
 int EnvDeleteFile(const WCHAR* path);
 int EnvCopyFile(const WCHAR* source, const WCHAR* target, int failIfExists);
+// Folders every user may write in can hold names planted by anyone: a
+// symbolic link, or a second name (hard link) of a file elsewhere. Acting on
+// such a name by path would act on the file it leads to.
+// 1 when the path is a symbolic link, a file with more than one name, or an
+// object that cannot be opened to tell; 0 for a plain file or folder and for
+// a missing path.
+int EnvIsLinkedName(const WCHAR* path);
+// Deletes the name at path without acting through it: a plain file as
+// EnvDeleteFile does (attributes normal, then deleted; 1 when the attributes
+// could be set); a linked name only loses the name, the attributes it shares
+// untouched (1 when deleted). 0 for a null or missing path.
+int EnvDeleteFileNoFollow(const WCHAR* path);
+// Replaces the target with a copy of the source made new: an existing
+// target name is deleted (EnvDeleteFileNoFollow) and the copy fails when a
+// name reappears there, so it never writes through a link. EnvCopyFile's
+// answer.
+int EnvReplaceWithCopy(const WCHAR* source, const WCHAR* target);
 // Mode 0: last-write times equal; mode 1: the second is not older.
 int EnvCompareFileTimes(const WCHAR* first, const WCHAR* second, int mode);
 int EnvReadFileBytes(HANDLE file, void* buffer, DWORD count);

@@ -53,16 +53,6 @@ bool DriverInfoLeaf(SettingsContext* ctx, LPWSTR DRIVER_INFO_3W::*field, WCHAR* 
   return ok;
 }
 
-// A leaf that may name a file of the driver directory: not empty, no
-// separator, no "..", no control or reserved character.
-bool IsPlainLeaf(std::u16string_view leaf) {
-  if (leaf.empty() || leaf.find(u"..") != std::u16string_view::npos) return false;
-  for (WCHAR c : leaf) {
-    if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) return false;
-  }
-  return true;
-}
-
 // The text after the last separator.
 std::u16string_view LeafOf(std::u16string_view path) {
   std::size_t cut = path.find_last_of(u"\\/");
@@ -70,6 +60,14 @@ std::u16string_view LeafOf(std::u16string_view path) {
 }
 
 }  // namespace
+
+bool InstIsPlainLeaf(std::u16string_view leaf) {
+  if (leaf.empty() || leaf.find(u"..") != std::u16string_view::npos) return false;
+  for (WCHAR c : leaf) {
+    if (c < 0x20 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos) return false;
+  }
+  return true;
+}
 
 int InstReadPrinterText(HANDLE printer, const WCHAR* valueName, WCHAR* buffer, int chars) {
   if (buffer == nullptr || chars <= 0) return 0;
@@ -116,7 +114,7 @@ int InstWriteGrFileName(SettingsContext* ctx) {
 
 int InstWriteHelpFileName(SettingsContext* ctx) {
   WCHAR leaf[kPathChars];
-  if (InstGetHelpFileLeaf(nullptr, leaf, kPathChars, ctx) == 0 || !IsPlainLeaf(leaf)) return 0;
+  if (InstGetHelpFileLeaf(nullptr, leaf, kPathChars, ctx) == 0 || !InstIsPlainLeaf(leaf)) return 0;
   return SetText(ctx->printer, u"HelpFileName", leaf);
 }
 

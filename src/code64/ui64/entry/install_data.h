@@ -4,6 +4,7 @@
 // the caller.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "code64/settings/context/settings_context.h"
 
@@ -54,3 +55,8 @@ int UiIsSaveDeviceSetupOn(SettingsContext* ctx);
 // A printer-data text of at most chars characters with its terminator: 1
 // when read; a longer value is unreadable (0). Shared by the readers here.
 int InstReadPrinterText(HANDLE printer, const WCHAR* valueName, WCHAR* buffer, int chars);
+
+// A name that may only stand for a file of the driver directory itself: not
+// empty, no separator, no "..", no drive colon, no control or reserved
+// character.
+bool InstIsPlainLeaf(std::u16string_view leaf);

@@ -22,9 +22,9 @@
 // under the field name. A value written inside an installation scope (the
 // administrator's values, meant for every user of the machine) is sealed
 // for the machine, any other for the writing user. A sealed value that does
-// not unseal for the reader leaves the item empty; a value of at most the
-// item's size is the plain bytes of an older store, read as they are and
-// sealed at the next write.
+// not unseal for the reader leaves the item empty; a value of exactly the
+// item's size is the plain field of an older store, read as it is and sealed
+// at the next write.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -173,10 +173,11 @@ int JobOwnerReadItemData(HANDLE printer, SettingsContext* ctx, SettingsItem* ite
   if (name == nullptr || name[0] == 0) return 0;
   std::vector<BYTE> stored;
   if (!JobOwnerReadValue(printer, name, stored)) return 0;
-  // A value larger than its item is a sealed one; one that does not unseal
-  // for this user leaves the item empty.
+  // A sealed item's value of exactly the item's size is the plain field of
+  // an older store; any other must unseal for this user and field, or the
+  // item is left empty.
   int result = 1;
-  if (JobOwnerIsSealedItem(item->id) && stored.size() > ItemTypeSize(item->type)) {
+  if (JobOwnerIsSealedItem(item->id) && stored.size() != ItemTypeSize(item->type)) {
     std::vector<BYTE> plain;
     if (Unseal(stored, name, plain)) {
       StoreBytes(ctx, item, plain);

@@ -56,6 +56,7 @@ void ShowItems(SettingsContext* ctx) {
     WCHAR text[kAttributeBytes / sizeof(WCHAR)] = {};
     CtxGetItemText(ctx, item, text, kAttributeBytes / sizeof(WCHAR));
     std::printf("  %2u %s %s\n", f.attribute, FieldName(ctx, f).c_str(), Shown(f.item, text).c_str());
+    SecureZeroMemory(text, sizeof text);
   }
 }
 

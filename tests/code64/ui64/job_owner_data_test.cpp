@@ -130,6 +130,21 @@ class JobOwnerDataTest : public UiPrinterTest {
   }
 };
 
+// The page's field table and the settings library's attribute table name
+// the same attributes, mask bits and items in the same order.
+TEST(JobOwnerFields, MatchTheLibraryClientsAttributeTable) {
+  for (int i = 0; i < kJobOwnerFieldCount; ++i) {
+    const JobOwnerField& f = JobOwnerFields()[i];
+    const JcAttributeRow& r = JcGetAttributeTable()[i];
+    EXPECT_EQ(f.attribute, r.attribute) << i;
+    EXPECT_EQ(f.mask, r.mask) << i;
+    if (f.kind != JobOwnerFieldKind::LibraryOnly) {
+      EXPECT_EQ(f.item, r.item) << i;
+    }
+  }
+  static_assert(kJobOwnerFieldCount == kJcAttributeCount);
+}
+
 TEST_F(JobOwnerDataTest, SavedSecretsAreSealedAndPlainFieldsStayPlain) {
   FillAll();
   EXPECT_EQ(JobOwnerSaveItems(ctx(), kEveryItem), 0);
@@ -372,8 +387,8 @@ TEST_F(JobOwnerDataTest, ServerUserCodeAndTheUserDefaults) {
   EXPECT_EQ(CtxGetItemValue(ctx(), kLogCodeUse), 1u);
 
   // Without "ServerUse" the user's defaults apply: a first call writes them.
-  const BYTE zero = 0;
-  SetData(u"ServerUse", REG_BINARY, &zero, 1);
+  std::u16string serverUse = u"ServerUse";
+  ASSERT_EQ(DeletePrinterDataW(printer_, serverUse.data()), static_cast<DWORD>(ERROR_SUCCESS));
   WCHAR ini[kMaxPathChars] = {};
   ASSERT_GT(EnvMakeSettingsPath(ini, kMaxPathChars, u"QX44L754.ini", ctx()), 0);
   std::filesystem::create_directories(std::filesystem::path(machine_.Host(ini)).parent_path());
@@ -393,6 +408,13 @@ TEST_F(JobOwnerDataTest, ServerUserCodeAndTheUserDefaults) {
   EXPECT_EQ(Text(kLogCode), u"1357");
   EXPECT_EQ(Text(kDllLogCode), u"1357");
   EXPECT_EQ(CtxGetFlagByte(ctx(), DmFlagByte::UserCodeFIX), 1);
+
+  // "ServerUse" 0 is no different from an absent one.
+  const BYTE zero = 0;
+  SetData(u"ServerUse", REG_BINARY, &zero, 1);
+  Put(kLogCode, u"");
+  EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
+  EXPECT_EQ(Text(kLogCode), u"1357");
 
   // Without the printer's keys the most recent code is offered, not used.
   WritePrivateProfileStringW(u"Office", nullptr, nullptr, ini);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "code64/settings/context/item_types.h"
-#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/static_tables.h"

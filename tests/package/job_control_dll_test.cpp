@@ -117,6 +117,42 @@ TEST_F(JobControlDllTest, OnlyVersions517And642AreOffered) {
   EXPECT_EQ(jobs_->close(0xDEAD), DWORD{ERROR_INVALID_HANDLE});
 }
 
+// The test settings beside the DLL: one other version only, failing opens,
+// and the journal of calls with sizes but never a secret's text.
+TEST_F(JobControlDllTest, TestSwitchesAndJournal) {
+  const std::u16string dir = plat::DriverDirectory();
+  machine_.WriteFile(dir + u"\\QXOJC64.ini", "[Test]\r\nVersion=600\r\nFailOpen=1\r\nLog=1\r\n");
+  void* t = nullptr;
+  EXPECT_EQ(get_(kJcJobVersion, &t), 0x20000001u);
+  EXPECT_EQ(get_(kJcTransformVersion, &t), 0x20000001u);
+  EXPECT_EQ(get_(600, &t), 0x20000001u);
+  std::uint64_t s = 0;
+  EXPECT_EQ(jobs_->open(u"Office", &s), 0x20000000u);
+
+  machine_.WriteFile(dir + u"\\QXOJC64.ini", "[Test]\r\nLog=1\r\n");
+  ASSERT_EQ(get_(kJcJobVersion, &t), 0u);
+  const std::u16string secret = u"pw-1234";
+  EXPECT_EQ(jobs_->set(session_, 3, 1, secret.c_str(), 16), 0u);
+  DWORD needed = 0;
+  EXPECT_EQ(jobs_->get(session_, 3, 1, nullptr, 0, &needed), 0u);
+  const BYTE record[8] = {8, 0, 0, 0, 4, 0, 2, 0};
+  EXPECT_EQ(jobs_->request(session_, 1, record), 0u);
+  EXPECT_EQ(jobs_->bracket(session_, 2, 0), 0u);
+  std::ifstream in(machine_.Host(dir + u"\\QXOJC64.log"));
+  std::string journal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(journal,
+            "GetInterface 517 -> 536870913\r\n"
+            "GetInterface 642 -> 536870913\r\n"
+            "GetInterface 600 -> 536870913\r\n"
+            "open \"Office\" -> 536870912\r\n"
+            "GetInterface 517 -> 0\r\n"
+            "set \"Office\" 3 kind=1 size=16 -> 0\r\n"
+            "get \"Office\" 3 kind=1 size=0 -> 0 needed=16\r\n"
+            "request \"Office\" 1 record=8,4,2 -> 0\r\n"
+            "bracket \"Office\" 2 0 -> 0\r\n");
+  EXPECT_EQ(journal.find("pw-1234"), std::string::npos);
+}
+
 TEST_F(JobControlDllTest, AttributesFollowTheSizeProtocol) {
   DWORD needed = 99, flags = 9;
   EXPECT_EQ(jobs_->get(session_, 2, 1, nullptr, 0, &needed), DWORD{ERROR_INVALID_DATA});

@@ -37,6 +37,7 @@ int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
+int JobOwner(const Args&);
 int Chapters(const Args&);
 int Api(const Args&);
 int Sheet(const Args&);
@@ -86,6 +87,13 @@ constexpr Command kCommands[] = {
      "the administrator's locks of a printer: which settings are locked, and to what", M::kExisting, Locks,
      "  LOCK: tray, media, nupkind (VALUE is KIND,TYPE), duplex (a duplex type), printtype, color;\n"
      "  resolution takes on or off (its code is the device's own). Setting needs an administrator (--user)."},
+    {"job-owner", "PRINTER show | load MASK | save MASK | clear MASK | probe | init",
+     "a printer's job-owner data: the items, their copy in printer data, the job-control library's attributes",
+     M::kExisting, JobOwner,
+     "  MASK selects fields by their mask bits (0x389F: all but the telephone fields). load reads the\n"
+     "  printer-data copy into a settings context, save stores the context's items, clear empties them\n"
+     "  and stores the empty values. probe tests the job-control library, init sets up its connection\n"
+     "  as installation does. Secret values show only as set or empty, sealed ones as their size."},
     {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
     {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
     {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,

@@ -19,11 +19,32 @@
 //  8 flags(session, attribute, out flags)                   0; bit 0 = has a value
 // Kinds: 1 UTF-16 text (sizes in bytes), 4 a 32-bit number; a value stored
 // in one kind is read in the other as decimal text or its decimal parse.
+//
+// Test settings, read at every JCGetInterface from QXOJC64.ini beside the
+// DLL, section "Test" (all absent: the library as shipped):
+//   Version=N   only interface N is offered (517 and 642 answer 0x20000001)
+//   FailOpen=1  every open answers 0x20000000
+//   Log=1       the journal: every call appends a line to QXOJC64.log beside
+//               the DLL, "CALL ARGS -> RESULT":
+//                 GetInterface VERSION -> R
+//                 open "PRINTER" -> R         close "PRINTER" -> R
+//                 get "PRINTER" ATTR kind=K size=N -> R needed=M
+//                 set "PRINTER" ATTR kind=K size=N -> R
+//                 notify "PRINTER" FIELD -> R
+//                 request "PRINTER" CODE record=SIZE,PRIMARY,SUB -> R
+//                 bracket "PRINTER" FIRST SECOND -> R
+//                 query "PRINTER" PROPERTY -> R word=W
+//                 flags "PRINTER" ATTR -> R flags=F
+//               ("?" stands for the printer of a handle the library did not
+//               give). Secret values never appear in it, only their sizes.
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "handle_set.h"
 #include "job_store.h"
 #include "job_tables.h"
+#include "package/common/module_files.h"
 #include "platform/win32.h"
 
 namespace {
@@ -49,17 +70,70 @@ HandleSet<Session>& Sessions() {
 
 Session* Find(std::uint64_t handle) { return Sessions().Find(handle); }
 
-DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
+HINSTANCE g_module = nullptr;
+
+// The test settings of the last JCGetInterface.
+struct Knobs {
+  DWORD version = 0;  // 0: the versions as shipped
+  bool failOpen = false;
+  bool log = false;
+};
+std::mutex g_knobsLock;
+Knobs g_knobs;
+
+Knobs ReadKnobs() {
+  Knobs k;
+  std::u16string ini = package::BesideModule(g_module, u".ini");
+  if (ini.empty()) return k;
+  k.version = GetPrivateProfileIntW(u"Test", u"Version", 0, ini.c_str());
+  k.failOpen = GetPrivateProfileIntW(u"Test", u"FailOpen", 0, ini.c_str()) != 0;
+  k.log = GetPrivateProfileIntW(u"Test", u"Log", 0, ini.c_str()) != 0;
+  return k;
+}
+
+Knobs CurrentKnobs() {
+  std::lock_guard<std::mutex> lock(g_knobsLock);
+  return g_knobs;
+}
+
+// One journal line, when the journal is on; the result goes last.
+void Journal(const std::string& line) {
+  if (CurrentKnobs().log) package::AppendLine(package::BesideModule(g_module, u".log"), line);
+}
+
+// The quoted printer of a session for the journal.
+std::string PrinterOf(std::uint64_t handle) {
+  Session* s = Find(handle);
+  return s != nullptr ? "\"" + plat::ToUtf8(s->printer) + "\"" : std::string("?");
+}
+
+std::string Num(std::uint64_t v) { return std::to_string(v); }
+
+DWORD OpenSession(const WCHAR* printerName, std::uint64_t* session) {
   if (session == nullptr) return ERROR_INVALID_PARAMETER;
   *session = 0;
-  if (printerName == nullptr) return kOpenFailed;
+  if (printerName == nullptr || CurrentKnobs().failOpen) return kOpenFailed;
   std::size_t len = plat::WLenMax(printerName, kMaxPrinterChars);
   if (len == 0 || len == kMaxPrinterChars) return kOpenFailed;
   *session = Sessions().Add(new Session{std::u16string(printerName, len)});
   return ERROR_SUCCESS;
 }
 
-DWORD Close(std::uint64_t session) { return Sessions().Remove(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
+  DWORD rc = OpenSession(printerName, session);
+  std::string name = printerName != nullptr
+                         ? plat::ToUtf8(std::u16string_view(printerName, plat::WLenMax(printerName, kMaxPrinterChars)))
+                         : std::string();
+  Journal("open \"" + name + "\" -> " + Num(rc));
+  return rc;
+}
+
+DWORD Close(std::uint64_t session) {
+  std::string printer = PrinterOf(session);
+  DWORD rc = Sessions().Remove(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  Journal("close " + printer + " -> " + Num(rc));
+  return rc;
+}
 
 // Decimal digits at the start of a text; false when there are none or the
 // number does not fit 32 bits.
@@ -75,7 +149,7 @@ bool ParseDecimal(const std::u16string& text, DWORD* out) {
   return true;
 }
 
-DWORD Get(std::uint64_t session, DWORD attribute, DWORD kind, void* buffer, DWORD size, DWORD* needed) {
+DWORD GetValue(std::uint64_t session, DWORD attribute, DWORD kind, void* buffer, DWORD size, DWORD* needed) {
   Session* s = Find(session);
   if (s == nullptr) return ERROR_INVALID_HANDLE;
   if (needed == nullptr || (kind != kKindText && kind != kKindNumber)) return ERROR_INVALID_PARAMETER;
@@ -105,7 +179,7 @@ DWORD Get(std::uint64_t session, DWORD attribute, DWORD kind, void* buffer, DWOR
   return ERROR_SUCCESS;
 }
 
-DWORD Set(std::uint64_t session, DWORD attribute, DWORD kind, const void* buffer, DWORD size) {
+DWORD SetValue(std::uint64_t session, DWORD attribute, DWORD kind, const void* buffer, DWORD size) {
   Session* s = Find(session);
   if (s == nullptr) return ERROR_INVALID_HANDLE;
   if (!jcstore::IsKnownAttribute(attribute)) return kNotSupported;
@@ -129,18 +203,51 @@ DWORD Set(std::uint64_t session, DWORD attribute, DWORD kind, const void* buffer
   return jcstore::WriteText(s->printer, attribute, text);
 }
 
-DWORD Notify(std::uint64_t session, DWORD) { return Find(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
-
-DWORD Request(std::uint64_t session, DWORD, const void* languageRecord) {
-  if (Find(session) == nullptr) return ERROR_INVALID_HANDLE;
-  DWORD recordSize = 0;
-  if (languageRecord != nullptr) std::memcpy(&recordSize, languageRecord, sizeof recordSize);
-  return recordSize == 8 ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+DWORD Get(std::uint64_t session, DWORD attribute, DWORD kind, void* buffer, DWORD size, DWORD* needed) {
+  DWORD rc = GetValue(session, attribute, kind, buffer, size, needed);
+  Journal("get " + PrinterOf(session) + " " + Num(attribute) + " kind=" + Num(kind) + " size=" + Num(size) + " -> " +
+          Num(rc) + " needed=" + Num(needed != nullptr ? *needed : 0));
+  return rc;
 }
 
-DWORD Bracket(std::uint64_t session, DWORD, DWORD) { return Find(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+DWORD Set(std::uint64_t session, DWORD attribute, DWORD kind, const void* buffer, DWORD size) {
+  DWORD rc = SetValue(session, attribute, kind, buffer, size);
+  Journal("set " + PrinterOf(session) + " " + Num(attribute) + " kind=" + Num(kind) + " size=" + Num(size) + " -> " +
+          Num(rc));
+  return rc;
+}
 
-DWORD Query(std::uint64_t session, DWORD property, DWORD one, DWORD four, void* buffer, DWORD size, DWORD* needed) {
+DWORD Notify(std::uint64_t session, DWORD fieldId) {
+  DWORD rc = Find(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  Journal("notify " + PrinterOf(session) + " " + Num(fieldId) + " -> " + Num(rc));
+  return rc;
+}
+
+DWORD Request(std::uint64_t session, DWORD code, const void* languageRecord) {
+  // The record: size (4 bytes), primary and sublanguage id (2 bytes each).
+  BYTE record[8] = {};
+  if (languageRecord != nullptr) std::memcpy(record, languageRecord, sizeof record);
+  DWORD recordSize = 0;
+  WORD primary = 0, sub = 0;
+  std::memcpy(&recordSize, record, sizeof recordSize);
+  std::memcpy(&primary, record + 4, sizeof primary);
+  std::memcpy(&sub, record + 6, sizeof sub);
+  DWORD rc = Find(session) == nullptr ? ERROR_INVALID_HANDLE
+             : recordSize == 8        ? ERROR_SUCCESS
+                                      : ERROR_INVALID_PARAMETER;
+  Journal("request " + PrinterOf(session) + " " + Num(code) + " record=" + Num(recordSize) + "," + Num(primary) + "," +
+          Num(sub) + " -> " + Num(rc));
+  return rc;
+}
+
+DWORD Bracket(std::uint64_t session, DWORD first, DWORD second) {
+  DWORD rc = Find(session) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  Journal("bracket " + PrinterOf(session) + " " + Num(first) + " " + Num(second) + " -> " + Num(rc));
+  return rc;
+}
+
+DWORD QueryWord(std::uint64_t session, DWORD property, DWORD one, DWORD four, void* buffer, DWORD size,
+                DWORD* needed) {
   if (Find(session) == nullptr) return ERROR_INVALID_HANDLE;
   if (needed == nullptr || one != 1 || four != 4) return ERROR_INVALID_PARAMETER;
   *needed = sizeof(DWORD);
@@ -150,7 +257,15 @@ DWORD Query(std::uint64_t session, DWORD property, DWORD one, DWORD four, void* 
   return ERROR_SUCCESS;
 }
 
-DWORD Flags(std::uint64_t session, DWORD attribute, DWORD* flags) {
+DWORD Query(std::uint64_t session, DWORD property, DWORD one, DWORD four, void* buffer, DWORD size, DWORD* needed) {
+  DWORD rc = QueryWord(session, property, one, four, buffer, size, needed);
+  DWORD word = 0;
+  if (rc == ERROR_SUCCESS) std::memcpy(&word, buffer, sizeof word);
+  Journal("query " + PrinterOf(session) + " " + Num(property) + " -> " + Num(rc) + " word=" + Num(word));
+  return rc;
+}
+
+DWORD AttributeFlags(std::uint64_t session, DWORD attribute, DWORD* flags) {
   Session* s = Find(session);
   if (s == nullptr) return ERROR_INVALID_HANDLE;
   if (flags == nullptr) return ERROR_INVALID_PARAMETER;
@@ -161,18 +276,40 @@ DWORD Flags(std::uint64_t session, DWORD attribute, DWORD* flags) {
   return ERROR_SUCCESS;
 }
 
+DWORD Flags(std::uint64_t session, DWORD attribute, DWORD* flags) {
+  DWORD rc = AttributeFlags(session, attribute, flags);
+  Journal("flags " + PrinterOf(session) + " " + Num(attribute) + " -> " + Num(rc) +
+          " flags=" + Num(flags != nullptr ? *flags : 0));
+  return rc;
+}
+
 const JcJobTable kJobTable = {Open, Close, Get, Set, Notify, Request, Bracket, Query, Flags};
 
+// A version this copy offers: the shipped ones, or only the test's.
+bool Offered(DWORD version, const Knobs& k) { return k.version != 0 ? version == k.version : true; }
+
 }  // namespace
+
+KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) g_module = module;
+  return TRUE;
+}
 
 KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, void** table) {
   if (table == nullptr) return ERROR_INVALID_PARAMETER;
   *table = nullptr;
-  if (version == kJcJobVersion)
+  Knobs k = ReadKnobs();
+  {
+    std::lock_guard<std::mutex> lock(g_knobsLock);
+    g_knobs = k;
+  }
+  if (Offered(version, k) && version == kJcJobVersion)
     *table = const_cast<JcJobTable*>(&kJobTable);
-  else if (version == kJcTransformVersion)
+  else if (Offered(version, k) && version == kJcTransformVersion)
     *table = const_cast<JcTransformTable*>(JcGetTransformTable());
-  return *table != nullptr ? ERROR_SUCCESS : kNotSupported;
+  DWORD rc = *table != nullptr ? ERROR_SUCCESS : kNotSupported;
+  Journal("GetInterface " + Num(version) + " -> " + Num(rc));
+  return rc;
 }
 
 KVDL_EXPORT DWORD WINAPI JCDisposeInterface(void* table) {

@@ -33,6 +33,7 @@ struct FakeLibrary {
   int opens = 0, closes = 0, disposes = 0, gets = 0;
   std::uint32_t openResult = 0;
   std::uint32_t claimedNeed = 0;  // when set, the size a null-buffer query reports
+  std::uint32_t readFailure = 0;  // when set, a read into a buffer scribbles on it and answers this
 };
 FakeLibrary g_lib;
 
@@ -50,6 +51,10 @@ std::uint32_t FakeGet(std::uint64_t, std::uint32_t attribute, std::uint32_t, voi
   *needed = static_cast<std::uint32_t>((it->second.size() + 1) * sizeof(WCHAR));
   if (buffer == nullptr && g_lib.claimedNeed != 0) *needed = g_lib.claimedNeed;
   if (buffer == nullptr) return 0;
+  if (g_lib.readFailure != 0) {
+    std::memset(buffer, 'Z', size);
+    return g_lib.readFailure;
+  }
   if (size < *needed) return ERROR_INSUFFICIENT_BUFFER;
   std::memcpy(buffer, it->second.c_str(), *needed);
   return 0;
@@ -196,6 +201,24 @@ TEST_F(JobControlTest, LongTextIsCutToTheItem) {
   JcReadAttributes(ctx(), 0x3);
   EXPECT_EQ(Text(kOwnerName), u"ABCDEFGHIJKLMNOP");
   EXPECT_EQ(Text(kUserCode), u"12345678");
+}
+
+// What the library answers is outside input: the telephone line's number
+// text counts only within its 32 bytes, and a read that fails leaves the
+// item as it was whatever the library put into the buffer.
+TEST_F(JobControlTest, LibraryAnswersStayWithinTheirBuffers) {
+  RegisterFake();
+  g_lib.values = {{7, u"0000000000000029999"}};
+  CtxSetItemValue(ctx(), kTelLine, 1);
+  JcReadAttributes(ctx(), 0x40);
+  EXPECT_EQ(Value(kTelLine), 2u);
+
+  g_lib.values = {{2, u"Alice"}, {7, u"3"}};
+  g_lib.readFailure = ERROR_INVALID_DATA;
+  SetText(kOwnerName, u"Keep");
+  JcReadAttributes(ctx(), 0x42);
+  EXPECT_EQ(Text(kOwnerName), u"Keep");
+  EXPECT_EQ(Value(kTelLine), 2u);
 }
 
 TEST_F(JobControlTest, AnAbsurdNeededSizeReadsNothing) {

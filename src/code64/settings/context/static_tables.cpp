@@ -31,6 +31,9 @@ namespace {
 // process state so that a check of a switched-off path can turn it on.
 constexpr std::uint32_t kBuildFeatureWords[2] = {0x00800080u, 0};
 std::atomic<std::uint32_t> featureWords[2] = {kBuildFeatureWords[0], kBuildFeatureWords[1]};
+// Build feature 0 (the authentication fields) may be switched off for a
+// check of the reduced paths; the other features are fixed.
+std::atomic<int> feature0On{1};
 
 bool InList(const std::int32_t* values, std::uint32_t count, std::int32_t value) {
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -148,7 +151,12 @@ enum : std::uint16_t {
 
 }  // namespace
 
-int EnvIsFeatureOn(SettingsContext*, int feature) { return static_cast<std::uint16_t>(feature) < 6 ? 1 : 0; }
+int EnvIsFeatureOn(SettingsContext*, int feature) {
+  if (feature == 0) return feature0On.load(std::memory_order_relaxed);
+  return static_cast<std::uint16_t>(feature) < 6 ? 1 : 0;
+}
+
+int EnvSwitchFeature0(int on) { return feature0On.exchange(on != 0 ? 1 : 0); }
 
 int EnvTestFeatureBit(int bit) {
   if (bit < 0 || bit / 32 >= 2) return 0;

@@ -14,6 +14,9 @@ int EnvTestFeatureBit15();
 // Turns a feature bit on or off for the whole process (a check of a path
 // this build leaves switched off); answers the bit's previous state.
 int EnvSwitchFeatureBit(int bit, int on);
+// Turns build feature 0 off or on for the whole process (a check of the
+// paths without the authentication fields); answers its previous state.
+int EnvSwitchFeature0(int on);
 // Model flags of the work area (all model-list rows carry 0).
 int EnvTestModelFlag(SettingsContext* ctx, std::uint32_t mask);
 int EnvJobControlOn();

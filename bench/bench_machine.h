@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/win32.h"
 
@@ -19,6 +21,13 @@ inline double ThreadCpuSeconds() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
+
+// Waits until files written just now (the spooler's state after a printer
+// was added, a settings file) are older than the window in which their time
+// stamps are not yet trusted: until then every read checks them the slow way,
+// so a benchmark that starts at once measures its set-up's freshness, not
+// the steady state a caller sees.
+inline void LetWritesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
 // A temporary machine folder, laid out and made current; removed afterwards.
 struct TempMachine {

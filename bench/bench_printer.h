@@ -1,7 +1,8 @@
 // The bench machine's printer P with the sample model as its description
 // (SampleModelPrinter), and with the settings library set up as the UI DLL
 // sets it up besides (SamplePrinter), for benchmarks of full settings
-// contexts. error names the first set-up step that failed.
+// contexts, once the printer's writes have settled. error names the first
+// set-up step that failed.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,7 @@ struct SampleModelPrinter : BenchMachine {
 
 struct SamplePrinter : SampleModelPrinter {
   SettingsLibrary library{CtxLibraryHost::Ui};
+  SamplePrinter() { LetWritesSettle(); }
 };
 
 }  // namespace kvdlbench

@@ -4,6 +4,9 @@
 // copy every table, and for a full context build the settings, each time.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/win32.h"
@@ -87,11 +90,19 @@ BENCHMARK(BM_ReuseParkedFullContext)->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 
 // Full creation and full reuse in one run, as a ratio of thread CPU time:
 // reuse is to be at least 100 times faster than a creation. Argument 1: the
-// PRINTER_INFO_2 handed in.
+// PRINTER_INFO_2 handed in. The counters create_us and reuse_us are the
+// two sides of the ratio.
 void BM_FullContextReuseSpeedup(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
   Info info;
+  // One creation first, as every later one finds it: the model compiled and
+  // in the process cache, the printer's settings files made; its writes
+  // settle before the timing starts.
+  SettingsContext* first = Create(p.printer, kFull, CallerKindUi, info.For(state));
+  if (first == nullptr) return state.SkipWithError("context creation failed");
+  CtxRelease(first, CtxReleaseDestroy);
+  kvdlbench::LetWritesSettle();
   constexpr int kReuses = 100;
   double create = 0, reuse = 0;
   for (auto _ : state) {
@@ -110,7 +121,14 @@ void BM_FullContextReuseSpeedup(benchmark::State& state) {
     if (ctx == nullptr) break;
     CtxRelease(ctx, CtxReleaseDestroy);
   }
-  state.counters["speedup"] = reuse > 0 ? create / reuse : 0;
+  if (state.error_occurred()) return;
+  const double speedup = reuse > 0 ? create / reuse : 0;
+  state.counters["speedup"] = speedup;
+  state.counters["create_us"] = create * 1e6 / static_cast<double>(state.iterations());
+  state.counters["reuse_us"] = reuse * 1e6 / static_cast<double>(state.iterations());
+  // The counters are not shown for a failed run: the message carries the figure.
+  const std::string slow = "reuse is less than 100 times faster than a creation (" + std::to_string(speedup) + " times)";
+  kvdlbench::Check(state, speedup >= 100, slow.c_str());
 }
 BENCHMARK(BM_FullContextReuseSpeedup)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,9 @@
 // against the sample model. Neither allocates per call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "bench_check.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
@@ -60,7 +63,14 @@ BENCHMARK(BM_UcfSendEventPerItem);
 void BM_ValidateItemsByTable(benchmark::State& state) {
   SampleContext s;
   if (!s.Ready(state)) return;
+  // The zeroed block has values the model refuses: the first walk must repair
+  // some (it reached the model), and later walks keep the repaired block.
+  const std::vector<BYTE> zeroed(s.ctx.block, s.ctx.block + kSettingsBlockSize);
+  DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge);
+  const std::vector<BYTE> repaired(s.ctx.block, s.ctx.block + kSettingsBlockSize);
+  if (!kvdlbench::Check(state, repaired != zeroed, "the walk repaired nothing")) return;
   for (auto _ : state) DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge);
+  kvdlbench::Check(state, std::equal(repaired.begin(), repaired.end(), s.ctx.block), "a valid block was changed");
   state.SetItemsProcessed(state.iterations() * kDefaultHandlerRowCount);
 }
 BENCHMARK(BM_ValidateItemsByTable);

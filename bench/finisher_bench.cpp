@@ -49,10 +49,15 @@ void BM_FinisherMember(benchmark::State& state) {
   const FinItemRow* row = FinFindItemRow(static_cast<std::uint16_t>(state.range(0)));
   if (!kvdlbench::Check(state, row != nullptr, "no finishing row")) return;
   const std::vector<FinInputs> inputs = MixedInputs();
-  for (auto _ : state) {
+  auto judgeAll = [&] {
     int sum = 0;
     for (const FinInputs& in : inputs) sum += FinJudgeMember(in, row->family, row->member);
-    benchmark::DoNotOptimize(sum);
+    return sum;
+  };
+  // The predicates are pure: every pass must judge the batch as the first.
+  const int expected = judgeAll();
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, judgeAll() == expected, "a pass judged the batch differently")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
 }
@@ -70,9 +75,13 @@ void BM_FinisherWorstMember(benchmark::State& state) {
   in.families = 0x7FF;
   in.stapleOn = true;
   in.staplePos = 68;
+  const int expected = FinJudgeMember(in, FinFamily::FinBF11, FinMember::StapleTypeSupport);
   for (auto _ : state) {
     benchmark::DoNotOptimize(in);
-    benchmark::DoNotOptimize(FinJudgeMember(in, FinFamily::FinBF11, FinMember::StapleTypeSupport));
+    if (!kvdlbench::Check(state, FinJudgeMember(in, FinFamily::FinBF11, FinMember::StapleTypeSupport) == expected,
+                          "the member judged differently")) {
+      break;
+    }
   }
 }
 BENCHMARK(BM_FinisherWorstMember);
@@ -81,10 +90,14 @@ void BM_FinisherFeedDirection(benchmark::State& state) {
   std::vector<FinInputs> inputs = MixedInputs();
   // The last family tried: only FinTolvenaBase installed.
   for (FinInputs& in : inputs) in.families = FinFamilyBit(FinFamily::FinTolvenaBase);
-  for (auto _ : state) {
+  auto feedAll = [&] {
     std::int32_t sum = 0;
     for (const FinInputs& in : inputs) sum += FinFeedDirection(in);
-    benchmark::DoNotOptimize(sum);
+    return sum;
+  };
+  const std::int32_t expected = feedAll();
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, feedAll() == expected, "a pass found other feed directions")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
 }
@@ -107,8 +120,12 @@ struct FinisherContext : kvdlbench::BenchContext {
 void BM_FinisherItemInContext(benchmark::State& state) {
   FinisherContext c;
   const auto id = static_cast<std::uint16_t>(state.range(0));
-  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));  // the first read fills the cached inputs
-  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, id));
+  const std::int32_t expected = JudgeComputedItem(&c.ctx, id);  // the first read fills the cached inputs
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, id) == expected, "a cached read differs from the first")) {
+      break;
+    }
+  }
 }
 BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b) {
   for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
@@ -118,8 +135,11 @@ BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b)
 // The most expensive item: the Fin100 punch positions read every input.
 void BM_FinisherWorstItemInContext(benchmark::State& state) {
   FinisherContext c;
-  benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
-  for (auto _ : state) benchmark::DoNotOptimize(JudgeComputedItem(&c.ctx, 798));
+  // The first read fills the cached inputs; on this context the item reads 1.
+  if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, 798) == 1, "the punch positions are not offered")) return;
+  for (auto _ : state) {
+    if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, 798) == 1, "the punch positions judged differently")) break;
+  }
 }
 BENCHMARK(BM_FinisherWorstItemInContext);
 

@@ -58,9 +58,13 @@ WORD ItemId(const void* item) {
 BOOL StsPrnInfoList(StsPrnInfoEx* record, const char* key, StsListRef* list) {
   if (!record || !key || !list) return FALSE;
   for (const ListKey& k : kLists) {
-    // The first letter after the common "p" tells most keys apart before the
-    // whole key is compared.
-    if (k.key[0] != key[0] || (key[0] != '\0' && k.key[1] != key[1]) || std::strcmp(k.key, key) != 0) continue;
+    // The handlers pass the same literals the table holds, so the pointers
+    // mostly agree; otherwise the first letter after the common "p" tells
+    // most keys apart before the whole key is compared.
+    if (k.key != key &&
+        (k.key[0] != key[0] || (key[0] != '\0' && k.key[1] != key[1]) || std::strcmp(k.key, key) != 0)) {
+      continue;
+    }
     auto* base = reinterpret_cast<BYTE*>(record);
     list->headField = base + k.head;
     list->countField = reinterpret_cast<DWORD*>(base + k.count);

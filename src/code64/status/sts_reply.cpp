@@ -31,16 +31,24 @@ constexpr std::uint8_t kAllKeys = (1u << kKeyCount) - 1;
 // have: a token outside them matches no row, so nothing is looked up until
 // the field changes again.
 //
+// Keys are hashed and compared eight characters at a time: each key, the
+// row's and the token's, lies in a buffer of whole words, and the
+// characters past its length are masked off.
+//
 // Worst case: 2 x kMaxIndexedRows slots keep the probes short; a caller's
 // table with more rows is scanned instead. The index lives on the parse's
-// stack: 128 rows of 56 bytes and 256 slots of 8, about 9 KB.
+// stack: 128 rows of 216 bytes and 256 slots of 8, about 30 KB.
 constexpr int kMaxIndexedRows = 128;
 constexpr std::uint32_t kIndexSlots = 2 * kMaxIndexedRows;
 static_assert(kIndexSlots == 256, "probes start at the top 8 bits of a hash");
 
+// A key's buffer: the longest token (kStsTokenCapacity - 1 characters) and
+// its NUL, rounded up to whole words.
+constexpr std::size_t kKeyRoom = (kStsTokenCapacity + 7) / 8 * 8;
+
 struct IndexedRow {
   const StsReplyRow* row;
-  const char* key[kKeyCount];  // the row's keys, "" for a null one
+  char key[kKeyCount][kKeyRoom];  // the row's keys, zero-filled; empty for a null one
   std::uint8_t length[kKeyCount];
   std::int16_t next;  // the next row of the same hash, -1 at the end
 };
@@ -84,22 +92,44 @@ struct ReplyIndex {
 // The five current keys, each a token text, with their lengths and hashes.
 // A key outside its field's filter is not kept: its bit in possible is clear.
 struct ReplyKeys {
-  char text[kKeyCount][kStsTokenCapacity];
+  char text[kKeyCount][kKeyRoom];
   std::size_t length[kKeyCount];
   std::uint32_t hash[kKeyCount];
   std::uint8_t possible;
 };
 
-// A key's hash: each byte folded into a rotating word, then mixed once.
-std::uint32_t FoldByte(std::uint32_t h, char c) { return ((h << 5) | (h >> 27)) ^ static_cast<unsigned char>(c); }
-std::uint32_t MixKey(std::uint32_t h, std::size_t length) {
-  return (h ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
+// Characters at..at+7 of a key of length characters in a kKeyRoom buffer,
+// as a little-endian word with the characters from length on cleared.
+std::uint64_t KeyWord(const char* text, std::size_t at, std::size_t length) {
+  std::uint64_t word;
+  std::memcpy(&word, text + at, sizeof word);
+  const std::size_t left = length - at;
+  return left >= 8 ? word : word & ((std::uint64_t{1} << (8 * left)) - 1);
+}
+
+// A key's hash: each word folded in and multiplied, the 64 bits folded to
+// 32 and mixed once with the length.
+std::uint32_t MixKey(std::uint64_t h, std::size_t length) {
+  return (static_cast<std::uint32_t>(h ^ (h >> 32)) ^ static_cast<std::uint32_t>(length)) * 0x9E3779B1u;
 }
 
 std::uint32_t HashKey(const char* text, std::size_t length) {
-  std::uint32_t h = 0;
-  for (std::size_t i = 0; i < length; ++i) h = FoldByte(h, text[i]);
+  std::uint64_t h = 0;
+  for (std::size_t at = 0; at < length; at += 8) h = (h ^ KeyWord(text, at, length)) * 0x9E3779B97F4A7C15u;
   return MixKey(h, length);
+}
+
+// Length of a NUL-terminated text in a kKeyRoom buffer that holds its NUL: a
+// word at a time, the first zero byte found from the word's borrow bits.
+std::size_t KeyLength(const char* text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  for (std::size_t at = 0;; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + at, sizeof word);
+    if (const std::uint64_t zeros = (word - kOnes) & ~word & kHighs) {
+      return at + static_cast<std::size_t>(__builtin_ctzll(zeros)) / 8;
+    }
+  }
 }
 
 // The hash of all five keys: each field's hash weighted by its own odd
@@ -109,23 +139,21 @@ std::uint32_t HashKeys(const std::uint32_t (&hash)[kKeyCount]) {
          hash[4] * 0x165667B1u;
 }
 
-// Takes a token (cut to the token room, so it always fits) as the field's
-// key: copied and hashed in one pass, and marked possible when the field's
-// filter lets it through.
-void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char* token) {
-  char* text = keys->text[field];
-  std::uint32_t h = 0;
-  std::size_t n = 0;
-  for (; token[n] != '\0'; ++n) {
-    text[n] = token[n];
-    h = FoldByte(h, token[n]);
-  }
-  text[n] = '\0';
+// Takes a token (cut to the token room, in a kKeyRoom buffer) as the
+// field's key, possible when the field's filter lets it through. The text
+// and hash are read only while every key is possible (a scan lets every key
+// through), so an impossible key is neither copied nor hashed.
+void SetKey(const ReplyIndex& index, ReplyKeys* keys, int field, const char (&token)[kKeyRoom]) {
+  const std::size_t n = KeyLength(token);
   keys->length[field] = n;
-  keys->hash[field] = MixKey(h, n);
   const auto bit = static_cast<std::uint8_t>(1u << field);
-  keys->possible = index.filters[field].Has(token[0], n) ? static_cast<std::uint8_t>(keys->possible | bit)
-                                                          : static_cast<std::uint8_t>(keys->possible & ~bit);
+  if (!index.filters[field].Has(token[0], n)) {
+    keys->possible = static_cast<std::uint8_t>(keys->possible & ~bit);
+    return;
+  }
+  keys->possible = static_cast<std::uint8_t>(keys->possible | bit);
+  std::memcpy(keys->text[field], token, kKeyRoom);
+  keys->hash[field] = HashKey(token, n);
 }
 
 // An empty key, possible where the index found empty keys in the field.
@@ -145,12 +173,10 @@ const char* RowKey(const StsReplyRow* row, int field) {
 bool Matches(const IndexedRow& row, const ReplyKeys& keys) {
   for (int f = 0; f < kKeyCount; ++f)
     if (row.length[f] != keys.length[f]) return false;
-  // Keys are short: a byte loop beats a call.
   for (int f = 0; f < kKeyCount; ++f) {
-    const char* a = row.key[f];
-    const char* b = keys.text[f];
-    for (std::size_t i = 0; i < row.length[f]; ++i)
-      if (a[i] != b[i]) return false;
+    const std::size_t length = row.length[f];
+    for (std::size_t at = 0; at < length; at += 8)
+      if (KeyWord(row.key[f], at, length) != KeyWord(keys.text[f], at, length)) return false;
   }
   return true;
 }
@@ -165,14 +191,17 @@ IndexSlot* FindSlot(ReplyIndex* index, std::uint32_t hash) {
 
 // False when a row does not fit: the index is then given up for a scan.
 bool AddRow(ReplyIndex* index, const StsReplyRow* row) {
-  IndexedRow entry{row, {}, {}, -1};
+  IndexedRow entry{};
+  entry.row = row;
+  entry.next = -1;
   std::uint32_t hash[kKeyCount];
   for (int f = 0; f < kKeyCount; ++f) {
-    const char* key = entry.key[f] = RowKey(row, f);
+    const char* key = RowKey(row, f);
     std::size_t length = strnlen(key, kStsTokenCapacity);
     if (length >= kStsTokenCapacity) return true;  // longer than any token: never matches
+    std::memcpy(entry.key[f], key, length);
     entry.length[f] = static_cast<std::uint8_t>(length);
-    hash[f] = HashKey(key, length);
+    hash[f] = HashKey(entry.key[f], length);
   }
   if (index->count == kMaxIndexedRows) return false;
   for (int f = 0; f < kKeyCount; ++f) index->filters[f].Add(entry.key[f], entry.length[f]);
@@ -242,10 +271,12 @@ DWORD StsParseReply(StsPrnInfoEx* record, const StsReplyRow* table, const char* 
   StsTokenizerInit(&tokenizer, text);
   ReplyKeys keys{};
   for (int f = 0; f < kKeyCount; ++f) ClearKey(index, &keys, f);
-  char token[kStsTokenCapacity];
+  // Tokens are cut to kStsTokenCapacity; the buffer is whole words for
+  // SetKey, and zeroed so that every byte it reads has a value.
+  char token[kKeyRoom] = {};
   for (;;) {
     DWORD kind = kStsTokEnd;
-    if (DWORD rc = StsReadToken(&tokenizer, token, sizeof token, &kind)) return rc;
+    if (DWORD rc = StsReadToken(&tokenizer, token, kStsTokenCapacity, &kind)) return rc;
     int field = -1;
     switch (kind) {
       case kStsTokEnd:

@@ -33,7 +33,8 @@ constexpr std::array<std::uint8_t, 256> kStops = [] {
 // LF or FF stands alone; a double quote starts a quoted token; otherwise the
 // word runs to the first stop character. The copy is cut to capacity - 1
 // characters with trailing spaces removed. Blanks after any token but the
-// end are passed over.
+// end are passed over. Tokens are a few characters long, so each is copied
+// while it is scanned rather than by a second pass.
 DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
   text[0] = '\0';
   switch (*t->cursor) {
@@ -43,31 +44,31 @@ DWORD ReadWord(StsTokenizer* t, DWORD requested, char* text, DWORD capacity) {
     case kFf: ++t->cursor; SkipBlanks(t); return kStsTokFormFeed;
     default: break;
   }
-  const char* start = t->cursor;
-  const char* stop;
-  if (*start == '"') {
-    ++start;
-    stop = start;
-    while (*stop && *stop != '"') ++stop;
+  const std::size_t room = capacity - 1;
+  std::size_t n = 0;
+  const char* stop = t->cursor;
+  if (*stop == '"') {
+    ++stop;
+    for (; *stop && *stop != '"'; ++stop)
+      if (n < room) text[n++] = *stop;
     t->cursor = *stop ? stop + 1 : stop;
   } else {
     const std::uint8_t stops = requested == kStsTokSection ? kStopAlways : kStopAlways | kStopSpace;
-    stop = start;
-    while ((kStops[static_cast<unsigned char>(*stop)] & stops) == 0) ++stop;
+    for (char c; (kStops[static_cast<unsigned char>(c = *stop)] & stops) == 0; ++stop)
+      if (n < room) text[n++] = c;
     t->cursor = stop;
   }
-  std::size_t n = static_cast<std::size_t>(stop - start);
-  if (n > capacity - 1) n = capacity - 1;
-  while (n > 0 && start[n - 1] == ' ') --n;
-  std::memcpy(text, start, n);
+  while (n > 0 && text[n - 1] == ' ') --n;
   text[n] = '\0';
   SkipBlanks(t);
   return requested;
 }
 
 bool FindPjl(StsTokenizer* t) {
-  for (; *t->cursor; ++t->cursor)
-    if (std::strncmp(t->cursor, "@PJL", 4) == 0) {
+  // Compared a character at a time: a mismatch (or the NUL) stops before
+  // the next is read.
+  for (const char* c; *(c = t->cursor); ++t->cursor)
+    if (c[0] == '@' && c[1] == 'P' && c[2] == 'J' && c[3] == 'L') {
       t->cursor += 4;
       SkipBlanks(t);
       return true;
@@ -91,7 +92,7 @@ void StsTokenizerInit(StsTokenizer* tokenizer, const char* text) {
 DWORD StsReadToken(StsTokenizer* t, char* text, DWORD capacity, DWORD* kind) {
   if (capacity == 0) return kStsInvalidArg;
   text[0] = '\0';
-  if (t->state == 1) {
+  if (t->state == 1) [[unlikely]] {
     if (FindPjl(t)) {
       if (capacity > 4) std::memcpy(text, "@PJL", 5);
       *kind = kStsTokPjl;

@@ -109,27 +109,30 @@ BYTE* BitByte(BYTE* addr, const SettingsItem* item, int* bit) {
 // from the little-endian word at the field, the shift, the mask and the sign
 // extension (the bits shifted up and back). A bit kind 16 + n is bit n of
 // that word, the bit of byte n / 8 that its byte-wise definition names.
-// Kinds that are neither numbers nor bits read as the field's address.
+// Kinds that are neither numbers nor bits read as the field's address; their
+// need is above every field size, so that one comparison sends them, and
+// fields too short for their kind, off the hot read.
 struct KindRead {
   bool address;
-  std::uint8_t need;
   std::uint8_t shift;
   std::uint8_t signBits;
+  std::uint32_t need;
   std::uint32_t mask;
 };
+constexpr std::uint32_t kAddressNeed = 0x10000;
 
 constexpr std::array<KindRead, 64> MakeKindReads() {
   std::array<KindRead, 64> t{};
-  for (KindRead& r : t) r = KindRead{true, 0, 0, 0, 0};
-  t[static_cast<int>(ValueKind::Signed8)] = KindRead{false, 1, 0, 24, 0xFF};
-  t[static_cast<int>(ValueKind::Signed16)] = KindRead{false, 2, 0, 16, 0xFFFF};
-  t[static_cast<int>(ValueKind::Word32)] = KindRead{false, 4, 0, 0, 0xFFFFFFFF};
-  t[static_cast<int>(ValueKind::Unsigned32)] = KindRead{false, 4, 0, 0, 0xFFFFFFFF};
-  t[static_cast<int>(ValueKind::Unsigned8)] = KindRead{false, 1, 0, 0, 0xFF};
-  t[static_cast<int>(ValueKind::Unsigned16)] = KindRead{false, 2, 0, 0, 0xFFFF};
+  for (KindRead& r : t) r = KindRead{true, 0, 0, kAddressNeed, 0};
+  t[static_cast<int>(ValueKind::Signed8)] = KindRead{false, 0, 24, 1, 0xFF};
+  t[static_cast<int>(ValueKind::Signed16)] = KindRead{false, 0, 16, 2, 0xFFFF};
+  t[static_cast<int>(ValueKind::Word32)] = KindRead{false, 0, 0, 4, 0xFFFFFFFF};
+  t[static_cast<int>(ValueKind::Unsigned32)] = KindRead{false, 0, 0, 4, 0xFFFFFFFF};
+  t[static_cast<int>(ValueKind::Unsigned8)] = KindRead{false, 0, 0, 1, 0xFF};
+  t[static_cast<int>(ValueKind::Unsigned16)] = KindRead{false, 0, 0, 2, 0xFFFF};
   for (int n = 0; n <= static_cast<int>(ValueKind::LastBit) - static_cast<int>(ValueKind::FirstBit); ++n) {
     t[static_cast<int>(ValueKind::FirstBit) + n] =
-        KindRead{false, static_cast<std::uint8_t>(n / 8 + 1), static_cast<std::uint8_t>(n), 0, 1};
+        KindRead{false, static_cast<std::uint8_t>(n), 0, static_cast<std::uint32_t>(n / 8 + 1), 1};
   }
   return t;
 }
@@ -177,6 +180,31 @@ constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
   std::uint64_t start = 0;
   if (block == nullptr || item == nullptr || !ItemStart(item, &start)) return 0;
   return ReadField(block + start, start, item);
+}
+
+[[gnu::noinline]] std::uint64_t ReadInSlow(BYTE* block, const SettingsItem* item) { return ReadIn(block, item); }
+
+// Part starts for the hot read: an item without a part starts past the
+// block's end, so the bound check sends it off the hot read too.
+constexpr std::uint64_t kHotPartStart[4] = {kSettingsBlockSize, kPartDevmodeOffset, kPartDeviceOffset,
+                                            kPartWorkOffset};
+static_assert(static_cast<int>(ItemPart::None) == 0, "the part without storage is row 0 of the part starts");
+
+// ReadIn for a number or bit whose field and whole word lie inside the block,
+// with one bound check and one kind check; every other item goes to ReadIn,
+// so the value read is the same.
+[[gnu::always_inline]] inline std::uint64_t ReadInHot(BYTE* block, const SettingsItem* item) {
+  const std::uint64_t type = item->type;
+  const KindRead& r = kKindReads[static_cast<std::uint32_t>(ItemTypeKind(type))];
+  const std::uint32_t size = ItemTypeSize(type);
+  const std::uint64_t start = kHotPartStart[static_cast<int>(ItemTypePart(type))] + item->offset;
+  if (block == nullptr || size < r.need || start + std::max<std::uint64_t>(size, 4) > kSettingsBlockSize)
+      [[unlikely]] {
+    return ReadInSlow(block, item);
+  }
+  std::uint32_t word;
+  std::memcpy(&word, block + start, 4);
+  return FromWord(word, r);
 }
 
 // The application exchange request and answer (kdmQvexMember, kdmQvexCaps)
@@ -370,7 +398,7 @@ std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsIt
   }
   SettingsItem* item = &table->rows[pos - 1];
   if (outItem) *outItem = item;
-  return ReadIn(LiveBlock(ctx), item);
+  return ReadInHot(LiveBlock(ctx), item);
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = CtxFindItem(ctx, id);

@@ -62,18 +62,20 @@ class VectorFills : public GrPrinterTest {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
-TEST_F(VectorFills, HatchesPatternsClipsBlackAndWhite) {
-  ASSERT_TRUE(Play("job \"Fills\"\n"
-                   "devmode dmPrintQuality=600\n"
-                   "page\n"
-                   "blt 96 96 288 288 rop=0xF0 brush=hatch:0 color=0x0000FF\n"
-                   "blt 320 96 512 288 rop=0xF0 brush=two:0xFF0000,0x00FF00\n"
-                   "blt 640 96 832 288 rop=0x00\n"
-                   "blt 700 150 760 210 rop=0xFF\n"
-                   "clip 96 384 192 480 288 384 384 576\n"
-                   "blt 96 384 384 576 rop=0xF0 color=0xFF0000\n"
-                   "clip none\n"
-                   "blt 960 96 1152 288 rop=0xF0 brush=pattern:8:8x8\n"))
+// The clip-and-brush page of the sample script of every road.
+std::string ClipAndBrushPage() {
+  std::ifstream f(KVDL_SOURCE_DIR "/models/scripts/roads.kps", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::size_t at = text.find("page\n# Clips and brushes");
+  if (at == std::string::npos) return {};
+  std::size_t end = text.find("\npage\n", at);
+  return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+TEST_F(VectorFills, TheClipAndBrushPageOfTheRoads) {
+  const std::string page = ClipAndBrushPage();
+  ASSERT_FALSE(page.empty());
+  ASSERT_TRUE(Play("job \"Clips and brushes\"\ndevmode dmPrintQuality=600\n" + page))
       << error_.what << " (" << error_.code << ")";
   auto d = Draw();
   ASSERT_TRUE(d->issues.empty()) << ::testing::PrintToString(d->issues);
@@ -96,13 +98,18 @@ TEST_F(VectorFills, HatchesPatternsClipsBlackAndWhite) {
   EXPECT_EQ(At(p, 650, 100), kBlack);
   EXPECT_EQ(At(p, 730, 180), kWhite);
   EXPECT_EQ(At(p, 831, 287), kBlack);
-  // The fill under a clip of two rectangles.
+  // Fills under a clip of two rectangles: red in the first, a diagonal
+  // cross hatch over the red in the second, nothing between or outside.
   EXPECT_EQ(At(p, 150, 450), kRed);
-  EXPECT_EQ(At(p, 350, 550), kRed);
+  EXPECT_EQ(At(p, 191, 479), kRed);
+  EXPECT_EQ(At(p, 192, 479), kWhite);
   EXPECT_EQ(At(p, 250, 450), kWhite);
   EXPECT_EQ(At(p, 150, 550), kWhite);
-  EXPECT_EQ(At(p, 383, 575), kRed);
+  EXPECT_EQ(At(p, 352, 384), kBlack);
+  EXPECT_EQ(At(p, 356, 384), kWhite);
+  EXPECT_EQ(At(p, 383, 575), kBlack);
   EXPECT_EQ(At(p, 384, 575), kWhite);
+  EXPECT_EQ(At(p, 500, 450), kWhite);
   // The 8-bit pattern tiles its 8 x 8 cell in more than one colour.
   std::set<std::uint32_t> colours;
   for (int y = 96; y < 288; ++y)

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "draw_fixture.h"
+#include "platform/gdi/fault_plan.h"
 
 namespace kvdltest {
 namespace {
@@ -194,6 +196,47 @@ TEST_F(BrushTest, ColourPatternsOfEveryDepthSizeAndRowOrder) {
       }
     }
   }
+}
+
+// Without a temporary bitmap an 8- or 24-bit pattern is tiled pixel by
+// pixel at its own size.
+TEST_F(BrushTest, PatternsTileWhenNoTemporaryBitmapCanBeHad) {
+  const std::vector<ULONG> palette = Palette();
+  plat::XlateObject xlate{std::span<const ULONG>(palette)};
+  for (ULONG format : {BMF_8BPP, BMF_24BPP}) {
+    for (bool topDown : {true, false}) {
+      Pattern p(format, 5, 3, topDown);
+      plat::BrushObject brush(p.so(), &xlate);
+      plat::ScopedFault noBitmap(plat::FaultPoint::EngCreateBitmap, {1, 0, 0});
+      ASSERT_TRUE(DrvRealizeBrush(&brush, &surface_, p.so(), nullptr, &xlate, 0xFFFFFFFF));
+      auto* b = reinterpret_cast<const GrBrush*>(brush.realization.get());
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+          std::uint32_t v = p.Index(x % 5, y % 3);
+          ASSERT_EQ(Color(b, x, y), format == BMF_8BPP ? palette[v] : v) << format << " " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST(TempSurface, StridesAndTheBitmap) {
+  const std::tuple<ULONG, LONG, std::uint32_t> strides[] = {
+      {BMF_1BPP, 1, 4},   {BMF_1BPP, 33, 8},   {BMF_4BPP, 9, 8},     {BMF_8BPP, 5, 8},
+      {BMF_16BPP, 3, 8},  {BMF_24BPP, 5, 16},  {BMF_32BPP, 5, 20},   {BMF_24BPP, 0, 0}};
+  for (auto [format, width, stride] : strides) EXPECT_EQ(GrBitmapStride(format, width), stride) << format << " " << width;
+}
+
+TEST_F(BrushTest, ATemporaryBitmapIsTopDownAndTheDevices) {
+  HSURF handle = nullptr;
+  SURFOBJ* so = GrCreateTempSurface(pdev_, &handle, 7, 3, BMF_24BPP);
+  ASSERT_NE(so, nullptr);
+  EXPECT_EQ(so->lDelta, 24);
+  EXPECT_EQ(so->pvScan0, so->pvBits);
+  EXPECT_EQ(so->dhpdev, pdev_);
+  GrFreeTempSurface(so, handle);
+  plat::ScopedFault noBitmap(plat::FaultPoint::EngCreateBitmap, {1, 0, 0});
+  EXPECT_EQ(GrCreateTempSurface(pdev_, &handle, 7, 3, BMF_24BPP), nullptr);
+  EXPECT_EQ(handle, nullptr);
 }
 
 TEST_F(BrushTest, A24BitCellOfTwoColoursIsOneBit) {

@@ -113,9 +113,9 @@ TEST_F(ClipTest, AClipThatCannotBeSentFailsTheCall) {
   plat::ClipObject rect(one), complex(two);
   BeginPage();
   FillFirstBlock();
-  {
+  for (CLIPOBJ* clip : {static_cast<CLIPOBJ*>(&rect), static_cast<CLIPOBJ*>(&complex)}) {
     plat::ScopedFault noBlock(plat::FaultPoint::GlobalAlloc, {1, 0, 0});
-    EXPECT_EQ(GrSelectClip(pdev_, &rect), kGrClipFailed);
+    EXPECT_EQ(GrSelectClip(pdev_, clip), kGrClipFailed);
   }
   {
     plat::ScopedFault noPath(plat::FaultPoint::ClipGetPath, {1, 0, 0});

@@ -23,7 +23,7 @@ class PrintCommandTest : public kvdltest::MachineTest {
 };
 
 TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
-  const std::pair<const char*, const char*> samples[] = {{"two-pages.kps", "2"}, {"banded.kps", "1"}, {"roads.kps", "6"}};
+  const std::pair<const char*, const char*> samples[] = {{"two-pages.kps", "2"}, {"banded.kps", "1"}, {"roads.kps", "7"}};
   for (const auto& [sample, pages] : samples) {
     std::string out, job = machine_.root() + "/job.bin";
     ASSERT_EQ(Host("print Office --script '" + Sample(sample) + "' --out '" + job + "'", out), 0) << out;

@@ -23,6 +23,11 @@ std::uint32_t Rop3(std::uint8_t rop, std::uint32_t p, std::uint32_t s, std::uint
   return out & 0xFFFFFF;
 }
 
+// The ROP of fills and glyph bits: the printer takes 0x00 as white and
+// 0xFF as black (the bytes of the white and black mixes); every other code
+// reads as the ROP3 table says.
+std::uint8_t FillRop(std::uint8_t rop) { return rop == 0x00 ? 0xFF : rop == 0xFF ? 0x00 : rop; }
+
 std::uint32_t Bgr(const std::uint8_t* p) { return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]; }
 
 using Polygon = std::vector<std::pair<double, double>>;
@@ -65,11 +70,11 @@ std::uint32_t RasterSink::PaintAt(std::int64_t x, std::int64_t y, bool* paint) c
   return colours_[1];
 }
 
-void RasterSink::Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source) {
+void RasterSink::Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source, std::uint8_t rop) {
   if (cx < 0 || cy < 0 || cx >= canvas_.width || cy >= canvas_.height) return;
   const std::size_t i = static_cast<std::size_t>(cy) * static_cast<std::size_t>(canvas_.width) + static_cast<std::size_t>(cx);
   if (clipOn_ && !clip_[i]) return;
-  canvas_.pixels[i] = Rop3(rop_, paint, source, canvas_.pixels[i]);
+  canvas_.pixels[i] = Rop3(rop, paint, source, canvas_.pixels[i]);
 }
 
 void RasterSink::FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
@@ -81,7 +86,7 @@ void RasterSink::FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::i
     for (std::int64_t x = x0; x <= x1; ++x) {
       bool paint;
       const std::uint32_t c = PaintAt(x * scale_, y * scale_, &paint);
-      if (paint) Plot(x, y, c, c);
+      if (paint) Plot(x, y, c, c, FillRop(rop_));
     }
   }
 }
@@ -181,7 +186,7 @@ void RasterSink::FillSpan(int cy, int from, int to, const std::uint32_t* pen) {
     if (clip && !clip[cx]) continue;
     bool paint = true;
     const std::uint32_t c = pen ? *pen : PaintAt(std::int64_t{cx} * scale_, std::int64_t{cy} * scale_, &paint);
-    if (paint) row[cx] = Rop3(rop_, c, c, row[cx]);
+    if (paint) row[cx] = Rop3(FillRop(rop_), c, c, row[cx]);
   }
 }
 
@@ -307,7 +312,7 @@ void RasterSink::DrawImage(const PageRecord& r) {
           pixel = l << 16 | l << 8 | l;
         }
       }
-      Plot(cx, cy, colours_[0], pixel);
+      Plot(cx, cy, colours_[0], pixel, rop_);
     }
   }
 }
@@ -322,7 +327,7 @@ void RasterSink::DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_
     for (std::uint32_t x = 0; x < w; ++x) {
       if (!(bits[y * rowBytes + x / 8] & (0x80 >> (x & 7)))) continue;
       if (left + x < 0 || left + x >= cw) continue;
-      Plot(FloorDiv(left + x, scale_), FloorDiv(top + y, scale_), colours_[0], colours_[0]);
+      Plot(FloorDiv(left + x, scale_), FloorDiv(top + y, scale_), colours_[0], colours_[0], FillRop(rop_));
     }
   }
 }

@@ -36,7 +36,8 @@ class RasterSink : public Sink {
   };
   void StartPage(const PageRecord& r);
   std::uint32_t PaintAt(std::int64_t x, std::int64_t y, bool* paint) const;
-  void Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source);
+  // rop: the ROP as the drawing reads it (FillRop for fills and glyph bits).
+  void Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source, std::uint8_t rop);
   void FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
   void DrawPath(const PageRecord& r);
   void DrawSpans(const PageRecord& r);

@@ -3,6 +3,7 @@
 // tests its record like every hook and then fails with ERROR_NOT_SUPPORTED.
 #include <iterator>
 
+#include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"
@@ -17,10 +18,6 @@ bool NotBuilt(GrPdev* pdev) {
 
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
 BOOL DrvNextBand(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvBitBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*, POINTL*,
-               ROP4) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
 BOOL DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
                    POINTL*, ULONG) {
   return NotBuilt(GrAcceptSurface(pso));
@@ -35,18 +32,11 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*
                           FLONG) {
   return NotBuilt(GrAcceptSurface(pso));
 }
-BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
-  return NotBuilt(GrAcceptSurface(target));
-}
 ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
   NotBuilt(GrAcceptSurface(pso));
   return 0;
 }
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
-  NotBuilt(GrAcceptPdev(dhpdev));
-  return 0;
-}
-ULONG DrvDitherColor(DHPDEV dhpdev, ULONG, ULONG, ULONG*) {
   NotBuilt(GrAcceptPdev(dhpdev));
   return 0;
 }

@@ -140,17 +140,17 @@ struct GrGraphicsStateCache {
   GrColorState color;  // flag is not compared
 };
 
-// The realised brush used for solid colours; the brush hooks fill it.
-struct GrSolidBrush {
-  std::uint32_t color;
-  std::uint32_t valid;
-};
-
-// The clip last emitted; the clipping hooks fill it. A pool block made at
-// enable, zeroed there so that no clip counts as sent.
+// The clip the printer holds, as the clip selection last sent it: a pool
+// block made at enable with valid 0, so that no clip counts as sent. The
+// identity is a token of the clip, never a page-buffer address (blocks go
+// at every flush); serial makes the tokens.
 struct GrClipCache {
   std::uint32_t valid;
-  RECTL bounds;
+  std::uint32_t uniqueId;  // the clip object's iUniq
+  std::uintptr_t identity;
+  std::uint32_t kind;  // 0 no clip, 1 rectangle, 3 path
+  RECTL rect;          // kind 1
+  std::uint32_t serial;
 };
 
 // The output-paper items an automatic output paper replaced, kept so that the
@@ -209,7 +209,7 @@ struct GrPdev {
   std::int16_t jobNameLength;
   GrDeviceFontTable* fontTable;
   GrClipCache* clipCache;
-  GrSolidBrush solidBrush;
+  GrBrush solidBrush;  // the record of a solid colour, rewritten at every use
   GrOutputStream stream;
   GrGraphicsStateCache graphicsState;
   std::int32_t bandOffsetX, bandOffsetY;

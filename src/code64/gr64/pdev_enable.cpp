@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_pdev.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 
@@ -28,7 +29,7 @@ const DEVMODEW* UsableDevmode(const DEVMODEW* dm) {
 // record whose enable did not finish has its context destroyed rather than
 // parked, so that a half-merged context is never handed to another job.
 void FreePdev(GrPdev* pdev, bool finished) {
-  if (pdev->clipCache) GrPoolFree(pdev->pool, pdev->clipCache);
+  GrClipCacheFree(pdev, pdev->clipCache);
   pdev->clipCache = nullptr;
   if (pdev->palette) EngDeletePalette(pdev->palette);
   pdev->palette = nullptr;
@@ -99,9 +100,8 @@ DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patte
   pdev->fontTable = nullptr;
   if (devInfo && devInfoSize >= offsetof(DEVINFO, cFonts) + sizeof(ULONG)) devInfo->cFonts = 0;
   for (ULONG i = 0; patterns && i < patternCount; ++i) patterns[i] = nullptr;
-  pdev->clipCache = static_cast<GrClipCache*>(GrPoolAlloc(pool, sizeof(GrClipCache)));
+  pdev->clipCache = GrClipCacheCreate(pdev);
   if (!pdev->clipCache) return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
-  std::memset(pdev->clipCache, 0, sizeof *pdev->clipCache);
   pdev->osVersion.dwOSVersionInfoSize = sizeof pdev->osVersion;
   GetVersionExW(&pdev->osVersion);
   return pdev;

@@ -95,10 +95,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       POINTL p{};
       return reinterpret_cast<PFN_DrvNextBand>(hook(INDEX_DrvNextBand))(&so, &p);
     });
-    run("BitBlt", [&] {
-      return reinterpret_cast<PFN_DrvBitBlt>(hook(INDEX_DrvBitBlt))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                    nullptr, nullptr, nullptr, nullptr, 0);
-    });
     run("StretchBlt", [&] {
       return reinterpret_cast<PFN_DrvStretchBlt>(hook(INDEX_DrvStretchBlt))(
           &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
@@ -114,10 +110,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       return reinterpret_cast<PFN_DrvStrokeAndFillPath>(hook(INDEX_DrvStrokeAndFillPath))(
           &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
     });
-    run("RealizeBrush", [&] {
-      return reinterpret_cast<PFN_DrvRealizeBrush>(hook(INDEX_DrvRealizeBrush))(nullptr, &so, nullptr, nullptr,
-                                                                                nullptr, 0);
-    });
     run("Escape", [&] {
       return static_cast<BOOL>(
           reinterpret_cast<PFN_DrvEscape>(hook(INDEX_DrvEscape))(&so, QUERYESCSUPPORT, 0, nullptr, 0, nullptr));
@@ -125,11 +117,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
     run("GetGlyphMode", [&] {
       return static_cast<BOOL>(
           reinterpret_cast<ULONG (*)(DHPDEV, FONTOBJ*)>(hook(INDEX_DrvGetGlyphMode))(pdev, nullptr));
-    });
-    run("DitherColor", [&] {
-      ULONG out = 0;
-      return static_cast<BOOL>(
-          reinterpret_cast<ULONG (*)(DHPDEV, ULONG, ULONG, ULONG*)>(hook(INDEX_DrvDitherColor))(pdev, 0, 0, &out));
     });
     run("CopyBits", [&] {
       return reinterpret_cast<PFN_DrvCopyBits>(hook(INDEX_DrvCopyBits))(&so, nullptr, nullptr, nullptr, nullptr,

@@ -95,6 +95,29 @@ TEST(KvdlDumpRaster, GlyphRunPlacesDefinedGlyphs) {
   EXPECT_EQ(At(p, 6, 6), kWhite);
 }
 
+// The printer's bytes of the black and white mixes: on fills and glyph bits
+// ROP 0xFF paints black and 0x00 white, on images both read as the table.
+TEST(KvdlDumpRaster, BlackAndWhiteRopsOfFills) {
+  Bytes records = kvdltest::Colour(0x01, {0x0000FF});
+  Append(records, kvdltest::Rop(0xFF));
+  Append(records, kvdltest::Rect(1, 0, 0, 4, 4));
+  Append(records, kvdltest::GlyphImage(0x57, 0x08, 65, 10, 0, 8, 1, Bytes{0x80}, 0));
+  Append(records, kvdltest::Image(4, false, {}, 20, 0, 1, 1, 1, 1, Bytes{0x00, 0xFF, 0x00, 0}));
+  Append(records, kvdltest::Rect(1, 30, 0, 34, 4));
+  Append(records, kvdltest::Rop(0x00));
+  Append(records, kvdltest::Rect(1, 31, 0, 32, 4));
+  Append(records, kvdltest::GlyphImage(0x57, 0x08, 65, 32, 0, 8, 1, Bytes{0x80}, 0));
+  Append(records, kvdltest::Image(4, false, {}, 33, 0, 1, 1, 1, 1, Bytes{0x00, 0xFF, 0x00, 0}));
+  auto p = Draw(kvdltest::OnePageJob(records))[1];
+  EXPECT_EQ(At(p, 0, 0), 0u);         // BLACKNESS fill
+  EXPECT_EQ(At(p, 10, 0), 0u);        // glyph bit
+  EXPECT_EQ(At(p, 20, 0), kWhite);    // image: 0xFF is all ones
+  EXPECT_EQ(At(p, 31, 0), kWhite);    // WHITENESS fill on black
+  EXPECT_EQ(At(p, 32, 0), kWhite);    // glyph bit
+  EXPECT_EQ(At(p, 33, 0), 0u);        // image: 0x00 is all zeros
+  EXPECT_EQ(At(p, 30, 0), 0u);        // untouched black
+}
+
 TEST(KvdlDumpRaster, ImagesClipsAndRops) {
   // 24-bit image: pixels are blue, green, red bytes.
   Bytes records = kvdltest::Image(4, false, {}, 2, 2, 2, 1, 2, 1, Bytes{0xFF, 0, 0, 0, 0xFF, 0, 0, 0});

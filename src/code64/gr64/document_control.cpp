@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code64/gr64/doc_settings.h"
+#include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_records.h"
 #include "code64/gr64/gr_stream.h"
@@ -261,7 +262,7 @@ BOOL DrvStartPage(SURFOBJ* pso) {
   ++pdev->pageCount;
   if ((pdev->pageCount == 1 || (pdev->flags & GrFlagHandedOver)) && !WriteJobHeader(pdev)) return FALSE;
   if (!PassThroughPage(pdev) && !SplWritePageStart(&pdev->stream, pdev->settings, JobMakePageStartText)) return FALSE;
-  if (pdev->clipCache) pdev->clipCache->valid = 0;
+  GrClipCacheReset(pdev->clipCache);
   GrInvalidateGraphicsState(pdev);
   if (!PassThroughPage(pdev) && !CmdAddPageStart(pdev)) return FALSE;
   return TRUE;

@@ -193,6 +193,15 @@ TEST_F(DocumentPropertiesTest, TheCallersOutputSizeBoundsTheCopy) {
   EXPECT_EQ(Dm(out)->dmSize, 188);
   EXPECT_EQ(Dm(out)->dmDriverExtra, 1016);
   EXPECT_EQ(std::vector<BYTE>(out.begin() + 1204, out.end()), std::vector<BYTE>(32, 0xEE));
+  // A public part too short to hold dmCollate gets no collate fields: not a
+  // byte past its 80.
+  Dm(in)->dmSize = 80;
+  Dm(in)->dmDriverExtra = 0;
+  std::fill(out.begin(), out.end(), 0xEE);
+  header.cbOut = 80;
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+  EXPECT_EQ(Dm(out)->dmSize, 80);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 80, out.end()), std::vector<BYTE>(kDmTotalSize - 80, 0xEE));
 }
 
 TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {

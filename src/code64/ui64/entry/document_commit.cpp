@@ -41,8 +41,10 @@ void ClearOwnerItems(SettingsContext* ctx, std::uint32_t mask) {
 }
 
 // DM_COLLATE and dmCollate of dm from kdmFuncSelectSort while sorting can be
-// offered, else cleared.
+// offered, else cleared. A public part too short to hold dmCollate has no
+// collate fields to set.
 void SetCollateFields(SettingsContext* ctx, DEVMODEW* dm) {
+  if (dm->dmSize < offsetof(DEVMODEW, dmCollate) + sizeof(dm->dmCollate)) return;
   if (DmCanCollate(ctx) != 0) {
     dm->dmFields |= DM_COLLATE;
     dm->dmCollate = (CtxGetItemValue(ctx, kItemFuncSelectSort) & 0xFFFF) != 0 ? 1 : 0;

@@ -307,6 +307,10 @@ TEST_F(DocumentPropertiesTest, ConversionCore) {
   EXPECT_EQ(Dm(out)->dmDriverVersion, 0x350);
   EXPECT_EQ(Dm(out)->dmDriverExtra, 1016);
   EXPECT_EQ(std::vector<BYTE>(out.begin() + 1204, out.end()), std::vector<BYTE>(32, 0xEE));
+  // The private part is the source's, its part offsets in their own place
+  // behind the shorter public part.
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 188, out.begin() + 1204),
+            std::vector<BYTE>(in.begin() + kDmPublicSize, in.end()));
 
   // The caller's layout decides; a buffer smaller than it fails.
   std::vector<BYTE> caller(kDmTotalSize);

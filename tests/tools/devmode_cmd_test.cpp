@@ -221,4 +221,40 @@ TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   EXPECT_EQ(Host("locks Nobody show", &out), 1) << out;
 }
 
+// An application's DocumentPropertiesW through the spooler and the
+// interface DLL: its copies and duplex come back, the administrator's
+// duplex lock holds, and the job password never comes back.
+TEST_F(DevmodeCommandTest, PropertiesMergesAnApplicationsDevmode) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  std::string bytes = Bytes(File("c.bin"));
+  // dmCopies 3 (offset 86), dmDuplex 1 (offset 94), both marked in dmFields
+  // (0x100 and 0x1000, the second byte at 73); kdmJOBPassword at 714.
+  bytes[86] = 3;
+  bytes[94] = 1;
+  bytes[73] = static_cast<char>(bytes[73] | 0x11);
+  bytes.replace(714, 5, std::string("4711\0", 5));
+  std::ofstream(File("app.bin"), std::ios::binary) << bytes;
+  ASSERT_EQ(Host("devmode Office properties --in '" + File("app.bin") + "'", &out), 0) << out;
+  for (const char* line : {"answer: 1 (IDOK)\n", "dmCopies: 3\n", "dmDuplex: 1\n", "kdmFuncSelectDuplex: 0\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  ASSERT_EQ(Host("--user admin locks Office set duplex 3", &out), 0) << out;
+  ASSERT_EQ(Host("devmode Office properties --in '" + File("app.bin") + "' --mode modify,copy --out '" +
+                     File("o.bin") + "'",
+                 &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("answer: 1 (IDOK)\n1236 bytes written"), std::string::npos) << out;
+  EXPECT_EQ(Bytes(File("o.bin")).find("4711"), std::string::npos);
+  ASSERT_EQ(Host("devmode show '" + File("o.bin") + "' --item kdmFuncSelectDuplex kdmJOBPassword", &out), 0) << out;
+  for (const char* line : {"dmCopies: 3\n", "dmDuplex: 2\n", "kdmFuncSelectDuplex: 1\n",
+                           "kdmJOBPassword: secret, not shown\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  EXPECT_EQ(Host("devmode Office properties --mode copy,prompt", &out), 2) << out;
+  EXPECT_EQ(Host("devmode show '" + File("o.bin") + "' kdmCopies", &out), 2) << out;
+}
+
 }  // namespace

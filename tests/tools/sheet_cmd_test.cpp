@@ -158,8 +158,9 @@ TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
        "kvdlhost: script " + bad + ": line 3: unknown statement 'clik'"},
       {std::string("sheet ") + kPrinter + " --render '" + machine_.root() + "/facts.ini/pages'", 1,
        "kvdlhost: cannot make the render folder " + machine_.root() + "/facts.ini/pages: "},
-      {"sheet Office", 1,
-       "\\kvdlui.dll does not offer property sheets yet (it has no DrvDocumentPropertySheets)"},
+      // kvdlui.dll answers the sheet's initialisation with "not supported"
+      // until its sheets exist: the sheet never opens.
+      {"sheet Office", 1, "kvdlhost: sheet of Office: the sheet closed with 1 script step(s) not run"},
       {"sheet Office --device", 1, "kvdlhost: printer Office: its interface DLL C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvdlui.dll does not offer property sheets yet"},
       {"template", 2, "kvdlhost: template needs a DLL and a template id"},
       {"template x.dll 101", 2, "kvdlhost: template needs --out FILE.png"},

@@ -176,10 +176,13 @@ int StoreDefaultDevmode(const std::string& printer) {
 }
 
 int DevmodeCheck(const Args& a);
+int DevmodeProperties(const Args& a);
+void PrintDevmodeItems(const std::vector<BYTE>& bytes, const std::vector<std::string>& fields);
 
 int DevmodeOfPrinter(const Args& a) {
   if (a.size() >= 3 && a[1] == "merge") return MergeDevmode(a);
   if (a.size() >= 2 && a[1] == "check") return DevmodeCheck(a);
+  if (a.size() >= 2 && a[1] == "properties") return DevmodeProperties(a);
   if (a.size() != 2 && !(a.size() == 4 && a[2] == "--out")) {
     return Usage("devmode takes a printer name, defaults, current or merge FILE, and optionally --out FILE");
   }
@@ -192,7 +195,11 @@ int DevmodeOfPrinter(const Args& a) {
 }
 
 int DevmodeShow(const Args& a) {
-  if (a.size() != 1) return Usage("devmode show takes one file");
+  std::vector<std::string> fields;
+  if (a.size() >= 2 && a[1] == "--item") fields.assign(a.begin() + 2, a.end());
+  if (a.empty() || (a.size() != 1 && fields.empty())) {
+    return Usage("devmode show takes one file, and optionally --item FIELD...");
+  }
   if (int rc = RequireRegularFile(a[0], "DEVMODE file " + a[0])) return rc;
   std::string bytes;
   DWORD err = 0;
@@ -204,6 +211,7 @@ int DevmodeShow(const Args& a) {
   std::vector<BYTE> padded(kDmTotalSize, 0);
   std::memcpy(padded.data(), bytes.data(), std::min<std::size_t>(bytes.size(), kDmTotalSize));
   PrintDevmode(padded, bytes.size());
+  PrintDevmodeItems(padded, fields);
   return kOk;
 }
 

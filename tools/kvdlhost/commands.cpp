@@ -71,18 +71,22 @@ constexpr Command kCommands[] = {
      "read and write a printer's driver data", M::kExisting, PrinterData,
      "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
     {"devmode",
-     "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE] | PRINTER check FILE",
+     "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE] | PRINTER check FILE\n"
+     "  | PRINTER properties [--in FILE] [--mode copy|update|modify,...] [--out FILE]",
      "a printer's default or current DEVMODE, or the current one with a DEVMODE file merged in",
      M::kExisting, DevmodeOfPrinter,
      "  Prints the DEVMODE's fields, or with --out writes its bytes into a host file. --flags are the\n"
      "  merge flags in hexadecimal (default 8: take the file's settings). check asks the printer's\n"
-     "  interface DLL whether a job with the DEVMODE file may print (DevQueryPrintEx)."},
+     "  interface DLL whether a job with the DEVMODE file may print (DevQueryPrintEx). properties calls\n"
+     "  DocumentPropertiesW as an application does (default mode: copy, and modify with --in) and\n"
+     "  prints its answer and the DEVMODE it gave back."},
     {"caps", "PRINTER [INDEX|NAME ...] [--devmode FILE]",
      "a printer's device capabilities as an application asks DeviceCapabilitiesW for them", M::kExisting, Caps,
      "  INDEX is 1 to 33, NAME its DC_ name (DC_PAPERS); every index by default. Each line gives the\n"
      "  answer, then the values it fills. --devmode merges a DEVMODE file into the query."},
-    {"devmode show", "FILE", "the public fields, private header and version verdict of a DEVMODE file",
-     M::kExisting, DevmodeShow},
+    {"devmode show", "FILE [--item FIELD...]",
+     "the public fields, private header and version verdict of a DEVMODE file", M::kExisting, DevmodeShow,
+     "  --item prints the named items of the private part (kdmFuncSelectSort, ...)."},
     {"locks", "PRINTER show | PRINTER set LOCK off|on|VALUE",
      "the administrator's locks of a printer: which settings are locked, and to what", M::kExisting, Locks,
      "  LOCK: tray, media, nupkind (VALUE is KIND,TYPE), duplex (a duplex type), printtype, color;\n"

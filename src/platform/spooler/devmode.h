@@ -1,5 +1,5 @@
-// The public DEVMODEW record (220 bytes), its dmFields flags and the mode
-// flags of DocumentPropertiesW.
+// The public DEVMODEW record (220 bytes), its dmFields flags, the mode
+// flags of DocumentPropertiesW and the modes of DrvConvertDevMode.
 #pragma once
 #include <cstddef>
 
@@ -134,7 +134,14 @@ inline constexpr DWORD DM_COPY = 2;
 inline constexpr DWORD DM_PROMPT = 4;
 inline constexpr DWORD DM_MODIFY = 8;
 inline constexpr DWORD DM_ADVANCED = 0x10;
+inline constexpr DWORD DM_NOPERMISSION = 0x20;
+inline constexpr DWORD DM_USER_DEFAULT = 0x40;
 inline constexpr DWORD DM_OUT_DEFAULT = DM_UPDATE;
 inline constexpr DWORD DM_OUT_BUFFER = DM_COPY;
 inline constexpr DWORD DM_IN_PROMPT = DM_PROMPT;
 inline constexpr DWORD DM_IN_BUFFER = DM_MODIFY;
+
+// Modes of a driver's DrvConvertDevMode.
+inline constexpr DWORD CDM_CONVERT = 1;
+inline constexpr DWORD CDM_CONVERT351 = 2;
+inline constexpr DWORD CDM_DRIVER_DEFAULT = 4;

@@ -151,7 +151,15 @@ int CopyParts(const DEVMODEW* src, DEVMODEW* dst, bool checkPrivate) {
   std::uint32_t privateLen = std::min(src->dmDriverExtra, dst->dmDriverExtra);
   std::memmove(reinterpret_cast<BYTE*>(dst) + dst->dmSize, reinterpret_cast<const BYTE*>(src) + src->dmSize,
                privateLen);
-  if (privateLen == kDmPrivateSize) DmInitSectionOffsets(reinterpret_cast<BYTE*>(dst));
+  // The part offsets of a whole private part, where the target's own
+  // private part holds them: behind a 188-byte public part they lie 32 bytes
+  // before their place in the driver's block.
+  if (privateLen == kDmPrivateSize) {
+    auto* priv = reinterpret_cast<BYTE*>(dst) + dst->dmSize;
+    StoreAt<std::uint16_t>(priv, kDmPart1Offset - kDmPublicSize, kPartDevmodeOffset);
+    StoreAt<std::uint16_t>(priv, kDmPart2Offset - kDmPublicSize, kPartDeviceOffset);
+    StoreAt<std::uint16_t>(priv, kDmPart3Offset - kDmPublicSize, kPartWorkOffset);
+  }
   return static_cast<int>(publicLen + privateLen);
 }
 

@@ -23,6 +23,7 @@ struct UiRecord {
   DEVMODEW* callerDevmodeIn;     // pdmIn of the document header
   DEVMODEW* callerDevmodeOut;    // pdmOut of the document header
   std::uint32_t callerMode;      // fMode of the document header
+  std::uint32_t callerOutSize;   // cbOut the caller gave (bytes pdmOut holds); 0 when it gave none
   std::int32_t acceptFlag;       // 1 when the last change or dialog was accepted; 1 at destruction commits
   std::int32_t appliedMark;      // set by the device sheet's Apply
   BYTE* savedBlock;              // document sheet: settings-block copy of a pending refresh; freed with the record

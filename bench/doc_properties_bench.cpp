@@ -1,0 +1,87 @@
+// An application's DocumentPropertiesW with DM_IN_BUFFER | DM_OUT_BUFFER,
+// 100 calls on one printer (the UI DLL's context parked and reused between
+// them), against one merge of the same DEVMODE into an open context, in the
+// same run: a call may cost at most 3 merges. Every call's answer and the
+// copies it gives back are checked.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_check.h"
+#include "bench_printer.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/ui64/entry/document_properties.h"
+#include "platform/modules/modules.h"
+
+KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);
+
+namespace {
+
+constexpr int kCalls = 100;
+constexpr double kMostMerges = 3.0;
+constexpr DWORD kMode = DM_IN_BUFFER | DM_OUT_BUFFER;
+// The merge flags of the road without a window for that mode.
+constexpr std::uint32_t kMergeFlags = kMode | 0x22000008;
+
+// The UI DLL as the spooler loads it from the driver directory: its process
+// attach done on P with the sample model, its sheet entry the spooler finds.
+struct LoadedUiDll : kvdlbench::SampleModelPrinter {
+  LoadedUiDll() {
+    DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+    plat::RegisterModule(u"kvdlui.dll",
+                         {{"DrvDocumentPropertySheets", reinterpret_cast<void*>(&DrvDocumentPropertySheets)}}, nullptr,
+                         nullptr, 0, plat::DriverDirectory());
+  }
+  ~LoadedUiDll() {
+    plat::UnregisterModule(u"kvdlui.dll");
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+  }
+};
+
+DEVMODEW* Dm(std::vector<BYTE>& b) { return reinterpret_cast<DEVMODEW*>(b.data()); }
+
+void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
+  LoadedUiDll dll;
+  if (!dll.Ready(state)) return;
+  // The application's DEVMODE: the printer's own with three copies.
+  std::vector<BYTE> in(kUiDevmodeSize), out(kUiDevmodeSize);
+  if (!kvdlbench::Check(state,
+                        DocumentPropertiesW(nullptr, dll.printer, nullptr, Dm(in), nullptr, DM_OUT_BUFFER) == IDOK,
+                        "DocumentPropertiesW gives no DEVMODE")) {
+    return;
+  }
+  Dm(in)->dmCopies = 3;
+  Dm(in)->dmFields |= DM_COPIES;
+  SettingsContext* ctx =
+      CtxOpen(dll.printer, dll.printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi));
+  if (!kvdlbench::Check(state, ctx != nullptr, "no context of P")) return;
+
+  double callSeconds = 0, mergeSeconds = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double t0 = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCalls && ok; ++i) {
+      Dm(out)->dmCopies = 0;
+      ok = DocumentPropertiesW(nullptr, dll.printer, nullptr, Dm(out), Dm(in), kMode) == IDOK &&
+           Dm(out)->dmCopies == 3;
+    }
+    const double t1 = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCalls && ok; ++i) ok = DmMergePrivate(ctx, Dm(in), kMergeFlags) == 1;
+    const double t2 = kvdlbench::ThreadCpuSeconds();
+    callSeconds += t1 - t0;
+    mergeSeconds += t2 - t1;
+    if (!kvdlbench::Check(state, ok, "a call or a merge failed, or the copies did not come back")) break;
+  }
+  CtxClose(ctx);
+  if (!ok) return;
+  const double ratio = mergeSeconds > 0 ? callSeconds / mergeSeconds : 0;
+  state.counters["merges_per_call"] = ratio;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
+  const std::string slow = "a DocumentPropertiesW call costs more than 3 merges (" + std::to_string(ratio) + ")";
+  kvdlbench::Check(state, ratio <= kMostMerges, slow.c_str());
+}
+BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
+
+}  // namespace

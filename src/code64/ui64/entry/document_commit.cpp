@@ -1,0 +1,145 @@
+// The document settings leaving a context.
+#include "code64/ui64/entry/document_commit.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "code64/settings/context/job_control.h"
+#include "code64/settings/context/secret_items.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/jobsettings/value_checks.h"
+#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "platform/win32.h"
+
+namespace {
+
+enum : std::uint16_t {
+  kItemFuncSelectSort = 61,  // kdmFuncSelectSort
+  kItemHidden3Func0 = 615,   // kdmHidden3Func0
+};
+
+// Empties the items of the job-owner attributes in mask (user code, owner,
+// passwords, user id, document name, authentication texts), so that none of
+// them travels in a DEVMODE the context hands out.
+void ClearOwnerItems(SettingsContext* ctx, std::uint32_t mask) {
+  const JcAttributeRow* rows = JcGetAttributeTable();
+  for (int i = 0; rows != nullptr && i < kJcAttributeCount; ++i) {
+    const JcAttributeRow& row = rows[i];
+    if ((row.mask & mask) == 0 || row.item == 0) continue;
+    SettingsItem* item = CtxFindItem(ctx, row.item);
+    if (item == nullptr) continue;
+    if (row.form == JcValueForm::ItemText)
+      CtxSetItemText(ctx, item, u"");
+    else
+      CtxWriteItemValue(ctx, item, 0);
+  }
+}
+
+// DM_COLLATE and dmCollate of dm from kdmFuncSelectSort while sorting can be
+// offered, else cleared. A public part too short to hold dmCollate has no
+// collate fields to set.
+void SetCollateFields(SettingsContext* ctx, DEVMODEW* dm) {
+  if (dm->dmSize < offsetof(DEVMODEW, dmCollate) + sizeof(dm->dmCollate)) return;
+  if (DmCanCollate(ctx) != 0) {
+    dm->dmFields |= DM_COLLATE;
+    dm->dmCollate = (CtxGetItemValue(ctx, kItemFuncSelectSort) & 0xFFFF) != 0 ? 1 : 0;
+  } else {
+    dm->dmFields &= ~DM_COLLATE;
+    dm->dmCollate = 0;
+  }
+}
+
+// The output keeps the collate fields the copy produced when the caller's
+// DEVMODE asked for collation itself and the request did not come from the
+// driver's own callers.
+bool KeepsCallerCollate(SettingsContext* ctx, const DEVMODEW* input) {
+  return input != nullptr && (input->dmFields & DM_COLLATE) != 0 &&
+         (UiIsWin2000BeforeSp4() != 0 || CtxGetCallSrc(ctx) != 1);
+}
+
+}  // namespace
+
+int UiCopyDevmodeOut(const DEVMODEW* source, const DEVMODEW* input, DEVMODEW* output, SettingsContext* ctx) {
+  if (output == nullptr) return UiCopyNoOutput;
+  if (source == nullptr || ctx == nullptr) return UiCopyFailed;
+  const UiRecord* record = UiRecordOf(ctx);
+  const std::uint32_t limit =
+      record != nullptr && record->callerOutSize != 0 ? std::min(record->callerOutSize, kDmTotalSize) : kDmTotalSize;
+  // What leaves is a copy of the source without the secret items.
+  BYTE clean[kDmTotalSize] = {};
+  const std::uint32_t sourceBytes =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(source->dmSize) + source->dmDriverExtra, kDmTotalSize);
+  std::memcpy(clean, source, sourceBytes);
+  if (reinterpret_cast<const BYTE*>(source) == ctx->block) CtxClearSecretItems(ctx, clean, sourceBytes);
+  const auto* from = reinterpret_cast<const DEVMODEW*>(clean);
+  if (input == nullptr) {
+    if (sourceBytes > limit) return UiCopyTooLarge;
+    std::memcpy(output, clean, sourceBytes);
+    return UiCopyDone;
+  }
+  // The output's layout: each part's header from the smaller of input and
+  // source, so the output is never larger than the source's DEVMODE.
+  WORD specVersion = from->dmSpecVersion, size = from->dmSize;
+  if (input->dmSize < from->dmSize) {
+    specVersion = input->dmSpecVersion;
+    size = input->dmSize;
+  }
+  WORD driverVersion = from->dmDriverVersion, extra = from->dmDriverExtra;
+  if (input->dmDriverExtra < from->dmDriverExtra &&
+      !(input->dmDriverExtra == 0 && CtxGetItemValue(ctx, kItemHidden3Func0) != 0)) {
+    driverVersion = input->dmDriverVersion;
+    extra = input->dmDriverExtra;
+  }
+  // The header fields themselves lie in the first bytes of the output.
+  const std::uint32_t written = std::max<std::uint32_t>(static_cast<std::uint32_t>(size) + extra,
+                                                        offsetof(DEVMODEW, dmFields));
+  if (written > limit) return UiCopyTooLarge;
+  output->dmSpecVersion = specVersion;
+  output->dmSize = size;
+  output->dmDriverVersion = driverVersion;
+  output->dmDriverExtra = extra;
+  return DmCopyOldSpecDevmode(from, output) > 0 ? UiCopyDone : UiCopyFailed;
+}
+
+int UiUpdateOutputDevmode(SettingsContext* ctx) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr || ctx->block == nullptr) return 1;
+  const std::uint32_t mode = record->callerMode;
+  if ((mode & (DM_UPDATE | DM_COPY)) == 0) return 1;
+  ClearOwnerItems(ctx, kUiOwnerItemsMask);
+  auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
+  DEVMODEW* output = record->callerDevmodeOut;
+  const DEVMODEW* input = record->callerDevmodeIn;
+  if ((mode & DM_COPY) != 0 || ctx->work->callerKind == CallerKindDocNoUi) {
+    if (UiCopyDevmodeOut(own, input, output, ctx) == UiCopyTooLarge) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return -1;
+    }
+    if (output != nullptr && !(DmCanCollate(ctx) != 0 && KeepsCallerCollate(ctx, input))) {
+      SetCollateFields(ctx, output);
+    }
+    return 1;
+  }
+  if (output != nullptr && UiCopyDevmodeOut(own, input, output, ctx) == UiCopyTooLarge) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return -1;
+  }
+  SetCollateFields(ctx, own);
+  return 1;
+}
+
+int UiUpdateOutputAndSave(SettingsContext* ctx) {
+  UiUpdateOutputDevmode(ctx);
+  if (ctx != nullptr) SyncSaveDevmodeAreas(ctx->printer, ctx);
+  return 1;
+}
+
+int UiCommitDocumentSettings(SettingsContext* ctx, int mode) {
+  if (ctx != nullptr && ctx->block != nullptr) DmSyncPublicFields(ctx->block, ctx, mode);
+  return UiUpdateOutputAndSave(ctx);
+}

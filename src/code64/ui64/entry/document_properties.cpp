@@ -1,0 +1,238 @@
+// The document properties without a window and the entry points that run
+// them.
+#include "code64/ui64/entry/document_properties.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_version.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/document_commit.h"
+#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "platform/win32.h"
+
+namespace {
+
+// The merge flags of the road on top of the caller's mode.
+constexpr std::uint32_t kNoUiMergeFlags = 0x22000008;
+// dmSize and dmDriverExtra and the dmFields the merge reads lie within these
+// leading bytes; a shorter public part is no DEVMODE.
+constexpr WORD kMinDevmodeHeader = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
+
+void RunDriverDefaults(SettingsContext* ctx) {
+  DmApplyDriverDefaults(ctx);
+  FontFreeItemLists(ctx);
+  SyncOpenItems(ctx);
+}
+
+// The caller's DEVMODE merged within its own sizes and never past the
+// driver's whole DEVMODE: a private part claimed longer than that is read
+// only up to it (a copy whose header says so goes to the merge).
+int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t flags) {
+  if (in->dmSize < kMinDevmodeHeader || in->dmSize > kDmTotalSize) return 0;
+  const std::uint32_t claimed = static_cast<std::uint32_t>(in->dmSize) + in->dmDriverExtra;
+  if (claimed <= kDmTotalSize) return DmMergePrivateSized(ctx, in, claimed, flags);
+  BYTE bounded[kDmTotalSize];
+  std::memcpy(bounded, in, kDmTotalSize);
+  auto* copy = reinterpret_cast<DEVMODEW*>(bounded);
+  copy->dmDriverExtra = static_cast<WORD>(kDmTotalSize - copy->dmSize);
+  return DmMergePrivateSized(ctx, copy, kDmTotalSize, flags);
+}
+
+// 1 on Windows NT 5.0 and later.
+bool IsNt5OrLater() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof(v);
+  return EnvGetOsVersion(&v) != 0 && v.dwMajorVersion >= 5;
+}
+
+// kdmCallSrc of the document roads: the caller counts as the driver's own
+// on Windows 2000 before service pack 4, and for a user-default request
+// unless it comes on service pack 4 from a process other than the shell.
+int DocumentCallSrc(DWORD fMode) {
+  if (UiIsWin2000BeforeSp4() != 0) return 1;
+  if ((fMode & DM_USER_DEFAULT) == 0) return 0;
+  return UiIsWin2000Sp4() != 0 && UiIsExplorerProcess() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void UiRepairSettingsBlock(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return;
+  const auto* own = reinterpret_cast<const DEVMODEW*>(ctx->block);
+  if (static_cast<std::uint32_t>(own->dmSize) + own->dmDriverExtra != DmGetTotalSize()) {
+    RunDriverDefaults(ctx);
+    return;
+  }
+  if (DmIsCurrentVersion(own) != 0) return;
+  if (DmIsSameModel(own) != 0 && DmCheckVersion(own) == 1) {
+    // The version step reads the older DEVMODE while it rewrites the block.
+    BYTE older[kDmTotalSize];
+    std::memcpy(older, ctx->block, kDmTotalSize);
+    DmUpgradeVersion(reinterpret_cast<const DEVMODEW*>(older), ctx);
+    return;
+  }
+  RunDriverDefaults(ctx);
+}
+
+UiStampedBytes UiStampEnvironment(SettingsContext* ctx, HANDLE printer, DWORD fMode, UiStampRoad road) {
+  // The caller's rights: live tests only, never a byte that came in.
+  CtxSetTSE(ctx, EnvIsTerminalServer(printer));
+  CtxSetAdmin(ctx, CtxIsCallerAdmin(ctx));
+  CtxSetOSKind(ctx, static_cast<int>(IsNt5OrLater() ? DmOSKind::NT5 : DmOSKind::NT4));
+  if (UiIsWin2000BeforeSp4() != 0) CtxSetOSKind(ctx, static_cast<int>(DmOSKind::NT5));
+  CtxSetCallSrc(ctx, DocumentCallSrc(fMode));
+  if (road == UiStampRoad::DocumentSheet) CtxSetPropertyType(ctx, 0);
+  CtxSetNoPermission(ctx, (fMode & DM_NOPERMISSION) != 0 ? 1 : 0);
+  if (road == UiStampRoad::NoWindow) CtxSetServerClientMode(ctx, CtxIsRemotePrinter(ctx) != 0 ? 1 : 0);
+  UiStampedBytes bytes{};
+  bytes.jbInstalled = RegIsCompanionToolInstalled(CompanionToolJobBinder, ctx) != 0 ? 1 : 0;
+  bytes.vlInstalled = RegIsCompanionToolInstalled(CompanionToolPreview, ctx) != 0 ? 1 : 0;
+  CtxSetJBInstalled(ctx, bytes.jbInstalled);
+  CtxSetVLInstalled(ctx, bytes.vlInstalled);
+  bytes.userCodeGet = static_cast<BYTE>(CtxGetUserCodeGet(ctx));
+  return bytes;
+}
+
+void UiRestoreStampedBytes(SettingsContext* ctx, const UiStampedBytes& bytes) {
+  CtxSetJBInstalled(ctx, bytes.jbInstalled);
+  CtxSetVLInstalled(ctx, bytes.vlInstalled);
+  const int userCode = bytes.userCodeGet == 1 ? 1 : 0;
+  CtxSetUserCodeGet(ctx, userCode);
+  CtxSetUserCodeDLL(ctx, userCode);
+}
+
+LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed) {
+  if (header == nullptr) return -1;
+  // A size given on entry bounds what is written into pdmOut.
+  const DWORD outSize = header->cbOut;
+  header->cbOut = kUiDevmodeSize;
+  const DWORD fMode = header->fMode;
+  if (fMode == 0 || header->pdmOut == nullptr) return kUiDevmodeSize;
+  const DEVMODEW* in = header->pdmIn;
+  if (in != nullptr && in->dmSize < kMinDevmodeHeader) return -1;
+  HANDLE printer = header->hPrinter;
+  SettingsContext* ctx = CtxOpenWithInfoEx(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi),
+                                           static_cast<std::int32_t>(fMode), info);
+  if (ctx == nullptr) return -1;
+  UiRecord* record = UiRecordOf(ctx);
+  if (ctx->model == nullptr || record == nullptr) {
+    CtxClose(ctx);
+    return -1;
+  }
+  UiRepairSettingsBlock(ctx);
+  record->callerDevmodeIn = header->pdmIn;
+  record->callerDevmodeOut = header->pdmOut;
+  record->callerMode = fMode;
+  record->callerOutSize = outSize;
+  // A printer set up under another name is checked once it has its context.
+  if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
+    CtxClose(ctx);
+    return -1;
+  }
+  const UiStampedBytes stamped = UiStampEnvironment(ctx, printer, fMode, UiStampRoad::NoWindow);
+  if ((fMode & DM_MODIFY) != 0 && in != nullptr) {
+    if (MergeCallerDevmode(ctx, in, fMode | kNoUiMergeFlags) == 0) {
+      CtxClose(ctx);
+      return -1;
+    }
+    UiRestoreStampedBytes(ctx, stamped);
+  }
+  LONG answer = 1;
+  if ((fMode & (DM_UPDATE | DM_COPY)) != 0 && UiUpdateOutputDevmode(ctx) < 0) answer = -1;
+  // The parked context must not keep the caller's buffers.
+  record->callerDevmodeIn = nullptr;
+  record->callerDevmodeOut = nullptr;
+  record->callerOutSize = 0;
+  const DWORD error = GetLastError();
+  CtxClose(ctx);
+  SetLastError(error);
+  return answer;
+}
+
+LONG UiRunDocumentProperties(HWND, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput, DEVMODEW* pdmInput,
+                             DWORD fMode) {
+  DOCUMENTPROPERTYHEADER header{};
+  header.cbSize = sizeof(DOCUMENTPROPERTYHEADER);
+  header.hPrinter = hPrinter;
+  header.pszPrinterName = deviceName;
+  header.pdmIn = pdmInput;
+  header.pdmOut = pdmOutput;
+  header.cbOut = kUiDevmodeSize;  // the size a call with fMode 0 reports
+  header.fMode = fMode;
+  LONG answer = 0;
+  if ((fMode & DM_PROMPT) != 0) {
+    // The document sheet comes with the property-sheet engine.
+    SetLastError(ERROR_NOT_SUPPORTED);
+    answer = -1;
+  } else {
+    answer = UiDocumentPropertiesNoUi(&header, nullptr, 1);
+  }
+  if (answer > 0) return IDOK;
+  if (answer == 0) return IDCANCEL;
+  return answer;
+}
+
+LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  if (info != nullptr) {
+    // The sheet itself comes with the property-sheet engine.
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return -1;
+  }
+  auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
+  if (header == nullptr) return -1;
+  if (header->fMode == 0 || header->pdmOut == nullptr) {
+    header->cbOut = kUiDevmodeSize;
+    return kUiDevmodeSize;
+  }
+  // The printer check: a printer not set up under another name must be
+  // installed before its settings are worked on.
+  auto* printerInfo = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(header->hPrinter, 2));
+  if (printerInfo == nullptr) return -1;
+  const int renamed = InstIsRenamedPrinter(header->hPrinter, printerInfo);
+  LONG answer = -1;
+  if (renamed != 0 || InstEnsureInstalled(header->hPrinter, 1, printerInfo) == 1) {
+    answer = UiDocumentPropertiesNoUi(header, printerInfo, renamed);
+  }
+  const DWORD error = GetLastError();
+  MemFree(printerInfo);
+  SetLastError(error);
+  return answer;
+}
+
+LONG UiDrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput,
+                             DEVMODEW* pdmInput, DWORD fMode) {
+  if (fMode == 0 || pdmOutput == nullptr) return kUiDevmodeSize;
+  InstEnsureInstalled(hPrinter, 1, nullptr);
+  return UiRunDocumentProperties(hWnd, hPrinter, deviceName, pdmOutput, pdmInput, fMode);
+}
+
+LONG UiDrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput,
+                                     DEVMODEW* pdmInput) {
+  if (pdmOutput == nullptr) return kUiDevmodeSize;
+  InstEnsureInstalled(hPrinter, 1, nullptr);
+  return UiRunDocumentProperties(hWnd, hPrinter, deviceName, pdmOutput, pdmInput, kUiAdvancedMode) > 0 ? 1 : 0;
+}
+
+KVDL_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
+  return UiDrvDocumentPropertySheets(info, lParam);
+}
+KVDL_EXPORT LONG DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pdmOutput,
+                                       DEVMODEW* pdmInput, DWORD fMode) {
+  return UiDrvDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
+}
+KVDL_EXPORT LONG DrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                               DEVMODEW* pdmOutput, DEVMODEW* pdmInput) {
+  return UiDrvAdvancedDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
+}

@@ -1,0 +1,334 @@
+// The document properties without a window on a printer of the sample
+// model: the size answers, the copy into the caller's layout, the collate
+// fields, the merge of a caller's DEVMODE as outside input, the output size
+// the caller gave, the owner items and secrets kept out of the copy, and the
+// DEVMODE conversion core.
+#include "code64/ui64/entry/document_properties.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/convert_devmode.h"
+#include "code64/ui64/entry/document_commit.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/pages/job_owner_session.h"
+#include "support/sample_printer.h"
+#include "support/test_machine.h"
+
+namespace kvdltest {
+namespace {
+
+constexpr std::uint16_t kItemFuncSelectSort = 61;
+constexpr std::uint16_t kItemUserCode = 203;
+constexpr std::uint16_t kItemJobPassword = 207;
+constexpr std::uint16_t kItemHidden3Func0 = 615;
+
+// Sorting offered: the sort types 0 and 1 allowed.
+int SortOffered(SettingsContext*, std::uint16_t, std::int32_t capacity, std::int32_t* values, std::int32_t* count) {
+  *count = 2;
+  if (values == nullptr || capacity < 2) return 1;
+  values[0] = 0;
+  values[1] = 1;
+  return 0;
+}
+
+class DocumentPropertiesTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    CtxProcessAttach(CtxLibraryHost::Ui);
+    JobOwnerInstallSeams();
+    UiInstallSeams();
+    printer_ = AddSamplePrinter(machine_, u"Sample");
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    CtxProcessDetach();
+    CtxSeams() = savedSeams_;
+    CtxLibraryBuildSteps() = savedSteps_;
+    CtxSetLibraryHost(CtxLibraryHost::Api);
+  }
+
+  // A context of the printer of the given kind (the sheets' by default).
+  SettingsContext* Open(std::uint32_t kind = CallerKindUi) {
+    ctx_ = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(kind), nullptr);
+    EXPECT_NE(ctx_, nullptr);
+    return ctx_;
+  }
+  // A whole DEVMODE of the model, as a context of the printer makes it,
+  // with some number items and texts set.
+  std::vector<BYTE> ModelDevmode(std::initializer_list<std::pair<std::uint16_t, std::uint64_t>> items,
+                                 std::initializer_list<std::pair<std::uint16_t, const WCHAR*>> texts = {}) {
+    SettingsContext* ctx = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi), nullptr);
+    EXPECT_NE(ctx, nullptr);
+    if (ctx == nullptr) return {};
+    for (const auto& [id, value] : items) CtxSetItemValue(ctx, id, value);
+    for (const auto& [id, text] : texts) CtxSetItemText(ctx, CtxFindItem(ctx, id), text);
+    std::vector<BYTE> dm(ctx->block, ctx->block + kDmTotalSize);
+    CtxReleaseAs(ctx, CtxReleaseDestroy);
+    return dm;
+  }
+  static DEVMODEW* Dm(std::vector<BYTE>& bytes) { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  // The text in the bytes, stored wide or narrow.
+  static bool Holds(const std::vector<BYTE>& bytes, const std::u16string& text) {
+    const auto* b = reinterpret_cast<const BYTE*>(text.data());
+    std::string narrow(text.begin(), text.end());
+    return std::search(bytes.begin(), bytes.end(), b, b + text.size() * sizeof(WCHAR)) != bytes.end() ||
+           std::search(bytes.begin(), bytes.end(), narrow.begin(), narrow.end()) != bytes.end();
+  }
+  LONG Properties(DEVMODEW* out, DEVMODEW* in, DWORD mode) {
+    return DrvDocumentProperties(nullptr, printer_, nullptr, out, in, mode);
+  }
+
+  SettingsSeams savedSeams_ = CtxSeams();
+  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
+  HANDLE printer_ = nullptr;
+  SettingsContext* ctx_ = nullptr;
+};
+
+TEST_F(DocumentPropertiesTest, SizeRequestsTouchNoPrinter) {
+  // A handle that is no printer shows that nothing is opened.
+  HANDLE bogus = reinterpret_cast<HANDLE>(0x4321);
+  std::vector<BYTE> out(kDmTotalSize);
+  EXPECT_EQ(DrvDocumentProperties(nullptr, bogus, nullptr, Dm(out), nullptr, 0), 1236);
+  EXPECT_EQ(DrvDocumentProperties(nullptr, bogus, nullptr, nullptr, nullptr, DM_COPY), 1236);
+  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, bogus, nullptr, nullptr, nullptr), 1236);
+  DOCUMENTPROPERTYHEADER header{sizeof(DOCUMENTPROPERTYHEADER), 0, bogus, nullptr, nullptr, nullptr, 0, DM_COPY};
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1236);
+  EXPECT_EQ(header.cbOut, 1236u);
+}
+
+TEST_F(DocumentPropertiesTest, SheetsAndPromptsAreNotOfferedYet) {
+  std::vector<BYTE> out(kDmTotalSize, 0xEE);
+  SetLastError(0);
+  EXPECT_EQ(Properties(Dm(out), nullptr, DM_COPY | DM_PROMPT), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, printer_, nullptr, Dm(out), nullptr), 0);
+  PROPSHEETUI_INFO info{};
+  EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(out, std::vector<BYTE>(kDmTotalSize, 0xEE));
+}
+
+TEST_F(DocumentPropertiesTest, CopyWithoutInputIsTheContextsDevmode) {
+  std::vector<BYTE> out(kDmTotalSize, 0xEE);
+  EXPECT_EQ(Properties(Dm(out), nullptr, DM_COPY), IDOK);
+  std::vector<BYTE> own = ModelDevmode({});
+  EXPECT_EQ(Dm(out)->dmSize, 220);
+  EXPECT_EQ(Dm(out)->dmDriverExtra, 1016);
+  EXPECT_EQ(DmGetPrivSignature(Dm(out)), kDmPrivSignatureValue);
+  EXPECT_EQ(Dm(out)->dmPaperSize, Dm(own)->dmPaperSize);
+  EXPECT_EQ(Dm(out)->dmCopies, Dm(own)->dmCopies);
+}
+
+TEST_F(DocumentPropertiesTest, ModifyTakesTheCallersFieldsAndCopiesBack) {
+  std::vector<BYTE> in = ModelDevmode({});
+  Dm(in)->dmCopies = 3;
+  Dm(in)->dmDuplex = 2;
+  Dm(in)->dmFields |= DM_COPIES | DM_DUPLEX;
+  std::vector<BYTE> out(kDmTotalSize);
+  EXPECT_EQ(Properties(Dm(out), Dm(in), DM_MODIFY | DM_COPY), IDOK);
+  EXPECT_EQ(Dm(out)->dmCopies, 3);
+  EXPECT_EQ(Dm(out)->dmDuplex, 2);
+}
+
+TEST_F(DocumentPropertiesTest, AForeignDevmodeGivesItsPublicFieldsOnly) {
+  std::vector<BYTE> own = ModelDevmode({});
+  std::vector<BYTE> foreign = ModelDevmode({});
+  Dm(foreign)->dmCopies = 5;
+  Dm(foreign)->dmFields |= DM_COPIES;
+  std::memset(foreign.data() + kDmPublicSize, 0x5A, kDmPrivateSize);  // another driver's private part
+  std::vector<BYTE> out(kDmTotalSize);
+  EXPECT_EQ(Properties(Dm(out), Dm(foreign), DM_MODIFY | DM_COPY), IDOK);
+  EXPECT_EQ(Dm(out)->dmCopies, 5);
+  EXPECT_EQ(DmGetPrivSignature(Dm(out)), kDmPrivSignatureValue);
+  EXPECT_EQ(DmGetPrivVersion(Dm(out)), DmGetPrivVersion(Dm(own)));
+}
+
+TEST_F(DocumentPropertiesTest, CallerHeadersAreOutsideInput) {
+  // A private part claimed far longer than the buffer is read only up to
+  // the driver's whole DEVMODE (the sanitizer build sees any read past it).
+  std::vector<BYTE> longClaim = ModelDevmode({});
+  Dm(longClaim)->dmDriverExtra = 60000;
+  Dm(longClaim)->dmCopies = 4;
+  Dm(longClaim)->dmFields |= DM_COPIES;
+  std::vector<BYTE> out(kDmTotalSize);
+  EXPECT_EQ(Properties(Dm(out), Dm(longClaim), DM_MODIFY | DM_COPY), IDOK);
+  EXPECT_EQ(Dm(out)->dmCopies, 4);
+  EXPECT_LE(static_cast<std::uint32_t>(Dm(out)->dmSize) + Dm(out)->dmDriverExtra, kDmTotalSize);
+  // A header too short for the fields the merge reads is refused untouched.
+  std::vector<BYTE> shortHeader = ModelDevmode({});
+  Dm(shortHeader)->dmSize = 20;
+  std::vector<BYTE> untouched(kDmTotalSize, 0xEE);
+  EXPECT_EQ(Properties(Dm(untouched), Dm(shortHeader), DM_MODIFY | DM_COPY), -1);
+  EXPECT_EQ(untouched, std::vector<BYTE>(kDmTotalSize, 0xEE));
+}
+
+TEST_F(DocumentPropertiesTest, TheCallersOutputSizeBoundsTheCopy) {
+  std::vector<BYTE> out(kDmTotalSize, 0xEE);
+  DOCUMENTPROPERTYHEADER header{sizeof(DOCUMENTPROPERTYHEADER), 0, printer_, nullptr, nullptr, Dm(out), 1000, DM_COPY};
+  SetLastError(0);
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(out, std::vector<BYTE>(kDmTotalSize, 0xEE));
+  EXPECT_EQ(header.cbOut, 1236u);
+  // A caller whose DEVMODE is the 3.51 layout needs only its 1204 bytes.
+  std::vector<BYTE> in(kDmTotalSize);
+  Dm(in)->dmSpecVersion = 0x320;
+  Dm(in)->dmSize = 188;
+  Dm(in)->dmDriverExtra = 1016;
+  header.pdmIn = Dm(in);
+  header.cbOut = 1204;
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+  EXPECT_EQ(Dm(out)->dmSize, 188);
+  EXPECT_EQ(Dm(out)->dmDriverExtra, 1016);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 1204, out.end()), std::vector<BYTE>(32, 0xEE));
+  // A public part too short to hold dmCollate gets no collate fields: not a
+  // byte past its 80.
+  Dm(in)->dmSize = 80;
+  Dm(in)->dmDriverExtra = 0;
+  std::fill(out.begin(), out.end(), 0xEE);
+  header.cbOut = 80;
+  EXPECT_EQ(DrvDocumentPropertySheets(nullptr, reinterpret_cast<LPARAM>(&header)), 1);
+  EXPECT_EQ(Dm(out)->dmSize, 80);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 80, out.end()), std::vector<BYTE>(kDmTotalSize - 80, 0xEE));
+}
+
+TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {
+  std::vector<BYTE> in =
+      ModelDevmode({}, {{kItemUserCode, u"U1234"}, {kItemJobPassword, u"Pw9876"}});
+  ASSERT_TRUE(Holds(in, u"Pw9876"));
+  std::vector<BYTE> out(kDmTotalSize);
+  EXPECT_EQ(Properties(Dm(out), Dm(in), DM_MODIFY | DM_COPY), IDOK);
+  EXPECT_FALSE(Holds(out, u"Pw9876"));
+  EXPECT_FALSE(Holds(out, u"U1234"));
+}
+
+TEST_F(DocumentPropertiesTest, OutputLayoutFollowsASmallerInput) {
+  struct Case {
+    std::uint64_t hidden3;
+    WORD extra;
+  } cases[] = {{1, 1016}, {0, 0}};
+  for (const Case& c : cases) {
+    SettingsContext* ctx = Open();
+    ASSERT_NE(ctx, nullptr);
+    CtxSetItemValue(ctx, kItemHidden3Func0, c.hidden3);
+    std::vector<BYTE> in(kDmTotalSize);
+    Dm(in)->dmSize = 188;
+    Dm(in)->dmDriverExtra = 0;
+    std::vector<BYTE> out(kDmTotalSize, 0xEE);
+    EXPECT_EQ(UiCopyDevmodeOut(reinterpret_cast<DEVMODEW*>(ctx->block), Dm(in), Dm(out), ctx), UiCopyDone);
+    EXPECT_EQ(Dm(out)->dmSize, 188) << c.hidden3;
+    EXPECT_EQ(Dm(out)->dmDriverExtra, c.extra) << c.hidden3;
+    EXPECT_EQ(out[188 + c.extra], 0xEE) << c.hidden3;
+    CtxReleaseAs(ctx, CtxReleaseDestroy);
+    ctx_ = nullptr;
+  }
+  EXPECT_EQ(UiCopyDevmodeOut(nullptr, nullptr, nullptr, nullptr), UiCopyNoOutput);
+}
+
+TEST_F(DocumentPropertiesTest, CollateFieldsOfTheOutput) {
+  CtxSeams().pjlListAllowedValues = SortOffered;
+  struct Case {
+    BYTE callSrc;
+    SHORT expected;  // the output's dmCollate
+  } cases[] = {
+      {0, 0},  // an application asked for collation itself: what the copy produced stays
+      {1, 1},  // the driver's own caller: sorting decides
+  };
+  for (const Case& c : cases) {
+    SettingsContext* ctx = Open();
+    ASSERT_NE(ctx, nullptr);
+    CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+    auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
+    own->dmCollate = 0;
+    CtxSetCallSrc(ctx, c.callSrc);
+    std::vector<BYTE> in(ctx->block, ctx->block + kDmTotalSize);
+    Dm(in)->dmFields |= DM_COLLATE;
+    std::vector<BYTE> out(kDmTotalSize);
+    UiRecord* record = UiRecordOf(ctx);
+    record->callerDevmodeIn = Dm(in);
+    record->callerDevmodeOut = Dm(out);
+    record->callerMode = DM_COPY;
+    EXPECT_EQ(UiUpdateOutputDevmode(ctx), 1);
+    EXPECT_EQ(Dm(out)->dmCollate, c.expected) << int(c.callSrc);
+    EXPECT_NE(Dm(out)->dmFields & DM_COLLATE, 0u);
+    CtxReleaseAs(ctx, CtxReleaseDestroy);
+    ctx_ = nullptr;
+  }
+}
+
+TEST_F(DocumentPropertiesTest, UpdateAloneFixesTheContextsCollate) {
+  CtxSeams().pjlListAllowedValues = SortOffered;
+  SettingsContext* ctx = Open();
+  ASSERT_NE(ctx, nullptr);
+  CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+  auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
+  own->dmCollate = 0;
+  own->dmFields &= ~DM_COLLATE;
+  UiRecord* record = UiRecordOf(ctx);
+  record->callerMode = DM_UPDATE;
+  EXPECT_EQ(UiUpdateOutputAndSave(ctx), 1);
+  EXPECT_EQ(own->dmCollate, 1);
+  EXPECT_NE(own->dmFields & DM_COLLATE, 0u);
+  EXPECT_EQ(UiCommitDocumentSettings(ctx, 3), 1);
+  EXPECT_EQ(own->dmCollate, 1);
+}
+
+TEST_F(DocumentPropertiesTest, ConversionCore) {
+  std::vector<BYTE> in = ModelDevmode({});
+  std::vector<BYTE> out(kDmTotalSize, 0xEE);
+  LONG size = 0;
+  SetLastError(0);
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), &size, CDM_DRIVER_DEFAULT), UiConvertFailed);
+  EXPECT_EQ(size, 1236);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  size = 1236;
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), &size, CDM_DRIVER_DEFAULT), UiConvertDriverDefault);
+
+  size = 1203;
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), &size, CDM_CONVERT351), UiConvertFailed);
+  EXPECT_EQ(size, 1204);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), &size, CDM_CONVERT351), UiConvertDone);
+  EXPECT_EQ(size, 1204);
+  EXPECT_EQ(Dm(out)->dmSize, 188);
+  EXPECT_EQ(Dm(out)->dmSpecVersion, 0x320);
+  EXPECT_EQ(Dm(out)->dmDriverVersion, 0x350);
+  EXPECT_EQ(Dm(out)->dmDriverExtra, 1016);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 1204, out.end()), std::vector<BYTE>(32, 0xEE));
+  // The private part is the source's, its part offsets in their own place
+  // behind the shorter public part.
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 188, out.begin() + 1204),
+            std::vector<BYTE>(in.begin() + kDmPublicSize, in.end()));
+
+  // The caller's layout decides; a buffer smaller than it fails.
+  std::vector<BYTE> caller(kDmTotalSize);
+  Dm(caller)->dmSize = 220;
+  Dm(caller)->dmDriverExtra = 1016;
+  size = 1000;
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(caller), &size, CDM_CONVERT), UiConvertFailed);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  size = 1236;
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(caller), &size, CDM_CONVERT), UiConvertDone);
+  EXPECT_EQ(size, 1236);
+  EXPECT_EQ(std::memcmp(caller.data() + kDmPublicSize, in.data() + kDmPublicSize, 100), 0);
+
+  SetLastError(0);
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), nullptr, CDM_CONVERT), UiConvertFailed);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(UiConvertDevModeCore(u"Sample", Dm(in), Dm(out), &size, 8), UiConvertDriverDefault);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -3,6 +3,7 @@
 // tests its record like every hook and then fails with ERROR_NOT_SUPPORTED.
 #include <iterator>
 
+#include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"
@@ -37,10 +38,6 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*
 }
 BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ* target, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
   return NotBuilt(GrAcceptSurface(target));
-}
-ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
-  NotBuilt(GrAcceptSurface(pso));
-  return 0;
 }
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
   NotBuilt(GrAcceptPdev(dhpdev));

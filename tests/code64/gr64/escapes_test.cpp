@@ -3,14 +3,18 @@
 // the values read back, the settings-ini path, the header texts, the
 // version and file names, and the refusals of short buffers.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_items.h"
+#include "code64/gr64/gr_stream.h"
 #include "code64/gr64/job_header.h"
 #include "code64/settings/context/item_types.h"
 #include "gr_fixture.h"
+#include "support/print_machine.h"
 #include "platform/win32.h"
 
 namespace kvdltest {
@@ -256,6 +260,58 @@ TEST_F(EscapeTest, TextTableRowsAreStored) {
   EXPECT_EQ(std::u16string(got.text), a);
   EXPECT_EQ(Esc(GrEscTextTable, nullptr, 0), 1u);
   GrResetEscapeTextTable();
+}
+
+// Pass-through data on page 1 of a pass-through job, through the output
+// library: the page buffer goes first, then the bytes as they are.
+class EscapePrintTest : public EscapeTest {
+ protected:
+  void SetUp() override {
+    EscapeTest::SetUp();
+    InstallDll(machine_, "QX36L790.DLL", u"QX36L790.DLL");
+  }
+  void TearDown() override {
+    if (job_) EndDocPrinter(printer_);
+    EscapeTest::TearDown();
+  }
+  DWORD job_ = 0;
+};
+
+TEST_F(EscapePrintTest, PassThroughFlushesThePageBufferThenWritesTheBytes) {
+  Reload({{GrItemRidIzedir, 1}});
+  ASSERT_EQ(pdev_->passThrough, 1);
+  DOC_INFO_1W doc{};
+  std::u16string name = u"Doc";
+  doc.pDocName = name.data();
+  job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(job_, 0u);
+  ASSERT_TRUE(DrvStartDoc(&so_, nullptr, job_));
+  ASSERT_TRUE(DrvStartPage(&so_));
+
+  // Count 0: the pending records go out, nothing else.
+  ASSERT_NE(CmdReserve(&pdev_->stream, 8), nullptr);
+  ASSERT_NE(pdev_->stream.pendingBytes, 0u);
+  const std::uint8_t none[2] = {0, 0};
+  EXPECT_EQ(Esc(GrEscPassThrough, none, sizeof none), 0u);
+  EXPECT_EQ(pdev_->stream.pendingBytes, 0u);
+
+  const std::uint8_t data[] = {5, 0, 'H', 'E', 'L', 'L', 'O', 'x'};
+  EXPECT_EQ(Esc(GrEscPassThrough, data, sizeof data), 5u);
+  // A count beyond the input, or no whole count: -1 and nothing written.
+  const std::uint8_t beyond[] = {10, 0, 'B', 'A', 'D'};
+  EXPECT_EQ(Esc(GrEscPassThrough, beyond, sizeof beyond), kFailed);
+  EXPECT_EQ(Esc(GrEscPassThrough, beyond, 1), kFailed);
+  ASSERT_TRUE(DrvSendPage(&so_));
+  ASSERT_TRUE(DrvEndDoc(&so_, 0));
+
+  std::string spool = plat::SpoolJobFile(printer_, job_);
+  EndDocPrinter(printer_);
+  job_ = 0;
+  std::ifstream in(spool, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("HELLO"), std::string::npos);
+  EXPECT_EQ(bytes.find("HELLOx"), std::string::npos);
+  EXPECT_EQ(bytes.find("BAD"), std::string::npos);
 }
 
 }  // namespace

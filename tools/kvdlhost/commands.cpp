@@ -30,6 +30,7 @@ int ModelCaps(const Args&);
 int Caps(const Args&);
 int Print(const Args&);
 int Cmm(const Args&);
+int JobControl(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
 int Preset(const Args&);
@@ -147,6 +148,12 @@ constexpr Command kCommands[] = {
      "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
      "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"
      "  later profiles down. NAME is at most 32 characters, FILE at most 260."},
+    {"job-control", "PRINTER list | set ATTR TEXT | clear ATTR",
+     "the calling user's job attributes in the job-control library of the printer's driver directory",
+     M::kExisting, JobControl,
+     "  ATTR is 1 to 11: user code, owner name, job password, user id, document name, telephone number\n"
+     "  and line, stored password, authentication user, login password, network key. The document's\n"
+     "  start imports 1 to 5 and 8 to 11 into the job; secret attributes are listed only as set or not."},
     {"device", "PRINTER set KEY=VALUE...", "describe the simulated device the bidirectional library answers for",
      M::kExisting, DeviceSet,
      "  Keys: model, ready, trays (\"id:paper:media:flags ...\"), options (\"id id ...\"), memory (KB),\n"

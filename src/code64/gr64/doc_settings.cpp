@@ -192,5 +192,3 @@ void GrRefreshBidiState(SettingsContext* ctx) {
                                                                            : BidiIsIniFlagOn(ctx) != 0;
   CtxSetBiDirect(ctx, on ? 1 : 0);
 }
-
-int JobImportJobControl(SettingsContext*, HANDLE, DWORD) { return 1; }

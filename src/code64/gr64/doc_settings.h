@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "code64/gr64/gr_pdev.h"
+#include "code64/gr64/job_control_import.h"
 
 // Merge flags of the document's start: the image-form paper rule, merge.
 inline constexpr std::uint32_t kGrDocMergeFlags = 0x20008;
@@ -30,9 +31,6 @@ void JobRestoreOutPaperFit(SettingsContext* ctx, GrOutPaperSlot* slots);
 // kdmBiDirect from printer data for a remote printer or when the
 // bidirectional ini has no flag for the printer, else from the ini flag.
 void GrRefreshBidiState(SettingsContext* ctx);
-// The job-owner and authentication fields from the job-control component;
-// nothing is imported yet. 1.
-int JobImportJobControl(SettingsContext* ctx, HANDLE printer, DWORD jobId);
 
 // The job-owner and authentication items of the old context copied into the
 // new one.

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "code64/gr64/gr_draw.h"
+#include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"
@@ -31,10 +32,6 @@ BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLON
 BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
                           FLONG) {
   return NotBuilt(GrAcceptSurface(pso));
-}
-ULONG DrvEscape(SURFOBJ* pso, ULONG, ULONG, PVOID, ULONG, PVOID) {
-  NotBuilt(GrAcceptSurface(pso));
-  return 0;
 }
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
   NotBuilt(GrAcceptPdev(dhpdev));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_pdev.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"
@@ -110,10 +111,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       return reinterpret_cast<PFN_DrvStrokeAndFillPath>(hook(INDEX_DrvStrokeAndFillPath))(
           &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
     });
-    run("Escape", [&] {
-      return static_cast<BOOL>(
-          reinterpret_cast<PFN_DrvEscape>(hook(INDEX_DrvEscape))(&so, QUERYESCSUPPORT, 0, nullptr, 0, nullptr));
-    });
     run("GetGlyphMode", [&] {
       return static_cast<BOOL>(
           reinterpret_cast<ULONG (*)(DHPDEV, FONTOBJ*)>(hook(INDEX_DrvGetGlyphMode))(pdev, nullptr));
@@ -156,6 +153,8 @@ TEST(GrEntry, DocumentHooksRefuseADamagedRecord) {
   } cases[] = {
       {"ResetPDEV", [](SURFOBJ*, GrPdev* p) { return DrvResetPDEV(p, p); }},
       {"StartDoc", [](SURFOBJ* s, GrPdev*) { return DrvStartDoc(s, nullptr, 1); }},
+      {"Escape",
+       [](SURFOBJ* s, GrPdev*) { return static_cast<BOOL>(DrvEscape(s, QUERYESCSUPPORT, 0, nullptr, 0, nullptr)); }},
       {"StartPage", [](SURFOBJ* s, GrPdev*) { return DrvStartPage(s); }},
       {"SendPage", [](SURFOBJ* s, GrPdev*) { return DrvSendPage(s); }},
       {"EndDoc", [](SURFOBJ* s, GrPdev*) { return DrvEndDoc(s, 0); }},

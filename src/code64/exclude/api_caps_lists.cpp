@@ -5,11 +5,11 @@
 
 #include "api_caps_dispatch.h"
 #include "code64/settings/context/item_types.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_caps.h"
-#include "code64/settings/pjl/pjl_options.h"
 #include "platform/win32.h"
 
 namespace {
@@ -41,17 +41,27 @@ struct Scratch {
   }
 };
 
+// The PJL layer's allowed-value list (1: values exist, count tells how
+// many, and the array was missing or too small; 0: copied or none; -1: no
+// working memory); nothing is listed without the layer.
+int AskAllowed(SettingsContext* ctx, std::uint16_t setting, std::int32_t capacity, std::int32_t* values,
+               std::int32_t* count) {
+  auto list = CtxSeams().pjlListAllowedValues;
+  *count = 0;
+  return list != nullptr ? list(ctx, setting, capacity, values, count) : 0;
+}
+
 // Every allowed value of setting into s: their number, 0 when there are
 // none, -1 when the list fails or memory runs out.
 std::int32_t FetchAllowed(SettingsContext* ctx, std::uint16_t setting, Scratch<std::int32_t>& s) {
   std::int32_t count = 0;
-  const int r = PjlListAllowedValues(ctx, setting, 0, nullptr, &count);
+  const int r = AskAllowed(ctx, setting, 0, nullptr, &count);
   if (r == -1) return -1;
   if (r != 1 || count <= 0) return 0;
   if (!s.Alloc(count)) return -1;
   std::int32_t got = 0;
   // A list that grew between the two answers does not fit: a failure.
-  if (PjlListAllowedValues(ctx, setting, count, s.p, &got) != 0) return -1;
+  if (AskAllowed(ctx, setting, count, s.p, &got) != 0) return -1;
   return std::clamp(got, 0, count);
 }
 
@@ -91,7 +101,7 @@ std::int32_t ListAllowedValues(SettingsContext* ctx, std::uint32_t, std::uint32_
                                std::int32_t room) {
   if (setting != kItemOutputTrayId) {
     std::int32_t count = 0;
-    const int r = PjlListAllowedValues(ctx, setting, 0, nullptr, &count);
+    const int r = AskAllowed(ctx, setting, 0, nullptr, &count);
     if (r != 1 || count <= 0) return r == -1 ? -1 : 0;
     if (out == nullptr) return count;
     Scratch<std::int32_t> values;

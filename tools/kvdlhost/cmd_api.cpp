@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_api_caps.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -92,20 +93,35 @@ int Api(const Args& a) {
     levelGiven = true;
     i += 2;
   }
-  std::vector<std::string> steps;
+  struct Step {
+    std::string name;
+    std::vector<std::uint32_t> ids;  // caps
+  };
+  std::vector<Step> steps;
   bool wantStep = true;
   for (; i < a.size(); ++i) {
     if (a[i] == ",") {
       if (wantStep) return Usage("api: a step is missing before ','");
+      if (steps.back().name == "caps" && steps.back().ids.empty())
+        return Usage("api: caps needs at least one capability id");
       wantStep = true;
       continue;
     }
-    if (!wantStep) return Usage("api: steps are separated by ' , '");
-    if (a[i] != "level" && a[i] != "lasterror") return Usage("api: unknown step '" + a[i] + "' (level, lasterror)");
-    steps.push_back(a[i]);
+    if (!wantStep) {
+      std::uint32_t id = 0;
+      if (steps.back().name != "caps") return Usage("api: steps are separated by ' , '");
+      if (!ParseCapabilityId(a[i], id)) return Usage("api: caps: '" + a[i] + "' is not a capability id");
+      steps.back().ids.push_back(id);
+      continue;
+    }
+    if (a[i] != "level" && a[i] != "lasterror" && a[i] != "caps")
+      return Usage("api: unknown step '" + a[i] + "' (level, lasterror, caps)");
+    steps.push_back({a[i], {}});
     wantStep = false;
   }
   if (steps.empty() || wantStep) return Usage("api: a step is needed after the printer (and after each ',')");
+  if (steps.back().name == "caps" && steps.back().ids.empty())
+    return Usage("api: caps needs at least one capability id");
 
   // The DLL of the printer's driver directory, by its full path.
   std::u16string dir;
@@ -129,6 +145,10 @@ int Api(const Args& a) {
   x.lastError = reinterpret_cast<decltype(x.lastError)>(GetProcAddress(dll.h, "KVDLDrvGetLastError"));
   if (!x.check || !x.enable || !x.init || !x.disable || !x.lastError)
     return Fail(plat::ToUtf8(dllPath) + " lacks a KVDLDrv export of the API frame");
+  ApiCapsCalls calls;
+  calls.caps = reinterpret_cast<decltype(calls.caps)>(GetProcAddress(dll.h, "KVDLDrvGetCaps"));
+  calls.lastError = x.lastError;
+  if (calls.caps == nullptr) return Fail(plat::ToUtf8(dllPath) + " lacks the export KVDLDrvGetCaps");
 
   const std::int32_t requested = x.check(printer.c_str());
   const KvdlApiHandle h = x.enable(printer.c_str());
@@ -137,7 +157,9 @@ int Api(const Args& a) {
   int rc = kOk;
   if (x.init(h, &record) != 1) rc = Fail("printer " + printer + ": KVDLDrvInit failed");
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
-    if (steps[s] == "level") {
+    if (steps[s].name == "caps") {
+      ApiCapsStep(calls, h, steps[s].ids);
+    } else if (steps[s].name == "level") {
       // KVDLDrvInit makes the current level the lower of the two.
       const std::int32_t current = record.level < requested ? record.level : requested;
       std::printf("requested level: %d\ncurrent level: %d\n", requested, current);

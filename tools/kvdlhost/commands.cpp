@@ -182,7 +182,9 @@ constexpr Command kCommands[] = {
      Api,
      "  Loads the driver directory's kvdlexc.dll, enables a handle and initialises it at level N (default\n"
      "  the level the driver directory's ini requests). Steps: level (the requested and current API\n"
-     "  level), lasterror (the handle's last-error code and its meaning)."},
+     "  level), lasterror (the handle's last-error code and its meaning), caps ID... (capability questions\n"
+     "  asked as an application asks them, each answer printed by its kind; caps 0 prints the supported\n"
+     "  status ids)."},
     {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "api_caps_dispatch.h"
 #include "api_handles.h"
 #include "api_levels.h"
 #include "code64/settings/context/derived_items.h"
@@ -194,6 +195,7 @@ KVDL_EXPORT std::int32_t KVDLDrvInit(KvdlApiHandle handle, const KvdlInitRecord*
 KVDL_EXPORT std::int32_t KVDLDrvDisable(KvdlApiHandle handle) {
   ApiHandleRecord* record = ApiUnregisterHandle(handle);
   if (record == nullptr) return 1;
+  CapsForgetHandle(handle);
   ApiReleaseRecord(record);
   CtxPurgeCache(1);
   return 1;

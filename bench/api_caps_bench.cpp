@@ -1,0 +1,55 @@
+// A flag capability through KVDLDrvGetCaps (the dispatch reopens the printer
+// for every question) against a bare OpenPrinterW and ClosePrinter pair on
+// the same printer, in one run, as a ratio of rates: the question is to keep
+// at least 0.5 times the pair's rate.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_printer.h"
+#include "code64/exclude/api_levels.h"
+#include "code64/exclude/kvdlexc.h"
+
+extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
+
+namespace {
+
+struct ApiBench : kvdlbench::SampleModelPrinter {
+  ApiBench() { DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr); }
+  ~ApiBench() { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); }
+};
+
+// Capability 31: the watermark function is offered (1 on the sample).
+constexpr std::uint32_t kWatermarkOffered = 31;
+constexpr int kCallsPerIteration = 20;
+
+void BM_FlagCapabilityAgainstPrinterOpen(benchmark::State& state) {
+  ApiBench b;
+  if (!b.Ready(state)) return;
+  const KvdlApiHandle h = KVDLDrvEnable("P");
+  if (h == 0) return state.SkipWithError("no settings API handle on P");
+  std::u16string name = u"P";
+  double capsTime = 0, pairTime = 0;
+  bool ok = KVDLDrvGetCaps(h, kWatermarkOffered, nullptr) == 1;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCallsPerIteration; ++i) ok = ok && KVDLDrvGetCaps(h, kWatermarkOffered, nullptr) == 1;
+    capsTime += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCallsPerIteration; ++i) {
+      HANDLE p = nullptr;
+      ok = ok && OpenPrinterW(name.data(), &p, nullptr) && ClosePrinter(p);
+    }
+    pairTime += kvdlbench::ThreadCpuSeconds() - start;
+    if (!ok) break;
+  }
+  KVDLDrvDisable(h);
+  ApiResetProcessState();
+  const double ratio = capsTime > 0 ? pairTime / capsTime : 0;
+  state.counters["ratio"] = ratio;
+  if (!ok) return state.SkipWithError("capability 31 did not answer 1, or the printer did not open");
+  if (ratio < 0.5) state.SkipWithError("a flag capability runs below 0.5 times the rate of a printer open and close");
+}
+BENCHMARK(BM_FlagCapabilityAgainstPrinterOpen)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -93,6 +93,35 @@ constexpr HiddenSwitch kHiddenSwitches[] = {
 };
 constexpr int kHiddenSwitchCount = static_cast<int>(sizeof kHiddenSwitches / sizeof kHiddenSwitches[0]);
 
+// A custom width and length a DEVMODE carries: both field bits and both
+// sizes non-zero, read only when its public part holds them.
+struct CustomPaper {
+  bool kept = false;
+  SHORT width = 0;
+  SHORT length = 0;
+};
+constexpr DWORD kCustomBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
+
+CustomPaper FindCustomPaper(const DEVMODEW* dm) {
+  constexpr std::size_t kPaperFieldsEnd = offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT);
+  CustomPaper p;
+  if (dm->dmSize >= kPaperFieldsEnd && (dm->dmFields & kCustomBits) == kCustomBits && dm->dmPaperWidth != 0 &&
+      dm->dmPaperLength != 0) {
+    p = CustomPaper{true, dm->dmPaperWidth, dm->dmPaperLength};
+  }
+  return p;
+}
+
+// Puts a custom paper back into the context's DEVMODE: both field bits set,
+// DM_PAPERSIZE cleared.
+void RestoreCustomPaper(SettingsContext* ctx, const CustomPaper& p) {
+  if (!p.kept) return;
+  auto* live = reinterpret_cast<DEVMODEW*>(ctx->block);
+  live->dmFields = (live->dmFields | kCustomBits) & ~static_cast<DWORD>(DM_PAPERSIZE);
+  live->dmPaperWidth = p.width;
+  live->dmPaperLength = p.length;
+}
+
 bool IsHiddenByRule(SettingsContext* ctx, std::uint16_t setting) {
   const ItemNode* node = ApiGetEffectiveNode(setting, ctx);
   return node != nullptr && RuleIsHidden(node, 0, ctx) != 0;
@@ -216,7 +245,12 @@ void ApiPrepareDevmodeRequest(SettingsContext* ctx, std::uint32_t flags) {
       ApiApplyUserMacroPlanes(ctx);
     }
   }
+  // The paper-change step derives the public paper fields from setting 8;
+  // a custom width and length the DEVMODE carries stay as the merge keeps
+  // them.
+  const CustomPaper custom = FindCustomPaper(reinterpret_cast<const DEVMODEW*>(ctx->block));
   CtxApplyPaperChange(ctx, static_cast<int>(PaperChange::PaperSetting));
+  RestoreCustomPaper(ctx, custom);
 }
 
 void ApiApplyUserMacroPlanes(SettingsContext* ctx) {
@@ -294,26 +328,10 @@ int ApiMergeAndRecompute(SettingsContext* ctx, const DEVMODEW* dm) {
     std::memcpy(copy, ctx->block, DmGetTotalSize());
     source = reinterpret_cast<const DEVMODEW*>(copy);
   }
-  // A custom width and length, read only when the source's public part
-  // holds them.
-  constexpr std::size_t kPaperFieldsEnd = offsetof(DEVMODEW, dmPaperWidth) + sizeof(SHORT);
-  constexpr DWORD kCustomBits = DM_PAPERLENGTH | DM_PAPERWIDTH;
-  bool custom = false;
-  SHORT width = 0, length = 0;
-  if (source->dmSize >= kPaperFieldsEnd && (source->dmFields & kCustomBits) == kCustomBits &&
-      source->dmPaperWidth != 0 && source->dmPaperLength != 0) {
-    custom = true;
-    width = source->dmPaperWidth;
-    length = source->dmPaperLength;
-  }
+  const CustomPaper custom = FindCustomPaper(source);
   const int merged = DmMergePrivate(ctx, source, dm != nullptr ? kApiMergeIncoming : kApiMergeOwn);
   if (dm != nullptr) StampEnvironment(ctx);
-  if (custom) {
-    auto* live = reinterpret_cast<DEVMODEW*>(ctx->block);
-    live->dmFields = (live->dmFields | kCustomBits) & ~static_cast<DWORD>(DM_PAPERSIZE);
-    live->dmPaperWidth = width;
-    live->dmPaperLength = length;
-  }
+  RestoreCustomPaper(ctx, custom);
   ApplyConsequences(ctx, kItemMediaType);
   MemFree(copy);
   return merged;

@@ -56,6 +56,8 @@ enum ApiDevmodeItem : std::uint16_t {
   kItemUseUserMacro = 176,
   kItemUserPrintMacro = 179,
   kItemFoldType = 511,
+  kItemSupportJobComplete = 562,  // kdmSupportFunc2SelectJobComplete
+  kItemSupportJobError = 563,     // kdmSupportFunc2SelectJobErr
   kItemCfUnitSupport = 293,  // kdmOutOptionSupportCFUnit
   kItemCtrlWorkPrompt = 1010,
   kItemPrinterMemory = 10012,
@@ -147,17 +149,35 @@ void ClearChapterMark(SettingsContext* ctx) {
   if (JobSide* side = JobSideOf(ctx)) side->chaptersLoaded = 0;
 }
 
+// The print-notification availability an add-on loaded: the merge of the
+// re-validation writes 0 into both items, so the request puts it back after.
+struct NotifyFlags {
+  bool loaded = false;
+  std::uint64_t jobComplete = 0;
+  std::uint64_t jobError = 0;
+};
+
+void KeepNotifyFlags(SettingsContext* ctx, const NotifyFlags& notify) {
+  if (!notify.loaded) return;
+  CtxSetItemValue(ctx, kItemSupportJobComplete, notify.jobComplete);
+  CtxSetItemValue(ctx, kItemSupportJobError, notify.jobError);
+}
+
 // The add-ons of a request: the device query (with current or defaults
 // only), the print-notification flags and the shipped presets at their
 // levels.
-void RunAddOns(SettingsContext* ctx, std::uint32_t flags, std::int32_t level, bool deviceQuery) {
+NotifyFlags RunAddOns(SettingsContext* ctx, std::uint32_t flags, std::int32_t level, bool deviceQuery) {
   if (deviceQuery && (flags & ApiDevmodeQueryDevice) != 0) {
     if (BidiIsIniFlagOn(ctx) != 0) BidiLoadIniSection(ctx);
     if (BidiQueryDevice(ctx) != 0) BidiApplyDefaultInsertTrays(ctx);
   }
-  if ((flags & ApiDevmodePrintNotify) != 0 && level >= kPrintNotifyLevel)
+  NotifyFlags notify;
+  if ((flags & ApiDevmodePrintNotify) != 0 && level >= kPrintNotifyLevel) {
     CtxLoadPrintNotifyFlags(ctx, kPrintNotifyAvailabilityOnly);
+    notify = NotifyFlags{true, CtxGetItemValue(ctx, kItemSupportJobComplete), CtxGetItemValue(ctx, kItemSupportJobError)};
+  }
   if ((flags & ApiDevmodeShippedPresets) != 0 && level >= kShippedPresetsLevel) QstInstallShippedPresets(ctx, 0);
+  return notify;
 }
 
 // Request 1: everything stored for the printer reloaded; under the
@@ -176,7 +196,7 @@ void BuildCurrent(SettingsContext* ctx, std::uint32_t flags, std::int32_t level)
     FontFreeItemLists(ctx);
     SyncOpenItems(ctx);
   }
-  RunAddOns(ctx, flags, level, true);
+  const NotifyFlags notify = RunAddOns(ctx, flags, level, true);
   if (locked) return;
   SyncLoadItemsByKind(ctx->printer, 1, ctx);
   ApiReadJobControl(ctx, kJobControlMask);
@@ -184,6 +204,7 @@ void BuildCurrent(SettingsContext* ctx, std::uint32_t flags, std::int32_t level)
   if (CtxGetConstNumber(ctx, DrvConstDriverType) == 1 && ctx->work != nullptr)
     CtxSetItemValue(ctx, kItemPaperSize, ctx->work->defaultPaper);
   ApiRevalidateSettings(ctx, nullptr);
+  KeepNotifyFlags(ctx, notify);
 }
 
 // Request 2: a fresh default block with the stored items; false when memory
@@ -197,19 +218,20 @@ bool BuildDefaults(SettingsContext* ctx, std::uint32_t flags, std::int32_t level
   ctx->block = fresh;
   SyncOpenItems(ctx);
   ApiPrepareDevmodeRequest(ctx, flags);
-  RunAddOns(ctx, flags, level, true);
+  const NotifyFlags notify = RunAddOns(ctx, flags, level, true);
   ApiResetShiftDefaults(ctx);
   ApiClearMarginsIfOff(ctx);
   ApiReadJobControl(ctx, kJobControlMask);
   StampEnvironment(ctx);
   ApiRevalidateSettings(ctx, nullptr);
+  KeepNotifyFlags(ctx, notify);
   return true;
 }
 
 // Request 4: the settings as they stand, re-validated.
 void BuildRevalidated(SettingsContext* ctx, std::uint32_t flags, std::int32_t level) {
   ApiPrepareDevmodeRequest(ctx, flags);
-  RunAddOns(ctx, flags, level, false);
+  const NotifyFlags notify = RunAddOns(ctx, flags, level, false);
   // A single combined resolution: its consequences, without the prompt.
   if (ApiGetResolutionForm(ctx) == 1) {
     CtxSetItemValue(ctx, kItemCtrlWorkPrompt, 1);
@@ -223,6 +245,7 @@ void BuildRevalidated(SettingsContext* ctx, std::uint32_t flags, std::int32_t le
     DmSyncPublicFields(ctx->block, ctx, kSharedDstResolution);
   }
   ApiRevalidateSettings(ctx, nullptr);
+  KeepNotifyFlags(ctx, notify);
   if (ApiIsUserPrintMacro160(ctx) != 0) PrsSaveQualityIndex(ctx, kApiQualitySet);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmd_api_devmode.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -92,7 +93,8 @@ int Api(const Args& a) {
     levelGiven = true;
     i += 2;
   }
-  std::vector<std::string> steps;
+  // Each step is its words up to the next ','.
+  std::vector<Args> steps;
   bool wantStep = true;
   for (; i < a.size(); ++i) {
     if (a[i] == ",") {
@@ -100,12 +102,22 @@ int Api(const Args& a) {
       wantStep = true;
       continue;
     }
-    if (!wantStep) return Usage("api: steps are separated by ' , '");
-    if (a[i] != "level" && a[i] != "lasterror") return Usage("api: unknown step '" + a[i] + "' (level, lasterror)");
-    steps.push_back(a[i]);
-    wantStep = false;
+    if (wantStep) {
+      steps.emplace_back();
+      wantStep = false;
+    }
+    steps.back().push_back(a[i]);
   }
   if (steps.empty() || wantStep) return Usage("api: a step is needed after the printer (and after each ',')");
+  for (const Args& step : steps) {
+    if (IsApiDevmodeStep(step)) {
+      if (int rc = CheckApiDevmodeStep(step)) return rc;
+    } else if (step[0] != "level" && step[0] != "lasterror") {
+      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, devmode, quality)");
+    } else if (step.size() != 1) {
+      return Usage("api: steps are separated by ' , '");
+    }
+  }
 
   // The DLL of the printer's driver directory, by its full path.
   std::u16string dir;
@@ -137,7 +149,9 @@ int Api(const Args& a) {
   int rc = kOk;
   if (x.init(h, &record) != 1) rc = Fail("printer " + printer + ": KVDLDrvInit failed");
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
-    if (steps[s] == "level") {
+    if (IsApiDevmodeStep(steps[s])) {
+      rc = RunApiDevmodeStep(dll.h, h, printer, steps[s]);
+    } else if (steps[s][0] == "level") {
       // KVDLDrvInit makes the current level the lower of the two.
       const std::int32_t current = record.level < requested ? record.level : requested;
       std::printf("requested level: %d\ncurrent level: %d\n", requested, current);

@@ -163,7 +163,10 @@ constexpr Command kCommands[] = {
      Api,
      "  Loads the driver directory's kvdlexc.dll, enables a handle and initialises it at level N (default\n"
      "  the level the driver directory's ini requests). Steps: level (the requested and current API\n"
-     "  level), lasterror (the handle's last-error code and its meaning)."},
+     "  level), lasterror (the handle's last-error code and its meaning),\n"
+     "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
+     "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
+     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},
     {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,

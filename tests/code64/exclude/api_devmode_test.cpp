@@ -87,6 +87,17 @@ TEST_F(ApiDevmodeTest, MergeKeepsTheCustomPaperOfTheApplication) {
   for (std::size_t i = kDmTotalSize; i < out.size(); ++i) EXPECT_EQ(out[i], 0xAB) << "byte " << i;
 }
 
+// The DEVMODE handed out carries the job texts as the settings hold them
+// (printing needs them); only the host blanks them when it writes a file.
+TEST_F(ApiDevmodeTest, TheDevmodeHandedOutCarriesTheJobPassword) {
+  constexpr std::size_t kJobPassword = 714;  // kdmJOBPassword, 9 bytes
+  std::vector<BYTE> in = Devmode();
+  std::memcpy(in.data() + kJobPassword, "1234", 4);
+  std::vector<BYTE> out(kDmTotalSize);
+  ASSERT_EQ(Request(8, reinterpret_cast<DEVMODEW*>(out.data()), reinterpret_cast<const DEVMODEW*>(in.data())), 1236);
+  EXPECT_EQ(std::memcmp(out.data() + kJobPassword, "1234", 5), 0);
+}
+
 // An application's DEVMODE cannot lift the terminal-server refusals: the
 // environment bytes are stamped again from the live tests after its merge.
 TEST_F(ApiDevmodeTest, MergeStampsTheEnvironmentBytesAgain) {

@@ -300,6 +300,14 @@ void ApiResetShiftDefaults(SettingsContext* ctx) {
 
 std::int32_t ApiBuildDevmode(SettingsContext* ctx, std::uint32_t flags, DEVMODEW* out) {
   if (ctx == nullptr || ctx->block == nullptr) return -1;
+  // The first request bit set decides, and the request runs as if it were
+  // the only one (3 acts as 1, 6 as 2).
+  for (std::uint32_t request : {ApiDevmodeCurrent, ApiDevmodeDefaults, ApiDevmodeRevalidate}) {
+    if ((flags & request) != 0) {
+      flags = (flags & ~kApiDevmodeRequests) | request;
+      break;
+    }
+  }
   const std::int32_t level = ApiGetCurrentLevel();
   const std::uint64_t uiModeChange = CtxGetItemValue(ctx, kItemUiModeChange);
   ClearChapterMark(ctx);

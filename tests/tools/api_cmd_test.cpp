@@ -1,6 +1,9 @@
 // kvdlhost api: the driver directory's kvdlexc.dll loaded by the host, one
 // handle on a printer with the sample model, the API levels negotiated from
 // the driver directory's ini, the last error and the errors of the command.
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/test_machine.h"
@@ -90,6 +93,12 @@ TEST_F(ApiCommandTest, ErrorsNameTheObjectAndReason) {
       {"api Office caps -1", 2, "'-1' is not a capability id"},
       {"api Office sleep", 2, "unknown step 'sleep'"},
       {"api Office --level x level", 2, "--level needs a whole number"},
+      {"api Office devmode", 2, "devmode needs current"},
+      {"api Office devmode latest", 2, "not 'latest'"},
+      {"api Office devmode current --flags 0xZ", 2, "hexadecimal number, not '0xZ'"},
+      {"api Office devmode current --out", 2, "--out needs a value"},
+      {"api Office devmode merge", 2, "one DEVMODE file"},
+      {"api Office quality keep", 2, "'quality save' or 'quality restore'"},
       {"api Nobody level", 1, "cannot open printer Nobody"},
   };
   for (const Case& c : cases) {
@@ -97,6 +106,65 @@ TEST_F(ApiCommandTest, ErrorsNameTheObjectAndReason) {
     EXPECT_EQ(Host(c.args, &out), c.rc) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
   }
+}
+
+// The handle's settings as DEVMODEs and the quality copy through the host:
+// a DEVMODE written to a file has its secret items blanked, a merge of a
+// DEVMODE whose dmSize is 40 is refused by the DLL with last error 7, and a
+// file shorter than its sizes claim never reaches the DLL.
+TEST_F(ApiCommandTest, DevmodeAndQualitySteps) {
+  SetIniLevel("16");
+  const std::string dir = machine_.root() + "/";
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  auto write = [](const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  std::string out;
+  ASSERT_EQ(Host("api Office devmode current , quality save , quality restore , lasterror", &out), 0) << out;
+  EXPECT_NE(out.find("dmSize: 220\ndmDriverExtra: 1016\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("verdict: current version\nquality data saved\nquality data restored\nlast error: 0"),
+            std::string::npos)
+      << out;
+  ASSERT_EQ(Host("api Office devmode defaults --flags 20 --out '" + dir + "d.bin'", &out), 0) << out;
+  EXPECT_EQ(out, "1236 bytes written to " + dir + "d.bin\n");
+  const std::string defaults = read(dir + "d.bin");
+  ASSERT_EQ(defaults.size(), 1236u);
+
+  // kdmJOBPassword (9 bytes at 714) merged from a file stays in the
+  // handle's settings but never reaches a file the host writes.
+  constexpr std::size_t kJobPassword = 714;
+  std::string withPassword = defaults;
+  std::memcpy(withPassword.data() + kJobPassword, "1234", 4);
+  write(dir + "p.bin", withPassword);
+  ASSERT_EQ(Host("api Office devmode merge '" + dir + "p.bin' , devmode revalidate --out '" + dir + "r.bin'", &out), 0)
+      << out;
+  const std::string revalidated = read(dir + "r.bin");
+  ASSERT_EQ(revalidated.size(), 1236u);
+  EXPECT_EQ(revalidated.substr(kJobPassword, 9), std::string(9, '\0'));
+
+  // dmSize 40 (at 68) with no private part: refused by the DLL.
+  std::string small = defaults.substr(0, 72);
+  small[68] = 40;
+  small[69] = 0;
+  small[70] = 0;
+  small[71] = 0;
+  write(dir + "small.bin", small);
+  EXPECT_EQ(Host("api Office devmode merge '" + dir + "small.bin'", &out), 1) << out;
+  EXPECT_NE(out.find("KVDLDrvGetDevmodeEx merging " + dir + "small.bin failed (last error 7)"), std::string::npos)
+      << out;
+  // Cut short, or too short for the sizes: the host refuses it itself.
+  write(dir + "cut.bin", defaults.substr(0, 600));
+  EXPECT_EQ(Host("api Office devmode merge '" + dir + "cut.bin'", &out), 1) << out;
+  EXPECT_NE(out.find("holds 600 bytes, fewer than its dmSize 220 and dmDriverExtra 1016 claim"), std::string::npos)
+      << out;
+  write(dir + "tiny.bin", defaults.substr(0, 60));
+  EXPECT_EQ(Host("api Office devmode merge '" + dir + "tiny.bin'", &out), 1) << out;
+  EXPECT_NE(out.find("holds 60 bytes, too few for the sizes of a DEVMODE"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmd_api_caps.h"
+#include "cmd_api_devmode.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -93,35 +94,41 @@ int Api(const Args& a) {
     levelGiven = true;
     i += 2;
   }
-  struct Step {
-    std::string name;
-    std::vector<std::uint32_t> ids;  // caps
-  };
-  std::vector<Step> steps;
+  // Each step is its words up to the next ','.
+  std::vector<Args> steps;
   bool wantStep = true;
   for (; i < a.size(); ++i) {
     if (a[i] == ",") {
       if (wantStep) return Usage("api: a step is missing before ','");
-      if (steps.back().name == "caps" && steps.back().ids.empty())
-        return Usage("api: caps needs at least one capability id");
       wantStep = true;
       continue;
     }
-    if (!wantStep) {
-      std::uint32_t id = 0;
-      if (steps.back().name != "caps") return Usage("api: steps are separated by ' , '");
-      if (!ParseCapabilityId(a[i], id)) return Usage("api: caps: '" + a[i] + "' is not a capability id");
-      steps.back().ids.push_back(id);
-      continue;
+    if (wantStep) {
+      steps.emplace_back();
+      wantStep = false;
     }
-    if (a[i] != "level" && a[i] != "lasterror" && a[i] != "caps")
-      return Usage("api: unknown step '" + a[i] + "' (level, lasterror, caps)");
-    steps.push_back({a[i], {}});
-    wantStep = false;
+    steps.back().push_back(a[i]);
   }
   if (steps.empty() || wantStep) return Usage("api: a step is needed after the printer (and after each ',')");
-  if (steps.back().name == "caps" && steps.back().ids.empty())
-    return Usage("api: caps needs at least one capability id");
+  // The capability ids of each caps step, in the order of the steps.
+  std::vector<std::vector<std::uint32_t>> capIds(steps.size());
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    const Args& step = steps[s];
+    if (IsApiDevmodeStep(step)) {
+      if (int rc = CheckApiDevmodeStep(step)) return rc;
+    } else if (step[0] == "caps") {
+      if (step.size() == 1) return Usage("api: caps needs at least one capability id");
+      for (std::size_t w = 1; w < step.size(); ++w) {
+        std::uint32_t id = 0;
+        if (!ParseCapabilityId(step[w], id)) return Usage("api: caps: '" + step[w] + "' is not a capability id");
+        capIds[s].push_back(id);
+      }
+    } else if (step[0] != "level" && step[0] != "lasterror") {
+      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality)");
+    } else if (step.size() != 1) {
+      return Usage("api: steps are separated by ' , '");
+    }
+  }
 
   // The DLL of the printer's driver directory, by its full path.
   std::u16string dir;
@@ -157,9 +164,11 @@ int Api(const Args& a) {
   int rc = kOk;
   if (x.init(h, &record) != 1) rc = Fail("printer " + printer + ": KVDLDrvInit failed");
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
-    if (steps[s].name == "caps") {
-      ApiCapsStep(calls, h, steps[s].ids);
-    } else if (steps[s].name == "level") {
+    if (IsApiDevmodeStep(steps[s])) {
+      rc = RunApiDevmodeStep(dll.h, h, printer, steps[s]);
+    } else if (steps[s][0] == "caps") {
+      ApiCapsStep(calls, h, capIds[s]);
+    } else if (steps[s][0] == "level") {
       // KVDLDrvInit makes the current level the lower of the two.
       const std::int32_t current = record.level < requested ? record.level : requested;
       std::printf("requested level: %d\ncurrent level: %d\n", requested, current);

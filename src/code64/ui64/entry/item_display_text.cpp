@@ -128,7 +128,9 @@ int UiFormatItemValue(SettingsContext* ctx, std::uint16_t symbol, WCHAR* buffer,
   SettingsItem* item = CtxFindItemBySymbol(ctx, symbol);
   if (item == nullptr) return 0;
   const std::uint64_t value = CtxReadItemValueId(ctx, item);
-  const ItemNode* node = MdlFindNodeBySymbol(symbol, ctx);
+  // The symbol may be the item's or a control's bound to it: the node is the
+  // item's.
+  const ItemNode* node = MdlFindNodeSlot(static_cast<std::uint16_t>(item->id), ctx);
   const std::uint16_t kind = node != nullptr ? KindBase(MdlNodeKind(node)) : 0;
   switch (NodeShapeOf(kind)) {
     case NodeDataShape::Choices:

@@ -34,6 +34,7 @@ class ItemDisplayTextTest : public ::testing::Test {
 
   SettingsContext* ctx() { return model_.ctx(); }
   std::uint16_t Symbol(const char* name) { return CtxFindSymbolByName(name)->number; }
+  std::uint16_t ValueIdOf(const char* name) { return CtxFindValueSymbolByName(name)->valueId; }
   std::u16string Format(std::uint16_t symbol, std::size_t capacity = 256) {
     std::u16string buffer(capacity + 4, u'#');
     UiFormatItemValue(ctx(), symbol, buffer.data(), capacity);
@@ -71,6 +72,10 @@ TEST_F(ItemDisplayTextTest, ListValues) {
   // The font handling's value 2284 shows string 261.
   CtxSetItemValueId(ctx(), 180, 2284);
   EXPECT_EQ(Format(Symbol("KPD_TTFont")), u"Substitute");
+  // A control's symbol gives the text of the item it is bound to.
+  CtxSetItemValueId(ctx(), 8, ValueIdOf("KDMPAPERSIZE_8"));
+  EXPECT_EQ(Format(Symbol("KPD_IDC_PRESET_CHOICE_PAPERSIZE")), Format(Symbol("KPD_PaperSize")));
+  EXPECT_NE(Format(Symbol("KPD_PaperSize")), u"");
   // A value id without a string of its own and without a table row: the
   // first stored value of the item that has one.
   std::uint64_t id = 0;

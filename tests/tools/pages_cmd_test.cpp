@@ -25,6 +25,32 @@ TEST_F(PagesCommandTest, TableAndOnePageWithTheSampleRules) {
   EXPECT_NE(out.find("    node kind 0x101: hidden 0, greyed 0\n"), std::string::npos) << out;
 }
 
+// On a printer's settings: each control's greyed verdict and the text its
+// value shows, list values by their strings and lengths in the display unit.
+TEST_F(PagesCommandTest, ControlStatesAndTextsOfAPrinter) {
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(),
+                              std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                                  "/models/KX5500AA.KPD'",
+                              out),
+            0)
+      << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages KPD_IDD_BASIC --printer Office", out), 0) << out;
+  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 8 rows\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE: greyed 0, shows \"A4\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  2064 KPD_IDC_BASIC_CHOICE_MEDIATYPE: greyed 0, shows \"Plain\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  2039 KPD_IDC_BASIC_STATIC_PREVIEW: greyed 0\n"), std::string::npos) << out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages 1041 --printer Office", out), 0) << out;
+  EXPECT_NE(out.find("  2689 KPD_IDC_FREE_EDIT_WIDTH1: greyed 0, shows \""), std::string::npos) << out;
+  EXPECT_NE(out.find("inch\"\n"), std::string::npos) << out;
+
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 9999 --printer Office", out), 1);
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 1002 --printer Nope", out), 1);
+  EXPECT_NE(out.find("cannot open printer Nope"), std::string::npos) << out;
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages --printer Office", out), 2);
+  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 1002 --printer Office --model x", out), 2);
+}
+
 TEST_F(PagesCommandTest, Errors) {
   std::string out;
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 9999", out), 1);

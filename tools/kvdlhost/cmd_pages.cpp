@@ -1,7 +1,9 @@
-// kvdlhost pages [PAGE] [--model FILE]: the property sheets' page table, or
-// one page's control rows with the symbol and item each names; with a model
-// description, each bound control's model node and whether the rules hide or
-// grey it on a fresh context whose items hold the model's defaults.
+// kvdlhost pages [PAGE] [--model FILE | --printer NAME]: the property sheets'
+// page table, or one page's control rows with the symbol and item each names;
+// with a model description, each bound control's model node and whether the
+// rules hide or grey it on a fresh context whose items hold the model's
+// defaults; with a printer, each control's greyed verdict and the text its
+// value shows, as the UI DLL's members give them on the printer's settings.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,8 +11,11 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
+#include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/entry/item_display_text.h"
 #include "host.h"
 #include "model_context.h"
+#include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
@@ -65,19 +70,55 @@ void PrintPage(const PageDescriptor& p, SettingsContext* ctx) {
   }
 }
 
+// Each control bound as the property-sheet engine binds it (a copy, so the
+// context's rows keep their state): the greyed verdict and the value's text.
+void PrintPageOnPrinter(PageDescriptor& p, SettingsContext* ctx) {
+  std::printf("page %u %s: %d rows\n", p.pageId, p.name, p.controlCount);
+  for (int i = 0; i < p.controlCount; ++i) {
+    ControlEntry c = p.controls[i];
+    const SymbolRow* sym = CtxFindSymbol(c.symbol);
+    // A control bound to an item takes the item's node, any other control
+    // the node of its own symbol (pictures, buttons).
+    c.item = CtxFindItemBySymbol(ctx, c.symbol);
+    c.node = c.item != nullptr ? MdlFindNodeSlot(static_cast<std::uint16_t>(c.item->id), ctx)
+                               : MdlLookupSymbolNode(c.symbol, ctx);
+    std::printf("  %u %s: greyed %d", c.controlId, sym != nullptr ? sym->name : "?",
+                UiEvalLockState(ctx, &p, &c));
+    if (c.item != nullptr) {
+      // The engine's text buffer size; longer texts are cut.
+      WCHAR text[1025];
+      UiFormatItemValue(ctx, c.symbol, text, 1025);
+      std::printf(", shows \"%s\"", plat::ToUtf8(text).c_str());
+    }
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int Pages(const Args& a) {
-  constexpr const char* kUsage = "pages takes [PAGE] [--model FILE]";
-  std::string page, model;
+  constexpr const char* kUsage = "pages takes [PAGE] [--model FILE | --printer NAME]";
+  std::string page, model, printer;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] == "--model" && i + 1 < a.size()) {
+    if (a[i] == "--model" && i + 1 < a.size() && printer.empty()) {
       model = a[++i];
+    } else if (a[i] == "--printer" && i + 1 < a.size() && model.empty()) {
+      printer = a[++i];
     } else if (a[i].rfind("--", 0) != 0 && page.empty()) {
       page = a[i];
     } else {
       return Usage(kUsage);
     }
+  }
+  if (!printer.empty()) {
+    if (page.empty()) return Usage("pages --printer needs a PAGE");
+    return WithSettings(printer, PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
+      PageTable* table = ctx->pages != nullptr ? ctx->pages : CtxGetTemplatePages();
+      PageDescriptor* p = FindPageArg(table, page);
+      if (p == nullptr) return Fail("cannot show page " + page + ": no page has that id or symbol name");
+      PrintPageOnPrinter(*p, ctx);
+      return kOk;
+    });
   }
   ModelContext m;
   SettingsContext* ctx = nullptr;

@@ -131,11 +131,12 @@ constexpr Command kCommands[] = {
      "print the paper, source and resolution lists and the ranges a UI would show, on a fresh context",
      M::kExisting, ModelCaps,
      "  Names come from the language resource DLL when it is loaded; otherwise the value names stand in."},
-    {"pages", "[PAGE] [--model FILE]",
+    {"pages", "[PAGE] [--model FILE | --printer NAME]",
      "the property sheets' page table, or a page's control rows with the symbol and item each names",
      M::kExisting, Pages,
      "  PAGE is a page id or its symbol name (KPD_IDD_BASIC). With --model, each bound control's\n"
-     "  model node and whether the rules hide or grey it on a fresh context."},
+     "  model node and whether the rules hide or grey it on a fresh context. With --printer, each\n"
+     "  control's greyed verdict and the text its value shows on the printer's settings."},
     {"print", "PRINTER --script FILE [--out JOB.bin] [--set NAME=VALUE ...] [--device] [--escapes] [--events]",
      "play a page script through a device context of the printer and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"

@@ -1,0 +1,34 @@
+// Items reached through the property sheets' controls and symbols, pages and
+// controls found by window, and the answers to a rule alert.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "code64/settings/context/page_table.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_image.h"
+
+// The value id of the item of a symbol (0 without one); out, when given,
+// gets the item or null.
+std::uint64_t UiGetItemOption(SettingsContext* ctx, std::uint16_t symbol, SettingsItem** out);
+// The value id of the control's bound item; 0 without one.
+std::uint64_t UiGetControlValue(SettingsContext* ctx, const ControlEntry* control);
+void UiSetControlValue(SettingsContext* ctx, ControlEntry* control, std::uint64_t valueId);
+// The text of the item bound to the control of that id in any page, copied
+// into buffer (capacity in characters, at most capacity - 1 characters and
+// a terminator); null when there is no such control, item or room.
+WCHAR* UiGetControlText(SettingsContext* ctx, std::int16_t controlId, WCHAR* buffer, std::size_t capacity);
+// Stores text into that item; null when there is no such control or item.
+BYTE* UiSetControlText(SettingsContext* ctx, std::int16_t controlId, const WCHAR* text);
+// The page whose window, or the control (in the page, or in every page
+// without one) whose window is hwnd; null for none and for a null window.
+PageDescriptor* UiFindPageByHwnd(SettingsContext* ctx, HWND hwnd);
+ControlEntry* UiFindControlByHwnd(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
+
+// The first alert row (of a chain) whose condition holds, else null.
+const AlertRow* UiFirstActiveConflict(const AlertRow* rows, SettingsContext* ctx);
+// Applies the alert row's action for the answer (RuleApplyTransacts'
+// result) and moves the focus to the action's control when its page is
+// open; 0 with nothing applied when the row has no action for the answer.
+std::uint16_t UiApplyConflictChoice(const ItemNode* node, const AlertRow* row, std::uint16_t answer,
+                                    SettingsContext* ctx);

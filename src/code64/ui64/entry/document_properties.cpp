@@ -20,6 +20,7 @@
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/pages/user_code.h"
 #include "platform/win32.h"
 
 namespace {
@@ -101,6 +102,7 @@ UiStampedBytes UiStampEnvironment(SettingsContext* ctx, HANDLE printer, DWORD fM
   bytes.vlInstalled = RegIsCompanionToolInstalled(CompanionToolPreview, ctx) != 0 ? 1 : 0;
   CtxSetJBInstalled(ctx, bytes.jbInstalled);
   CtxSetVLInstalled(ctx, bytes.vlInstalled);
+  UserCodeApplyProvider(ctx);
   bytes.userCodeGet = static_cast<BYTE>(CtxGetUserCodeGet(ctx));
   return bytes;
 }

@@ -37,6 +37,7 @@ int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
+int Fonts(const Args&);
 int Chapters(const Args&);
 int Api(const Args&);
 int Sheet(const Args&);
@@ -86,6 +87,10 @@ constexpr Command kCommands[] = {
      "the administrator's locks of a printer: which settings are locked, and to what", M::kExisting, Locks,
      "  LOCK: tray, media, nupkind (VALUE is KIND,TYPE), duplex (a duplex type), printtype, color;\n"
      "  resolution takes on or off (its code is the device's own). Setting needs an administrator (--user)."},
+    {"fonts", "PRINTER show | PRINTER restore-defaults",
+     "a printer's device fonts, option fonts and TrueType substitution table", M::kExisting, Fonts,
+     "  restore-defaults makes the printer's default substitution table its current one; it needs\n"
+     "  an administrator (--user)."},
     {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
     {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
     {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,

@@ -10,7 +10,6 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/lock_data.h"
-#include "code64/ui64/entry/ui_members.h"
 
 namespace {
 
@@ -42,6 +41,9 @@ constexpr LockGroup kLockGroups[] = {
 };
 constexpr std::uint32_t kPackedByteKind = 4;  // an unsigned byte
 
+// kdmLockInfoLockInfo: administrator locks are in force.
+constexpr std::uint16_t kItemLocksInForce = 10386;
+
 constexpr int kKindDefault = 0;
 constexpr int kKindFirstInstall = 1;
 constexpr int kKindConnection = 2;
@@ -62,7 +64,7 @@ int UiWriteLockValues(HANDLE printer, SettingsContext* ctx) {
 int InstWriteLockDefault(HANDLE printer, SettingsContext* ctx, int kind) {
   if (kind != kKindDefault && kind != kKindFirstInstall) return 0;
   if (ctx == nullptr || ctx->block == nullptr || ctx->work == nullptr || ctx->work->lockDefault == nullptr) return 0;
-  if (UiIsAdminLockOn(ctx) == 0 || CtxIsDefaultLocked(ctx) == 0) return 0;
+  if (CtxGetItemValue(ctx, kItemLocksInForce) == 0 || CtxIsDefaultLocked(ctx) == 0) return 0;
   std::memcpy(ctx->work->lockDefault, ctx->block, kSettingsBlockSize);
   return LockWriteDefaultData(printer, ctx);
 }

@@ -10,6 +10,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/model/model_caps.h"
+#include "code64/ui64/entry/lock_values.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"
@@ -112,11 +113,9 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
                     ERROR_INVALID_PARAMETER);
       }
     }
-    for (int i = 0; i < wanted && !off; ++i) {
-      if (PrnSetData(h, &values[i], sizeof values[i], REG_DWORD, row.values[i]) == 0) {
-        return Fail("cannot store " + plat::ToUtf8(row.values[i]) + " of printer " + printer, GetLastError());
-      }
-    }
+    // The locked value is the item's; the interface DLL's writer stores it
+    // with the values of the other set locks.
+    for (int i = 0; i < wanted && !off; ++i) CtxSetItemValue(ctx, static_cast<std::uint16_t>(row.items[i]), values[i]);
     // Switched on without a code, the resolution lock holds the stored one:
     // without a resolution code stored it would lock no resolution.
     if (wanted == 0 && !off && !withCode &&
@@ -129,6 +128,9 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
     if (withCode) CtxSetItemValue(ctx, kItemLockedResolution, code);
     if (SyncSaveArea(h, ctx, SyncAreaDevice, kSyncSaveAll) == 0) {
       return Fail("cannot store the locks of printer " + printer, GetLastError());
+    }
+    if (UiWriteLockValues(h, ctx) == 0) {
+      return Fail("cannot store the locked values of printer " + printer, GetLastError());
     }
     std::printf("%s lock %s", row.name, off ? "off" : "on");
     if (withCode) std::printf(", code %u", static_cast<unsigned>(code));

@@ -39,6 +39,7 @@ int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
 int Locks(const Args&);
 int JobOwner(const Args&);
+int Fonts(const Args&);
 int Chapters(const Args&);
 int Api(const Args&);
 int Sheet(const Args&);
@@ -99,6 +100,10 @@ constexpr Command kCommands[] = {
      "  printer-data copy into a settings context, save stores the context's items, clear empties them\n"
      "  and stores the empty values. probe tests the job-control library, init sets up its connection\n"
      "  as installation does. Secret values show only as set or empty, sealed ones as their size."},
+    {"fonts", "PRINTER show | PRINTER restore-defaults",
+     "a printer's device fonts, option fonts and TrueType substitution table", M::kExisting, Fonts,
+     "  restore-defaults makes the printer's default substitution table its current one; it needs\n"
+     "  an administrator (--user)."},
     {"forms", "", "list the forms (sizes in 1/1000 mm)", M::kExisting, FormsList},
     {"forms add", "NAME WIDTH HEIGHT", "add a form (sizes in 1/1000 mm)", M::kExisting, FormsAdd},
     {"ini list", "FILE [SECTION]", "the section names of an ini file, or the keys of a section", M::kExisting,

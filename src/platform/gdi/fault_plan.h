@@ -17,6 +17,7 @@ enum class FaultPoint {
   EngStretchBlt,
   OpenColorProfile,     // size: the profile's bytes
   WriteFile,            // short: bytes left unwritten, reported as written
+  SetPrinterData,       // the write fails, the value stays as it was
   Count,
 };
 

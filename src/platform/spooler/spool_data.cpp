@@ -2,6 +2,7 @@
 // driver's key "PrinterDriverData"), each a name, a type and bytes kept
 // exactly as written. Key and value names compare without regard to case.
 // A connection reads and writes its server printer's values.
+#include "platform/gdi/fault_plan.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
 
@@ -67,6 +68,7 @@ extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type,
   if (!pValueName || (!pData && cbData) || cbData > kMaxValueBytes) {
     return PrinterFromHandle(hPrinter) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
   }
+  if (plat::FaultHits(plat::FaultPoint::SetPrinterData, cbData)) return ERROR_WRITE_FAULT;
   DataValue nv;
   nv.key = plat::kPrinterDriverDataKey;
   nv.name = pValueName;

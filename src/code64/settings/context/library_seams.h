@@ -180,6 +180,10 @@ struct SettingsSeams {
   // The printer-data value "HelpFileName" into a buffer of size characters,
   // 1 when read; null: nothing read (0).
   int (*syncReadHelpFileName)(WCHAR* buf, int size, SettingsContext* ctx);
+  // The UI DLL's delete of the numbered rows of the current substitution
+  // table last written, run before a new current table's rows are written;
+  // null: the old rows stay.
+  int (*fontDeleteCurrentRows)(HANDLE printer);
   // The administrator's defaults: the printer's default section of the
   // settings ini (load: 1 when the section exists and was read; save: 1 when
   // written) and the lock-default copy in printer data (1 when read or

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
@@ -135,6 +136,13 @@ void RowName(WCHAR* out, const char* format, std::int32_t row) {
   StrAnsiToWideN(out, kValueNameChars, text, sizeof text);
 }
 
+// One 64-byte half of a row; a value of another size is unreadable.
+DWORD ReadHalf(HANDLE printer, WCHAR* name, BYTE* half) {
+  DWORD type = 0, needed = 0;
+  DWORD error = GetPrinterDataW(printer, name, &type, half, kFontNameBytes, &needed);
+  return error == ERROR_SUCCESS && needed != kFontNameBytes ? static_cast<DWORD>(ERROR_INVALID_DATA) : error;
+}
+
 struct SubstNames {
   const char* face;
   const char* device;
@@ -181,11 +189,10 @@ DWORD FontReadSubstTable(HANDLE printer, void* rows, std::int32_t count, std::ui
     BYTE* face = faces + (i - 1) * kFontNameBytes;
     BYTE* device = devices + (i - 1) * kFontNameBytes;
     WCHAR name[kValueNameChars];
-    DWORD type = 0, needed = 0;
     RowName(name, names.face, i);
-    DWORD faceError = GetPrinterDataW(printer, name, &type, face, kFontNameBytes, &needed);
+    DWORD faceError = ReadHalf(printer, name, face);
     RowName(name, names.device, i);
-    DWORD deviceError = GetPrinterDataW(printer, name, &type, device, kFontNameBytes, &needed);
+    DWORD deviceError = ReadHalf(printer, name, device);
     if (faceError != ERROR_SUCCESS || deviceError != ERROR_SUCCESS) {
       std::memset(face, 0, kFontNameBytes);
       std::memset(device, 0, kFontNameBytes);
@@ -250,6 +257,8 @@ int FontSaveSubstTable(HANDLE printer, SettingsContext* ctx, std::uint32_t flags
     ok = 1;
   } else {
     ok = WriteCount(printer, n, u"FontTableNum");
+    // Rows of a longer table written before would outlive this one.
+    if (auto deleteRows = CtxSeams().fontDeleteCurrentRows) deleteRows(printer);
     ok = FontWriteSubstRows(printer, rows, static_cast<std::int32_t>(n), 0) && ok;
   }
   MemFree(built);

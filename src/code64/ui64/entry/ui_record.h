@@ -15,6 +15,20 @@ inline constexpr int kUiTextChars = 1025;
 
 enum class UiSheetKind : std::uint16_t { None = 0, Document = 1, Device = 2 };
 
+// The display defaults of a new printer within one context: the user code
+// (in use, fixed, its text of at most 8 characters and the terminator) and
+// the display language, default paper, unit and country digit (1, 2, 5 or 0).
+inline constexpr int kInstUserCodeChars = 9;
+struct InstallDefaults {
+  BYTE userCodeUse;
+  BYTE userCodeFixed;
+  WCHAR userCode[kInstUserCodeChars];
+  std::uint16_t displayLanguage;
+  std::uint16_t defaultPaper;
+  std::uint16_t defaultUnit;
+  std::uint16_t countryDigit;
+};
+
 struct UiRecord {
   // ---- The sheet and its caller ----
   UiSheetKind sheetKind;
@@ -33,6 +47,7 @@ struct UiRecord {
   WCHAR installerIniPath[kPathChars];   // driver directory + installer ini name
   std::int32_t batchInstallDone;        // the batch-install step ran for this context
   std::int32_t pendingDefaults;         // installation defaults still to apply
+  InstallDefaults installDefaults;
 
   // ---- The property-sheet engine ----
   WCHAR textBuffer[kUiTextChars];

@@ -270,11 +270,24 @@ int main(int argc, char** argv) {
     rct << "\nDIALOGEX " << p.id << ", 0, 0, " << p.cx << ", " << p.cy << ", " << p.help << "\n";
     rct << ((p.flags & 0x3) ? "STYLE DS_CONTROL|WS_CHILD|DS_3DLOOK\n" : "STYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK\n");
     rct << "FONT 8, \"MS Shell Dlg\"\nBEGIN\n";
-    for (const sheetsrc::ControlSource& c : p.controls) {
+    // Template-only windows (id -1) in their places between the rows.
+    std::size_t next = 0;
+    auto windowsBefore = [&](std::size_t row) {
+      for (; next < p.windows.size() && p.windows[next].before <= row; ++next) {
+        const sheetsrc::WindowSource& w = p.windows[next];
+        const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(w.type);
+        rct << "  CONTROL \"" << w.title << "\", -1, " << k->cls << ", " << k->style << ", " << w.x << ", " << w.y
+            << ", " << w.cx << ", " << w.cy << ", 0, 0\n";
+      }
+    };
+    for (std::size_t i = 0; i < p.controls.size(); ++i) {
+      const sheetsrc::ControlSource& c = p.controls[i];
+      windowsBefore(i);
       const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
       rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style << ", " << c.x << ", "
           << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
     }
+    windowsBefore(p.controls.size());
     rct << "END\n";
   }
 

@@ -110,6 +110,9 @@ bool KindFitsType(std::uint16_t kind, std::uint16_t type) {
       return KindIsList(kind) || base == KindWord(ModelKind::Numeric);
     case 2: case 41: case 42: case 43: case 47: case 50: case 105:
       return KindIsList(kind);
+    case 1: case 4:
+      // A label or frame that the rules hide or grey with the setting it names.
+      return true;
     case 61:
       return base == KindWord(ModelKind::String);
     case 23: case 63: case 81: case 82: case 84: case 85:

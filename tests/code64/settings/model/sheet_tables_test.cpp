@@ -198,6 +198,13 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
                            std::to_string(c.type) + " cannot show");
         }
       }
+      // A label or frame follows its setting's value control, so a lookup by
+      // the item's symbol finds the value control.
+      if ((c.type == 1 || c.type == 4) && item != 0 &&
+          std::none_of(p.controls.begin(), p.controls.end(), [&](const ControlSource& v) {
+            return &v < &c && v.type != 1 && v.type != 4 && ResolveItem(v.item) == item;
+          }))
+        faults.push_back(Where(p, c.id) + "a label of item " + std::to_string(item) + " before its value control");
       // Display units only on numeric controls bound to an item in dots.
       if ((c.flags & 0x80000000u) != 0 && (item == 0 || (c.type != 63 && c.type != 23 && c.type != 81)))
         faults.push_back(Where(p, c.id) + "display-unit flag on a control that shows no length");

@@ -254,7 +254,7 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
   const Case cases[] = {
       {"type", 1002, "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 48", "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 43",
        "page 1002 control 2017: type 43, expected 48"},
-      {"count", 1003, "count=45", "count=44", "page 1003: KPD_IDD_EDIT count 44, expected KPD_IDD_EDIT count 45"},
+      {"count", 1003, "count=45", "count=46", "page 1003: KPD_IDD_EDIT count 46, expected KPD_IDD_EDIT count 45"},
       {"item", 1042, "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectCover", "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectMark",
        "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
       {"row not carried", 1010, "2570 KPD_IDC_INIT_BUTTON_USERCODE", "2571 KPD_IDC_INIT_BUTTON_USERCODE",

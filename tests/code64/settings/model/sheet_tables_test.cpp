@@ -257,8 +257,8 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
       {"count", 1003, "count=45", "count=46", "page 1003: KPD_IDD_EDIT count 46, expected KPD_IDD_EDIT count 45"},
       {"item", 1042, "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectCover", "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectMark",
        "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
-      {"row not carried", 1010, "2570 KPD_IDC_INIT_BUTTON_USERCODE", "2571 KPD_IDC_INIT_BUTTON_USERCODE",
-       "page 1010 control 2571: the page is neither complete nor only rows carried ahead"},
+      {"row not carried", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
+       "page 1022 control 2877: the page is neither complete nor only rows carried ahead"},
   };
   for (const Case& c : cases) {
     auto pages = ReadSources();
@@ -310,6 +310,9 @@ TEST(SheetPages, MalformedSourcesAreRefusedWithFileAndLine) {
       {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
       {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
        "t.page:2: control 2001: bad number in tip=70000"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
+       "t.page:2: a template-only window is: - type x y cx cy \"title\""},
   };
   for (const Case& c : cases) {
     PageSource p;

@@ -392,6 +392,41 @@ TEST(SheetPages, SummaryLineLists) {
   EXPECT_EQ(lines["2248"][27], "1122 - -");
   EXPECT_EQ(lines["2248"][33], "1137 KPD_ColorRevisionText -");
   EXPECT_EQ(lines["2248"][68], "1120 - KPD_ColorBalanceBImage");
+  // The maintenance pane's block holds the lines in order, each name resolved
+  // to the symbol the tables give it (0 for "-" and for a control whose page
+  // is not filled yet).
+  PageTable* table = CtxGetTemplatePages();
+  PageDescriptor* maintenance = std::find_if(table->rows, table->rows + table->count,
+                                             [](const PageDescriptor& p) { return p.pageId == 1007; });
+  ASSERT_NE(maintenance, table->rows + table->count);
+  const ControlEntry* pane = CtxFindControlById(nullptr, maintenance, 2148);
+  ASSERT_NE(pane, nullptr);
+  const auto* block = static_cast<const SummaryList*>(pane->extra);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, ExtraKind::Refusal);
+  ASSERT_EQ(block->count, 74);
+  auto number = [](const std::string& name) -> std::uint16_t {
+    const SymbolRow* r = name == "-" ? nullptr : CtxFindSymbolByName(name.c_str());
+    return r == nullptr ? 0 : static_cast<std::uint16_t>(r->number);
+  };
+  int resolved = 0;
+  for (int i = 0; i < 74; ++i) {
+    std::istringstream w(lines["2148"][static_cast<std::size_t>(i)]);
+    std::string label, on, value;
+    w >> label >> on >> value;
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(block->lines[i].labelStringId, std::stoul(label));
+    EXPECT_EQ(block->lines[i].switchSymbol, number(on));
+    EXPECT_EQ(block->lines[i].valueSymbol, number(value));
+    resolved += block->lines[i].valueSymbol != 0;
+  }
+  // The document sheet's own lines: tray, scale type, N-up, duplex, stamp,
+  // finishing and the others page.
+  EXPECT_EQ(block->lines[0].valueSymbol, number("KPD_IDC_PRESET_CHOICE_SOURCETRAY"));
+  EXPECT_NE(block->lines[0].valueSymbol, 0);
+  EXPECT_NE(block->lines[5].switchSymbol, 0);
+  EXPECT_NE(block->lines[73].switchSymbol, 0);
+  EXPECT_GT(resolved, 10);
   // The names the tables already hold name the same control.
   for (const auto& [pane, list] : lines) {
     for (const std::string& l : list) {

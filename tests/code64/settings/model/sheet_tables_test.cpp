@@ -562,6 +562,41 @@ bool ClassFitsType(const std::u16string& cls, DWORD style, std::uint16_t type) {
   return false;
 }
 
+// The document sheet's pages and its dialogs: every window inside the page,
+// and no two controls that show a value over each other (a drop-down list
+// counted at its closed height).
+TEST(SheetPages, CompletePagesKeepTheirControlsApart) {
+  struct Box {
+    std::uint16_t id;
+    int x, y, cx, cy;
+  };
+  int checked = 0;
+  for (const PageSource& p : ReadSources()) {
+    if (static_cast<int>(p.controls.size()) != p.count) continue;
+    ++checked;
+    std::vector<Box> values;
+    auto inside = [&](std::uint16_t id, int x, int y, int cx, int cy) {
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + cx <= p.cx && y + cy <= p.cy)
+          << Where(p, id) << "outside the page's " << p.cx << " x " << p.cy;
+    };
+    for (const sheetsrc::WindowSource& w : p.windows) inside(0xFFFF, w.x, w.y, w.cx, w.cy);
+    for (const ControlSource& c : p.controls) {
+      const int cy = (c.type == 43 || c.type == 48) ? 12 : c.cy;
+      inside(c.id, c.x, c.y, c.cx, cy);
+      if (c.type != 1 && c.type != 2 && c.type != 4 && c.type != 21) values.push_back({c.id, c.x, c.y, c.cx, cy});
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      for (std::size_t k = i + 1; k < values.size(); ++k) {
+        const Box& a = values[i];
+        const Box& b = values[k];
+        EXPECT_FALSE(a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy)
+            << Where(p, a.id) << "overlaps control " << b.id;
+      }
+    }
+  }
+  EXPECT_GE(checked, 11);
+}
+
 class SheetTemplates : public kvdltest::MachineTest {};
 
 // In the language DLL, loaded as the UI DLL loads it, every row has a

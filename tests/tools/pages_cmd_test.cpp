@@ -18,7 +18,7 @@ TEST_F(PagesCommandTest, TableAndOnePageWithTheSampleRules) {
                               std::string("pages KPD_IDD_BASIC --model '") + KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
             0)
       << out;
-  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 8 rows\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 54 rows\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  2039 type 2 KPD_IDC_BASIC_STATIC_PREVIEW ("), std::string::npos) << out;
   EXPECT_NE(out.find("  2017 type 48 KPD_IDC_PRESET_CHOICE_PAPERSIZE ("), std::string::npos) << out;
   EXPECT_NE(out.find("item 8 KPD_PaperSize"), std::string::npos) << out;

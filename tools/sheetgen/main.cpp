@@ -3,7 +3,7 @@
 // index, and one resource description of the pages' dialog templates, so
 // rows and templates come from one source.
 //   sheetgen --names NAME_TABLES.cpp --kept KEPT.list --pages DIR --cpp OUT.cpp
-//            --rows OUT.inc --byname OUT.inc --rct OUT.rct
+//            --rows OUT.inc --byname OUT.inc --rct OUT.rct [--summaries LIST]
 // NAME_TABLES.cpp is the settings library's name table source: its symbol
 // rows give the item, message and page symbols. KEPT.list gives the control
 // rows that keep earlier numbers; every other control row is numbered after
@@ -31,7 +31,8 @@ struct Symbol {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: sheetgen --names FILE --kept FILE --pages DIR --cpp OUT --rows OUT --byname OUT --rct OUT\n");
+               "usage: sheetgen --names FILE --kept FILE --pages DIR --cpp OUT --rows OUT --byname OUT --rct OUT"
+               " [--summaries LIST]\n");
   return 2;
 }
 
@@ -213,8 +214,49 @@ int main(int argc, char** argv) {
          "// The template's page and control rows. They are read-only: every\n"
          "// context that shows pages writes only its own copies.\n"
          "#include \"code64/settings/context/page_table.h\"\n"
-         "#include \"code64/ui64/sheet/sheet_extra_blocks.h\"\n\n"
-         "namespace settings_data {\nnamespace {\n\n";
+         "#include \"code64/ui64/sheet/sheet_extra_blocks.h\"\n\n";
+  // The summary panes' line lists (extra block kSummary<pane>): each line's
+  // switch and value symbols resolved to numbers; a name that no row has yet
+  // (a control of a page still being filled) stays 0 until its page has it.
+  if (args.count("summaries")) {
+    std::string list;
+    if (!ReadText(args["summaries"], list)) {
+      std::fprintf(stderr, "sheetgen: %s: cannot read\n", args["summaries"].c_str());
+      return 1;
+    }
+    std::map<std::string, std::vector<std::string>> panes;
+    std::istringstream in(list);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream w(line);
+      std::string pane, label, on, value;
+      if (!(w >> pane >> label >> on >> value) || !IsIdentifier("p" + pane) || !IsIdentifier("l" + label)) {
+        std::fprintf(stderr, "sheetgen: %s:%d: a line is: pane label switch value\n", args["summaries"].c_str(), n);
+        return 1;
+      }
+      auto number = [&](const std::string& name) {
+        auto it = byName.find(name);
+        return name == "-" || it == byName.end() ? 0u : symbols[it->second].number;
+      };
+      panes[pane].push_back("{" + label + ", " + std::to_string(number(on)) + ", " + std::to_string(number(value)) + "}");
+    }
+    // Only the blocks a row names, so nothing generated goes unused.
+    std::set<std::string> named;
+    for (const sheetsrc::PageSource& p : pages) {
+      for (const sheetsrc::ControlSource& c : p.controls) named.insert(c.extra);
+    }
+    cpp << "namespace sheet_blocks {\n\n";
+    for (const auto& [pane, lines] : panes) {
+      if (!named.count("kSummary" + pane)) continue;
+      cpp << "const SummaryLine kSummary" << pane << "Lines[] = {\n";
+      for (const std::string& l : lines) cpp << "    " << l << ",\n";
+      cpp << "};\nconst SummaryList kSummary" << pane << "{ExtraKind::Refusal, " << lines.size() << ", kSummary" << pane
+          << "Lines};\n\n";
+    }
+    cpp << "}  // namespace sheet_blocks\n\n";
+  }
+  cpp << "namespace settings_data {\nnamespace {\n\n";
   for (std::size_t pi = 0; pi < pages.size(); ++pi) {
     const sheetsrc::PageSource& p = pages[pi];
     if (p.controls.empty()) continue;
@@ -270,11 +312,24 @@ int main(int argc, char** argv) {
     rct << "\nDIALOGEX " << p.id << ", 0, 0, " << p.cx << ", " << p.cy << ", " << p.help << "\n";
     rct << ((p.flags & 0x3) ? "STYLE DS_CONTROL|WS_CHILD|DS_3DLOOK\n" : "STYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK\n");
     rct << "FONT 8, \"MS Shell Dlg\"\nBEGIN\n";
-    for (const sheetsrc::ControlSource& c : p.controls) {
+    // Template-only windows (id -1) in their places between the rows.
+    std::size_t next = 0;
+    auto windowsBefore = [&](std::size_t row) {
+      for (; next < p.windows.size() && p.windows[next].before <= row; ++next) {
+        const sheetsrc::WindowSource& w = p.windows[next];
+        const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(w.type);
+        rct << "  CONTROL \"" << w.title << "\", -1, " << k->cls << ", " << k->style << ", " << w.x << ", " << w.y
+            << ", " << w.cx << ", " << w.cy << ", 0, 0\n";
+      }
+    };
+    for (std::size_t i = 0; i < p.controls.size(); ++i) {
+      const sheetsrc::ControlSource& c = p.controls[i];
+      windowsBefore(i);
       const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
       rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style << ", " << c.x << ", "
           << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
     }
+    windowsBefore(p.controls.size());
     rct << "END\n";
   }
 

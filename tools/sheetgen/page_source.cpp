@@ -166,6 +166,22 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
       continue;
     }
     if (!havePage) return fail("controls come after the page line");
+    if (w[0] == "-") {
+      WindowSource win;
+      if (w.size() != 7 || !quoted[6]) return fail("a template-only window is: - type x y cx cy \"title\"");
+      if (!ToNumber(w[1], 1, 65535, v) || FindControlKind(static_cast<std::uint16_t>(v)) == nullptr)
+        return fail("template-only window: unknown control type " + w[1]);
+      win.type = static_cast<std::uint16_t>(v);
+      int* rect[] = {&win.x, &win.y, &win.cx, &win.cy};
+      for (int i = 0; i < 4; ++i) {
+        if (!ToNumber(w[2 + i], i < 2 ? -32768 : 0, 32767, v)) return fail("bad rectangle value " + w[2 + i]);
+        *rect[i] = static_cast<int>(v);
+      }
+      win.title = w[6];
+      win.before = out.controls.size();
+      out.windows.push_back(win);
+      continue;
+    }
     ControlSource c;
     c.line = lineNo;
     if (w.size() < 9 || !quoted[8]) return fail("a control line is: id symbol type item x y cx cy \"title\" [key=value...]");

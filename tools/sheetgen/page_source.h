@@ -6,6 +6,9 @@
 // Format (blank lines and lines starting with '#' are ignored):
 //   page <page id> <symbol name> flags=<n> [help=<n>] count=<n> size=<cx>,<cy>
 //   <control id> <symbol name> <type> <item> <x> <y> <cx> <cy> "<title>" [key=value...]
+//   - <type> <x> <y> <cx> <cy> "<title>"
+// The second control form is a template-only window (a label or frame the
+// rules never hide or grey): id -1 in the template and no row.
 // <item> is "-" (none), a settings field name (kdmPresetNo) or #<item id>
 // for an item without a symbol of its own. Optional keys: help, tip, note,
 // buddy, event (numbers), flags (number, 0x for hex) and extra (the name of
@@ -13,6 +16,7 @@
 // fewer rows while its data is being filled. Titles are plain text without
 // quotes or control characters.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +36,14 @@ struct ControlSource {
   std::string extra;
 };
 
+// A template-only window: placed in the template before row `before`.
+struct WindowSource {
+  std::size_t before = 0;
+  std::uint16_t type = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::string title;
+};
+
 struct PageSource {
   std::string file;
   std::uint16_t id = 0;
@@ -41,6 +53,7 @@ struct PageSource {
   int count = 0;
   int cx = 0, cy = 0;
   std::vector<ControlSource> controls;
+  std::vector<WindowSource> windows;
 };
 
 // Parses one page source; false with a message naming the file and line.

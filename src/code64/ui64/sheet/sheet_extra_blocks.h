@@ -100,6 +100,11 @@ namespace sheet_blocks {
 // The list kinds that show greyed values and refuse them with their note.
 inline constexpr RefusalInfo kRefuseGreyed{ExtraKind::Refusal, 1, 7005};
 
+// The page preview's stamp items, by symbol number: text, font name (slot 2),
+// size, effect, colour, density, angle, position, opaque, pages, image, kind
+// and stamp number; slot 14 stays 0.
+inline constexpr PreviewBlock kPreviewStamp{ExtraKind::Preview, {367, 502, 503, 495, 504, 494, 501, 496, 492, 498, 368, 79, 80, 0}};
+
 // The user-quality sliders: line step 1, page step 10 over their track
 // bitmaps.
 inline constexpr SliderSteps kSliderBrightness{ExtraKind::SliderSteps, 1, 10, 6162};

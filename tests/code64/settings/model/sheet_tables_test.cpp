@@ -110,6 +110,9 @@ bool KindFitsType(std::uint16_t kind, std::uint16_t type) {
       return KindIsList(kind) || base == KindWord(ModelKind::Numeric);
     case 2: case 41: case 42: case 43: case 47: case 50: case 105:
       return KindIsList(kind);
+    case 1: case 4:
+      // A label or frame that the rules hide or grey with the setting it names.
+      return true;
     case 61:
       return base == KindWord(ModelKind::String);
     case 23: case 63: case 81: case 82: case 84: case 85:
@@ -195,6 +198,13 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
                            std::to_string(c.type) + " cannot show");
         }
       }
+      // A label or frame follows its setting's value control, so a lookup by
+      // the item's symbol finds the value control.
+      if ((c.type == 1 || c.type == 4) && item != 0 &&
+          std::none_of(p.controls.begin(), p.controls.end(), [&](const ControlSource& v) {
+            return &v < &c && v.type != 1 && v.type != 4 && ResolveItem(v.item) == item;
+          }))
+        faults.push_back(Where(p, c.id) + "a label of item " + std::to_string(item) + " before its value control");
       // Display units only on numeric controls bound to an item in dots.
       if ((c.flags & 0x80000000u) != 0 && (item == 0 || (c.type != 63 && c.type != 23 && c.type != 81)))
         faults.push_back(Where(p, c.id) + "display-unit flag on a control that shows no length");
@@ -244,11 +254,11 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
   const Case cases[] = {
       {"type", 1002, "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 48", "2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE 43",
        "page 1002 control 2017: type 43, expected 48"},
-      {"count", 1003, "count=45", "count=44", "page 1003: KPD_IDD_EDIT count 44, expected KPD_IDD_EDIT count 45"},
+      {"count", 1003, "count=45", "count=46", "page 1003: KPD_IDD_EDIT count 46, expected KPD_IDD_EDIT count 45"},
       {"item", 1042, "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectCover", "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectMark",
        "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
-      {"row not carried", 1010, "2570 KPD_IDC_INIT_BUTTON_USERCODE", "2571 KPD_IDC_INIT_BUTTON_USERCODE",
-       "page 1010 control 2571: the page is neither complete nor only rows carried ahead"},
+      {"row not carried", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
+       "page 1022 control 2877: the page is neither complete nor only rows carried ahead"},
   };
   for (const Case& c : cases) {
     auto pages = ReadSources();
@@ -300,6 +310,9 @@ TEST(SheetPages, MalformedSourcesAreRefusedWithFileAndLine) {
       {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
       {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
        "t.page:2: control 2001: bad number in tip=70000"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
+       "t.page:2: a template-only window is: - type x y cx cy \"title\""},
   };
   for (const Case& c : cases) {
     PageSource p;
@@ -379,6 +392,41 @@ TEST(SheetPages, SummaryLineLists) {
   EXPECT_EQ(lines["2248"][27], "1122 - -");
   EXPECT_EQ(lines["2248"][33], "1137 KPD_ColorRevisionText -");
   EXPECT_EQ(lines["2248"][68], "1120 - KPD_ColorBalanceBImage");
+  // The maintenance pane's block holds the lines in order, each name resolved
+  // to the symbol the tables give it (0 for "-" and for a control whose page
+  // is not filled yet).
+  PageTable* table = CtxGetTemplatePages();
+  PageDescriptor* maintenance = std::find_if(table->rows, table->rows + table->count,
+                                             [](const PageDescriptor& p) { return p.pageId == 1007; });
+  ASSERT_NE(maintenance, table->rows + table->count);
+  const ControlEntry* pane = CtxFindControlById(nullptr, maintenance, 2148);
+  ASSERT_NE(pane, nullptr);
+  const auto* block = static_cast<const SummaryList*>(pane->extra);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->kind, ExtraKind::Refusal);
+  ASSERT_EQ(block->count, 74);
+  auto number = [](const std::string& name) -> std::uint16_t {
+    const SymbolRow* r = name == "-" ? nullptr : CtxFindSymbolByName(name.c_str());
+    return r == nullptr ? 0 : static_cast<std::uint16_t>(r->number);
+  };
+  int resolved = 0;
+  for (int i = 0; i < 74; ++i) {
+    std::istringstream w(lines["2148"][static_cast<std::size_t>(i)]);
+    std::string label, on, value;
+    w >> label >> on >> value;
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_EQ(block->lines[i].labelStringId, std::stoul(label));
+    EXPECT_EQ(block->lines[i].switchSymbol, number(on));
+    EXPECT_EQ(block->lines[i].valueSymbol, number(value));
+    resolved += block->lines[i].valueSymbol != 0;
+  }
+  // The document sheet's own lines: tray, scale type, N-up, duplex, stamp,
+  // finishing and the others page.
+  EXPECT_EQ(block->lines[0].valueSymbol, number("KPD_IDC_PRESET_CHOICE_SOURCETRAY"));
+  EXPECT_NE(block->lines[0].valueSymbol, 0);
+  EXPECT_NE(block->lines[5].switchSymbol, 0);
+  EXPECT_NE(block->lines[73].switchSymbol, 0);
+  EXPECT_GT(resolved, 10);
   // The names the tables already hold name the same control.
   for (const auto& [pane, list] : lines) {
     for (const std::string& l : list) {
@@ -512,6 +560,41 @@ bool ClassFitsType(const std::u16string& cls, DWORD style, std::uint16_t type) {
   if (cls == u"SysTabControl32") return type == 104;
   if (cls == u"SysListView32") return type == 105;
   return false;
+}
+
+// The document sheet's pages and its dialogs: every window inside the page,
+// and no two controls that show a value over each other (a drop-down list
+// counted at its closed height).
+TEST(SheetPages, CompletePagesKeepTheirControlsApart) {
+  struct Box {
+    std::uint16_t id;
+    int x, y, cx, cy;
+  };
+  int checked = 0;
+  for (const PageSource& p : ReadSources()) {
+    if (static_cast<int>(p.controls.size()) != p.count) continue;
+    ++checked;
+    std::vector<Box> values;
+    auto inside = [&](std::uint16_t id, int x, int y, int cx, int cy) {
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + cx <= p.cx && y + cy <= p.cy)
+          << Where(p, id) << "outside the page's " << p.cx << " x " << p.cy;
+    };
+    for (const sheetsrc::WindowSource& w : p.windows) inside(0xFFFF, w.x, w.y, w.cx, w.cy);
+    for (const ControlSource& c : p.controls) {
+      const int cy = (c.type == 43 || c.type == 48) ? 12 : c.cy;
+      inside(c.id, c.x, c.y, c.cx, cy);
+      if (c.type != 1 && c.type != 2 && c.type != 4 && c.type != 21) values.push_back({c.id, c.x, c.y, c.cx, cy});
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      for (std::size_t k = i + 1; k < values.size(); ++k) {
+        const Box& a = values[i];
+        const Box& b = values[k];
+        EXPECT_FALSE(a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy)
+            << Where(p, a.id) << "overlaps control " << b.id;
+      }
+    }
+  }
+  EXPECT_GE(checked, 11);
 }
 
 class SheetTemplates : public kvdltest::MachineTest {};

@@ -1,0 +1,89 @@
+// Creating and destroying the document sheet's pages and its preset dialogs
+// from the English language DLL's templates with a plain dialog procedure.
+// Each page's cost per control must stay near the batch's mean: one page
+// that costs far more per control than the others points at a template or a
+// control kind that creation handles badly.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "bench_check.h"
+#include "bench_machine.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr int kPages[] = {1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 1007, 1032, 1033};
+constexpr int kRounds = 20;
+
+INT_PTR CALLBACK PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+// A page's dialog from its template in the language DLL, inside a frame as a
+// sheet holds its pages; null when missing.
+HWND g_frame = nullptr;
+HWND MakePage(HMODULE dll, int id) {
+  HRSRC res = FindResourceW(dll, MAKEINTRESOURCEW(id), RT_DIALOG);
+  const void* tmpl = res != nullptr ? LockResource(LoadResource(dll, res)) : nullptr;
+  if (tmpl == nullptr) return nullptr;
+  return CreateDialogIndirectParamW(dll, static_cast<LPCDLGTEMPLATEW>(tmpl), g_frame, PlainProc, 0);
+}
+
+// Child windows of a dialog.
+int CountChildren(HWND dlg) {
+  int n = 0;
+  for (HWND c = GetWindow(dlg, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) ++n;
+  return n;
+}
+
+void BM_SheetPagesCreateDestroy(benchmark::State& state) {
+  kvdlbench::TempMachine machine;
+  HMODULE dll = LoadLibraryW(u"QX36L7us.dll");
+  if (!kvdlbench::Check(state, dll != nullptr, "the English language DLL does not load")) return;
+  g_frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+  std::vector<int> controls;
+  std::vector<double> seconds(std::size(kPages), 0.0);
+  for (int id : kPages) {
+    HWND dlg = MakePage(dll, id);
+    if (!kvdlbench::Check(state, dlg != nullptr, "a page's dialog is not made")) {
+      DestroyWindow(g_frame);
+      FreeLibrary(dll);
+      return;
+    }
+    controls.push_back(CountChildren(dlg));
+    DestroyWindow(dlg);
+  }
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < std::size(kPages); ++i) {
+      const double start = kvdlbench::ThreadCpuSeconds();
+      for (int r = 0; r < kRounds; ++r) {
+        HWND dlg = MakePage(dll, kPages[i]);
+        const bool made = dlg != nullptr && CountChildren(dlg) == controls[i];
+        if (dlg != nullptr) DestroyWindow(dlg);
+        if (!kvdlbench::Check(state, made, "a page's dialog lost controls")) {
+          DestroyWindow(g_frame);
+          FreeLibrary(dll);
+          return;
+        }
+      }
+      seconds[i] += kvdlbench::ThreadCpuSeconds() - start;
+    }
+  }
+  // Time per control: the slowest page against the batch's mean.
+  double total = 0, slowest = 0;
+  int all = 0;
+  for (std::size_t i = 0; i < std::size(kPages); ++i) {
+    total += seconds[i];
+    all += controls[i];
+    slowest = std::max(slowest, seconds[i] / controls[i]);
+  }
+  const double mean = total / all;
+  state.counters["slowest_to_mean"] = slowest / mean;
+  state.SetItemsProcessed(state.iterations() * kRounds * all);
+  kvdlbench::Check(state, slowest <= 3 * mean, "one page costs more than 3x the mean per control");
+  DestroyWindow(g_frame);
+  FreeLibrary(dll);
+}
+BENCHMARK(BM_SheetPagesCreateDestroy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

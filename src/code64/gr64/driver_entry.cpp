@@ -23,16 +23,6 @@ BOOL DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORA
                    POINTL*, ULONG) {
   return NotBuilt(GrAcceptSurface(pso));
 }
-BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
-BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
-BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, LINEATTRS*, BRUSHOBJ*, POINTL*, MIX,
-                          FLONG) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
 ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
   NotBuilt(GrAcceptPdev(dhpdev));
   return 0;

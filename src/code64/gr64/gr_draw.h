@@ -73,7 +73,39 @@ inline constexpr std::uint8_t kGrPathClosed = 0x08;
 // The whole path as one record of the kind; null when it cannot be reserved
 // or its data do not walk (Bezier points not in threes, more data than the
 // reservation holds), with the page buffer as it was.
+// A stroke of several subpaths with a closed figure goes as CmdAddPath.
 std::uint8_t* CmdAddClipPath(GrPdev* pdev, PATHOBJ* path, std::uint8_t kind);
+// One record per subpath, each with the whole path's bounds; the last record
+// or null, with every record of the path taken back on failure.
+std::uint8_t* CmdAddPath(GrPdev* pdev, PATHOBJ* path, std::uint8_t kind);
+inline constexpr std::uint8_t kGrPathFill = 1;
+inline constexpr std::uint8_t kGrPathFillWinding = 2;
+inline constexpr std::uint8_t kGrPathStrokeFill = 3;
+inline constexpr std::uint8_t kGrPathStrokeFillWinding = 4;
+
+// ---- Lines and shapes ----
+// -1 when the transform does not scale widths, 0 when one width cannot
+// stand for it (axes scaled differently), otherwise the scale x 256.
+std::int32_t GrLineWidthScale(XFORMOBJ* transform);
+// GDI's line attributes as the printer's line state; geometric is 1 for a
+// geometric line. 0 when the line cannot be expressed (a width beyond 16
+// bits or under an uneven scale, a wide styled line, a dash period of a step
+// beyond 255); a cosmetic line always succeeds.
+int GrConvertLineAttrs(GrPdev* pdev, const LINEATTRS* la, std::uint32_t color, XFORMOBJ* transform,
+                       GrLineAttrs* out, int* geometric);
+BOOL GrStrokePathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                      POINTL* brushOrigin, LINEATTRS* la, MIX mix);
+BOOL GrFillPathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                    FLONG options);
+// The fill, then the stroke with the fill's mix; 1 when both drew.
+int GrFillThenStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                         LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
+BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
+                   POINTL* brushOrigin, LINEATTRS* la, MIX mix);
+BOOL DrvFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                 FLONG options);
+BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
+                          LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
 
 // ---- Brush hooks ----
 BOOL DrvRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,

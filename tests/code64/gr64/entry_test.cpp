@@ -100,17 +100,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       return reinterpret_cast<PFN_DrvStretchBlt>(hook(INDEX_DrvStretchBlt))(
           &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     });
-    run("StrokePath", [&] {
-      return reinterpret_cast<PFN_DrvStrokePath>(hook(INDEX_DrvStrokePath))(&so, nullptr, nullptr, nullptr, nullptr,
-                                                                            nullptr, nullptr, 0);
-    });
-    run("FillPath", [&] {
-      return reinterpret_cast<PFN_DrvFillPath>(hook(INDEX_DrvFillPath))(&so, nullptr, nullptr, nullptr, nullptr, 0, 0);
-    });
-    run("StrokeAndFillPath", [&] {
-      return reinterpret_cast<PFN_DrvStrokeAndFillPath>(hook(INDEX_DrvStrokeAndFillPath))(
-          &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0);
-    });
     run("GetGlyphMode", [&] {
       return static_cast<BOOL>(
           reinterpret_cast<ULONG (*)(DHPDEV, FONTOBJ*)>(hook(INDEX_DrvGetGlyphMode))(pdev, nullptr));

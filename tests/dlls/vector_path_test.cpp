@@ -1,0 +1,109 @@
+// Lines and shapes played through the graphics DLL loaded from the driver
+// directory in vector mode, decoded strictly and drawn by kvdldump: path
+// records of lines, dashes and curves, and a self-crossing star filled
+// alternate and winding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gr_printer_fixture.h"
+#include "job_stream.h"
+#include "platform/player/player.h"
+#include "raster.h"
+
+namespace kvdltest {
+namespace {
+
+struct Drawn : kvdldump::Sink {
+  explicit Drawn(kvdldump::RasterOptions options)
+      : raster(options, [this](int page, const kvdlhost::RgbImage& image) { pages[page] = image; }) {}
+  void OnPageRecord(const kvdldump::OuterRecord& block, const kvdldump::PageRecord& r) override {
+    ops.push_back(r.op);
+    // Dash step and pattern of each line-width record.
+    if (r.op == 0x33 && r.length >= 8)
+      dashes.push_back({r.bytes[1], static_cast<std::uint32_t>(r.bytes[4] | r.bytes[5] << 8 | r.bytes[6] << 16) |
+                                         static_cast<std::uint32_t>(r.bytes[7]) << 24});
+    raster.OnPageRecord(block, r);
+  }
+  void OnPageDone(int job, int page) override { raster.OnPageDone(job, page); }
+  void OnIssue(const kvdldump::Issue& i) override { issues.push_back(std::to_string(i.offset) + ": " + i.text); }
+  kvdldump::RasterSink raster;
+  std::map<int, kvdlhost::RgbImage> pages;
+  std::vector<std::uint8_t> ops;
+  std::vector<std::pair<std::uint8_t, std::uint32_t>> dashes;
+  std::vector<std::string> issues;
+};
+
+class VectorPaths : public GrPrinterTest {
+ protected:
+  bool Play(const std::string& text) {
+    plat::player::Script script;
+    std::string parseError;
+    EXPECT_TRUE(plat::player::ParseScript(text, script, parseError)) << parseError;
+    return plat::player::PlayScript(script, {u"Office", {}}, report_, error_);
+  }
+  std::unique_ptr<Drawn> Draw() const {
+    auto d = std::make_unique<Drawn>(kvdldump::RasterOptions{});
+    std::ifstream in(report_.spoolFile, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    kvdldump::DecodeJobStream(bytes.data(), bytes.size(), {}, *d);
+    return d;
+  }
+  static std::uint32_t At(const kvdlhost::RgbImage& p, int x, int y) {
+    return p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)];
+  }
+
+  PathGuard path_;
+  plat::player::PlayReport report_;
+  plat::player::PlayError error_;
+};
+
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
+
+TEST_F(VectorPaths, LinesCurvesAndFillModesArePathRecords) {
+  const std::string page =
+      "page\n"
+      "path stroke 472,472 4488,472\n"
+      "path stroke 472,600 4488,600 style=12,4,2,4\n"
+      "path stroke 472,700 4488,700 style=8,8 startgap\n"
+      "path stroke 472,800 4488,800 width=8.5 cap=round\n"
+      "path stroke 472,1600 972,1300 1472,1600 width=24 join=miter miter=4\n"
+      "path stroke 472,2100 curve 1472,1950 2472,2250 3472,2100\n"
+      "path fill 1000,2600 1235,3324 620,2876 1380,2876 765,3324 close\n"
+      "path fill 2200,2600 2435,3324 1820,2876 2580,2876 1965,3324 close winding\n";
+  ASSERT_TRUE(Play("job \"Paths\"\ndevmode dmPrintQuality=600\n" + page)) << error_.what << " (" << error_.code << ")";
+  auto d = Draw();
+  ASSERT_TRUE(d->issues.empty()) << ::testing::PrintToString(d->issues);
+  ASSERT_EQ(d->pages.size(), 1u);
+  const kvdlhost::RgbImage& p = d->pages.begin()->second;
+  // Lines and curves as path records under their line state.
+  for (std::uint8_t op : {0x11, 0x12, 0x33, 0x34, 0x35, 0x36})
+    EXPECT_NE(std::count(d->ops.begin(), d->ops.end(), op), 0) << int{op};
+  // A one-pixel line lies within a pixel of its coordinate.
+  auto near = [&](int x, int y) { return At(p, x, y - 1) == kBlack || At(p, x, y) == kBlack || At(p, x, y + 1) == kBlack; };
+  // The solid line is drawn along its length.
+  EXPECT_TRUE(near(1000, 472));
+  EXPECT_TRUE(near(4000, 472));
+  EXPECT_EQ(At(p, 1000, 520), kWhite);
+  // The dashes of style {12, 4, 2, 4} in 1/50 inch at 600 dpi: a period of
+  // 264 pixels in 32 bits of 8 pixels, runs 18, 6, 3 and 5 (the picture
+  // lists dashes, it does not draw them).
+  const std::pair<std::uint8_t, std::uint32_t> styled{8, 0xFFFFC0E0};
+  EXPECT_NE(std::find(d->dashes.begin(), d->dashes.end(), styled), d->dashes.end())
+      << ::testing::PrintToString(d->dashes);
+  // The star: the points are filled in both modes; the pentagon in the
+  // middle only under winding.
+  EXPECT_EQ(At(p, 1000, 2700), kBlack);
+  EXPECT_EQ(At(p, 2200, 2700), kBlack);
+  EXPECT_EQ(At(p, 1000, 2950), kWhite);
+  EXPECT_EQ(At(p, 2200, 2950), kBlack);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -272,8 +272,8 @@ int main(int argc, char** argv) {
     rct << "FONT 8, \"MS Shell Dlg\"\nBEGIN\n";
     for (const sheetsrc::ControlSource& c : p.controls) {
       const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
-      rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style << ", " << c.x << ", "
-          << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
+      rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style
+          << (c.hideText ? "|ES_PASSWORD" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
     }
     rct << "END\n";
   }

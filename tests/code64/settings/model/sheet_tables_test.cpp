@@ -26,6 +26,7 @@
 #include "model_context.h"
 #include "page_source.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/driving.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -586,6 +587,35 @@ TEST_F(SheetTemplates, SecretEditsAreMaskedInTheirTemplates) {
     }
   }
   EXPECT_GE(masked, 6);
+  FreeLibrary(module);
+}
+
+// The file-open page's template works as the platform's old-style file
+// dialog template: the dialog lists the folder into the page's file list,
+// and a file chosen there is the answer.
+TEST_F(SheetTemplates, FileOpenTemplateListsAFolderAndReturnsTheChosenFile) {
+  namespace ui = plat::ui;
+  for (const char16_t* f : {u"C:\\Work\\a.qst", u"C:\\Work\\b.qst", u"C:\\Work\\c.bmp"}) machine_.WriteFile(f, "x");
+  HMODULE module = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(module, nullptr);
+  ui::ResetDriving();
+  WCHAR file[MAX_PATH] = u"*.qst";
+  OPENFILENAMEW o{};
+  o.lStructSize = sizeof o;
+  o.hInstance = module;
+  o.lpstrFilter = u"Settings\0*.qst\0";
+  o.lpstrFile = file;
+  o.nMaxFile = MAX_PATH;
+  o.lpstrInitialDir = u"C:\\Work";
+  o.Flags = OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  o.lpTemplateName = MAKEINTRESOURCEW(4001);
+  // The second listed file, then OK.
+  ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::FileDialog), ui::Select(kFileList, 1)},
+                 ui::Step{ui::ModalWindow(ui::ModalKind::FileDialog), ui::PressOk()}});
+  EXPECT_TRUE(GetOpenFileNameW(&o)) << CommDlgExtendedError();
+  EXPECT_EQ(std::u16string(file), u"C:\\Work\\b.qst");
+  EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
+  ui::ResetDriving();
   FreeLibrary(module);
 }
 

@@ -326,8 +326,8 @@ int main(int argc, char** argv) {
       const sheetsrc::ControlSource& c = p.controls[i];
       windowsBefore(i);
       const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
-      rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style << ", " << c.x << ", "
-          << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
+      rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style
+          << (c.hideText ? "|ES_PASSWORD" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
     }
     windowsBefore(p.controls.size());
     rct << "END\n";

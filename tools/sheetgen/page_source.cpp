@@ -216,6 +216,10 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
       } else if (key == "extra") {
         if (val.empty()) return fail(where + "extra= names a block");
         c.extra = val;
+      } else if (key == "hide") {
+        // Only edits mask what is typed into them.
+        if (val != "text" || (c.type != 61 && c.type != 63)) return fail(where + "hide=text is for edits only");
+        c.hideText = true;
       } else {
         return fail(where + "unknown key " + key);
       }

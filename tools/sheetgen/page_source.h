@@ -11,9 +11,10 @@
 // rules never hide or grey): id -1 in the template and no row.
 // <item> is "-" (none), a settings field name (kdmPresetNo) or #<item id>
 // for an item without a symbol of its own. Optional keys: help, tip, note,
-// buddy, event (numbers), flags (number, 0x for hex) and extra (the name of
-// an extra block). count is the page's full control count; a page may hold
-// fewer rows while its data is being filled. Titles are plain text without
+// buddy, event (numbers), flags (number, 0x for hex), extra (the name of
+// an extra block) and hide=text (an edit that shows asterisks for what is
+// typed, as every edit of a secret does). count is the page's full control
+// count; a page may hold fewer rows while its data is being filled. Titles are plain text without
 // quotes or control characters.
 #pragma once
 #include <cstddef>
@@ -34,6 +35,7 @@ struct ControlSource {
   std::uint16_t help = 0, tip = 0, note = 0, buddy = 0, event = 0;
   std::uint32_t flags = 0;
   std::string extra;
+  bool hideText = false;  // ES_PASSWORD in the template
 };
 
 // A template-only window: placed in the template before row `before`.

@@ -7,6 +7,7 @@
 
 #include "platform/sync/clock.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/menu_internal.h"
 #include "platform/ui/window_internal.h"
@@ -253,7 +254,10 @@ void DumpWindow(HWND h, int depth, std::ostringstream& out) {
   GetWindowRect(h, &r);
   out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Narrow(w->cls->name);
   if (w->style & WS_CHILD) out << " id=" << w->id;
-  out << " \"" << Narrow(TextOf(h)) << "\" (" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+  // A password edit's text is a secret: the dump masks it as the edit does.
+  std::u16string text = TextOf(h);
+  if ((w->style & ES_PASSWORD) && Upper(w->cls->name) == u"EDIT") text.assign(text.size(), u'*');
+  out << " \"" << Narrow(text) << "\" (" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
   if (!(w->style & WS_VISIBLE)) out << " hidden";
   if (w->style & WS_DISABLED) out << " disabled";
   if (GetFocus() == h) out << " focus";

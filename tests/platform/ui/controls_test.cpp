@@ -372,6 +372,10 @@ TEST_F(Controls, EditsKeepPasswordsLimitsSelectionAndPaste) {
   WCHAR buf[16] = {};
   GetWindowTextW(edit, buf, 16);
   EXPECT_EQ(std::u16string(buf), u"secret");
+  // The window-tree dump of failure reports shows the secret masked.
+  const std::string dump = ui::DumpWindowTree(parent);
+  EXPECT_EQ(dump.find("secret"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"******\""), std::string::npos) << dump;
   // Select all, then paste over it.
   SendMessageW(edit, EM_SETSEL, 0, -1);
   DWORD a = 9, b = 9;

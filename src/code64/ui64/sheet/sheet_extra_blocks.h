@@ -114,4 +114,14 @@ inline constexpr SliderSteps kSliderBalanceR{ExtraKind::SliderSteps, 1, 10, 6165
 inline constexpr SliderSteps kSliderBalanceG{ExtraKind::SliderSteps, 1, 10, 6166};
 inline constexpr SliderSteps kSliderBalanceB{ExtraKind::SliderSteps, 1, 10, 6167};
 
+// The hidden-functions check list: kdmHiddenFunc0 to kdmHiddenFunc31, then
+// kdmHidden2Func0 to kdmHidden2Func31, every one a single-bit item, so a
+// click toggles only a function bit.
+inline constexpr std::uint16_t kHiddenFunctions[64] = {
+    349, 350, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 362, 363, 364,
+    365, 366, 367, 368, 369, 370, 371, 372, 373, 374, 375, 376, 377, 378, 379, 380,
+    447, 448, 449, 450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462,
+    463, 464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 476, 477, 478,
+};
+
 }  // namespace sheet_blocks

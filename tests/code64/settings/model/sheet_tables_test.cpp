@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
@@ -25,6 +26,7 @@
 #include "model_context.h"
 #include "page_source.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/driving.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -638,6 +640,65 @@ TEST_F(SheetTemplates, LanguageDllTemplatesMatchTheRows) {
       }
     }
   }
+  FreeLibrary(module);
+}
+
+// Every edit of a secret, and the edits where a password or user code is
+// typed again, show asterisks: their template controls carry ES_PASSWORD, and
+// no other control does.
+TEST_F(SheetTemplates, SecretEditsAreMaskedInTheirTemplates) {
+  const std::set<std::pair<std::uint16_t, std::uint16_t>> typedAgain = {
+      {4005, 2527}, {1027, 3408}, {1028, 3411}, {4020, 2996}, {4021, 2999}};
+  HMODULE module = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(module, nullptr);
+  int masked = 0;
+  for (const PageSource& p : ReadSources()) {
+    HRSRC res = FindResourceW(module, MAKEINTRESOURCEW(p.id), RT_DIALOG);
+    ASSERT_NE(res, nullptr) << "page " << p.id;
+    const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, res)));
+    plat::ui::DialogTemplate t;
+    ASSERT_TRUE(plat::ui::ReadDialogTemplate(data, SizeofResource(module, res), t));
+    for (const ControlSource& c : p.controls) {
+      const std::uint16_t item = ResolveItem(c.item);
+      const bool secret = (c.type == 61 || c.type == 63) && item != 0 && CtxIsSecretItem(item);
+      const bool want = secret || typedAgain.count({p.id, c.id}) != 0;
+      auto it = std::find_if(t.items.begin(), t.items.end(),
+                             [&](const plat::ui::DialogItem& d) { return d.id == c.id; });
+      ASSERT_NE(it, t.items.end()) << Where(p, c.id) << "no template control";
+      EXPECT_EQ((it->style & ES_PASSWORD) != 0, want) << Where(p, c.id) << "ES_PASSWORD";
+      masked += want ? 1 : 0;
+    }
+  }
+  EXPECT_GE(masked, 6);
+  FreeLibrary(module);
+}
+
+// The file-open page's template works as the platform's old-style file
+// dialog template: the dialog lists the folder into the page's file list,
+// and a file chosen there is the answer.
+TEST_F(SheetTemplates, FileOpenTemplateListsAFolderAndReturnsTheChosenFile) {
+  namespace ui = plat::ui;
+  for (const char16_t* f : {u"C:\\Work\\a.qst", u"C:\\Work\\b.qst", u"C:\\Work\\c.bmp"}) machine_.WriteFile(f, "x");
+  HMODULE module = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(module, nullptr);
+  ui::ResetDriving();
+  WCHAR file[MAX_PATH] = u"*.qst";
+  OPENFILENAMEW o{};
+  o.lStructSize = sizeof o;
+  o.hInstance = module;
+  o.lpstrFilter = u"Settings\0*.qst\0";
+  o.lpstrFile = file;
+  o.nMaxFile = MAX_PATH;
+  o.lpstrInitialDir = u"C:\\Work";
+  o.Flags = OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  o.lpTemplateName = MAKEINTRESOURCEW(4001);
+  // The second listed file, then OK.
+  ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::FileDialog), ui::Select(kFileList, 1)},
+                 ui::Step{ui::ModalWindow(ui::ModalKind::FileDialog), ui::PressOk()}});
+  EXPECT_TRUE(GetOpenFileNameW(&o)) << CommDlgExtendedError();
+  EXPECT_EQ(std::u16string(file), u"C:\\Work\\b.qst");
+  EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
+  ui::ResetDriving();
   FreeLibrary(module);
 }
 

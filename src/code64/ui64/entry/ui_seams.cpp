@@ -3,11 +3,13 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
 
 void UiInstallSeams() {
   CtxSeams().uiRecordCreate = UiRecordCreate;
   CtxSeams().uiRecordFree = UiRecordFree;
+  CtxSeams().uiApplyExchangeRequest = UiApplyExchangeRequest;
   CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
 }

@@ -5,12 +5,15 @@
 // copies it gives back are checked.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/ui64/entry/document_properties.h"
 #include "platform/modules/modules.h"
@@ -83,5 +86,50 @@ void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
   kvdlbench::Check(state, ratio <= kMostMerges, slow.c_str());
 }
 BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
+
+// A merge whose DEVMODE carries an application's exchange request with bytes
+// 2 to 13 set, against the same merge without one, in the same run: at most
+// 2 merges. Every merge's answer is checked, and the request's values in
+// the context after it.
+constexpr double kMostPlainMerges = 2.0;
+constexpr std::uint16_t kItemDuplexType = 94;
+
+void BM_ExchangeRequestMerge(benchmark::State& state) {
+  LoadedUiDll dll;
+  if (!dll.Ready(state)) return;
+  SettingsContext* ctx =
+      CtxOpen(dll.printer, dll.printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi));
+  if (!kvdlbench::Check(state, ctx != nullptr, "no context of P")) return;
+  std::vector<BYTE> plain(ctx->block, ctx->block + kUiDevmodeSize);
+  std::vector<BYTE> request = plain;
+  // Kind 1, present; duplex type 2, sorting, punch, staple, bin, resolution,
+  // print area, scaling 75 %, 2-up and an output paper.
+  const BYTE bytes[14] = {1, 1, 3, 2, 2, 3, 3, 2, 1, 0, 0x03, 0x40, 2, 2};
+  std::memcpy(request.data() + kDmExchangeRequest, bytes, sizeof(bytes));
+
+  double requestSeconds = 0, plainSeconds = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    const double t0 = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCalls && ok; ++i) {
+      ok = DmMergePrivate(ctx, Dm(request), kMergeFlags) == 1 && CtxGetItemValue(ctx, kItemDuplexType) == 2;
+    }
+    const double t1 = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCalls && ok; ++i) ok = DmMergePrivate(ctx, Dm(plain), kMergeFlags) == 1;
+    const double t2 = kvdlbench::ThreadCpuSeconds();
+    requestSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
+    if (!kvdlbench::Check(state, ok, "a merge failed, or the request's duplex type did not hold")) break;
+  }
+  CtxClose(ctx);
+  if (!ok) return;
+  const double ratio = plainSeconds > 0 ? requestSeconds / plainSeconds : 0;
+  state.counters["plain_merges_per_request_merge"] = ratio;
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
+  const std::string slow = "a merge with an exchange request costs more than 2 plain merges (" +
+                           std::to_string(ratio) + ")";
+  kvdlbench::Check(state, ratio <= kMostPlainMerges, slow.c_str());
+}
+BENCHMARK(BM_ExchangeRequestMerge)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -257,4 +257,23 @@ TEST_F(DevmodeCommandTest, PropertiesMergesAnApplicationsDevmode) {
   EXPECT_EQ(Host("devmode show '" + File("o.bin") + "' kdmCopies", &out), 2) << out;
 }
 
+// An application's exchange request through DocumentPropertiesW: duplex
+// type 1 and staple 33 come back, the answer is filled and the request is
+// consumed; show prints both blocks.
+TEST_F(DevmodeCommandTest, PropertiesAppliesAnExchangeRequest) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("devmode Office properties --request 2=2,5=3 --out '" + File("x.bin") + "'", &out), 0) << out;
+  ASSERT_EQ(Host("devmode show '" + File("x.bin") + "' --item kdmDuplexType kdmStapleType", &out), 0) << out;
+  for (const char* line : {"kdmDuplexType: 1\n", "kdmStapleType: 33\n", "exchange request: kind 0, not present\n",
+                           "exchange request bytes: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                           "00 00 00 00 00 00 00 00 00 00\n",
+                           "exchange answer bytes: 00 "}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  EXPECT_NE(out.find(" 01 3f "), std::string::npos) << out;  // answer bytes 11 and 12
+  EXPECT_EQ(Host("devmode Office properties --request 2=300", &out), 2) << out;
+  EXPECT_EQ(Host("devmode Office properties --request 40=1", &out), 2) << out;
+}
+
 }  // namespace

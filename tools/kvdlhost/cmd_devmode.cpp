@@ -144,6 +144,15 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
                 static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemFuncSelectDuplex)),
                 static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemDuplexType)));
   }
+  // The exchange blocks with applications: the request (kind, present,
+  // then the setting bytes 2 to 13) and the driver's answer.
+  const BYTE* request = bytes.data() + kDmExchangeRequest;
+  std::printf("exchange request: kind %u, %s\nexchange request bytes:", request[0],
+              request[1] == 1 ? "present" : "not present");
+  for (std::uint32_t i = 0; i < kDmExchangeBlockSize; ++i) std::printf(" %02x", request[i]);
+  std::printf("\nexchange answer bytes:");
+  for (std::uint32_t i = 0; i < kDmExchangeBlockSize; ++i) std::printf(" %02x", bytes[kDmExchangeAnswer + i]);
+  std::printf("\n");
   const char* verdict = "another driver";
   if (DmIsCurrentVersion(dm)) {
     verdict = "current version";

@@ -53,6 +53,31 @@ bool ParseModes(const std::string& list, DWORD& mode, std::string& bad) {
   return true;
 }
 
+// A comma list of BYTE=VALUE pairs of the exchange request (bytes 0 to 31,
+// values 0 to 255) into request; byte 1 (present) is 1 unless given. False
+// with the bad pair named.
+bool ParseRequest(const std::string& list, BYTE* request, std::string& bad) {
+  std::memset(request, 0, kDmExchangeBlockSize);
+  request[1] = 1;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    bad = list.substr(start, comma - start);
+    const std::size_t eq = bad.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == bad.size()) return false;
+    const std::string at = bad.substr(0, eq), value = bad.substr(eq + 1);
+    if (at.find_first_not_of("0123456789") != std::string::npos || at.size() > 2 ||
+        value.find_first_not_of("0123456789") != std::string::npos || value.size() > 3) {
+      return false;
+    }
+    const unsigned long index = std::stoul(at), v = std::stoul(value);
+    if (index >= kDmExchangeBlockSize || v > 255) return false;
+    request[index] = static_cast<BYTE>(v);
+    start = comma + 1;
+  }
+  return true;
+}
+
 const char* AnswerName(LONG answer) {
   switch (answer) {
     case IDOK: return " (IDOK)";
@@ -102,6 +127,8 @@ int DevmodeProperties(const Args& a) {
   std::string inFile, outFile;
   DWORD mode = 0;
   bool modeGiven = false;
+  BYTE request[kDmExchangeBlockSize] = {};
+  bool requestGiven = false;
   for (std::size_t i = 2; i < a.size(); i += 2) {
     if (i + 1 >= a.size()) return Usage("devmode properties: " + a[i] + " needs a value");
     if (a[i] == "--in") {
@@ -114,12 +141,19 @@ int DevmodeProperties(const Args& a) {
         return Usage("devmode properties: --mode takes copy, update and modify, not '" + bad + "'");
       }
       modeGiven = true;
+    } else if (a[i] == "--request") {
+      std::string bad;
+      if (!ParseRequest(a[i + 1], request, bad)) {
+        return Usage("devmode properties: --request takes BYTE=VALUE pairs (bytes 0 to 31, values 0 to 255), not '" +
+                     bad + "'");
+      }
+      requestGiven = true;
     } else {
       return Usage("devmode properties: unknown option '" + a[i] + "'");
     }
   }
   // By default the settings go out, and come in when a file gives them.
-  if (!modeGiven) mode = DM_OUT_BUFFER | (inFile.empty() ? 0 : DM_IN_BUFFER);
+  if (!modeGiven) mode = DM_OUT_BUFFER | (inFile.empty() && !requestGiven ? 0 : DM_IN_BUFFER);
   // The file's DEVMODE as it is; the buffer holds at least the driver's
   // whole DEVMODE, whatever the header claims.
   std::vector<BYTE> in;
@@ -138,6 +172,22 @@ int DevmodeProperties(const Args& a) {
   if (p.h == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
   const LONG size = DocumentPropertiesW(nullptr, p.h, nullptr, nullptr, nullptr, 0);
   if (size <= 0) return Fail("printer " + a[0] + ": its interface DLL gave no DEVMODE size", GetLastError());
+  // A request goes into the input copy: the file's, else the printer's
+  // current DEVMODE.
+  if (requestGiven) {
+    if (in.empty()) {
+      in.assign(std::max<std::size_t>(static_cast<std::size_t>(size), kDmTotalSize), 0);
+      if (DocumentPropertiesW(nullptr, p.h, nullptr, reinterpret_cast<DEVMODEW*>(in.data()), nullptr,
+                              DM_OUT_BUFFER) < 0) {
+        return Fail("printer " + a[0] + ": its current DEVMODE cannot be had", GetLastError());
+      }
+    }
+    const auto* dmIn = reinterpret_cast<const DEVMODEW*>(in.data());
+    if (static_cast<std::size_t>(dmIn->dmSize) + dmIn->dmDriverExtra < kDmExchangeRequest + kDmExchangeBlockSize) {
+      return Fail("printer " + a[0] + ": the input DEVMODE is too short to hold an exchange request");
+    }
+    std::memcpy(in.data() + kDmExchangeRequest, request, kDmExchangeBlockSize);
+  }
   std::vector<BYTE> out(static_cast<std::size_t>(size), 0);
   const LONG answer =
       DocumentPropertiesW(nullptr, p.h, nullptr, reinterpret_cast<DEVMODEW*>(out.data()),

@@ -74,14 +74,16 @@ constexpr Command kCommands[] = {
      "  DATA: text for sz, a number for dword (0x for hex), hex digits for binary."},
     {"devmode",
      "PRINTER defaults|current [--out FILE] | PRINTER merge FILE [--flags HEX] [--out FILE] | PRINTER check FILE\n"
-     "  | PRINTER properties [--in FILE] [--mode copy|update|modify,...] [--out FILE]",
+     "  | PRINTER properties [--in FILE] [--mode copy|update|modify,...] [--request BYTE=VALUE,...] [--out FILE]",
      "a printer's default or current DEVMODE, or the current one with a DEVMODE file merged in",
      M::kExisting, DevmodeOfPrinter,
      "  Prints the DEVMODE's fields, or with --out writes its bytes into a host file. --flags are the\n"
      "  merge flags in hexadecimal (default 8: take the file's settings). check asks the printer's\n"
      "  interface DLL whether a job with the DEVMODE file may print (DevQueryPrintEx). properties calls\n"
      "  DocumentPropertiesW as an application does (default mode: copy, and modify with --in) and\n"
-     "  prints its answer and the DEVMODE it gave back."},
+     "  prints its answer and the DEVMODE it gave back. --request writes an application's exchange\n"
+     "  request into the input copy (the file's, else the printer's current DEVMODE): byte 1 is 1\n"
+     "  unless given, unlisted bytes 0."},
     {"caps", "PRINTER [INDEX|NAME ...] [--devmode FILE]",
      "a printer's device capabilities as an application asks DeviceCapabilitiesW for them", M::kExisting, Caps,
      "  INDEX is 1 to 33, NAME its DC_ name (DC_PAPERS); every index by default. Each line gives the\n"

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kPartWorkOffset = kDmTotalSize + kDeviceRecordSiz
 
 // Private header fields (block offsets).
 inline constexpr std::uint32_t kDmSignatureText = 220;  // "KVDL"
+// The application exchange blocks: its request, the driver's answer.
+inline constexpr std::uint32_t kDmExchangeRequest = 285;  // 32 bytes
+inline constexpr std::uint32_t kDmExchangeAnswer = 317;   // 32 bytes
+inline constexpr std::uint32_t kDmExchangeBlockSize = 32;
 inline constexpr std::uint32_t kDmPrivSignature = 349;  // u32 0x76697270 ("priv")
 inline constexpr std::uint32_t kDmPrivSizeField = 353;  // u32 1016
 inline constexpr std::uint32_t kDmPrivVersion = 357;    // u32 322

@@ -80,15 +80,21 @@ Verdict VerdictOf(const DEVMODEW* dm) {
   return Verdict::Replace;
 }
 
+// An incoming private part this long holds the exchange request and every
+// mark of the model test (the driver type is the last).
+constexpr std::uint32_t kRequestCarrierExtra = kDmDriverType + 1 - kDmPublicSize;
+
 // Step 4: the incoming DEVMODE over the work copy, its private part
 // converted or replaced by its version. False when the conversion buffer
-// cannot be allocated.
-bool TakeIncoming(SettingsContext* ctx, const DEVMODEW* incoming, BYTE* work) {
+// cannot be allocated. ownRequest tells whether the work copy's exchange
+// request is the incoming DEVMODE's own, of this model.
+bool TakeIncoming(SettingsContext* ctx, const DEVMODEW* incoming, BYTE* work, bool* ownRequest) {
   DmCopyMatchingDevmode(incoming, AsDevmode(work));
   // Texts from outside end inside their fields.
   DEVMODEW* dm = AsDevmode(work);
   dm->dmDeviceName[std::size(dm->dmDeviceName) - 1] = 0;
   dm->dmFormName[std::size(dm->dmFormName) - 1] = 0;
+  *ownRequest = incoming->dmDriverExtra >= kRequestCarrierExtra && DmIsSameModel(dm) != 0;
   switch (VerdictOf(dm)) {
     case Verdict::Take:
       break;
@@ -250,10 +256,14 @@ int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t 
   // fields say.
   AsDevmode(work)->dmSize = kDmPublicSize;
   AsDevmode(work)->dmDriverExtra = kDmPrivateSize;
-  if (in != nullptr && !TakeIncoming(ctx, in, work)) {
+  bool ownRequest = true;
+  if (in != nullptr && !TakeIncoming(ctx, in, work, &ownRequest)) {
     MemFree(work);
     return 0;
   }
+  // The same bytes of another driver's DEVMODE, or of one too short to show
+  // its model, are no request.
+  if (!ownRequest) std::memset(work + kDmExchangeRequest, 0, kDmExchangeBlockSize);
   // The UI DLL answers an application's exchange request first.
   if (CtxGetLibraryHost() == CtxLibraryHost::Ui && CtxSeams().uiApplyExchangeRequest != nullptr) {
     if (CtxSeams().uiApplyExchangeRequest(ctx, work) == 0) {

@@ -12,6 +12,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/value_checks.h"
+#include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "platform/win32.h"
@@ -111,6 +112,9 @@ int UiUpdateOutputDevmode(SettingsContext* ctx) {
   if (record == nullptr || ctx->block == nullptr) return 1;
   const std::uint32_t mode = record->callerMode;
   if ((mode & (DM_UPDATE | DM_COPY)) == 0) return 1;
+  // A copy carries the answer to the application and consumes its request;
+  // an answer that cannot be built leaves both blocks as they were.
+  if ((mode & DM_COPY) != 0) UiWriteExchangeAnswer(ctx);
   ClearOwnerItems(ctx, kUiOwnerItemsMask);
   auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
   DEVMODEW* output = record->callerDevmodeOut;

@@ -4,6 +4,7 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/ui64/entry/font_tables.h"
+#include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
 
@@ -11,5 +12,6 @@ void UiInstallSeams() {
   CtxSeams().uiRecordCreate = UiRecordCreate;
   CtxSeams().uiRecordFree = UiRecordFree;
   CtxSeams().fontDeleteCurrentRows = InstDeleteFontTables;
+  CtxSeams().uiApplyExchangeRequest = UiApplyExchangeRequest;
   CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
 }

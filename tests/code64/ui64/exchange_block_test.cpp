@@ -1,0 +1,262 @@
+// The application exchange block on a printer of the sample model: requests
+// applied in the UI DLL's merge (kinds, the request table, requests that are
+// not the application's own), the answer and the consumed request of a copy,
+// and the finisher table.
+#include "code64/ui64/entry/exchange_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/devmode_defaults.h"
+#include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/document_properties.h"
+#include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/pages/job_owner_session.h"
+#include "support/sample_printer.h"
+#include "support/test_machine.h"
+
+namespace kvdltest {
+namespace {
+
+enum : std::uint16_t {
+  kItemDstResolutionW = 38,
+  kItemOutPaperSize = 46,
+  kItemOutputTrayId = 53,
+  kItemFuncSelectScale = 55,
+  kItemFuncSelectNup = 56,
+  kItemFuncSelectDuplex = 58,
+  kItemFuncSelectSort = 61,
+  kItemFuncSelectStaple = 63,
+  kItemScaleType = 87,
+  kItemScaleH = 89,
+  kItemNupPostKind = 91,
+  kItemNupType = 92,
+  kItemDuplexType = 94,
+  kItemStapleType = 121,
+  kItemFinisher10058 = 10058,
+  kItemSourceOptionTypeDuplex = 10014,
+};
+// The merge flags of the document road without a window.
+constexpr std::uint32_t kNoUiMergeFlags = 0x22000008;
+
+std::string Hex(const BYTE* bytes, std::size_t n) {
+  std::string out;
+  char buf[4];
+  for (std::size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof(buf), "%02X ", bytes[i]);
+    out += buf;
+  }
+  return out;
+}
+
+class ExchangeBlockTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    CtxProcessAttach(CtxLibraryHost::Ui);
+    JobOwnerInstallSeams();
+    UiInstallSeams();
+    printer_ = AddSamplePrinter(machine_, u"Sample");
+    ASSERT_NE(printer_, nullptr);
+    ctx_ = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi), nullptr);
+    ASSERT_NE(ctx_, nullptr);
+  }
+  void TearDown() override {
+    if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    CtxProcessDetach();
+    CtxSeams() = savedSeams_;
+    CtxLibraryBuildSteps() = savedSteps_;
+    CtxSetLibraryHost(CtxLibraryHost::Api);
+  }
+
+  // The context's DEVMODE with a request of kind (1 unless said) and the
+  // given bytes, present.
+  std::vector<BYTE> Request(std::initializer_list<std::pair<int, BYTE>> bytes, BYTE kind = 1) {
+    std::vector<BYTE> dm(ctx_->block, ctx_->block + kDmTotalSize);
+    BYTE* req = dm.data() + kDmExchangeRequest;
+    req[0] = kind;
+    req[1] = 1;
+    for (const auto& [at, value] : bytes) req[at] = value;
+    return dm;
+  }
+  int Merge(std::vector<BYTE>& dm) {
+    return DmMergePrivate(ctx_, reinterpret_cast<DEVMODEW*>(dm.data()), kNoUiMergeFlags);
+  }
+  std::int32_t Item(std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx_, id)); }
+  DEVMODEW* Own() { return reinterpret_cast<DEVMODEW*>(ctx_->block); }
+
+  SettingsSeams savedSeams_ = CtxSeams();
+  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
+  HANDLE printer_ = nullptr;
+  SettingsContext* ctx_ = nullptr;
+};
+
+// Requests of the apply kind, each with the items it writes into the working
+// copy before the merge's value checks.
+struct ApplyCase {
+  const char* name;
+  std::vector<std::pair<int, BYTE>> bytes;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> expected;
+};
+
+TEST_F(ExchangeBlockTest, ApplyRequestsSetTheirItems) {
+  const ApplyCase cases[] = {
+      {"duplex on, type 2", {{2, 3}}, {}, {{kItemFuncSelectDuplex, 1}, {kItemDuplexType, 2}}},
+      {"duplex off", {{2, 1}}, {{kItemFuncSelectDuplex, 1}}, {{kItemFuncSelectDuplex, 0}}},
+      {"staple 4", {{5, 4}}, {}, {{kItemStapleType, 50}, {kItemFuncSelectStaple, 1}}},
+      {"staple 8", {{5, 8}}, {}, {{kItemStapleType, 65}, {kItemFuncSelectStaple, 1}}},
+      {"staple 10", {{5, 10}}, {}, {{kItemStapleType, 66}, {kItemFuncSelectStaple, 1}}},
+      {"bin 7", {{6, 7}}, {}, {{kItemOutputTrayId, 17}}},
+      {"bin 14, finisher", {{6, 14}}, {{kItemFinisher10058, 1}}, {{kItemOutputTrayId, 32}}},
+      {"bin 14, no finisher", {{6, 14}}, {}, {{kItemOutputTrayId, 0}}},
+      {"resolution 3", {{7, 3}}, {}, {{kItemDstResolutionW, 1200}}},
+      {"scale preset", {{10, 0x03}, {11, 0x40}}, {}, {{kItemScaleH, 75}, {kItemFuncSelectScale, 1}, {kItemScaleType, 1}}},
+      {"scale percent", {{10, 0x96}, {11, 0x00}}, {}, {{kItemScaleH, 150}, {kItemFuncSelectScale, 1}, {kItemScaleType, 1}}},
+      {"out paper 18", {{13, 18}}, {}, {{kItemOutPaperSize, 269}}},
+  };
+  for (const ApplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint32_t>(value));
+    std::vector<BYTE> before(ctx_->block, ctx_->block + kDmTotalSize);
+    std::vector<BYTE> in = Request({});
+    for (const auto& [at, value] : c.bytes) in[kDmExchangeRequest + at] = value;
+    ASSERT_EQ(UiApplyExchangeRequest(ctx_, in.data()), 1);
+    EXPECT_NE(ctx_->work->workFlags & DmMergeExchanged, 0u);
+    // The context's DEVMODE is put back; the working copy carries the
+    // request's values to the merge's checks.
+    EXPECT_EQ(std::memcmp(before.data(), ctx_->block, kDmTotalSize), 0) << "the context's DEVMODE was not put back";
+    std::memcpy(ctx_->block, in.data(), kDmTotalSize);
+    for (const auto& [id, value] : c.expected) EXPECT_EQ(Item(id), value) << "item " << id;
+    std::memcpy(ctx_->block, before.data(), kDmTotalSize);
+    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, 0);
+  }
+}
+
+TEST_F(ExchangeBlockTest, NupFollowsTheOrientation) {
+  for (const auto& [orientation, type] : {std::pair<short, int>{2, 3}, {1, 1}}) {
+    SCOPED_TRACE(orientation);
+    std::vector<BYTE> in = Request({{12, 2}});
+    reinterpret_cast<DEVMODEW*>(in.data())->dmOrientation = orientation;
+    ASSERT_EQ(Merge(in), 1);
+    EXPECT_EQ(Item(kItemFuncSelectNup), 1);
+    EXPECT_EQ(Item(kItemNupPostKind), 1);
+    EXPECT_EQ(Item(kItemNupType), type);
+  }
+}
+
+TEST_F(ExchangeBlockTest, SortingByteZeroStillSetsCollate) {
+  CtxSetItemValue(ctx_, kItemFuncSelectSort, 1);
+  std::vector<BYTE> in = Request({{2, 3}});
+  reinterpret_cast<DEVMODEW*>(in.data())->dmCollate = 0;
+  ASSERT_EQ(UiApplyExchangeRequest(ctx_, in.data()), 1);
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(in.data())->dmCollate, 1);
+}
+
+TEST_F(ExchangeBlockTest, AbsentRequestChangesNothing) {
+  std::vector<BYTE> in = Request({{2, 3}, {5, 4}, {6, 7}, {7, 3}, {12, 3}, {13, 18}});
+  in[kDmExchangeRequest + 1] = 0;
+  const std::vector<BYTE> untouched = in;
+  ASSERT_EQ(UiApplyExchangeRequest(ctx_, in.data()), 1);
+  EXPECT_EQ(in, untouched);
+  ASSERT_EQ(Merge(in), 1);
+  EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
+  EXPECT_NE(Item(kItemOutPaperSize), 269);
+}
+
+TEST_F(ExchangeBlockTest, DefaultsKindIgnoresTheSettingBytes) {
+  CtxSetItemValue(ctx_, kItemFuncSelectDuplex, 1);
+  std::vector<BYTE> in = Request({{2, 3}, {5, 4}, {7, 3}, {13, 18}}, 2);
+  ASSERT_EQ(Merge(in), 1);
+  SettingsContext* fresh = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi), nullptr);
+  ASSERT_NE(fresh, nullptr);
+  DmApplyDriverDefaults(fresh);
+  for (std::uint16_t id : {kItemFuncSelectDuplex, kItemDuplexType, kItemStapleType, kItemDstResolutionW, kItemOutPaperSize}) {
+    EXPECT_EQ(CtxGetItemValue(ctx_, id), CtxGetItemValue(fresh, id)) << "item " << id;
+  }
+  CtxReleaseAs(fresh, CtxReleaseDestroy);
+}
+
+TEST_F(ExchangeBlockTest, AnotherDriversBytesAreNoRequest) {
+  const std::int32_t paper = Item(kItemOutPaperSize);
+  std::vector<BYTE> foreign = Request({{13, 18}, {7, 3}});
+  // Another driver's private header around the same bytes.
+  std::memset(foreign.data() + kDmPrivSignature, 0x5A, 24);
+  foreign[kDmDriverType] = 0x5A;
+  ASSERT_EQ(Merge(foreign), 1);
+  EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
+  EXPECT_EQ(Item(kItemOutPaperSize), paper);
+  // A private part too short to show its model carries none either.
+  std::vector<BYTE> shortPart = Request({{13, 18}});
+  reinterpret_cast<DEVMODEW*>(shortPart.data())->dmDriverExtra = 100;
+  ASSERT_EQ(Merge(shortPart), 1);
+  EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
+  EXPECT_EQ(Item(kItemOutPaperSize), paper);
+}
+
+TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
+  CtxSetItemValue(ctx_, kItemSourceOptionTypeDuplex, 1);
+  BYTE* request = ctx_->block + kDmExchangeRequest;
+  std::memset(request, 0x11, kDmExchangeBlockSize);
+  ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1);
+  const BYTE* answer = ctx_->block + kDmExchangeAnswer;
+  SCOPED_TRACE(Hex(answer, kDmExchangeBlockSize));
+  EXPECT_EQ(answer[0], 0);
+  EXPECT_EQ(answer[1], 7);
+  EXPECT_EQ(answer[3], 3);
+  EXPECT_NE(answer[7] & 0x02, 0);
+  EXPECT_EQ(answer[11], 1);
+  EXPECT_EQ(answer[12], 63);
+  EXPECT_EQ(answer[16], 0);
+  EXPECT_EQ(answer[17], 1);
+  for (std::uint32_t i = 18; i < kDmExchangeBlockSize; ++i) EXPECT_EQ(answer[i], 0) << "byte " << i;
+  EXPECT_EQ(std::vector<BYTE>(request, request + kDmExchangeBlockSize), std::vector<BYTE>(kDmExchangeBlockSize, 0));
+  CtxSetItemValue(ctx_, kItemSourceOptionTypeDuplex, 0);
+  ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1);
+  EXPECT_EQ(answer[1], 0);
+}
+
+TEST_F(ExchangeBlockTest, FinisherTable) {
+  EXPECT_EQ(UiIsFinisherCode(33, kUiFinisherSecondCode), 1);
+  EXPECT_EQ(UiIsFinisherCode(31, 64), 1);
+  EXPECT_EQ(UiIsFinisherCode(8, kUiFinisherSecondCode), 0);
+  const UiFinisherRow* none = UiFindInstalledFinisher(ctx_);
+  EXPECT_EQ(none->item, -1);
+  EXPECT_EQ(none->firstCode, 0);
+  EXPECT_EQ(none->secondCode, 0);
+  CtxSetItemValue(ctx_, kItemFinisher10058, 1);
+  EXPECT_EQ(UiFindInstalledFinisher(ctx_)->secondCode, 32);
+  EXPECT_EQ(UiSetExchangeItem(ctx_, kItemOutPaperSize, 9), 1u << 2);
+  EXPECT_EQ(UiSetExchangeItem(ctx_, kItemFinisher10058, 0), 0u);
+  EXPECT_EQ(Item(kItemFinisher10058), 1);
+}
+
+TEST_F(ExchangeBlockTest, DocumentPropertiesAppliesAndAnswers) {
+  std::vector<BYTE> in = Request({{2, 2}, {5, 3}});
+  std::vector<BYTE> out(kDmTotalSize);
+  ASSERT_EQ(DrvDocumentProperties(nullptr, printer_, nullptr, reinterpret_cast<DEVMODEW*>(out.data()),
+                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  // The output's items are read through a context holding it.
+  std::memcpy(ctx_->block, out.data(), kDmTotalSize);
+  EXPECT_EQ(Item(kItemFuncSelectDuplex), 1);
+  EXPECT_EQ(Item(kItemDuplexType), 1);
+  EXPECT_EQ(Item(kItemStapleType), 33);
+  const BYTE* answer = out.data() + kDmExchangeAnswer;
+  EXPECT_EQ(answer[17], 1) << Hex(answer, kDmExchangeBlockSize);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + kDmExchangeRequest, out.begin() + kDmExchangeRequest + kDmExchangeBlockSize),
+            std::vector<BYTE>(kDmExchangeBlockSize, 0));
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -87,11 +87,12 @@ TEST_F(ApiCapsDllTest, HandlesIdsAndTheLastError) {
     const KvdlApiHandle h = api.Enable("Office", 16);
     if (h == 0) return false;
     if (api.caps(h, 300, nullptr) != 0 || api.caps(h, 58, nullptr) != 0 || api.caps(h, 1, nullptr) != 1) return false;
-    // 55's setting has no control on any page: refused, the last error
-    // untouched, before and after a failure (the sample has no creep margin).
-    if (api.caps(h, 55, nullptr) != 0 || api.lastError(h) != KvdlErrNone) return false;
+    // 55's setting is shown on the basic page: its guard lets it through. A
+    // disabled row answers 0 with the last error untouched, before and after
+    // a failure (the sample has no creep margin).
+    if (api.caps(h, 55, nullptr) != 1 || api.lastError(h) != KvdlErrNone) return false;
     if (api.caps(h, 113, nullptr) != -1 || api.lastError(h) != KvdlErrGeneral) return false;
-    if (api.caps(h, 55, nullptr) != 0 || api.lastError(h) != KvdlErrGeneral) return false;
+    if (api.caps(h, 58, nullptr) != 0 || api.lastError(h) != KvdlErrGeneral) return false;
     // The sources: count, then fill a buffer of that size.
     std::uint32_t sources[4] = {0, 0, 0, 0xFFu};
     if (api.caps(h, 2, nullptr) != 3 || api.caps(h, 2, sources) != 3) return false;

@@ -36,7 +36,7 @@ TEST_F(PagesCommandTest, ControlStatesAndTextsOfAPrinter) {
             0)
       << out;
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages KPD_IDD_BASIC --printer Office", out), 0) << out;
-  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 8 rows\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 54 rows\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE: greyed 0, shows \"A4\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  2064 KPD_IDC_BASIC_CHOICE_MEDIATYPE: greyed 0, shows \"Plain\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  2039 KPD_IDC_BASIC_STATIC_PREVIEW: greyed 0\n"), std::string::npos) << out;

@@ -16,6 +16,7 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
@@ -134,13 +135,23 @@ TEST_F(ApiCapsTest, DispatchRules) {
   EXPECT_EQ(Caps(0x80000001u, any), 0);
   EXPECT_EQ(Caps(0x80000002u, nullptr), 1);
 
-  // 144 has a model node but no control: capability 55 is refused by its
-  // guard although its handler answers 1; the last error stays.
+  // With the controls showing 144 unbound, no page shows it: capability 55
+  // is refused by its guard although its handler answers 1; the last error
+  // stays. The controls are bound again afterwards.
+  const std::int16_t symbol = MdlNodeSymbol(MdlFindItemNode(144, ctx_));
+  std::vector<ControlEntry*> unbound;
+  while (ControlEntry* c = CtxFindControlBySymbol(ctx_, nullptr, symbol)) {
+    if (unbound.size() == 16) break;
+    unbound.push_back(c);
+    c->symbol = 0;
+  }
   ASSERT_EQ(ApiIsItemShown(ctx_, 144), 0);
   ASSERT_EQ(Handler(55), 1);
   SetLastError(7);
   EXPECT_EQ(Caps(55), 0);
   EXPECT_EQ(LastError(), 7);
+  for (ControlEntry* c : unbound) c->symbol = static_cast<std::uint16_t>(symbol);
+  EXPECT_EQ(ApiIsItemShown(ctx_, 144), 1);
   // A success puts the code back, a failure leaves 100.
   EXPECT_EQ(Caps(1), 1);
   EXPECT_EQ(LastError(), 7);

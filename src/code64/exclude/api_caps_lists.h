@@ -27,14 +27,8 @@ inline constexpr int kCapsName260 = 260;
 // The resource string of a value without a name in the model's code list.
 inline constexpr std::uint32_t kCapsUnnamedValueString = 204;
 
-struct CapValueStringRow {
-  std::uint16_t valueId;
-  std::uint16_t stringId;
-};
-inline constexpr int kCapValueStringRows = 57;
-// The rows, then a terminating row of zeros.
-const CapValueStringRow* CapValueStrings();
-// The string id of a value id, 0 when the table has none.
+// The string id of a value id in the value-to-string table
+// (TblGetValueStringPairs), 0 when the table has none.
 std::uint16_t CapFindValueString(std::uint16_t valueId);
 
 // The allowed values of setting, 32 bits each. Setting 53 (the output tray)
@@ -56,6 +50,6 @@ std::int32_t ListModelNamesAnsi(SettingsContext* ctx, std::uint32_t capabilityId
                                 std::uint16_t setting, CapsNameList names, std::int32_t room);
 // The names of the setting's allowed model codes through its value map: mode
 // 1 reads the value id as a string id, mode 0 maps it through
-// CapValueStringRow. A code without a matching entry leaves its slot alone.
+// the value-to-string table. A code without a matching entry leaves its slot alone.
 std::int32_t ListChoiceNamesByStringId(SettingsContext* ctx, std::uint32_t capabilityId, char* out,
                                        std::uint16_t setting, int width, int mode, std::int32_t room);

@@ -21,6 +21,7 @@
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/exclude/api_rules.h"
+#include "code64/settings/context/value_strings.h"
 #include "platform/handles.h"
 
 namespace kvdltest {
@@ -418,7 +419,7 @@ TEST_F(ApiCapsTest, ModelListsAndNamesByStringId) {
   EXPECT_EQ(slots[static_cast<std::size_t>(n) * kCapsName64], 'x');
   EXPECT_EQ(ListChoiceNamesByStringId(ctx_, 267, slots.data(), kLoadShare, kCapsName64, 2, kCapsRoomUnknown), -1);
   // The value-string table: 57 rows, then zeros.
-  EXPECT_EQ(CapValueStrings()[kCapValueStringRows].valueId, 0);
+  EXPECT_EQ(TblGetValueStringPairs()[kValueStringPairCount].valueId, 0);
   EXPECT_EQ(CapFindValueString(2284), 261);
   EXPECT_EQ(CapFindValueString(3228), 13652);
   EXPECT_EQ(CapFindValueString(1), 0);

@@ -51,12 +51,12 @@ class ItemDisplayTextTest : public ::testing::Test {
 };
 
 TEST_F(ItemDisplayTextTest, ValueStringTable) {
-  const ValueStringPair* t = UiGetValueStringTable();
+  const ValueStringPair* t = TblGetValueStringPairs();
   int n = 0;
   std::set<std::uint16_t> values;
   for (; t[n].valueId != 0; ++n) values.insert(t[n].valueId);
-  EXPECT_EQ(n, kValueStringPairs);
-  EXPECT_EQ(values.size(), static_cast<std::size_t>(kValueStringPairs)) << "each value id once";
+  EXPECT_EQ(n, kValueStringPairCount);
+  EXPECT_EQ(values.size(), static_cast<std::size_t>(kValueStringPairCount)) << "each value id once";
   EXPECT_EQ(t[0].valueId, 2284);
   EXPECT_EQ(t[0].stringId, 261);
   EXPECT_EQ(t[n - 1].valueId, 3228);

@@ -6,15 +6,8 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/value_strings.h"
 
-// One pair of the value-to-string table: list values whose display string is
-// not their own id. A value id of 0 ends the table.
-struct ValueStringPair {
-  std::uint16_t valueId;
-  std::uint16_t stringId;
-};
-inline constexpr int kValueStringPairs = 57;
-const ValueStringPair* UiGetValueStringTable();
 // The string id of a list value: its table row's, else the value id itself.
 std::uint16_t UiValueStringId(std::uint16_t valueId);
 

@@ -226,15 +226,7 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
 int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, std::uint32_t mask) {
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
   if (!info) return 0;
-  WCHAR path[kMaxPathChars] = {};
-  PrnGetDriverDir(printer, path);
-  std::size_t dirLen = plat::WLenMax(path, kMaxPathChars);
-  std::size_t nameLen = plat::WLen(kJobControlDll);
-  HMODULE module = nullptr;
-  if (dirLen > 0 && dirLen + nameLen < kMaxPathChars) {
-    plat::WCopy(path + dirLen, kMaxPathChars - dirLen, kJobControlDll);
-    module = LoadLibraryW(path);
-  }
+  HMODULE module = JcLoadPrinterLibrary(printer);
   auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
   auto dispose =
       module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
@@ -246,14 +238,8 @@ int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, st
   std::uint16_t version = 0;
   bool asked = false;
   if (get && dispose) {
-    for (const std::uint16_t* v = kJcVersions; *v != 0 && !asked; ++v) {
-      void* table = nullptr;
-      if (get(*v, &table) == 0 && table) {
-        iface = static_cast<JobControlInterface*>(table);
-        version = *v;
-        asked = true;
-      }
-    }
+    asked = JcAskInterface(get, &iface, &version) == 0;
+    if (!asked) iface = nullptr;
     if (asked && version >= kJcVersions[0]) {
       void* table = nullptr;
       if (get(kJcTransformInterface, &table) == 0 && table)

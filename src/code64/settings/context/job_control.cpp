@@ -101,9 +101,10 @@ void ForMasked(std::uint32_t mask, Op op) {
     if (mask & r.mask) op(r.attribute);
 }
 
-// Asks the library for the versions of the list in order; 0 with the table,
-// or the last result.
-std::uint32_t AskInterface(JcGetInterfaceProc get, JobControlInterface** table, std::uint16_t* version) {
+
+}  // namespace
+
+std::uint32_t JcAskInterface(JcGetInterfaceProc get, JobControlInterface** table, std::uint16_t* version) {
   std::uint32_t rc = kJcNotSupported;
   for (const std::uint16_t* v = kJcVersions; *v != 0; ++v) {
     *version = *v;
@@ -119,7 +120,15 @@ std::uint32_t AskInterface(JcGetInterfaceProc get, JobControlInterface** table, 
   return rc;
 }
 
-}  // namespace
+HMODULE JcLoadPrinterLibrary(HANDLE printer) {
+  WCHAR path[kMaxPathChars] = {};
+  PrnGetDriverDir(printer, path);
+  const std::size_t dirLen = plat::WLenMax(path, kMaxPathChars);
+  const std::size_t nameLen = plat::WLen(kJobControlDll);
+  if (dirLen == 0 || dirLen + nameLen >= kMaxPathChars) return nullptr;
+  plat::WCopy(path + dirLen, kMaxPathChars - dirLen, kJobControlDll);
+  return LoadLibraryW(path);
+}
 
 const JcAttributeRow* JcGetAttributeTable() { return kRows; }
 
@@ -143,7 +152,7 @@ std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
     rc = LastErrorOr(ERROR_PROC_NOT_FOUND);
   } else {
     JobControlInterface* table = nullptr;
-    rc = AskInterface(reinterpret_cast<JcGetInterfaceProc>(state->getInterface), &table, &state->version);
+    rc = JcAskInterface(reinterpret_cast<JcGetInterfaceProc>(state->getInterface), &table, &state->version);
     state->table = table;
   }
   if (rc != 0) JcDisconnect(state, ctx);
@@ -365,21 +374,13 @@ int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t k
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
   if (info == nullptr) return 0;
   int result = 0;
-  WCHAR path[kMaxPathChars];
-  PrnGetDriverDir(printer, path);
-  std::size_t dirLen = plat::WLenMax(path, kMaxPathChars);
-  std::size_t nameLen = plat::WLen(kJobControlDll);
-  HMODULE module = nullptr;
-  if (dirLen > 0 && dirLen + nameLen < kMaxPathChars) {
-    plat::WCopy(path + dirLen, kMaxPathChars - dirLen, kJobControlDll);
-    module = LoadLibraryW(path);
-  }
+  HMODULE module = JcLoadPrinterLibrary(printer);
   auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
   auto dispose =
       module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
   JobControlInterface* t = nullptr;
   std::uint16_t version = 0;
-  if (get != nullptr && dispose != nullptr && AskInterface(get, &t, &version) == 0) {
+  if (get != nullptr && dispose != nullptr && JcAskInterface(get, &t, &version) == 0) {
     std::uint64_t session = 0;
     if (info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
       std::uint32_t needed = 0;

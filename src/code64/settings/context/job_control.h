@@ -116,6 +116,14 @@ std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, st
 // Property 9 of the session, bracketed by (2, 0) and (0, 2); 0 on failure.
 std::uint32_t JcReadOptionFlags(JobControlInterface* iface, std::uint64_t session);
 
+// The job-control library of the printer's own driver directory, loaded by
+// its full path; null when the path does not fit or the library will not load.
+HMODULE JcLoadPrinterLibrary(HANDLE printer);
+// Asks the library for the versions of the list in order; 0 with the table
+// and its version, or the last result (an answer of success without a table
+// counts as not supported).
+std::uint32_t JcAskInterface(JcGetInterfaceProc get, JobControlInterface** table, std::uint16_t* version);
+
 // A self-contained read for callers without a session: the printer's own
 // driver directory, its name, one attribute in the caller's value kind. The
 // buffer must hold the attribute's size: 18 bytes for attributes 1, 3, 4, 7

@@ -26,18 +26,7 @@ HANDLE g_printer = nullptr;
 // at exit.
 HANDLE MakePrinter() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-api-devmode-fuzz");
-  plat::SetThreadIdentity(u"admin");
-  std::u16string drv = u"Fuzz", gr = u"kvdlgr.dll", model = u"m.kpd", ui = u"kvdlui.dll";
-  DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
-  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) std::abort();
-  std::u16string name = u"F", port = u"FILE:";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = name.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = drv.data();
-  g_printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (g_printer == nullptr) std::abort();
-  std::atexit([] { ClosePrinter(g_printer); });
+  g_printer = kvdlfuzz::AddFuzzPrinter(u"m.kpd");
   return g_printer;
 }
 

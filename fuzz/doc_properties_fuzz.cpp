@@ -37,17 +37,7 @@ std::vector<std::pair<std::size_t, std::size_t>> g_secretFields;
 // once and closed at exit.
 void MakePrinter() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-docprops-fuzz");
-  plat::SetThreadIdentity(u"admin");
-  std::u16string drv = u"Fuzz", gr = u"kvdlgr.dll", model = u"KX5500AA.KPD", ui = u"kvdlui.dll";
-  DRIVER_INFO_3W di{3, drv.data(), nullptr, gr.data(), model.data(), ui.data(), nullptr, nullptr, nullptr, nullptr};
-  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) std::abort();
-  std::u16string name = u"F", port = u"FILE:";
-  PRINTER_INFO_2W pi{};
-  pi.pPrinterName = name.data();
-  pi.pPortName = port.data();
-  pi.pDriverName = drv.data();
-  g_printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-  if (g_printer == nullptr) std::abort();
+  g_printer = kvdlfuzz::AddFuzzPrinter(u"KX5500AA.KPD");
   std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -75,10 +65,8 @@ void MakePrinter() {
     g_secretFields.emplace_back(static_cast<std::size_t>(at - ctx->block), ItemTypeSize(item->type));
   }
   CtxClose(ctx);
-  std::atexit([] {
-    CtxProcessDetach();
-    ClosePrinter(g_printer);
-  });
+  // Runs before the printer is closed (exit handlers run in reverse).
+  std::atexit([] { CtxProcessDetach(); });
 }
 
 // Modes the first byte picks from.

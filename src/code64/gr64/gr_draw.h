@@ -97,7 +97,8 @@ BOOL GrStrokePathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tran
                       POINTL* brushOrigin, LINEATTRS* la, MIX mix);
 BOOL GrFillPathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                     FLONG options);
-// The fill, then the stroke with the fill's mix; 1 when both drew.
+// The fill, then the stroke with the fill's mix; 1 when both drew (an
+// error of either counts as not drawn).
 int GrFillThenStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                          LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,

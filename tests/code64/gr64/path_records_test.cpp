@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/gdi/fonts.h"
 
@@ -127,14 +128,15 @@ TEST_F(PathTest, ADamagedRecordIsAnInvalidParameter) {
   LINEATTRS cosmetic{};
   pdev_->tailMagic = 0;
   SetLastError(0);
-  EXPECT_FALSE(DrvStrokePath(&surface_, &triangles, nullptr, nullptr, &black, nullptr, &cosmetic, R2_COPYPEN));
+  EXPECT_EQ(DrvStrokePath(&surface_, &triangles, nullptr, nullptr, &black, nullptr, &cosmetic, R2_COPYPEN), DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  EXPECT_FALSE(DrvFillPath(&surface_, &triangles, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+  EXPECT_EQ(DrvFillPath(&surface_, &triangles, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE), DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  EXPECT_FALSE(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &black, nullptr,
-                                    R2_COPYPEN, FP_ALTERNATEMODE));
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &black, nullptr,
+                                 R2_COPYPEN, FP_ALTERNATEMODE),
+            DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   pdev_->tailMagic = kGrPdevMagic;
 }
@@ -268,6 +270,28 @@ TEST_F(PathTest, AHatchedFillIsAFillThenAStroke) {
   std::vector<std::uint8_t> kinds;
   for (const V& r : PathRecords(StrictRecords())) kinds.push_back(r[2]);
   EXPECT_EQ(kinds, (std::vector<std::uint8_t>{0x19, 0x08, 0x08}));
+}
+
+// A fill pattern the driver cannot realise is an error, not a path for the
+// engine; under a stroke it reports no drawing rather than success.
+TEST_F(PathTest, AFillPatternThatCannotBeSentIsAnError) {
+  plat::PathObject triangles;
+  TwoTriangles(triangles);
+  const ULONG colors[2] = {0xFFFFFF, 0x0000FF};
+  plat::XlateObject xlate{std::span<const ULONG>(colors)};
+  plat::BrushObject unrealised(nullptr, &xlate);
+  plat::BrushObject black(0x000000);
+  LINEATTRS cosmetic{};
+  const MIX copy = R2_COPYPEN << 8 | R2_COPYPEN;
+  BeginPage();
+  SetLastError(0);
+  EXPECT_EQ(DrvFillPath(&surface_, &triangles, nullptr, &unrealised, nullptr, copy, FP_ALTERNATEMODE), DDI_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &unrealised, nullptr,
+                                 copy, FP_ALTERNATEMODE),
+            FALSE);
+  EndPage();
+  EXPECT_TRUE(PathRecords(StrictRecords()).empty());
 }
 
 TEST_F(PathTest, APathThatFailsLeavesNoRecordBehind) {

@@ -351,5 +351,46 @@ TEST_F(PathTest, ASubpathWhoseReservationFailsTakesTheEarlierOnesBack) {
   EXPECT_TRUE(PathRecords(StrictRecords()).empty());
 }
 
+// A glyph's outline moved to its box: the weight, then the subpaths, in
+// the caller's buffer and never past it.
+TEST(GlyphOutline, IsWrittenRelativeToItsBoxWithinTheBuffer) {
+  plat::PathObject glyph;
+  glyph.MoveTo(POINTFIX{16, 32});
+  glyph.LineTo(POINTFIX{176, 32});
+  glyph.BezierTo(POINTFIX{176, 96}, POINTFIX{96, 160}, POINTFIX{16, 96});
+  glyph.CloseFigure();
+  glyph.MoveTo(POINTFIX{48, 48});
+  glyph.LineTo(POINTFIX{80, 48});
+  glyph.LineTo(POINTFIX{80, 80});
+  glyph.CloseFigure();
+  // Weight 3 x 3 lines + 7 x 1 curve + 3 x 1 extra subpath + 3 + 1.
+  const V expected = Cat({Le32({23}), Le32({2, 0, 0, 0, 160, 0, 1, 160, 64, 80, 128, 0, 64}),
+                          Le32({2, 32, 16, 0, 64, 16, 0, 64, 48})});
+  ASSERT_EQ(expected.size(), 92u);
+  V buffer(expected.size() + 8, 0xEE);
+  int closed = 0;
+  ASSERT_EQ(GrWriteGlyphOutline(nullptr, &glyph, &closed, buffer.data(), expected.size(), -16, -32), 92u);
+  EXPECT_EQ(V(buffer.begin(), buffer.begin() + 92), expected) << HexDump(buffer);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(V(buffer.begin() + 92, buffer.end()), V(8, 0xEE));
+
+  // A buffer a point too small, an empty path and Bezier points not in
+  // threes write no outline, and nothing past the buffer.
+  plat::PathObject empty;
+  plat::PathObject broken;
+  broken.records.push_back(plat::PathObject::Record{PD_BEGINSUBPATH | PD_BEZIERS | PD_ENDSUBPATH, {{0, 0}, {16, 0}, {32, 0}}});
+  struct Case {
+    const char* name;
+    PATHOBJ* path;
+    std::size_t size;
+  } cases[] = {{"buffer too small", &glyph, 88}, {"empty path", &empty, 92}, {"Bezier points not in threes", &broken, 92}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    V room(c.size + 8, 0xEE);
+    EXPECT_EQ(GrWriteGlyphOutline(nullptr, c.path, &closed, room.data(), c.size, 0, 0), 0u);
+    EXPECT_EQ(V(room.begin() + static_cast<std::ptrdiff_t>(c.size), room.end()), V(8, 0xEE));
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

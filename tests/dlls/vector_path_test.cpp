@@ -105,5 +105,31 @@ TEST_F(VectorPaths, LinesCurvesAndFillModesArePathRecords) {
   EXPECT_EQ(At(p, 2200, 2950), kBlack);
 }
 
+// Lines the printer cannot express go back to GDI (the hook answers FALSE),
+// which draws them through the engine onto the device surface: the page
+// plays, and the lines are on it.
+TEST_F(VectorPaths, LinesHandedBackToGdiAreDrawnByTheEngine) {
+  const std::string page =
+      "page\n"
+      "path stroke 472,850 4488,850 width=16 cap=butt style=40,20\n"
+      "path stroke 472,3100 1472,3100 width=4 xform=2,0,0,0.5\n";
+  ASSERT_TRUE(Play("job \"Handed back\"\ndevmode dmPrintQuality=600\n" + page))
+      << error_.what << " (" << error_.code << ")";
+  auto d = Draw();
+  ASSERT_TRUE(d->issues.empty()) << ::testing::PrintToString(d->issues);
+  ASSERT_EQ(d->pages.size(), 1u);
+  const kvdlhost::RgbImage& p = d->pages.begin()->second;
+  // Neither line went as a path record.
+  EXPECT_EQ(std::count(d->ops.begin(), d->ops.end(), 0x11) + std::count(d->ops.begin(), d->ops.end(), 0x12), 0);
+  // The dashed line: dashes and gaps along its length.
+  int black = 0;
+  for (int x = 472; x < 4488; ++x) black += At(p, x, 850) == kBlack;
+  EXPECT_GT(black, 1000);
+  EXPECT_LT(black, 4488 - 472 - 1000);
+  // The line under the uneven scale is drawn whole.
+  EXPECT_EQ(At(p, 600, 3100), kBlack);
+  EXPECT_EQ(At(p, 1300, 3100), kBlack);
+}
+
 }  // namespace
 }  // namespace kvdltest

@@ -3,6 +3,7 @@
 // the clip in force (with its one-entry cache), path records of clips, span
 // lists, the brush hooks and the temporary bitmaps of the hooks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "code64/gr64/gr_records.h"
@@ -78,6 +79,13 @@ std::uint8_t* CmdAddClipPath(GrPdev* pdev, PATHOBJ* path, std::uint8_t kind);
 // One record per subpath, each with the whole path's bounds; the last record
 // or null, with every record of the path taken back on failure.
 std::uint8_t* CmdAddPath(GrPdev* pdev, PATHOBJ* path, std::uint8_t kind);
+// A glyph's outline into the caller's buffer of size bytes: the weight (as
+// a whole-path record counts it), then the subpaths, every point moved by
+// (dx, dy) in 28.4. The bytes written, a multiple of 4, with *closed set
+// when a figure is closed; 0 when the data do not walk (Bezier points not in
+// threes, data without points) or do not fit the buffer.
+std::uint32_t GrWriteGlyphOutline(GrPdev* pdev, PATHOBJ* path, int* closed, std::uint8_t* buffer, std::size_t size,
+                                  std::int32_t dx, std::int32_t dy);
 inline constexpr std::uint8_t kGrPathFill = 1;
 inline constexpr std::uint8_t kGrPathFillWinding = 2;
 inline constexpr std::uint8_t kGrPathStrokeFill = 3;
@@ -97,7 +105,8 @@ BOOL GrStrokePathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tran
                       POINTL* brushOrigin, LINEATTRS* la, MIX mix);
 BOOL GrFillPathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                     FLONG options);
-// The fill, then the stroke with the fill's mix; 1 when both drew.
+// The fill, then the stroke with the fill's mix; 1 when both drew (an
+// error of either counts as not drawn).
 int GrFillThenStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                          LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options);
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,

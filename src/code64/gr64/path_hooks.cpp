@@ -4,15 +4,17 @@
 // express go back to the engine, which draws them through simpler calls.
 #include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_pdev.h"
+#include "platform/gdi/driver_hooks.h"
 
 namespace {
 
 constexpr ULONG kPatternBrush = 0xFFFFFFFF;
 
-// How a hook goes on after the preamble: Go, or the value it returns.
+// How a hook goes on after the preamble: Go, or the value it returns (an
+// invalid record is an error, ERROR_INVALID_PARAMETER already set).
 bool Begin(SURFOBJ* pso, GrPdev** pdev, BOOL* result) {
   switch (GrBeginDrawing(pso, pdev)) {
-    case GrDrawStart::Invalid:
+    case GrDrawStart::Invalid: *result = DDI_ERROR; return false;
     case GrDrawStart::Failed: *result = FALSE; return false;
     case GrDrawStart::Dropped: *result = TRUE; return false;
     case GrDrawStart::Go: break;
@@ -20,8 +22,9 @@ bool Begin(SURFOBJ* pso, GrPdev** pdev, BOOL* result) {
   return true;
 }
 
-// The fill brush's record sent as the pattern; false with
-// ERROR_NOT_ENOUGH_MEMORY when it cannot be.
+// The fill brush's record sent as the pattern; null with
+// ERROR_NOT_ENOUGH_MEMORY when it cannot be, which the hooks answer with
+// DDI_ERROR.
 GrBrush* SendPattern(GrPdev* pdev, SURFOBJ* pso, BRUSHOBJ* brush, POINTL* origin) {
   GrBrush* record = GrGetBrushColor(pdev, pso, brush, origin);
   if (!record || !GrSetPattern(pdev, *record)) {
@@ -53,7 +56,7 @@ BOOL GrStrokePathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* tran
   int geometric = 0;
   if (!GrConvertLineAttrs(pdev, la, brush->iSolidColor, transform, &line, &geometric) && geometric) return FALSE;
   if (!GrSetLineAttrs(pdev, line)) return FALSE;
-  if (!SendPattern(pdev, pso, brush, brushOrigin)) return FALSE;
+  if (!SendPattern(pdev, pso, brush, brushOrigin)) return DDI_ERROR;
 
   GrColorState state{};
   const std::uint32_t fg = GrMixToColorState(pdev, mix, &state, 0);
@@ -81,7 +84,7 @@ BOOL GrFillPathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
   if (!Begin(pso, &pdev, &result)) return result;
   if (pdev->rasterMode) return EngFillPath(pso, path, clip, brush, brushOrigin, mix, options);
   GrBrush* record = SendPattern(pdev, pso, brush, brushOrigin);
-  if (!record) return FALSE;
+  if (!record) return DDI_ERROR;
 
   GrColorState state{};
   const std::uint32_t fg = GrMixToColorState(pdev, mix, &state, 0);
@@ -99,8 +102,10 @@ BOOL GrFillPathImpl(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
 
 int GrFillThenStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* stroke,
                          LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) {
-  if (!GrFillPathImpl(pso, path, clip, fill, brushOrigin, mix, options)) return 0;
-  return GrStrokePathImpl(pso, path, clip, transform, stroke, brushOrigin, la, mix) ? 1 : 0;
+  // An error (DDI_ERROR) of either half is no drawing either.
+  auto drew = [](BOOL answer) { return answer != FALSE && answer != DDI_ERROR; };
+  if (!drew(GrFillPathImpl(pso, path, clip, fill, brushOrigin, mix, options))) return 0;
+  return drew(GrStrokePathImpl(pso, path, clip, transform, stroke, brushOrigin, la, mix)) ? 1 : 0;
 }
 
 BOOL DrvStrokePath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* transform, BRUSHOBJ* brush,
@@ -133,7 +138,7 @@ BOOL DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* 
 
   if (!GrSetLineAttrs(pdev, line)) return FALSE;
   GrBrush* record = SendPattern(pdev, pso, fill, brushOrigin);
-  if (!record) return FALSE;
+  if (!record) return DDI_ERROR;
   GrColorState state{};
   const std::uint32_t fg = GrMixToColorState(pdev, mix, &state, 1);
   if (!SendFillState(pdev, *record, state, fg, clip)) return FALSE;

@@ -20,6 +20,7 @@ struct PathWalk {
   std::uint32_t linePoints = 0, curves = 0, extraSubpaths = 0;
   bool closed = false;
   bool more = true;  // the path has data not walked yet
+  bool pointsRequired = false;  // data without points fail the walk
 
   bool Room(std::size_t n) const { return static_cast<std::size_t>(limit - at) >= n; }
 };
@@ -41,6 +42,7 @@ bool WalkPath(PATHOBJ* path, PathWalk& w, bool oneSubpath = false) {
     w.more = PATHOBJ_bEnum(path, &data);
     const POINTFIX* pts = data.pptfx;
     ULONG n = pts ? data.count : 0;
+    if (w.pointsRequired && n == 0) return false;
     // A subpath starts at its first point; data without a start before
     // them start one too.
     if ((data.flags & PD_BEGINSUBPATH) || (!countAt && n > 0)) {
@@ -184,4 +186,18 @@ std::uint8_t* CmdAddPath(GrPdev* pdev, PATHOBJ* path, std::uint8_t kind) {
   }
   if (!last) CmdRollback(s, mark);
   return last;
+}
+
+std::uint32_t GrWriteGlyphOutline(GrPdev*, PATHOBJ* path, int* closed, std::uint8_t* buffer, std::size_t size,
+                                  std::int32_t dx, std::int32_t dy) {
+  constexpr std::size_t kWeightBytes = 4;
+  if (!path || !buffer || size < kWeightBytes) return 0;
+  PathWalk w{buffer + kWeightBytes, buffer + size, dx, dy};
+  w.pointsRequired = true;
+  PATHOBJ_vEnumStart(path);
+  if (!WalkPath(path, w)) return 0;
+  Put32(buffer, WholeWeight(w));
+  if (closed) *closed = w.closed ? 1 : 0;
+  // Every piece is a multiple of 4 bytes long already.
+  return static_cast<std::uint32_t>(w.at - buffer);
 }

@@ -5,6 +5,11 @@
 #include "platform/spooler/devmode.h"
 #include "platform/gdi/engine_types.h"
 
+// DrvStrokePath, DrvFillPath and DrvStrokeAndFillPath answer TRUE when the
+// driver drew, FALSE when the engine is to draw the path itself, and
+// DDI_ERROR on a failure, with the error code set.
+inline constexpr BOOL DDI_ERROR = static_cast<BOOL>(0xFFFFFFFF);
+
 using PFN_DrvEnableDriver = BOOL (*)(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded);
 using PFN_DrvDisableDriver = void (*)();
 using PFN_DrvEnablePDEV = DHPDEV (*)(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,

@@ -735,23 +735,31 @@ bool Player::DrawPath(const Command& c, POINTL offset, std::span<const RECTL> re
   CLIPOBJ* clip = &pathClip;
   MIX mix = c.mix | (c.mix << 8);
   PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
+  // A hook answers TRUE when it drew, FALSE when GDI is to draw the path
+  // itself (the engine onto the device surface, which breaks it down into
+  // the device's simpler calls), and DDI_ERROR when it failed.
+  auto answer = [](BOOL hooked, auto engine) { return hooked == FALSE ? engine() : hooked != DDI_ERROR; };
   if (op == PathOp::Fill) {
     what = "DrvFillPath";
+    auto engine = [&] { return EngFillPath(so, &path, clip, brush, brushOrg, mix, c.fillMode) != FALSE; };
     auto hook = Hook<PFN_DrvFillPath>(INDEX_DrvFillPath);
-    return hook && (device_.hooks & HOOK_FILLPATH) ? hook(so, &path, clip, brush, brushOrg, mix, c.fillMode)
-                                                   : EngFillPath(so, &path, clip, brush, brushOrg, mix, c.fillMode);
+    if (!hook || !(device_.hooks & HOOK_FILLPATH)) return engine();
+    return answer(hook(so, &path, clip, brush, brushOrg, mix, c.fillMode), engine);
   }
   if (op == PathOp::Stroke) {
     what = "DrvStrokePath";
+    auto engine = [&] { return EngStrokePath(so, &path, clip, &xform, brush, brushOrg, &la, mix) != FALSE; };
     auto hook = Hook<PFN_DrvStrokePath>(INDEX_DrvStrokePath);
-    return hook && (device_.hooks & HOOK_STROKEPATH) ? hook(so, &path, clip, &xform, brush, brushOrg, &la, mix)
-                                                     : EngStrokePath(so, &path, clip, &xform, brush, brushOrg, &la, mix);
+    if (!hook || !(device_.hooks & HOOK_STROKEPATH)) return engine();
+    return answer(hook(so, &path, clip, &xform, brush, brushOrg, &la, mix), engine);
   }
   what = "DrvStrokeAndFillPath";
+  auto engine = [&] {
+    return EngStrokeAndFillPath(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode) != FALSE;
+  };
   auto hook = Hook<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath);
-  return hook && (device_.hooks & HOOK_STROKEANDFILLPATH)
-             ? hook(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode)
-             : EngStrokeAndFillPath(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode);
+  if (!hook || !(device_.hooks & HOOK_STROKEANDFILLPATH)) return engine();
+  return answer(hook(so, &path, clip, &xform, brush, &la, brush, brushOrg, mix, c.fillMode), engine);
 }
 
 // Pictures: blt's checker source, image, stretch, stretchrop, copybits.

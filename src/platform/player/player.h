@@ -11,7 +11,9 @@
 // DrvStartBanding and DrvNextBand until the origin is (-1,-1), the page's
 // drawing played again for each band shifted by the band's origin and
 // clipped to it. A drawing call goes to the driver's hook when the surface
-// hooks it, else to the engine's own function. ResetDC: DrvEnablePDEV and
+// hooks it, else to the engine's own function; a path hook that answers
+// FALSE hands the path back, and the engine draws it (DDI_ERROR fails the
+// play). ResetDC: DrvEnablePDEV and
 // DrvCompletePDEV of the new record, DrvResetPDEV(old, new),
 // DrvDisableSurface and DrvDisablePDEV of the old one, DrvEnableSurface of
 // the new one, and within a document DrvStartDoc(null name, job 0) on it.

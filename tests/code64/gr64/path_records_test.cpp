@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/gdi/fonts.h"
 
@@ -127,14 +128,15 @@ TEST_F(PathTest, ADamagedRecordIsAnInvalidParameter) {
   LINEATTRS cosmetic{};
   pdev_->tailMagic = 0;
   SetLastError(0);
-  EXPECT_FALSE(DrvStrokePath(&surface_, &triangles, nullptr, nullptr, &black, nullptr, &cosmetic, R2_COPYPEN));
+  EXPECT_EQ(DrvStrokePath(&surface_, &triangles, nullptr, nullptr, &black, nullptr, &cosmetic, R2_COPYPEN), DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  EXPECT_FALSE(DrvFillPath(&surface_, &triangles, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE));
+  EXPECT_EQ(DrvFillPath(&surface_, &triangles, nullptr, &black, nullptr, R2_COPYPEN, FP_ALTERNATEMODE), DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   SetLastError(0);
-  EXPECT_FALSE(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &black, nullptr,
-                                    R2_COPYPEN, FP_ALTERNATEMODE));
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &black, nullptr,
+                                 R2_COPYPEN, FP_ALTERNATEMODE),
+            DDI_ERROR);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   pdev_->tailMagic = kGrPdevMagic;
 }
@@ -270,6 +272,28 @@ TEST_F(PathTest, AHatchedFillIsAFillThenAStroke) {
   EXPECT_EQ(kinds, (std::vector<std::uint8_t>{0x19, 0x08, 0x08}));
 }
 
+// A fill pattern the driver cannot realise is an error, not a path for the
+// engine; under a stroke it reports no drawing rather than success.
+TEST_F(PathTest, AFillPatternThatCannotBeSentIsAnError) {
+  plat::PathObject triangles;
+  TwoTriangles(triangles);
+  const ULONG colors[2] = {0xFFFFFF, 0x0000FF};
+  plat::XlateObject xlate{std::span<const ULONG>(colors)};
+  plat::BrushObject unrealised(nullptr, &xlate);
+  plat::BrushObject black(0x000000);
+  LINEATTRS cosmetic{};
+  const MIX copy = R2_COPYPEN << 8 | R2_COPYPEN;
+  BeginPage();
+  SetLastError(0);
+  EXPECT_EQ(DrvFillPath(&surface_, &triangles, nullptr, &unrealised, nullptr, copy, FP_ALTERNATEMODE), DDI_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(DrvStrokeAndFillPath(&surface_, &triangles, nullptr, nullptr, &black, &cosmetic, &unrealised, nullptr,
+                                 copy, FP_ALTERNATEMODE),
+            FALSE);
+  EndPage();
+  EXPECT_TRUE(PathRecords(StrictRecords()).empty());
+}
+
 TEST_F(PathTest, APathThatFailsLeavesNoRecordBehind) {
   // 10000 figures of a start point alone count no curve: they do not fit.
   plat::PathObject moves;
@@ -325,6 +349,47 @@ TEST_F(PathTest, ASubpathWhoseReservationFailsTakesTheEarlierOnesBack) {
   }
   EndPage();
   EXPECT_TRUE(PathRecords(StrictRecords()).empty());
+}
+
+// A glyph's outline moved to its box: the weight, then the subpaths, in
+// the caller's buffer and never past it.
+TEST(GlyphOutline, IsWrittenRelativeToItsBoxWithinTheBuffer) {
+  plat::PathObject glyph;
+  glyph.MoveTo(POINTFIX{16, 32});
+  glyph.LineTo(POINTFIX{176, 32});
+  glyph.BezierTo(POINTFIX{176, 96}, POINTFIX{96, 160}, POINTFIX{16, 96});
+  glyph.CloseFigure();
+  glyph.MoveTo(POINTFIX{48, 48});
+  glyph.LineTo(POINTFIX{80, 48});
+  glyph.LineTo(POINTFIX{80, 80});
+  glyph.CloseFigure();
+  // Weight 3 x 3 lines + 7 x 1 curve + 3 x 1 extra subpath + 3 + 1.
+  const V expected = Cat({Le32({23}), Le32({2, 0, 0, 0, 160, 0, 1, 160, 64, 80, 128, 0, 64}),
+                          Le32({2, 32, 16, 0, 64, 16, 0, 64, 48})});
+  ASSERT_EQ(expected.size(), 92u);
+  V buffer(expected.size() + 8, 0xEE);
+  int closed = 0;
+  ASSERT_EQ(GrWriteGlyphOutline(nullptr, &glyph, &closed, buffer.data(), expected.size(), -16, -32), 92u);
+  EXPECT_EQ(V(buffer.begin(), buffer.begin() + 92), expected) << HexDump(buffer);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(V(buffer.begin() + 92, buffer.end()), V(8, 0xEE));
+
+  // A buffer a point too small, an empty path and Bezier points not in
+  // threes write no outline, and nothing past the buffer.
+  plat::PathObject empty;
+  plat::PathObject broken;
+  broken.records.push_back(plat::PathObject::Record{PD_BEGINSUBPATH | PD_BEZIERS | PD_ENDSUBPATH, {{0, 0}, {16, 0}, {32, 0}}});
+  struct Case {
+    const char* name;
+    PATHOBJ* path;
+    std::size_t size;
+  } cases[] = {{"buffer too small", &glyph, 88}, {"empty path", &empty, 92}, {"Bezier points not in threes", &broken, 92}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    V room(c.size + 8, 0xEE);
+    EXPECT_EQ(GrWriteGlyphOutline(nullptr, c.path, &closed, room.data(), c.size, 0, 0), 0u);
+    EXPECT_EQ(V(room.begin() + static_cast<std::ptrdiff_t>(c.size), room.end()), V(8, 0xEE));
+  }
 }
 
 }  // namespace

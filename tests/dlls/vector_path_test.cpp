@@ -12,57 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "gr_printer_fixture.h"
-#include "job_stream.h"
-#include "platform/player/player.h"
-#include "raster.h"
+#include "gr_draw_fixture.h"
 
 namespace kvdltest {
 namespace {
 
-struct Drawn : kvdldump::Sink {
-  explicit Drawn(kvdldump::RasterOptions options)
-      : raster(options, [this](int page, const kvdlhost::RgbImage& image) { pages[page] = image; }) {}
-  void OnPageRecord(const kvdldump::OuterRecord& block, const kvdldump::PageRecord& r) override {
-    ops.push_back(r.op);
-    // Dash step and pattern of each line-width record.
-    if (r.op == 0x33 && r.length >= 8)
-      dashes.push_back({r.bytes[1], static_cast<std::uint32_t>(r.bytes[4] | r.bytes[5] << 8 | r.bytes[6] << 16) |
-                                         static_cast<std::uint32_t>(r.bytes[7]) << 24});
-    raster.OnPageRecord(block, r);
-  }
-  void OnPageDone(int job, int page) override { raster.OnPageDone(job, page); }
-  void OnIssue(const kvdldump::Issue& i) override { issues.push_back(std::to_string(i.offset) + ": " + i.text); }
-  kvdldump::RasterSink raster;
-  std::map<int, kvdlhost::RgbImage> pages;
-  std::vector<std::uint8_t> ops;
-  std::vector<std::pair<std::uint8_t, std::uint32_t>> dashes;
-  std::vector<std::string> issues;
-};
-
-class VectorPaths : public GrPrinterTest {
- protected:
-  bool Play(const std::string& text) {
-    plat::player::Script script;
-    std::string parseError;
-    EXPECT_TRUE(plat::player::ParseScript(text, script, parseError)) << parseError;
-    return plat::player::PlayScript(script, {u"Office", {}}, report_, error_);
-  }
-  std::unique_ptr<Drawn> Draw() const {
-    auto d = std::make_unique<Drawn>(kvdldump::RasterOptions{});
-    std::ifstream in(report_.spoolFile, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    kvdldump::DecodeJobStream(bytes.data(), bytes.size(), {}, *d);
-    return d;
-  }
-  static std::uint32_t At(const kvdlhost::RgbImage& p, int x, int y) {
-    return p.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)];
-  }
-
-  PathGuard path_;
-  plat::player::PlayReport report_;
-  plat::player::PlayError error_;
-};
+class VectorPaths : public GrDrawTest {};
 
 constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 

@@ -152,9 +152,11 @@ TEST_F(ContextCreateTest, FailedStepsGiveNullAndLeaveNothingBehind) {
 
 TEST_F(ContextCreateTest, OutOfMemoryAtAnyStepGivesNullAndLeavesNothing) {
   // Every allocation of a full creation fails in turn; the creation either
-  // fails whole or (once past the last allocation) succeeds whole.
+  // fails whole or (once past the last allocation) succeeds whole. Every page
+  // with rows costs one copy of its control array, so the bound leaves room
+  // for all 79 pages.
   bool succeeded = false;
-  for (int n = 0; n < 64 && !succeeded; ++n) {
+  for (int n = 0; n < 256 && !succeeded; ++n) {
     MemFailAllocationsAfter(n);
     SettingsContext* ctx = Create(0x0001, CallerKindUi);
     MemFailAllocationsAfter(-1);

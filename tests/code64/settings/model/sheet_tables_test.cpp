@@ -41,7 +41,8 @@ const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
 
 // Items the rows bind that the sample printer does not describe yet. The
 // sample grows in parallel; empty this list as it gains them.
-const std::set<std::uint16_t> kItemsMissingInSample = {};
+// The post-print tray names (1453 to 1461).
+const std::set<std::uint16_t> kItemsMissingInSample = {1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461};
 
 struct PageExpectation {
   std::string name;

@@ -114,6 +114,17 @@ inline constexpr SliderSteps kSliderBalanceR{ExtraKind::SliderSteps, 1, 10, 6165
 inline constexpr SliderSteps kSliderBalanceG{ExtraKind::SliderSteps, 1, 10, 6166};
 inline constexpr SliderSteps kSliderBalanceB{ExtraKind::SliderSteps, 1, 10, 6167};
 
+// The colour-balance repeat buttons: held down, each steps the red, green
+// and blue sliders together.
+inline constexpr RepeatEntry kRepeatBalanceDownEntries[] = {{2273, -1}, {2275, -1}, {2277, -1}};
+inline constexpr RepeatList kRepeatBalanceDown{ExtraKind::Repeat, 3, kRepeatBalanceDownEntries};
+inline constexpr RepeatEntry kRepeatBalanceUpEntries[] = {{2273, 1}, {2275, 1}, {2277, 1}};
+inline constexpr RepeatList kRepeatBalanceUp{ExtraKind::Repeat, 3, kRepeatBalanceUpEntries};
+
+// The balance page's sample picture: its slots name the six sliders, whose
+// items (brightness, contrast, saturation, red, green, blue) it shows.
+inline constexpr SamplePictureBlock kSampleQuality{ExtraKind::SamplePicture, {0, 0}, {2264, 2267, 2270, 2273, 2275, 2277}};
+
 // The hidden-functions check list: kdmHiddenFunc0 to kdmHiddenFunc31, then
 // kdmHidden2Func0 to kdmHidden2Func31, every one a single-bit item, so a
 // click toggles only a function bit.

@@ -41,8 +41,10 @@ const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
 
 // Items the rows bind that the sample printer does not describe yet. The
 // sample grows in parallel; empty this list as it gains them.
-// The post-print tray names (1453 to 1461).
-const std::set<std::uint16_t> kItemsMissingInSample = {1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461};
+// Black text and photo correction of the user quality dialog (135, 136) and
+// the post-print tray names (1453 to 1461).
+const std::set<std::uint16_t> kItemsMissingInSample = {135,  136,  1453, 1454, 1455, 1456,
+                                                       1457, 1458, 1459, 1460, 1461};
 
 struct PageExpectation {
   std::string name;
@@ -372,6 +374,43 @@ TEST(SheetPages, GeneratedRowsEqualTheSources) {
   EXPECT_EQ(refusal->iconBitmapId, 7005u);
 }
 
+// The balance page's blocks: each slider steps by 1 and 10 over its own track
+// bitmap, the repeat buttons step the three balance sliders down and up, and
+// the sample picture's slots name the six sliders.
+TEST(SheetPages, BalancePageBlocks) {
+  PageTable* table = CtxGetTemplatePages();
+  PageDescriptor* page = std::find_if(table->rows, table->rows + table->count,
+                                      [](const PageDescriptor& p) { return p.pageId == 1038; });
+  ASSERT_NE(page, table->rows + table->count);
+  auto extra = [&](std::uint16_t id) -> const void* {
+    const ControlEntry* c = CtxFindControlById(nullptr, page, static_cast<std::int16_t>(id));
+    return c == nullptr ? nullptr : c->extra;
+  };
+  const std::uint16_t sliders[] = {2264, 2267, 2270, 2273, 2275, 2277};
+  for (int i = 0; i < 6; ++i) {
+    const auto* steps = static_cast<const SliderSteps*>(extra(sliders[i]));
+    ASSERT_NE(steps, nullptr) << sliders[i];
+    EXPECT_EQ(steps->kind, ExtraKind::SliderSteps);
+    EXPECT_EQ(steps->lineStep, 1);
+    EXPECT_EQ(steps->pageStep, 10);
+    EXPECT_EQ(steps->trackBitmapId, 6162 + i);
+  }
+  for (auto [id, step] : {std::pair<std::uint16_t, int>{2502, -1}, {2503, 1}}) {
+    const auto* repeat = static_cast<const RepeatList*>(extra(id));
+    ASSERT_NE(repeat, nullptr) << id;
+    EXPECT_EQ(repeat->kind, ExtraKind::Repeat);
+    ASSERT_EQ(repeat->count, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(repeat->entries[i].controlId, sliders[3 + i]);
+      EXPECT_EQ(repeat->entries[i].step, step);
+    }
+  }
+  const auto* sample = static_cast<const SamplePictureBlock*>(extra(2249));
+  ASSERT_NE(sample, nullptr);
+  EXPECT_EQ(sample->kind, ExtraKind::SamplePicture);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(sample->slots[i], sliders[i]);
+}
+
 // The summary panes' line lists as transcribed: 74 lines for the maintenance
 // pane, 69 for the status pane with its four colour-matching blocks.
 TEST(SheetPages, SummaryLineLists) {
@@ -430,6 +469,29 @@ TEST(SheetPages, SummaryLineLists) {
   EXPECT_NE(block->lines[5].switchSymbol, 0);
   EXPECT_NE(block->lines[73].switchSymbol, 0);
   EXPECT_GT(resolved, 10);
+  // The status pane carries its 69 lines, the quality dialog's controls
+  // resolved now that its pages are filled.
+  PageDescriptor* status = std::find_if(table->rows, table->rows + table->count,
+                                        [](const PageDescriptor& p) { return p.pageId == 1020; });
+  ASSERT_NE(status, table->rows + table->count);
+  const ControlEntry* statusPane = CtxFindControlById(nullptr, status, 2248);
+  ASSERT_NE(statusPane, nullptr);
+  const auto* statusBlock = static_cast<const SummaryList*>(statusPane->extra);
+  ASSERT_NE(statusBlock, nullptr);
+  EXPECT_EQ(statusBlock->kind, ExtraKind::Refusal);
+  ASSERT_EQ(statusBlock->count, 69);
+  for (int i = 0; i < 69; ++i) {
+    std::istringstream w(lines["2248"][static_cast<std::size_t>(i)]);
+    std::string label, on, value;
+    w >> label >> on >> value;
+    SCOPED_TRACE("status line " + std::to_string(i));
+    EXPECT_EQ(statusBlock->lines[i].labelStringId, std::stoul(label));
+    EXPECT_EQ(statusBlock->lines[i].switchSymbol, number(on));
+    EXPECT_EQ(statusBlock->lines[i].valueSymbol, number(value));
+  }
+  EXPECT_EQ(statusBlock->lines[0].switchSymbol, number("KPD_IDC_USER_QUALITY_CHOICE_PRINTERSIDE"));
+  EXPECT_NE(statusBlock->lines[0].switchSymbol, 0);
+  EXPECT_NE(statusBlock->lines[1].valueSymbol, 0);
   // The names the tables already hold name the same control.
   for (const auto& [pane, list] : lines) {
     for (const std::string& l : list) {

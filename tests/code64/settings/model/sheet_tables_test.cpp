@@ -41,10 +41,11 @@ const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
 
 // Items the rows bind that the sample printer does not describe yet. The
 // sample grows in parallel; empty this list as it gains them.
-// Black text and photo correction of the user quality dialog (135, 136) and
-// the post-print tray names (1453 to 1461).
-const std::set<std::uint16_t> kItemsMissingInSample = {135,  136,  1453, 1454, 1455, 1456,
-                                                       1457, 1458, 1459, 1460, 1461};
+// Black text and photo correction of the user quality dialog (135, 136), the
+// post-print tray names (1453 to 1461) and the user code with its switch
+// (10002, 10003).
+const std::set<std::uint16_t> kItemsMissingInSample = {135,  136,  1453, 1454, 1455,  1456,  1457,
+                                                       1458, 1459, 1460, 1461, 10002, 10003};
 
 struct PageExpectation {
   std::string name;

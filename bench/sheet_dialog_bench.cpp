@@ -1,5 +1,7 @@
-// Creating and destroying the document sheet's pages and its preset dialogs
-// from the English language DLL's templates with a plain dialog procedure.
+// Creating and destroying the pages and dialogs from the English language
+// DLL's templates with a plain dialog procedure, in two batches: the document
+// sheet's pages with its preset dialogs, and the device sheet's pages with the
+// quality group, the job and lock dialogs and the file dialogs.
 // Each page's cost per control must stay near the batch's mean: one page
 // that costs far more per control than the others points at a template or a
 // control kind that creation handles badly.
@@ -14,7 +16,10 @@
 
 namespace {
 
-constexpr int kPages[] = {1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 1007, 1032, 1033};
+constexpr int kDocumentPages[] = {1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010, 1007, 1032, 1033};
+constexpr int kDevicePages[] = {1011, 1009, 1008, 1015, 1021, 1038, 4010, 1029, 4011, 4012, 1036, 4004,
+                                1020, 1025, 4027, 1026, 1027, 1028, 4005, 4006, 1065, 4019, 4020, 4021,
+                                4022, 4023, 4029, 4031, 4032, 4033, 4001, 4002, 4003, 4007, 4008, 4009, 4015};
 constexpr int kRounds = 20;
 
 INT_PTR CALLBACK PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
@@ -36,14 +41,16 @@ int CountChildren(HWND dlg) {
   return n;
 }
 
-void BM_SheetPagesCreateDestroy(benchmark::State& state) {
+// One batch of pages, each page's time per control held to 3x the batch's mean.
+template <std::size_t N>
+void CreateDestroyPages(benchmark::State& state, const int (&pages)[N]) {
   kvdlbench::TempMachine machine;
   HMODULE dll = LoadLibraryW(u"QX36L7us.dll");
   if (!kvdlbench::Check(state, dll != nullptr, "the English language DLL does not load")) return;
   g_frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
   std::vector<int> controls;
-  std::vector<double> seconds(std::size(kPages), 0.0);
-  for (int id : kPages) {
+  std::vector<double> seconds(std::size(pages), 0.0);
+  for (int id : pages) {
     HWND dlg = MakePage(dll, id);
     if (!kvdlbench::Check(state, dlg != nullptr, "a page's dialog is not made")) {
       DestroyWindow(g_frame);
@@ -54,10 +61,10 @@ void BM_SheetPagesCreateDestroy(benchmark::State& state) {
     DestroyWindow(dlg);
   }
   for (auto _ : state) {
-    for (std::size_t i = 0; i < std::size(kPages); ++i) {
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
       const double start = kvdlbench::ThreadCpuSeconds();
       for (int r = 0; r < kRounds; ++r) {
-        HWND dlg = MakePage(dll, kPages[i]);
+        HWND dlg = MakePage(dll, pages[i]);
         const bool made = dlg != nullptr && CountChildren(dlg) == controls[i];
         if (dlg != nullptr) DestroyWindow(dlg);
         if (!kvdlbench::Check(state, made, "a page's dialog lost controls")) {
@@ -72,7 +79,7 @@ void BM_SheetPagesCreateDestroy(benchmark::State& state) {
   // Time per control: the slowest page against the batch's mean.
   double total = 0, slowest = 0;
   int all = 0;
-  for (std::size_t i = 0; i < std::size(kPages); ++i) {
+  for (std::size_t i = 0; i < std::size(pages); ++i) {
     total += seconds[i];
     all += controls[i];
     slowest = std::max(slowest, seconds[i] / controls[i]);
@@ -84,6 +91,11 @@ void BM_SheetPagesCreateDestroy(benchmark::State& state) {
   DestroyWindow(g_frame);
   FreeLibrary(dll);
 }
+
+void BM_SheetPagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kDocumentPages); }
 BENCHMARK(BM_SheetPagesCreateDestroy)->Unit(benchmark::kMillisecond);
+
+void BM_DevicePagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kDevicePages); }
+BENCHMARK(BM_DevicePagesCreateDestroy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

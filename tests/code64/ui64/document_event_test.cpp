@@ -106,6 +106,9 @@ TEST(DocumentEventDispatch, AFailingInstallationCheckStillAnswersOne) {
   EXPECT_EQ(UiDocumentEvent(kNotingSteps, nullptr, nullptr, DOCUMENTEVENT_STARTDOCPRE), 1);
   EXPECT_EQ(g_calls, (Strings{"check 1", "check 1", "strings", "auth mode"}));
   g_checkAnswer = 1;
+  // The driver's own steps on no printer and no DC answer 1 as well.
+  EXPECT_EQ(UiDocumentEvent(DocEventDriverSteps(), nullptr, nullptr, DOCUMENTEVENT_STARTDOCPRE), 1);
+  EXPECT_EQ(UiDocumentEvent(DocEventDriverSteps(), nullptr, nullptr, DOCUMENTEVENT_STARTPAGE), 1);
 }
 
 // ---- The escape-122 block through a printer DC ----

@@ -122,6 +122,20 @@ TEST_F(ExcExportsTest, ForceFeedOfferedAsTheEngineWritesIt) {
   CtxSeams() = saved;
 }
 
+// A base is kept with its NUL within the PJL text limit: one byte more is
+// refused before it is copied, and leaves no base.
+TEST_F(ExcExportsTest, BaseBeyondTheTextLimitIsRefused) {
+  Open();
+  std::string base = kBaseItems + std::string(static_cast<std::size_t>(kPjlTextMax) - 1 - kBaseItems.size(), ' ');
+  std::int32_t needed = -5;
+  ASSERT_EQ(ExcSetCommandBase(held_, base.c_str(), &needed), 0);
+  EXPECT_EQ(ExcFindHandle(held_)->baseLength, 111);  // rebuilt to the four lines
+  base.push_back(' ');
+  EXPECT_EQ(ExcSetCommandBase(held_, base.c_str(), &needed), -1);
+  EXPECT_EQ(needed, 0);
+  EXPECT_EQ(ExcFindHandle(held_)->baseText, nullptr);
+}
+
 // The device name is cut to 31 bytes before a double-byte character that
 // would not fit whole.
 TEST_F(ExcExportsTest, DevmodeNameCutOnACharacterBoundary) {

@@ -124,6 +124,8 @@ TEST_F(ExcDllTest, CommandBasesAndUpdates) {
     bool ok = true;
     std::int32_t needed = -5;
     ok &= Check(x.base(h, kBaseItems.c_str(), &needed) == 0 && x.Base(h) == kBaseItems, "the base items stand");
+    ok &= Check(x.update(h, Line("STAPLE", "LEFTTOP").c_str(), &needed) == 0 && needed == 0 && x.Base(h) == kBaseItems,
+                "STAPLE, which the base did not set, changes nothing");
     ok &= Check(x.base(h, Line("COPIES", "2").c_str(), &needed) == -2 && needed == 0 && x.Base(h).empty(),
                 "a base of only COPIES gives -2 and leaves no base");
     ok &= Check(x.base(h, kBaseItems.c_str(), &needed) == 0 && x.base(h, nullptr, &needed) == -2 && x.Base(h).empty(),

@@ -59,8 +59,17 @@ const char* LastErrorText(std::int32_t code) {
   }
 }
 
-// The driver directory of an open printer, with its final backslash.
-std::u16string DriverDir(HANDLE printer) {
+bool ParseLevel(const std::string& s, std::int32_t& level) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != 0 || v < -1000 || v > 1000) return false;
+  level = static_cast<std::int32_t>(v);
+  return true;
+}
+
+}  // namespace
+
+std::u16string PrinterDriverDir(HANDLE printer) {
   DWORD need = 0;
   GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &need);
   std::vector<BYTE> buf(need + 1);
@@ -71,16 +80,6 @@ std::u16string DriverDir(HANDLE printer) {
   const std::size_t cut = p.rfind(u'\\');
   return cut == std::u16string::npos ? u"" : p.substr(0, cut + 1);
 }
-
-bool ParseLevel(const std::string& s, std::int32_t& level) {
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != 0 || v < -1000 || v > 1000) return false;
-  level = static_cast<std::int32_t>(v);
-  return true;
-}
-
-}  // namespace
 
 int Api(const Args& a) {
   // PRINTER [--level N] STEP [, STEP]...
@@ -136,7 +135,7 @@ int Api(const Args& a) {
     std::u16string n = plat::FromUtf8(printer);
     HANDLE h = nullptr;
     if (!OpenPrinterW(n.data(), &h, nullptr)) return Fail("cannot open printer " + printer, GetLastError());
-    dir = DriverDir(h);
+    dir = PrinterDriverDir(h);
     ClosePrinter(h);
   }
   if (dir.empty()) return Fail("printer " + printer + ": its driver directory cannot be read");

@@ -42,6 +42,7 @@ int JobOwner(const Args&);
 int Fonts(const Args&);
 int Chapters(const Args&);
 int Api(const Args&);
+int Exc(const Args&);
 int Sheet(const Args&);
 int Template(const Args&);
 int Pages(const Args&);
@@ -196,6 +197,16 @@ constexpr Command kCommands[] = {
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
      "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},
+    {"exc", "PRINTER STEP [, STEP]... | PRINTER ini-name | PRINTER devmode [--out FILE]",
+     "job settings as PJL lines through the Exc exports, as an application uses them", M::kExisting, Exc,
+     "  Loads the driver directory's kvdlexc.dll and takes one handle on the printer for the steps:\n"
+     "  base FILE (the lines of a host text file as the command base), update KEY VALUE (one line\n"
+     "  \"@PJL SET KEY = VALUE\"), change (the pending consequent changes, consumed), showbase (the\n"
+     "  base as now resolved), values OPTION [--offered] (the values an option offers), printer-option\n"
+     "  NAME (an installed option's choices), printer-value NAME, watermarks text|image (the stored\n"
+     "  watermarks as PJL blocks). Each step prints its result code, then its lines or entries.\n"
+     "  ini-name and devmode need no handle: the settings ini's path, the current settings as an\n"
+     "  ANSI DEVMODE (shown, or with --out written to a host file, secret items blanked)."},
     {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,

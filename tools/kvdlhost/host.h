@@ -95,6 +95,10 @@ int StoreDefaultDevmode(const std::string& printer);
 // Prints a printer, its driver and its printer data (values too with values).
 int ShowPrinter(const std::string& name, bool values);
 
+// The driver directory of an open printer, with its final backslash; empty
+// when the driver cannot be read.
+std::u16string PrinterDriverDir(HANDLE printer);
+
 // Makes the settings folder of a context's settings ini when a printer no
 // one has opened settings of yet has none; kOk, or the failure reported.
 int MakeSettingsFolder(SettingsContext* ctx);

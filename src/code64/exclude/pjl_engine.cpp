@@ -467,26 +467,47 @@ void PjlRebuildBase(PjlText* out, const ExcHandle* h, const char* base, const ch
   });
 }
 
+namespace {
+
+// Force feed matters while staple or punch is recorded and the base has a
+// FORCEFEED line; the base's value then goes into baseValue.
+bool ForceFeedMatters(const ExcHandle* h, char* baseValue) {
+  baseValue[0] = '\0';
+  if (!Recorded(h, kPjlItemFuncSelectStaple) && !Recorded(h, kPjlItemFuncSelectPunch)) return false;
+  PjlFindKeyValue(h->baseText, TblGetForceFeedKey(), baseValue);
+  return baseValue[0] != '\0';
+}
+
+// The feed the engine writes: the first of SEF, LEF, ALL the finishing feed
+// judges accept (ALL when neither SEF nor LEF does).
+const char* EngineFeed(const ExcHandle* h) {
+  const char* const* names = TblGetForceFeedNames();
+  const SettingsSeams& seams = CtxSeams();
+  if (seams.judgeFinishFeed != nullptr && seams.judgeFinishFeed(h->context, 1) == 1) return names[0];
+  if (seams.judgeFinishFeed != nullptr && seams.judgeFinishFeed(h->context, 2) == 1) return names[1];
+  return names[2];
+}
+
+}  // namespace
+
+int PjlForceFeedAllowed(const ExcHandle* h, const char* feed) {
+  if (h == nullptr || feed == nullptr) return 0;
+  char baseValue[kPjlFieldSize];
+  if (!ForceFeedMatters(h, baseValue)) return 1;
+  return std::strcmp(feed, EngineFeed(h)) == 0 ? 1 : 0;
+}
+
 int PjlHandleForceFeed(PjlText* out, const ExcHandle* h, const char* update, int append) {
-  if (!Recorded(h, kPjlItemFuncSelectStaple) && !Recorded(h, kPjlItemFuncSelectPunch)) return 1;
   const char* key = TblGetForceFeedKey();
   char baseValue[kPjlFieldSize];
-  PjlFindKeyValue(h->baseText, key, baseValue);
-  if (baseValue[0] == '\0') return 1;
+  if (!ForceFeedMatters(h, baseValue)) return 1;
   UpdateLine u(update);
   if (u.Names(key)) {
     // The application may not change force feed: its line goes back.
     if (std::strcmp(u.value, baseValue) != 0) PjlWriteSetLine(out, key, baseValue);
     return 0;
   }
-  const char* const* names = TblGetForceFeedNames();
-  const SettingsSeams& seams = CtxSeams();
-  const char* feed = names[2];
-  if (seams.judgeFinishFeed != nullptr && seams.judgeFinishFeed(h->context, 1) == 1) {
-    feed = names[0];
-  } else if (seams.judgeFinishFeed != nullptr && seams.judgeFinishFeed(h->context, 2) == 1) {
-    feed = names[1];
-  }
+  const char* feed = EngineFeed(h);
   if (append != 0) {
     if (out->length > 0 && out->data[out->length - 1] == '\0') PjlTextTruncate(out, out->length - 1);
     PjlWriteSetLine(out, key, feed);

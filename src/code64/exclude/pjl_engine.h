@@ -68,6 +68,10 @@ void PjlRebuildBase(PjlText* out, const ExcHandle* h, const char* base, const ch
 // Force feed: 1 when it does not matter or a feed was written, 0 when an
 // update of it was refused (the base's line written instead).
 int PjlHandleForceFeed(PjlText* out, const ExcHandle* h, const char* update, int append);
+// 1 when the feed (SEF, LEF or ALL) may be offered: while force feed
+// matters only the feed the engine would write, otherwise every feed (no
+// choice makes a change).
+int PjlForceFeedAllowed(const ExcHandle* h, const char* feed);
 // 1 change text pending, 0 none, -1 out of memory (the base kept).
 int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult);
 

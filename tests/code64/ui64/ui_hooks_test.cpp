@@ -185,3 +185,64 @@ TEST(UiModuleTable, TenRowsOfTheUi) {
 
 }  // namespace
 }  // namespace kvdltest
+
+namespace kvdltest {
+namespace {
+
+// A spy row in the UI DLL's table: it notes the contexts whose sends reach
+// it and the page messages its UI hook sees.
+std::vector<SettingsContext*> g_spyEvents;
+std::vector<std::uint32_t> g_spyMessages;
+std::uint32_t SpyEvent(SettingsContext* ctx, std::uint32_t, void*, void*) {
+  g_spyEvents.push_back(ctx);
+  return 0;
+}
+std::uint32_t SpyCommand(SettingsContext* ctx, std::uint16_t, void*) {
+  g_spyEvents.push_back(ctx);
+  return 0;
+}
+std::uint32_t SpyUi(SettingsContext*, PageDescriptor* page, ControlEntry*, std::uint32_t message, std::uint64_t,
+                    std::int64_t, void*) {
+  if (page != nullptr) g_spyMessages.push_back(message);
+  return 0;
+}
+
+using SeparateTablesTest = SheetTest;
+
+// The settings API DLL links its own copy of the library with its own
+// table: a context it makes never reaches the UI's rows.
+TEST_F(SeparateTablesTest, ApiDllContextsNeverReachTheUiRows) {
+  UcfModule spy[kUcfModuleCount] = {};
+  spy[0] = UcfModule{0, nullptr, SpyCommand, SpyUi, SpyEvent};
+  UcfSetModuleTable(spy, kUcfModuleCount);
+  g_spyEvents.clear();
+  g_spyMessages.clear();
+  {
+    UiContext c(printer_);
+    ASSERT_NE(c.ctx, nullptr);
+    EXPECT_FALSE(g_spyEvents.empty()) << "event 1 of the UI context";
+    OfferToChain(c, c.page(1001), nullptr, WM_TIMER, 0, 0);
+    EXPECT_EQ(g_spyMessages, std::vector<std::uint32_t>{WM_TIMER});
+  }
+  g_spyEvents.clear();
+  HMODULE api = LoadLibraryW(u"kvdlexc.dll");
+  ASSERT_NE(api, nullptr) << GetLastError();
+  using Enable = std::uint32_t (*)(const char*);
+  using Disable = std::int32_t (*)(std::uint32_t);
+  using GetDevmode = std::int32_t (*)(std::uint32_t, std::uint32_t, DEVMODEW*);
+  auto enable = reinterpret_cast<Enable>(GetProcAddress(api, "KVDLDrvEnable"));
+  auto disable = reinterpret_cast<Disable>(GetProcAddress(api, "KVDLDrvDisable"));
+  auto getDevmode = reinterpret_cast<GetDevmode>(GetProcAddress(api, "KVDLDrvGetDevmode"));
+  ASSERT_TRUE(enable != nullptr && disable != nullptr && getDevmode != nullptr);
+  const std::uint32_t handle = enable("Sample");
+  EXPECT_NE(handle, 0u);
+  std::vector<BYTE> devmode(4096);
+  getDevmode(handle, 0, reinterpret_cast<DEVMODEW*>(devmode.data()));
+  disable(handle);
+  FreeLibrary(api);
+  EXPECT_TRUE(g_spyEvents.empty());
+  EXPECT_EQ(g_spyMessages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kvdltest

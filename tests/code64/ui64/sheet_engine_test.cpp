@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_context.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/render.h"
@@ -151,12 +155,20 @@ INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 // the context, its duplex switch (which transparencies hide) carries a note.
 class PageWindowsTest : public SheetEngineTest {
  protected:
+  // Another page of the same frame, its controls bound to their windows.
+  PageDescriptor* Open(SettingsContext* ctx, std::uint16_t pageId) {
+    PageDescriptor* page = CtxFindPage(ctx, static_cast<std::int16_t>(pageId));
+    page->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(pageId), frame_, PlainDialog, 0);
+    for (std::int16_t i = 0; page->hwnd != nullptr && i < page->controlCount; ++i) {
+      page->controls[i].hwnd = GetDlgItem(page->hwnd, page->controls[i].controlId);
+    }
+    return page;
+  }
   void Make(SettingsContext* ctx) {
     DlgInitPage(ctx, nullptr);
-    page_ = CtxFindPage(ctx, 1002);
     // The page's own template, made without the engine's procedure.
     frame_ = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-    page_->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(1002), frame_, PlainDialog, 0);
+    page_ = Open(ctx, 1002);
     ASSERT_NE(page_->hwnd, nullptr);
     SetWindowLongPtrW(page_->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
     control_ = CtxFindControlBySymbol(ctx, page_, static_cast<std::int16_t>(CtxFindSymbolByName("KPD_FuncSelectDuplex")->number));
@@ -217,6 +229,51 @@ TEST_F(PageWindowsTest, HelpOnlyForShownEnabledControls) {
   ASSERT_EQ(ui::HelpCalls().size(), 1u);
   EXPECT_EQ(ui::HelpCalls()[0].command, HELP_WM_HELP);
   ui::ResetDriving();
+}
+
+// A preset list standing beyond the preset count falls back to the first
+// entry; the stamp list is not rebuilt while no watermark is on.
+TEST_F(PageWindowsTest, ReinitialisationLists) {
+  UiContext c(printer_);
+  ASSERT_NE(c.ctx, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Make(c));
+  ControlEntry* presets = CtxFindControlById(c, Open(c, 1001), 2001);
+  ASSERT_NE(presets->hwnd, nullptr);
+  ASSERT_EQ(PrsGetPresetCount(c), 0);
+  CtxWriteItemValueId(c, presets->item, 120);
+  DlgRefreshPresetControls(c);
+  EXPECT_EQ(CtxReadItemValueId(c, presets->item), 119u);
+
+  ControlEntry* stamps = CtxFindControlById(c, Open(c, 1003), 2089);
+  ASSERT_NE(stamps->hwnd, nullptr);
+  CtxSetItemValueId(c, 60, 0);
+  ASSERT_EQ(PrsCurrentStampIndex(c), -1);
+  SendMessageW(stamps->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"kept"));
+  DlgRefreshStampControls(c);
+  EXPECT_EQ(SendMessageW(stamps->hwnd, CB_GETCOUNT, 0, 0), 1);
+}
+
+// The layout page's stamp switch takes its label while the overlay button
+// is offered.
+TEST_F(PageWindowsTest, FixupsAtInitialisation) {
+  UiContext c(printer_);
+  ASSERT_NE(c.ctx, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Make(c));
+  PageDescriptor* layout = Open(c, 1003);
+  HWND label = GetDlgItem(layout->hwnd, 2088);
+  ASSERT_NE(label, nullptr);
+  SetWindowTextW(label, u"before");
+  // Only WM_INITDIALOG of the page itself.
+  DlgPageInitFixups(c, layout, CtxFindControlById(c, layout, 2088), WM_INITDIALOG, 0, 0);
+  DlgPageInitFixups(c, layout, nullptr, WM_PAINT, 0, 0);
+  WCHAR text[64] = {};
+  GetWindowTextW(label, text, 64);
+  EXPECT_EQ(std::u16string(text), u"before");
+  WCHAR expected[64] = {};
+  ResLoadString(c, 563, expected, 64, 0);
+  EXPECT_EQ(DlgPageInitFixups(c, layout, nullptr, WM_INITDIALOG, 0, 0), 0);
+  GetWindowTextW(label, text, 64);
+  EXPECT_EQ(std::u16string(text), std::u16string(expected));
 }
 
 // ---- The sheets through the common property-sheet UI ----

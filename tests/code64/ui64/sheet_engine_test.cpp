@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -115,6 +117,27 @@ TEST_F(SheetEngineTest, InitialisationRunsOncePerContext) {
   EXPECT_EQ(orientation->changeBits, 0u);
   EXPECT_EQ(start->flags & kItemFlagChangedMask, 0u);
   EXPECT_EQ(UiRecordOf(c)->chapterBuffer, chapters);
+}
+
+// The selected preset's name and comment come from the settings ini, cut to
+// their items (36 and 512 bytes and the terminator).
+TEST_F(SheetEngineTest, PresetTextsBoundedToTheirItems) {
+  const std::u16string name(300, u'n'), comment(1024, u'c');
+  {
+    UiContext c(printer_);
+    ASSERT_NE(c.ctx, nullptr);
+    const WCHAR* ini = CtxGetSettingsIniPath(c);
+    ASSERT_TRUE(IniWriteString(CtxGetPrinterName(c), u"PresetList0Name", name.c_str(), ini));
+    ASSERT_TRUE(IniWriteString(CtxGetPrinterName(c), u"PresetList0Comment", comment.c_str(), ini));
+    CtxSetItemValueId(c, kItemPresetNo, 119);
+    DlgInitPage(c, nullptr);
+    const auto* storedName = reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, 925)));
+    const auto* storedComment = reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, 926)));
+    ASSERT_NE(storedName, nullptr);
+    ASSERT_NE(storedComment, nullptr);
+    EXPECT_EQ(std::string(storedName), std::string(36, 'n'));
+    EXPECT_EQ(std::string(storedComment), std::string(512, 'c'));
+  }
 }
 
 TEST_F(SheetEngineTest, RefreshDropsThePresetOnOtherChanges) {

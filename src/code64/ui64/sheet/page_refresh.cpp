@@ -1,6 +1,8 @@
 // The page refresh: each control's hidden and greyed state from the rules,
 // its lock indicator, its visibility and its value; and the lock indicators'
 // window procedure.
+#include <atomic>
+
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -32,9 +34,9 @@ constexpr int kIndicatorSize = 20;
 constexpr std::uint16_t kIndicatorBitmap = 7006;
 
 // The STATIC procedure the indicators replaced (the same for every
-// indicator) and, per thread, the window of the indicator that last took the
-// focus.
-WNDPROC g_staticProc = nullptr;
+// indicator, so whichever thread stores it first stores the one value) and,
+// per thread, the window of the indicator that last took the focus.
+std::atomic<WNDPROC> g_staticProc{nullptr};
 thread_local HWND t_focusedIndicator = nullptr;
 
 bool Changed(const SettingsItem* item) { return item != nullptr && (item->flags & kItemFlagChangedMask) != 0; }
@@ -95,7 +97,8 @@ void MakeIndicator(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
   SetWindowPos(indicator, control->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(indicator, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DlgLockIndicatorProc)));
-  if (g_staticProc == nullptr) g_staticProc = previous;
+  WNDPROC none = nullptr;
+  g_staticProc.compare_exchange_strong(none, previous);
   SetWindowLongPtrW(indicator, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
 }
 
@@ -386,6 +389,7 @@ LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     default:
       break;
   }
-  return g_staticProc != nullptr ? CallWindowProcW(g_staticProc, hwnd, message, wParam, lParam)
-                                 : DefWindowProcW(hwnd, message, wParam, lParam);
+  WNDPROC saved = g_staticProc.load();
+  return saved != nullptr ? CallWindowProcW(saved, hwnd, message, wParam, lParam)
+                          : DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -100,6 +100,19 @@ std::u16string FolderOf(std::u16string_view p) {
 
 bool IsPath(std::u16string_view n) { return n.find_first_of(u"\\/:") != std::u16string_view::npos; }
 
+// The platform's own system libraries: built beside the programs, they stand
+// for files of the system directory, so a load by their system-directory path
+// finds them there too.
+bool IsServedSystemDll(const std::u16string& name) {
+  static constexpr const char16_t* kServed[] = {u"compstui.dll", u"UxTheme.dll", u"comctl32.dll"};
+  std::u16string base = BaseName(name);
+  bool known = false;
+  for (const char16_t* s : kServed) known = known || plat::WEqualI(base, s);
+  if (!known) return false;
+  std::string a, b;
+  return plat::MapPath(FolderOf(name), a) && plat::MapPath(plat::SystemDirectory(), b) && a == b;
+}
+
 // Windows appends ".dll" to a name without an extension.
 std::u16string WithExtension(std::u16string n) {
   std::u16string base = BaseName(n);
@@ -133,7 +146,10 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
   std::string host;
   std::u16string winPath;
   if (!reg) {
-    if (isPath) {
+    if (isPath && IsServedSystemDll(name)) host = FindInHostFolder(ProgramFolder(), BaseName(name));
+    if (!host.empty()) {
+      winPath = plat::SystemDirectory() + u"\\" + BaseName(name);
+    } else if (isPath) {
       if (!plat::MapPath(name, host) || access(host.c_str(), R_OK) != 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;

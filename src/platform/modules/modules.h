@@ -20,7 +20,9 @@ using DllMainProc = BOOL (*)(HINSTANCE, DWORD, LPVOID);
 extern "C" {
 // A bare file name is looked for, without regard to case, in the folder of
 // the running program, then the driver directory, then the system directory;
-// a path is taken as given. DllMain(DLL_PROCESS_ATTACH) runs on the first
+// a path is taken as given, except that the platform's own system libraries
+// (compstui.dll, UxTheme.dll, comctl32.dll), built beside the program, are
+// found there also by their system-directory path. DllMain(DLL_PROCESS_ATTACH) runs on the first
 // load, DLL_PROCESS_DETACH when the last reference is freed.
 HMODULE LoadLibraryW(LPCWSTR fileName);
 HMODULE LoadLibraryA(LPCSTR fileName);

@@ -122,4 +122,23 @@ TEST_F(MachineTest, LoadsDriverDllsFromProgramFolderAndDriverDirectory) {
   FreeLibrary(sts);
 }
 
+// The platform's system libraries stand for files of the system directory:
+// a load by that path finds the file beside the program, one module however
+// it is named; another folder's path to the same name is not served.
+TEST_F(MachineTest, ServesItsSystemLibrariesBySystemDirectoryPath) {
+  for (const char16_t* leaf : {u"compstui.dll", u"UxTheme.DLL", u"COMCTL32.dll"}) {
+    std::u16string path = plat::SystemDirectory() + u"\\" + leaf;
+    HMODULE byPath = LoadLibraryW(path.c_str());
+    ASSERT_NE(byPath, nullptr) << GetLastError();
+    HMODULE byName = LoadLibraryW(leaf);
+    EXPECT_EQ(byName, byPath);
+    WCHAR name[MAX_PATH];
+    GetModuleFileNameW(byPath, name, MAX_PATH);
+    EXPECT_TRUE(plat::WEqualI(name, path)) << plat::ToUtf8(name);
+    FreeLibrary(byName);
+    FreeLibrary(byPath);
+    EXPECT_EQ(LoadLibraryW((plat::WindowsDirectory() + u"\\" + leaf).c_str()), nullptr);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "platform/win32.h"
 
 namespace {
@@ -20,6 +21,7 @@ KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     CtxProcessAttach(CtxLibraryHost::Ui);
     JobOwnerInstallSeams();
     UiInstallSeams();
+    UiInstallModuleTable();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();
     g_module = nullptr;

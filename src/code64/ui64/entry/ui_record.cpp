@@ -26,6 +26,7 @@ void UiRecordFree(SettingsContext* ctx) {
   MemFree(record->pictureCopy);
   MemFree(record->chapterListCopy);
   MemFree(record->openFontTable);
+  MemFree(record->chapterBuffer);
   MemFree(record);
   ctx->work->uiRecord = nullptr;
 }

@@ -68,6 +68,19 @@ struct UiRecord {
   HDC pictureDC;
   std::int32_t colourAdjust[6];     // 50 each when neutral
   std::int32_t colourOverridden;
+  // The page engine's state of the sheet or dialog being shown (the accept
+  // flag is the work area's subDialogAccepted; the brushes are the work
+  // area's drawing handles, deleted with it).
+  std::int32_t pageInitInProgress;  // from WM_INITDIALOG until the rescale step ends
+  std::int32_t applyInProgress;     // while the sheet's apply runs
+  std::uint16_t firstPageId;        // the first page initialised in this context, 0 none
+  std::uint16_t lastCommandId;      // low word of the last WM_COMMAND
+  std::int32_t lockSettingsChanged; // the lock pages edited administrator locks
+  HICON cursorOver;                 // hover and pressed cursors of the language DLL
+  HICON cursorPressed;
+  HICON cursorSaved;                // the cursor cursorOver replaced, null when none
+  std::uint32_t buttonFaceColour;
+  BYTE* chapterBuffer;              // (wdmChapterMax + 1) x 38 bytes, allocated once
 
   // ---- Feature modules ----
   std::int32_t pendingDeviceItems;  // device items waiting for a device query

@@ -7,6 +7,14 @@
 #include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "platform/win32.h"
+
+namespace {
+
+// The work area's drawing handles are GDI objects of the property sheets.
+void DeleteDrawHandle(HANDLE handle) { DeleteObject(handle); }
+
+}  // namespace
 
 void UiInstallSeams() {
   CtxSeams().uiRecordCreate = UiRecordCreate;
@@ -14,4 +22,5 @@ void UiInstallSeams() {
   CtxSeams().fontDeleteCurrentRows = InstDeleteFontTables;
   CtxSeams().uiApplyExchangeRequest = UiApplyExchangeRequest;
   CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
+  CtxLibraryBuildSteps().deleteDrawHandle = DeleteDrawHandle;
 }

@@ -1,0 +1,204 @@
+// The control-type table and its dispatchers, and the refreshes of the
+// passive kinds.
+#include "code64/ui64/sheet/control_types.h"
+
+#include <cstdio>
+#include <string>
+
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_evaluator.h"
+#include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/ui_hooks.h"
+
+namespace {
+
+constexpr std::uint16_t kPresetIconList = 2001;
+
+// The 34 rows in their lookup order. The passive kinds share one refresh;
+// the control-kind handlers fill the other slots as they are built.
+constexpr ControlType kControlTypes[kControlTypeCount] = {
+    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {2, nullptr, nullptr, CtlInvalidateRefresh, nullptr, nullptr, nullptr},
+    {3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {22, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {41, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {42, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {43, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {47, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {48, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {49, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {61, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {62, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {63, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {81, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {84, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {85, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
+    {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {105, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }
+
+// A display text used as the format of one number: "%%" stands for "%",
+// the first "%d", "%i" or "%u" for the number; anything else is copied as it
+// stands, so no text of the resource DLL is handed to a printf.
+std::u16string FormatWithNumber(const WCHAR* format, std::uint64_t number) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(static_cast<std::int32_t>(number)));
+  std::u16string out;
+  bool used = false;
+  for (const WCHAR* p = format; *p != 0; ++p) {
+    if (*p == u'%' && p[1] == u'%') {
+      out += u'%';
+      ++p;
+    } else if (*p == u'%' && !used && (p[1] == u'd' || p[1] == u'i' || p[1] == u'u')) {
+      for (const char* d = digits; *d != 0; ++d) out += static_cast<char16_t>(*d);
+      used = true;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+const ControlType* CtlGetTypeTable() { return kControlTypes; }
+
+const ControlType* CtlFindType(std::uint16_t type) {
+  for (const ControlType& row : kControlTypes) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
+
+const void* CtlGetExtraData(const ControlEntry* control, ExtraKind kind) {
+  if (control == nullptr || control->extra == nullptr) return nullptr;
+  return *static_cast<const ExtraKind*>(control->extra) == kind ? control->extra : nullptr;
+}
+
+int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+  if (control == nullptr) return 0;
+  if (UiRunControlHooks(ctx, page, control, kHookInitControl, 0, 0) == 1) return 0;
+  const ControlType* type = CtlFindType(control->controlType);
+  if (type == nullptr) return 0;
+  // Subclassed once, however often the control is initialised again.
+  if (type->subclass != nullptr && control->savedWndProc == nullptr && control->hwnd != nullptr) {
+    control->savedWndProc = reinterpret_cast<void*>(
+        SetWindowLongPtrW(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(type->subclass)));
+    SetWindowLongPtrW(control->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  }
+  return type->init != nullptr ? type->init(ctx, page, control) : 0;
+}
+
+void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+  if (control == nullptr) return;
+  if (UiRunControlHooks(ctx, page, control, kHookRefreshControl, 0, 0) == 1) return;
+  const ControlType* type = CtlFindType(control->controlType);
+  if (type != nullptr && type->refresh != nullptr) type->refresh(ctx, page, control);
+}
+
+int CtlOnCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM lParam) {
+  if (control == nullptr) return 0;
+  const ControlType* type = CtlFindType(control->controlType);
+  return type != nullptr && type->command != nullptr ? type->command(ctx, page, control, wParam, lParam) : 0;
+}
+
+int CtlDispatchCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam,
+                       LPARAM lParam) {
+  if (control == nullptr) return 0;
+  std::int64_t answer = UiRunControlHooks(ctx, page, control, kHookCommand, wParam, static_cast<std::int64_t>(lParam));
+  if (answer == 0 && control->controlId == LOWORD(wParam)) answer = CtlOnCommand(ctx, page, control, wParam, lParam);
+  if (answer != 0 && page != nullptr && page->hwnd != nullptr) PostMessageW(page->hwnd, WM_PAINT, 0, 0);
+  return static_cast<int>(answer);
+}
+
+int CtlOnMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message, WPARAM wParam,
+                 LPARAM lParam) {
+  if (control == nullptr) return 0;
+  if (message == WM_LBUTTONDOWN && control->controlType == kCtlSlider) return 0;
+  const ControlType* type = CtlFindType(control->controlType);
+  return type != nullptr && type->message != nullptr ? type->message(ctx, page, control, message, wParam, lParam)
+                                                     : 0;
+}
+
+int CtlDispatchMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message,
+                       WPARAM wParam, LPARAM lParam) {
+  if (control == nullptr) return 0;
+  if (message == WM_RBUTTONDOWN && control->controlId == kPresetIconList) return 0;
+  if (IsHiddenOne(control)) return 0;
+  std::int64_t answer = UiRunControlHooks(ctx, page, control, message, wParam, static_cast<std::int64_t>(lParam));
+  if (answer == 0) answer = CtlOnMessage(ctx, page, control, message, wParam, lParam);
+  if (answer != 0 && message != WM_DRAWITEM && message != WM_CTLCOLORLISTBOX && message != WM_CTLCOLORSCROLLBAR &&
+      page != nullptr && page->hwnd != nullptr) {
+    PostMessageW(page->hwnd, WM_PAINT, 0, 0);
+  }
+  return static_cast<int>(answer);
+}
+
+void CtlSelectComboData(SettingsContext* ctx, PageDescriptor* page, std::uint16_t controlId, LPARAM value) {
+  ControlEntry* control = CtxFindControlById(ctx, page, static_cast<std::int16_t>(controlId));
+  if (control == nullptr || control->hwnd == nullptr) return;
+  const LRESULT count = SendMessageW(control->hwnd, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) != value) continue;
+    SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    CtlOnCommand(ctx, page, control, static_cast<WPARAM>(CBN_SELCHANGE) << 16, 0);
+    return;
+  }
+}
+
+void CtlStaticRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
+  if (control == nullptr || control->hwnd == nullptr || control->node == nullptr) return;
+  const auto* node = static_cast<const ItemNode*>(control->node);
+  WCHAR format[kScratchTextChars];
+  const std::uint64_t current = control->item != nullptr ? CtxReadItemValueId(ctx, control->item) : 0;
+  for (const void* choice = MdlNodeData(node); choice != nullptr;
+       choice = MdlNextOptionNode(node, static_cast<const ChoiceEntry*>(choice))) {
+    const ValueRule* entry = nullptr;
+    const std::uint16_t value = UiResolveOptionValue(node, choice, &entry);
+    if (value == 0) break;
+    if (entry != nullptr && RuleIsDisabled(node, value, ctx) != 0) continue;
+    format[0] = 0;
+    ResLoadString(ctx, value, format, kScratchTextChars, 0);
+    if (format[0] == 0) continue;
+    std::u16string text = FormatWithNumber(format, current);
+    SetWindowTextW(control->hwnd, text.c_str());
+  }
+}
+
+void CtlInvalidateRefresh(SettingsContext*, PageDescriptor*, ControlEntry* control) {
+  if (control != nullptr && control->hwnd != nullptr) InvalidateRect(control->hwnd, nullptr, FALSE);
+}
+
+ControlEntry* DlgControlAtPoint(PageDescriptor* page, int x, int y) {
+  if (page == nullptr || page->controls == nullptr) return nullptr;
+  for (int i = page->controlCount - 1; i >= 0; --i) {
+    ControlEntry* control = &page->controls[i];
+    if (control->hwnd == nullptr || (control->state & 0x3) != 0) continue;
+    RECT r{};
+    if (!GetWindowRect(control->hwnd, &r)) continue;
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return control;
+  }
+  return nullptr;
+}

@@ -1,0 +1,395 @@
+// The page refresh: each control's hidden and greyed state from the rules,
+// its lock indicator, its visibility and its value; and the lock indicators'
+// window procedure.
+#include <atomic>
+
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/ui64/entry/control_items.h"
+#include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/reinit_lists.h"
+#include "code64/ui64/sheet/sheet_engine.h"
+
+namespace {
+
+constexpr std::uint16_t kItemPresetNo = 37;
+constexpr std::uint16_t kItemPresentUiMode = 712;
+constexpr std::uint16_t kPresetFirstValue = 119, kPresetNone = 118;
+constexpr std::int64_t kPresetSlots = 16;
+constexpr std::uint16_t kPageMaintenance = 1007, kPageOption = 1011, kPageSavePreset = 1032;
+constexpr std::uint16_t kPresetCommentControl = 2146;
+// Items whose change keeps the preset selection.
+constexpr std::uint16_t kPresetNeutralItems[] = {925, 36, 10003, 996};
+constexpr std::uint32_t kReinitMask = 0x11F0000;
+constexpr std::uint32_t kFlagDisplayUnits = 0x80000000u;
+constexpr std::uint32_t kFlagFixedList = 0x4000000;
+constexpr std::uint32_t kLockNoRebuild = 0x2;
+constexpr std::uint32_t kLockAdmin = 0x1;
+constexpr int kIndicatorSize = 20;
+constexpr std::uint16_t kIndicatorBitmap = 7006;
+
+// The STATIC procedure the indicators replaced (the same for every
+// indicator, so whichever thread stores it first stores the one value) and,
+// per thread, the window of the indicator that last took the focus.
+std::atomic<WNDPROC> g_staticProc{nullptr};
+thread_local HWND t_focusedIndicator = nullptr;
+
+bool Changed(const SettingsItem* item) { return item != nullptr && (item->flags & kItemFlagChangedMask) != 0; }
+
+bool AnyChangedBut(SettingsContext* ctx, const SettingsItem* except) {
+  for (std::int16_t i = 0; i < ctx->items->count; ++i) {
+    const SettingsItem& item = ctx->items->rows[i];
+    if (!Changed(&item) || &item == except) continue;
+    bool neutral = false;
+    for (std::uint16_t id : kPresetNeutralItems) neutral = neutral || item.id == id;
+    if (!neutral) return true;
+  }
+  return false;
+}
+
+bool OptionPageOutsideSheet(SettingsContext* ctx, const PageDescriptor* page) {
+  if (page->pageId != kPageOption || page->hwnd == nullptr) return false;
+  HWND parent = GetParent(page->hwnd);
+  return parent == nullptr || UiFindPageByHwnd(ctx, parent) == nullptr;
+}
+
+// A change of any other setting while a preset is selected drops the preset.
+void DropPresetOnChange(SettingsContext* ctx, PageDescriptor* page) {
+  if (page->pageId == kPageMaintenance) return;
+  SettingsItem* preset = nullptr;
+  const auto n = static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPresetNo, &preset)) - kPresetFirstValue;
+  if (n < 0 || n >= kPresetSlots || CtxGetItemValue(ctx, kItemPresentUiMode) != 0 || Changed(preset)) return;
+  if (OptionPageOutsideSheet(ctx, page) || page->pageId == kPageSavePreset) return;
+  ControlEntry* comment = CtxFindControlById(ctx, nullptr, kPresetCommentControl);
+  if (!AnyChangedBut(ctx, comment != nullptr ? comment->item : nullptr)) return;
+  CtxWriteItemValueId(ctx, preset, kPresetNone);
+  DlgRefreshPresetControls(ctx);
+  PrsApplyPresetIndex(ctx, -1);
+}
+
+HWND FindIndicator(PageDescriptor* page, ControlEntry* control) {
+  for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control) && child != control->hwnd &&
+        GetDlgCtrlID(child) != control->controlId) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+void MakeIndicator(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+  if (FindIndicator(page, control) != nullptr) return;
+  RECT r{};
+  GetWindowRect(control->hwnd, &r);
+  MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
+  int x = r.left - kIndicatorSize;
+  int y = r.bottom - r.top <= kIndicatorSize ? r.bottom - kIndicatorSize : r.top;
+  x = x < 0 ? 0 : x;
+  y = y < 0 ? 0 : y;
+  HWND indicator = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | SS_BITMAP, x, y,
+                                   kIndicatorSize, kIndicatorSize, page->hwnd, nullptr, ResLoadResourceDll(ctx), nullptr);
+  if (indicator == nullptr) return;
+  SetWindowPos(indicator, control->hwnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(indicator, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DlgLockIndicatorProc)));
+  WNDPROC none = nullptr;
+  g_staticProc.compare_exchange_strong(none, previous);
+  SetWindowLongPtrW(indicator, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+}
+
+void DestroyIndicator(PageDescriptor* page, ControlEntry* control) {
+  if (HWND indicator = FindIndicator(page, control)) DestroyWindow(indicator);
+}
+
+bool NeedsIndicator(SettingsContext* ctx, ControlEntry* control, bool disabled) {
+  return (disabled && (control->infoMessageId != 0 || (control->lockFlags & kLockAdmin) != 0)) ||
+         UiHasLockIndicator(ctx, control) != 0;
+}
+
+bool ItemChanged(SettingsContext* ctx, std::uint16_t id) { return Changed(CtxFindItem(ctx, id)); }
+
+template <std::size_t N>
+bool AnyItemChanged(SettingsContext* ctx, const std::uint16_t (&ids)[N]) {
+  for (std::uint16_t id : ids) {
+    if (ItemChanged(ctx, id)) return true;
+  }
+  return false;
+}
+
+// Items a control shows besides its own: the slots of its sample picture or
+// preview block, the stamp items while a watermark is on, the header and
+// footer items while they are on, the custom-size items of the custom-size
+// pages and the density items of the density page.
+constexpr std::uint16_t kItemWaterMarkOn = 60;
+constexpr std::uint16_t kItemHeaderFooterOn = 79;
+constexpr std::uint16_t kHeaderFooterItems[] = {512, 513, 514, 515, 516, 517, 518, 519, 520,
+                                                522, 523, 524, 525, 526, 527, 528, 529};
+constexpr std::uint16_t kFreeSizeItems[] = {918, 919, 342, 343, 346, 347, 1167, 1168, 1163, 1164, 1165, 1166};
+constexpr std::uint16_t kDensityItems[] = {604, 605, 606};
+constexpr std::uint16_t kItemLimitation = 10422;
+constexpr std::uint16_t kAlwaysLookedAt = 2406;
+
+bool DependencyChanged(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control) {
+  if (const auto* sample =
+          static_cast<const SamplePictureBlock*>(CtlGetExtraData(control, ExtraKind::SamplePicture))) {
+    for (std::uint16_t id : sample->slots) {
+      if (ItemChanged(ctx, id)) return true;
+    }
+  } else if (const auto* preview = static_cast<const PreviewBlock*>(CtlGetExtraData(control, ExtraKind::Preview))) {
+    if (ItemChanged(ctx, kItemWaterMarkOn)) return true;
+    if (CtxGetItemValueId(ctx, kItemWaterMarkOn) != 0) {
+      for (std::uint16_t id : preview->slots) {
+        if (id != 0 && ItemChanged(ctx, id)) return true;
+      }
+    }
+  }
+  if (CtxGetItemValueId(ctx, kItemHeaderFooterOn) != 0 && AnyItemChanged(ctx, kHeaderFooterItems)) return true;
+  if ((page->pageId == 1017 || page->pageId == 1041) && AnyItemChanged(ctx, kFreeSizeItems)) return true;
+  if (page->pageId == 4024 && AnyItemChanged(ctx, kDensityItems)) return true;
+  return page->pageId == 4031 && ItemChanged(ctx, kItemLimitation);
+}
+
+// Whether the control must be looked at: a full refresh, its item or an item
+// it shows changed, or its window waits for a repaint.
+bool NeedsRefresh(SettingsContext* ctx, const PageDescriptor* page, ControlEntry* control, int flag) {
+  if (flag != 0 || Changed(control->item) || DependencyChanged(ctx, page, control)) return true;
+  if (control->controlId == kAlwaysLookedAt) return true;
+  RECT update{};
+  return GetUpdateRect(control->hwnd, &update, FALSE) != 0;
+}
+
+// A control listed under a tab other than the selected one of the page's
+// first tab control is hidden.
+bool HiddenByTab(const PageDescriptor* page, const ControlEntry* control) {
+  for (std::int16_t i = 0; i < page->controlCount; ++i) {
+    const ControlEntry& tab = page->controls[i];
+    if (tab.controlType != kCtlTab) continue;
+    const auto* tabs = static_cast<const TabPages*>(CtlGetExtraData(&tab, ExtraKind::Tabs));
+    if (tabs == nullptr || tab.hwnd == nullptr) return false;
+    const auto selected = static_cast<std::int16_t>(SendMessageW(tab.hwnd, TCM_GETCURSEL, 0, 0));
+    for (std::int16_t t = 0; t < tabs->count; ++t) {
+      if (t == selected) continue;
+      for (std::int16_t k = 0; k < tabs->pages[t].controlCount; ++k) {
+        if (tabs->pages[t].controlIds[k] == control->controlId) return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
+// No indicators for a user without rights who opened the sheet from an
+// application on the systems of kinds 1 and 2.
+bool IndicatorsSuppressed(SettingsContext* ctx) {
+  if (ctx->block == nullptr) return false;
+  const BYTE os = ctx->block[static_cast<std::uint32_t>(DmFlagByte::OSKind)];
+  return (os == 1 || os == 2) && ctx->block[static_cast<std::uint32_t>(DmFlagByte::NoPermission)] == 1 &&
+         ctx->block[static_cast<std::uint32_t>(DmFlagByte::CallSrc)] == 1;
+}
+
+void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written) {
+  if (control->hwnd == nullptr) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
+  if (control->hwnd == nullptr) return;
+  const bool hiddenBefore = (control->state & kControlStateHiddenMask) != 0;
+  if ((flag != 0 || written != 0) && control->controlType == kCtlIconList && !hiddenBefore) {
+    InvalidateRect(control->hwnd, nullptr, FALSE);
+  }
+  const std::uint32_t shared = CtxGetChangeFlags(ctx) & control->flags & kReinitMask;
+  if (shared != 0) {
+    CtlInitControl(ctx, page, control);
+    CtxClearChangeFlags(ctx, shared);
+  } else if (UiLockStateChanged(ctx, page, control) != 0 || UiDisableStateChanged(ctx, control) != 0) {
+    const bool list = control->controlType >= kCtlFirstList && control->controlType <= kCtlLastList;
+    if (list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0) {
+      CtlInitControl(ctx, page, control);
+    }
+  } else if (!NeedsRefresh(ctx, page, control, flag)) {
+    return;
+  }
+  control->lockFlags &= ~kLockNoRebuild;
+  // Hidden, then greyed (a hidden control is greyed too).
+  std::uint16_t hidden = control->node != nullptr
+                             ? static_cast<std::uint16_t>(UiIsValueDisabled(ctx, static_cast<const ItemNode*>(control->node),
+                                                                            control->controlId) != 0)
+                             : static_cast<std::uint16_t>(control->state & kControlStateHiddenMask);
+  if (hidden == 0 && HiddenByTab(page, control)) hidden = 1;
+  UiRecord* record = UiRecordOf(ctx);
+  if (record->installOptionDialog == 1 && page->pageId == kPageOption && control->controlId == IDCANCEL) hidden = 1;
+  const std::uint16_t grey =
+      hidden != 0 ? 1 : static_cast<std::uint16_t>(UiEvalLockState(ctx, page, control) != 0 ? 1 : 0);
+  control->state = static_cast<std::uint16_t>(hidden | (grey << kControlStateGreyShift));
+  const bool disabled = grey != 0;
+  // Enabled state and lock indicator.
+  const bool enabled = IsWindowEnabled(control->hwnd) != 0;
+  if (enabled == disabled) {
+    if (!(control->controlId == 2164 && disabled)) EnableWindow(control->hwnd, disabled ? FALSE : TRUE);
+    if (control->controlType == kCtlIconList || control->controlType == kCtlPictureList) {
+      InvalidateRect(control->hwnd, nullptr, TRUE);
+    }
+    if ((control->infoMessageId != 0 || control->adminLockMessageId != 0) && hidden == 0) {
+      if (IndicatorsSuppressed(ctx)) {
+        control->infoMessageId = 0;
+        control->adminLockMessageId = 0;
+        control->adminLockItem = 0;
+      } else if (NeedsIndicator(ctx, control, disabled)) {
+        MakeIndicator(ctx, page, control);
+      } else {
+        DestroyIndicator(page, control);
+      }
+    }
+  } else if (UiHasLockIndicator(ctx, control) != 0 && hidden == 0) {
+    MakeIndicator(ctx, page, control);
+  } else if (!disabled || (control->infoMessageId == 0 && (control->lockFlags & kLockAdmin) == 0) || hidden != 0) {
+    DestroyIndicator(page, control);
+  }
+  const bool visible = IsWindowVisible(control->hwnd) != 0;
+  if (visible == (hidden != 0)) ShowWindow(control->hwnd, hidden != 0 ? SW_HIDE : SW_SHOW);
+  if (hidden == 0 || (control->flags & kFlagDisplayUnits) != 0) {
+    if (control->controlType != kCtlSpin || grey != 1) CtlRefreshControl(ctx, page, control);
+  }
+}
+
+}  // namespace
+
+void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr || page == nullptr || ctx->items == nullptr) return;
+  if (record->pageInitInProgress != 0 || record->refreshGuard != 0) return;
+  HWND focus = GetFocus();
+  record->refreshGuard = 1;
+  DropPresetOnChange(ctx, page);
+  // The written mark counts only while an item (table position 11 aside)
+  // carries a change mark.
+  int written = ctx->work->modified;
+  ctx->work->modified = 0;
+  bool anyMarked = false;
+  for (std::int16_t i = 0; i < ctx->items->count; ++i) {
+    anyMarked = anyMarked || (i != 11 && (ctx->items->rows[i].flags & kItemFlagChanged) != 0);
+  }
+  if (!anyMarked) written = 0;
+  if (Changed(CtxFindItem(ctx, kItemOrientation))) DlgRefreshNupDuplexControls(ctx);
+  if (flag == 1) {
+    for (std::int16_t i = 0; i < ctx->items->count; ++i) {
+      ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kItemFlagChangedMask) | kItemFlagChanged;
+    }
+  }
+  for (std::int16_t i = 0; i < page->controlCount; ++i) RefreshControl(ctx, page, &page->controls[i], flag, written);
+  DlgClearItemChanges(ctx);
+  // The lock indicators repaint.
+  for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    auto* owner = reinterpret_cast<ControlEntry*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+    if (owner != nullptr && owner >= page->controls && owner < page->controls + page->controlCount &&
+        owner->hwnd != child) {
+      InvalidateRect(child, nullptr, FALSE);
+    }
+  }
+  // The focus moves on from a control the refresh disabled.
+  if (focus != nullptr && IsWindowEnabled(focus) == 0) {
+    HWND at = focus;
+    for (int wraps = 0; wraps < 2;) {
+      HWND next = GetWindow(at, GW_HWNDNEXT);
+      if (next == nullptr) {
+        next = GetWindow(at, GW_HWNDFIRST);
+        ++wraps;
+      }
+      if (next == nullptr || next == focus) break;
+      if (IsWindowEnabled(next) != 0) {
+        SetFocus(next);
+        break;
+      }
+      at = next;
+    }
+  }
+  record->refreshGuard = 0;
+}
+
+LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND parent = GetParent(hwnd);
+  auto* ctx = reinterpret_cast<SettingsContext*>(GetWindowLongPtrW(parent, DWLP_USER));
+  auto* control = reinterpret_cast<ControlEntry*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  UiRecord* record = UiRecordOf(ctx);
+  switch (message) {
+    case WM_NCPAINT:
+      return 0;
+    case WM_SETFOCUS:
+      t_focusedIndicator = hwnd;
+      [[fallthrough]];
+    case WM_KILLFOCUS: {
+      RECT r{};
+      GetWindowRect(hwnd, &r);
+      MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+      InvalidateRect(parent, &r, TRUE);
+      break;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(hwnd, &ps);
+      HMODULE language = ResLoadResourceDll(ctx);
+      HBITMAP bitmap = language != nullptr ? LoadBitmapW(language, MAKEINTRESOURCEW(kIndicatorBitmap)) : nullptr;
+      if (bitmap != nullptr) {
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(dc, 0, 0, kIndicatorSize, kIndicatorSize, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+      }
+      if (t_focusedIndicator == hwnd && GetFocus() == hwnd) {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        DrawFocusRect(dc, &r);
+        t_focusedIndicator = nullptr;
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCHITTEST: {
+      RECT r{};
+      GetWindowRect(hwnd, &r);
+      const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      if (record == nullptr || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) break;
+      if (GetCursor() != record->cursorOver && record->cursorOver != nullptr) {
+        record->cursorSaved = SetCursor(record->cursorOver);
+        SetCapture(hwnd);
+      }
+      return HTCLIENT;
+    }
+    case WM_MOUSEMOVE: {
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+      if (x >= 0 && y >= 0 && x < r.right && y < r.bottom) return 1;
+      ReleaseCapture();
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      if (record != nullptr && record->cursorPressed != nullptr && GetCursor() == record->cursorOver) {
+        SetCursor(record->cursorPressed);
+      }
+      break;
+    case WM_LBUTTONUP:
+    case WM_KEYUP: {
+      if (message == WM_KEYUP && wParam != VK_SPACE) break;
+      if (record == nullptr || control == nullptr) break;
+      if (record->cursorOver != nullptr && GetCursor() == record->cursorPressed) SetCursor(record->cursorOver);
+      // The administrator's note for a control the administrator locked.
+      const bool adminLock = (control->lockFlags & kLockAdmin) != 0 || UiHasLockIndicator(ctx, control) != 0;
+      const std::uint16_t note = adminLock ? control->adminLockMessageId : control->infoMessageId;
+      if (note != 0) {
+        ResLoadString(ctx, note, record->textBuffer, kUiTextChars, 0);
+        MessageBoxW(control->hwnd, record->textBuffer, CtxGetPrinterName(ctx), MB_ICONINFORMATION);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  WNDPROC saved = g_staticProc.load();
+  return saved != nullptr ? CallWindowProcW(saved, hwnd, message, wParam, lParam)
+                          : DefWindowProcW(hwnd, message, wParam, lParam);
+}

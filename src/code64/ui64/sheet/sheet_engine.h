@@ -1,0 +1,65 @@
+// The property-sheet engine: the document and device sheets run through the
+// common property-sheet UI, their pages bound to the context's settings,
+// initialised once per context, refreshed by the rules, and every message
+// offered to the feature modules first.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/page_table.h"
+#include "code64/settings/context/settings_context.h"
+#include "platform/win32.h"
+
+// Change-flag bits of the sheet's preset buttons: register (11111) and
+// update (22222) asked for, and OK saving the preset first.
+inline constexpr std::uint32_t kChangePresetRegister = 0x80000000u;
+inline constexpr std::uint32_t kChangePresetUpdate = 0x40000000u;
+inline constexpr std::uint32_t kChangePresetBeforeOk = 0x800000u;
+inline constexpr int kPresetRegisterId = 11111;
+inline constexpr int kPresetUpdateId = 22222;
+inline constexpr std::uint32_t kPresetRegisterText = 372;
+inline constexpr std::uint32_t kPresetUpdateText = 373;
+// The page engine's private messages: rescale and show the page.
+inline constexpr UINT kMsgRescalePage = 32774;
+
+// ---- Opening ----
+// Loads compstui.dll from the system directory and runs its
+// CommonPropertySheetUIW with the arguments; -1 without the library or the
+// function.
+LONG DlgRunCommonSheet(HWND owner, PFNPROPSHEETUI callback, LPARAM header, LPDWORD result);
+// Adds the pages of one sheet (kind 1 document, 2 device) through the
+// callback the sheet entry stored in the UI record; the number the common UI
+// accepted. 0 without context, record, callback or language DLL.
+std::int32_t DlgAddSheetPages(SettingsContext* ctx, std::uint32_t sheetKind);
+// The page procedure of every sheet page: makes the preset buttons at the
+// first WM_INITDIALOG, then hands every message to DlgDialogProc.
+INT_PTR DlgSheetPageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- The dialog procedure ----
+INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Message 32774: fits the children into the page, shows the labels, enables
+// the page and runs the first full refresh.
+void DlgRescalePage(SettingsContext* ctx, HWND hwnd);
+
+// ---- Initialisation ----
+// Once per context (its guard: a control of the first page row bound to a
+// model node): behaviour flags, bindings, cursors and brushes, the preset
+// name and comment, the stamp and quality checks, an undo level.
+void DlgInitPage(SettingsContext* ctx, PageDescriptor* page);
+void InitBehaviourFlags(SettingsContext* ctx);
+int DlgAnyItemChanged(SettingsContext* ctx);
+void DlgClearItemChanges(SettingsContext* ctx);
+
+// ---- Refresh ----
+// flag 1: every item counts as changed. Nothing for a null page, during
+// initialisation or inside another refresh.
+void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag);
+// The window procedure of the lock indicators beside locked controls.
+LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Helpers shared with the sub-dialogs ----
+// Clears the follow-up dialog guard when forced, at PSN_APPLY and PSN_RESET,
+// and at the closing buttons' commands.
+void DlgResetFollowUp(SettingsContext* ctx, UINT message, WPARAM wParam, LPARAM lParam, int force);
+// Context help for one control of a dialog; nothing for a hidden or greyed
+// control.
+void DlgShowControlHelp(HWND dialog, HWND controlWindow, UINT message);

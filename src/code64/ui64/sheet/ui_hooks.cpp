@@ -1,0 +1,81 @@
+// The UI hook chain and the page fix-ups at initialisation.
+#include "code64/ui64/sheet/ui_hooks.h"
+
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/ui64/entry/control_state.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr std::uint16_t kPageLayout = 1003;
+constexpr std::uint16_t kPageOption = 1011;
+constexpr std::uint16_t kBookletSwitch = 2407;
+constexpr std::uint16_t kBookletLabel = 2088;
+constexpr std::uint32_t kBookletLabelText = 563;
+constexpr std::uint16_t kItemMachineTypeFeed = 235;
+constexpr std::uint16_t kFeedLabelA = 2173;
+constexpr std::uint16_t kFeedLabelB = 2175;
+constexpr std::uint32_t kFeedTextOn = 13724;
+constexpr std::uint32_t kFeedTextOff = 13725;
+
+void SetChildText(SettingsContext* ctx, PageDescriptor* page, std::uint16_t controlId, std::uint32_t stringId) {
+  WCHAR text[kScratchTextChars] = {};
+  ResLoadString(ctx, stringId, text, kScratchTextChars, 0);
+  HWND child = GetDlgItem(page->hwnd, controlId);
+  if (child != nullptr) SetWindowTextW(child, text);
+}
+
+}  // namespace
+
+std::int64_t DlgPageInitFixups(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                               std::uint32_t message, std::uint64_t, std::int64_t) {
+  if (ctx == nullptr || page == nullptr || control != nullptr || message != WM_INITDIALOG) return 0;
+  if (page->hwnd == nullptr) return 0;
+  if (page->pageId == kPageLayout) {
+    ControlEntry* booklet = CtxFindControlById(ctx, page, kBookletSwitch);
+    if (booklet != nullptr &&
+        UiIsValueDisabled(ctx, static_cast<const ItemNode*>(booklet->node), kBookletSwitch) == 0) {
+      SetChildText(ctx, page, kBookletLabel, kBookletLabelText);
+    }
+  } else if (page->pageId == kPageOption) {
+    const bool feed = CtxGetItemValue(ctx, kItemMachineTypeFeed) != 0;
+    SetChildText(ctx, page, kFeedLabelA, feed ? kFeedTextOn : kFeedTextOff);
+    SetChildText(ctx, page, kFeedLabelB, feed ? kFeedTextOff : kFeedTextOn);
+  }
+  return 0;
+}
+
+std::int64_t UiRunControlHooks(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                               std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+  std::int64_t answer = DlgPageInitFixups(ctx, page, control, message, wParam, lParam);
+  if (answer != 0) return answer;
+  if (ctx == nullptr) {
+    // Item sizes are asked before the page is known: the table's hooks see
+    // the message without a context or buffers.
+    if (message != WM_MEASUREITEM) return 0;
+    std::int32_t count = 0;
+    const UcfModule* rows = GetUcfModuleTable(&count);
+    for (std::int32_t i = 0; rows != nullptr && i < count; ++i) {
+      if (rows[i].onUi == nullptr) continue;
+      answer = rows[i].onUi(nullptr, page, control, message, wParam, lParam, nullptr);
+      if (answer != 0) return answer;
+    }
+    return 0;
+  }
+  if (ctx->work == nullptr) return 0;
+  const HookList& hooks = ctx->work->hookList;
+  for (std::int32_t i = 0; hooks.rows != nullptr && i < hooks.count; ++i) {
+    const UcfModule& row = hooks.rows[i];
+    if (row.onUi == nullptr) continue;
+    answer = row.onUi(ctx, page, control, message, wParam, lParam, row.buffer);
+    if (answer != 0) return answer;
+  }
+  return 0;
+}
+
+std::int64_t UcfSendUiHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                           std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+  return UiRunControlHooks(ctx, page, control, message, wParam, lParam);
+}

@@ -1,0 +1,45 @@
+// The UI hook chain: every window message and control step of the property
+// sheets is offered to the page fix-ups and then to the feature modules' UI
+// hooks before the engine handles it, and the UI DLL's table of the ten
+// feature modules.
+#pragma once
+#include <cstdint>
+
+#include "code64/settings/context/page_table.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+
+// The record of event 3 (a control's greyed state asked of the modules).
+using UcfControlStateQuery = UcfControlLockEvent;
+
+// Engine codes offered to the hooks besides window messages: before a
+// control is initialised (WM_INITDIALOG), refreshed (WM_PAINT), given a
+// command (WM_COMMAND), and after an alert or the save-preset dialog refused
+// a change.
+inline constexpr std::uint32_t kHookInitControl = 272;
+inline constexpr std::uint32_t kHookRefreshControl = 15;
+inline constexpr std::uint32_t kHookCommand = 273;
+inline constexpr std::uint32_t kHookChangeRefused = 32775;
+
+// DlgPageInitFixups first; then, with a context that has modules, each
+// row's UI hook in row order with the row's buffer until one answers
+// non-zero, whose answer is returned (0 when none does). A null context
+// reaches only the fix-ups, except WM_MEASUREITEM (sent before the page is
+// known), which the static table's UI hooks see with null buffers.
+std::int64_t UiRunControlHooks(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                               std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+// The same dispatcher under the name the feature modules use.
+std::int64_t UcfSendUiHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                           std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+
+// Page texts set when a page's window is initialised (control null,
+// WM_INITDIALOG): the layout page's booklet label and the option page's two
+// feed labels. Always 0.
+std::int64_t DlgPageInitFixups(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                               std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+
+// The UI DLL's module table (ten rows) and its installation at process
+// attach.
+const UcfModule* UiGetModuleTable();
+void UiInstallModuleTable();

@@ -1,0 +1,85 @@
+// The UI DLL's table of the ten feature modules. The settings library's
+// handlers serve unchanged where the UI adds nothing; where a row's UI
+// handler shares codes with the library's handler of that row it hands those
+// codes to it. The UI's own hooks and handlers answer 0 until the feature
+// pages fill them.
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/ui64/sheet/ui_hooks.h"
+
+namespace {
+
+// A UI hook or handler not filled yet: every code is another row's.
+std::uint32_t NoUi(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32_t, std::uint64_t, std::int64_t,
+                   void*) {
+  return 0;
+}
+std::uint32_t NoCommand(SettingsContext*, std::uint16_t, void*) { return 0; }
+std::uint32_t NoEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0; }
+
+// Row 2: the profile commands 111 to 124 are the library's.
+std::uint32_t QualityCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
+  if (code >= UcfCmdAddProfile && code <= UcfCmdLoadSelectedProfile) return UcfQualityOnCommand(ctx, code, buffer);
+  return 0;
+}
+// Row 4: the cover media commands 303 to 307 and the library's events.
+constexpr std::uint16_t kCmdCopyMediaFirst = 303, kCmdCopyMediaLast = 307;
+std::uint32_t ChaptersCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
+  if (code >= kCmdCopyMediaFirst && code <= kCmdCopyMediaLast) return UcfChaptersOnCommand(ctx, code, buffer);
+  return 0;
+}
+std::uint32_t ChaptersEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  switch (code) {
+    case UcfEvControlLock:
+    case UcfEvSubDialogButton:
+    case UcfEvUndoPushed:
+    case UcfEvUndoPopped:
+      return 0;  // the UI's own additions
+    default:
+      return UcfChaptersOnEvent(ctx, code, payload, buffer);
+  }
+}
+// Row 8: locks remembered (312) and restored (10000 to 11976), and the
+// locked presets and quality sets (59, 60).
+std::uint32_t LocksCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
+  if (code == UcfCmdRememberLocks || (code >= UcfCmdRestoreLockFirst && code <= UcfCmdRestoreLockLast)) {
+    return UcfLocksOnCommand(ctx, code, buffer);
+  }
+  return 0;
+}
+std::uint32_t LocksEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  if (code == UcfEvLockedPresets || code == UcfEvLockedQualitySets) return UcfLocksOnEvent(ctx, code, payload, buffer);
+  return 0;
+}
+// Row 9: the separation-cycle command 901 and the library's events; the
+// hidden-functions click (14) is the UI's.
+std::uint32_t JobCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
+  if (code == UcfCmdCopySeparationCycle) return UcfJobOnCommand(ctx, code, buffer);
+  return 0;
+}
+std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  if (code == UcfEvHiddenClick) return 0;
+  return UcfJobOnEvent(ctx, code, payload, buffer);
+}
+
+// The chapter module keeps its 8-byte buffer; the others keep their state in
+// the context's UI record.
+constexpr UcfModule kUiModules[kUcfModuleCount] = {
+    {0, nullptr, NoCommand, NoUi, NoEvent},                          // presets
+    {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
+    {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
+    {0, nullptr, NoCommand, NoUi, UcfCustomSizeOnEvent},             // custom paper and print sizes
+    {8, nullptr, ChaptersCommand, NoUi, ChaptersEvent},              // covers, separator sheets, chapters
+    {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper
+    {0, nullptr, NoCommand, NoUi, UcfFontsOnEvent},                  // font substitution
+    {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary
+    {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks
+    {0, nullptr, JobCommand, NoUi, JobEvent},                        // job type, storage, authentication
+};
+
+}  // namespace
+
+const UcfModule* UiGetModuleTable() { return kUiModules; }
+
+void UiInstallModuleTable() { UcfSetModuleTable(kUiModules, kUcfModuleCount); }

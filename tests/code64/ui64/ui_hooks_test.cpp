@@ -1,0 +1,248 @@
+// The UI hook chain over a stub module table, the page fix-ups, and the UI
+// DLL's module table on a sample context.
+#include "code64/ui64/sheet/ui_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet_support.h"
+#include "code64/ui64/ui_fixture.h"
+
+namespace kvdltest {
+namespace {
+
+// What the stub rows saw: "row:message" per call, and each row's buffer.
+std::vector<std::string> g_calls;
+std::vector<void*> g_buffers;
+std::uint32_t g_answerRow = 99;  // the row that answers 1
+std::uint32_t g_answer = 1;
+
+template <int Row>
+std::uint32_t Hook(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32_t message, std::uint64_t,
+                   std::int64_t, void* buffer) {
+  g_calls.push_back(std::to_string(Row) + ":" + std::to_string(message));
+  g_buffers.push_back(buffer);
+  return Row == static_cast<int>(g_answerRow) ? g_answer : 0;
+}
+
+class HookChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_buffers.clear();
+    g_answerRow = 99;
+    g_answer = 1;
+    rows_[0].onUi = Hook<0>;
+    rows_[1].onUi = Hook<1>;  // row 2 has no hook
+    rows_[3].onUi = Hook<3>;
+    rows_[4].onUi = Hook<4>;
+    rows_[4].bufferSize = 8;
+    rows_[4].buffer = buffer_;
+    ctx()->work->hookList = HookList{rows_, kUcfModuleCount, 0};
+  }
+  void TearDown() override {
+    ctx()->work->hookList = HookList{};
+    UcfSetModuleTable(nullptr, 0);
+  }
+  SettingsContext* ctx() { return ctx_.get(); }
+
+  ItemContext ctx_;
+  UcfModule rows_[kUcfModuleCount] = {};
+  BYTE buffer_[8] = {};
+};
+
+TEST_F(HookChainTest, RowsInOrderUntilOneAnswers) {
+  EXPECT_EQ(UiRunControlHooks(ctx(), nullptr, nullptr, WM_TIMER, 0, 0), 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"0:275", "1:275", "3:275", "4:275"}));
+  // Row 4 gets its own buffer, the others theirs (none).
+  EXPECT_EQ(g_buffers.back(), buffer_);
+  EXPECT_EQ(g_buffers.front(), nullptr);
+
+  // The first non-zero answer ends the walk and is the chain's answer.
+  g_calls.clear();
+  g_answerRow = 1;
+  g_answer = 7;
+  EXPECT_EQ(UiRunControlHooks(ctx(), nullptr, nullptr, WM_TIMER, 0, 0), 7);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"0:275", "1:275"}));
+  // The feature modules' name for the dispatcher is the same function.
+  g_calls.clear();
+  EXPECT_EQ(UcfSendUiHook(ctx(), nullptr, nullptr, WM_TIMER, 0, 0), 7);
+  EXPECT_EQ(g_calls.size(), 2u);
+}
+
+TEST_F(HookChainTest, NoModulesReachOnlyTheFixups) {
+  ctx()->work->hookList = HookList{};
+  EXPECT_EQ(UiRunControlHooks(ctx(), nullptr, nullptr, WM_INITDIALOG, 0, 0), 0);
+  EXPECT_EQ(UiRunControlHooks(nullptr, nullptr, nullptr, WM_COMMAND, 1, 0), 0);
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(HookChainTest, MeasureItemWithoutContextReachesTheStaticTable) {
+  UcfSetModuleTable(rows_, kUcfModuleCount);
+  MEASUREITEMSTRUCT measure{};
+  g_answerRow = 3;
+  EXPECT_EQ(UiRunControlHooks(nullptr, nullptr, nullptr, WM_MEASUREITEM, 2085, reinterpret_cast<std::int64_t>(&measure)),
+            1);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"0:44", "1:44", "3:44"}));
+  // The static table's rows get no buffers.
+  for (void* b : g_buffers) EXPECT_EQ(b, nullptr);
+  // Any other message without a context reaches no row.
+  g_calls.clear();
+  EXPECT_EQ(UiRunControlHooks(nullptr, nullptr, nullptr, WM_DRAWITEM, 2085, 0), 0);
+  EXPECT_TRUE(g_calls.empty());
+}
+
+// A module that fills a control itself answers 1 to code 272: the type's
+// init is skipped. A type missing from the table handles nothing.
+TEST_F(HookChainTest, ControlDispatchThroughTheHooks) {
+  ControlEntry control{};
+  control.controlId = 2001;
+  control.controlType = kCtlStatic;
+  g_answerRow = 0;
+  EXPECT_EQ(CtlInitControl(ctx(), nullptr, &control), 0);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"0:272"}));
+
+  g_answerRow = 99;
+  control.controlType = 7;  // no such row
+  ASSERT_EQ(CtlFindType(7), nullptr);
+  g_calls.clear();
+  EXPECT_EQ(CtlInitControl(ctx(), nullptr, &control), 0);
+  CtlRefreshControl(ctx(), nullptr, &control);
+  EXPECT_EQ(CtlOnCommand(ctx(), nullptr, &control, 2001, 0), 0);
+  EXPECT_EQ(CtlDispatchCommand(ctx(), nullptr, &control, 2001, 0), 0);
+  EXPECT_EQ(CtlOnMessage(ctx(), nullptr, &control, WM_LBUTTONUP, 0, 0), 0);
+  EXPECT_EQ(CtlDispatchMessage(ctx(), nullptr, &control, WM_LBUTTONUP, 0, 0), 0);
+  // The hooks were still asked for each step but the slot calls.
+  EXPECT_EQ(g_calls.size(), 4u * 4u);
+  // Right-button-down on the preset list and messages to a hidden control
+  // reach no hook.
+  g_calls.clear();
+  EXPECT_EQ(CtlDispatchMessage(ctx(), nullptr, &control, WM_RBUTTONDOWN, 0, 0), 0);
+  control.controlId = 2002;
+  control.state = 1;
+  EXPECT_EQ(CtlDispatchMessage(ctx(), nullptr, &control, WM_LBUTTONUP, 0, 0), 0);
+  EXPECT_TRUE(g_calls.empty());
+}
+
+// The table has its 34 rows, each type once.
+TEST(ControlTypeTable, ThirtyFourRowsEachTypeOnce) {
+  const ControlType* rows = CtlGetTypeTable();
+  for (int i = 0; i < kControlTypeCount; ++i) {
+    EXPECT_EQ(CtlFindType(rows[i].type), &rows[i]) << rows[i].type;
+  }
+  for (std::uint16_t passive : {1, 4, 5, 6, 21, 24, 44, 45, 46, 64, 65, 83, 101, 102}) {
+    EXPECT_EQ(CtlFindType(passive)->refresh, CtlStaticRefresh) << passive;
+  }
+  EXPECT_EQ(CtlFindType(2)->refresh, CtlInvalidateRefresh);
+}
+
+// Event 3 answered by row 0: row 1 and the rules are not asked.
+std::vector<int> g_eventRows;
+std::uint32_t AnswerLock(SettingsContext*, std::uint32_t code, void* payload, void*) {
+  g_eventRows.push_back(0);
+  if (code != 3) return 0;
+  auto* query = static_cast<UcfControlStateQuery*>(payload);
+  query->control->state = static_cast<std::uint16_t>((query->control->state & 0x3) | (1 << 2));
+  query->handled = 1;
+  return 1;
+}
+std::uint32_t SeeEvent(SettingsContext*, std::uint32_t, void*, void*) {
+  g_eventRows.push_back(1);
+  return 0;
+}
+
+TEST_F(HookChainTest, LockStateAnsweredByTheFirstRow) {
+  rows_[0].onEvent = AnswerLock;
+  rows_[1].onEvent = SeeEvent;
+  g_eventRows.clear();
+  ControlEntry control{};
+  control.controlId = 2140;
+  EXPECT_EQ(UiEvalLockState(ctx(), nullptr, &control), 1);
+  EXPECT_EQ(g_eventRows, std::vector<int>{0});
+}
+
+// The UI DLL's table: ten rows, every UI hook present and answering 0 until
+// the feature pages fill it; the chapter row keeps an 8-byte buffer.
+TEST(UiModuleTable, TenRowsOfTheUi) {
+  const UcfModule* rows = UiGetModuleTable();
+  for (int i = 0; i < kUcfModuleCount; ++i) {
+    EXPECT_NE(rows[i].onUi, nullptr) << i;
+    EXPECT_EQ(rows[i].bufferSize, i == UcfRowChapters ? 8 : 0) << i;
+    if (rows[i].onUi != nullptr) {
+      EXPECT_EQ(rows[i].onUi(nullptr, nullptr, nullptr, WM_COMMAND, 1, 0, nullptr), 0u) << i;
+    }
+  }
+  // The library's handlers serve unchanged where the UI adds nothing.
+  EXPECT_EQ(rows[UcfRowQuality].onEvent, UcfQualityOnEvent);
+  EXPECT_EQ(rows[UcfRowCustomSize].onEvent, UcfCustomSizeOnEvent);
+  EXPECT_EQ(rows[UcfRowFonts].onEvent, UcfFontsOnEvent);
+}
+
+}  // namespace
+}  // namespace kvdltest
+
+namespace kvdltest {
+namespace {
+
+// A spy row in the UI DLL's table: it notes the contexts whose sends reach
+// it and the page messages its UI hook sees.
+std::vector<SettingsContext*> g_spyEvents;
+std::vector<std::uint32_t> g_spyMessages;
+std::uint32_t SpyEvent(SettingsContext* ctx, std::uint32_t, void*, void*) {
+  g_spyEvents.push_back(ctx);
+  return 0;
+}
+std::uint32_t SpyCommand(SettingsContext* ctx, std::uint16_t, void*) {
+  g_spyEvents.push_back(ctx);
+  return 0;
+}
+std::uint32_t SpyUi(SettingsContext*, PageDescriptor* page, ControlEntry*, std::uint32_t message, std::uint64_t,
+                    std::int64_t, void*) {
+  if (page != nullptr) g_spyMessages.push_back(message);
+  return 0;
+}
+
+using SeparateTablesTest = SheetTest;
+
+// The settings API DLL links its own copy of the library with its own
+// table: a context it makes never reaches the UI's rows.
+TEST_F(SeparateTablesTest, ApiDllContextsNeverReachTheUiRows) {
+  UcfModule spy[kUcfModuleCount] = {};
+  spy[0] = UcfModule{0, nullptr, SpyCommand, SpyUi, SpyEvent};
+  UcfSetModuleTable(spy, kUcfModuleCount);
+  g_spyEvents.clear();
+  g_spyMessages.clear();
+  {
+    UiContext c(printer_);
+    ASSERT_NE(c.ctx, nullptr);
+    EXPECT_FALSE(g_spyEvents.empty()) << "event 1 of the UI context";
+    OfferToChain(c, c.page(1001), nullptr, WM_TIMER, 0, 0);
+    EXPECT_EQ(g_spyMessages, std::vector<std::uint32_t>{WM_TIMER});
+  }
+  g_spyEvents.clear();
+  HMODULE api = LoadLibraryW(u"kvdlexc.dll");
+  ASSERT_NE(api, nullptr) << GetLastError();
+  using Enable = std::uint32_t (*)(const char*);
+  using Disable = std::int32_t (*)(std::uint32_t);
+  using GetDevmode = std::int32_t (*)(std::uint32_t, std::uint32_t, DEVMODEW*);
+  auto enable = reinterpret_cast<Enable>(GetProcAddress(api, "KVDLDrvEnable"));
+  auto disable = reinterpret_cast<Disable>(GetProcAddress(api, "KVDLDrvDisable"));
+  auto getDevmode = reinterpret_cast<GetDevmode>(GetProcAddress(api, "KVDLDrvGetDevmode"));
+  ASSERT_TRUE(enable != nullptr && disable != nullptr && getDevmode != nullptr);
+  const std::uint32_t handle = enable("Sample");
+  EXPECT_NE(handle, 0u);
+  std::vector<BYTE> devmode(4096);
+  getDevmode(handle, 0, reinterpret_cast<DEVMODEW*>(devmode.data()));
+  disable(handle);
+  FreeLibrary(api);
+  EXPECT_TRUE(g_spyEvents.empty());
+  EXPECT_EQ(g_spyMessages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kvdltest

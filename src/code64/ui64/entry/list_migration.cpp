@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
@@ -71,8 +72,31 @@ std::u16string Decimal(std::int64_t value) {
 
 using SectionFormat = void (*)(WCHAR* buffer, std::int32_t index, SettingsContext* ctx);
 
+// Sets keys of one section of an ini in one write: the section's other lines
+// stay as they are, the keys given replace theirs or are appended.
+bool WriteSectionKeys(const WCHAR* ini, const WCHAR* section,
+                      const std::vector<std::pair<std::u16string, std::u16string>>& keys) {
+  if (!IniIsDrivePath(ini)) return false;
+  std::u16string text(kSectionChars, u'\0');
+  text.resize(GetPrivateProfileSectionW(section, text.data(), kSectionChars, ini));
+  std::u16string lines;
+  std::u16string_view rest(text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(u'\0');
+    const std::u16string_view line = rest.substr(0, end);
+    rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
+    const std::u16string_view name = line.substr(0, line.find(u'='));
+    bool replaced = false;
+    for (const auto& [key, value] : keys) replaced = replaced || EqualI(name, key);
+    if (!replaced && !line.empty()) (lines += line) += u'\0';
+  }
+  for (const auto& [key, value] : keys) ((lines += key) += u'=') += value + u'\0';
+  lines += u'\0';
+  return WritePrivateProfileSectionW(section, lines.c_str(), ini) != FALSE;
+}
+
 // Copies one list: its count (bounded) and, per entry, QstVersion when the
-// source has one, then every field key even when empty.
+// source has one, then every field key even when empty (one write per entry).
 void CopyList(const WCHAR* settingsIni, const WCHAR* driverIni, const WCHAR* lang, const WCHAR* countKey,
               std::int32_t max, SectionFormat format, const WCHAR* const* keys, SettingsContext* ctx) {
   const std::int32_t count = UserListReadCount(driverIni, lang, countKey, max);
@@ -80,9 +104,11 @@ void CopyList(const WCHAR* settingsIni, const WCHAR* driverIni, const WCHAR* lan
   for (std::int32_t i = 0; i < count; ++i) {
     WCHAR section[kStoredKeyChars] = {};
     format(section, i, ctx);
+    std::vector<std::pair<std::u16string, std::u16string>> values;
     const std::u16string version = ReadValue(driverIni, section, kVersionKey);
-    if (!version.empty()) IniWriteString(section, kVersionKey, version.c_str(), settingsIni);
-    for (const WCHAR* const* key = keys; *key != nullptr; ++key) CopyValue(driverIni, settingsIni, section, *key);
+    if (!version.empty()) values.emplace_back(kVersionKey, version);
+    for (const WCHAR* const* key = keys; *key != nullptr; ++key) values.emplace_back(*key, ReadValue(driverIni, section, *key));
+    WriteSectionKeys(settingsIni, section, values);
   }
 }
 

@@ -54,6 +54,7 @@ enum StampKind : int { kStampText = 1, kStampImage = 2 };
 constexpr int kValueChars = kMaxPathChars;
 // A whole list section as one read: the settings-file writer's image size.
 constexpr DWORD kSectionChars = kIniSectionImageBytes;
+constexpr DWORD kShortSectionChars = 2048;
 
 std::u16string ReadValue(const WCHAR* ini, const WCHAR* section, const WCHAR* key) {
   WCHAR buf[kValueChars] = {};
@@ -79,6 +80,12 @@ bool WriteSectionKeys(const WCHAR* ini, const WCHAR* section,
   if (!IniIsDrivePath(ini)) return false;
   std::u16string text(kSectionChars, u'\0');
   text.resize(GetPrivateProfileSectionW(section, text.data(), kSectionChars, ini));
+  // A section too long to read whole is never rewritten from a cut copy.
+  if (text.size() + 2 >= kSectionChars) {
+    bool ok = true;
+    for (const auto& [key, value] : keys) ok = IniWriteString(section, key.c_str(), value.c_str(), ini) && ok;
+    return ok;
+  }
   std::u16string lines;
   std::u16string_view rest(text);
   while (!rest.empty()) {
@@ -115,21 +122,34 @@ void CopyList(const WCHAR* settingsIni, const WCHAR* driverIni, const WCHAR* lan
 // The keys of one section that have a value, read in one call.
 class SectionValues {
  public:
-  SectionValues(const WCHAR* ini, const WCHAR* section) : text_(kSectionChars, u'\0') {
+  SectionValues(const WCHAR* ini, const WCHAR* section) {
     if (!IniIsDrivePath(ini)) return;
-    const DWORD n = GetPrivateProfileSectionW(section, text_.data(), kSectionChars, ini);
-    text_.resize(n);
+    // A list section is short: a larger buffer only for one that filled it.
+    for (DWORD size = kShortSectionChars; size <= kSectionChars; size *= 2) {
+      text_.assign(size, u'\0');
+      const DWORD n = GetPrivateProfileSectionW(section, text_.data(), size, ini);
+      text_.resize(n);
+      if (n + 2 < size) return;
+    }
   }
   // The value of the key with blanks around it removed ("" when absent).
+  // Keys are mostly asked in the order they were written: the search starts
+  // after the last line found and wraps once.
   std::u16string_view Get(std::u16string_view key) const {
-    std::u16string_view rest(text_);
-    while (!rest.empty()) {
-      const std::size_t end = rest.find(u'\0');
-      std::u16string_view line = rest.substr(0, end);
-      rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
-      const std::size_t eq = line.find(u'=');
-      if (eq == std::u16string_view::npos || !EqualI(Trim(line.substr(0, eq)), key)) continue;
-      return Trim(line.substr(eq + 1));
+    const std::u16string_view all(text_);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::size_t at = pass == 0 ? next_ : 0;
+      const std::size_t stop = pass == 0 ? all.size() : std::min(next_, all.size());
+      while (at < stop) {
+        std::size_t end = all.find(u'\0', at);
+        if (end == std::u16string_view::npos) end = all.size();
+        const std::u16string_view line = all.substr(at, end - at);
+        at = end + 1;
+        const std::size_t eq = line.find(u'=');
+        if (eq == std::u16string_view::npos || !EqualI(Trim(line.substr(0, eq)), key)) continue;
+        next_ = at;
+        return Trim(line.substr(eq + 1));
+      }
     }
     return {};
   }
@@ -142,6 +162,7 @@ class SectionValues {
     return s;
   }
   std::u16string text_;
+  mutable std::size_t next_ = 0;
 };
 
 bool FreeSizeComplete(const WCHAR* settingsIni, std::int32_t index, SettingsContext* ctx) {
@@ -182,10 +203,12 @@ bool StampComplete(const WCHAR* settingsIni, std::int32_t index, SettingsContext
 
 void RepairFreeSizes(const WCHAR* settingsIni, SettingsContext* ctx) {
   const std::int32_t slots = PrsCountFreeSizeSlots();
-  const std::int32_t defaults = FreeSizeReadDefaultCount(ctx);
-  bool repair = slots == 0 || (defaults != 0 && defaults != slots);
+  // The driver's default count is either the slots' or 0, so only a slot
+  // that is not complete (or no slot at all) calls for a repair.
+  bool repair = slots == 0;
   for (std::int32_t i = 0; i < slots && !repair; ++i) repair = !FreeSizeComplete(settingsIni, i, ctx);
-  if (!repair) return;
+  const std::int32_t defaults = repair ? FreeSizeReadDefaultCount(ctx) : slots;
+  if (!repair && (defaults == 0 || defaults == slots)) return;
   PrsPushUndo(ctx);
   FreeSizeWriteCount(ctx, defaults);
   for (std::int32_t i = 0; i < defaults; ++i) {
@@ -197,10 +220,10 @@ void RepairFreeSizes(const WCHAR* settingsIni, SettingsContext* ctx) {
 
 void RepairStamps(const WCHAR* settingsIni, const WCHAR* lang, SettingsContext* ctx) {
   std::int32_t count = UserListReadCount(settingsIni, lang, u"StampCount", kUserListMaxStamps);
-  const std::int32_t defaults = StampReadDefaultCount(ctx);
   bool repair = count < 1;
   for (std::int32_t i = 0; i < count && !repair; ++i) repair = !StampComplete(settingsIni, i, ctx);
   if (!repair) return;
+  const std::int32_t defaults = StampReadDefaultCount(ctx);
   PrsPushUndo(ctx);
   if (count < defaults) {
     IniWriteString(lang, u"StampCount", Decimal(defaults).c_str(), settingsIni);

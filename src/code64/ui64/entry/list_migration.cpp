@@ -92,7 +92,9 @@ bool WriteSectionKeys(const WCHAR* ini, const WCHAR* section,
     const std::size_t end = rest.find(u'\0');
     const std::u16string_view line = rest.substr(0, end);
     rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end + 1);
-    const std::u16string_view name = line.substr(0, line.find(u'='));
+    std::u16string_view name = line.substr(0, line.find(u'='));
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'\t')) name.remove_suffix(1);
+    while (!name.empty() && (name.front() == u' ' || name.front() == u'\t')) name.remove_prefix(1);
     bool replaced = false;
     for (const auto& [key, value] : keys) replaced = replaced || EqualI(name, key);
     if (!replaced && !line.empty()) (lines += line) += u'\0';

@@ -153,11 +153,12 @@ struct UcfSubDialogEvent {
 };
 using UcfSubDialogOkEvent = UcfSubDialogEvent;
 using UcfSubDialogCancelEvent = UcfSubDialogEvent;
-// 15: the settings ini is filled from a default file.
+// 15: the settings ini is filled from a default file; keepCount 1 when the
+// settings ini is current and keeps its own counts.
 struct UcfDefaultFileFillEvent {
   const WCHAR* source;
   const WCHAR* target;
-  std::uint32_t keepCount;
+  std::uint64_t keepCount;
 };
 // 16: a module may put its own text for a string id. The buffer holds
 // capacity characters, the terminator included; a module writes at most
@@ -281,7 +282,7 @@ static_assert(sizeof(UcfChapterDefaultTrayEvent) == 16 && offsetof(UcfChapterDef
 static_assert(sizeof(UcfLoadChaptersEvent) == 8);
 static_assert(sizeof(UcfPageControlEvent) == 16 && sizeof(UcfSubDialogButtonEvent) == 24);
 static_assert(sizeof(UcfSubDialogEvent) == 8);
-static_assert(offsetof(UcfDefaultFileFillEvent, keepCount) == 16);
+static_assert(sizeof(UcfDefaultFileFillEvent) == 24 && offsetof(UcfDefaultFileFillEvent, keepCount) == 16);
 static_assert(sizeof(UcfModuleTextEvent) == 24 && offsetof(UcfModuleTextEvent, text) == 8 &&
               offsetof(UcfModuleTextEvent, capacity) == 16);
 static_assert(sizeof(UcfDeviceQueryIntoEvent) == 16);

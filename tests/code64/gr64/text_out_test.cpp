@@ -155,6 +155,19 @@ TEST_F(TextOutTest, EachFontTakesItsRoad) {
       ASSERT_EQ(Ops(records), (V{0x50, 0x52})) << c.name << HexDump(records[1]);
     }
   }
+
+  // A temporary face name counts only for jobs of the API, of a DEVMODE
+  // record or of print method 5.
+  Windows(6, 1);
+  for (std::uint32_t apiUse : {0u, 1u}) {
+    pdev_->apiUse = apiUse;
+    Font f(kSans, uniq++);
+    f.Name(u"Plain", u"Face.tmp");
+    auto records = One(f);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(U16(records[0], 4) & (kByName | kOutlines), apiUse ? kOutlines : kByName);
+  }
+  pdev_->apiUse = 0;
 }
 
 TEST_F(TextOutTest, AGlyphStringCarriesCodesAndSteps) {

@@ -190,23 +190,25 @@ void RasterSink::FillSpan(int cy, int from, int to, const std::uint32_t* pen) {
   }
 }
 
-void RasterSink::DrawPath(const PageRecord& r) {
-  PathView path;
-  if (!ReadPath(r, &path)) return;
+namespace {
+
+// The subpaths as polygons in dots, moved by (dx, dy); curves in 16 steps.
+std::vector<Polygon> Polygons(const PathView& path, double dx, double dy) {
   std::vector<Polygon> polys;
   for (const Subpath& sp : path.subpaths) {
     Polygon poly;
-    double x = sp.startX / 16.0, y = sp.startY / 16.0;
+    double x = sp.startX / 16.0 + dx, y = sp.startY / 16.0 + dy;
     poly.emplace_back(x, y);
     for (const PathSegment& seg : sp.segments) {
       if (!seg.curve) {
-        x = seg.pts[0] / 16.0, y = seg.pts[1] / 16.0;
+        x = seg.pts[0] / 16.0 + dx, y = seg.pts[1] / 16.0 + dy;
         poly.emplace_back(x, y);
         continue;
       }
       const double x0 = x, y0 = y;
-      const double x1 = seg.pts[0] / 16.0, y1 = seg.pts[1] / 16.0, x2 = seg.pts[2] / 16.0, y2 = seg.pts[3] / 16.0;
-      x = seg.pts[4] / 16.0, y = seg.pts[5] / 16.0;
+      const double x1 = seg.pts[0] / 16.0 + dx, y1 = seg.pts[1] / 16.0 + dy;
+      const double x2 = seg.pts[2] / 16.0 + dx, y2 = seg.pts[3] / 16.0 + dy;
+      x = seg.pts[4] / 16.0 + dx, y = seg.pts[5] / 16.0 + dy;
       for (int k = 1; k <= 16; ++k) {
         const double t = k / 16.0, u = 1 - t;
         poly.emplace_back(u * u * u * x0 + 3 * u * u * t * x1 + 3 * u * t * t * x2 + t * t * t * x,
@@ -215,6 +217,30 @@ void RasterSink::DrawPath(const PageRecord& r) {
     }
     polys.push_back(std::move(poly));
   }
+  return polys;
+}
+
+}  // namespace
+
+void RasterSink::DrawOutlineText(const PageRecord& r) {
+  if (r.length < 40 || r.bytes[2] != 1) return;
+  // The outline data (weight, then subpaths) read as a path record's tail:
+  // a path record holds its weight at 24 and its subpaths from 28.
+  PageRecord data = r;
+  data.bytes = r.bytes + 12;
+  data.length = r.length - 12;
+  PathView path;
+  if (!ReadPath(data, &path)) return;
+  // Points are 28.4 from the text's origin; glyphs fill alternate.
+  const std::vector<Polygon> polys = Polygons(path, S32(r.bytes + 24), S32(r.bytes + 28));
+  ScanPolygons(polys, false, canvas_.width, canvas_.height, scale_,
+               [&](int cy, int from, int to) { FillSpan(cy, from, to, nullptr); });
+}
+
+void RasterSink::DrawPath(const PageRecord& r) {
+  PathView path;
+  if (!ReadPath(r, &path)) return;
+  std::vector<Polygon> polys = Polygons(path, 0, 0);
   const int w = canvas_.width, h = canvas_.height;
   if (path.kind == 5) {
     clip_.assign(canvas_.pixels.size(), 0);
@@ -424,6 +450,7 @@ void RasterSink::OnPageRecord(const OuterRecord&, const PageRecord& r) {
     case Op::kGlyphImage:
     case Op::kGlyphDef: DrawGlyphRecord(r); break;
     case Op::kGlyphRun: DrawGlyphRun(r); break;
+    case Op::kText: DrawOutlineText(r); break;
     default: break;
   }
 }

@@ -1,7 +1,7 @@
 // A page rasteriser: draws the page records of each page into an RGB
 // picture, so a person can look at what the printer was asked to print.
 // Device-font text (font records, positioned text, glyph strings) is not
-// drawn: its glyphs live in the printer.
+// drawn: its glyphs live in the printer. Outline text is filled.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -40,6 +40,7 @@ class RasterSink : public Sink {
   void Plot(std::int64_t cx, std::int64_t cy, std::uint32_t paint, std::uint32_t source, std::uint8_t rop);
   void FillRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
   void DrawPath(const PageRecord& r);
+  void DrawOutlineText(const PageRecord& r);
   void DrawSpans(const PageRecord& r);
   void DrawImage(const PageRecord& r);
   void DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& bits);

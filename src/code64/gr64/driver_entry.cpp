@@ -6,6 +6,7 @@
 #include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_pdev.h"
+#include "code64/gr64/gr_text.h"
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/services.h"
 
@@ -23,10 +24,6 @@ BOOL DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORA
                    POINTL*, ULONG) {
   return NotBuilt(GrAcceptSurface(pso));
 }
-ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ*) {
-  NotBuilt(GrAcceptPdev(dhpdev));
-  return 0;
-}
 BOOL DrvCopyBits(SURFOBJ* pso, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
   return NotBuilt(GrAcceptSurface(pso));
 }
@@ -37,9 +34,6 @@ HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LOGCOLORSPACEW*, PVOID, ULONG, 
 BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) { return NotBuilt(GrAcceptPdev(dhpdev)); }
 BOOL DrvStretchBltROP(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
                       POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
-BOOL DrvTextOut(SURFOBJ* pso, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*, MIX) {
   return NotBuilt(GrAcceptSurface(pso));
 }
 

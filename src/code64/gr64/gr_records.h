@@ -128,6 +128,8 @@ struct GrFontDesc {
 std::uint8_t* CmdAddFont(GrOutputStream* stream, const GrFontDesc& font);
 std::uint8_t* CmdAddDownloadFont(GrOutputStream* stream, const GrFontDesc& font);
 
+// The 16-bit field after the origin carries what the text hooks give as
+// count: the character's UTF-16 unit (null above 0xFFFF).
 std::uint8_t* CmdAddTextPosition(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count);
 // The outline path data of the text follows the 36-byte head.
 std::uint8_t* CmdAddOutlineText(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count,

@@ -79,3 +79,46 @@ std::int64_t CmdPackGlyphBitmap(const std::uint8_t* data, std::size_t n, std::ui
 // or 0 when it does not fit or packs to nothing (the raw rows go instead).
 std::uint32_t CmdCompressGlyph(GrPdev* pdev, const std::uint8_t* bits, std::uint8_t* output, std::size_t capacity,
                                std::uint32_t rows, std::uint32_t rowBytes);
+
+// ---- Text output ----
+// Sizes of one call in device pixels: the em along and across the baseline
+// and the ascent across it.
+struct GrTextSizes {
+  int emWidth;
+  int emHeight;
+  int ascent;
+};
+GrTextSizes GrTextSizesOf(const IFIMETRICS* ifi, const XFORML& transform);
+
+// The printer-font road: fills the description (mode 2 by name or 4 as
+// outlines, the names in ANSI) and sends the font record unless the font
+// and glyph mode last sent are the same. EUDC text always sends its record
+// and leaves no font remembered. 1, or 0 when the record cannot be written.
+int GrTextOutWithFont(GrPdev* pdev, STROBJ* text, FONTOBJ* font, const IFIMETRICS* ifi, const XFORML& transform,
+                      const GrTextSizes& sizes, GrFontDesc* desc);
+// The download road: mode 5, or 2 for the printer's two resident typefaces
+// and their vertical forms; sends 0x56 or 0x50 as the cache allows.
+int GrTextOutDownload(GrPdev* pdev, STROBJ* text, FONTOBJ* font, const IFIMETRICS* ifi, const XFORML& transform,
+                      const GrTextSizes& sizes, GrFontDesc* desc);
+
+// Characters with advances (mode 2): one glyph-string record when the text
+// is fixed pitch or a straight line of 16-bit steps, else per character.
+int GrTextOutGlyphString(GrPdev* pdev, FONTOBJ* font, STROBJ* text, const GrTextSizes& sizes, const GrFontDesc& desc);
+// One text-position record per character at its position less the ascent
+// along the escapement; positions (count of them) when gathered already,
+// else null. 0 with ERROR_NOT_ENOUGH_MEMORY when a record or a buffer
+// cannot be had.
+int GrTextOutPositioned(GrPdev* pdev, STROBJ* text, const GrTextSizes& sizes, const GrFontDesc& desc,
+                        const POINTL* positions, std::uint32_t count);
+// Glyph outlines, one outline record per glyph. 0 when a glyph's path
+// cannot be had, does not fit its buffer or cannot be recorded.
+int GrTextOutAsPaths(GrPdev* pdev, FONTOBJ* font, STROBJ* text);
+// A pool buffer for a glyph outline of curves: curves × 40 + 16 bytes (the
+// weight, each subpath's count and start, 28 bytes at most a segment);
+// null when the pool has none or the size is past a record's.
+std::uint8_t* GrAllocOutlineBuffer(GrPdev* pdev, std::uint32_t curves, std::size_t* size);
+
+BOOL DrvTextOut(SURFOBJ* pso, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                BRUSHOBJ* foreground, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix);
+// GDI keeps glyph bitmaps for this driver.
+ULONG DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* font);

@@ -87,7 +87,10 @@ int QuarterWave(int n, int k) {
 
 // Font units scaled by one transform entry, rounded to whole pixels.
 int ScaledUnits(float entry, int units) {
-  return static_cast<int>((static_cast<std::int64_t>(GrScaleFloat(entry, units * 10)) + 5) / 10);
+  // Halves away from zero on both sides, so that a length does not depend
+  // on the sign of the entry.
+  const auto tenths = static_cast<std::int64_t>(GrScaleFloat(entry, units * 10));
+  return static_cast<int>((tenths + (tenths < 0 ? -5 : 5)) / 10);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ std::uint8_t* CmdAddDownloadFont(GrOutputStream* stream, const GrFontDesc& font)
 }
 
 std::uint8_t* CmdAddTextPosition(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count) {
-  if (count > 0x7FFF) return nullptr;
+  if (count > 0xFFFF) return nullptr;
   std::uint8_t* p = CmdReserve(stream, 36);
   if (p) PutTextHead(p, GrOp::Text, 0, 36, bounds, origin, count);
   return p;
@@ -82,7 +82,7 @@ std::uint8_t* CmdAddTextPosition(GrOutputStream* stream, const RECTL& bounds, PO
 std::uint8_t* CmdAddOutlineText(GrOutputStream* stream, const RECTL& bounds, POINTL origin, std::uint32_t count,
                                 const void* data, std::size_t bytes) {
   std::uint64_t length = RoundUp4(36 + std::uint64_t{bytes});
-  if (count > 0x7FFF || length > kMaxRecordBytes) return nullptr;
+  if (count > 0xFFFF || length > kMaxRecordBytes) return nullptr;
   std::uint8_t* p = CmdReserve(stream, static_cast<std::size_t>(length));
   if (!p) return nullptr;
   PutTextHead(p, GrOp::Text, 1, static_cast<std::uint32_t>(length), bounds, origin, count);

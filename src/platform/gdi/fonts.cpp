@@ -144,7 +144,8 @@ FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
   flFontType = (face_->flInfo & FM_INFO_TECH_BITMAP) ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE;
   if (face_->vertical) flFontType |= FO_VERT_FACE;
   sizLogResPpi = SIZE{600, 600};
-  xform.matrix = XFORML{static_cast<FLOATL>(em_) / 16, 0, 0, static_cast<FLOATL>(em_) / 16, 0, 0};
+  // Notional (font) units to device pixels: an em of 2048 units is em_ pixels.
+  xform.matrix = XFORML{static_cast<FLOATL>(em_) / 2048, 0, 0, static_cast<FLOATL>(em_) / 2048, 0, 0};
 
   // The metrics record with the four names after it.
   const char16_t* names[] = {face_->family, face_->italic ? u"Bold Italic" : u"Regular", face_->face, face_->face};

@@ -665,7 +665,7 @@ FontObject& Player::Font(const TextSpec& t, LONG size) {
   if (it != fonts_.end()) return *it->second;
   auto font = std::make_unique<FontObject>(t.face, size, fontUniq_++);
   // The font's transform: the em scale, mirrored, then turned by the angle.
-  double a = t.angle * 3.14159265358979323846 / 180, scale = static_cast<double>(font->EmHeight()) / 16;
+  double a = t.angle * 3.14159265358979323846 / 180, scale = static_cast<double>(font->EmHeight()) / 2048;
   double sx = t.mirror ? -scale : scale;
   font->xform.matrix = XFORML{static_cast<FLOATL>(sx * std::cos(a)), static_cast<FLOATL>(-scale * std::sin(a)),
                               static_cast<FLOATL>(sx * std::sin(a)), static_cast<FLOATL>(scale * std::cos(a)), 0, 0};

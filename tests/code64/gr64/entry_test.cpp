@@ -100,10 +100,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       return reinterpret_cast<PFN_DrvStretchBlt>(hook(INDEX_DrvStretchBlt))(
           &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
     });
-    run("GetGlyphMode", [&] {
-      return static_cast<BOOL>(
-          reinterpret_cast<ULONG (*)(DHPDEV, FONTOBJ*)>(hook(INDEX_DrvGetGlyphMode))(pdev, nullptr));
-    });
     run("CopyBits", [&] {
       return reinterpret_cast<PFN_DrvCopyBits>(hook(INDEX_DrvCopyBits))(&so, nullptr, nullptr, nullptr, nullptr,
                                                                         nullptr);
@@ -121,10 +117,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
                           POINTL*, ULONG, BRUSHOBJ*, DWORD);
       return reinterpret_cast<Fn>(hook(INDEX_DrvStretchBltROP))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                                 nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    });
-    run("TextOut", [&] {
-      return reinterpret_cast<PFN_DrvTextOut>(hook(INDEX_DrvTextOut))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                      nullptr, nullptr, nullptr, 0);
     });
     for (const auto& [name, result] : results) EXPECT_FALSE(result) << name;
   }

@@ -81,7 +81,7 @@ TEST(EngineFonts, GlyphBitsAreTheFilledOutline) {
   EXPECT_EQ(FONTOBJ_cGetGlyphs(&font, FO_HGLYPHS, 1, &hg, &data), 0u);
   XFORML m;
   EXPECT_EQ(XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(&font), &m), GX_SCALE);
-  EXPECT_FLOAT_EQ(m.eM11, 1.5f);
+  EXPECT_FLOAT_EQ(m.eM11, 24.0f / 2048);  // the em of 2048 font units is 24 pixels
 }
 
 TEST(EngineFonts, StringEnumeratesInBatchesWithGlyphBits) {

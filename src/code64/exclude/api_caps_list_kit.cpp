@@ -1,0 +1,72 @@
+// The shared pieces of the list capabilities.
+#include "api_caps_list_kit.h"
+
+#include "api_caps_dispatch.h"
+#include "api_snapshots.h"
+#include "code64/settings/jobsettings/undo_stack.h"
+#include "code64/settings/model/model_caps.h"
+#include "platform/win32.h"
+
+namespace {
+constexpr std::uint16_t kItemAdjustMode = 128;
+}  // namespace
+
+std::int32_t CapsModelCodes(SettingsContext* ctx, std::uint32_t* out, std::uint16_t setting, std::int32_t room) {
+  const std::int32_t count = MdlListAllowedCodes32(ctx, nullptr, 0, setting);
+  if (out == nullptr || count < 0) return count;
+  return MdlListAllowedCodes32(ctx, out, CapsFit(count, room), setting);
+}
+
+bool CapsTextToAnsiSlot(const WCHAR* text, int chars, char* slot, int width) {
+  int length = 0;
+  while (length < chars && text[length] != 0) ++length;
+  slot[0] = 0;
+  if (length == 0) return true;
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, length, slot, width - 1, nullptr, nullptr);
+  if (n <= 0) {
+    slot[0] = 0;
+    return false;
+  }
+  slot[n] = 0;
+  return true;
+}
+
+CapsItemKeep::CapsItemKeep(SettingsContext* ctx, std::uint16_t setting)
+    : ctx_(ctx), item_(CtxFindItem(ctx, setting)) {
+  undo_ = CtxSaveItemForUndo(ctx, item_);
+}
+
+CapsItemKeep::~CapsItemKeep() {
+  if (changed_) CtxUndoItemWrite(ctx_, item_, undo_);
+}
+
+void CapsItemKeep::Set(std::uint64_t value) {
+  if (item_ == nullptr) return;
+  changed_ = true;
+  CtxWriteItemValue(ctx_, item_, value);
+}
+
+CapsAdjustModeOff::CapsAdjustModeOff(SettingsContext* ctx) : keep_(ctx, kItemAdjustMode) {
+  if (CtxGetItemValue(ctx, kItemAdjustMode) == 1) keep_.Set(0);
+}
+
+CapsDevmodeKeep::CapsDevmodeKeep(SettingsContext* ctx)
+    : ctx_(ctx), copy_(ApiSnapshotDevmode(ctx)), items_(PrsSnapshotItemTable(ctx)) {
+  if (ctx->work != nullptr) {
+    modified_ = ctx->work->modified;
+    changeFlags_ = ctx->work->changeFlags;
+  }
+}
+
+CapsDevmodeKeep::~CapsDevmodeKeep() {
+  ApiRestoreDevmode(ctx_, copy_, 1);
+  PrsRestoreItemTable(ctx_, items_);
+  if (ctx_->work != nullptr) {
+    ctx_->work->modified = modified_;
+    ctx_->work->changeFlags = changeFlags_;
+  }
+}
+
+CapsUndoKeep::CapsUndoKeep(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx); }
+
+CapsUndoKeep::~CapsUndoKeep() { PrsPopUndo(ctx_, 1); }

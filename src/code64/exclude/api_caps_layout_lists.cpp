@@ -66,7 +66,7 @@ std::int32_t CapsDuplexTypes(SettingsContext* ctx, std::uint32_t capabilityId, v
   }
   CapsDevmodeKeep keep(ctx);
   if (!keep.ok()) return -1;
-  CtxSetItemValue(ctx, kLayoutDuplexFunc, 1);
+  keep.Set(kLayoutDuplexFunc, 1);
   const std::int32_t n = w.Full() ? 0 : ListAllowedValues(ctx, capabilityId, w.At(), kLayoutDuplexType, w.Left());
   // A failed list counts as -1 beside the leading element.
   if (n < 0) return w.count - 1;
@@ -84,7 +84,7 @@ std::int32_t CapsNupTypes(SettingsContext* ctx, std::uint32_t capabilityId, void
   if (allowed < 0) return -1;
   w.Took(allowed);
   if (CtxTestItemValue(kLayoutNupKind, kNupKindPoster, ctx) == 1) {
-    CtxSetItemValue(ctx, kLayoutNupKind, kNupKindPoster);
+    keep.Set(kLayoutNupKind, kNupKindPoster);
     PutNupCodes(ctx, w);
   }
   return w.count;
@@ -101,7 +101,7 @@ std::int32_t CapsNupTypesPerKind(SettingsContext* ctx, std::uint32_t, void* buff
   if (codes == nullptr) return -1;
   const std::int32_t got = CapsModelCodes(ctx, codes, kLayoutNupKind, kinds);
   for (std::int32_t i = 0; i < got && !w.Full(); ++i) {
-    CtxSetItemValue(ctx, kLayoutNupKind, codes[i]);
+    keep.Set(kLayoutNupKind, codes[i]);
     PutNupCodes(ctx, w);
   }
   MemFree(codes);

@@ -50,8 +50,7 @@ CapsAdjustModeOff::CapsAdjustModeOff(SettingsContext* ctx) : keep_(ctx, kItemAdj
   if (CtxGetItemValue(ctx, kItemAdjustMode) == 1) keep_.Set(0);
 }
 
-CapsDevmodeKeep::CapsDevmodeKeep(SettingsContext* ctx)
-    : ctx_(ctx), copy_(ApiSnapshotDevmode(ctx)), items_(PrsSnapshotItemTable(ctx)) {
+CapsDevmodeKeep::CapsDevmodeKeep(SettingsContext* ctx) : ctx_(ctx), copy_(ApiSnapshotDevmode(ctx)) {
   if (ctx->work != nullptr) {
     modified_ = ctx->work->modified;
     changeFlags_ = ctx->work->changeFlags;
@@ -60,11 +59,25 @@ CapsDevmodeKeep::CapsDevmodeKeep(SettingsContext* ctx)
 
 CapsDevmodeKeep::~CapsDevmodeKeep() {
   ApiRestoreDevmode(ctx_, copy_, 1);
-  PrsRestoreItemTable(ctx_, items_);
+  for (int i = 0; i < count_; ++i) items_[i]->flags = flags_[i];
   if (ctx_->work != nullptr) {
     ctx_->work->modified = modified_;
     ctx_->work->changeFlags = changeFlags_;
   }
+}
+
+void CapsDevmodeKeep::Set(std::uint16_t setting, std::uint64_t value) {
+  SettingsItem* item = CtxFindItem(ctx_, setting);
+  if (item == nullptr) return;
+  bool known = false;
+  for (int i = 0; i < count_; ++i) known = known || items_[i] == item;
+  // Only settings whose marks go back are changed.
+  if (!known) {
+    if (count_ == kMaxSettings) return;
+    items_[count_] = item;
+    flags_[count_++] = item->flags;
+  }
+  CtxSetItemValue(ctx_, setting, value);
 }
 
 CapsUndoKeep::CapsUndoKeep(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx); }

@@ -46,9 +46,10 @@ class CapsAdjustModeOff {
   CapsItemKeep keep_;
 };
 
-// The DEVMODE saved for a query that sets layout settings (with the item
-// flags, the modified flag and the change-flag word), restored when it goes
-// out of scope; ok() is false when the copy could not be had.
+// The DEVMODE saved for a query that sets layout settings, restored when it
+// goes out of scope together with the marks of the settings set through
+// Set (their item flags), the modified flag and the change-flag word; ok()
+// is false when the copy could not be had.
 class CapsDevmodeKeep {
  public:
   explicit CapsDevmodeKeep(SettingsContext* ctx);
@@ -56,11 +57,16 @@ class CapsDevmodeKeep {
   CapsDevmodeKeep(const CapsDevmodeKeep&) = delete;
   CapsDevmodeKeep& operator=(const CapsDevmodeKeep&) = delete;
   bool ok() const { return copy_ != nullptr; }
+  // Sets a DEVMODE setting (kept in the copy) for the query.
+  void Set(std::uint16_t setting, std::uint64_t value);
 
  private:
+  static constexpr int kMaxSettings = 4;
   SettingsContext* ctx_;
   BYTE* copy_;
-  struct PrsItemTableCopy* items_;
+  SettingsItem* items_[kMaxSettings] = {};
+  std::uint64_t flags_[kMaxSettings] = {};
+  int count_ = 0;
   std::int32_t modified_ = 0;
   std::uint32_t changeFlags_ = 0;
 };

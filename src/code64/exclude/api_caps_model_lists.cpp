@@ -17,7 +17,6 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
-#include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -155,13 +154,16 @@ bool ColourMatchingOn(SettingsContext* ctx) {
 }
 
 // The items of the colour-profile controls, which reading a profile fills:
-// their texts and marks are put back after the walk.
+// their texts, their marks, the modified flag and the change-flag word are
+// put back after the walk.
 class ProfileItemsKeep {
  public:
-  explicit ProfileItemsKeep(SettingsContext* ctx) : ctx_(ctx), items_(PrsSnapshotItemTable(ctx)) {
+  explicit ProfileItemsKeep(SettingsContext* ctx) : ctx_(ctx) {
     for (int i = 0; i < 2; ++i) {
       item_[i] = UcfCmmControlItem(ctx, i == 0 ? kCmmNameControl : kCmmFileControl, true);
-      if (item_[i] != nullptr) CtxGetItemText(ctx, item_[i], text_[i], kCmmFieldChars);
+      if (item_[i] == nullptr) continue;
+      CtxGetItemText(ctx, item_[i], text_[i], kCmmFieldChars);
+      flags_[i] = item_[i]->flags;
     }
     if (ctx->work != nullptr) {
       modified_ = ctx->work->modified;
@@ -169,9 +171,11 @@ class ProfileItemsKeep {
     }
   }
   ~ProfileItemsKeep() {
-    for (int i = 0; i < 2; ++i)
-      if (item_[i] != nullptr) CtxSetItemText(ctx_, item_[i], text_[i]);
-    PrsRestoreItemTable(ctx_, items_);
+    for (int i = 0; i < 2; ++i) {
+      if (item_[i] == nullptr) continue;
+      CtxSetItemText(ctx_, item_[i], text_[i]);
+      item_[i]->flags = flags_[i];
+    }
     if (ctx_->work != nullptr) {
       ctx_->work->modified = modified_;
       ctx_->work->changeFlags = changeFlags_;
@@ -182,8 +186,8 @@ class ProfileItemsKeep {
 
  private:
   SettingsContext* ctx_;
-  PrsItemTableCopy* items_;
   SettingsItem* item_[2] = {};
+  std::uint64_t flags_[2] = {};
   WCHAR text_[2][kCmmFieldChars] = {};
   std::int32_t modified_ = 0;
   std::uint32_t changeFlags_ = 0;
@@ -366,6 +370,7 @@ std::int32_t CapsMatchingNames(SettingsContext* ctx, std::uint32_t capabilityId,
   // Each profile name into its own slot; a name that does not convert fails
   // the answer but keeps the other names. Reading a profile fills the
   // profile controls' settings: they are put back.
+  if (profiles == 0 || names >= written) return names;
   ProfileItemsKeep keep(ctx);
   bool failed = false;
   std::int32_t at = names;

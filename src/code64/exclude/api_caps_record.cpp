@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "api_caps_dispatch.h"
 #include "api_levels.h"
@@ -202,9 +203,16 @@ std::size_t PointerOffset(const AllCapsRow& r) { return (r.offset + sizeof(std::
 
 BYTE* SlotAt(AllCapsRecord* rec, std::size_t offset) { return reinterpret_cast<BYTE*>(rec) + offset; }
 
+// The records handed out, and one block kept zero-filled from a freed
+// record: a fresh block below the limit costs the system new page tables
+// each time, and applications collect and free in turns.
 struct LiveRecords {
   std::mutex lock;
   std::unordered_set<const void*> records;
+  AllCapsRecord* spare = nullptr;
+  ~LiveRecords() {
+    if (spare != nullptr) VirtualFree(spare, 0, MEM_RELEASE);
+  }
 };
 LiveRecords& Live() {
   static LiveRecords live;
@@ -213,6 +221,11 @@ LiveRecords& Live() {
 
 // The record's block below the address limit, zero-filled.
 AllCapsRecord* AllocRecord() {
+  {
+    LiveRecords& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    if (live.spare != nullptr) return std::exchange(live.spare, nullptr);
+  }
   MEM_ADDRESS_REQUIREMENTS below{};
   below.HighestEndingAddress = reinterpret_cast<PVOID>(kAllCapsHighestAddress);
   MEM_EXTENDED_PARAMETER limit{};
@@ -222,7 +235,8 @@ AllCapsRecord* AllocRecord() {
                                                    PAGE_READWRITE, &limit, 1));
 }
 
-// Frees the bitmap, every array and the block.
+// Frees the bitmap, every array and the block (kept as the spare when
+// there is none).
 void ReleaseRecord(AllCapsRecord* rec) {
   MemFree(rec->supportedStatus);
   for (const AllCapsRow& r : kWalk) {
@@ -230,6 +244,15 @@ void ReleaseRecord(AllCapsRecord* rec) {
     void* array = nullptr;
     std::memcpy(&array, SlotAt(rec, PointerOffset(r)), sizeof array);
     MemFree(array);
+  }
+  std::memset(static_cast<void*>(rec), 0, sizeof *rec);
+  {
+    LiveRecords& live = Live();
+    std::lock_guard<std::mutex> hold(live.lock);
+    if (live.spare == nullptr) {
+      live.spare = rec;
+      return;
+    }
   }
   VirtualFree(rec, 0, MEM_RELEASE);
 }

@@ -68,7 +68,7 @@ int Offered(SettingsContext* ctx, std::uint16_t setting) {
   return ApiIsItemOffered(ctx, setting, 0, kApiTestDisabled);
 }
 
-std::int32_t StoredCount(std::int32_t n) { return std::clamp(n, 0, 0x7FFF); }
+std::int32_t StoredCount(std::int32_t n) { return std::clamp(n, 0, kStoredListMaxCount); }
 
 // A text setting as ANSI into a 64-byte slot, cut to the setting's size.
 bool TextItemToSlot(SettingsContext* ctx, std::uint16_t setting, char* slot) {
@@ -109,6 +109,7 @@ std::int32_t CapsStamps(SettingsContext* ctx, std::uint32_t, void* buffer) {
   const std::int32_t written = CapsFit(stamps + 1, CapsRoom(ctx));
   if (written == 0) return 0;
   out[0] = kStampsLead;
+  if (written == 1) return 1;
   CapsUndoKeep keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsLoadStamp(ctx, i);
@@ -125,6 +126,7 @@ std::int32_t CapsStampNames(SettingsContext* ctx, std::uint32_t, void* buffer) {
   const std::int32_t written = CapsFit(stamps + 1, CapsRoom(ctx));
   if (written == 0) return 0;
   std::fill(out, out + kCapsName64, 0);
+  if (written == 1) return 1;
   CapsUndoKeep keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsLoadStamp(ctx, i);
@@ -220,23 +222,22 @@ std::int32_t CapsQualitySets(SettingsContext* ctx, std::uint32_t, void* buffer) 
 }
 
 std::int32_t CapsQualitySetNames(SettingsContext* ctx, std::uint32_t, void* buffer) {
+  // Capability 271's list, fetched once: it holds at most the stored sets
+  // and its lead.
   constexpr std::uint32_t kCapsQualitySets = 271;
-  const std::int32_t n = CapsAsk(ctx, kCapsQualitySets, nullptr, kCapsRoomUnknown, CapsAskRules::HandlerOnly);
+  std::uint32_t values[kStoredListMaxCount + 1] = {};
+  const std::int32_t n =
+      CapsAsk(ctx, kCapsQualitySets, buffer != nullptr ? values : nullptr, kStoredListMaxCount + 1,
+              CapsAskRules::HandlerOnly);
   if (buffer == nullptr || n <= 0) return n;
-  auto* values = static_cast<std::uint32_t*>(MemAllocZero(static_cast<std::size_t>(n) * sizeof(std::uint32_t)));
-  if (values == nullptr) return -1;
-  const std::int32_t got = CapsAsk(ctx, kCapsQualitySets, values, n, CapsAskRules::HandlerOnly);
   auto* out = static_cast<char*>(buffer);
-  const std::int32_t written = CapsFit(std::max(got, 0), CapsRoom(ctx));
-  bool failed = got < 0;
-  {
-    CapsUndoKeep keep(ctx);
-    for (std::int32_t i = 0; i < written; ++i) {
-      PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(values[i] - kUserMacroQualityFirst));
-      char* slot = out + static_cast<std::size_t>(i) * kCapsName64;
-      if (!TextItemToSlot(ctx, kItemUserSetName, slot)) failed = true;
-    }
+  const std::int32_t written = CapsFit(n, CapsRoom(ctx));
+  bool failed = false;
+  CapsUndoKeep keep(ctx);
+  for (std::int32_t i = 0; i < written; ++i) {
+    PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(values[i] - kUserMacroQualityFirst));
+    char* slot = out + static_cast<std::size_t>(i) * kCapsName64;
+    if (!TextItemToSlot(ctx, kItemUserSetName, slot)) failed = true;
   }
-  MemFree(values);
   return failed ? -1 : written;
 }

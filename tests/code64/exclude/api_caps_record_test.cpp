@@ -69,6 +69,9 @@ class ApiCapsRecordTest : public ApiPrinterTest {
 TEST_F(ApiCapsRecordTest, SlotsHoldTheSingleAnswers) {
   Open16();
   static_assert(sizeof(AllCapsRecord) == 1144);
+  // One freed block is kept for the next record: after a first cycle the
+  // blocks in use stay as they are.
+  ASSERT_EQ(Caps(kKvdlCapsFreeAll, Collect()), 1);
   const std::size_t regions = plat::LiveVirtualRegionCount();
   AllCapsRecord* rec = Collect();
   ASSERT_NE(rec, nullptr);
@@ -199,6 +202,9 @@ TEST_F(ApiCapsRecordTest, AFailingCapabilityFailsTheCollection) {
   tables.capabilityLow = rows.data();
   ApiSetTables(&tables);
   ApiBuildSupportedBitmaps(kApiMaxLevel);
+  // A first collection leaves one block kept for the next record; from then
+  // on a failing collection leaves nothing more allocated.
+  EXPECT_EQ(Caps(kKvdlCapsCollectAll), 0);
   const std::size_t regions = plat::LiveVirtualRegionCount();
   EXPECT_EQ(Caps(kKvdlCapsCollectAll), 0);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrGeneral);

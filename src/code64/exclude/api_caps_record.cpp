@@ -210,6 +210,9 @@ struct LiveRecords {
   std::mutex lock;
   std::unordered_set<const void*> records;
   AllCapsRecord* spare = nullptr;
+  // The platform's region table is made first, so that it outlives this
+  // registry, whose end gives the spare block back.
+  LiveRecords() { plat::LiveVirtualRegionCount(); }
   ~LiveRecords() {
     if (spare != nullptr) VirtualFree(spare, 0, MEM_RELEASE);
   }

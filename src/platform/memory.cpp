@@ -2,7 +2,8 @@
 // so GlobalSize answers and GlobalFree can tell a block of ours from a stray
 // pointer. A fixed block's handle is its data pointer, as on Windows; a
 // moveable block's handle is the header's address with the low bit set, so the
-// two kinds never look alike.
+// two kinds never look alike. Virtual regions are mappings of their own,
+// recorded with their length so that only a whole region is released.
 #include "platform/memory.h"
 #include "platform/files/files.h"
 #include "platform/gdi/fault_plan.h"

@@ -14,7 +14,9 @@ constexpr std::uint16_t kItemAdjustMode = 128;
 std::int32_t CapsModelCodes(SettingsContext* ctx, std::uint32_t* out, std::uint16_t setting, std::int32_t room) {
   const std::int32_t count = MdlListAllowedCodes32(ctx, nullptr, 0, setting);
   if (out == nullptr || count < 0) return count;
-  return MdlListAllowedCodes32(ctx, out, CapsFit(count, room), setting);
+  // A buffer without room gets nothing.
+  const std::int32_t fit = CapsFit(count, room);
+  return fit > 0 ? MdlListAllowedCodes32(ctx, out, fit, setting) : 0;
 }
 
 bool CapsTextToAnsiSlot(const WCHAR* text, int chars, char* slot, int width) {

@@ -127,7 +127,7 @@ TEST_F(ApiCapsTest, DispatchRules) {
   Open16();
   EXPECT_EQ(KVDLDrvGetCaps(0, 1, nullptr), -1);
   EXPECT_EQ(KVDLDrvGetCaps(handle_ + 1000, 1, nullptr), -1);
-  // Unknown ids, disabled rows and rows without a handler answer 0.
+  // Unknown ids and disabled rows answer 0.
   for (std::uint32_t id : {300u, 58u, 59u, 68u, 0x30001u}) EXPECT_EQ(Caps(id), 0) << id;
   std::uint32_t any[4] = {};
   EXPECT_EQ(Caps(1), 1);

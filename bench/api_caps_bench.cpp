@@ -1,12 +1,15 @@
 // A flag capability through KVDLDrvGetCaps (the dispatch reopens the printer
 // for every question) against a bare OpenPrinterW and ClosePrinter pair on
 // the same printer, in one run, as a ratio of rates: the question is to keep
-// at least 0.5 times the pair's rate.
+// at least 0.5 times the pair's rate. And the all-capabilities record at
+// level 16 against that flag capability on the same handle: at most 300
+// times its time.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench_printer.h"
+#include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 
@@ -51,5 +54,41 @@ void BM_FlagCapabilityAgainstPrinterOpen(benchmark::State& state) {
   if (ratio < 0.5) state.SkipWithError("a flag capability runs below 0.5 times the rate of a printer open and close");
 }
 BENCHMARK(BM_FlagCapabilityAgainstPrinterOpen)->Iterations(50)->Unit(benchmark::kMillisecond);
+
+constexpr double kMaxRecordToFlagRatio = 300;
+
+void BM_AllCapsAgainstFlagCapability(benchmark::State& state) {
+  ApiBench b;
+  if (!b.Ready(state)) return;
+  const KvdlApiHandle h = KVDLDrvEnable("P");
+  if (h == 0) return state.SkipWithError("no settings API handle on P");
+  ApiSetRequestedLevel(16);
+  ApiBuildSupportedBitmaps(16);
+  ApiSetCurrentLevel(16);
+  // The language DLL the driver package installs beside the driver: the
+  // names come from it.
+  ApiFindHandle(h)->context->resDll = LoadLibraryW(u"QX36L7us.dll");
+  double recordTime = 0, flagTime = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    const std::int32_t address = KVDLDrvGetCaps(h, kKvdlCapsCollectAll, nullptr);
+    const auto* rec = reinterpret_cast<AllCapsRecord*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(address)));
+    ok = ok && address > 0 && rec->cap31 == 1 && rec->cap2Count > 0;
+    ok = ok && KVDLDrvGetCaps(h, kKvdlCapsFreeAll, const_cast<AllCapsRecord*>(rec)) == 1;
+    recordTime += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kCallsPerIteration; ++i) ok = ok && KVDLDrvGetCaps(h, kWatermarkOffered, nullptr) == 1;
+    flagTime += (kvdlbench::ThreadCpuSeconds() - start) / kCallsPerIteration;
+    if (!ok) break;
+  }
+  KVDLDrvDisable(h);
+  ApiResetProcessState();
+  const double ratio = flagTime > 0 ? recordTime / flagTime : 0;
+  state.counters["ratio"] = ratio;
+  if (!ok) return state.SkipWithError("the record was not collected and freed, or capability 31 did not answer 1");
+  if (ratio > kMaxRecordToFlagRatio) state.SkipWithError("the record takes more than 300 times a flag capability");
+}
+BENCHMARK(BM_AllCapsAgainstFlagCapability)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace

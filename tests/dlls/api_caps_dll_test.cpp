@@ -1,7 +1,7 @@
 // Capability queries through the built kvdlexc.dll, reached by name as an
 // application reaches it: handle 0, unsupported and disabled ids, the status
 // bitmap of each level, capability 0x30000 at level 1, a guarded capability,
-// and a printer that cannot be reopened. Each case runs in a fresh process,
+// a printer that cannot be reopened, and the all-capabilities record. Each case runs in a fresh process,
 // since the levels are process-wide.
 #include <gtest/gtest.h>
 
@@ -156,6 +156,31 @@ TEST_F(ApiCapsDllTest, APrinterThatCannotBeReopened) {
     std::string out;
     if (kvdltest::RunHost(machine_.root(), "--user admin printer remove Office", out) != 0) return false;
     return api.caps(h, 1, nullptr) == -1 && api.lastError(h) == KvdlErrGeneral;
+  }));
+}
+
+TEST_F(ApiCapsDllTest, AllCapabilitiesRecord) {
+  SetIniLevel("16");
+  EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+    CapsApi api;
+    if (!api.Load()) return false;
+    const KvdlApiHandle h = api.Enable("Office", 16);
+    const KvdlApiHandle other = api.Enable("Office", 16);
+    if (h == 0 || other == 0) return false;
+    // The address comes back whole in the positive 32-bit result.
+    const std::int32_t address = api.caps(h, kKvdlCapsCollectAll, nullptr);
+    if (address <= 0) return false;
+    auto* rec = reinterpret_cast<AllCapsRecord*>(static_cast<std::uintptr_t>(address));
+    std::uint32_t sources[8] = {};
+    const std::int32_t n = api.caps(h, 2, sources);
+    if (rec->cap1 != 1 || rec->cap2Count != n || std::memcmp(rec->cap2, sources, sizeof(std::uint32_t) * n) != 0)
+      return false;
+    // Null answers 1, a block never handed out -1; the record outlives its
+    // handle and is freed once.
+    AllCapsRecord fake{};
+    if (api.caps(h, kKvdlCapsFreeAll, nullptr) != 1 || api.caps(h, kKvdlCapsFreeAll, &fake) != -1) return false;
+    if (api.disable(h) != 1 || rec->cap1 != 1) return false;
+    return api.caps(other, kKvdlCapsFreeAll, rec) == 1 && api.caps(other, kKvdlCapsFreeAll, rec) == -1;
   }));
 }
 

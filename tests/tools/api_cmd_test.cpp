@@ -76,6 +76,18 @@ TEST_F(ApiCommandTest, CapsPrintsEachAnswerByItsKind) {
             "268 269\n");
 }
 
+TEST_F(ApiCommandTest, CapsAllPrintsEverySlotOfTheRecord) {
+  SetIniLevel("16");
+  std::string out;
+  ASSERT_EQ(Host("api Office caps all , lasterror", &out), 0) << out;
+  for (const char* line : {"record of 1144 bytes\n@0 capability 0: supported status ids: 1 2 3 ",
+                           "\n@8 capability 1: 1\n@12 capability 2: 3: 7 1 3\n@24 capability 3: 3: \"",
+                           "\n@160 capability 13: 3050, 12600\n", "\n@1112 capability 124: 3050, 12600\n",
+                           "\n@88 capability 7: empty\n", "\n@1128 capability 126: ",
+                           "\nlast error: 0 (no error since the handle was enabled)\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST_F(ApiCommandTest, ErrorsNameTheObjectAndReason) {
   struct Case {
     const char* args;

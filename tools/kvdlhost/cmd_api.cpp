@@ -115,8 +115,10 @@ int Api(const Args& a) {
     const Args& step = steps[s];
     if (IsApiDevmodeStep(step)) {
       if (int rc = CheckApiDevmodeStep(step)) return rc;
+    } else if (step.size() == 2 && step[0] == "caps" && step[1] == "all") {
+      // The all-capabilities record: no ids.
     } else if (step[0] == "caps") {
-      if (step.size() == 1) return Usage("api: caps needs at least one capability id");
+      if (step.size() == 1) return Usage("api: caps needs at least one capability id or 'all'");
       for (std::size_t w = 1; w < step.size(); ++w) {
         std::uint32_t id = 0;
         if (!ParseCapabilityId(step[w], id)) return Usage("api: caps: '" + step[w] + "' is not a capability id");
@@ -165,6 +167,13 @@ int Api(const Args& a) {
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
     if (IsApiDevmodeStep(steps[s])) {
       rc = RunApiDevmodeStep(dll.h, h, printer, steps[s]);
+    } else if (steps[s].size() == 2 && steps[s][0] == "caps" && steps[s][1] == "all") {
+      const ApiCapsAllResult all = ApiCapsAllStep(calls, h);
+      if (all == ApiCapsAllNotCollected)
+        rc = Fail("printer " + printer + ": the all-capabilities record could not be collected (last error " +
+                  std::to_string(x.lastError(h)) + ")");
+      else if (all == ApiCapsAllNotFreed)
+        rc = Fail("printer " + printer + ": kvdlexc.dll did not take the all-capabilities record back");
     } else if (steps[s][0] == "caps") {
       ApiCapsStep(calls, h, capIds[s]);
     } else if (steps[s][0] == "level") {

@@ -20,5 +20,9 @@ bool ParseCapabilityId(const std::string& s, std::uint32_t& id);
 // the packed record unpacked, a list with its values; id 0 prints the
 // supported status ids.
 void ApiCapsStep(const ApiCapsCalls& x, KvdlApiHandle h, const std::vector<std::uint32_t>& ids);
+// Collects the all-capabilities record, prints every slot (offset,
+// capability, answer or list) and gives the record back.
+enum ApiCapsAllResult : int { ApiCapsAllDone = 0, ApiCapsAllNotCollected = 1, ApiCapsAllNotFreed = 2 };
+ApiCapsAllResult ApiCapsAllStep(const ApiCapsCalls& x, KvdlApiHandle h);
 
 }  // namespace kvdlhost

@@ -193,7 +193,8 @@ constexpr Command kCommands[] = {
      "  the level the driver directory's ini requests). Steps: level (the requested and current API\n"
      "  level), lasterror (the handle's last-error code and its meaning), caps ID... (capability questions\n"
      "  asked as an application asks them, each answer printed by its kind; caps 0 prints the supported\n"
-     "  status ids),\n"
+     "  status ids), caps all (the all-capabilities record: every slot with its offset, capability and\n"
+     "  answer or list, then the record given back),\n"
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
      "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},

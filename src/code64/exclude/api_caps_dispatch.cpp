@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "api_caps_record.h"
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_tables.h"
@@ -165,10 +166,13 @@ KVDL_EXPORT std::int32_t KVDLDrvGetCaps(KvdlApiHandle handle, std::uint32_t capa
   // The level is read once: the bitmap's size and the rows follow it.
   const std::int32_t level = ApiGetCurrentLevel();
   if (capabilityId == kCapsStatusBitmap) return ListSupportedStatusBitmap(level, buffer);
-  // The all-capabilities record is not built yet: nothing is collected, and
-  // freeing accepts any record.
-  if (capabilityId == kCapsCollectAll) return 0;
-  if (capabilityId == kCapsFreeAll) return 1;
+  // The all-capabilities record: its address below 2 GB as the result (0 on
+  // failure); freeing takes only a record handed out and not yet freed.
+  if (capabilityId == kCapsCollectAll) {
+    const AllCapsRecord* all = CollectAllCaps(record, handle);
+    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(all));
+  }
+  if (capabilityId == kCapsFreeAll) return FreeAllCaps(buffer);
   if (ApiIsItemSupported(ApiItemKind::Capability, capabilityId) == 0) return 0;
   const std::int32_t room = buffer != nullptr ? RememberedRoom(handle, capabilityId) : kCapsRoomUnknown;
   const std::int32_t result = RunDispatch(record, handle, capabilityId, buffer, room, level, PrinterUse::Open);

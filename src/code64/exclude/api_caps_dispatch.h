@@ -17,8 +17,8 @@
 
 // Ids of KVDLDrvGetCaps answered before the capability tables.
 inline constexpr std::uint32_t kCapsStatusBitmap = 0;
-inline constexpr std::uint32_t kCapsCollectAll = 0x80000001u;
-inline constexpr std::uint32_t kCapsFreeAll = 0x80000002u;
+inline constexpr std::uint32_t kCapsCollectAll = kKvdlCapsCollectAll;
+inline constexpr std::uint32_t kCapsFreeAll = kKvdlCapsFreeAll;
 
 // Bitmap sizes of capability 0: below level 6, and from level 6 on.
 inline constexpr std::int32_t kCapsBitmapSmall = 32;

@@ -50,4 +50,4 @@ CapsHandlerFn CapsCustomSize32;      // 124, 125
 CapsHandlerFn CapsScaleLimit;        // 20, 21
 
 // ---- Value lists ----
-CapsHandlerFn CapsAllowedValues;     // 2: the allowed values of a setting
+CapsHandlerFn CapsAllowedValues;     // 2, 4, 6, 15, 39 to 41: the allowed values of a setting

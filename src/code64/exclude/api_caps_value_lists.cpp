@@ -11,7 +11,13 @@ struct AllowedValuesRow {
   std::uint16_t setting;
 };
 constexpr AllowedValuesRow kAllowedValuesRows[] = {
-    {2, 13},  // dmDefaultSource: the paper sources
+    {2, 13},    // dmDefaultSource: the paper sources
+    {4, 54},    // kdmMediaType
+    {6, 53},    // kdmOutputTrayID, with its leading 0
+    {15, 46},   // kdmOutPaperSize
+    {39, 119},  // kdmSortType
+    {40, 121},  // kdmStapleType
+    {41, 120},  // kdmPunchType
 };
 
 const AllowedValuesRow* FindAllowedValuesRow(std::uint32_t id) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "kvdlexc_allcaps.h"
 #include "platform/win32.h"
 
 extern "C" {

@@ -127,14 +127,14 @@ TEST_F(ApiCapsTest, DispatchRules) {
   Open16();
   EXPECT_EQ(KVDLDrvGetCaps(0, 1, nullptr), -1);
   EXPECT_EQ(KVDLDrvGetCaps(handle_ + 1000, 1, nullptr), -1);
-  // Unknown ids, disabled rows and rows without a handler answer 0.
-  for (std::uint32_t id : {300u, 58u, 59u, 3u, 0x30001u}) EXPECT_EQ(Caps(id), 0) << id;
+  // Unknown ids and disabled rows answer 0.
+  for (std::uint32_t id : {300u, 58u, 59u, 68u, 0x30001u}) EXPECT_EQ(Caps(id), 0) << id;
   std::uint32_t any[4] = {};
   EXPECT_EQ(Caps(1), 1);
   EXPECT_EQ(Caps(24, any), 1);
-  // The record of all capabilities is not collected yet; freeing accepts any.
-  EXPECT_EQ(Caps(0x80000001u, any), 0);
+  // Freeing a null record answers 1, a block never handed out -1.
   EXPECT_EQ(Caps(0x80000002u, nullptr), 1);
+  EXPECT_EQ(Caps(0x80000002u, any), -1);
 
   // With the controls showing 144 unbound, no page shows it: capability 55
   // is refused by its guard although its handler answers 1; the last error

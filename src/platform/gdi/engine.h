@@ -128,6 +128,9 @@ namespace plat {
 
 // Bits per pixel of a BMF_* format; 0 for formats without a pixel layout.
 ULONG FormatBits(ULONG iFormat);
+// Surfaces made and not yet deleted: tests check that a call leaves none of
+// its temporary bitmaps behind.
+std::size_t LiveSurfaceCount();
 
 // A device as the engine knows it: the driver's record and its function
 // table. The host makes one per DrvEnablePDEV and passes Handle() to

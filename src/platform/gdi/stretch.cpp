@@ -176,8 +176,11 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
     return TRUE;
   }
   LONG w = visible.right - visible.left, h = visible.bottom - visible.top;
-  Scratch picture, drawn;
-  if (!picture.Make(w, h, dst->iBitmapFormat) || !drawn.Make(w, h, BMF_1BPP)) {
+  // With a mask, drawn holds the pixels under its set bits and behind the
+  // others, each taking its own byte of the ROP4.
+  Scratch picture, drawn, behind;
+  if (!picture.Make(w, h, dst->iBitmapFormat) || !drawn.Make(w, h, BMF_1BPP) ||
+      (mask && !behind.Make(w, h, BMF_1BPP))) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
@@ -199,9 +202,11 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
     Span sy = Cover(ay, y);
     BYTE* prow = Row(&picture.so, y - visible.top);
     BYTE* drow = Row(&drawn.so, y - visible.top);
+    BYTE* brow = mask ? Row(&behind.so, y - visible.top) : nullptr;
     for (LONG x = visible.left; x < visible.right; ++x) {
       Span sx = Cover(ax, x);
-      if (!inSource(sx.centre, sy.centre) || !masked(sx.centre, sy.centre)) continue;
+      if (!inSource(sx.centre, sy.centre)) continue;
+      const bool fore = masked(sx.centre, sy.centre);
       ULONG value;
       if (!average) {
         value = translate(ReadPixel(Row(src, static_cast<LONG>(sy.centre)), src->iBitmapFormat, static_cast<LONG>(sx.centre)));
@@ -233,14 +238,16 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
         }
       }
       WritePixel(prow, tf, x - visible.left, value);
-      WritePixel(drow, BMF_1BPP, x - visible.left, 1);
+      WritePixel(fore ? drow : brow, BMF_1BPP, x - visible.left, 1);
     }
   }
   // Pixels with nothing stretched onto them keep the target.
-  BYTE fore = static_cast<BYTE>(rop4);
+  BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
   POINTL zero{0, 0};
-  return BitBlt(dst, &picture.so, &drawn.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr,
-                MakeRop4(fore, 0xAA));
+  if (!BitBlt(dst, &picture.so, &drawn.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr, MakeRop4(fore, 0xAA)))
+    return FALSE;
+  return !mask || back == 0xAA ||
+         BitBlt(dst, &picture.so, &behind.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr, MakeRop4(back, 0xAA));
 }
 
 }  // namespace plat::engine
@@ -249,8 +256,9 @@ extern "C" BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMas
                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                               POINTL* pptlMask, ULONG iMode) {
   (void)pca;
+  // The mask limits the pixels copied: the others keep the target.
   return plat::engine::StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
-                                  nullptr, MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
+                                  nullptr, MakeRop4(ROP3_SRCCOPY, 0xAA));
 }
 
 extern "C" BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

@@ -42,16 +42,6 @@ TEST_F(GrDll, APagelessScriptEnablesAndDisablesARecord) {
   EXPECT_EQ(GetModuleHandleW(u"kvdlgr.dll"), nullptr);  // freed again
 }
 
-// Stretches are not drawn yet: a page stops at its first drawing
-// with the hook's refusal, after the document started.
-TEST_F(GrDll, APageStopsAtItsFirstDrawing) {
-  plat::player::PlayReport report;
-  plat::player::PlayError error;
-  EXPECT_FALSE(Play("page\nstretch 0 0 10 10 4 4\n", report, error));
-  EXPECT_EQ(error.what, "DrvStretchBlt on page 1 failed (line 2)");
-  EXPECT_EQ(error.code, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-}
-
 TEST_F(GrDll, RecordsEnabledSideBySideAddTheDriverDirectoryToPathOnce) {
   HANDLE second = AddSamplePrinter(machine_, u"Annex");
   ASSERT_NE(second, nullptr);

@@ -1,8 +1,9 @@
 // DrvBitBlt: in raster mode GDI draws into the band; in vector mode a call
 // without a source (or one whose ROP3 paints black or white) becomes a
-// rectangle fill with the brush, colours, mix and ROP it needs. Transfers
-// that read a source go with the pictures and are not taken yet.
+// rectangle fill with the brush, colours, mix and ROP it needs; a transfer
+// that reads its source sends a picture.
 #include "code64/gr64/gr_draw.h"
+#include "code64/gr64/gr_image.h"
 
 namespace {
 
@@ -77,9 +78,8 @@ BOOL DrvBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
     return FALSE;
   }
   const std::uint8_t rop3 = static_cast<std::uint8_t>(rop4);
-  if (source && rop3 != 0x00 && rop3 != 0xFF) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
+  if (source && rop3 != 0x00 && rop3 != 0xFF)
+    return GrBitBltImage(pdev, target, source, mask, clip, xlate, *rect, sourcePoint, maskPoint, brush, brushOrigin,
+                         rop4);
   return FillRect(pdev, target, clip, *rect, brush, brushOrigin, rop4);
 }

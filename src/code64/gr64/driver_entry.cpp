@@ -5,6 +5,7 @@
 
 #include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_escape.h"
+#include "code64/gr64/gr_image.h"
 #include "code64/gr64/gr_pdev.h"
 #include "code64/gr64/gr_text.h"
 #include "platform/gdi/driver_hooks.h"
@@ -20,22 +21,6 @@ bool NotBuilt(GrPdev* pdev) {
 
 BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
 BOOL DrvNextBand(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvStretchBlt(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                   POINTL*, ULONG) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
-BOOL DrvCopyBits(SURFOBJ* pso, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
-HANDLE DrvIcmCreateColorTransform(DHPDEV dhpdev, LOGCOLORSPACEW*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD) {
-  NotBuilt(GrAcceptPdev(dhpdev));
-  return nullptr;
-}
-BOOL DrvIcmDeleteColorTransform(DHPDEV dhpdev, HANDLE) { return NotBuilt(GrAcceptPdev(dhpdev)); }
-BOOL DrvStretchBltROP(SURFOBJ* pso, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                      POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  return NotBuilt(GrAcceptSurface(pso));
-}
 
 template <typename Fn>
 PFN Hook(Fn fn) {

@@ -64,7 +64,9 @@ BOOL EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo
 BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                    COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                    ULONG iMode);
-// The same with a brush and a ROP4 combining the stretched source.
+// The same with a brush and a ROP4 combining the stretched source; with a
+// mask, pixels under its set bits take the ROP4's low byte and the others
+// its high byte.
 BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                       COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask,
                       ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
@@ -128,6 +130,9 @@ namespace plat {
 
 // Bits per pixel of a BMF_* format; 0 for formats without a pixel layout.
 ULONG FormatBits(ULONG iFormat);
+// Surfaces made and not yet deleted: tests check that a call leaves none of
+// its temporary bitmaps behind.
+std::size_t LiveSurfaceCount();
 
 // A device as the engine knows it: the driver's record and its function
 // table. The host makes one per DrvEnablePDEV and passes Handle() to

@@ -3,6 +3,8 @@
 // with the target by the bit-block transfer (clip region, brush, ROP4).
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <vector>
 
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine_internal.h"
@@ -176,17 +178,51 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
     return TRUE;
   }
   LONG w = visible.right - visible.left, h = visible.bottom - visible.top;
-  Scratch picture, drawn;
-  if (!picture.Make(w, h, dst->iBitmapFormat) || !drawn.Make(w, h, BMF_1BPP)) {
+  const LONG sw = src->sizlBitmap.cx, sh = src->sizlBitmap.cy;
+  const bool shrinking = (ax.srcEnd - static_cast<std::int64_t>(ax.srcStart)) > (ax.dstEnd - static_cast<std::int64_t>(ax.dstStart)) ||
+                         (ay.srcEnd - static_cast<std::int64_t>(ay.srcStart)) > (ay.dstEnd - static_cast<std::int64_t>(ay.dstStart));
+  const bool average = mode == HALFTONE && shrinking;
+
+  // A plain copy of whole-byte pixels between bitmaps of one format (no
+  // mask, clip, translation or averaging) samples straight into the
+  // target's rows, as the general road below would.
+  const ULONG pixelBits = FormatBits(dst->iBitmapFormat);
+  if (!mask && !average && !xlo && static_cast<BYTE>(rop4) == ROP3_SRCCOPY && src->iBitmapFormat == dst->iBitmapFormat &&
+      pixelBits % 8 == 0 && (!pco || pco->iDComplexity == DC_TRIVIAL)) {
+    const std::size_t bytes = pixelBits / 8;
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(w));
+    for (LONG x = visible.left; x < visible.right; ++x) columns[static_cast<std::size_t>(x - visible.left)] = Cover(ax, x).centre;
+    for (LONG y = visible.top; y < visible.bottom; ++y) {
+      const std::int64_t sy = Cover(ay, y).centre;
+      if (sy < 0 || sy >= sh) continue;
+      const BYTE* srow = Row(src, static_cast<LONG>(sy));
+      BYTE* drow = Row(dst, y) + static_cast<std::size_t>(visible.left) * bytes;
+      // Fixed sizes, so that each pixel is a plain move.
+      auto copyRow = [&]<std::size_t n>() {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          const std::int64_t sx = columns[i];
+          if (sx >= 0 && sx < sw) std::memcpy(drow + i * n, srow + static_cast<std::size_t>(sx) * n, n);
+        }
+      };
+      switch (bytes) {
+        case 1: copyRow.template operator()<1>(); break;
+        case 2: copyRow.template operator()<2>(); break;
+        case 3: copyRow.template operator()<3>(); break;
+        default: copyRow.template operator()<4>(); break;
+      }
+    }
+    return TRUE;
+  }
+  // With a mask, drawn holds the pixels under its set bits and behind the
+  // others, each taking its own byte of the ROP4.
+  Scratch picture, drawn, behind;
+  if (!picture.Make(w, h, dst->iBitmapFormat) || !drawn.Make(w, h, BMF_1BPP) ||
+      (mask && !behind.Make(w, h, BMF_1BPP))) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   const ULONG tf = dst->iBitmapFormat;
-  const bool shrinking = (ax.srcEnd - static_cast<std::int64_t>(ax.srcStart)) > (ax.dstEnd - static_cast<std::int64_t>(ax.dstStart)) ||
-                         (ay.srcEnd - static_cast<std::int64_t>(ay.srcStart)) > (ay.dstEnd - static_cast<std::int64_t>(ay.dstStart));
-  const bool average = mode == HALFTONE && shrinking;
   const Averager averager(xlo, tf);
-  const LONG sw = src->sizlBitmap.cx, sh = src->sizlBitmap.cy;
   auto inSource = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < sw && y < sh; };
   auto masked = [&](std::int64_t x, std::int64_t y) {
     if (!mask) return true;
@@ -199,9 +235,11 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
     Span sy = Cover(ay, y);
     BYTE* prow = Row(&picture.so, y - visible.top);
     BYTE* drow = Row(&drawn.so, y - visible.top);
+    BYTE* brow = mask ? Row(&behind.so, y - visible.top) : nullptr;
     for (LONG x = visible.left; x < visible.right; ++x) {
       Span sx = Cover(ax, x);
-      if (!inSource(sx.centre, sy.centre) || !masked(sx.centre, sy.centre)) continue;
+      if (!inSource(sx.centre, sy.centre)) continue;
+      const bool fore = masked(sx.centre, sy.centre);
       ULONG value;
       if (!average) {
         value = translate(ReadPixel(Row(src, static_cast<LONG>(sy.centre)), src->iBitmapFormat, static_cast<LONG>(sx.centre)));
@@ -233,14 +271,16 @@ BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOB
         }
       }
       WritePixel(prow, tf, x - visible.left, value);
-      WritePixel(drow, BMF_1BPP, x - visible.left, 1);
+      WritePixel(fore ? drow : brow, BMF_1BPP, x - visible.left, 1);
     }
   }
   // Pixels with nothing stretched onto them keep the target.
-  BYTE fore = static_cast<BYTE>(rop4);
+  BYTE fore = static_cast<BYTE>(rop4), back = static_cast<BYTE>(rop4 >> 8);
   POINTL zero{0, 0};
-  return BitBlt(dst, &picture.so, &drawn.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr,
-                MakeRop4(fore, 0xAA));
+  if (!BitBlt(dst, &picture.so, &drawn.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr, MakeRop4(fore, 0xAA)))
+    return FALSE;
+  return !mask || back == 0xAA ||
+         BitBlt(dst, &picture.so, &behind.so, pco, nullptr, &visible, &zero, &zero, pbo, nullptr, MakeRop4(back, 0xAA));
 }
 
 }  // namespace plat::engine
@@ -249,8 +289,9 @@ extern "C" BOOL EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMas
                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                               POINTL* pptlMask, ULONG iMode) {
   (void)pca;
+  // The mask limits the pixels copied: the others keep the target.
   return plat::engine::StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
-                                  nullptr, MakeRop4(ROP3_SRCCOPY, ROP3_SRCCOPY));
+                                  nullptr, MakeRop4(ROP3_SRCCOPY, 0xAA));
 }
 
 extern "C" BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,

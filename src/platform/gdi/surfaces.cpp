@@ -74,6 +74,12 @@ std::uint64_t SurfaceBytes(SIZEL sizl, ULONG bits) {
 
 }  // namespace
 
+std::size_t LiveSurfaceCount() {
+  auto& t = Surfaces();
+  std::lock_guard lock(t.mutex);
+  return t.surfaces.size();
+}
+
 ULONG FormatBits(ULONG iFormat) {
   switch (iFormat) {
     case BMF_1BPP: return 1;

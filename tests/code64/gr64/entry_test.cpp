@@ -96,28 +96,6 @@ TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
       POINTL p{};
       return reinterpret_cast<PFN_DrvNextBand>(hook(INDEX_DrvNextBand))(&so, &p);
     });
-    run("StretchBlt", [&] {
-      return reinterpret_cast<PFN_DrvStretchBlt>(hook(INDEX_DrvStretchBlt))(
-          &so, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0);
-    });
-    run("CopyBits", [&] {
-      return reinterpret_cast<PFN_DrvCopyBits>(hook(INDEX_DrvCopyBits))(&so, nullptr, nullptr, nullptr, nullptr,
-                                                                        nullptr);
-    });
-    run("IcmCreateColorTransform", [&] {
-      using Fn = HANDLE (*)(DHPDEV, LOGCOLORSPACEW*, PVOID, ULONG, PVOID, ULONG, PVOID, ULONG, DWORD);
-      return static_cast<BOOL>(reinterpret_cast<Fn>(hook(INDEX_DrvIcmCreateColorTransform))(
-                                   pdev, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0) != nullptr);
-    });
-    run("IcmDeleteColorTransform", [&] {
-      return reinterpret_cast<BOOL (*)(DHPDEV, HANDLE)>(hook(INDEX_DrvIcmDeleteColorTransform))(pdev, nullptr);
-    });
-    run("StretchBltROP", [&] {
-      using Fn = BOOL (*)(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*, POINTL*, RECTL*, RECTL*,
-                          POINTL*, ULONG, BRUSHOBJ*, DWORD);
-      return reinterpret_cast<Fn>(hook(INDEX_DrvStretchBltROP))(&so, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0);
-    });
     for (const auto& [name, result] : results) EXPECT_FALSE(result) << name;
   }
 }

@@ -111,6 +111,32 @@ TEST(EngineStretch, RopVariantCombinesWithTheTarget) {
   EXPECT_EQ(dst.Picture(), "#..#\n");
 }
 
+TEST(EngineStretch, AMaskPicksTheRopOfEachPixel) {
+  // The mask's set bits take the ROP4's low byte, its clear bits the high
+  // byte; a plain stretch copies only under the set bits.
+  Bitmap src(4, 1, BMF_1BPP), mask(4, 1, BMF_1BPP);
+  for (LONG x = 0; x < 4; ++x) src.Set(x, 0, 1);
+  mask.Set(0, 0, 1);
+  mask.Set(2, 0, 1);
+  RECTL d{0, 0, 4, 1}, s{0, 0, 4, 1};
+  POINTL at{0, 0};
+  struct Case {
+    ROP4 rop4;
+    const char* picture;
+  } cases[] = {{MakeRop4(ROP3_SRCCOPY, 0xAA), "#.#.\n"}, {MakeRop4(0xAA, ROP3_SRCCOPY), ".#.#\n"},
+               {MakeRop4(0x00, ROP3_SRCCOPY), ".#.#\n"}};
+  for (const Case& c : cases) {
+    Bitmap dst(4, 1, BMF_1BPP);
+    ASSERT_TRUE(EngStretchBltROP(dst.so(), src.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &d, &s, &at,
+                                 COLORONCOLOR, nullptr, c.rop4));
+    EXPECT_EQ(dst.Picture(), c.picture) << std::hex << c.rop4;
+  }
+  Bitmap dst(4, 1, BMF_1BPP);
+  ASSERT_TRUE(EngStretchBlt(dst.so(), src.so(), mask.so(), nullptr, nullptr, nullptr, nullptr, &d, &s, &at,
+                            COLORONCOLOR));
+  EXPECT_EQ(dst.Picture(), "#.#.\n");
+}
+
 
 TEST(EngineStretch, HalftoneAveragesOntoEveryFormat) {
   // Two pixel values in columns shrink 2:1 to their mean in the target's

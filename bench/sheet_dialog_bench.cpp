@@ -1,7 +1,8 @@
 // Creating and destroying the pages and dialogs from the English language
-// DLL's templates with a plain dialog procedure, in two batches: the document
-// sheet's pages with its preset dialogs, and the device sheet's pages with the
-// quality group, the job and lock dialogs and the file dialogs.
+// DLL's templates with a plain dialog procedure, in three batches: the
+// document sheet's pages with its preset dialogs; the device sheet's pages
+// with the quality group, the job and lock dialogs and the file dialogs; the
+// layout, size, stamp, cover, chapter and job-function dialogs.
 // Each page's cost per control must stay near the batch's mean: one page
 // that costs far more per control than the others points at a template or a
 // control kind that creation handles badly.
@@ -20,6 +21,9 @@ constexpr int kDocumentPages[] = {1001, 1002, 1003, 1004, 1042, 1005, 1006, 1010
 constexpr int kDevicePages[] = {1011, 1009, 1008, 1015, 1021, 1038, 4010, 1029, 4011, 4012, 1036, 4004,
                                 1020, 1025, 4027, 1026, 1027, 1028, 4005, 4006, 1065, 4019, 4020, 4021,
                                 4022, 4023, 4029, 4031, 4032, 4033, 4001, 4002, 4003, 4007, 4008, 4009, 4015};
+constexpr int kSubDialogPages[] = {1012, 1013, 1014, 1016, 1017, 1018, 1019, 4013, 1022, 1023, 1024,
+                                   1030, 1031, 1034, 1035, 1037, 1039, 1040, 1041, 1043, 1044, 4014,
+                                   4016, 4030, 4017, 4018, 4024, 4025, 4026, 4028, 4034};
 constexpr int kRounds = 20;
 
 INT_PTR CALLBACK PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
@@ -97,5 +101,8 @@ BENCHMARK(BM_SheetPagesCreateDestroy)->Unit(benchmark::kMillisecond);
 
 void BM_DevicePagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kDevicePages); }
 BENCHMARK(BM_DevicePagesCreateDestroy)->Unit(benchmark::kMillisecond);
+
+void BM_SubDialogPagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kSubDialogPages); }
+BENCHMARK(BM_SubDialogPagesCreateDestroy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -135,4 +135,24 @@ inline constexpr std::uint16_t kHiddenFunctions[64] = {
     463, 464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 476, 477, 478,
 };
 
+// The stamp and header-and-footer sliders: plus and minus steps of 1 and 10,
+// drawn without a track bitmap.
+inline constexpr SliderSteps kSliderPlusMinus{ExtraKind::SliderSteps, 1, 10, 0};
+
+// The margin dialog's tab control: the margins with the optional area (edge
+// and corner, creep, crop marks), then the header and footer. Each tab shows
+// its controls and hides the other tab's; the labels are strings of the
+// language DLL.
+inline constexpr std::uint16_t kTabMarginControls[34] = {
+    3913, 2349, 3914, 2352, 3916, 3915, 2355, 3918, 3917, 2396, 3920, 3919, 2605, 3921, 3922, 3923,
+    2505, 3183, 3181, 3182, 3184, 3209, 3187, 3188, 3189, 3186, 3185, 3191, 3192, 3193, 3190, 3198,
+    3194, 3195,
+};
+inline constexpr std::uint16_t kTabHeaderFooterControls[28] = {
+    2647, 3924, 3925, 2649, 2650, 3926, 3927, 2653, 3928, 2655, 3929, 3930, 3931, 2658, 3932, 2660,
+    3933, 3934, 3935, 2663, 3936, 2665, 2664, 3937, 3938, 3939, 3940, 3941,
+};
+inline constexpr TabPage kTabsMarginPages[] = {{13197, 34, kTabMarginControls}, {13198, 28, kTabHeaderFooterControls}};
+inline constexpr TabPages kTabsMargin{ExtraKind::Tabs, 2, kTabsMarginPages};
+
 }  // namespace sheet_blocks

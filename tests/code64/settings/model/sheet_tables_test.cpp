@@ -42,10 +42,15 @@ const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
 // Items the rows bind that the sample printer does not describe yet. The
 // sample grows in parallel; empty this list as it gains them.
 // Black text and photo correction of the user quality dialog (135, 136), the
-// post-print tray names (1453 to 1461) and the user code with its switch
-// (10002, 10003).
-const std::set<std::uint16_t> kItemsMissingInSample = {135,  136,  1453, 1454, 1455,  1456,  1457,
-                                                       1458, 1459, 1460, 1461, 10002, 10003};
+// post-print tray names (1453 to 1461), the user code with its switch
+// (10002, 10003), the display unit (171), application sorting (192), remote
+// print with its number and address kind (216, 231, 229), the custom paper's
+// tray (342), the same-paper switches of the cover, separator and back cover
+// (836 to 838), the stored custom size's name, tray and feed (915, 918, 919)
+// and the stamp work items (935, 937 to 944, 946, 947, 951, 952).
+const std::set<std::uint16_t> kItemsMissingInSample = {
+    135, 136, 171, 192, 216, 229, 231, 342, 836, 837, 838, 915, 918, 919, 935, 937, 938, 939, 940,
+    941, 942, 943, 944, 946, 947, 951, 952, 1453, 1454, 1455, 1456, 1457, 1458, 1459, 1460, 1461, 10002, 10003};
 
 struct PageExpectation {
   std::string name;
@@ -236,6 +241,26 @@ std::string Joined(const std::vector<std::string>& v) {
   return out;
 }
 
+// The tab a control of a page shows on, by control id, from the page's tab
+// control block; a page without tabs gives an empty map.
+std::map<std::uint16_t, int> TabOfControls(std::uint16_t pageId) {
+  std::map<std::uint16_t, int> out;
+  PageTable* table = CtxGetTemplatePages();
+  for (int i = 0; i < table->count; ++i) {
+    const PageDescriptor& page = table->rows[i];
+    if (page.pageId != pageId) continue;
+    for (int k = 0; k < page.controlCount; ++k) {
+      const ControlEntry& c = page.controls[k];
+      if (c.controlType != 104 || c.extra == nullptr) continue;
+      const auto* tabs = static_cast<const TabPages*>(c.extra);
+      for (int t = 0; t < tabs->count; ++t) {
+        for (int n = 0; n < tabs->pages[t].controlCount; ++n) out[tabs->pages[t].controlIds[n]] = t;
+      }
+    }
+  }
+  return out;
+}
+
 TEST(SheetPages, SourcesMeetTheirChecks) {
   ModelContext m("");
   const auto pages = ReadSources();
@@ -243,8 +268,15 @@ TEST(SheetPages, SourcesMeetTheirChecks) {
   const auto faults = CheckPages(pages, ReadExpectations(), m.ctx());
   EXPECT_TRUE(faults.empty()) << Joined(faults);
   int declared = 0;
-  for (const PageSource& p : pages) declared += p.count;
+  int displayUnits = 0;
+  for (const PageSource& p : pages) {
+    declared += p.count;
+    EXPECT_EQ(static_cast<int>(p.controls.size()), p.count) << "page " << p.id << " is not complete";
+    for (const ControlSource& c : p.controls) displayUnits += (c.flags & 0x80000000u) != 0;
+  }
   EXPECT_EQ(declared, 1397);
+  // The sizes, margins and shifts kept in 1200-dpi dots.
+  EXPECT_EQ(displayUnits, 35);
 }
 
 // One row's type, a page's count or a radio button's id altered: the checks
@@ -263,8 +295,10 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
       {"count", 1003, "count=45", "count=46", "page 1003: KPD_IDD_EDIT count 46, expected KPD_IDD_EDIT count 45"},
       {"item", 1042, "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectCover", "2071 KPD_IDC_BASIC_CHOICE_COVER 22 kdmFuncSelectMark",
        "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
-      {"row not carried", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
-       "page 1022 control 2877: the page is neither complete nor only rows carried ahead"},
+      {"row not carried", 1022, "count=33", "count=34",
+       "page 1022 control 2310: the page is neither complete nor only rows carried ahead"},
+      {"carried row missing", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
+       "page 1022 control 2878: missing"},
   };
   for (const Case& c : cases) {
     auto pages = ReadSources();
@@ -412,6 +446,57 @@ TEST(SheetPages, BalancePageBlocks) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(sample->slots[i], sliders[i]);
 }
 
+// The margin dialog's tab control splits its controls: every control but the
+// tab control, the default button, the buttons' anchor and the closing
+// buttons is on exactly one of the two tabs, the margins with the optional
+// area on the first and the header and footer on the second. The stamp and
+// header-and-footer sliders step by 1 and 10 without a track bitmap.
+TEST(SheetPages, MarginTabsAndPlusMinusSliders) {
+  PageTable* table = CtxGetTemplatePages();
+  auto page = [&](std::uint16_t id) {
+    PageDescriptor* p = std::find_if(table->rows, table->rows + table->count,
+                                     [&](const PageDescriptor& d) { return d.pageId == id; });
+    return p == table->rows + table->count ? nullptr : p;
+  };
+  PageDescriptor* margin = page(1024);
+  ASSERT_NE(margin, nullptr);
+  const ControlEntry* tab = std::find_if(margin->controls, margin->controls + margin->controlCount,
+                                         [](const ControlEntry& c) { return c.controlType == 104; });
+  ASSERT_NE(tab, margin->controls + margin->controlCount);
+  const auto* tabs = static_cast<const TabPages*>(tab->extra);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->kind, ExtraKind::Tabs);
+  ASSERT_EQ(tabs->count, 2);
+  EXPECT_EQ(tabs->pages[0].labelStringId, 13197);
+  EXPECT_EQ(tabs->pages[1].labelStringId, 13198);
+  const std::map<std::uint16_t, int> tabOf = TabOfControls(1024);
+  int listed = 0;
+  for (int t = 0; t < 2; ++t) listed += tabs->pages[t].controlCount;
+  EXPECT_EQ(static_cast<std::size_t>(listed), tabOf.size()) << "a control on two tabs";
+  const std::set<std::uint16_t> common = {tab->controlId, 2357, 3199, 1, 2, 9};
+  for (int k = 0; k < margin->controlCount; ++k) {
+    const std::uint16_t id = margin->controls[k].controlId;
+    EXPECT_EQ(tabOf.count(id), common.count(id) ? 0u : 1u) << "control " << id;
+  }
+  for (const auto& [id, t] : tabOf) EXPECT_NE(CtxFindControlById(nullptr, margin, static_cast<std::int16_t>(id)), nullptr) << id;
+  for (std::uint16_t id : {2352, 2355, 2396, 2605, 3181, 3187, 3191, 3194, 3195, 2505}) EXPECT_EQ(tabOf.at(id), 0) << id;
+  for (std::uint16_t id : {2647, 2649, 2650, 2653, 2655, 2658, 2660, 2663, 2664, 2665}) EXPECT_EQ(tabOf.at(id), 1) << id;
+  const std::pair<std::uint16_t, std::uint16_t> sliders[] = {{1022, 2323}, {1022, 2326}, {1022, 2329}, {1023, 2345}, {1024, 2650}};
+  for (auto [pageId, id] : sliders) {
+    PageDescriptor* p = page(pageId);
+    ASSERT_NE(p, nullptr);
+    const ControlEntry* c = CtxFindControlById(nullptr, p, static_cast<std::int16_t>(id));
+    ASSERT_NE(c, nullptr) << id;
+    EXPECT_EQ(c->controlType, 84) << id;
+    const auto* steps = static_cast<const SliderSteps*>(c->extra);
+    ASSERT_NE(steps, nullptr) << id;
+    EXPECT_EQ(steps->kind, ExtraKind::SliderSteps);
+    EXPECT_EQ(steps->lineStep, 1);
+    EXPECT_EQ(steps->pageStep, 10);
+    EXPECT_EQ(steps->trackBitmapId, 0);
+  }
+}
+
 // The summary panes' line lists as transcribed: 74 lines for the maintenance
 // pane, 69 for the status pane with its four colour-matching blocks.
 TEST(SheetPages, SummaryLineLists) {
@@ -452,7 +537,6 @@ TEST(SheetPages, SummaryLineLists) {
     const SymbolRow* r = name == "-" ? nullptr : CtxFindSymbolByName(name.c_str());
     return r == nullptr ? 0 : static_cast<std::uint16_t>(r->number);
   };
-  int resolved = 0;
   for (int i = 0; i < 74; ++i) {
     std::istringstream w(lines["2148"][static_cast<std::size_t>(i)]);
     std::string label, on, value;
@@ -461,7 +545,10 @@ TEST(SheetPages, SummaryLineLists) {
     EXPECT_EQ(block->lines[i].labelStringId, std::stoul(label));
     EXPECT_EQ(block->lines[i].switchSymbol, number(on));
     EXPECT_EQ(block->lines[i].valueSymbol, number(value));
-    resolved += block->lines[i].valueSymbol != 0;
+    // Every page is filled, so every name of the pane resolves: the stamp,
+    // header-and-footer, margin, cover and separator controls included.
+    EXPECT_EQ(on == "-", block->lines[i].switchSymbol == 0) << on;
+    EXPECT_EQ(value == "-", block->lines[i].valueSymbol == 0) << value;
   }
   // The document sheet's own lines: tray, scale type, N-up, duplex, stamp,
   // finishing and the others page.
@@ -469,7 +556,6 @@ TEST(SheetPages, SummaryLineLists) {
   EXPECT_NE(block->lines[0].valueSymbol, 0);
   EXPECT_NE(block->lines[5].switchSymbol, 0);
   EXPECT_NE(block->lines[73].switchSymbol, 0);
-  EXPECT_GT(resolved, 10);
   // The status pane carries its 69 lines, the quality dialog's controls
   // resolved now that its pages are filled.
   PageDescriptor* status = std::find_if(table->rows, table->rows + table->count,
@@ -630,7 +716,9 @@ bool ClassFitsType(const std::u16string& cls, DWORD style, std::uint16_t type) {
 
 // The document sheet's pages and its dialogs: every window inside the page,
 // and no two controls that show a value over each other (a drop-down list
-// counted at its closed height).
+// counted at its closed height). A tab control holds the controls of its
+// tabs, and the controls of two tabs, shown one tab at a time, may share a
+// place.
 TEST(SheetPages, CompletePagesKeepTheirControlsApart) {
   struct Box {
     std::uint16_t id;
@@ -640,6 +728,12 @@ TEST(SheetPages, CompletePagesKeepTheirControlsApart) {
   for (const PageSource& p : ReadSources()) {
     if (static_cast<int>(p.controls.size()) != p.count) continue;
     ++checked;
+    const std::map<std::uint16_t, int> tabOf = TabOfControls(p.id);
+    auto apart = [&](std::uint16_t a, std::uint16_t b) {
+      auto ta = tabOf.find(a);
+      auto tb = tabOf.find(b);
+      return ta != tabOf.end() && tb != tabOf.end() && ta->second != tb->second;
+    };
     std::vector<Box> values;
     auto inside = [&](std::uint16_t id, int x, int y, int cx, int cy) {
       EXPECT_TRUE(x >= 0 && y >= 0 && x + cx <= p.cx && y + cy <= p.cy)
@@ -649,12 +743,14 @@ TEST(SheetPages, CompletePagesKeepTheirControlsApart) {
     for (const ControlSource& c : p.controls) {
       const int cy = (c.type == 43 || c.type == 48) ? 12 : c.cy;
       inside(c.id, c.x, c.y, c.cx, cy);
-      if (c.type != 1 && c.type != 2 && c.type != 4 && c.type != 21) values.push_back({c.id, c.x, c.y, c.cx, cy});
+      if (c.type != 1 && c.type != 2 && c.type != 4 && c.type != 21 && c.type != 104)
+        values.push_back({c.id, c.x, c.y, c.cx, cy});
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
       for (std::size_t k = i + 1; k < values.size(); ++k) {
         const Box& a = values[i];
         const Box& b = values[k];
+        if (apart(a.id, b.id)) continue;
         EXPECT_FALSE(a.x < b.x + b.cx && b.x < a.x + a.cx && a.y < b.y + b.cy && b.y < a.y + a.cy)
             << Where(p, a.id) << "overlaps control " << b.id;
       }
@@ -704,6 +800,16 @@ TEST_F(SheetTemplates, LanguageDllTemplatesMatchTheRows) {
       }
     }
   }
+  FreeLibrary(module);
+}
+
+// The chapter buttons' fixed captions and the margin dialog's tab labels are
+// strings of the language DLL.
+TEST_F(SheetTemplates, ChapterCaptionsAndMarginTabLabelsResolve) {
+  HMODULE module = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(module, nullptr);
+  WCHAR text[64];
+  for (int id : {13194, 13195, 13196, 13197, 13198}) EXPECT_GT(LoadStringW(module, static_cast<UINT>(id), text, 64), 0) << id;
   FreeLibrary(module);
 }
 

@@ -14,8 +14,10 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
@@ -214,6 +216,52 @@ TEST_F(DeviceCapsTest, ContextListsCountWhatTheyFill) {
   EXPECT_EQ(Caps(DC_BINADJUST), kNo);
   EXPECT_EQ(Caps(DC_DATATYPE_PRODUCED), kNo);
   EXPECT_NE(Caps(DC_FIELDS), kNo);
+}
+
+// DC_MEDIAREADY lists the papers of the present trays once each, in tray
+// order; a custom-size slot goes out under the slot's list name. The trays
+// are set on a capability context parked for the query to take (its
+// custom-size slots already loaded, so the slot name stays).
+TEST_F(DeviceCapsTest, MediaReadyListsEachTrayPaperOnce) {
+  constexpr std::uint16_t kTrayPresent0 = 10111, kTrayPaper0 = 10175;
+  constexpr std::uint16_t kA4 = 9, kLetter = 1, kSlot384 = 384;
+  SettingsContext* ctx = CtxOpenWithInfo(printer_, printer_, nullptr, 0x1000000, nullptr);
+  ASSERT_NE(ctx, nullptr);
+  PrsLoadFreeSizeSlots(ctx);
+  std::memset(ctx->work->freeSizeSlots[0].listName, 0, sizeof ctx->work->freeSizeSlots[0].listName);
+  std::strcpy(ctx->work->freeSizeSlots[0].listName, "Label");
+  // Trays 2 and 7 hold A4, tray 5 Letter, tray 9 nothing, tray 11 the first
+  // custom size; tray 12 holds Letter but is not present.
+  const struct {
+    int tray;
+    std::uint16_t present;
+    std::uint16_t paper;
+  } trays[] = {{2, 1, kA4}, {5, 1, kLetter}, {7, 1, kA4}, {9, 1, 0}, {11, 1, kSlot384}, {12, 0, kLetter}};
+  for (int j = 0; j < 32; ++j) CtxSetItemValue(ctx, static_cast<std::uint16_t>(kTrayPresent0 + j), 0);
+  for (const auto& t : trays) {
+    CtxSetItemValue(ctx, static_cast<std::uint16_t>(kTrayPresent0 + t.tray), t.present);
+    CtxSetItemValue(ctx, static_cast<std::uint16_t>(kTrayPaper0 + t.tray), t.paper);
+  }
+  // The resource names the first two entries must carry, from the
+  // language resource DLL the context keeps.
+  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
+  ASSERT_NE(ctx->resDll, nullptr) << "the resource DLL beside the test";
+  WCHAR expected[2][64] = {};
+  ResLoadString(ctx, static_cast<std::uint32_t>(CtxGetItemValueId(ctx, kTrayPaper0 + 2)), expected[0], 64, 1);
+  ResLoadString(ctx, static_cast<std::uint32_t>(CtxGetItemValueId(ctx, kTrayPaper0 + 5)), expected[1], 64, 1);
+  ASSERT_NE(expected[0][0], 0);
+  ASSERT_NE(std::u16string(expected[0]), std::u16string(expected[1]));
+  CtxReleaseAs(ctx, CtxReleaseDevCaps);
+
+  ASSERT_EQ(Caps(DC_MEDIAREADY), 3u);
+  std::vector<WCHAR> names(4 * 64, u'#');
+  ASSERT_EQ(Caps(DC_MEDIAREADY, names.data()), 3u);
+  EXPECT_EQ(std::u16string(names.data()), std::u16string(expected[0]));
+  EXPECT_EQ(std::u16string(names.data() + 64), std::u16string(expected[1]));
+  EXPECT_EQ(std::u16string(names.data() + 128), u"Label");
+  // Each entry is a cleared 64-character field; nothing past the third.
+  for (int k = 5; k < 64; ++k) EXPECT_EQ(names[128 + k], 0) << k;
+  EXPECT_EQ(names[192], u'#');
 }
 
 // The spooler's burst: count, then fill, of the paper and tray lists.

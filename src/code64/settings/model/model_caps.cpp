@@ -138,9 +138,17 @@ void LoadFreeSizeSlots(SettingsContext* ctx) {
   if (CtxSeams().prsLoadFreeSizeSlots != nullptr) CtxSeams().prsLoadFreeSizeSlots(ctx);
 }
 
-// A name entry: cleared, then the resource string of the value id.
-void PutResourceName(SettingsContext* ctx, WCHAR* entry, std::int32_t width, std::uint16_t valueId) {
+// A name entry: cleared, then the resource string of the value id. A
+// context without its language resource DLL tries to load it at every
+// string; one list tries once (missing remembers a failed try for the rest
+// of the list), and its names stay empty as the string loader leaves them.
+void PutResourceName(SettingsContext* ctx, WCHAR* entry, std::int32_t width, std::uint16_t valueId, bool* missing) {
   std::fill(entry, entry + width, WCHAR{0});
+  if (*missing) return;
+  if (ResLoadResourceDll(ctx) == nullptr) {
+    *missing = true;
+    return;
+  }
   ResLoadString(ctx, valueId, entry, width, 1);
 }
 
@@ -149,6 +157,7 @@ std::int32_t ListNames(SettingsContext* ctx, const ChoiceList& list, WCHAR* buff
   if (buffer != nullptr && width < 1) return -1;
   if (buffer != nullptr && slotNames) LoadFreeSizeSlots(ctx);
   ListSink<WCHAR> sink{buffer, capacity, width};
+  bool noStrings = false;
   WalkChoices(ctx, list, [&](const ChoiceEntry*, std::uint16_t valueId, bool listed) {
     if (!listed) return true;
     WCHAR* entry = sink.Next();
@@ -160,7 +169,7 @@ std::int32_t ListNames(SettingsContext* ctx, const ChoiceList& list, WCHAR* buff
       StrAnsiToWideN(entry, static_cast<std::size_t>(std::min(width, kSlotNameChars + 1)), slot.listName,
                      kSlotNameChars);
     } else {
-      PutResourceName(ctx, entry, width, valueId);
+      PutResourceName(ctx, entry, width, valueId, &noStrings);
     }
     return true;
   });

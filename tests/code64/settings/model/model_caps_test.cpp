@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_caps.h"
@@ -291,6 +292,47 @@ TEST_F(Caps, EmptyAndForeignPaperLists) {
   EXPECT_EQ(std::u16string(names.data() + 16), u"My own ");
   EXPECT_EQ(names[0], 0);  // no resource DLL: an empty name
   EXPECT_EQ(seams_.slotLoads, 1);
+}
+
+// Paper and tray names come from the context's resource DLL: without one
+// every entry is cleared and empty; a DLL the context has by the next list
+// names that list's entries (a missing DLL is not remembered past a list).
+TEST_F(Caps, NamesFollowTheResourceDllFromListToList) {
+  ModelContext m("");
+  SettingsContext* ctx = m.ctx();
+  constexpr std::int32_t kWidth = 64;
+  struct Case {
+    const char* list;
+    std::int32_t (*names)(SettingsContext*, WCHAR*, std::int32_t, std::int32_t, std::uint16_t);
+    std::uint16_t item;
+  };
+  const Case cases[] = {{"papers", &MdlListChoiceNames, kMdlItemPaperSize}, {"trays", &MdlListSourceTrayNames, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    const std::int32_t n = c.names(ctx, nullptr, 0, kWidth, c.item);
+    ASSERT_GT(n, 0);
+    const auto named = [&] {
+      std::vector<WCHAR> out(static_cast<std::size_t>(n) * kWidth, u'#');
+      EXPECT_EQ(c.names(ctx, out.data(), n, kWidth, c.item), n);
+      int count = 0;
+      for (std::int32_t i = 0; i < n; ++i) {
+        const WCHAR* entry = out.data() + static_cast<std::size_t>(i) * kWidth;
+        if (entry[0] != 0) {
+          ++count;
+          continue;
+        }
+        for (std::int32_t k = 0; k < kWidth; ++k) EXPECT_EQ(entry[k], 0) << "entry " << i << " not cleared";
+      }
+      return count;
+    };
+    ASSERT_EQ(ctx->resDll, nullptr);
+    EXPECT_EQ(named(), 0);
+    ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
+    ASSERT_NE(ctx->resDll, nullptr) << "the resource DLL beside the test";
+    EXPECT_GT(named(), 0);
+    ResFreeResourceDll(ctx);
+    EXPECT_EQ(named(), 0);
+  }
 }
 
 // A choice without a stored value fails the code lists (and sends the

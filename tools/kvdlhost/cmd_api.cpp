@@ -9,6 +9,7 @@
 
 #include "cmd_api_caps.h"
 #include "cmd_api_devmode.h"
+#include "cmd_api_set.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -116,6 +117,8 @@ int Api(const Args& a) {
     const Args& step = steps[s];
     if (IsApiDevmodeStep(step)) {
       if (int rc = CheckApiDevmodeStep(step)) return rc;
+    } else if (IsApiSetStep(step)) {
+      if (int rc = CheckApiSetStep(step)) return rc;
     } else if (step[0] == "caps") {
       if (step.size() == 1) return Usage("api: caps needs at least one capability id");
       for (std::size_t w = 1; w < step.size(); ++w) {
@@ -124,7 +127,7 @@ int Api(const Args& a) {
         capIds[s].push_back(id);
       }
     } else if (step[0] != "level" && step[0] != "lasterror") {
-      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality)");
+      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality, set)");
     } else if (step.size() != 1) {
       return Usage("api: steps are separated by ' , '");
     }
@@ -166,6 +169,8 @@ int Api(const Args& a) {
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
     if (IsApiDevmodeStep(steps[s])) {
       rc = RunApiDevmodeStep(dll.h, h, printer, steps[s]);
+    } else if (IsApiSetStep(steps[s])) {
+      rc = RunApiSetStep(dll.h, h, steps[s]);
     } else if (steps[s][0] == "caps") {
       ApiCapsStep(calls, h, capIds[s]);
     } else if (steps[s][0] == "level") {

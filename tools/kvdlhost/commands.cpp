@@ -195,7 +195,10 @@ constexpr Command kCommands[] = {
      "  status ids),\n"
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
-     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},
+     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore,\n"
+     "  set ID[.VERSION] OFFSET=VALUE... [--mode M] (status item ID changed: the record starts as the\n"
+     "  item's get answer, the 32-bit fields at the offsets changed; prints the result, the last error\n"
+     "  and the changed status items, and reads them again)."},
     {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,

@@ -252,6 +252,9 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
         if (marginResetDue) ApiClearMarginsIfOff(ctx);
         result = version == ApiSetVersion::Newer ? static_cast<std::int32_t>(row->version) : 0;
         if (!Listed(kPresetSetIds, statusId)) CtxSetItemValueId(ctx, kItemPresetNo, kNoPresetValueId);
+        // The nested capability questions keep their own last-error
+        // discipline; the call as a whole leaves the earlier code.
+        SetApiLastError(handle, before);
       }
     }
   } else {

@@ -317,9 +317,15 @@ TEST_F(ApiSetStatusTest, Status18NeedsAShiftMarginRange) {
     Record r;
     ASSERT_EQ(Set(9, r.data(), &bits), 0);
     EXPECT_EQ(Bit(bits, 18), range);
-    KVDLDrvDisable(handle_);
-    handle_ = 0;
-    ApiSetTables(nullptr);
+    // The next printer's handle starts as the fixture's does; the last one
+    // is closed by the fixture.
+    if (range) {
+      KVDLDrvDisable(handle_);
+      handle_ = 0;
+      ApiSetTables(nullptr);
+      ApiResetProcessState();
+      DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+    }
   }
 }
 

@@ -7,9 +7,12 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_handles.h"
+#include "code64/exclude/api_settings_ops.h"
 #include "code64/exclude/api_verify.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/model/model_caps.h"
 
 namespace kvdltest {
 namespace {
@@ -37,6 +40,7 @@ class ApiVerifyTest : public ApiPrinterTest {
     ApiSetCurrentLevel(kApiMaxLevel);
   }
   void V(std::uint16_t id, std::uint64_t value) { CtxSetItemValue(ctx_, id, value); }
+  std::uint64_t Value152() { return CtxGetItemValue(ctx_, 152); }
   std::int32_t Run(ApiVerifyFn* fn, std::uint32_t id, Record& r) { return fn(ctx_, id, r.data(), nullptr, 0); }
 };
 
@@ -190,6 +194,35 @@ TEST_F(ApiVerifyTest, PlainSwitchAndPairs) {
     V(195, p.b);
     EXPECT_EQ(Run(ApiVerifyModePair, 62, r), p.result) << p.mode << p.a << p.b;
   }
+}
+
+// Resolution (34) accepts always, but while the administrator's resolution
+// lock is on it compares the setting the set handler wrote with the value
+// asked for, so a resolution the lock put back is not reported as set.
+TEST_F(ApiVerifyTest, ResolutionUnderTheResolutionLock) {
+  const int form = ApiGetResolutionForm(ctx_);
+  ASSERT_NE(form, -1) << "the sample offers a resolution";
+  Record r;
+  std::uint32_t asked = 0, other = 0;
+  if (form == 1) {
+    asked = static_cast<std::uint32_t>(Value152());
+    other = asked + 1;
+  } else {
+    const ResolutionRow* row = MdlFindResolutionByCode(MdlFindResolutionByWidth(
+        static_cast<std::uint32_t>(CtxGetItemValue(ctx_, 38))));
+    ASSERT_NE(row, nullptr);
+    asked = row->code;
+    for (const ResolutionRow* t = TblGetResolutions(); t->code != 0; ++t)
+      if (t->xDpi != row->xDpi) other = t->code;
+    ASSERT_NE(other, 0u);
+  }
+  r.Put(4, other);
+  V(10425, 0);
+  EXPECT_EQ(Run(ApiVerifyResolution, 34, r), 1);
+  V(10425, 1);
+  EXPECT_EQ(Run(ApiVerifyResolution, 34, r), -1);
+  r.Put(4, asked);
+  EXPECT_EQ(Run(ApiVerifyResolution, 34, r), 1);
 }
 
 // Chapters (67) by mode, with and without chapters in the list.

@@ -9,6 +9,7 @@
 
 #include "cmd_api_caps.h"
 #include "cmd_api_devmode.h"
+#include "cmd_api_set.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -117,6 +118,8 @@ int Api(const Args& a) {
       if (int rc = CheckApiDevmodeStep(step)) return rc;
     } else if (step.size() == 2 && step[0] == "caps" && step[1] == "all") {
       // The all-capabilities record: no ids.
+    } else if (IsApiSetStep(step)) {
+      if (int rc = CheckApiSetStep(step)) return rc;
     } else if (step[0] == "caps") {
       if (step.size() == 1) return Usage("api: caps needs at least one capability id or 'all'");
       for (std::size_t w = 1; w < step.size(); ++w) {
@@ -125,7 +128,7 @@ int Api(const Args& a) {
         capIds[s].push_back(id);
       }
     } else if (step[0] != "level" && step[0] != "lasterror") {
-      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality)");
+      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality, set)");
     } else if (step.size() != 1) {
       return Usage("api: steps are separated by ' , '");
     }
@@ -174,6 +177,8 @@ int Api(const Args& a) {
                   std::to_string(x.lastError(h)) + ")");
       else if (all == ApiCapsAllNotFreed)
         rc = Fail("printer " + printer + ": kvdlexc.dll did not take the all-capabilities record back");
+    } else if (IsApiSetStep(steps[s])) {
+      rc = RunApiSetStep(dll.h, h, steps[s]);
     } else if (steps[s][0] == "caps") {
       ApiCapsStep(calls, h, capIds[s]);
     } else if (steps[s][0] == "level") {

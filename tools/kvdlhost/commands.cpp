@@ -197,7 +197,10 @@ constexpr Command kCommands[] = {
      "  answer or list, then the record given back),\n"
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
-     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},
+     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore,\n"
+     "  set ID[.VERSION] OFFSET=VALUE... [--mode M] (status item ID changed: the record starts as the\n"
+     "  item's get answer, the 32-bit fields at the offsets changed; prints the result, the last error\n"
+     "  and the changed status items, and reads them again)."},
     {"exc", "PRINTER STEP [, STEP]... | PRINTER ini-name | PRINTER devmode [--out FILE]",
      "job settings as PJL lines through the Exc exports, as an application uses them", M::kExisting, Exc,
      "  Loads the driver directory's kvdlexc.dll and takes one handle on the printer for the steps:\n"

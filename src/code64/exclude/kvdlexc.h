@@ -68,6 +68,15 @@ inline constexpr std::uint8_t KvdlBitmapMask(std::uint32_t id) {
 }
 inline constexpr bool KvdlBitmapHasBit(std::uint32_t id) { return id >= 1 && id <= 8 * kKvdlBitmapBytes; }
 
+// The changed-items bitmap KVDLDrvSetStatus fills: one bit per status id, as
+// above. Below API level 6 only the first 32 bytes (ids 1 to 256) are
+// written; from level 6 on all 64.
+struct ChangedItemsBitmap {
+  std::uint8_t bits[kKvdlBitmapBytes];
+};
+static_assert(sizeof(ChangedItemsBitmap) == 64);
+inline constexpr int kKvdlChangedBytesBelowLevel6 = 32;
+
 // Last-error codes of a handle (kept from API level 9 on).
 enum KvdlApiError : std::int32_t {
   KvdlErrNone = 0,

@@ -1,0 +1,58 @@
+// kvdlhost api set: a status item changed through the loaded kvdlexc.dll,
+// the result, last error and changed items printed, and the step's usage
+// errors.
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class ApiSetCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string* out = nullptr) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                   &out),
+              0)
+        << out;
+    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
+                       "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
+  }
+};
+
+// The refusals reach the host's output: a status without a set handler
+// gives 100, an unsupported one 2; nothing is changed.
+TEST_F(ApiSetCommandTest, ResultLastErrorAndChangedItems) {
+  std::string out;
+  ASSERT_EQ(Host("api Office set 36 4=1 , set 37.2 4=0x10 --mode 2 , lasterror", &out), 0) << out;
+  EXPECT_NE(out.find("result: -1\nlast error: 100\nchanged items: none\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("result: -1\nlast error: 2\nchanged items: none\n"), std::string::npos) << out;
+}
+
+TEST_F(ApiSetCommandTest, UsageErrors) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"api Office set", "set needs ID[.VERSION]"},
+      {"api Office set 9", "at least one OFFSET=VALUE"},
+      {"api Office set x 4=1", "'x' is not a status id"},
+      {"api Office set 9.0 4=1", "the version in '9.0'"},
+      {"api Office set 9 4", "'4' is not OFFSET=VALUE"},
+      {"api Office set 9 1021=1", "'1021=1' is not OFFSET=VALUE"},
+      {"api Office set 9 4=0x100000000", "is not OFFSET=VALUE"},
+      {"api Office set 9 4=1 --mode", "--mode needs a whole number"},
+      {"api Office set 9 --mode 2", "at least one OFFSET=VALUE"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host(c.args, &out), 2) << c.args << "\n" << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// kvdlhost api set ID[.VERSION] OFFSET=VALUE... [--mode M]: the record
+// starts as the item's get answer (an empty record of VERSION when the DLL
+// has no KVDLDrvGetStatus), the given 32-bit fields are changed, and
+// KVDLDrvSetStatus runs with a changed-items bitmap. The result, the last
+// error and the changed items are printed, and those items are read again.
+// Records are never printed: some carry passwords.
+#include "cmd_api_set.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace kvdlhost {
+namespace {
+
+// The largest status record (status 56's, which reads offset 816) with room
+// to spare; every offset given must leave 4 bytes inside it.
+constexpr std::size_t kRecordBytes = 1024;
+
+struct SetExports {
+  decltype(&KVDLDrvSetStatus) set = nullptr;
+  decltype(&KVDLDrvGetStatus) get = nullptr;  // null: not exported yet
+  decltype(&KVDLDrvGetLastError) lastError = nullptr;
+};
+
+struct Field {
+  std::uint32_t offset;
+  std::uint32_t value;
+};
+
+struct SetRequest {
+  std::uint32_t id = 0;
+  std::uint32_t version = 0;  // 0: the get answer's
+  std::int32_t mode = 0;
+  std::vector<Field> fields;
+};
+
+bool ParseNumber(const std::string& s, long long low, long long high, long long& v) {
+  char* end = nullptr;
+  v = std::strtoll(s.c_str(), &end, 0);
+  return !s.empty() && *end == 0 && v >= low && v <= high;
+}
+
+// The words after "set": kOk or a usage error.
+int Parse(const Args& step, SetRequest& r) {
+  if (step.size() < 2) return Usage("api: set needs ID[.VERSION] and at least one OFFSET=VALUE");
+  const std::string& idWord = step[1];
+  const std::size_t dot = idWord.find('.');
+  long long v = 0;
+  if (!ParseNumber(idWord.substr(0, dot), 1, 0xFFFFFFFFll, v))
+    return Usage("api: set: '" + idWord + "' is not a status id (ID or ID.VERSION)");
+  r.id = static_cast<std::uint32_t>(v);
+  if (dot != std::string::npos) {
+    if (!ParseNumber(idWord.substr(dot + 1), 1, 0xFFFFFFFFll, v))
+      return Usage("api: set: the version in '" + idWord + "' is not a whole number from 1");
+    r.version = static_cast<std::uint32_t>(v);
+  }
+  for (std::size_t i = 2; i < step.size(); ++i) {
+    const std::string& w = step[i];
+    if (w == "--mode") {
+      if (i + 1 >= step.size() || !ParseNumber(step[i + 1], INT32_MIN, INT32_MAX, v))
+        return Usage("api: set: --mode needs a whole number");
+      r.mode = static_cast<std::int32_t>(v);
+      ++i;
+      continue;
+    }
+    const std::size_t eq = w.find('=');
+    long long offset = 0, value = 0;
+    if (eq == std::string::npos || !ParseNumber(w.substr(0, eq), 0, kRecordBytes - 4, offset) ||
+        !ParseNumber(w.substr(eq + 1), INT32_MIN, 0xFFFFFFFFll, value))
+      return Usage("api: set: '" + w + "' is not OFFSET=VALUE (offset 0 to " + std::to_string(kRecordBytes - 4) +
+                   ", a 32-bit value)");
+    r.fields.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(value)});
+  }
+  if (r.fields.empty()) return Usage("api: set needs at least one OFFSET=VALUE");
+  return kOk;
+}
+
+void Put(std::vector<BYTE>& record, std::uint32_t offset, std::uint32_t value) {
+  std::memcpy(record.data() + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+bool IsApiSetStep(const Args& step) { return !step.empty() && step[0] == "set"; }
+
+int CheckApiSetStep(const Args& step) {
+  SetRequest r;
+  return Parse(step, r);
+}
+
+int RunApiSetStep(HMODULE dll, KvdlApiHandle h, const Args& step) {
+  SetRequest r;
+  if (int rc = Parse(step, r)) return rc;
+  SetExports x;
+  x.set = reinterpret_cast<decltype(x.set)>(GetProcAddress(dll, "KVDLDrvSetStatus"));
+  x.get = reinterpret_cast<decltype(x.get)>(GetProcAddress(dll, "KVDLDrvGetStatus"));
+  x.lastError = reinterpret_cast<decltype(x.lastError)>(GetProcAddress(dll, "KVDLDrvGetLastError"));
+  if (x.set == nullptr || x.lastError == nullptr) return Fail("kvdlexc.dll lacks the export KVDLDrvSetStatus");
+
+  std::vector<BYTE> record(kRecordBytes, 0);
+  if (x.get != nullptr) {
+    Put(record, 0, r.version);
+    const std::int32_t got = x.get(h, r.id, record.data(), r.version != 0 ? r.version : 1);
+    if (got == -1) {
+      const std::int32_t code = x.lastError(h);
+      return Fail("status " + std::to_string(r.id) + ": KVDLDrvGetStatus failed (last error " +
+                  std::to_string(code) + ")");
+    }
+  } else {
+    std::printf("KVDLDrvGetStatus is not exported: the record starts empty\n");
+  }
+  if (r.version != 0 || x.get == nullptr) Put(record, 0, r.version != 0 ? r.version : 1);
+  for (const Field& f : r.fields) Put(record, f.offset, f.value);
+
+  ChangedItemsBitmap bits{};
+  const std::int32_t result = x.set(h, r.id, record.data(), bits.bits, r.mode);
+  std::printf("result: %d\n", result);
+  const std::int32_t code = x.lastError(h);
+  std::printf("last error: %d\n", code);
+  std::printf("changed items:");
+  std::vector<std::uint32_t> changed;
+  for (std::uint32_t id = 1; KvdlBitmapHasBit(id); ++id)
+    if ((bits.bits[KvdlBitmapByte(id)] & KvdlBitmapMask(id)) != 0) changed.push_back(id);
+  for (std::uint32_t id : changed) std::printf(" status %u", id);
+  std::printf(changed.empty() ? " none\n" : "\n");
+  // The changed items read again, as the application reads them.
+  for (std::uint32_t id : changed) {
+    if (x.get == nullptr) break;
+    std::vector<BYTE> again(kRecordBytes, 0);
+    Put(again, 0, 1);
+    std::printf("status %u read again: %d\n", id, x.get(h, id, again.data(), 1));
+  }
+  return kOk;
+}
+
+}  // namespace kvdlhost

@@ -2,7 +2,6 @@
 // passive kinds.
 #include "code64/ui64/sheet/control_types.h"
 
-#include <cstdio>
 #include <string>
 
 #include "code64/settings/context/res_strings.h"
@@ -11,6 +10,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -58,27 +58,17 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
 
 bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }
 
-// A display text used as the format of one number: "%%" stands for "%",
-// the first "%d", "%i" or "%u" for the number; anything else is copied as it
-// stands, so no text of the resource DLL is handed to a printf.
+// A display text used as the format of one number, through the UI's one
+// bounded formatter: no text of the resource DLL is handed to a printf.
 std::u16string FormatWithNumber(const WCHAR* format, std::uint64_t number) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(static_cast<std::int32_t>(number)));
-  std::u16string out;
-  bool used = false;
-  for (const WCHAR* p = format; *p != 0; ++p) {
-    if (*p == u'%' && p[1] == u'%') {
-      out += u'%';
-      ++p;
-    } else if (*p == u'%' && !used && (p[1] == u'd' || p[1] == u'i' || p[1] == u'u')) {
-      for (const char* d = digits; *d != 0; ++d) out += static_cast<char16_t>(*d);
-      used = true;
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
+  WCHAR text[kScratchTextChars];
+  const std::int32_t value = static_cast<std::int32_t>(number);
+  FormatArgs args;
+  args.kind = FormatArgKind::Numbers;
+  args.numbers = &value;
+  args.count = 1;
+  DlgFormatText(text, kScratchTextChars, format, args);
+  return text;
 }
 
 }  // namespace

@@ -131,8 +131,18 @@ InputAdapter AdapterFor(HWND ctl) {
   return it == State().adapters.end() ? InputAdapter{} : it->second;
 }
 
+// The window's own OK and Cancel: a property sheet's buttons, not those of a
+// page inside it that carries the same ids (a page that doubles as a dialog).
+HWND OwnButton(int id) {
+  HWND scope = Scope();
+  for (HWND c = scope ? GetWindow(scope, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT))
+    if (GetDlgCtrlID(c) == id && IsWindowVisible(c)) return c;
+  return nullptr;
+}
+
 void PressButton(int id, int fallbackKey) {
-  HWND b = ControlById(id);
+  HWND b = id == IDOK || id == IDCANCEL ? OwnButton(id) : nullptr;
+  if (!b) b = ControlById(id);
   if (b && IsWindowVisible(b) && IsWindowEnabled(b))
     ClickWindow(b);
   else if (fallbackKey)

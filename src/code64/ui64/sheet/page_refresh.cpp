@@ -2,6 +2,7 @@
 // its lock indicator, its visibility and its value; and the lock indicators'
 // window procedure.
 #include <atomic>
+#include <utility>
 
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -330,10 +331,13 @@ LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(hwnd, &ps);
-      // The lock picture over the indicator's background.
+      // The lock picture over the indicator's background, drawn on the
+      // paint DC so that it lands with the rest of the paint.
       if (record != nullptr) {
+        HDC saved = std::exchange(record->paintDC, dc);
         PicPlaceBitmap(ctx, CtxFindPage(ctx, static_cast<std::int16_t>(record->currentPage)), control, hwnd,
                        nullptr, kIndicatorBitmap, kPicTransparent, 0);
+        record->paintDC = saved;
       }
       if (t_focusedIndicator == hwnd && GetFocus() == hwnd) {
         RECT r{};

@@ -123,6 +123,7 @@ struct BmpSpec {
   std::vector<BYTE> rows;
   std::int64_t offBits = -1;  // -1: right after the table
   bool pad = true;            // zeros up to offBits before the rows
+  std::uint32_t compression = 0;  // BI_BITFIELDS (3): the table holds the three masks
 };
 
 void Put32(std::string& s, std::uint32_t v) {
@@ -146,7 +147,8 @@ std::string BmpBytes(const BmpSpec& b) {
     Put32(info, static_cast<std::uint32_t>(b.height));
     Put16(info, 1);
     Put16(info, b.bits);
-    for (std::uint32_t v : {0u, static_cast<std::uint32_t>(b.rows.size()), 2835u, 2835u, b.clrUsed, 0u}) Put32(info, v);
+    for (std::uint32_t v : {b.compression, static_cast<std::uint32_t>(b.rows.size()), 2835u, 2835u, b.clrUsed, 0u})
+      Put32(info, v);
   }
   std::string table;
   for (std::uint32_t c : b.table) Put32(table, c);
@@ -199,6 +201,10 @@ TEST_F(BmpFileTest, SoundFilesGiveTheirPictures) {
       {"top-down", {1, -2, 8, 16, 40, grey16, {15, 0, 0, 0, 1, 0, 0, 0}}, RGB(0x11, 0x11, 0x11), kWhite},
       // The rows at bfOffBits, past a gap after the table.
       {"bits offset", {1, 2, 8, 16, 40, grey16, {15, 0, 0, 0, 1, 0, 0, 0}, 200}, kWhite, RGB(0x11, 0x11, 0x11)},
+      {"16 bits, 5-6-5 masks",
+       {1, 2, 16, 0, 40, {0xF800, 0x07E0, 0x001F}, {0x00, 0xF8, 0, 0, 0x1F, 0x00, 0, 0}, -1, true, BI_BITFIELDS},
+       kRed,
+       kBlue},
   };
   for (const auto& k : cases) {
     std::int32_t w = 0, h = 0;

@@ -68,6 +68,15 @@ struct UiRecord {
   HDC pictureDC;
   std::int32_t colourAdjust[6];     // 50 each when neutral
   std::int32_t colourOverridden;
+  // The layering cache of one picture paint (armed until it is flushed) and
+  // the size of the background picture drawn in it.
+  std::int32_t cacheArmed;
+  HDC cacheDc;
+  HBITMAP cacheOldBitmap;
+  HBITMAP previewBitmap;            // made by a preview painter for picture 0
+  std::int32_t pictureSizeKnown;
+  std::int32_t pictureWidth;
+  std::int32_t pictureHeight;
   // The page engine's state of the sheet or dialog being shown (the accept
   // flag is the work area's subDialogAccepted; the brushes are the work
   // area's drawing handles, deleted with it).

@@ -2,6 +2,7 @@
 // its lock indicator, its visibility and its value; and the lock indicators'
 // window procedure.
 #include <atomic>
+#include <utility>
 
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -12,6 +13,7 @@
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 
@@ -329,15 +331,13 @@ LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(hwnd, &ps);
-      HMODULE language = ResLoadResourceDll(ctx);
-      HBITMAP bitmap = language != nullptr ? LoadBitmapW(language, MAKEINTRESOURCEW(kIndicatorBitmap)) : nullptr;
-      if (bitmap != nullptr) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(dc, 0, 0, kIndicatorSize, kIndicatorSize, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(bitmap);
+      // The lock picture over the indicator's background, drawn on the
+      // paint DC so that it lands with the rest of the paint.
+      if (record != nullptr) {
+        HDC saved = std::exchange(record->paintDC, dc);
+        PicPlaceBitmap(ctx, CtxFindPage(ctx, static_cast<std::int16_t>(record->currentPage)), control, hwnd,
+                       nullptr, kIndicatorBitmap, kPicTransparent, 0);
+        record->paintDC = saved;
       }
       if (t_focusedIndicator == hwnd && GetFocus() == hwnd) {
         RECT r{};

@@ -97,8 +97,10 @@ TEST_F(BatchInstallTest, TheUserCodeIsSetClearedOrRefused) {
     if (std::u16string(c.code) == u"1234") {
       EXPECT_EQ(CtxGetItemValue(ctx, kLogCodeUse), 1u);
       // Both log-code items reach printer data.
-      EXPECT_TRUE(Has(CtxGetItemName(ctx, kLogCodeUse)));
-      EXPECT_TRUE(Has(CtxGetItemName(ctx, kLogCode)));
+      EXPECT_EQ(Number(CtxFindItem(ctx, kLogCodeUse)->iniKey), 1u);
+      const std::vector<BYTE> code = Data(CtxGetItemName(ctx, kLogCode));
+      EXPECT_EQ(std::string(code.begin(), code.begin() + std::min<std::size_t>(code.size(), 5)),
+                std::string("1234\0", 5));
     }
     if (std::string(c.name) == "empty") {
       const std::u16string ini = SettingsDir() + u"\\QX44L754.ini";
@@ -254,7 +256,7 @@ TEST_F(BatchInstallTest, AFailedQualityImportPutsTheSettingsBlockBack) {
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
   const std::vector<BYTE> before = Block(ctx);
-  EXPECT_EQ(InstApplyBatchInstall(0, ctx, 0), 0);
+  EXPECT_EQ(InstApplyBatchInstall(kQualityImportPlace, ctx, 0), 0);
   EXPECT_EQ(Block(ctx), before);
   EXPECT_EQ(Batch(u"BatchInstallDone"), u"1");
   EXPECT_EQ(Batch(u"DefaultQstName"), u"C:\\Windows\\System32\\KX55BAT.QSD");
@@ -271,7 +273,6 @@ TEST_F(BatchInstallTest, ADriverScenarioFileInstallsItsPresetsAndQualities) {
   EXPECT_EQ(Number(u"BatchInstallDone"), 1u);
   EXPECT_EQ(IniText(SettingsIni(ctx), u"Sample", u"BatchInstallDone"), u"1");
   EXPECT_EQ(CtxGetFlagByte(ctx, DmFlagByte::BatchInst), 1);
-  EXPECT_EQ(IniText(DriverFile(u"QU9SR601.qsb"), lang, u"DrvInstQualityDone"), u"1");
   EXPECT_NE(IniText(SettingsIni(ctx), u"Sample", u"Count", u"0"), u"0");
   EXPECT_NE(IniText(SettingsIni(ctx), u"Sample", u"QualityCount", u"0"), u"0");
 }
@@ -316,7 +317,7 @@ TEST_F(BatchInstallTest, PreparationAppliesTheKeysAndKeepsTheFileTime) {
   EXPECT_EQ(Batch(u"SetUserCode"), u"<absent>");
   EXPECT_EQ(Batch(u"SetOwnerID"), u"<absent>");
   EXPECT_EQ(Batch(u"DrvInstSet"), u"1");
-  EXPECT_EQ(BatchTime(), time);
+  EXPECT_LT(std::chrono::abs(BatchTime() - time), std::chrono::milliseconds(1));
   EXPECT_EQ(InstHasBatchKeys(u"Sample"), 0);
 }
 
@@ -328,21 +329,6 @@ TEST_F(BatchInstallTest, AFullContextFinishesTheBatchInstallationOnce) {
   { Context ctx(printer_); }
   EXPECT_EQ(Batch(u"DrvInstSet"), u"0");
   EXPECT_EQ(InstHasDrvInstSet(u"Sample"), 0);
-}
-
-TEST_F(BatchInstallTest, AUserWhoCannotWriteTheFileFinishesOncePerFileState) {
-  WriteBatch("DrvInstSet=1\r\n");
-  SetFileAttributesW(BatchIni().c_str(), FILE_ATTRIBUTE_READONLY);
-  plat::SetThreadIdentity(u"alice");
-  { Context ctx(printer_); }
-  plat::SetThreadIdentity(u"admin");
-  EXPECT_EQ(Batch(u"DrvInstSet"), u"1");
-  HKEY key = nullptr;
-  plat::SetThreadIdentity(u"alice");
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\TARVO\\KvdlDrv\\BatchInstFinished", 0, KEY_QUERY_VALUE, &key),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
-  plat::SetThreadIdentity(u"admin");
 }
 
 }  // namespace

@@ -77,8 +77,15 @@ void SetText(SettingsContext* ctx, std::uint16_t id, const std::u16string& text)
   CtxSetItemText(ctx, CtxFindItem(ctx, id), text.c_str());
 }
 
+// An item without a stored key is written under its name, as the
+// job-owner items are.
 void WriteItemData(SettingsContext* ctx, std::uint16_t id) {
-  if (SettingsItem* item = CtxFindItem(ctx, id)) SyncWritePrinterItem(ctx->printer, ctx, item);
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item == nullptr) return;
+  const WCHAR* key = item->iniKey;
+  if (key == nullptr) item->iniKey = CtxGetItemName(ctx, id);
+  SyncWritePrinterItem(ctx->printer, ctx, item);
+  item->iniKey = key;
 }
 
 bool AllDigits(std::u16string_view s) {
@@ -106,7 +113,8 @@ std::u16string TrimSlash(std::u16string s) {
 // name.
 bool IsAllowedInstallTarget(const std::u16string& target, SettingsContext* ctx) {
   if (target.empty() || HasClimb(target) || !InstIsPlainLeaf(StrGetLeafName(target.c_str()))) return false;
-  const std::u16string_view folder = FolderOf(target);
+  // "%windir%\x.dll" expands with a doubled separator.
+  const std::u16string folder = TrimSlash(std::u16string(FolderOf(target)));
   WCHAR windows[kMaxPathChars] = {};
   WCHAR settings[kMaxPathChars] = {};
   UiGetWindowsDirectory(windows, kMaxPathChars);

@@ -88,8 +88,15 @@ int ModeValue(const std::u16string& s) {
   return -1;
 }
 
+// An item without a stored key is written under its name, as the
+// job-owner items are.
 void WriteItemData(SettingsContext* ctx, std::uint16_t id) {
-  if (SettingsItem* item = CtxFindItem(ctx, id)) SyncWritePrinterItem(ctx->printer, ctx, item);
+  SettingsItem* item = CtxFindItem(ctx, id);
+  if (item == nullptr) return;
+  const WCHAR* key = item->iniKey;
+  if (key == nullptr) item->iniKey = CtxGetItemName(ctx, id);
+  SyncWritePrinterItem(ctx->printer, ctx, item);
+  item->iniKey = key;
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct UiRecord {
   WCHAR helpFileLeaf[kUiTextChars];     // the driver help file's leaf, empty when there is none
   WCHAR installerIniPath[kPathChars];   // driver directory + installer ini name
   std::int32_t batchInstallDone;        // the batch-install step ran for this context
+  std::int32_t batchCodeFlag;           // the batch file set or cleared the user code (0/1)
+  std::int32_t batchUserCodeFlag;       // print log on or the batch user code changed (0/1)
+  BYTE batchAuthKeys;                   // authentication keys the batch file gave (kBatchAuth*)
   std::int32_t pendingDefaults;         // installation defaults still to apply
   InstallDefaults installDefaults;
 

@@ -3,6 +3,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/ui64/entry/batch_install.h"
 #include "code64/ui64/entry/font_tables.h"
 #include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/ui_language.h"
@@ -23,4 +24,5 @@ void UiInstallSeams() {
   CtxSeams().uiApplyExchangeRequest = UiApplyExchangeRequest;
   CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
   CtxLibraryBuildSteps().deleteDrawHandle = DeleteDrawHandle;
+  CtxLibraryBuildSteps().batchInstall = InstFinishBatchInstall;
 }

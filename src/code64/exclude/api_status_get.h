@@ -82,6 +82,8 @@ StatusGetFn StGetChapters;       // 67
 StatusGetFn StGetHeaderFooter;   // 47
 StatusGetFn StGetCopyProtect;    // 55
 StatusGetFn StGetPreset;         // 56
+StatusGetFn StGetPresetFile;     // 1
+StatusGetFn StGetWatermark;      // 16
 
 // The get handler of each status id that has one.
 struct StatusGetRow {
@@ -89,7 +91,7 @@ struct StatusGetRow {
   ApiGetHandler get;
 };
 inline constexpr StatusGetRow kStatusGetRows[] = {
-    {2, StGetPlain},          {3, StGetPlain},          {4, StGetPlain},         {5, StGetPlain},
+    {1, StGetPresetFile},     {16, StGetWatermark},    {2, StGetPlain},          {3, StGetPlain},          {4, StGetPlain},         {5, StGetPlain},
     {6, StGetPlain},          {7, StGetPaper},          {8, StGetOutputPaper},   {9, StGetPlain},
     {10, StGetPrintMethod},   {11, StGetSwitch},        {12, StGetSwitch},       {13, StGetSwitch},
     {14, StGetSwitch},        {15, StGetSwitch},        {17, StGetSwitch},       {18, StGetShift},

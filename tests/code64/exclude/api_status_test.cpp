@@ -11,7 +11,9 @@
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_levels.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/undo_stack.h"
 
 namespace kvdltest {
 namespace {
@@ -105,6 +107,41 @@ TEST_F(ApiStatusTest, AuthenticationTextsAreNeverReturned) {
   ASSERT_EQ(size, 524);
   for (char c : r.userName) EXPECT_EQ(c, 'x');
   for (char c : r.password) EXPECT_EQ(c, 'x');
+}
+
+// The working watermark is read on the undo stack: the handle's settings
+// come back byte for byte, on the refused version too, and no level stays.
+TEST_F(ApiStatusTest, WatermarkLeavesTheSettingsAsTheyWere) {
+  OpenAt(16);
+  const std::vector<std::uint8_t> before(ctx_->block, ctx_->block + kSettingsBlockSize);
+  for (std::uint32_t version : {0u, 1u, 2u, 3u}) {
+    std::vector<std::uint8_t> r(420, 0xA5);
+    const std::int32_t size = KVDLDrvGetStatus(handle_, 16, r.data(), version);
+    EXPECT_TRUE(size == -1 || size == (version == 1 ? 372 : version == 2 ? 412 : 420)) << version << ": " << size;
+    EXPECT_EQ(std::memcmp(before.data(), ctx_->block, kSettingsBlockSize), 0) << version;
+    EXPECT_EQ(PrsPopUndo(ctx_, 0), 0) << version;
+  }
+}
+
+// Item 1 takes only an absolute path of an existing file, and leaves the
+// settings as they were.
+TEST_F(ApiStatusTest, PresetFileNeedsAnExistingAbsolutePath) {
+  OpenAt(16);
+  const std::vector<std::uint8_t> before(ctx_->block, ctx_->block + kSettingsBlockSize);
+  for (const char* path : {"relative\\office.qst", "C:\\missing\\office.qst", ""}) {
+    KvdlPresetFileRecord r{};
+    std::strcpy(r.path, path);
+    EXPECT_EQ(KVDLDrvGetStatus(handle_, 1, &r, 0), -1) << path;
+    EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrBadFile) << path;
+  }
+  // A file that is not a settings file does not load.
+  machine_.WriteFile(u"C:\\Users\\Public\\not-settings.qst", std::string("plain text\r\n"));
+  KvdlPresetFileRecord r{};
+  std::strcpy(r.path, "C:\\Users\\Public\\not-settings.qst");
+  const std::int32_t size = KVDLDrvGetStatus(handle_, 1, &r, 0);
+  EXPECT_TRUE(size == -1 && KVDLDrvGetLastError(handle_) == KvdlErrSettingsFile) << size;
+  EXPECT_EQ(std::memcmp(before.data(), ctx_->block, kSettingsBlockSize), 0);
+  EXPECT_EQ(PrsPopUndo(ctx_, 0), 0);
 }
 
 }  // namespace

@@ -197,7 +197,9 @@ constexpr Command kCommands[] = {
      "  answer or list, then the record given back),\n"
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
-     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore."},
+     "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore,\n"
+     "  get ID[.VERSION] [OFFSET=VALUE]... (a status item read into its record: the input fields set at\n"
+     "  their offsets, decimal or a text; the answer printed field by field, passwords not returned)."},
     {"exc", "PRINTER STEP [, STEP]... | PRINTER ini-name | PRINTER devmode [--out FILE]",
      "job settings as PJL lines through the Exc exports, as an application uses them", M::kExisting, Exc,
      "  Loads the driver directory's kvdlexc.dll and takes one handle on the printer for the steps:\n"

@@ -10,6 +10,7 @@
 #include "cmd_api_caps.h"
 #include "cmd_api_devmode.h"
 #include "cmd_api_set.h"
+#include "cmd_api_status.h"
 #include "code64/exclude/kvdlexc.h"
 #include "host.h"
 #include "platform/win32.h"
@@ -116,6 +117,8 @@ int Api(const Args& a) {
     const Args& step = steps[s];
     if (IsApiDevmodeStep(step)) {
       if (int rc = CheckApiDevmodeStep(step)) return rc;
+    } else if (IsApiGetStep(step)) {
+      if (int rc = CheckApiGetStep(step)) return rc;
     } else if (step.size() == 2 && step[0] == "caps" && step[1] == "all") {
       // The all-capabilities record: no ids.
     } else if (IsApiSetStep(step)) {
@@ -128,7 +131,7 @@ int Api(const Args& a) {
         capIds[s].push_back(id);
       }
     } else if (step[0] != "level" && step[0] != "lasterror") {
-      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, devmode, quality, set)");
+      return Usage("api: unknown step '" + step[0] + "' (level, lasterror, caps, get, set, devmode, quality)");
     } else if (step.size() != 1) {
       return Usage("api: steps are separated by ' , '");
     }
@@ -170,6 +173,8 @@ int Api(const Args& a) {
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {
     if (IsApiDevmodeStep(steps[s])) {
       rc = RunApiDevmodeStep(dll.h, h, printer, steps[s]);
+    } else if (IsApiGetStep(steps[s])) {
+      rc = RunApiGetStep(dll.h, h, printer, steps[s]);
     } else if (steps[s].size() == 2 && steps[s][0] == "caps" && steps[s][1] == "all") {
       const ApiCapsAllResult all = ApiCapsAllStep(calls, h);
       if (all == ApiCapsAllNotCollected)

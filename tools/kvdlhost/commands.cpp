@@ -198,6 +198,8 @@ constexpr Command kCommands[] = {
      "  devmode current|defaults|revalidate [--flags HEX] [--out FILE] (the handle's settings as a DEVMODE,\n"
      "  shown as devmode show does; --flags adds request bits such as 10, 20, 40; secret items blanked),\n"
      "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore,\n"
+     "  get ID[.VERSION] [OFFSET=VALUE]... (a status item read into its record: the input fields set at\n"
+     "  their offsets, decimal or a text; the answer printed field by field, passwords not returned),\n"
      "  set ID[.VERSION] OFFSET=VALUE... [--mode M] (status item ID changed: the record starts as the\n"
      "  item's get answer, the 32-bit fields at the offsets changed; prints the result, the last error\n"
      "  and the changed status items, and reads them again)."},

@@ -5,6 +5,7 @@
 
 #include "api_caps_handlers.h"
 #include "api_caps_list_handlers.h"
+#include "api_status_get.h"
 #include "api_tables.h"
 #include "api_verify.h"
 
@@ -105,6 +106,8 @@ constexpr StatusItemRow kStatusRows[kStatusLowRows + kStatusHighRows] = {
     {269, 1, 1, 133, nullptr, ApiVerifyPlain, nullptr, {133}},
 };
 static_assert(sizeof(kStatusRows) / sizeof(kStatusRows[0]) == 92);
+// The rows with the get handlers of the read side filled in by id.
+constexpr auto kStatusRowsRead = ApiWithGetHandlers(kStatusRows);
 
 constexpr CapabilityItemRow kCapabilityRows[kCapabilityLowRows + kCapabilityHighRows + kCapabilityExtraRows] = {
     {1, 1, 1, 0, CapsAlwaysOne},
@@ -334,9 +337,9 @@ constexpr auto kCapabilityMask = MakeMask(kCapabilityMaskRanges);
 constexpr auto kStatusMask = MakeMask(kStatusMaskRanges);
 
 const ApiTables kShipped = {
-    kStatusRows,
+    kStatusRowsRead.data(),
     kStatusLowRows,
-    kStatusRows + kStatusLowRows,
+    kStatusRowsRead.data() + kStatusLowRows,
     kStatusHighRows,
     kCapabilityRows,
     kCapabilityLowRows,

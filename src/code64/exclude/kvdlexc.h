@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kvdlexc_allcaps.h"
+#include "kvdlexc_status.h"
 #include "platform/win32.h"
 
 extern "C" {

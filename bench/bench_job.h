@@ -5,7 +5,8 @@
 // spooler and in the DLL. Every page's records then go through the output
 // library's write to WritePrinter and the job's spool file, which is read
 // back and decoded to check what a benchmark timed. error names the first
-// set-up step that failed.
+// set-up step that failed. A benchmark that uses it links the graphics DLL's
+// objects and the kvdldump decoder and depends on the qx36l790 target.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <limits.h>

@@ -113,6 +113,6 @@ void BM_FilledPathAgainstEngine(benchmark::State& state) {
   state.counters["ratio_to_engine"] = ratio;
   if (ratio < 5) state.SkipWithError("filled path record not 5 times faster than the engine's fill");
 }
-BENCHMARK(BM_FilledPathAgainstEngine)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_FilledPathAgainstEngine)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -83,6 +83,28 @@ std::u16string PrinterDriverDir(HANDLE printer) {
   return cut == std::u16string::npos ? u"" : p.substr(0, cut + 1);
 }
 
+HMODULE LoadPrinterApiDll(const std::string& printer, std::u16string& path, int& rc) {
+  std::u16string dir;
+  {
+    std::u16string n = plat::FromUtf8(printer);
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(n.data(), &h, nullptr)) {
+      rc = Fail("cannot open printer " + printer, GetLastError());
+      return nullptr;
+    }
+    dir = PrinterDriverDir(h);
+    ClosePrinter(h);
+  }
+  if (dir.empty()) {
+    rc = Fail("printer " + printer + ": its driver directory cannot be read");
+    return nullptr;
+  }
+  path = dir + u"kvdlexc.dll";
+  HMODULE dll = LoadLibraryW(path.c_str());
+  if (dll == nullptr) rc = Fail("cannot load " + plat::ToUtf8(path), GetLastError());
+  return dll;
+}
+
 int Api(const Args& a) {
   // PRINTER [--level N] STEP [, STEP]...
   if (a.empty()) return Usage("api: PRINTER and at least one step are needed");
@@ -137,20 +159,11 @@ int Api(const Args& a) {
     }
   }
 
-  // The DLL of the printer's driver directory, by its full path.
-  std::u16string dir;
-  {
-    std::u16string n = plat::FromUtf8(printer);
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(n.data(), &h, nullptr)) return Fail("cannot open printer " + printer, GetLastError());
-    dir = PrinterDriverDir(h);
-    ClosePrinter(h);
-  }
-  if (dir.empty()) return Fail("printer " + printer + ": its driver directory cannot be read");
-  const std::u16string dllPath = dir + u"kvdlexc.dll";
+  std::u16string dllPath;
+  int loadRc = kOk;
   Module dll;
-  dll.h = LoadLibraryW(dllPath.c_str());
-  if (dll.h == nullptr) return Fail("cannot load " + plat::ToUtf8(dllPath), GetLastError());
+  dll.h = LoadPrinterApiDll(printer, dllPath, loadRc);
+  if (dll.h == nullptr) return loadRc;
   ApiExports x;
   x.check = reinterpret_cast<decltype(x.check)>(GetProcAddress(dll.h, "KVDLDrvCheckAPIVer"));
   x.enable = reinterpret_cast<decltype(x.enable)>(GetProcAddress(dll.h, "KVDLDrvEnable"));

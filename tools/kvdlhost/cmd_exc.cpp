@@ -310,20 +310,11 @@ int Exc(const Args& a) {
       if (int rc = CheckStep(step)) return rc;
   }
 
-  // The DLL of the printer's driver directory, by its full path.
-  std::u16string dir;
-  {
-    std::u16string n = plat::FromUtf8(printer);
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(n.data(), &h, nullptr)) return Fail("cannot open printer " + printer, GetLastError());
-    dir = PrinterDriverDir(h);
-    ClosePrinter(h);
-  }
-  if (dir.empty()) return Fail("printer " + printer + ": its driver directory cannot be read");
-  const std::u16string dllPath = dir + u"kvdlexc.dll";
+  std::u16string dllPath;
+  int loadRc = kOk;
   Module dll;
-  dll.h = LoadLibraryW(dllPath.c_str());
-  if (dll.h == nullptr) return Fail("cannot load " + plat::ToUtf8(dllPath), GetLastError());
+  dll.h = LoadPrinterApiDll(printer, dllPath, loadRc);
+  if (dll.h == nullptr) return loadRc;
   ExcExports x;
   if (!x.Load(dll.h)) return Fail(plat::ToUtf8(dllPath) + " lacks an Exc export");
   if (a[1] == "ini-name") return IniNameStep(x, printer);

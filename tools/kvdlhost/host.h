@@ -99,6 +99,10 @@ int ShowPrinter(const std::string& name, bool values);
 // when the driver cannot be read.
 std::u16string PrinterDriverDir(HANDLE printer);
 
+// kvdlexc.dll of a printer's driver directory, loaded by its full path (in
+// `path`); null once the failure is printed, with the exit code in `rc`.
+HMODULE LoadPrinterApiDll(const std::string& printer, std::u16string& path, int& rc);
+
 // Makes the settings folder of a context's settings ini when a printer no
 // one has opened settings of yet has none; kOk, or the failure reported.
 int MakeSettingsFolder(SettingsContext* ctx);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,8 +201,15 @@ class PageWindowsTest : public SheetEngineTest {
     ASSERT_NE(control_->hwnd, nullptr);
     control_->infoMessageId = 10043;
   }
+  // The test's context, released after the page windows: a lock indicator's
+  // procedure reads the context while its window is destroyed.
+  UiContext& Context() {
+    context_ = std::make_unique<UiContext>(printer_);
+    return *context_;
+  }
   void TearDown() override {
     if (frame_ != nullptr) DestroyWindow(frame_);
+    context_.reset();
     SheetEngineTest::TearDown();
   }
   int Indicators() {
@@ -211,13 +219,14 @@ class PageWindowsTest : public SheetEngineTest {
     }
     return n;
   }
+  std::unique_ptr<UiContext> context_;
   HWND frame_ = nullptr;
   PageDescriptor* page_ = nullptr;
   ControlEntry* control_ = nullptr;
 };
 
 TEST_F(PageWindowsTest, HiddenWithANoteGetsNoIndicator) {
-  UiContext c(printer_);
+  UiContext& c = Context();
   ASSERT_NE(c.ctx, nullptr);
   ASSERT_NO_FATAL_FAILURE(Make(c));
   CtxSetItemValueId(c, CtxFindSymbolByName("KPD_kdmMediaType")->itemId,
@@ -238,7 +247,7 @@ TEST_F(PageWindowsTest, HiddenWithANoteGetsNoIndicator) {
 }
 
 TEST_F(PageWindowsTest, HelpOnlyForShownEnabledControls) {
-  UiContext c(printer_);
+  UiContext& c = Context();
   ASSERT_NE(c.ctx, nullptr);
   ASSERT_NO_FATAL_FAILURE(Make(c));
   ui::ResetDriving();
@@ -257,7 +266,7 @@ TEST_F(PageWindowsTest, HelpOnlyForShownEnabledControls) {
 // A preset list standing beyond the preset count falls back to the first
 // entry; the stamp list is not rebuilt while no watermark is on.
 TEST_F(PageWindowsTest, ReinitialisationLists) {
-  UiContext c(printer_);
+  UiContext& c = Context();
   ASSERT_NE(c.ctx, nullptr);
   ASSERT_NO_FATAL_FAILURE(Make(c));
   ControlEntry* presets = CtxFindControlById(c, Open(c, 1001), 2001);
@@ -279,7 +288,7 @@ TEST_F(PageWindowsTest, ReinitialisationLists) {
 // The layout page's stamp switch takes its label while the overlay button
 // is offered.
 TEST_F(PageWindowsTest, FixupsAtInitialisation) {
-  UiContext c(printer_);
+  UiContext& c = Context();
   ASSERT_NE(c.ctx, nullptr);
   ASSERT_NO_FATAL_FAILURE(Make(c));
   PageDescriptor* layout = Open(c, 1003);

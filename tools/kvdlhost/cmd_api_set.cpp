@@ -6,6 +6,7 @@
 // Records are never printed: some carry passwords.
 #include "cmd_api_set.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,18 +101,22 @@ int RunApiSetStep(HMODULE dll, KvdlApiHandle h, const Args& step) {
   if (x.set == nullptr || x.lastError == nullptr) return Fail("kvdlexc.dll lacks the export KVDLDrvSetStatus");
 
   std::vector<BYTE> record(kRecordBytes, 0);
+  // An item the DLL cannot read (no get answer) starts from an empty record,
+  // as when the DLL does not export KVDLDrvGetStatus.
+  bool fromGet = false;
   if (x.get != nullptr) {
     Put(record, 0, r.version);
-    const std::int32_t got = x.get(h, r.id, record.data(), r.version != 0 ? r.version : 1);
-    if (got == -1) {
-      const std::int32_t code = x.lastError(h);
-      return Fail("status " + std::to_string(r.id) + ": KVDLDrvGetStatus failed (last error " +
-                  std::to_string(code) + ")");
+    if (x.get(h, r.id, record.data(), r.version != 0 ? r.version : 1) == -1) {
+      std::printf("status %u: KVDLDrvGetStatus answered -1 (last error %d): the record starts empty\n", r.id,
+                  x.lastError(h));
+      std::fill(record.begin(), record.end(), BYTE{0});
+    } else {
+      fromGet = true;
     }
   } else {
     std::printf("KVDLDrvGetStatus is not exported: the record starts empty\n");
   }
-  if (r.version != 0 || x.get == nullptr) Put(record, 0, r.version != 0 ? r.version : 1);
+  if (r.version != 0 || !fromGet) Put(record, 0, r.version != 0 ? r.version : 1);
   for (const Field& f : r.fields) Put(record, f.offset, f.value);
 
   ChangedItemsBitmap bits{};

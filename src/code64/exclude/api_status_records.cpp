@@ -48,7 +48,6 @@ constexpr std::uint32_t kJcUserId = 8;
 // fields: passwords are never returned.
 constexpr std::uint32_t kMethodFlags[] = {0x7F, 0x1F9, 0x7FF9};
 constexpr std::uint32_t kPasswordFlags = 0x2 | 0x4 | 0x80 | 0x100 | 0x800 | 0x2000;
-constexpr std::uint32_t kSharedPrnDataFlag = 0x4000;
 
 // The text fields of item 10 and the lowest version of each.
 struct TextField {

@@ -264,14 +264,14 @@ std::int32_t ApiVerifyResolution(SettingsContext* ctx, std::uint32_t, void* reco
 std::int32_t ApiVerifyHeaderFooter(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint32_t flags = r.U32(4);
-  // Each part: its switch bit and setting, then its position and form.
-  struct Part {
+  // Each element: its switch bit and setting, then its position and form.
+  struct Element {
     std::uint32_t bit;
     std::uint16_t on, position, form;
     std::uint32_t at;
   };
-  constexpr Part kParts[] = {{0x1, 100, 108, 109, 44}, {0x2, 101, 110, 111, 52}, {0x4, 102, 112, 113, 60}};
-  for (const Part& p : kParts) {
+  constexpr Element kElements[] = {{0x1, 100, 108, 109, 44}, {0x2, 101, 110, 111, 52}, {0x4, 102, 112, 113, 60}};
+  for (const Element& p : kElements) {
     const bool set = (flags & p.bit) != 0;
     if (std::uint64_t{set ? 1u : 0u} != Value(ctx, p.on)) return kMismatch;
     if (!set) continue;

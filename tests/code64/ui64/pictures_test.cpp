@@ -113,7 +113,7 @@ TEST_F(PicturesTest, MissingBitmapDllGivesNoPictureOfItsRanges) {
 
 // ---- Bitmap files ----
 
-struct BmpSpec {
+struct BmpShape {
   std::int32_t width = 2;
   std::int32_t height = 2;
   std::uint16_t bits = 24;
@@ -134,7 +134,7 @@ void Put16(std::string& s, std::uint16_t v) {
   s += static_cast<char>(v >> 8);
 }
 
-std::string BmpBytes(const BmpSpec& b) {
+std::string BmpBytes(const BmpShape& b) {
   std::string info;
   Put32(info, b.headerSize);
   if (b.headerSize == 12) {
@@ -166,8 +166,8 @@ std::string BmpBytes(const BmpSpec& b) {
 
 class BmpFileTest : public PicturesTest {
  protected:
-  HBITMAP Load(const BmpSpec& spec, std::int32_t* w = nullptr, std::int32_t* h = nullptr) {
-    machine_.WriteFile(u"C:\\pics\\p.bmp", BmpBytes(spec));
+  HBITMAP Load(const BmpShape& shape, std::int32_t* w = nullptr, std::int32_t* h = nullptr) {
+    machine_.WriteFile(u"C:\\pics\\p.bmp", BmpBytes(shape));
     return PicLoadBmpFile(u"C:\\pics\\p.bmp", w, h);
   }
   void SetUp() override {
@@ -188,7 +188,7 @@ TEST_F(BmpFileTest, SoundFilesGiveTheirPictures) {
   full256[255] = 0x00FF00;
   const struct {
     const char* name;
-    BmpSpec spec;
+    BmpShape shape;
     COLORREF bottomLeft;
     COLORREF topLeft;
   } cases[] = {
@@ -208,9 +208,9 @@ TEST_F(BmpFileTest, SoundFilesGiveTheirPictures) {
   };
   for (const auto& k : cases) {
     std::int32_t w = 0, h = 0;
-    HBITMAP bitmap = Load(k.spec, &w, &h);
+    HBITMAP bitmap = Load(k.shape, &w, &h);
     ASSERT_NE(bitmap, nullptr) << k.name;
-    EXPECT_EQ(w, k.spec.width) << k.name;
+    EXPECT_EQ(w, k.shape.width) << k.name;
     EXPECT_EQ(h, 2) << k.name;
     EXPECT_EQ(PixelOf(bitmap, 0, 1), k.bottomLeft) << k.name;
     EXPECT_EQ(PixelOf(bitmap, 0, 0), k.topLeft) << k.name;
@@ -219,39 +219,39 @@ TEST_F(BmpFileTest, SoundFilesGiveTheirPictures) {
 }
 
 TEST_F(BmpFileTest, UnsoundFilesGiveNone) {
-  BmpSpec ok{1, 2, 8, 16, 40, std::vector<std::uint32_t>(16, 0), {15, 0, 0, 0, 1, 0, 0, 0}};
+  BmpShape ok{1, 2, 8, 16, 40, std::vector<std::uint32_t>(16, 0), {15, 0, 0, 0, 1, 0, 0, 0}};
   const auto with = [&](auto change) {
-    BmpSpec s = ok;
+    BmpShape s = ok;
     change(s);
     return s;
   };
   const struct {
     const char* name;
-    BmpSpec spec;
+    BmpShape shape;
   } cases[] = {
-      {"12-byte header", with([](BmpSpec& s) { s.headerSize = 12; })},
-      {"truncated rows", with([](BmpSpec& s) { s.rows.resize(5); })},
-      {"huge width", with([](BmpSpec& s) { s.width = 100000; })},
-      {"huge height", with([](BmpSpec& s) { s.height = -2147483647 - 1; })},
-      {"4096 square in a small file", with([](BmpSpec& s) { s.width = s.height = 4096; })},
-      {"more colours than bits", with([](BmpSpec& s) {
+      {"12-byte header", with([](BmpShape& s) { s.headerSize = 12; })},
+      {"truncated rows", with([](BmpShape& s) { s.rows.resize(5); })},
+      {"huge width", with([](BmpShape& s) { s.width = 100000; })},
+      {"huge height", with([](BmpShape& s) { s.height = -2147483647 - 1; })},
+      {"4096 square in a small file", with([](BmpShape& s) { s.width = s.height = 4096; })},
+      {"more colours than bits", with([](BmpShape& s) {
          s.clrUsed = 257;
          s.table.resize(257);
        })},
-      {"table past the end", with([](BmpSpec& s) {
+      {"table past the end", with([](BmpShape& s) {
          s.clrUsed = 256;
          s.rows.clear();
          s.offBits = 14 + 40;
        })},
-      {"bits offset past the end", with([](BmpSpec& s) {
+      {"bits offset past the end", with([](BmpShape& s) {
          s.offBits = 0x7FFFFFFF;
          s.pad = false;
        })},
-      {"12 bits", with([](BmpSpec& s) { s.bits = 12; })},
+      {"12 bits", with([](BmpShape& s) { s.bits = 12; })},
   };
   for (const auto& k : cases) {
     std::int32_t w = -1, h = -1;
-    EXPECT_EQ(Load(k.spec, &w, &h), nullptr) << k.name;
+    EXPECT_EQ(Load(k.shape, &w, &h), nullptr) << k.name;
     EXPECT_EQ(w, 0) << k.name;
     EXPECT_EQ(h, 0) << k.name;
   }

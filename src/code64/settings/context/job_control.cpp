@@ -367,13 +367,10 @@ std::uint32_t JcOnceBufferBytes(std::uint32_t attribute) {
   }
 }
 
-int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t kind, WCHAR* buffer) {
-  if (buffer == nullptr) return 0;
-  std::uint32_t bytes = JcOnceBufferBytes(attribute);
-  std::memset(buffer, 0, bytes);
+int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data) {
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
   if (info == nullptr) return 0;
-  int result = 0;
+  int ran = 0;
   HMODULE module = JcLoadPrinterLibrary(printer);
   auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
   auto dispose =
@@ -382,25 +379,40 @@ int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t k
   std::uint16_t version = 0;
   if (get != nullptr && dispose != nullptr && JcAskInterface(get, &t, &version) == 0) {
     std::uint64_t session = 0;
-    if (info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
-      std::uint32_t needed = 0;
-      std::uint32_t rc = t->getAttribute(session, attribute, kind, nullptr, 0, &needed);
-      if (rc != kJcNoValue && needed != 0 && needed <= kMaxValueBytes) {
-        if (needed <= bytes) {
-          rc = t->getAttribute(session, attribute, kind, buffer, bytes, &needed);
-        } else {
-          std::vector<BYTE> temp(needed, 0);
-          rc = t->getAttribute(session, attribute, kind, temp.data(), needed, &needed);
-          std::memcpy(buffer, temp.data(), bytes);
-        }
-        buffer[bytes / sizeof(WCHAR) - 1] = 0;
-        result = rc == 0 ? 1 : 0;
-      }
+    if (version >= minVersion && info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
+      use(t, session, data);
+      ran = 1;
       t->close(session);
     }
     dispose(t);
   }
   if (module != nullptr) FreeLibrary(module);
   MemFree(info);
-  return result;
+  return ran;
+}
+
+int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t kind, WCHAR* buffer) {
+  if (buffer == nullptr) return 0;
+  struct Read {
+    std::uint32_t attribute, kind, bytes;
+    WCHAR* buffer;
+    int result;
+  } read{attribute, kind, JcOnceBufferBytes(attribute), buffer, 0};
+  std::memset(buffer, 0, read.bytes);
+  JcRunPrinterSession(printer, 0, [](JobControlInterface* t, std::uint64_t session, void* data) {
+    auto& r = *static_cast<Read*>(data);
+    std::uint32_t needed = 0;
+    std::uint32_t rc = t->getAttribute(session, r.attribute, r.kind, nullptr, 0, &needed);
+    if (rc == kJcNoValue || needed == 0 || needed > kMaxValueBytes) return;
+    if (needed <= r.bytes) {
+      rc = t->getAttribute(session, r.attribute, r.kind, r.buffer, r.bytes, &needed);
+    } else {
+      std::vector<BYTE> temp(needed, 0);
+      rc = t->getAttribute(session, r.attribute, r.kind, temp.data(), needed, &needed);
+      std::memcpy(r.buffer, temp.data(), r.bytes);
+    }
+    r.buffer[r.bytes / sizeof(WCHAR) - 1] = 0;
+    r.result = rc == 0 ? 1 : 0;
+  }, &read);
+  return read.result;
 }

@@ -123,6 +123,13 @@ HMODULE JcLoadPrinterLibrary(HANDLE printer);
 // and its version, or the last result (an answer of success without a table
 // counts as not supported).
 std::uint32_t JcAskInterface(JcGetInterfaceProc get, JobControlInterface** table, std::uint16_t* version);
+// A self-contained session for callers without a context: the library of
+// the printer's own driver directory, its interface (at least `minVersion`),
+// a session opened for the printer's name; `use` runs on it, then the
+// session, interface, library and printer information are released. 1 when
+// `use` ran.
+using JcSessionUse = void (*)(JobControlInterface* iface, std::uint64_t session, void* data);
+int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data);
 
 // A self-contained read for callers without a session: the printer's own
 // driver directory, its name, one attribute in the caller's value kind. The

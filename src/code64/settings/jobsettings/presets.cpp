@@ -2,6 +2,7 @@
 // section.
 #include "code64/settings/jobsettings/presets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -115,13 +116,12 @@ void FreeSlots(JobSide* side) {
   }
 }
 
-// A watermark left on by the loaded settings must name a stored stamp of a
-// known kind: that stamp is loaded again; one beyond the stored stamps, or a
-// watermark that is off, is switched off.
-void RecheckWatermark(SettingsContext* ctx) {
+}  // namespace
+
+void PrsRecheckWatermark(SettingsContext* ctx, std::int32_t stampLimit) {
   const std::uint64_t on = CtxGetItemValueId(ctx, kItemFuncSelectWaterMark);
   const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
-  if (on != 0 && index < PrsGetStampCount(ctx)) {
+  if (on != 0 && index < std::min(PrsGetStampCount(ctx), stampLimit)) {
     const std::uint64_t kind = CtxGetItemValueId(ctx, kPrsItemWmKind);
     if (kind >= 1 && kind <= 3) {
       PrsLoadStamp(ctx, index);
@@ -132,8 +132,6 @@ void RecheckWatermark(SettingsContext* ctx) {
   CtxSetItemValueId(ctx, kItemFuncSelectWaterMark, 0);
   CtxSetItemValueId(ctx, kPrsItemWmId, 0);
 }
-
-}  // namespace
 
 std::int32_t PrsGetPresetCount(SettingsContext* ctx) { return PrsReadCount(ctx, CtxGetPrinterName(ctx), kCountKey); }
 
@@ -215,7 +213,7 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
     QstLoadSettings(ctx->printer, fallback.c_str(), QstFlagPreset, ctx);
     CtxSetLastIniError(ctx, status);
   }
-  RecheckWatermark(ctx);
+  PrsRecheckWatermark(ctx, kStoredListMaxCount);
   // A preset asks for settings, the administrator's locks decide them.
   LockEnforceLockedValues(ctx->printer, ctx);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);

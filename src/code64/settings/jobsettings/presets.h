@@ -39,6 +39,10 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key);
 // PrsApplyPreset of "PresetList<index>" for index 0 to 15; otherwise nothing
 // (0).
 int PrsApplyPresetIndex(SettingsContext* ctx, std::int32_t index);
+// A watermark left on by loaded settings must name one of the first
+// `stampLimit` stored stamps, of a known kind: that stamp is loaded again;
+// one beyond them, or a watermark that is off, is switched off.
+void PrsRecheckWatermark(SettingsContext* ctx, std::int32_t stampLimit);
 
 // The section "<printer>.DefaultSection": load answers 1 when it exists
 // (names a machine) and was read; save answers 1 when it was written.

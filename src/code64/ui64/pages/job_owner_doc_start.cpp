@@ -2,7 +2,6 @@
 #include "code64/ui64/pages/job_owner_doc_start.h"
 
 #include "code64/settings/context/job_control.h"
-#include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/static_tables.h"
 
@@ -33,24 +32,7 @@ int JobOwnerReadAuthMode(HANDLE printer, std::uint32_t* mode) {
 
 void JobOwnerStartDoc(HANDLE printer) {
   if (EnvJobControlOn() == 0 || EnvIsFeatureOn(nullptr, 0) == 0) return;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
-  if (info == nullptr) return;
-
-  // The library by its full path in the printer's driver directory.
-  HMODULE module = JcLoadPrinterLibrary(printer);
-  auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
-  auto dispose =
-      module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
-  JobControlInterface* t = nullptr;
-  std::uint16_t version = 0;
-  if (get != nullptr && dispose != nullptr && JcAskInterface(get, &t, &version) == 0) {
-    std::uint64_t session = 0;
-    if (version >= kJcVersions[0] && info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
-      TellDocumentStart(t, session);
-      t->close(session);
-    }
-    dispose(t);
-  }
-  if (module != nullptr) FreeLibrary(module);
-  MemFree(info);
+  JcRunPrinterSession(
+      printer, kJcVersions[0],
+      [](JobControlInterface* t, std::uint64_t session, void*) { TellDocumentStart(t, session); }, nullptr);
 }

@@ -87,22 +87,6 @@ int LoadSectionFrom(SettingsContext* ctx, const std::u16string& ini, const WCHAR
                                  [&] { return QstTransferItems(ctx->printer, ini.c_str(), flags | QstFlagRead, ctx); });
 }
 
-// The watermark of a loaded preset kept to a stored stamp of a kind that
-// exists: a listed stamp is loaded again, anything else switched off.
-void RecheckStamp(SettingsContext* ctx) {
-  const auto index = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kPrsItemWmId));
-  const bool listed = index < std::min(PrsGetStampCount(ctx), kUserListMaxStamps);
-  if (CtxGetItemValueId(ctx, kItemFuncSelectWaterMark) != 0 && listed) {
-    const std::uint64_t kind = CtxGetItemValueId(ctx, kPrsItemWmKind);
-    if (kind >= 1 && kind <= 3) {
-      PrsLoadStamp(ctx, index);
-      CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
-    }
-    return;
-  }
-  CtxSetItemValueId(ctx, kItemFuncSelectWaterMark, 0);
-  CtxSetItemValueId(ctx, kPrsItemWmId, 0);
-}
 
 std::int32_t PresetCount(SettingsContext* ctx) {
   return UserListReadCount(SettingsIni(ctx).c_str(), CtxGetPrinterName(ctx), u"Count", kUserListMaxPresets);
@@ -229,7 +213,7 @@ void PresetLoadCompanionFile(SettingsContext* ctx, std::int32_t index) {
   const std::u16string comment = ReadText(ini, section, (base + u"Comment").c_str(), kEntryTextChars);
   CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name.c_str());
   CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetComment), comment.c_str());
-  RecheckStamp(ctx);
+  PrsRecheckWatermark(ctx, kUserListMaxStamps);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);
   UcfNotifySettingsChanged(ctx);
 }

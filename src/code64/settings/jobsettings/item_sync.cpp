@@ -20,6 +20,7 @@
 #include "code64/settings/context/ucf_events.h"
 #include "platform/text/text.h"
 #include "code64/settings/jobsettings/font_lists.h"
+#include "code64/settings/jobsettings/ini_write_batch.h"
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -417,8 +418,11 @@ int SyncWritePrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* ite
   return PrnSetData(printer, bytes, IsBitKind(k) ? 4 : StoredNumberBytes(k), type, item->iniKey);
 }
 
-int SyncWriteIniItem(HANDLE, SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath,
-                     SyncSectionImage* image) {
+namespace {
+
+// The ini text of an item into an image, a write batch, or the file itself.
+int WriteIniItemTo(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath, SyncSectionImage* image,
+                   IniWriteBatch* batch) {
   if (ctx == nullptr || item == nullptr) return 0;
   if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
   if (image == nullptr && !IniIsDrivePath(iniPath)) return 1;
@@ -432,10 +436,23 @@ int SyncWriteIniItem(HANDLE, SettingsContext* ctx, SettingsItem* item, const WCH
   } else {
     FormatIniNumber(text, chars, ctx, item);
   }
-  int ok = image != nullptr ? IniImageAppendKey(&image->length, item->iniKey, text, image->text, image->capacity)
-                            : IniWriteString(SectionOf(ctx, item), item->iniKey, text, iniPath);
+  int ok = 1;
+  if (image != nullptr) {
+    ok = IniImageAppendKey(&image->length, item->iniKey, text, image->text, image->capacity);
+  } else if (batch != nullptr) {
+    batch->Add(SectionOf(ctx, item), item->iniKey, text);
+  } else {
+    ok = IniWriteString(SectionOf(ctx, item), item->iniKey, text, iniPath);
+  }
   MemFree(text);
   return ok != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int SyncWriteIniItem(HANDLE, SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath,
+                     SyncSectionImage* image) {
+  return WriteIniItemTo(ctx, item, iniPath, image, nullptr);
 }
 
 int SyncWriteItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath) {
@@ -671,6 +688,7 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
                        (flags & kSyncSaveAll) == 0;
     bool withoutLogCodes = CtxIsRemotePrinter(ctx) && CtxGetItemValue(ctx, kItemServerLogCode) == 0;
     SettingsItem* actionRow = nullptr;
+    IniWriteBatch iniWrites(iniPath);
 
     for (int row = 0; row < ctx->items->count; ++row) {
       SettingsItem* item = &ctx->items->rows[row];
@@ -707,8 +725,14 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
         if (!SyncWritePrinterItem(printer, ctx, item)) ok = false;
         continue;
       }
-      if (!SyncWriteItem(printer, ctx, item, iniPath)) ok = false;
+      // The settings ini's keys are written once per section after the loop.
+      if (item->storage == ItemStorage::IniKey) {
+        if (!WriteIniItemTo(ctx, item, iniPath, nullptr, &iniWrites)) ok = false;
+      } else if (!SyncWriteItem(printer, ctx, item, iniPath)) {
+        ok = false;
+      }
     }
+    if (!iniWrites.Flush()) ok = false;
     if (actionRow != nullptr && actionRow->storage == ItemStorage::IniKey &&
         !LockSavePackedGroup(printer, ctx, actionRow, SyncStore::Ini, kActionPackedKind, kActionPackedName)) {
       ok = false;

@@ -1,0 +1,96 @@
+// The per-section ini write of a save.
+#include "code64/settings/jobsettings/ini_write_batch.h"
+
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/path_text.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+// The key of a "key=value" line, blanks around it trimmed.
+std::u16string_view LineKey(std::u16string_view line) {
+  std::size_t eq = line.find(u'=');
+  std::u16string_view key = line.substr(0, eq);
+  while (!key.empty() && (key.front() == u' ' || key.front() == u'\t')) key.remove_prefix(1);
+  while (!key.empty() && (key.back() == u' ' || key.back() == u'\t')) key.remove_suffix(1);
+  return key;
+}
+
+// The section's lines as written ("key=value"); empty for a missing section.
+std::vector<std::u16string> ReadSectionLines(const WCHAR* section, const WCHAR* path) {
+  std::vector<WCHAR> buf(16384);
+  DWORD n = 0;
+  for (;;) {
+    n = GetPrivateProfileSectionW(section, buf.data(), static_cast<DWORD>(buf.size()), path);
+    if (n + 2 < buf.size() || buf.size() >= (1u << 24)) break;
+    buf.resize(buf.size() * 4);
+  }
+  std::vector<std::u16string> lines;
+  for (DWORD i = 0; i < n;) {
+    std::u16string line(buf.data() + i);
+    i += static_cast<DWORD>(line.size()) + 1;
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+  if (section == nullptr || key == nullptr || value == nullptr) return;
+  const std::u16string_view name(section);
+  Section* target = nullptr;
+  for (Section& s : sections_) {
+    if (s.name == name) target = &s;
+  }
+  if (target == nullptr) {
+    sections_.push_back(Section{std::u16string(name), {}});
+    target = &sections_.back();
+  }
+  for (auto& kv : target->keys) {
+    if (kvdl_text::EqualI(kv.first, key)) {
+      kv.second = value;
+      return;
+    }
+  }
+  target->keys.emplace_back(key, value);
+}
+
+int IniWriteBatch::FlushSection(const Section& section) {
+  WCHAR name[kIniSectionChars + 1] = {};
+  const bool named = kvdl_text::PutText(name, kIniSectionChars + 1, section.name);
+  if (named && IniIsDrivePath(path_)) {
+    IniSanitizeSectionName(name);
+    std::vector<std::u16string> lines = ReadSectionLines(name, path_);
+    for (const auto& [key, value] : section.keys) {
+      bool found = false;
+      for (std::u16string& line : lines) {
+        if (line.find(u'=') != std::u16string::npos && kvdl_text::EqualI(LineKey(line), key)) {
+          line = key + u"=" + value;
+          found = true;
+        }
+      }
+      if (!found) lines.push_back(key + u"=" + value);
+    }
+    std::u16string list;
+    for (const std::u16string& line : lines) list += line + u'\0';
+    list += u'\0';
+    const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
+    if (written) return 1;
+  }
+  int ok = 1;
+  for (const auto& [key, value] : section.keys) {
+    if (!IniWriteString(section.name.c_str(), key.c_str(), value.c_str(), path_)) ok = 0;
+  }
+  return ok;
+}
+
+int IniWriteBatch::Flush() {
+  int ok = 1;
+  for (const Section& s : sections_) {
+    if (!FlushSection(s)) ok = 0;
+  }
+  sections_.clear();
+  return ok;
+}

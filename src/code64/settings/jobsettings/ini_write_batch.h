@@ -1,0 +1,31 @@
+// Ini writes gathered and written once per section. A save of the stored
+// items writes hundreds of keys into the settings ini; written one by one,
+// each would rewrite the whole file. Each key keeps its place in its section
+// and new keys follow the section's others, as single writes leave them.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+
+class IniWriteBatch {
+ public:
+  // Keys of one file; a null or drive-less path is refused at Flush as
+  // IniWriteString refuses it.
+  explicit IniWriteBatch(const WCHAR* iniPath) : path_(iniPath) {}
+  void Add(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+  // Writes every section gathered: 1 when each key was written. A section
+  // that cannot be written whole (a name or value the file refuses) is
+  // written key by key, so that one refused value keeps no other key out.
+  int Flush();
+
+ private:
+  struct Section {
+    std::u16string name;
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+  };
+  int FlushSection(const Section& section);
+  const WCHAR* path_;
+  std::vector<Section> sections_;
+};

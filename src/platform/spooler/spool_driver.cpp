@@ -70,6 +70,139 @@ BOOL NotifyPrinterEvent(const std::u16string& printerName, INT event, DWORD flag
   return ok;
 }
 
+namespace {
+
+// The stored DEVMODE of a printer (its own, or a connection's server's), or
+// empty.
+std::vector<BYTE> StoredDevmode(const std::u16string& printerName) {
+  StateRef s = Snapshot();
+  const PrinterRecord* p = s ? FindPrinter(*s, printerName) : nullptr;
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  return o ? o->devmode : std::vector<BYTE>{};
+}
+
+void StoreDevmode(const std::u16string& printerName, const std::vector<BYTE>& dm) {
+  Update([&](SpoolState& s) -> DWORD {
+    PrinterRecord* p = FindPrinter(s, printerName);
+    PrinterRecord* o = p ? DataOwner(s, *p) : nullptr;
+    if (o) o->devmode = dm;
+    return ERROR_SUCCESS;
+  });
+}
+
+// A call into the configuration DLL on the spooler's thread: whatever
+// identity and error the driver leaves behind do not reach the caller.
+class DriverCall {
+ public:
+  DriverCall() : identity_(ThreadIdentity()), error_(GetLastError()) {}
+  ~DriverCall() {
+    SetThreadIdentity(identity_);
+    SetLastError(error_);
+  }
+  DriverCall(const DriverCall&) = delete;
+  DriverCall& operator=(const DriverCall&) = delete;
+
+ private:
+  std::u16string identity_;
+  DWORD error_;
+};
+
+// The driver's DEVMODE size, DC_SIZE + DC_EXTRA of its DrvDeviceCapabilities,
+// with the public part it names; 0 when the driver does not answer.
+DWORD DriverDevmodeSize(const std::u16string& printerName, WORD* publicSize) {
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_DrvDeviceCapabilities>(ConfigExport(printerName, "DrvDeviceCapabilities", &m));
+  if (!fn) return 0;
+  std::u16string name = printerName;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  DWORD size = 0;
+  if (OpenPrinterW(name.data(), &h, &all)) {
+    DWORD pub = fn(h, name.data(), DC_SIZE, nullptr, nullptr);
+    DWORD extra = fn(h, name.data(), DC_EXTRA, nullptr, nullptr);
+    if (pub >= offsetof(DEVMODEW, dmFields) && pub <= 0xFFFF && extra <= 0xFFFF) {
+      *publicSize = static_cast<WORD>(pub);
+      size = pub + extra;
+    }
+    ClosePrinter(h);
+  }
+  FreeLibrary(m);
+  return size;
+}
+
+// Every printer of a driver (connections share their server's).
+std::vector<std::u16string> DriverPrinters(const std::u16string& driverName) {
+  std::vector<std::u16string> names;
+  StateRef s = Snapshot();
+  if (!s) return names;
+  for (const PrinterRecord& p : s->printers) {
+    if (p.serverName.empty() && plat::WEqualI(p.driverName, driverName)) names.push_back(p.name);
+  }
+  return names;
+}
+
+// A replaced driver upgrades each of its printers, then converts each
+// stored DEVMODE into the driver's own size.
+void UpgradeDriverPrinters(const std::u16string& driverName, const std::u16string& oldDirectory) {
+  for (std::u16string name : DriverPrinters(driverName)) {
+    DriverCall call;
+    HMODULE m = nullptr;
+    if (auto upgrade = reinterpret_cast<PFN_DrvUpgradePrinter>(ConfigExport(name, "DrvUpgradePrinter", &m))) {
+      std::u16string dir = oldDirectory;
+      DRIVER_UPGRADE_INFO_1 info{name.data(), dir.data()};
+      upgrade(1, reinterpret_cast<LPBYTE>(&info));
+      FreeLibrary(m);
+    }
+    std::vector<BYTE> in = StoredDevmode(name);
+    WORD publicSize = 0;
+    DWORD size = in.empty() ? 0 : DriverDevmodeSize(name, &publicSize);
+    auto convert = size ? reinterpret_cast<PFN_DrvConvertDevMode>(ConfigExport(name, "DrvConvertDevMode", &m))
+                        : nullptr;
+    if (!convert) continue;
+    std::vector<BYTE> out(size, 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
+    dm->dmSize = publicSize;
+    dm->dmDriverExtra = static_cast<WORD>(size - publicSize);
+    LONG needed = static_cast<LONG>(size);
+    if (convert(name.data(), reinterpret_cast<DEVMODEW*>(in.data()), dm, &needed, CDM_CONVERT) && needed > 0 &&
+        static_cast<DWORD>(needed) <= size) {
+      out.resize(static_cast<std::size_t>(needed));
+      std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+      if (!checked.empty() && checked.size() <= out.size()) StoreDevmode(name, checked);
+    }
+    FreeLibrary(m);
+  }
+}
+
+}  // namespace
+
+BOOL SetDriverDefaultDevmode(const std::u16string& printerName) {
+  if (!StoredDevmode(printerName).empty()) return TRUE;
+  DriverCall call;
+  HMODULE m = nullptr;
+  auto fn = reinterpret_cast<PFN_DrvConvertDevMode>(ConfigExport(printerName, "DrvConvertDevMode", &m));
+  if (!fn) return TRUE;
+  std::u16string name = printerName;
+  // The size first, then the DEVMODE into a buffer of that size.
+  LONG needed = 0;
+  fn(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT);
+  BOOL ok = FALSE;
+  if (needed > 0 && needed <= 0x20000) {
+    std::vector<BYTE> out(static_cast<std::size_t>(needed), 0);
+    LONG size = needed;
+    if (fn(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_DRIVER_DEFAULT) && size > 0 &&
+        size <= needed) {
+      std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+      if (!checked.empty() && checked.size() <= out.size()) {
+        StoreDevmode(printerName, checked);
+        ok = TRUE;
+      }
+    }
+  }
+  FreeLibrary(m);
+  return ok;
+}
+
 }  // namespace plat::spool
 
 using namespace plat::spool;
@@ -100,13 +233,17 @@ extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
     d.dependentFiles.push_back(DriverFilePath(std::u16string(f, n).c_str()));
     f += n + 1;
   }
+  bool replaced = false;
   DWORD rc = Update([&](SpoolState& s) -> DWORD {
     // Adding a driver again replaces it (a driver update).
-    std::erase_if(s.drivers, [&](const DriverRecord& r) { return plat::WEqualI(r.name, d.name); });
+    replaced = std::erase_if(s.drivers, [&](const DriverRecord& r) { return plat::WEqualI(r.name, d.name); }) > 0;
     s.drivers.push_back(d);
     return ERROR_SUCCESS;
   });
-  return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+  if (rc != ERROR_SUCCESS) return Fail(rc);
+  // The printers of a replaced driver are upgraded by the new one.
+  if (replaced) UpgradeDriverPrinters(d.name, plat::DriverDirectory());
+  return TRUE;
 }
 
 extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,

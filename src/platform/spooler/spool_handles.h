@@ -105,6 +105,13 @@ void* ConfigExport(const std::u16string& printerName, const char* exportName, HM
 // when the DLL has no such export.
 BOOL NotifyPrinterEvent(const std::u16string& printerName, INT event, DWORD flags);
 
+// A printer without a stored DEVMODE gets the driver's default, as the
+// spooler asks for it after a printer's initialisation: DrvConvertDevMode
+// with CDM_DRIVER_DEFAULT, first for the size, then into a buffer of that
+// size. TRUE when the printer has a DEVMODE, the driver has no such export,
+// or the default was stored.
+BOOL SetDriverDefaultDevmode(const std::u16string& printerName);
+
 // Ends the job still open on a handle, if any (the handle is closing).
 void EndHandleJob(PrinterHandle& h);
 

@@ -251,6 +251,8 @@ extern "C" HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetLastError(err ? err : ERROR_INVALID_FUNCTION);
     return nullptr;
   }
+  // A driver that gives no default leaves the printer without a DEVMODE.
+  SetDriverDefaultDevmode(name);
   return h;
 }
 

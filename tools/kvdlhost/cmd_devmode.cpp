@@ -224,4 +224,88 @@ int DevmodeShow(const Args& a) {
   return kOk;
 }
 
+// The printer's interface DLL's DrvConvertDevMode, called as the spooler
+// calls it: "convert" into the driver's own layout (DC_SIZE and DC_EXTRA),
+// "351" into the Windows NT 3.51 layout and "default" for the driver's
+// default DEVMODE, both sized by asking first. FILE is read for the first
+// two only.
+int DevmodeConvert(const Args& a) {
+  if (a.size() < 2) return Usage("devmode convert needs a printer name and a DEVMODE file");
+  std::string mode, out;
+  for (std::size_t i = 2; i < a.size(); i += 2) {
+    if (i + 1 >= a.size()) return Usage("devmode convert: " + a[i] + " needs a value");
+    if (a[i] == "--mode") {
+      mode = a[i + 1];
+    } else if (a[i] == "--out") {
+      out = a[i + 1];
+    } else {
+      return Usage("devmode convert: unknown option '" + a[i] + "'");
+    }
+  }
+  DWORD fMode = 0;
+  if (mode == "convert") fMode = CDM_CONVERT;
+  else if (mode == "351") fMode = CDM_CONVERT351;
+  else if (mode == "default") fMode = CDM_DRIVER_DEFAULT;
+  else return Usage("devmode convert: --mode takes convert, 351 or default, not '" + mode + "'");
+  std::string in;
+  if (fMode != CDM_DRIVER_DEFAULT) {
+    if (int rc = RequireRegularFile(a[1], "DEVMODE file " + a[1])) return rc;
+    DWORD err = 0;
+    if (!plat::ReadHostFile(a[1], in, err)) return Fail("cannot read " + a[1], err);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(in.data());
+    if (in.size() < offsetof(DEVMODEW, dmFields) || static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra > in.size())
+      return Fail("DEVMODE file " + a[1] + ": shorter than its header's sizes");
+  }
+  OpenPrinter p(a[0], PRINTER_ACCESS_USE);
+  if (p.h == nullptr) return Fail("cannot open printer " + a[0], GetLastError());
+  DWORD need = 0;
+  GetPrinterDriverW(p.h, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> drv(need);
+  if (need == 0 || !GetPrinterDriverW(p.h, nullptr, 3, drv.data(), need, &need))
+    return Fail("cannot read the driver of printer " + a[0], GetLastError());
+  const std::u16string config = reinterpret_cast<const DRIVER_INFO_3W*>(drv.data())->pConfigFile;
+  HMODULE dll = LoadLibraryW(config.c_str());
+  if (dll == nullptr) return Fail("printer " + a[0] + ": cannot load " + plat::ToUtf8(config), GetLastError());
+  auto convert = reinterpret_cast<PFN_DrvConvertDevMode>(GetProcAddress(dll, "DrvConvertDevMode"));
+  if (convert == nullptr) {
+    FreeLibrary(dll);
+    return Fail("printer " + a[0] + ": its interface DLL " + plat::ToUtf8(config) + " has no DrvConvertDevMode");
+  }
+  std::u16string name = plat::FromUtf8(a[0]);
+  std::vector<BYTE> result;
+  LONG size = 0;
+  if (fMode == CDM_CONVERT) {
+    const std::u16string device = name;
+    const int pub = DeviceCapabilitiesW(device.c_str(), nullptr, DC_SIZE, nullptr, nullptr);
+    const int extra = DeviceCapabilitiesW(device.c_str(), nullptr, DC_EXTRA, nullptr, nullptr);
+    if (pub < static_cast<int>(offsetof(DEVMODEW, dmFields)) || pub > 0xFFFF || extra < 0 || extra > 0xFFFF) {
+      FreeLibrary(dll);
+      return Fail("printer " + a[0] + ": the driver gives no DEVMODE size");
+    }
+    result.assign(static_cast<std::size_t>(pub + extra), 0);
+    auto* dm = reinterpret_cast<DEVMODEW*>(result.data());
+    dm->dmSize = static_cast<WORD>(pub);
+    dm->dmDriverExtra = static_cast<WORD>(extra);
+    size = pub + extra;
+  } else {
+    convert(name.data(), nullptr, nullptr, &size, fMode);
+    if (size <= 0 || size > 0x20000) {
+      FreeLibrary(dll);
+      return Fail("printer " + a[0] + ": DrvConvertDevMode gave no size", GetLastError());
+    }
+    result.assign(static_cast<std::size_t>(size), 0);
+  }
+  SetLastError(ERROR_SUCCESS);
+  const BOOL ok = convert(name.data(), in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
+                          reinterpret_cast<DEVMODEW*>(result.data()), &size, fMode);
+  const DWORD err = GetLastError();
+  FreeLibrary(dll);
+  if (!ok) return Fail("printer " + a[0] + ": DrvConvertDevMode (" + mode + ") failed", err);
+  if (size > 0 && static_cast<std::size_t>(size) < result.size()) result.resize(static_cast<std::size_t>(size));
+  std::printf("DrvConvertDevMode (%s): %ld bytes\n", mode.c_str(), static_cast<long>(size));
+  if (!out.empty()) return WriteOut(out, result);
+  PrintDevmode(result, result.size());
+  return kOk;
+}
+
 }  // namespace kvdlhost

@@ -25,6 +25,7 @@ namespace {
 
 std::string U8(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string(); }
 
+
 // Copies a host file whole through a temporary file and a rename, so the
 // target is either the old or the whole new file, and a process that has the
 // old one loaded keeps it.
@@ -101,6 +102,16 @@ struct Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 };
+
+// The size of the printer's stored DEVMODE, 0 without one.
+DWORD StoredDevmodeSize(const std::string& printer) {
+  Printer p(printer, PRINTER_ACCESS_USE);
+  if (!p.h) return 0;
+  auto info = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(p.h, 2, b, cb, need); });
+  if (info.empty()) return 0;
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  return dm ? static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra : 0;
+}
 
 // Parses "NAME --model FILE [options]".
 int ParseSetup(const Args& a, PrinterSetup& o) {
@@ -317,12 +328,41 @@ int AddPrinter(const PrinterSetup& setup) {
   if (!h) return Fail("cannot add printer " + o.name, GetLastError());
   ClosePrinter(h);
   std::printf("printer %s added (driver %s)\n", o.name.c_str(), o.driver.c_str());
-  if (int rc = StoreDefaultDevmode(o.name)) return rc;
+  // The spooler asked the interface DLL for its default DEVMODE; a DLL that
+  // cannot give one gets this program's.
+  if (const DWORD stored = StoredDevmodeSize(o.name)) {
+    std::printf("default DEVMODE stored by the driver (%u bytes)\n", stored);
+  } else if (int rc = StoreDefaultDevmode(o.name)) {
+    return rc;
+  }
   if (!o.server.empty()) {
     std::u16string conn = u"\\\\" + plat::FromUtf8(o.server) + u"\\" + name;
     if (!AddPrinterConnectionW(conn.data())) return Fail("cannot add connection " + plat::ToUtf8(conn), GetLastError());
     std::printf("connection %s added\n", plat::ToUtf8(conn).c_str());
   }
+  return kOk;
+}
+
+int PrinterUpdateDriver(const Args& a) {
+  if (a.size() != 1) return Usage("printer update-driver takes one printer name");
+  std::vector<BYTE> drv;
+  {
+    Printer p(a[0], PRINTER_ALL_ACCESS);
+    if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
+    drv = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterDriverW(p.h, nullptr, 3, b, cb, need); });
+    if (drv.empty()) return Fail("cannot read the driver of printer " + a[0], GetLastError());
+  }
+  // Adding the driver again replaces it: the spooler upgrades each of its
+  // printers and converts their stored DEVMODEs through the interface DLL.
+  DRIVER_INFO_3W di{};
+  std::memcpy(&di, drv.data(), sizeof di);
+  std::u16string env = KVDL_SPOOL_ENVIRONMENT;
+  di.pEnvironment = env.data();
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di))) {
+    return Fail("cannot update driver " + U8(di.pName) + " of printer " + a[0], GetLastError());
+  }
+  std::printf("driver %s updated; printer %s upgraded, DEVMODE %u bytes\n", U8(di.pName).c_str(), a[0].c_str(),
+              StoredDevmodeSize(a[0]));
   return kOk;
 }
 

@@ -10,6 +10,7 @@ int MachineInit(const Args&);
 int Demo(const Args&);
 int Load(const Args&);
 int PrinterAdd(const Args&);
+int PrinterUpdateDriver(const Args&);
 int PrinterList(const Args&);
 int PrinterRemove(const Args&);
 int PrinterShow(const Args&);
@@ -37,6 +38,7 @@ int Preset(const Args&);
 int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
+int DevmodeConvert(const Args&);
 int Locks(const Args&);
 int JobOwner(const Args&);
 int Fonts(const Args&);
@@ -66,6 +68,10 @@ constexpr Command kCommands[] = {
      "  --driver defaults to the model file's name without its extension, --port to FILE:.\n"
      "  The test drivers of the build (kvdlsheet.dll, kvdlprops.dll, kvdlrec.dll) are installed\n"
      "  only when --test-driver names them."},
+    {"printer update-driver", "NAME", "add the printer's driver again, as a driver update does", M::kExisting,
+     PrinterUpdateDriver,
+     "  The spooler then has the interface DLL upgrade every printer of the driver (DrvUpgradePrinter)\n"
+     "  and convert each stored DEVMODE (DrvConvertDevMode). Administrators only (--user)."},
     {"printer list", "", "list the printers and connections", M::kExisting, PrinterList},
     {"printer remove", "NAME", "remove a printer or a connection (\\\\SERVER\\NAME)", M::kExisting, PrinterRemove},
     {"printer show", "NAME", "show a printer, its driver and how much printer data it holds", M::kExisting,
@@ -89,6 +95,12 @@ constexpr Command kCommands[] = {
      "a printer's device capabilities as an application asks DeviceCapabilitiesW for them", M::kExisting, Caps,
      "  INDEX is 1 to 33, NAME its DC_ name (DC_PAPERS); every index by default. Each line gives the\n"
      "  answer, then the values it fills. --devmode merges a DEVMODE file into the query."},
+    {"devmode convert", "PRINTER FILE --mode convert|351|default [--out FILE]",
+     "a DEVMODE file converted by the printer's interface DLL as the spooler asks for it", M::kExisting,
+     DevmodeConvert,
+     "  convert: into the driver's own layout, upgrading the printer's stored settings on the way;\n"
+     "  351: into the Windows NT 3.51 layout; default: the driver's default DEVMODE (FILE is not read),\n"
+     "  installing a printer never set up. Prints the result, or with --out writes its bytes."},
     {"devmode show", "FILE [--item FIELD...]",
      "the public fields, private header and version verdict of a DEVMODE file", M::kExisting, DevmodeShow,
      "  --item prints the named items of the private part (kdmFuncSelectSort, ...)."},

@@ -22,6 +22,7 @@
 #include "host.h"
 #include "model_context.h"
 #include "platform/files/file_replace.h"
+#include "platform/spooler/driver_upgrade.h"
 #include "platform/win32.h"
 #include "printer_context.h"
 

@@ -5,6 +5,7 @@
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/modules/modules.h"
+#include "platform/spooler/driver_upgrade.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
 

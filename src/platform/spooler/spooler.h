@@ -200,14 +200,6 @@ static_assert(sizeof(PRINTER_INFO_5W) == 32 && offsetof(PRINTER_INFO_5W, Transmi
 static_assert(sizeof(PRINTER_INFO_7W) == 16 && offsetof(PRINTER_INFO_7W, dwAction) == 8);
 static_assert(sizeof(DRIVER_INFO_2W) == 48 && offsetof(DRIVER_INFO_2W, pConfigFile) == 40);
 static_assert(sizeof(DRIVER_INFO_3W) == 80 && offsetof(DRIVER_INFO_3W, pDependentFiles) == 56);
-
-// What the spooler hands DrvUpgradePrinter (level 1) for each printer of a
-// replaced driver.
-struct DRIVER_UPGRADE_INFO_1 {
-  LPWSTR pPrinterName;
-  LPWSTR pOldDriverDirectory;
-};
-static_assert(sizeof(DRIVER_UPGRADE_INFO_1) == 16);
 static_assert(sizeof(FORM_INFO_1W) == 40 && offsetof(FORM_INFO_1W, Size) == 16 &&
               offsetof(FORM_INFO_1W, ImageableArea) == 24);
 static_assert(sizeof(DOC_INFO_1W) == 24);
@@ -224,9 +216,6 @@ using PFN_DrvDocumentProperties = LONG (*)(HWND hWnd, HANDLE hPrinter, LPWSTR pD
 using PFN_DrvDeviceCapabilities = DWORD (*)(HANDLE hPrinter, LPWSTR pDeviceName, WORD iDevCap, PVOID pvOutput,
                                             DEVMODEW* pDevMode);
 using PFN_DrvPrinterEvent = BOOL (*)(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
-using PFN_DrvConvertDevMode = BOOL (*)(LPWSTR pPrinterName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
-                                       DWORD fMode);
-using PFN_DrvUpgradePrinter = BOOL (*)(DWORD Level, LPBYTE pDriverUpgradeInfo);
 using PFN_PrinterProperties = BOOL (*)(HWND hWnd, HANDLE hPrinter);
 
 extern "C" {

@@ -4,6 +4,7 @@
 // ImpersonatePrinterClient.
 #include <cstring>
 
+#include "platform/spooler/driver_upgrade.h"
 #include "spooler_fixture.h"
 
 namespace {
@@ -67,6 +68,46 @@ BOOL FakePrinterEvent(LPWSTR name, INT event, DWORD, LPARAM) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  return TRUE;
+}
+
+// The conversions and upgrades the stand-in spooler asks of the driver:
+// each call's mode, the size it was handed, the input's size, and the
+// printers DrvUpgradePrinter saw.
+struct ConvertCall {
+  DWORD mode;
+  LONG size;
+  DWORD inSize;
+  bool operator==(const ConvertCall&) const = default;
+};
+std::vector<ConvertCall> g_converts;
+std::vector<std::u16string> g_upgrades;
+
+// A driver whose DEVMODE is 100 public and 20 private bytes.
+constexpr WORD kFakePublic = 100, kFakeExtra = 20;
+
+BOOL FakeConvertDevMode(LPWSTR, DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
+  g_converts.push_back({mode, *needed, in ? static_cast<DWORD>(in->dmSize) + in->dmDriverExtra : 0u});
+  const LONG size = kFakePublic + kFakeExtra;
+  if (out == nullptr || *needed < size) {
+    *needed = size;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(out, 0, static_cast<std::size_t>(size));
+  out->dmSize = kFakePublic;
+  out->dmDriverExtra = kFakeExtra;
+  out->dmPaperSize = mode == CDM_CONVERT ? 11 : 1;
+  *needed = size;
+  return TRUE;
+}
+
+DWORD FakeDevmodeSizes(HANDLE, LPWSTR, WORD cap, PVOID, DEVMODEW*) {
+  return cap == DC_SIZE ? kFakePublic : cap == DC_EXTRA ? kFakeExtra : 0xFFFFFFFFu;
+}
+
+BOOL FakeUpgradePrinter(DWORD level, LPBYTE info) {
+  if (level == 1) g_upgrades.push_back(reinterpret_cast<DRIVER_UPGRADE_INFO_1*>(info)->pPrinterName);
   return TRUE;
 }
 
@@ -201,6 +242,38 @@ TEST_F(ConfigDllTest, PrinterEventsReachTheDriver) {
                                            {conn, PRINTER_EVENT_ADD_CONNECTION},
                                            {conn, PRINTER_EVENT_DELETE_CONNECTION},
                                            {u"Lab", PRINTER_EVENT_DELETE}}));
+}
+
+TEST_F(ConfigDllTest, ANewPrinterGetsTheDriversDefaultAndADriverUpdateConvertsIt) {
+  g_converts.clear();
+  g_upgrades.clear();
+  plat::RegisterModule(u"kvdlui.dll",
+                       {{"DrvConvertDevMode", reinterpret_cast<void*>(&FakeConvertDevMode)},
+                        {"DrvDeviceCapabilities", reinterpret_cast<void*>(&FakeDevmodeSizes)},
+                        {"DrvUpgradePrinter", reinterpret_cast<void*>(&FakeUpgradePrinter)}},
+                       nullptr, nullptr, 0, plat::DriverDirectory());
+  AsUser as(u"admin");
+  HANDLE h = AddPrinter(u"Lab", kDriver);
+  ASSERT_NE(h, nullptr);
+  // The size first, then the DEVMODE into a buffer of that size.
+  EXPECT_EQ(g_converts, (std::vector<ConvertCall>{{CDM_DRIVER_DEFAULT, 0, 0}, {CDM_DRIVER_DEFAULT, 120, 0}}));
+  auto info = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 120);
+  EXPECT_EQ(dm->dmPaperSize, 1);
+  ClosePrinter(h);
+
+  g_converts.clear();
+  // Adding the driver again upgrades each of its printers and converts the
+  // stored DEVMODEs into an output of the driver's size.
+  ASSERT_TRUE(AddDriver(kDriver));
+  EXPECT_EQ(g_upgrades, (std::vector<std::u16string>{kPrinter, u"Lab"}));
+  EXPECT_EQ(g_converts, (std::vector<ConvertCall>{{CDM_CONVERT, 120, sizeof(DEVMODEW)}, {CDM_CONVERT, 120, 120}}));
+  h = Open(u"Lab");
+  info = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+  EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode->dmPaperSize, 11);
+  ClosePrinter(h);
 }
 
 TEST_F(ConfigDllTest, RefusedInitialisationLeavesNoPrinter) {

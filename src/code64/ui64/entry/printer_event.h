@@ -2,7 +2,7 @@
 // installed at PRINTER_EVENT_INITIALIZE; a printer of a replaced driver gets
 // the driver's file names again.
 #pragma once
-#include "platform/spooler/spooler.h"
+#include "platform/spooler/driver_upgrade.h"
 
 // The spooler's own identity for the calling thread; the token to return
 // with (null when the thread was not impersonating).

@@ -19,7 +19,9 @@ TEST_F(DemoCommandTest, LaysOutTheMachineAddsThePrinterOnceAndNamesTheFiles) {
   ASSERT_EQ(kvdltest::RunHost(args, &out), 0) << out;
   const std::string parts[] = {"stsdat64.dll: attached", "printer KX5500AA added (driver KX5500AA)\n",
                                "data file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD\n",
-                               "printer data: 0 values\n",
+                               "KVDLPrinterName: KX5500AA\n",
+                               "\n== installation\nsettings ini: C:\\_kvdl\\QX36M754.ini\n",
+                               "  [KX5500AA] DrvInstVersion = 7.62\n",
                                "compiled C:\\Windows\\System32\\spool\\drivers\\x64\\3\\KX5500AA.KPD: image of ",
                                "  0 item nodes with 0 choices",
                                "default DEVMODE of KX5500AA (1236 bytes):\ndmDeviceName:", "dmSize: 220\ndmDriverExtra: 1016\n",

@@ -277,3 +277,33 @@ TEST_F(DevmodeCommandTest, PropertiesAppliesAnExchangeRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample printer goes through the interface DLL at installation; a
+// driver update and DrvConvertDevMode's modes reach it by name.
+TEST_F(DevmodeCommandTest, TheInterfaceDllInstallsUpgradesAndConverts) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office DrvInstVersion", &out), 0) << out;
+  EXPECT_NE(out.find("7.62"), std::string::npos) << out;
+  EXPECT_EQ(Host("printer update-driver Office", &out), 1) << out;  // needs an administrator
+  ASSERT_EQ(Host("--user admin printer update-driver Office", &out), 0) << out;
+  EXPECT_EQ(out, "driver KX5500AA updated; printer Office upgraded, DEVMODE 1236 bytes\n");
+
+  const std::string def = File("default.dm");
+  ASSERT_EQ(Host("--user admin devmode convert Office - --mode default --out '" + def + "'", &out), 0) << out;
+  EXPECT_EQ(Bytes(def).size(), 1236u);
+  ASSERT_EQ(Host("--user admin devmode convert Office '" + def + "' --mode 351", &out), 0) << out;
+  EXPECT_NE(out.find("DrvConvertDevMode (351): 1204 bytes\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dmSize: 188\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("--user admin devmode convert Office '" + def + "' --mode convert", &out), 0) << out;
+  EXPECT_NE(out.find("DrvConvertDevMode (convert): 1236 bytes\n"), std::string::npos) << out;
+
+  EXPECT_EQ(Host("devmode convert Office '" + def + "' --mode other", &out), 2) << out;
+  std::ofstream(File("short.dm")) << "too short";
+  EXPECT_EQ(Host("devmode convert Office '" + File("short.dm") + "' --mode convert", &out), 1) << out;
+  EXPECT_NE(out.find("shorter than its header's sizes"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -70,7 +70,9 @@ TEST_F(PrinterCommandTest, PrintersSurviveARestartOfTheHost) {
   ASSERT_EQ(Host("--user admin printer-data Office set Duplex dword 0x102", &out), 0) << out;
   ASSERT_EQ(Host("--user admin printer-data Office set Tray1 binary '00ff10'", &out), 0) << out;
   ASSERT_EQ(Host("printer-data '\\\\SRV1\\Office' list", &out), 0) << out;
-  EXPECT_EQ(out, "Duplex = dword: 258 (0x00000102)\nTray1 = binary: 00 ff 10\n");
+  // Beside the values installation wrote.
+  EXPECT_NE(out.find("Duplex = dword: 258 (0x00000102)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Tray1 = binary: 00 ff 10\n"), std::string::npos) << out;
   ASSERT_EQ(Host("--user admin printer-data Office delete Duplex", &out), 0) << out;
   EXPECT_EQ(Host("printer-data Office get Duplex", &out), 1);
 

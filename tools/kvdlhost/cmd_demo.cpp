@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_image.h"
 #include "host.h"
@@ -77,6 +79,31 @@ int ShowModelSummary(const std::string& model) {
   return kOk;
 }
 
+// What the installation through the interface DLL left in the machine's
+// settings ini: the printer's section's installation keys and the custom
+// sizes and stamps of the display language.
+int ShowInstallation(const std::string& printer) {
+  std::u16string name = plat::FromUtf8(printer);
+  PRINTER_DEFAULTSW use{nullptr, nullptr, PRINTER_ACCESS_USE};
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, &use)) return Fail("cannot open printer " + printer, GetLastError());
+  WCHAR ini[kMaxPathChars] = {};
+  const bool found = EnvGetSettingsIniPath(ini, 0, h) != 0 && ini[0] != 0;
+  ClosePrinter(h);
+  if (!found) return Fail("printer " + printer + ": no settings ini path");
+  std::printf("settings ini: %s\n", plat::ToUtf8(ini).c_str());
+  auto show = [&](const char16_t* section, const char16_t* key) {
+    WCHAR value[kMaxPathChars] = {};
+    IniGetString(section, key, u"(absent)", value, kMaxPathChars, ini);
+    std::printf("  [%s] %s = %s\n", plat::ToUtf8(section).c_str(), plat::ToUtf8(key).c_str(),
+                plat::ToUtf8(value).c_str());
+  };
+  for (const char16_t* key : {u"DrvInstVersion", u"BatchInstallDone", u"PackInstallDone", u"DrvDefJobMergePath"})
+    show(name.c_str(), key);
+  for (const char16_t* key : {u"FreeSizeCount", u"StampCount"}) show(u"us", key);
+  return kOk;
+}
+
 // Prints the DEVMODE the printer keeps as its default, the one stored when
 // it was added.
 int ShowDefaultDevmode(const std::string& printer) {
@@ -133,6 +160,8 @@ int Demo(const Args& a) {
       return rc;
     }
     if (int rc = ShowPrinter(kDemoPrinter, true)) return rc;
+    Step("installation");
+    if (int rc = ShowInstallation(kDemoPrinter)) return rc;
     Step("model and settings");
     if (int rc = ShowModelSummary(model)) return rc;
     if (int rc = ShowDefaultDevmode(kDemoPrinter)) return rc;

@@ -331,7 +331,7 @@ int AddPrinter(const PrinterSetup& setup) {
   // The spooler asked the interface DLL for its default DEVMODE; a DLL that
   // cannot give one gets this program's.
   if (const DWORD stored = StoredDevmodeSize(o.name)) {
-    std::printf("default DEVMODE stored by the driver (%u bytes)\n", stored);
+    std::printf("default DEVMODE stored (%u bytes)\n", stored);
   } else if (int rc = StoreDefaultDevmode(o.name)) {
     return rc;
   }

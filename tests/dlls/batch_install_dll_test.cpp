@@ -60,9 +60,10 @@ class BatchInstallDllTest : public MachineTest {
 
 TEST_F(BatchInstallDllTest, DocumentPropertiesFinishesTheBatchInstallationOnce) {
   machine_.WriteFile(BatchIni(), "[Office]\r\nDrvInstSet=1\r\n");
+  const int installed = CountOf(Journal(), "set \"Office\"");
   Properties();
   const std::vector<std::string> first = Journal();
-  EXPECT_GT(CountOf(first, "set \"Office\""), 0) << ::testing::PrintToString(first);
+  EXPECT_GT(CountOf(first, "set \"Office\""), installed) << ::testing::PrintToString(first);
   EXPECT_EQ(DrvInstSet(), u"0");
   // A second call finds nothing to finish.
   Properties();
@@ -71,8 +72,10 @@ TEST_F(BatchInstallDllTest, DocumentPropertiesFinishesTheBatchInstallationOnce) 
 
 TEST_F(BatchInstallDllTest, WithoutTheMarkerNothingReachesJobControl) {
   machine_.WriteFile(BatchIni(), "[Office]\r\nDrvInstSet=0\r\n");
+  // The printer's installation may have spoken to job control already.
+  const int before = CountOf(Journal(), "set ");
   Properties();
-  EXPECT_EQ(CountOf(Journal(), "set "), 0);
+  EXPECT_EQ(CountOf(Journal(), "set "), before);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(HostErrors, BadInputIsRefusedWithItsReasonAndExitCode) {
        1, "pipe.dll is not a regular file (a FIFO, device or socket)"},
       {"unknown command of a group",
        [](const TestMachine& m) { return OnMachine(m, "printer frob"); }, 2,
-       "unknown command 'printer frob'; there are: printer add, printer list"},
+       "unknown command 'printer frob'; there are: printer add, printer update-driver, printer list"},
   };
   for (const BadInput& c : cases) {
     TestMachine m;

@@ -326,6 +326,52 @@ class Bitmap {
   SURFOBJ* so_ = nullptr;
 };
 
+// A stretch on a one-bit raster page is halftoned whatever mode GDI asks
+// for; a colour page keeps the mode. A picture shrunk to a quarter shows
+// which: a white dot in the middle of each black 4 x 4 cell is what a
+// plain stretch keeps, and what halftoning averages away.
+TEST_F(BandTest, StretchesOfAOneBitJobAreHalftoned) {
+  struct Case {
+    const char* name;
+    Colours colours;
+    ULONG format;
+    ULONG engineMode;
+  } cases[] = {
+      {"one bit", kMono, BMF_1BPP, HALFTONE},
+      {"colour", {2, 2, 1}, BMF_24BPP, COLORONCOLOR},
+  };
+  Bitmap grey(64, 64, BMF_8BPP);
+  for (LONG y = 0; y < 64; ++y)
+    for (LONG x = 0; x < 64; ++x)
+      static_cast<std::uint8_t*>(grey.so()->pvScan0)[y * grey.so()->lDelta + x] =
+          (x % 4 == 1 || x % 4 == 2) && (y % 4 == 1 || y % 4 == 2) ? 0xFF : 0x00;
+  std::vector<ULONG> ramp(256);
+  for (ULONG i = 0; i < 256; ++i) ramp[i] = i | i << 8 | i << 16;
+  plat::XlateObject xlate{std::span<const ULONG>(ramp)};
+  RECTL to{100, 100, 116, 116}, from{0, 0, 64, 64};
+  POINTL htOrigin{0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Raster(kA4Width, 600, c.colours);
+    ASSERT_EQ(band_->iBitmapFormat, c.format);
+    std::memset(band_->pvBits, 0xFF, band_->cjBits);
+    ASSERT_TRUE(DrvStretchBlt(band_, grey.so(), nullptr, nullptr, &xlate, nullptr, &htOrigin, &to, &from, nullptr,
+                              COLORONCOLOR));
+    Bitmap engine(kA4Width, 512, c.format), plain(kA4Width, 512, c.format);
+    ASSERT_TRUE(EngStretchBlt(engine.so(), grey.so(), nullptr, nullptr, &xlate, nullptr, &htOrigin, &to, &from,
+                              nullptr, c.engineMode));
+    ASSERT_TRUE(EngStretchBlt(plain.so(), grey.so(), nullptr, nullptr, &xlate, nullptr, &htOrigin, &to, &from,
+                              nullptr, COLORONCOLOR));
+    ASSERT_EQ(band_->cjBits, engine.so()->cjBits);
+    EXPECT_EQ(std::memcmp(band_->pvBits, engine.so()->pvBits, band_->cjBits), 0);
+    if (c.engineMode == HALFTONE) {
+      EXPECT_NE(std::memcmp(engine.so()->pvBits, plain.so()->pvBits, band_->cjBits), 0);
+    }
+  }
+}
+
 // The three hooked calls on a one-bit raster page draw into the bands and
 // write no record of their own; the band records, put together, are the
 // engine's drawing of the same calls into one whole-page bitmap, dot for

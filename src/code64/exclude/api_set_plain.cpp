@@ -20,7 +20,6 @@ constexpr std::uint16_t kItemColorMatching = 130;
 constexpr std::uint32_t kAdjustObjectImage = 2;
 constexpr std::uint32_t kColourModeAuto = 255;
 constexpr std::uint32_t kCapsColourModes = 61;
-constexpr int kCompanionJobBinder = 2;
 constexpr std::uint32_t kProfileValueBase = 200;  // matching modes from 200 name the colour profiles
 
 enum class Condition : std::uint8_t {
@@ -118,7 +117,7 @@ bool ConditionHolds(SettingsContext* ctx, Condition condition, std::int64_t valu
     case Condition::ColourModeAuto:
       return true;
     case Condition::JobBinderTool:
-      return RegIsCompanionToolInstalled(kCompanionJobBinder, ctx) != 0;
+      return RegIsCompanionToolInstalled(CompanionToolJobBinder, ctx) != 0;
     case Condition::MatchingOn:
       return CtxGetItemValue(ctx, kItemColorMatching) != 0;
     case Condition::MatchingOff:

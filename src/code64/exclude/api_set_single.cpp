@@ -3,6 +3,8 @@
 // separation.
 #include "api_set_single.h"
 
+#include <atomic>
+
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "api_text.h"
@@ -35,7 +37,13 @@ constexpr std::size_t kUserIdField = 9;
 constexpr int kFormList = 0;
 constexpr int kFormCombined = 1;
 
+std::atomic<ApiPaperLimitsCheck> g_paperLimits{ApiRecheckPaperLimits};
+
 }  // namespace
+
+ApiPaperLimitsCheck ApiSetPaperLimitsCheck(ApiPaperLimitsCheck check) {
+  return g_paperLimits.exchange(check != nullptr ? check : ApiRecheckPaperLimits);
+}
 
 std::int32_t ApiSetUserId(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   // A text that fills the field without a NUL is refused, never read on
@@ -103,7 +111,7 @@ std::int32_t ApiSetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, 
   if (found == nullptr) return -1;
   const std::uint64_t previous = CtxGetItemValue(ctx, kItemLoadShare);
   CtxSetItemValue(ctx, kItemLoadShare, static_cast<std::uint32_t>(found->storedValue));
-  if (ApiRecheckPaperLimits(ctx) != 0) {
+  if (g_paperLimits.load()(ctx) != 0) {
     CtxSetItemValue(ctx, kItemLoadShare, previous);
     return ApiSetRefuse(ctx, KvdlErrConflict);
   }

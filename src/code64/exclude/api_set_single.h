@@ -24,6 +24,12 @@ ApiSetFn ApiSetIndexRotation;  // 62
 ApiSetFn ApiSetInsertMedia;    // 66
 ApiSetFn ApiSetPageSeparation; // 73
 
+// The paper-limit judgement that status 61 asks after changing the load
+// share (ApiRecheckPaperLimits: non-zero when out of limits). Tests put
+// another in its place; the previous one is returned, null restores it.
+using ApiPaperLimitsCheck = std::int32_t (*)(SettingsContext* ctx);
+ApiPaperLimitsCheck ApiSetPaperLimitsCheck(ApiPaperLimitsCheck check);
+
 // The status ids of the plain table, to plug ApiSetPlainRow in with.
 inline constexpr StatusSetRow kSingleSetRows[] = {
     {2, ApiSetPlainRow},     {3, ApiSetPlainRow},     {4, ApiSetPlainRow},     {5, ApiSetPlainRow},

@@ -1,0 +1,400 @@
+// The paper, layout and finishing set handlers through KVDLDrvSetStatus on
+// a handle of the sample printer, with the linked objects: the switched
+// functions and their trial, the custom paper size, N-up kinds, duplex
+// with binding margins and its lock, the watermark choice, header and
+// footer, covers, the margin functions and the chapters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "api_printer_fixture.h"
+#include "code64/exclude/api_set_layout.h"
+#include "code64/exclude/api_tables.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/units.h"
+#include "platform/spooler/devmode.h"
+
+namespace kvdltest {
+namespace {
+
+constexpr std::uint16_t kPaperSize = 8, kPaperLength = 9, kPaperWidth = 10, kFreeShortOver = 85;
+constexpr std::uint16_t kFreeWidth = 340, kFreeLength = 341;
+constexpr std::uint16_t kFuncSelectStaple = 63, kStapleType = 121, kFuncSelectDuplex = 58, kDuplexType = 94;
+constexpr std::uint16_t kFuncSelectNup = 56, kNupKind = 91, kNupType = 92, kFuncSelectMargin = 67;
+constexpr std::uint16_t kMarginOdd = 98, kMarginEven = 99, kWmId = 118, kFuncSelectWaterMark = 60;
+constexpr std::uint16_t kFuncSelectCover = 65, kCoverType = 124, kFuncSelectBack = 66;
+constexpr std::uint16_t kFuncSelectChapter = 69, kChapterNum = 996;
+constexpr std::uint16_t kHFDate = 100, kHFFontName = 115, kHFFontPoint = 116;
+constexpr std::uint16_t kDspUnit = 171;
+constexpr std::uint16_t kLockNupKind = 10421, kLockDuplex = 10423;
+
+// A record of the given version with 32-bit fields and texts.
+struct Record {
+  std::array<BYTE, 512> bytes{};
+  explicit Record(std::uint32_t version = 1) { Put(0, version); }
+  Record& Put(std::size_t offset, std::uint32_t v) {
+    std::memcpy(bytes.data() + offset, &v, sizeof v);
+    return *this;
+  }
+  Record& Text(std::size_t offset, const char* text) {
+    std::memcpy(bytes.data() + offset, text, std::strlen(text) + 1);
+    return *this;
+  }
+  std::uint32_t Get(std::size_t offset) const {
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, sizeof v);
+    return v;
+  }
+  void* data() { return bytes.data(); }
+};
+
+// The N-up kind and type as ranges, so that the poster types 129 and 130
+// and their kind 11, which the sample's value lists do not name, are
+// offered; cover type 3 hidden by a rule; the custom sizes (1200-dpi dots
+// in the settings) with ranges in dots, the length's up to a size beyond
+// what a DEVMODE short carries.
+const std::vector<std::pair<std::string, std::string>> kLayoutEdits = {
+    {"*NumericValue: 1 \"0 2100 900 3048\"", "*NumericValue: 1 \"0 9920 4250 14412\""},
+    {"*NumericValue: 1 \"0 2970 1480 12000\"", "*NumericValue: 1 \"0 14032 6992 200000\""},
+    {"*OpenUI *KPD_PrintFreeSizeWidth: Numeric\r\n*NumericValue: \"0 2100 900 3048\"",
+     "*OpenUI *KPD_PrintFreeSizeWidth: Numeric\r\n*NumericValue: \"0 9920 4250 14412\""},
+    {"*OpenUI *KPD_PrintFreeSizeLength: Numeric\r\n*NumericValue: \"0 2970 1480 12000\"",
+     "*OpenUI *KPD_PrintFreeSizeLength: Numeric\r\n*NumericValue: \"0 14032 6992 59526\""},
+    {"*OpenUI *KPD_NUPPOSTKind: PickOne\r\n*DefaultKPD_NUPPOSTKind: KDMNUPPOSTKIND_1\r\n"
+     "*KPD_NUPPOSTKind: IDList { KDMNUPPOSTKIND_1 KDMNUPPOSTKIND_2 KDMNUPPOSTKIND_3 KDMNUPPOSTKIND_4\r\n"
+     "  KDMNUPPOSTKIND_9 }",
+     "*OpenUI *KPD_NUPPOSTKind: Numeric\r\n*NumericValue: \"0 1 1 11\""},
+    {"*OpenUI *KPD_NUPType: PickOne\r\n*DefaultKPD_NUPType: KDMNUPTYPE_1\r\n"
+     "*KPD_NUPType: IDList { KDMNUPTYPE_1 KDMNUPTYPE_2 KDMNUPTYPE_3 KDMNUPTYPE_33 KDMNUPTYPE_34\r\n"
+     "  KDMNUPTYPE_37 KDMNUPTYPE_38 KDMNUPTYPE_65 KDMNUPTYPE_66 KDMNUPTYPE_69 KDMNUPTYPE_70 KDMNUPTYPE_97\r\n"
+     "  KDMNUPTYPE_98 KDMNUPTYPE_101 KDMNUPTYPE_102 KDMNUPTYPE_32769 KDMNUPTYPE_32770 KDMNUPTYPE_32771 }",
+     "*OpenUI *KPD_NUPType: Numeric\r\n*NumericValue: \"0 1 1 32772\""},
+    {"*% The printer picture shows", "*Item 8=CoverValues: {\r\n  KDMCOVERTYPE_3 NULL Always NULL\r\n}\r\n"
+                                     "*% The printer picture shows"},
+    {"  KPD_LoadShare NULL NULL LoadShareValues",
+     "  KPD_CoverType NULL NULL CoverValues NULL NULL NULL NULL\r\n  KPD_LoadShare NULL NULL LoadShareValues"},
+};
+
+class ApiSetLayoutTest : public ApiPrinterTest {
+ protected:
+  // Sizes in the records are in tenths of a millimetre. The settings ini's
+  // folder is there, as an installed driver has it: the chapter list is
+  // stored and read back there between calls.
+  void Open16(const Edits& edits = kLayoutEdits) {
+    Open("Office", edits);
+    AtLevel(kApiMaxLevel);
+    CtxSetItemValue(ctx_, kDspUnit, 0);
+    const std::filesystem::path ini(machine_.Host(std::u16string(CtxGetSettingsIniPath(ctx_))));
+    std::filesystem::create_directories(ini.parent_path());
+  }
+  void AtLevel(std::int32_t level) {
+    ApiSetRequestedLevel(kApiMaxLevel);
+    ApiBuildSupportedBitmaps(kApiMaxLevel);
+    ApiSetCurrentLevel(level);
+  }
+  // With a changed-items bitmap, as applications call it: the scan behind
+  // it also stores the chapter list.
+  std::int32_t Set(std::uint32_t id, Record& r) {
+    std::array<std::uint8_t, 64> bits{};
+    return KVDLDrvSetStatus(handle_, id, r.data(), bits.data(), 0);
+  }
+  std::uint64_t Value(std::uint16_t id) { return CtxGetItemValue(ctx_, id); }
+  std::int32_t LastError() { return KVDLDrvGetLastError(handle_); }
+  DEVMODEW* Dm() { return reinterpret_cast<DEVMODEW*>(ctx_->block); }
+  std::vector<BYTE> Block() { return std::vector<BYTE>(ctx_->block, ctx_->block + kSettingsBlockSize); }
+};
+
+std::string Hex(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  std::string s;
+  for (std::size_t i = 0; i < a.size() && s.size() < 2000; ++i) {
+    if (a[i] == b[i]) continue;
+    char line[48];
+    std::snprintf(line, sizeof line, "offset %zu: %02x -> %02x\n", i, a[i], b[i]);
+    s += line;
+  }
+  return s;
+}
+
+// ---- Switched functions ----
+
+TEST_F(ApiSetLayoutTest, StapleSwitchedOffIgnoresTheType) {
+  Open16();
+  CtxSetItemValue(ctx_, kFuncSelectStaple, 1);
+  Record off;
+  off.Put(4, 999).Put(28, 0);
+  EXPECT_EQ(Set(20, off), 0);
+  EXPECT_EQ(Value(kFuncSelectStaple), 0u);
+  // Switched on, the type must be one the model offers.
+  Record bad;
+  bad.Put(4, 999).Put(28, 1);
+  EXPECT_EQ(Set(20, bad), -1);
+  EXPECT_EQ(LastError(), KvdlErrInvalidValue);
+  EXPECT_EQ(Value(kFuncSelectStaple), 0u);
+  Record on;
+  on.Put(4, 34).Put(28, 1);
+  EXPECT_EQ(Set(20, on), 0);
+  EXPECT_EQ(Value(kFuncSelectStaple), 1u);
+  EXPECT_EQ(Value(kStapleType), 34u);
+}
+
+// A trial that is refused, and one that is accepted, leave the settings
+// block as they found it.
+TEST_F(ApiSetLayoutTest, TrialLeavesTheBlockAlone) {
+  Open16();
+  CtxSetItemValue(ctx_, kFuncSelectStaple, 0);
+  const std::vector<BYTE> before = Block();
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 999), 0);
+  std::vector<BYTE> after = Block();
+  EXPECT_TRUE(after == before) << Hex(before, after);
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 34), 1);
+  after = Block();
+  EXPECT_TRUE(after == before) << Hex(before, after);
+  // Already on: yes at once.
+  CtxSetItemValue(ctx_, kFuncSelectStaple, 1);
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 999), 1);
+}
+
+// ---- N-up ----
+
+TEST_F(ApiSetLayoutTest, NupKindsByLevelAndTheKindLock) {
+  Open16();
+  Record poster(2);
+  poster.Put(4, 130).Put(28, 1);
+  AtLevel(14);
+  EXPECT_EQ(Set(14, poster), -1);
+  AtLevel(15);
+  EXPECT_EQ(Set(14, poster), 0) << LastError();
+  EXPECT_EQ(Value(kNupKind), 11u);
+  EXPECT_EQ(Value(kNupType), 130u);
+  EXPECT_EQ(Value(kFuncSelectNup), 1u);
+
+  AtLevel(kApiMaxLevel);
+  Record two(2);
+  two.Put(4, 33).Put(28, 1);
+  EXPECT_EQ(Set(14, two), 0) << LastError();
+  EXPECT_EQ(Value(kNupKind), 2u);
+  EXPECT_EQ(Value(kNupType), 33u);
+  // Under the kind lock type 0 is refused, even with the switch off.
+  CtxSetItemValue(ctx_, kLockNupKind, 1);
+  Record none(2);
+  none.Put(4, 0).Put(28, 0);
+  EXPECT_EQ(Set(14, none), -1);
+  EXPECT_EQ(Value(kFuncSelectNup), 1u);
+  CtxSetItemValue(ctx_, kLockNupKind, 0);
+  EXPECT_EQ(Set(14, none), 0);
+  EXPECT_EQ(Value(kFuncSelectNup), 0u);
+}
+
+// ---- Paper size ----
+
+TEST_F(ApiSetLayoutTest, CustomSizeIsStoredWidthFirst) {
+  Open16();
+  Record r(2);
+  r.Put(4, 256).Put(8, 3000).Put(12, 2000).Put(16, 1);
+  EXPECT_EQ(Set(7, r), 0) << LastError();
+  EXPECT_EQ(r.Get(8), 2000u);
+  EXPECT_EQ(r.Get(12), 3000u);
+  EXPECT_EQ(Value(kPaperSize), 256u);
+  EXPECT_EQ(Value(kFreeShortOver), 0u);
+  EXPECT_EQ(Dm()->dmPaperWidth, 2000);
+  EXPECT_EQ(Dm()->dmPaperLength, 3000);
+  EXPECT_EQ(Dm()->dmFields & (DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH),
+            static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH));
+  EXPECT_EQ(Value(kFreeWidth), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 2000)));
+  EXPECT_EQ(Value(kFreeLength), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 3000)));
+}
+
+TEST_F(ApiSetLayoutTest, CustomSizeRangeAndLimits) {
+  Open16();
+  struct Case {
+    const char* what;
+    std::uint32_t width, length;
+    std::int32_t code;  // 0: accepted
+  };
+  const Case cases[] = {
+      {"zero width", 0, 2000, KvdlErrInvalidValue},
+      {"below the smallest width", 10, 2000, KvdlErrInvalidValue},
+      {"beyond the largest length", 2000, 999999, KvdlErrInvalidValue},
+      {"a width that wraps 32 bits", 0x80000834u, 2000, KvdlErrInvalidValue},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BYTE> before = Block();
+    Record r(1);
+    r.Put(4, 256).Put(8, c.width).Put(12, c.length);
+    EXPECT_EQ(Set(7, r), -1) << c.what;
+    EXPECT_EQ(LastError(), c.code) << c.what;
+    EXPECT_TRUE(Block() == before) << c.what;
+  }
+}
+
+// ---- Duplex ----
+
+TEST_F(ApiSetLayoutTest, DuplexWithBindingMargins) {
+  Open16();
+  CtxSetItemValue(ctx_, kFuncSelectMargin, 0);
+  Record r;
+  r.Put(4, 2).Put(8, 50).Put(12, 20).Put(28, 1);
+  EXPECT_EQ(Set(15, r), 0) << LastError();
+  EXPECT_EQ(Value(kDuplexType), 2u);
+  EXPECT_EQ(Value(kFuncSelectDuplex), 1u);
+  EXPECT_EQ(Value(kFuncSelectMargin), 1u);
+  EXPECT_EQ(Value(kMarginOdd), UnitDisplayToDots(1, 50, 1200));
+  EXPECT_EQ(Value(kMarginEven), UnitDisplayToDots(1, 20, 1200));
+  // Off: the public field follows.
+  Record off;
+  off.Put(4, 2).Put(28, 0);
+  EXPECT_EQ(Set(15, off), 0);
+  EXPECT_EQ(Value(kFuncSelectDuplex), 0u);
+  EXPECT_EQ(Dm()->dmDuplex, 1);  // simplex
+}
+
+TEST_F(ApiSetLayoutTest, DuplexLockTakesTheListedTypesOnly) {
+  Open16();
+  CtxSetItemValue(ctx_, kLockDuplex, 1);
+  std::vector<std::uint32_t> listed(64);
+  const std::int32_t n = KVDLDrvGetCaps(handle_, 104, nullptr);
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(KVDLDrvGetCaps(handle_, 104, listed.data()), n);
+  listed.resize(static_cast<std::size_t>(n));
+  for (std::uint32_t type : {1u, 2u, 3u, 17u, 22u, 99u}) {
+    Record r;
+    r.Put(4, type).Put(28, 1);
+    const bool inList = std::find(listed.begin(), listed.end(), type) != listed.end();
+    if (inList) {
+      EXPECT_EQ(Set(15, r), 0) << type;
+    } else {
+      EXPECT_EQ(Set(15, r), -1) << type;
+    }
+  }
+}
+
+// ---- Watermark choice ----
+
+TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
+  Open16();
+  Record working;
+  working.Put(4, 256).Put(28, 1);
+  EXPECT_EQ(Set(17, working), -1);
+  Record first;
+  first.Put(4, 1).Put(28, 1);
+  EXPECT_EQ(Set(17, first), -1);  // no stored watermark yet
+}
+
+// ---- Header and footer ----
+
+TEST_F(ApiSetLayoutTest, HeaderFooterFontAndTexts) {
+  Open16();
+  struct Case {
+    const char* what;
+    const char* font;
+    const char* text;
+    std::int32_t code;  // 0: accepted
+  };
+  const Case cases[] = {
+      {"font not installed", "No Such Face Here", "x", KvdlErrFontMissing},
+      {"font with a control byte", "Ari\x1b" "al", "x", KvdlErrBadCharacters},
+      {"text with a control byte", "Arial", "a\nb", KvdlErrBadCharacters},
+      {"empty font", "", "x", KvdlErrInvalidValue},
+      {"empty text", "Arial", "", KvdlErrInvalidValue},
+  };
+  for (const Case& c : cases) {
+    Record r(2);
+    r.Put(4, 0x0C).Text(8, c.font).Put(40, 10).Put(60, 1).Put(64, 2).Text(68, c.text);
+    EXPECT_EQ(Set(47, r), -1) << c.what;
+    EXPECT_EQ(LastError(), c.code) << c.what;
+    EXPECT_EQ(r.Get(4), 0x4u) << c.what;
+  }
+  // An unterminated text field is refused.
+  Record open(2);
+  open.Put(4, 0x4).Text(8, "Arial").Put(40, 10).Put(60, 1).Put(64, 2);
+  std::memset(open.bytes.data() + 68, 'a', 36);
+  EXPECT_EQ(Set(47, open), -1);
+}
+
+// ---- Covers ----
+
+TEST_F(ApiSetLayoutTest, CoversRefuseHiddenAndSingleSided) {
+  Open16();
+  CtxSetItemValue(ctx_, kFuncSelectDuplex, 0);
+  Record back;
+  back.Put(4, 3).Put(8, 1);
+  EXPECT_EQ(Set(64, back), -1);
+  EXPECT_EQ(LastError(), KvdlErrConflict);
+  EXPECT_EQ(Value(kFuncSelectBack), 0u);
+  Record backOne;
+  backOne.Put(4, 2).Put(8, 1);
+  EXPECT_EQ(Set(64, backOne), 0) << LastError();
+  EXPECT_EQ(Value(kFuncSelectBack), 1u);
+
+  Record hidden;
+  hidden.Put(4, 3).Put(8, 1).Put(28, 1);
+  EXPECT_EQ(Set(12, hidden), -1);
+  EXPECT_EQ(Value(kFuncSelectCover), 0u);
+  Record shown;
+  shown.Put(4, 2).Put(8, 1).Put(28, 1);
+  EXPECT_EQ(Set(12, shown), 0) << LastError();
+  EXPECT_EQ(Value(kCoverType), 2u);
+  EXPECT_EQ(Value(kFuncSelectCover), 1u);
+}
+
+// ---- Chapters ----
+
+// The sample model has no node of the chapter function's switch: the
+// re-merge after each set puts it back to off, so the chapters are added
+// with the function off (offset 4 = 0) and the list alone is followed.
+TEST_F(ApiSetLayoutTest, ChaptersAddDeleteAndClear) {
+  Open16();
+  Record on(2);
+  on.Put(4, 1).Put(8, 0);
+  EXPECT_EQ(Set(67, on), 0) << LastError();
+  EXPECT_EQ(Value(kFuncSelectChapter), 0u);
+  EXPECT_EQ(Value(kChapterNum), 0u);
+
+  auto add = [&](std::uint32_t page, std::uint32_t kind = 1, std::uint32_t last = 0) {
+    Record r(2);
+    r.Put(4, 0).Put(8, 1).Put(20, page).Put(24, kind).Put(28, 1).Put(36, last);
+    return Set(67, r);
+  };
+  EXPECT_EQ(add(5), 0) << LastError();
+  EXPECT_EQ(add(9), 0) << LastError();
+  EXPECT_EQ(Value(kChapterNum), 2u);
+  struct Case {
+    const char* what;
+    std::uint32_t page, kind, last;
+  };
+  const Case refused[] = {
+      {"first page 0", 0, 1, 0},          {"first page beyond 30000", 30001, 1, 0},
+      {"kind 2", 7, 2, 0},                {"range ending before it starts", 20, 3, 19},
+      {"range ending beyond 30000", 20, 3, 30001},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(add(c.page, c.kind, c.last), -1) << c.what;
+    EXPECT_EQ(Value(kChapterNum), 2u) << c.what;
+  }
+
+  Record remove(2);
+  remove.Put(4, 0).Put(8, 2).Put(16, 1);
+  EXPECT_EQ(Set(67, remove), 0) << LastError();
+  EXPECT_EQ(Value(kChapterNum), 1u);
+  remove.Put(16, 2);
+  EXPECT_EQ(Set(67, remove), -1);
+  EXPECT_EQ(Value(kChapterNum), 1u);
+
+  EXPECT_EQ(add(7), 0);
+  Record clear(2);
+  clear.Put(4, 0).Put(8, 3);
+  EXPECT_EQ(Set(67, clear), 0) << LastError();
+  EXPECT_EQ(Value(kChapterNum), 0u);
+  EXPECT_EQ(Value(kFuncSelectChapter), 0u);
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -15,11 +15,13 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_set_layout.h"
-#include "code64/exclude/api_tables.h"
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
+#include "code64/settings/jobsettings/stored_lists.h"
 #include "platform/spooler/devmode.h"
 
 namespace kvdltest {
@@ -33,7 +35,7 @@ constexpr std::uint16_t kMarginOdd = 98, kMarginEven = 99, kWmId = 118, kFuncSel
 constexpr std::uint16_t kFuncSelectCover = 65, kCoverType = 124, kFuncSelectBack = 66;
 constexpr std::uint16_t kFuncSelectChapter = 69, kChapterNum = 996;
 constexpr std::uint16_t kHFDate = 100, kHFFontName = 115, kHFFontPoint = 116;
-constexpr std::uint16_t kDspUnit = 171;
+constexpr std::uint16_t kDspUnit = 171, kWmKind = 117;
 constexpr std::uint16_t kLockNupKind = 10421, kLockDuplex = 10423;
 
 // A record of the given version with 32-bit fields and texts.
@@ -235,6 +237,58 @@ TEST_F(ApiSetLayoutTest, CustomSizeRangeAndLimits) {
   }
 }
 
+// The other handlers on the sample: what each stores, and a refusal.
+TEST_F(ApiSetLayoutTest, HandlersStoreWhatTheRecordSays) {
+  Open16();
+  struct Field {
+    std::size_t offset;
+    std::uint32_t value;
+  };
+  struct Expect {
+    std::uint16_t setting;
+    std::uint64_t value;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t status, version;
+    std::vector<Field> fields;
+    std::int32_t result;
+    std::vector<Expect> after;
+  };
+  const Case cases[] = {
+      {"punch on", 21, 1, {{4, 17}, {28, 1}}, 0, {{62, 1}, {120, 17}}},
+      {"punch type unknown", 21, 1, {{4, 5}, {28, 1}}, -1, {{62, 0}}},
+      {"sort", 19, 2, {{4, 4}, {28, 1}}, 0, {{61, 1}, {119, 4}}},
+      {"sort off", 19, 2, {{4, 99}, {28, 0}}, 0, {{61, 0}}},
+      {"marks", 13, 1, {{4, 2}, {8, 3}, {28, 1}}, 0, {{64, 1}, {122, 2}, {123, 3}}},
+      {"marks paper type unknown", 13, 1, {{4, 7}, {8, 3}, {28, 1}}, -1, {{64, 0}}},
+      {"scale by factors", 11, 2, {{4, 3}, {8, 50}, {12, 60}, {16, 1}, {28, 1}}, 0,
+       {{55, 1}, {87, 3}, {89, 50}, {90, 60}, {88, 1}}},
+      {"scale type unknown", 11, 2, {{4, 9}, {28, 1}}, -1, {{55, 0}}},
+      {"shift margin", 18, 1, {{4, 1}, {8, 20}, {12, 10}}, 0, {{95, 1}, {67, 1}}},
+      {"shift margin beyond 32 bits of dots", 18, 1, {{4, 1}, {8, 0xFFFFFFF0u}, {12, 10}}, -1, {{67, 0}}},
+      {"manual-tray orientation", 58, 1, {{4, 1}, {8, 1}}, 0, {{386, 1}, {403, 1}}},
+      {"paper rotation", 28, 1, {{4, 1}}, 0, {{194, 1}}},
+      {"output size A3", 8, 1, {{4, 8}}, 0, {{46, 8}}},
+      {"output size custom at version 1", 8, 1, {{4, 448}, {8, 2000}, {12, 2000}}, -1, {{46, 9}}},
+      {"toner save", 264, 1, {{4, 2}, {28, 1}}, 0, {{68, 1}, {200, 2}}},
+      {"back cover kind 1", 64, 1, {{4, 1}, {8, 2}}, 0, {{66, 1}, {126, 0}, {127, 2}}},
+      {"back cover kind 4", 64, 1, {{4, 4}, {8, 2}}, -1, {{66, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<BYTE> before = Block();
+    Record r(c.version);
+    for (const Field& f : c.fields) r.Put(f.offset, f.value);
+    EXPECT_EQ(Set(c.status, r), c.result) << c.what << ": last error " << LastError();
+    for (const Expect& e : c.after) EXPECT_EQ(Value(e.setting), e.value) << c.what << ": setting " << e.setting;
+    if (c.result == -1) {
+      EXPECT_TRUE(Block() == before) << c.what;
+    }
+    // Each case starts from the same settings.
+    std::memcpy(ctx_->block, before.data(), before.size());
+  }
+}
+
 // ---- Duplex ----
 
 TEST_F(ApiSetLayoutTest, DuplexWithBindingMargins) {
@@ -278,14 +332,36 @@ TEST_F(ApiSetLayoutTest, DuplexLockTakesTheListedTypesOnly) {
 
 // ---- Watermark choice ----
 
+// Number 1 is the first stored watermark (kdmWmID 0); 256 is the working
+// watermark, taken only when the settings ini holds one.
 TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
   Open16();
+  machine_.WriteFile(CtxGetSettingsIniPath(ctx_), "");
   Record working;
   working.Put(4, 256).Put(28, 1);
   EXPECT_EQ(Set(17, working), -1);
   Record first;
   first.Put(4, 1).Put(28, 1);
-  EXPECT_EQ(Set(17, first), -1);  // no stored watermark yet
+  EXPECT_EQ(Set(17, first), -1);  // nothing stored yet
+
+  CtxSetItemValue(ctx_, kWmKind, 1);
+  CtxSetItemValue(ctx_, kWmId, 0);
+  PrsSaveStamp(ctx_, 0);
+  WCHAR section[kStoredKeyChars] = {};
+  PrsFormatStampSection(section, 256, ctx_);
+  CtxSetItemValue(ctx_, kWmId, 7);
+  EXPECT_EQ(Set(17, first), 0) << LastError();
+  EXPECT_EQ(Value(kWmId), 0u);
+  EXPECT_EQ(Value(kFuncSelectWaterMark), 1u);
+  Record second;
+  second.Put(4, 2).Put(28, 1);
+  EXPECT_EQ(Set(17, second), -1);
+  IniWriteString(section, CtxGetItemName(ctx_, kWmKind), u"1", CtxGetSettingsIniPath(ctx_));
+  EXPECT_EQ(Set(17, working), 0) << LastError();
+  // The sample's watermark ids end at 99, so the re-merge after the set
+  // takes 256 back: the handler alone shows what it stores.
+  EXPECT_EQ(ApiSetWatermarkChoice(ctx_, 17, working.data(), nullptr, 0), 1);
+  EXPECT_EQ(Value(kWmId), 256u);
 }
 
 // ---- Header and footer ----

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api_caps_dispatch.h"
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_set_layout.h"
@@ -33,6 +32,12 @@ void Set(SettingsContext* ctx, std::uint16_t id, std::uint64_t v) { CtxSetItemVa
 bool MarginFunctionShown(SettingsContext* ctx) {
   const ItemNode* node = ApiGetEffectiveNode(kFuncSelectMargin, ctx);
   return node != nullptr && RuleIsHidden(node, 0, ctx) != 1;
+}
+// The margin function's switch is hidden by the rules (a model without its
+// node hides nothing).
+bool MarginFunctionHidden(SettingsContext* ctx) {
+  const ItemNode* node = ApiGetEffectiveNode(kFuncSelectMargin, ctx);
+  return node != nullptr && RuleIsHidden(node, 0, ctx) == 1;
 }
 
 // A text field of the record for a job-header line: null and the handler's
@@ -130,7 +135,7 @@ std::int32_t ApiSetHeaderFooter(SettingsContext* ctx, std::uint32_t statusId, vo
   constexpr std::size_t kFontNameAt = 8, kFontNameBytes = 32, kTextAt = 68, kTextBytes = 36;
   constexpr std::uint32_t kTextForm = 2;
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
-  if (version == 0 || !MarginFunctionShown(ctx)) return -1;
+  if (version == 0 || MarginFunctionHidden(ctx)) return -1;
   // Only the three element bits count; the caller's record keeps them alone.
   const std::uint32_t flags = U32(record, 4) & 0x7;
   std::memcpy(static_cast<BYTE*>(record) + 4, &flags, sizeof flags);

@@ -1,8 +1,8 @@
 // The paper and page-layout handlers: paper size with the custom size,
 // output size, N-up, duplex with its binding margins, and paper rotation.
 #include <cstring>
+#include <utility>
 
-#include "api_caps_dispatch.h"
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_set_layout.h"

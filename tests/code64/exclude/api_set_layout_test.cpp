@@ -23,6 +23,8 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "platform/spooler/devmode.h"
+#include "platform/text/text.h"
+#include "platform/win32.h"
 
 namespace kvdltest {
 namespace {
@@ -366,6 +368,21 @@ TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
 
 // ---- Header and footer ----
 
+int CALLBACK FirstTrueType(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) {
+  if ((type & TRUETYPE_FONTTYPE) == 0 || font->lfFaceName[0] == u'@') return 1;
+  *reinterpret_cast<std::u16string*>(param) = font->lfFaceName;
+  return 0;
+}
+// The first TrueType face the desktop's screen DC enumerates.
+std::string FirstTrueTypeFace() {
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  std::u16string face;
+  if (dc != nullptr) EnumFontFamiliesW(dc, nullptr, FirstTrueType, reinterpret_cast<LPARAM>(&face));
+  ReleaseDC(desktop, dc);
+  return plat::Narrow(face);
+}
+
 TEST_F(ApiSetLayoutTest, HeaderFooterFontAndTexts) {
   Open16();
   struct Case {
@@ -388,6 +405,24 @@ TEST_F(ApiSetLayoutTest, HeaderFooterFontAndTexts) {
     EXPECT_EQ(LastError(), c.code) << c.what;
     EXPECT_EQ(r.Get(4), 0x4u) << c.what;
   }
+  // An installed face: the three elements, the margin function on, the
+  // face and the text stored.
+  const std::string face = FirstTrueTypeFace();
+  ASSERT_FALSE(face.empty());
+  Record ok(2);
+  ok.Put(4, 0xFF).Text(8, face.c_str()).Put(40, 12).Put(44, 2).Put(48, 1).Put(52, 3).Put(56, 1).Put(60, 4)
+      .Put(64, 2).Text(68, "Draft");
+  EXPECT_EQ(Set(47, ok), 0) << LastError();
+  EXPECT_EQ(ok.Get(4), 0x7u);
+  for (std::uint16_t on : {kHFDate, std::uint16_t{101}, std::uint16_t{102}}) EXPECT_EQ(Value(on), 1u) << on;
+  EXPECT_EQ(Value(kFuncSelectMargin), 1u);
+  EXPECT_EQ(Value(kHFFontPoint), 12u);
+  WCHAR stored[64] = {};
+  CtxGetItemText(ctx_, CtxFindItem(ctx_, kHFFontName), stored, 64);
+  EXPECT_EQ(plat::Narrow(stored), face);
+  CtxGetItemText(ctx_, CtxFindItem(ctx_, 114), stored, 64);
+  EXPECT_EQ(plat::Narrow(stored), "Draft");
+
   // An unterminated text field is refused.
   Record open(2);
   open.Put(4, 0x4).Text(8, "Arial").Put(40, 10).Put(60, 1).Put(64, 2);

@@ -31,13 +31,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Private DEVMODE items the scripts of this suite set, by their place in the
 // DEVMODE (an application's own DEVMODE carries them the same way): the
-// pass-through mode (bit 0 of item 704) and the page form (item 111).
+// pass-through mode (bit 0 of item 704), the page form (item 111) and
+// printing as an image, in raster mode (item 174).
 struct RawItem {
   const char* name;
   std::size_t offset;
   std::size_t size;
 };
-constexpr RawItem kRawItems[] = {{"kdmRidIzedir", 224, 4}, {"kdmHFPageForm", 466, 1}};
+constexpr RawItem kRawItems[] = {{"kdmRidIzedir", 224, 4}, {"kdmHFPageForm", 466, 1}, {"kdmImagePrint", 583, 1}};
 
 bool ApplyRawItems(std::vector<BYTE>& devmode, const std::vector<plat::player::SettingValue>& settings,
                    std::string& error) {
@@ -263,6 +264,11 @@ TEST_F(PrintEndToEnd, EverySampleDecodesCleanListsAsItsGoldenAndShowsItsDrawing)
         Box(6, 472, 300, 1472, 2400, Find::kInkAndWhite, "downloaded glyphs"),
         Box(7, 50, 50, 400, 400, Find::kColour, "outside every clip", kWhite),
         Box(7, 500, 500, 900, 900, Find::kInkAndWhite, "inside the clip")}},
+      {"banded.kps",
+       {},
+       1,
+       {At(1, 1000, 1050, kBlack, "the fill band"), At(1, 1000, 1150, kWhite, "below the fill band"),
+        Box(1, 300, 1800, 1200, 2100, Find::kInkAndWhite, "the text band")}},
       {"passthrough.kps", {{"kdmRidIzedir", "1"}}, 2, {}},
       {"resetdc.kps",
        {},
@@ -282,6 +288,50 @@ TEST_F(PrintEndToEnd, EverySampleDecodesCleanListsAsItsGoldenAndShowsItsDrawing)
     std::vector<std::string> failures = ProbeFailures(job, c.probes);
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
   }
+}
+
+// Fills, filled paths and pictures drawn in vector mode and in raster mode
+// give pictures that differ in at most 0.5% of the pixels of the drawing's
+// box (edges of shapes and of scaled pictures); strokes and text are left
+// out, as the decoder draws no dashes and no device-font text.
+TEST_F(PrintEndToEnd, VectorAndRasterPicturesAgree) {
+  const std::string script = machine_.root() + "/shapes.kps";
+  std::ofstream(script) << "job \"Shapes\"\npage\n"
+                           "fill 472 472 2472 972\n"
+                           "fill 2672 472 4288 972 mix=7\n"
+                           "path fill 472,1200 2472,1200 1472,2600 close\n"
+                           "path fill 2672,1200 4288,2600 2672,2600 4288,1200 close winding\n"
+                           "image 472 2800 536 2864 64 64 bpp=1\n"
+                           "stretch 1472 2800 2496 3824 64 64 bpp=1\n"
+                           "blt 2672 2800 3672 3800 rop=0x00\n";
+  std::vector<kvdlhost::RgbImage> pages[2];
+  const std::vector<plat::player::SettingValue> modes[2] = {{}, {{"kdmImagePrint", "1"}}};
+  for (int m = 0; m < 2; ++m) {
+    Bytes job = Print(script, modes[m]);
+    ASSERT_FALSE(job.empty());
+    Listing listing;
+    kvdldump::DecodeJobStream(job.data(), job.size(), {}, listing);
+    EXPECT_TRUE(listing.issues.empty()) << ::testing::PrintToString(listing.issues);
+    kvdldump::RasterSink sink({}, [&](int, const kvdlhost::RgbImage& image) { pages[m].push_back(image); });
+    kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
+  }
+  ASSERT_EQ(pages[0].size(), 1u);
+  ASSERT_EQ(pages[1].size(), 1u);
+  const kvdlhost::RgbImage &vector = pages[0][0], &raster = pages[1][0];
+  ASSERT_EQ(vector.width, raster.width);
+  ASSERT_EQ(vector.height, raster.height);
+  std::uint64_t differ = 0, inked = 0;
+  const RECTL box{472, 472, 4288, 3824};
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left; x < box.right; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * vector.width + x;
+      const std::uint32_t v = vector.pixels[at] & 0xFFFFFF, r = raster.pixels[at] & 0xFFFFFF;
+      differ += v != r;
+      inked += v != kWhite;
+    }
+  const std::uint64_t area = std::uint64_t(box.right - box.left) * (box.bottom - box.top);
+  EXPECT_GT(inked, area / 4);  // the drawing is there to compare
+  EXPECT_LE(differ, area / 200) << differ << " of " << area << " pixels differ";
 }
 
 // In pass-through mode page 1 is the application's bytes, whole and alone.

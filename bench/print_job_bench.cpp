@@ -3,6 +3,9 @@
 //   4 pictures of 1 MiB) played through the built kvdlgr.dll keeps at least
 //   0.3x the pages per second of the same script through the recording test
 //   driver, measured in the same run; pages per second and MB/s of job;
+// - an A4 600 dpi one-bit raster job of 20 pages sends its bands at least
+//   0.2x as fast as copying and clearing one band's bytes and writing them
+//   through the output library's write in 4096-byte pieces;
 // - DrvBitBlt SRCCOPY of a 24-bit 2000 x 1500 bitmap that needs no
 //   conversion moves its bytes at least 0.3x as fast as memcpy of them;
 // - CmdPackGlyphBitmap over the glyph bitmaps of the synthetic faces at 12
@@ -152,6 +155,85 @@ void BM_VectorJobAgainstRecordingDriver(benchmark::State& state) {
   if (grPages < 0.3 * recPages) state.SkipWithError("kvdlgr.dll below 0.3x the recording driver's pages per second");
 }
 BENCHMARK(BM_VectorJobAgainstRecordingDriver)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// ---- Raster pages: 20 A4 600 dpi one-bit pages of bands against copies ----
+
+constexpr LONG kA4Width = 4961, kA4Height = 7016;
+constexpr std::size_t kBandsPerPage = 14;  // 512-line bands, the last from 6656
+constexpr int kRasterPages = 20;
+constexpr std::size_t kWritePiece = 4096;
+
+// One page of bands, the time inside DrvNextBand added to seconds; true when
+// every band went at its origin and the page ended after the last.
+bool BandedPage(SURFOBJ* band, double& seconds) {
+  POINTL origin{};
+  if (!DrvStartPage(band) || !DrvStartBanding(band, &origin)) return false;
+  for (std::size_t i = 0; i < kBandsPerPage; ++i) {
+    if (origin.x != 0 || origin.y != static_cast<LONG>(512 * i)) return false;
+    auto start = std::chrono::steady_clock::now();
+    const BOOL sent = DrvNextBand(band, &origin);
+    seconds += Seconds(start);
+    if (!sent) return false;
+  }
+  return origin.x == -1 && origin.y == -1;
+}
+
+void BM_RasterJobAgainstBandCopies(benchmark::State& state) {
+  kvdlbench::PrintedJob job;
+  if (!job.Ready(state)) return;
+  job.pdev->rasterMode = 1;
+  job.pdev->colorMode = 1;
+  job.pdev->dmColor = 1;
+  job.pdev->surfaceWidth = kA4Width;
+  job.pdev->surfaceHeight = kA4Height;
+  HSURF surface = DrvEnableSurface(job.pdev);
+  SURFOBJ* band = surface ? EngLockSurface(surface) : nullptr;
+  GrOutputStream& out = job.pdev->stream;
+  bool ok = Check(state, band != nullptr && band->cjBits == 624u * 512, "no band of 512 lines of 624 bytes") &&
+            Check(state, out.libraryWrite != nullptr, "the output library's write is not bound");
+  // A first page, untimed, starts the job: its header and first page.
+  double bandSeconds = 0, copySeconds = 0;
+  ok = ok && Check(state, BandedPage(band, bandSeconds), "the first page was not sent");
+  bandSeconds = 0;
+  std::vector<std::uint8_t> copy(ok ? band->cjBits : 0);
+  HANDLE output = reinterpret_cast<HANDLE>(out.outputHandle);
+  std::uint64_t bands = 0;
+  for (auto _ : state) {
+    for (int page = 0; page < kRasterPages && ok; ++page) {
+      const std::uint64_t before = job.SpoolBytes();
+      ok = Check(state, BandedPage(band, bandSeconds), "a band was not sent") &&
+           Check(state, job.SpoolBytes() >= before + kBandsPerPage * band->cjBits, "the bands' bytes are missing");
+      bands += kBandsPerPage;
+      // The same number of bands copied, cleared and written.
+      auto start = std::chrono::steady_clock::now();
+      for (std::size_t i = 0; i < kBandsPerPage && ok; ++i) {
+        std::memcpy(copy.data(), band->pvBits, band->cjBits);
+        std::memset(band->pvBits, 0xFF, band->cjBits);
+        for (std::size_t at = 0; at < copy.size() && ok; at += kWritePiece) {
+          DWORD piece = static_cast<DWORD>(std::min(kWritePiece, copy.size() - at)), done = 0;
+          ok = out.libraryWrite(output, copy.data() + at, piece, &done) && done == piece;
+        }
+      }
+      benchmark::ClobberMemory();
+      copySeconds += Seconds(start);
+      ok = Check(state, ok, "the copies were not written");
+    }
+    if (!ok) break;
+  }
+  if (band) EngUnlockSurface(band);
+  DrvDisableSurface(job.pdev);
+  if (!ok || bandSeconds <= 0 || copySeconds <= 0) return;
+  const double ratio = copySeconds / bandSeconds;
+  state.counters["bands_per_second"] = static_cast<double>(bands) / bandSeconds;
+  state.counters["copies_per_second"] = static_cast<double>(bands) / copySeconds;
+  state.counters["ratio_to_copies"] = ratio;
+  if (ratio < 0.2) {
+    const std::string why = "bands at " + std::to_string(ratio) +
+                            "x the rate of copying, clearing and writing a band, below 0.2x";
+    state.SkipWithError(why.c_str());
+  }
+}
+BENCHMARK(BM_RasterJobAgainstBandCopies)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // ---- Picture bytes: DrvBitBlt SRCCOPY of a 24-bit bitmap against memcpy ----
 

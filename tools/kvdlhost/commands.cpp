@@ -55,9 +55,11 @@ using M = MachineUse;
 
 constexpr Command kCommands[] = {
     {"demo", "[--model FILE]",
-     "the main job: lay out the machine, add a printer with the sample model, show it", M::kCreates, Demo,
+     "the main job: lay out the machine, add a printer with the sample model, show it, print on it", M::kCreates,
+     Demo,
      "  The model description defaults to models/KX5500AA.KPD of the source tree. The output names\n"
-     "  the machine folder and the files the driver wrote."},
+     "  the machine folder and the files the driver wrote; scripts/two-pages.kps beside the model is\n"
+     "  printed on the printer, its job written to two-pages.bin in the machine folder."},
     {"machine init", "[DIR]", "lay out a machine folder (drives, facts); existing content is kept", M::kCreates,
      MachineInit},
     {"load", "NAME...", "load DLLs by file name, list their exports, free them", M::kExisting, Load},

@@ -140,7 +140,7 @@ TEST_F(SheetCommandTest, OneTemplateIsPicturedByItself) {
 }
 
 TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
-  // A printer of the driver itself, whose interface DLL has no sheets yet.
+  // A printer of the driver itself, added without its model description.
   kvdltest::InstallDll(machine_, "kvdlui.dll", u"kvdlui.dll");
   ASSERT_TRUE(kvdltest::AddDriverPrinter(u"Office", u"KVDL UI", u"kvdlui.dll"));
   std::string bad = Script("expect sheet\ntab 2\nclik 2010\n");
@@ -158,10 +158,10 @@ TEST_F(SheetCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
        "kvdlhost: script " + bad + ": line 3: unknown statement 'clik'"},
       {std::string("sheet ") + kPrinter + " --render '" + machine_.root() + "/facts.ini/pages'", 1,
        "kvdlhost: cannot make the render folder " + machine_.root() + "/facts.ini/pages: "},
-      // kvdlui.dll answers the sheet's initialisation with "not supported"
-      // until its sheets exist: the sheet never opens.
+      // A printer of kvdlui.dll without its model description: neither
+      // sheet can start, so neither opens.
       {"sheet Office", 1, "kvdlhost: sheet of Office: the sheet closed with 1 script step(s) not run"},
-      {"sheet Office --device", 1, "kvdlhost: printer Office: its interface DLL C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kvdlui.dll does not offer property sheets yet"},
+      {"sheet Office --device", 1, "kvdlhost: sheet of Office: the sheet closed with 1 script step(s) not run"},
       {"template", 2, "kvdlhost: template needs a DLL and a template id"},
       {"template x.dll 101", 2, "kvdlhost: template needs --out FILE.png"},
       {"template x.dll 0 --out a.png", 2, "kvdlhost: template: bad template id 0"},

@@ -2,7 +2,8 @@
 // loads each driver DLL, installs the driver with the sample model
 // description, adds a printer and shows what the driver keeps for it (its
 // data, the compiled model and its default DEVMODE), then says where the
-// files are. Each part of the driver adds its step here as it is built.
+// files are, and prints the sample letter through the graphics DLL. Each
+// part of the driver adds its step here as it is built.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,7 +27,8 @@
 
 namespace kvdlhost {
 
-int Caps(const Args& args);  // cmd_caps.cpp
+int Caps(const Args& args);   // cmd_caps.cpp
+int Print(const Args& args);  // cmd_print.cpp
 
 namespace {
 
@@ -129,6 +131,23 @@ int ShowDefaultDevmode(const std::string& printer) {
   return kOk;
 }
 
+// Prints the sample letter of the scripts folder beside the model on the
+// demo printer and says where the job is and how to look at it.
+int PrintSampleLetter(const std::string& model, const std::string& root) {
+  const std::size_t slash = model.find_last_of('/');
+  const std::string script = (slash == std::string::npos ? "" : model.substr(0, slash + 1)) + "scripts/two-pages.kps";
+  struct stat st;
+  if (stat(script.c_str(), &st) != 0) {
+    std::printf("no sample script at %s: nothing printed\n", script.c_str());
+    return kOk;
+  }
+  const std::string job = root + "/two-pages.bin";
+  if (int rc = Print({kDemoPrinter, "--script", script, "--out", job})) return rc;
+  std::printf("decode it:   kvdldump '%s' --listing --strict\n", job.c_str());
+  std::printf("picture it:  kvdldump '%s' --png '%s/two-pages'\n", job.c_str(), root.c_str());
+  return kOk;
+}
+
 }  // namespace
 
 int Demo(const Args& a) {
@@ -169,6 +188,9 @@ int Demo(const Args& a) {
     Step("device capabilities");
     if (int rc = Caps({kDemoPrinter, "DC_PAPERS", "DC_BINS", "DC_ENUMRESOLUTIONS", "DC_DUPLEX", "DC_COLORDEVICE"}))
       return rc;
+    // A job through the graphics DLL, as an application prints one.
+    Step("printing");
+    if (int rc = PrintSampleLetter(model, root)) return rc;
   }
 
   Step("files");

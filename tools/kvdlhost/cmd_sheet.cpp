@@ -12,6 +12,7 @@
 
 #include "host.h"
 #include "platform/modules/elf_section.h"
+#include "platform/files/file_replace.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/render.h"
 #include "platform/ui/ui_script.h"
@@ -23,7 +24,7 @@ namespace {
 namespace ui = plat::ui;
 
 struct SheetOptions {
-  std::string printer, script, renderDir;
+  std::string printer, script, renderDir, out;
   bool device = false, allPages = false, dump = false;
 };
 
@@ -117,6 +118,7 @@ int ParseSheetArgs(const Args& a, SheetOptions& o) {
     bool ok = true;
     if (a[i] == "--script") ok = value(o.script);
     else if (a[i] == "--render") ok = value(o.renderDir);
+    else if (a[i] == "--out") ok = value(o.out);
     else if (a[i] == "--device") o.device = true;
     else if (a[i] == "--all-pages") o.allPages = true;
     else if (a[i] == "--dump") o.dump = true;
@@ -126,6 +128,8 @@ int ParseSheetArgs(const Args& a, SheetOptions& o) {
   }
   if (o.printer.empty()) return Usage("sheet needs a printer name");
   if (o.allPages && o.renderDir.empty() && !o.dump) return Usage("sheet: --all-pages needs --render DIR or --dump");
+  if (!o.out.empty())
+    if (int rc = RequireRegularFile(o.out, "output file " + o.out, true)) return rc;
   return kOk;
 }
 
@@ -184,6 +188,16 @@ int DriverDevmode(const SheetOptions& o, HANDLE printer, const DEVMODEW* in, std
   return kOk;
 }
 
+// With --out, the DEVMODE the sheet leaves written to a host file.
+int WriteDevmodeOut(const SheetOptions& o, const std::vector<BYTE>& dm) {
+  if (o.out.empty()) return kOk;
+  if (int rc = RequireRegularFile(o.out, "output file " + o.out, true)) return rc;
+  DWORD err = 0;
+  if (!plat::ReplaceHostFile(o.out, std::string(dm.begin(), dm.end()), err)) return Fail("cannot write " + o.out, err);
+  std::printf("%zu bytes written to %s\n", dm.size(), o.out.c_str());
+  return kOk;
+}
+
 // Reports what went wrong in a run; kOk when nothing did.
 int RunVerdict(const SheetRun& run) {
   std::vector<std::string> failures = ui::Failures();
@@ -212,7 +226,7 @@ int RunDocumentSheet(const SheetOptions& o, Held& held, SheetRun& run) {
   bool ok = answer == IDOK;
   std::printf("result: %s\n", ok ? "ok" : "cancelled");
   PrintDevmode(ok ? out : in, in.size());
-  return kOk;
+  return WriteDevmodeOut(o, ok ? out : in);
 }
 
 int RunDeviceSheet(const SheetOptions& o, Held& held, SheetRun& run, const std::u16string& configFile) {
@@ -235,10 +249,11 @@ int RunDeviceSheet(const SheetOptions& o, Held& held, SheetRun& run, const std::
   if (int rc = RunVerdict(run)) return rc;
   if (answer < 0) return Fail("printer " + o.printer + ": the device sheet failed", err);
   std::printf("result: %s\n", result == static_cast<DWORD>(CPSUI_OK) ? "ok" : "cancelled");
+  if (!held.mayChange) std::printf("permission: none (the sheet was shown without permission)\n");
   std::vector<BYTE> dm;
   if (int rc = DriverDevmode(o, held.printer, nullptr, dm)) return rc;
   PrintDevmode(dm, dm.size());
-  return kOk;
+  return WriteDevmodeOut(o, dm);
 }
 
 }  // namespace

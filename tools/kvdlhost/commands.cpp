@@ -35,6 +35,7 @@ int JobControl(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
 int Preset(const Args&);
+int Lists(const Args&);
 int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
@@ -56,9 +57,11 @@ using M = MachineUse;
 
 constexpr Command kCommands[] = {
     {"demo", "[--model FILE]",
-     "the main job: lay out the machine, add a printer with the sample model, show it", M::kCreates, Demo,
+     "the main job: lay out the machine, add a printer with the sample model, show it, print on it", M::kCreates,
+     Demo,
      "  The model description defaults to models/KX5500AA.KPD of the source tree. The output names\n"
-     "  the machine folder and the files the driver wrote."},
+     "  the machine folder and the files the driver wrote; scripts/two-pages.kps beside the model is\n"
+     "  printed on the printer, its job written to two-pages.bin in the machine folder."},
     {"machine init", "[DIR]", "lay out a machine folder (drives, facts); existing content is kept", M::kCreates,
      MachineInit},
     {"load", "NAME...", "load DLLs by file name, list their exports, free them", M::kExisting, Load},
@@ -192,6 +195,13 @@ constexpr Command kCommands[] = {
      "  context of the printer and lists what it changed (nothing stored changes); clear keeps the\n"
      "  entries' keys in the settings ini but sets the count to 0. install-shipped reads the list file named\n"
      "  by DefaultQst in the printer's section of the settings ini (in the driver or settings folder)."},
+    {"lists", "PRINTER show | refresh | install-sections | stamp-delete N | free-size-defaults",
+     "a printer's presets, quality sets, stamps and custom sizes, and the UI DLL's operations on them",
+     M::kExisting, Lists,
+     "  show lists the four lists as the settings ini holds them. refresh writes every entry again as after\n"
+     "  a change of the device configuration; install-sections copies the condition sections of the\n"
+     "  driver's shipped preset and quality files; stamp-delete removes stamp N and moves the later ones\n"
+     "  up; free-size-defaults stores the driver's default custom sizes in place of the user's."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,
@@ -230,12 +240,13 @@ constexpr Command kCommands[] = {
      Chapters,
      "  The list lives in the printer's settings ini, in page order; a range A-B is a chapter of kind 3.\n"
      "  An insertion that would overfill the list, overlap a range or use too many trays is refused."},
-    {"sheet", "PRINTER [--device] [--script FILE] [--render DIR] [--all-pages] [--dump]",
+    {"sheet", "PRINTER [--device] [--script FILE] [--render DIR] [--all-pages] [--dump] [--out FILE]",
      "open a printer's document (or device) property sheet headless, picture its pages, run a UI script",
      M::kExisting, Sheet,
      "  --render writes DIR/page-N.png of the first page (every page with --all-pages); --dump prints the\n"
      "  window tree of the same pages. The script format is described in docs/ui-script.md; without a\n"
-     "  script the sheet is cancelled. Prints the result and the DEVMODE the sheet leaves."},
+     "  script the sheet is cancelled. Prints the result and the DEVMODE the sheet leaves; --out writes\n"
+     "  that DEVMODE to a host file (kvdlhost devmode show reads it)."},
     {"template", "DLL ID --out FILE.png", "picture one dialog template of a DLL by itself", M::kExisting, Template},
 };
 

@@ -5,6 +5,8 @@
 
 #include "api_caps_handlers.h"
 #include "api_caps_list_handlers.h"
+#include "api_set_layout.h"
+#include "api_set_single.h"
 #include "api_status_get.h"
 #include "api_tables.h"
 #include "api_verify.h"
@@ -106,8 +108,10 @@ constexpr StatusItemRow kStatusRows[kStatusLowRows + kStatusHighRows] = {
     {269, 1, 1, 133, nullptr, ApiVerifyPlain, nullptr, {133}},
 };
 static_assert(sizeof(kStatusRows) / sizeof(kStatusRows[0]) == 92);
-// The rows with the get handlers of the read side filled in by id.
-constexpr auto kStatusRowsRead = ApiWithGetHandlers(kStatusRows);
+// The rows with the get handlers of the read side and the set handlers of
+// each family filled in by id.
+constexpr auto kStatusRowsRead =
+    ApiWithSetHandlers(ApiWithGetHandlers(kStatusRows), kSingleSetRows, kLayoutSetRows);
 
 constexpr CapabilityItemRow kCapabilityRows[kCapabilityLowRows + kCapabilityHighRows + kCapabilityExtraRows] = {
     {1, 1, 1, 0, CapsAlwaysOne},

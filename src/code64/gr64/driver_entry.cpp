@@ -1,6 +1,4 @@
 // The DLL's driver entry points and the table of hooks it hands to GDI.
-// Hooks that are not built yet take their places in the table now: each
-// tests its record like every hook and then fails with ERROR_NOT_SUPPORTED.
 #include <iterator>
 
 #include "code64/gr64/gr_draw.h"
@@ -12,15 +10,6 @@
 #include "platform/gdi/services.h"
 
 namespace {
-
-// The common end of a hook not built yet: a valid record, then the refusal.
-bool NotBuilt(GrPdev* pdev) {
-  if (pdev) SetLastError(ERROR_NOT_SUPPORTED);
-  return false;
-}
-
-BOOL DrvStartBanding(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
-BOOL DrvNextBand(SURFOBJ* pso, POINTL*) { return NotBuilt(GrAcceptSurface(pso)); }
 
 template <typename Fn>
 PFN Hook(Fn fn) {

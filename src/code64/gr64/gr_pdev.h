@@ -332,6 +332,14 @@ BOOL DrvEndDoc(SURFOBJ* pso, FLONG flags);
 // Lines of a raster band: about 300 KB of one-bit rows, rounded down to a
 // multiple of 32 lines plus 32, at most the page height; 0 for an empty page.
 LONG GrBandHeight(LONG width, LONG height);
+// The band loop: the first band (white) at (0, 0) with no clip and a copy
+// ROP, starting the page itself when EMF spooling sent no DrvStartPage;
+// each next band sends the finished one as an image record at its place,
+// whitens it and gives the next origin, or (-1, -1) and the page's end
+// after the band that reaches below the page. A band not sent fails the
+// job from then on.
+BOOL DrvStartBanding(SURFOBJ* pso, POINTL* origin);
+BOOL DrvNextBand(SURFOBJ* pso, POINTL* origin);
 
 // ---- Text ----
 // UTF-16 text (inputBytes bytes) to the ANSI code page into at most capacity

@@ -2,6 +2,7 @@
 // engine renders each band into; in vector mode a device surface whose
 // drawing all comes to the driver's hooks.
 #include <algorithm>
+#include <cstdint>
 
 #include "code64/gr64/gr_pdev.h"
 
@@ -20,6 +21,20 @@ constexpr LONG kBandBytes = 307200;
 
 bool OneBit(const GrPdev* pdev) { return pdev->colorMode == 1 && pdev->dmColor == 1; }
 
+// The engine's limits of a bitmap: each side within GDI's 28.4 fixed-point
+// coordinates (2^27 pixels), its bytes within a 32-bit size.
+constexpr std::uint64_t kMaxBitmapSide = std::uint64_t{1} << 27;
+constexpr std::uint64_t kMaxBitmapBytes = 0xFFFFFFFFull;
+
+// Whether a band of width x lines at bits a pixel fits those limits; in 64
+// bits, where a very wide 24-bit band would wrap 32.
+bool BandFits(LONG width, LONG lines, std::uint64_t bits) {
+  const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(lines);
+  if (w > kMaxBitmapSide || h > kMaxBitmapSide) return false;
+  const std::uint64_t stride = (w * bits + 31) / 32 * 4;  // at most 2^27 * 24 / 8
+  return stride * h <= kMaxBitmapBytes;                   // at most 2^56: no wrap
+}
+
 }  // namespace
 
 LONG GrBandHeight(LONG width, LONG height) {
@@ -36,11 +51,11 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
   FLONG hooks = 0;
   if (pdev->rasterMode) {
     LONG band = GrBandHeight(pdev->surfaceWidth, pdev->surfaceHeight);
-    if (band == 0) {
+    ULONG format = OneBit(pdev) ? BMF_1BPP : BMF_24BPP;
+    if (band == 0 || !BandFits(pdev->surfaceWidth, band, format == BMF_1BPP ? 1 : 24)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-    ULONG format = OneBit(pdev) ? BMF_1BPP : BMF_24BPP;
     surface = reinterpret_cast<HSURF>(
         EngCreateBitmap(SIZEL{pdev->surfaceWidth, band}, 0, format, BMF_TOPDOWN, nullptr));
     if (surface && !EngMarkBandingSurface(surface)) {

@@ -1,5 +1,7 @@
 // Temporary engine bitmaps of one drawing call: patterns scaled for a brush,
 // pictures converted before they are sent.
+#include <cstring>
+
 #include "code64/gr64/gr_draw.h"
 
 std::uint32_t GrBitmapStride(ULONG format, LONG width) {
@@ -23,6 +25,16 @@ SURFOBJ* GrCreateTempSurface(GrPdev* pdev, HSURF* handle, LONG width, LONG heigh
     EngDeleteSurface(surface);
     return nullptr;
   }
+  // The bitmap is not cleared, but the bytes of a row past its last whole
+  // pixel byte are: the drawing leaves them as they were, and the rows go
+  // into the job as they stand, so stale memory would reach the printer.
+  static constexpr std::uint64_t kRowBits[] = {0, 1, 4, 8, 16, 24, 32};
+  const std::uint64_t pixels = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+  const std::uint64_t used = format <= BMF_32BPP ? pixels * kRowBits[format] / 8 : 0;
+  const std::uint64_t stride = GrBitmapStride(format, width);
+  if (used < stride)
+    for (LONG y = 0; y < height; ++y)
+      std::memset(static_cast<std::uint8_t*>(so->pvScan0) + y * so->lDelta + used, 0, stride - used);
   *handle = surface;
   return so;
 }

@@ -71,8 +71,8 @@ BOOL DrvTextOut(SURFOBJ* pso, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL*
   if (pdev->dropDrawing) return TRUE;
   if (pdev->flags & GrFlagOutputFailed) return FALSE;
 
-  // Raster mode: the engine draws the text into the band. The banding
-  // surface is not built yet, so this road only hands the call back.
+  // Raster mode: the engine draws the text into the band, which carries it
+  // to the printer; a missing brush origin is the band's corner.
   if (pdev->rasterMode) {
     POINTL zero{0, 0};
     return EngTextOut(pso, text, font, clip, extra, opaque, foreground, opaqueBrush, brushOrigin ? brushOrigin : &zero,

@@ -775,7 +775,15 @@ bool Player::DrawPicture(const Command& c, const RECTL& r, CLIPOBJ* clip, BRUSHO
   switch (c.verb) {
     case Verb::Image: {
       what = "DrvBitBlt";
+      // As the engine does, the target is cut so that the unscaled source
+      // stays within the picture: no driver reads outside its bitmap.
       RECTL target = r;
+      target.left -= std::min<LONG>(srcOrg.x, 0);
+      target.top -= std::min<LONG>(srcOrg.y, 0);
+      srcOrg = POINTL{std::max<LONG>(srcOrg.x, 0), std::max<LONG>(srcOrg.y, 0)};
+      target.right = std::min<LONG>(target.right, target.left + (c.picture.size.cx - srcOrg.x));
+      target.bottom = std::min<LONG>(target.bottom, target.top + (c.picture.size.cy - srcOrg.y));
+      if (target.right <= target.left || target.bottom <= target.top) return true;
       auto hook = Hook<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
       return hook && (device_.hooks & HOOK_BITBLT)
                  ? hook(so, src, mask, clip, pic.xlate.get(), &target, &srcOrg, mask ? &srcOrg : nullptr, brush,

@@ -239,6 +239,28 @@ TEST_F(BrushTest, ATemporaryBitmapIsTopDownAndTheDevices) {
   EXPECT_EQ(handle, nullptr);
 }
 
+// The bitmap is not cleared, but the bytes of each row past its last whole
+// pixel byte are: rows go into the job as they stand. The same sizes are
+// made twice, the first time dirtied, so the second takes used memory.
+TEST_F(BrushTest, ATemporaryBitmapHasNoStaleBytesPastItsPixels) {
+  const std::tuple<ULONG, LONG, std::uint32_t> cases[] = {
+      {BMF_1BPP, 12, 1}, {BMF_4BPP, 3, 1}, {BMF_8BPP, 5, 5}, {BMF_16BPP, 3, 6}, {BMF_24BPP, 7, 21}};
+  for (auto [format, width, used] : cases) {
+    for (int round = 0; round < 2; ++round) {
+      HSURF handle = nullptr;
+      SURFOBJ* so = GrCreateTempSurface(pdev_, &handle, width, 4, format);
+      ASSERT_NE(so, nullptr);
+      const std::uint32_t stride = GrBitmapStride(format, width);
+      for (LONG y = 0; y < 4; ++y) {
+        auto* row = static_cast<std::uint8_t*>(so->pvScan0) + y * so->lDelta;
+        for (std::uint32_t i = used; i < stride; ++i) ASSERT_EQ(row[i], 0) << format << " row " << y << " byte " << i;
+        std::memset(row, 0xAB, stride);
+      }
+      GrFreeTempSurface(so, handle);
+    }
+  }
+}
+
 TEST_F(BrushTest, A24BitCellOfTwoColoursIsOneBit) {
   for (bool topDown : {true, false}) {
     for (int colors : {1, 2, 3}) {

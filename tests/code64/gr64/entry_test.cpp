@@ -1,5 +1,5 @@
 // The DLL's entry table: DrvEnableDriver's checks and the 30 hooks by
-// index, DrvQueryDriverInfo, and the refusal of hooks not built yet.
+// index, DrvQueryDriverInfo, and the hooks refusing a damaged record.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,43 +64,7 @@ TEST(GrEntry, QueryDriverInfoAnswersOnlyTheUserModeQuery) {
   }
 }
 
-// Every hook a later change builds tests its record first: a damaged one is
-// an invalid parameter, a sound one is not supported yet.
-TEST(GrEntry, HooksNotBuiltYetTestTheirRecordThenRefuse) {
-  DRVENABLEDATA data{};
-  ASSERT_TRUE(DrvEnableDriver(0x30000, sizeof data, &data));
-  auto hook = [&](ULONG index) {
-    for (ULONG i = 0; i < data.c; ++i)
-      if (data.pdrvfn[i].iFunc == index) return data.pdrvfn[i].pfn;
-    return PFN{nullptr};
-  };
-  GrPdev sound{};
-  sound.headMagic = sound.tailMagic = kGrPdevMagic;
-  GrPdev damaged = sound;
-  damaged.tailMagic = 0;
-  for (GrPdev* pdev : {&sound, &damaged}) {
-    const DWORD expected = pdev == &sound ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER;
-    SURFOBJ so{};
-    so.dhpdev = pdev;
-    std::vector<std::pair<const char*, BOOL>> results;
-    auto run = [&](const char* name, auto call) {
-      SetLastError(0);
-      results.emplace_back(name, call());
-      EXPECT_EQ(GetLastError(), expected) << name;
-    };
-    run("StartBanding", [&] {
-      POINTL p{};
-      return reinterpret_cast<PFN_DrvStartBanding>(hook(INDEX_DrvStartBanding))(&so, &p);
-    });
-    run("NextBand", [&] {
-      POINTL p{};
-      return reinterpret_cast<PFN_DrvNextBand>(hook(INDEX_DrvNextBand))(&so, &p);
-    });
-    for (const auto& [name, result] : results) EXPECT_FALSE(result) << name;
-  }
-}
-
-// The document hooks refuse a damaged record before they touch anything.
+// The document and band hooks refuse a damaged record before they touch anything.
 TEST(GrEntry, DocumentHooksRefuseADamagedRecord) {
   GrPdev damaged{};
   damaged.headMagic = kGrPdevMagic;
@@ -117,6 +81,8 @@ TEST(GrEntry, DocumentHooksRefuseADamagedRecord) {
       {"StartPage", [](SURFOBJ* s, GrPdev*) { return DrvStartPage(s); }},
       {"SendPage", [](SURFOBJ* s, GrPdev*) { return DrvSendPage(s); }},
       {"EndDoc", [](SURFOBJ* s, GrPdev*) { return DrvEndDoc(s, 0); }},
+      {"StartBanding", [](SURFOBJ* s, GrPdev*) { POINTL p{}; return DrvStartBanding(s, &p); }},
+      {"NextBand", [](SURFOBJ* s, GrPdev*) { POINTL p{}; return DrvNextBand(s, &p); }},
   };
   for (const auto& c : cases) {
     SetLastError(0);

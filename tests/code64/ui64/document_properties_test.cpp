@@ -108,16 +108,13 @@ TEST_F(DocumentPropertiesTest, SizeRequestsTouchNoPrinter) {
   EXPECT_EQ(header.cbOut, 1236u);
 }
 
-TEST_F(DocumentPropertiesTest, SheetsAndPromptsAreNotOfferedYet) {
-  std::vector<BYTE> out(kDmTotalSize, 0xEE);
-  SetLastError(0);
-  EXPECT_EQ(Properties(Dm(out), nullptr, DM_COPY | DM_PROMPT), -1);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  EXPECT_EQ(DrvAdvancedDocumentProperties(nullptr, printer_, nullptr, Dm(out), nullptr), 0);
+// A sheet record without its header is refused and writes nothing (the
+// sheets themselves are the property-sheet tests').
+TEST_F(DocumentPropertiesTest, ASheetRecordWithoutItsHeaderIsRefused) {
   PROPSHEETUI_INFO info{};
+  info.Reason = PROPSHEETUI_REASON_INIT;
   EXPECT_EQ(DrvDocumentPropertySheets(&info, 0), -1);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
-  EXPECT_EQ(out, std::vector<BYTE>(kDmTotalSize, 0xEE));
+  EXPECT_EQ(info.UserData, 0u);
 }
 
 TEST_F(DocumentPropertiesTest, CopyWithoutInputIsTheContextsDevmode) {

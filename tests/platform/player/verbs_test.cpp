@@ -92,6 +92,9 @@ TEST_F(VerbTest, EachVerbHandsTheDriverWhatItAsks) {
       {"image 0 0 8 8 8 8 bpp=4 palette=short mask rop=0xF0CC brush=hatch:1", "BitBlt", false,
        "BitBlt rop=F0CC source=2 mask xlate=8/0x2 brush=pattern"},
       {"image 0 0 8 8 8 8 bpp=1 palette=colour src=2,2,6,6", "BitBlt", false, "source=1 xlate=2/0x2"},
+      // The target is cut so that the source stays within the picture.
+      {"image 0 0 8 8 8 8 bpp=1 src=2,3,6,6", "BitBlt", true, "BitBlt 0 0 6 5 rop=CCCC"},
+      {"image 0 0 8 8 8 8 bpp=1 src=-2,0,6,6", "BitBlt", true, "BitBlt 2 0 8 8 rop=CCCC"},
       {"stretch 0 0 40 40 8 8 bpp=16 mask", "StretchBlt", false, "StretchBlt source=4 mask xlate=0/0x0"},
       {"stretch 0 0 40 40 8 8", "StretchBlt", false, "StretchBlt source=1 xlate=2/0x2"},
       {"copybits 0 0 4 4 4 4 bpp=32", "CopyBits", false, "CopyBits source=6 size=4x4 xlate=0/0x0"},

@@ -137,13 +137,27 @@ int UiUpdateOutputDevmode(SettingsContext* ctx) {
   return 1;
 }
 
-int UiUpdateOutputAndSave(SettingsContext* ctx) {
+namespace {
+
+// The output updated, then the stored items saved; whether they were.
+int UpdateOutputAndSave(SettingsContext* ctx) {
   UiUpdateOutputDevmode(ctx);
-  if (ctx != nullptr) SyncSaveDevmodeAreas(ctx->printer, ctx);
+  return ctx != nullptr ? SyncSaveDevmodeAreas(ctx->printer, ctx) : 0;
+}
+
+}  // namespace
+
+int UiUpdateOutputAndSave(SettingsContext* ctx) {
+  UpdateOutputAndSave(ctx);
   return 1;
 }
 
-int UiCommitDocumentSettings(SettingsContext* ctx, int mode) {
+int UiCommitDocumentSettingsSaved(SettingsContext* ctx, int mode) {
   if (ctx != nullptr && ctx->block != nullptr) DmSyncPublicFields(ctx->block, ctx, mode);
-  return UiUpdateOutputAndSave(ctx);
+  return UpdateOutputAndSave(ctx);
+}
+
+int UiCommitDocumentSettings(SettingsContext* ctx, int mode) {
+  UiCommitDocumentSettingsSaved(ctx, mode);
+  return 1;
 }

@@ -43,3 +43,6 @@ int UiUpdateOutputAndSave(SettingsContext* ctx);
 // The public fields derived from the items (mode as DmSyncPublicFields),
 // then UiUpdateOutputAndSave. 1.
 int UiCommitDocumentSettings(SettingsContext* ctx, int mode);
+// The same, answering whether the stored items were saved (0 when a write
+// to the settings ini or printer data failed).
+int UiCommitDocumentSettingsSaved(SettingsContext* ctx, int mode);

@@ -18,9 +18,11 @@
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/property_sheets.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/user_code.h"
+#include "code64/ui64/sheet/sheet_engine.h"
 #include "platform/win32.h"
 
 namespace {
@@ -41,6 +43,7 @@ void RunDriverDefaults(SettingsContext* ctx) {
 // driver's whole DEVMODE: a private part claimed longer than that is read
 // only up to it (a copy whose header says so goes to the merge).
 int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t flags) {
+  if (in == nullptr) return DmMergePrivate(ctx, nullptr, flags);
   if (in->dmSize < kMinDevmodeHeader || in->dmSize > kDmTotalSize) return 0;
   const std::uint32_t claimed = static_cast<std::uint32_t>(in->dmSize) + in->dmDriverExtra;
   if (claimed <= kDmTotalSize) return DmMergePrivateSized(ctx, in, claimed, flags);
@@ -61,13 +64,18 @@ bool IsNt5OrLater() {
 // kdmCallSrc of the document roads: the caller counts as the driver's own
 // on Windows 2000 before service pack 4, and for a user-default request
 // unless it comes on service pack 4 from a process other than the shell.
-int DocumentCallSrc(DWORD fMode) {
+int DocumentCallSrc(DWORD fMode, UiStampRoad road) {
+  if (road == UiStampRoad::DeviceSheet) return 1;
   if (UiIsWin2000BeforeSp4() != 0) return 1;
   if ((fMode & DM_USER_DEFAULT) == 0) return 0;
   return UiIsWin2000Sp4() != 0 && UiIsExplorerProcess() == 0 ? 0 : 1;
 }
 
 }  // namespace
+
+int UiMergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t flags) {
+  return MergeCallerDevmode(ctx, in, flags);
+}
 
 void UiRepairSettingsBlock(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return;
@@ -92,9 +100,12 @@ UiStampedBytes UiStampEnvironment(SettingsContext* ctx, HANDLE printer, DWORD fM
   CtxSetTSE(ctx, EnvIsTerminalServer(printer));
   CtxSetAdmin(ctx, CtxIsCallerAdmin(ctx));
   CtxSetOSKind(ctx, static_cast<int>(IsNt5OrLater() ? DmOSKind::NT5 : DmOSKind::NT4));
-  if (UiIsWin2000BeforeSp4() != 0) CtxSetOSKind(ctx, static_cast<int>(DmOSKind::NT5));
-  CtxSetCallSrc(ctx, DocumentCallSrc(fMode));
+  if (road != UiStampRoad::DeviceSheet && UiIsWin2000BeforeSp4() != 0) {
+    CtxSetOSKind(ctx, static_cast<int>(DmOSKind::NT5));
+  }
+  CtxSetCallSrc(ctx, DocumentCallSrc(fMode, road));
   if (road == UiStampRoad::DocumentSheet) CtxSetPropertyType(ctx, 0);
+  if (road == UiStampRoad::DeviceSheet) CtxSetPropertyType(ctx, 1);
   CtxSetNoPermission(ctx, (fMode & DM_NOPERMISSION) != 0 ? 1 : 0);
   if (road == UiStampRoad::NoWindow) CtxSetServerClientMode(ctx, CtxIsRemotePrinter(ctx) != 0 ? 1 : 0);
   UiStampedBytes bytes{};
@@ -163,7 +174,7 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   return answer;
 }
 
-LONG UiRunDocumentProperties(HWND, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput, DEVMODEW* pdmInput,
+LONG UiRunDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput, DEVMODEW* pdmInput,
                              DWORD fMode) {
   DOCUMENTPROPERTYHEADER header{};
   header.cbSize = sizeof(DOCUMENTPROPERTYHEADER);
@@ -175,9 +186,10 @@ LONG UiRunDocumentProperties(HWND, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW*
   header.fMode = fMode;
   LONG answer = 0;
   if ((fMode & DM_PROMPT) != 0) {
-    // The document sheet comes with the property-sheet engine.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    answer = -1;
+    DWORD result = 0;
+    answer = DlgRunCommonSheet(hWnd, DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result) < 0
+                 ? -1
+                 : static_cast<LONG>(result);
   } else {
     answer = UiDocumentPropertiesNoUi(&header, nullptr, 1);
   }
@@ -187,11 +199,7 @@ LONG UiRunDocumentProperties(HWND, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW*
 }
 
 LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  if (info != nullptr) {
-    // The sheet itself comes with the property-sheet engine.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return -1;
-  }
+  if (info != nullptr) return UiDocumentSheet(info, lParam);
   auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
   if (header == nullptr) return -1;
   if (header->fMode == 0 || header->pdmOut == nullptr) {

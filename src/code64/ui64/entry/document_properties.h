@@ -15,7 +15,7 @@ inline constexpr LONG kUiDevmodeSize = 1236;
 inline constexpr DWORD kUiAdvancedMode = 0x16;
 
 // Which entry stamps the environment bytes.
-enum class UiStampRoad { DocumentSheet, NoWindow };
+enum class UiStampRoad { DocumentSheet, NoWindow, DeviceSheet };
 
 // The bytes the document roads write again after a merge, which may replace
 // them: the companion tools' and the user code's.
@@ -31,18 +31,23 @@ struct UiStampedBytes {
 void UiRepairSettingsBlock(SettingsContext* ctx);
 // The private environment bytes of the context's DEVMODE before an incoming
 // DEVMODE is merged; the rights bytes come from the live tests. Answers the
-// bytes to write again after the merge.
+// bytes to write again after the merge. The device sheet passes
+// DM_NOPERMISSION in fMode when its header has DPS_NOPERMISSION.
 UiStampedBytes UiStampEnvironment(SettingsContext* ctx, HANDLE printer, DWORD fMode, UiStampRoad road);
 void UiRestoreStampedBytes(SettingsContext* ctx, const UiStampedBytes& bytes);
+// The caller's DEVMODE (or none) merged with flags, read within its own sizes
+// and never past the driver's whole DEVMODE; 0 when it is no DEVMODE or the
+// merge failed.
+int UiMergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t flags);
 
 // The road without a window: 1 done, -1 failed (an output that does not fit
 // the header's cbOut fails with ERROR_INSUFFICIENT_BUFFER and stays as it
 // was), 1236 when there is nothing to do. info is the caller's printer record
 // or null; renamed tells that the printer was set up under another name.
 LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed);
-// The runner of the older entry points: the header built, DM_PROMPT not yet
-// offered (-1, ERROR_NOT_SUPPORTED), else the road without a window; its
-// answer mapped (> 0 IDOK, 0 IDCANCEL, negative unchanged).
+// The runner of the older entry points: the header built, with DM_PROMPT the
+// document sheet through the common UI (its result), else the road without a
+// window; the answer mapped (> 0 IDOK, 0 IDCANCEL, negative unchanged).
 LONG UiRunDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput,
                              DEVMODEW* pdmInput, DWORD fMode);
 

@@ -41,6 +41,7 @@ struct UiRecord {
   std::int32_t acceptFlag;       // 1 when the last change or dialog was accepted; 1 at destruction commits
   std::int32_t appliedMark;      // set by the device sheet's Apply
   BYTE* savedBlock;              // document sheet: settings-block copy of a pending refresh; freed with the record
+  std::uint32_t savedBlockSize;  // bytes of savedBlock
 
   // ---- Language and installation ----
   WCHAR helpFileLeaf[kUiTextChars];     // the driver help file's leaf, empty when there is none
@@ -103,6 +104,7 @@ struct UiRecord {
   std::int32_t limitationOn;
   void* plugInState;
   void* openFontTable;              // the font table loaded at open time
+  WCHAR settingsFilePath[kUiTextChars];  // the path last chosen in a settings-file dialog
 };
 
 // The record of a context, or null.

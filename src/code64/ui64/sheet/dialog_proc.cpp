@@ -10,6 +10,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/reinit_lists.h"
+#include "code64/ui64/sheet/sheet_apply.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 #include "code64/ui64/sheet/ui_hooks.h"
@@ -58,9 +59,10 @@ void HelpForPage(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   WinHelpW(hwnd, helpFile, HELP_CONTEXT, page->helpId);
 }
 
-// WM_NOTIFY's sheet notifications other than the apply.
-void Notify(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, const NMHDR* header) {
-  if (header == nullptr || ctx == nullptr || page == nullptr) return;
+// WM_NOTIFY's sheet notifications; TRUE when the apply was refused.
+INT_PTR Notify(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, const NMHDR* header) {
+  if (header == nullptr || ctx == nullptr || page == nullptr) return FALSE;
+  if (header->code == PSN_APPLY) return DlgApplySheet(ctx, page, hwnd);
   if (header->code == PSN_SETACTIVE) {
     UiRecordOf(ctx)->currentPage = page->pageId;
     DlgRefreshPage(ctx, page, 1);
@@ -69,6 +71,7 @@ void Notify(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, const NMHDR* 
   } else if (header->code == PSN_HELP) {
     HelpForPage(ctx, page, hwnd);
   }
+  return FALSE;
 }
 
 void Paint(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
@@ -195,8 +198,7 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DlgRescalePage(ctx, hwnd);
       return 0;
     case WM_NOTIFY:
-      Notify(ctx, page, hwnd, reinterpret_cast<const NMHDR*>(lParam));
-      return FALSE;
+      return Notify(ctx, page, hwnd, reinterpret_cast<const NMHDR*>(lParam));
     case WM_PAINT:
       Paint(ctx, page, hwnd);
       return 0;

@@ -1,0 +1,99 @@
+// kvdlhost sheet on a printer whose configuration DLL is kvdlui.dll: the
+// driver's own document and device sheets, OK returning the merged DEVMODE
+// (written with --out and read back by devmode show), Cancel leaving it, the
+// device sheet of a plain user without permission, and the seven document
+// pages pictured.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetUiCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                       "/models/KX5500AA.KPD'",
+                   out),
+              0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  std::string File(const std::string& name) { return machine_.root() + "/" + name; }
+  std::string Script(const std::string& text) {
+    std::string path = File("script.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // The "dm..." lines of devmode show.
+  static std::string PublicFields(const std::string& shown) {
+    std::istringstream in(shown);
+    std::string line, fields;
+    while (std::getline(in, line))
+      if (line.rfind("dm", 0) == 0) fields += line + "\n";
+    return fields;
+  }
+  std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(SheetUiCommandTest, OkReturnsTheSheetsDevmodeAndCancelLeavesIt) {
+  std::string out;
+  ASSERT_EQ(Host("devmode Office current --out '" + File("before.bin") + "'", out), 0) << out;
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* result;
+  };
+  for (const Case& c : {Case{"ok", "expect sheet\nok\n", "result: ok\n"},
+                        Case{"cancel", "expect sheet\ncancel\n", "result: cancelled\n"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = File(std::string(c.name) + ".bin");
+    ASSERT_EQ(Host("sheet Office --script '" + Script(c.script) + "' --out '" + file + "'", out), 0) << out;
+    EXPECT_NE(out.find(c.result), std::string::npos) << out;
+    EXPECT_NE(out.find("1236 bytes written to"), std::string::npos) << out;
+    ASSERT_EQ(Host("devmode show '" + file + "'", out), 0) << out;
+    EXPECT_NE(out.find("dmSize: 220\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("dmDriverExtra: 1016\n"), std::string::npos) << out;
+  }
+  // Unchanged settings come back as they went in: Cancel byte for byte, OK
+  // with every public field.
+  EXPECT_EQ(Bytes(File("cancel.bin")).substr(0, 220), Bytes(File("before.bin")).substr(0, 220));
+  std::string before, ok;
+  ASSERT_EQ(Host("devmode show '" + File("before.bin") + "'", before), 0) << before;
+  ASSERT_EQ(Host("devmode show '" + File("ok.bin") + "'", ok), 0) << ok;
+  EXPECT_EQ(PublicFields(ok), PublicFields(before));
+}
+
+TEST_F(SheetUiCommandTest, APlainUsersDeviceSheetHasNoPermission) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --device", out), 0) << out;
+  EXPECT_NE(out.find("result: cancelled\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("permission: none"), std::string::npos) << out;
+  ASSERT_EQ(Host("--user admin sheet Office --device", out), 0) << out;
+  EXPECT_EQ(out.find("permission: none"), std::string::npos) << out;
+}
+
+TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {
+  std::string dir = File("pages"), out;
+  ASSERT_EQ(Host("sheet Office --all-pages --render '" + dir + "'", out), 0) << out;
+  for (int n = 1; n <= 7; ++n) {
+    std::ifstream png(dir + "/page-" + std::to_string(n) + ".png", std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG") << n;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/page-8.png"));
+}
+
+}  // namespace

@@ -68,15 +68,19 @@ void RepairSelections(SettingsContext* ctx) {
 }
 
 // Copies CmmMax and CmmDefault from the default file and starts the count at
-// the built-in profiles, unless asked to keep a count the target has.
+// the built-in profiles, unless asked to keep a count the target has. A key
+// the default file lacks leaves the target's as it is: written as 0 it would
+// make the list full (CmmMax) and drop the built-in profiles (CmmDefault).
 std::uint32_t FillFromDefaultFile(SettingsContext* ctx, const UcfDefaultFileFillEvent& e) {
   const WCHAR* section = IniGetCmmSection(ctx);
   if (section == nullptr || section[0] == 0) return 0;
   WCHAR value[kCmmFieldChars] = {};
   for (const WCHAR* key : {u"CmmMax", u"CmmDefault"}) {
-    IniGetString(section, key, u"0", value, kCmmFieldChars, e.source);
-    IniWriteString(section, key, value, e.target);
+    value[0] = 0;
+    IniGetString(section, key, u"", value, kCmmFieldChars, e.source);
+    if (value[0] != 0) IniWriteString(section, key, value, e.target);
   }
+  if (value[0] == 0) return 1;
   WCHAR count[kCmmFieldChars] = {};
   IniGetString(section, u"CmmCount", u"", count, kCmmFieldChars, e.target);
   if (e.keepCount == 0 || count[0] == 0) IniWriteString(section, u"CmmCount", value, e.target);

@@ -261,6 +261,22 @@ TEST_F(UcfModuleTest, DefaultFileFillsTheCounters) {
   }
 }
 
+// A default file without the counters keeps the target's: copied as 0 they
+// would fill the list and drop the built-in profiles.
+TEST_F(UcfModuleTest, DefaultFileWithoutCountersKeepsTheTargets) {
+  const WCHAR* source = u"C:\\Windows\\empty-default.ini";
+  Put(u"us", u"FreeSizeCount", u"10", source);
+  ASSERT_TRUE(IniWriteString(u"us", u"CmmMax", u"8", kIni));
+  ASSERT_TRUE(IniWriteString(u"us", u"CmmDefault", nullptr, kIni));
+  ASSERT_TRUE(IniWriteString(u"us", u"CmmCount", u"2", kIni));
+  UcfDefaultFileFillEvent e{source, kIni, 0};
+  UcfSendEvent(ctx(), UcfEvDefaultFileFill, &e);
+  EXPECT_EQ(Get(u"us", u"CmmMax"), u"8");
+  EXPECT_EQ(Get(u"us", u"CmmDefault"), u"<none>");
+  EXPECT_EQ(Get(u"us", u"CmmCount"), u"2");
+  EXPECT_EQ(UcfGetCmmMax(ctx()), 8);
+}
+
 TEST_F(UcfModuleTest, DensityControlAnswers) {
   ControlEntry sample{};
   sample.controlId = 3039;

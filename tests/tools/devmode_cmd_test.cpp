@@ -37,20 +37,26 @@ TEST_F(DevmodeCommandTest, AddedPrinterStoresTheDefaultDevmode) {
   std::string out;
   ASSERT_EQ(Host("printer show Office", &out), 0) << out;
   EXPECT_NE(out.find("devmode: 1236 bytes\n"), std::string::npos) << out;
+  // The installation gives the stored DEVMODE the paper of the user's locale
+  // (the test machine's is the United States: Letter).
   ASSERT_EQ(Host("devmode Office current", &out), 0) << out;
-  for (const char* line : {"dmFields: 0x00007f03\n", "dmPaperSize: 9\n", "dmFormName: A4\n", "dmPrintQuality: 600\n",
+  for (const char* line : {"dmFields: 0x00007f03\n", "dmPaperSize: 1\n", "dmPrintQuality: 600\n",
                            "private version: 322\n", "machine id: 157\n", "verdict: current version\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   }
-  // The defaults written out are what the printer stores (asked by the
-  // administrator who added it: the DEVMODE records whether its maker was
-  // one).
+  // The driver defaults written out are the model's (A4), beside what the
+  // printer stores (asked by the administrator who added it: the DEVMODE
+  // records whether its maker was one).
   ASSERT_EQ(Host("--user admin devmode Office defaults --out '" + File("defaults.bin") + "'", &out), 0) << out;
   ASSERT_EQ(Host("--user admin devmode Office current --out '" + File("current.bin") + "'", &out), 0) << out;
   const std::string defaults = Bytes(File("defaults.bin"));
   EXPECT_EQ(defaults.size(), 1236u);
-  EXPECT_EQ(defaults, Bytes(File("current.bin")));
+  EXPECT_EQ(Bytes(File("current.bin")).size(), 1236u);
   ASSERT_EQ(Host("devmode show '" + File("defaults.bin") + "'", &out), 0) << out;
+  EXPECT_NE(out.find("dmPaperSize: 9\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("verdict: current version\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("devmode show '" + File("current.bin") + "'", &out), 0) << out;
+  EXPECT_NE(out.find("dmPaperSize: 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("verdict: current version\n"), std::string::npos) << out;
 }
 

@@ -115,6 +115,9 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
     for (int i = 0; i < 3; ++i) sections += "Stamp" + std::to_string(i) + lang + "\n";
   }
   sections += "KX5500AA\nPrinterInformation\nDriversFileName\nKVDLAPI\nExpand File\n";
+  // Installing the printer marks the driver-directory ini once its default
+  // custom sizes were taken.
+  sections += "BatchInstallDone\n";
   ASSERT_EQ(Host("ini list " + dir + "QX36M759.ini'", &out), 0) << out;
   EXPECT_EQ(out, sections);
   ASSERT_EQ(Host("ini list " + dir + "QXINST.INI'", &out), 0) << out;
@@ -162,14 +165,23 @@ TEST_F(PrinterCommandTest, ShowGivesTheInstallationValuesAndVerdicts) {
   ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'", &out), 0) << out;
   ASSERT_EQ(Host("printer show Office", &out), 0) << out;
   for (const char* part : {"help file: C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36L7us.hlp\n",
-                           "HelpFileName: (absent)\n", "KVDLPrinterName: (absent)\n", "local: yes\n",
-                           "renamed: yes\n", "client name: no\n"}) {
+                           "HelpFileName: QX36L7us.hlp\n", "KVDLPrinterName: Office\n", "local: yes\n",
+                           "renamed: no\n", "client name: no\n"}) {
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
   }
-  ASSERT_EQ(Host("--user admin printer-data Office set KVDLPrinterName sz OFFICE", &out), 0) << out;
-  ASSERT_EQ(Host("printer show Office", &out), 0) << out;
-  EXPECT_NE(out.find("KVDLPrinterName: OFFICE\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("renamed: no\n"), std::string::npos) << out;
+  // The name stored at installation compares without case; another one
+  // means the printer was renamed since.
+  struct Case {
+    const char* stored;
+    const char* renamed;
+  };
+  for (const Case& k : {Case{"OFFICE", "no"}, Case{"Old Office", "yes"}}) {
+    ASSERT_EQ(Host(std::string("--user admin printer-data Office set KVDLPrinterName sz '") + k.stored + "'", &out), 0)
+        << out;
+    ASSERT_EQ(Host("printer show Office", &out), 0) << out;
+    EXPECT_NE(out.find(std::string("KVDLPrinterName: ") + k.stored + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("renamed: ") + k.renamed + "\n"), std::string::npos) << k.stored << "\n" << out;
+  }
 }
 
 }  // namespace

@@ -494,6 +494,50 @@ TEST_F(LauncherTest, FollowUpGuard) {
   EXPECT_EQ(ui::StepsLeft(), 0u);
 }
 
+// A preset chosen by a consequence is applied and list 2001 follows; when
+// the alert's refusal chose it, the hook hears of list 2001.
+TEST_F(LauncherTest, PresetFollowsConsequencesAndRefusals) {
+  machine_.WriteFile(plat::DriverDirectory() + u"\\KX5500AA.KPD",
+                     SampleModelText() +
+                         "\n*Action 91=PickPreset: { KPD_PresetNo KDMPRESETNO_1 }\n"
+                         "*Transact 91=PresetOnCopies: { NULL PickPreset }\n"
+                         "*Judge 90=CopiesMany: KPD_Copies > 5\n"
+                         "*AlertAction 90=CopiesAnswers: { IDNOBUTTON PresetOnCopies NULL NULL }\n"
+                         "*Alert 90=CopiesAlert: { CopiesMany KPD_Msg374Message MB_ICONQUESTION MB_YESNO AlertAtOnce "
+                         "CopiesAnswers }\n"
+                         "*Exclusive: {\n  KPD_Copies NULL NULL NULL CopiesAlert PresetOnCopies NULL NULL\n}\n");
+  UiContext c(printer_);
+  Call(c);
+  PageDescriptor* preset = c.page(1001);
+  ControlEntry* edit = nullptr;
+  for (std::int16_t i = 0; i < c->pages->count && edit == nullptr; ++i) edit = ControlOf(c, &c->pages->rows[i], 12);
+  ASSERT_NE(edit, nullptr);
+  // The copies as a spin bar would set them: the box shows at once.
+  ControlEntry spin = *edit;
+  spin.controlType = 23;
+  ControlEntry* copies = &spin;
+  ControlEntry* list = CtxFindControlById(c, preset, 2001);
+  ASSERT_NE(list, nullptr);
+  list->hwnd = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 100, 100, sheet_, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 4; ++i) SendMessageW(list->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+
+  CtxSetItemValueId(c, kItemPresetNo, 119);
+  EXPECT_EQ(DlgSetControlValue(c, preset, copies, 2), 0);
+  EXPECT_EQ(Value(c, kItemPresetNo), 120u);
+  EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 1);
+
+  CtxSetItemValueId(c, kItemPresetNo, 119);
+  SendMessageW(list->hwnd, LB_SETCURSEL, 0, 0);
+  Answer({IDNO});
+  EXPECT_EQ(DlgSetControlValue(c, preset, copies, 9), 1);
+  EXPECT_EQ(Value(c, 12), 2u);
+  EXPECT_EQ(Value(c, kItemPresetNo), 120u);
+  EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 1);
+  ASSERT_EQ(g_hooks.size(), 1u);
+  EXPECT_EQ(g_hooks[0].second, 2001);
+  ExpectNoFailures();
+}
+
 TEST(FilePages, ExtensionsAndFiles) {
   PageDescriptor settings{};
   settings.flags = 0x200;

@@ -243,7 +243,11 @@ int RunDeviceSheet(const SheetOptions& o, Held& held, SheetRun& run, const std::
 
 }  // namespace
 
+bool SheetAsksForDialog(const Args& a);
+int SheetDialog(const Args& a);
+
 int Sheet(const Args& a) {
+  if (SheetAsksForDialog(a)) return SheetDialog(a);
   SheetOptions o;
   if (int rc = ParseSheetArgs(a, o)) return rc;
   if (!o.renderDir.empty()) {

@@ -61,11 +61,19 @@ std::uint16_t ActiveAlert(SettingsContext* ctx, const void* node) {
   return alert;
 }
 
+// The selected preset as stored (0 without the item): the before and after
+// of a change compare stored values, which map one to one to value ids.
+std::uint64_t SelectedPreset(SettingsContext* ctx, SettingsItem** item) {
+  *item = CtxFindItem(ctx, kItemPresetNo);
+  return *item != nullptr ? CtxReadItemValue(ctx, *item) : 0;
+}
+
 // When the selected preset moved, the new one is applied and the page's
 // preset list follows; true when it moved.
 bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, std::uint64_t before) {
-  const std::uint64_t now = CtxGetItemValueId(ctx, kItemPresetNo);
-  if (now == before) return false;
+  SettingsItem* item = nullptr;
+  if (SelectedPreset(ctx, &item) == before || item == nullptr) return false;
+  const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);
   CtxSetItemValueId(ctx, kItemPresetNo, static_cast<std::uint64_t>(index) + kPresetFirstValue);
@@ -141,11 +149,14 @@ int DlgOnValueChanged(SettingsContext* ctx, PageDescriptor* page, ControlEntry* 
   const bool setValue = mode == 1;
   std::uint64_t old = 0;
   if (setValue) {
-    old = UiGetControlValue(ctx, control);
+    // Only an alert can put the value back: a node without alerts does not
+    // need the old one.
+    if (control->node != nullptr && AlertsOf(control->node) != nullptr) old = UiGetControlValue(ctx, control);
     UiSetControlValue(ctx, control, valueId);
   }
   if (control->node == nullptr) return 0;
-  const std::uint64_t before = CtxGetItemValueId(ctx, kItemPresetNo);
+  SettingsItem* presetItem = nullptr;
+  const std::uint64_t before = SelectedPreset(ctx, &presetItem);
   if (ActiveAlert(ctx, control->node) == 0) {
     DlgResolveConflict(ctx, page, control->node, control->eventCode);
     PresetFollowUp(ctx, page, before);
@@ -172,7 +183,8 @@ void DlgShowPendingAlert(SettingsContext* ctx, PageDescriptor* page, WPARAM wPar
   ControlEntry* control =
       page != nullptr ? CtxFindControlById(ctx, page, static_cast<std::int16_t>(LOWORD(wParam))) : nullptr;
   if (control == nullptr || row == nullptr) return;
-  const std::uint64_t before = CtxGetItemValueId(ctx, kItemPresetNo);
+  SettingsItem* presetItem = nullptr;
+  const std::uint64_t before = SelectedPreset(ctx, &presetItem);
   const int answer = DlgShowAlert(ctx, row, page->hwnd);
   if (control->node != nullptr) {
     SettleAlert(ctx, page, control, row, answer, (wParam & kPendingHasOld) != 0,
@@ -229,7 +241,9 @@ void DlgRaiseItemEvent(SettingsContext* ctx, std::int32_t code) {
     CtxApplyPaperChange(ctx, event);
   } else if (event == 2) {
     CtxAddChangeFlags(ctx, kChangeAllPages);
-  } else {
+  } else if (event != 0) {
+    // 0 is the event code of the controls that raise none; no module
+    // answers it.
     UcfSendCommand(ctx, static_cast<std::uint16_t>(event));
   }
 }

@@ -34,6 +34,7 @@ int JobControl(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
 int Preset(const Args&);
+int Lists(const Args&);
 int SettingsFile(const Args&);
 int DevmodeOfPrinter(const Args&);
 int DevmodeShow(const Args&);
@@ -180,6 +181,13 @@ constexpr Command kCommands[] = {
      "  context of the printer and lists what it changed (nothing stored changes); clear keeps the\n"
      "  entries' keys in the settings ini but sets the count to 0. install-shipped reads the list file named\n"
      "  by DefaultQst in the printer's section of the settings ini (in the driver or settings folder)."},
+    {"lists", "PRINTER show | refresh | install-sections | stamp-delete N | free-size-defaults",
+     "a printer's presets, quality sets, stamps and custom sizes, and the UI DLL's operations on them",
+     M::kExisting, Lists,
+     "  show lists the four lists as the settings ini holds them. refresh writes every entry again as after\n"
+     "  a change of the device configuration; install-sections copies the condition sections of the\n"
+     "  driver's shipped preset and quality files; stamp-delete removes stamp N and moves the later ones\n"
+     "  up; free-size-defaults stores the driver's default custom sizes in place of the user's."},
     {"settings-file", "PRINTER save|load FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,

@@ -157,6 +157,9 @@ struct SettingsSeams {
   int (*prsCurrentQualityIndex)(SettingsContext* ctx);
   // Stores the context's quality items as quality set index; null: nothing.
   int (*prsSaveQualityIndex)(SettingsContext* ctx, int index);
+  // The UI DLL's save of a quality set by its list key (its file and its
+  // name); null: the library writes the quality items into the file alone.
+  int (*qualitySaveByKey)(SettingsContext* ctx, const WCHAR* key);
   // The raw values quality set index gives the count items, the context left
   // as it was (undo pushed and popped around an import); 1 when read; null: 0.
   int (*prsPeekQualitySet)(SettingsContext* ctx, int index, const std::uint16_t* itemIds, int count,

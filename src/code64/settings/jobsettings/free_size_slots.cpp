@@ -88,10 +88,10 @@ void ShowInSlotItems(SettingsContext* ctx, std::int32_t index) {
   }
 }
 
-void LoadSection(SettingsContext* ctx, std::int32_t index, std::uint32_t flags) {
+int LoadSection(SettingsContext* ctx, std::int32_t index, std::uint32_t flags) {
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatFreeSizeSection(section, index, ctx);
-  PrsTransferSection(ctx, section, flags);
+  return PrsTransferSection(ctx, section, flags);
 }
 
 void SlotToItems(SettingsContext* ctx, std::int32_t slot, std::uint16_t first) {
@@ -256,10 +256,11 @@ void PrsLoadSrcFreeSize(SettingsContext* ctx, std::int32_t index) {
   LoadSection(ctx, index, QstFlagSrcFreeSize | QstFlagRead);
 }
 
-void PrsSaveFreeSize(SettingsContext* ctx, std::int32_t index) {
-  if (ctx == nullptr || ctx->work == nullptr) return;
-  LoadSection(ctx, index, QstFlagFreeSize | QstFlagWrite);
+int PrsSaveFreeSize(SettingsContext* ctx, std::int32_t index) {
+  if (ctx == nullptr || ctx->work == nullptr) return 0;
+  const int written = LoadSection(ctx, index, QstFlagFreeSize | QstFlagWrite);
   ShowInSlotItems(ctx, index);
+  return written;
 }
 
 void PrsLoadFreeSizeSlots(SettingsContext* ctx) {

@@ -56,8 +56,9 @@ void PrsLoadFreeSize(SettingsContext* ctx, std::int32_t index);
 // The same into wdmSrcFreeSizeName to wdmSrcFreeSizeOrient (920-924); the
 // slot items stay.
 void PrsLoadSrcFreeSize(SettingsContext* ctx, std::int32_t index);
-// Stores items 915-919 as size index and shows them in its slot items.
-void PrsSaveFreeSize(SettingsContext* ctx, std::int32_t index);
+// Stores items 915-919 as size index and shows them in its slot items; 1
+// when the section was written.
+int PrsSaveFreeSize(SettingsContext* ctx, std::int32_t index);
 // Fills slots 0 to 9 from the stored sizes once (until the change-flag bit
 // is lost again) without changing any item but the slot items.
 void PrsLoadFreeSizeSlots(SettingsContext* ctx);

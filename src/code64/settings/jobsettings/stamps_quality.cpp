@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/languages.h"
+#include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_file_gates.h"
@@ -64,6 +65,10 @@ void PrsApplyQualityIndex(SettingsContext* ctx, std::int32_t index) { PrsApplyQu
 
 void PrsSaveQualitySet(SettingsContext* ctx, const WCHAR* key) {
   if (!Valid(ctx) || key == nullptr) return;
+  if (CtxSeams().qualitySaveByKey != nullptr) {
+    CtxSeams().qualitySaveByKey(ctx, key);
+    return;
+  }
   const std::u16string path = PrsReadPrinterValue(ctx, key);
   QstSaveSettings(ctx->printer, path.c_str(), QstFlagQuality, ctx);
 }
@@ -141,19 +146,20 @@ void PrsLoadStamp(SettingsContext* ctx, std::int32_t index) {
   CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
 }
 
-void PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section) {
-  if (!Valid(ctx)) return;
-  PrsTransferSection(ctx, section, QstFlagStamp | QstFlagWrite);
+int PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section) {
+  if (!Valid(ctx)) return 0;
+  const int written = PrsTransferSection(ctx, section, QstFlagStamp | QstFlagWrite);
   PrsPresetSnapshot(ctx, nullptr, PresetSnapshotMode::Free);
+  return written;
 }
 
-void PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
-  if (!Valid(ctx) || index < 0) return;
+int PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
+  if (!Valid(ctx) || index < 0) return 0;
   if (index != kUnlistedStampIndex && index >= PrsGetStampCount(ctx)) PrsSetStampCount(ctx, index + 1);
   CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, index, ctx);
-  PrsSaveStampSection(ctx, section);
+  return PrsSaveStampSection(ctx, section);
 }
 
 void PrsReloadCurrentStamp(SettingsContext* ctx) {

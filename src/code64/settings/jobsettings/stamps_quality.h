@@ -28,7 +28,8 @@ void PrsFormatQualityKey(WCHAR* buffer, std::int32_t index);
 void PrsApplyQualitySet(SettingsContext* ctx, const WCHAR* key);
 void PrsApplyQualityIndex(SettingsContext* ctx, std::int32_t index);
 void PrsLoadQualityName(SettingsContext* ctx, const WCHAR* key);
-// Writes the quality items into the key's file.
+// Writes the quality items into the key's file (in the UI DLL through its
+// save by key, which also writes the set's name).
 void PrsSaveQualitySet(SettingsContext* ctx, const WCHAR* key);
 void PrsSaveQualityIndex(SettingsContext* ctx, std::int32_t index);
 // Loads the ".qsq" file of the same name in the settings directory (its
@@ -53,12 +54,13 @@ void PrsFormatStampSection(WCHAR* buffer, std::int32_t index, SettingsContext* c
 void PrsLoadStampSection(SettingsContext* ctx, const WCHAR* section);
 // Loads stamp index and makes it kdmWmID.
 void PrsLoadStamp(SettingsContext* ctx, std::int32_t index);
-// Writes the stamp items into the section and frees the preset snapshots.
-void PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section);
+// Writes the stamp items into the section and frees the preset snapshots; 1
+// when the section was written.
+int PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section);
 // Stores the current stamp as stamp index (raising StampCount to index + 1
 // when it is not above it, unless index is kUnlistedStampIndex) and makes it
-// kdmWmID.
-void PrsSaveStamp(SettingsContext* ctx, std::int32_t index);
+// kdmWmID; 1 when its section was written.
+int PrsSaveStamp(SettingsContext* ctx, std::int32_t index);
 // Loads the stamp of kdmWmID again while the watermark is on with a kind the
 // item allows.
 void PrsReloadCurrentStamp(SettingsContext* ctx);

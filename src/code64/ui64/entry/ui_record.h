@@ -103,6 +103,7 @@ struct UiRecord {
   std::int32_t limitationOn;
   void* plugInState;
   void* openFontTable;              // the font table loaded at open time
+  WCHAR settingsFilePath[kUiTextChars];  // the path last chosen in a settings-file dialog
 };
 
 // The record of a context, or null.

@@ -8,6 +8,7 @@
 #include "code64/ui64/entry/exchange_block.h"
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/pages/list_entries.h"
 #include "platform/win32.h"
 
 namespace {
@@ -22,6 +23,7 @@ void UiInstallSeams() {
   CtxSeams().uiRecordFree = UiRecordFree;
   CtxSeams().fontDeleteCurrentRows = InstDeleteFontTables;
   CtxSeams().uiApplyExchangeRequest = UiApplyExchangeRequest;
+  CtxSeams().qualitySaveByKey = QualitySaveByKey;
   CtxLibraryBuildSteps().helpLanguageCode = UiInitLanguageCode;
   CtxLibraryBuildSteps().deleteDrawHandle = DeleteDrawHandle;
   CtxLibraryBuildSteps().batchInstall = InstFinishBatchInstall;

@@ -22,7 +22,6 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
-#include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/ui64/entry/font_tables.h"
 #include "code64/ui64/entry/install_paths.h"
 #include "code64/ui64/entry/merge_keys.h"
@@ -42,19 +41,6 @@ enum UserListItem : std::uint16_t {
 constexpr int kEntryTextChars = 1025;
 // "Readonly" of a preset file is kept as a short text.
 constexpr int kReadonlyChars = 16;
-
-// One undo level around a whole-list rewrite: popped with restore however
-// the rewrite ends.
-class ListUndoLevel {
- public:
-  explicit ListUndoLevel(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx_); }
-  ~ListUndoLevel() { PrsPopUndo(ctx_, 1); }
-  ListUndoLevel(const ListUndoLevel&) = delete;
-  ListUndoLevel& operator=(const ListUndoLevel&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};
 
 bool Valid(SettingsContext* ctx) { return ctx != nullptr && ctx->work != nullptr && ctx->block != nullptr; }
 
@@ -220,7 +206,7 @@ void PresetLoadCompanionFile(SettingsContext* ctx, std::int32_t index) {
 
 void PresetResaveAll(SettingsContext* ctx) {
   if (!Valid(ctx)) return;
-  ListUndoLevel level(ctx);
+  UserListUndoLevel level(ctx);
   const std::int32_t count = PresetCount(ctx);
   const std::u16string section(Bounded(CtxGetPrinterName(ctx), kPrinterNameChars));
   for (std::int32_t i = 0; i < count; ++i) {
@@ -284,7 +270,7 @@ int QualityInstallAddEntry(const WCHAR* settingsIni, const WCHAR* file, const WC
 
 void QualityResaveAll(SettingsContext* ctx) {
   if (!Valid(ctx)) return;
-  ListUndoLevel level(ctx);
+  UserListUndoLevel level(ctx);
   const std::int32_t count = QualityCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsImportQualityIndex(ctx, i);
@@ -314,7 +300,7 @@ int StampLoadDefaultEntry(SettingsContext* ctx, std::int32_t index) {
 
 void StampResaveAll(SettingsContext* ctx) {
   if (!Valid(ctx)) return;
-  ListUndoLevel level(ctx);
+  UserListUndoLevel level(ctx);
   const std::int32_t count = StampCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsLoadStamp(ctx, i);
@@ -349,7 +335,7 @@ int FreeSizeLoadDefaultEntry(SettingsContext* ctx, std::int32_t index) {
 
 void FreeSizeResaveAll(SettingsContext* ctx) {
   if (!Valid(ctx)) return;
-  ListUndoLevel level(ctx);
+  UserListUndoLevel level(ctx);
   for (std::int32_t i = 0; i < PrsCountFreeSizeSlots(); ++i) {
     PrsLoadFreeSize(ctx, i);
     PrsSaveFreeSize(ctx, i);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/undo_stack.h"
 
 // Bounds of the counts read from an ini.
 inline constexpr std::int32_t kUserListMaxPresets = 16;
@@ -23,6 +24,19 @@ inline constexpr std::int32_t kUserListMaxFreeSizes = 10;
 // Sections copied by PresetInstallDefaultSections hold at most this many
 // characters (lines with their separators); a longer one is skipped whole.
 inline constexpr int kUserListSectionChars = 30720;
+
+// One undo level around an operation that loads entries through the
+// context's items: popped with restore however the operation ends.
+class UserListUndoLevel {
+ public:
+  explicit UserListUndoLevel(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx_); }
+  ~UserListUndoLevel() { PrsPopUndo(ctx_, 1); }
+  UserListUndoLevel(const UserListUndoLevel&) = delete;
+  UserListUndoLevel& operator=(const UserListUndoLevel&) = delete;
+
+ private:
+  SettingsContext* ctx_;
+};
 
 // ---- Presets ----
 // Saves the context's preset items into the file the key names (flags 4),

@@ -14,6 +14,8 @@
 #include "code64/ui64/entry/sheet_dll_paths.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/pages/list_entries.h"
+#include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/messages.h"
 #include "code64/ui64/sheet/reinit_lists.h"
@@ -108,8 +110,7 @@ INT_PTR EndSubDialog(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WORD
     case kPageFreeSize:
       if (id == IDOK) {
         ResolveControl(ctx, page, control);
-        // The user's custom-size list is rebuilt here (FreeSizeRefreshList),
-        // before the paper follow-up.
+        FreeSizeRefreshList(ctx);
         DlgRaiseItemEvent(ctx, 1);
         DlgRefreshPaperControls(ctx);
       } else {
@@ -130,9 +131,11 @@ INT_PTR EndSubDialog(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WORD
         SetFocus(close);
         if (GetFocus() != close) return TRUE;
       }
-      // A duplicate preset name is looked for here (PresetPostDuplicate with
-      // index -1); an index n >= 0 runs DlgReselectDuplicatePreset and the
-      // dialog stays open.
+      // A name given twice keeps the dialog open on the second entry.
+      if (const std::int32_t n = PresetPostDuplicate(ctx, hwnd, -1); n >= 0) {
+        DlgReselectDuplicatePreset(ctx, page, hwnd, n);
+        return 0;
+      }
       break;
     case kPageStampImage:
     case kPageOverlay:

@@ -33,7 +33,8 @@ constexpr std::uint32_t kSharedSlotValue = 8;
 constexpr std::uint16_t kOsKindNt = 2, kOsKindBoth = 3;
 constexpr std::uint16_t kShortKind = 1;
 
-// No driver tray rows in this build.
+// The driver's default limit rows and tray rows: none in this build.
+constexpr FreeSizeLimitRow kNoDefaultLimits[] = {{0, 0, 0, {}, {}}};
 constexpr ApiLimitTrayRow kNoTrays[] = {{0, 0}};
 
 // A tray of the code whose option is fitted (or the tray lock setting set).
@@ -102,7 +103,7 @@ std::int32_t StGetTrayInfo(SettingsContext* ctx, std::uint32_t, void* record, st
     r->lock = StValue(ctx, kSlotLock + s);
   }
   const FreeSizeLimitRow* rows = UcfSelectLimitTable(ctx);
-  ApiTrayLimitSearch(ctx, rows != nullptr ? rows : UcfDefaultLimitTable(), kNoTrays, EnvTestFeatureBit15() != 0, code,
+  ApiTrayLimitSearch(ctx, rows != nullptr ? rows : kNoDefaultLimits, kNoTrays, EnvTestFeatureBit15() != 0, code,
                      record);
   return kTrayRecord;
 }

@@ -13,6 +13,10 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/units.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_custom_size.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/exclude/api_status_get.h"
@@ -30,6 +34,12 @@ class ApiStatusTest : public ApiPrinterTest {
     ApiSetRequestedLevel(16);
     ApiBuildSupportedBitmaps(16);
     ASSERT_EQ(KVDLDrvInit(handle_, &r), 1);
+  }
+  // Adds a preset entry to the settings ini, made first when missing.
+  void AddPreset(const char16_t* name, const char16_t* comment) {
+    const char16_t* ini = CtxGetSettingsIniPath(ctx_);
+    if (GetFileAttributesW(ini) == INVALID_FILE_ATTRIBUTES) machine_.WriteFile(ini, std::string());
+    ASSERT_EQ(PrsAppendPreset(ctx_, u"C:\\Users\\Public\\a.qst", name, comment), 1);
   }
   void SetText(std::uint16_t id, const char16_t* text) {
     ASSERT_NE(CtxSetItemText(ctx_, CtxFindItem(ctx_, id), text), nullptr) << id;
@@ -221,6 +231,62 @@ TEST_F(ApiStatusTest, TrayLimitSearchOverLimitRows) {
   EXPECT_EQ(search(true, trays), both(36000, 48000));
   CtxSetItemValue(ctx_, 69, 0);
   EXPECT_EQ(search(true, trays), StValue(ctx_, 10417) != 0 ? both(36000, 48000) : both(12000, 24000));
+}
+
+// A settings file that loads: its name and comment come back, the stored
+// "\\n" as CR LF, and the handle's settings are left as they were.
+TEST_F(ApiStatusTest, PresetFileReadsNameAndComment) {
+  OpenAt(16);
+  const char16_t* path = u"C:\\Users\\Public\\office.qst";
+  ASSERT_EQ(QstSaveSettings(ctx_->printer, path, QstFlagPreset, ctx_), 1);
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx_), u"wdmPresetName", u"Office", path));
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx_), u"wdmPresetComment", u"first\\nsecond", path));
+  const std::vector<std::uint8_t> before(ctx_->block, ctx_->block + kSettingsBlockSize);
+  KvdlPresetFileRecord r{};
+  std::strcpy(r.path, "C:\\Users\\Public\\office.qst");
+  ASSERT_EQ(KVDLDrvGetStatus(handle_, 1, &r, 0), static_cast<std::int32_t>(sizeof r));
+  EXPECT_STREQ(r.name, "Office");
+  EXPECT_STREQ(r.comment, "first\r\nsecond");
+  EXPECT_EQ(std::memcmp(before.data(), ctx_->block, kSettingsBlockSize), 0);
+  EXPECT_EQ(PrsPopUndo(ctx_, 0), 0);
+}
+
+// Preset names and comments from the settings ini: the stored "\\n" comes
+// back as CR LF; numbers beyond the list are refused; the current preset
+// with none selected reads nothing, and is refused at level 13.
+TEST_F(ApiStatusTest, PresetNameAndComment) {
+  OpenAt(16);
+  AddPreset(u"Draft", u"two\\nlines");
+  struct Case {
+    std::uint32_t number;
+    std::int32_t size;
+    const char* name;
+    const char* comment;
+  };
+  const Case cases[] = {{1, 824, "Draft", "two\r\nlines"}, {2, -1, nullptr, nullptr}, {0, 824, "", ""}};
+  CtxSetItemValueId(ctx_, 37, 255);
+  for (const Case& c : cases) {
+    KvdlPresetRecord r{};
+    r.number = c.number;
+    ASSERT_EQ(KVDLDrvGetStatus(handle_, 56, &r, 0), c.size) << c.number;
+    if (c.size == -1) {
+      EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrInvalidValue) << c.number;
+      continue;
+    }
+    EXPECT_STREQ(r.name, c.name) << c.number;
+    EXPECT_STREQ(r.comment, c.comment) << c.number;
+  }
+}
+
+TEST_F(ApiStatusTest, CurrentPresetRefusedAtLevelThirteen) {
+  OpenAt(13);
+  AddPreset(u"Draft", u"");
+  KvdlPresetRecord r{};
+  EXPECT_EQ(KVDLDrvGetStatus(handle_, 56, &r, 0), -1);
+  EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrInvalidValue);
+  r.number = 1;
+  EXPECT_EQ(KVDLDrvGetStatus(handle_, 56, &r, 0), 824);
+  EXPECT_STREQ(r.name, "Draft");
 }
 
 }  // namespace

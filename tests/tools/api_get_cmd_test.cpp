@@ -46,6 +46,17 @@ TEST_F(ApiGetCommandTest, PasswordsAreShownAsNotReturned) {
   EXPECT_NE(out.find("  storedPassword8 (399): not returned\n"), std::string::npos) << out;
 }
 
+// Item 63 names its fields; a source the printer does not list is refused.
+TEST_F(ApiGetCommandTest, TrayInformationByField) {
+  std::string out;
+  ASSERT_EQ(Host("api Office get 63 4=1", &out), 0) << out;
+  EXPECT_NE(out.find("status 63: 56 bytes, version 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  source (4): 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  maxWidth2 (52): 0\n"), std::string::npos) << out;
+  EXPECT_EQ(Host("api Office get 63 4=9999", &out), 1);
+  EXPECT_NE(out.find("status item 63 cannot be read (last error 7)"), std::string::npos) << out;
+}
+
 TEST_F(ApiGetCommandTest, UsageErrors) {
   std::string out;
   EXPECT_EQ(Host("api Office get", &out), 2);

@@ -2,11 +2,16 @@
 // and the user macros of the quality settings.
 #include "api_set_access.h"
 
+#include <cstring>
+
 #include "api_caps_dispatch.h"
+#include "api_levels.h"
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/job_control.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/presets.h"
@@ -35,6 +40,27 @@ constexpr std::uint32_t kMacroFromQualitySet = 32;  // macro values from 32 name
 constexpr std::uint32_t kSaveQualityMacro = 160;    // the user macro that saves the settings as set 128
 constexpr std::int32_t kSavedQualitySet = 128;
 
+constexpr std::uint16_t kUserCode = 203;   // kdmUserCode
+constexpr std::uint16_t kJobTrace = 598;   // kdmJobTrace
+constexpr std::uint16_t kRidIzedir = 704;  // kdmRidIzedir
+
+// The selectors of status 50 and the levels from which they act.
+enum DriverInfoSelector : std::uint32_t {
+  kSelUserCode = 246,
+  kSelLoadWatermark = 247,
+  kSelFirstFixed = 248,
+  kSelLastFixed = 253,
+  kSelRidIzedir = 254,
+  kSelNone = 255,
+  kSelJobTrace = 256,
+};
+constexpr std::int32_t kLevelUserCode = 13, kLevelSelectors = 12, kLevelJobTrace = 10;
+constexpr std::int16_t kUserCodePage = 1010, kUserCodeControl = 2570;
+constexpr std::uint32_t kJcAttributeUserCode = 1, kJcKindText = 1;
+// Status 50's text field: offset 40 to the end of the 300-byte record.
+constexpr std::size_t kInfoTextOffset = 40, kInfoTextField = 260;
+constexpr std::size_t kUserCodeDigits = 8, kJobTraceChars = 20;
+
 // The network key field: 33 bytes, at most 32 characters and its NUL.
 constexpr std::size_t kNetworkKeyOffset = 8, kNetworkKeyField = 33;
 
@@ -59,7 +85,79 @@ int NetworkKeyKind(const void* record) {
   return 0;
 }
 
+// The user code at offset 40: 1 to 8 decimal digits. A non-digit among the
+// first 8 characters is a refusal for characters (code 11); an empty or
+// longer code, or a field without its NUL, refuses with the transaction's
+// code.
+std::int32_t CheckUserCode(SettingsContext* ctx, const void* record) {
+  const auto* text = static_cast<const char*>(record) + kInfoTextOffset;
+  std::size_t n = 0;
+  while (n < kUserCodeDigits && text[n] != '\0') {
+    if (text[n] < '0' || text[n] > '9') return ApiSetRefuse(ctx, KvdlErrBadCharacters);
+    ++n;
+  }
+  return n == 0 || text[n] != '\0' ? -1 : 1;
+}
+
+// The user code, checked by CheckUserCode, into 203 and to where the
+// job-control library keeps it: printer data "JCUserCode" (UTF-16 with its
+// NUL) when the library can read the attribute for the printer, else the
+// library itself.
+std::int32_t StoreUserCode(SettingsContext* ctx, const char* code) {
+  ApiSetPlan plan(ctx);
+  plan.PutText(kUserCode, code);
+  if (plan.Commit() != 1) return -1;
+  WCHAR probe[kUserCodeDigits + 2] = {};
+  if (JcReadAttributeOnce(ctx->printer, kJcAttributeUserCode, kJcKindText, probe) == 0) {
+    ApiWriteJobControl(ctx, kJcAttributeUserCode);
+    return 1;
+  }
+  // 8 digits make 8 UTF-16 characters; the room holds them and the NUL.
+  WCHAR wide[kUserCodeDigits + 1] = {};
+  const int chars = MultiByteToWideChar(CP_ACP, 0, code, -1, wide, kUserCodeDigits + 1);
+  if (chars <= 1) return -1;
+  const auto bytes = static_cast<DWORD>(chars * sizeof(WCHAR));
+  return PrnSetData(ctx->printer, wide, bytes, REG_SZ, u"JCUserCode") != 0 ? 1 : -1;
+}
+
 }  // namespace
+
+std::int32_t ApiSetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
+  const std::uint32_t selector = U32(record, 4);
+  const std::int32_t level = ApiGetCurrentLevel();
+  if (selector == kSelUserCode) {
+    if (level < kLevelUserCode) return 1;
+    if (ApiIsPageControlEnabled(ctx, kUserCodePage, kUserCodeControl, kApiTestHidden) == 0) return -1;
+    if (EnvIsUserAdmin() != 1) return ApiSetRefuse(ctx, KvdlErrNeedsAdmin);
+    if (CheckUserCode(ctx, record) != 1) return -1;
+    return StoreUserCode(ctx, static_cast<const char*>(record) + kInfoTextOffset);
+  }
+  if (selector == kSelLoadWatermark) {
+    // Loading a stored watermark as the working one is not offered here.
+    return level < kLevelSelectors ? 1 : -1;
+  }
+  if (selector >= kSelFirstFixed && selector <= kSelLastFixed)
+    return level < kLevelSelectors ? 1 : ApiSetRefuse(ctx, KvdlErrCannotSetAtLevel);
+  if (selector == kSelRidIzedir) {
+    if (level < kLevelSelectors) return 1;
+    ApiSetPlan plan(ctx);
+    plan.Test(kRidIzedir, U32(record, 24));
+    return plan.Commit();
+  }
+  if (selector == kSelJobTrace) {
+    if (level < kLevelJobTrace) return 1;
+    const char* trace = ApiSetRecordText(record, kInfoTextOffset, kInfoTextField);
+    if (trace == nullptr) {
+      const bool ended = std::memchr(static_cast<const char*>(record) + kInfoTextOffset, 0, kInfoTextField) != nullptr;
+      return ended ? ApiSetRefuse(ctx, KvdlErrBadCharacters) : -1;
+    }
+    if (std::strlen(trace) > kJobTraceChars) return -1;
+    ApiSetPlan plan(ctx);
+    plan.PutText(kJobTrace, trace);
+    return plan.Commit();
+  }
+  return 1;
+}
 
 std::int32_t ApiSetPresetChoice(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   // Version-1 records carry no preset number.

@@ -96,16 +96,16 @@ class ApiSetAccessDllTest : public kvdltest::MachineTest {
     AddPrinter("Office", {});
     machine_.WriteFile(kSettingsIni, "");
   }
-  // Adds printer name with a copy of the sample, text inserted before anchor.
-  void AddPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& inserts) {
+  // Adds printer name with a copy of the sample whose texts are replaced.
+  void AddPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
     std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD", std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    for (const auto& [anchor, added] : inserts) {
-      const std::size_t at = text.find(anchor);
-      ASSERT_NE(at, std::string::npos) << anchor;
-      text.insert(at, added);
+    for (const auto& [from, to] : edits) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
     }
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
@@ -116,6 +116,76 @@ class ApiSetAccessDllTest : public kvdltest::MachineTest {
     machine_.WriteFile(kDriverIni, "[KVDLAPI]\r\nKVDLAPIVer=16\r\nKVDLAPIFunc1=0\r\n");
   }
 };
+
+// ---- Printing method ----
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Status 10 on the sample, whose password form (capability 83) is 8, so
+// that version-1 records are refused: the texts of each method checked before anything
+// is written, a refusal for characters with 11, a field without its NUL
+// with 7; the job password stored and never found in the clear in the
+// settings ini.
+TEST_F(ApiSetAccessDllTest, PrintMethodChecksItsTexts) {
+  // The held jobs need the printer's hard disk.
+  AddPrinter("Disk", {{"*DefaultKPD_OutputOptionTypeHDD: False", "*DefaultKPD_OutputOptionTypeHDD: True"}});
+  EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+    Api api;
+    if (!api.Open("Disk")) return false;
+    bool ok = true;
+    struct Text {
+      std::size_t offset;
+      const char* text;
+    };
+    const auto record = [](std::uint32_t version, std::uint32_t method, std::uint32_t flags,
+                           std::initializer_list<Text> texts) {
+      auto r = Record(version, {{4, method}, {8, flags}});
+      for (const Text& t : texts) std::memcpy(r.data() + t.offset, t.text, std::strlen(t.text) + 1);
+      return r;
+    };
+    struct Case {
+      const char* what;
+      Rec r;
+      std::int32_t error;
+    };
+    std::vector<Case> refused = {
+        {"version 1 with the 8-digit password form", record(1, 0, 0, {}), KvdlErrInvalidValue},
+        {"method 1, a letter in the password", record(2, 1, 0x3, {{12, "user1"}, {21, "12a4"}}), KvdlErrInvalidValue},
+        {"method 1, three digits", record(2, 1, 0x3, {{12, "user1"}, {21, "123"}}), KvdlErrInvalidValue},
+        {"method 1, no user ID", record(2, 1, 0x3, {{12, ""}, {21, "1234"}}), KvdlErrInvalidValue},
+        {"method 3, CR LF in the document name", record(2, 3, 0x10, {{48, "doc\r\n"}}), KvdlErrBadCharacters},
+        {"method 3, a quote in the owner", record(2, 3, 0x8, {{31, "a\"b"}}), KvdlErrInvalidValue},
+        {"method 4, not offered", record(2, 4, 0, {}), KvdlErrInvalidValue},
+        {"method 9, not offered", record(2, 9, 0x800, {{399, "123456"}}), KvdlErrInvalidValue},
+    };
+    // A user ID that fills its field without a NUL.
+    refused.push_back({"user ID without its NUL", record(2, 0, 0x1, {}), KvdlErrInvalidValue});
+    std::memset(refused.back().r.data() + 12, 'a', 9);
+    for (Case& k : refused) {
+      api.ClearLastError();
+      const std::int32_t answer = api.Set(10, k.r);
+      ok &= Check(answer == -1 && api.lastError(api.h) == k.error,
+                  std::string(k.what) + ": code " + std::to_string(api.lastError(api.h)));
+      ok &= Check(U32(api.Get(10, 2), 4) == 0, std::string(k.what) + ": method kept");
+    }
+    auto secure = record(2, 1, 0x3, {{12, "user1"}, {21, "4821"}});
+    const std::int32_t secureAnswer = api.Set(10, secure);
+    ok &= Check(secureAnswer == 0, "method 1 with four digits: " + std::to_string(secureAnswer) + " code " +
+                                       std::to_string(api.lastError(api.h)));
+    ok &= Check(U32(api.Get(10, 2), 4) == 1, "method 1 stored");
+    auto store = record(2, 3, 0x1C, {{12, "user1"}, {26, "7315"}, {31, "Owner"}, {48, "Report"}});
+    ok &= Check(api.Set(10, store) == 0, "method 3 with its texts");
+    const std::string ini = Slurp(machine_.Host(kSettingsIni));
+    ok &= Check(ini.find("4821") == std::string::npos && ini.find("7315") == std::string::npos,
+                "no password in the settings ini");
+    return ok;
+  }));
+}
 
 // ---- Preset choice ----
 

@@ -12,83 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "code64/exclude/kvdlexc.h"
 #include "platform/text/facts.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/test_machine.h"
 
 namespace {
 
 constexpr const char16_t* kDriverIni = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini";
 constexpr const char16_t* kSettingsIni = u"C:\\_kvdl\\QX36M754.ini";
-using Rec = std::array<BYTE, 1024>;
-
-struct Api {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  decltype(&KVDLDrvGetCaps) caps = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  KvdlApiHandle h = 0;
-  template <typename F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-  }
-  // Loads the DLL and opens a level-16 handle on printer.
-  bool Open(const char* printer) {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(get, "KVDLDrvGetStatus");
-    Find(caps, "KVDLDrvGetCaps");
-    Find(set, "KVDLDrvSetStatus");
-    if (!(enable && init && disable && lastError && get && caps && set)) return false;
-    h = enable(printer);
-    const KvdlInitRecord level{0, 16};
-    return h != 0 && init(h, &level) == 1;
-  }
-  ~Api() {
-    if (h != 0) disable(h);
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-  Rec Get(std::uint32_t id, std::uint32_t version = 1) {
-    Rec r{};
-    r[0] = static_cast<BYTE>(version);
-    get(h, id, r.data(), version);
-    return r;
-  }
-  std::int32_t Set(std::uint32_t id, Rec& r) { return set(h, id, r.data(), nullptr, 0); }
-  // Sets the current last error to 7, so that a refusal's own code shows.
-  void ClearLastError() {
-    Rec r{};
-    r[0] = 1;
-    set(h, 9, r.data(), nullptr, 0);  // copies 0: refused with 7
-  }
-};
-
-Rec Record(std::uint32_t version, std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields) {
-  Rec r{};
-  r[0] = static_cast<BYTE>(version);
-  for (const auto& [offset, value] : fields) std::memcpy(r.data() + offset, &value, sizeof value);
-  return r;
-}
-std::uint32_t U32(const Rec& r, std::size_t offset) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, r.data() + offset, sizeof v);
-  return v;
-}
-
-bool Check(bool ok, const std::string& what) {
-  if (!ok) std::fprintf(stderr, "failed: %s\n", what.c_str());
-  return ok;
-}
-
+using kvdltest::Check;
+using kvdltest::ExcApi;
+using kvdltest::ExcRecord;
 
 class ApiSetAccessDllTest : public kvdltest::MachineTest {
  protected:
@@ -96,23 +31,10 @@ class ApiSetAccessDllTest : public kvdltest::MachineTest {
     AddPrinter("Office", {});
     machine_.WriteFile(kSettingsIni, "");
   }
-  // Adds printer name with a copy of the sample whose texts are replaced.
+  // Adds printer name with a copy of the sample whose texts are replaced,
+  // and lays the driver's own ini anew.
   void AddPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    for (const auto& [from, to] : edits) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    const std::string file = machine_.root() + "/" + name + ".kpd";
-    std::ofstream(file, std::ios::binary) << text;
-    std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out),
-              0)
-        << out;
+    kvdltest::AddSampleCopyPrinter(machine_, name, edits);
     machine_.WriteFile(kDriverIni, "[KVDLAPI]\r\nKVDLAPIVer=16\r\nKVDLAPIFunc1=0\r\n");
   }
 };
@@ -135,7 +57,7 @@ TEST_F(ApiSetAccessDllTest, PrintMethodChecksItsTexts) {
   // The held jobs need the printer's hard disk.
   AddPrinter("Disk", {{"*DefaultKPD_OutputOptionTypeHDD: False", "*DefaultKPD_OutputOptionTypeHDD: True"}});
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Disk")) return false;
     bool ok = true;
     struct Text {
@@ -144,13 +66,13 @@ TEST_F(ApiSetAccessDllTest, PrintMethodChecksItsTexts) {
     };
     const auto record = [](std::uint32_t version, std::uint32_t method, std::uint32_t flags,
                            std::initializer_list<Text> texts) {
-      auto r = Record(version, {{4, method}, {8, flags}});
+      auto r = ExcRecord::Of(version, {{4, method}, {8, flags}});
       for (const Text& t : texts) std::memcpy(r.data() + t.offset, t.text, std::strlen(t.text) + 1);
       return r;
     };
     struct Case {
       const char* what;
-      Rec r;
+      ExcRecord r;
       std::int32_t error;
     };
     std::vector<Case> refused = {
@@ -197,7 +119,7 @@ TEST_F(ApiSetAccessDllTest, PresetChoice) {
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin preset Office add 'C:\\_kvdl\\draft.ini' Draft", out), 0)
       << out;
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = true;
     struct Case {
@@ -205,12 +127,12 @@ TEST_F(ApiSetAccessDllTest, PresetChoice) {
       std::uint32_t number;
     };
     for (const Case& c : {Case{2, 0}, Case{2, 2}, Case{1, 1}, Case{2, 0xFFFFFFFF}}) {
-      auto r = Record(c.version, {{816, c.number}});
+      auto r = ExcRecord::Of(c.version, {{816, c.number}});
       api.ClearLastError();
       ok &= Check(api.Set(56, r) == -1 && api.lastError(api.h) == KvdlErrInvalidValue,
                   "56 version " + std::to_string(c.version) + " number " + std::to_string(c.number));
     }
-    auto r = Record(2, {{816, 1}});
+    auto r = ExcRecord::Of(2, {{816, 1}});
     // The transaction's verification compares kdmPresetNo with the number.
     ok &= Check(api.Set(56, r) == 0, "56 with the first preset");
     return ok;
@@ -224,13 +146,13 @@ TEST_F(ApiSetAccessDllTest, PresetChoice) {
 // with 7 for an administrator and for a user alike, and nothing changes.
 TEST_F(ApiSetAccessDllTest, AuthenticationModeFollowsCapability82) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = Check(api.caps(api.h, 82, nullptr) == 0, "capability 82 answers 0");
     for (const char16_t* who : {u"admin", u"user"}) {
       plat::SetThreadIdentity(who);
       for (std::uint32_t mode : {0u, 1u, 2u}) {
-        auto r = Record(1, {{4, mode}});
+        auto r = ExcRecord::Of(1, {{4, mode}});
         std::memcpy(r.data() + 8, "key", 4);
         api.ClearLastError();
         ok &= Check(api.Set(60, r) == -1 && api.lastError(api.h) == KvdlErrInvalidValue,
@@ -251,11 +173,11 @@ TEST_F(ApiSetAccessDllTest, AuthenticationModeFollowsCapability82) {
 // holds at most 20 characters and no control byte (11).
 TEST_F(ApiSetAccessDllTest, DriverInfoSelectors) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = true;
     const auto text = [](std::uint32_t selector, const char* t) {
-      auto r = Record(1, {{4, selector}});
+      auto r = ExcRecord::Of(1, {{4, selector}});
       std::memcpy(r.data() + 40, t, std::strlen(t) + 1);
       return r;
     };
@@ -270,12 +192,12 @@ TEST_F(ApiSetAccessDllTest, DriverInfoSelectors) {
     }
     plat::SetThreadIdentity(u"");
     for (std::uint32_t selector = 248; selector <= 253; ++selector) {
-      auto r = Record(1, {{4, selector}});
+      auto r = ExcRecord::Of(1, {{4, selector}});
       ok &= Check(api.Set(50, r) == -1 && api.lastError(api.h) == KvdlErrCannotSetAtLevel,
                   "selector " + std::to_string(selector));
     }
     for (std::uint32_t selector : {245u, 255u, 300u}) {
-      auto r = Record(1, {{4, selector}});
+      auto r = ExcRecord::Of(1, {{4, selector}});
       ok &= Check(api.Set(50, r) == 0, "selector " + std::to_string(selector));
     }
     auto trace = text(256, "trace-1");
@@ -295,19 +217,19 @@ TEST_F(ApiSetAccessDllTest, DriverInfoSelectors) {
 // print and balance macros are tested against their lists.
 TEST_F(ApiSetAccessDllTest, UserMacroOnAndOff) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = true;
-    auto bad = Record(1, {{12, 99}, {28, 1}});
+    auto bad = ExcRecord::Of(1, {{12, 99}, {28, 1}});
     api.ClearLastError();
     ok &= Check(api.Set(262, bad) == -1 && api.lastError(api.h) == KvdlErrInvalidValue, "on with macro 99");
-    auto on = Record(1, {{12, 33}, {28, 1}});
+    auto on = ExcRecord::Of(1, {{12, 33}, {28, 1}});
     ok &= Check(api.Set(262, on) == 0, "on with macro 33");
-    Rec now = api.Get(262);
+    ExcRecord now = api.Get(262);
     ok &= Check(U32(now, 28) == 1 && U32(now, 12) == 33, "on: read back");
-    auto badOff = Record(1, {{4, 7}, {8, 17}, {28, 0}});
+    auto badOff = ExcRecord::Of(1, {{4, 7}, {8, 17}, {28, 0}});
     ok &= Check(api.Set(262, badOff) == -1, "off with print macro 7");
-    auto off = Record(1, {{4, 1}, {8, 18}, {28, 0}});
+    auto off = ExcRecord::Of(1, {{4, 1}, {8, 18}, {28, 0}});
     ok &= Check(api.Set(262, off) == 0, "off with print macro 1, balance 18");
     now = api.Get(262);
     ok &= Check(U32(now, 28) == 0 && U32(now, 4) == 1 && U32(now, 8) == 18, "off: read back");

@@ -33,8 +33,7 @@ constexpr std::uint32_t kSharedSlotValue = 8;
 constexpr std::uint16_t kOsKindNt = 2, kOsKindBoth = 3;
 constexpr std::uint16_t kShortKind = 1;
 
-// The driver's default limit rows and tray rows: none in this build.
-constexpr FreeSizeLimitRow kNoDefaultLimits[] = {{0, 0, 0, {}, {}}};
+// The driver's tray rows: none in this build.
 constexpr ApiLimitTrayRow kNoTrays[] = {{0, 0}};
 
 // A tray of the code whose option is fitted (or the tray lock setting set).
@@ -102,8 +101,6 @@ std::int32_t StGetTrayInfo(SettingsContext* ctx, std::uint32_t, void* record, st
     r->media = StValue(ctx, kSlotMedia + s);
     r->lock = StValue(ctx, kSlotLock + s);
   }
-  const FreeSizeLimitRow* rows = UcfSelectLimitTable(ctx);
-  ApiTrayLimitSearch(ctx, rows != nullptr ? rows : kNoDefaultLimits, kNoTrays, EnvTestFeatureBit15() != 0, code,
-                     record);
+  ApiTrayLimitSearch(ctx, UcfLimitTableOrDefault(ctx), kNoTrays, EnvTestFeatureBit15() != 0, code, record);
   return kTrayRecord;
 }

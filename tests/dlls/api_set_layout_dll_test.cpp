@@ -7,102 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/test_machine.h"
 
 namespace {
 
-constexpr std::int32_t kDevmodeSize = 1236;
+using kvdltest::Check;
+using Record = kvdltest::ExcRecord;
 
-struct Api {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetDevmode) devmode = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  template <typename F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-  }
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(devmode, "KVDLDrvGetDevmode");
-    Find(set, "KVDLDrvSetStatus");
-    Find(get, "KVDLDrvGetStatus");
-    return enable && init && disable && lastError && devmode && set && get;
-  }
-  ~Api() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-};
-
-struct Record {
-  std::array<BYTE, 512> bytes{};
-  explicit Record(std::uint32_t version = 1) { Put(0, version); }
-  Record& Put(std::size_t offset, std::uint32_t v) {
-    std::memcpy(bytes.data() + offset, &v, sizeof v);
-    return *this;
-  }
-  Record& Text(std::size_t offset, const char* text) {
-    std::memcpy(bytes.data() + offset, text, std::strlen(text) + 1);
-    return *this;
-  }
-  std::uint32_t Get(std::size_t offset) const {
-    std::uint32_t v = 0;
-    std::memcpy(&v, bytes.data() + offset, sizeof v);
-    return v;
-  }
-  void* data() { return bytes.data(); }
-};
-
-// One open handle at a level, in a child process.
-struct Session {
-  Api api;
-  KvdlApiHandle h = 0;
-  bool Open(std::int32_t level) {
-    if (!api.Load()) return false;
-    h = api.enable("Office");
-    const KvdlInitRecord init{0, level};
-    return h != 0 && api.init(h, &init) == 1;
-  }
-  ~Session() {
-    if (h != 0) api.disable(h);
-  }
+// One open handle on Office at a level, in a child process; a set passes a
+// buffer for the changed items.
+struct Session : kvdltest::ExcApi {
+  bool Open(std::int32_t level) { return ExcApi::Open("Office", level); }
   std::int32_t Set(std::uint32_t id, Record& r) {
     std::array<BYTE, 64> bits{};
-    return api.set(h, id, r.data(), bits.data(), 0);
-  }
-  // A field of the item's record as KVDLDrvGetStatus fills it.
-  std::uint32_t Read(std::uint32_t id, std::uint32_t version, std::size_t offset) {
-    Record r(version);
-    return api.get(h, id, r.data(), version) > 0 ? r.Get(offset) : 0xFFFFFFFFu;
-  }
-  std::vector<BYTE> Devmode() {
-    std::vector<BYTE> dm(kDevmodeSize);
-    return api.devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())) == kDevmodeSize ? dm : std::vector<BYTE>{};
+    return set(h, id, r.data(), bits.data(), 0);
   }
 };
-
-bool Check(bool ok, const std::string& what) {
-  if (!ok) std::fprintf(stderr, "failed: %s\n", what.c_str());
-  return ok;
-}
 
 class ApiSetLayoutDllTest : public kvdltest::MachineTest {
  protected:
@@ -110,11 +35,7 @@ class ApiSetLayoutDllTest : public kvdltest::MachineTest {
     // The N-up kind and type as ranges, so that the poster type 130 and
     // its kind 11, which the sample's value lists do not name, are offered;
     // cover type 3 hidden by a rule.
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    const std::pair<std::string, std::string> edits[] = {
+    const std::vector<std::pair<std::string, std::string>> edits = {
         {"*OpenUI *KPD_NUPPOSTKind: PickOne\r\n*DefaultKPD_NUPPOSTKind: KDMNUPPOSTKIND_1\r\n"
          "*KPD_NUPPOSTKind: IDList { KDMNUPPOSTKIND_1 KDMNUPPOSTKIND_2 KDMNUPPOSTKIND_3 KDMNUPPOSTKIND_4\r\n"
          "  KDMNUPPOSTKIND_9 }",
@@ -129,16 +50,7 @@ class ApiSetLayoutDllTest : public kvdltest::MachineTest {
         {"  KPD_LoadShare NULL NULL LoadShareValues",
          "  KPD_CoverType NULL NULL CoverValues NULL NULL NULL NULL\r\n  KPD_LoadShare NULL NULL LoadShareValues"},
     };
-    for (const auto& [from, to] : edits) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    const std::string model = machine_.root() + "/Office.kpd";
-    std::ofstream(model, std::ios::binary) << text;
-    std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add Office --model '" + model + "'", out), 0)
-        << out;
+    ASSERT_NO_FATAL_FAILURE(kvdltest::AddSampleCopyPrinter(machine_, "Office", edits));
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
                        "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
     // The settings ini, where the chapter list is kept between calls.
@@ -160,7 +72,7 @@ TEST_F(ApiSetLayoutDllTest, SwitchedFunctionsAndTheirTrial) {
     const std::vector<BYTE> before = s.Devmode();
     Record bad;
     bad.Put(4, 999).Put(28, 1);
-    ok &= Check(s.Set(20, bad) == -1 && s.api.lastError(s.h) == KvdlErrInvalidValue, "20 on with an invalid type");
+    ok &= Check(s.Set(20, bad) == -1 && s.lastError(s.h) == KvdlErrInvalidValue, "20 on with an invalid type");
     ok &= Check(!before.empty() && s.Devmode() == before, "the refused trial leaves the DEVMODE byte for byte");
     Record on;
     on.Put(4, 34).Put(28, 1);
@@ -197,7 +109,7 @@ TEST_F(ApiSetLayoutDllTest, DuplexCoversAndHeaderFooter) {
     // Header and footer with a face that is not installed.
     Record hf(2);
     hf.Put(4, 0x1).Text(8, "No Such Face Here").Put(40, 10).Put(44, 1).Put(48, 0);
-    ok &= Check(s.Set(47, hf) == -1 && s.api.lastError(s.h) == KvdlErrFontMissing, "47 with a missing font: 8");
+    ok &= Check(s.Set(47, hf) == -1 && s.lastError(s.h) == KvdlErrFontMissing, "47 with a missing font: 8");
 
     // Cover type 3 is hidden: refused.
     Record cover;
@@ -211,7 +123,7 @@ TEST_F(ApiSetLayoutDllTest, DuplexCoversAndHeaderFooter) {
     ok &= Check(s.Set(15, duplexOff) == 0, "15 off");
     Record back;
     back.Put(4, 3).Put(8, 1);
-    ok &= Check(s.Set(64, back) == -1 && s.api.lastError(s.h) == KvdlErrConflict, "64 kind 3 without duplex: 15");
+    ok &= Check(s.Set(64, back) == -1 && s.lastError(s.h) == KvdlErrConflict, "64 kind 3 without duplex: 15");
     return ok;
   }));
 }

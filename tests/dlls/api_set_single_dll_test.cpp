@@ -14,92 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "code64/exclude/kvdlexc.h"
 #include "platform/text/facts.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/test_machine.h"
 
 namespace {
 
-constexpr std::int32_t kDevmodeSize = 1236;
 constexpr const char16_t* kDriverIni = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini";
 constexpr const char16_t* kSettingsIni = u"C:\\_kvdl\\QX36M754.ini";
 
-struct Api {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetDevmode) devmode = nullptr;
-  decltype(&KVDLDrvGetStatus) get = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  KvdlApiHandle h = 0;
-  template <typename F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-  }
-  // Loads the DLL and opens a level-16 handle on printer.
-  bool Open(const char* printer) {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(devmode, "KVDLDrvGetDevmode");
-    Find(get, "KVDLDrvGetStatus");
-    Find(set, "KVDLDrvSetStatus");
-    if (!(enable && init && disable && lastError && devmode && get && set)) return false;
-    h = enable(printer);
-    const KvdlInitRecord level{0, 16};
-    return h != 0 && init(h, &level) == 1;
-  }
-  ~Api() {
-    if (h != 0) disable(h);
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-  // The item's record as the get handler fills it.
-  std::array<BYTE, 400> Get(std::uint32_t id) {
-    std::array<BYTE, 400> r{};
-    get(h, id, r.data(), 1);
-    return r;
-  }
-  std::int32_t Set(std::uint32_t id, std::array<BYTE, 400>& r) { return set(h, id, r.data(), nullptr, 0); }
-  DWORD DmFields() {
-    std::vector<BYTE> dm(kDevmodeSize);
-    if (devmode(h, 1, reinterpret_cast<DEVMODEW*>(dm.data())) != kDevmodeSize) return 0xFFFFFFFF;
-    return reinterpret_cast<const DEVMODEW*>(dm.data())->dmFields;
-  }
-  // Sets the current last error, so that a refusal's own code shows.
-  void ClearLastError() {
-    std::array<BYTE, 400> r{};
-    r[0] = 1;
-    set(h, 9, r.data(), nullptr, 0);  // copies 0: refused with 7
-  }
-};
-
-std::array<BYTE, 400> Record(std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields) {
-  std::array<BYTE, 400> r{};
-  r[0] = 1;
-  for (const auto& [offset, value] : fields) std::memcpy(r.data() + offset, &value, sizeof value);
-  return r;
-}
-std::uint32_t U32(const std::array<BYTE, 400>& r, std::size_t offset) {
-  std::uint32_t v = 0;
-  std::memcpy(&v, r.data() + offset, sizeof v);
-  return v;
-}
-std::int32_t S16(const std::array<BYTE, 400>& r, std::size_t offset) {
-  std::int16_t v = 0;
-  std::memcpy(&v, r.data() + offset, sizeof v);
-  return v;
-}
-
-bool Check(bool ok, const std::string& what) {
-  if (!ok) std::fprintf(stderr, "failed: %s\n", what.c_str());
-  return ok;
-}
+using kvdltest::Check;
+using kvdltest::ExcApi;
+using kvdltest::ExcRecord;
 
 class ApiSetSingleDllTest : public kvdltest::MachineTest {
  protected:
@@ -108,24 +35,10 @@ class ApiSetSingleDllTest : public kvdltest::MachineTest {
     // The settings directory that installation makes.
     machine_.WriteFile(kSettingsIni, "");
   }
-  // Adds printer name with a copy of the sample whose texts are replaced.
+  // Adds printer name with a copy of the sample whose texts are replaced;
+  // adding a printer lays the driver's own ini anew.
   void AddPrinter(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    for (const auto& [from, to] : edits) {
-      const std::size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    }
-    const std::string file = machine_.root() + "/" + name + ".kpd";
-    std::ofstream(file, std::ios::binary) << text;
-    std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out),
-              0)
-        << out;
-    // Adding a printer lays the driver's own ini anew.
+    kvdltest::AddSampleCopyPrinter(machine_, name, edits);
     WriteDriverIni(0);
   }
   // A copy of the sample without the user macro, so that the colour and
@@ -171,7 +84,7 @@ TEST_F(ApiSetSingleDllTest, PlainRowsWriteOfferedValuesOnly) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     bool ok = true;
     for (const char* printer : {"Office", "Colour"}) {
-      Api api;
+      ExcApi api;
       if (!Check(api.Open(printer), printer)) return false;
       for (const Case& c : cases) {
         if (std::strcmp(c.printer, printer) != 0) continue;
@@ -179,12 +92,12 @@ TEST_F(ApiSetSingleDllTest, PlainRowsWriteOfferedValuesOnly) {
         // The refused value first: nothing changes, not even dmFields.
         const std::uint32_t was = U32(api.Get(c.id), 4);
         const DWORD fieldsBefore = api.DmFields();
-        auto bad = Record({{4, c.refused}});
+        auto bad = ExcRecord::Of(1, {{4, c.refused}});
         ok &= Check(api.Set(c.id, bad) == -1, what + ": refused value");
         ok &= Check(api.lastError(api.h) == KvdlErrInvalidValue, what + ": code 7");
         ok &= Check(U32(api.Get(c.id), 4) == was, what + ": setting kept");
         ok &= Check(api.DmFields() == fieldsBefore, what + ": dmFields kept");
-        auto good = Record({{4, c.offered}});
+        auto good = ExcRecord::Of(1, {{4, c.offered}});
         ok &= Check(api.Set(c.id, good) == 0, what + ": offered value");
         ok &= Check(U32(api.Get(c.id), 4) == c.offered, what + ": written");
         if (c.bit != 0) ok &= Check((api.DmFields() & c.bit) != 0, what + ": dmFields bit");
@@ -199,17 +112,17 @@ TEST_F(ApiSetSingleDllTest, PlainRowsWriteOfferedValuesOnly) {
 // answers not supported).
 TEST_F(ApiSetSingleDllTest, RowsWithoutAModelNodeRefuseEveryValue) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = true;
     for (std::uint32_t id : {45u, 72u, 74u, 77u, 78u}) {
       for (std::uint32_t v : {0u, 1u}) {
-        auto r = Record({{4, v}});
+        auto r = ExcRecord::Of(1, {{4, v}});
         ok &= Check(api.Set(id, r) == -1 && api.lastError(api.h) == KvdlErrInvalidValue,
                     "status " + std::to_string(id) + " value " + std::to_string(v));
       }
     }
-    auto r = Record({{4, 0}});
+    auto r = ExcRecord::Of(1, {{4, 0}});
     ok &= Check(api.Set(263, r) == -1 && api.lastError(api.h) == KvdlErrNotSupported, "status 263");
     return ok;
   }));
@@ -221,7 +134,7 @@ TEST_F(ApiSetSingleDllTest, JobActions) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     bool ok = true;
     {
-      Api api;
+      ExcApi api;
       if (!api.Open("Office")) return false;
       // 30 writes the packed action word in the printer's section at once.
       const auto word = [&] {
@@ -233,7 +146,7 @@ TEST_F(ApiSetSingleDllTest, JobActions) {
                    : ini.substr(at, ini.find_first_of("\r\n", at) - at);
       };
       const std::string before = word();
-      auto proof = Record({{4, 1}});
+      auto proof = ExcRecord::Of(1, {{4, 1}});
       ok &= Check(api.Set(30, proof) == 0, "30 with 1");
       ok &= Check(U32(api.Get(30), 4) == 1, "30 written");
       const std::string after = word();
@@ -241,7 +154,7 @@ TEST_F(ApiSetSingleDllTest, JobActions) {
                   "the packed word in the printer's section: " + before + " -> " + after);
       // 29 with a value the model offers, but without the job-binder tool.
       api.ClearLastError();
-      auto marge = Record({{4, 1}});
+      auto marge = ExcRecord::Of(1, {{4, 1}});
       ok &= Check(api.Set(29, marge) == -1 && api.lastError(api.h) == KvdlErrInvalidValue, "29 without the tool");
       ok &= Check(U32(api.Get(29), 4) == 0, "29 unchanged");
     }
@@ -255,9 +168,9 @@ TEST_F(ApiSetSingleDllTest, JobActions) {
     facts.osMinor = 1;
     facts.terminalServer = true;
     if (!plat::SetFacts(facts)) return false;
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
-    auto pause = Record({{4, 0}});
+    auto pause = ExcRecord::Of(1, {{4, 0}});
     return Check(api.Set(76, pause) == -1 && api.lastError(api.h) == KvdlErrTerminalServer, "76 in terminal server");
   }));
 }
@@ -268,11 +181,11 @@ TEST_F(ApiSetSingleDllTest, PerObjectColourSettings) {
   AddNoMacroPrinter();
   WriteDriverIni(0x2);  // capability 61 closes its colour modes with 255
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Colour")) return false;
     bool ok = true;
     auto set = [&](std::uint32_t id, std::initializer_list<std::pair<std::size_t, std::uint32_t>> fields) {
-      auto r = Record(fields);
+      auto r = ExcRecord::Of(1, fields);
       return api.Set(id, r);
     };
     // Adjust mode 1 with the image object: 40 writes the image brightness,
@@ -309,38 +222,38 @@ TEST_F(ApiSetSingleDllTest, PerObjectColourSettings) {
 
 TEST_F(ApiSetSingleDllTest, SmallGroups) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Office")) return false;
     bool ok = true;
-    auto set = [&](std::uint32_t id, std::array<BYTE, 400> r) { return api.Set(id, r); };
+    auto set = [&](std::uint32_t id, ExcRecord r) { return api.Set(id, r); };
     auto code = [&] { return api.lastError(api.h); };
     // 62 while the media is not index sheets.
-    ok &= Check(set(62, Record({{4, 1}})) == -1 && code() == KvdlErrConflict, "62 with 1: code 15");
-    ok &= Check(set(62, Record({{4, 3}})) == -1 && code() == KvdlErrInvalidValue, "62 with 3: code 7");
+    ok &= Check(set(62, ExcRecord::Of(1, {{4, 1}})) == -1 && code() == KvdlErrConflict, "62 with 1: code 15");
+    ok &= Check(set(62, ExcRecord::Of(1, {{4, 3}})) == -1 && code() == KvdlErrInvalidValue, "62 with 3: code 7");
     // 26: an empty user ID under print method 0; nine characters without a NUL.
-    auto user = Record({});
+    auto user = ExcRecord::Of(1, {});
     std::memcpy(user.data() + 12, "Abc123", 7);
     ok &= Check(set(26, user) == 0, "26 with Abc123");
     ok &= Check(std::strcmp(reinterpret_cast<const char*>(api.Get(26).data() + 12), "Abc123") == 0, "26 read back");
-    ok &= Check(set(26, Record({})) == 0, "26 empty under print method 0");
-    auto nine = Record({});
+    ok &= Check(set(26, ExcRecord::Of(1, {})) == 0, "26 empty under print method 0");
+    auto nine = ExcRecord::Of(1, {});
     std::memcpy(nine.data() + 12, "ABCDEFGHIJK", 11);
     api.ClearLastError();
     ok &= Check(set(26, nine) == -1 && code() == KvdlErrInvalidValue, "26 with nine characters and no NUL");
-    auto sign = Record({});
+    auto sign = ExcRecord::Of(1, {});
     std::memcpy(sign.data() + 12, "ab-c", 5);
     ok &= Check(set(26, sign) == -1, "26 with a sign");
     // 66: one media type into the inserted sheets.
-    ok &= Check(set(66, Record({{4, 2}})) == 0, "66 with 2");
-    ok &= Check(set(66, Record({{4, 999}})) == -1, "66 with 999");
+    ok &= Check(set(66, ExcRecord::Of(1, {{4, 2}})) == 0, "66 with 2");
+    ok &= Check(set(66, ExcRecord::Of(1, {{4, 999}})) == -1, "66 with 999");
     // 61: an offered load-share row, then an API value with no offered row.
-    ok &= Check(set(61, Record({{4, 2}})) == 0 && U32(api.Get(61), 4) == 2, "61 with 2");
-    ok &= Check(set(61, Record({{4, 3}})) == -1 && U32(api.Get(61), 4) == 2, "61 with 3, not offered");
+    ok &= Check(set(61, ExcRecord::Of(1, {{4, 2}})) == 0 && U32(api.Get(61), 4) == 2, "61 with 2");
+    ok &= Check(set(61, ExcRecord::Of(1, {{4, 3}})) == -1 && U32(api.Get(61), 4) == 2, "61 with 3, not offered");
     // 73 without bit 0x200 of KVDLAPIFunc1.
-    ok &= Check(set(73, Record({{4, 1}})) == -1, "73 without the switch");
+    ok &= Check(set(73, ExcRecord::Of(1, {{4, 1}})) == -1, "73 without the switch");
     WriteDriverIni(0x200);
-    ok &= Check(set(73, Record({{4, 2}})) == -1, "73 with 2");
-    ok &= Check(set(73, Record({{4, 1}})) == 0, "73 with the switch");
+    ok &= Check(set(73, ExcRecord::Of(1, {{4, 2}})) == -1, "73 with 2");
+    ok &= Check(set(73, ExcRecord::Of(1, {{4, 1}})) == 0, "73 with the switch");
     return ok;
   }));
 }
@@ -350,23 +263,23 @@ TEST_F(ApiSetSingleDllTest, SmallGroups) {
 TEST_F(ApiSetSingleDllTest, PlanesAndCombinedResolution) {
   AddNoMacroPrinter();
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Colour")) return false;
     bool ok = true;
-    auto set = [&](std::uint32_t id, std::array<BYTE, 400> r) { return api.Set(id, r); };
+    auto set = [&](std::uint32_t id, ExcRecord r) { return api.Set(id, r); };
     auto code = [&] { return api.lastError(api.h); };
     // 35: all four planes 0 is refused though each value alone is offered.
     api.ClearLastError();
-    ok &= Check(set(35, Record({{4, 0}, {8, 0}, {12, 0}, {16, 0}})) == -1 && code() == KvdlErrInvalidValue,
+    ok &= Check(set(35, ExcRecord::Of(1, {{4, 0}, {8, 0}, {12, 0}, {16, 0}})) == -1 && code() == KvdlErrInvalidValue,
                 "35 all planes 0");
-    ok &= Check(set(35, Record({{4, 1}, {8, 0}, {12, 1}, {16, 0}})) == 0, "35 cyan and yellow");
+    ok &= Check(set(35, ExcRecord::Of(1, {{4, 1}, {8, 0}, {12, 1}, {16, 0}})) == 0, "35 cyan and yellow");
     const auto planes = api.Get(35);
     ok &= Check(U32(planes, 4) == 1 && U32(planes, 8) == 0 && U32(planes, 12) == 1 && U32(planes, 16) == 0,
                 "35 read back");
     // 34 in the combined form: code 1 (300 dpi) is offered, 2 is not.
-    ok &= Check(set(34, Record({{4, 1}})) == 0, "34 with code 1");
+    ok &= Check(set(34, ExcRecord::Of(1, {{4, 1}})) == 0, "34 with code 1");
     ok &= Check(U32(api.Get(34), 4) == 1, "34 read back");
-    ok &= Check(set(34, Record({{4, 2}})) == -1, "34 with code 2, not offered");
+    ok &= Check(set(34, ExcRecord::Of(1, {{4, 2}})) == -1, "34 with code 2, not offered");
     return ok;
   }));
 }
@@ -385,12 +298,12 @@ TEST_F(ApiSetSingleDllTest, ResolutionInTheListForm) {
       << out;
   WriteDriverIni(0);
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    ExcApi api;
     if (!api.Open("Lists")) return false;
     bool ok = true;
-    auto unknown = Record({{4, 0x7777}});
+    auto unknown = ExcRecord::Of(1, {{4, 0x7777}});
     ok &= Check(api.Set(34, unknown) == -1 && api.lastError(api.h) == KvdlErrGeneral, "34 unknown code: 100");
-    auto known = Record({{4, 4}});
+    auto known = ExcRecord::Of(1, {{4, 4}});
     ok &= Check(api.Set(34, known) == -1 && api.lastError(api.h) == KvdlErrInvalidValue, "34 with code 4: 7");
     return ok;
   }));

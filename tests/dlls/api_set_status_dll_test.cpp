@@ -13,39 +13,12 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/exc_api.h"
 #include "support/test_machine.h"
 
 namespace {
 
 constexpr std::int32_t kDevmodeSize = 1236;
-
-struct Api {
-  HMODULE dll = nullptr;
-  decltype(&KVDLDrvEnable) enable = nullptr;
-  decltype(&KVDLDrvInit) init = nullptr;
-  decltype(&KVDLDrvDisable) disable = nullptr;
-  decltype(&KVDLDrvGetLastError) lastError = nullptr;
-  decltype(&KVDLDrvGetDevmode) get = nullptr;
-  decltype(&KVDLDrvSetStatus) set = nullptr;
-  template <typename F>
-  void Find(F& f, const char* name) {
-    f = reinterpret_cast<F>(GetProcAddress(dll, name));
-  }
-  bool Load() {
-    dll = LoadLibraryW(u"kvdlexc.dll");
-    if (dll == nullptr) return false;
-    Find(enable, "KVDLDrvEnable");
-    Find(init, "KVDLDrvInit");
-    Find(disable, "KVDLDrvDisable");
-    Find(lastError, "KVDLDrvGetLastError");
-    Find(get, "KVDLDrvGetDevmode");
-    Find(set, "KVDLDrvSetStatus");
-    return enable && init && disable && lastError && get && set;
-  }
-  ~Api() {
-    if (dll != nullptr) FreeLibrary(dll);
-  }
-};
 
 class ApiSetStatusDllTest : public kvdltest::MachineTest {
  protected:
@@ -68,13 +41,13 @@ class ApiSetStatusDllTest : public kvdltest::MachineTest {
 
 TEST_F(ApiSetStatusDllTest, RefusalsBeforeTheSetHandler) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
-    Api api;
+    kvdltest::ExcApi api;
     if (!api.Load()) return false;
     const KvdlApiHandle h = api.enable("Office");
     const KvdlInitRecord level{0, 16};
     if (h == 0 || api.init(h, &level) != 1) return false;
     std::vector<BYTE> before(kDevmodeSize), after(kDevmodeSize);
-    if (api.get(h, 1, reinterpret_cast<DEVMODEW*>(before.data())) != kDevmodeSize) return false;
+    if (api.devmode(h, 1, reinterpret_cast<DEVMODEW*>(before.data())) != kDevmodeSize) return false;
     std::array<BYTE, 64> bits;
     bits.fill(0x5A);
     std::array<BYTE, 64> record{};
@@ -101,7 +74,7 @@ TEST_F(ApiSetStatusDllTest, RefusalsBeforeTheSetHandler) {
       ok &= Check(api.lastError(h) == (c.code == -1 ? earlier : c.code), std::string(c.what) + ": last error");
     }
     for (BYTE b : bits) ok &= Check(b == 0x5A, "the bitmap is untouched");
-    ok &= Check(api.get(h, 1, reinterpret_cast<DEVMODEW*>(after.data())) == kDevmodeSize && before == after,
+    ok &= Check(api.devmode(h, 1, reinterpret_cast<DEVMODEW*>(after.data())) == kDevmodeSize && before == after,
                 "the settings are unchanged");
     api.disable(h);
     return ok;

@@ -3,25 +3,11 @@
 // passwords shown as not returned; usage errors and failed reads.
 #include <string>
 
-#include "support/test_machine.h"
+#include "api_host_fixture.h"
 
 namespace {
 
-class ApiGetCommandTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                   &out),
-              0)
-        << out;
-    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
-                       "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
-  }
-};
+class ApiGetCommandTest : public kvdltest::ApiHostTest {};
 
 // Selector 248 of item 50: the needed size in mode 0, the list into the
 // record in mode 1.
@@ -44,6 +30,17 @@ TEST_F(ApiGetCommandTest, PasswordsAreShownAsNotReturned) {
   EXPECT_NE(out.find("status 10: 408 bytes, version 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  jobPassword (21): not returned\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  storedPassword8 (399): not returned\n"), std::string::npos) << out;
+}
+
+// Item 63 names its fields; a source the printer does not list is refused.
+TEST_F(ApiGetCommandTest, TrayInformationByField) {
+  std::string out;
+  ASSERT_EQ(Host("api Office get 63 4=1", &out), 0) << out;
+  EXPECT_NE(out.find("status 63: 56 bytes, version 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  source (4): 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  maxWidth2 (52): 0\n"), std::string::npos) << out;
+  EXPECT_EQ(Host("api Office get 63 4=9999", &out), 1);
+  EXPECT_NE(out.find("status item 63 cannot be read (last error 7)"), std::string::npos) << out;
 }
 
 TEST_F(ApiGetCommandTest, UsageErrors) {

@@ -3,25 +3,11 @@
 // code 7.
 #include <string>
 
-#include "support/test_machine.h"
+#include "api_host_fixture.h"
 
 namespace {
 
-class ApiSetSingleCommandTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                   &out),
-              0)
-        << out;
-    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
-                       "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
-  }
-};
+class ApiSetSingleCommandTest : public kvdltest::ApiHostTest {};
 
 TEST_F(ApiSetSingleCommandTest, CopiesSetAndRefused) {
   std::string out;

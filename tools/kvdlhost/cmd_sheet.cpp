@@ -258,7 +258,11 @@ int RunDeviceSheet(const SheetOptions& o, Held& held, SheetRun& run, const std::
 
 }  // namespace
 
+bool SheetAsksForDialog(const Args& a);
+int SheetDialog(const Args& a);
+
 int Sheet(const Args& a) {
+  if (SheetAsksForDialog(a)) return SheetDialog(a);
   SheetOptions o;
   if (int rc = ParseSheetArgs(a, o)) return rc;
   if (!o.renderDir.empty()) {
@@ -294,6 +298,16 @@ int Sheet(const Args& a) {
   run.options = &o;
   ui::ResetDriving();
   ui::SetStrict(true);
+  // A script's "render NAME" pictures the innermost window as DIR/NAME.png.
+  ui::SetRenderHook([&o, &run](const std::u16string& picture) {
+    const std::string name = plat::ToUtf8(picture);
+    if (o.dump) std::printf("%s:\n%s", name.c_str(), ui::DumpWindowTree(ui::InnermostModal().window).c_str());
+    if (o.renderDir.empty() || !run.error.empty()) return;
+    const std::string file = o.renderDir + "/" + name + ".png";
+    const std::string failed = RenderWindow(ui::InnermostModal().window, file);
+    if (failed.empty()) std::printf("%s: %s\n", name.c_str(), file.c_str());
+    else run.error = name + ": " + failed;
+  });
   StartRun(run, std::move(script));
   int rc = o.device ? RunDeviceSheet(o, held, run, configFile) : RunDocumentSheet(o, held, run);
   ui::ResetDriving();

@@ -84,6 +84,7 @@ StatusGetFn StGetCopyProtect;    // 55
 StatusGetFn StGetPreset;         // 56
 StatusGetFn StGetPresetFile;     // 1
 StatusGetFn StGetWatermark;      // 16
+StatusGetFn StGetTrayInfo;       // 63
 
 // The get handler of each status id that has one.
 struct StatusGetRow {
@@ -104,7 +105,7 @@ inline constexpr StatusGetRow kStatusGetRows[] = {
     {46, StGetObjectColour},  {47, StGetHeaderFooter}, {48, StGetPlain},         {49, StGetPlain},        {50, StGetDriverInfo},
     {51, StGetSwitch},        {52, StGetGated},         {53, StGetGated},        {54, StGetAuthentication}, {55, StGetCopyProtect}, {56, StGetPreset},
     {57, StGetGated},         {58, StGetManualTray},    {59, StGetAuthentication}, {60, StGetAuthentication},
-    {61, StGetLoadShare},     {62, StGetIndexRotation}, {64, StGetBackCover},    {65, StGetReverseCover},
+    {61, StGetLoadShare},     {62, StGetIndexRotation}, {63, StGetTrayInfo},     {64, StGetBackCover},    {65, StGetReverseCover},
     {66, StGetPlain},         {67, StGetChapters},      {68, StGetSwitch},       {69, StGetPlain},
     {70, StGetCrops},         {71, StGetCreep},         {72, StGetPlain},        {73, StGetGated},
     {74, StGetPlain},         {75, StGetPlain},         {76, StGetPlain},        {77, StGetPlain},
@@ -112,6 +113,21 @@ inline constexpr StatusGetRow kStatusGetRows[] = {
     {263, StGetPlain},        {264, StGetSwitch},       {265, StGetGated},       {266, StGetGated},
     {267, StGetObjectColour}, {268, StGetGated},        {269, StGetObjectColour},
 };
+
+// A tray whose installed option moves the custom-size limit search on: the
+// tray's value id of setting 13 and the setting that tells it is fitted;
+// tray 0 ends a table.
+struct ApiLimitTrayRow {
+  std::uint16_t trayValueId;
+  std::uint16_t itemId;
+};
+struct FreeSizeLimitRow;
+// Fills the tray record's two limit groups (24 to 36: rows of orientation
+// type 1; 40 to 52: the other rows) from the limit rows of source code, in
+// display units, for the NT and all-systems rows. With the tray switch on
+// (feature bit 15), a row whose tray is in use skips two rows.
+void ApiTrayLimitSearch(SettingsContext* ctx, const FreeSizeLimitRow* rows, const ApiLimitTrayRow* trays,
+                        bool traySwitch, std::uint32_t code, void* record);
 
 // The status rows with their get handlers filled in by id; a row that
 // already names one keeps it.

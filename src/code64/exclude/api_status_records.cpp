@@ -12,6 +12,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
 #include "code64/settings/model/computed_items.h"
@@ -195,6 +196,8 @@ std::int32_t StGetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record, 
 std::int32_t StGetChapters(SettingsContext* ctx, std::uint32_t statusId, void* record, std::uint32_t version) {
   const std::int32_t size = ApiStatusVersionSize(ctx, statusId, version);
   if (size == -1 || record == nullptr) return size;
+  // The chapter settings are read again from the settings ini on every read.
+  if (JobSide* side = JobSideOf(ctx)) side->chaptersLoaded = 0;
   CtxLoadChapterSettings(ctx);
   const std::uint32_t number = RecGet32(record, 16);
   const std::uint32_t count = StValue(ctx, kStChapterNum);

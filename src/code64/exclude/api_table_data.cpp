@@ -5,6 +5,7 @@
 
 #include "api_caps_handlers.h"
 #include "api_caps_list_handlers.h"
+#include "api_set_access.h"
 #include "api_set_layout.h"
 #include "api_set_single.h"
 #include "api_status_get.h"
@@ -111,7 +112,7 @@ static_assert(sizeof(kStatusRows) / sizeof(kStatusRows[0]) == 92);
 // The rows with the get handlers of the read side and the set handlers of
 // each family filled in by id.
 constexpr auto kStatusRowsRead =
-    ApiWithSetHandlers(ApiWithGetHandlers(kStatusRows), kSingleSetRows, kLayoutSetRows);
+    ApiWithSetHandlers(ApiWithGetHandlers(kStatusRows), kSingleSetRows, kLayoutSetRows, kAccessSetRows);
 
 constexpr CapabilityItemRow kCapabilityRows[kCapabilityLowRows + kCapabilityHighRows + kCapabilityExtraRows] = {
     {1, 1, 1, 0, CapsAlwaysOne},

@@ -30,6 +30,7 @@ struct DriverState {
   bool advancing = false;
   ULONGLONG advanceTarget = 0;
   int checkClicks = 0;
+  std::function<void(const std::u16string&)> renderHook;
 };
 std::mutex g_mutex;
 DriverState& State() {
@@ -234,6 +235,15 @@ bool Perform(const Action& a) {
     case ActionKind::Call:
       if (a.call) a.call();
       return true;
+    case ActionKind::Render: {
+      std::function<void(const std::u16string&)> hook;
+      {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = State().renderHook;
+      }
+      if (hook) hook(a.text);
+      return true;
+    }
   }
   return true;
 }
@@ -294,6 +304,11 @@ Action PressCancel() { return Action{ActionKind::Cancel, 0, 0, 1, {}, {}}; }
 Action Press(int control) { return Action{ActionKind::Press, control, 0, 1, {}, {}}; }
 Action ChooseMenuItem(UINT id) { return Action{ActionKind::Choose, 0, static_cast<LONG_PTR>(id), 1, {}, {}}; }
 Action Call(std::function<void()> call) { return Action{ActionKind::Call, 0, 0, 1, {}, std::move(call)}; }
+Action Render(std::u16string name) { return Action{ActionKind::Render, 0, 0, 1, std::move(name), {}}; }
+void SetRenderHook(std::function<void(const std::u16string& name)> hook) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  State().renderHook = std::move(hook);
+}
 Expect ModalWindow(ModalKind kind, int resourceId, std::u16string title) {
   return Expect{false, kind, resourceId, std::move(title), {}};
 }

@@ -42,6 +42,7 @@ enum class ActionKind : int {
   Press,        // the button with id control (also answers message boxes)
   Choose,       // click the item with command id value of the tracked popup menu
   Call,         // run call at the idle point (a host's own work: rendering)
+  Render,       // hand text (a picture name) to the host's render hook
 };
 struct Action {
   ActionKind kind = ActionKind::Click;
@@ -70,6 +71,10 @@ Action Press(int control);
 // A popup menu is dismissed with PressCancel (Escape).
 Action ChooseMenuItem(UINT id);
 Action Call(std::function<void()> call);
+Action Render(std::u16string name);
+// The host's picture of the innermost modal window under a name; without a
+// hook a Render step does nothing. ResetDriving clears it.
+void SetRenderHook(std::function<void(const std::u16string& name)> hook);
 
 // The script. Steps run in order; AddStep appends.
 void SetScript(std::vector<Step> steps);

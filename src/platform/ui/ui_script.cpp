@@ -123,6 +123,16 @@ bool Number(const Word& w, long min, long max, long& out) {
   return out >= min && out <= max;
 }
 
+constexpr std::size_t kMaxPictureName = 64;
+bool PictureName(const std::string& name) {
+  if (name.empty() || name.size() > kMaxPictureName) return false;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 class Parser {
  public:
   Parser(const ScriptStrings& strings, std::vector<Step>& steps) : strings_(strings), steps_(steps) {}
@@ -197,6 +207,14 @@ class Parser {
       if (!Count(w, 2)) return false;
       if (!Number(w[1], 0, kMaxWaitMs, ms)) return Fail("wait takes 0 to " + std::to_string(kMaxWaitMs) + " ms");
       Add(Wait(static_cast<ULONGLONG>(ms)));
+      return true;
+    }
+    if (kw == "render") {
+      // The name becomes a file name inside the host's folder: letters,
+      // digits, '-' and '_' only, so it can never leave the folder.
+      if (!Count(w, 2)) return false;
+      if (w[1].quoted || !PictureName(w[1].text)) return Fail("render takes a name of letters, digits, - and _");
+      Add(Render(FromUtf8(w[1].text)));
       return true;
     }
     return Fail("unknown statement '" + kw + "'");

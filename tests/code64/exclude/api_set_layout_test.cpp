@@ -29,7 +29,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8, kPaperLength = 9, kPaperWidth = 10, kFreeShortOver = 85;
+constexpr std::uint16_t kPaperSize = 8, kFreeShortOver = 85;
 constexpr std::uint16_t kFreeWidth = 340, kFreeLength = 341;
 constexpr std::uint16_t kFuncSelectStaple = 63, kStapleType = 121, kFuncSelectDuplex = 58, kDuplexType = 94;
 constexpr std::uint16_t kFuncSelectNup = 56, kNupKind = 91, kNupType = 92, kFuncSelectMargin = 67;

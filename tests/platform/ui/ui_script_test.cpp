@@ -44,6 +44,7 @@ TEST(UiScript, EachStatementBecomesItsStep) {
       {"ok", ActionKind::Ok, 0, 0, 1, u""},
       {"cancel", ActionKind::Cancel, 0, 0, 1, u""},
       {"apply", ActionKind::Apply, 0, 0, 1, u""},
+      {"render page-2_a", ActionKind::Render, 0, 0, 1, u"page-2_a"},
   };
   for (const StepCase& c : cases) {
     std::vector<Step> steps;
@@ -103,6 +104,11 @@ TEST(UiScript, ABadLineIsReportedWithItsNumber) {
     const char* message;
   } cases[] = {
       {"ok\nclik 2001\n", 2, "unknown statement 'clik'"},
+      // A picture name never leaves the host's folder.
+      {"render ../x\n", 1, "render takes a name of letters, digits, - and _"},
+      {"render \"a\"\n", 1, "render takes a name of letters, digits, - and _"},
+      {"render a/b\n", 1, "render takes a name of letters, digits, - and _"},
+      {"render\n", 1, "render takes 1 argument(s)"},
       {"ok\n\nanswer ok\n", 3, "answer needs an 'expect msgbox' before it"},
       {"expect msgbox 7005\n", 1, "no string 7005 in the driver's modules"},
       {"expect window\n", 1, "expect takes any, sheet, dialog ID, filedialog or msgbox [ID]"},

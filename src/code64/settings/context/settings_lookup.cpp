@@ -217,6 +217,24 @@ ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std
 // control's own symbol finds that control only; an item's own symbol (a
 // model node's) finds the first control showing the item. Control rows are
 // numbered from 644 on, items below.
+namespace {
+
+// The item id of each symbol number (0: no symbol or no item), built once
+// from the static symbol table.
+const std::vector<std::uint16_t>& ItemIdBySymbol() {
+  static const std::vector<std::uint16_t> table = [] {
+    const SymbolTable* t = TblGetSymbols();
+    std::uint16_t highest = 0;
+    for (std::uint64_t i = 0; i < t->count; ++i) highest = t->rows[i].number > highest ? t->rows[i].number : highest;
+    std::vector<std::uint16_t> ids(static_cast<std::size_t>(highest) + 1, 0);
+    for (std::uint64_t i = 0; i < t->count; ++i) ids[t->rows[i].number] = t->rows[i].itemId;
+    return ids;
+  }();
+  return table;
+}
+
+}  // namespace
+
 ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol) {
   constexpr std::uint16_t kFirstControlSymbol = 644;
   const auto number = static_cast<std::uint16_t>(symbol);
@@ -225,9 +243,11 @@ ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page,
   }
   const SymbolRow* row = CtxFindSymbol(number);
   if (row == nullptr || row->itemId == 0) return nullptr;
+  // Every control's symbol is asked for its item: by a table indexed by
+  // symbol number rather than a search per control.
+  const std::vector<std::uint16_t>& items = ItemIdBySymbol();
   return FindControl(ctx, page, [&](const ControlEntry& e) {
-    const SymbolRow* own = CtxFindSymbol(e.symbol);
-    return own != nullptr && own->itemId == row->itemId;
+    return e.symbol < items.size() && items[e.symbol] == row->itemId;
   });
 }
 

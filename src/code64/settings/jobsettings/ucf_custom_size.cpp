@@ -207,6 +207,11 @@ const FreeSizeLimitRow* UcfSelectLimitTable(SettingsContext*) {
   return kLimitSets[0].rows;
 }
 
+const FreeSizeLimitRow* UcfLimitTableOrDefault(SettingsContext* ctx) {
+  const FreeSizeLimitRow* rows = UcfSelectLimitTable(ctx);
+  return rows != nullptr ? rows : kDefaultLimits;
+}
+
 int UcfGetFreeSizeLimits(SettingsContext* ctx, std::int32_t tray, std::int32_t orientation, std::int32_t* minimum,
                          std::int32_t* maximum, int lengthFlag) {
   return UcfLimitsFromTable(ctx, UcfSelectLimitTable(ctx), tray, orientation, minimum, maximum, lengthFlag);

@@ -39,6 +39,8 @@ int UcfGetFreeSizeLimits(SettingsContext* ctx, std::int32_t tray, std::int32_t o
                          std::int32_t* maximum, int lengthFlag);
 // The model's limit table, or null (every table is empty in this build).
 const FreeSizeLimitRow* UcfSelectLimitTable(SettingsContext* ctx);
+// The model's limit table, or the default one when the model has none.
+const FreeSizeLimitRow* UcfLimitTableOrDefault(SettingsContext* ctx);
 // The lookup in a given table (the default table when rows is null).
 int UcfLimitsFromTable(SettingsContext* ctx, const FreeSizeLimitRow* rows, std::int32_t tray,
                        std::int32_t orientation, std::int32_t* minimum, std::int32_t* maximum, int lengthFlag);

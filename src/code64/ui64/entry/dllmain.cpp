@@ -4,6 +4,7 @@
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
 #include "code64/ui64/sheet/ui_hooks.h"
+#include "code64/ui64/sheet/value_change.h"
 #include "platform/win32.h"
 
 namespace {
@@ -22,6 +23,7 @@ KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     JobOwnerInstallSeams();
     UiInstallSeams();
     UiInstallModuleTable();
+    DlgInstallItemEvents();
   } else if (reason == DLL_PROCESS_DETACH) {
     CtxProcessDetach();
     g_module = nullptr;

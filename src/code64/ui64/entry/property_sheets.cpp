@@ -177,19 +177,28 @@ void PassResultOk(PROPSHEETUI_INFO* info) {
   info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
 }
 
-// ---- The device sheet ----
-
-LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header, const PrinterCheck& check) {
-  HANDLE printer = header->hPrinter;
+// The start both sheets share: the context on the checked printer, a renamed
+// printer's installation, the display-language defaults and the
+// terminal-server and administrator marks; null when a step fails.
+SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& check) {
   SettingsContext* ctx = OpenSheetContext(printer, check.info);
-  if (ctx == nullptr) return -1;
+  if (ctx == nullptr) return nullptr;
   if (!RenamedPrinterInstalled(printer, check)) {
     CtxClose(ctx);
-    return -1;
+    return nullptr;
   }
   UiApplyDisplayLanguageDefaults(ctx);
   CtxSetTSE(ctx, EnvIsTerminalServer(printer));
   CtxSetAdmin(ctx, CtxIsCallerAdmin(ctx));
+  return ctx;
+}
+
+// ---- The device sheet ----
+
+LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header, const PrinterCheck& check) {
+  HANDLE printer = header->hPrinter;
+  SettingsContext* ctx = OpenMarkedSheetContext(printer, check);
+  if (ctx == nullptr) return -1;
   LoadFlagFileAnswer(ctx);
   UiSendDeviceQueryEvent(ctx, nullptr);
   const DWORD permission = (header->Flags & DPS_NOPERMISSION) != 0 ? DM_NOPERMISSION : 0;
@@ -239,15 +248,8 @@ LONG FailDocumentInit(PROPSHEETUI_INFO* info, SettingsContext* ctx, BYTE* saved)
 
 LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const PrinterCheck& check) {
   HANDLE printer = header->hPrinter;
-  SettingsContext* ctx = OpenSheetContext(printer, check.info);
+  SettingsContext* ctx = OpenMarkedSheetContext(printer, check);
   if (ctx == nullptr) return -1;
-  if (!RenamedPrinterInstalled(printer, check)) {
-    CtxClose(ctx);
-    return -1;
-  }
-  UiApplyDisplayLanguageDefaults(ctx);
-  CtxSetTSE(ctx, EnvIsTerminalServer(printer));
-  CtxSetAdmin(ctx, CtxIsCallerAdmin(ctx));
   std::uint32_t mergeFlags = kDocumentMergeFlags;
   if (CtxGetFlagByte(ctx, DmFlagByte::PresentUIMode) == 0) {
     CtxLoadPrintNotifyFlags(ctx, kPrintNotifyAvailabilityOnly);

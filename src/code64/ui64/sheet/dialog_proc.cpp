@@ -14,12 +14,12 @@
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 #include "code64/ui64/sheet/ui_hooks.h"
+#include "code64/ui64/sheet/value_change.h"
 
 namespace {
 
 constexpr std::uint32_t kFlagHiddenFunctions = 0x20000000;
 constexpr std::uint32_t kEventHiddenClick = 14;
-constexpr WORD kCommandPressOk = 32771;
 
 bool IsControlOfPage(const PageDescriptor* page, HWND child) {
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
@@ -126,28 +126,6 @@ INT_PTR RouteToControls(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, U
   return FALSE;
 }
 
-// The sheet's own command ids (the dialog ends, the preset buttons, OK
-// pressed by message) are not the controls'.
-bool IsSheetCommand(WORD id) {
-  return (id >= IDOK && id <= IDCANCEL) || (id >= IDYES && id <= 9) || id == kPresetRegisterId ||
-         id == kPresetUpdateId || id == kCommandPressOk;
-}
-
-// Any other command is offered to every control that has a window, in array
-// order; the first that handles it marks the sheet changed when an item
-// changed, and the page refreshes.
-INT_PTR RouteCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPARAM wParam, LPARAM lParam) {
-  if (page == nullptr || IsSheetCommand(LOWORD(wParam))) return FALSE;
-  for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    ControlEntry* control = &page->controls[i];
-    if (control->hwnd == nullptr || CtlDispatchCommand(ctx, page, control, wParam, lParam) != 1) continue;
-    if (DlgAnyItemChanged(ctx) != 0) SendMessageW(GetParent(hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
-    DlgRefreshPage(ctx, page, 0);
-    return TRUE;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -193,7 +171,10 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (page != nullptr) InitDialog(ctx, page, hwnd);
       return TRUE;
     case WM_COMMAND:
-      return RouteCommand(ctx, page, hwnd, wParam, lParam);
+      return DlgOnCommand(ctx, page, hwnd, wParam, lParam);
+    case kMsgShowAlert:
+      DlgShowPendingAlert(ctx, page, wParam, lParam);
+      return 0;
     case kMsgRescalePage:
       DlgRescalePage(ctx, hwnd);
       return 0;

@@ -1,0 +1,80 @@
+// kvdlhost sheet PRINTER --dialog ID on the installed Office printer: pages
+// of the table opened through the sub-dialog launcher and pictured, a script
+// with render statements, and failures that name the object.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetDialogCommandTest : public kvdltest::MachineTest {
+ protected:
+  // Office, installed with the sample model description.
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string* out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
+  }
+  std::string Dir() { return machine_.root() + "/pictures"; }
+  std::string Script(const std::string& text, const std::string& name = "script") {
+    std::string path = machine_.root() + "/" + name + ".txt";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+};
+
+// The sheets' pages, the option and maintenance dialogs and the groups
+// opened as sheets: each opens, is pictured and is cancelled, leaving the
+// settings as they were.
+TEST_F(SheetDialogCommandTest, PagesOpenAndArePictured) {
+  for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1010, 1011, 1009, 1008, 1015, 1007, 1012, 1017, 1041, 1020,
+                 1025, 1021}) {
+    std::string out;
+    ASSERT_EQ(Host("sheet Office --dialog " + std::to_string(id) + " --render '" + Dir() + "'", &out), 0)
+        << id << ": " << out;
+    const std::string picture = Dir() + "/dialog-" + std::to_string(id) + ".png";
+    EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << id << ": " << out;
+    EXPECT_NE(out.find(" (undone)"), std::string::npos) << id << ": " << out;
+    EXPECT_NE(out.find("0 settings changed"), std::string::npos) << id << ": " << out;
+  }
+}
+
+TEST_F(SheetDialogCommandTest, AScriptPicturesAndConfirms) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 1012 --render '" + Dir() + "' --script '" +
+                     Script("expect dialog 1012\nrender before\nok\n") + "'",
+                 &out),
+            0)
+      << out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(Dir() + "/before.png")) << out;
+  EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+}
+
+TEST_F(SheetDialogCommandTest, FailuresNameTheObject) {
+  struct Case {
+    std::string args;
+    int rc;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"sheet Office --dialog 9999", 1, "dialog 9999 of Office: no page of the page table has this id"},
+      {"sheet Office --dialog 4002", 1, "dialog 4002 of Office: the page is a file dialog"},
+      {"sheet Office --dialog x12", 2, "sheet: bad argument"},
+      {"sheet Nobody --dialog 1012", 1, "printer Nobody: cannot open the printer"},
+      {"sheet Office --dialog 1012 --script '" + Script("render ../up\n", "render") + "'", 1, "render takes a name"},
+      {"sheet Office --dialog 1012 --script '" + Script("expect dialog 1012\nclick 4242\n") + "'", 1,
+       "dialog 1012 of Office:"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(Host(c.args, &out), c.rc) << c.args << ": " << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.args << ": " << out;
+  }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 
 #include "job_stream.h"
 #include "platform/player/player.h"
+#include "platform/text/facts.h"
 #include "platform/win32.h"
 #include "raster.h"
 #include "support/print_machine.h"
@@ -170,6 +171,11 @@ class PrintEndToEnd : public MachineTest {
   void SetUp() override {
     SYSTEMTIME fixed{2026, 3, 2, 10, 9, 30, 15, 0};
     ASSERT_TRUE(plat::SetTestClock(fixed));
+    // The golden listings are of an A4 machine: installation takes the
+    // default paper from the user's locale.
+    plat::MachineFacts facts = plat::Facts();
+    facts.userLcid = 0x0809;
+    ASSERT_TRUE(plat::SetFacts(facts));
     AddPrinter("Office");
   }
   void TearDown() override { plat::UseRealClock(); }

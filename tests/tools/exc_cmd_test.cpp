@@ -82,7 +82,11 @@ TEST_F(ExcCommandTest, StepsOnOneHandle) {
             "  TRAY2\n"
             "printer-value TRAYPAPER1: 0 (done), 5 bytes\n"
             "  NONE\n"
-            "watermarks text: 0 (done), 0 bytes\n");
+            // Installation brought the driver's watermark list into the settings ini.
+            "watermarks text: 0 (done), 60 bytes\n"
+            "  watermark block 1:\n"
+            "    \"CONFIDENTIAL\"@PJL SET WMKORDER = PAPER \n"
+            "    \"Arial\"128128128\n");
 }
 
 // Without a handle: the settings ini's path, and the ANSI DEVMODE shown or

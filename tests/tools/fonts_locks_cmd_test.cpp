@@ -37,11 +37,7 @@ class FontsLocksCommandTest : public kvdltest::MachineTest {
 
 TEST_F(FontsLocksCommandTest, FontsShowsTheModelsListsAndRestoresTheDefaultTable) {
   std::string out;
-  // A user cannot store lists; the first settings an administrator opens
-  // store the model's.
-  ASSERT_EQ(Host("fonts Office show", &out), 0) << out;
-  EXPECT_NE(out.find("device fonts: 0\n"), std::string::npos) << out;
-  ASSERT_EQ(Host("--user admin devmode Office current", &out), 0) << out;
+  // Installing the printer stored the model's lists.
   ASSERT_EQ(Host("fonts Office show", &out), 0) << out;
   EXPECT_NE(out.find("device fonts: 5\n  1 Courier\n  2 CG Times\n"), std::string::npos) << out;
   EXPECT_NE(out.find("option fonts: 2\n  101 OCR-A\n  102 OCR-B\n"), std::string::npos) << out;

@@ -34,13 +34,13 @@ TEST_F(HostContextsTest, VerboseNamesTheCallerKindAndTheUser) {
     EXPECT_EQ(out.find("caller kind"), std::string::npos) << c.args << "\n" << out;
   }
   // Adding a printer stores the defaults the UI DLL's DEVMODE conversion hands
-  // the spooler.
+  // the spooler: the DLL installs the printer, and the host builds no
+  // settings context of its own.
   std::string out;
   ASSERT_EQ(Host("--verbose --user admin printer add Desk --model '" + machine_.root() + "/KX5500.kpd'", &out), 0)
       << out;
-  EXPECT_NE(out.find("kvdlhost: printer Desk: settings context of caller kind UI (0x80000000), user admin\n"),
-            std::string::npos)
-      << out;
+  EXPECT_NE(out.find("default DEVMODE stored (1236 bytes)\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("settings context of"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/text/facts.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -27,22 +28,40 @@ TEST_F(PagesCommandTest, TableAndOnePageWithTheSampleRules) {
 
 // On a printer's settings: each control's greyed verdict and the text its
 // value shows, list values by their strings and lengths in the display unit.
+// Installation takes the default paper and unit from the user's locale: a
+// printer added on a British machine shows A4 and millimetres, one added on
+// an American machine Letter and inches.
 TEST_F(PagesCommandTest, ControlStatesAndTextsOfAPrinter) {
+  struct Case {
+    const char* printer;
+    LCID locale;
+    const char* paper;
+    const char* unit;
+  };
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(),
-                              std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                                  "/models/KX5500AA.KPD'",
-                              out),
-            0)
-      << out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages KPD_IDD_BASIC --printer Office", out), 0) << out;
-  EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 54 rows\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE: greyed 0, shows \"A4\"\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  2064 KPD_IDC_BASIC_CHOICE_MEDIATYPE: greyed 0, shows \"Plain\"\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  2039 KPD_IDC_BASIC_STATIC_PREVIEW: greyed 0\n"), std::string::npos) << out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages 1041 --printer Office", out), 0) << out;
-  EXPECT_NE(out.find("  2689 KPD_IDC_FREE_EDIT_WIDTH1: greyed 0, shows \""), std::string::npos) << out;
-  EXPECT_NE(out.find("inch\"\n"), std::string::npos) << out;
+  for (const Case& c : {Case{"Office", 0x0809, "A4", "mm"}, Case{"Home", 0x0409, "Letter", "inch"}}) {
+    SCOPED_TRACE(c.printer);
+    plat::MachineFacts facts = plat::Facts();
+    facts.userLcid = c.locale;
+    ASSERT_TRUE(plat::SetFacts(facts));
+    const std::string printer = c.printer;
+    ASSERT_EQ(kvdltest::RunHost(machine_.root(),
+                                "--user admin printer add " + printer + " --model '" + KVDL_SOURCE_DIR +
+                                    "/models/KX5500AA.KPD'",
+                                out),
+              0)
+        << out;
+    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages KPD_IDD_BASIC --printer " + printer, out), 0) << out;
+    EXPECT_NE(out.find("page 1002 KPD_IDD_BASIC: 54 rows\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("  2017 KPD_IDC_PRESET_CHOICE_PAPERSIZE: greyed 0, shows \"") + c.paper + "\"\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  2064 KPD_IDC_BASIC_CHOICE_MEDIATYPE: greyed 0, shows \"Plain\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  2039 KPD_IDC_BASIC_STATIC_PREVIEW: greyed 0\n"), std::string::npos) << out;
+    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "pages 1041 --printer " + printer, out), 0) << out;
+    EXPECT_NE(out.find("  2689 KPD_IDC_FREE_EDIT_WIDTH1: greyed 0, shows \""), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(c.unit) + "\"\n"), std::string::npos) << out;
+  }
 
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 9999 --printer Office", out), 1);
   EXPECT_EQ(kvdltest::RunHost(machine_.root(), "pages 1002 --printer Nope", out), 1);

@@ -135,10 +135,16 @@ TEST_F(ApiDevmodeTest, MergeRefusesAShortDevmodeAndReadsOnlyWithinItsSizes) {
 }
 
 // The driver defaults are a fresh default block of the printer, apart from
-// the environment bytes at the end of the private part.
+// the environment bytes at the end of the private part. The printer holds
+// the DEVMODE its installation stored (the locale's paper with its sizes and
+// geometry), so the block is built as the request builds it, on the printer.
 TEST_F(ApiDevmodeTest, DefaultsAreAFreshDefaultBlock) {
   CtxSetItemValue(ctx_, kCopies, 7);
+  HANDLE printer = nullptr;
+  ASSERT_EQ(ApiReopenPrinter(ApiFindHandle(handle_), &printer, nullptr), 1);
   BYTE* fresh = DmBuildDefault(ctx_, 0);
+  ClosePrinter(printer);
+  ctx_->printer = ctx_->printer2 = nullptr;
   ASSERT_NE(fresh, nullptr);
   ASSERT_EQ(Request(2), 1236);
   constexpr std::size_t kFlagBytes = static_cast<std::size_t>(DmFlagByte::VLInstalled);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "api_printer_fixture.h"
@@ -16,6 +17,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/jobsettings/item_sync.h"
 #include "platform/text/text.h"
 #include "platform/win32.h"
 
@@ -53,8 +55,18 @@ class ApiSetSingleTest : public ApiPrinterTest {
     ApiBuildSupportedBitmaps(kApiMaxLevel);
     ApiSetCurrentLevel(kApiMaxLevel);
   }
-  // The settings directory that installation makes.
+  // Adding the printer installed it, settings directory and all: a test of
+  // a missing directory removes it, and makes it again as installation does.
+  void RemoveSettingsDir() {
+    std::filesystem::remove_all(std::filesystem::path(machine_.Host(CtxGetSettingsIniPath(ctx_))).parent_path());
+  }
   void MakeSettingsDir() { machine_.WriteFile(CtxGetSettingsIniPath(ctx_), ""); }
+  // A work item as stored in the settings ini: each set call loads the
+  // stored work items before it checks the record.
+  void Store(std::uint16_t id, std::uint64_t value) {
+    CtxSetItemValue(ctx_, id, value);
+    ASSERT_EQ(SyncWriteItem(nullptr, ctx_, CtxFindItem(ctx_, id), CtxGetSettingsIniPath(ctx_)), 1);
+  }
   // The context's printer handles open, as inside a call.
   void Reopen() { ASSERT_EQ(ApiReopenPrinter(ApiFindHandle(handle_), &printer_, nullptr), 1); }
   void WriteFunc1(std::uint32_t flags) {
@@ -89,7 +101,7 @@ TEST_F(ApiSetSingleTest, UserIdFollowsThePrintMethod) {
   };
   for (const Case& c : cases) {
     CtxSetItemText(ctx_, CtxFindItem(ctx_, kUserId), u"Was");
-    CtxSetItemValue(ctx_, kPrnMethod, c.method);
+    Store(kPrnMethod, c.method);
     Record r;
     r.Text(12, c.text, std::strlen(c.text) + 1);
     EXPECT_EQ(Set(26, r), c.result) << c.method << " '" << c.text << "'";
@@ -203,6 +215,7 @@ TEST_F(ApiSetSingleTest, JobBinderActionNeedsTheTool) {
 // is refused, not reported as stored, and the transaction puts it back.
 TEST_F(ApiSetSingleTest, JobActionRefusedWhenItsWordCannotBeStored) {
   Open16();
+  RemoveSettingsDir();
   Record r;
   r.Put(4, 1);
   EXPECT_EQ(Set(30, r), -1);

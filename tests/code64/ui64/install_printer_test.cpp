@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/sync/clock.h"
+#include "platform/text/facts.h"
 #include "platform/modules/modules.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_paths.h"
@@ -146,6 +148,36 @@ TEST_F(InstallPrinterTest, TheDefaultKindCopiesTheDriversDevmodeOut) {
   std::vector<BYTE> untouched(kDmTotalSize, 0xEE);
   ASSERT_EQ(Install(InstKindFirst, reinterpret_cast<DEVMODEW*>(untouched.data())), 1);
   EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](BYTE b) { return b == 0xEE; }));
+}
+
+// kdmSrcPaperLengthDot and kdmSrcPaperWidthDot, the page in device dots.
+constexpr std::size_t kSrcPaperDotsAt = 376;
+
+// The locale's default paper goes out with the sizes of that paper: the
+// public sizes and the page geometry follow dmPaperSize.
+TEST_F(InstallPrinterTest, TheDefaultDevmodeHasTheLocalesPaperWithItsSizes) {
+  struct Case {
+    LCID locale;
+    short paper, length, width;
+    std::uint32_t lengthDots, widthDots;  // the page at 600 dpi
+  };
+  for (const Case& c : {Case{0x0409, 1, 2794, 2159, 6600, 5100},
+                        Case{0x0809, 9, 2970, 2100, 7016, 4960}}) {
+    SCOPED_TRACE(c.locale);
+    plat::MachineFacts facts = plat::Facts();
+    facts.userLcid = c.locale;
+    ASSERT_TRUE(plat::SetFacts(facts));
+    std::vector<BYTE> out(kDmTotalSize, 0);
+    ASSERT_EQ(Install(InstKindDefault, reinterpret_cast<DEVMODEW*>(out.data())), 1);
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(out.data());
+    EXPECT_EQ(dm->dmPaperSize, c.paper);
+    EXPECT_EQ(dm->dmPaperLength, c.length);
+    EXPECT_EQ(dm->dmPaperWidth, c.width);
+    std::uint32_t source[2] = {};
+    std::memcpy(source, out.data() + kSrcPaperDotsAt, sizeof source);
+    EXPECT_EQ(source[0], c.lengthDots);
+    EXPECT_EQ(source[1], c.widthDots);
+  }
 }
 
 TEST_F(InstallPrinterTest, WithoutTheBatchFileTheDriversDefaultSettingsFileApplies) {

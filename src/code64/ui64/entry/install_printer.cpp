@@ -14,6 +14,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/ui64/entry/batch_install.h"
 #include "code64/ui64/entry/font_tables.h"
@@ -202,7 +203,10 @@ int InstInstallPrinter(HANDLE printer, DEVMODEW* out, int kind) {
     CtxSetOSKindNT4(r.ctx);
   }
   if (r.kind != InstKindConnection) InstWriteHelpFileName(r.ctx);
+  // The locale's paper changes dmPaperSize: the paper sizes and the page
+  // geometry follow it as they follow any other change of the defaults.
   InstApplyPendingDefaults(UiGetDefaultsSection(r.ctx), r.ctx);
+  DmSyncPublicFields(r.ctx->block, r.ctx, kDeriveAfterDefaults);
   InstWritePrinterInfo(printer, nullptr, 0, r.ctx);
   if (r.kind != InstKindConnection) {
     InstWritePrinterNameData(printer);

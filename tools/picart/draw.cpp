@@ -160,7 +160,7 @@ void Finisher(Canvas& c) {
   c.Box(0, 0, 21, 43, kLight, kLine);
   c.Box(3, 3, 18, 22, kPaper, kLine);
   c.Box(3, 22, 18, 41, kPaper, kLine);
-  for (int y : {12, 31}) c.Line(6, y, 15, y, kMid);
+  for (int y : {6, 25}) c.Line(6, y, 15, y, kMid);
 }
 
 // Mailbox on the scanner, placed at (104, 5): four bins at 106-131 across,

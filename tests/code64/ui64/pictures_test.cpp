@@ -26,6 +26,9 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBodyGrey = RGB(192, 192, 192);
+// The printer background 6205: its backdrop and the printer's body.
+constexpr COLORREF kBackdrop = RGB(0xE0, 0xE8, 0xF0);
+constexpr COLORREF kPrinterBody = RGB(0xDC, 0xDE, 0xE2);
 
 // A 32-bit memory DC of w x h filled with one colour.
 struct Canvas {
@@ -361,12 +364,12 @@ TEST_F(PlacementTest, RowOffsetsBackgroundAndRightAlignment) {
     // A background picture at the origin records its size.
     Canvas canvas(200, 150, kRed);
     Place(canvas, window, nullptr, 6205, 0);
-    EXPECT_EQ(canvas.at(0, 0), RGB(0, 0, 160));
-    EXPECT_EQ(canvas.at(5, 5), RGB(0, 160, 0));
-    EXPECT_EQ(canvas.at(30, 5), kRed);
+    EXPECT_EQ(canvas.at(0, 0), kBackdrop);
+    EXPECT_EQ(canvas.at(100, 60), kPrinterBody);
+    EXPECT_EQ(canvas.at(147, 5), kRed);
     EXPECT_EQ(c_->record()->pictureSizeKnown, 1);
-    EXPECT_EQ(c_->record()->pictureWidth, 30);
-    EXPECT_EQ(c_->record()->pictureHeight, 20);
+    EXPECT_EQ(c_->record()->pictureWidth, 147);
+    EXPECT_EQ(c_->record()->pictureHeight, 123);
     c_->record()->pictureSizeKnown = 0;
   }
   {
@@ -484,12 +487,12 @@ TEST_F(PlacementTest, ColourOverrideRecolours) {
   HWND window = Window(200, 150);
   Place(canvas, window, nullptr, 6205, 0);
   EXPECT_EQ(record->colourOverridden, 0);
-  EXPECT_EQ(record->pictureWidth, 30);
+  EXPECT_EQ(record->pictureWidth, 147);
   // The sample printer is monochrome (item 234 at value 0): the picture
-  // turns grey, luma 59 x 160 / 100 = 94.
+  // turns grey, each colour its luma (30 R + 59 G + 11 B) / 100.
   ASSERT_EQ(CtxGetItemValueId(*c_, 234), 0u);
-  EXPECT_EQ(canvas.at(5, 5), RGB(94, 94, 94));
-  EXPECT_EQ(canvas.at(0, 0), RGB(17, 17, 17));  // the blue frame: 11 x 160 / 100
+  EXPECT_EQ(canvas.at(100, 60), RGB(221, 221, 221));  // the body (220, 222, 226)
+  EXPECT_EQ(canvas.at(0, 0), RGB(230, 230, 230));     // the backdrop (224, 232, 240)
 }
 
 // ---- Button face ----

@@ -109,20 +109,6 @@ constexpr PictureRangeRow kPictureRanges[] = {
     {0, 0, PictureSource::LanguageDll},
 };
 
-// Placement rows of the pictures whose place the pages depend on: the centred
-// previews, the opaque and background pictures and the two small marks. The
-// rows of the other pictures come with the pages that show them.
-constexpr PlacementRow kPlacements[] = {
-    {6001, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6002, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
-    {6003, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6004, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
-    {6005, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},  {6006, 0, 0, 0, 0x50, 108, 91, 0, 0, 0},
-    {6203, 0, 0, 0, 0x4, 63, 81, 0, 0, 0},    {6204, 0, 0, 0, 0x4, 63, 81, 0, 0, 0},
-    {6205, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},  {6206, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
-    {6207, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},  {6208, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
-    {6801, 0, 118, 22, 0x0, 13, 13, 0, 0, 0}, {6802, 0, 85, 19, 0x0, 13, 13, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
 // Tray labels: the static that shows a tray's paper and media, by tray number
 // (n names items 10175 + n, 10207 + n and 10143 + n).
 constexpr TrayLabelRow kTrayLabels[] = {
@@ -179,7 +165,6 @@ const MeasureItemRow* UiGetMeasureItemTable() { return kMeasureItems; }
 const PictureHitRow* UiGetTrayHitTable(std::uint32_t) { return kTrayHits; }
 const PictureHitRow* UiGetOutputHitTable(std::uint32_t) { return kOutputHits; }
 const PictureRangeRow* UiGetPictureRangeTable() { return kPictureRanges; }
-const PlacementRow* UiGetPicturePlacementTable() { return kPlacements; }
 const TrayLabelRow* UiGetTrayLabelTable() { return kTrayLabels; }
 const ValueBitmapRow* UiGetValueBitmapTable() { return kValueBitmaps; }
 const CaptionOverrideRow* UiGetCaptionOverrideTable() { return kCaptionOverrides; }

@@ -21,6 +21,14 @@ LRESULT CALLBACK CtlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARA
 // its control entry, else 0.
 LRESULT CALLBACK CtlButtonSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// What a click on a control activates: its buddy by control id in any page
+// (with this page; none when the buddy is hidden or greyed), else the next
+// shown, live button after the checked one of the radio group whose symbol is
+// the buddy (wrapping, with the page that holds it), else without a buddy the
+// control itself. 0 when there is nothing to activate.
+int CtlFindClickTarget(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, ControlEntry** target,
+                       PageDescriptor** targetPage);
+
 // The first applicable row of the hit table whose rectangle, moved by its
 // offsets, holds the point; null when none. rect receives each tested row's
 // moved rectangle, so on a hit the hit row's. Right and bottom edges are

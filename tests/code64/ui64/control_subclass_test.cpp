@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -19,7 +20,7 @@
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet_support.h"
-#include "platform/text/facts.h"
+#include "platform/sync/clock.h"
 #include "platform/ui/driving.h"
 
 namespace kvdltest {
@@ -35,6 +36,8 @@ constexpr std::uint16_t kItemTrayLocked = 10419;
 int g_changed = 0;
 LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == PSM_CHANGED) ++g_changed;
+  // A window closed by a message the running loop dispatches.
+  if (message == WM_APP) DestroyWindow(reinterpret_cast<HWND>(wParam));
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -70,6 +73,7 @@ class ControlSubclassTest : public SheetTest {
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
       ControlEntry* control = &page->controls[i];
       control->hwnd = GetDlgItem(page->hwnd, control->controlId);
+      control->savedWndProc = nullptr;  // a new window is subclassed anew
       if (control->hwnd != nullptr) CtlInitControl(ctx(), page, control);
     }
     return page;
@@ -310,6 +314,108 @@ TEST_F(ControlSubclassTest, TextEditsStopAtTheItemSize) {
   SendMessageW(name->hwnd, WM_PASTE, 0, 0);
   GetWindowTextW(name->hwnd, text, 1025);
   EXPECT_EQ(std::u16string(text), full);
+}
+
+// The colour-balance buttons held on the test clock. The first step comes
+// at the press, the next at 400 ms, then one every 100 ms while the pointer
+// is over the button. Each wait ends between two ticks, so which tick comes
+// before a release is never a matter of message order.
+class RepeatButtonTest : public ControlSubclassTest {
+ protected:
+  void SetUp() override {
+    ControlSubclassTest::SetUp();
+    plat::SetTestClock(0x01DA000000000000ull, 1000);
+    page_ = Open(1038);
+    ASSERT_NE(page_->hwnd, nullptr);
+    up_ = Control(page_, 2503);
+    slider_ = Control(page_, 2273);
+    ASSERT_NE(up_, nullptr);
+    ASSERT_NE(up_->hwnd, nullptr);
+    ASSERT_NE(slider_, nullptr);
+    ASSERT_EQ(MdlGetControlNodeRange(ctx(), slider_, &minimum_, &maximum_), 1);
+    UiSetControlValue(ctx(), slider_, static_cast<std::uint64_t>(minimum_));
+  }
+  void TearDown() override {
+    plat::UseRealClock();
+    ControlSubclassTest::TearDown();
+  }
+  std::int64_t Steps() const {
+    return static_cast<std::int64_t>(UiGetControlValue(ctx(), slider_)) - minimum_;
+  }
+  // Holds the button: the steps run at the loop's idle points, then the
+  // button is released by the last call.
+  void Hold(std::vector<ui::Step> steps) {
+    ui::ResetDriving();
+    ui::SetStrict(false);
+    // What earlier sends left queued (the release messages of clicks) is
+    // not this press's.
+    MSG stale{};
+    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    ui::SetScript(std::move(steps));
+    SendMessageW(up_->hwnd, kCtlRepeatMessage, WM_LBUTTONDOWN, 0);
+    EXPECT_EQ(ui::StepsLeft(), 0u);
+  }
+  ui::Step Release() const {
+    HWND button = up_->hwnd;
+    return {ui::AnyWindow(), ui::Call([button] { PostMessageW(button, WM_LBUTTONUP, 0, 0); })};
+  }
+  ui::Step MoveTo(int x, int y) const {
+    HWND button = up_->hwnd;
+    return {ui::AnyWindow(), ui::Call([button, x, y] { PostMessageW(button, WM_MOUSEMOVE, MK_LBUTTON, Point(x, y)); })};
+  }
+  PageDescriptor* page_ = nullptr;
+  ControlEntry* up_ = nullptr;
+  ControlEntry* slider_ = nullptr;
+  std::int32_t minimum_ = 0, maximum_ = 0;
+};
+
+TEST_F(RepeatButtonTest, HeldForOneSecondStepsEightTimes) {
+  Hold({{ui::AnyWindow(), ui::Wait(1050)}, Release()});
+  EXPECT_EQ(Steps(), 8);
+  // Released at once: the press alone.
+  UiSetControlValue(ctx(), slider_, static_cast<std::uint64_t>(minimum_));
+  Hold({Release()});
+  EXPECT_EQ(Steps(), 1);
+}
+
+// Off the button the steps pause without ending the loop; back over it they
+// go on.
+TEST_F(RepeatButtonTest, PointerOffTheButtonPauses) {
+  Hold({{ui::AnyWindow(), ui::Wait(450)}, MoveTo(-500, -500), {ui::AnyWindow(), ui::Wait(500)},
+        MoveTo(2, 2), {ui::AnyWindow(), ui::Wait(200)}, Release()});
+  // The press, 400 ms, then 650 and 750 ms after the pointer came back.
+  EXPECT_EQ(Steps(), 4);
+}
+
+// At its maximum the slider stays there.
+TEST_F(RepeatButtonTest, ASliderAtItsMaximumStays) {
+  UiSetControlValue(ctx(), slider_, static_cast<std::uint64_t>(maximum_));
+  Hold({{ui::AnyWindow(), ui::Wait(650)}, Release()});
+  EXPECT_EQ(static_cast<std::int32_t>(UiGetControlValue(ctx(), slider_)), maximum_);
+}
+
+// The loop ends when the button's window dies and gives back a WM_QUIT it
+// took, so neither a closed dialog nor a quitting thread hangs in it.
+TEST_F(RepeatButtonTest, ADestroyedButtonOrAQuitEndsTheLoop) {
+  HWND button = up_->hwnd;
+  HWND frame = frame_;
+  Hold({{ui::AnyWindow(), ui::Wait(550)}, {ui::AnyWindow(), ui::Call([frame, button] {
+          PostMessageW(frame, WM_APP, reinterpret_cast<WPARAM>(button), 0);
+        })}});
+  EXPECT_FALSE(IsWindow(button));
+  EXPECT_EQ(Steps(), 3);
+  up_->hwnd = nullptr;
+
+  PageDescriptor* again = Open(1038);
+  up_ = Control(again, 2503);
+  ASSERT_NE(up_->hwnd, nullptr);
+  UiSetControlValue(ctx(), slider_, static_cast<std::uint64_t>(minimum_));
+  Hold({{ui::AnyWindow(), ui::Call([] { PostQuitMessage(7); })}});
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+  EXPECT_EQ(Steps(), 1);
 }
 
 }  // namespace

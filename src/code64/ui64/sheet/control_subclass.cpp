@@ -168,12 +168,15 @@ ControlEntry* FindBuddy(SettingsContext* ctx, std::uint16_t buddy) {
 // covers this one.
 bool PointBelongsElsewhere(const Bound& b, POINT pt) {
   for (HWND child = GetTopWindow(b.page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (UiFindControlByHwnd(b.ctx, b.page, child) != nullptr) continue;
     RECT r{};
-    if (GetWindowRect(child, &r) && HoldsHalfOpen(r, pt)) return true;
+    if (!GetWindowRect(child, &r) || !HoldsHalfOpen(r, pt)) continue;
+    if (UiFindControlByHwnd(b.ctx, b.page, child) == nullptr) return true;
   }
-  const std::int16_t self = static_cast<std::int16_t>(b.control - b.page->controls);
-  for (std::int16_t i = static_cast<std::int16_t>(self + 1); i < b.page->controlCount; ++i) {
+  // A control of another array (a page's copy) has no later controls here.
+  const ControlEntry* first = b.page->controls;
+  const bool inPage = first != nullptr && b.control >= first && b.control < first + b.page->controlCount;
+  const std::int16_t next = inPage ? static_cast<std::int16_t>(b.control - first + 1) : b.page->controlCount;
+  for (std::int16_t i = next; i < b.page->controlCount; ++i) {
     const ControlEntry* c = &b.page->controls[i];
     if (c->controlType == kCtlTab || Hidden(c) || c->hwnd == nullptr) continue;
     RECT r{};

@@ -1,10 +1,12 @@
 // The driver: the script and its idle-point turns, user input through the
 // message path, reads of control state, the window-tree dump and the logs.
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <sstream>
 
+#include "platform/memory.h"
 #include "platform/sync/clock.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
@@ -110,6 +112,21 @@ void MouseButton(POINT pt, UINT msg, WPARAM keys) {
 }
 
 void Fail(const std::string& text) { RecordFailure("script: " + text); }
+
+// The clipboard's content replaced by the Unicode text.
+bool PutClipboardText(const std::u16string& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  if (block) {
+    auto* p = static_cast<char16_t*>(GlobalLock(block));
+    std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+  }
+  CloseClipboard();
+  return block != nullptr;
+}
 
 HWND NeedControl(const Action& a, bool mustBeUsable) {
   HWND ctl = ControlById(a.control);
@@ -221,6 +238,43 @@ bool Perform(const Action& a) {
     case ActionKind::Hover:
       if (HWND ctl = NeedControl(a, false)) MouseMove(Centre(ctl));
       return true;
+    case ActionKind::ClickAt:
+      if (HWND ctl = NeedControl(a, true)) {
+        POINT p{static_cast<LONG>(a.value), static_cast<LONG>(a.count)};
+        ClientToScreen(ctl, &p);
+        MouseClick(p);
+      }
+      return true;
+    case ActionKind::RightClick:
+      if (HWND ctl = NeedControl(a, true)) {
+        const POINT p = Centre(ctl);
+        MouseMove(p);
+        MouseButton(p, WM_RBUTTONDOWN, MK_RBUTTON);
+        MouseButton(p, WM_RBUTTONUP, 0);
+      }
+      return true;
+    case ActionKind::DoubleClick:
+      // The system's order: down, up, double-click, up.
+      if (HWND ctl = NeedControl(a, true)) {
+        const POINT p = Centre(ctl);
+        const WPARAM keys = static_cast<WPARAM>(a.value) & (MK_CONTROL | MK_SHIFT);
+        MouseMove(p);
+        MouseButton(p, WM_LBUTTONDOWN, MK_LBUTTON | keys);
+        MouseButton(p, WM_LBUTTONUP, keys);
+        MouseButton(p, WM_LBUTTONDBLCLK, MK_LBUTTON | keys);
+        MouseButton(p, WM_LBUTTONUP, keys);
+      }
+      return true;
+    case ActionKind::Paste:
+      if (HWND ctl = NeedControl(a, true)) {
+        if (!PutClipboardText(a.text)) {
+          Fail("the clipboard cannot be opened to paste into control " + std::to_string(a.control));
+          return true;
+        }
+        if (GetFocus() != ctl) SetFocus(ctl);
+        PostTo(ctl, WM_PASTE, 0, 0, false);
+      }
+      return true;
     case ActionKind::AdvanceTime: {
       std::lock_guard<std::mutex> lock(g_mutex);
       State().advancing = a.value > 0;
@@ -253,7 +307,8 @@ bool Perform(const Action& a) {
 bool NeedsControl(ActionKind kind) {
   switch (kind) {
     case ActionKind::Click: case ActionKind::Check: case ActionKind::Select: case ActionKind::Type:
-    case ActionKind::Scroll: case ActionKind::Hover: case ActionKind::Press: return true;
+    case ActionKind::Scroll: case ActionKind::Hover: case ActionKind::Press: case ActionKind::ClickAt:
+    case ActionKind::RightClick: case ActionKind::DoubleClick: case ActionKind::Paste: return true;
     default: return false;
   }
 }
@@ -297,6 +352,12 @@ Action Type(int control, std::u16string text) { return Action{ActionKind::Type, 
 Action Key(int vk) { return Action{ActionKind::Key, 0, vk, 1, {}, {}}; }
 Action Scroll(int control, int code, int count) { return Action{ActionKind::Scroll, control, code, count, {}, {}}; }
 Action Hover(int control) { return Action{ActionKind::Hover, control, 0, 1, {}, {}}; }
+Action ClickAt(int control, int x, int y) { return Action{ActionKind::ClickAt, control, x, y, {}, {}}; }
+Action RightClick(int control) { return Action{ActionKind::RightClick, control, 0, 1, {}, {}}; }
+Action DoubleClick(int control, WPARAM keys) {
+  return Action{ActionKind::DoubleClick, control, static_cast<LONG_PTR>(keys), 1, {}, {}};
+}
+Action Paste(int control, std::u16string text) { return Action{ActionKind::Paste, control, 0, 1, std::move(text), {}}; }
 Action Wait(ULONGLONG ms) { return Action{ActionKind::AdvanceTime, 0, static_cast<LONG_PTR>(ms), 1, {}, {}}; }
 Action PressOk() { return Action{ActionKind::Ok, 0, 0, 1, {}, {}}; }
 Action PressApply() { return Action{ActionKind::Apply, 0, 0, 1, {}, {}}; }

@@ -43,6 +43,10 @@ enum class ActionKind : int {
   Choose,       // click the item with command id value of the tracked popup menu
   Call,         // run call at the idle point (a host's own work: rendering)
   Render,       // hand text (a picture name) to the host's render hook
+  ClickAt,      // click the control at client point (value, count)
+  RightClick,   // right-click the control
+  DoubleClick,  // double-click the control; value holds MK_CONTROL and MK_SHIFT
+  Paste,        // text onto the clipboard, then WM_PASTE to the control
 };
 struct Action {
   ActionKind kind = ActionKind::Click;
@@ -72,6 +76,10 @@ Action Press(int control);
 Action ChooseMenuItem(UINT id);
 Action Call(std::function<void()> call);
 Action Render(std::u16string name);
+Action ClickAt(int control, int x, int y);
+Action RightClick(int control);
+Action DoubleClick(int control, WPARAM keys);
+Action Paste(int control, std::u16string text);
 // The host's picture of the innermost modal window under a name; without a
 // hook a Render step does nothing. ResetDriving clears it.
 void SetRenderHook(std::function<void(const std::u16string& name)> hook);

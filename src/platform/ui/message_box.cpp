@@ -6,6 +6,7 @@
 
 #include "platform/lasterror.h"
 #include "platform/memory.h"
+#include "platform/text/text.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/driving.h"
@@ -88,10 +89,56 @@ void FreeBoardData(Clipboard& b) {
   b.data.clear();
 }
 
+HANDLE FindFormat(const Clipboard& b, UINT format) {
+  for (const auto& [f, mem] : b.data)
+    if (f == format) return mem;
+  return nullptr;
+}
+
+// The text formats stand in for each other as the system's do: CF_TEXT is
+// made from Unicode text in the ANSI code page, and back. The made block is
+// kept with the clipboard's data. Null when neither text is there.
+HANDLE SynthesiseText(Clipboard& b, UINT format) {
+  const bool wantAnsi = format == CF_TEXT;
+  if (!wantAnsi && format != CF_UNICODETEXT) return nullptr;
+  HANDLE source = FindFormat(b, wantAnsi ? CF_UNICODETEXT : CF_TEXT);
+  if (!source) return nullptr;
+  const void* p = GlobalLock(source);
+  if (!p) return nullptr;
+  const std::size_t size = GlobalSize(source);
+  HGLOBAL made = nullptr;
+  if (wantAnsi) {
+    // The block bounds the text: a text without its terminator ends there.
+    auto* text = static_cast<const char16_t*>(p);
+    std::size_t n = 0;
+    while (n < size / sizeof(char16_t) && text[n]) ++n;
+    const int bytes = n == 0 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    made = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<std::size_t>(bytes) + 1);
+    if (made && bytes > 0) {
+      WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), static_cast<char*>(GlobalLock(made)), bytes, nullptr, nullptr);
+      GlobalUnlock(made);
+    }
+  } else {
+    auto* text = static_cast<const char*>(p);
+    std::size_t n = 0;
+    while (n < size && text[n]) ++n;
+    const int units = n == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0);
+    made = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (static_cast<std::size_t>(units) + 1) * sizeof(char16_t));
+    if (made && units > 0) {
+      MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(n), static_cast<char16_t*>(GlobalLock(made)), units);
+      GlobalUnlock(made);
+    }
+  }
+  GlobalUnlock(source);
+  if (made) b.data.emplace_back(format, made);
+  return made;
+}
+
 }  // namespace
 
 std::u16string ClipboardText() {
   Guard g(Lock());
+  if (!FindFormat(Board(), CF_UNICODETEXT)) SynthesiseText(Board(), CF_UNICODETEXT);
   for (auto& [format, mem] : Board().data) {
     if (format != CF_UNICODETEXT) continue;
     auto* p = static_cast<const char16_t*>(GlobalLock(mem));
@@ -214,14 +261,15 @@ extern "C" HANDLE SetClipboardData(UINT format, HANDLE data) {
 extern "C" HANDLE GetClipboardData(UINT format) {
   Guard g(Lock());
   if (!Board().open) return plat::FailWith(ERROR_INVALID_PARAMETER, HANDLE{});
-  for (auto& [f, mem] : Board().data)
-    if (f == format) return mem;
-  return nullptr;
+  if (HANDLE mem = FindFormat(Board(), format)) return mem;
+  return SynthesiseText(Board(), format);
 }
 
 extern "C" BOOL IsClipboardFormatAvailable(UINT format) {
   Guard g(Lock());
-  for (auto& [f, mem] : Board().data)
-    if (f == format) return TRUE;
+  const Clipboard& b = Board();
+  if (FindFormat(b, format)) return TRUE;
+  if (format == CF_TEXT) return FindFormat(b, CF_UNICODETEXT) ? TRUE : FALSE;
+  if (format == CF_UNICODETEXT) return FindFormat(b, CF_TEXT) ? TRUE : FALSE;
   return FALSE;
 }

@@ -148,6 +148,43 @@ class Parser {
       Add(kw == "ok" ? PressOk() : kw == "cancel" ? PressCancel() : PressApply());
       return true;
     }
+    if (kw == "click" && w.size() > 2) {
+      int id;
+      long x, y;
+      if (w.size() != 5 || w[2].quoted || w[2].text != "at") return Fail("click takes ID [at X Y]");
+      if (!Control(w[1], id)) return false;
+      if (!Number(w[3], 0, 0x7FFF, x) || !Number(w[4], 0, 0x7FFF, y))
+        return Fail("a click point runs from 0 to 32767 in the control's client coordinates");
+      Add(ClickAt(id, static_cast<int>(x), static_cast<int>(y)));
+      return true;
+    }
+    if (kw == "rclick") {
+      int id;
+      if (!Count(w, 2) || !Control(w[1], id)) return false;
+      Add(RightClick(id));
+      return true;
+    }
+    if (kw == "dblclick") {
+      int id;
+      if (w.size() < 2 || w.size() > 4) return Fail("dblclick takes ID [ctrl] [shift]");
+      if (!Control(w[1], id)) return false;
+      WPARAM keys = 0;
+      for (std::size_t i = 2; i < w.size(); ++i) {
+        const WPARAM key = w[i].quoted ? 0 : w[i].text == "ctrl" ? MK_CONTROL : w[i].text == "shift" ? MK_SHIFT : 0;
+        if (key == 0 || (keys & key) != 0)
+          return Fail("dblclick takes ID [ctrl] [shift]");
+        keys |= key;
+      }
+      Add(DoubleClick(id, keys));
+      return true;
+    }
+    if (kw == "paste") {
+      int id;
+      if (!Count(w, 3) || !Control(w[1], id)) return false;
+      if (!w[2].quoted) return Fail("paste takes a quoted text");
+      Add(Paste(id, FromUtf8(w[2].text)));
+      return true;
+    }
     if (kw == "click" || kw == "hover" || kw == "press") {
       int id;
       if (!Count(w, 2) || !Control(w[1], id)) return false;

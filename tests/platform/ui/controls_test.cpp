@@ -3,6 +3,7 @@
 // clicks passing through statics and group boxes.
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "ui_fixture.h"
 
@@ -405,6 +406,46 @@ TEST_F(Controls, EditsKeepPasswordsLimitsSelectionAndPaste) {
   EXPECT_EQ(ui::Beeps(), beeps + 1);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
+  CloseClipboard();
+}
+
+}  // namespace
+
+namespace {
+
+// The two text formats stand in for each other in the ANSI code page, as the
+// system's clipboard makes them.
+TEST(Clipboard, TextFormatsStandInForEachOther) {
+  ASSERT_EQ(GetACP(), 1252u);
+  auto put = [](UINT format, const void* data, std::size_t bytes) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::memcpy(GlobalLock(mem), data, bytes);
+    GlobalUnlock(mem);
+    SetClipboardData(format, mem);
+    CloseClipboard();
+  };
+  put(CF_UNICODETEXT, u"caf\u00E9 \u20AC", 7 * sizeof(WCHAR));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE ansi = GetClipboardData(CF_TEXT);
+  ASSERT_NE(ansi, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(ansi))), "caf\xE9 \x80");
+  GlobalUnlock(ansi);
+  EXPECT_EQ(GetClipboardData(CF_TEXT), ansi) << "made once, then kept";
+  CloseClipboard();
+
+  put(CF_TEXT, "abc\xE9", 5);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_EQ(ui::ClipboardText(), u"abc\u00E9");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(wide))), u"abc\u00E9");
+  GlobalUnlock(wide);
+  EmptyClipboard();
+  EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
   CloseClipboard();
 }
 

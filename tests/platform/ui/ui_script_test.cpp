@@ -45,6 +45,13 @@ TEST(UiScript, EachStatementBecomesItsStep) {
       {"cancel", ActionKind::Cancel, 0, 0, 1, u""},
       {"apply", ActionKind::Apply, 0, 0, 1, u""},
       {"render page-2_a", ActionKind::Render, 0, 0, 1, u"page-2_a"},
+      {"click 2067 at 141 75", ActionKind::ClickAt, 2067, 141, 75, u""},
+      {"click 2067 at 0 0x10", ActionKind::ClickAt, 2067, 0, 16, u""},
+      {"rclick 2001", ActionKind::RightClick, 2001, 0, 1, u""},
+      {"dblclick 2001", ActionKind::DoubleClick, 2001, 0, 1, u""},
+      {"dblclick 2001 ctrl", ActionKind::DoubleClick, 2001, MK_CONTROL, 1, u""},
+      {"dblclick 2001 shift ctrl", ActionKind::DoubleClick, 2001, MK_CONTROL | MK_SHIFT, 1, u""},
+      {"paste 2388 \"a\xC3\xA9\"", ActionKind::Paste, 2388, 0, 1, u"a\u00E9"},
   };
   for (const StepCase& c : cases) {
     std::vector<Step> steps;
@@ -130,6 +137,18 @@ TEST(UiScript, ABadLineIsReportedWithItsNumber) {
       {"wait 99999999\n", 1, "wait takes 0 to 3600000 ms"},
       {"expect msgbox\nanswer maybe\n", 2, "answer takes ok, cancel, yes, no, abort, retry or ignore"},
       {"\"ok\"\n", 1, "a statement starts with a keyword"},
+      {"click 2067 at 5\n", 1, "click takes ID [at X Y]"},
+      {"click 2067 by 5 6\n", 1, "click takes ID [at X Y]"},
+      {"click 2067 at -1 6\n", 1, "a click point runs from 0 to 32767 in the control's client coordinates"},
+      {"click 2067 at 5 40000\n", 1, "a click point runs from 0 to 32767 in the control's client coordinates"},
+      {"rclick\n", 1, "rclick takes 1 argument(s)"},
+      {"rclick 2001 2\n", 1, "rclick takes 1 argument(s)"},
+      {"dblclick\n", 1, "dblclick takes ID [ctrl] [shift]"},
+      {"dblclick 2001 alt\n", 1, "dblclick takes ID [ctrl] [shift]"},
+      {"dblclick 2001 ctrl ctrl\n", 1, "dblclick takes ID [ctrl] [shift]"},
+      {"dblclick 2001 ctrl shift x\n", 1, "dblclick takes ID [ctrl] [shift]"},
+      {"paste 2388 text\n", 1, "paste takes a quoted text"},
+      {"paste 2388\n", 1, "paste takes 2 argument(s)"},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;

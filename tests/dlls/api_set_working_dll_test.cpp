@@ -174,9 +174,44 @@ TEST_F(ApiSetWorkingDllTest, SettingsFileMustBeAnExistingFullPath) {
 
 // ---- Copy protection and authentication texts ----
 
-// The sample describes neither copy protection nor authentication: a
-// copy-protection pattern with a face that is not installed and any
-// authentication record are refused, and nothing is stored.
+// The sample's model offers no copy protection: switching it off is
+// accepted, every mode that switches it on is refused; the texts and the
+// face are checked before the model's ranges (11 and 8).
+TEST_F(ApiSetWorkingDllTest, CopyProtectionChecksTextsBeforeRanges) {
+  EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+    ExcApi api;
+    if (!api.Open("Office")) return false;
+    bool ok = true;
+    const auto record = [](std::uint32_t mode, const char* text, const char* font) {
+      return ExcRecord::Of(1, {{4, mode}, {124, 12}, {136, 64}, {140, 10}}).Text(24, text).Text(89, font);
+    };
+    struct Case {
+      const char* what;
+      ExcRecord r;
+      std::int32_t answer;
+      std::int32_t error;
+    };
+    Case cases[] = {
+        {"off", record(0, "", ""), 0, KvdlErrNone},
+        {"copy guard only", record(1, "", ""), -1, KvdlErrInvalidValue},
+        {"a pattern the model lacks", record(2, "COPY", "Arial"), -1, KvdlErrInvalidValue},
+        {"mode 4", record(4, "COPY", "Arial"), -1, KvdlErrInvalidValue},
+        {"guard with a face not installed", record(3, "COPY", "No Such Face"), -1, KvdlErrFontMissing},
+        {"guard with CR LF in the text", record(3, "CO\r\nPY", "Arial"), -1, KvdlErrBadCharacters},
+        {"guard with a size the model lacks", record(3, "COPY", "Arial"), -1, KvdlErrInvalidValue},
+    };
+    for (Case& c : cases) {
+      api.ClearLastError();
+      const std::int32_t answer = api.Set(55, c.r);
+      ok &= Check(answer == c.answer && (c.answer == 0 || api.lastError(api.h) == c.error),
+                  std::string(c.what) + ": " + std::to_string(answer) + " code " + std::to_string(api.lastError(api.h)));
+    }
+    return ok;
+  }));
+}
+
+// The sample describes no authentication: capability 89 gives no count and
+// any authentication record is refused, and nothing is stored.
 TEST_F(ApiSetWorkingDllTest, AuthenticationNeedsItsCapabilities) {
   EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
     ExcApi api;
@@ -233,17 +268,19 @@ TEST_F(ApiSetWorkingDllTest, PasswordsReachTheJobControlStoreOnly) {
     ok &= Check(read(8) == storedPassword, "the stored-job password in the store: '" + read(8) + "'");
     if (jobs != nullptr && session != 0) jobs->close(session);
     FreeLibrary(lib);
-
-    // Every file of the machine: settings ini, printer data, hives, DEVMODEs.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.root())) {
-      if (!entry.is_regular_file()) continue;
-      const std::string bytes = Slurp(entry.path().string());
-      for (const std::string& secret : {jobPassword, storedPassword})
-        for (const std::string& form : ClearForms(secret))
-          ok &= Check(bytes.find(form) == std::string::npos, entry.path().string() + " holds a password");
-    }
     return ok;
   }));
+  // A settings file saved afterwards, then every file of the machine:
+  // settings ini, printer data, hives, DEVMODEs and settings files.
+  std::string out;
+  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "settings-file Disk save 'C:\\_kvdl\\after.qst'", out), 0) << out;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.root())) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = Slurp(entry.path().string());
+    for (const std::string& secret : {jobPassword, storedPassword})
+      for (const std::string& form : ClearForms(secret))
+        EXPECT_EQ(bytes.find(form), std::string::npos) << entry.path().string() << " holds a password";
+  }
 }
 
 }  // namespace

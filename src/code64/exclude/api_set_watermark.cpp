@@ -161,7 +161,7 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   const std::uint32_t position = U32(record, 8), angle = U32(record, 40), size = U32(record, 36);
   std::uint32_t colour = U32(record, 28);
   if ((k == kKindText || k == kKindBitmap || patterned) && !Allowed(kWmPosition, position)) return -1;
-  if ((k <= kKindOverlay || patterned) && !Flag(U32(record, 12))) return -1;
+  if (((k >= kKindText && k <= kKindOverlay) || patterned) && !Flag(U32(record, 12))) return -1;
   if (!Flag(U32(record, 16))) return -1;
   if (drawn) {
     if (!Allowed(kWmFontStyle, U32(record, 20)) || !Allowed(kWmEffect, U32(record, 24))) return -1;

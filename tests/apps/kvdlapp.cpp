@@ -113,8 +113,7 @@ class Road {
   }
 
   // Changes the item's value (offset 4) and switch (offset 28) and sets the
-  // record; value 0 switches the function off and keeps the value read. The
-  // items whose bits are set are read again.
+  // record; value 0 switches the function off and keeps the value read.
   void Change(KvdlApiHandle h, std::uint32_t id, std::uint32_t value) {
     Guarded r = Read(h, id, 1);
     if (r.size == 0) return;
@@ -131,7 +130,11 @@ class Road {
     std::printf(changed.empty() ? " none\n" : "\n");
     Guards(r, "KVDLDrvSetStatus record");
     Guards(bits, "KVDLDrvSetStatus bitmap");
-    for (std::uint32_t item : changed) Read(h, item, 1);
+    // The item itself and the changed ones read again: they show what the
+    // rules and locks forced.
+    Read(h, id, 1);
+    for (std::uint32_t item : changed)
+      if (item != id) Read(h, item, 1);
   }
 
   void Run(std::int32_t level, std::uint32_t nup, std::uint32_t duplex, const std::string& out) {

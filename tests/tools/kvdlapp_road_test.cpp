@@ -59,6 +59,20 @@ TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
   std::remove(file.c_str());
 }
 
+// The administrator's duplex lock holds against the application: the type
+// it sets is answered as stored (the switch verification looks at the
+// switch only) but the item read again shows the locked type.
+TEST_F(KvdlAppRoadTest, AdministratorLockHoldsAgainstTheSet) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin locks Office set duplex 3", &out), 0) << out;
+  ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 2", out), 0) << out;
+  const std::string set = "KVDLDrvSetStatus(15, 4=2 28=1) = 0; last error 0; changed:";
+  const std::size_t at = out.find(set);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 4=3 8=0 28=1\n", at), std::string::npos)
+      << out;
+}
+
 TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
   std::string out;
   EXPECT_EQ(App("Office", out), 2) << out;

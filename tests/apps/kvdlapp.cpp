@@ -228,10 +228,15 @@ int main(int argc, char** argv) {
   std::printf("LoadLibraryW(kvdlexc.dll of the driver directory) = %s\n", dll != nullptr ? "loaded" : "null");
   if (dll == nullptr) return 1;
   Api api;
-  const bool bound = Bind(dll, api.checkVer, "KVDLDrvCheckAPIVer") & Bind(dll, api.enable, "KVDLDrvEnable") &
-                     Bind(dll, api.init, "KVDLDrvInit") & Bind(dll, api.disable, "KVDLDrvDisable") &
-                     Bind(dll, api.lastError, "KVDLDrvGetLastError") & Bind(dll, api.devmode, "KVDLDrvGetDevmode") &
-                     Bind(dll, api.get, "KVDLDrvGetStatus") & Bind(dll, api.set, "KVDLDrvSetStatus");
+  // Every export is looked for, so that each missing one is named.
+  bool bound = Bind(dll, api.checkVer, "KVDLDrvCheckAPIVer");
+  bound = Bind(dll, api.enable, "KVDLDrvEnable") && bound;
+  bound = Bind(dll, api.init, "KVDLDrvInit") && bound;
+  bound = Bind(dll, api.disable, "KVDLDrvDisable") && bound;
+  bound = Bind(dll, api.lastError, "KVDLDrvGetLastError") && bound;
+  bound = Bind(dll, api.devmode, "KVDLDrvGetDevmode") && bound;
+  bound = Bind(dll, api.get, "KVDLDrvGetStatus") && bound;
+  bound = Bind(dll, api.set, "KVDLDrvSetStatus") && bound;
   int rc = bound ? 0 : 1;
   if (bound) {
     Road road(api, printer);

@@ -18,6 +18,27 @@ TEST_F(ApiSetCommandTest, ResultLastErrorAndChangedItems) {
   EXPECT_NE(out.find("result: -1\nlast error: 2\nchanged items: none\n"), std::string::npos) << out;
 }
 
+// Texts reach the record with their NUL; the working watermark is stored
+// and its text, like a password given for status 59, is never printed back,
+// not even when the word is a usage error.
+TEST_F(ApiSetCommandTest, TextsAreSetAndNeverPrinted) {
+  // Watermark 256 is stored in the settings ini, whose folder the printer's
+  // installation makes.
+  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "");
+  std::string out;
+  ASSERT_EQ(Host("api Office set 16 4=1 8=0 28=1 32=50 36=72 40=0 44:SECRETMARK 77:Arial , "
+                 "set 59 8:alice 265:Opensesame9",
+                 &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 0\nlast error: 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("SECRETMARK"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Opensesame9"), std::string::npos) << out;
+  EXPECT_EQ(Host("api Office set 59 1020:Opensesame9", &out), 2) << out;
+  EXPECT_NE(out.find("a text at '1020'"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Opensesame9"), std::string::npos) << out;
+}
+
 TEST_F(ApiSetCommandTest, UsageErrors) {
   struct Case {
     const char* args;

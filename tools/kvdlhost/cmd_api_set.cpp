@@ -1,15 +1,17 @@
-// kvdlhost api set ID[.VERSION] OFFSET=VALUE... [--mode M]: the record
-// starts as the item's get answer (an empty record of VERSION when the DLL
-// has no KVDLDrvGetStatus), the given 32-bit fields are changed, and
-// KVDLDrvSetStatus runs with a changed-items bitmap. The result, the last
-// error and the changed items are printed, and those items are read again.
-// Records are never printed: some carry passwords.
+// kvdlhost api set ID[.VERSION] OFFSET=VALUE... OFFSET:TEXT... [--mode M]:
+// the record starts as the item's get answer (an empty record of VERSION
+// when the DLL has no KVDLDrvGetStatus), the given 32-bit fields and texts
+// (each written with its NUL) are changed, and KVDLDrvSetStatus runs with a
+// changed-items bitmap. The result, the last error and the changed items are
+// printed, and those items are read again. Records and texts are never
+// printed back, not even in a usage error: some carry passwords.
 #include "cmd_api_set.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kvdlhost {
@@ -29,12 +31,18 @@ struct Field {
   std::uint32_t offset;
   std::uint32_t value;
 };
+// A text field: its bytes are written with their NUL.
+struct TextField {
+  std::uint32_t offset;
+  std::string text;
+};
 
 struct SetRequest {
   std::uint32_t id = 0;
   std::uint32_t version = 0;  // 0: the get answer's
   std::int32_t mode = 0;
   std::vector<Field> fields;
+  std::vector<TextField> texts;
 };
 
 bool ParseNumber(const std::string& s, long long low, long long high, long long& v) {
@@ -45,7 +53,7 @@ bool ParseNumber(const std::string& s, long long low, long long high, long long&
 
 // The words after "set": kOk or a usage error.
 int Parse(const Args& step, SetRequest& r) {
-  if (step.size() < 2) return Usage("api: set needs ID[.VERSION] and at least one OFFSET=VALUE");
+  if (step.size() < 2) return Usage("api: set needs ID[.VERSION] and at least one OFFSET=VALUE or OFFSET:TEXT");
   const std::string& idWord = step[1];
   const std::size_t dot = idWord.find('.');
   long long v = 0;
@@ -66,7 +74,19 @@ int Parse(const Args& step, SetRequest& r) {
       ++i;
       continue;
     }
+    const std::size_t colon = w.find(':');
     const std::size_t eq = w.find('=');
+    if (colon != std::string::npos && (eq == std::string::npos || colon < eq)) {
+      // The text itself may be a secret: the error names only the offset.
+      long long offset = 0;
+      const std::string text = w.substr(colon + 1);
+      if (!ParseNumber(w.substr(0, colon), 0, kRecordBytes - 1, offset) ||
+          static_cast<std::size_t>(offset) + text.size() + 1 > kRecordBytes)
+        return Usage("api: set: a text at '" + w.substr(0, colon) + "' is not OFFSET:TEXT inside the " +
+                     std::to_string(kRecordBytes) + "-byte record");
+      r.texts.push_back({static_cast<std::uint32_t>(offset), text});
+      continue;
+    }
     long long offset = 0, value = 0;
     if (eq == std::string::npos || !ParseNumber(w.substr(0, eq), 0, kRecordBytes - 4, offset) ||
         !ParseNumber(w.substr(eq + 1), INT32_MIN, 0xFFFFFFFFll, value))
@@ -74,7 +94,7 @@ int Parse(const Args& step, SetRequest& r) {
                    ", a 32-bit value)");
     r.fields.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(value)});
   }
-  if (r.fields.empty()) return Usage("api: set needs at least one OFFSET=VALUE");
+  if (r.fields.empty() && r.texts.empty()) return Usage("api: set needs at least one OFFSET=VALUE or OFFSET:TEXT");
   return kOk;
 }
 
@@ -118,9 +138,13 @@ int RunApiSetStep(HMODULE dll, KvdlApiHandle h, const Args& step) {
   }
   if (r.version != 0 || !fromGet) Put(record, 0, r.version != 0 ? r.version : 1);
   for (const Field& f : r.fields) Put(record, f.offset, f.value);
+  for (const TextField& t : r.texts) std::memcpy(record.data() + t.offset, t.text.c_str(), t.text.size() + 1);
 
   ChangedItemsBitmap bits{};
   const std::int32_t result = x.set(h, r.id, record.data(), bits.bits, r.mode);
+  // The record held the texts given: it is wiped before anything is printed.
+  std::fill(record.begin(), record.end(), BYTE{0});
+  for (TextField& t : r.texts) std::fill(t.text.begin(), t.text.end(), '\0');
   std::printf("result: %d\n", result);
   const std::int32_t code = x.lastError(h);
   std::printf("last error: %d\n", code);

@@ -222,9 +222,10 @@ constexpr Command kCommands[] = {
      "  devmode merge FILE (a DEVMODE file merged into the handle's settings), quality save|restore,\n"
      "  get ID[.VERSION] [OFFSET=VALUE]... (a status item read into its record: the input fields set at\n"
      "  their offsets, decimal or a text; the answer printed field by field, passwords not returned),\n"
-     "  set ID[.VERSION] OFFSET=VALUE... [--mode M] (status item ID changed: the record starts as the\n"
-     "  item's get answer, the 32-bit fields at the offsets changed; prints the result, the last error\n"
-     "  and the changed status items, and reads them again)."},
+     "  set ID[.VERSION] OFFSET=VALUE... OFFSET:TEXT... [--mode M] (status item ID changed: the record\n"
+     "  starts as the item's get answer, the 32-bit fields and the texts (with their NUL) at the offsets\n"
+     "  changed; prints the result, the last error and the changed status items, and reads them again;\n"
+     "  texts such as passwords are never printed back)."},
     {"exc", "PRINTER STEP [, STEP]... | PRINTER ini-name | PRINTER devmode [--out FILE]",
      "job settings as PJL lines through the Exc exports, as an application uses them", M::kExisting, Exc,
      "  Loads the driver directory's kvdlexc.dll and takes one handle on the printer for the steps:\n"

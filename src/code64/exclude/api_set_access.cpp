@@ -7,6 +7,7 @@
 #include "api_caps_dispatch.h"
 #include "api_levels.h"
 #include "api_rules.h"
+#include "api_set_working.h"
 #include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
@@ -132,10 +133,8 @@ std::int32_t ApiSetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record,
     if (CheckUserCode(ctx, record) != 1) return -1;
     return StoreUserCode(ctx, static_cast<const char*>(record) + kInfoTextOffset);
   }
-  if (selector == kSelLoadWatermark) {
-    // Loading a stored watermark as the working one is not offered here.
-    return level < kLevelSelectors ? 1 : -1;
-  }
+  if (selector == kSelLoadWatermark)
+    return level < kLevelSelectors ? 1 : ApiLoadWorkingWatermark(ctx, U32(record, 24));
   if (selector >= kSelFirstFixed && selector <= kSelLastFixed)
     return level < kLevelSelectors ? 1 : ApiSetRefuse(ctx, KvdlErrCannotSetAtLevel);
   if (selector == kSelRidIzedir) {

@@ -8,6 +8,7 @@
 #include "api_set_access.h"
 #include "api_set_layout.h"
 #include "api_set_single.h"
+#include "api_set_working.h"
 #include "api_status_get.h"
 #include "api_tables.h"
 #include "api_verify.h"
@@ -112,7 +113,8 @@ static_assert(sizeof(kStatusRows) / sizeof(kStatusRows[0]) == 92);
 // The rows with the get handlers of the read side and the set handlers of
 // each family filled in by id.
 constexpr auto kStatusRowsRead =
-    ApiWithSetHandlers(ApiWithGetHandlers(kStatusRows), kSingleSetRows, kLayoutSetRows, kAccessSetRows);
+    ApiWithSetHandlers(ApiWithGetHandlers(kStatusRows), kSingleSetRows, kLayoutSetRows, kAccessSetRows,
+                       kWorkingSetRows);
 
 constexpr CapabilityItemRow kCapabilityRows[kCapabilityLowRows + kCapabilityHighRows + kCapabilityExtraRows] = {
     {1, 1, 1, 0, CapsAlwaysOne},

@@ -1,0 +1,85 @@
+// The settings API as an outside application meets it: kvdlapp runs the
+// road of a settings change (level, handle, N-up and duplex read, changed
+// with a bitmap, the changed items read again, the DEVMODE of the handle
+// written to a host file) against a machine laid out with kvdlhost.
+#include <cstdio>
+#include <string>
+
+#include "api_host_fixture.h"
+
+namespace {
+
+class KvdlAppRoadTest : public kvdltest::ApiHostTest {
+ protected:
+  // Runs kvdlapp with arguments on this machine; its exit code and output.
+  int App(const std::string& args, std::string& out) {
+    const std::string command =
+        "KVDL_MACHINE='" + machine_.root() + "' timeout 120 '" + kvdltest::BinDir() + "/kvdlapp' " + args + " 2>&1";
+    out.clear();
+    std::FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return -1;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// The sample's model has duplex on by default (dmDuplex 2). The road
+// switches it off: the DEVMODE the application asked for says simplex, a
+// later handle's current settings do not, as the API stores only what its
+// handlers store at once. No guard byte after any buffer changed.
+TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
+  const std::string file = machine_.root() + "/../road-devmode.bin";
+  std::string out;
+  ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 0 --out '" + file + "'", out), 0) << out;
+  const char* lines[] = {
+      "LoadLibraryW(kvdlexc.dll of the driver directory) = loaded\n",
+      "KVDLDrvCheckAPIVer(Office) = 16\n",
+      "KVDLDrvEnable(Office) = a handle\n",
+      "KVDLDrvInit(level 16) = 1; last error 0\n",
+      // Status records of N-up and duplex are 32 bytes in version 1.
+      "KVDLDrvGetStatus(14, null, 1) = 32; last error 0\n",
+      "KVDLDrvSetStatus(14, 4=2 28=1) = 0; last error 0; changed:",
+      "KVDLDrvSetStatus(15, 4=3 28=0) = 0; last error 0; changed:",
+      "KVDLDrvGetDevmode(4, null) = 1236; last error 0\n",
+      "KVDLDrvGetDevmode(4, 1236 bytes) = 1236; last error 0; dmDuplex 1\n",
+      "KVDLDrvDisable = 1\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(out.find("wrote past"), std::string::npos) << out;
+
+  std::string shown;
+  ASSERT_EQ(Host("devmode show '" + file + "'", &shown), 0) << shown;
+  EXPECT_NE(shown.find("dmDuplex: 1\n"), std::string::npos) << shown;
+  std::string later;
+  ASSERT_EQ(Host("api Office devmode current", &later), 0) << later;
+  EXPECT_NE(later.find("dmDuplex: 2\n"), std::string::npos) << later;
+  std::remove(file.c_str());
+}
+
+// The administrator's duplex lock holds against the application: the type
+// it sets is answered as stored (the switch verification looks at the
+// switch only) but the item read again shows the locked type.
+TEST_F(KvdlAppRoadTest, AdministratorLockHoldsAgainstTheSet) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin locks Office set duplex 3", &out), 0) << out;
+  ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 2", out), 0) << out;
+  const std::string set = "KVDLDrvSetStatus(15, 4=2 28=1) = 0; last error 0; changed:";
+  const std::size_t at = out.find(set);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 4=3 8=0 28=1\n", at), std::string::npos)
+      << out;
+}
+
+TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
+  std::string out;
+  EXPECT_EQ(App("Office", out), 2) << out;
+  EXPECT_EQ(App("Office walk", out), 2) << out;
+  EXPECT_EQ(App("Office road --level x", out), 2) << out;
+  EXPECT_EQ(App("Nowhere road", out), 1) << out;
+  EXPECT_NE(out.find("found no driver directory"), std::string::npos) << out;
+}
+
+}  // namespace

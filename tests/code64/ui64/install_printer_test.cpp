@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/ui64/entry/convert_devmode_install.h"
@@ -195,7 +196,11 @@ TEST_F(InstallPrinterTest, WithoutTheBatchFileTheDriversDefaultSettingsFileAppli
 TEST_F(InstallPrinterTest, ABatchFileSectionMarksThePackageInstallation) {
   machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD", SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
   machine_.WriteFile(BatchIni(), "[Sample]\r\nDefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
+  const std::size_t fontBuffers = FontBufCount();
   ASSERT_EQ(Install(InstKindBatch), 1);
+  // The batch context loads the font lists when it is made; nobody takes them
+  // over, so the installation frees them with the context.
+  EXPECT_EQ(FontBufCount(), fontBuffers);
   EXPECT_EQ(Setting(u"PackInstallDone"), u"1");
   EXPECT_EQ(IniText(BatchIni(), kName, u"BatchInstallDone"), u"1");
 }

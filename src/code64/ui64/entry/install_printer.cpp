@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
@@ -222,6 +223,9 @@ int InstInstallPrinter(HANDLE printer, DEVMODEW* out, int kind) {
   CopyDevmodeOut(r, out);
   FinishRemote(r);
   InstTakeServerLocks(printer, r.ctx, r.kind, r.userUpgrade);
+  // The release type leaves the font lists to a caller that takes them over;
+  // the installation hands them to nobody, so they go here.
+  FontFreeItemLists(r.ctx);
   CtxReleaseAs(r.ctx, kReleaseInstall);
   return 1;
 }

@@ -42,11 +42,13 @@ enum GrPdevFlag : std::uint32_t {
 struct GrPdev;
 
 // One block of the page buffer: this header, then the data bytes. end is one
-// past the last data byte.
+// past the last data byte; a reused larger block has more bytes behind it
+// (capacity) than its end lets the reservations see.
 struct PageBlock {
   PageBlock* next;
   std::uint8_t* cur;  // first free byte
   std::uint8_t* end;
+  std::size_t capacity;  // data bytes allocated
   std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
 };
 static_assert(sizeof(PageBlock) % 8 == 0);
@@ -82,6 +84,11 @@ struct GrOutputStream {
   // to the system and fault it in again every megabyte.
   PageBlock* spareBlocks;
   std::uint32_t spareCount;
+  // Larger blocks (picture rows, bands) given back by a flush, kept the same
+  // way: a page of large records would otherwise allocate, fault in and
+  // free a fresh megabyte for each of them.
+  PageBlock* spareLarge;
+  std::size_t spareLargeBytes;
 };
 
 // Values of the line-attribute records.

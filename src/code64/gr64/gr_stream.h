@@ -34,6 +34,10 @@ int SplWritePageEnd(GrOutputStream* stream, SettingsContext* context, GrTextProd
 // Spare blocks kept after a flush: a little more than the 1 MiB a flush
 // leaves behind.
 inline constexpr std::uint32_t kGrSpareBlocks = 104;
+// Larger blocks kept after a flush, in all: two of the largest image row
+// group (1 MiB rounded up to whole steps) or a few bands; a block larger
+// than this alone is freed.
+inline constexpr std::size_t kGrSpareLargeBytes = 2 * (0x100000 + 10240);
 void CmdResetPageBuffer(GrOutputStream* stream);
 std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n);
 void CmdTrimRecord(GrOutputStream* stream, std::uint8_t* recordEnd);

@@ -18,6 +18,19 @@ void StoreHeader(std::uint8_t* p, GrTag tag, std::uint32_t length) {
 
 GrPool* PoolOf(const GrOutputStream* stream) { return stream->owner ? stream->owner->pool : nullptr; }
 
+// The smallest kept larger block that holds data bytes, taken off the list;
+// null when none does.
+PageBlock* TakeSpareLarge(GrOutputStream* stream, std::size_t data) {
+  PageBlock** best = nullptr;
+  for (PageBlock** link = &stream->spareLarge; *link; link = &(*link)->next)
+    if ((*link)->capacity >= data && (!best || (*link)->capacity < (*best)->capacity)) best = link;
+  if (!best) return nullptr;
+  PageBlock* block = *best;
+  *best = block->next;
+  stream->spareLargeBytes -= block->capacity;
+  return block;
+}
+
 int WriteRecord(GrOutputStream* stream, GrTag tag, const std::uint8_t* payload, std::uint32_t length) {
   std::uint8_t header[kGrRecordHeaderBytes];
   StoreHeader(header, tag, length);
@@ -86,6 +99,7 @@ void CmdResetPageBuffer(GrOutputStream* stream) {
   first->next = nullptr;
   first->cur = stream->firstBlock.data;
   first->end = stream->firstBlock.data + kPageBlockBytes;
+  first->capacity = kPageBlockBytes;
   stream->head = stream->current = first;
   stream->pendingBytes = 0;
   stream->recordCount = 0;
@@ -99,13 +113,20 @@ std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
     if (stream->pendingBytes > 0x100000 && !CmdFlushPageBuffer(stream)) return nullptr;
     if (n == 0 || n > 0x7FFFFFFF) return nullptr;
     std::size_t data = (n - 1) / kPageBlockBytes * kPageBlockBytes + kPageBlockBytes;
-    PageBlock* fresh = stream->spareBlocks;
-    if (data == kPageBlockBytes && fresh) {
+    // A kept block serves before new memory; a larger kept block shows only
+    // data bytes, so the page buffer is laid out as with a new one.
+    PageBlock* fresh = nullptr;
+    if (data == kPageBlockBytes && stream->spareBlocks) {
+      fresh = stream->spareBlocks;
       stream->spareBlocks = fresh->next;
       --stream->spareCount;
-    } else {
+    } else if (data > kPageBlockBytes) {
+      fresh = TakeSpareLarge(stream, data);
+    }
+    if (!fresh) {
       fresh = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
       if (!fresh) return nullptr;
+      fresh->capacity = data;
     }
     fresh->next = nullptr;
     fresh->cur = fresh->Data();
@@ -131,13 +152,16 @@ void CmdFreePageBlocks(GrOutputStream* stream) {
   stream->firstBlock.block.next = nullptr;
   while (block) {
     PageBlock* next = block->next;
-    // Up to about 1 MiB of single-step blocks stay as spares (they go with
-    // the pool); larger blocks are freed.
-    if (block->end - block->Data() == static_cast<std::ptrdiff_t>(kPageBlockBytes) &&
-        stream->spareCount < kGrSpareBlocks) {
+    // Up to about 1 MiB of single-step blocks and two megabytes of larger
+    // ones stay as spares (they go with the pool); the rest is freed.
+    if (block->capacity == kPageBlockBytes && stream->spareCount < kGrSpareBlocks) {
       block->next = stream->spareBlocks;
       stream->spareBlocks = block;
       ++stream->spareCount;
+    } else if (block->capacity > kPageBlockBytes && stream->spareLargeBytes + block->capacity <= kGrSpareLargeBytes) {
+      block->next = stream->spareLarge;
+      stream->spareLarge = block;
+      stream->spareLargeBytes += block->capacity;
     } else {
       GrPoolFree(PoolOf(stream), block);
     }

@@ -135,22 +135,30 @@ TEST_F(ImageRecordTest, ImagesWithoutRowsOrWidth) {
 }
 
 TEST_F(ImageRecordTest, AFailedReservationLeavesNoPartOfTheImage) {
-  // Header, a group of four 256 KiB rows, and a group of two after a flush.
+  // Header, a group of four 256 KiB rows, and a group of two after a flush,
+  // which takes the first group's block back: two allocations in all, so a
+  // third one failing never shows. A flush that fails to write cuts the
+  // record after its header and first group were handed out.
+  enum class Failing { HeaderBlock, FirstGroup, FlushWrite, Nothing };
   const std::uint8_t palette[6] = {};
   Source src(0x40000, 6);
-  for (std::uint64_t failing = 1; failing <= 4; ++failing) {
-    SCOPED_TRACE(failing);
+  for (Failing failing : {Failing::HeaderBlock, Failing::FirstGroup, Failing::FlushWrite, Failing::Nothing}) {
+    SCOPED_TRACE(static_cast<int>(failing));
     TearDown();
     SetUp();
     out_.clear();
+    calls_.clear();
+    shortAt_ = 0;
     BeginPage();
     FillFirstBlock();
+    if (failing == Failing::FlushWrite) shortAt_ = calls_.size() + 1;
     std::uint8_t* image;
     {
-      plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{failing, 0, 0});
+      const std::uint64_t allocation = failing == Failing::HeaderBlock ? 1 : failing == Failing::FirstGroup ? 2 : 3;
+      plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{allocation, 0, 0});
       image = CmdAddImage(pdev_, Desc(0, palette, 0x40000 * 8, 6, src));
     }
-    if (failing == 4) {
+    if (failing == Failing::Nothing) {
       // Nothing failed: the whole record is there.
       ASSERT_NE(image, nullptr);
       EndPage();
@@ -159,8 +167,8 @@ TEST_F(ImageRecordTest, AFailedReservationLeavesNoPartOfTheImage) {
       continue;
     }
     EXPECT_EQ(image, nullptr);
-    if (failing == 3) {
-      // The header and first group had gone out with the flush.
+    if (failing == Failing::FlushWrite) {
+      // Part of the record had gone out with the flush.
       EXPECT_TRUE(pdev_->flags & GrFlagOutputFailed);
       EXPECT_EQ(s_->pendingBytes, 0u);
       continue;

@@ -80,6 +80,31 @@ TEST_F(JobStreamTest, BlocksOfOneStepAreReusedAfterAFlush) {
   EXPECT_EQ(CmdReserve(s_, 8000), nullptr);
 }
 
+TEST_F(JobStreamTest, LargerBlocksAreReusedAfterAFlushWithTheSameLayout) {
+  // Two large blocks go back as spares; afterwards a reservation of either
+  // size, or a smaller one, takes one without memory from the system and
+  // shows only its own rounded size, so what follows lands as in a new one.
+  ASSERT_NE(CmdReserve(s_, 10236), nullptr);
+  ASSERT_NE(CmdReserve(s_, 600000), nullptr);
+  ASSERT_NE(CmdReserve(s_, 500000), nullptr);
+  ASSERT_TRUE(CmdFlushPageBuffer(s_));
+  EXPECT_EQ(s_->spareLargeBytes, 604160u + 501760u);
+  plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{0, 1, 0});
+  ASSERT_NE(CmdReserve(s_, 10236), nullptr);
+  ASSERT_NE(CmdReserve(s_, 30000), nullptr);
+  EXPECT_EQ(DataBytes(s_->current), 30720u);
+  ASSERT_NE(CmdReserve(s_, 20), nullptr);
+  ASSERT_NE(CmdReserve(s_, 600000), nullptr);
+  EXPECT_EQ(DataBytes(s_->current), 604160u);
+  // Both were taken: a third large block needs new memory.
+  EXPECT_EQ(s_->spareLargeBytes, 0u);
+  EXPECT_EQ(CmdReserve(s_, 20000), nullptr);
+  out_.clear();
+  ASSERT_TRUE(CmdFlushPageBuffer(s_));
+  using R = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+  EXPECT_EQ(Outer(out_), (R{{0xF5, 10236}, {0xF5, 30020}, {0xF5, 600000}}));
+}
+
 TEST_F(JobStreamTest, PassThroughWritesNoPageBlockOnPageOne) {
   pdev_->passThrough = 1;
   for (int page : {1, 2}) {

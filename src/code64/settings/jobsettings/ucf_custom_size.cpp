@@ -237,13 +237,15 @@ int UcfLimitsFromTable(SettingsContext* ctx, const FreeSizeLimitRow* rows, std::
 }
 
 std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
-  const bool inch = UcfIsInchMode(ctx);
+  // The inch mode reads three items: asked only by the events that use it,
+  // and only once their control or DEVMODE is one it matters for (control
+  // commits and the rest come with every value change).
   switch (code) {
     case UcfEvEditValue:
     case UcfEvEditValue2: {
       auto* e = static_cast<UcfControlValueEvent*>(payload);
       const std::uint16_t item = e != nullptr ? InchItemOf(IdOf(e->control), kLengthEdits, kWidthEdits) : 0;
-      if (inch && item != 0) e->value = CtxGetItemValue(ctx, item);
+      if (item != 0 && UcfIsInchMode(ctx)) e->value = CtxGetItemValue(ctx, item);
       return 1;
     }
     case UcfEvSpinChanged:
@@ -252,14 +254,14 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
       const ControlRun lengths = code == UcfEvSpinChanged ? kLengthEdits : kLengthSpins;
       const ControlRun widths = code == UcfEvSpinChanged ? kWidthEdits : kWidthSpins;
       const std::uint16_t item = e != nullptr ? InchItemOf(IdOf(e->control), lengths, widths) : 0;
-      if (inch && item != 0) CtxSetItemValue(ctx, item, e->value);
+      if (item != 0 && UcfIsInchMode(ctx)) CtxSetItemValue(ctx, item, e->value);
       return 1;
     }
     case UcfEvEditTaken:
     case UcfEvEditTaken2: {
       auto* e = static_cast<UcfControlDotsEvent*>(payload);
       const std::uint16_t item = e != nullptr ? InchItemOf(IdOf(e->control), kLengthEdits, kWidthEdits) : 0;
-      if (inch && item != 0) {
+      if (item != 0 && UcfIsInchMode(ctx)) {
         const std::int32_t shown = CtxItemToDisplayUnits(ctx, 0, static_cast<std::int32_t>(e->dots));
         CtxSetItemValue(ctx, item, static_cast<std::uint32_t>(shown));
       }
@@ -270,7 +272,7 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
       return 1;
     case UcfEvPublicCustomSize: {
       auto* e = static_cast<UcfPublicCustomSizeEvent*>(payload);
-      if (inch && e != nullptr && e->devmode != nullptr) {
+      if (e != nullptr && e->devmode != nullptr && UcfIsInchMode(ctx)) {
         CtxSetItemValue(ctx, kItemInchLength, UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperLength)));
         CtxSetItemValue(ctx, kItemInchWidth, UnitMm10ToInch100(static_cast<std::uint16_t>(e->devmode->dmPaperWidth)));
       }
@@ -278,7 +280,7 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
     }
     case UcfEvSrcCustomPaper: {
       auto* e = static_cast<UcfSrcCustomPaperEvent*>(payload);
-      if (inch && e != nullptr && e->devmode != nullptr) {
+      if (e != nullptr && e->devmode != nullptr && UcfIsInchMode(ctx)) {
         const auto inchLength = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemInchLength));
         const auto inchWidth = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemInchWidth));
         e->devmode->dmPaperLength = static_cast<SHORT>(UnitInch100ToMm10(inchLength));

@@ -52,6 +52,7 @@ void SelectPreset(SettingsContext* ctx, std::int32_t index) {
 // when the user agrees (that entry then becomes the selected one).
 bool UpdateNameAccepted(SettingsContext* ctx, HWND hwnd) {
   UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr) return false;
   WCHAR* name = record->textBuffer;
   name[0] = 0;
   if (UiGetControlText(ctx, kPresetNameEdit, name, kUiTextChars) == nullptr || name[0] == 0) {

@@ -80,8 +80,45 @@ TEST_F(SheetUiCommandTest, APlainUsersDeviceSheetHasNoPermission) {
   ASSERT_EQ(Host("sheet Office --device", out), 0) << out;
   EXPECT_NE(out.find("result: cancelled\n"), std::string::npos) << out;
   EXPECT_NE(out.find("permission: none"), std::string::npos) << out;
-  ASSERT_EQ(Host("--user admin sheet Office --device", out), 0) << out;
+  // The administrator's first device sheet tells that the shipped presets
+  // go in.
+  ASSERT_EQ(Host("--user admin sheet Office --device --script '" +
+                     Script("expect msgbox 7004\nanswer ok\nexpect sheet\ncancel\n") + "'",
+                 out),
+            0)
+      << out;
   EXPECT_EQ(out.find("permission: none"), std::string::npos) << out;
+}
+
+// The shipped presets at the first device sheet, end to end: the notice is
+// answered, OK saves the device settings, the presets are listed, and a
+// second sheet shows no notice.
+TEST_F(SheetUiCommandTest, FirstDeviceSheetTakesTheShippedPresets) {
+  std::string out;
+  const std::string driverDir = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+  for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) {
+    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/" + leaf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string name = leaf;
+    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(name.begin(), name.end()),
+                       bytes.str());
+  }
+  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nDefaultQst=" + driverDir + "KX55PRST.INI\r\n");
+  ASSERT_EQ(Host("--user admin sheet Office --device --script '" +
+                     Script("expect msgbox 7004\nanswer ok\nexpect sheet\nok\n") + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  ASSERT_EQ(Host("preset Office list", out), 0) << out;
+  EXPECT_NE(out.find("Draft"), std::string::npos) << out;
+  EXPECT_NE(out.find("Fine"), std::string::npos) << out;
+  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
+  EXPECT_NE(out.find('1'), std::string::npos) << out;
+  // No notice the second time: a script without a message box finishes.
+  ASSERT_EQ(Host("--user admin sheet Office --device --script '" + Script("expect sheet\ncancel\n") + "'", out), 0)
+      << out;
 }
 
 TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {

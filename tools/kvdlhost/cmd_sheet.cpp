@@ -91,7 +91,15 @@ void ShowPage(SheetRun& run, int number) {
 void StartRun(SheetRun& run, std::vector<ui::Step> script) {
   ui::Expect sheet = ui::ModalWindow(ui::ModalKind::PropertySheet);
   bool scripted = !run.options->script.empty();
-  ui::SetScript({{sheet, ui::Call([&run, sheet, scripted, script]() {
+  // The script's leading steps for message boxes and dialogs answer the
+  // windows the sheet's start shows before the sheet itself.
+  std::vector<ui::Step> steps;
+  auto first = script.begin();
+  while (first != script.end() && !first->expect.any && first->expect.kind != ui::ModalKind::PropertySheet) {
+    steps.push_back(*first++);
+  }
+  script.erase(script.begin(), first);
+  steps.push_back({sheet, ui::Call([&run, sheet, scripted, script]() {
                     ShowPage(run, 1);
                     if (!run.error.empty()) return;
                     HWND tab = GetDlgItem(ui::InnermostModal().window, kPropSheetTabId);
@@ -105,7 +113,8 @@ void StartRun(SheetRun& run, std::vector<ui::Step> script) {
                     }
                     for (const ui::Step& s : script) ui::AddStep(s);
                     if (!scripted) ui::AddStep({sheet, ui::PressCancel()});
-                  })}});
+                  })});
+  ui::SetScript(steps);
 }
 
 int ParseSheetArgs(const Args& a, SheetOptions& o) {

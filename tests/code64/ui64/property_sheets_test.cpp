@@ -322,9 +322,14 @@ TEST_F(PropertySheetsTest, PrinterPropertiesWithoutTheRightToWritePrinterData) {
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &rights));
     int noPermission = -1;
     ui::ResetDriving();
-    ui::SetScript({{ui::ModalWindow(ui::ModalKind::PropertySheet),
-                    ui::Call([&] { noPermission = CtxGetFlagByte(ShownContext(), DmFlagByte::NoPermission); })},
-                   {ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressCancel()}});
+    std::vector<ui::Step> steps;
+    // The first device sheet a writer opens tells that the shipped presets
+    // go in.
+    if (mayWrite) steps.push_back({ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)});
+    steps.push_back({ui::ModalWindow(ui::ModalKind::PropertySheet),
+                     ui::Call([&] { noPermission = CtxGetFlagByte(ShownContext(), DmFlagByte::NoPermission); })});
+    steps.push_back({ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressCancel()});
+    ui::SetScript(steps);
     EXPECT_FALSE(UiPrinterProperties(nullptr, printer));
     EXPECT_TRUE(ui::Failures().empty());
     EXPECT_EQ(noPermission, mayWrite ? 0 : 1);

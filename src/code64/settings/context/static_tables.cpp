@@ -111,6 +111,7 @@ constexpr ItemControlRow kItemControls[] = {
 };
 
 constexpr TraySwitchRow kTraySwitches[1] = {{0, 0, 0}};
+constexpr SizeLimitTrayRow kSizeLimitTrays[1] = {{0, 0, 0}};
 constexpr DeviceMapRow kNoOverride[1] = {{0, 0}};
 
 // Device-record items of the administrator locks.
@@ -205,6 +206,7 @@ const ItemControlRow* CtxFindItemControl(std::int16_t itemId) {
 }
 
 const TraySwitchRow* TblGetTraySwitches() { return kTraySwitches; }
+const SizeLimitTrayRow* TblGetSizeLimitTrays() { return kSizeLimitTrays; }
 int CtxIsPaperInClassList(SettingsContext*, std::int32_t) { return 0; }
 
 const DeviceMapRow* TblGetDeviceOptionMap() { return settings_data::kDeviceOptionMapRows; }

@@ -87,6 +87,13 @@ struct TraySwitchRow {
   std::uint16_t switchItem;
 };
 const TraySwitchRow* TblGetTraySwitches();
+// The trays with a size limit, for the sheet's small-paper-tray lock.
+struct SizeLimitTrayRow {
+  std::uint16_t trayValueId;  // 0 ends the table
+  std::uint16_t reserved;
+  std::int16_t itemId;
+};
+const SizeLimitTrayRow* TblGetSizeLimitTrays();
 int CtxIsPaperInClassList(SettingsContext* ctx, std::int32_t paper);
 
 // ---- Device-query mapping tables: {driver value, device code}, zero-ended ----

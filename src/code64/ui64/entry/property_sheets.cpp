@@ -14,6 +14,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
+#include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/dll_module.h"
@@ -22,6 +23,7 @@
 #include "code64/ui64/entry/install_defaults.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/sheet_commit.h"
+#include "code64/ui64/entry/shipped_presets.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_owner_data.h"
@@ -36,6 +38,7 @@ enum : std::uint16_t {
   kItemLanguageId = 169,  // kdmLanguageID
   kItemUserName = 1112,   // wdmAuthenticationUserName
   kItemPassword = 1113,   // wdmAuthenticationPassword
+  kItemSourceOptionTypeDuplex = 10014,
 };
 // Merge flags: the device sheet's (no incoming DEVMODE), the document
 // sheet's, and the document sheet's while the print notification is asked.
@@ -110,11 +113,6 @@ struct RefreshState {
 };
 RefreshState ReadRefreshState(SettingsContext* ctx) {
   return RefreshState{UiIsBidiExDone(ctx), UiIsDeviceQueryFlagOn(ctx) != 0 ? 1 : 0};
-}
-
-// The custom-setup save of both sheets' OK.
-void SaveDeviceSetupIfOn(SettingsContext* ctx) {
-  if (UiIsSaveDeviceSetupOn(ctx) == 1) QstTransferPrnSection(nullptr, 8, ctx);
 }
 
 void FreeSavedBlock(UiRecord* record) {
@@ -204,6 +202,9 @@ LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header,
   const DWORD permission = (header->Flags & DPS_NOPERMISSION) != 0 ? DM_NOPERMISSION : 0;
   UiStampEnvironment(ctx, printer, permission, UiStampRoad::DeviceSheet);
   JcReadAttributesIfEnabled(ctx, kAttrNetworkKey);
+  if (CtxGetNoPermission(ctx) == 0 && CtxGetBiDirect(ctx) == 0) {
+    InstInstallShippedPresetsOnce(ctx, ShippedPresetCaller::DeviceSheet);
+  }
   if (DmMergePrivate(ctx, nullptr, kDeviceMergeFlags) == 0) {
     CtxClose(ctx);
     return -1;
@@ -226,7 +227,8 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingsContext* ctx) {
   if (ctx->work->subDialogAccepted == 1) {
     UiDeviceAuthStep(ctx);
     UiCommitDeviceSheet(ctx);
-    SaveDeviceSetupIfOn(ctx);
+    InstSaveDeviceSetupIfOn(ctx);
+    InstInstallShippedPresetsOnce(ctx, ShippedPresetCaller::DeviceSaved);
     if (BidiCanRewriteStoredFlag(ctx) != 0) BidiDeleteIniSection(ctx);
     PassResultOk(info);
   } else {
@@ -237,6 +239,20 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingsContext* ctx) {
 }
 
 // ---- The document sheet ----
+
+// The shipped presets at the document sheet's start, for a caller that may
+// write printer data; an old system first proves it can write a printer
+// item.
+void InstallShippedPresetsAtDocumentStart(SettingsContext* ctx) {
+  if (CtxGetNoPermission(ctx) != 0) return;
+  if (UiIsWin2000BeforeSp4() != 0) {
+    SettingsItem* item = CtxFindItem(ctx, kItemSourceOptionTypeDuplex);
+    if (item == nullptr || SyncWritePrinterItem(ctx->printer, ctx, item) == 0) return;
+  } else if (CtxGetCallSrc(ctx) != 1) {
+    return;
+  }
+  InstInstallShippedPresetsOnce(ctx, ShippedPresetCaller::DocumentSheet);
+}
 
 // The allocation and the context of a document sheet's start that failed
 // go together.
@@ -268,6 +284,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, c
     if (saved == nullptr) return FailDocumentInit(info, ctx, nullptr);
   }
   const UiStampedBytes stamped = UiStampEnvironment(ctx, printer, header->fMode, UiStampRoad::DocumentSheet);
+  InstallShippedPresetsAtDocumentStart(ctx);
   if (UiMergeCallerDevmode(ctx, header->pdmIn, mergeFlags | header->fMode) == 0) {
     return FailDocumentInit(info, ctx, saved);
   }
@@ -317,7 +334,7 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, SettingsContext* ctx) {
     DocumentAuthStep(ctx);
     if ((record->callerMode & (DM_UPDATE | DM_COPY)) != 0) UiCommitDocumentSheet(ctx);
     if (refresh.Pending()) UiSetBidiExDone(ctx);
-    SaveDeviceSetupIfOn(ctx);
+    InstSaveDeviceSetupIfOn(ctx);
     PassResultOk(info);
   } else if (record->appliedMark != 0 && EnvIsNT5OrLater() != 0) {
     if (refresh.Pending()) UiSetBidiExDone(ctx);

@@ -8,6 +8,7 @@
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/font_tables.h"
+#include "code64/ui64/entry/shipped_presets.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_owner_session.h"
@@ -95,6 +96,7 @@ int UiSaveSheet(SettingsContext* ctx) {
   if (record == nullptr) return 0;
   if (IsDeviceSheet(record)) {
     UiDeviceAuthStep(ctx);
+    InstInstallShippedPresetsOnce(ctx, ShippedPresetCaller::DeviceSaved);
     return SaveDeviceSettings(ctx, kSyncModeCommit);
   }
   JobOwnerOpenSession(ctx);

@@ -18,6 +18,7 @@
 #include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/messages.h"
+#include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr WORD kIdClose = 8;
-constexpr WORD kCommandPressOk = 32771;
 constexpr std::uint32_t kFlagPresetButton = 0x2000000;
 constexpr std::uint32_t kChangeFreeSizeEdited = 0x4000000;
 constexpr std::uint32_t kEventSubDialogButton = 25;
@@ -191,12 +191,16 @@ INT_PTR RouteCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPAR
 INT_PTR DlgOnCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   const WORD id = LOWORD(wParam);
   if (page == nullptr) return FALSE;
-  // A button made a preset button, the preset buttons and OK pressed by
-  // message are the preset steps'.
+  // OK pressed by message once a preset was stored.
+  if (id == kCommandPressOk) {
+    PostMessageW(GetParent(hwnd), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return 0;
+  }
+  // A button made a preset button registers as the preset button does.
   ControlEntry* own = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
   if ((own != nullptr && (own->flags & kFlagPresetButton) != 0) || id == kPresetRegisterId ||
-      id == kPresetUpdateId || id == kCommandPressOk) {
-    return FALSE;
+      id == kPresetUpdateId) {
+    return DlgOnPresetCommand(ctx, page, hwnd, id);
   }
   if (IsClosingId(id)) return EndSubDialog(ctx, page, hwnd, id);
   if (id == IDHELP) {

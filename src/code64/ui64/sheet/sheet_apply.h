@@ -3,8 +3,14 @@
 #pragma once
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/static_tables.h"
 #include "platform/win32.h"
 
 // The page's answer (PSNRET_*) is left in DWLP_MSGRESULT; TRUE when the
 // apply was refused.
 INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
+// The small-paper-tray lock the device sheet's apply sets while the tray is
+// locked and the stored lock byte does not forbid it: on (1) when a row of
+// trays (zero-ended) names the locked tray and its item is on, else left as
+// it is; off (0) while the tray is not locked.
+void DlgApplySmallTrayLock(SettingsContext* ctx, const SizeLimitTrayRow* trays);

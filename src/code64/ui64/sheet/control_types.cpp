@@ -10,6 +10,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -39,9 +40,9 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {48, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {49, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {61, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {62, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {63, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
+    {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
+    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, nullptr},
     {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},

@@ -10,6 +10,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/bar_controls.h"
 #include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
@@ -43,14 +44,14 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
     {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
     {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, nullptr},
-    {23, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {23, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, nullptr},
     {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {81, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {82, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {81, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, nullptr},
+    {82, nullptr, CtlSliderInit, CtlScrollBarRefresh, nullptr, CtlSliderMessage, nullptr},
     {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {84, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {85, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {84, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, nullptr},
+    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, nullptr},
     {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
     {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -274,5 +274,46 @@ TEST_F(BarControlsTest, TrackBarStoresWithoutAlerts) {
   EXPECT_EQ(Count(UcfEvControlCommitted), 0);
 }
 
+INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// Through the controls' window procedure on the colour-balance page made
+// from its template: the hover over the minus end of a slider at its
+// minimum answers HTERROR and a press there changes nothing; the plus end
+// and the track answer as the bar does.
+TEST_F(BarControlsTest, WindowProcedureRefusesTheLimitEnd) {
+  PageDescriptor* p = page(1038);
+  ASSERT_NE(p, nullptr);
+  p->hwnd = CreateDialogParamW(ctx()->resDll, MAKEINTRESOURCEW(1038), frame_, PlainDialog, 0);
+  ASSERT_NE(p->hwnd, nullptr);
+  SetWindowLongPtrW(p->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx()));
+  for (std::int16_t i = 0; i < p->controlCount; ++i) {
+    ControlEntry* control = &p->controls[i];
+    control->hwnd = GetDlgItem(p->hwnd, control->controlId);
+    if (control->hwnd != nullptr) {
+      made_.push_back(control);
+      CtlInitControl(ctx(), p, control);
+    }
+  }
+  ControlEntry* slider = CtxFindControlById(ctx(), p, 2264);
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(slider->hwnd, nullptr);
+  slider->state = 0;
+  int lo = 0, hi = 0;
+  SendMessageW(slider->hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+  CtxWriteItemValueId(ctx(), slider->item, static_cast<std::uint32_t>(lo));
+  CtlRefreshControl(ctx(), p, slider);
+  RECT r{};
+  GetWindowRect(slider->hwnd, &r);
+  const int y = (r.top + r.bottom) / 2;
+  auto at = [](int x, int yy) { return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(yy)) << 16) | static_cast<WORD>(x)); };
+  EXPECT_EQ(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, at(r.left + 1, y)), HTERROR);
+  EXPECT_NE(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, at(r.right - 2, y)), HTERROR);
+  EXPECT_NE(SendMessageW(slider->hwnd, WM_NCHITTEST, 0, at((r.left + r.right) / 2, y)), HTERROR);
+  EXPECT_EQ(SendMessageW(slider->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at(1, (r.bottom - r.top) / 2)), 0);
+  EXPECT_EQ(Value(slider), lo);
+  DestroyWindow(p->hwnd);
+  p->hwnd = nullptr;
+}
+
 }  // namespace
 }  // namespace kvdltest

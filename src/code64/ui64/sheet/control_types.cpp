@@ -11,6 +11,7 @@
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/sheet/bar_controls.h"
+#include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
@@ -20,42 +21,44 @@ namespace {
 constexpr std::uint16_t kPresetIconList = 2001;
 
 // The 34 rows in their lookup order. The passive kinds share one refresh;
-// the control-kind handlers fill the other slots as they are built.
+// the control-kind handlers fill the other slots as they are built. Every
+// kind but the push buttons takes the common window procedure; the push
+// buttons take it once their window is bound.
 constexpr ControlType kControlTypes[kControlTypeCount] = {
-    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {2, nullptr, nullptr, CtlInvalidateRefresh, nullptr, nullptr, nullptr},
-    {3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {22, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {41, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {42, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {43, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {47, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {48, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {49, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {50, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
-    {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, nullptr},
-    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, nullptr},
-    {23, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, nullptr},
-    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {81, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, nullptr},
-    {82, nullptr, CtlSliderInit, CtlScrollBarRefresh, nullptr, CtlSliderMessage, nullptr},
-    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {84, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, nullptr},
-    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, nullptr},
-    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, nullptr},
-    {104, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {105, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {2, CtlCycleValue, nullptr, CtlInvalidateRefresh, nullptr, nullptr, CtlSubclassProc},
+    {3, CtlCycleValue, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlButtonSubclassProc},
+    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlButtonSubclassProc},
+    {22, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {41, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {42, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {43, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {47, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {48, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {49, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {50, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
+    {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
+    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, CtlSubclassProc},
+    {23, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
+    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {81, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
+    {82, nullptr, CtlSliderInit, CtlScrollBarRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
+    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {84, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
+    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, CtlSubclassProc},
+    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {104, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {105, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
 };
 
 bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }

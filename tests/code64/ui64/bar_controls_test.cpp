@@ -106,6 +106,10 @@ TEST_F(BarControlsTest, SpinBarSteps) {
     EXPECT_EQ(Count(UcfEvControlCommitted), 0) << "a spin stores without the value-change flow";
     CtlRefreshControl(ctx(), page(1002), spin);
   }
+  // The end of a press that comes before any refresh keeps the step.
+  EXPECT_EQ(Scroll(1002, spin, WM_VSCROLL, SB_LINEUP), 1);
+  EXPECT_EQ(Scroll(1002, spin, WM_VSCROLL, SB_ENDSCROLL), 1);
+  EXPECT_EQ(Value(spin), 4);
   // Another bar's scroll is not this one's.
   EXPECT_EQ(CtlSpinBarMessage(ctx(), page(1002), spin, WM_VSCROLL, SB_LINEUP, 0), 0);
 }

@@ -94,6 +94,9 @@ int CtlSpinBarMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* 
   int lo = 0, hi = 0;
   SendMessageW(control->hwnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
   pos = pos < lo ? lo : pos > hi ? hi : pos;
+  // The bar stands where it stored at once: the end of the press (a code
+  // that leaves the position) may come before the next refresh.
+  SendMessageW(control->hwnd, SBM_SETPOS, static_cast<WPARAM>(pos), TRUE);
   if ((control->flags & kCtlFlagDisplayUnits) != 0) {
     UcfControlValueEvent scrolled{control, static_cast<std::uint64_t>(static_cast<std::int64_t>(pos))};
     UcfSendEvent(ctx, UcfEvScrolled, &scrolled);

@@ -17,6 +17,7 @@
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/sheet/bar_controls.h"
 #include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/control_keys.h"
 #include "code64/ui64/sheet/control_types.h"
@@ -242,6 +243,7 @@ LRESULT OnHitTest(const Bound& b, HWND window, WPARAM wParam, LPARAM lParam) {
   ShowHoverCursor(UiRecordOf(b.ctx), HoverHits(b, r, pt));
   const std::uint16_t type = b.control->controlType;
   if (type == kCtlStatic || type == kCtlPicture || type == kCtlPictureOther || type == kCtlGroupBox) return HTCLIENT;
+  if (type == kCtlSlider && CtlSliderRefusesPoint(b.ctx, b.control, pt.x, pt.y) != 0) return HTERROR;
   return DefaultStep(b.control, window, WM_NCHITTEST, wParam, lParam);
 }
 
@@ -459,6 +461,32 @@ void FillBackground(const Bound& b, HWND window, HDC dc) {
   if (brush != nullptr) FillRect(dc, &r, brush);
 }
 
+// A press on a plus-minus slider: refused on an end at its limit, else
+// tracked by the bar itself with the pressed end shown over it.
+LRESULT PressSlider(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(window, &pt);
+  if (CtlSliderRefusesPoint(b.ctx, b.control, pt.x, pt.y) != 0) return 0;
+  HWND popup = nullptr;
+  CtlSliderPress(b.ctx, b.control, lParam, &popup);
+  const LRESULT result = DefaultStep(b.control, window, message, wParam, lParam);
+  if (popup != nullptr) DestroyWindow(popup);
+  return result;
+}
+
+// The plus-minus slider paints its ends, thumb and track itself.
+LRESULT PaintSlider(const Bound& b, HWND window) {
+  PAINTSTRUCT paint{};
+  BeginPaint(window, &paint);
+  if (CtlIsBarReversed(b.ctx, b.control) != 0) {
+    CtlSliderPaintReversed(b.ctx, b.page, b.control);
+  } else {
+    CtlSliderPaint(b.ctx, b.page, b.control);
+  }
+  EndPaint(window, &paint);
+  return 0;
+}
+
 LRESULT Dispatch(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ControlEntry* c = b.control;
   UiRecord* record = UiRecordOf(b.ctx);
@@ -488,6 +516,9 @@ LRESULT Dispatch(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_NCHITTEST:
       return OnHitTest(b, window, wParam, lParam);
+    case WM_PAINT:
+      if (type == kCtlSlider) return PaintSlider(b, window);
+      break;
     case WM_LBUTTONDOWN:
       if (record != nullptr && record->cursorOver != nullptr && GetCursor() == record->cursorOver) {
         SetCursor(record->cursorPressed);
@@ -496,8 +527,8 @@ LRESULT Dispatch(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDBLCLK:
       if (IsRepeatButton(c)) {
         PostMessageW(window, kCtlRepeatMessage, message, 0);
-      } else if (type == kCtlSlider && (Hidden(c) || Disabled(c))) {
-        return 0;
+      } else if (type == kCtlSlider) {
+        return (Hidden(c) || Disabled(c)) ? 0 : PressSlider(b, window, message, wParam, lParam);
       }
       break;
     case WM_LBUTTONUP:

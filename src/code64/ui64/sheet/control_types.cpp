@@ -10,7 +10,9 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/sheet/bar_controls.h"
 #include "code64/ui64/sheet/control_input.h"
+#include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -42,17 +44,17 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {48, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
     {49, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
     {50, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {61, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {62, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {63, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {23, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
+    {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
+    {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, CtlSubclassProc},
+    {23, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
     {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {81, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {82, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {81, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
+    {82, nullptr, CtlSliderInit, CtlScrollBarRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
     {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {84, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {85, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {84, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
+    {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, CtlSubclassProc},
     {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {104, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},

@@ -1,0 +1,80 @@
+// Edits and spin bars through kvdlhost sheet on the installed Office
+// printer: typed copies and a spin step come back in the sheet's DEVMODE,
+// custom sizes typed in inches are stored in 1200-dpi dots, and the colour
+// balance page with its plus-minus sliders is pictured.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetEditsCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  std::string File(const std::string& name) { return machine_.root() + "/" + name; }
+  std::string Script(const std::string& text) {
+    const std::string path = File("script.txt");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+};
+
+// The first page's copies: typed, or raised by the spin's upper arrow.
+TEST_F(SheetEditsCommandTest, CopiesTypedAndStepped) {
+  struct Case {
+    const char* script;
+    const char* copies;
+  };
+  for (const Case& c : {Case{"expect sheet\ntype 3401 \"3\"\nok\n", "dmCopies: 3\n"},
+                        Case{"expect sheet\nscroll 3402 lineup\nok\n", "dmCopies: 2\n"}}) {
+    SCOPED_TRACE(c.script);
+    std::string out;
+    const std::string file = File("sheet.bin");
+    ASSERT_EQ(Host("sheet Office --script '" + Script(c.script) + "' --out '" + file + "'", out), 0) << out;
+    ASSERT_EQ(Host("devmode show '" + file + "'", out), 0) << out;
+    EXPECT_NE(out.find(c.copies), std::string::npos) << out;
+  }
+}
+
+// The sample printer shows inches: 8.50 is stored as 10200 dots on both
+// custom-size dialogs.
+TEST_F(SheetEditsCommandTest, CustomSizesTypedInInches) {
+  struct Case {
+    const char* dialog;
+    const char* edit;
+    const char* change;
+  };
+  for (const Case& c : {Case{"1017", "2392", "wdmFreeSizeLength: 2970 -> 10200\n"},
+                        Case{"1041", "2682", "kdmPaperFreeSizeLength: 2970 -> 10200\n"}}) {
+    SCOPED_TRACE(c.dialog);
+    std::string out;
+    const std::string script =
+        std::string("expect dialog ") + c.dialog + "\ntype " + c.edit + " \"8.50\"\nok\n";
+    ASSERT_EQ(Host(std::string("sheet Office --dialog ") + c.dialog + " --script '" + Script(script) + "'", out), 0)
+        << out;
+    EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.change), std::string::npos) << out;
+  }
+}
+
+TEST_F(SheetEditsCommandTest, ColourBalanceSlidersArePictured) {
+  std::string out;
+  const std::string dir = File("pictures");
+  ASSERT_EQ(Host("sheet Office --dialog 1038 --render '" + dir + "'", out), 0) << out;
+  std::ifstream png(dir + "/dialog-1038.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_NE(out.find("0 settings changed"), std::string::npos) << out;
+}
+
+}  // namespace

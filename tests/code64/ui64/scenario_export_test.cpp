@@ -321,6 +321,57 @@ TEST_F(ScenarioExportTest, LocksInForceSendEvents63And64) {
   UcfSetModuleTable(saved, count);
 }
 
+// ---- Read back by batch installation ----
+
+// A second printer whose driver-directory ini names the scenario file as its
+// default settings file gets the three presets and two quality sets. The
+// administrator puts the files the list file names where "%sysdir%" leads.
+TEST_F(ScenarioExportTest, BatchInstallationAppliesTheScenarioToASecondPrinter) {
+  std::u16string qsb;
+  {
+    Context ctx(printer_);
+    ASSERT_NE(ctx.ctx, nullptr);
+    Populate(ctx, 3, 2);
+    WCHAR made[kMaxPathChars] = {};
+    ASSERT_EQ(InstSaveSettingsFile(printer_, kUserFile, ctx, made), 1);
+    qsb = made;
+  }
+  std::u16string driver = u"KVDL Sample", name = u"Branch", port = u"FILE:";
+  PRINTER_INFO_2W pi{};
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = driver.data();
+  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+  HANDLE branch = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
+  ASSERT_NE(branch, nullptr);
+  {
+    Context ctx(branch);
+    ASSERT_NE(ctx.ctx, nullptr);
+    WCHAR sysdir[kMaxPathChars] = u"%sysdir%x.qsd";
+    ASSERT_NE(EnvExpandFileName(sysdir, kMaxPathChars, ctx), 0);
+    const std::u16string target(sysdir, std::u16string_view(sysdir).rfind(u'\\') + 1);
+    for (int i = 1; i <= 5; ++i) {
+      const std::u16string other = IniText(kUserList, u"ScenarioInstallData", u"OtherFiles" + Num(i));
+      ASSERT_TRUE(CopyFileW(other.c_str(), (target + other.substr(other.rfind(u'\\') + 1)).c_str(), FALSE));
+    }
+    const std::u16string lang = IniGetSharedSection(ctx);
+    Put(DriverIni(), lang, u"DefaultQst", qsb.c_str());
+    EXPECT_EQ(InstApplyDefaultSettingsFile(0, 0, ctx), 1);
+    EXPECT_EQ(PrsGetPresetCount(ctx), 3);
+    EXPECT_EQ(PrsGetQualityCount(ctx), 2);
+    EXPECT_EQ(IniText(SettingsIni(ctx), u"Branch", u"PresetList2Name"), u"Preset 2");
+    EXPECT_EQ(IniText(SettingsIni(ctx), u"Branch", u"QualityList1Name"), u"Quality 1");
+    EXPECT_EQ(IniText(SettingsIni(ctx), u"Branch", u"BatchInstallDone"), u"1");
+    EXPECT_EQ(CtxGetFlagByte(ctx, DmFlagByte::BatchInst), 1);
+  }
+  std::u16string done = u"BatchInstallDone";
+  DWORD type = 0, needed = 0, value = 0;
+  EXPECT_EQ(GetPrinterDataW(branch, done.data(), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(value, 1u);
+  ClosePrinter(branch);
+}
+
 // ---- Deletion ----
 
 TEST_F(ScenarioExportTest, DeletingTheSettingsFileRemovesItsScenario) {

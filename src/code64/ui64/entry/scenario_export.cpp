@@ -2,6 +2,7 @@
 // into it.
 #include "code64/ui64/entry/scenario_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -61,22 +62,30 @@ bool NameInFolder(const std::u16string& scenario, const WCHAR* stamp, WCHAR inde
   return PutText(out, kMaxPathChars, path);
 }
 
+// The lines of one section ("key=value", each ended by a NUL), written at
+// once: a file gets one rewrite per section instead of one per key.
+struct Lines {
+  std::u16string text;
+  void Add(std::u16string_view key, std::u16string_view value) {
+    text.append(key).append(u"=").append(value).push_back(u'\0');
+  }
+  // Replaces the section with the lines.
+  bool Write(const WCHAR* file, const WCHAR* section) const {
+    const std::u16string list = text + u'\0';
+    return WritePrivateProfileSectionW(section, list.c_str(), file) != 0;
+  }
+};
+
 // The scenario header: which driver wrote the file.
-bool WriteHeader(const WCHAR* file, SettingsContext* ctx) {
+Lines Header(SettingsContext* ctx) {
   const WCHAR* version = CtxGetConstText(ctx, DrvConstModelVersion);
   const WCHAR* driver = CtxGetDriverName(ctx);
-  const struct {
-    const WCHAR* key;
-    const WCHAR* value;
-  } keys[] = {
-      {u"DriverType", u"KVDL"},
-      {u"QstFileOSVersion", u"1"},
-      {u"DriverVersion", version != nullptr ? version : u""},
-      {u"DrvInst", driver != nullptr ? driver : u""},
-  };
-  for (const auto& k : keys)
-    if (IniWriteString(kScenarioSection, k.key, k.value, file) == 0) return false;
-  return true;
+  Lines l;
+  l.Add(u"DriverType", u"KVDL");
+  l.Add(u"QstFileOSVersion", u"1");
+  l.Add(u"DriverVersion", Bounded(version, kMaxPathChars));
+  l.Add(u"DrvInst", Bounded(driver, kMaxPathChars));
+  return l;
 }
 
 bool WriteKey(const WCHAR* file, const WCHAR* section, const std::u16string& key, const std::u16string& value) {
@@ -84,9 +93,11 @@ bool WriteKey(const WCHAR* file, const WCHAR* section, const std::u16string& key
 }
 
 // Reads a whole section; false when it is missing or does not fit the
-// buffer (the section is never copied cut).
-bool ReadSection(const WCHAR* file, const WCHAR* section, std::vector<WCHAR>& buffer) {
+// buffer (the section is never copied cut). *length: its characters up to
+// the list's closing NUL.
+bool ReadSection(const WCHAR* file, const WCHAR* section, std::vector<WCHAR>& buffer, DWORD* length = nullptr) {
   const DWORD n = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), file);
+  if (length != nullptr) *length = n;
   return n != 0 && n != buffer.size() - 2;
 }
 
@@ -100,6 +111,14 @@ bool CopyOptionalSection(const WCHAR* from, const WCHAR* section, const WCHAR* t
   const DWORD n = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), from);
   if (n == 0) return true;
   return n != buffer.size() - 2 && WritePrivateProfileSectionW(section, buffer.data(), to) != 0;
+}
+
+// The key of a "key=value" line, without the blanks around it.
+std::u16string_view KeyOf(std::u16string_view line) {
+  std::u16string_view key = line.substr(0, line.find(u'='));
+  while (!key.empty() && (key.back() == u' ' || key.back() == u'\t')) key.remove_suffix(1);
+  while (!key.empty() && (key.front() == u' ' || key.front() == u'\t')) key.remove_prefix(1);
+  return key;
 }
 
 // Nothing in the scenario folder is written through a link someone planted.
@@ -158,27 +177,40 @@ bool WriteScenarioFile(Export& e, std::int32_t presets, std::int32_t qualities) 
     PrsFormatStampSection(name, i, ctx);
     ok = CopySection(e.settingsIni.c_str(), name, path, name, e.section);
   }
-  return ok && WriteHeader(path, ctx) && IniWriteString(kScenarioSection, u"DefaultQstName", e.settingsPath, path) != 0;
+  Lines header = Header(ctx);
+  header.Add(u"DefaultQstName", Bounded(e.settingsPath, kMaxPathChars));
+  return ok && header.Write(path, kScenarioSection);
 }
 
 // One preset or quality file: the printer's section of the listed file as
-// the language section, with the list's name (and comment).
+// the language section, with the list's name (and comment) in place of any
+// the section held.
 bool WriteListedFile(Export& e, const std::u16string& listKey, const WCHAR* nameKey, const WCHAR* commentKey,
                      bool companions) {
   const std::u16string source = PrsReadPrinterValue(e.ctx, listKey.c_str());
   const WCHAR* target = e.file;
-  if (source.empty() || !IsPlainTarget(target)) return false;
-  if (!CopySection(source.c_str(), e.printer.c_str(), target, e.lang.c_str(), e.section)) return false;
-  const WCHAR* lang = e.lang.c_str();
-  if (!WriteKey(target, lang, nameKey, PrsReadPrinterValue(e.ctx, (listKey + u"Name").c_str()))) return false;
-  if (commentKey != nullptr &&
-      !WriteKey(target, lang, commentKey, PrsReadPrinterValue(e.ctx, (listKey + u"Comment").c_str())))
+  DWORD length = 0;
+  if (source.empty() || !IsPlainTarget(target) || !ReadSection(source.c_str(), e.printer.c_str(), e.section, &length))
     return false;
+  Lines lines;
+  for (std::u16string_view rest(e.section.data(), length); !rest.empty();) {
+    const std::u16string_view line = rest.substr(0, rest.find(u'\0'));
+    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    const std::u16string_view key = KeyOf(line);
+    if (line.empty() || kvdl_text::EqualI(key, Bounded(nameKey, kStoredKeyChars)) ||
+        (commentKey != nullptr && kvdl_text::EqualI(key, Bounded(commentKey, kStoredKeyChars))))
+      continue;
+    lines.text.append(line).push_back(u'\0');
+  }
+  lines.Add(Bounded(nameKey, kStoredKeyChars), PrsReadPrinterValue(e.ctx, (listKey + u"Name").c_str()));
+  if (commentKey != nullptr)
+    lines.Add(Bounded(commentKey, kStoredKeyChars), PrsReadPrinterValue(e.ctx, (listKey + u"Comment").c_str()));
+  if (!lines.Write(target, e.lang.c_str())) return false;
   if (companions) {
     for (const WCHAR* name : {u"condition", u"disable"})
       if (!CopyOptionalSection(source.c_str(), name, target, e.section)) return false;
   }
-  if (!WriteHeader(target, e.ctx)) return false;
+  if (!Header(e.ctx).Write(target, kScenarioSection)) return false;
   e.others.push_back(Text(target));
   return true;
 }
@@ -211,12 +243,13 @@ bool WriteQualityFiles(Export& e, std::int32_t qualities) {
 bool WriteListFile(Export& e) {
   WCHAR list[kMaxPathChars] = {};
   if (InstMakeScenarioListPath(e.settingsPath, list) == 0) return false;
-  WritePrivateProfileSectionW(kScenarioSection, nullptr, list);
-  bool ok = WriteKey(list, kScenarioSection, u"TARVOKVDLDriverFileList", u"1") &&
-            WriteKey(list, kScenarioSection, u"DefaultQst", e.scenario);
-  for (std::size_t i = 0; ok && i < e.others.size(); ++i)
-    ok = WriteKey(list, kScenarioSection, u"OtherFiles" + Decimal(static_cast<std::uint32_t>(i + 1)), e.others[i]);
-  return ok && WriteHeader(list, e.ctx);
+  Lines lines;
+  lines.Add(u"TARVOKVDLDriverFileList", u"1");
+  lines.Add(u"DefaultQst", e.scenario);
+  for (std::size_t i = 0; i < e.others.size(); ++i)
+    lines.Add(u"OtherFiles" + Decimal(static_cast<std::uint32_t>(i + 1)), e.others[i]);
+  lines.text += Header(e.ctx).text;
+  return lines.Write(list, kScenarioSection);
 }
 
 bool IsBase36Digit(WCHAR c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'); }
@@ -334,7 +367,7 @@ int InstExportScenario(const WCHAR* settingsPath, const WCHAR* scenarioPath, Set
   const std::int32_t qualities = PrsGetQualityCount(ctx);
   const bool locks = CtxIsAnyLockOn(ctx) != 0;
 
-  if (!WriteHeader(settingsPath, ctx)) return 0;
+  if (!Header(ctx).Write(settingsPath, kScenarioSection)) return 0;
   if (presets > kScenarioMaxPresets || qualities > kScenarioMaxQualitySets) return 0;
   if (!WriteScenarioFile(e, presets, qualities)) return 0;
   if (!WritePresetFiles(e, presets)) return 0;

@@ -2,10 +2,15 @@
 // the file changed and loaded back with the changes listed, files moving
 // between the host and the driver's own contexts, and failures that name the
 // object with their reason.
+#include <sys/stat.h>
+
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "code64/settings/jobsettings/settings_files.h"
 #include "driver_context.h"
+#include "platform/win32.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -86,8 +91,10 @@ TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
     std::string message;
   };
   const Case cases[] = {
-      {"settings-file Office", 2, "kvdlhost: settings-file needs PRINTER save|load FILE"},
-      {"settings-file Office copy 'C:\\a.qst'", 2, "kvdlhost: settings-file needs PRINTER save|load FILE"},
+      {"settings-file Office", 2, "kvdlhost: settings-file needs PRINTER save FILE [--scenario] | load FILE | delete FILE"},
+      {"settings-file Office copy 'C:\\a.qst'", 2, "kvdlhost: settings-file needs PRINTER save FILE"},
+      {"settings-file Office load 'C:\\a.qst' --scenario", 2, "kvdlhost: settings-file needs PRINTER save FILE"},
+      {"settings-file Office delete 'C:\\missing.qst'", 1, "kvdlhost: cannot delete settings file C:\\missing.qst: "},
       {"settings-file Office save office.qst", 2, "is not a Windows path of the machine"},
       {"settings-file Nobody save 'C:\\a.qst'", 1, "kvdlhost: cannot open printer Nobody: "},
       {"settings-file Office load 'C:\\missing.qst'", 1, "kvdlhost: cannot load settings file C:\\missing.qst: "},
@@ -101,6 +108,64 @@ TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
     EXPECT_EQ(Host(c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
   }
+}
+
+// The dialog's roads: a save with its scenario lists the folder and its
+// files (three presets, two quality sets), and a delete takes the file, its
+// list file and the scenario folder.
+TEST_F(SettingsFileCommandTest, ASaveWithAScenarioListsItsFilesAndADeleteRemovesThem) {
+  std::string out;
+  const std::string ini = "'C:\\_kvdl\\QX36M754.ini'";
+  ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
+    ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
+    ASSERT_EQ(Host("ini set " + file + " Office kdmDuplexType 1", out), 0) << out;
+  }
+  ASSERT_EQ(Host("ini set " + ini + " Office QualityCount 2", out), 0) << out;
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i), file = "'C:\\_kvdl\\S" + n + ".qsq'";
+    ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + " " + file, out), 0) << out;
+    ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + "Name 'Quality " + n + "'", out), 0) << out;
+    ASSERT_EQ(Host("ini set " + file + " Office kdmContrast 8", out), 0) << out;
+  }
+  ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst' --scenario", out), 0) << out;
+  // The time stamp is the host's clock: the lines' shape is checked.
+  std::istringstream lines(out);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(lines, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 8u) << out;
+  EXPECT_EQ(got[0], "saved the settings of Office to C:\\Users\\office.qst");
+  const std::string prefix = "scenario folder: C:\\_kvdl\\kvdl\\";
+  ASSERT_EQ(got[1].substr(0, prefix.size()), prefix) << out;
+  EXPECT_EQ(got[1].size(), prefix.size() + 14 + 6) << out;
+  EXPECT_EQ(got[1].substr(got[1].size() - 6), "office");
+  const std::string stamp = got[2].substr(3, 6);
+  const char* suffixes[] = {"0.qsd", "1.qsb", "1.qsd", "2.qsd"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(got[2 + i], "  Q" + stamp + suffixes[i]) << out;
+  EXPECT_EQ(got[6].substr(0, 3), "  Q") << out;
+  EXPECT_EQ(got[6].substr(got[6].size() - 5), "0.qsq") << out;
+  EXPECT_EQ(got[7].substr(got[7].size() - 5), "1.qsq") << out;
+  const std::string folder = got[1].substr(std::string("scenario folder: ").size());
+  ASSERT_EQ(Host("ini get 'C:\\Users\\office.lst' ScenarioInstallData DefaultQst", out), 0) << out;
+  EXPECT_EQ(out, folder + "\\Q" + stamp + "1.qsb\n");
+
+  ASSERT_EQ(Host("settings-file Office delete 'C:\\Users\\office.qst'", out), 0) << out;
+  EXPECT_EQ(out, "deleted settings file C:\\Users\\office.qst\n");
+  EXPECT_NE(Host("ini get 'C:\\Users\\office.lst' ScenarioInstallData DefaultQst", out), 0) << out;
+  struct stat st;
+  EXPECT_NE(stat(machine_.Host(plat::FromUtf8(folder)).c_str(), &st), 0);
+}
+
+TEST_F(SettingsFileCommandTest, AScenarioThatCannotBeExportedFailsButTheFileIsSaved) {
+  std::string out;
+  ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
+  ASSERT_EQ(Host("ini set 'C:\\_kvdl\\QX36M754.ini' Office QualityCount 40", out), 0) << out;
+  EXPECT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst' --scenario", out), 1) << out;
+  EXPECT_NE(out.find("saved the settings of Office to C:\\Users\\office.qst\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("kvdlhost: cannot export a scenario of the settings of Office: "), std::string::npos) << out;
+  ASSERT_EQ(Host("ini get 'C:\\Users\\office.qst' KX5500AA QstVersion", out), 0) << out;
+  EXPECT_EQ(out, "322\n");
 }
 
 }  // namespace

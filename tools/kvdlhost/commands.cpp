@@ -202,12 +202,14 @@ constexpr Command kCommands[] = {
      "  a change of the device configuration; install-sections copies the condition sections of the\n"
      "  driver's shipped preset and quality files; stamp-delete removes stamp N and moves the later ones\n"
      "  up; free-size-defaults stores the driver's default custom sizes in place of the user's."},
-    {"settings-file", "PRINTER save|load FILE",
+    {"settings-file", "PRINTER save FILE [--scenario] | load FILE | delete FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,
      "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
      "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
-     "  machine's device-item file too."},
+     "  machine's device-item file too. --scenario saves as the settings-file dialog does: a scenario for\n"
+     "  batch installation goes into the settings directory's kvdl folder and its list file beside FILE.\n"
+     "  delete removes FILE and the scenario its list file names."},
     {"api", "PRINTER [--level N] STEP [, STEP]...",
      "the settings API as an application uses it: one handle on the printer, the steps run on it", M::kExisting,
      Api,

@@ -1,13 +1,17 @@
 // kvdlhost settings-file: a printer's settings saved into a settings file,
 // the file changed and loaded back with the changes listed, files moving
-// between the host and the driver's own contexts, and failures that name the
-// object with their reason.
+// between the host and the driver's own contexts, failures that name the
+// object with their reason, and a scenario that sets up the next printer.
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "driver_context.h"
 #include "platform/win32.h"
@@ -26,6 +30,25 @@ class SettingsFileCommandTest : public kvdltest::MachineTest {
         << out;
   }
   int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
+  // Office's lists as a scenario takes them: the default custom sizes, three
+  // presets and two quality sets, each file with a setting of its own.
+  void AddPresetsAndQualitySets() {
+    std::string out;
+    const std::string ini = "'C:\\_kvdl\\QX36M754.ini'";
+    ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
+      ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
+      ASSERT_EQ(Host("ini set " + file + " Office kdmDuplexType 1", out), 0) << out;
+    }
+    ASSERT_EQ(Host("ini set " + ini + " Office QualityCount 2", out), 0) << out;
+    for (int i = 0; i < 2; ++i) {
+      const std::string n = std::to_string(i), file = "'C:\\_kvdl\\S" + n + ".qsq'";
+      ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + " " + file, out), 0) << out;
+      ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + "Name 'Quality " + n + "'", out), 0) << out;
+      ASSERT_EQ(Host("ini set " + file + " Office kdmContrast 8", out), 0) << out;
+    }
+  }
 };
 
 TEST_F(SettingsFileCommandTest, SavesAndLoadsTheListedChanges) {
@@ -115,20 +138,7 @@ TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
 // list file and the scenario folder.
 TEST_F(SettingsFileCommandTest, ASaveWithAScenarioListsItsFilesAndADeleteRemovesThem) {
   std::string out;
-  const std::string ini = "'C:\\_kvdl\\QX36M754.ini'";
-  ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
-  for (int i = 0; i < 3; ++i) {
-    const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
-    ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
-    ASSERT_EQ(Host("ini set " + file + " Office kdmDuplexType 1", out), 0) << out;
-  }
-  ASSERT_EQ(Host("ini set " + ini + " Office QualityCount 2", out), 0) << out;
-  for (int i = 0; i < 2; ++i) {
-    const std::string n = std::to_string(i), file = "'C:\\_kvdl\\S" + n + ".qsq'";
-    ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + " " + file, out), 0) << out;
-    ASSERT_EQ(Host("ini set " + ini + " Office QualityList" + n + "Name 'Quality " + n + "'", out), 0) << out;
-    ASSERT_EQ(Host("ini set " + file + " Office kdmContrast 8", out), 0) << out;
-  }
+  ASSERT_NO_FATAL_FAILURE(AddPresetsAndQualitySets());
   ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\office.qst' --scenario", out), 0) << out;
   // The time stamp is the host's clock: the lines' shape is checked.
   std::istringstream lines(out);
@@ -166,6 +176,55 @@ TEST_F(SettingsFileCommandTest, AScenarioThatCannotBeExportedFailsButTheFileIsSa
   EXPECT_NE(out.find("kvdlhost: cannot export a scenario of the settings of Office: "), std::string::npos) << out;
   ASSERT_EQ(Host("ini get 'C:\\Users\\office.qst' KX5500AA QstVersion", out), 0) << out;
   EXPECT_EQ(out, "322\n");
+}
+
+// End to end through the host: Office's scenario, its files laid into the
+// settings folder as the list file names them and its scenario file named
+// as DefaultQst by the driver package's ini, sets up printer Branch when it
+// is added: three presets, two quality sets, the marker in the settings ini
+// and in printer data, and kdmBatchInst in Branch's default DEVMODE.
+TEST_F(SettingsFileCommandTest, AScenarioSetsUpTheNextPrinterAdded) {
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(AddPresetsAndQualitySets());
+  std::filesystem::create_directories(machine_.Host(u"C:\\Users\\user"));
+  ASSERT_EQ(Host("settings-file Office save 'C:\\Users\\user\\office.qst' --scenario", out), 0) << out;
+  const std::string list = "'C:\\Users\\user\\office.lst' ScenarioInstallData ";
+  ASSERT_EQ(Host("ini get " + list + "DefaultQst", out), 0) << out;
+  const std::string qsb = out.substr(0, out.size() - 1);
+  // The administrator's part: the preset and quality files go where the
+  // scenario file's "%sysdir%" names them, the settings folder.
+  for (int i = 1; i <= 5; ++i) {
+    ASSERT_EQ(Host("ini get " + list + "OtherFiles" + std::to_string(i), out), 0) << out;
+    const std::u16string file = plat::FromUtf8(out.substr(0, out.size() - 1));
+    std::filesystem::copy_file(machine_.Host(file),
+                               machine_.Host(u"C:\\_kvdl\\" + file.substr(file.rfind(u'\\') + 1)),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // The driver package the printer is added from names the scenario file.
+  const std::string package = machine_.Host(u"C:\\Package");
+  std::filesystem::create_directories(package);
+  for (const char* f : {"KX5500AA.KPD", "QX36M759.ini", "QXINST.INI"})
+    std::filesystem::copy_file(std::string(KVDL_SOURCE_DIR) + "/models/" + f, package + "/" + f);
+  ASSERT_EQ(Host("ini set 'C:\\Package\\QX36M759.ini' us DefaultQst '" + qsb + "'", out), 0) << out;
+  ASSERT_EQ(Host("--user admin printer add Branch --model '" + package + "/KX5500AA.KPD'", out), 0) << out;
+
+  ASSERT_EQ(Host("lists Branch show", out), 0) << out;
+  for (const char* part : {"presets: 3\n", "Preset 0 ", "Preset 2 ", "quality sets: 2\n", "Quality 1 "})
+    EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
+  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Branch BatchInstallDone", out), 0) << out;
+  EXPECT_EQ(out, "1\n");
+  ASSERT_EQ(Host("printer-data Branch get BatchInstallDone", out), 0) << out;
+  EXPECT_EQ(out, "binary: 01 00 00 00\n");
+  // kdmBatchInst is on in the printer's stored settings and in the DEVMODE
+  // kvdlui.dll gives an application.
+  const std::string devmode = machine_.root() + "/branch.bin";
+  for (const char* how : {"current", "properties --mode copy"}) {
+    ASSERT_EQ(Host(std::string("devmode Branch ") + how + " --out '" + devmode + "'", out), 0) << out;
+    std::ifstream in(devmode, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kDmTotalSize)) << how;
+    EXPECT_EQ(DmGetBatchInst(reinterpret_cast<const DEVMODEW*>(bytes.data())), 1) << how;
+  }
 }
 
 }  // namespace

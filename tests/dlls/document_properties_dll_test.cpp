@@ -3,8 +3,11 @@
 // settings, the administrator's locks applied, and copied back.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/ui/driving.h"
+#include "platform/ui/propsheet.h"
 #include "platform/win32.h"
 #include "support/print_machine.h"
 #include "support/sample_printer.h"
@@ -16,6 +19,8 @@ class DocumentPropertiesDllTest : public MachineTest {
  protected:
   void SetUp() override {
     InstallDll(machine_, "kvdlui.dll", u"kvdlui.dll");
+    // The sheet's pages come from the model's language DLL.
+    InstallDll(machine_, "QX36L7us.dll", u"QX36L7us.dll");
     printer_ = AddSamplePrinter(machine_, u"Office");
     ASSERT_NE(printer_, nullptr);
   }
@@ -76,6 +81,32 @@ TEST_F(DocumentPropertiesDllTest, TheAdministratorsDuplexLockHolds) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(Dm(out)->dmCopies, 3);
   EXPECT_EQ(Dm(out)->dmDuplex, locked);
+}
+
+// Letters typed into the basic page's copies edit never reach it: the edit
+// and the copies that come back stay as they were.
+TEST_F(DocumentPropertiesDllTest, LettersTypedIntoTheCopiesEditChangeNothing) {
+  constexpr int kCopiesEdit = 3431;
+  std::vector<BYTE> in = Current();
+  Dm(in)->dmCopies = 3;
+  Dm(in)->dmFields |= DM_COPIES;
+  std::u16string before = u"(unread)", after = u"(unread)";
+  const auto sheet = plat::ui::ModalWindow(plat::ui::ModalKind::PropertySheet);
+  plat::ui::ResetDriving();
+  plat::ui::SetScript({{sheet, plat::ui::Select(kPropSheetTabId, 1)},
+                       {sheet, plat::ui::Call([&] { before = plat::ui::ControlText(kCopiesEdit); })},
+                       {sheet, plat::ui::Type(kCopiesEdit, u"ab")},
+                       {sheet, plat::ui::Call([&] { after = plat::ui::ControlText(kCopiesEdit); })},
+                       {sheet, plat::ui::PressOk()}});
+  std::vector<BYTE> out(1236);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, Dm(out), Dm(in),
+                                DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+            IDOK);
+  EXPECT_TRUE(plat::ui::Failures().empty()) << (plat::ui::Failures().empty() ? "" : plat::ui::Failures().front());
+  EXPECT_NE(before, u"(unread)");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Dm(out)->dmCopies, 3);
+  plat::ui::ResetDriving();
 }
 
 }  // namespace

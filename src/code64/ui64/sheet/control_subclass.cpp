@@ -168,10 +168,12 @@ ControlEntry* FindBuddy(SettingsContext* ctx, std::uint16_t buddy) {
 // that is not one of its controls, or a control later in the array that
 // covers this one.
 bool PointBelongsElsewhere(const Bound& b, POINT pt) {
+  // The control lookup reads only the page's array, so it comes before the
+  // rectangle, which asks the window system.
   for (HWND child = GetTopWindow(b.page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (UiFindControlByHwnd(b.ctx, b.page, child) != nullptr) continue;
     RECT r{};
-    if (!GetWindowRect(child, &r) || !HoldsHalfOpen(r, pt)) continue;
-    if (UiFindControlByHwnd(b.ctx, b.page, child) == nullptr) return true;
+    if (GetWindowRect(child, &r) && HoldsHalfOpen(r, pt)) return true;
   }
   // A control of another array (a page's copy) has no later controls here.
   const ControlEntry* first = b.page->controls;

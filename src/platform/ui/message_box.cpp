@@ -74,10 +74,15 @@ INT_PTR CALLBACK BoxProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The clipboard owns the blocks handed to it. This clipboard lives in the
+// process, so what is still on it when the process ends is freed with it.
 struct Clipboard {
   HWND owner = nullptr;
   bool open = false;
   std::vector<std::pair<UINT, HANDLE>> data;
+  ~Clipboard() {
+    for (auto& entry : data) GlobalFree(entry.second);
+  }
 };
 Clipboard& Board() {
   static Clipboard board;

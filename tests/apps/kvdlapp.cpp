@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t kGuardBytes = 16;
 constexpr BYTE kGuard = 0xA5;
 
-// The bound exports of the KVDLDrv family.
+// The 24 exports of kvdlexc.dll, bound by name.
 struct Api {
   decltype(&KVDLDrvCheckAPIVer) checkVer = nullptr;
   decltype(&KVDLDrvEnable) enable = nullptr;
@@ -36,8 +36,24 @@ struct Api {
   decltype(&KVDLDrvDisable) disable = nullptr;
   decltype(&KVDLDrvGetLastError) lastError = nullptr;
   decltype(&KVDLDrvGetDevmode) devmode = nullptr;
+  decltype(&KVDLDrvGetDevmodeEx) devmodeEx = nullptr;
+  decltype(&KVDLDrvSaveQualityData) saveQuality = nullptr;
+  decltype(&KVDLDrvRestoreQualityData) restoreQuality = nullptr;
   decltype(&KVDLDrvGetStatus) get = nullptr;
+  decltype(&KVDLDrvGetCaps) caps = nullptr;
   decltype(&KVDLDrvSetStatus) set = nullptr;
+  decltype(&ExcGetExclusive) excOpen = nullptr;
+  decltype(&ExcFreeExclusive) excFree = nullptr;
+  decltype(&ExcSetCommandBase) excSetBase = nullptr;
+  decltype(&ExcUpdateCommand) excUpdate = nullptr;
+  decltype(&ExcGetCommandChange) excChange = nullptr;
+  decltype(&ExcGetCommandBase) excBase = nullptr;
+  decltype(&ExcGetCommandValue) excValue = nullptr;
+  decltype(&ExcGetPrinterOption) excPrinterOption = nullptr;
+  decltype(&ExcGetPrinterValue) excPrinterValue = nullptr;
+  decltype(&ExcGetWaterMarkList) excWatermarks = nullptr;
+  decltype(&ExcGetIniFileName) excIniName = nullptr;
+  decltype(&ExcGetDriverDevmode) excDevmode = nullptr;
 };
 
 template <typename F>
@@ -229,14 +245,32 @@ int main(int argc, char** argv) {
   if (dll == nullptr) return 1;
   Api api;
   // Every export is looked for, so that each missing one is named.
-  bool bound = Bind(dll, api.checkVer, "KVDLDrvCheckAPIVer");
+  bool bound = true;
+  bound = Bind(dll, api.checkVer, "KVDLDrvCheckAPIVer") && bound;
   bound = Bind(dll, api.enable, "KVDLDrvEnable") && bound;
   bound = Bind(dll, api.init, "KVDLDrvInit") && bound;
   bound = Bind(dll, api.disable, "KVDLDrvDisable") && bound;
   bound = Bind(dll, api.lastError, "KVDLDrvGetLastError") && bound;
   bound = Bind(dll, api.devmode, "KVDLDrvGetDevmode") && bound;
+  bound = Bind(dll, api.devmodeEx, "KVDLDrvGetDevmodeEx") && bound;
+  bound = Bind(dll, api.saveQuality, "KVDLDrvSaveQualityData") && bound;
+  bound = Bind(dll, api.restoreQuality, "KVDLDrvRestoreQualityData") && bound;
   bound = Bind(dll, api.get, "KVDLDrvGetStatus") && bound;
+  bound = Bind(dll, api.caps, "KVDLDrvGetCaps") && bound;
   bound = Bind(dll, api.set, "KVDLDrvSetStatus") && bound;
+  bound = Bind(dll, api.excOpen, "ExcGetExclusive") && bound;
+  bound = Bind(dll, api.excFree, "ExcFreeExclusive") && bound;
+  bound = Bind(dll, api.excSetBase, "ExcSetCommandBase") && bound;
+  bound = Bind(dll, api.excUpdate, "ExcUpdateCommand") && bound;
+  bound = Bind(dll, api.excChange, "ExcGetCommandChange") && bound;
+  bound = Bind(dll, api.excBase, "ExcGetCommandBase") && bound;
+  bound = Bind(dll, api.excValue, "ExcGetCommandValue") && bound;
+  bound = Bind(dll, api.excPrinterOption, "ExcGetPrinterOption") && bound;
+  bound = Bind(dll, api.excPrinterValue, "ExcGetPrinterValue") && bound;
+  bound = Bind(dll, api.excWatermarks, "ExcGetWaterMarkList") && bound;
+  bound = Bind(dll, api.excIniName, "ExcGetIniFileName") && bound;
+  bound = Bind(dll, api.excDevmode, "ExcGetDriverDevmode") && bound;
+  if (bound) std::printf("GetProcAddress: all 24 exports bound\n");
   int rc = bound ? 0 : 1;
   if (bound) {
     Road road(api, printer);

@@ -36,6 +36,7 @@ TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
   ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 0 --out '" + file + "'", out), 0) << out;
   const char* lines[] = {
       "LoadLibraryW(kvdlexc.dll of the driver directory) = loaded\n",
+      "GetProcAddress: all 24 exports bound\n",
       "KVDLDrvCheckAPIVer(Office) = 16\n",
       "KVDLDrvEnable(Office) = a handle\n",
       "KVDLDrvInit(level 16) = 1; last error 0\n",

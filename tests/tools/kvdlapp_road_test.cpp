@@ -70,7 +70,7 @@ TEST_F(KvdlAppRoadTest, AdministratorLockHoldsAgainstTheSet) {
   const std::string set = "KVDLDrvSetStatus(15, 4=2 28=1) = 0; last error 0; changed:";
   const std::size_t at = out.find(set);
   ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 4=3 8=0 28=1\n", at), std::string::npos)
+  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 0=1 4=3 8=0 28=1\n", at), std::string::npos)
       << out;
 }
 

@@ -5,26 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "api_host_fixture.h"
+#include "kvdlapp_fixture.h"
 
 namespace {
 
-class KvdlAppRoadTest : public kvdltest::ApiHostTest {
- protected:
-  // Runs kvdlapp with arguments on this machine; its exit code and output.
-  int App(const std::string& args, std::string& out) {
-    const std::string command =
-        "KVDL_MACHINE='" + machine_.root() + "' timeout 120 '" + kvdltest::BinDir() + "/kvdlapp' " + args + " 2>&1";
-    out.clear();
-    std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using KvdlAppRoadTest = kvdltest::KvdlAppTest;
 
 // The sample's model has duplex on by default (dmDuplex 2). The road
 // switches it off: the DEVMODE the application asked for says simplex, a

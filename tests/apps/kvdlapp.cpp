@@ -9,12 +9,15 @@
 //   kvdlapp PRINTER road [--level N] [--nup KIND] [--duplex TYPE] [--out FILE]
 //   kvdlapp PRINTER caps|status [--level N]
 //   kvdlapp PRINTER exc --base FILE
+//   kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]
 //
 // road: N-up (status 14) and duplex (status 15) read, then each set to the
 // kind or type given, 0 switching the function off. caps: every capability
 // id, then the all-capabilities record. status: every supported status item
 // in versions 1 to 3. exc: the Exc family on one handle, with the command
 // base read from FILE. Each scenario ends by asking its freed handle again.
+// loop: rounds (200 unless told) of a handle opened, N-up switched and read,
+// and the handle closed, for running beside another process.
 //
 // The machine is the one of $KVDL_MACHINE. Exit codes: 0 done, 1 a call
 // failed the application (a guard byte changed, the DLL or an export
@@ -399,6 +402,56 @@ class Status : public Calls {
   }
 };
 
+// loop: rounds of a handle opened, N-up switched on with the kind given and
+// off in turn (kind 0: off every round) and read again with duplex, and the
+// handle closed; one line at the end, and a line for each round that went
+// wrong.
+class Loop : public Calls {
+ public:
+  using Calls::Calls;
+
+  void Run(std::int32_t level, long rounds, std::uint32_t nup) {
+    long wrong = 0;
+    for (long round = 0; round < rounds; ++round)
+      if (!Round(level, round % 2 == 0 ? nup : 0)) {
+        std::printf("round %ld went wrong\n", round);
+        ++wrong;
+      }
+    std::printf("loop: %ld rounds, %ld went wrong\n", rounds, wrong);
+    failed_ |= wrong != 0;
+  }
+
+ private:
+  bool Round(std::int32_t level, std::uint32_t nup) {
+    const KvdlApiHandle h = api_.enable(printer_.c_str());
+    if (h == 0) return false;
+    const KvdlInitRecord init{0, level != 0 ? level : api_.checkVer(printer_.c_str())};
+    bool ok = api_.init(h, &init) == 1;
+    Guarded r(sizeof(KvdlStatusRecord));
+    r.Put(0, 1);
+    ok = ok && api_.get(h, kNupStatus, r.data(), 1) == static_cast<std::int32_t>(r.size);
+    if (nup != 0) r.Put(4, nup);
+    r.Put(28, nup != 0 ? 1 : 0);
+    Guarded bits(sizeof(ChangedItemsBitmap));
+    ok = ok && api_.set(h, kNupStatus, r.data(), bits.data(), 0) == 0;
+    Guarded again(sizeof(KvdlStatusRecord));
+    again.Put(0, 1);
+    ok = ok && api_.get(h, kNupStatus, again.data(), 1) == static_cast<std::int32_t>(again.size) &&
+         again.U32(28) == r.U32(28) && again.U32(4) == r.U32(4);
+    Guarded duplex(sizeof(KvdlStatusRecord));
+    duplex.Put(0, 1);
+    ok = ok && api_.get(h, kDuplexStatus, duplex.data(), 1) == static_cast<std::int32_t>(duplex.size);
+    ok = api_.disable(h) == 1 && ok;
+    Guards(r, "KVDLDrvSetStatus record");
+    Guards(bits, "KVDLDrvSetStatus bitmap");
+    Guards(again, "KVDLDrvGetStatus");
+    Guards(duplex, "KVDLDrvGetStatus");
+    return ok;
+  }
+
+  static constexpr std::uint32_t kNupStatus = 14, kDuplexStatus = 15;
+};
+
 // A text answer with its control bytes and NULs shown as escapes.
 std::string Escaped(const BYTE* p, std::size_t n) {
   std::string text;
@@ -524,7 +577,8 @@ int Usage(const char* why) {
   std::fprintf(stderr,
                "kvdlapp: %s\nusage: kvdlapp PRINTER road [--level N] [--nup KIND] [--duplex TYPE] [--out FILE]\n"
                "       kvdlapp PRINTER caps|status [--level N]\n"
-               "       kvdlapp PRINTER exc --base FILE\n",
+               "       kvdlapp PRINTER exc --base FILE\n"
+               "       kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]\n",
                why);
   return 2;
 }
@@ -541,9 +595,9 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage("a printer and a scenario are needed");
   const std::string printer = argv[1];
   const std::string scenario = argv[2];
-  if (scenario != "road" && scenario != "caps" && scenario != "status" && scenario != "exc")
-    return Usage("the scenario must be road, caps, status or exc");
-  long level = 0, nup = 2, duplex = 2;
+  if (scenario != "road" && scenario != "caps" && scenario != "status" && scenario != "exc" && scenario != "loop")
+    return Usage("the scenario must be road, caps, status, exc or loop");
+  long level = 0, nup = 2, duplex = 2, rounds = 200;
   std::string out, base;
   for (int i = 3; i < argc; ++i) {
     const std::string w = argv[i];
@@ -554,7 +608,7 @@ int main(int argc, char** argv) {
     } else if (w == "--base") {
       base = v;
     } else if ((w == "--level" && Number(v, level)) || (w == "--nup" && Number(v, nup)) ||
-               (w == "--duplex" && Number(v, duplex))) {
+               (w == "--duplex" && Number(v, duplex)) || (w == "--rounds" && Number(v, rounds))) {
       continue;
     } else {
       return Usage(("'" + w + " " + v + "' is not an option with a whole number").c_str());
@@ -613,6 +667,10 @@ int main(int argc, char** argv) {
       Status status(api, printer);
       status.Run(lvl);
       rc = status.failed() ? 1 : 0;
+    } else if (scenario == "loop") {
+      Loop loop(api, printer);
+      loop.Run(lvl, rounds, static_cast<std::uint32_t>(nup));
+      rc = loop.failed() ? 1 : 0;
     } else {
       Exc exc(api, printer);
       exc.Run(base);

@@ -27,6 +27,18 @@ class KvdlAppTest : public ApiHostTest {
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // Adds printer Narrow of the model with few items. Its installation copies
+  // the driver directory's ini again, so the API section is put back at
+  // level 16.
+  void AddNarrow() {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add Narrow --model '") + KVDL_SOURCE_DIR + "/models/KX5500AB.KPD'",
+                   &out),
+              0)
+        << out;
+    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
+                       "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");
+  }
   // The whole line of out that begins with prefix, without its newline; empty
   // when there is none.
   static std::string LineOf(const std::string& out, const std::string& prefix) {

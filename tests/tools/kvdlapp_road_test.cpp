@@ -69,3 +69,22 @@ TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model with few items has no N-up and no duplex: the application's sets
+// are refused with code 7 and the items read again keep their values.
+TEST_F(KvdlAppRoadTest, TheNarrowModelRefusesWhatItLacks) {
+  AddNarrow();
+  std::string out;
+  ASSERT_EQ(App("Narrow road --level 16 --nup 2 --duplex 3", out), 0) << out;
+  const char* lines[] = {
+      "KVDLDrvSetStatus(14, 4=2 28=1) = -1; last error 7; changed: none\n",
+      "KVDLDrvSetStatus(15, 4=3 28=1) = -1; last error 7; changed: none\n",
+      "KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 7; 0=1 4=3 8=0 28=0\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(out.find("wrote past"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -2,8 +2,11 @@
 // (Office) at API levels 5, 12 and 16 and against the model with few items
 // (Narrow): the answers an application decodes, the all-capabilities record
 // given back once only, stale handles refused, and no guard byte after any
-// buffer changed.
+// buffer changed; two processes looping side by side.
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,13 +16,6 @@ namespace {
 
 class KvdlAppScenarioTest : public kvdltest::KvdlAppTest {
  protected:
-  void AddNarrow() {
-    std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Narrow --model '") + KVDL_SOURCE_DIR + "/models/KX5500AB.KPD'",
-                   &out),
-              0)
-        << out;
-  }
   // Runs a scenario that must end well: exit 0, no guard byte changed.
   std::string Run(const std::string& args) {
     std::string out;
@@ -161,6 +157,69 @@ TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
               std::string::npos)
         << out;
     EXPECT_TRUE(EndsWith(LineOf(out, "ExcGetIniFileName("), "QX36M754.ini\\0\"")) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The files of a machine folder and their bytes, without the folder of
+// named mutexes (its files stand for kernel objects).
+std::map<std::string, std::string> MachineFiles(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = std::filesystem::relative(e.path(), root).generic_string();
+    if (!e.is_regular_file() || rel.rfind("mutex/", 0) == 0) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[rel] = bytes.str();
+  }
+  return files;
+}
+
+// Two processes, each with handles on its own printer, set and read 200
+// times side by side. Every round stores what opening a handle stores; after
+// one round of each the machine is in that state, and 200 rounds of both at
+// once leave every file (settings ini, printer data, registry) as it was.
+TEST_F(KvdlAppScenarioTest, TwoProcessesLeaveBothPrintersWhole) {
+  AddNarrow();
+  std::string out;
+  ASSERT_EQ(App("Office loop --rounds 1", out), 0) << out;
+  ASSERT_EQ(App("Narrow loop --rounds 1 --nup 0", out), 0) << out;
+  const auto before = MachineFiles(machine_.root());
+
+  std::FILE* runs[2] = {};
+  // The narrow model has no N-up: its rounds switch it off.
+  const char* printers[2] = {"Office", "Narrow"};
+  const char* kinds[2] = {"2", "0"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string command = "KVDL_MACHINE='" + machine_.root() + "' timeout 300 '" + kvdltest::BinDir() +
+                                "/kvdlapp' " + printers[i] + " loop --rounds 200 --nup " + kinds[i] + " 2>&1";
+    runs[i] = popen(command.c_str(), "r");
+    ASSERT_NE(runs[i], nullptr);
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::string text;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, runs[i])) > 0) text.append(buf, n);
+    const int status = pclose(runs[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printers[i] << "\n" << text;
+    EXPECT_NE(text.find("loop: 200 rounds, 0 went wrong\n"), std::string::npos) << printers[i] << "\n" << text;
+  }
+
+  const auto after = MachineFiles(machine_.root());
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    ASSERT_NE(it, after.end()) << path;
+    EXPECT_TRUE(it->second == bytes) << path << " changed:\n" << kvdltest::HexDump(it->second.data(), it->second.size());
+  }
+  for (const char* printer : printers) {
+    ASSERT_EQ(Host(std::string("printer show ") + printer, &out), 0) << out;
+    ASSERT_EQ(Host(std::string("api ") + printer + " devmode current", &out), 0) << out;
   }
 }
 

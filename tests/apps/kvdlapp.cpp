@@ -10,6 +10,7 @@
 //   kvdlapp PRINTER caps|status [--level N]
 //   kvdlapp PRINTER exc --base FILE
 //   kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]
+//   kvdlapp PRINTER set ID [OFFSET=VALUE ...] [--level N]
 //
 // road: N-up (status 14) and duplex (status 15) read, then each set to the
 // kind or type given, 0 switching the function off. caps: every capability
@@ -17,7 +18,10 @@
 // in versions 1 to 3. exc: the Exc family on one handle, with the command
 // base read from FILE. Each scenario ends by asking its freed handle again.
 // loop: rounds (200 unless told) of a handle opened, N-up switched and read,
-// and the handle closed, for running beside another process.
+// and the handle closed, for running beside another process. set: one
+// item's record read, changed at the offsets given, set and read again.
+//
+// The user is the machine's interactive one, or $KVDL_USER.
 //
 // The machine is the one of $KVDL_MACHINE. Exit codes: 0 done, 1 a call
 // failed the application (a guard byte changed, the DLL or an export
@@ -247,6 +251,34 @@ std::string IdsText(const std::vector<std::uint32_t>& ids) {
   for (std::uint32_t id : ids) text += " " + std::to_string(id);
   return text.empty() ? " none" : text;
 }
+
+// set: one item's record read, the 32-bit values given put at their
+// offsets, the record set and the item read again.
+class SetItem : public Calls {
+ public:
+  using Calls::Calls;
+
+  void Run(std::int32_t level, std::uint32_t id, const std::vector<std::pair<std::size_t, std::uint32_t>>& puts) {
+    const KvdlApiHandle h = Open(level);
+    if (h == 0) return;
+    Guarded r = Read(h, id, 1);
+    if (r.size != 0) {
+      std::string put;
+      for (const auto& [offset, value] : puts) {
+        r.Put(offset, value);
+        put += " " + std::to_string(offset) + "=" + std::to_string(value);
+      }
+      Guarded bits(sizeof(ChangedItemsBitmap));
+      const std::int32_t result = api_.set(h, id, r.data(), bits.data(), 0);
+      std::printf("KVDLDrvSetStatus(%u,%s) = %d; last error %d; changed%s\n", id, put.c_str(), result,
+                  api_.lastError(h), IdsText(BitmapIds(bits.data(), bits.size)).c_str());
+      Guards(r, "KVDLDrvSetStatus record");
+      Guards(bits, "KVDLDrvSetStatus bitmap");
+      Read(h, id, 1);
+    }
+    Close(h);
+  }
+};
 
 // The shape of a capability's buffer as the public record lays it out: the
 // element size of a list, or the size of a small record. Ids in no row fill
@@ -578,7 +610,8 @@ int Usage(const char* why) {
                "kvdlapp: %s\nusage: kvdlapp PRINTER road [--level N] [--nup KIND] [--duplex TYPE] [--out FILE]\n"
                "       kvdlapp PRINTER caps|status [--level N]\n"
                "       kvdlapp PRINTER exc --base FILE\n"
-               "       kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]\n",
+               "       kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]\n"
+               "       kvdlapp PRINTER set ID [OFFSET=VALUE ...] [--level N]\n",
                why);
   return 2;
 }
@@ -595,11 +628,28 @@ int main(int argc, char** argv) {
   if (argc < 3) return Usage("a printer and a scenario are needed");
   const std::string printer = argv[1];
   const std::string scenario = argv[2];
-  if (scenario != "road" && scenario != "caps" && scenario != "status" && scenario != "exc" && scenario != "loop")
-    return Usage("the scenario must be road, caps, status, exc or loop");
+  if (scenario != "road" && scenario != "caps" && scenario != "status" && scenario != "exc" && scenario != "loop" &&
+      scenario != "set")
+    return Usage("the scenario must be road, caps, status, exc, loop or set");
+  // set: the item id, then OFFSET=VALUE words before the options.
+  long item = 0;
+  std::vector<std::pair<std::size_t, std::uint32_t>> puts;
+  int first = 3;
+  if (scenario == "set") {
+    if (argc < 4 || !Number(argv[3], item)) return Usage("set needs an item id");
+    for (first = 4; first < argc && std::strchr(argv[first], '=') != nullptr; ++first) {
+      std::string word = argv[first];
+      const std::size_t eq = word.find('=');
+      long offset = 0, value = 0;
+      word[eq] = '\0';
+      if (!Number(word.c_str(), offset) || !Number(word.c_str() + eq + 1, value) || offset % 4 != 0)
+        return Usage(("'" + std::string(argv[first]) + "' is not OFFSET=VALUE (offset a multiple of 4)").c_str());
+      puts.emplace_back(static_cast<std::size_t>(offset), static_cast<std::uint32_t>(value));
+    }
+  }
   long level = 0, nup = 2, duplex = 2, rounds = 200;
   std::string out, base;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const std::string w = argv[i];
     if (i + 1 >= argc) return Usage("an option needs its value");
     const char* v = argv[++i];
@@ -667,6 +717,10 @@ int main(int argc, char** argv) {
       Status status(api, printer);
       status.Run(lvl);
       rc = status.failed() ? 1 : 0;
+    } else if (scenario == "set") {
+      SetItem set(api, printer);
+      set.Run(lvl, static_cast<std::uint32_t>(item), puts);
+      rc = set.failed() ? 1 : 0;
     } else if (scenario == "loop") {
       Loop loop(api, printer);
       loop.Run(lvl, rounds, static_cast<std::uint32_t>(nup));

@@ -64,6 +64,9 @@ TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
   EXPECT_EQ(App("Office", out), 2) << out;
   EXPECT_EQ(App("Office walk", out), 2) << out;
   EXPECT_EQ(App("Office road --level x", out), 2) << out;
+  EXPECT_EQ(App("Office set", out), 2) << out;
+  EXPECT_EQ(App("Office set 60 5=1", out), 2) << out;
+  EXPECT_EQ(App("Office exc", out), 2) << out;
   EXPECT_EQ(App("Nowhere road", out), 1) << out;
   EXPECT_NE(out.find("found no driver directory"), std::string::npos) << out;
 }

@@ -5,26 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "api_host_fixture.h"
+#include "kvdlapp_fixture.h"
 
 namespace {
 
-class KvdlAppRoadTest : public kvdltest::ApiHostTest {
- protected:
-  // Runs kvdlapp with arguments on this machine; its exit code and output.
-  int App(const std::string& args, std::string& out) {
-    const std::string command =
-        "KVDL_MACHINE='" + machine_.root() + "' timeout 120 '" + kvdltest::BinDir() + "/kvdlapp' " + args + " 2>&1";
-    out.clear();
-    std::FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return -1;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-};
+using KvdlAppRoadTest = kvdltest::KvdlAppTest;
 
 // The sample's model has duplex on by default (dmDuplex 2). The road
 // switches it off: the DEVMODE the application asked for says simplex, a
@@ -36,6 +21,7 @@ TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
   ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 0 --out '" + file + "'", out), 0) << out;
   const char* lines[] = {
       "LoadLibraryW(kvdlexc.dll of the driver directory) = loaded\n",
+      "GetProcAddress: all 24 exports bound\n",
       "KVDLDrvCheckAPIVer(Office) = 16\n",
       "KVDLDrvEnable(Office) = a handle\n",
       "KVDLDrvInit(level 16) = 1; last error 0\n",
@@ -69,7 +55,7 @@ TEST_F(KvdlAppRoadTest, AdministratorLockHoldsAgainstTheSet) {
   const std::string set = "KVDLDrvSetStatus(15, 4=2 28=1) = 0; last error 0; changed:";
   const std::size_t at = out.find(set);
   ASSERT_NE(at, std::string::npos) << out;
-  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 4=3 8=0 28=1\n", at), std::string::npos)
+  EXPECT_NE(out.find("KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 0; 0=1 4=3 8=0 28=1\n", at), std::string::npos)
       << out;
 }
 
@@ -78,8 +64,30 @@ TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
   EXPECT_EQ(App("Office", out), 2) << out;
   EXPECT_EQ(App("Office walk", out), 2) << out;
   EXPECT_EQ(App("Office road --level x", out), 2) << out;
+  EXPECT_EQ(App("Office set", out), 2) << out;
+  EXPECT_EQ(App("Office set 60 5=1", out), 2) << out;
+  EXPECT_EQ(App("Office exc", out), 2) << out;
   EXPECT_EQ(App("Nowhere road", out), 1) << out;
   EXPECT_NE(out.find("found no driver directory"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The model with few items has no N-up and no duplex: the application's sets
+// are refused with code 7 and the items read again keep their values.
+TEST_F(KvdlAppRoadTest, TheNarrowModelRefusesWhatItLacks) {
+  AddNarrow();
+  std::string out;
+  ASSERT_EQ(App("Narrow road --level 16 --nup 2 --duplex 3", out), 0) << out;
+  const char* lines[] = {
+      "KVDLDrvSetStatus(14, 4=2 28=1) = -1; last error 7; changed: none\n",
+      "KVDLDrvSetStatus(15, 4=3 28=1) = -1; last error 7; changed: none\n",
+      "KVDLDrvGetStatus(15, 32 bytes, 1) = 32; last error 7; 0=1 4=3 8=0 28=0\n",
+  };
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_EQ(out.find("wrote past"), std::string::npos) << out;
 }
 
 }  // namespace

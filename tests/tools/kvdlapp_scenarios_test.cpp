@@ -1,0 +1,253 @@
+// kvdlapp's caps, status and exc scenarios against the sample printer
+// (Office) at API levels 5, 12 and 16 and against the model with few items
+// (Narrow): the answers an application decodes, the all-capabilities record
+// given back once only, stale handles refused, and no guard byte after any
+// buffer changed; two processes looping side by side.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvdlapp_fixture.h"
+
+namespace {
+
+class KvdlAppScenarioTest : public kvdltest::KvdlAppTest {
+ protected:
+  // Runs a scenario that must end well: exit 0, no guard byte changed.
+  std::string Run(const std::string& args) {
+    std::string out;
+    EXPECT_EQ(App(args, out), 0) << out;
+    EXPECT_EQ(out.find("wrote past"), std::string::npos) << out;
+    EXPECT_NE(out.find("GetProcAddress: all 24 exports bound\n"), std::string::npos) << out;
+    return out;
+  }
+  // Each line of out that begins with the first text ends with the second.
+  void ExpectLines(const std::string& out, const std::vector<std::pair<std::string, std::string>>& lines) {
+    for (const auto& [prefix, tail] : lines) {
+      const std::string line = LineOf(out, prefix);
+      EXPECT_FALSE(line.empty()) << "no line " << prefix << "\n" << out;
+      EXPECT_TRUE(EndsWith(line, tail)) << line << "\nshould end with " << tail;
+    }
+  }
+};
+
+constexpr const char* kTrayNames = "\"Auto Select\" \"Tray 1\" \"Tray 2\"";
+constexpr const char* kPaperNames = "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"B5 (JIS)\" \"Custom Paper\"";
+constexpr const char* kPaperSizes = "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 445x629";
+constexpr const char* kStaleApiHandle = "stale handle: KVDLDrvGetStatus(14, null, 1) = -1; KVDLDrvGetCaps(1, null) = -1\n";
+
+// The sample's trays, papers and sizes at every level; the bitmap is 32
+// bytes below level 6; the high capability ids (257 on) answer 0 at level
+// 5; a capability the model lacks answers -1; the record is collected at a
+// positive address and a second give-back is refused.
+TEST_F(KvdlAppScenarioTest, CapsOnTheSampleAtEachLevel) {
+  struct Case {
+    int level;
+    const char* bitmapBytes;
+    const char* cap258;
+  };
+  const Case cases[] = {{5, "32", "0"}, {12, "64", "100"}, {16, "64", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    const std::string out = Run("Office caps --level " + std::to_string(c.level));
+    const std::string level = std::to_string(c.level);
+    ExpectLines(out, {
+                         {"KVDLDrvInit(level " + level + ") = 1;", ""},
+                         {"KVDLDrvGetCaps(0, null) = " + std::string(c.bitmapBytes) + ";", ""},
+                         {"KVDLDrvGetCaps(3, 72 bytes) = 3;", kTrayNames},
+                         {"KVDLDrvGetCaps(11, 448 bytes) = 7;", kPaperNames},
+                         {"KVDLDrvGetCaps(12, 56 bytes) = 7;", kPaperSizes},
+                         {"KVDLDrvGetCaps(45, null) = -1;", ""},
+                         {"KVDLDrvGetCaps(258, null) = " + std::string(c.cap258) + ";", ""},
+                         {"KVDLDrvGetCaps(collect all) = an address;", ""},
+                         {"record: capability 3 names", kTrayNames},
+                     });
+    EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  }
+}
+
+// The model with few items: two papers; what it lacks answers 0 or -1 as
+// the capability's kind says; the record is still collected and freed once.
+TEST_F(KvdlAppScenarioTest, CapsOnTheNarrowModel) {
+  AddNarrow();
+  const std::string out = Run("Narrow caps --level 16");
+  ExpectLines(out, {
+                       {"KVDLDrvGetCaps(11, 128 bytes) = 2;", "\"A4\" \"Letter\""},
+                       {"KVDLDrvGetCaps(12, 16 bytes) = 2;", "2100x2970 2159x2794"},
+                       {"KVDLDrvGetCaps(18, null) = -1;", ""},
+                       {"KVDLDrvGetCaps(45, null) = -1;", ""},
+                       {"KVDLDrvGetCaps(282, null) = 0;", ""},
+                       {"KVDLDrvGetCaps(collect all) = an address;", ""},
+                   });
+  EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+}
+
+// Every supported item read in versions 1 to 3: N-up's second version is
+// admitted from level 12 on and refused below; a version newer than the
+// item's is refused with code 6 where the level keeps last errors (9 on).
+TEST_F(KvdlAppScenarioTest, StatusOnTheSampleAtEachLevel) {
+  {
+    const std::string out = Run("Office status --level 5");
+    std::string ids;
+    for (int id = 1; id <= 36; ++id) ids += " " + std::to_string(id);
+    EXPECT_NE(out.find("KVDLDrvGetCaps(0, 32 bytes) = 32; status ids" + ids + "\n"), std::string::npos) << out;
+    ExpectLines(out, {
+                         {"KVDLDrvGetStatus(14, null, 2) = -1;", ""},
+                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=1"},
+                     });
+    EXPECT_EQ(out.find("KVDLDrvGetStatus(37,"), std::string::npos) << out;
+    EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  }
+  for (int level : {12, 16}) {
+    SCOPED_TRACE(level);
+    const std::string out = Run("Office status --level " + std::to_string(level));
+    ExpectLines(out, {
+                         {"KVDLDrvGetCaps(0, 64 bytes) = 64; status ids 1 2 3", ""},
+                         {"KVDLDrvGetStatus(14, 32 bytes, 2) = 32;", "0=2 4=1 8=0 28=0"},
+                         {"KVDLDrvGetStatus(14, null, 3) = -1;", "last error 6"},
+                         {"KVDLDrvGetStatus(15, null, 2) = -1;", "last error 6"},
+                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=1"},
+                         {"KVDLDrvGetStatus(257, null, 1) = ", ""},
+                     });
+    EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  }
+  AddNarrow();
+  const std::string narrow = Run("Narrow status --level 16");
+  EXPECT_NE(narrow.find(kStaleApiHandle), std::string::npos) << narrow;
+}
+
+// The Exc family on one handle: the base's feed is replaced and reported,
+// an update that brings nothing more answers 0, lists end in a double NUL,
+// the ANSI DEVMODE is 1172 bytes, and the freed handle is refused.
+TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
+  AddNarrow();
+  const std::string base = machine_.root() + "/../exc-base.txt";
+  std::ofstream(base, std::ios::binary) << (
+                         "@PJL SET APLPAGESIZE = A4 \n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = SAME \n"
+                         "@PJL SET TRAY = ALL \n@PJL SET STAPLE = OFF \n@PJL SET FORCEFEED = SEF");
+  for (const char* printer : {"Office", "Narrow"}) {
+    SCOPED_TRACE(printer);
+    const std::string out = Run(std::string(printer) + " exc --base '" + base + "'");
+    const char* lines[] = {
+        "ExcSetCommandBase = 1; needed 28\n",
+        "ExcGetCommandChange(28 bytes) = 0; needed 28; \"@PJL SET FORCEFEED = ALL \\r\\n\\0\"\n",
+        "ExcUpdateCommand(APLPAGELAYOUT = LANDSCAPE) = 0; needed 0\n",
+        "ExcGetCommandChange(0, null) = 0; needed 0\n",
+        "ExcGetCommandBase(163 bytes) = 0; needed 163; \"@PJL SET APLPAGESIZE = A4 \\r\\n@PJL SET APLPAGELAYOUT = "
+        "LANDSCAPE \\r\\n@PJL SET PAPER = SAME \\r\\n@PJL SET TRAY = ALL \\r\\n@PJL SET STAPLE = OFF \\r\\n@PJL SET "
+        "FORCEFEED = ALL \\r\\n\\0\"\n",
+        "ExcGetCommandValue(APLPAGELAYOUT, 0)(20 bytes) = 0; needed 20; \"PORTRAIT\\0LANDSCAPE\\0\\0\"\n",
+        "ExcGetCommandValue(FORCEFEED, 1)(5 bytes) = 0; needed 5; \"ALL\\0\\0\"\n",
+        "ExcGetPrinterOption(TRAY)(17 bytes) = 0; needed 17; \"ALL\\0TRAY1\\0TRAY2\\0\\0\"\n",
+        "ExcGetPrinterValue(TRAYPAPER1)(5 bytes) = 0; needed 5; \"NONE\\0\"\n",
+        "ExcGetWaterMarkList(0)(0, null) = 0; needed 0\n",
+        "ExcGetDriverDevmode(1, 0, null) = 1; needed 1172\n",
+        "stale handle: ExcGetCommandBase(0, null) = -1; ExcUpdateCommand = -1\n",
+    };
+    for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_NE(out.find(std::string("ExcGetDriverDevmode(1, 1172 bytes) = 0; needed 1172; dmDeviceName ") + printer +
+                       ", dmSize 156, dmDriverExtra 1016\n"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(EndsWith(LineOf(out, "ExcGetIniFileName("), "QX36M754.ini\\0\"")) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The files of a machine folder and their bytes, without the folder of
+// named mutexes (its files stand for kernel objects).
+std::map<std::string, std::string> MachineFiles(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string rel = std::filesystem::relative(e.path(), root).generic_string();
+    if (!e.is_regular_file() || rel.rfind("mutex/", 0) == 0) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[rel] = bytes.str();
+  }
+  return files;
+}
+
+// Two processes, each with handles on its own printer, set and read 200
+// times side by side. Every round stores what opening a handle stores; after
+// one round of each the machine is in that state, and 200 rounds of both at
+// once leave every file (settings ini, printer data, registry) as it was.
+TEST_F(KvdlAppScenarioTest, TwoProcessesLeaveBothPrintersWhole) {
+  AddNarrow();
+  std::string out;
+  ASSERT_EQ(App("Office loop --rounds 1", out), 0) << out;
+  ASSERT_EQ(App("Narrow loop --rounds 1 --nup 0", out), 0) << out;
+  const auto before = MachineFiles(machine_.root());
+
+  std::FILE* runs[2] = {};
+  // The narrow model has no N-up: its rounds switch it off.
+  const char* printers[2] = {"Office", "Narrow"};
+  const char* kinds[2] = {"2", "0"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string command = "KVDL_MACHINE='" + machine_.root() + "' timeout 300 '" + kvdltest::BinDir() +
+                                "/kvdlapp' " + printers[i] + " loop --rounds 200 --nup " + kinds[i] + " 2>&1";
+    runs[i] = popen(command.c_str(), "r");
+    ASSERT_NE(runs[i], nullptr);
+  }
+  for (int i = 0; i < 2; ++i) {
+    std::string text;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, runs[i])) > 0) text.append(buf, n);
+    const int status = pclose(runs[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printers[i] << "\n" << text;
+    EXPECT_NE(text.find("loop: 200 rounds, 0 went wrong\n"), std::string::npos) << printers[i] << "\n" << text;
+  }
+
+  const auto after = MachineFiles(machine_.root());
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [path, bytes] : before) {
+    const auto it = after.find(path);
+    ASSERT_NE(it, after.end()) << path;
+    EXPECT_TRUE(it->second == bytes) << path << " changed:\n" << kvdltest::HexDump(it->second.data(), it->second.size());
+  }
+  for (const char* printer : printers) {
+    ASSERT_EQ(Host(std::string("printer show ") + printer, &out), 0) << out;
+    ASSERT_EQ(Host(std::string("api ") + printer + " devmode current", &out), 0) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A terminal server of an earlier system (one that answers the suite
+// question itself): the job-action capabilities answer 0 where the same
+// machine without the suite answers 1.
+TEST_F(KvdlAppScenarioTest, JobActionsRefusedOnATerminalServer) {
+  std::string out = Run("Office caps --level 16");
+  ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 1;", ""}, {"KVDLDrvGetCaps(53, null) = 1;", ""}});
+  const std::string facts = machine_.root() + "/facts.ini";
+  std::ifstream in(facts, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string edited = text.str();
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"os.major=10", "os.major=5"},
+                                 {"terminal_server=0", "terminal_server=1"}}) {
+    const std::size_t at = edited.find(from);
+    ASSERT_NE(at, std::string::npos) << from << "\n" << edited;
+    edited.replace(at, from.size(), to);
+  }
+  std::ofstream(facts, std::ios::binary) << edited;
+  out = Run("Office caps --level 16");
+  ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 0;", ""}, {"KVDLDrvGetCaps(53, null) = 0;", ""}});
+}
+
+}  // namespace

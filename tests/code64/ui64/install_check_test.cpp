@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,12 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/install_printer.h"
+#include "code64/ui64/entry/install_stamps.h"
+#include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
+#include "platform/sync/clock.h"
 #include "platform/text/facts.h"
 
 namespace kvdltest {
@@ -129,9 +135,12 @@ TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerM
   ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
   EXPECT_EQ(Value(u"BatchInstallDone"), u"<absent>");
 
+  // In terminal-server mode the first use only marks the connection; each
+  // user's own copy is set up by the steps that follow.
   TerminalServer();
   g_events.clear();
-  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  WritePrivateProfileStringW(kConnection, nullptr, nullptr, ConnectionIni().c_str());
+  ASSERT_EQ(InstConnectionFirstUse(connection_, kConnection), 1);
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
   EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
   EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
@@ -190,6 +199,142 @@ TEST_F(InstallCheckTest, AClientFolderOutsideTheLocalDisksIsNotUpgraded) {
 
 TEST_F(InstallCheckTest, ALocalPrinterOutsideTerminalServerModeNeedsNothing) {
   ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+
+// ---- A terminal-server user's own copy ----
+
+class UserCopyTest : public InstallCheckTest {
+ protected:
+  void SetUp() override {
+    InstallCheckTest::SetUp();
+    TerminalServer();
+    ASSERT_TRUE(plat::SetTestClock(SYSTEMTIME{2026, 12, 0, 13, 16, 30, 0, 0}));
+    // The administrator installs the printer on the machine.
+    {
+      InstallLock lock;
+      ASSERT_EQ(InstInstallPrinter(printer_, nullptr, InstKindFirst), 1);
+    }
+    ASSERT_EQ(InstWriteStamps(printer_, InstStampInstalled, InstStampMachineFirst), 1);
+    plat::SetThreadIdentity(u"alice");
+    machine_.WriteFile(u"C:\\Users\\alice\\NTUSER.DAT", "");
+    g_events.clear();
+  }
+  void TearDown() override {
+    plat::UseRealClock();
+    InstallCheckTest::TearDown();
+  }
+  std::u16string Ini(int perUser) {
+    WCHAR ini[kMaxPathChars] = {};
+    EnvGetSettingsIniPath(ini, perUser, printer_);
+    return ini;
+  }
+  static std::u16string Folder(const std::u16string& ini) { return ini.substr(0, ini.rfind(u'\\')); }
+  // A file with its last-write time at an hour of the test day.
+  void WriteAt(const std::u16string& path, const std::string& text, int hour) {
+    machine_.WriteFile(path, text);
+    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(machine_.Host(path), base + std::chrono::hours(hour));
+  }
+  std::string Read(const std::u16string& path) {
+    std::ifstream in(machine_.Host(path), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int Compare() {
+    int result = -1;
+    EXPECT_EQ(InstCompareStamps(printer_, &result, nullptr), 1);
+    return result;
+  }
+};
+
+TEST_F(UserCopyTest, TheFirstCallSetsUpTheUsersCopyAndTheSecondFindsItCurrent) {
+  ASSERT_EQ(Folder(Ini(1)), u"C:\\Users\\alice\\_kvdl");
+  ASSERT_EQ(Compare(), InstStampsUserMissing);
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime"), u"20261213163100");
+  EXPECT_NE(IniText(Ini(1), kName, u"DrvDefJobMergePath"), u"<absent>");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // The administrator installs again: the next call upgrades the copy.
+  plat::SetThreadIdentity(u"admin");
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstWriteStamps(printer_, InstStampInstalled, InstStampMachine), 1);
+  plat::SetThreadIdentity(u"alice");
+  ASSERT_EQ(Compare(), InstStampsReinstalled);
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime"), u"20261213163300");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
+}
+
+TEST_F(UserCopyTest, AnUpgradeFollowsTheLanguageSectionsSettingsVersions) {
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    const char16_t* machine;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"older step", u"322", u"325", false},
+      {"newer", u"325", u"322", false},
+      {"older family", u"222", u"322", true},
+      {"absent", nullptr, u"322", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePrivateProfileStringW(u"us", u"QstVersion", c.user, Ini(1).c_str());
+    WritePrivateProfileStringW(u"us", u"QstVersion", c.machine, Ini(0).c_str());
+    IniWriteString(kName, u"DrvInstTime", u"", Ini(1).c_str());
+    g_events.clear();
+    ASSERT_EQ(InstUpgradeUserSettings(printer_, InstStampsReinstalled), 1);
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    // Doing nothing leaves the user's stamps as they were.
+    EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime") != u"", c.user != nullptr);
+  }
+}
+
+TEST_F(UserCopyTest, OnlyTheMachineFoldersFilesAreCopiedAndANewerUserCopyIsKept) {
+  const std::u16string machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  WriteAt(machineDir + u"\\a.qsd", "machine a", 1);
+  WriteAt(machineDir + u"\\q.qsq", "machine q", 1);
+  WriteAt(u"C:\\Other\\b.qsd", "elsewhere", 1);
+  const std::u16string machineIni = Ini(0);
+  Put(machineIni, kName, u"Count", u"3");
+  Put(machineIni, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(machineIni, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(machineIni, kName, u"PresetList2", (machineDir + u"\\..\\Other\\b.qsd").c_str());
+  Put(machineIni, kName, u"QualityCount", u"1");
+  Put(machineIni, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "machine a");
+  EXPECT_EQ(Read(userDir + u"\\q.qsq"), "machine q");
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\b.qsd").c_str()));
+  // The user's own newer copy stays; an older one is replaced.
+  WriteAt(userDir + u"\\a.qsd", "alice's a", 2);
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "alice's a");
+  WriteAt(machineDir + u"\\a.qsd", "machine a, changed", 3);
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "machine a, changed");
+}
+
+TEST_F(UserCopyTest, OutsideTerminalServerModeTheUsersStepsNeverRun) {
+  plat::MachineFacts f = plat::Facts();
+  f.terminalServer = false;
+  ASSERT_TRUE(plat::SetFacts(f));
+  plat::UnregisterModule(kTerminalServerDll);
+  EnvResetCachedAnswers();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_FALSE(EnvFileExists(Ini(1).c_str()));
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
 }
 

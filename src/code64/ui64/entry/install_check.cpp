@@ -18,6 +18,7 @@
 #include "code64/ui64/entry/install_printer.h"
 #include "code64/ui64/entry/install_stamps.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/list_migration.h"
 #include "code64/ui64/entry/settings_dir.h"
 #include "code64/ui64/entry/ui_members.h"
@@ -66,14 +67,6 @@ int ReimportDriverFiles(HANDLE printer) {
   PageRefreshUserLists(printer, ctx);
   InstSecureSettingsDir(ctx);
   CtxClose(ctx);
-  return 1;
-}
-
-// The per-user copies of a connection just installed: made, brought up to
-// date and given the machine's default file. Outside terminal-server mode
-// each step has nothing to do.
-int SetUpUserCopies(HANDLE printer) {
-  if (EnvIsTerminalServerCached(printer) == 0) return 1;
   return 1;
 }
 
@@ -129,9 +122,9 @@ int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
     // Marked as installed, so that the next entry point does not install
     // the connection again.
     if (InstWriteBatchInstallDone(ini, printerName, 1) == 0) return 0;
-    if (IniWriteString(printerName, kInstVersionKey, version, ini) == FALSE) return 0;
+    // Outside terminal-server mode there is no user's copy to set up.
+    return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
   }
-  return SetUpUserCopies(printer);
 }
 
 int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
@@ -189,8 +182,7 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     if (InstConnectionFirstUse(printer, record.info->pPrinterName) == 0) return 0;
   }
   if (EnvIsTerminalServerCached(printer) == 0) return InstCheckClientVersion(printer, record.info);
-  // The terminal server's per-user copies join here.
-  return 1;
+  return InstCheckUserCopy(printer, record.info);
 }
 
 int InstCheckInstalled(HANDLE printer) { return InstEnsureInstalled(printer, 1, nullptr); }

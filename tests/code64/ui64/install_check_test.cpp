@@ -17,6 +17,7 @@
 #include "code64/ui64/entry/install_printer.h"
 #include "code64/ui64/entry/install_stamps.h"
 #include "code64/ui64/entry/install_user.h"
+#include "code64/ui64/entry/printer_event.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
@@ -336,6 +337,57 @@ TEST_F(UserCopyTest, OutsideTerminalServerModeTheUsersStepsNeverRun) {
   ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
   EXPECT_FALSE(EnvFileExists(Ini(1).c_str()));
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+// ---- The spooler's connection and printer events ----
+
+TEST_F(InstallCheckTest, AnAddedConnectionPassesTheCheckAndARemovedOneIsInstalledAgain) {
+  Connect();
+  std::u16string name = kConnection;
+  ASSERT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // Removed, whatever the caller's identity: the marks are reset, so the
+  // next use installs again.
+  plat::SetThreadIdentity(u"alice");
+  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_DELETE_CONNECTION, 0, 0));
+  EXPECT_EQ(plat::ThreadIdentity(), u"alice");
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"0");
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"");
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+
+  // A printer that no longer exists: still TRUE.
+  std::u16string gone = u"\\\\SRV\\Gone";
+  EXPECT_TRUE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_DELETE_CONNECTION, 0, 0));
+  EXPECT_TRUE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_DELETE, 0, 0));
+  EXPECT_FALSE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+}
+
+TEST_F(InstallCheckTest, AConnectionAddedForAUserSetsUpTheMachineAsTheSpoolerAndTheCopyAsTheUser) {
+  TerminalServer();
+  Connect();
+  machine_.WriteFile(u"C:\\Users\\user\\NTUSER.DAT", "");
+  plat::SetThreadIdentity(u"user");
+  std::u16string name = kConnection;
+  ASSERT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  EXPECT_EQ(plat::ThreadIdentity(), u"user");
+  // The machine's stamps, and the user's own copy in the user's profile.
+  EXPECT_NE(Value(u"DrvInstTime"), u"<absent>");
+  WCHAR userIni[kMaxPathChars] = {};
+  ASSERT_NE(EnvGetSettingsIniPath(userIni, 1, connection_), 0);
+  EXPECT_EQ(std::u16string(userIni).rfind(u"C:\\Users\\user\\_kvdl\\", 0), 0u);
+  EXPECT_NE(IniText(userIni, kConnection, u"DrvInstTime"), u"<absent>");
+  plat::SetThreadIdentity(u"SYSTEM");
+  WCHAR systemIni[kMaxPathChars] = {};
+  EnvGetSettingsIniPath(systemIni, 1, connection_);
+  EXPECT_FALSE(EnvFileExists(systemIni));
+  plat::SetThreadIdentity(u"user");
 }
 
 }  // namespace

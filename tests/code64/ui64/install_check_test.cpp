@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/install_printer.h"
+#include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_stamps.h"
 #include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/printer_event.h"
@@ -388,6 +392,93 @@ TEST_F(InstallCheckTest, AConnectionAddedForAUserSetsUpTheMachineAsTheSpoolerAnd
   EnvGetSettingsIniPath(systemIni, 1, connection_);
   EXPECT_FALSE(EnvFileExists(systemIni));
   plat::SetThreadIdentity(u"user");
+}
+
+// ---- A renamed local printer ----
+
+class RenamedPrinterTest : public InstallCheckTest {
+ protected:
+  void SetUp() override {
+    InstallCheckTest::SetUp();
+    InstallLock lock;
+    ASSERT_EQ(InstInstallPrinter(printer_, nullptr, InstKindFirst), 1);
+  }
+  void TearDown() override {
+    if (ctx_ != nullptr) CtxClose(ctx_);
+    InstallCheckTest::TearDown();
+  }
+  void Rename(const std::u16string& to) {
+    DWORD need = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    ASSERT_TRUE(GetPrinterW(printer_, 2, buf.data(), need, &need));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    std::u16string name = to;
+    info->pPrinterName = name.data();
+    ASSERT_TRUE(SetPrinterW(printer_, 2, buf.data(), 0));
+  }
+  int Renamed() {
+    BYTE* info = PrnGetPrinterInfo(printer_, 2);
+    const int renamed = InstIsRenamedPrinter(printer_, reinterpret_cast<PRINTER_INFO_2W*>(info));
+    MemFree(info);
+    return renamed;
+  }
+  SettingsContext* Context() {
+    ctx_ = CtxOpen(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi));
+    return ctx_;
+  }
+  std::u16string FlagFile() {
+    WCHAR file[kMaxPathChars] = {};
+    BidiGetFlagFilePath(file, kMaxPathChars, ctx_);
+    return file;
+  }
+  std::u16string PrinterText(const char16_t* value) {
+    WCHAR buf[300] = {};
+    PrnGetData(printer_, buf, sizeof buf - 2, value);
+    return buf;
+  }
+  SettingsContext* ctx_ = nullptr;
+};
+
+TEST_F(RenamedPrinterTest, ALocalPrinterRenamedKeepsItsFlagsAndTakesItsNewName) {
+  ASSERT_NE(Context(), nullptr);
+  Put(FlagFile(), kName, u"BidiFlag", u"1");
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+  Rename(u"Front");
+  ASSERT_EQ(Renamed(), 1);
+  ASSERT_NE(Context(), nullptr);
+  ASSERT_EQ(InstHandleRenamedPrinter(ctx_), 1);
+  EXPECT_EQ(IniText(FlagFile(), u"Front", u"BidiFlag"), u"1");
+  EXPECT_EQ(PrinterText(u"KVDLPrinterName"), u"Front");
+  WCHAR machine[kMaxPathChars] = {};
+  EnvGetSettingsIniPath(machine, 0, printer_);
+  EXPECT_NE(IniText(machine, u"Front", u"DrvDefJobMergePath"), u"<absent>");
+  // Handled once: the stored name is the new one.
+  EXPECT_EQ(Renamed(), 0);
+  EXPECT_EQ(InstHandleRenamedPrinter(ctx_), 0);
+}
+
+TEST_F(RenamedPrinterTest, APrinterWithAClientNameOrAnOversizedSectionIsNotCarriedOver) {
+  ASSERT_NE(Context(), nullptr);
+  // A flag section longer than the limit stays behind whole.
+  Put(FlagFile(), kName, u"Long", std::u16string(kRenamedFlagSectionChars, u'x').c_str());
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+  Rename(u"Front");
+  ASSERT_NE(Context(), nullptr);
+  ASSERT_EQ(InstHandleRenamedPrinter(ctx_), 1);
+  EXPECT_EQ(IniText(FlagFile(), u"Front", u"Long"), u"<absent>");
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+
+  Rename(u"Back");
+  std::u16string client = u"PC7";
+  SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ClientName"), REG_SZ,
+                  reinterpret_cast<LPBYTE>(client.data()), static_cast<DWORD>((client.size() + 1) * 2));
+  ASSERT_NE(Context(), nullptr);
+  EXPECT_EQ(InstHandleRenamedPrinter(ctx_), 0);
+  EXPECT_EQ(PrinterText(u"KVDLPrinterName"), u"Front");
 }
 
 }  // namespace

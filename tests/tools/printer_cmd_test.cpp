@@ -184,4 +184,19 @@ TEST_F(PrinterCommandTest, ShowGivesTheInstallationValuesAndVerdicts) {
   }
 }
 
+TEST_F(PrinterCommandTest, RenameKeepsThePrintersDataAndShowsItRenamed) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'", &out), 0) << out;
+  ASSERT_EQ(Host("--user admin printer-data Office set Tray1 binary '00ff10'", &out), 0) << out;
+  EXPECT_EQ(Host("printer rename Office", &out), 2) << out;
+  EXPECT_EQ(Host("--user admin printer rename Nowhere Front", &out), 1) << out;
+  ASSERT_EQ(Host("--user admin printer rename Office Front", &out), 0) << out;
+  ASSERT_EQ(Host("printer list", &out), 0);
+  EXPECT_EQ(out, "Front\n");
+  ASSERT_EQ(Host("printer-data Front list", &out), 0) << out;
+  EXPECT_NE(out.find("Tray1 = binary: 00 ff 10\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("printer show Front", &out), 0) << out;
+  EXPECT_NE(out.find("renamed: yes\n"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -396,6 +396,20 @@ int PrinterRemove(const Args& a) {
   return kOk;
 }
 
+int PrinterRename(const Args& a) {
+  if (a.size() != 2) return Usage("printer rename takes the printer's name and its new name");
+  Printer p(a[0], PRINTER_ALL_ACCESS);
+  if (!p.h) return Fail("cannot open printer " + a[0], GetLastError());
+  std::vector<BYTE> info = Fetch([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(p.h, 2, b, cb, need); });
+  if (info.empty()) return Fail("cannot read printer " + a[0], GetLastError());
+  // Level 2 with only the name changed keeps the printer's data and DEVMODE.
+  std::u16string name = plat::FromUtf8(a[1]);
+  reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPrinterName = name.data();
+  if (!SetPrinterW(p.h, 2, info.data(), 0)) return Fail("cannot rename printer " + a[0] + " to " + a[1], GetLastError());
+  std::printf("printer %s renamed to %s\n", a[0].c_str(), a[1].c_str());
+  return kOk;
+}
+
 // The printer-data values installation writes and the installation tests'
 // verdicts on the printer.
 void ShowInstallation(HANDLE printer, const PRINTER_INFO_2W* info) {

@@ -13,6 +13,7 @@ int PrinterAdd(const Args&);
 int PrinterUpdateDriver(const Args&);
 int PrinterList(const Args&);
 int PrinterRemove(const Args&);
+int PrinterRename(const Args&);
 int PrinterShow(const Args&);
 int PrinterData(const Args&);
 int FormsList(const Args&);
@@ -77,6 +78,7 @@ constexpr Command kCommands[] = {
      "  and convert each stored DEVMODE (DrvConvertDevMode). Administrators only (--user)."},
     {"printer list", "", "list the printers and connections", M::kExisting, PrinterList},
     {"printer remove", "NAME", "remove a printer or a connection (\\\\SERVER\\NAME)", M::kExisting, PrinterRemove},
+    {"printer rename", "OLD NEW", "rename a local printer, keeping its data and DEVMODE", M::kExisting, PrinterRename},
     {"printer show", "NAME", "show a printer, its driver and how much printer data it holds", M::kExisting,
      PrinterShow},
     {"printer-data", "NAME list | get VALUE | set VALUE sz|dword|binary DATA | delete VALUE",

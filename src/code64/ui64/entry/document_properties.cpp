@@ -17,6 +17,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/document_commit.h"
+#include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/property_sheets.h"
 #include "code64/ui64/entry/ui_members.h"
@@ -149,7 +150,9 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   record->callerDevmodeOut = header->pdmOut;
   record->callerMode = fMode;
   record->callerOutSize = outSize;
-  // A printer set up under another name is checked once it has its context.
+  // A printer set up under another name gets its settings carried to the
+  // new name and is checked once it has its context.
+  if (renamed != 0) InstHandleRenamedPrinter(ctx);
   if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
     CtxClose(ctx);
     return -1;

@@ -62,13 +62,3 @@ int UiIsWin2000BeforeSp4() {
   OSVERSIONINFOEXW v;
   return ReadVersion(v) && v.dwMajorVersion == 5 && v.dwMinorVersion == 0 && v.wServicePackMajor < 4 ? 1 : 0;
 }
-
-int InstEnsureInstalled(HANDLE, std::uint32_t, const PRINTER_INFO_2W*) {
-  // A local printer outside terminal-server mode needs nothing. A
-  // connection's first use, the client's settings version and the terminal
-  // server's per-user copies join this check with their installation roads
-  // (they fetch the printer record when the caller gives none).
-  return 1;
-}
-
-int InstCheckInstalled(HANDLE printer) { return InstEnsureInstalled(printer, 1, nullptr); }

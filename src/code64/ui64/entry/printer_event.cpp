@@ -3,12 +3,19 @@
 
 #include <string>
 
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/batch_install.h"
 #include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/entry/install_printer.h"
 #include "code64/ui64/entry/install_stamps.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_user.h"
+#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/job_owner_session.h"
 #include "platform/win32.h"
 
 namespace {
@@ -35,7 +42,101 @@ int InstallIfDue(HANDLE printer) {
   return InstWriteStamps(printer, InstStampInstalled, InstStampMachine);
 }
 
+// The rights tried in turn when a connection is added, and when a
+// connection or printer is removed.
+constexpr ACCESS_MASK kAddConnectionAccess[] = {PRINTER_ALL_ACCESS, 0x20008};
+constexpr ACCESS_MASK kRemoveAccess[] = {PRINTER_ALL_ACCESS, 0xF0003, PRINTER_ACCESS_USE};
+
+template <std::size_t N>
+HANDLE OpenWithFallback(const WCHAR* name, const ACCESS_MASK (&rights)[N]) {
+  for (ACCESS_MASK access : rights) {
+    HANDLE h = OpenByName(name, access);
+    if (h != nullptr) return h;
+  }
+  return nullptr;
+}
+
+// The job-owner attributes told about a removed connection, and about a
+// removed printer.
+constexpr std::uint32_t kConnectionRemovedFields[] = {2, 3, 4, 5, 8, 9, 10};
+constexpr std::uint32_t kPrinterRemovedFields[] = {256, 257, 258};
+constexpr std::uint16_t kItemUserCode = 203;
+
+// "BatchInstallDone" and "DrvInstVersion" of the machine settings ini's
+// printer section: set after a connection's installation, so that the
+// installation check does not install it again, and reset when the
+// connection is removed, so that a connection added again is installed
+// again.
+int MarkConnection(HANDLE printer, const WCHAR* name, bool installed) {
+  WCHAR ini[kMaxPathChars] = {};
+  if (EnvGetSettingsIniPath(ini, 0, printer) == 0 || ini[0] == 0) return 0;
+  std::u16string section(kvdl_text::Bounded(name, kPrinterNameChars));
+  const WCHAR* version = installed ? CtxGetConstText(nullptr, DrvConstModelVersion) : u"";
+  EnvDriverMutexScope lock(nullptr);
+  const bool marked = InstWriteBatchInstallDone(ini, section.c_str(), installed ? 1 : 0) != 0;
+  return IniWriteString(section.c_str(), kInstVersionKey, version != nullptr ? version : u"", ini) != FALSE && marked
+             ? 1
+             : 0;
+}
+
+// Tells the job-owner library about the given attributes of the printer.
+void NotifyJobOwner(HANDLE printer, const std::uint32_t* fields, std::size_t count, bool clearUserCode) {
+  SettingsContext* ctx = CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi));
+  if (ctx == nullptr) return;
+  JobOwnerOpenSession(ctx);
+  if (clearUserCode) {
+    CtxSetItemText(ctx, CtxFindItem(ctx, kItemUserCode), u"");
+    JobOwnerWriteAttributes(ctx, 1);
+  }
+  for (std::size_t i = 0; i < count; ++i) JobOwnerNotify(ctx, fields[i]);
+  JobOwnerCloseSession(ctx);
+  CtxClose(ctx);
+}
+
 }  // namespace
+
+BOOL UiAddConnection(const WCHAR* printerName) {
+  HANDLE printer = OpenWithFallback(printerName, kAddConnectionAccess);
+  if (printer == nullptr) return FALSE;
+  // The machine-wide steps as the spooler itself.
+  HANDLE token = UiRevertToPrinterSelf();
+  int ok = 0;
+  {
+    InstallLock lock;
+    ok = InstInstallPrinter(printer, nullptr, InstKindConnection);
+  }
+  if (ok != 0) ok = InstWriteStamps(printer, InstStampInstalled, InstStampMachine);
+  if (ok != 0) ok = MarkConnection(printer, printerName, true);
+  // The per-user steps as the client: as the spooler they would set up the
+  // spooler account's own copy. Only a terminal server keeps users' copies.
+  UiImpersonateClient(token);
+  if (ok != 0 && EnvIsTerminalServerCached(printer) != 0) {
+    ok = InstCreateUserCopies(printer);
+    if (ok != 0) ok = InstUpgradeUserSettings(printer, InstStampInstalled);
+    if (ok != 0 && InstCopyDefaultQstToUser(printer, nullptr) != 0) ok = 0;
+  }
+  ClosePrinter(printer);
+  return ok != 0 ? TRUE : FALSE;
+}
+
+BOOL UiDeleteConnection(const WCHAR* printerName) {
+  HANDLE printer = OpenWithFallback(printerName, kRemoveAccess);
+  if (printer == nullptr) return FALSE;
+  HANDLE token = UiRevertToPrinterSelf();
+  NotifyJobOwner(printer, kConnectionRemovedFields, std::size(kConnectionRemovedFields), true);
+  MarkConnection(printer, printerName, false);
+  UiImpersonateClient(token);
+  ClosePrinter(printer);
+  return TRUE;
+}
+
+BOOL UiDeletePrinter(const WCHAR* printerName) {
+  HANDLE printer = OpenWithFallback(printerName, kRemoveAccess);
+  if (printer == nullptr) return FALSE;
+  NotifyJobOwner(printer, kPrinterRemovedFields, std::size(kPrinterRemovedFields), false);
+  ClosePrinter(printer);
+  return TRUE;
+}
 
 HANDLE UiRevertToPrinterSelf() { return RevertToPrinterSelf(); }
 
@@ -55,11 +156,21 @@ BOOL UiInitializePrinter(const WCHAR* printerName) {
   return ok != 0 ? TRUE : FALSE;
 }
 
-// Connections and printer removal join with the installation check; until
-// then they have nothing to do.
 KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
-  if (event == PRINTER_EVENT_INITIALIZE) return UiInitializePrinter(printerName);
-  return TRUE;
+  switch (event) {
+    case PRINTER_EVENT_ADD_CONNECTION:
+      return UiAddConnection(printerName);
+    case PRINTER_EVENT_DELETE_CONNECTION:
+      UiDeleteConnection(printerName);
+      return TRUE;
+    case PRINTER_EVENT_INITIALIZE:
+      return UiInitializePrinter(printerName);
+    case PRINTER_EVENT_DELETE:
+      UiDeletePrinter(printerName);
+      return TRUE;
+    default:
+      return TRUE;
+  }
 }
 
 KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {

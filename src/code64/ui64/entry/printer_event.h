@@ -18,7 +18,18 @@ BOOL UiImpersonateClient(HANDLE token);
 // step fails.
 BOOL UiInitializePrinter(const WCHAR* printerName);
 
-// Event 3 initialises the printer; the other events answer TRUE.
+// A connection added (event 1): installed as the spooler (kind 2), stamped
+// and marked installed; in terminal-server mode the client's own copy set
+// up as the client. FALSE when the printer cannot be opened or a step fails.
+BOOL UiAddConnection(const WCHAR* printerName);
+// A connection removed (event 2): the job-owner library told, and the
+// machine settings ini's installation marks reset. FALSE only when the
+// printer cannot be opened.
+BOOL UiDeleteConnection(const WCHAR* printerName);
+// A printer removed (event 4): the job-owner library told.
+BOOL UiDeletePrinter(const WCHAR* printerName);
+
+// Events 1 and 3 answer their handling's result; 2, 4 and the others TRUE.
 KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD flags, LPARAM lParam);
 // Level 1 with a DRIVER_UPGRADE_INFO_1: the driver's file names written
 // again as printer data. FALSE with ERROR_INVALID_PARAMETER for another

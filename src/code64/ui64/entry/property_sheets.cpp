@@ -21,6 +21,7 @@
 #include "code64/ui64/entry/document_properties.h"
 #include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/entry/install_defaults.h"
+#include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/sheet_commit.h"
 #include "code64/ui64/entry/shipped_presets.h"
@@ -92,10 +93,12 @@ SettingsContext* OpenSheetContext(HANDLE printer, const PRINTER_INFO_2W* info) {
   return ctx;
 }
 
-// A printer set up under another name must pass the installation check
-// once it has its context.
-bool RenamedPrinterInstalled(HANDLE printer, const PrinterCheck& check) {
-  return check.renamed == 0 || InstEnsureInstalled(printer, 1, check.info) == 1;
+// A printer set up under another name gets its settings carried to the new
+// name and must pass the installation check once it has its context.
+bool RenamedPrinterInstalled(HANDLE printer, SettingsContext* ctx, const PrinterCheck& check) {
+  if (check.renamed == 0) return true;
+  InstHandleRenamedPrinter(ctx);
+  return InstEnsureInstalled(printer, 1, check.info) == 1;
 }
 
 // The device answer a local printer's flag file holds is loaded when its
@@ -181,7 +184,7 @@ void PassResultOk(PROPSHEETUI_INFO* info) {
 SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& check) {
   SettingsContext* ctx = OpenSheetContext(printer, check.info);
   if (ctx == nullptr) return nullptr;
-  if (!RenamedPrinterInstalled(printer, check)) {
+  if (!RenamedPrinterInstalled(printer, ctx, check)) {
     CtxClose(ctx);
     return nullptr;
   }

@@ -1,0 +1,188 @@
+// The installation check: a connection's first use, a shared client
+// folder's settings version, and the frame that runs them before an entry
+// point works on a printer.
+#include "code64/ui64/entry/install_check.h"
+
+#include <string>
+
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/path_text.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/settings_version.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/ui64/entry/batch_install.h"
+#include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/install_printer.h"
+#include "code64/ui64/entry/install_stamps.h"
+#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_user.h"
+#include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/entry/settings_dir.h"
+#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/user_lists.h"
+#include "platform/win32.h"
+
+namespace {
+
+// Contexts made inside the check: the caller holds the driver mutex.
+constexpr std::uint16_t kCheckFlags = CtxFlagNoMutex | CtxFlagNoAdminCheck;
+constexpr std::int32_t kUiKind = static_cast<std::int32_t>(CallerKindUi);
+constexpr std::uint32_t kImportFlags = 0x1000;
+constexpr const WCHAR* kBatchDoneKey = u"BatchInstallDone";
+constexpr const WCHAR* kQstVersionKey = u"QstVersion";
+// Version texts read back ("7.62"; room for a longer value).
+constexpr int kVersionChars = 32;
+
+const WCHAR* DriverVersionText() {
+  const WCHAR* version = CtxGetConstText(nullptr, DrvConstModelVersion);
+  return version != nullptr ? version : u"";
+}
+
+std::u16string ReadText(const WCHAR* ini, const WCHAR* section, const WCHAR* key) {
+  WCHAR buf[kVersionChars] = {};
+  IniGetString(section, key, u"", buf, kVersionChars, ini);
+  return buf;
+}
+
+bool SameVersionText(const WCHAR* ini, const WCHAR* section) {
+  return kvdl_text::EqualI(ReadText(ini, section, kInstVersionKey), DriverVersionText());
+}
+
+// The rebuilt lock default when administrator locks with the default lock
+// are in force.
+void RebuildLockDefaultIfOn(SettingsContext* ctx) {
+  if (UiIsAdminLockOn(ctx) != 0 && CtxIsDefaultLocked(ctx) != 0) CtxRebuildLockDefault(ctx);
+}
+
+// A connection installed under an older driver version: its driver files
+// imported again and the user lists refreshed.
+int ReimportDriverFiles(HANDLE printer) {
+  SettingsContext* ctx = CtxOpenWithFlags(printer, printer, nullptr, kCheckFlags, kUiKind);
+  if (ctx == nullptr) return 0;
+  InstImportDriverFiles(ctx, kImportFlags);
+  PageRefreshUserLists(printer, ctx);
+  InstSecureSettingsDir(ctx);
+  CtxClose(ctx);
+  return 1;
+}
+
+// The printer's name from the record, or fetched.
+std::u16string NameOf(HANDLE printer, const PRINTER_INFO_2W* info) {
+  if (info != nullptr) return std::u16string(kvdl_text::Bounded(info->pPrinterName, kPrinterNameChars));
+  WCHAR* name = PrnGetPrinterName(printer);
+  std::u16string text(kvdl_text::Bounded(name, kPrinterNameChars));
+  MemFree(name);
+  return text;
+}
+
+// The record given, or one fetched and freed with this holder.
+struct PrinterRecord {
+  const PRINTER_INFO_2W* info = nullptr;
+  BYTE* owned = nullptr;
+  PrinterRecord(HANDLE printer, const PRINTER_INFO_2W* given) : info(given) {
+    if (info == nullptr) {
+      owned = PrnGetPrinterInfo(printer, 2);
+      info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
+    }
+  }
+  PrinterRecord(const PrinterRecord&) = delete;
+  PrinterRecord& operator=(const PrinterRecord&) = delete;
+  ~PrinterRecord() { MemFree(owned); }
+};
+
+}  // namespace
+
+int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
+  WCHAR ini[kMaxPathChars] = {};
+  if (printerName == nullptr || EnvGetSettingsIniPath(ini, 0, printer) == 0 || ini[0] == 0) return 0;
+  const WCHAR* version = DriverVersionText();
+  {
+    // The installation and the read-modify-write of the machine settings
+    // ini under the driver mutex: another process's check of the same
+    // connection waits for it.
+    EnvDriverMutexScope lock(nullptr);
+    if (IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0) {
+      if (SameVersionText(ini, printerName)) return 1;
+      if (ReimportDriverFiles(printer) == 0) return 0;
+      return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
+    }
+    if (EnvIsTerminalServerCached(printer) != 0) {
+      const bool marked = InstWriteBatchInstallDone(ini, printerName, 1) != 0;
+      return marked && IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
+    }
+    {
+      InstallScope scope;
+      if (InstInstallPrinter(printer, nullptr, InstKindConnectionCheck) == 0) return 0;
+    }
+    if (InstWriteStamps(printer, InstStampInstalled, InstStampMachine) == 0) return 0;
+    // Marked as installed, so that the next entry point does not install
+    // the connection again.
+    if (InstWriteBatchInstallDone(ini, printerName, 1) == 0) return 0;
+    // Outside terminal-server mode there is no user's copy to set up.
+    return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
+  }
+}
+
+int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
+  if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
+  // The print server's folder counts only when it resolves to a usable
+  // local folder; otherwise the machine settings directory applies and
+  // there is no shared folder to upgrade.
+  const int resolved = EnvResolveDirValue(printer, kSettingsDirClientValue, nullptr, 0);
+  if (resolved < 0) return 0;
+  if (resolved == 0) return 1;
+  return InstUpgradeClientSettings(printer, nullptr, nullptr);
+}
+
+int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR* section) {
+  WCHAR ini[kMaxPathChars] = {};
+  if (iniPath != nullptr) {
+    kvdl_text::PutText(ini, kMaxPathChars, kvdl_text::Bounded(iniPath, kMaxPathChars));
+  } else if (EnvGetSettingsIniPath(ini, 0, printer) == 0 || ini[0] == 0) {
+    return 0;
+  }
+  const std::u16string name = section != nullptr ? std::u16string(kvdl_text::Bounded(section, kPrinterNameChars))
+                                                 : NameOf(printer, nullptr);
+  if (name.empty()) return 0;
+  const auto driver = static_cast<std::uint32_t>(CtxGetConstNumber(nullptr, DrvConstPrivVersion));
+  EnvDriverMutexScope lock(nullptr);
+  const int stored = static_cast<int>(IniGetInt(name.c_str(), kQstVersionKey, -1, ini));
+  const VersionRelation relation =
+      stored < 0 ? VersionRelation::NotComparable : EnvCompareVersion(static_cast<std::uint32_t>(stored), driver);
+  if (relation == VersionRelation::NotOlder && SameVersionText(ini, name.c_str())) return 1;
+  if (relation == VersionRelation::NotComparable) {
+    InstallScope scope;
+    if (InstInstallPrinter(printer, nullptr, InstKindConnection) == 0) return 0;
+  }
+  SettingsContext* ctx = CtxOpenWithFlags(printer, printer, nullptr, kCheckFlags, kUiKind);
+  if (ctx == nullptr) return 0;
+  JobOwnerInitSession(ctx);
+  if (relation != VersionRelation::NotComparable) {
+    InstImportDriverFiles(ctx, kImportFlags);
+    if (relation == VersionRelation::OlderStep) PageRefreshUserLists(printer, ctx);
+    InstWritePrinterInfo(printer, nullptr, 1, ctx);
+    if (relation == VersionRelation::OlderStep) RebuildLockDefaultIfOn(ctx);
+  }
+  const std::string digits = std::to_string(driver);
+  const std::u16string qst(digits.begin(), digits.end());
+  bool ok = IniWriteString(name.c_str(), kQstVersionKey, qst.c_str(), ini) != FALSE;
+  ok = IniWriteString(name.c_str(), kInstVersionKey, DriverVersionText(), ini) != FALSE && ok;
+  InstSecureSettingsDir(ctx);
+  CtxClose(ctx);
+  return ok ? 1 : 0;
+}
+
+int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
+  PrinterRecord record(printer, info);
+  if ((flags & 1u) != 0 && PrnInfoIsRemote(record.info) != 0) {
+    if (InstConnectionFirstUse(printer, record.info->pPrinterName) == 0) return 0;
+  }
+  if (EnvIsTerminalServerCached(printer) == 0) return InstCheckClientVersion(printer, record.info);
+  return InstCheckUserCopy(printer, record.info);
+}
+
+int InstCheckInstalled(HANDLE printer) { return InstEnsureInstalled(printer, 1, nullptr); }

@@ -1,0 +1,485 @@
+// The installation check of a connection: its first use, and a client
+// folder shared with the print server brought to the driver's settings
+// version.
+#include "code64/ui64/entry/install_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/ui64/entry/install_printer.h"
+#include "code64/ui64/entry/install_rename.h"
+#include "code64/ui64/entry/install_stamps.h"
+#include "code64/ui64/entry/install_user.h"
+#include "code64/ui64/entry/printer_event.h"
+#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/package_ui_fixture.h"
+#include "platform/modules/modules.h"
+#include "platform/sync/clock.h"
+#include "platform/text/facts.h"
+
+namespace kvdltest {
+namespace {
+
+// The hook events an installation sends: 49 is sent only by an
+// installation of a connection's kind.
+std::vector<std::uint32_t> g_events;
+void RecordEvent(SettingsContext*, std::uint32_t code, void*) {
+  if (code == kUiEventListsRepaired || code == kUiEventRegisterConnection) g_events.push_back(code);
+}
+
+class InstallCheckTest : public PackageUiTest {
+ protected:
+  static constexpr const char16_t* kConnection = u"\\\\SRV\\Sample";
+
+  void SetUp() override {
+    PackageUiTest::SetUp();
+    g_events.clear();
+    CtxSeams().ucfSendEvent = RecordEvent;
+    Put(DriverIni(), u"Models", u"KVDL Sample", u"KX-5500");
+    Share();
+  }
+  void TearDown() override {
+    if (connection_ != nullptr) ClosePrinter(connection_);
+    plat::UnregisterModule(kTerminalServerDll);
+    EnvResetCachedAnswers();
+    PackageUiTest::TearDown();
+  }
+  std::u16string HelpFile() override { return u"KX55HELP.CHM"; }
+
+  void Share() {
+    DWORD need = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    ASSERT_TRUE(GetPrinterW(printer_, 2, buf.data(), need, &need));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    std::u16string share = kName;
+    info->pShareName = share.data();
+    info->Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    ASSERT_TRUE(SetPrinterW(printer_, 2, buf.data(), 0));
+  }
+  // The connection, opened as its user opens it.
+  HANDLE Connect() {
+    std::u16string name = kConnection;
+    EXPECT_TRUE(AddPrinterConnectionW(name.data()));
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    EXPECT_TRUE(OpenPrinterW(name.data(), &connection_, &defaults));
+    return connection_;
+  }
+  void TerminalServer() {
+    WCHAR dir[kPathChars];
+    std::u16string driverDir = PrnGetDriverDir(printer_, dir);
+    driverDir.pop_back();
+    plat::MachineFacts f = plat::Facts();
+    f.osMajor = 10;
+    f.server = true;
+    f.terminalServer = true;
+    ASSERT_TRUE(plat::SetFacts(f));
+    plat::RegisterModule(kTerminalServerDll, {{kTerminalServerExport, reinterpret_cast<void*>(&TsAnswer)}}, nullptr,
+                         nullptr, 0, driverDir);
+    EnvResetCachedAnswers();
+  }
+  static int TsAnswer() { return 1; }
+  std::u16string ConnectionIni() {
+    WCHAR ini[kMaxPathChars] = {};
+    EnvGetSettingsIniPath(ini, 0, connection_);
+    return ini;
+  }
+  std::u16string Value(const char16_t* key) { return IniText(ConnectionIni(), kConnection, key); }
+  void SetValue(const char16_t* key, const char16_t* value) { Put(ConnectionIni(), kConnection, key, value); }
+  void SetClientDir(const std::u16string& dir) {
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(kSettingsDirClientValue), REG_SZ,
+                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(dir.c_str())),
+                    static_cast<DWORD>((dir.size() + 1) * 2));
+  }
+
+  HANDLE connection_ = nullptr;
+};
+
+TEST_F(InstallCheckTest, AConnectionInstalledBeforeIsImportedAgainOnlyForAnotherDriverVersion) {
+  Connect();
+  struct Case {
+    const char16_t* stored;
+    const char16_t* expected;
+  };
+  for (const Case& c : {Case{u"7.61", u"7.62"}, Case{u"7.62", u"7.62"}}) {
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", c.stored);
+    SetValue(u"QstVersion", u"322");
+    g_events.clear();
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    EXPECT_EQ(Value(u"DrvInstVersion"), c.expected);
+    // Neither case installs the connection again.
+    EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+  }
+}
+
+TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerModeOnlyMarked) {
+  Connect();
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  // Installed once, the next check does nothing.
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // Without bit 0 the first-use step does not run.
+  WritePrivateProfileStringW(kConnection, nullptr, nullptr, ConnectionIni().c_str());
+  ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"<absent>");
+
+  // In terminal-server mode the first use only marks the connection; each
+  // user's own copy is set up by the steps that follow.
+  TerminalServer();
+  g_events.clear();
+  WritePrivateProfileStringW(kConnection, nullptr, nullptr, ConnectionIni().c_str());
+  ASSERT_EQ(InstConnectionFirstUse(connection_, kConnection), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+}
+
+TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
+  const std::u16string folder = u"C:\\Shared";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + u"\\_kvdl").c_str(), nullptr);
+  SetClientDir(folder);
+  Connect();
+  ASSERT_EQ(ConnectionIni().rfind(folder + u"\\_kvdl\\", 0), 0u) << std::string(ConnectionIni().begin(), ConnectionIni().end());
+  struct Case {
+    const char* name;
+    const char16_t* qst;  // nullptr: absent
+    const char16_t* version;
+    bool installs;
+    const char16_t* expectedVersion;
+  };
+  const Case cases[] = {
+      {"current", u"322", u"7.62", false, u"7.62"},
+      {"older step", u"321", u"7.62", false, u"7.62"},
+      {"same version, older driver text", u"322", u"7.61", false, u"7.62"},
+      {"older family", u"222", u"7.62", true, u"7.62"},
+      {"absent", nullptr, u"7.62", true, u"7.62"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", c.version);
+    WritePrivateProfileStringW(kConnection, u"QstVersion", c.qst, ConnectionIni().c_str());
+    g_events.clear();
+    ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"QstVersion"), u"322");
+    EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
+  }
+}
+
+TEST_F(InstallCheckTest, AClientFolderOutsideTheLocalDisksIsNotUpgraded) {
+  for (const char16_t* dir : {u"..\\x", u"\\\\srv\\share", u"C:\\Shared\\..\\Windows"}) {
+    SCOPED_TRACE(std::string(dir, dir + std::char_traits<char16_t>::length(dir)));
+    SetClientDir(dir);
+    if (connection_ == nullptr) Connect();
+    WCHAR machine[kMaxPathChars] = {};
+    ASSERT_NE(EnvGetSettingsIniPath(machine, 0, printer_), 0);
+    // The machine settings directory applies, and no client upgrade runs.
+    EXPECT_EQ(ConnectionIni(), std::u16string(machine));
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", u"7.62");
+    WritePrivateProfileStringW(kConnection, u"QstVersion", nullptr, ConnectionIni().c_str());
+    ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
+    EXPECT_EQ(Value(u"QstVersion"), u"<absent>");
+  }
+}
+
+TEST_F(InstallCheckTest, ALocalPrinterOutsideTerminalServerModeNeedsNothing) {
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+
+// ---- A terminal-server user's own copy ----
+
+class UserCopyTest : public InstallCheckTest {
+ protected:
+  void SetUp() override {
+    InstallCheckTest::SetUp();
+    TerminalServer();
+    ASSERT_TRUE(plat::SetTestClock(SYSTEMTIME{2026, 12, 0, 13, 16, 30, 0, 0}));
+    // The administrator installs the printer on the machine.
+    {
+      InstallLock lock;
+      ASSERT_EQ(InstInstallPrinter(printer_, nullptr, InstKindFirst), 1);
+    }
+    ASSERT_EQ(InstWriteStamps(printer_, InstStampInstalled, InstStampMachineFirst), 1);
+    plat::SetThreadIdentity(u"alice");
+    machine_.WriteFile(u"C:\\Users\\alice\\NTUSER.DAT", "");
+    g_events.clear();
+  }
+  void TearDown() override {
+    plat::UseRealClock();
+    InstallCheckTest::TearDown();
+  }
+  std::u16string Ini(int perUser) {
+    WCHAR ini[kMaxPathChars] = {};
+    EnvGetSettingsIniPath(ini, perUser, printer_);
+    return ini;
+  }
+  static std::u16string Folder(const std::u16string& ini) { return ini.substr(0, ini.rfind(u'\\')); }
+  // A file with its last-write time at an hour of the test day.
+  void WriteAt(const std::u16string& path, const std::string& text, int hour) {
+    machine_.WriteFile(path, text);
+    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(machine_.Host(path), base + std::chrono::hours(hour));
+  }
+  std::string Read(const std::u16string& path) {
+    std::ifstream in(machine_.Host(path), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  int Compare() {
+    int result = -1;
+    EXPECT_EQ(InstCompareStamps(printer_, &result, nullptr), 1);
+    return result;
+  }
+};
+
+TEST_F(UserCopyTest, TheFirstCallSetsUpTheUsersCopyAndTheSecondFindsItCurrent) {
+  ASSERT_EQ(Folder(Ini(1)), u"C:\\Users\\alice\\_kvdl");
+  ASSERT_EQ(Compare(), InstStampsUserMissing);
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime"), u"20261213163100");
+  EXPECT_NE(IniText(Ini(1), kName, u"DrvDefJobMergePath"), u"<absent>");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // The administrator installs again: the next call upgrades the copy.
+  plat::SetThreadIdentity(u"admin");
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstWriteStamps(printer_, InstStampInstalled, InstStampMachine), 1);
+  plat::SetThreadIdentity(u"alice");
+  ASSERT_EQ(Compare(), InstStampsReinstalled);
+  plat::AdvanceTestClock(60 * 1000);
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime"), u"20261213163300");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
+}
+
+TEST_F(UserCopyTest, AnUpgradeFollowsTheLanguageSectionsSettingsVersions) {
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    const char16_t* machine;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"older step", u"322", u"325", false},
+      {"newer", u"325", u"322", false},
+      {"older family", u"222", u"322", true},
+      {"absent", nullptr, u"322", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePrivateProfileStringW(u"us", u"QstVersion", c.user, Ini(1).c_str());
+    WritePrivateProfileStringW(u"us", u"QstVersion", c.machine, Ini(0).c_str());
+    IniWriteString(kName, u"DrvInstTime", u"", Ini(1).c_str());
+    g_events.clear();
+    ASSERT_EQ(InstUpgradeUserSettings(printer_, InstStampsReinstalled), 1);
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    // Doing nothing leaves the user's stamps as they were.
+    EXPECT_EQ(IniText(Ini(1), kName, u"DrvInstTime") != u"", c.user != nullptr);
+  }
+}
+
+TEST_F(UserCopyTest, OnlyTheMachineFoldersFilesAreCopiedAndANewerUserCopyIsKept) {
+  const std::u16string machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  WriteAt(machineDir + u"\\a.qsd", "machine a", 1);
+  WriteAt(machineDir + u"\\q.qsq", "machine q", 1);
+  WriteAt(u"C:\\Other\\b.qsd", "elsewhere", 1);
+  const std::u16string machineIni = Ini(0);
+  Put(machineIni, kName, u"Count", u"3");
+  Put(machineIni, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(machineIni, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(machineIni, kName, u"PresetList2", (machineDir + u"\\..\\Other\\b.qsd").c_str());
+  Put(machineIni, kName, u"QualityCount", u"1");
+  Put(machineIni, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "machine a");
+  EXPECT_EQ(Read(userDir + u"\\q.qsq"), "machine q");
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\b.qsd").c_str()));
+  // The user's own newer copy stays; an older one is replaced.
+  WriteAt(userDir + u"\\a.qsd", "alice's a", 2);
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "alice's a");
+  WriteAt(machineDir + u"\\a.qsd", "machine a, changed", 3);
+  ASSERT_EQ(InstCreateUserCopies(printer_), 1);
+  EXPECT_EQ(Read(userDir + u"\\a.qsd"), "machine a, changed");
+}
+
+TEST_F(UserCopyTest, OutsideTerminalServerModeTheUsersStepsNeverRun) {
+  plat::MachineFacts f = plat::Facts();
+  f.terminalServer = false;
+  ASSERT_TRUE(plat::SetFacts(f));
+  plat::UnregisterModule(kTerminalServerDll);
+  EnvResetCachedAnswers();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_FALSE(EnvFileExists(Ini(1).c_str()));
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+// ---- The spooler's connection and printer events ----
+
+TEST_F(InstallCheckTest, AnAddedConnectionPassesTheCheckAndARemovedOneIsInstalledAgain) {
+  Connect();
+  std::u16string name = kConnection;
+  ASSERT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // Removed, whatever the caller's identity: the marks are reset, so the
+  // next use installs again.
+  plat::SetThreadIdentity(u"alice");
+  EXPECT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_DELETE_CONNECTION, 0, 0));
+  EXPECT_EQ(plat::ThreadIdentity(), u"alice");
+  EXPECT_EQ(Value(u"BatchInstallDone"), u"0");
+  EXPECT_EQ(Value(u"DrvInstVersion"), u"");
+  ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+
+  // A printer that no longer exists: still TRUE.
+  std::u16string gone = u"\\\\SRV\\Gone";
+  EXPECT_TRUE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_DELETE_CONNECTION, 0, 0));
+  EXPECT_TRUE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_DELETE, 0, 0));
+  EXPECT_FALSE(DrvPrinterEvent(gone.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+}
+
+TEST_F(InstallCheckTest, AConnectionAddedForAUserSetsUpTheMachineAsTheSpoolerAndTheCopyAsTheUser) {
+  TerminalServer();
+  Connect();
+  machine_.WriteFile(u"C:\\Users\\user\\NTUSER.DAT", "");
+  plat::SetThreadIdentity(u"user");
+  std::u16string name = kConnection;
+  ASSERT_TRUE(DrvPrinterEvent(name.data(), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  EXPECT_EQ(plat::ThreadIdentity(), u"user");
+  // The machine's stamps, and the user's own copy in the user's profile.
+  EXPECT_NE(Value(u"DrvInstTime"), u"<absent>");
+  WCHAR userIni[kMaxPathChars] = {};
+  ASSERT_NE(EnvGetSettingsIniPath(userIni, 1, connection_), 0);
+  EXPECT_EQ(std::u16string(userIni).rfind(u"C:\\Users\\user\\_kvdl\\", 0), 0u);
+  EXPECT_NE(IniText(userIni, kConnection, u"DrvInstTime"), u"<absent>");
+  plat::SetThreadIdentity(u"SYSTEM");
+  WCHAR systemIni[kMaxPathChars] = {};
+  EnvGetSettingsIniPath(systemIni, 1, connection_);
+  EXPECT_FALSE(EnvFileExists(systemIni));
+  plat::SetThreadIdentity(u"user");
+}
+
+// ---- A renamed local printer ----
+
+class RenamedPrinterTest : public InstallCheckTest {
+ protected:
+  void SetUp() override {
+    InstallCheckTest::SetUp();
+    InstallLock lock;
+    ASSERT_EQ(InstInstallPrinter(printer_, nullptr, InstKindFirst), 1);
+  }
+  void TearDown() override {
+    if (ctx_ != nullptr) CtxClose(ctx_);
+    InstallCheckTest::TearDown();
+  }
+  void Rename(const std::u16string& to) {
+    DWORD need = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &need);
+    std::vector<BYTE> buf(need);
+    ASSERT_TRUE(GetPrinterW(printer_, 2, buf.data(), need, &need));
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buf.data());
+    std::u16string name = to;
+    info->pPrinterName = name.data();
+    ASSERT_TRUE(SetPrinterW(printer_, 2, buf.data(), 0));
+  }
+  int Renamed() {
+    BYTE* info = PrnGetPrinterInfo(printer_, 2);
+    const int renamed = InstIsRenamedPrinter(printer_, reinterpret_cast<PRINTER_INFO_2W*>(info));
+    MemFree(info);
+    return renamed;
+  }
+  SettingsContext* Context() {
+    ctx_ = CtxOpen(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi));
+    return ctx_;
+  }
+  std::u16string FlagFile() {
+    WCHAR file[kMaxPathChars] = {};
+    BidiGetFlagFilePath(file, kMaxPathChars, ctx_);
+    return file;
+  }
+  std::u16string PrinterText(const char16_t* value) {
+    WCHAR buf[300] = {};
+    PrnGetData(printer_, buf, sizeof buf - 2, value);
+    return buf;
+  }
+  SettingsContext* ctx_ = nullptr;
+};
+
+TEST_F(RenamedPrinterTest, ALocalPrinterRenamedKeepsItsFlagsAndTakesItsNewName) {
+  ASSERT_NE(Context(), nullptr);
+  Put(FlagFile(), kName, u"BidiFlag", u"1");
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+  Rename(u"Front");
+  ASSERT_EQ(Renamed(), 1);
+  ASSERT_NE(Context(), nullptr);
+  ASSERT_EQ(InstHandleRenamedPrinter(ctx_), 1);
+  EXPECT_EQ(IniText(FlagFile(), u"Front", u"BidiFlag"), u"1");
+  EXPECT_EQ(PrinterText(u"KVDLPrinterName"), u"Front");
+  WCHAR machine[kMaxPathChars] = {};
+  EnvGetSettingsIniPath(machine, 0, printer_);
+  EXPECT_NE(IniText(machine, u"Front", u"DrvDefJobMergePath"), u"<absent>");
+  // Handled once: the stored name is the new one.
+  EXPECT_EQ(Renamed(), 0);
+  EXPECT_EQ(InstHandleRenamedPrinter(ctx_), 0);
+}
+
+TEST_F(RenamedPrinterTest, APrinterWithAClientNameOrAnOversizedSectionIsNotCarriedOver) {
+  ASSERT_NE(Context(), nullptr);
+  // A flag section longer than the limit stays behind whole.
+  Put(FlagFile(), kName, u"Long", std::u16string(kRenamedFlagSectionChars, u'x').c_str());
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+  Rename(u"Front");
+  ASSERT_NE(Context(), nullptr);
+  ASSERT_EQ(InstHandleRenamedPrinter(ctx_), 1);
+  EXPECT_EQ(IniText(FlagFile(), u"Front", u"Long"), u"<absent>");
+  CtxClose(ctx_);
+  ctx_ = nullptr;
+
+  Rename(u"Back");
+  std::u16string client = u"PC7";
+  SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ClientName"), REG_SZ,
+                  reinterpret_cast<LPBYTE>(client.data()), static_cast<DWORD>((client.size() + 1) * 2));
+  ASSERT_NE(Context(), nullptr);
+  EXPECT_EQ(InstHandleRenamedPrinter(ctx_), 0);
+  EXPECT_EQ(PrinterText(u"KVDLPrinterName"), u"Front");
+}
+
+}  // namespace
+}  // namespace kvdltest

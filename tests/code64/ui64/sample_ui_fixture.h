@@ -13,6 +13,7 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
@@ -60,6 +61,7 @@ class SampleUiTest : public MachineTest {
     CtxProcessDetach();
     CtxSeams() = savedSeams_;
     CtxLibraryBuildSteps() = savedSteps_;
+    RuleGetSources() = savedRuleSources_;
     CtxSetLibraryHost(CtxLibraryHost::Api);
   }
   // The driver's help file, none by default.
@@ -118,6 +120,9 @@ class SampleUiTest : public MachineTest {
   std::u16string saved_;
   SettingsSeams savedSeams_ = CtxSeams();
   CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
+  // The process attach installs the rule evaluator's sources too; later
+  // tests of the bare model must not evaluate through them.
+  RuleSources savedRuleSources_ = RuleGetSources();
 };
 
 }  // namespace kvdltest

@@ -24,6 +24,7 @@
 #include "code64/ui64/entry/install_printer.h"
 #include "code64/ui64/entry/install_stamps.h"
 #include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/entry/printer_event.h"
 #include "code64/ui64/entry/remote_config.h"
 #include "code64/ui64/entry/settings_dir.h"
 #include "code64/ui64/entry/status_data.h"
@@ -45,14 +46,6 @@ constexpr int kAreaDevice = 2;
 // The server type of a configured terminal server: no first-install stamp.
 constexpr std::uint32_t kServerTypeConfigured = 17;
 constexpr std::int32_t kUiKind = static_cast<std::int32_t>(CallerKindUi);
-
-HANDLE OpenByName(const WCHAR* name, ACCESS_MASK access) {
-  if (name == nullptr) return nullptr;
-  std::u16string text(kvdl_text::Bounded(name, kPrinterNameChars));
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
-  HANDLE h = nullptr;
-  return OpenPrinterW(text.data(), &h, &defaults) ? h : nullptr;
-}
 
 // The printer and the context of a road, closed on every way out.
 struct RoadHandles {
@@ -124,11 +117,11 @@ BOOL TakeServerDevmode(HANDLE printer, const WCHAR* name, DEVMODEW* out, std::ui
 // CDM_DRIVER_DEFAULT: out holds kDmTotalSize bytes (the core accepted them).
 BOOL DriverDefaultRoad(const WCHAR* name, DEVMODEW* out) {
   RoadHandles road;
-  road.printer = OpenByName(name, kClientPrinterAccess);
+  road.printer = UiOpenPrinterByName(name, kClientPrinterAccess);
   const bool remote = road.printer != nullptr && PrnIsRemoteHandle(road.printer) != 0;
   if (road.printer != nullptr && !remote) {
     ClosePrinter(road.printer);
-    road.printer = OpenByName(name, PRINTER_ALL_ACCESS);
+    road.printer = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
   }
   if (road.printer == nullptr) return FALSE;
   InstallScope scope;
@@ -218,7 +211,7 @@ BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
   BoundedDevmode in(pdmIn);
   const int relation = DmCheckVersion(pdmIn != nullptr ? in.get() : nullptr);
   RoadHandles road;
-  road.printer = OpenByName(name, UiIsClientConnection(name) != 0 ? kClientPrinterAccess : PRINTER_ALL_ACCESS);
+  road.printer = UiOpenPrinterByName(name, UiIsClientConnection(name) != 0 ? kClientPrinterAccess : PRINTER_ALL_ACCESS);
   if (road.printer == nullptr) return FALSE;
   // A machine without the settings ini has nothing stored to upgrade.
   WCHAR ini[kMaxPathChars] = {};
@@ -239,7 +232,7 @@ BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
 }  // namespace
 
 int UiIsClientConnection(const WCHAR* printerName) {
-  HANDLE printer = OpenByName(printerName, kClientPrinterAccess);
+  HANDLE printer = UiOpenPrinterByName(printerName, kClientPrinterAccess);
   if (printer == nullptr) return 0;
   const int remote = PrnIsRemoteHandle(printer) != 0 ? 1 : 0;
   ClosePrinter(printer);

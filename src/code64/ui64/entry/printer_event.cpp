@@ -18,15 +18,15 @@
 #include "code64/ui64/pages/job_owner_session.h"
 #include "platform/win32.h"
 
-namespace {
-
-HANDLE OpenByName(const WCHAR* name, ACCESS_MASK access) {
+HANDLE UiOpenPrinterByName(const WCHAR* name, ACCESS_MASK access) {
   if (name == nullptr) return nullptr;
   std::u16string text(kvdl_text::Bounded(name, kPrinterNameChars));
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
   HANDLE h = nullptr;
   return OpenPrinterW(text.data(), &h, &defaults) ? h : nullptr;
 }
+
+namespace {
 
 // The first installation of a printer not yet set up; 1 also when nothing
 // is due.
@@ -50,7 +50,7 @@ constexpr ACCESS_MASK kRemoveAccess[] = {PRINTER_ALL_ACCESS, 0xF0003, PRINTER_AC
 template <std::size_t N>
 HANDLE OpenWithFallback(const WCHAR* name, const ACCESS_MASK (&rights)[N]) {
   for (ACCESS_MASK access : rights) {
-    HANDLE h = OpenByName(name, access);
+    HANDLE h = UiOpenPrinterByName(name, access);
     if (h != nullptr) return h;
   }
   return nullptr;
@@ -143,7 +143,7 @@ HANDLE UiRevertToPrinterSelf() { return RevertToPrinterSelf(); }
 BOOL UiImpersonateClient(HANDLE token) { return token != nullptr ? ImpersonatePrinterClient(token) : FALSE; }
 
 BOOL UiInitializePrinter(const WCHAR* printerName) {
-  HANDLE printer = OpenByName(printerName, PRINTER_ALL_ACCESS);
+  HANDLE printer = UiOpenPrinterByName(printerName, PRINTER_ALL_ACCESS);
   if (printer == nullptr) return FALSE;
   HANDLE token = UiRevertToPrinterSelf();
   int ok = 0;
@@ -175,7 +175,8 @@ KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
 
 KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
   const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
-  HANDLE printer = level == 1 && upgrade != nullptr ? OpenByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
+  HANDLE printer =
+      level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
   if (printer == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

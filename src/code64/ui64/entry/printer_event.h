@@ -4,6 +4,10 @@
 #pragma once
 #include "platform/spooler/driver_upgrade.h"
 
+// The printer of a name (cut to the longest printer name) opened with the
+// access asked; null when the name is null or the spooler refuses.
+HANDLE UiOpenPrinterByName(const WCHAR* name, ACCESS_MASK access);
+
 // The spooler's own identity for the calling thread; the token to return
 // with (null when the thread was not impersonating).
 HANDLE UiRevertToPrinterSelf();

@@ -400,6 +400,7 @@ TEST_F(ScenarioExportTest, AListFileNamingAnythingElseLosesOnlyItself) {
   machine_.WriteFile(u"C:\\_kvdl\\kvdl\\notdigits\\QU9SR601.qsb", "x");
   machine_.WriteFile(u"C:\\_kvdl\\kvdl\\20261213163000a\\QU9SR601.qsd", "x");
   machine_.WriteFile(u"C:\\_kvdl\\kvdl\\20261213163000b\\sub\\QU9SR601.qsb", "x");
+  const std::u16string settingsIni = SettingsIni(ctx);
   const char16_t* named[] = {
       u"C:\\Users\\user\\Documents\\QU9SR601.qsb",
       u"C:\\_kvdl\\kvdl\\notdigits\\QU9SR601.qsb",
@@ -407,7 +408,7 @@ TEST_F(ScenarioExportTest, AListFileNamingAnythingElseLosesOnlyItself) {
       u"C:\\_kvdl\\kvdl\\20261213163000b\\sub\\QU9SR601.qsb",
       u"C:\\_kvdl\\kvdl\\20261213163000a\\..\\20261213163000b\\QU9SR601.qsb",
       u"C:/_kvdl/kvdl/20261213163000a/QU9SR601.qsb",
-      SettingsIni(ctx).c_str(),
+      settingsIni.c_str(),
   };
   for (const char16_t* n : named) {
     SCOPED_TRACE(std::string(n, n + std::char_traits<char16_t>::length(n)));

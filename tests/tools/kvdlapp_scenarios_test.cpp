@@ -147,11 +147,18 @@ TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
         "ExcGetCommandValue(FORCEFEED, 1)(5 bytes) = 0; needed 5; \"ALL\\0\\0\"\n",
         "ExcGetPrinterOption(TRAY)(17 bytes) = 0; needed 17; \"ALL\\0TRAY1\\0TRAY2\\0\\0\"\n",
         "ExcGetPrinterValue(TRAYPAPER1)(5 bytes) = 0; needed 5; \"NONE\\0\"\n",
-        "ExcGetWaterMarkList(0)(0, null) = 0; needed 0\n",
         "ExcGetDriverDevmode(1, 0, null) = 1; needed 1172\n",
         "stale handle: ExcGetCommandBase(0, null) = -1; ExcUpdateCommand = -1\n",
     };
     for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The installation stores the sample's own watermark and stamp; the
+    // narrow printer has none, so its lists hold only the order line.
+    const std::string watermarks =
+        std::string(printer) == "Office"
+            ? "ExcGetWaterMarkList(0)(60 bytes) = 0; needed 60; \"\"CONFIDENTIAL\"@PJL SET WMKORDER = PAPER "
+              "\\r\\n\"Arial\"128128128\\0\\0\"\n"
+            : "ExcGetWaterMarkList(0)(30 bytes) = 0; needed 30; \"@PJL SET WMKORDER = PAPER \\r\\n\\0\\0\"\n";
+    EXPECT_NE(out.find(watermarks), std::string::npos) << watermarks << "\n" << out;
     EXPECT_NE(out.find(std::string("ExcGetDriverDevmode(1, 1172 bytes) = 0; needed 1172; dmDeviceName ") + printer +
                        ", dmSize 156, dmDriverExtra 1016\n"),
               std::string::npos)

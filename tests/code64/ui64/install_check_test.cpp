@@ -80,16 +80,8 @@ class InstallCheckTest : public PackageUiTest {
     WCHAR dir[kPathChars];
     std::u16string driverDir = PrnGetDriverDir(printer_, dir);
     driverDir.pop_back();
-    plat::MachineFacts f = plat::Facts();
-    f.osMajor = 10;
-    f.server = true;
-    f.terminalServer = true;
-    ASSERT_TRUE(plat::SetFacts(f));
-    plat::RegisterModule(kTerminalServerDll, {{kTerminalServerExport, reinterpret_cast<void*>(&TsAnswer)}}, nullptr,
-                         nullptr, 0, driverDir);
-    EnvResetCachedAnswers();
+    TurnOnTerminalServer(driverDir);
   }
-  static int TsAnswer() { return 1; }
   std::u16string ConnectionIni() {
     WCHAR ini[kMaxPathChars] = {};
     EnvGetSettingsIniPath(ini, 0, connection_);

@@ -241,17 +241,7 @@ class InstallStampsTest : public InstallPrinterTest {
     plat::UseRealClock();
     InstallPrinterTest::TearDown();
   }
-  void TerminalServer() {
-    plat::MachineFacts f = plat::Facts();
-    f.osMajor = 10;
-    f.server = true;
-    f.terminalServer = true;
-    ASSERT_TRUE(plat::SetFacts(f));
-    plat::RegisterModule(kTerminalServerDll, {{kTerminalServerExport, reinterpret_cast<void*>(&TsAnswer)}}, nullptr,
-                         nullptr, 0, driverDir_);
-    EnvResetCachedAnswers();
-  }
-  static int TsAnswer() { return 1; }
+  void TerminalServer() { TurnOnTerminalServer(driverDir_); }
   std::u16string driverDir_;
 };
 

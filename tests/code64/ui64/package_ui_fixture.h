@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/ui64/sample_ui_fixture.h"
+#include "platform/modules/modules.h"
 #include "platform/profile/profile.h"
+#include "platform/text/facts.h"
 
 namespace kvdltest {
 
@@ -60,6 +63,19 @@ class PackageUiTest : public SampleUiTest {
     ASSERT_TRUE(IniWriteString(section.c_str(), key, value, ini.c_str()));
   }
   static std::vector<BYTE> Block(SettingsContext* ctx) { return {ctx->block, ctx->block + kSettingsBlockSize}; }
+  // A terminal server: a server edition with the terminal-server suite, and
+  // the driver directory's terminal-server DLL answering that it is one.
+  static void TurnOnTerminalServer(const std::u16string& driverDir) {
+    plat::MachineFacts f = plat::Facts();
+    f.osMajor = 10;
+    f.server = true;
+    f.terminalServer = true;
+    ASSERT_TRUE(plat::SetFacts(f));
+    plat::RegisterModule(kTerminalServerDll, {{kTerminalServerExport, reinterpret_cast<void*>(&TsAnswer)}}, nullptr,
+                         nullptr, 0, driverDir);
+    EnvResetCachedAnswers();
+  }
+  static int TsAnswer() { return 1; }
 };
 
 }  // namespace kvdltest

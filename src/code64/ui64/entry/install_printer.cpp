@@ -32,6 +32,7 @@
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/job_owner_session.h"
 #include "code64/ui64/pages/user_code.h"
+#include "code64/ui64/pages/zulmo_page.h"
 #include "code64/ui64/sheet/device_query_flags.h"
 #include "platform/win32.h"
 
@@ -150,7 +151,8 @@ void ImportSettings(InstallRun& r) {
 }
 
 // Kinds 0 and 1: the device state from the model, the lock default, the
-// driver's file names, and the device-query flags cleared.
+// driver's file names, the device-query flags cleared, and the UI plug-in's
+// capability mark.
 void SaveDeviceState(const InstallRun& r) {
   CtxLoadPrintNotifyFlags(r.ctx, 0);
   UserCodeApplyProvider(r.ctx);
@@ -165,6 +167,11 @@ void SaveDeviceState(const InstallRun& r) {
   BidiSaveFlag(r.printer, 0, r.ctx);
   PrnWriteBidiExFlag(r.printer, 0);
   BidiSaveFunc(r.printer, 0, r.ctx);
+  // The printer is marked as one the UI plug-in may serve.
+  if (ZulmoPageEnabled(r.ctx) != 0) {
+    const std::uint32_t capable = 1;
+    InstWriteCapabilityFlag(r.printer, &capable);
+  }
 }
 
 void CopyDevmodeOut(const InstallRun& r, DEVMODEW* out) {

@@ -29,6 +29,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/zulmo_page.h"
 #include "code64/ui64/sheet/device_query_flags.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "platform/win32.h"
@@ -223,6 +224,9 @@ LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header,
     CloseSheetContext(info, ctx);
     return -1;
   }
+  // The UI plug-in's page follows the driver's own; a plug-in that cannot
+  // give one leaves the sheet as it is.
+  if (ZulmoPageEnabled(ctx) != 0) ZulmoPageAdd(ctx);
   return 1;
 }
 
@@ -237,6 +241,8 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingsContext* ctx) {
   } else {
     info->Result = 0;
   }
+  // The plug-in's page is gone with the sheet's windows: the plug-in goes.
+  ZulmoPageRelease(ctx);
   CloseSheetContext(info, ctx);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/ui64/pages/zulmo_page.h"
 #include "platform/spooler/devmode.h"
 
 // The text buffer shared by the engine's message boxes and captions, and the
@@ -102,7 +103,7 @@ struct UiRecord {
   BYTE* chapterListCopy;            // the chapter list copied when a page opened
   std::uint32_t savedDriverVersion;
   std::int32_t limitationOn;
-  void* plugInState;
+  ZulmoPageState plugInPage;        // the UI plug-in bound for the device sheet's page
   void* openFontTable;              // the font table loaded at open time
   WCHAR settingsFilePath[kUiTextChars];  // the path last chosen in a settings-file dialog
 };

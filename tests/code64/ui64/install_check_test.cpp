@@ -23,6 +23,7 @@
 #include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/printer_event.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_files.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/sync/clock.h"
@@ -333,6 +334,44 @@ TEST_F(UserCopyTest, OutsideTerminalServerModeTheUsersStepsNeverRun) {
   ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
   EXPECT_FALSE(EnvFileExists(Ini(1).c_str()));
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+TEST_F(UserCopyTest, StampsCountOnlyAsFourteenDigits) {
+  const std::u16string user = Ini(1), machine = Ini(0);
+  EnvCreateDirectory(Folder(user).c_str());
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    const char16_t* machine;  // the machine's DrvInstTime; its first installation is 20261213163000
+    DWORD adminChange;
+    int expected;
+  };
+  const Case cases[] = {
+      {"user's empty", u"", u"20261213163000", 0, InstStampsUserMissing},
+      {"equal to the machine's", u"20261213163000", u"20261213163000", 0, InstStampsCurrent},
+      {"older, administrator changed", u"20261213163000", u"20261213170000", 1, InstStampsAdminChanged},
+      {"older", u"20261213163000", u"20261213170000", 0, InstStampsReinstalled},
+      {"before the first installation", u"20261213162959", u"20261213163000", 0, InstStampsUserMissing},
+      {"text after 14 digits", u"20261213163000 copied", u"20261213163000", 0, InstStampsCurrent},
+      // A damaged stamp counts as empty: it never makes a copy look current.
+      {"user's not digits", u"9999999999999x", u"20261213163000", 0, InstStampsUserMissing},
+      {"user's too short", u"2026121316", u"20261213163000", 0, InstStampsUserMissing},
+      {"machine's not digits", u"20261213163000", u"x9999999999999", 0, InstStampsCurrent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(user, kName, u"DrvInstTime", c.user);
+    Put(machine, kName, u"DrvInstTime", c.machine);
+    DWORD admin = c.adminChange;
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(u"AdminChange"), REG_DWORD, reinterpret_cast<LPBYTE>(&admin),
+                    sizeof admin);
+    EXPECT_EQ(Compare(), c.expected);
+  }
+  // A damaged first-installation stamp counts as empty as well.
+  Put(machine, kName, u"DrvFirstInstTime", u"2099121316300x");
+  Put(machine, kName, u"DrvInstTime", u"20261213160000");
+  Put(user, kName, u"DrvInstTime", u"20261213160000");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
 }
 
 // ---- The spooler's connection and printer events ----

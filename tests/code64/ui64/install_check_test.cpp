@@ -24,6 +24,8 @@
 #include "code64/ui64/entry/printer_event.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/install_files.h"
+#include "code64/ui64/entry/install_ts_ini.h"
+#include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/sync/clock.h"
@@ -372,6 +374,130 @@ TEST_F(UserCopyTest, StampsCountOnlyAsFourteenDigits) {
   Put(machine, kName, u"DrvInstTime", u"20261213160000");
   Put(user, kName, u"DrvInstTime", u"20261213160000");
   EXPECT_EQ(Compare(), InstStampsCurrent);
+}
+
+TEST_F(UserCopyTest, ListsPointingAtTheMachineFolderArePointedAtTheUsersOwnCopiesOnce) {
+  const std::u16string user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniIncomplete);  // no user's ini
+  EnvCreateDirectory(userDir.c_str());
+  machine_.WriteFile(machineDir + u"\\a.qsd",
+                     "[Sample]\r\ncopies=2\r\n[condition]\r\nc=1\r\n[disable]\r\nd=0\r\n[other]\r\no=1\r\n");
+  machine_.WriteFile(machineDir + u"\\q.qsq", "[Sample]\r\nquality=3\r\n[condition]\r\nc=1\r\n");
+  Put(user, kName, u"DrvInstTime", u"20261213163000");
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniIncomplete);  // nothing listed
+  Put(user, kName, u"Count", u"2");
+  Put(user, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(user, kName, u"PresetList0Name", u"A");
+  Put(user, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(user, kName, u"QualityCount", u"1");
+  Put(user, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniNeeded);
+  // A quality set without its name stops the correction: set up anew.
+  EXPECT_EQ(InstCorrectTsIni(printer_), InstTsIniIncomplete);
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"<absent>");
+
+  Put(user, kName, u"QualityList0Name", u"Q");
+  ASSERT_EQ(InstCorrectTsIni(printer_), InstTsIniDone);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList1"), u"C:\\Other\\b.qsd");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0"), userDir + u"\\q.qsq");
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", kName), std::u16string(u"copies=2\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"condition"), std::u16string(u"c=1\0", 4));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"disable"), std::u16string(u"d=0\0", 4));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"other"), u"");
+  // A quality set carries its printer's section only.
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", kName), std::u16string(u"quality=3\0", 10));
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", u"condition"), u"");
+  EXPECT_NE(IniText(user, kName, u"DrvDefJobMergePath"), u"<absent>");
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"1");
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniDone);
+}
+
+TEST_F(UserCopyTest, TheCheckCorrectsTheUsersListsAndSetsUpALatecomerAnew) {
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  const std::u16string user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  // A copy of an older driver: its list points at the machine's file.
+  machine_.WriteFile(machineDir + u"\\a.qsd", "[Sample]\r\ncopies=2\r\n");
+  WritePrivateProfileStringW(kName, u"TSIniCorrectDone", nullptr, user.c_str());
+  Put(user, kName, u"Count", u"1");
+  Put(user, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(user, kName, u"PresetList0Name", u"A");
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"1");
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // A user's ini with neither the marker nor a list is set up anew.
+  plat::AdvanceTestClock(60 * 1000);
+  WritePrivateProfileStringW(kName, nullptr, nullptr, user.c_str());
+  Put(user, kName, u"DrvInstTime", u"20261213163000");
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(IniText(user, kName, u"DrvInstTime"), u"20261213163100");
+}
+
+TEST_F(UserCopyTest, AnOldLocalAppDataLowCopyIsMovedIntoTheUsersFolderOnce) {
+  const std::u16string user = Ini(1), userDir = Folder(Ini(1));
+  const std::u16string lang = UiGetPrinterHelpLanguageCode(printer_);
+  const std::u16string oldDir = u"C:\\Users\\alice\\AppData\\LocalLow\\_kvdl";
+  const std::u16string oldIni = oldDir + user.substr(user.rfind(u'\\'));
+  const std::u16string defaults = u"C:\\Defaults\\d.qst";
+  machine_.WriteFile(defaults, "");
+  machine_.WriteFile(oldDir + u"\\p.qsd", "[Sample]\r\ncopies=4\r\n[condition]\r\nc=1\r\n");
+  machine_.WriteFile(oldDir + u"\\s.qsd", "shipped");
+  machine_.WriteFile(oldDir + u"\\t.qsd", "not listed with the macro");
+  machine_.WriteFile(u"C:\\Users\\alice\\AppData\\LocalLow\\evil.qsd", "outside");
+  Put(oldIni, kName, u"Count", u"2");
+  Put(oldIni, kName, u"PresetList0", (oldDir + u"\\p.qsd").c_str());
+  Put(oldIni, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(oldIni, kName, u"DrvDefJobMergePath", (oldDir + u"\\QMP").c_str());
+  Put(oldIni, kName, u"DrvDefPreviewPath", u"C:\\Previews");
+  Put(oldIni, kName, u"DefaultQst", defaults.c_str());
+  Put(oldIni, lang, u"StampCount", u"1");
+  Put(oldIni, lang + u"", u"QstVersion", u"322");
+  Put(oldIni, u"Stamp0" + lang, u"text", u"DRAFT");
+  Put(oldIni, u"PrinterInformation", u"TARVOINFO", u"old");
+  Put(defaults, lang, u"NumDeficonfiles", u"3");
+  Put(defaults, lang, u"Deficonfiles1", u"%sysdir%s.qsd");
+  Put(defaults, lang, u"Deficonfiles2", u"%SYSDIR%..\\evil.qsd");
+  Put(defaults, lang, u"Deficonfiles3", u"t.qsd");
+
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\p.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList1"), u"C:\\Other\\b.qsd");
+  EXPECT_EQ(Section(userDir + u"\\p.qsd", kName), std::u16string(u"copies=4\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\p.qsd", u"condition"), std::u16string(u"c=1\0", 4));
+  EXPECT_FALSE(EnvFileExists((oldDir + u"\\p.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"DrvDefJobMergePath"), userDir + u"\\QMP");
+  EXPECT_EQ(IniText(user, kName, u"DrvDefPreviewPath"), u"C:\\Previews");
+  EXPECT_EQ(IniText(user, u"Stamp0" + lang, u"text"), u"DRAFT");
+  EXPECT_EQ(IniText(user, u"PrinterInformation", u"TARVOINFO"), u"old");
+  EXPECT_EQ(Read(userDir + u"\\s.qsd"), "shipped");
+  // Only a plain leaf named through the macro is copied.
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\t.qsd").c_str()));
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\..\\evil.qsd").c_str()));
+  EXPECT_FALSE(EnvFileExists((Folder(userDir) + u"\\evil.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(user, lang, u"LocalLowCorrectDone"), u"1");
+
+  // Done once: a later change of the old ini is not carried again.
+  Put(oldIni, kName, u"DrvDefPreviewPath", u"C:\\Elsewhere");
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(user, kName, u"DrvDefPreviewPath"), u"C:\\Previews");
+}
+
+TEST_F(UserCopyTest, AUserWithoutAnOldFolderIsOnlyMarked) {
+  plat::SetThreadIdentity(u"bob");
+  machine_.WriteFile(u"C:\\Users\\bob\\NTUSER.DAT", "");
+  const std::u16string lang = UiGetPrinterHelpLanguageCode(printer_);
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(Ini(1), kName, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(Ini(1), lang, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(Ini(1), kName, u"Count"), u"<absent>");
+  // The whole check goes on to set bob up.
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_NE(IniText(Ini(1), kName, u"DrvInstTime"), u"<absent>");
 }
 
 // ---- The spooler's connection and printer events ----

@@ -20,6 +20,9 @@
 #include "code64/ui64/entry/install_files.h"
 #include "code64/ui64/entry/install_printer.h"
 #include "code64/ui64/entry/install_stamps.h"
+#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_ts_ini.h"
+#include "code64/ui64/entry/install_user_files.h"
 #include "code64/ui64/entry/list_migration.h"
 #include "code64/ui64/entry/merge_keys.h"
 #include "code64/ui64/entry/settings_dir.h"
@@ -51,11 +54,6 @@ std::u16string IniPath(HANDLE printer, int perUser) {
   return ini;
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  const std::size_t slash = path.rfind(u'\\');
-  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
 std::u16string ReadPath(const std::u16string& ini, const std::u16string& section, const WCHAR* key) {
   WCHAR buf[kMaxPathChars] = {};
   IniGetString(section.c_str(), key, u"", buf, kMaxPathChars, ini.c_str());
@@ -75,7 +73,7 @@ void CopyListedFile(const std::u16string& listed, bool quality, const std::u16st
   const std::u16string path(source);
   const std::u16string leaf = path.substr(path.rfind(u'\\') + 1);
   if (path.find(u'\\') == std::u16string::npos || !InstIsPlainLeaf(leaf)) return;
-  if (!kvdl_text::EqualI(FolderOf(path), machineDir) || EnvFileExists(source) == 0) return;
+  if (!kvdl_text::EqualI(InstFolderOf(path), machineDir) || EnvFileExists(source) == 0) return;
   const std::u16string target = userDir + u"\\" + leaf;
   if (EnvFileExists(target.c_str()) != 0 && EnvCompareFileTimes(source, target.c_str(), 1) != 0) return;
   EnvReplaceWithCopy(source, target.c_str());
@@ -113,13 +111,25 @@ UserUpgrade UpgradeOf(int type, HANDLE printer, SettingsContext* ctx) {
   }
 }
 
+// A copy set up anew without a preset list has nothing the list correction
+// could re-point: it is marked corrected, or every later check would find
+// it incomplete and set it up again.
+void MarkNothingToCorrect(HANDLE printer) {
+  const std::u16string userIni = IniPath(printer, 1);
+  const std::u16string section = PrinterName(printer, nullptr);
+  if (userIni.empty() || section.empty()) return;
+  EnvDriverMutexScope lock(nullptr);
+  if (!InstHasIniKey(userIni, section, u"Count"))
+    IniWriteString(section.c_str(), u"TSIniCorrectDone", u"1", userIni.c_str());
+}
+
 }  // namespace
 
 int InstCreateUserCopies(HANDLE printer) {
   const std::u16string userIni = IniPath(printer, 1), machineIni = IniPath(printer, 0);
   const std::u16string section = PrinterName(printer, nullptr);
   if (userIni.empty() || machineIni.empty() || section.empty()) return 0;
-  const std::u16string userDir = FolderOf(userIni), machineDir = FolderOf(machineIni);
+  const std::u16string userDir = InstFolderOf(userIni), machineDir = InstFolderOf(machineIni);
   if (userDir.empty() || EnvCreateDirectory(userDir.c_str()) == 0) return 0;
   EnvDriverMutexScope lock(nullptr);
   WCHAR key[kMaxPathChars] = {};
@@ -162,6 +172,7 @@ int InstUpgradeUserSettings(HANDLE printer, int type) {
   if (ok != 0) {
     InstWriteUserDefaultPaths(printer);
     ok = InstWriteStamps(printer, InstStampInstalled, InstStampUser);
+    if (ok != 0 && upgrade == UserUpgrade::FullSetUp) MarkNothingToCorrect(printer);
     if (ok != 0) InstSecureSettingsDir(ctx);
   }
   CtxClose(ctx);
@@ -181,8 +192,23 @@ int InstCopyDefaultQstToUser(HANDLE printer, const PRINTER_INFO_2W* info) {
 int InstCheckUserCopy(HANDLE printer, const PRINTER_INFO_2W* info) {
   WCHAR profile[kMaxPathChars] = {};
   if (EnvGetUserProfileDirEx(profile, kMaxPathChars, printer, 1) == 0 || profile[0] == 0) return 1;
+  if (UiIsOsAfterXp() != 0) {
+    EnvDriverMutexScope lock(nullptr);
+    if (InstMigrateLocalLow(printer) == 0) return 0;
+  }
+  bool setUpAgain = false;
+  {
+    EnvDriverMutexScope lock(nullptr);
+    int answer = InstNeedsTsIniCorrection(printer);
+    if (answer == InstTsIniNeeded) answer = InstCorrectTsIni(printer);
+    if (answer == InstTsIniFailed) return 0;
+    // Nothing to correct, or lists without their names: the user's copy
+    // is set up anew.
+    setUpAgain = answer == InstTsIniIncomplete;
+  }
   int result = InstStampsCurrent;
   if (InstCompareStamps(printer, &result, info) == 0) return 0;
+  if (setUpAgain) result = InstStampsUserMissing;
   if (result == InstStampsCurrent) return 1;
   if (result == InstStampsUserMissing) {
     if (InstCreateUserCopies(printer) == 0) return 0;

@@ -20,6 +20,8 @@ int InstUpgradeUserSettings(HANDLE printer, int type);
 // The machine's "DefaultQst" of the printer's section given to the user's.
 // 0 success, 1 when a path cannot be had.
 int InstCopyDefaultQstToUser(HANDLE printer, const PRINTER_INFO_2W* info);
-// The per-user steps of the installation check: the stamps compared, and
-// the user's copy made or upgraded as they say. 1, 0 when a step failed.
+// The per-user steps of the installation check: an old LocalAppDataLow copy
+// moved, lists still pointing at the machine's files corrected, the stamps
+// compared, and the user's copy made or upgraded as they say. 1, 0 when a
+// step failed.
 int InstCheckUserCopy(HANDLE printer, const PRINTER_INFO_2W* info);

@@ -500,6 +500,47 @@ TEST_F(UserCopyTest, AUserWithoutAnOldFolderIsOnlyMarked) {
   EXPECT_NE(IniText(Ini(1), kName, u"DrvInstTime"), u"<absent>");
 }
 
+TEST_F(UserCopyTest, TheBatchSettingsFileAndItsListsAreGivenToTheUser) {
+  const std::u16string machine = Ini(0), user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  EnvCreateDirectory(userDir.c_str());
+  const std::u16string batch = machineDir + u"\\batch.qst";
+  // The batch file's stamp list goes into the user's settings.
+  machine_.WriteFile(batch,
+                     "[us]\r\nQstVersion=322\r\nStampCount=1\r\n"
+                     "[Stamp0us]\r\nQstVersion=322\r\nkdmWmKind=1\r\nwdmWmChar=BATCH\r\nwdmWmCharName=Batch\r\n");
+  machine_.WriteFile(machineDir + u"\\a.qsd", "[Sample]\r\ncopies=2\r\n[disable]\r\nd=0\r\n");
+  machine_.WriteFile(machineDir + u"\\q.qsq", "[Sample]\r\nquality=3\r\n");
+  machine_.WriteFile(u"C:\\Other\\b.qsd", "[Sample]\r\ncopies=9\r\n");
+  Put(machine, kName, u"DefaultQst", u"C:\\Defaults\\d.qst");
+  Put(machine, kName, u"BatchInstQst", batch.c_str());
+  Put(machine, kName, u"Count", u"2");
+  Put(machine, kName, u"PresetList0", u"C:\\Other\\b.qsd");
+  Put(machine, kName, u"PresetList0Name", u"B");
+  Put(machine, kName, u"PresetList1", (machineDir + u"\\a.qsd").c_str());
+  Put(machine, kName, u"PresetList1Name", u"A");
+  Put(machine, kName, u"PresetList1Comment", u"the A");
+  Put(machine, kName, u"QualityCount", u"1");
+  Put(machine, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  Put(machine, kName, u"QualityList0Name", u"Q");
+  ASSERT_EQ(InstCopyDefaultQstToUser(printer_, nullptr), 0);
+  EXPECT_EQ(IniText(user, kName, u"DefaultQst"), u"C:\\Defaults\\d.qst");
+  EXPECT_EQ(IniText(user, kName, u"BatchInstQst"), batch);
+  EXPECT_EQ(IniText(user, u"Stamp0us", u"wdmWmChar"), u"BATCH");
+  EXPECT_EQ(IniText(machine, u"Stamp0us", u"wdmWmChar"), u"CONFIDENTIAL");
+  // The preset outside the machine folder is left out; the list stays whole.
+  EXPECT_EQ(IniText(user, kName, u"Count"), u"1");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0Name"), u"A");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0Comment"), u"the A");
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", kName), std::u16string(u"copies=2\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"disable"), std::u16string(u"d=0\0", 4));
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\b.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"QualityCount"), u"1");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0"), userDir + u"\\q.qsq");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0Name"), u"Q");
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", kName), std::u16string(u"quality=3\0", 10));
+}
+
 // ---- The spooler's connection and printer events ----
 
 TEST_F(InstallCheckTest, AnAddedConnectionPassesTheCheckAndARemovedOneIsInstalledAgain) {

@@ -23,6 +23,9 @@
 #include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/printer_event.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/install_files.h"
+#include "code64/ui64/entry/install_ts_ini.h"
+#include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/sync/clock.h"
@@ -333,6 +336,209 @@ TEST_F(UserCopyTest, OutsideTerminalServerModeTheUsersStepsNeverRun) {
   ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
   EXPECT_FALSE(EnvFileExists(Ini(1).c_str()));
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+}
+
+TEST_F(UserCopyTest, StampsCountOnlyAsFourteenDigits) {
+  const std::u16string user = Ini(1), machine = Ini(0);
+  EnvCreateDirectory(Folder(user).c_str());
+  struct Case {
+    const char* name;
+    const char16_t* user;
+    const char16_t* machine;  // the machine's DrvInstTime; its first installation is 20261213163000
+    DWORD adminChange;
+    int expected;
+  };
+  const Case cases[] = {
+      {"user's empty", u"", u"20261213163000", 0, InstStampsUserMissing},
+      {"equal to the machine's", u"20261213163000", u"20261213163000", 0, InstStampsCurrent},
+      {"older, administrator changed", u"20261213163000", u"20261213170000", 1, InstStampsAdminChanged},
+      {"older", u"20261213163000", u"20261213170000", 0, InstStampsReinstalled},
+      {"before the first installation", u"20261213162959", u"20261213163000", 0, InstStampsUserMissing},
+      {"text after 14 digits", u"20261213163000 copied", u"20261213163000", 0, InstStampsCurrent},
+      // A damaged stamp counts as empty: it never makes a copy look current.
+      {"user's not digits", u"9999999999999x", u"20261213163000", 0, InstStampsUserMissing},
+      {"user's too short", u"2026121316", u"20261213163000", 0, InstStampsUserMissing},
+      {"machine's not digits", u"20261213163000", u"x9999999999999", 0, InstStampsCurrent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(user, kName, u"DrvInstTime", c.user);
+    Put(machine, kName, u"DrvInstTime", c.machine);
+    DWORD admin = c.adminChange;
+    SetPrinterDataW(printer_, const_cast<LPWSTR>(u"AdminChange"), REG_DWORD, reinterpret_cast<LPBYTE>(&admin),
+                    sizeof admin);
+    EXPECT_EQ(Compare(), c.expected);
+  }
+  // A damaged first-installation stamp counts as empty as well.
+  Put(machine, kName, u"DrvFirstInstTime", u"2099121316300x");
+  Put(machine, kName, u"DrvInstTime", u"20261213160000");
+  Put(user, kName, u"DrvInstTime", u"20261213160000");
+  EXPECT_EQ(Compare(), InstStampsCurrent);
+}
+
+TEST_F(UserCopyTest, ListsPointingAtTheMachineFolderArePointedAtTheUsersOwnCopiesOnce) {
+  const std::u16string user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniIncomplete);  // no user's ini
+  EnvCreateDirectory(userDir.c_str());
+  machine_.WriteFile(machineDir + u"\\a.qsd",
+                     "[Sample]\r\ncopies=2\r\n[condition]\r\nc=1\r\n[disable]\r\nd=0\r\n[other]\r\no=1\r\n");
+  machine_.WriteFile(machineDir + u"\\q.qsq", "[Sample]\r\nquality=3\r\n[condition]\r\nc=1\r\n");
+  Put(user, kName, u"DrvInstTime", u"20261213163000");
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniIncomplete);  // nothing listed
+  Put(user, kName, u"Count", u"2");
+  Put(user, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(user, kName, u"PresetList0Name", u"A");
+  Put(user, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(user, kName, u"QualityCount", u"1");
+  Put(user, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniNeeded);
+  // A quality set without its name stops the correction: set up anew.
+  EXPECT_EQ(InstCorrectTsIni(printer_), InstTsIniIncomplete);
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"<absent>");
+
+  Put(user, kName, u"QualityList0Name", u"Q");
+  ASSERT_EQ(InstCorrectTsIni(printer_), InstTsIniDone);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList1"), u"C:\\Other\\b.qsd");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0"), userDir + u"\\q.qsq");
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", kName), std::u16string(u"copies=2\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"condition"), std::u16string(u"c=1\0", 4));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"disable"), std::u16string(u"d=0\0", 4));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"other"), u"");
+  // A quality set carries its printer's section only.
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", kName), std::u16string(u"quality=3\0", 10));
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", u"condition"), u"");
+  EXPECT_NE(IniText(user, kName, u"DrvDefJobMergePath"), u"<absent>");
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"1");
+  EXPECT_EQ(InstNeedsTsIniCorrection(printer_), InstTsIniDone);
+}
+
+TEST_F(UserCopyTest, TheCheckCorrectsTheUsersListsAndSetsUpALatecomerAnew) {
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  const std::u16string user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  // A copy of an older driver: its list points at the machine's file.
+  machine_.WriteFile(machineDir + u"\\a.qsd", "[Sample]\r\ncopies=2\r\n");
+  WritePrivateProfileStringW(kName, u"TSIniCorrectDone", nullptr, user.c_str());
+  Put(user, kName, u"Count", u"1");
+  Put(user, kName, u"PresetList0", (machineDir + u"\\a.qsd").c_str());
+  Put(user, kName, u"PresetList0Name", u"A");
+  g_events.clear();
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"TSIniCorrectDone"), u"1");
+  EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
+
+  // A user's ini with neither the marker nor a list is set up anew.
+  plat::AdvanceTestClock(60 * 1000);
+  WritePrivateProfileStringW(kName, nullptr, nullptr, user.c_str());
+  Put(user, kName, u"DrvInstTime", u"20261213163000");
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_EQ(g_events, (std::vector<std::uint32_t>{kUiEventRegisterConnection, kUiEventListsRepaired}));
+  EXPECT_EQ(IniText(user, kName, u"DrvInstTime"), u"20261213163100");
+}
+
+TEST_F(UserCopyTest, AnOldLocalAppDataLowCopyIsMovedIntoTheUsersFolderOnce) {
+  const std::u16string user = Ini(1), userDir = Folder(Ini(1));
+  const std::u16string lang = UiGetPrinterHelpLanguageCode(printer_);
+  const std::u16string oldDir = u"C:\\Users\\alice\\AppData\\LocalLow\\_kvdl";
+  const std::u16string oldIni = oldDir + user.substr(user.rfind(u'\\'));
+  const std::u16string defaults = u"C:\\Defaults\\d.qst";
+  machine_.WriteFile(defaults, "");
+  machine_.WriteFile(oldDir + u"\\p.qsd", "[Sample]\r\ncopies=4\r\n[condition]\r\nc=1\r\n");
+  machine_.WriteFile(oldDir + u"\\s.qsd", "shipped");
+  machine_.WriteFile(oldDir + u"\\t.qsd", "not listed with the macro");
+  machine_.WriteFile(u"C:\\Users\\alice\\AppData\\LocalLow\\evil.qsd", "outside");
+  Put(oldIni, kName, u"Count", u"2");
+  Put(oldIni, kName, u"PresetList0", (oldDir + u"\\p.qsd").c_str());
+  Put(oldIni, kName, u"PresetList1", u"C:\\Other\\b.qsd");
+  Put(oldIni, kName, u"DrvDefJobMergePath", (oldDir + u"\\QMP").c_str());
+  Put(oldIni, kName, u"DrvDefPreviewPath", u"C:\\Previews");
+  Put(oldIni, kName, u"DefaultQst", defaults.c_str());
+  Put(oldIni, lang, u"StampCount", u"1");
+  Put(oldIni, lang + u"", u"QstVersion", u"322");
+  Put(oldIni, u"Stamp0" + lang, u"text", u"DRAFT");
+  Put(oldIni, u"PrinterInformation", u"TARVOINFO", u"old");
+  Put(defaults, lang, u"NumDeficonfiles", u"3");
+  Put(defaults, lang, u"Deficonfiles1", u"%sysdir%s.qsd");
+  Put(defaults, lang, u"Deficonfiles2", u"%SYSDIR%..\\evil.qsd");
+  Put(defaults, lang, u"Deficonfiles3", u"t.qsd");
+
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\p.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList1"), u"C:\\Other\\b.qsd");
+  EXPECT_EQ(Section(userDir + u"\\p.qsd", kName), std::u16string(u"copies=4\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\p.qsd", u"condition"), std::u16string(u"c=1\0", 4));
+  EXPECT_FALSE(EnvFileExists((oldDir + u"\\p.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"DrvDefJobMergePath"), userDir + u"\\QMP");
+  EXPECT_EQ(IniText(user, kName, u"DrvDefPreviewPath"), u"C:\\Previews");
+  EXPECT_EQ(IniText(user, u"Stamp0" + lang, u"text"), u"DRAFT");
+  EXPECT_EQ(IniText(user, u"PrinterInformation", u"TARVOINFO"), u"old");
+  EXPECT_EQ(Read(userDir + u"\\s.qsd"), "shipped");
+  // Only a plain leaf named through the macro is copied.
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\t.qsd").c_str()));
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\..\\evil.qsd").c_str()));
+  EXPECT_FALSE(EnvFileExists((Folder(userDir) + u"\\evil.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(user, lang, u"LocalLowCorrectDone"), u"1");
+
+  // Done once: a later change of the old ini is not carried again.
+  Put(oldIni, kName, u"DrvDefPreviewPath", u"C:\\Elsewhere");
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(user, kName, u"DrvDefPreviewPath"), u"C:\\Previews");
+}
+
+TEST_F(UserCopyTest, AUserWithoutAnOldFolderIsOnlyMarked) {
+  plat::SetThreadIdentity(u"bob");
+  machine_.WriteFile(u"C:\\Users\\bob\\NTUSER.DAT", "");
+  const std::u16string lang = UiGetPrinterHelpLanguageCode(printer_);
+  ASSERT_EQ(InstMigrateLocalLow(printer_), 1);
+  EXPECT_EQ(IniText(Ini(1), kName, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(Ini(1), lang, u"LocalLowCorrectDone"), u"1");
+  EXPECT_EQ(IniText(Ini(1), kName, u"Count"), u"<absent>");
+  // The whole check goes on to set bob up.
+  ASSERT_EQ(InstEnsureInstalled(printer_, 1, nullptr), 1);
+  EXPECT_NE(IniText(Ini(1), kName, u"DrvInstTime"), u"<absent>");
+}
+
+TEST_F(UserCopyTest, TheBatchSettingsFileAndItsListsAreGivenToTheUser) {
+  const std::u16string machine = Ini(0), user = Ini(1), machineDir = Folder(Ini(0)), userDir = Folder(Ini(1));
+  EnvCreateDirectory(userDir.c_str());
+  const std::u16string batch = machineDir + u"\\batch.qst";
+  // The batch file's stamp list goes into the user's settings.
+  machine_.WriteFile(batch,
+                     "[us]\r\nQstVersion=322\r\nStampCount=1\r\n"
+                     "[Stamp0us]\r\nQstVersion=322\r\nkdmWmKind=1\r\nwdmWmChar=BATCH\r\nwdmWmCharName=Batch\r\n");
+  machine_.WriteFile(machineDir + u"\\a.qsd", "[Sample]\r\ncopies=2\r\n[disable]\r\nd=0\r\n");
+  machine_.WriteFile(machineDir + u"\\q.qsq", "[Sample]\r\nquality=3\r\n");
+  machine_.WriteFile(u"C:\\Other\\b.qsd", "[Sample]\r\ncopies=9\r\n");
+  Put(machine, kName, u"DefaultQst", u"C:\\Defaults\\d.qst");
+  Put(machine, kName, u"BatchInstQst", batch.c_str());
+  Put(machine, kName, u"Count", u"2");
+  Put(machine, kName, u"PresetList0", u"C:\\Other\\b.qsd");
+  Put(machine, kName, u"PresetList0Name", u"B");
+  Put(machine, kName, u"PresetList1", (machineDir + u"\\a.qsd").c_str());
+  Put(machine, kName, u"PresetList1Name", u"A");
+  Put(machine, kName, u"PresetList1Comment", u"the A");
+  Put(machine, kName, u"QualityCount", u"1");
+  Put(machine, kName, u"QualityList0", (machineDir + u"\\q.qsq").c_str());
+  Put(machine, kName, u"QualityList0Name", u"Q");
+  ASSERT_EQ(InstCopyDefaultQstToUser(printer_, nullptr), 0);
+  EXPECT_EQ(IniText(user, kName, u"DefaultQst"), u"C:\\Defaults\\d.qst");
+  EXPECT_EQ(IniText(user, kName, u"BatchInstQst"), batch);
+  EXPECT_EQ(IniText(user, u"Stamp0us", u"wdmWmChar"), u"BATCH");
+  EXPECT_EQ(IniText(machine, u"Stamp0us", u"wdmWmChar"), u"CONFIDENTIAL");
+  // The preset outside the machine folder is left out; the list stays whole.
+  EXPECT_EQ(IniText(user, kName, u"Count"), u"1");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0"), userDir + u"\\a.qsd");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0Name"), u"A");
+  EXPECT_EQ(IniText(user, kName, u"PresetList0Comment"), u"the A");
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", kName), std::u16string(u"copies=2\0", 9));
+  EXPECT_EQ(Section(userDir + u"\\a.qsd", u"disable"), std::u16string(u"d=0\0", 4));
+  EXPECT_FALSE(EnvFileExists((userDir + u"\\b.qsd").c_str()));
+  EXPECT_EQ(IniText(user, kName, u"QualityCount"), u"1");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0"), userDir + u"\\q.qsq");
+  EXPECT_EQ(IniText(user, kName, u"QualityList0Name"), u"Q");
+  EXPECT_EQ(Section(userDir + u"\\q.qsq", kName), std::u16string(u"quality=3\0", 10));
 }
 
 // ---- The spooler's connection and printer events ----

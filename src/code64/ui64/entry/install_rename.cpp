@@ -15,6 +15,7 @@
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/list_migration.h"
 #include "code64/ui64/entry/merge_keys.h"
+#include "code64/ui64/entry/printer_event.h"
 #include "platform/win32.h"
 
 namespace {
@@ -33,6 +34,21 @@ void CopyFlagSection(const std::u16string& oldName, const WCHAR* newName, Settin
   const DWORD n = GetPrivateProfileSectionW(oldName.c_str(), text.data(), static_cast<DWORD>(text.size()), file);
   if (n == 0 || n >= static_cast<DWORD>(kRenamedFlagSectionChars - 2)) return;
   WritePrivateProfileSectionW(newName, text.data(), file);
+}
+
+// The new name recorded, so that the rename is handled once. An
+// application's handle has only the use rights, with which printer data
+// cannot be written: the printer is then opened again by its name with full
+// rights, which an administrator's call is given.
+void RecordName(HANDLE printer, const WCHAR* name) {
+  if (InstWritePrinterNameData(printer) != 0) {
+    InstWriteDriverNameData(printer);
+    return;
+  }
+  HANDLE full = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
+  if (full == nullptr) return;
+  if (InstWritePrinterNameData(full) != 0) InstWriteDriverNameData(full);
+  ClosePrinter(full);
 }
 
 }  // namespace
@@ -56,9 +72,6 @@ int InstHandleRenamedPrinter(SettingsContext* ctx) {
     InstStoreDefaults(name, ctx);
     ctx->work->callerKind = kind;
   }
-  if (InstWriteStamps(printer, InstStampInstalled, InstStampMachineFirst) != 0) {
-    InstWritePrinterNameData(printer);
-    InstWriteDriverNameData(printer);
-  }
+  if (InstWriteStamps(printer, InstStampInstalled, InstStampMachineFirst) != 0) RecordName(printer, name);
   return 1;
 }

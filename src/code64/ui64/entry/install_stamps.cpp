@@ -33,10 +33,17 @@ std::u16string PrinterName(HANDLE printer, const PRINTER_INFO_2W* info) {
   return text;
 }
 
+// A stamp's first 14 characters when they are 14 digits; any other text
+// counts as empty, so a damaged stamp never makes a user's copy look
+// current or newer.
 std::u16string ReadStamp(const WCHAR* ini, const std::u16string& section, const WCHAR* key) {
   WCHAR buf[kStampChars] = {};
   IniGetString(section.c_str(), key, u"", buf, kStampChars, ini);
-  return std::u16string(buf).substr(0, kStampDigits);
+  const std::u16string stamp = std::u16string(buf).substr(0, kStampDigits);
+  if (stamp.size() != kStampDigits) return {};
+  for (const char16_t c : stamp)
+    if (c < u'0' || c > u'9') return {};
+  return stamp;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ void InstFormatStampTime(WCHAR* buffer);
 // terminal-server mode; 1 when every key was written, else 0.
 int InstWriteStamps(HANDLE printer, int type, int mode);
 // The user's copy against the machine's stamps (InstStampCompare) into
-// *result; the record is fetched when none is given. 1, 0 when a path or
+// *result. A stamp counts by its first 14 characters when they are digits,
+// as empty otherwise; the record is fetched when none is given. 1, 0 when a path or
 // the printer's name cannot be had.
 int InstCompareStamps(HANDLE printer, int* result, const PRINTER_INFO_2W* info);

@@ -17,9 +17,15 @@ int InstCreateUserCopies(HANDLE printer);
 // compared (either absent: nothing). Then the user's default paths and
 // stamps. 1/0.
 int InstUpgradeUserSettings(HANDLE printer, int type);
-// The machine's "DefaultQst" of the printer's section given to the user's.
-// 0 success, 1 when a path cannot be had.
+// The machine's "DefaultQst" and "BatchInstQst" of the printer's section
+// given to the user's. A batch settings file is loaded into the user's
+// settings (its settings, custom sizes and stamps), and the machine's
+// preset and quality lists are carried into the user's folder: only files
+// of the machine settings folder, entries that cannot be carried left out.
+// 0 success, 1 when a path or the context cannot be had.
 int InstCopyDefaultQstToUser(HANDLE printer, const PRINTER_INFO_2W* info);
-// The per-user steps of the installation check: the stamps compared, and
-// the user's copy made or upgraded as they say. 1, 0 when a step failed.
+// The per-user steps of the installation check: an old LocalAppDataLow copy
+// moved, lists still pointing at the machine's files corrected, the stamps
+// compared, and the user's copy made or upgraded as they say. 1, 0 when a
+// step failed.
 int InstCheckUserCopy(HANDLE printer, const PRINTER_INFO_2W* info);

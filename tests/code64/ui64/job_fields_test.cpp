@@ -366,6 +366,8 @@ TEST_F(JobFieldsTest, OkSetsTheCharacterSetOfGivenNames) {
         << c.printType << " " << c.nameItem;
   }
   EXPECT_TRUE(ui::MessageBoxes().empty()) << "no confirmation or message without a changed password";
+  EXPECT_EQ(Text(kItemJobPassword), u"1234");
+  ExpectNoFailures();
 }
 
 // A changed password is typed again in dialog 4005: the same text closes the

@@ -6,6 +6,7 @@
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -52,12 +53,7 @@ std::uint32_t LocksEvent(SettingsContext* ctx, std::uint32_t code, void* payload
   if (code == UcfEvLockedPresets || code == UcfEvLockedQualitySets) return UcfLocksOnEvent(ctx, code, payload, buffer);
   return 0;
 }
-// Row 9: the separation-cycle command 901 and the library's events; the
-// hidden-functions click (14) is the UI's.
-std::uint32_t JobCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
-  if (code == UcfCmdCopySeparationCycle) return UcfJobOnCommand(ctx, code, buffer);
-  return 0;
-}
+// Row 9: the library's events; the hidden-functions click (14) is the UI's.
 std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
   if (code == UcfEvHiddenClick) return 0;
   return UcfJobOnEvent(ctx, code, payload, buffer);
@@ -75,7 +71,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, NoUi, UcfFontsOnEvent},                  // font substitution
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary
     {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks
-    {0, nullptr, JobCommand, NoUi, JobEvent},                        // job type, storage, authentication
+    {0, nullptr, JobFieldCommand, JobFieldControlHook, JobEvent},    // job type, storage, authentication
 };
 
 }  // namespace

@@ -1,0 +1,60 @@
+// The print type dialog through kvdlhost sheet --dialog 1019 on the installed
+// Office printer: the sample script's pasted user ID, password typed again
+// (wrongly, then rightly) and picture, and a double quote typed into a name.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetPrintTypeCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  std::string Script(const std::string& text) {
+    const std::string path = machine_.root() + "/script.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+};
+
+// The sample: the hyphenated paste is refused, the second taken; the wrong
+// confirmation's message 10034 keeps the dialog open; the matching one closes
+// it with the settings kept. Secret items are never listed.
+TEST_F(SheetPrintTypeCommandTest, SampleScriptConfirmsThePassword) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("sheet Office --dialog 1019 --script '" KVDL_SOURCE_DIR
+                 "/models/scripts/print-type-dialog.txt' --render '" + dir + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+  EXPECT_NE(out.find("kdmUserID: \"\" -> \"ab12\"\n1 setting changed"), std::string::npos) << out;
+  EXPECT_EQ(out.find("1234"), std::string::npos) << out;
+  std::ifstream png(dir + "/print-type.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG") << out;
+}
+
+// A double quote typed into the owner's name never reaches it.
+TEST_F(SheetPrintTypeCommandTest, TypedDoubleQuoteIsDropped) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 1019 --script '" +
+                     Script("expect dialog 1019\ntype 2423 \"Ann \\\"B\\\"\"\nok\n") + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("kdmOwnerName: \"\" -> \"Ann B\""), std::string::npos) << out;
+}
+
+}  // namespace

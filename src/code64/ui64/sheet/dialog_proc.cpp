@@ -59,6 +59,13 @@ void HelpForPage(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   WinHelpW(hwnd, helpFile, HELP_CONTEXT, page->helpId);
 }
 
+// Notification codes of the common controls (tabs, lists, trees, ...), as
+// opposed to the property sheet's own (PSN_FIRST down to PSN_LAST).
+bool IsControlNotification(UINT code) {
+  constexpr UINT kSheetLast = PSN_FIRST - 99u;
+  return code > PSN_FIRST || code < kSheetLast;
+}
+
 // WM_NOTIFY's sheet notifications; TRUE when the apply was refused.
 INT_PTR Notify(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, const NMHDR* header) {
   if (header == nullptr || ctx == nullptr || page == nullptr) return FALSE;
@@ -178,8 +185,13 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRescalePage:
       DlgRescalePage(ctx, hwnd);
       return 0;
-    case WM_NOTIFY:
-      return Notify(ctx, page, hwnd, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_NOTIFY: {
+      // The sheet's notifications are the page's; a control's own (a tab
+      // changed) goes on to the controls.
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header == nullptr || !IsControlNotification(header->code)) return Notify(ctx, page, hwnd, header);
+      break;
+    }
     case WM_PAINT:
       Paint(ctx, page, hwnd);
       return 0;

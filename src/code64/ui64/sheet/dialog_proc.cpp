@@ -13,6 +13,7 @@
 #include "code64/ui64/sheet/sheet_apply.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/sheet_tables.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 
@@ -185,7 +186,15 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRescalePage:
       DlgRescalePage(ctx, hwnd);
       return 0;
+    case WM_TIMER:
+      if (wParam == kTipTimerId) DlgOnTooltipTimer(ctx, hwnd);
+      return 0;
+    case WM_DESTROY:
+      // The tip goes with its page; the controls still see the message.
+      DlgForgetPageTooltip(ctx, hwnd);
+      break;
     case WM_NOTIFY: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       // The sheet's notifications are the page's; a control's own (a tab
       // changed) goes on to the controls.
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -196,11 +205,13 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(ctx, page, hwnd);
       return 0;
     case WM_ERASEBKGND:
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       if (page != nullptr && page->hwnd != nullptr) DlgRefreshPage(ctx, page, 0);
       return 0;
     case WM_NCPAINT:
       return 0;
     case WM_CONTEXTMENU: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       const auto target = reinterpret_cast<HWND>(wParam);
       if (target != hwnd) {
         DlgShowControlHelp(hwnd, target, message);
@@ -214,6 +225,7 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_HELP: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       if (info != nullptr) DlgShowControlHelp(hwnd, reinterpret_cast<HWND>(info->hItemHandle), message);
       return TRUE;
@@ -221,7 +233,9 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (page != nullptr) RouteMouse(ctx, page, hwnd, message, wParam, lParam);
+      if (page != nullptr && !RouteMouse(ctx, page, hwnd, message, wParam, lParam) && message == WM_MOUSEMOVE) {
+        DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
+      }
       return 0;
     case WM_LBUTTONDBLCLK:
       return 0;

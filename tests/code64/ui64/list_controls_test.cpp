@@ -25,6 +25,7 @@
 #include "code64/ui64/sheet/offered_values.h"
 #include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
 
@@ -37,6 +38,7 @@ constexpr std::uint16_t kBasicPage = 1002, kSourceCombo = 2007, kPaperCombo = 20
 constexpr std::uint16_t kHiddenFuncPage = 1065, kHiddenFuncList = 2817;
 constexpr std::uint16_t kMarginPage = 1024, kMarginTab = 3912;
 constexpr std::uint16_t kAddressPage = 1035, kAddressTree = 3971;
+constexpr std::uint16_t kPatternPage = 4017, kPatternColour = 2937;
 constexpr std::uint16_t kSourceNote = 17100;
 constexpr std::uint16_t kFunctionText = 17000;  // any string of the language DLL
 constexpr std::uint32_t kPaperA3 = 8, kPaperA5 = 11, kSourceTray1 = 1, kSourceLct = 11;
@@ -605,6 +607,50 @@ TEST_F(ListDrawingTest, AGreyedComboValue) {
   EXPECT_NE(std::find(ink.begin(), ink.end(), GetSysColor(COLOR_MENUTEXT)), ink.end());
 }
 
+// The copy-deterrent colour combo: each colour beside its picture, the
+// greyed picture while the combo is greyed.
+TEST_F(ListDrawingTest, ValuePicturesFollowTheGreyedState) {
+  current_ = kPatternPage;
+  ControlEntry* colour = Make(kPatternPage, kPatternColour, u"COMBOBOX", kOwnerCombo);
+  ASSERT_NE(colour, nullptr);
+  constexpr int kW = 160, kH = 16;
+  struct Case {
+    std::uint16_t value;
+    bool greyed;
+    std::uint16_t picture;
+  };
+  for (const Case& k : {Case{13139, false, 7445}, Case{13139, true, 7449}, Case{13137, false, 7447}}) {
+    SCOPED_TRACE(k.picture);
+    SendMessageW(colour->hwnd, CB_RESETCONTENT, 0, 0);
+    SendMessageW(colour->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Colour"));
+    SendMessageW(colour->hwnd, CB_SETITEMDATA, 0, k.value);
+    colour->state = static_cast<std::uint16_t>(k.greyed ? 1u << kControlStateGreyShift : 0u);
+    Canvas canvas(kW, kH);
+    Draw(colour, canvas, 0);
+    const COLORREF background = GetSysColor(k.greyed ? COLOR_BTNFACE : COLOR_WINDOW);
+    const RECT square{0, 0, kH, kH};
+    EXPECT_EQ(canvas.Pixels(square), PictureAlone(colour, k.picture, background, true, square, kW, kH));
+    const std::vector<std::string> texts = TextOuts(canvas.dc);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("TextOut " + std::to_string(kH) + ",", 0), 0u) << texts[0];
+  }
+}
+
+// While the list is down, drawing the highlighted entry asks for its tip.
+TEST_F(ListDrawingTest, TheHighlightedEntrysTip) {
+  ControlEntry* source = Make(kBasicPage, kSourceCombo, u"COMBOBOX", kOwnerCombo);
+  ASSERT_NE(source, nullptr);
+  CtlInitControl(ctx(), page(kBasicPage), source);
+  Canvas canvas(160, 16);
+  Draw(source, canvas, 2, ODS_SELECTED);
+  EXPECT_EQ(record()->tipControlId, 0) << "no tip while the list is up";
+  SendMessageW(source->hwnd, CB_SHOWDROPDOWN, TRUE, 0);
+  Draw(source, canvas, 2, ODS_SELECTED);
+  EXPECT_EQ(record()->tipControlId, kSourceCombo);
+  EXPECT_EQ(record()->tipKey, 2);
+  DlgForgetPageTooltip(ctx(), frame_);
+}
+
 // Check-list entries: 7003 checked, 7001 unchecked; 7004 and 7002 when the
 // list is greyed, the text two text heights in.
 TEST_F(ListDrawingTest, CheckListPictures) {
@@ -643,7 +689,7 @@ TEST_F(ListDrawingTest, ALongEntryTextIsCut) {
   HMODULE strings = LoadLibraryW(u"kvdlsheet.dll");
   ASSERT_NE(strings, nullptr);
   std::vector<WCHAR> longText(6000, 0);
-  ASSERT_EQ(LoadStringW(strings, 7030, longText.data(), 6000), 5000);
+  ASSERT_EQ(LoadStringW(strings, 7040, longText.data(), 6000), 5000);
   FreeLibrary(strings);
   struct Case {
     std::uint16_t id, type;

@@ -12,6 +12,8 @@
 #include "code64/ui64/sheet/list_controls.h"
 #include "code64/ui64/sheet/offered_values.h"
 #include "code64/ui64/sheet/pictures.h"
+#include "code64/ui64/sheet/tooltips.h"
+#include "code64/ui64/sheet/value_bitmaps.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace {
@@ -71,9 +73,18 @@ int OnSelChange(SettingsContext* ctx, PageDescriptor* page, ControlEntry* contro
   return 1;
 }
 
-// The value picture drawn beside a value; none until the value-picture
-// table is reachable.
-std::uint16_t ValuePicture(const ControlEntry*, std::uint16_t) { return 0; }
+// While the list is down, the highlighted entry's tip at the list's right
+// edge, level with the entry.
+void ShowEntryTip(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const DRAWITEMSTRUCT* item) {
+  if (page == nullptr || page->hwnd == nullptr || SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0) == 0) return;
+  RECT dropped{};
+  SendMessageW(control->hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  POINT at{dropped.right, 0};
+  ScreenToClient(page->hwnd, &at);
+  POINT entry{0, item->rcItem.top};
+  MapWindowPoints(control->hwnd, page->hwnd, &entry, 1);
+  DlgShowTooltip(ctx, control, page->hwnd, at.x, entry.y, static_cast<int>(item->itemID));
+}
 
 void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const DRAWITEMSTRUCT* item) {
   UiRecord* record = UiRecordOf(ctx);
@@ -85,13 +96,14 @@ void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control
   const int background = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
   const COLORREF oldBack = SetBkColor(item->hDC, GetSysColor(background));
   CtlFillRect(item->hDC, &item->rcItem, GetSysColor(background));
+  if (selected && index >= 0) ShowEntryTip(ctx, page, control, item);
   const int textColour = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
   const auto value = static_cast<std::uint16_t>(item->itemData);
   const int height = item->rcItem.bottom - item->rcItem.top;
   if (index >= 0 && CtlIsGreyedValue(ctx, control, value, true)) {
     CtlDrawEntryText(ctx, page, control, item, record->textBuffer, height, COLOR_GRAYTEXT,
                      static_cast<std::uint16_t>(CtlRefusalOf(control)->iconBitmapId));
-  } else if (const std::uint16_t picture = index >= 0 ? ValuePicture(control, value) : 0) {
+  } else if (const std::uint16_t picture = index >= 0 ? CtlGetValueBitmap(control, value) : 0) {
     CtlDrawEntryText(ctx, page, control, item, record->textBuffer, height, textColour, picture);
   } else {
     CtlDrawEntryText(ctx, page, control, item, record->textBuffer, 0, textColour, 0);

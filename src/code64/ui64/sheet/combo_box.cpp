@@ -113,16 +113,25 @@ void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control
 
 }  // namespace
 
-int CtlComboInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+int CtlComboInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   UiRecord* record = UiRecordOf(ctx);
   if (control == nullptr || control->item == nullptr || control->hwnd == nullptr || record == nullptr) return 0;
   SendMessageW(control->hwnd, CB_RESETCONTENT, 0, 0);
-  CtlForEachOfferedValue(ctx, control, true, [&](std::uint16_t value) {
-    ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 1);
+  // The entry of the item's value is noted while filling: selecting it is
+  // the selection CtlComboSelectValue makes, without a second walk.
+  const std::uint64_t current = CtxReadItemValueId(ctx, control->item);
+  const bool sixteenBit = IsSixteenBit(control->item);
+  LRESULT selected = -1;
+  CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
+    // The value's own text; the text lists decorate theirs.
+    ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 0);
     const LRESULT i = SendMessageW(control->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->textBuffer));
-    if (i >= 0) SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
+    if (i < 0) return;
+    SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
+    const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
+    if (match && selected < 0) selected = i;
   });
-  CtlComboSelectValue(ctx, page, control);
+  SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   return 0;
 }
 
@@ -138,10 +147,10 @@ void CtlComboRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* contro
 }
 
 int CtlComboCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM) {
-  if (control == nullptr || control->item == nullptr || control->hwnd == nullptr) return 0;
+  if (control == nullptr || control->hwnd == nullptr) return 0;
   switch (HIWORD(wParam)) {
     case CBN_SELCHANGE:
-      return OnSelChange(ctx, page, control);
+      return control->item != nullptr ? OnSelChange(ctx, page, control) : 0;
     case CBN_DROPDOWN: {
       const LRESULT selected = SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0);
       if (selected >= 1 && selected <= 3) PostMessageW(control->hwnd, kMsgComboDropped, 0, 0);

@@ -117,7 +117,7 @@ int CtlListInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   UiRecord* record = UiRecordOf(ctx);
   if (!Bound(control) || record == nullptr) return 0;
   SendMessageW(control->hwnd, LB_RESETCONTENT, 0, 0);
-  CtlForEachOfferedValue(ctx, control, false, [&](std::uint16_t value) {
+  CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
     ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 1);
     const LRESULT i = SendMessageW(control->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->textBuffer));
     if (i >= 0) SendMessageW(control->hwnd, LB_SETITEMDATA, static_cast<WPARAM>(i), value);
@@ -128,7 +128,7 @@ int CtlListInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
 int CtlImageListInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
   if (!Bound(control)) return 0;
   SendMessageW(control->hwnd, LB_RESETCONTENT, 0, 0);
-  CtlForEachOfferedValue(ctx, control, false, [&](std::uint16_t value) {
+  CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
     const LRESULT i = SendMessageW(control->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
     if (i >= 0) SendMessageW(control->hwnd, LB_SETITEMDATA, static_cast<WPARAM>(i), value);
   });

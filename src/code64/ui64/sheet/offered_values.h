@@ -13,10 +13,10 @@
 #include "platform/win32.h"
 
 // Calls take(value id) for each option of the control's node in model order,
-// up to the first value id 0, leaving out the values the rules disable.
-// withoutEntry: an option without a rule entry is tested too.
+// up to the first value id 0, leaving out the values the rules disable (a
+// value without a rule entry is never disabled, so only entries are tested).
 template <typename Take>
-void CtlForEachOfferedValue(SettingsContext* ctx, const ControlEntry* control, bool withoutEntry, Take take) {
+void CtlForEachOfferedValue(SettingsContext* ctx, const ControlEntry* control, Take take) {
   const auto* node = static_cast<const ItemNode*>(control->node);
   if (node == nullptr) return;
   for (const void* choice = MdlNodeData(node); choice != nullptr;
@@ -24,7 +24,7 @@ void CtlForEachOfferedValue(SettingsContext* ctx, const ControlEntry* control, b
     const ValueRule* entry = nullptr;
     const std::uint16_t value = UiResolveOptionValue(node, choice, &entry);
     if (value == 0) break;
-    if ((entry != nullptr || withoutEntry) && RuleIsDisabled(node, value, ctx) != 0) continue;
+    if (entry != nullptr && RuleIsDisabled(node, value, ctx) != 0) continue;
     take(value);
   }
 }

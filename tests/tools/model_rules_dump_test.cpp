@@ -42,10 +42,10 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 61356 bytes\nFileVersion: 7.62\n",
+      "Cache file of 61468 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "26 Exclusive rows",
+      "27 Exclusive rows",
       "CommandGroup PageEnd\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
@@ -117,6 +117,8 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
       {"--set KPD_FuncSelectDuplex=0 --set KPD_FuncSelectStaple=1 --set KPD_kdmMediaType=KDMKDMMEDIATYPE_2 --apply "
        "KPD_kdmMediaType",
        "  KPD_FuncSelectStaple: 1 -> 0\n"},
+      {"--item KPD_DefaultSource", "  KDMDEFAULTSOURCE_11: disabled 0, hidden 0\n"},
+      {"--set KPD_PaperSize=KDMPAPERSIZE_8 --item KPD_DefaultSource", "  KDMDEFAULTSOURCE_11: disabled 0, hidden 1\n"},
       {"--item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 1, hidden 0,"},
       {"--set KPD_SourceOptionTypeBank=1 --item KPD_CoverInputTray", "KPD_CoverInputTray (item 125): disabled 0,"},
       {"--set KPD_OutputOptionTypeMailbox2=1 --item KPD_SortType", "KPD_SortType (item 119): disabled 0, hidden 1,"},

@@ -447,10 +447,16 @@ bool DriverTurn() {
   }
   if (!Matches(step.expect)) return false;
   if (NeedsControl(step.action.kind) && !ControlById(step.action.control)) return false;
-  bool done = Perform(step.action);
-  if (done) {
+  // The step leaves the script while it runs: a modal window its action
+  // opens (a choice refused with a message box) runs the steps after it.
+  {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!State().steps.empty()) State().steps.pop_front();
+  }
+  bool done = Perform(step.action);
+  if (!done) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    State().steps.push_front(step);
   }
   return true;
 }

@@ -67,6 +67,7 @@ struct UiRecord {
   std::uint16_t tipControlId;
   std::uintptr_t tipTimer;
   std::int32_t tipKey;
+  HWND tipPageWindow;               // the page that owns the tip and runs its timer
   void* fileDialogState;            // the open file dialog, null when none
   void* pictureCache;               // decoded pictures of the pages, null when none
   HDC paintDC;                      // set while a picture control paints

@@ -21,6 +21,8 @@
 #include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/control_keys.h"
 #include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/pictures.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -188,8 +190,9 @@ bool PointBelongsElsewhere(const Bound& b, POINT pt) {
   return false;
 }
 
-// Whether the point is over something the control lets the user click.
-bool HoverHits(const Bound& b, const RECT& r, POINT pt) {
+// Whether the point is over something the control lets the user click. A
+// tray or bin of the printer picture also gives the tip's screen point.
+bool HoverHits(const Bound& b, const RECT& r, POINT pt, POINT* tipAt, bool* tipGiven) {
   ControlEntry* c = b.control;
   const std::uint16_t type = c->controlType;
   const bool pictureKind = type == kCtlPicture || type == kCtlPictureOther || type == kCtlIconList ||
@@ -210,6 +213,8 @@ bool HoverHits(const Bound& b, const RECT& r, POINT pt) {
     if (row != nullptr) {
       c->tipStringId = row->valueId;
       hit = true;
+      *tipAt = POINT{c->controlId == kPictureExtensions ? rect.left + r.right : rect.right + r.left, rect.top + r.top};
+      *tipGiven = true;
     }
   } else if (c->buddyId != 0 && c->node != nullptr && c->controlId != kPictureStaticPreview &&
              MdlNodeData(static_cast<const ItemNode*>(c->node)) != nullptr) {
@@ -235,6 +240,17 @@ void ShowHoverCursor(UiRecord* record, bool hit) {
   }
 }
 
+// Where a control's tip goes: just below its left edge, or over an icon
+// list the middle of the icon column under the pointer in its first row.
+POINT TipPointBelow(const ControlEntry* c, const RECT& r, POINT pt) {
+  if (c->controlType != kCtlIconList) return POINT{r.left, r.bottom + 4};
+  const MeasureItemRow* row = CtlFindMeasureRow(c->controlId);
+  if (row != nullptr && row->width > 0 && pt.y < r.top + row->height) {
+    pt.x = (pt.x - r.left) / row->width * row->width + r.left + row->width / 2;
+  }
+  return pt;
+}
+
 LRESULT OnHitTest(const Bound& b, HWND window, WPARAM wParam, LPARAM lParam) {
   const POINT pt = ScreenPointOf(lParam);
   if (b.page->hwnd != nullptr && PointBelongsElsewhere(b, pt)) {
@@ -242,8 +258,15 @@ LRESULT OnHitTest(const Bound& b, HWND window, WPARAM wParam, LPARAM lParam) {
   }
   RECT r{};
   GetWindowRect(window, &r);
-  ShowHoverCursor(UiRecordOf(b.ctx), HoverHits(b, r, pt));
+  POINT tipAt{};
+  bool tipGiven = false;
+  ShowHoverCursor(UiRecordOf(b.ctx), HoverHits(b, r, pt, &tipAt, &tipGiven));
   const std::uint16_t type = b.control->controlType;
+  if (b.page->hwnd != nullptr) {
+    if (!tipGiven) tipAt = TipPointBelow(b.control, r, pt);
+    ScreenToClient(b.page->hwnd, &tipAt);
+    DlgUpdateTooltip(b.ctx, b.control, b.page->hwnd, tipAt.x, tipAt.y);
+  }
   if (type == kCtlStatic || type == kCtlPicture || type == kCtlPictureOther || type == kCtlGroupBox) return HTCLIENT;
   if (type == kCtlSlider && CtlSliderRefusesPoint(b.ctx, b.control, pt.x, pt.y) != 0) return HTERROR;
   return DefaultStep(b.control, window, WM_NCHITTEST, wParam, lParam);

@@ -13,6 +13,7 @@
 #include "code64/ui64/sheet/bar_controls.h"
 #include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/edit_controls.h"
+#include "code64/ui64/sheet/list_controls.h"
 #include "code64/ui64/sheet/message_format.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -35,14 +36,14 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlButtonSubclassProc},
     {22, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
     {41, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {42, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {43, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {42, nullptr, CtlListInit, CtlListSelectValue, CtlListCommand, nullptr, CtlSubclassProc},
+    {43, nullptr, CtlComboInit, CtlComboSelectValue, CtlComboCommand, nullptr, CtlSubclassProc},
     {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {47, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {48, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {49, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {47, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlImageListMessage, CtlSubclassProc},
+    {48, nullptr, CtlComboInit, CtlComboRefresh, CtlComboCommand, CtlComboMessage, CtlSubclassProc},
+    {49, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlCheckListMessage, CtlSubclassProc},
     {50, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
     {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
     {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
@@ -57,8 +58,8 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, CtlSubclassProc},
     {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {104, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {105, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {104, nullptr, CtlTabInit, nullptr, nullptr, CtlTabMessage, CtlSubclassProc},
+    {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, CtlSubclassProc},
 };
 
 bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }

@@ -21,6 +21,7 @@
 #include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace {
@@ -191,6 +192,7 @@ INT_PTR RouteCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPAR
 INT_PTR DlgOnCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   const WORD id = LOWORD(wParam);
   if (page == nullptr) return FALSE;
+  DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
   // OK pressed by message once a preset was stored.
   if (id == kCommandPressOk) {
     PostMessageW(GetParent(hwnd), PSM_PRESSBUTTON, PSBTN_OK, 0);

@@ -13,6 +13,7 @@
 #include "code64/ui64/sheet/sheet_apply.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/sheet_tables.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 
@@ -57,6 +58,13 @@ void HelpForPage(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   WCHAR helpFile[kUiTextChars] = {};
   UiGetHelpFilePath(ctx, helpFile, kUiTextChars);
   WinHelpW(hwnd, helpFile, HELP_CONTEXT, page->helpId);
+}
+
+// Notification codes of the common controls (tabs, lists, trees, ...), as
+// opposed to the property sheet's own (PSN_FIRST down to PSN_LAST).
+bool IsControlNotification(UINT code) {
+  constexpr UINT kSheetLast = PSN_FIRST - 99u;
+  return code > PSN_FIRST || code < kSheetLast;
 }
 
 // WM_NOTIFY's sheet notifications; TRUE when the apply was refused.
@@ -178,17 +186,32 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgRescalePage:
       DlgRescalePage(ctx, hwnd);
       return 0;
-    case WM_NOTIFY:
-      return Notify(ctx, page, hwnd, reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER:
+      if (wParam == kTipTimerId) DlgOnTooltipTimer(ctx, hwnd);
+      return 0;
+    case WM_DESTROY:
+      // The tip goes with its page; the controls still see the message.
+      DlgForgetPageTooltip(ctx, hwnd);
+      break;
+    case WM_NOTIFY: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
+      // The sheet's notifications are the page's; a control's own (a tab
+      // changed) goes on to the controls.
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header == nullptr || !IsControlNotification(header->code)) return Notify(ctx, page, hwnd, header);
+      break;
+    }
     case WM_PAINT:
       Paint(ctx, page, hwnd);
       return 0;
     case WM_ERASEBKGND:
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       if (page != nullptr && page->hwnd != nullptr) DlgRefreshPage(ctx, page, 0);
       return 0;
     case WM_NCPAINT:
       return 0;
     case WM_CONTEXTMENU: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       const auto target = reinterpret_cast<HWND>(wParam);
       if (target != hwnd) {
         DlgShowControlHelp(hwnd, target, message);
@@ -202,6 +225,7 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_HELP: {
+      DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       if (info != nullptr) DlgShowControlHelp(hwnd, reinterpret_cast<HWND>(info->hItemHandle), message);
       return TRUE;
@@ -209,7 +233,9 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (page != nullptr) RouteMouse(ctx, page, hwnd, message, wParam, lParam);
+      if (page != nullptr && !RouteMouse(ctx, page, hwnd, message, wParam, lParam) && message == WM_MOUSEMOVE) {
+        DlgUpdateTooltip(ctx, nullptr, hwnd, 0, 0);
+      }
       return 0;
     case WM_LBUTTONDBLCLK:
       return 0;

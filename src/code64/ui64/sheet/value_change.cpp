@@ -17,6 +17,7 @@
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "platform/text/text.h"
 
@@ -146,6 +147,7 @@ WPARAM PackPending(const ControlEntry* control, bool setValue, std::uint64_t old
 int DlgOnValueChanged(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint64_t valueId,
                       int mode) {
   if (page == nullptr || control == nullptr) return 0;
+  DlgUpdateTooltip(ctx, nullptr, page->hwnd, 0, 0);
   const bool setValue = mode == 1;
   std::uint64_t old = 0;
   if (setValue) {

@@ -1,0 +1,172 @@
+// Combo boxes bound to an item (types 43 and 48): the values the rules do
+// not disable as entries, the item's value selected, a choice set through
+// the value-change flow or refused when the rules grey it, and the owner
+// drawing of the drop-down lists.
+#include "code64/settings/context/item_types.h"
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/ucf_events.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/ui64/entry/control_items.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/sheet/list_controls.h"
+#include "code64/ui64/sheet/offered_values.h"
+#include "code64/ui64/sheet/pictures.h"
+#include "code64/ui64/sheet/tooltips.h"
+#include "code64/ui64/sheet/value_bitmaps.h"
+#include "code64/ui64/sheet/value_change.h"
+
+namespace {
+
+bool IsSixteenBit(const SettingsItem* item) {
+  const ValueKind kind = ItemTypeKind(item->type);
+  return kind == ValueKind::Signed16 || kind == ValueKind::Unsigned16;
+}
+
+// The first entry whose item data is the value (16-bit kinds compared as
+// 16-bit numbers); -1 when none.
+LRESULT FindEntry(HWND combo, std::uint64_t value, bool sixteenBit) {
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto data = static_cast<std::uint64_t>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (sixteenBit ? static_cast<std::uint16_t>(data) == static_cast<std::uint16_t>(value) : data == value) return i;
+  }
+  return -1;
+}
+
+// Selects the entry of the item's value; keep: a value no entry carries
+// leaves the selection as it is.
+void SelectItemValue(SettingsContext* ctx, ControlEntry* control, bool keep) {
+  const LRESULT i = FindEntry(control->hwnd, CtxReadItemValueId(ctx, control->item), IsSixteenBit(control->item));
+  if (i < 0) {
+    if (!keep) SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    return;
+  }
+  if (SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0) != i) SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
+
+int OnSelChange(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr || page == nullptr || record->currentPage != page->pageId) return 0;
+  const std::uint64_t old = UiGetControlValue(ctx, control);
+  const LRESULT selected = SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return 0;
+  const auto value =
+      static_cast<std::uint16_t>(SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+  if (CtlRefusesValue(ctx, control, value)) {
+    CtlShowRefusal(ctx, control);
+    const LRESULT former = FindEntry(control->hwnd, old, IsSixteenBit(control->item));
+    SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(former), 0);
+    return 1;
+  }
+  if (value == old) {
+    DlgOnValueChanged(ctx, page, control, 0, 0);
+    return 1;
+  }
+  DlgSetControlValue(ctx, page, control, value);
+  // An alert or a module refused or altered the choice: the modules hear of
+  // the control's own change.
+  if (UiGetControlValue(ctx, control) != value) {
+    UcfControlOwnChangeEvent event{control};
+    UcfSendEvent(ctx, UcfEvControlOwnChange, &event);
+  }
+  return 1;
+}
+
+// While the list is down, the highlighted entry's tip at the list's right
+// edge, level with the entry.
+void ShowEntryTip(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const DRAWITEMSTRUCT* item) {
+  if (page == nullptr || page->hwnd == nullptr || SendMessageW(control->hwnd, CB_GETDROPPEDSTATE, 0, 0) == 0) return;
+  RECT dropped{};
+  SendMessageW(control->hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  POINT at{dropped.right, 0};
+  ScreenToClient(page->hwnd, &at);
+  POINT entry{0, item->rcItem.top};
+  MapWindowPoints(control->hwnd, page->hwnd, &entry, 1);
+  DlgShowTooltip(ctx, control, page->hwnd, at.x, entry.y, static_cast<int>(item->itemID));
+}
+
+void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const DRAWITEMSTRUCT* item) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr) return;
+  const int index = static_cast<int>(item->itemID);
+  CtlReadEntryText(control->hwnd, true, index, record->textBuffer, kUiTextChars);
+  const bool disabled = CtlIsGreyed(control);
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  const int background = disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW;
+  const COLORREF oldBack = SetBkColor(item->hDC, GetSysColor(background));
+  CtlFillRect(item->hDC, &item->rcItem, GetSysColor(background));
+  if (selected && index >= 0) ShowEntryTip(ctx, page, control, item);
+  const int textColour = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+  const auto value = static_cast<std::uint16_t>(item->itemData);
+  const int height = item->rcItem.bottom - item->rcItem.top;
+  if (index >= 0 && CtlIsGreyedValue(ctx, control, value, true)) {
+    CtlDrawEntryText(ctx, page, control, item, record->textBuffer, height, COLOR_GRAYTEXT,
+                     static_cast<std::uint16_t>(CtlRefusalOf(control)->iconBitmapId));
+  } else if (const std::uint16_t picture = index >= 0 ? CtlGetValueBitmap(control, value) : 0) {
+    CtlDrawEntryText(ctx, page, control, item, record->textBuffer, height, textColour, picture);
+  } else {
+    CtlDrawEntryText(ctx, page, control, item, record->textBuffer, 0, textColour, 0);
+  }
+  SetBkColor(item->hDC, oldBack);
+}
+
+}  // namespace
+
+int CtlComboInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (control == nullptr || control->item == nullptr || control->hwnd == nullptr || record == nullptr) return 0;
+  SendMessageW(control->hwnd, CB_RESETCONTENT, 0, 0);
+  // The entry of the item's value is noted while filling: selecting it is
+  // the selection CtlComboSelectValue makes, without a second walk.
+  const std::uint64_t current = CtxReadItemValueId(ctx, control->item);
+  const bool sixteenBit = IsSixteenBit(control->item);
+  LRESULT selected = -1;
+  CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
+    // The value's own text; the text lists decorate theirs.
+    ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 0);
+    const LRESULT i = SendMessageW(control->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->textBuffer));
+    if (i < 0) return;
+    SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
+    const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
+    if (match && selected < 0) selected = i;
+  });
+  SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  return 0;
+}
+
+void CtlComboSelectValue(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
+  if (control == nullptr || control->item == nullptr || control->hwnd == nullptr) return;
+  SelectItemValue(ctx, control, false);
+}
+
+void CtlComboRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
+  if (control == nullptr || control->item == nullptr || control->hwnd == nullptr) return;
+  if ((control->item->flags & kItemFlagChangedMask) == 0) return;
+  SelectItemValue(ctx, control, true);
+}
+
+int CtlComboCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM) {
+  if (control == nullptr || control->hwnd == nullptr) return 0;
+  switch (HIWORD(wParam)) {
+    case CBN_SELCHANGE:
+      return control->item != nullptr ? OnSelChange(ctx, page, control) : 0;
+    case CBN_DROPDOWN: {
+      const LRESULT selected = SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0);
+      if (selected >= 1 && selected <= 3) PostMessageW(control->hwnd, kMsgComboDropped, 0, 0);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int CtlComboMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message, WPARAM,
+                    LPARAM lParam) {
+  if (control == nullptr || control->hwnd == nullptr || message != WM_DRAWITEM) return 0;
+  const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (item == nullptr || item->hDC == nullptr) return 0;
+  if ((item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) DrawEntry(ctx, page, control, item);
+  if ((item->itemState & ODS_FOCUS) != 0 || (item->itemAction & ODA_FOCUS) != 0) DrawFocusRect(item->hDC, &item->rcItem);
+  return 1;
+}

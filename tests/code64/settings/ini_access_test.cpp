@@ -1,4 +1,6 @@
 // Single ini values, ini images and the rewrite of one section.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "code64/settings/context/ini_access.h"
@@ -175,6 +177,39 @@ TEST_F(IniAccessTest, RewriteMovesTheSectionToTheFront) {
     ASSERT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 1);
     std::string got = ReadBack();
     EXPECT_EQ(got, c.after) << HexDump(got.data(), got.size());
+    EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+  }
+}
+
+// A file that already holds the section at its front, as the rewrite would
+// leave it, is not replaced (ANSI and UTF-16 alike); a read-only one still
+// refuses the rewrite.
+TEST_F(IniAccessTest, RewriteThatChangesNothingKeepsTheFile) {
+  SettingsContext* ctx = Light();
+  const std::string fresh = "[Office]\r\nnew=2\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : fresh + "[A]\r\na=1\r\n") utf16 += std::string{c, '\0'};
+  const std::string files[] = {fresh + "[A]\r\na=1\r\n", utf16};
+  const std::string host = machine_.Host(kFile);
+  auto inode = [&] {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    machine_.WriteFile(kFile, file);
+    const auto original = inode();
+    ASSERT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 1);
+    EXPECT_EQ(inode(), original);
+    EXPECT_EQ(ReadBack(), file);
+    EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+
+    ctx->work->lastIniError = 0;
+    SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 0);
+    EXPECT_NE(ctx->work->lastIniError, 0u);
+    SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBack(), file);
     EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
   }
 }

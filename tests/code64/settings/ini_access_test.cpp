@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/jobsettings/ini_write_batch.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "paths_fixture.h"
@@ -212,6 +213,26 @@ TEST_F(IniAccessTest, RewriteThatChangesNothingKeepsTheFile) {
     EXPECT_EQ(ReadBack(), file);
     EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
   }
+}
+
+// A batch writes each section in one piece, keys already there keeping their
+// place; a file whose folder is missing takes no key and says so.
+TEST_F(IniAccessTest, WriteBatchWritesEachSectionOnce) {
+  machine_.WriteFile(kFile, "[S]\r\nb=old\r\nkeep=1\r\n");
+  IniWriteBatch batch(kFile);
+  batch.Add(u"S", u"a", u"1");
+  batch.Add(u"S", u"B", u"2");
+  batch.Add(u"T[1]", u"c", u"3");
+  EXPECT_EQ(batch.Flush(), 1);
+  EXPECT_EQ(ReadBack(), "[S]\r\nB=2\r\nkeep=1\r\na=1\r\n[T,1,]\r\nc=3\r\n");
+
+  IniWriteBatch missing(u"C:\\NoFolder\\x.ini");
+  missing.Add(u"S", u"a", u"1");
+  missing.Add(u"S", u"b", u"2");
+  SetLastError(0);
+  EXPECT_EQ(missing.Flush(), 0);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_PATH_NOT_FOUND});
+  EXPECT_EQ(GetFileAttributesW(u"C:\\NoFolder"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {

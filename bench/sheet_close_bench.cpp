@@ -60,6 +60,8 @@ void BM_DocumentSheetOkAgainstCancel(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
   if (!kvdlbench::Check(state, InstallLanguageDll(), "language DLL not installed")) return;
+  // OK saves into the settings ini, whose folder installation makes.
+  CreateDirectoryW(u"C:\\_kvdl", nullptr);
   JobOwnerInstallSeams();
   UiInstallSeams();
   UiInstallModuleTable();

@@ -30,12 +30,16 @@ constexpr std::size_t kMaxSectionListChars = 16u << 20;
 constexpr std::size_t kMaxCachedFiles = 64;
 using FileStamp = plat::HostFileStamp;
 
+// racy: the stamp cannot vouch for the bytes (the file changed too close to
+// the read, or its cache was flushed); the file is read again and its parsed
+// form kept only while the bytes are the same.
 struct CacheEntry {
   FileStamp stamp;
   UINT codePage = 0;
   bool racy = true;
   unsigned long long lastUse = 0;
   std::shared_ptr<const IniDocument> doc;
+  std::shared_ptr<const std::string> bytes;
 };
 
 std::mutex g_cacheMutex;
@@ -43,7 +47,7 @@ std::map<std::string, CacheEntry> g_cache;
 unsigned long long g_useCounter = 0;
 
 void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
-              long long parsedAtNs) {
+              std::shared_ptr<const std::string> bytes, long long parsedAtNs) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   if (g_cache.size() >= kMaxCachedFiles && !g_cache.count(host)) {
     auto oldest = g_cache.begin();
@@ -57,6 +61,7 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
   e.racy = plat::StampIsRacy(stamp, parsedAtNs);
   e.lastUse = ++g_useCounter;
   e.doc = std::move(doc);
+  e.bytes = std::move(bytes);
 }
 
 // The parsed file at a host path: from the cache while the file is unchanged,
@@ -71,18 +76,25 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
     return nullptr;
   }
   UINT cp = GetACP();
+  // A racy entry's parse still serves bytes that read the same.
+  std::shared_ptr<const IniDocument> parsed;
+  std::shared_ptr<const std::string> knownBytes;
   {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     auto it = g_cache.find(host);
-    if (it != g_cache.end() && !it->second.racy && it->second.stamp == stamp && it->second.codePage == cp) {
-      it->second.lastUse = ++g_useCounter;
-      return it->second.doc;
+    if (it != g_cache.end() && it->second.codePage == cp) {
+      if (!it->second.racy && it->second.stamp == stamp) {
+        it->second.lastUse = ++g_useCounter;
+        return it->second.doc;
+      }
+      parsed = it->second.doc;
+      knownBytes = it->second.bytes;
     }
   }
   long long parsedAt = plat::HostNowNs();
-  std::string bytes;
+  auto bytes = std::make_shared<std::string>();
   DWORD err = 0;
-  if (!plat::ReadHostFile(host, bytes, err)) {
+  if (!plat::ReadHostFile(host, *bytes, err)) {
     SetLastError(err);
     return nullptr;
   }
@@ -90,17 +102,21 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   // the cache never pairs new bytes with an old stamp it would then trust.
   FileStamp after;
   if (!plat::StampHostFile(host, after)) after = stamp;
-  auto doc = std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
-  Remember(host, after, cp, doc, after == stamp ? parsedAt : 0);
+  std::shared_ptr<const IniDocument> doc;
+  if (parsed && knownBytes && *knownBytes == *bytes) {
+    doc = std::move(parsed);
+    bytes = std::const_pointer_cast<std::string>(std::move(knownBytes));
+  } else {
+    doc = std::make_shared<const IniDocument>(plat::IniParse(*bytes, cp));
+  }
+  Remember(host, after, cp, doc, std::move(bytes), after == stamp ? parsedAt : 0);
   return doc;
 }
 
-void Forget(const std::string* host) {
+// Drops what the cache holds of a file whose state is not known.
+void Drop(const std::string& host) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
-  if (host)
-    g_cache.erase(*host);
-  else
-    g_cache.clear();
+  g_cache.erase(host);
 }
 
 // Windows path of a profile file name, written into name (reusing its
@@ -337,17 +353,18 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
   DWORD err = 0;
   long long writtenAt = plat::HostNowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {
-    Forget(&host);
+    Drop(host);
     SetLastError(err);
     return FALSE;
   }
   FileStamp stamp;
   if (!plat::StampHostFile(host, stamp)) {
-    Forget(&host);
+    Drop(host);
     return TRUE;
   }
   if (kept.attributes || kept.hasCreation || !kept.descriptor.empty()) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
-  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)), writtenAt);
+  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)),
+           std::make_shared<const std::string>(std::move(bytes)), writtenAt);
   return TRUE;
 }
 
@@ -365,6 +382,15 @@ std::size_t InsertPoint(const IniSection& s) {
   for (std::size_t i = 0; i < s.lines.size(); ++i)
     if (s.lines[i].kind == IniLine::Kind::kKey) at = i + 1;
   return at;
+}
+
+bool SameLines(const std::vector<IniLine>& a, const std::vector<IniLine>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].hasValue != b[i].hasValue || a[i].key != b[i].key || a[i].value != b[i].value)
+      return false;
+  }
+  return true;
 }
 
 void DeleteSection(IniDocument& doc, std::u16string_view name, bool& changed) {
@@ -464,15 +490,10 @@ extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR 
 }
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
-  if (!section && !key && !value) {
-    std::string host;
-    if (!file) {
-      Forget(nullptr);
-    } else if (HostOf(file, host)) {
-      Forget(&host);
-    }
-    return FALSE;
-  }
+  // A flush leaves the cache as it is: every read checks the file's stamp,
+  // and a stamp too close to the file's last change is never trusted (the
+  // bytes are read again), so nothing written by anyone is missed.
+  if (!section && !key && !value) return FALSE;
   if (!section) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
@@ -593,7 +614,11 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
       DeleteSection(doc, name, changed);
       return changed;
     }
+    // A section that already holds these lines is left as it stands, as a
+    // key already holding its value is.
+    const std::size_t sections = doc.sections.size();
     IniSection& sec = SectionFor(doc, name);
+    if (doc.sections.size() == sections && SameLines(sec.lines, newLines)) return false;
     sec.lines = newLines;
     sec.Reindex();
     return true;

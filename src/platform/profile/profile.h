@@ -9,7 +9,9 @@
 // them.
 //
 // Reads come from a per-process cache of parsed files, revalidated by each
-// file's identity, size and modification time. Every write rewrites the file
+// file's identity, size and modification time; a file changed too recently
+// for its stamp to tell (within the file system's clock tick) is read again,
+// its parse reused while the bytes are the same. Every write rewrites the file
 // through a temporary file and a rename, under a lock of its folder shared by
 // all processes, so a crash leaves the file whole and concurrent writers keep
 // each other's keys.
@@ -54,8 +56,8 @@ DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR
 // is left over after the final NUL. A missing file gives one NUL, result 0.
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file);
 // key null deletes the section; value null deletes the key; all three null
-// flushes the cache of the file (every file when file is null too) and
-// returns FALSE, as Windows does; a null section alone is ERROR_FILE_NOT_FOUND.
+// is a flush and returns FALSE, as Windows does (the cache has nothing to
+// flush: reads revalidate it); a null section alone is ERROR_FILE_NOT_FOUND.
 // A missing file is created when its folder exists (else
 // ERROR_PATH_NOT_FOUND), also by a delete, which leaves it empty. Names and
 // values holding a line break, and keys holding "=", are refused

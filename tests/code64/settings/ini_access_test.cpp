@@ -1,8 +1,11 @@
 // Single ini values, ini images and the rewrite of one section.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/jobsettings/ini_write_batch.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
 #include "paths_fixture.h"
@@ -177,6 +180,59 @@ TEST_F(IniAccessTest, RewriteMovesTheSectionToTheFront) {
     EXPECT_EQ(got, c.after) << HexDump(got.data(), got.size());
     EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
   }
+}
+
+// A file that already holds the section at its front, as the rewrite would
+// leave it, is not replaced (ANSI and UTF-16 alike); a read-only one still
+// refuses the rewrite.
+TEST_F(IniAccessTest, RewriteThatChangesNothingKeepsTheFile) {
+  SettingsContext* ctx = Light();
+  const std::string fresh = "[Office]\r\nnew=2\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : fresh + "[A]\r\na=1\r\n") utf16 += std::string{c, '\0'};
+  const std::string files[] = {fresh + "[A]\r\na=1\r\n", utf16};
+  const std::string host = machine_.Host(kFile);
+  auto inode = [&] {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file.size());
+    machine_.WriteFile(kFile, file);
+    const auto original = inode();
+    ASSERT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 1);
+    EXPECT_EQ(inode(), original);
+    EXPECT_EQ(ReadBack(), file);
+    EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+
+    ctx->work->lastIniError = 0;
+    SetFileAttributesW(kFile, FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(IniRewriteSection(ctx, kFile, u"Office", fresh.data(), static_cast<std::uint32_t>(fresh.size())), 0);
+    EXPECT_NE(ctx->work->lastIniError, 0u);
+    SetFileAttributesW(kFile, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBack(), file);
+    EXPECT_EQ(ReadBack(std::u16string(kFile) + u".new"), "<missing>");
+  }
+}
+
+// A batch writes each section in one piece, keys already there keeping their
+// place; a file whose folder is missing takes no key and says so.
+TEST_F(IniAccessTest, WriteBatchWritesEachSectionOnce) {
+  machine_.WriteFile(kFile, "[S]\r\nb=old\r\nkeep=1\r\n");
+  IniWriteBatch batch(kFile);
+  batch.Add(u"S", u"a", u"1");
+  batch.Add(u"S", u"B", u"2");
+  batch.Add(u"T[1]", u"c", u"3");
+  EXPECT_EQ(batch.Flush(), 1);
+  EXPECT_EQ(ReadBack(), "[S]\r\nB=2\r\nkeep=1\r\na=1\r\n[T,1,]\r\nc=3\r\n");
+
+  IniWriteBatch missing(u"C:\\NoFolder\\x.ini");
+  missing.Add(u"S", u"a", u"1");
+  missing.Add(u"S", u"b", u"2");
+  SetLastError(0);
+  EXPECT_EQ(missing.Flush(), 0);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_PATH_NOT_FOUND});
+  EXPECT_EQ(GetFileAttributesW(u"C:\\NoFolder"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {

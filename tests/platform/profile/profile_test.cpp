@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -319,6 +321,41 @@ TEST_F(ProfileTest, WriteSectionReplacesTheSection) {
   EXPECT_FALSE(WritePrivateProfileSectionW(u"s", u"a=1\r\n[x]\0\0", kIni));
 }
 
+// A write that leaves the text as it stands does not replace the file, for a
+// key as for a whole section; a change, or a section not there yet (even
+// without lines), still does.
+TEST_F(ProfileTest, WritesThatChangeNothingKeepTheFile) {
+  const std::string text = "[s]\r\nk1=v1\r\n;note\r\n[b]\r\ny=2\r\n";
+  Write(text);
+  auto inode = [&] {
+    struct stat st {};
+    return stat(Host().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto original = inode();
+  ASSERT_TRUE(WritePrivateProfileSectionW(u"S", u"k1 = v1\0;note\0\0", kIni));
+  ASSERT_TRUE(WritePrivateProfileStringW(u"b", u"Y", u"2", kIni));
+  EXPECT_EQ(inode(), original);
+  EXPECT_EQ(ReadBytes(Host()), text);
+
+  struct Case {
+    const char* name;
+    const char16_t* section;
+    const char16_t* lines;
+    std::string after;
+  } cases[] = {
+      {"another value", u"s", u"k1=v2\0;note\0\0", "[s]\r\nk1=v2\r\n;note\r\n[b]\r\ny=2\r\n"},
+      {"lines in another order", u"s", u";note\0k1=v2\0\0", "[s]\r\n;note\r\nk1=v2\r\n[b]\r\ny=2\r\n"},
+      {"a new empty section", u"e", u"\0", "[s]\r\n;note\r\nk1=v2\r\n[b]\r\ny=2\r\n[e]\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = inode();
+    ASSERT_TRUE(WritePrivateProfileSectionW(c.section, c.lines, kIni));
+    EXPECT_EQ(ReadBytes(Host()), c.after);
+    EXPECT_NE(inode(), before);
+  }
+}
+
 TEST_F(ProfileTest, NarrowCallsUseTheCodePage) {
   ASSERT_TRUE(plat::SetProcessCodePage(932));
   // "あい" in code page 932: 82 A0 82 A2.
@@ -343,6 +380,15 @@ TEST_F(ProfileTest, ReadsSeeChangesMadeBehindTheCache) {
   ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
   EXPECT_EQ(buf[0], u'1');
   // Rewritten in place at once, same size: still seen.
+  Write("[s]\r\nk=2\r\n");
+  ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'2');
+  // A flush changes nothing of that: the next change is seen, and so is
+  // going back to text read before.
+  EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));
+  Write("[s]\r\nk=3\r\n");
+  ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+  EXPECT_EQ(buf[0], u'3');
   Write("[s]\r\nk=2\r\n");
   ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
   EXPECT_EQ(buf[0], u'2');

@@ -127,6 +127,16 @@ std::size_t FindSectionW(std::u16string_view name, std::u16string_view text, std
   return std::u16string_view::npos;
 }
 
+// True when the file's bytes are already the new section text followed by
+// the old text without the section (the bytes before and after it).
+bool SameAsRewrite(const std::string& old, const char* text, std::size_t length, std::size_t before,
+                   std::size_t after) {
+  if (old.size() != length + before + (old.size() - after)) return false;
+  if (length > 0 && std::memcmp(old.data(), text, length) != 0) return false;
+  return std::memcmp(old.data() + length, old.data(), before) == 0 &&
+         std::memcmp(old.data() + length + before, old.data() + after, old.size() - after) == 0;
+}
+
 }  // namespace
 
 char* IniReadImage(const WCHAR* path, int largeOnly) {
@@ -280,6 +290,7 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
   // A UTF-16 file stays UTF-16: the new section goes in as UTF-16 text, and
   // every other section keeps what the ANSI code page could not carry.
   std::string utf16;
+  bool unchanged = false;
   if (IsUtf16File(old)) {
     const std::u16string oldText = FromUtf16Bytes(old);
     std::size_t sectionChars = 0;
@@ -297,6 +308,7 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
     AppendUtf16Bytes(utf16, fresh);
     AppendUtf16Bytes(utf16, std::u16string_view(oldText).substr(0, before));
     AppendUtf16Bytes(utf16, std::u16string_view(oldText).substr(after));
+    unchanged = utf16 == old;
     old.clear();
     text = utf16.data();
     length = static_cast<std::uint32_t>(utf16.size());
@@ -306,7 +318,7 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
   const char* found = IniTextFindSection(name.c_str(), old.data(), static_cast<std::uint32_t>(old.size()), &sectionLen);
   std::size_t before = found != nullptr ? static_cast<std::size_t>(found - old.data()) : old.size();
   std::size_t after = found != nullptr ? before + sectionLen : old.size();
-
+  if (!unchanged) unchanged = SameAsRewrite(old, text, length, before, after);
   // The new text goes to a file beside the target that then replaces it, so
   // the settings file is never seen half written.
   std::u16string temp(target);
@@ -314,6 +326,14 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
   HANDLE file = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr);
   if (file == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  // A file that already holds what the rewrite would leave is not replaced:
+  // the temporary file made above answers whether the folder takes the
+  // rewrite, and a read-only target refuses it as its replacement would.
+  if (unchanged && (GetFileAttributesW(path) & FILE_ATTRIBUTE_READONLY) == 0) {
+    CloseHandle(file);
+    DeleteFileW(temp.c_str());
+    return 1;
+  }
   bool ok = WriteAll(file, text, length) && WriteAll(file, old.data(), before) &&
             WriteAll(file, old.data() + after, old.size() - after) && FlushFileBuffers(file);
   DWORD error = ok ? 0 : GetLastError();

@@ -3,6 +3,7 @@
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
+#include "platform/lasterror.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -76,8 +77,14 @@ int IniWriteBatch::FlushSection(const Section& section) {
     for (const std::u16string& line : lines) list += line + u'\0';
     list += u'\0';
     const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
+    const DWORD error = GetLastError();
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
     if (written) return 1;
+    // A file whose folder is missing refuses every key alike.
+    if (error == ERROR_PATH_NOT_FOUND) {
+      SetLastError(error);
+      return 0;
+    }
   }
   int ok = 1;
   for (const auto& [key, value] : section.keys) {

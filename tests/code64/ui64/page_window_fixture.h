@@ -24,6 +24,7 @@ class PageWindowTest : public SheetTest {
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = u"PageTestFrame";
     RegisterClassW(&wc);
+    BeforeContext();
     context_ = std::make_unique<UiContext>(printer_);
     ASSERT_NE(ctx(), nullptr);
     DlgInitPage(ctx(), nullptr);
@@ -35,12 +36,17 @@ class PageWindowTest : public SheetTest {
     context_.reset();
     SheetTest::TearDown();
   }
+  // What a test puts in place before the context is made (the feature
+  // modules' table, for example).
+  virtual void BeforeContext() {}
   SettingsContext* ctx() const { return context_->ctx; }
   UiRecord* record() const { return context_->record(); }
 
-  // The engine sees the timers, the owner-drawn messages and the page's end.
+  // The engine sees the commands, the timers, the owner-drawn messages and
+  // the page's end.
   static INT_PTR ForwardingDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER || message == WM_DESTROY || message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+    if (message == WM_COMMAND || message == WM_TIMER || message == WM_DESTROY || message == WM_DRAWITEM ||
+        message == WM_MEASUREITEM) {
       return DlgDialogProc(hwnd, message, wParam, lParam);
     }
     return FALSE;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/presets.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
 #include "code64/ui64/sheet/value_bitmaps.h"
@@ -227,6 +230,74 @@ TEST_F(TooltipTest, ATipGoesWithItsPage) {
   ASSERT_NE(TipAt(kTipOneLine, 10, 10), nullptr);
   EXPECT_TRUE(IsWindow(stranger));
   DestroyWindow(stranger);
+}
+
+// A preset icon shows its preset's comment, each backslash-n a line break,
+// anchored at the icon's centre; a comment longer than the text buffer is
+// cut to it; a point past the last icon or below the first row shows none.
+TEST_F(TooltipTest, APresetIconShowsItsComment) {
+  HMODULE strings = ctx()->resDll;
+  ctx()->resDll = language_;
+  PageDescriptor* presets = Open(1001);
+  ctx()->resDll = strings;
+  ASSERT_NE(presets->hwnd, nullptr);
+  ControlEntry* icons = Control(presets, 2001);
+  ASSERT_NE(icons, nullptr);
+  ASSERT_NE(icons->hwnd, nullptr);
+  // The entries name their presets by text: a list that keeps strings in the
+  // icon list's place.
+  RECT place{};
+  GetWindowRect(icons->hwnd, &place);
+  MapWindowPoints(nullptr, presets->hwnd, reinterpret_cast<POINT*>(&place), 2);
+  icons->hwnd = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS, place.left, place.top,
+                                3 * 108, 120, presets->hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(icons->hwnd, nullptr);
+  SendMessageW(icons->hwnd, LB_RESETCONTENT, 0, 0);
+  SendMessageW(icons->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"PresetList0"));
+  SendMessageW(icons->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"PresetList1"));
+  WCHAR key[64] = {};
+  PrsFormatPresetKey(key, 1, 2);
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx()), key, u"Two sides\\nstapled", CtxGetSettingsIniPath(ctx())));
+  RECT r{};
+  GetWindowRect(icons->hwnd, &r);
+  MapWindowPoints(nullptr, presets->hwnd, reinterpret_cast<POINT*>(&r), 2);
+  // The second icon (108 x 107 each).
+  DlgUpdateTooltip(ctx(), icons, presets->hwnd, r.left + 108 + 5, r.top + 5);
+  HWND tip = record()->tipWindow;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(TextOf(tip), u"Two sides\r\nstapled");
+  RECT t{};
+  GetWindowRect(tip, &t);
+  POINT centre{r.left + 108 + 54, r.top + 53};
+  ClientToScreen(presets->hwnd, &centre);
+  EXPECT_EQ(t.left, centre.x);
+  EXPECT_EQ(t.top, centre.y);
+  const SIZE two{t.right - t.left, t.bottom - t.top};
+  // One line less for a comment without the sequence.
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx()), key, u"Two sides", CtxGetSettingsIniPath(ctx())));
+  Hide();
+  DlgOnTooltipTimer(ctx(), presets->hwnd);
+  Hide();
+  DlgUpdateTooltip(ctx(), icons, presets->hwnd, r.left + 108 + 9, r.top + 5);
+  ASSERT_NE(record()->tipWindow, nullptr);
+  GetWindowRect(record()->tipWindow, &t);
+  EXPECT_EQ((two.cy - 6) / 2, t.bottom - t.top - 6);
+
+  const std::u16string longComment(3000, u'x');
+  ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx()), key, longComment.c_str(), CtxGetSettingsIniPath(ctx())));
+  DlgOnTooltipTimer(ctx(), presets->hwnd);
+  Hide();
+  DlgUpdateTooltip(ctx(), icons, presets->hwnd, r.left + 108 + 13, r.top + 5);
+  ASSERT_NE(record()->tipWindow, nullptr);
+  EXPECT_EQ(TextOf(record()->tipWindow), longComment.substr(0, 1024));
+
+  // Past the last icon, and below the first row: no tip.
+  DlgOnTooltipTimer(ctx(), presets->hwnd);
+  Hide();
+  DlgUpdateTooltip(ctx(), icons, presets->hwnd, r.left + 2 * 108 + 5, r.top + 5);
+  EXPECT_EQ(record()->tipWindow, nullptr);
+  DlgUpdateTooltip(ctx(), icons, presets->hwnd, r.left + 5, r.top + 108);
+  EXPECT_EQ(record()->tipWindow, nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/sheet/bar_controls.h"
+#include "code64/ui64/sheet/button_controls.h"
 #include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/list_controls.h"
@@ -28,14 +29,14 @@ constexpr std::uint16_t kPresetIconList = 2001;
 constexpr ControlType kControlTypes[kControlTypeCount] = {
     {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {2, CtlCycleValue, nullptr, CtlInvalidateRefresh, nullptr, nullptr, CtlSubclassProc},
-    {3, CtlCycleValue, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {3, CtlCycleValue, nullptr, CtlValuePictureRefresh, nullptr, nullptr, CtlSubclassProc},
     {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
     {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {21, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlButtonSubclassProc},
-    {24, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlButtonSubclassProc},
-    {22, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
-    {41, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {21, nullptr, CtlButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonMessage, CtlButtonSubclassProc},
+    {24, nullptr, CtlCaptionButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonMessage, CtlButtonSubclassProc},
+    {22, CtlCheckActivate, nullptr, CtlCheckRefresh, CtlCheckCommand, nullptr, CtlSubclassProc},
+    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, CtlSubclassProc},
     {42, nullptr, CtlListInit, CtlListSelectValue, CtlListCommand, nullptr, CtlSubclassProc},
     {43, nullptr, CtlComboInit, CtlComboSelectValue, CtlComboCommand, nullptr, CtlSubclassProc},
     {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
@@ -65,7 +66,9 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
 bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }
 
 // A display text used as the format of one number, through the UI's one
-// bounded formatter: no text of the resource DLL is handed to a printf.
+// bounded formatter: no text of the resource DLL is handed to a printf. The
+// first number placeholder takes the value id; other placeholders stay as
+// written.
 std::u16string FormatWithNumber(const WCHAR* format, std::uint64_t number) {
   WCHAR text[kScratchTextChars];
   const std::int32_t value = static_cast<std::int32_t>(number);
@@ -73,6 +76,7 @@ std::u16string FormatWithNumber(const WCHAR* format, std::uint64_t number) {
   args.kind = FormatArgKind::Numbers;
   args.numbers = &value;
   args.count = 1;
+  args.keepMissing = true;
   DlgFormatText(text, kScratchTextChars, format, args);
   return text;
 }

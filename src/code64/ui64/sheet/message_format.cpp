@@ -53,11 +53,19 @@ std::size_t DlgFormatText(WCHAR* out, std::size_t capacity, const WCHAR* format,
       if (nextNumber < numberCount) {
         const std::int32_t value = args.numbers[nextNumber];
         o.PutNumber(c == u'u' ? static_cast<std::int64_t>(static_cast<std::uint32_t>(value)) : value);
+      } else if (args.keepMissing) {
+        o.Put(u'%');
+        o.Put(c);
+        if (c == u'l') o.Put(u'd');
       }
       ++nextNumber;
       p += c == u'l' ? 2 : 1;
     } else if (c == u's') {
-      if (text != nullptr) o.Put(text);
+      if (text != nullptr) {
+        o.Put(text);
+      } else if (args.keepMissing) {
+        o.Put(u"%s");
+      }
       text = nullptr;
       ++p;
     } else {

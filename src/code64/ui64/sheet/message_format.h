@@ -7,7 +7,7 @@
 //   %s           the text (text only; used once)
 //   %%           a percent sign
 // Any other percent sign stays as written, and a conversion whose argument is
-// missing gives an empty field.
+// missing gives an empty field (or, with keepMissing, stays as written).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +21,7 @@ struct FormatArgs {
   const WCHAR* text = nullptr;             // Text: the argument, null when missing
   const std::int32_t* numbers = nullptr;   // Numbers: count numbers
   std::size_t count = 0;
+  bool keepMissing = false;                // a conversion without its argument stays as written
 };
 
 // Expands format into out (capacity in characters, terminator included); the

@@ -1,6 +1,7 @@
 // Layering of pictures: the memory cache of one paint, the two compositing
 // paths with their key-colour masks and backgrounds, and the placement of a
 // picture inside its control.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -382,6 +383,16 @@ void PicComposite(SettingsContext* ctx, PageDescriptor* page, ControlEntry* cont
   if (flags & kPicCentreX) x -= pw / 2;
   if (flags & kPicBottom) y -= ph;
   if (flags & kPicCentreY) y -= ph / 2;
+  // A masked picture over what is there changes only the pixels under it:
+  // the work covers that part of the rectangle alone.
+  if (picture.indexed && !picture.fromFile && (flags & kPicTransparent) && !(flags & kPicOpaque)) {
+    const RECT part{std::max<LONG>(r.left, r.left + x), std::max<LONG>(r.top, r.top + y),
+                    std::min<LONG>(r.right, r.left + x + pw), std::min<LONG>(r.bottom, r.top + y + ph)};
+    if (part.left >= part.right || part.top >= part.bottom) return;
+    x -= part.left - r.left;
+    y -= part.top - r.top;
+    r = part;
+  }
   const int w = Width(r), h = Height(r);
   WorkDc work(memory, w, h);
   if (!work.ok()) return;

@@ -1,0 +1,135 @@
+// Painting an owner-drawn push button of the pages (face, caption and the
+// picture of its node's one value) is to cost at most 4 times the platform's
+// own push button of the same size and caption, both painted through
+// WM_PAINT of their windows and measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "bench_check.h"
+#include "bench_printer.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_records.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/sheet/button_controls.h"
+#include "platform/gdi/dc.h"
+
+namespace {
+
+constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
+// A control id without a fixed caption: the button paints "...".
+constexpr std::uint16_t kButtonId = 2034;
+constexpr std::uint16_t kPicture = 7445;  // a 16 x 14 colour swatch of the language DLL, as the one value
+constexpr int kWidth = 100, kHeight = 24;
+constexpr int kRounds = 200;
+
+SettingsContext* g_ctx = nullptr;
+ControlEntry g_control{};
+int g_drawn = 0;
+
+LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM && g_ctx != nullptr) {
+    g_drawn += CtlButtonMessage(g_ctx, nullptr, &g_control, message, wParam, lParam);
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void PaintRounds(HWND button) {
+  for (int i = 0; i < kRounds; ++i) {
+    InvalidateRect(button, nullptr, TRUE);
+    UpdateWindow(button);
+  }
+}
+
+// The owner-drawn button drawn once into a bitmap of its size.
+std::vector<COLORREF> Snapshot(HWND button) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_BUTTON;
+  item.CtlID = kButtonId;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = button;
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, kWidth, kHeight};
+  CtlButtonMessage(g_ctx, nullptr, &g_control, WM_DRAWITEM, kButtonId, reinterpret_cast<LPARAM>(&item));
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+void BM_OwnerDrawnButtonAgainstPlatformButton(benchmark::State& state) {
+  kvdlbench::SamplePrinter p;
+  if (!p.Ready(state)) return;
+  UiInstallSeams();
+  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
+  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
+  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
+  ctx->resDll2 = LoadLibraryW(u"QX36C7XX.dll");
+  g_ctx = ctx;
+  // A node of one offered value whose picture the button shows.
+  ChoiceEntry choice{nullptr, kPicture, nullptr};
+  ItemNode node{};
+  node.kind = KindWord(ModelKind::PickOne);
+  node.data = &choice;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &ParentProc;
+  wc.lpszClassName = u"ButtonBenchParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, u"ButtonBenchParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                nullptr, nullptr, nullptr);
+  HWND plain = CreateWindowExW(0, u"BUTTON", u"...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, kWidth, kHeight,
+                               parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1)), nullptr, nullptr);
+  HWND owner = CreateWindowExW(0, u"BUTTON", u"...", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 40, kWidth, kHeight,
+                               parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kButtonId)), nullptr, nullptr);
+  g_control.controlId = kButtonId;
+  g_control.controlType = 21;
+  g_control.hwnd = owner;
+  g_control.node = &node;
+  g_drawn = 0;
+  double own = 0, platform = 0;
+  for (auto _ : state) {
+    double start = Seconds();
+    PaintRounds(plain);
+    platform += Seconds() - start;
+    start = Seconds();
+    PaintRounds(owner);
+    own += Seconds() - start;
+  }
+  // Every paint went through the button's drawing, and the value's picture
+  // is on it: the button without its node looks otherwise.
+  const bool everyPaint = g_drawn == static_cast<int>(state.iterations()) * kRounds;
+  const std::vector<COLORREF> withPicture = Snapshot(owner);
+  g_control.node = nullptr;
+  const bool pictured = Snapshot(owner) != withPicture;
+  g_ctx = nullptr;
+  DestroyWindow(parent);
+  CtxRelease(ctx, CtxReleaseDestroy);
+  const double ratio = platform > 0 ? own / platform : 0;
+  state.counters["ratio"] = ratio;
+  state.counters["owner_drawn_us"] = own * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
+  state.counters["platform_us"] = platform * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
+  if (!kvdlbench::Check(state, everyPaint, "not every paint drew the owner-drawn button")) return;
+  if (!kvdlbench::Check(state, pictured, "the value's picture was not drawn on the button")) return;
+  const std::string slow = "the owner-drawn button costs more than 4 platform buttons (" + std::to_string(ratio) + ")";
+  kvdlbench::Check(state, ratio <= 4, slow.c_str());
+}
+BENCHMARK(BM_OwnerDrawnButtonAgainstPlatformButton)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

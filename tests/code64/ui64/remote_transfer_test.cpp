@@ -58,6 +58,12 @@ class RemoteTransferTest : public PackageUiTest {
     Describe(u"SystemDrive", kServerDrive);
   }
 
+  void TearDown() override {
+    plat::UnregisterModule(kTerminalServerDll);
+    EnvResetCachedAnswers();
+    PackageUiTest::TearDown();
+  }
+
   void Describe(const char16_t* key, const std::u16string& value) {
     ASSERT_TRUE(WritePrivateProfileStringW(kName, key, value.c_str(), clientIni_.c_str()));
   }

@@ -18,6 +18,7 @@
 // (ConvertDll, ConvertExport), which QMCallConvertDevMode calls as the real
 // client does when it converts the printer's DEVMODE.
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +69,13 @@ std::string Narrow(std::u16string_view text) {
   return out;
 }
 
-void Log(const char* call, const std::u16string& section, std::u16string_view detail = {}) {
+std::string LogLine(const char* call, const std::u16string& section, std::u16string_view detail) {
   std::string line = std::string(call) + " [" + Narrow(section) + "]";
   if (!detail.empty()) line += " " + Narrow(detail);
-  line += "\r\n";
+  return line + "\r\n";
+}
+
+void AppendLog(const std::string& line) {
   const std::u16string path = BesideDll(u".log");
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
@@ -82,9 +86,13 @@ void Log(const char* call, const std::u16string& section, std::u16string_view de
   CloseHandle(file);
 }
 
-// True when the description makes this call fail.
-bool Faults(const std::u16string& section, std::string_view call) {
-  const std::string faults = Narrow(Read(section, u"Fault"));
+void Log(const char* call, const std::u16string& section, std::u16string_view detail = {}) {
+  AppendLog(LogLine(call, section, detail));
+}
+
+// True when the fault list names this call.
+bool InFaultList(const std::u16string& list, std::string_view call) {
+  const std::string faults = Narrow(list);
   std::size_t start = 0;
   while (start <= faults.size()) {
     std::size_t end = faults.find(',', start);
@@ -98,21 +106,73 @@ bool Faults(const std::u16string& section, std::string_view call) {
   return false;
 }
 
-// An open connection: the printer's section of the description.
+bool Faults(const std::u16string& section, std::string_view call) { return InFaultList(Read(section, u"Fault"), call); }
+
+std::u16string FoldKey(std::u16string_view key) {
+  std::u16string folded(key);
+  for (WCHAR& c : folded) {
+    if (c >= u'a' && c <= u'z') c = static_cast<WCHAR>(c - 32);
+  }
+  return folded;
+}
+
+// An open connection: the printer's section of the description as it stood
+// when the connection opened, and the log lines of its calls, written when
+// it closes (a transfer makes hundreds of calls).
 struct Connection {
   std::u16string section;
+  std::map<std::u16string, std::u16string> values;  // by folded key
+  std::string log;
 };
 
-const std::u16string& SectionOf(void* connection) {
-  static const std::u16string none;
-  return connection != nullptr ? static_cast<Connection*>(connection)->section : none;
+Connection* Open(const std::u16string& section) {
+  auto* c = new Connection{section, {}, {}};
+  std::vector<WCHAR> buf(65536);
+  const DWORD n = GetPrivateProfileSectionW(section.c_str(), buf.data(), static_cast<DWORD>(buf.size()),
+                                            BesideDll(u".ini").c_str());
+  for (DWORD i = 0; i < n;) {
+    const std::u16string line(buf.data() + i);
+    i += static_cast<DWORD>(line.size()) + 1;
+    const std::size_t eq = line.find(u'=');
+    if (eq != std::u16string::npos) c->values[FoldKey(line.substr(0, eq))] = line.substr(eq + 1);
+  }
+  return c;
+}
+
+std::u16string Value(void* connection, std::u16string_view key) {
+  if (connection == nullptr) return {};
+  const auto& values = static_cast<Connection*>(connection)->values;
+  auto it = values.find(FoldKey(key));
+  return it != values.end() ? it->second : std::u16string();
+}
+
+DWORD ValueNumber(void* connection, std::u16string_view key, DWORD fallback) {
+  const std::u16string text = Value(connection, key);
+  if (text.empty()) return fallback;
+  DWORD n = 0;
+  for (WCHAR c : text) {
+    if (c < u'0' || c > u'9') break;
+    n = n * 10 + static_cast<DWORD>(c - u'0');
+  }
+  return n;
+}
+
+bool Faults(void* connection, std::string_view call) { return InFaultList(Value(connection, u"Fault"), call); }
+
+void Log(void* connection, const char* call, std::u16string_view detail = {}) {
+  if (connection == nullptr) {
+    Log(call, u"", detail);
+    return;
+  }
+  auto* c = static_cast<Connection*>(connection);
+  c->log += LogLine(call, c->section, detail);
 }
 
 // A server-side path as a path of this machine; empty when it names no
 // place the description knows.
-std::u16string ServerPath(const std::u16string& section, const char* serverPath) {
+std::u16string ServerPath(void* connection, const char* serverPath) {
   const std::u16string path = Wide(serverPath);
-  const std::u16string drive = Read(section, u"SystemDrive");
+  const std::u16string drive = Value(connection, u"SystemDrive");
   if (drive.empty()) return {};
   auto startsWith = [&](std::u16string_view prefix) {
     if (path.size() < prefix.size()) return false;
@@ -174,13 +234,13 @@ bool HexBytes(const std::u16string& text, std::vector<BYTE>& out) {
 }
 
 bool PrinterData(void* connection, const char* valueName, std::vector<BYTE>& out) {
-  return HexBytes(Read(SectionOf(connection), (u"Data." + Wide(valueName)).c_str()), out);
+  return HexBytes(Value(connection, u"Data." + Wide(valueName)), out);
 }
 
 int Connect(void** connection, const std::u16string& section, const char* call) {
   Log(call, section);
   if (connection == nullptr || section.empty() || Faults(section, call)) return kFailed;
-  *connection = new Connection{section};
+  *connection = Open(section);
   return 0;
 }
 
@@ -244,33 +304,32 @@ KVDL_EXPORT int QMPrintConfigConnect(BYTE, void** connection, BYTE* connectionDa
 }
 
 KVDL_EXPORT int QMPrintConfigDisConnect(void* connection, BYTE*, BYTE) {
-  Log("QMPrintConfigDisConnect", SectionOf(connection));
+  Log(connection, "QMPrintConfigDisConnect");
   if (connection == nullptr) return kFailed;
-  const bool fails = Faults(SectionOf(connection), "QMPrintConfigDisConnect");
+  const bool fails = Faults(connection, "QMPrintConfigDisConnect");
+  AppendLog(static_cast<Connection*>(connection)->log);
   delete static_cast<Connection*>(connection);
   return fails ? kFailed : 0;
 }
 
 KVDL_EXPORT int QMClientOSType(void* connection, BYTE, OSVERSIONINFOW* out) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMClientOSType", section);
-  if (out == nullptr || connection == nullptr || Faults(section, "QMClientOSType")) return kFailed;
+  Log(connection, "QMClientOSType");
+  if (out == nullptr || connection == nullptr || Faults(connection, "QMClientOSType")) return kFailed;
   std::memset(out, 0, sizeof *out);
   out->dwOSVersionInfoSize = sizeof *out;
-  out->dwMajorVersion = ReadNumber(section, u"OsMajor", 10);
-  out->dwMinorVersion = ReadNumber(section, u"OsMinor", 0);
-  out->dwBuildNumber = ReadNumber(section, u"OsBuild", 19045);
-  out->dwPlatformId = ReadNumber(section, u"OsPlatform", 2);
-  const std::u16string pack = Read(section, u"OsServicePack");
+  out->dwMajorVersion = ValueNumber(connection, u"OsMajor", 10);
+  out->dwMinorVersion = ValueNumber(connection, u"OsMinor", 0);
+  out->dwBuildNumber = ValueNumber(connection, u"OsBuild", 19045);
+  out->dwPlatformId = ValueNumber(connection, u"OsPlatform", 2);
+  const std::u16string pack = Value(connection, u"OsServicePack");
   std::memcpy(out->szCSDVersion, pack.data(), std::min<std::size_t>(pack.size(), 127) * 2);
   return 0;
 }
 
 KVDL_EXPORT int QMRegFileGetSize(void* connection, BYTE, const char* serverPath, DWORD, const char*, DWORD* size) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMRegFileGetSize", section, Wide(serverPath));
-  if (size == nullptr || connection == nullptr || Faults(section, "QMRegFileGetSize")) return kFailed;
-  const std::u16string path = ServerPath(section, serverPath);
+  Log(connection, "QMRegFileGetSize", Wide(serverPath));
+  if (size == nullptr || connection == nullptr || Faults(connection, "QMRegFileGetSize")) return kFailed;
+  const std::u16string path = ServerPath(connection, serverPath);
   if (path.empty()) return kNotFound;
   std::vector<BYTE> bytes;
   *size = ReadWholeFile(path, bytes) ? static_cast<DWORD>(bytes.size()) : 0;
@@ -278,10 +337,9 @@ KVDL_EXPORT int QMRegFileGetSize(void* connection, BYTE, const char* serverPath,
 }
 
 KVDL_EXPORT int QMRegFileGetData(void* connection, BYTE, const char* serverPath, DWORD size, BYTE* buffer) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMRegFileGetData", section, Wide(serverPath));
+  Log(connection, "QMRegFileGetData", Wide(serverPath));
   std::vector<BYTE> bytes;
-  if (buffer == nullptr || Faults(section, "QMRegFileGetData") || !ReadWholeFile(ServerPath(section, serverPath), bytes)) {
+  if (buffer == nullptr || Faults(connection, "QMRegFileGetData") || !ReadWholeFile(ServerPath(connection, serverPath), bytes)) {
     return kFailed;
   }
   if (bytes.size() != size) return kBadLength;
@@ -291,12 +349,11 @@ KVDL_EXPORT int QMRegFileGetData(void* connection, BYTE, const char* serverPath,
 
 KVDL_EXPORT int QMGetDataFile(void* connection, BYTE, const char* serverPath, const char* targetPath, DWORD, DWORD,
                               DWORD size) {
-  const std::u16string& section = SectionOf(connection);
   const std::u16string target = LocalPath(targetPath);
-  Log("QMGetDataFile", section, Wide(serverPath) + u" -> " + target);
-  if (connection == nullptr || Faults(section, "QMGetDataFile")) return kFailed;
+  Log(connection, "QMGetDataFile", Wide(serverPath) + u" -> " + target);
+  if (connection == nullptr || Faults(connection, "QMGetDataFile")) return kFailed;
   std::vector<BYTE> bytes;
-  if (!ReadWholeFile(ServerPath(section, serverPath), bytes)) return kNotFound;
+  if (!ReadWholeFile(ServerPath(connection, serverPath), bytes)) return kNotFound;
   if (bytes.size() != size) return kBadLength;
   HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kFailed;
@@ -308,10 +365,9 @@ KVDL_EXPORT int QMGetDataFile(void* connection, BYTE, const char* serverPath, co
 
 KVDL_EXPORT int QMGetPrinterDataSize(void* connection, BYTE, const char*, const char*, const char* valueName,
                                      DWORD* size) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMGetPrinterDataSize", section, Wide(valueName));
+  Log(connection, "QMGetPrinterDataSize", Wide(valueName));
   std::vector<BYTE> bytes;
-  if (size == nullptr || Faults(section, "QMGetPrinterDataSize")) return kFailed;
+  if (size == nullptr || Faults(connection, "QMGetPrinterDataSize")) return kFailed;
   if (!PrinterData(connection, valueName, bytes)) return kNotFound;
   *size = static_cast<DWORD>(bytes.size());
   return 0;
@@ -319,10 +375,9 @@ KVDL_EXPORT int QMGetPrinterDataSize(void* connection, BYTE, const char*, const 
 
 KVDL_EXPORT int QMGetPrinterData(void* connection, BYTE, const char*, const char*, const char* valueName, DWORD size,
                                  BYTE* buffer) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMGetPrinterData", section, Wide(valueName));
+  Log(connection, "QMGetPrinterData", Wide(valueName));
   std::vector<BYTE> bytes;
-  if (buffer == nullptr || Faults(section, "QMGetPrinterData")) return kFailed;
+  if (buffer == nullptr || Faults(connection, "QMGetPrinterData")) return kFailed;
   if (!PrinterData(connection, valueName, bytes)) return kNotFound;
   if (bytes.size() != size) return kBadLength;
   std::memcpy(buffer, bytes.data(), size);
@@ -330,10 +385,9 @@ KVDL_EXPORT int QMGetPrinterData(void* connection, BYTE, const char*, const char
 }
 
 KVDL_EXPORT int QMDevmodeSize(void* connection, BYTE, const char*, DWORD* size) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMDevmodeSize", section);
+  Log(connection, "QMDevmodeSize");
   std::vector<BYTE> bytes;
-  if (size == nullptr || Faults(section, "QMDevmodeSize") || !ReadWholeFile(Read(section, u"Devmode"), bytes)) {
+  if (size == nullptr || Faults(connection, "QMDevmodeSize") || !ReadWholeFile(Value(connection, u"Devmode"), bytes)) {
     return kFailed;
   }
   *size = static_cast<DWORD>(bytes.size());
@@ -341,10 +395,9 @@ KVDL_EXPORT int QMDevmodeSize(void* connection, BYTE, const char*, DWORD* size) 
 }
 
 KVDL_EXPORT int QMDevmode(void* connection, BYTE, const char*, DWORD size, BYTE* buffer) {
-  const std::u16string& section = SectionOf(connection);
-  Log("QMDevmode", section);
+  Log(connection, "QMDevmode");
   std::vector<BYTE> bytes;
-  if (buffer == nullptr || Faults(section, "QMDevmode") || !ReadWholeFile(Read(section, u"Devmode"), bytes)) {
+  if (buffer == nullptr || Faults(connection, "QMDevmode") || !ReadWholeFile(Value(connection, u"Devmode"), bytes)) {
     return kFailed;
   }
   if (bytes.size() != size) return kBadLength;

@@ -59,10 +59,7 @@ int Set(const std::string& printer, const Args& a) {
     if (key == nullptr) return Usage("rcfg set: unknown key '" + name + "'");
     values.emplace_back(key->key, value);
   }
-  {
-    OpenPrinter p(printer, PRINTER_ACCESS_USE);
-    if (!p.h) return Fail("cannot open printer " + printer, GetLastError());
-  }
+  // A printer is described before it is added: its installation transfers.
   const std::u16string ini = ClientFile(u".ini");
   const std::u16string section = plat::FromUtf8(printer);
   for (const auto& [key, value] : values) {

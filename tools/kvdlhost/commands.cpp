@@ -192,7 +192,7 @@ constexpr Command kCommands[] = {
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
     {"rcfg", "PRINTER set KEY=VALUE... | transfer | import | devmode | clear | convert",
-     "describe the print server the remote-configuration client answers for, and run the transfer's operations",
+     "describe the print server the remote-configuration client answers for, and run the transfer's steps",
      M::kExisting, Rcfg,
      "  Keys: type (17, 18 or 19), server-printer, system-drive (a folder standing for the server's\n"
      "  system drive), devmode (a DEVMODE file), os-major, os-minor, os-build, os-platform,\n"

@@ -210,7 +210,7 @@ TEST_F(RemoteTransferTest, SetUpTransfersTheServersFilesAndPrinterData) {
   EXPECT_EQ(BidiGetRemoteStatusMode(ctx), 1);
   // The client was told which export converts the printer's DEVMODEs.
   EXPECT_EQ(Described(u"ConvertExport"), u"DrvConvertDevMode");
-  EXPECT_EQ(Described(u"ConvertDll").rfind(std::u16string(CtxGetDriverDir(ctx)), 0), 0u);
+  EXPECT_EQ(Described(u"ConvertDll"), std::u16string(CtxGetDriverDir(ctx)) + u"kvdlui.dll");
   EXPECT_NE(Log().find("QMPrintConfigDisConnect"), std::string::npos);
   // Set up once: the next initialisation finds it done.
   std::filesystem::remove(machine_.Host(clientLog_));

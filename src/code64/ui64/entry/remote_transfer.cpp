@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
@@ -22,6 +23,7 @@
 #include "code64/ui64/pages/user_lists.h"
 #include "platform/files/files.h"
 #include "platform/modules/modules.h"
+#include "platform/spooler/spooler.h"
 
 namespace {
 
@@ -62,14 +64,30 @@ int TransferList(RemoteConfigRecord* record, const WCHAR* ini, const WCHAR* coun
   return 1;
 }
 
+// The UI DLL's own file name. A host that runs this code inside its own
+// program (no module of the DLL) names the printer driver's configuration
+// file: the same DLL as installed.
+std::u16string OwnFileName(SettingsContext* ctx) {
+  if (UiGetModule() != nullptr) {
+    WCHAR module[kMaxPathChars] = {};
+    if (GetModuleFileNameW(UiGetModule(), module, kMaxPathChars) == 0) return {};
+    return std::u16string(Bounded(StrGetLeafName(module), kMaxPathChars));
+  }
+  DWORD need = 0;
+  GetPrinterDriverW(ctx->printer, nullptr, 2, nullptr, 0, &need);
+  std::vector<BYTE> buffer(need);
+  if (need == 0 || !GetPrinterDriverW(ctx->printer, nullptr, 2, buffer.data(), need, &need)) return {};
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  return std::u16string(Bounded(StrGetLeafName(info->pConfigFile), kMaxPathChars));
+}
+
 // The driver directory and the UI DLL's own file name.
 bool OwnPathInDriverDir(WCHAR* buf, int size, SettingsContext* ctx) {
-  WCHAR module[kMaxPathChars] = {};
-  if (GetModuleFileNameW(UiGetModule(), module, kMaxPathChars) == 0) return false;
+  const std::u16string leaf = OwnFileName(ctx);
   std::u16string path(Bounded(CtxGetDriverDir(ctx), kMaxPathChars));
-  if (path.empty()) return false;
+  if (path.empty() || leaf.empty()) return false;
   if (path.back() != u'\\') path += u'\\';
-  path += Bounded(StrGetLeafName(module), kMaxPathChars);
+  path += leaf;
   return kvdl_text::PutPathResult(buf, size, path) > 0;
 }
 

@@ -29,8 +29,10 @@ int RcfgIsAvailable(SettingsContext* ctx) {
   return EnvIsTerminalServer(ctx->printer) != 0 && BidiIsRemoteStatusInstalled(ctx) != 0 ? 1 : 0;
 }
 
+// Asked by every entry point's renamed-printer test: the process's cached
+// terminal-server answer.
 int RcfgIsAvailableNoCtx(HANDLE printer) {
-  return EnvIsTerminalServer(printer) != 0 && BidiIsRemoteStatusInstalled(nullptr) != 0 ? 1 : 0;
+  return EnvIsTerminalServerCached(printer) != 0 && BidiIsRemoteStatusInstalled(nullptr) != 0 ? 1 : 0;
 }
 
 int InstSetupRemoteStatus(HANDLE, SettingsContext* ctx) {

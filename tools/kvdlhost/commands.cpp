@@ -35,6 +35,7 @@ int Cmm(const Args&);
 int JobControl(const Args&);
 int DeviceSet(const Args&);
 int Bidi(const Args&);
+int Rcfg(const Args&);
 int Preset(const Args&);
 int Lists(const Args&);
 int SettingsFile(const Args&);
@@ -190,6 +191,16 @@ constexpr Command kCommands[] = {
      M::kExisting, Bidi,
      "  The query needs a printer added with --bidi and the driver's model in section Models of the\n"
      "  driver ini; it shows the device items it stored and where the flags went."},
+    {"rcfg", "PRINTER set KEY=VALUE... | transfer | import | devmode | clear | convert",
+     "describe the print server the remote-configuration client answers for, and run the transfer's steps",
+     M::kExisting, Rcfg,
+     "  Keys: type (17, 18 or 19), server-printer, system-drive (a folder standing for the server's\n"
+     "  system drive), devmode (a DEVMODE file), os-major, os-minor, os-build, os-platform,\n"
+     "  os-service-pack, fault (calls that fail, e.g. QMGetDataFile), data.VALUE=HEX (printer data).\n"
+     "  Kept in QMBIDISS.ini beside the client in the system directory; its calls go to QMBIDISS.log.\n"
+     "  transfer sets the printer up, import brings the transfer into the user's settings, devmode\n"
+     "  fetches the server's DEVMODE, clear clears the client's saved information, convert makes the\n"
+     "  client call the DEVMODE conversion it was given at the set-up."},
     {"preset", "PRINTER list | add FILE NAME [COMMENT] | apply INDEX | clear | install-shipped",
      "list, register, apply or clear the presets of a printer, or import the driver's shipped ones", M::kExisting,
      Preset,

@@ -226,22 +226,41 @@ int BidiWriteIniFunc(SettingsContext* ctx, std::uint32_t value) {
 
 // ---- Migration ----
 
-int BidiMigrateOldSection(const WCHAR* oldPath, const FlagFileMigrationRecord* record, SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr) return 1;
-  const WCHAR* oldName = record != nullptr && record->oldPrinterName != nullptr ? record->oldPrinterName : u"";
-  if (IniGetInt(oldName, kBidiFlagValue, kAbsentFlag, oldPath) == kAbsentFlag) {
+namespace {
+
+// Carries the named section of another flag file over to this printer's
+// section (only the query items with values their maps offer, BidiFunc as
+// one byte), or deletes this printer's section when that file has no
+// BidiFlag for it; the preset lists are marked for a refresh.
+void CarryFlagSection(const WCHAR* path, const WCHAR* section, SettingsContext* ctx) {
+  if (IniGetInt(section, kBidiFlagValue, kAbsentFlag, path) == kAbsentFlag) {
     BidiDeleteIniSection(ctx);
-    return 1;
+    return;
   }
   {
     CtxPrinterNameSwap swap(ctx);
-    swap.Use(oldName);
-    BidiLoadIniSectionFrom(oldPath, ctx);
+    swap.Use(section);
+    BidiLoadIniSectionFrom(path, ctx);
   }
   BidiSaveIniSection(ctx);
   std::uint32_t one = 1;
   PrnSetBinaryData(ctx->printer, &one, sizeof one, kPresetRefreshValue);
   IniWriteString(PrinterSection(ctx), kPresetRefreshValue, u"1", CtxGetSettingsIniPath(ctx));
+}
+
+}  // namespace
+
+int BidiMigrateOldSection(const WCHAR* oldPath, const FlagFileMigrationRecord* record, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr) return 1;
+  const WCHAR* oldName = record != nullptr && record->oldPrinterName != nullptr ? record->oldPrinterName : u"";
+  CarryFlagSection(oldPath, oldName, ctx);
+  return 1;
+}
+
+int BidiImportFlagsIni(const WCHAR* path, const FlagFileImportRecord* record, SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr || path == nullptr) return 1;
+  const WCHAR* server = record != nullptr && record->serverPrinterName != nullptr ? record->serverPrinterName : u"";
+  CarryFlagSection(path, server, ctx);
   return 1;
 }
 

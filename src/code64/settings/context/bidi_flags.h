@@ -66,6 +66,16 @@ struct FlagFileMigrationRecord {
 // printer's section; 1.
 int BidiMigrateOldSection(const WCHAR* oldPath, const FlagFileMigrationRecord* record, SettingsContext* ctx);
 
+// ---- A flag file transferred from a print server ----
+// The part of the UI DLL's remote-configuration record the library reads.
+struct FlagFileImportRecord {
+  const WCHAR* serverPrinterName;
+};
+// The server printer's section of the transferred file carried over to this
+// printer's section as a migration does (BidiFlag 7 or absent: this
+// printer's section deleted); 1.
+int BidiImportFlagsIni(const WCHAR* path, const FlagFileImportRecord* record, SettingsContext* ctx);
+
 // ---- Import through a configuration-transfer record ----
 inline constexpr int kTransferTextBytes = 260;
 using TransferSizeProc = int (*)(void* connection, BYTE flag, const char* printerName, const char* key,

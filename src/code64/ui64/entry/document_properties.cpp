@@ -12,6 +12,7 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_version.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/devmode_defaults.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -20,6 +21,7 @@
 #include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/property_sheets.h"
+#include "code64/ui64/entry/remote_config.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/user_code.h"
@@ -29,6 +31,8 @@
 namespace {
 
 // The merge flags of the road on top of the caller's mode.
+// The feature bit of the remote-configuration client.
+constexpr int kFeatureRemoteConfig = 7;
 constexpr std::uint32_t kNoUiMergeFlags = 0x22000008;
 // dmSize and dmDriverExtra and the dmFields the merge reads lie within these
 // leading bytes; a shorter public part is no DEVMODE.
@@ -153,6 +157,7 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   // A printer set up under another name gets its settings carried to the
   // new name and is checked once it has its context.
   if (renamed != 0) InstHandleRenamedPrinter(ctx);
+  if (EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
     CtxClose(ctx);
     return -1;

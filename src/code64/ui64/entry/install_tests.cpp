@@ -5,6 +5,8 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/entry/remote_client.h"
+#include "code64/ui64/entry/remote_config.h"
 #include "platform/text/facts.h"
 
 namespace {
@@ -36,7 +38,10 @@ int InstHasClientName(HANDLE printer) {
 
 int InstHasClientName(SettingsContext* ctx) { return ctx != nullptr ? InstHasClientName(ctx->printer) : 0; }
 
-int InstIsServerConfigured(HANDLE, const WCHAR*) { return 0; }
+int InstIsServerConfigured(HANDLE printer, const WCHAR* printerName) {
+  BYTE type = 0;
+  return RcfgQueryServerType(printer, printerName, &type) == 1 && type == RemoteServerConfigured ? 1 : 0;
+}
 
 int InstIsRenamedPrinter(HANDLE printer, const PRINTER_INFO_2W* info) {
   if (info == nullptr || PrnInfoIsRemote(info) || InstHasClientName(printer)) return 0;

@@ -13,6 +13,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/settings_files.h"
@@ -23,6 +24,7 @@
 #include "code64/ui64/entry/install_defaults.h"
 #include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/entry/remote_config.h"
 #include "code64/ui64/entry/sheet_commit.h"
 #include "code64/ui64/entry/shipped_presets.h"
 #include "code64/ui64/entry/ui_members.h"
@@ -44,6 +46,8 @@ enum : std::uint16_t {
 };
 // Merge flags: the device sheet's (no incoming DEVMODE), the document
 // sheet's, and the document sheet's while the print notification is asked.
+// The feature bit of the remote-configuration client.
+constexpr int kFeatureRemoteConfig = 7;
 constexpr std::uint32_t kDeviceMergeFlags = 0x400000A;
 constexpr std::uint32_t kDocumentMergeFlags = 0x2000000;
 constexpr std::uint32_t kDocumentNotifyMergeFlags = 0x2400000;
@@ -83,6 +87,9 @@ struct PrinterCheck {
 
 // A sheet's context opened on the printer with its model and UI record and
 // its block made whole; null (nothing left open) otherwise.
+// Which sheet a start is for.
+enum class SheetRoad : int { Device, Document };
+
 SettingsContext* OpenSheetContext(HANDLE printer, const PRINTER_INFO_2W* info) {
   SettingsContext* ctx = CtxOpenWithInfo(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi), info);
   if (ctx == nullptr) return nullptr;
@@ -96,9 +103,12 @@ SettingsContext* OpenSheetContext(HANDLE printer, const PRINTER_INFO_2W* info) {
 
 // A printer set up under another name gets its settings carried to the new
 // name and must pass the installation check once it has its context.
-bool RenamedPrinterInstalled(HANDLE printer, SettingsContext* ctx, const PrinterCheck& check) {
+// The document sheet first imports a configuration transferred from a print
+// server.
+bool RenamedPrinterInstalled(HANDLE printer, SettingsContext* ctx, const PrinterCheck& check, SheetRoad road) {
+  if (check.renamed != 0) InstHandleRenamedPrinter(ctx);
+  if (road == SheetRoad::Document && EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (check.renamed == 0) return true;
-  InstHandleRenamedPrinter(ctx);
   return InstEnsureInstalled(printer, 1, check.info) == 1;
 }
 
@@ -182,10 +192,10 @@ void PassResultOk(PROPSHEETUI_INFO* info) {
 // The start both sheets share: the context on the checked printer, a renamed
 // printer's installation, the display-language defaults and the
 // terminal-server and administrator marks; null when a step fails.
-SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& check) {
+SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& check, SheetRoad road) {
   SettingsContext* ctx = OpenSheetContext(printer, check.info);
   if (ctx == nullptr) return nullptr;
-  if (!RenamedPrinterInstalled(printer, ctx, check)) {
+  if (!RenamedPrinterInstalled(printer, ctx, check, road)) {
     CtxClose(ctx);
     return nullptr;
   }
@@ -199,7 +209,7 @@ SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& chec
 
 LONG InitDeviceSheet(PROPSHEETUI_INFO* info, const DEVICEPROPERTYHEADER* header, const PrinterCheck& check) {
   HANDLE printer = header->hPrinter;
-  SettingsContext* ctx = OpenMarkedSheetContext(printer, check);
+  SettingsContext* ctx = OpenMarkedSheetContext(printer, check, SheetRoad::Device);
   if (ctx == nullptr) return -1;
   LoadFlagFileAnswer(ctx);
   UiSendDeviceQueryEvent(ctx, nullptr);
@@ -273,7 +283,7 @@ LONG FailDocumentInit(PROPSHEETUI_INFO* info, SettingsContext* ctx, BYTE* saved)
 
 LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, const PrinterCheck& check) {
   HANDLE printer = header->hPrinter;
-  SettingsContext* ctx = OpenMarkedSheetContext(printer, check);
+  SettingsContext* ctx = OpenMarkedSheetContext(printer, check, SheetRoad::Document);
   if (ctx == nullptr) return -1;
   std::uint32_t mergeFlags = kDocumentMergeFlags;
   if (CtxGetFlagByte(ctx, DmFlagByte::PresentUIMode) == 0) {

@@ -224,6 +224,40 @@ TEST_F(BidiFlagsTest, MigrationOfAnOldFlagFile) {
   EXPECT_EQ(Ini(u"Office", kPresetRefreshValue), u"1");
 }
 
+TEST_F(BidiFlagsTest, FlagFileTransferredFromAPrintServer) {
+  const std::u16string file = u"C:\\_kvdl\\Office\\QX44L757.ini";
+  const FlagFileImportRecord record{u"Server Office"};
+  struct Case {
+    const char* what;
+    const char* text;
+    bool sectionKept;
+    int loads;
+  } cases[] = {
+      {"BidiFlag 7: no answer on the server", "[Server Office]\r\nBidiFlag=7\r\n", false, 0},
+      {"no section for the server's printer", "[Office]\r\nBidiFlag=1\r\n", false, 0},
+      {"BidiFlag 1: the answer is taken", "[Server Office]\r\nBidiFlag=1\r\nBidiFunc=258\r\n", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_transfer.loads = 0;
+    PutFlag(kBidiFlagValue, u"0");
+    DropData(kPresetRefreshValue);
+    machine_.WriteFile(file, c.text);
+    EXPECT_EQ(BidiImportFlagsIni(file.c_str(), &record, ctx()), 1);
+    EXPECT_EQ(g_transfer.loads, c.loads);
+    EXPECT_EQ(BidiIsIniFlagPresent(ctx()), c.sectionKept ? 1 : 0);
+    if (!c.sectionKept) continue;
+    EXPECT_EQ(g_transfer.printerName, u"Office") << "the printer's own name is back for the save";
+    EXPECT_EQ(Flag(kBidiFlagValue), u"1");
+    EXPECT_EQ(Flag(kBidiExFlagValue), u"1");
+    EXPECT_EQ(Flag(kBidiFuncValue), u"2") << "one byte of BidiFunc";
+    std::vector<BYTE> refresh;
+    ASSERT_TRUE(Data(kPresetRefreshValue, &refresh));
+    EXPECT_EQ(refresh, (std::vector<BYTE>{1, 0, 0, 0}));
+    EXPECT_EQ(Ini(u"Office", kPresetRefreshValue), u"1");
+  }
+}
+
 // ---- Import through a configuration-transfer record ----
 
 struct FakeRemote {

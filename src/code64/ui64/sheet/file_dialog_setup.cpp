@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -24,6 +25,7 @@
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "platform/files/links.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/shell.h"
 
 namespace {
@@ -37,6 +39,8 @@ constexpr std::int16_t kOverlayFileEdit = 2586;
 constexpr std::int16_t kProfileFileEdit = 2825;
 constexpr std::uint16_t kFileOpenPageId = 4001;
 constexpr std::uint16_t kProfileFilterName = 918, kProfileAllFilesName = 920, kProfileTitle = 917;
+// The printer's section read at once by the in-use test.
+constexpr DWORD kInUseSectionChars = 32767;
 constexpr DWORD kDialogFlags = OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
 
 const FileDialogKind kKinds[] = {
@@ -133,6 +137,15 @@ void StoreChoice(SettingsContext* ctx, std::uint32_t kind, const WCHAR* path) {
 // The full path of a file as the file system names it, or the text itself
 // when it cannot be resolved.
 std::u16string FullPath(const WCHAR* path) {
+  // A drive path without "." or ".." names, names ending in a dot or blank,
+  // doubled or forward slashes is its own full path.
+  const std::u16string_view text = Bounded(path, kFileDialogBufferChars);
+  if (text.size() >= 3 && text[1] == u':' && text[2] == u'\\' && text.find(u'/') == std::u16string_view::npos &&
+      text.find(u"\\\\") == std::u16string_view::npos && text.find(u"\\.") == std::u16string_view::npos &&
+      text.find(u".\\") == std::u16string_view::npos && text.find(u" \\") == std::u16string_view::npos &&
+      text.back() != u'.' && text.back() != u' ') {
+    return std::u16string(text);
+  }
   WCHAR full[MAX_PATH] = {};
   const DWORD n = GetFullPathNameW(path, MAX_PATH, full, nullptr);
   return n > 0 && n < MAX_PATH ? std::u16string(full, n) : std::u16string(Bounded(path, kFileDialogBufferChars));
@@ -291,11 +304,8 @@ int DlgIsSettingsFileInUse(SettingsContext* ctx, const WCHAR* path) {
   const std::u16string target = FullPath(path);
   BY_HANDLE_FILE_INFORMATION targetId{};
   const bool haveId = FileIdentity(target.c_str(), &targetId);
-  const WCHAR* ini = CtxGetSettingsIniPath(ctx);
-  const WCHAR* section = CtxGetPrinterName(ctx);
-  auto same = [&](const WCHAR* key) {
-    WCHAR listed[kFileDialogBufferChars] = {};
-    if (IniGetString(section, key, u"", listed, kFileDialogBufferChars, ini) == 0) return false;
+  auto same = [&](const WCHAR* listed) {
+    if (listed[0] == 0) return false;
     const std::u16string full = FullPath(listed);
     if (lstrcmpiW(full.c_str(), target.c_str()) == 0) return true;
     // Another name of the same file (a link, a short alias).
@@ -303,14 +313,42 @@ int DlgIsSettingsFileInUse(SettingsContext* ctx, const WCHAR* path) {
     return haveId && FileIdentity(full.c_str(), &id) && id.dwVolumeSerialNumber == targetId.dwVolumeSerialNumber &&
            id.nFileIndexHigh == targetId.nFileIndexHigh && id.nFileIndexLow == targetId.nFileIndexLow;
   };
+  // The list keys, all from one read of the printer's section when it fits,
+  // else one key at a time.
+  const WCHAR* ini = CtxGetSettingsIniPath(ctx);
+  WCHAR section[kIniSectionChars + 1] = {};
+  kvdl_text::PutText(section, kIniSectionChars + 1, Bounded(CtxGetPrinterName(ctx), kIniSectionChars + 1));
+  IniSanitizeSectionName(section);
+  std::vector<WCHAR> lines(kInUseSectionChars);
+  const DWORD n = GetPrivateProfileSectionW(section, lines.data(), kInUseSectionChars, ini);
+  const bool whole = n + 2 < kInUseSectionChars;
+  auto listed = [&](const WCHAR* key) {
+    if (!whole) {
+      WCHAR value[kFileDialogBufferChars] = {};
+      IniGetString(CtxGetPrinterName(ctx), key, u"", value, kFileDialogBufferChars, ini);
+      return same(value);
+    }
+    const std::u16string_view wanted(key);
+    for (const WCHAR* line = lines.data(); *line != 0;) {
+      const std::u16string_view text = Bounded(line, kInUseSectionChars);
+      const std::size_t eq = text.find(u'=');
+      if (eq != std::u16string_view::npos && eq == wanted.size() &&
+          lstrcmpiW(std::u16string(text.substr(0, eq)).c_str(), key) == 0) {
+        const std::u16string value(text.substr(eq + 1));
+        return same(value.c_str());
+      }
+      line += text.size() + 1;
+    }
+    return false;
+  };
   WCHAR key[kStoredKeyChars] = {};
-  for (std::int32_t i = 0, n = PrsGetPresetCount(ctx); i < n; ++i) {
+  for (std::int32_t i = 0, count = PrsGetPresetCount(ctx); i < count; ++i) {
     PrsFormatPresetKey(key, i, 0);
-    if (same(key)) return 1;
+    if (listed(key)) return 1;
   }
-  for (std::int32_t i = 0, n = PrsGetQualityCount(ctx); i < n; ++i) {
+  for (std::int32_t i = 0, count = PrsGetQualityCount(ctx); i < count; ++i) {
     PrsFormatQualityKey(key, i);
-    if (same(key)) return 1;
+    if (listed(key)) return 1;
   }
   return 0;
 }

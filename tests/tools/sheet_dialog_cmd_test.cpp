@@ -55,6 +55,54 @@ TEST_F(SheetDialogCommandTest, AScriptPicturesAndConfirms) {
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
 }
 
+// The settings-file dialogs: a file saved through page 4009 loads back
+// with settings-file; Delete on page 4002 removes the file and its
+// scenario folder.
+TEST_F(SheetDialogCommandTest, SettingsFileDialogsSaveAndDelete) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin sheet Office --dialog 4009 --script '" +
+                     Script("expect filedialog\ntype 1152 \"office\"\nok\n") + "'",
+                 &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 1"), std::string::npos) << out;
+  // The dialog opened in the user's documents folder: find the file there.
+  std::filesystem::path saved, list;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(machine_.root() + "/drives/c")) {
+    if (e.path().filename() == "office.qst") saved = e.path();
+    if (e.path().filename() == "office.lst") list = e.path();
+  }
+  ASSERT_FALSE(saved.empty()) << out;
+  const std::string rel = std::filesystem::relative(saved, machine_.root() + "/drives/c").string();
+  std::string win = "C:\\" + rel;
+  for (char& ch : win) {
+    if (ch == '/') ch = '\\';
+  }
+  ASSERT_EQ(Host("--user admin settings-file Office load '" + win + "'", &out), 0) << out;
+
+  // The scenario folders of the settings directory before the delete.
+  auto scenarios = [this]() {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(machine_.root() + "/drives/c")) {
+      if (e.is_directory() && e.path().parent_path().filename() == "kvdl" &&
+          e.path().filename().string().find("office") != std::string::npos)
+        ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(scenarios(), 1);
+  ASSERT_FALSE(list.empty());
+  ASSERT_EQ(Host("--user admin sheet Office --dialog 4002 --script '" +
+                     Script("expect filedialog\ntype 1152 \"office.qst\"\nclick 5003\nexpect msgbox\nok\n",
+                            "delete") +
+                     "'",
+                 &out),
+            0)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(saved)) << out;
+  EXPECT_EQ(scenarios(), 0) << out;
+}
+
 TEST_F(SheetDialogCommandTest, FailuresNameTheObject) {
   struct Case {
     std::string args;
@@ -63,7 +111,6 @@ TEST_F(SheetDialogCommandTest, FailuresNameTheObject) {
   };
   const Case cases[] = {
       {"sheet Office --dialog 9999", 1, "dialog 9999 of Office: no page of the page table has this id"},
-      {"sheet Office --dialog 4002", 1, "dialog 4002 of Office: the page is a file dialog"},
       {"sheet Office --dialog x12", 2, "sheet: bad argument"},
       {"sheet Nobody --dialog 1012", 1, "printer Nobody: cannot open the printer"},
       {"sheet Office --dialog 1012 --script '" + Script("render ../up\n", "render") + "'", 1, "render takes a name"},

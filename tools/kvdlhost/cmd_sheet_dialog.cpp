@@ -165,8 +165,6 @@ int SheetDialog(const Args& a) {
   const std::string what = "dialog " + std::to_string(o.dialog) + " of " + o.printer;
   if (CtxFindPage(c.ctx, static_cast<std::int16_t>(o.dialog)) == nullptr)
     return Fail(what + ": no page of the page table has this id");
-  if (DlgIsFilePage(CtxFindPage(c.ctx, static_cast<std::int16_t>(o.dialog))) != 0)
-    return Fail(what + ": the page is a file dialog, which this command does not open");
   if (ResLoadResourceDll(c.ctx) == nullptr)
     return Fail(what + ": the printer's language DLL cannot be loaded", GetLastError());
   std::vector<ui::Step> script;

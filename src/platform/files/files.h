@@ -214,6 +214,14 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
 BOOL FindClose(HANDLE find);
 
+// The short form of an existing absolute path: each name that is not a
+// valid 8.3 name replaced by its alias (short_names.h); aliases in the path
+// are accepted, as every call of this layer accepts them. The length
+// written, or the size needed (terminator included) when cch is too small;
+// 0 with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND for a path that does
+// not exist, ERROR_INVALID_NAME for one that is not absolute.
+DWORD GetShortPathNameW(LPCWSTR longPath, LPWSTR shortPath, DWORD cch);
+
 // A mapping of an open file (file must not be INVALID_HANDLE_VALUE: mappings
 // of the paging file are not offered). A zero maximum size maps the whole
 // file; an empty file then fails with ERROR_FILE_INVALID. PAGE_READWRITE

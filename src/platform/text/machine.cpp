@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/text/facts.h"
+#include "platform/text/short_names.h"
 #include "platform/lasterror.h"
 #include "platform/files/path_cache.h"
 #include "platform/text/text.h"
@@ -94,6 +95,7 @@ bool FindEntryI(const std::string& dir, const std::string& want, std::string& fo
   if (!d) return false;
   std::u16string w = FromUtf8(want);
   bool ok = false;
+  std::vector<std::string> names;
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -102,8 +104,20 @@ bool FindEntryI(const std::string& dir, const std::string& want, std::string& fo
       ok = true;
       break;
     }
+    names.push_back(name);
   }
   closedir(d);
+  // A short alias names the long name it stands for.
+  if (!ok && w.find(u'~') != std::u16string::npos) {
+    std::vector<std::u16string> wide;
+    for (const std::string& n : names) wide.push_back(FromUtf8(n));
+    for (std::size_t i = 0; i < wide.size() && !ok; ++i) {
+      if (!IsShortName(wide[i]) && WEqualI(ShortAlias(wide[i], wide), w)) {
+        found = names[i];
+        ok = true;
+      }
+    }
+  }
   return ok;
 }
 

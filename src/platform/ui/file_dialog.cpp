@@ -12,6 +12,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"
+#include "platform/text/short_names.h"
 
 namespace plat::ui {
 namespace {
@@ -136,7 +137,14 @@ void Refresh(HWND dlg, FileDialog& d) {
   HWND folders = GetDlgItem(dlg, kFolderList);
   Fill(folders, LB_RESETCONTENT, LB_ADDSTRING, chain);
   if (folders) SendMessageW(folders, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  Fill(GetDlgItem(dlg, kFileList), LB_RESETCONTENT, LB_ADDSTRING, List(d.folder, Split(d.pattern), false));
+  std::vector<std::u16string> files = List(d.folder, Split(d.pattern), false);
+  if (d.ofn->Flags & OFN_NOLONGNAMES) {
+    // A long name is listed by its short alias, which opens it.
+    std::vector<std::u16string> all = List(d.folder, {u"*"}, false);
+    for (const auto& sub : List(d.folder, {u"*"}, true)) all.push_back(sub);
+    for (auto& name : files) name = ShortAlias(name, all);
+  }
+  Fill(GetDlgItem(dlg, kFileList), LB_RESETCONTENT, LB_ADDSTRING, files);
   if (HWND label = GetDlgItem(dlg, kFolderLabel)) SetWindowTextW(label, d.folder.c_str());
 }
 
@@ -194,11 +202,40 @@ bool Store(HWND dlg, FileDialog& d, const std::u16string& path) {
   return true;
 }
 
+// Several names of the file list (blank-separated, none holding a blank):
+// the folder followed by the names, each after a blank; nFileOffset is the
+// first name's.
+void OkSeveral(HWND dlg, FileDialog& d, const std::u16string& text) {
+  std::vector<std::u16string> names;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(text.find(u' ', at), text.size());
+    if (end > at) names.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  OPENFILENAMEW& o = *d.ofn;
+  for (const auto& name : names) {
+    if ((o.Flags & OFN_FILEMUSTEXIST) && !IsFile(Join(d.folder, name))) {
+      MessageBoxW(dlg, (name + u"\nFile not found.").c_str(), nullptr, MB_OK | MB_ICONWARNING);
+      return;
+    }
+  }
+  std::u16string result = d.folder;
+  for (const auto& name : names) result += u" " + name;
+  if (!Store(dlg, d, result)) return;
+  o.nFileOffset = static_cast<WORD>(d.folder.size() + 1);
+  o.nFileExtension = 0;
+  End(dlg, true, 0);
+}
+
 // OK: a filter, a folder or the file.
 void Ok(HWND dlg, FileDialog& d) {
   std::u16string text = EditText(dlg);
   while (!text.empty() && text.back() == u' ') text.pop_back();
   if (text.empty()) return;
+  if ((d.ofn->Flags & OFN_ALLOWMULTISELECT) && text.find(u' ') != std::u16string::npos && !HasWildcard(text)) {
+    OkSeveral(dlg, d, text);
+    return;
+  }
   std::u16string path = Absolute(text) ? (text[0] == u'\\' ? d.folder.substr(0, 2) + text : text) : Join(d.folder, text);
   if (HasWildcard(text)) {
     // The typed pattern filters the list; a folder in front of it is entered.
@@ -235,6 +272,20 @@ void Ok(HWND dlg, FileDialog& d) {
   if (Store(dlg, d, path)) End(dlg, true, 0);
 }
 
+// The ticked names of a multiple-choice file list, blank-separated.
+std::u16string SelectedNames(HWND list) {
+  std::u16string names;
+  auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  WCHAR name[MAX_PATH] = {};
+  for (int i = 0; i < count; ++i) {
+    if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
+    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= MAX_PATH) continue;
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+    names += (names.empty() ? u"" : u" ") + std::u16string(name);
+  }
+  return names;
+}
+
 INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   FileDialog* d = msg == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lp) : DialogOf(dlg);
   if (!d) return FALSE;
@@ -246,6 +297,10 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       Dialogs()[dlg] = d;
     }
     if (o.lpstrTitle) SetWindowTextW(dlg, o.lpstrTitle);
+    // Several files are chosen by ticking them in the file list.
+    HWND fileList = GetDlgItem(dlg, kFileList);
+    if (fileList && (o.Flags & OFN_ALLOWMULTISELECT))
+      SetWindowLongPtrW(fileList, GWL_STYLE, GetWindowLongPtrW(fileList, GWL_STYLE) | LBS_MULTIPLESEL);
     if (HWND types = GetDlgItem(dlg, kFileTypeCombo)) {
       for (const auto& f : d->filters) SendMessageW(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
       std::size_t index = o.nFilterIndex >= 1 && o.nFilterIndex <= d->filters.size() ? o.nFilterIndex - 1 : 0;
@@ -275,6 +330,10 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case IDCANCEL: End(dlg, false, 0); return TRUE;
     case kFileList: {
       HWND list = reinterpret_cast<HWND>(lp);
+      if ((o.Flags & OFN_ALLOWMULTISELECT) && HIWORD(wp) == LBN_SELCHANGE) {
+        SetDlgItemTextW(dlg, kFileNameEdit, SelectedNames(list).c_str());
+        return TRUE;
+      }
       auto i = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
       if (i < 0 || SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= MAX_PATH) return TRUE;
       WCHAR name[MAX_PATH] = {};

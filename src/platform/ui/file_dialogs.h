@@ -7,6 +7,12 @@
 // name in the edit box: a name with '*' or '?' becomes the file list's
 // filter, a folder is entered, a file ends the dialog. Failures leave their
 // code for CommDlgExtendedError; a cancelled dialog leaves 0.
+//
+// OFN_ALLOWMULTISELECT: names ticked in the file list are shown
+// blank-separated in the edit box, and several names are returned as the
+// folder followed by each name after a blank (nFileOffset the first name's).
+// OFN_NOLONGNAMES: a name that is not a valid 8.3 name is listed by its
+// short alias (platform/text/short_names.h), by which it opens.
 #pragma once
 #include "platform/ui/user.h"
 

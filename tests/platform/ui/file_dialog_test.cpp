@@ -158,6 +158,62 @@ TEST_F(FileDialogs, FoldersAreEnteredAndTheFileMustExistWhenAsked) {
   EXPECT_NE(ui::MessageBoxes()[0].text.find(u"C:\\Work\\Sub\\x.qst"), std::u16string::npos);
 }
 
+// Several names ticked in the file list are shown blank-separated and come
+// back as the folder followed by the names.
+TEST_F(FileDialogs, SeveralFilesChosenInTheList) {
+  machine_.WriteFile(u"C:\\Work\\b.qst", "x");
+  OPENFILENAMEW o = Record(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_ALLOWMULTISELECT);
+  std::u16string shown;
+  Script({ui::Call([] {
+            // Both names are ticked, as a user's clicks would.
+            SendMessageW(ui::ControlById(kFileList), LB_SETSEL, TRUE, 0);
+            SendMessageW(ui::ControlById(kFileList), LB_SETSEL, TRUE, 1);
+            SendMessageW(GetParent(ui::ControlById(kFileList)), WM_COMMAND, static_cast<WPARAM>(kFileList | (LBN_SELCHANGE << 16)),
+                         reinterpret_cast<LPARAM>(ui::ControlById(kFileList)));
+          }),
+          ui::Call([&shown] { shown = ui::ControlText(kFileNameEdit); }), ui::PressOk()});
+  ASSERT_TRUE(GetOpenFileNameW(&o));
+  EXPECT_EQ(shown, u"b.qst c.qst");
+  EXPECT_EQ(std::u16string(o.lpstrFile), u"C:\\Work b.qst c.qst");
+  EXPECT_EQ(o.nFileOffset, 8);
+  EXPECT_EQ(ui::StepsLeft(), 0u);
+}
+
+// Without long names a long name is listed by its short alias, which
+// opens the file and which GetShortPathNameW gives.
+TEST_F(FileDialogs, LongNamesListedByTheirShortAliases) {
+  machine_.WriteFile(u"C:\\Work\\my office settings.qst", "office");
+  machine_.WriteFile(u"C:\\Work\\my office plans.qst", "plans");
+  OPENFILENAMEW o = Record(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_NOLONGNAMES);
+  std::vector<std::u16string> listed;
+  Script({ui::Call([&listed] {
+            HWND list = ui::ControlById(kFileList);
+            WCHAR name[MAX_PATH] = {};
+            for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+              SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+              listed.emplace_back(name);
+            }
+          }),
+          ui::Type(kFileNameEdit, u"MYOFFI~2.QST"), ui::PressOk()});
+  ASSERT_TRUE(GetOpenFileNameW(&o));
+  EXPECT_EQ(listed, (std::vector<std::u16string>{u"c.qst", u"MYOFFI~1.QST", u"MYOFFI~2.QST"}));
+  EXPECT_EQ(std::u16string(o.lpstrFile), u"C:\\Work\\MYOFFI~2.QST");
+  HANDLE file = CreateFileW(o.lpstrFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char bytes[16] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(file, bytes, sizeof bytes, &read, nullptr));
+  CloseHandle(file);
+  EXPECT_EQ(std::string(bytes, read), "office");
+
+  WCHAR shortPath[MAX_PATH] = {};
+  EXPECT_EQ(GetShortPathNameW(u"c:\\work\\My Office Settings.qst", shortPath, MAX_PATH), 20u);
+  EXPECT_EQ(std::u16string(shortPath), u"c:\\Work\\MYOFFI~2.QST") << "a valid short name stays";
+  EXPECT_EQ(GetShortPathNameW(u"C:\\Work\\c.qst", shortPath, 4), 14u) << "the size needed";
+  EXPECT_EQ(GetShortPathNameW(u"C:\\Work\\none.qst", shortPath, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(FileDialogs, FailuresAndCancelReportTheirCodes) {
   // A template the module lacks.
   OPENFILENAMEW o = Record(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);

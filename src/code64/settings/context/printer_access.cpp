@@ -184,10 +184,11 @@ int PrnGetData(HANDLE printer, void* buffer, DWORD sizeBytes, const WCHAR* value
 
 int PrnSetData(HANDLE printer, const void* data, DWORD sizeBytes, DWORD type, const WCHAR* valueName) {
   if (valueName == nullptr) return 0;
-  return SetPrinterDataW(printer, const_cast<LPWSTR>(valueName), type,
-                         static_cast<LPBYTE>(const_cast<void*>(data)), sizeBytes) == ERROR_SUCCESS
-             ? 1
-             : 0;
+  // A failure leaves its code as the thread's last error.
+  const DWORD status = SetPrinterDataW(printer, const_cast<LPWSTR>(valueName), type,
+                                       static_cast<LPBYTE>(const_cast<void*>(data)), sizeBytes);
+  if (status != ERROR_SUCCESS) SetLastError(status);
+  return status == ERROR_SUCCESS ? 1 : 0;
 }
 
 int PrnSetBinaryData(HANDLE printer, const void* data, DWORD sizeBytes, const WCHAR* valueName) {

@@ -10,6 +10,7 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
+#include "platform/lasterror.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -199,12 +200,14 @@ int InstWritePrintLogDefaults(SettingsContext*) {
 
 int RegWriteHklmValue(const WCHAR* keyPath, const WCHAR* valueName, const void* data, DWORD sizeBytes, DWORD type) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS) {
-    return 0;
+  // A failure leaves its code as the thread's last error for the caller's
+  // message.
+  LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  if (status == ERROR_SUCCESS) {
+    status = RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), sizeBytes);
+    RegCloseKey(key);
   }
-  LSTATUS status = RegSetValueExW(key, valueName, 0, type, static_cast<const BYTE*>(data), sizeBytes);
-  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) SetLastError(static_cast<DWORD>(status));
   return status == ERROR_SUCCESS ? 1 : 0;
 }
 

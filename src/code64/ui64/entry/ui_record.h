@@ -69,6 +69,7 @@ struct UiRecord {
   std::int32_t tipKey;
   HWND tipPageWindow;               // the page that owns the tip and runs its timer
   void* fileDialogState;            // the open file dialog, null when none
+  std::int32_t fileAction;          // what a file dialog's hook left to do: 0, 5001 save, 5002 load, 5003 delete
   void* pictureCache;               // decoded pictures of the pages, null when none
   HDC paintDC;                      // set while a picture control paints
   HDC pictureDC;

@@ -1,19 +1,26 @@
-// The launcher of every window a page opens over itself: a nested property
-// sheet of a group of pages or a modal dialog, run as one undo level of the
-// settings that is kept or undone by the accept flag its closing left; and
-// the file-page predicates and file checks the dialog procedure shares.
+// The launcher of every window a page opens over itself: a file dialog, a
+// nested property sheet of a group of pages or a modal dialog, run as one
+// undo level of the settings that is kept or undone by the accept flag its
+// closing left; and the file-page predicates and file checks the dialog procedure shares.
 #include <cstdlib>
 #include <cwctype>
 #include <vector>
 
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/settings/model/rule_evaluator.h"
+#include "code64/ui64/entry/scenario_export.h"
+#include "code64/ui64/entry/shipped_presets.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/sheet/file_dialogs.h"
+#include "code64/ui64/sheet/messages.h"
+#include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"
 
@@ -24,6 +31,7 @@ constexpr std::uint32_t kEventSubDialogKept = 35;
 constexpr std::uint32_t kModeGroupBits = 0xF0;
 constexpr std::uint32_t kFilePageBits = 0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x8000;
 constexpr std::uint16_t kUserSettingsCaption = 5001;
+constexpr std::uint16_t kFileSavePageId = 4009;
 
 // The pages of a group in table order, leaving out a user-settings page the
 // model disables; start is the position of the page asked for (0 when it
@@ -85,6 +93,52 @@ INT_PTR RunModalDialog(SettingsContext* ctx, PageDescriptor* page, HWND parent, 
   return result;
 }
 
+// The chosen settings file saved with its scenario; the change marks
+// cleared, and the text settings loaded after a good save. A failed save
+// through page 4009 shows the system's text of the failure.
+int SaveChosenFile(SettingsContext* ctx, const PageDescriptor* page, const WCHAR* path) {
+  const int saved = InstSaveSettingsFile(ctx->printer, path, ctx, nullptr);
+  DlgClearItemChanges(ctx);
+  if (saved == 1) {
+    UiLoadTextSettings(ctx->printer, path, 0, ctx);
+    DlgClearItemChanges(ctx);
+  } else if (page->pageId == kFileSavePageId) {
+    DlgShowSystemError(ctx, CtxGetLastIniError(ctx), nullptr);
+  }
+  return saved;
+}
+
+// The file dialog of a page, then the save, load or delete its hook chose.
+// -1 when the block cannot be allocated.
+INT_PTR RunFileDialog(SettingsContext* ctx, PageDescriptor* page, HWND parent) {
+  auto* block = static_cast<FileDialogBlock*>(std::calloc(1, kFileDialogBlockBytes));
+  if (block == nullptr) return -1;
+  DlgInitFileDialogRecord(block, ctx, page, parent);
+  SetupPageFileDialog(ctx, page, &block->ofn);
+  UiRecord* record = UiRecordOf(ctx);
+  record->fileAction = kFileActionNone;
+  INT_PTR result = RunPageFileDialog(ctx, page, &block->ofn, block->file);
+  if (result == 1) {
+    switch (record->fileAction) {
+      case kFileActionSave: result = SaveChosenFile(ctx, page, block->file); break;
+      case kFileActionLoad:
+        // The file may change the lists these controls offer.
+        QstLoadSettings(ctx->printer, block->file, 0, ctx);
+        DlgRefreshStampControls(ctx);
+        DlgRefreshNupDuplexControls(ctx);
+        DlgRefreshTrayControls(ctx);
+        DlgRefreshPresetControls(ctx);
+        DlgRefreshOutputControls(ctx);
+        DlgRefreshPaperControls(ctx);
+        break;
+      case kFileActionDelete: InstDeleteSettingsFile(block->file, ctx); break;
+      default: break;
+    }
+  }
+  std::free(block);
+  return result;
+}
+
 // After the window closed: the level kept or undone by the accept flag, the
 // feature modules told, and on keeping the caller's page marked changed
 // (but for the status and version dialogs) and refreshed.
@@ -118,15 +172,15 @@ int DlgOpenSubDialog(SettingsContext* ctx, std::uint32_t mode, std::uint16_t pag
   record->currentPage = pageId;
   PrsPushUndo(ctx);
   PageDescriptor* page = CtxFindPage(ctx, static_cast<std::int16_t>(pageId));
-  // The file-dialog pages are run by the file dialogs' own steps; until
-  // then the launcher opens nothing for them.
-  if (page == nullptr || DlgIsFilePage(page) != 0) {
+  if (page == nullptr) {
     PrsPopUndo(ctx, 1);
     record->currentPage = callerId;
     return 0;
   }
   INT_PTR result;
-  if ((mode & kModeGroupBits) != 0 || (page->flags & kPageUserSettings) != 0) {
+  if (DlgIsFilePage(page) != 0) {
+    result = RunFileDialog(ctx, page, parent);
+  } else if ((mode & kModeGroupBits) != 0 || (page->flags & kPageUserSettings) != 0) {
     result = RunNestedSheet(ctx, page, mode, parent, language);
   } else {
     result = RunModalDialog(ctx, page, parent, language);

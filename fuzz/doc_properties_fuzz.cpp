@@ -37,6 +37,10 @@ std::vector<std::pair<std::size_t, std::size_t>> g_secretFields;
 // once and closed at exit.
 void MakePrinter() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-docprops-fuzz");
+  // The profile-directory lookup loads and frees UserEnv.dll on each call;
+  // held here, it stays mapped, since the fuzzer keeps reading the coverage
+  // counters of every module it saw loaded.
+  if (LoadLibraryW(u"UserEnv.dll") == nullptr) std::abort();
   g_printer = kvdlfuzz::AddFuzzPrinter(u"KX5500AA.KPD");
   std::ifstream in(KVDL_SOURCE_DIR "/models/KX5500AA.KPD", std::ios::binary);
   std::ostringstream text;

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "platform/modules/elf_section.h"
+#include "platform/modules/resource_table.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/text/text.h"
@@ -42,6 +43,7 @@ struct Module {
   const Registered* reg = nullptr;
   DllMainProc dllMain = nullptr;
   std::vector<char> resources;
+  mutable std::unique_ptr<plat::ResourceIndex> resourceIndex;  // built at the first lookup
   int refs = 0;
   bool dataOnly = false;
 };
@@ -404,6 +406,22 @@ const void* ModuleResources(HMODULE module, std::size_t* size) {
     if (size) *size = 0;
     return nullptr;
   }
+  if (size) *size = m->resources.size();
+  return m->resources.data();
+}
+
+const void* ModuleResources(HMODULE module, std::size_t* size, const ResourceIndex** index) {
+  std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+  *index = nullptr;
+  const Module* m = AnyModule(module);
+  if (!m || m->resources.empty()) {
+    if (size) *size = 0;
+    return nullptr;
+  }
+  if (!m->resourceIndex) {
+    m->resourceIndex = std::make_unique<ResourceIndex>(ResourceBlob(m->resources.data(), m->resources.size()));
+  }
+  *index = m->resourceIndex.get();
   if (size) *size = m->resources.size();
   return m->resources.data();
 }

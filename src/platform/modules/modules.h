@@ -61,6 +61,10 @@ std::vector<std::string> ModuleExportNames(HMODULE module);
 
 // The resource blob a module carries, or null.
 const void* ModuleResources(HMODULE module, std::size_t* size);
+// The same with the module's resource index, built at the first call and
+// kept while the module stays loaded (null without a blob).
+class ResourceIndex;
+const void* ModuleResources(HMODULE module, std::size_t* size, const ResourceIndex** index);
 
 // Reference count of a loaded module (0 when not loaded).
 int ModuleRefCount(HMODULE module);

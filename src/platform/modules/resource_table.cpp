@@ -1,5 +1,6 @@
 #include "platform/modules/resource_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/lasterror.h"
@@ -89,6 +90,10 @@ ResourceBlob::ResourceBlob(const void* data, std::size_t size) {
   count_ = count;
 }
 
+ResourceBlob::ResourceBlob(const void* data, std::size_t size, const ResourceIndex* index) : ResourceBlob(data, size) {
+  if (valid()) index_ = index;
+}
+
 bool ResourceBlob::Decode(std::size_t index, ResEntry& out) const {
   const BYTE* e = entries_ + index * sizeof(kvdlres::BlobEntry);
   DWORD offset = Read32(e + 12), size = Read32(e + 16);
@@ -114,6 +119,18 @@ bool ResourceBlob::Matches(DWORD field, const ResKey& key) const {
   return true;
 }
 
+bool ResourceBlob::Consider(std::size_t index, const ResKey& name, LANGID language, WORD ui, int& best,
+                            ResEntry& out) const {
+  ResEntry cand;
+  if (!Matches(Read32(entries_ + index * sizeof(kvdlres::BlobEntry) + 4), name) || !Decode(index, cand)) return false;
+  int rank = LanguageRank(cand.language, language, ui);
+  if (rank < best) {
+    best = rank;
+    out = cand;
+  }
+  return best == 0;
+}
+
 bool ResourceBlob::Find(const ResKey& type, const ResKey& name, LANGID language, ResEntry& out) const {
   if (!valid()) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -122,16 +139,19 @@ bool ResourceBlob::Find(const ResKey& type, const ResKey& name, LANGID language,
   WORD ui = Primary(language) == 0 ? GetThreadUILanguage() : 0;
   bool typeSeen = false;
   int best = kNoMatch;
-  for (std::size_t i = 0; i < count_ && best > 0; ++i) {
-    const BYTE* e = entries_ + i * sizeof(kvdlres::BlobEntry);
-    if (!Matches(Read32(e), type)) continue;
-    typeSeen = true;
-    ResEntry cand;
-    if (!Matches(Read32(e + 4), name) || !Decode(i, cand)) continue;
-    int rank = LanguageRank(cand.language, language, ui);
-    if (rank < best) {
-      best = rank;
-      out = cand;
+  if (index_ && type.name.empty() && name.name.empty()) {
+    // Integer type and name: only the index's entries of that key, in blob
+    // order, can match.
+    typeSeen = index_->HasType(type.id);
+    auto [first, last] = index_->Entries(type.id, name.id);
+    for (const std::uint64_t* k = first; k != last; ++k) {
+      if (Consider(static_cast<std::uint32_t>(*k), name, language, ui, best, out)) break;
+    }
+  } else {
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (!Matches(Read32(entries_ + i * sizeof(kvdlres::BlobEntry)), type)) continue;
+      typeSeen = true;
+      if (Consider(i, name, language, ui, best, out)) break;
     }
   }
   if (best == kNoMatch) {
@@ -140,6 +160,30 @@ bool ResourceBlob::Find(const ResKey& type, const ResKey& name, LANGID language,
   }
   return true;
 }
+
+ResourceIndex::ResourceIndex(const ResourceBlob& blob) {
+  for (std::size_t i = 0; i < blob.count_; ++i) {
+    const BYTE* e = blob.entries_ + i * sizeof(kvdlres::BlobEntry);
+    const DWORD type = Read32(e), name = Read32(e + 4);
+    if (type > 0xFFFF) continue;
+    types_.push_back(static_cast<WORD>(type));
+    if (name > 0xFFFF) continue;
+    keys_.push_back(static_cast<std::uint64_t>(type) << 48 | static_cast<std::uint64_t>(name) << 32 | i);
+  }
+  std::sort(keys_.begin(), keys_.end());
+  std::sort(types_.begin(), types_.end());
+  types_.erase(std::unique(types_.begin(), types_.end()), types_.end());
+}
+
+std::pair<const std::uint64_t*, const std::uint64_t*> ResourceIndex::Entries(WORD type, WORD name) const {
+  const std::uint64_t low = static_cast<std::uint64_t>(type) << 48 | static_cast<std::uint64_t>(name) << 32;
+  const std::uint64_t high = low | 0xFFFFFFFFu;
+  auto first = std::lower_bound(keys_.begin(), keys_.end(), low);
+  auto last = std::upper_bound(first, keys_.end(), high);
+  return {keys_.data() + (first - keys_.begin()), keys_.data() + (last - keys_.begin())};
+}
+
+bool ResourceIndex::HasType(WORD type) const { return std::binary_search(types_.begin(), types_.end(), type); }
 
 bool ResourceBlob::FromHandle(const void* hrsrc, ResEntry& out) const {
   const BYTE* p = static_cast<const BYTE*>(hrsrc);
@@ -154,8 +198,9 @@ bool ResourceBlob::FromHandle(const void* hrsrc, ResEntry& out) const {
 
 ResourceBlob ModuleBlob(HMODULE module) {
   std::size_t size = 0;
-  const void* data = ModuleResources(module, &size);
-  return ResourceBlob(data, size);
+  const ResourceIndex* index = nullptr;
+  const void* data = ModuleResources(module, &size, &index);
+  return ResourceBlob(data, size, index);
 }
 
 std::string NarrowCut(std::u16string_view text, std::size_t maxBytes) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/env_locks.h"
@@ -16,6 +18,7 @@
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_file_gates.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/presets.h"
@@ -24,6 +27,7 @@
 #include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "code64/ui64/sheet/file_dialog_names.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/files/links.h"
@@ -312,6 +316,63 @@ TEST_F(FileDialogTest, LoadAndDelete) {
   EXPECT_FALSE(Exists(In(u"kept.qst")));
   EXPECT_FALSE(Exists(scenario));
   EXPECT_FALSE(Exists(scenario.substr(0, scenario.rfind(u'\\'))));
+}
+
+// The controls initialised while the re-initialisation spy is on, as
+// {page id, control id}.
+std::vector<std::pair<int, int>> g_inits;
+bool g_recordInits = false;
+std::uint32_t RecordInit(SettingsContext*, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
+                         std::uint64_t, std::int64_t, void*) {
+  if (g_recordInits && message == kHookInitControl && page != nullptr && control != nullptr) {
+    g_inits.emplace_back(page->pageId, control->controlId);
+  }
+  return 0;
+}
+
+// After a settings file is loaded, the controls whose value lists the file
+// may change are initialised again, list by list in this order: the stamp
+// combo (a watermark is on), n-up and duplex, trays, presets, output, paper.
+TEST_F(FileDialogTest, LoadInitialisesTheSixListsInOrder) {
+  UcfModule spy[kUcfModuleCount];
+  std::copy(UiGetModuleTable(), UiGetModuleTable() + kUcfModuleCount, spy);
+  spy[0].onUi = &RecordInit;
+  UcfSetModuleTable(spy, kUcfModuleCount);
+  UiContext c(printer_);
+  OpenIn(c, 4002);
+  CtxSetItemValue(c, kItemFuncSelectWaterMark, 1);
+  SaveSettings(c, In(u"lists.qst"));
+  // Every page of the lists has a window, so each of its controls is reached.
+  HWND window = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const std::uint16_t pages[] = {1001, 1002, 1003, 1004, 1005, 1007, 1042, 4016, 4030};
+  for (std::uint16_t id : pages) {
+    ASSERT_NE(c.page(id), nullptr) << id;
+    c.page(id)->hwnd = window;
+  }
+  g_inits.clear();
+  g_recordInits = true;
+  ui::SetScript({{Dialog(4002), ui::Type(1152, u"lists.qst")}, {Dialog(4002), ui::Press(5002)}});
+  EXPECT_EQ(DlgOpenSubDialog(c, 4, 4002, nullptr), 1);
+  g_recordInits = false;
+  for (std::uint16_t id : pages) c.page(id)->hwnd = nullptr;
+  DestroyWindow(window);
+  ExpectNoFailures();
+  const std::vector<std::pair<int, int>> want = {
+      {1003, 2089},                                                              // stamp
+      {1003, 2085}, {1003, 2087},                                                // n-up and duplex
+      {1001, 2007}, {1002, 2007},                                                // trays
+      {1007, 2139}, {1001, 2001}, {1002, 2036}, {1002, 2388}, {1003, 2078},      // presets
+      {1003, 2389}, {1004, 2095}, {1004, 2390}, {4016, 2921}, {4016, 2924},
+      {4030, 3112}, {4030, 3113}, {1005, 2109}, {1005, 2391}, {1042, 2713},
+      {1042, 2733},
+      {1001, 2011}, {1002, 2066},                                                // output
+      {1001, 2017}, {1001, 2023}, {1002, 2017}, {1002, 2053},                    // paper
+  };
+  std::vector<std::pair<int, int>> got;
+  for (const auto& init : g_inits) {
+    if (init.first != 4002) got.push_back(init);
+  }
+  EXPECT_EQ(got, want);
 }
 
 // A file a preset registers is not deleted: 375, and the file keeps its

@@ -424,6 +424,33 @@ TEST_F(ListControlsTest, CheckListToggles) {
   }
 }
 
+// Entries past the end of the check list's item array (64 functions) have
+// no item: selecting one and clicking or pressing space changes no item of
+// the context, though the sheet still hears of a change.
+TEST_F(ListControlsTest, CheckListEntryPastItsItemsTogglesNothing) {
+  ControlEntry* list = Make(kHiddenFuncPage, kHiddenFuncList, u"LISTBOX", kOwnerList);
+  ASSERT_NE(list, nullptr);
+  CtlInitControl(ctx(), page(kHiddenFuncPage), list);
+  SendMessageW(list->hwnd, LB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < 70; ++i) FillCheckList(list);
+  ASSERT_GT(SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0), 66);
+  const auto values = [&] {
+    std::vector<std::uint64_t> all;
+    for (std::uint32_t id = 1; id <= 0xFFFF; ++id) all.push_back(CtxGetItemValueId(ctx(), static_cast<std::uint16_t>(id)));
+    return all;
+  };
+  const std::vector<std::uint64_t> before = values();
+  for (const WPARAM entry : {WPARAM{64}, WPARAM{65}, WPARAM{200}}) {
+    SCOPED_TRACE(entry);
+    SendMessageW(list->hwnd, LB_SETCURSEL, entry, 0);
+    const int changed = g_sheetChanged;
+    EXPECT_EQ(CtlOnMessage(ctx(), page(kHiddenFuncPage), list, WM_CHAR, VK_SPACE, 0), 0);
+    EXPECT_EQ(CtlOnMessage(ctx(), page(kHiddenFuncPage), list, WM_LBUTTONUP, 0, 0), 0);
+    EXPECT_EQ(g_sheetChanged, changed + 2);
+    EXPECT_TRUE(values() == before);
+  }
+}
+
 // The margin dialog's tab control: the first tab's controls show, the
 // second's hide; choosing the second swaps them, and refreshes keep the
 // first's hidden. Without tab pages nothing is shown or hidden.

@@ -11,6 +11,7 @@
 #include "code64/ui64/sheet/list_controls.h"
 #include "code64/ui64/sheet/offered_values.h"
 #include "code64/ui64/sheet/pictures.h"
+#include "code64/ui64/sheet/sheet_extra_blocks.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace {
@@ -40,6 +41,16 @@ int ListColour(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control
 bool DrawsEntry(const DRAWITEMSTRUCT* item) {
   return item != nullptr && item->hDC != nullptr && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0 &&
          item->itemData != 0;
+}
+
+// The single-bit item of a check-list entry, bounded by the length of the
+// list's item array: 0 for an entry past its end or an array of unknown
+// length.
+std::uint16_t CheckItemOf(const ControlEntry* control, std::size_t entry) {
+  for (const sheet_blocks::CheckListItems& array : sheet_blocks::kCheckListItems) {
+    if (array.ids == control->extra) return entry < array.count ? array.ids[entry] : 0;
+  }
+  return 0;
 }
 
 void DrawFocus(const DRAWITEMSTRUCT* item) {
@@ -76,10 +87,10 @@ void DrawImageEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
 
 void DrawCheckEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, const DRAWITEMSTRUCT* item) {
   UiRecord* record = UiRecordOf(ctx);
-  const auto* items = static_cast<const std::uint16_t*>(control->extra);
-  if (record == nullptr || items == nullptr) return;
+  if (record == nullptr) return;
   const auto value = static_cast<std::uint16_t>(item->itemData);
-  const bool checked = CtxGetItemValueId(ctx, items[item->itemID]) != 0;
+  const std::uint16_t id = CheckItemOf(control, item->itemID);
+  const bool checked = id != 0 && CtxGetItemValueId(ctx, id) != 0;
   const auto* node = static_cast<const ItemNode*>(control->node);
   const bool grey = CtlIsGreyed(control) || (node != nullptr && RuleIsHidden(node, value, ctx) != 0);
   const int background = grey ? COLOR_BTNFACE : COLOR_WINDOW;
@@ -99,10 +110,9 @@ void DrawCheckEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
 // A click or the space bar: the selected entry's item toggles unless the
 // list is greyed; the sheet hears of a change either way.
 void ToggleSelected(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
-  const auto* items = static_cast<const std::uint16_t*>(control->extra);
   const LRESULT selected = SendMessageW(control->hwnd, LB_GETCURSEL, 0, 0);
-  if (selected >= 0 && !CtlIsGreyed(control) && items != nullptr) {
-    const std::uint16_t id = items[selected];
+  const std::uint16_t id = selected >= 0 ? CheckItemOf(control, static_cast<std::size_t>(selected)) : 0;
+  if (id != 0 && !CtlIsGreyed(control)) {
     CtxSetItemValueId(ctx, id, CtxGetItemValueId(ctx, id) == 0 ? 1 : 0);
     InvalidateRect(control->hwnd, nullptr, FALSE);
   }

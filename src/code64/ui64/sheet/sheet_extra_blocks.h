@@ -2,7 +2,9 @@
 // check list's starts with a u16 naming its kind, and a handler asks for a
 // block by kind, so a block of another kind reads as none.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // Kinds of the first u16 of an extra block.
 enum class ExtraKind : std::uint16_t {
@@ -134,6 +136,14 @@ inline constexpr std::uint16_t kHiddenFunctions[64] = {
     447, 448, 449, 450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 461, 462,
     463, 464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 476, 477, 478,
 };
+
+// Every check list's item array with its length: a check list's extra points
+// at one of these arrays, and an entry past its end has no item.
+struct CheckListItems {
+  const std::uint16_t* ids;
+  std::size_t count;
+};
+inline constexpr CheckListItems kCheckListItems[] = {{kHiddenFunctions, std::size(kHiddenFunctions)}};
 
 // The stamp and header-and-footer sliders: plus and minus steps of 1 and 10,
 // drawn without a track bitmap.

@@ -55,14 +55,7 @@ int RcfgSetupPrinter(SettingsContext* ctx) {
 int RcfgClearSavedInformation(HANDLE, SettingsContext* ctx) {
   if (ctx == nullptr) return 0;
   RemoteRecordScope scope;
-  RemoteConfigRecord* record = scope.get();
-  if (record == nullptr || RcfgLoadClient(record, ctx) == 0) return 0;
-  const WCHAR* printerName = CtxGetPrinterName(ctx);
-  int noTransfer = 0;
-  if (RcfgGetServerType(record, printerName, &noTransfer) == 0) return 0;
-  if (record->serverType != RemoteServerConfigured && record->serverType != RemoteServerWithDevmode) return 0;
-  auto clear = RcfgProc<QMSaveInformationClearProc>(record, RemoteCall::SaveInformationClear);
-  return clear(printerName, record->serverType) == 0 && noTransfer == 0 ? 1 : 0;
+  return RcfgClearServedPrinter(scope.get(), ctx);
 }
 
 int RcfgFetchDevMode(HANDLE, SettingsContext* ctx, DEVMODEW* out, std::uint32_t* serverType) {

@@ -122,6 +122,16 @@ int RcfgGetServerType(RemoteConfigRecord* record, const WCHAR* printerName, int*
   return 1;
 }
 
+int RcfgClearServedPrinter(RemoteConfigRecord* record, SettingsContext* ctx) {
+  if (record == nullptr || ctx == nullptr || RcfgLoadClient(record, ctx) == 0) return 0;
+  const WCHAR* printerName = CtxGetPrinterName(ctx);
+  int noTransfer = 0;
+  if (RcfgGetServerType(record, printerName, &noTransfer) == 0) return 0;
+  if (record->serverType != RemoteServerConfigured && record->serverType != RemoteServerWithDevmode) return 0;
+  auto clear = RcfgProc<QMSaveInformationClearProc>(record, RemoteCall::SaveInformationClear);
+  return clear(printerName, record->serverType) == 0 && noTransfer == 0 ? 1 : 0;
+}
+
 // ---- Names ----
 
 int StrRemoveUnsafeChars(WCHAR* text, int size) {

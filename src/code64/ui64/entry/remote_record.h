@@ -58,6 +58,10 @@ class RemoteRecordScope {
 // *noTransfer := 1. 0 when the call failed or the server-side name is not
 // a plain leaf (then the type is 0).
 int RcfgGetServerType(RemoteConfigRecord* record, const WCHAR* printerName, int* noTransfer);
+// The client loaded into the record, the server type of the context's
+// printer asked and the server's saved information for it cleared: 1 for a
+// printer a server configures and transfers to, else 0.
+int RcfgClearServedPrinter(RemoteConfigRecord* record, SettingsContext* ctx);
 
 // Drops the characters a folder name may not hold ("*/<>?\|, ':' and those
 // below 0x20). 1 when the cleaned text was stored; 0 when the text was not

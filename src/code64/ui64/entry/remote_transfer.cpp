@@ -178,13 +178,7 @@ int RcfgTransferAll(SettingsContext* ctx) {
   if (RcfgGetTransferFolder(folder, kMaxPathChars, ctx) == 0) return 0;
   RemoteRecordScope scope;
   RemoteConfigRecord* record = scope.get();
-  if (record == nullptr || RcfgLoadClient(record, ctx) == 0) return 0;
-  const WCHAR* printerName = CtxGetPrinterName(ctx);
-  int noTransfer = 0;
-  if (RcfgGetServerType(record, printerName, &noTransfer) == 0) return 0;
-  if (record->serverType != RemoteServerConfigured && record->serverType != RemoteServerWithDevmode) return 0;
-  auto clear = RcfgProc<QMSaveInformationClearProc>(record, RemoteCall::SaveInformationClear);
-  if (clear(printerName, record->serverType) != 0 || noTransfer != 0) return 0;
+  if (RcfgClearServedPrinter(record, ctx) == 0) return 0;
   auto connect = RcfgProc<QMPrintConfigConnectExProc>(record, RemoteCall::PrintConfigConnectEx);
   auto osType = RcfgProc<QMClientOSTypeProc>(record, RemoteCall::ClientOSType);
   DWORD unused = 0;
@@ -202,7 +196,7 @@ int RcfgTransferAll(SettingsContext* ctx) {
     auto setDevmode = RcfgProc<QMSetDevmodeProc>(record, RemoteCall::SetDevmode);
     WCHAR own[kMaxPathChars] = {};
     if (!OwnPathInDriverDir(own, kMaxPathChars, ctx) ||
-        setDevmode(record->serverType, printerName, own, kConvertExport, 0, 0) != 0) {
+        setDevmode(record->serverType, CtxGetPrinterName(ctx), own, kConvertExport, 0, 0) != 0) {
       result = 0;
     }
   }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/win32.h"
@@ -43,6 +44,21 @@ void TestMachine::WriteFile(const std::u16string& winPath, const std::string& by
   std::filesystem::create_directories(std::filesystem::path(host).parent_path());
   std::ofstream out(host, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void TestMachine::EditFacts(const std::vector<std::pair<std::string, std::string>>& changes) const {
+  const std::string facts = root_ + "/facts.ini";
+  std::ifstream in(facts, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  in.close();
+  std::string edited = text.str();
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = edited.find(from);
+    ASSERT_NE(at, std::string::npos) << from << "\n" << edited;
+    edited.replace(at, from.size(), to);
+  }
+  std::ofstream(facts, std::ios::binary) << edited;
 }
 
 std::string BinDir() {

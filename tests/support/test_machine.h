@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvdltest {
 
@@ -19,6 +21,9 @@ class TestMachine {
   std::string Host(const std::u16string& winPath) const;
   // Writes a file at a Windows path, making its folders.
   void WriteFile(const std::u16string& winPath, const std::string& bytes) const;
+  // Replaces texts in the machine's facts file, each pair's first text by its
+  // second; a text the file lacks fails the test.
+  void EditFacts(const std::vector<std::pair<std::string, std::string>>& changes) const;
 
  private:
   std::string root_;

@@ -43,21 +43,6 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
     struct stat st;
     return stat(machine_.Host(path).c_str(), &st) == 0;
   }
-  // The machine's facts file with the values replaced.
-  void SetFacts(const std::vector<std::pair<std::string, std::string>>& changes) {
-    const std::string facts = machine_.root() + "/facts.ini";
-    std::ifstream in(facts, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string edited = text.str();
-    for (const auto& [from, to] : changes) {
-      const std::size_t at = edited.find(from);
-      ASSERT_NE(at, std::string::npos) << from << "\n" << edited;
-      edited.replace(at, from.size(), to);
-    }
-    std::ofstream(facts, std::ios::binary) << edited;
-  }
   // The machine settings ini and a user's own.
   static std::u16string MachineIni() { return u"C:\\_kvdl\\QX36M754.ini"; }
   static std::u16string UserIni(const std::string& user) {
@@ -87,7 +72,7 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
   // A terminal server whose interactive user is alice and whose
   // administrators are admin and bob, each with a profile folder.
   void TerminalServer() {
-    SetFacts({{"server=0", "server=1"}, {"terminal_server=0", "terminal_server=1"}, {"user=user", "user=alice"},
+    machine_.EditFacts({{"server=0", "server=1"}, {"terminal_server=0", "terminal_server=1"}, {"user=user", "user=alice"},
               {"admins=admin\n", "admins=admin,bob\n"}});
     for (const char16_t* user : {u"alice", u"bob"})
       machine_.WriteFile(u"C:\\Users\\" + std::u16string(user) + u"\\AppData\\LocalLow\\desktop.ini", "");

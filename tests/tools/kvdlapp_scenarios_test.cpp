@@ -240,19 +240,7 @@ namespace {
 TEST_F(KvdlAppScenarioTest, JobActionsRefusedOnATerminalServer) {
   std::string out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 1;", ""}, {"KVDLDrvGetCaps(53, null) = 1;", ""}});
-  const std::string facts = machine_.root() + "/facts.ini";
-  std::ifstream in(facts, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::string edited = text.str();
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"os.major=10", "os.major=5"},
-                                 {"terminal_server=0", "terminal_server=1"}}) {
-    const std::size_t at = edited.find(from);
-    ASSERT_NE(at, std::string::npos) << from << "\n" << edited;
-    edited.replace(at, from.size(), to);
-  }
-  std::ofstream(facts, std::ios::binary) << edited;
+  machine_.EditFacts({{"os.major=10", "os.major=5"}, {"terminal_server=0", "terminal_server=1"}});
   out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 0;", ""}, {"KVDLDrvGetCaps(53, null) = 0;", ""}});
 }

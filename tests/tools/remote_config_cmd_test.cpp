@@ -69,21 +69,6 @@ class RemoteConfigCommandTest : public kvdltest::MachineTest {
     Host("printer-data " + printer + " get " + value, &out);
     return out;
   }
-  // The machine's facts file with the values replaced.
-  void SetFacts(const std::vector<std::pair<std::string, std::string>>& changes) {
-    const std::string facts = machine_.root() + "/facts.ini";
-    std::ifstream in(facts, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string edited = text.str();
-    for (const auto& [from, to] : changes) {
-      const std::size_t at = edited.find(from);
-      ASSERT_NE(at, std::string::npos) << from << "\n" << edited;
-      edited.replace(at, from.size(), to);
-    }
-    std::ofstream(facts, std::ios::binary) << edited;
-  }
 
   // A terminal server whose interactive user is alice; the print server's
   // printer Office, its two presets saved from a printer of the same name
@@ -91,7 +76,7 @@ class RemoteConfigCommandTest : public kvdltest::MachineTest {
   // transfers nothing); then the client installed and printer Front
   // described as the server's Office.
   void SetUp() override {
-    SetFacts({{"server=0", "server=1"}, {"terminal_server=0", "terminal_server=1"}, {"user=user", "user=alice"}});
+    machine_.EditFacts({{"server=0", "server=1"}, {"terminal_server=0", "terminal_server=1"}, {"user=user", "user=alice"}});
     machine_.WriteFile(u"C:\\Users\\alice\\AppData\\LocalLow\\desktop.ini", "");
     Add("Office");
     std::string out;

@@ -13,6 +13,7 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/printer_name_swap.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
@@ -280,12 +281,25 @@ TEST_F(RemoteTransferTest, AListEntryThatClimbsEndsTheWalk) {
 TEST_F(RemoteTransferTest, ServerDevmodeOnlyOfTheWholeSize) {
   Context ctx(printer_);
   std::string own(reinterpret_cast<const char*>(ctx->block), DmGetTotalSize());
+  // The same DEVMODE with the server's passwords in every secret field.
+  std::string withSecrets = own;
+  int secretFields = 0;
+  for (int row = 0; row < ctx->items->count; ++row) {
+    const SettingsItem* item = &ctx->items->rows[row];
+    const BYTE* at = CtxIsSecretItem(item->id) ? CtxGetItemAddress(ctx, item) : nullptr;
+    const std::ptrdiff_t offset = at != nullptr ? at - ctx->block : -1;
+    if (offset < 0 || offset + ItemTypeSize(item->type) > static_cast<std::ptrdiff_t>(own.size())) continue;
+    withSecrets.replace(static_cast<std::size_t>(offset), ItemTypeSize(item->type), ItemTypeSize(item->type), 'A');
+    ++secretFields;
+  }
+  ASSERT_GT(secretFields, 0);
   struct Case {
     std::string bytes;
     int answer;
   } cases[] = {
       {own.substr(0, 1200), 0},
       {own, 1},
+      {withSecrets, 1},
       {std::string(DmGetTotalSize(), 'x'), 0},
   };
   for (const Case& c : cases) {
@@ -298,7 +312,7 @@ TEST_F(RemoteTransferTest, ServerDevmodeOnlyOfTheWholeSize) {
     if (c.answer == 0) {
       EXPECT_EQ(out, std::vector<BYTE>(DmGetTotalSize(), 0xEE)) << "the buffer is untouched";
     } else {
-      EXPECT_EQ(std::string(out.begin(), out.end()), own);
+      EXPECT_EQ(std::string(out.begin(), out.end()), own) << "the whole DEVMODE, without the server's passwords";
     }
   }
   // Only type 18 serves a DEVMODE.

@@ -9,6 +9,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/entry/remote_record.h"
@@ -82,6 +83,9 @@ int RcfgFetchDevMode(HANDLE, SettingsContext* ctx, DEVMODEW* out, std::uint32_t*
     if (buffer != nullptr &&
         getDevmode(record->connection, record->serverType, record->serverPrinterNameAnsi, total, buffer) == 0 &&
         DmIsSameModel(reinterpret_cast<const DEVMODEW*>(buffer)) != 0) {
+      // The server's own passwords stay behind: this DEVMODE becomes the
+      // printer's stored default.
+      CtxClearSecretItems(ctx, buffer, total);
       std::memcpy(out, buffer, total);
       result = 1;
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/win32.h"
 
@@ -49,6 +50,20 @@ inline HANDLE AddFuzzPrinter(const char16_t* model) {
   if (printer == nullptr) std::abort();
   std::atexit([] { ClosePrinter(printer); });
   return printer;
+}
+
+// Adds printer "F" (AddFuzzPrinter) with a copy of the model description
+// file hostModel as its description, put into the driver directory under
+// the file's own name first. Aborts when the copy cannot be made.
+inline HANDLE AddFuzzPrinterOfModel(const std::string& hostModel) {
+  const std::filesystem::path from(hostModel);
+  const std::u16string name = plat::FromUtf8(from.filename().string());
+  std::string to;
+  std::error_code ec;
+  if (!plat::MapPath(plat::DriverDirectory() + u"\\" + name, to)) std::abort();
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
+  if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec)) std::abort();
+  return AddFuzzPrinter(name.c_str());
 }
 
 }  // namespace kvdlfuzz

@@ -13,19 +13,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
-
-namespace {
-
-void RequireWholeText(const char* text) {
-  if (text == nullptr) return;
-  char key[kPjlFieldSize], value[kPjlFieldSize];
-  std::size_t offset = 0;
-  for (int n; (n = PjlParseSetLine(text + offset, key, value)) != 0; offset += static_cast<std::size_t>(n)) {
-    if (n < 0) std::abort();
-  }
-}
-
-}  // namespace
+#include "pjl_text_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
@@ -54,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(h->baseText, text.c_str(), offset);
   h->baseLength = static_cast<std::int32_t>(offset + 1);
   PjlBuildChangeText(h.get(), nullptr, 0);
-  RequireWholeText(h->baseText);
-  RequireWholeText(h->changeText);
+  kvdlfuzz::RequireWholePjlText(h->baseText);
+  kvdlfuzz::RequireWholePjlText(h->changeText);
 
   // The same lines again as updates.
   offset = 0;
@@ -65,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string line(text.c_str() + offset, static_cast<std::size_t>(n));
     int r = PjlApplySetLine(h.get(), row, key, value, PjlApplyMode::Update);
     PjlBuildChangeText(h.get(), line.c_str(), r);
-    RequireWholeText(h->baseText);
-    RequireWholeText(h->changeText);
+    kvdlfuzz::RequireWholePjlText(h->baseText);
+    kvdlfuzz::RequireWholePjlText(h->changeText);
   }
   PjlFreeHandleTexts(h.get());
   MemFree(ctx.block);

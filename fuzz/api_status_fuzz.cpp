@@ -36,26 +36,31 @@ constexpr std::uint32_t kInputFieldItems[] = {1, 50, 56, 63, 67};
 // a buffer this large: the largest record of the status items is 824 bytes.
 constexpr std::size_t kUnannouncedRecordSize = 1024;
 
+KvdlApiHandle g_handle = 0;
+
 struct Api {
   KvdlApiHandle handle = 0;
   std::vector<std::uint32_t> ids;  // every status id of the tables
   std::int32_t level = 0;
 };
 
-// A handle on printer "F" of the sample model, made once; the process state
-// is taken down at exit.
+// A handle on printer "F" of the sample model, made once; the handle and the
+// process state are taken down at exit.
 Api MakeApi() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-api-status-fuzz");
   kvdlfuzz::AddFuzzPrinterOfModel(KVDL_SOURCE_DIR "/models/KX5500AA.KPD");
   DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
   ApiResetProcessState();
   Api api;
-  api.handle = KVDLDrvEnable("F");
+  api.handle = g_handle = KVDLDrvEnable("F");
   if (api.handle == 0) std::abort();
   const ApiTables* tables = ApiShippedTables();
   for (int i = 0; i < tables->statusLowCount; ++i) api.ids.push_back(tables->statusLow[i].id);
   for (int i = 0; i < tables->statusHighCount; ++i) api.ids.push_back(tables->statusHigh[i].id);
-  std::atexit([] { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); });
+  std::atexit([] {
+    KVDLDrvDisable(g_handle);
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+  });
   return api;
 }
 

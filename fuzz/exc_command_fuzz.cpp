@@ -29,11 +29,21 @@ namespace {
 // time stays bounded.
 constexpr int kMaxUpdates = 64;
 
-void MakePrinter() {
+ExcHandle* g_handle = nullptr;
+
+// One handle on printer "F" of the sample model for the process (setting a
+// base starts it over), freed at exit.
+ExcHandle* MakeHandle() {
   kvdlfuzz::MakeTempMachine("/tmp/kvdl-exc-command-fuzz");
   kvdlfuzz::AddFuzzPrinterOfModel(KVDL_SOURCE_DIR "/models/KX5500AA.KPD");
   DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
-  std::atexit([] { DllMain(nullptr, DLL_PROCESS_DETACH, nullptr); });
+  g_handle = ExcGetExclusive("F");
+  if (g_handle == nullptr) std::abort();
+  std::atexit([] {
+    ExcFreeExclusive(g_handle);
+    DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+  });
+  return g_handle;
 }
 
 // The text as an application hands it over: its bytes and a NUL, nothing
@@ -70,12 +80,9 @@ const BYTE* Block(ExcHandle* handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = (MakePrinter(), true);
-  (void)ready;
+  static ExcHandle* handle = MakeHandle();
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t end = input.find('\0');
-  ExcHandle* handle = ExcGetExclusive("F");
-  if (handle == nullptr) std::abort();
 
   std::vector<char> base = CText(input.substr(0, end));
   std::int32_t needed = -1;
@@ -96,6 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireWholeAnswer(handle, ExcGetCommandChange);
   }
   RequireWholeAnswer(handle, ExcGetCommandBase);
-  ExcFreeExclusive(handle);
   return 0;
 }

@@ -169,6 +169,15 @@ void UcfClampInchSize(SettingsContext* ctx) {
   SetIfDiffers(ctx, kItemInchWidth, w);
 }
 
+ControlEntry* UcfFindSizeControl(SettingsContext* ctx, PageDescriptor* page, int lengthFlag) {
+  if (page == nullptr) return nullptr;
+  const ControlRun run = lengthFlag ? kLengthEdits : kWidthEdits;
+  for (std::uint16_t id = run.first; id <= run.last; ++id) {
+    if (ControlEntry* c = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id))) return c;
+  }
+  return nullptr;
+}
+
 // The tray and orientation come from the page that holds the control: the
 // stored-size page's own items, or on the input page the paper's or the
 // print paper's by wdmInputFreeSizeType.

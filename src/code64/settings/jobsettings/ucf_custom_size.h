@@ -30,6 +30,9 @@ struct FreeSizeLimitSet {
 bool UcfIsInchMode(SettingsContext* ctx);
 // Clamps the inch size to the length and width edits' ranges.
 void UcfClampInchSize(SettingsContext* ctx);
+// The first length (lengthFlag 1: 2682 to 2684) or width (2689 to 2691)
+// edit of the size input page present on the page; null when none.
+ControlEntry* UcfFindSizeControl(SettingsContext* ctx, PageDescriptor* page, int lengthFlag);
 // The limits of a custom-size control in dots: 1, or 0 when it has none.
 int UcfGetControlSizeLimits(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
                             std::int32_t* maximum);

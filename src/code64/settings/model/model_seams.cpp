@@ -39,28 +39,35 @@ void Apply(const void* node, SettingsContext* ctx) { RuleApply(static_cast<const
 
 std::uint32_t FitPageResolution(SettingsContext* ctx, int side) { return JudgeFitPageResolution(ctx, side); }
 
-}  // namespace
-
-int MdlGetControlNodeRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
-                           std::int32_t* maximum) {
-  if (control == nullptr) return 0;
-  // The control's node as bound at run time, else the node of the item its
-  // symbol names.
+// The numeric record of a control's node: its bound node, else the node of
+// the item its symbol names.
+bool ReadControlNumeric(SettingsContext* ctx, const ControlEntry* control, NumericValueRecord* range) {
+  if (control == nullptr) return false;
   const auto* node = static_cast<const ItemNode*>(control->node);
   if (node == nullptr) {
     const SymbolRow* symbol = CtxFindSymbol(control->symbol);
     if (symbol != nullptr && symbol->itemId != 0) node = MdlFindItemNode(symbol->itemId, ctx);
   }
+  return MdlReadNumericRecord(node, range);
+}
+
+}  // namespace
+
+int MdlGetControlNodeRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
+                           std::int32_t* maximum) {
   NumericValueRecord range{};
-  if (!MdlReadNumericRecord(node, &range)) return 0;
+  if (!ReadControlNumeric(ctx, control, &range)) return 0;
   if (minimum != nullptr) *minimum = range.minimum;
   if (maximum != nullptr) *maximum = range.maximum;
   return 1;
 }
 
-namespace {
-
-}  // namespace
+int MdlGetControlNodeDefault(SettingsContext* ctx, const ControlEntry* control, std::int32_t* value) {
+  NumericValueRecord range{};
+  if (!ReadControlNumeric(ctx, control, &range)) return 0;
+  if (value != nullptr) *value = range.defaultValue;
+  return 1;
+}
 
 void MdlInstallSeams() {
   SettingsSeams& seams = CtxSeams();

@@ -12,3 +12,5 @@ void MdlInstallSeams();
 // node of its symbol's item); 1 when the node has one.
 int MdlGetControlNodeRange(SettingsContext* ctx, const ControlEntry* control, std::int32_t* minimum,
                            std::int32_t* maximum);
+// The default of the same range; 1 when the node has one.
+int MdlGetControlNodeDefault(SettingsContext* ctx, const ControlEntry* control, std::int32_t* value);

@@ -22,14 +22,6 @@ bool Bound(const ControlEntry* control) {
   return control != nullptr && control->item != nullptr && control->hwnd != nullptr;
 }
 
-LRESULT FindEntry(HWND list, std::uint64_t value) {
-  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    if (static_cast<std::uint64_t>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) return i;
-  }
-  return -1;
-}
-
 // The list's own background: the face brush while greyed, else white.
 int ListColour(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, LPARAM lParam) {
   if (reinterpret_cast<HWND>(lParam) != control->hwnd || page == nullptr || page->hwnd == nullptr) return 0;
@@ -123,6 +115,14 @@ void ToggleSelected(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
 
 }  // namespace
 
+LRESULT CtlFindListEntry(HWND list, std::uint64_t value) {
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    if (static_cast<std::uint64_t>(SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == value) return i;
+  }
+  return -1;
+}
+
 int CtlListInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   UiRecord* record = UiRecordOf(ctx);
   if (!Bound(control) || record == nullptr) return 0;
@@ -148,7 +148,7 @@ int CtlImageListInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
 
 void CtlListSelectValue(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   if (!Bound(control)) return;
-  const LRESULT i = FindEntry(control->hwnd, CtxReadItemValueId(ctx, control->item));
+  const LRESULT i = CtlFindListEntry(control->hwnd, CtxReadItemValueId(ctx, control->item));
   if (i < 0) {
     SendMessageW(control->hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   } else if (SendMessageW(control->hwnd, LB_GETCURSEL, 0, 0) != i) {
@@ -166,7 +166,7 @@ int CtlListCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
   if (chosen == current) return 0;
   if (CtlRefusesValue(ctx, control, static_cast<std::uint16_t>(chosen))) {
     CtlShowRefusal(ctx, control);
-    SendMessageW(control->hwnd, LB_SETCURSEL, static_cast<WPARAM>(FindEntry(control->hwnd, current)), 0);
+    SendMessageW(control->hwnd, LB_SETCURSEL, static_cast<WPARAM>(CtlFindListEntry(control->hwnd, current)), 0);
     return 1;
   }
   DlgSetControlValue(ctx, page, control, chosen);

@@ -46,6 +46,8 @@ int CtlComboMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
 int CtlListInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
 // Types 47 and 49: one empty entry per offered value, then the selection. 0.
 int CtlImageListInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
+// The index of the first entry whose data is the value; -1 when none.
+LRESULT CtlFindListEntry(HWND list, std::uint64_t value);
 // Selects the entry of the item's value; none carries it: no selection.
 void CtlListSelectValue(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
 // LBN_SELCHANGE of types 42, 47 and 49: a greyed value with a refusal block

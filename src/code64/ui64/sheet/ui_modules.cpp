@@ -6,6 +6,7 @@
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
+#include "code64/ui64/pages/free_sizes.h"
 #include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -65,7 +66,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // presets
     {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
     {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
-    {0, nullptr, NoCommand, NoUi, UcfCustomSizeOnEvent},             // custom paper and print sizes
+    {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes
     {8, nullptr, ChaptersCommand, NoUi, ChaptersEvent},              // covers, separator sheets, chapters
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper
     {0, nullptr, NoCommand, NoUi, UcfFontsOnEvent},                  // font substitution

@@ -186,7 +186,7 @@ TEST_F(CoverModuleTest, RefusedMergeShowsItsMessageAndKeepsTheList) {
   EXPECT_EQ(Shown({12045}), std::vector<std::uint16_t>{12045});
   ui::ResetDriving();
   CtxSetItemValue(ctx(), kItemChapterKind, 0);
-  Add(u"1-5");
+  Add(u"1-6");  // six pages parse, seven entries overfill the list
   EXPECT_EQ(Listing(), "10[10-20]");
   EXPECT_EQ(Shown({10065}), std::vector<std::uint16_t>{10065});
 }

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemChapterMax = 994, kItemChapterKind = 1002, kItemChapterPrint = 1004;
+constexpr std::uint16_t kItemChapterMax = 994, kItemChapterTrayMax = 995, kItemChapterKind = 1002, kItemChapterPrint = 1004;
 constexpr int kRows = 100, kRowHeight = 16, kWidth = 400;
 constexpr int kRounds = 20;
 
@@ -66,6 +66,7 @@ void BM_ChapterListAgainstPlainList(benchmark::State& state) {
   g_ctx = ctx;
   // 100 chapters: ranges, tray chapters and separator chapters in turn.
   CtxSetItemValue(ctx, kItemChapterMax, kRows);
+  CtxSetItemValue(ctx, kItemChapterTrayMax, 1);
   std::vector<std::uint32_t> pages;
   for (std::uint32_t i = 1; i <= kRows; ++i) pages.push_back(i * 3);
   pages.push_back(0);

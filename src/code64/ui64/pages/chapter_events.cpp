@@ -2,6 +2,7 @@
 // around them: the delete button's state, the chapter dialog's close, and a
 // copy of the chapter list kept with each undo level, since the list lives
 // outside the settings block that the undo snapshots hold.
+#include <algorithm>
 #include <cstring>
 
 #include "code64/settings/context/mem_helpers.h"

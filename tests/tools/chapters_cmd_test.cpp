@@ -53,3 +53,36 @@ TEST_F(ChaptersCommandTest, ErrorsNameTheObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A typed page text added as the chapter dialog adds it, or the message id
+// of its refusal.
+TEST_F(ChaptersCommandTest, AddTakesTheDialogsPageText) {
+  std::string out;
+  ASSERT_EQ(Host("chapters Office add 3,1-2", &out), 0) << out;
+  EXPECT_EQ(out, "added 3 chapter pages\n");
+  ASSERT_EQ(Host("chapters Office add 10-20,5 --kind 3", &out), 0) << out;
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_NE(out.find("5 of 100 chapters"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n2\tpage 3\tkind 0\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n4\tpage 10\tkind 3\ttray 0\tprint 0\trange 10-20\n"), std::string::npos) << out;
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1,,2", "message 10073"}, {"30001", "message 10073"}, {"1a", "message 12049"}, {"15", "message 12045"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Host(std::string("chapters Office add ") + c.text, &out), 1) << c.text;
+    EXPECT_NE(out.find(std::string("the chapter list of Office refuses '") + c.text + "': " + c.message),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_EQ(Host("chapters Office add 4 --kind 7", &out), 2) << out;
+  ASSERT_EQ(Host("chapters Office list", &out), 0) << out;
+  EXPECT_NE(out.find("5 of 100 chapters"), std::string::npos) << out;
+}
+
+}  // namespace

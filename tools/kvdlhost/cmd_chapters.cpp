@@ -4,6 +4,7 @@
 // list is kept in the printer's settings ini.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "code64/settings/context/context_seams.h"
@@ -12,9 +13,11 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
+#include "code64/ui64/pages/chapter_parse.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"
@@ -76,6 +79,40 @@ int Insert(SettingsContext* ctx, const std::string& printer, const std::string& 
   return kOk;
 }
 
+// A typed page text as the chapter dialog takes it: checked, parsed, sorted
+// and merged; a refusal names the message the dialog would show.
+int Add(SettingsContext* ctx, const std::string& printer, const std::string& text, const std::string& kind) {
+  if (!kind.empty()) {
+    char* end = nullptr;
+    const long k = std::strtol(kind.c_str(), &end, 10);
+    if (*end != 0 || k < 0 || k > 3) return Usage("bad chapter kind '" + kind + "': 0 to 3");
+    CtxSetItemValue(ctx, kItemChapterKind, static_cast<std::uint64_t>(k));
+  }
+  const std::u16string wide = plat::FromUtf8(text);
+  if (wide.size() > static_cast<std::size_t>(kChapterTextChars)) {
+    return Usage("the page text '" + text + "' is longer than 512 characters");
+  }
+  auto tables = std::make_unique<ChapterParseTables>();
+  const ChapterTextRefusal badCharacter = EnvTestFeatureBit(9) != 0 ? ChapterTextRefusal::BadCharacterFeature9
+                                                                    : ChapterTextRefusal::BadCharacter;
+  std::uint32_t refusal = ChapterTextCharsValid(wide.c_str()) ? 0 : static_cast<std::uint32_t>(badCharacter);
+  ChapterParseResult parsed{0, ChapterTextRefusal::None};
+  if (refusal == 0) {
+    parsed = ChapterParseText(wide.c_str(), ChapterKeepsRanges(ctx), ChapterParseLimit(ctx), tables.get());
+    refusal = static_cast<std::uint32_t>(parsed.refusal);
+  }
+  if (refusal == 0 && parsed.count > 0) {
+    ChapterSortPages(ctx, tables.get(), parsed.count);
+    refusal = UcfMergeChapters(ctx, tables->values, tables->texts[0]);
+  }
+  if (refusal != 0) {
+    return Fail("the chapter list of " + printer + " refuses '" + text + "': message " + std::to_string(refusal));
+  }
+  if (int rc = Store(ctx, printer); rc != kOk) return rc;
+  std::printf("added %d chapter pages\n", parsed.count);
+  return kOk;
+}
+
 int Delete(SettingsContext* ctx, const std::string& printer, const std::string& indexText) {
   char* end = nullptr;
   const long index = std::strtol(indexText.c_str(), &end, 10);
@@ -104,16 +141,18 @@ int Clear(SettingsContext* ctx, const std::string& printer) {
 }  // namespace
 
 int Chapters(const Args& a) {
-  if (a.size() < 2) return Usage("chapters needs a printer name and list, insert, delete or clear");
+  if (a.size() < 2) return Usage("chapters needs a printer name and list, insert, add, delete or clear");
   const std::string& op = a[1];
+  const bool withKind = op == "add" && a.size() == 5 && a[3] == "--kind";
   const bool known = ((op == "list" || op == "clear") && a.size() == 2) ||
-                     ((op == "insert" || op == "delete") && a.size() == 3);
+                     ((op == "insert" || op == "delete" || op == "add") && a.size() == 3) || withKind;
   if (!known) return Usage("chapters: bad arguments after " + a[0]);
   return WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
     // The chapter settings come from the settings ini.
     CtxLoadChapterSettings(ctx);
     if (op == "list") return List(ctx);
     if (op == "insert") return Insert(ctx, a[0], a[2]);
+    if (op == "add") return Add(ctx, a[0], a[2], withKind ? a[4] : std::string());
     if (op == "delete") return Delete(ctx, a[0], a[2]);
     return Clear(ctx, a[0]);
   });

@@ -251,11 +251,13 @@ constexpr Command kCommands[] = {
      "  watermarks as PJL blocks). Each step prints its result code, then its lines or entries.\n"
      "  ini-name and devmode need no handle: the settings ini's path, the current settings as an\n"
      "  ANSI DEVMODE (shown, or with --out written to a host file, secret items blanked)."},
-    {"chapters", "PRINTER list | insert A[-B] | delete N | clear",
+    {"chapters", "PRINTER list | insert A[-B] | add TEXT [--kind K] | delete N | clear",
      "the printer's chapter pages: list them, insert a page or a page range, delete one, clear them", M::kExisting,
      Chapters,
      "  The list lives in the printer's settings ini, in page order; a range A-B is a chapter of kind 3.\n"
-     "  An insertion that would overfill the list, overlap a range or use too many trays is refused."},
+     "  An insertion that would overfill the list, overlap a range or use too many trays is refused.\n"
+     "  add takes a page text as the chapter dialog does (\"3,1-2\", with the kind K 0 to 3 for its\n"
+     "  entries); a refused text names the message id the dialog would show."},
     {"sheet", "PRINTER [--device | --dialog ID] [--script FILE] [--render DIR] [--all-pages] [--dump] [--out FILE]",
      "open a printer's document (or device) property sheet headless, picture its pages, run a UI script",
      M::kExisting, Sheet,

@@ -119,12 +119,17 @@ struct Span {
 };
 bool Inside(std::uint32_t page, Span s) { return page >= s.first && page <= s.last; }
 
-// Whether a new page (span s, range kind or not) may stand before the next
-// old entry.
-ChapterRefusal TestOverlap(SettingsContext* ctx, const ChapterEntry* next, Span s, bool newIsRange) {
+// Whether a new page (span s, range kind or not) may stand after the entry
+// before it and before the next old entry.
+ChapterRefusal TestOverlap(SettingsContext* ctx, const ChapterEntry* before, const ChapterEntry* next, Span s,
+                           bool newIsRange) {
   if (newIsRange && s.first == 1 && CtxGetItemValue(ctx, kItemFuncSelectCover) != 0 &&
       CtxGetItemValue(ctx, kItemCoverType) != 1) {
     return ChapterRangeUnderCover;
+  }
+  // A range entry before the new page reaches into it.
+  if (before != nullptr && before->kind == kChapterKindRange && UcfRangeTextEnd(before->range) >= s.first) {
+    return ChapterOverlap;
   }
   if (next == nullptr || next->page == 0) return ChapterMerged;
   if (next->kind == kChapterKindRange) {
@@ -309,7 +314,7 @@ ChapterRefusal UcfMergeChapters(SettingsContext* ctx, const std::uint32_t* newPa
     if (range != nullptr) {
       const bool isRange = kind == kChapterKindRange;
       Span s{p, isRange ? std::max(p, UcfRangeTextEnd(range)) : p};
-      refusal = TestOverlap(ctx, oldLeft ? &copy[i] : nullptr, s, isRange);
+      refusal = TestOverlap(ctx, j > 0 ? &list[j - 1] : nullptr, oldLeft ? &copy[i] : nullptr, s, isRange);
       if (refusal != ChapterMerged) break;
     }
     ChapterEntry e{};

@@ -7,6 +7,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/cover_module.h"
 #include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -24,23 +25,6 @@ std::uint32_t NoEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0;
 std::uint32_t QualityCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
   if (code >= UcfCmdAddProfile && code <= UcfCmdLoadSelectedProfile) return UcfQualityOnCommand(ctx, code, buffer);
   return 0;
-}
-// Row 4: the cover media commands 303 to 307 and the library's events.
-constexpr std::uint16_t kCmdCopyMediaFirst = 303, kCmdCopyMediaLast = 307;
-std::uint32_t ChaptersCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
-  if (code >= kCmdCopyMediaFirst && code <= kCmdCopyMediaLast) return UcfChaptersOnCommand(ctx, code, buffer);
-  return 0;
-}
-std::uint32_t ChaptersEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
-  switch (code) {
-    case UcfEvControlLock:
-    case UcfEvSubDialogButton:
-    case UcfEvUndoPushed:
-    case UcfEvUndoPopped:
-      return 0;  // the UI's own additions
-    default:
-      return UcfChaptersOnEvent(ctx, code, payload, buffer);
-  }
 }
 // Row 8: locks remembered (312) and restored (10000 to 11976), and the
 // locked presets and quality sets (59, 60).
@@ -67,7 +51,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
     {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
     {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes
-    {8, nullptr, ChaptersCommand, NoUi, ChaptersEvent},              // covers, separator sheets, chapters
+    {8, nullptr, ChaptersCommand, CoverControlHook, ChaptersEvent},  // covers, separator sheets, chapters
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper
     {0, nullptr, NoCommand, NoUi, UcfFontsOnEvent},                  // font substitution
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary

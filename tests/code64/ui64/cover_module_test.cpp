@@ -1,0 +1,316 @@
+// Row 4 of the UI's module table on the sample printer: the chapter
+// dialog's add (the page text refused with its message or merged), delete
+// and clear; the chapter list's rows and the delete button's state; the
+// chapters switch's warning; Cancel putting back the list, also after a
+// nested undo level; OK collecting the trays; and the cover tray combos'
+// default-tray suffix.
+#include "code64/ui64/pages/cover_module.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/chapter_list.h"
+#include "code64/settings/jobsettings/undo_stack.h"
+#include "code64/ui64/entry/control_items.h"
+#include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/value_change.h"
+#include "code64/ui64/sheet_support.h"
+#include "platform/text/text.h"
+#include "platform/ui/driving.h"
+
+namespace kvdltest {
+namespace {
+
+namespace ui = plat::ui;
+
+constexpr int kRow = 4;
+constexpr std::uint16_t kItemDefaultSource = 13, kItemChapterMax = 994, kItemChapterTrayMax = 995,
+                        kItemChapterNum = 996, kItemChapterUseTray1 = 997, kItemChapterTrayNum = 1000,
+                        kItemChapterKind = 1002, kItemChapterTray = 1003, kItemCoverDefTray = 10276;
+constexpr std::uint16_t kCoverTrayCombo = 2440;
+
+INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+class CoverModuleTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    DlgInstallItemEvents();
+    context_ = std::make_unique<UiContext>(printer_);
+    ASSERT_NE(ctx(), nullptr);
+    CtxSetItemValue(ctx(), kItemChapterMax, 6);
+    CtxSetItemValue(ctx(), kItemChapterTrayMax, 2);
+    ASSERT_EQ(UcfChapterCapacity(ctx()), 6);
+    DlgInitPage(ctx(), nullptr);
+    frame_ = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 700, 500, nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    ui::ResetDriving();
+    if (frame_ != nullptr) DestroyWindow(frame_);
+    context_.reset();
+    SheetTest::TearDown();
+  }
+  SettingsContext* ctx() const { return context_->ctx; }
+  PageDescriptor* Open(std::uint16_t pageId) {
+    PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(pageId));
+    page->hwnd = CreateDialogParamW(ctx()->resDll, MAKEINTRESOURCEW(pageId), frame_, PlainDialog, 0);
+    if (page->hwnd == nullptr) return page;
+    SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx()));
+    UiRecordOf(ctx())->currentPage = pageId;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+      ControlEntry* control = &page->controls[i];
+      control->hwnd = GetDlgItem(page->hwnd, control->controlId);
+      control->savedWndProc = nullptr;
+      if (control->hwnd != nullptr) CtlInitControl(ctx(), page, control);
+    }
+    return page;
+  }
+  ControlEntry* Control(PageDescriptor* page, std::uint16_t id) {
+    return CtxFindControlById(ctx(), page, static_cast<std::int16_t>(id));
+  }
+  // Adds the text as the dialog's add button does, OK answering every box.
+  void Add(const std::u16string& text) {
+    UiSetControlText(ctx(), kChapterPageEdit, text.c_str());
+    ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
+    EXPECT_EQ(ChaptersCommand(ctx(), kCmdChapterAdd, nullptr), 1u);
+  }
+  // The texts of the boxes shown so far, as the string ids they came from.
+  std::vector<std::uint16_t> Shown(std::initializer_list<std::uint16_t> candidates) {
+    std::vector<std::uint16_t> ids;
+    for (const auto& box : ui::MessageBoxes()) {
+      std::uint16_t found = 0;
+      for (std::uint16_t id : candidates) {
+        WCHAR text[1024] = {};
+        ResLoadString(ctx(), id, text, 1024, 0);
+        if (text[0] != 0 && box.text == text) found = id;
+      }
+      ids.push_back(found);
+    }
+    return ids;
+  }
+  // "page" for each entry, "page[range]" for kind 3.
+  std::string Listing() {
+    std::string out;
+    for (std::int32_t i = 0;; ++i) {
+      const ChapterEntry* e = UcfGetChapterEntry(ctx(), i);
+      if (e == nullptr) break;
+      if (!out.empty()) out += " ";
+      out += std::to_string(e->page);
+      if (e->kind == kChapterKindRange) out += "[" + plat::ToUtf8(e->range) + "]";
+    }
+    return out;
+  }
+  std::uint16_t Greyed(PageDescriptor* page, std::uint16_t id) {
+    ControlEntry* control = Control(page, id);
+    control->state = 0;
+    UcfControlLockEvent query{control, page, 0};
+    UcfSendEvent(ctx(), UcfEvControlLock, &query);
+    return query.handled != 0 ? static_cast<std::uint16_t>((control->state >> 2) & 3) : 0;
+  }
+  std::vector<std::u16string> ComboTexts(ControlEntry* combo) {
+    std::vector<std::u16string> out;
+    const LRESULT n = SendMessageW(combo->hwnd, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      WCHAR text[600] = {};
+      SendMessageW(combo->hwnd, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      out.emplace_back(text);
+    }
+    return out;
+  }
+
+  std::unique_ptr<UiContext> context_;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(CoverModuleTest, LeavesOtherControlsCommandsAlone) {
+  for (std::uint16_t id : {kPageCover, kPageMark, kPageCoversChapters, kPageBackCover, kPageChapter,
+                           kPageReverseCover}) {
+    ExpectForeignCommandsIgnored(ctx(), kRow, Open(id));
+  }
+}
+
+// The page text, added to an empty list: the entries it gives, or the
+// message it is refused with (none for an empty text).
+TEST_F(CoverModuleTest, AddTakesThePageTextOrShowsWhyNot) {
+  struct Case {
+    const char16_t* text;
+    std::uint64_t kind;
+    int featureBit9;
+    const char* listing;
+    std::uint16_t message;  // 0: no box
+  };
+  const Case cases[] = {
+      {u"3,1-2", 0, 0, "1 2 3", 0},
+      {u"10-20,5", 3, 0, "5[5] 10[10-20]", 0},
+      {u"", 0, 0, "", 0},
+      {u"1-7", 0, 0, "", 10065},
+      {u"1,,2", 0, 0, "", 10073},
+      {u"1, 2", 0, 0, "", 12049},
+      {u"1, 2", 0, 1, "", 12047},
+  };
+  PageDescriptor* page = Open(kPageChapter);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(plat::ToUtf8(c.text));
+    UcfClearChapters(ctx());
+    ui::ResetDriving();
+    CtxSetItemValue(ctx(), kItemChapterKind, c.kind);
+    const int bitWas = EnvSwitchFeatureBit(9, c.featureBit9);
+    Add(c.text);
+    EnvSwitchFeatureBit(9, bitWas);
+    EXPECT_EQ(Listing(), c.listing);
+    if (c.message == 0) {
+      EXPECT_TRUE(ui::MessageBoxes().empty());
+    } else {
+      EXPECT_EQ(Shown({c.message}), std::vector<std::uint16_t>{c.message});
+      EXPECT_EQ(GetFocus(), GetDlgItem(page->hwnd, kChapterPageEdit));
+    }
+  }
+}
+
+// A merge the list refuses shows the library's reason; the list stays.
+TEST_F(CoverModuleTest, RefusedMergeShowsItsMessageAndKeepsTheList) {
+  Open(kPageChapter);
+  CtxSetItemValue(ctx(), kItemChapterKind, 3);
+  Add(u"10-20");
+  ui::ResetDriving();
+  Add(u"15");
+  EXPECT_EQ(Listing(), "10[10-20]");
+  EXPECT_EQ(Shown({12045}), std::vector<std::uint16_t>{12045});
+  ui::ResetDriving();
+  CtxSetItemValue(ctx(), kItemChapterKind, 0);
+  Add(u"1-6");  // six pages parse, seven entries overfill the list
+  EXPECT_EQ(Listing(), "10[10-20]");
+  EXPECT_EQ(Shown({10065}), std::vector<std::uint16_t>{10065});
+}
+
+TEST_F(CoverModuleTest, ListShowsOneRowPerPossibleChapter) {
+  PageDescriptor* page = Open(kPageChapter);
+  HWND list = Control(page, kChapterList)->hwnd;
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 6);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
+  CtxSetItemValue(ctx(), kItemChapterMax, 3);
+  CtlInitControl(ctx(), page, Control(page, kChapterList));
+  EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+}
+
+// Delete asks first and takes the selected entry; the button is greyed
+// without a selection and on an empty row.
+TEST_F(CoverModuleTest, DeleteTakesTheSelectedEntry) {
+  PageDescriptor* page = Open(kPageChapter);
+  HWND list = Control(page, kChapterList)->hwnd;
+  Add(u"1-3");
+  ASSERT_EQ(Listing(), "1 2 3");
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);  // the last entry
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(Greyed(page, kChapterDelete), 0);
+  ui::ResetDriving();
+  ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDCANCEL)}});
+  ChaptersCommand(ctx(), kCmdChapterDelete, nullptr);
+  EXPECT_EQ(Shown({10064}), std::vector<std::uint16_t>{10064});
+  EXPECT_EQ(Listing(), "1 2 3");
+  ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
+  ChaptersCommand(ctx(), kCmdChapterDelete, nullptr);
+  EXPECT_EQ(Listing(), "1 3");
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+  SendMessageW(list, LB_SETCURSEL, 4, 0);
+  EXPECT_EQ(Greyed(page, kChapterDelete), 1);
+  SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(Greyed(page, kChapterDelete), 1);
+  ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
+  ChaptersCommand(ctx(), kCmdChapterClear, nullptr);
+  EXPECT_EQ(Listing(), "");
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterNum), 0u);
+}
+
+// Cancel of the dialog: the undo level taken when it opened puts back the
+// list, also after a nested level was pushed and popped meanwhile; the
+// count comes back with it.
+TEST_F(CoverModuleTest, CancelRestoresTheListAfterNestedUndoLevels) {
+  PageDescriptor* page = Open(kPageChapter);
+  Add(u"1,2");
+  PrsPushUndo(ctx());  // the dialog opens
+  Add(u"5");
+  SendMessageW(Control(page, kChapterList)->hwnd, LB_SETCURSEL, 0, 0);
+  ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
+  ChaptersCommand(ctx(), kCmdChapterDelete, nullptr);
+  ASSERT_EQ(Listing(), "2 5");
+  for (int restore : {1, 0}) {
+    PrsPushUndo(ctx());  // another list's drawing or filling
+    Add(u"9");
+    PrsPopUndo(ctx(), restore);
+  }
+  UcfSubDialogButtonEvent cancel{page, nullptr, IDCANCEL};
+  UcfSendEvent(ctx(), UcfEvSubDialogButton, &cancel);
+  PrsPopUndo(ctx(), 1);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterNum), 2u);
+  EXPECT_EQ(Listing(), "1 2");
+}
+
+// The trays of kind-0 entries in page order, each once; kind 1 has none.
+TEST_F(CoverModuleTest, OkCollectsTheTraysOfTrayChapters) {
+  PageDescriptor* page = Open(kPageChapter);
+  // Stored trays of tray bits 0 and 1.
+  const std::uint64_t first = 2, second = 3;
+  CtxSetItemValue(ctx(), kItemChapterTray, second);
+  Add(u"4");
+  CtxSetItemValue(ctx(), kItemChapterTray, first);
+  Add(u"2,6");
+  CtxSetItemValue(ctx(), kItemChapterKind, 1);
+  Add(u"8");
+  for (std::uint16_t id = kItemChapterUseTray1; id <= kItemChapterTrayNum; ++id) CtxSetItemValue(ctx(), id, 0);
+  UcfSubDialogButtonEvent ok{page, nullptr, IDOK};
+  UcfSendEvent(ctx(), UcfEvSubDialogButton, &ok);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterTrayNum), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterUseTray1), first);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterUseTray1 + 1), second);
+}
+
+// Ticking chapters on warns once when chapters take the document's source.
+TEST_F(CoverModuleTest, ChaptersSwitchWarnsAboutTheDocumentsSource) {
+  Open(kPageChapter);
+  CtxSetItemValue(ctx(), kItemChapterTray, 2);
+  Add(u"3,5");
+  PageDescriptor* page = Open(kPageCoversChapters);
+  ControlEntry* box = Control(page, kChapterSwitch);
+  UiSetControlValue(ctx(), box, 0);
+  CheckDlgButton(page->hwnd, kChapterSwitch, BST_CHECKED);
+  for (std::uint64_t source : {std::uint64_t{2}, std::uint64_t{7}, std::uint64_t{3}}) {
+    ui::ResetDriving();
+    ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
+    CtxSetItemValue(ctx(), kItemDefaultSource, source);
+    EXPECT_EQ(OfferToRow(ctx(), kRow, page, box, kHookCommand, kChapterSwitch, 0), 0);
+    EXPECT_EQ(ui::MessageBoxes().size(), source == 2 ? 1u : 0u) << source;
+  }
+}
+
+// The default tray carries its suffix only while the device reported it.
+TEST_F(CoverModuleTest, CoverTrayComboMarksTheReportedDefaultTray) {
+  PageDescriptor* page = Open(kPageCover);
+  ControlEntry* combo = Control(page, kCoverTrayCombo);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_NE(combo->hwnd, nullptr);
+  const auto valueId = static_cast<std::uint16_t>(SendMessageW(combo->hwnd, CB_GETITEMDATA, 0, 0));
+  CtxSetItemValue(ctx(), kItemCoverDefTray, CtxMapIdToValue(ctx(), combo->item, valueId));
+  WCHAR suffix[64] = {};
+  ResLoadString(ctx(), 916, suffix, 64, 0);
+  for (BYTE bidi : {BYTE{0}, BYTE{1}, BYTE{0x7E}}) {
+    CtxSetFlagByte(ctx(), DmFlagByte::BidiFunc, bidi);
+    CtlInitControl(ctx(), page, combo);
+    const std::vector<std::u16string> texts = ComboTexts(combo);
+    ASSERT_FALSE(texts.empty());
+    const bool marked = texts[0].size() > 3 && texts[0].ends_with(std::u16string(u"   ") + suffix);
+    EXPECT_EQ(marked, (bidi & 1) != 0) << int{bidi};
+    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i].find(suffix), std::u16string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kvdltest

@@ -7,6 +7,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -19,11 +20,6 @@ std::uint32_t NoUi(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32
 std::uint32_t NoCommand(SettingsContext*, std::uint16_t, void*) { return 0; }
 std::uint32_t NoEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0; }
 
-// Row 2: the profile commands 111 to 124 are the library's.
-std::uint32_t QualityCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
-  if (code >= UcfCmdAddProfile && code <= UcfCmdLoadSelectedProfile) return UcfQualityOnCommand(ctx, code, buffer);
-  return 0;
-}
 // Row 4: the cover media commands 303 to 307 and the library's events.
 constexpr std::uint16_t kCmdCopyMediaFirst = 303, kCmdCopyMediaLast = 307;
 std::uint32_t ChaptersCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
@@ -64,7 +60,7 @@ std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // presets
     {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
-    {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
+    {0, nullptr, QualityCommand, QualityControlHook, UcfQualityOnEvent},  // print quality and colour profiles
     {0, nullptr, NoCommand, NoUi, UcfCustomSizeOnEvent},             // custom paper and print sizes
     {8, nullptr, ChaptersCommand, NoUi, ChaptersEvent},              // covers, separator sheets, chapters
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper

@@ -153,6 +153,21 @@ TEST_F(QualityPageTest, SwitchingFromTextToImage) {
   EXPECT_EQ(SampleSlots(), (std::vector<std::uint16_t>{972, 975, 978, 981, 984, 987}));
 }
 
+// The user quality dialog opens bound to the kind being adjusted: the
+// whole page's items while one adjustment serves the page.
+TEST_F(QualityPageTest, UserQualityDialogOpensBoundToTheKind) {
+  struct Case {
+    std::uint64_t mode, object;
+    std::uint16_t dithering;
+  };
+  for (const Case& c : {Case{0, 2, 137}, Case{1, 0, 967}, Case{1, 1, 968}, Case{1, 2, 969}}) {
+    CtxSetItemValue(ctx(), kItemAdjustMode, c.mode);
+    CtxSetItemValue(ctx(), kItemAdjustObject, c.object);
+    EXPECT_EQ(OfferToRow(ctx(), kRow, CtxFindPage(ctx(), 1021), nullptr, WM_INITDIALOG, 0, 0), 0);
+    EXPECT_EQ(BoundItem(1021, 2258), c.dithering) << c.mode << " " << c.object;
+  }
+}
+
 TEST_F(QualityPageTest, ManualAdjustmentClearsTheModeChoice) {
   PageDescriptor* page = Open(1021);
   ControlEntry* mode = Control(page, 2632);

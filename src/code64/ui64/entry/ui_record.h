@@ -8,6 +8,7 @@
 
 #include "code64/settings/context/settings_context.h"
 #include "code64/ui64/pages/zulmo_page.h"
+#include "code64/ui64/sheet/sheet_extra_blocks.h"
 #include "platform/spooler/devmode.h"
 
 // The text buffer shared by the engine's message boxes and captions, and the
@@ -108,6 +109,10 @@ struct UiRecord {
   ZulmoPageState plugInPage;        // the UI plug-in bound for the device sheet's page
   void* openFontTable;              // the font table loaded at open time
   WCHAR settingsFilePath[kUiTextChars];  // the path last chosen in a settings-file dialog
+  // The balance sample picture's extra data per object kind (text, line,
+  // image, whole page), its slots naming that kind's six items; the control
+  // points at one of them after the quality module re-bound it.
+  SamplePictureBlock qualitySamples[4];
 };
 
 // The record of a context, or null.

@@ -88,19 +88,11 @@ std::u16string ReadEdit(const Hook& h) {
 
 void WriteEdit(const Hook& h, const std::u16string& text) { SetDlgItemTextW(h.dlg, kFileNameEdit, text.c_str()); }
 
-// The folder list's entries 0 to the current selection.
+// The folder list's entries 0 to the current selection, up to the first
+// that does not fit the engine's buffer.
 std::vector<std::u16string> FolderEntries(const Hook& h) {
   std::vector<std::u16string> entries;
-  HWND list = GetDlgItem(h.dlg, kFolderList);
-  if (list == nullptr) return entries;
-  const auto selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-  WCHAR text[kFileDialogChars] = {};
-  for (int i = 0; i <= selected; ++i) {
-    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(kFileDialogChars)) break;
-    text[0] = 0;
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    entries.emplace_back(Bounded(text, kFileDialogChars));
-  }
+  DlgReadFolderEntries(h.dlg, &entries);
   return entries;
 }
 
@@ -371,13 +363,7 @@ UINT_PTR OnFileButton(const Hook& h, WORD id) {
 }
 
 UINT_PTR OnInit(HWND dlg, LPARAM lParam) {
-  const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-  auto* ctx = reinterpret_cast<SettingsContext*>(ofn->lCustData);
-  SetWindowLongPtrW(dlg, DWLP_USER, ofn->lCustData);
-  if (UiIsOsAfterXp() != 0) {
-    SetWindowLongPtrW(dlg, GWL_EXSTYLE, GetWindowLongPtrW(dlg, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
-  }
-  DlgUndoForeignSubclass(ctx, dlg);
+  SettingsContext* ctx = DlgAdoptFileDialog(dlg, lParam);
   UiRecord* record = UiRecordOf(ctx);
   if (record != nullptr && record->currentPage == kSpoolPageId) {
     // Only an administrator chooses the folder of every printer.
@@ -423,6 +409,33 @@ UINT_PTR OnCommand(const Hook& h, WPARAM wParam) {
 }
 
 }  // namespace
+
+SettingsContext* DlgAdoptFileDialog(HWND dlg, LPARAM lParam) {
+  const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
+  auto* ctx = reinterpret_cast<SettingsContext*>(ofn->lCustData);
+  SetWindowLongPtrW(dlg, DWLP_USER, ofn->lCustData);
+  if (UiIsOsAfterXp() != 0) {
+    SetWindowLongPtrW(dlg, GWL_EXSTYLE, GetWindowLongPtrW(dlg, GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP));
+  }
+  DlgUndoForeignSubclass(ctx, dlg);
+  return ctx;
+}
+
+bool DlgReadFolderEntries(HWND dlg, std::vector<std::u16string>* entries) {
+  HWND list = GetDlgItem(dlg, kFolderList);
+  if (list == nullptr) return true;
+  const auto selected = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
+  WCHAR text[kFileDialogChars] = {};
+  for (int i = 0; i <= selected; ++i) {
+    if (SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(kFileDialogChars)) {
+      return false;
+    }
+    text[0] = 0;
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    entries->emplace_back(Bounded(text, kFileDialogChars));
+  }
+  return true;
+}
 
 UINT_PTR DlgFileDialogHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return lParam != 0 ? OnInit(hwnd, lParam) : 0;

@@ -19,6 +19,7 @@
 #include "code64/ui64/entry/install_paths.h"
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/pages/cmm_profile.h"
 #include "code64/ui64/pages/file_dialog_path.h"
 #include "code64/ui64/sheet/file_dialog_names.h"
 #include "code64/ui64/sheet/file_dialogs.h"
@@ -247,8 +248,8 @@ void SetupPageFileDialog(SettingsContext* ctx, PageDescriptor* page, OPENFILENAM
   } else {
     DefaultFolder(folder);
   }
-  // The colour profile's dialog has the feature pages' hook; until they
-  // provide it, the engine's hook serves it.
+  // The colour profile's dialog checks the chosen profile with its own hook.
+  if (kind == kProfilePage) ofn->lpfnHook = CmmProfileDialogHook;
 }
 
 int RunPageFileDialog(SettingsContext* ctx, PageDescriptor* page, OPENFILENAMEW* ofn, WCHAR* path) {

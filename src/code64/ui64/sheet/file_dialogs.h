@@ -8,6 +8,8 @@
 // does afterwards.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
@@ -87,3 +89,11 @@ int DlgIsSettingsFileInUse(SettingsContext* ctx, const WCHAR* path);
 
 // The hook procedure of the old-style dialogs.
 UINT_PTR DlgFileDialogHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_INITDIALOG of a hook: the context of the OPENFILENAMEW in lParam kept
+// as the dialog's user data, the context-help button removed after XP and
+// foreign subclassing undone. Answers the context.
+SettingsContext* DlgAdoptFileDialog(HWND dlg, LPARAM lParam);
+// Appends the folder list's entries 0 to the current selection (entry 0 the
+// drive's root); false, after the entries before it, at an entry that does
+// not fit kFileDialogChars characters with its terminator.
+bool DlgReadFolderEntries(HWND dlg, std::vector<std::u16string>* entries);

@@ -9,6 +9,7 @@
 #include "code64/ui64/pages/free_sizes.h"
 #include "code64/ui64/pages/cover_module.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -21,11 +22,6 @@ std::uint32_t NoUi(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32
 std::uint32_t NoCommand(SettingsContext*, std::uint16_t, void*) { return 0; }
 std::uint32_t NoEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0; }
 
-// Row 2: the profile commands 111 to 124 are the library's.
-std::uint32_t QualityCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
-  if (code >= UcfCmdAddProfile && code <= UcfCmdLoadSelectedProfile) return UcfQualityOnCommand(ctx, code, buffer);
-  return 0;
-}
 // Row 8: locks remembered (312) and restored (10000 to 11976), and the
 // locked presets and quality sets (59, 60).
 std::uint32_t LocksCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
@@ -49,7 +45,7 @@ std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // presets
     {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
-    {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
+    {0, nullptr, QualityCommand, QualityControlHook, UcfQualityOnEvent},  // print quality and colour profiles
     {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes
     {8, nullptr, ChaptersCommand, CoverControlHook, ChaptersEvent},  // covers, separator sheets, chapters
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper

@@ -139,5 +139,19 @@ TEST_F(PicturePaintTest, EveryOfferedValueInModelOrderAndNoneTheRulesLeaveOut) {
   }
 }
 
+TEST_F(PicturePaintTest, AControlWithoutIdIsLeftToTheModules) {
+  ControlEntry* printer = Bind(2067, 147, 123);
+  ASSERT_NE(printer, nullptr);
+  ControlEntry anonymous = *printer;
+  anonymous.controlId = 0;
+  Canvas canvas(147, 123);
+  Paint(canvas, printer);
+  EXPECT_TRUE(g_seen.controlPaints.empty());
+  Paint(canvas, &anonymous);
+  ASSERT_EQ(g_seen.controlPaints.size(), 1u);
+  EXPECT_EQ(g_seen.controlPaints[0].right, 147);
+  EXPECT_EQ(g_seen.controlPaints[0].bottom, 123);
+}
+
 }  // namespace
 }  // namespace kvdltest

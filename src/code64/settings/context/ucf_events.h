@@ -115,10 +115,16 @@ struct UcfTransferItemEvent {
   SettingsItem* item;
   std::uint64_t veto;  // in 0
 };
-// 7: a picture control is painted.
+// 7: a picture control paints its first orientation preview: the page's
+// frame inside the picture, the DC the pictures are layered in, the
+// control's rectangle and the preview's placement row.
 struct UcfPaintPictureEvent {
   ControlEntry* control;
-  void* painting;
+  std::int32_t frameWidth;   // 50 portrait, 68 landscape
+  std::int32_t frameHeight;  // 69 portrait, 50 landscape
+  HDC dc;
+  const RECT* rect;
+  const void* placement;  // the preview's PlacementRow, null when it has none
 };
 // 8: do a device tray's flags make it chapter tray n?
 struct UcfChapterTrayFlagsEvent {
@@ -276,7 +282,8 @@ struct UcfControlOwnChangeEvent {
 static_assert(sizeof(UcfControlLockEvent) == 24 && offsetof(UcfControlLockEvent, handled) == 16);
 static_assert(sizeof(UcfSyncItemEvent) == 24 && offsetof(UcfSyncItemEvent, veto) == 16);
 static_assert(sizeof(UcfTransferItemEvent) == 16 && offsetof(UcfTransferItemEvent, veto) == 8);
-static_assert(sizeof(UcfPaintPictureEvent) == 16);
+static_assert(sizeof(UcfPaintPictureEvent) == 40 && offsetof(UcfPaintPictureEvent, dc) == 16 &&
+              offsetof(UcfPaintPictureEvent, placement) == 32);
 static_assert(offsetof(UcfChapterTrayFlagsEvent, chapterTray) == 4 && offsetof(UcfChapterTrayFlagsEvent, answer) == 8);
 static_assert(sizeof(UcfChapterDefaultTrayEvent) == 16 && offsetof(UcfChapterDefaultTrayEvent, mask) == 8);
 static_assert(sizeof(UcfLoadChaptersEvent) == 8);

@@ -499,15 +499,41 @@ LRESULT PressSlider(const Bound& b, HWND window, UINT message, WPARAM wParam, LP
   return result;
 }
 
-// The plus-minus slider paints its ends, thumb and track itself.
-LRESULT PaintSlider(const Bound& b, HWND window) {
+// Whether a window wholly contains the rectangle (a frame drawn around it).
+bool Contains(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+// A picture control or a plus-minus slider paints itself through the paint
+// DC. Windows above it in z-order are clipped out, so a picture never paints
+// over the controls that lie on it; a frame around it is not.
+LRESULT PaintOwnDrawn(const Bound& b, HWND window) {
   PAINTSTRUCT paint{};
-  BeginPaint(window, &paint);
-  if (CtlIsBarReversed(b.ctx, b.control) != 0) {
-    CtlSliderPaintReversed(b.ctx, b.page, b.control);
-  } else {
-    CtlSliderPaint(b.ctx, b.page, b.control);
+  HDC dc = BeginPaint(window, &paint);
+  RECT own{};
+  GetWindowRect(window, &own);
+  for (HWND above = GetWindow(window, GW_HWNDPREV); above != nullptr; above = GetWindow(above, GW_HWNDPREV)) {
+    RECT r{};
+    if (!IsWindowVisible(above) || !GetWindowRect(above, &r) || Contains(r, own)) continue;
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ScreenToClient(window, &corners[0]);
+    ScreenToClient(window, &corners[1]);
+    ExcludeClipRect(dc, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
   }
+  UiRecord* record = UiRecordOf(b.ctx);
+  if (record != nullptr) record->paintDC = dc;
+  if (b.control->controlType == kCtlPicture) {
+    PicPaintControl(b.ctx, b.page, b.control, nullptr, nullptr);
+  } else {
+    if (record != nullptr) record->paintDC = nullptr;
+    if (CtlIsBarReversed(b.ctx, b.control) != 0) {
+      CtlSliderPaintReversed(b.ctx, b.page, b.control);
+    } else {
+      CtlSliderPaint(b.ctx, b.page, b.control);
+    }
+  }
+  if (record != nullptr) record->paintDC = nullptr;
   EndPaint(window, &paint);
   return 0;
 }
@@ -542,7 +568,7 @@ LRESULT Dispatch(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARA
     case WM_NCHITTEST:
       return OnHitTest(b, window, wParam, lParam);
     case WM_PAINT:
-      if (type == kCtlSlider) return PaintSlider(b, window);
+      if (type == kCtlSlider || type == kCtlPicture) return PaintOwnDrawn(b, window);
       break;
     case WM_LBUTTONDOWN:
       if (record != nullptr && record->cursorOver != nullptr && GetCursor() == record->cursorOver) {

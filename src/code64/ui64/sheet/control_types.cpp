@@ -45,7 +45,7 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
     {47, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlImageListMessage, CtlSubclassProc},
     {48, nullptr, CtlComboInit, CtlComboRefresh, CtlComboCommand, CtlComboMessage, CtlSubclassProc},
     {49, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlCheckListMessage, CtlSubclassProc},
-    {50, nullptr, nullptr, nullptr, nullptr, nullptr, CtlSubclassProc},
+    {50, nullptr, CtlIconListInit, nullptr, CtlIconListCommand, CtlIconListMessage, CtlSubclassProc},
     {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
     {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
     {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, CtlSubclassProc},

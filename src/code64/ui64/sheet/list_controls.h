@@ -62,6 +62,19 @@ int CtlImageListMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry
 int CtlCheckListMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message,
                         WPARAM wParam, LPARAM lParam);
 
+// ---- The preset icon list (type 50) ----
+// One entry per offered value, never more than the preset count; the text
+// of an entry is the key its preset is applied by. 0.
+int CtlIconListInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
+// LBN_SELCHANGE applies the chosen preset; an alert that refuses it undoes
+// it with a beep and applies the first entry's preset. 1.
+int CtlIconListCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam,
+                       LPARAM lParam);
+// WM_DRAWITEM: the entry as its preset's preview (the buddy picture) with
+// the preset's name below; the settings are as they were afterwards. 1.
+int CtlIconListMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message,
+                       WPARAM wParam, LPARAM lParam);
+
 // ---- Tabs and the tree ----
 // One tab per tab page of the control's block, then the first page shown.
 int CtlTabInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);

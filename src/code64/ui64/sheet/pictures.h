@@ -74,6 +74,14 @@ void PicCompositeMasked(SettingsContext* ctx, HDC target, const RECT* rect, int 
 void PicPlaceBitmap(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, HWND window,
                     const RECT* rect, std::uint16_t pictureId, std::uint32_t flags, int givenDc);
 
+// ---- Painting a picture control ----
+// The pictures of the control's node, layered through the cache: only the
+// current value's for a kind-1 node without buddy, else every value the
+// rules do not disable, in model order. Into the control's window, or into
+// the given DC and rectangle. The colour settings and the button face are
+// as before afterwards.
+void PicPaintControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, HDC dc, const RECT* rect);
+
 // ---- Colour ----
 // The colour adjusted by the record's six values (each 50 when neutral), or
 // its luma when grey.

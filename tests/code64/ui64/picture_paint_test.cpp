@@ -1,0 +1,157 @@
+// The picture painter of the picture controls: which value pictures it
+// draws, the colour settings of the sample picture and of a module's answer,
+// the events it raises for the page preview and for a control without id,
+// and the settings it leaves as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "code64/settings/context/settings_items.h"
+#include "code64/ui64/page_window_fixture.h"
+#include "code64/ui64/sheet/pictures.h"
+#include "support/print_machine.h"
+
+namespace kvdltest {
+namespace {
+
+constexpr COLORREF kFace = RGB(0x10, 0x20, 0x30);
+constexpr COLORREF kBackdrop = RGB(0xE0, 0xE8, 0xF0);
+constexpr COLORREF kPaper = RGB(0xF8, 0xF8, 0xF0);
+
+// What the feature modules were asked while a picture painted.
+struct Seen {
+  std::vector<std::uint16_t> sampleValues;  // event 56, in order
+  std::vector<UcfPaintPictureEvent> previews;  // event 7
+  std::vector<RECT> controlPaints;             // event 29
+  std::vector<std::int32_t> adjustAtPreview;   // brightness when event 7 came
+  std::uint16_t sampleAnswer = 0xFFFF;         // answered to event 56
+};
+Seen g_seen;
+UcfModule g_spyTable[kUcfModuleCount];
+
+std::uint32_t SpyEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  switch (code) {
+    case UcfEvSamplePicture: {
+      auto* e = static_cast<UcfSamplePictureEvent*>(payload);
+      g_seen.sampleValues.push_back(e->pictureId);
+      if (g_seen.sampleAnswer != 0xFFFF) {
+        e->pictureOffset = g_seen.sampleAnswer;
+        return 1;
+      }
+      break;
+    }
+    case UcfEvPaintPicture:
+      g_seen.previews.push_back(*static_cast<UcfPaintPictureEvent*>(payload));
+      return 1;
+    case UcfEvPaintControl:
+      g_seen.controlPaints.push_back(*static_cast<UcfPaintControlEvent*>(payload)->rect);
+      return 1;
+    default:
+      break;
+  }
+  return UiGetModuleTable()[0].onEvent != nullptr ? UiGetModuleTable()[0].onEvent(ctx, code, payload, buffer) : 0;
+}
+
+struct Canvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  Canvas(int w, int h) {
+    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, w, h);
+    DeleteDC(screen);
+    old = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(kFace);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+  }
+  ~Canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+class PicturePaintTest : public PageWindowTest {
+ protected:
+  void BeforeContext() override {
+    std::copy(UiGetModuleTable(), UiGetModuleTable() + kUcfModuleCount, g_spyTable);
+    g_spyTable[0].onEvent = &SpyEvent;
+    UcfSetModuleTable(g_spyTable, kUcfModuleCount);
+    g_seen = Seen{};
+  }
+  void SetUp() override {
+    PageWindowTest::SetUp();
+    InstallDll(machine_, "QX36C7XX.dll", u"QX36C7XX.dll");
+    record()->buttonFaceColour = kFace;
+  }
+  void TearDown() override {
+    for (HWND w : windows_) DestroyWindow(w);
+    PageWindowTest::TearDown();
+  }
+  void Option(const char* symbol, std::uint64_t value) {
+    const SymbolRow* row = CtxFindSymbolByName(symbol);
+    ASSERT_NE(row, nullptr) << symbol;
+    CtxSetItemValue(ctx(), row->itemId, value);
+  }
+  // A control of any page painted in a window of w x h whose pixels land in
+  // the canvas.
+  ControlEntry* Bind(std::uint16_t id, int w, int h) {
+    ControlEntry* control = CtxFindControlById(ctx(), nullptr, static_cast<std::int16_t>(id));
+    if (control == nullptr) return nullptr;
+    control->hwnd = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+    windows_.push_back(control->hwnd);
+    return control;
+  }
+  void Paint(Canvas& canvas, ControlEntry* control) {
+    record()->paintDC = canvas.dc;
+    PicPaintControl(ctx(), nullptr, control, nullptr, nullptr);
+    EXPECT_EQ(record()->paintDC, canvas.dc);
+    record()->paintDC = nullptr;
+  }
+  std::vector<HWND> windows_;
+};
+
+TEST_F(PicturePaintTest, EveryOfferedValueInModelOrderAndNoneTheRulesLeaveOut) {
+  ControlEntry* printer = Bind(2067, 147, 123);
+  ASSERT_NE(printer, nullptr);
+  Option("KPD_SourceOptionTypeBank", 0);
+  Option("KPD_OutputOptionTypeCFUnit", 0);
+  Option("KPD_OutputOptionTypeMailbox2", 0);
+  Option("KPD_OutputOptionTypeFin2000NA", 0);
+  {
+    Canvas canvas(147, 123);
+    Paint(canvas, printer);
+    EXPECT_EQ(g_seen.sampleValues, (std::vector<std::uint16_t>{6205, 6501, 6502, 6503, 6504}));
+    EXPECT_EQ(canvas.at(0, 0), kBackdrop);
+    EXPECT_EQ(canvas.at(47, 29), kBackdrop);  // no finisher
+  }
+  Option("KPD_OutputOptionTypeFin2000NA", 1);
+  {
+    Canvas canvas(147, 123);
+    Paint(canvas, printer);
+    EXPECT_EQ(canvas.at(47, 29), kPaper);  // the finisher's bins
+    EXPECT_EQ(canvas.at(47, 48), kPaper);
+  }
+}
+
+TEST_F(PicturePaintTest, AControlWithoutIdIsLeftToTheModules) {
+  ControlEntry* printer = Bind(2067, 147, 123);
+  ASSERT_NE(printer, nullptr);
+  ControlEntry anonymous = *printer;
+  anonymous.controlId = 0;
+  Canvas canvas(147, 123);
+  Paint(canvas, printer);
+  EXPECT_TRUE(g_seen.controlPaints.empty());
+  Paint(canvas, &anonymous);
+  ASSERT_EQ(g_seen.controlPaints.size(), 1u);
+  EXPECT_EQ(g_seen.controlPaints[0].right, 147);
+  EXPECT_EQ(g_seen.controlPaints[0].bottom, 123);
+}
+
+}  // namespace
+}  // namespace kvdltest

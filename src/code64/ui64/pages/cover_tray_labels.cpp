@@ -4,6 +4,7 @@
 
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/ui64/entry/control_items.h"
+#include "code64/ui64/sheet/tray_labels.h"
 
 namespace {
 
@@ -35,9 +36,18 @@ const TrayLabelRow* FindLabel(std::uint16_t controlId) {
   return nullptr;
 }
 
-// The sheet engine's tray-label painters are not part of this build yet:
-// until they are, a label is left to the engine's own painting.
-int Paint(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32_t, TrayLabelPainter, std::uint32_t) {
+// The label in its row's form, for the tray the control's value names.
+int Paint(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
+          TrayLabelPainter painter, std::uint32_t trayBit) {
+  const auto tray = static_cast<std::uint16_t>(trayBit);
+  switch (painter) {
+    case TrayLabelPainter::PaperMedia:
+      return CtlPaintTrayPaperMediaLabel(ctx, page, control, message, tray);
+    case TrayLabelPainter::Paper:
+      return CtlPaintTrayPaperLabel(ctx, page, control, message, tray);
+    case TrayLabelPainter::Tray:
+      return CtlPaintTrayLabel(ctx, page, control, message, tray);
+  }
   return 0;
 }
 

@@ -40,11 +40,11 @@ TEST_F(FontSubstCommandTest, SampleScriptStoresTheChosenSubstitution) {
       << out;
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
   ASSERT_EQ(Host("printer-data Office list", out), 0) << out;
-  // The model's three rows and the chosen one, in the list's face order.
-  EXPECT_NE(out.find("FontTableNum = binary: 04 00\n"), std::string::npos) << out;
+  // The model's rows and the chosen one, in the list's face order; Courier
+  // New prints with the default device font and has no row.
+  EXPECT_NE(out.find("FontTableNum = binary: 03 00\n"), std::string::npos) << out;
   const std::pair<const char*, const char*> rows[] = {
-      {"Arial", "Univers"}, {"Microsoft Sans Serif", "Letter Gothic"}, {"Times New Roman", "CG Times"},
-      {"Courier New", "Courier"}};
+      {"Arial", "Univers"}, {"Microsoft Sans Serif", "Letter Gothic"}, {"Times New Roman", "CG Times"}};
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const std::string d = std::to_string(i + 1);
     EXPECT_NE(out.find("TTFontTable" + d + " = " + Half(rows[i].first) + "\n"), std::string::npos) << d << out;

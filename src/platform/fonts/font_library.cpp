@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 
@@ -563,8 +565,52 @@ void Outline(const Font& font, int x, int y, std::u16string_view text, std::vect
     BandFigure(font, bx, by, static_cast<double>(d), font.strikeTop, font.strikeTop + font.strikeThick, points, types);
 }
 
+namespace {
+
+struct TestFamily {
+  std::u16string face;
+  DWORD fontType;
+};
+std::mutex& TestFamiliesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<TestFamily>& TestFamilies() {
+  static std::vector<TestFamily> faces;
+  return faces;
+}
+
+}  // namespace
+
+void AddTestFamily(std::u16string_view face, DWORD fontType) {
+  std::lock_guard hold(TestFamiliesLock());
+  TestFamilies().push_back({std::u16string(face), fontType});
+}
+
+void ClearTestFamilies() {
+  std::lock_guard hold(TestFamiliesLock());
+  TestFamilies().clear();
+}
+
 std::vector<FamilyEntry> Families(std::u16string_view family) {
   std::vector<FamilyEntry> out;
+  // The test's faces go last, after the machine's.
+  auto addTestFaces = [&] {
+    if (!family.empty()) return;
+    std::lock_guard hold(TestFamiliesLock());
+    if (TestFamilies().empty()) return;
+    FamilyEntry base{};
+    Metrics(*Realize(LOGFONTW{}), &base.tm);
+    for (const TestFamily& t : TestFamilies()) {
+      FamilyEntry entry = base;
+      const std::size_t n = std::min(t.face.size(), std::size(entry.lf.lfFaceName));
+      std::copy_n(t.face.begin(), n, entry.lf.lfFaceName);
+      entry.lf.lfHeight = entry.tm.tmHeight;
+      entry.lf.lfWeight = 400;
+      entry.fontType = t.fontType;
+      out.push_back(entry);
+    }
+  };
   for (const FaceRow& row : FaceRows()) {
     if (std::u16string_view(row.name) != row.family) continue;
     if (!family.empty() && !SameFaceName(family, row.family)) continue;
@@ -596,6 +642,7 @@ std::vector<FamilyEntry> Families(std::u16string_view family) {
       out.push_back(entry);
     }
   }
+  addTestFaces();
   return out;
 }
 

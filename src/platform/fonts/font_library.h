@@ -95,6 +95,14 @@ struct FamilyEntry {
 // Every family once (family empty), or the styles of one family.
 std::vector<FamilyEntry> Families(std::u16string_view family);
 
+// A test's faces, listed after the machine's families (family empty) with
+// the given font type and the default face's metrics: vertical "@" faces,
+// faces that are not TrueType, names too long for a LOGFONTW. A name of 32
+// characters or more fills lfFaceName without a terminator, as a foreign
+// enumerator may. The list stays until ClearTestFamilies.
+void AddTestFamily(std::u16string_view face, DWORD fontType);
+void ClearTestFamilies();
+
 // DrawTextW's layout: the lines to draw for text in rect under the DT_*
 // format (DT_CENTER, DT_RIGHT, DT_VCENTER, DT_BOTTOM, DT_WORDBREAK,
 // DT_SINGLELINE, DT_EXPANDTABS, DT_NOPREFIX, DT_END_ELLIPSIS, DT_CALCRECT

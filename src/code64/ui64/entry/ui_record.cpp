@@ -1,6 +1,7 @@
 // The UI DLL's per-context record.
 #include "code64/ui64/entry/ui_record.h"
 
+#include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/mem_helpers.h"
 
 UiRecord* UiRecordOf(SettingsContext* ctx) {
@@ -25,7 +26,7 @@ void UiRecordFree(SettingsContext* ctx) {
   MemFree(record->savedBlock);
   MemFree(record->pictureCopy);
   MemFree(record->chapterListCopy);
-  MemFree(record->openFontTable);
+  FontBufFree(record->openFontTable);
   MemFree(record->chapterBuffer);
   MemFree(record);
   ctx->work->uiRecord = nullptr;

@@ -107,7 +107,12 @@ struct UiRecord {
   std::uint32_t savedDriverVersion;
   std::int32_t limitationOn;
   ZulmoPageState plugInPage;        // the UI plug-in bound for the device sheet's page
-  void* openFontTable;              // the font table loaded at open time
+  // The substitution table the context had before its first change (buffer
+  // reference and row count), set aside by that change and freed with the
+  // record; openFontTableSet is 1 from then on.
+  std::uint32_t openFontTable;
+  std::uint16_t openFontTableCount;
+  std::int32_t openFontTableSet;
   WCHAR settingsFilePath[kUiTextChars];  // the path last chosen in a settings-file dialog
   // The balance sample picture's extra data per object kind (text, line,
   // image, whole page), its slots naming that kind's six items; the control

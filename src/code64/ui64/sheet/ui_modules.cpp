@@ -7,6 +7,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/option_dialog.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -67,7 +68,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, QualityCommand, NoUi, UcfQualityOnEvent},           // print quality and colour profiles
     {0, nullptr, NoCommand, NoUi, UcfCustomSizeOnEvent},             // custom paper and print sizes
     {8, nullptr, ChaptersCommand, NoUi, ChaptersEvent},              // covers, separator sheets, chapters
-    {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper
+    {0, nullptr, NoCommand, OptionControlHook, OptionStateEvent},    // installable options and tray paper
     {0, nullptr, NoCommand, NoUi, UcfFontsOnEvent},                  // font substitution
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary
     {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks

@@ -73,6 +73,8 @@ constexpr std::array kStyleNames{
     StyleName{"CBS_OWNERDRAWFIXED", 0x10},  StyleName{"CBS_AUTOHSCROLL", 0x40}, StyleName{"CBS_SORT", 0x100},
     StyleName{"CBS_HASSTRINGS", 0x200},
     StyleName{"SBS_HORZ", 0x0},             StyleName{"SBS_VERT", 0x1},
+    StyleName{"LVS_REPORT", 0x1},           StyleName{"LVS_SINGLESEL", 0x4}, StyleName{"LVS_SHOWSELALWAYS", 0x8},
+    StyleName{"LVS_OWNERDRAWFIXED", 0x400},
 };
 
 struct ClassName {

@@ -327,7 +327,8 @@ int main(int argc, char** argv) {
       windowsBefore(i);
       const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
       rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style
-          << (c.hideText ? "|ES_PASSWORD" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
+          << (c.hideText ? "|ES_PASSWORD" : "")
+          << (c.reportView ? "|LVS_REPORT|LVS_SINGLESEL|LVS_SHOWSELALWAYS|LVS_OWNERDRAWFIXED" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";
     }
     windowsBefore(p.controls.size());
     rct << "END\n";

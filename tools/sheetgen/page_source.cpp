@@ -222,6 +222,10 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
         // Only edits mask what is typed into them.
         if (val != "text" || (c.type != 61 && c.type != 63)) return fail(where + "hide=text is for edits only");
         c.hideText = true;
+      } else if (key == "view") {
+        // Only list views show report rows.
+        if (val != "report" || c.type != 105) return fail(where + "view=report is for list views only");
+        c.reportView = true;
       } else {
         return fail(where + "unknown key " + key);
       }

@@ -12,8 +12,9 @@
 // <item> is "-" (none), a settings field name (kdmPresetNo) or #<item id>
 // for an item without a symbol of its own. Optional keys: help, tip, note,
 // buddy, event (numbers), flags (number, 0x for hex), extra (the name of
-// an extra block) and hide=text (an edit that shows asterisks for what is
-// typed, as every edit of a secret does). count is the page's full control
+// an extra block), hide=text (an edit that shows asterisks for what is
+// typed, as every edit of a secret does) and view=report (a list view of
+// owner-drawn rows with columns, one row selected at a time). count is the page's full control
 // count; a page may hold fewer rows while its data is being filled. Titles are plain text without
 // quotes or control characters.
 #pragma once
@@ -36,6 +37,7 @@ struct ControlSource {
   std::uint32_t flags = 0;
   std::string extra;
   bool hideText = false;  // ES_PASSWORD in the template
+  bool reportView = false;  // LVS_REPORT, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED
 };
 
 // A template-only window: placed in the template before row `before`.

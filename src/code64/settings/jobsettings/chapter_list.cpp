@@ -31,18 +31,18 @@ enum : std::uint16_t {
   kItemChapterPrint = 1004,
 };
 
-// {bit number, tray value id}, searched by value id; the first match wins.
-struct TrayBitRow {
-  std::uint16_t bit;
-  std::uint16_t valueId;
-};
+// {bit number, tray value id, summary label string id}, searched by value
+// id; the first match wins. Ends with the row of value id 0.
 constexpr TrayBitRow kTrayBits[] = {
-    {0, 2},       {1, 3},       {2, 5},       {3, 6},       {25, 7},      {25, 169},    {27, 4},     {27, 618},
-    {28, 8},      {25, 800},    {25, 801},    {29, 823},    {4, 439},     {5, 839},     {6, 837},    {3, 865},
-    {4, 866},     {16, 13260},  {17, 13261},  {18, 13262},  {19, 13263},  {14, 13738},  {15, 13663}, {14, 13254},
-    {15, 13255},  {13, 13364},  {286, 13551}, {299, 13552}, {1, 13624},   {2, 13625},   {3, 13626},  {4, 13627},
+    {0, 2, 13445}, {1, 3, 3}, {2, 5, 5}, {3, 6, 6}, {25, 7, 7}, {25, 169, 169}, {27, 4, 4}, {27, 618, 618},
+    {28, 8, 8}, {25, 800, 800}, {25, 801, 801}, {29, 823, 823}, {4, 439, 439}, {5, 839, 839}, {6, 837, 837},
+    {3, 865, 865}, {4, 866, 866}, {16, 13260, 13260}, {17, 13261, 13261}, {18, 13262, 13262}, {19, 13263, 13263},
+    {14, 13738, 13738}, {15, 13663, 13663}, {14, 13254, 13254}, {15, 13255, 13255}, {13, 13364, 13364},
+    {286, 13551, 13551}, {299, 13552, 13552}, {1, 13624, 13624}, {2, 13625, 13625}, {3, 13626, 13626},
+    {4, 13627, 13627},
+    {0, 0, 0},
 };
-static_assert(std::size(kTrayBits) == 32);
+static_assert(std::size(kTrayBits) == kTrayCodeRows + 1);
 
 // Key names by field, numbered from 1.
 const char* KeyStem(int field) {
@@ -388,12 +388,13 @@ int UcfCompareChapterLists(SettingsContext* ctx, const ChapterEntry* a, const Ch
   return 0;
 }
 
-std::uint32_t UcfTrayBitOfCode(std::uint32_t valueId) {
-  for (const TrayBitRow& row : kTrayBits) {
-    if (row.valueId == valueId) return row.bit;
-  }
-  return 0;
+const TrayBitRow* UcfTrayRowOfCode(std::uint32_t valueId) {
+  const TrayBitRow* row = kTrayBits;
+  while (row->valueId != 0 && row->valueId != valueId) ++row;
+  return row;
 }
+
+std::uint32_t UcfTrayBitOfCode(std::uint32_t valueId) { return UcfTrayRowOfCode(valueId)->bit; }
 
 std::uint32_t UcfChapterTrayBit(SettingsContext* ctx, std::uint32_t trayValue) {
   SettingsItem* item = CtxFindItem(ctx, kItemChapterTray);

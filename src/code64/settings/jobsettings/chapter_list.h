@@ -90,6 +90,25 @@ int UcfClearChapters(SettingsContext* ctx);
 // when a list is missing.
 int UcfCompareChapterLists(SettingsContext* ctx, const ChapterEntry* a, const ChapterEntry* b);
 
+// One row of the tray code table shared by the chapters, the settings summary
+// and the options dialog: a tray's bit number (its per-tray device items are
+// numbered by it; only bits below kTrayBitCount have such items), its value
+// id in the tray settings and the string id of its label in the summary.
+struct TrayBitRow {
+  std::uint16_t bit;
+  std::uint16_t valueId;
+  std::uint16_t label;
+};
+inline constexpr int kTrayCodeRows = 32;
+inline constexpr std::uint32_t kTrayBitCount = 32;
+// Bit n of a 32-bit tray mask; 0 for a bit number with no place in it.
+inline bool UcfTrayBitSet(std::uint32_t mask, std::uint32_t bit) {
+  return bit < kTrayBitCount && ((mask >> bit) & 1u) != 0;
+}
+// The row of a tray value id, or the table's end row (value id 0) for one
+// not in the table.
+const TrayBitRow* UcfTrayRowOfCode(std::uint32_t valueId);
+
 // The tray bit of a stored tray value (through wdmChapterTray's value map)
 // and of a tray value id (bit 0 when not in the table).
 std::uint32_t UcfChapterTrayBit(SettingsContext* ctx, std::uint32_t trayValue);

@@ -10,6 +10,7 @@
 #include "code64/ui64/pages/font_subst.h"
 #include "code64/ui64/pages/free_sizes.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/option_dialog.h"
 #include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
@@ -49,7 +50,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, QualityCommand, QualityControlHook, UcfQualityOnEvent},  // print quality and colour profiles
     {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes
     {8, nullptr, ChaptersCommand, CoverControlHook, ChaptersEvent},  // covers, separator sheets, chapters
-    {0, nullptr, NoCommand, NoUi, NoEvent},                          // installable options and tray paper
+    {0, nullptr, NoCommand, OptionControlHook, OptionStateEvent},    // installable options and tray paper
     {0, nullptr, NoCommand, FontControlHook, UcfFontsOnEvent},       // font substitution
     {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary
     {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks

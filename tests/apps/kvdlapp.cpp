@@ -667,7 +667,8 @@ int main(int argc, char** argv) {
     std::string id = argv[3];
     const std::size_t dot = id.find('.');
     if (dot != std::string::npos) {
-      if (!Number(id.c_str() + dot + 1, version) || version < 1) return Usage("set needs a version from 1 after the dot");
+      if (!Number(id.c_str() + dot + 1, version) || version < 1)
+        return Usage("set needs a version from 1 after the dot");
       id.resize(dot);
     }
     if (!Number(id.c_str(), item)) return Usage("set needs an item id");

@@ -236,13 +236,24 @@ namespace {
 
 // A terminal server of an earlier system (one that answers the suite
 // question itself): the job-action capabilities answer 0 where the same
-// machine without the suite answers 1.
+// machine without the suite answers 1, and the job-action sets are refused
+// with 1002.
 TEST_F(KvdlAppScenarioTest, JobActionsRefusedOnATerminalServer) {
   std::string out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 1;", ""}, {"KVDLDrvGetCaps(53, null) = 1;", ""}});
+  // The job actions the sample offers are taken from the application.
+  for (const char* id : {"30", "31", "32", "33"})
+    ExpectLines(Run(std::string("Office set ") + id + " 28=1"),
+                {{std::string("KVDLDrvSetStatus(") + id + ", 28=1) = ", "= 0; last error 0; changed none"}});
   machine_.EditFacts({{"os.major=10", "os.major=5"}, {"terminal_server=0", "terminal_server=1"}});
   out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 0;", ""}, {"KVDLDrvGetCaps(53, null) = 0;", ""}});
+  // Every job-action set is refused with 1002 before its record is looked
+  // at; other items are still set.
+  for (const char* id : {"29", "30", "31", "32", "33", "76", "77", "78"})
+    ExpectLines(Run(std::string("Office set ") + id + " 28=1"),
+                {{std::string("KVDLDrvSetStatus(") + id + ", 28=1) = ", "= -1; last error 1002; changed none"}});
+  ExpectLines(Run("Office set 14 4=2 28=1"), {{"KVDLDrvSetStatus(14, 4=2 28=1) = 0; last error 0;", ""}});
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST_F(KvdlAppSecretsTest, NoSecretIsStoredInTheClear) {
   EXPECT_EQ(App("Office road --out '" + devmode + "'", out), 0) << out;
   std::remove(devmode.c_str());
 
-  for (const std::string& s : secrets) EXPECT_TRUE(FilesHolding(s).empty()) << s << " found in\n" << Joined(FilesHolding(s));
+  for (const std::string& s : secrets)
+    EXPECT_TRUE(FilesHolding(s).empty()) << s << " found in\n" << Joined(FilesHolding(s));
   EXPECT_FALSE(FilesHolding(userId).empty()) << "the user ID was not stored";
 }
 

@@ -75,18 +75,29 @@ TEST_F(KvdlAppScenarioTest, CapsOnTheSampleAtEachLevel) {
 // the capability's kind says; the record is still collected and freed once.
 TEST_F(KvdlAppScenarioTest, CapsOnTheNarrowModel) {
   AddNarrow();
-  const std::string out = Run("Narrow caps --level 16");
-  ExpectLines(out, {
-                       {"KVDLDrvGetCaps(11, 128 bytes) = 2;", "\"A4\" \"Letter\""},
-                       {"KVDLDrvGetCaps(12, 16 bytes) = 2;", "2100x2970 2159x2794"},
-                       {"KVDLDrvGetCaps(18, null) = -1;", ""},
-                       {"KVDLDrvGetCaps(45, null) = -1;", ""},
-                       {"KVDLDrvGetCaps(282, null) = 0;", ""},
-                       {"KVDLDrvGetCaps(collect all) = an address;", ""},
-                   });
-  EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  // As on the sample, the bitmap is 32 bytes below level 6 and the high
+  // capability ids answer 0 at level 5.
+  struct Case {
+    int level;
+    const char* bitmapBytes;
+  };
+  for (const Case& c : {Case{5, "32"}, Case{12, "64"}, Case{16, "64"}}) {
+    SCOPED_TRACE(c.level);
+    const std::string out = Run("Narrow caps --level " + std::to_string(c.level));
+    ExpectLines(out, {
+                         {"KVDLDrvGetCaps(0, null) = " + std::string(c.bitmapBytes) + ";", ""},
+                         {"KVDLDrvGetCaps(11, 128 bytes) = 2;", "\"A4\" \"Letter\""},
+                         {"KVDLDrvGetCaps(12, 16 bytes) = 2;", "2100x2970 2159x2794"},
+                         {"KVDLDrvGetCaps(18, null) = -1;", ""},
+                         {"KVDLDrvGetCaps(45, null) = -1;", ""},
+                         {"KVDLDrvGetCaps(282, null) = 0;", ""},
+                         {"KVDLDrvGetCaps(collect all) = an address;", ""},
+                     });
+    if (c.level == 5) ExpectLines(out, {{"KVDLDrvGetCaps(258, null) = 0;", ""}});
+    EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  }
 }
 
 // Every supported item read in versions 1 to 3: N-up's second version is

@@ -10,7 +10,7 @@
 //   kvdlapp PRINTER caps|status [--level N]
 //   kvdlapp PRINTER exc --base FILE
 //   kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]
-//   kvdlapp PRINTER set ID [OFFSET=VALUE ...] [--level N]
+//   kvdlapp PRINTER set ID[.VERSION] [OFFSET=VALUE|OFFSET:TEXT ...] [--level N]
 //
 // road: N-up (status 14) and duplex (status 15) read, then each set to the
 // kind or type given, 0 switching the function off. caps: every capability
@@ -19,7 +19,9 @@
 // base read from FILE. Each scenario ends by asking its freed handle again.
 // loop: rounds (200 unless told) of a handle opened, N-up switched and read,
 // and the handle closed, for running beside another process. set: one
-// item's record read, changed at the offsets given, set and read again.
+// item's record read in the version given (1 unless told), changed at the
+// offsets given (a 32-bit value, or an ANSI text with its NUL), set and read
+// again. Texts may be passwords: only their lengths are printed.
 //
 // The user is the machine's interactive one, or $KVDL_USER.
 //
@@ -96,6 +98,12 @@ struct Guarded {
   }
   void Put(std::size_t offset, std::uint32_t v) {
     if (offset + 4 <= size) std::memcpy(bytes.data() + offset, &v, sizeof v);
+  }
+  // The text and its NUL; false when they do not fit within the record.
+  bool PutText(std::size_t offset, const std::string& text) {
+    if (offset + text.size() + 1 > size) return false;
+    std::memcpy(bytes.data() + offset, text.c_str(), text.size() + 1);
+    return true;
   }
 };
 
@@ -252,21 +260,39 @@ std::string IdsText(const std::vector<std::uint32_t>& ids) {
   return text.empty() ? " none" : text;
 }
 
-// set: one item's record read, the 32-bit values given put at their
-// offsets, the record set and the item read again.
+// One change of a record for set: a 32-bit value, or a text.
+struct RecordPut {
+  std::size_t offset;
+  std::uint32_t value;
+  bool isText;
+  std::string text;
+};
+
+// set: one item's record read in the version given, the values and texts
+// put at their offsets, the record set and the item read again.
 class SetItem : public Calls {
  public:
   using Calls::Calls;
 
-  void Run(std::int32_t level, std::uint32_t id, const std::vector<std::pair<std::size_t, std::uint32_t>>& puts) {
+  void Run(std::int32_t level, std::uint32_t id, std::uint32_t version, const std::vector<RecordPut>& puts) {
     const KvdlApiHandle h = Open(level);
     if (h == 0) return;
-    Guarded r = Read(h, id, 1);
+    Guarded r = Read(h, id, version);
     if (r.size != 0) {
       std::string put;
-      for (const auto& [offset, value] : puts) {
-        r.Put(offset, value);
-        put += " " + std::to_string(offset) + "=" + std::to_string(value);
+      for (const RecordPut& p : puts) {
+        if (p.isText) {
+          if (!r.PutText(p.offset, p.text)) {
+            std::printf("a text at %zu does not fit the %zu-byte record\n", p.offset, r.size);
+            failed_ = true;
+            Close(h);
+            return;
+          }
+          put += " " + std::to_string(p.offset) + ":<" + std::to_string(p.text.size()) + " characters>";
+        } else {
+          r.Put(p.offset, p.value);
+          put += " " + std::to_string(p.offset) + "=" + std::to_string(p.value);
+        }
       }
       Guarded bits(sizeof(ChangedItemsBitmap));
       const std::int32_t result = api_.set(h, id, r.data(), bits.data(), 0);
@@ -274,7 +300,7 @@ class SetItem : public Calls {
                   api_.lastError(h), IdsText(BitmapIds(bits.data(), bits.size)).c_str());
       Guards(r, "KVDLDrvSetStatus record");
       Guards(bits, "KVDLDrvSetStatus bitmap");
-      Read(h, id, 1);
+      Read(h, id, version);
     }
     Close(h);
   }
@@ -611,7 +637,7 @@ int Usage(const char* why) {
                "       kvdlapp PRINTER caps|status [--level N]\n"
                "       kvdlapp PRINTER exc --base FILE\n"
                "       kvdlapp PRINTER loop [--level N] [--rounds N] [--nup KIND]\n"
-               "       kvdlapp PRINTER set ID [OFFSET=VALUE ...] [--level N]\n",
+               "       kvdlapp PRINTER set ID[.VERSION] [OFFSET=VALUE|OFFSET:TEXT ...] [--level N]\n",
                why);
   return 2;
 }
@@ -631,20 +657,33 @@ int main(int argc, char** argv) {
   if (scenario != "road" && scenario != "caps" && scenario != "status" && scenario != "exc" && scenario != "loop" &&
       scenario != "set")
     return Usage("the scenario must be road, caps, status, exc, loop or set");
-  // set: the item id, then OFFSET=VALUE words before the options.
-  long item = 0;
-  std::vector<std::pair<std::size_t, std::uint32_t>> puts;
+  // set: the item id, then OFFSET=VALUE and OFFSET:TEXT words before the
+  // options. A text may hold any character but its field's NUL.
+  long item = 0, version = 1;
+  std::vector<RecordPut> puts;
   int first = 3;
   if (scenario == "set") {
-    if (argc < 4 || !Number(argv[3], item)) return Usage("set needs an item id");
-    for (first = 4; first < argc && std::strchr(argv[first], '=') != nullptr; ++first) {
+    if (argc < 4) return Usage("set needs an item id");
+    std::string id = argv[3];
+    const std::size_t dot = id.find('.');
+    if (dot != std::string::npos) {
+      if (!Number(id.c_str() + dot + 1, version) || version < 1)
+        return Usage("set needs a version from 1 after the dot");
+      id.resize(dot);
+    }
+    if (!Number(id.c_str(), item)) return Usage("set needs an item id");
+    for (first = 4; first < argc && argv[first][0] != '-'; ++first) {
       std::string word = argv[first];
-      const std::size_t eq = word.find('=');
+      const std::size_t cut = word.find_first_of("=:");
+      if (cut == std::string::npos) return Usage("a change is OFFSET=VALUE or OFFSET:TEXT");
+      const bool isText = word[cut] == ':';
       long offset = 0, value = 0;
-      word[eq] = '\0';
-      if (!Number(word.c_str(), offset) || !Number(word.c_str() + eq + 1, value) || offset % 4 != 0)
-        return Usage(("'" + std::string(argv[first]) + "' is not OFFSET=VALUE (offset a multiple of 4)").c_str());
-      puts.emplace_back(static_cast<std::size_t>(offset), static_cast<std::uint32_t>(value));
+      word[cut] = '\0';
+      if (!Number(word.c_str(), offset) || (!isText && (!Number(word.c_str() + cut + 1, value) || offset % 4 != 0)))
+        return Usage(("'" + word.substr(0, cut) + "': a change is OFFSET=VALUE (offset a multiple of 4) or OFFSET:TEXT")
+                         .c_str());
+      puts.push_back({static_cast<std::size_t>(offset), static_cast<std::uint32_t>(value), isText,
+                      isText ? word.substr(cut + 1) : std::string()});
     }
   }
   long level = 0, nup = 2, duplex = 2, rounds = 200;
@@ -719,7 +758,7 @@ int main(int argc, char** argv) {
       rc = status.failed() ? 1 : 0;
     } else if (scenario == "set") {
       SetItem set(api, printer);
-      set.Run(lvl, static_cast<std::uint32_t>(item), puts);
+      set.Run(lvl, static_cast<std::uint32_t>(item), static_cast<std::uint32_t>(version), puts);
       rc = set.failed() ? 1 : 0;
     } else if (scenario == "loop") {
       Loop loop(api, printer);

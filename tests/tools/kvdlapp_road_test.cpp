@@ -66,6 +66,12 @@ TEST_F(KvdlAppRoadTest, UsageAndAPrinterWithoutADriver) {
   EXPECT_EQ(App("Office road --level x", out), 2) << out;
   EXPECT_EQ(App("Office set", out), 2) << out;
   EXPECT_EQ(App("Office set 60 5=1", out), 2) << out;
+  EXPECT_EQ(App("Office set 10.0 4=1", out), 2) << out;
+  EXPECT_EQ(App("Office set 10 12", out), 2) << out;
+  EXPECT_EQ(App("Office set 10 x:text", out), 2) << out;
+  // A text that does not fit its record is not set and fails the run.
+  EXPECT_EQ(App("Office set 60 40:12345678", out), 1) << out;
+  EXPECT_NE(out.find("a text at 40 does not fit the 44-byte record"), std::string::npos) << out;
   EXPECT_EQ(App("Office exc", out), 2) << out;
   EXPECT_EQ(App("Nowhere road", out), 1) << out;
   EXPECT_NE(out.find("found no driver directory"), std::string::npos) << out;

@@ -75,18 +75,29 @@ TEST_F(KvdlAppScenarioTest, CapsOnTheSampleAtEachLevel) {
 // the capability's kind says; the record is still collected and freed once.
 TEST_F(KvdlAppScenarioTest, CapsOnTheNarrowModel) {
   AddNarrow();
-  const std::string out = Run("Narrow caps --level 16");
-  ExpectLines(out, {
-                       {"KVDLDrvGetCaps(11, 128 bytes) = 2;", "\"A4\" \"Letter\""},
-                       {"KVDLDrvGetCaps(12, 16 bytes) = 2;", "2100x2970 2159x2794"},
-                       {"KVDLDrvGetCaps(18, null) = -1;", ""},
-                       {"KVDLDrvGetCaps(45, null) = -1;", ""},
-                       {"KVDLDrvGetCaps(282, null) = 0;", ""},
-                       {"KVDLDrvGetCaps(collect all) = an address;", ""},
-                   });
-  EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  // As on the sample, the bitmap is 32 bytes below level 6 and the high
+  // capability ids answer 0 at level 5.
+  struct Case {
+    int level;
+    const char* bitmapBytes;
+  };
+  for (const Case& c : {Case{5, "32"}, Case{12, "64"}, Case{16, "64"}}) {
+    SCOPED_TRACE(c.level);
+    const std::string out = Run("Narrow caps --level " + std::to_string(c.level));
+    ExpectLines(out, {
+                         {"KVDLDrvGetCaps(0, null) = " + std::string(c.bitmapBytes) + ";", ""},
+                         {"KVDLDrvGetCaps(11, 128 bytes) = 2;", "\"A4\" \"Letter\""},
+                         {"KVDLDrvGetCaps(12, 16 bytes) = 2;", "2100x2970 2159x2794"},
+                         {"KVDLDrvGetCaps(18, null) = -1;", ""},
+                         {"KVDLDrvGetCaps(45, null) = -1;", ""},
+                         {"KVDLDrvGetCaps(282, null) = 0;", ""},
+                         {"KVDLDrvGetCaps(collect all) = an address;", ""},
+                     });
+    if (c.level == 5) ExpectLines(out, {{"KVDLDrvGetCaps(258, null) = 0;", ""}});
+    EXPECT_NE(out.find("KVDLDrvGetCaps(free all) = 1\nKVDLDrvGetCaps(free all again) = -1\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
+  }
 }
 
 // Every supported item read in versions 1 to 3: N-up's second version is
@@ -236,13 +247,24 @@ namespace {
 
 // A terminal server of an earlier system (one that answers the suite
 // question itself): the job-action capabilities answer 0 where the same
-// machine without the suite answers 1.
+// machine without the suite answers 1, and the job-action sets are refused
+// with 1002.
 TEST_F(KvdlAppScenarioTest, JobActionsRefusedOnATerminalServer) {
   std::string out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 1;", ""}, {"KVDLDrvGetCaps(53, null) = 1;", ""}});
+  // The job actions the sample offers are taken from the application.
+  for (const char* id : {"30", "31", "32", "33"})
+    ExpectLines(Run(std::string("Office set ") + id + " 28=1"),
+                {{std::string("KVDLDrvSetStatus(") + id + ", 28=1) = ", "= 0; last error 0; changed none"}});
   machine_.EditFacts({{"os.major=10", "os.major=5"}, {"terminal_server=0", "terminal_server=1"}});
   out = Run("Office caps --level 16");
   ExpectLines(out, {{"KVDLDrvGetCaps(52, null) = 0;", ""}, {"KVDLDrvGetCaps(53, null) = 0;", ""}});
+  // Every job-action set is refused with 1002 before its record is looked
+  // at; other items are still set.
+  for (const char* id : {"29", "30", "31", "32", "33", "76", "77", "78"})
+    ExpectLines(Run(std::string("Office set ") + id + " 28=1"),
+                {{std::string("KVDLDrvSetStatus(") + id + ", 28=1) = ", "= -1; last error 1002; changed none"}});
+  ExpectLines(Run("Office set 14 4=2 28=1"), {{"KVDLDrvSetStatus(14, 4=2 28=1) = 0; last error 0;", ""}});
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+// No password or network key an application gives through the settings API
+// is found in the clear in any file of the machine afterwards: kvdlapp sets
+// the job and stored passwords of the printing method, the authentication
+// password and the network key with distinctive values, then reads the
+// status items and writes its DEVMODE (outside the machine folder), and
+// every file under the machine folder is searched for each secret.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvdlapp_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KvdlAppSecretsTest : public kvdltest::KvdlAppTest {
+ protected:
+  // The forms a text takes in a stored file: ANSI, UTF-16LE, and the hex
+  // text of both (the registry hives keep value data as hex).
+  static std::vector<std::pair<std::string, std::string>> Forms(const std::string& text) {
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    const auto hex = [](const std::string& bytes) {
+      static const char* digits = "0123456789abcdef";
+      std::string h;
+      for (unsigned char b : bytes) h += std::string{digits[b >> 4], digits[b & 15]};
+      return h;
+    };
+    return {{"ANSI", text}, {"UTF-16LE", wide}, {"hex of ANSI", hex(text)}, {"hex of UTF-16LE", hex(wide)}};
+  }
+  // "file (form)" of every file under the machine folder holding the text.
+  std::vector<std::string> FilesHolding(const std::string& text) const {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(machine_.root())) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      const std::string bytes = s.str();
+      for (const auto& [form, needle] : Forms(text))
+        if (bytes.find(needle) != std::string::npos)
+          found.push_back(fs::relative(e.path(), machine_.root()).string() + " (" + form + ")");
+    }
+    return found;
+  }
+  static std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += x + "\n";
+    return s;
+  }
+};
+
+// The sample's password form is 8 digits, so the printing method's records
+// are of version 2. The sample offers neither the authentication data (59)
+// nor the mode with its network key (60): those sets are refused, but the
+// texts were handed over and must not be stored either. The user ID, no
+// secret, is found where the job-control library keeps it, which shows the
+// search reaches that store.
+TEST_F(KvdlAppSecretsTest, NoSecretIsStoredInTheClear) {
+  const char* userId = "Qz7usr9";
+  const std::vector<std::string> secrets = {"39517284", "62840597", "7315", "4821", "Pw59-Qx7Secret",
+                                            "Nk60-Zr4Secret"};
+  for (const std::string& s : secrets) ASSERT_TRUE(FilesHolding(s).empty()) << s << " is in the fresh machine";
+  ASSERT_TRUE(FilesHolding(userId).empty());
+
+  const std::string id = std::string(" 12:") + userId;
+  struct Set {
+    std::string args;
+    const char* answer;
+  };
+  const Set sets[] = {
+      {"set 10.2 4=1 8=129" + id + " 390:39517284", "= 0; last error 0;"},  // job password, 8 digits
+      {"set 10.2 4=1 8=3" + id + " 21:4821", "= 0; last error 0;"},         // job password, 4 digits
+      {"set 10.2 4=3 8=257" + id + " 399:62840597", "= 0; last error 0;"},  // stored password, 8 digits
+      {"set 10.2 4=3 8=5" + id + " 26:7315", "= 0; last error 0;"},         // stored password, 4 digits
+      {"set 59 8:apiuser 265:Pw59-Qx7Secret", "= -1; last error 7;"},
+      {"set 60 4=2 8:Nk60-Zr4Secret", "= -1; last error 7;"},
+  };
+  for (const Set& s : sets) {
+    std::string out;
+    ASSERT_EQ(App("Office " + s.args, out), 0) << s.args << "\n" << out;
+    const std::string line = LineOf(out, "KVDLDrvSetStatus(");
+    EXPECT_NE(line.find(s.answer), std::string::npos) << s.args << "\n" << out;
+    for (const std::string& secret : secrets) EXPECT_EQ(out.find(secret), std::string::npos) << out;
+  }
+  // The status items read (the job-control texts come back into the
+  // settings) and the DEVMODE of a handle written outside the machine.
+  const std::string devmode = machine_.root() + "/../secrets-devmode.bin";
+  std::string out;
+  EXPECT_EQ(App("Office status", out), 0) << out;
+  EXPECT_EQ(App("Office road --out '" + devmode + "'", out), 0) << out;
+  std::remove(devmode.c_str());
+
+  for (const std::string& s : secrets)
+    EXPECT_TRUE(FilesHolding(s).empty()) << s << " found in\n" << Joined(FilesHolding(s));
+  EXPECT_FALSE(FilesHolding(userId).empty()) << "the user ID was not stored";
+}
+
+}  // namespace

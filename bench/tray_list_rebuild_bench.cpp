@@ -103,6 +103,9 @@ void BM_TrayListRebuildAgainstPlainInsert(benchmark::State& state) {
   CtlInitControl(ctx, page, list);
   const std::vector<Row> rows = Rows(list->hwnd);
   bool ok = rows.size() == trays.choices.size() && rows.size() == kTrayCodeRows && !rows[0].text.empty();
+  for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+    ok = rows[i].data == static_cast<LPARAM>(trays.choices[i].valueId);
+  }
   // The plain list view gets the same columns once, as the tray list keeps
   // its columns across rebuilds.
   for (int c = 0; c < 4; ++c) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::uint16_t kItemDefaultSource = 13, kItemChapterTrayMax = 995, kItemChapterNum = 996;
+constexpr std::uint16_t kItemDefaultSource = 13, kItemChapterTrayMax = 995;
 constexpr std::uint64_t kSourceAutomatic = 7;
 constexpr std::uint16_t kTextSourceInChapter = 10074;
 

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <vector>
 
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/page_window_fixture.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/pictures.h"
@@ -79,6 +81,14 @@ struct Canvas {
   }
   COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
 };
+
+// Every pixel of the canvas, to tell two paintings apart.
+std::vector<COLORREF> Pixels(const Canvas& canvas, int w, int h) {
+  std::vector<COLORREF> all;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) all.push_back(canvas.at(x, y));
+  return all;
+}
 
 class PicturePaintTest : public PageWindowTest {
  protected:
@@ -157,14 +167,6 @@ TEST_F(PicturePaintTest, AControlWithoutIdIsLeftToTheModules) {
   EXPECT_EQ(g_seen.controlPaints[0].bottom, 123);
 }
 
-// Every pixel of the canvas, to tell two paintings apart.
-std::vector<COLORREF> Pixels(const Canvas& canvas, int w, int h) {
-  std::vector<COLORREF> all;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) all.push_back(canvas.at(x, y));
-  return all;
-}
-
 TEST_F(PicturePaintTest, TheFirstOrientationPreviewRaisesEvent7OncePerPaintWithItsFrame) {
   struct Case {
     std::uint64_t orientation;
@@ -188,6 +190,33 @@ TEST_F(PicturePaintTest, TheFirstOrientationPreviewRaisesEvent7OncePerPaintWithI
     Paint(canvas, preview);
     EXPECT_EQ(g_seen.previews.size(), 2u);
   }
+}
+
+TEST_F(PicturePaintTest, AValueTheRulesDisableIsNotDrawn) {
+  // A picture bound to the staple positions, whose pictures are layered; the
+  // rules disable position 65 (picture 6362) on A3 paper.
+  ControlEntry* printer = Bind(2067, 147, 123);
+  ASSERT_NE(printer, nullptr);
+  const SymbolRow* staple = CtxFindSymbolByName("KPD_StapleType");
+  ASSERT_NE(staple, nullptr);
+  ControlEntry positions = *printer;
+  positions.node = CtxGetItemNode(ctx(), staple->itemId);
+  positions.item = nullptr;
+  ASSERT_NE(positions.node, nullptr);
+  const auto paintOn = [&](std::uint64_t paper, int disabled) {
+    Option("KPD_PaperSize", paper);
+    EXPECT_EQ(RuleIsDisabled(static_cast<const ItemNode*>(positions.node), 6362, ctx()), disabled);
+    g_seen.sampleValues.clear();
+    Canvas canvas(147, 123);
+    Paint(canvas, &positions);
+    // Every offered value is still asked about.
+    EXPECT_NE(std::find(g_seen.sampleValues.begin(), g_seen.sampleValues.end(), 6362), g_seen.sampleValues.end());
+    return Pixels(canvas, 147, 123);
+  };
+  const std::vector<COLORREF> a4 = paintOn(9, 0);
+  EXPECT_NE(a4, std::vector<COLORREF>(a4.size(), kFace));
+  EXPECT_EQ(a4, paintOn(9, 0));
+  EXPECT_NE(a4, paintOn(8, 1));
 }
 
 // The sample picture of the colour page, bound to a picture node the

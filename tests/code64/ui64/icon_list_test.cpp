@@ -3,6 +3,7 @@
 // they were, a preset whose file does not load included.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "code64/settings/context/settings_block.h"
@@ -91,6 +92,23 @@ TEST_F(IconListTest, DrawingEveryEntryLeavesTheSettingsAsTheyWere) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   EXPECT_EQ(CtlIconListMessage(ctx(), page, list, WM_MEASUREITEM, 0, 0), 0);
+}
+
+// An entry's text is the key its preset is applied by, so every language
+// DLL carries strings 119 to 134 as the keys, untranslated.
+TEST_F(IconListTest, EveryLanguageDllCarriesThePresetKeysUnchanged) {
+  const char16_t* languageDlls[] = {u"QX36L7us.dll"};
+  for (const char16_t* name : languageDlls) {
+    SCOPED_TRACE(plat::ToUtf8(name));
+    HMODULE dll = LoadLibraryW(name);
+    ASSERT_NE(dll, nullptr) << "the language DLL beside the test";
+    for (int i = 0; i < 16; ++i) {
+      WCHAR text[32] = {};
+      LoadStringW(dll, static_cast<UINT>(119 + i), text, 32);
+      EXPECT_EQ(plat::ToUtf8(text), "PresetList" + std::to_string(i)) << "string " << 119 + i;
+    }
+    FreeLibrary(dll);
+  }
 }
 
 }  // namespace

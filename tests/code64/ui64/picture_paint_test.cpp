@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
+#include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/page_window_fixture.h"
+#include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/pictures.h"
+#include "code64/ui64/sheet/sheet_extra_blocks.h"
 #include "support/print_machine.h"
 
 namespace kvdltest {
@@ -75,6 +81,14 @@ struct Canvas {
   }
   COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
 };
+
+// Every pixel of the canvas, to tell two paintings apart.
+std::vector<COLORREF> Pixels(const Canvas& canvas, int w, int h) {
+  std::vector<COLORREF> all;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) all.push_back(canvas.at(x, y));
+  return all;
+}
 
 class PicturePaintTest : public PageWindowTest {
  protected:
@@ -151,6 +165,124 @@ TEST_F(PicturePaintTest, AControlWithoutIdIsLeftToTheModules) {
   ASSERT_EQ(g_seen.controlPaints.size(), 1u);
   EXPECT_EQ(g_seen.controlPaints[0].right, 147);
   EXPECT_EQ(g_seen.controlPaints[0].bottom, 123);
+}
+
+TEST_F(PicturePaintTest, TheFirstOrientationPreviewRaisesEvent7OncePerPaintWithItsFrame) {
+  struct Case {
+    std::uint64_t orientation;
+    std::int32_t width, height;
+  };
+  const Case cases[] = {{1, 50, 69}, {2, 68, 50}};
+  ControlEntry* preview = Bind(2039, 55, 50);
+  ASSERT_NE(preview, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    Option("KPD_Orientation", c.orientation);
+    g_seen = Seen{};
+    Canvas canvas(55, 50);
+    Paint(canvas, preview);
+    ASSERT_EQ(g_seen.previews.size(), 1u);
+    EXPECT_EQ(g_seen.previews[0].control, preview);
+    EXPECT_EQ(g_seen.previews[0].frameWidth, c.width);
+    EXPECT_EQ(g_seen.previews[0].frameHeight, c.height);
+    EXPECT_NE(g_seen.previews[0].dc, nullptr);
+    // A second paint raises it again, once.
+    Paint(canvas, preview);
+    EXPECT_EQ(g_seen.previews.size(), 2u);
+  }
+}
+
+TEST_F(PicturePaintTest, AValueTheRulesDisableIsNotDrawn) {
+  // A picture bound to the staple positions, whose pictures are layered; the
+  // rules disable position 65 (picture 6362) on A3 paper.
+  ControlEntry* printer = Bind(2067, 147, 123);
+  ASSERT_NE(printer, nullptr);
+  const SymbolRow* staple = CtxFindSymbolByName("KPD_StapleType");
+  ASSERT_NE(staple, nullptr);
+  ControlEntry positions = *printer;
+  positions.node = CtxGetItemNode(ctx(), staple->itemId);
+  positions.item = nullptr;
+  ASSERT_NE(positions.node, nullptr);
+  const auto paintOn = [&](std::uint64_t paper, int disabled) {
+    Option("KPD_PaperSize", paper);
+    EXPECT_EQ(RuleIsDisabled(static_cast<const ItemNode*>(positions.node), 6362, ctx()), disabled);
+    g_seen.sampleValues.clear();
+    Canvas canvas(147, 123);
+    Paint(canvas, &positions);
+    // Every offered value is still asked about.
+    EXPECT_NE(std::find(g_seen.sampleValues.begin(), g_seen.sampleValues.end(), 6362), g_seen.sampleValues.end());
+    return Pixels(canvas, 147, 123);
+  };
+  const std::vector<COLORREF> a4 = paintOn(9, 0);
+  EXPECT_NE(a4, std::vector<COLORREF>(a4.size(), kFace));
+  EXPECT_EQ(a4, paintOn(9, 0));
+  EXPECT_NE(a4, paintOn(8, 1));
+}
+
+// The sample picture of the colour page, bound to a picture node the
+// sample printer's model carries (it gives the sample control none).
+class SamplePictureTest : public PicturePaintTest {
+ protected:
+  static constexpr int kW = 147, kH = 123;
+  void SetUp() override {
+    PicturePaintTest::SetUp();
+    ControlEntry* printer = Bind(2067, kW, kH);
+    ControlEntry* sample = CtxFindControlById(ctx(), nullptr, 2249);
+    ASSERT_NE(printer, nullptr);
+    ASSERT_NE(sample, nullptr);
+    sample_ = *sample;
+    sample_.node = printer->node;
+    sample_.item = nullptr;
+    sample_.hwnd = printer->hwnd;
+  }
+  // The six colour settings, in slider order, then a painting.
+  std::vector<COLORREF> PaintWith(const std::array<std::int64_t, 6>& values) {
+    const auto* block = static_cast<const SamplePictureBlock*>(CtlGetExtraData(&sample_, ExtraKind::SamplePicture));
+    EXPECT_NE(block, nullptr);
+    if (block == nullptr) return {};
+    for (int i = 0; i < 6; ++i) CtxSetItemValue(ctx(), block->slots[i], static_cast<std::uint64_t>(values[i]));
+    Canvas canvas(kW, kH);
+    Paint(canvas, &sample_);
+    EXPECT_TRUE(std::all_of(std::begin(record()->colourAdjust), std::end(record()->colourAdjust),
+                            [](std::int32_t v) { return v == 50; }));
+    EXPECT_EQ(record()->buttonFaceColour, kFace);
+    return Pixels(canvas, kW, kH);
+  }
+  ControlEntry sample_{};
+};
+
+TEST_F(SamplePictureTest, BrightnessRecoloursTheSample) {
+  const std::vector<COLORREF> neutral = PaintWith({0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(neutral, PaintWith({0, 0, 0, 0, 0, 0}));
+  EXPECT_NE(neutral, PaintWith({30, 0, 0, 0, 0, 0}));
+  EXPECT_NE(PaintWith({30, 0, 0, 0, 0, 0}), PaintWith({-30, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(SamplePictureTest, ValuesBeyondTheSlidersAreHeldAtTheirEnds) {
+  struct Case {
+    std::array<std::int64_t, 6> beyond, end;
+  };
+  const Case cases[] = {
+      {{100, 0, 0, 0, 0, 0}, {50, 0, 0, 0, 0, 0}},
+      {{-100, 0, 0, 0, 0, 0}, {-50, 0, 0, 0, 0, 0}},
+      {{0, 0, 0, 90, -90, 127}, {0, 0, 0, 50, -50, 50}},
+      {{0, 75, -128, 0, 0, 0}, {0, 50, -50, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.beyond));
+    EXPECT_EQ(PaintWith(c.beyond), PaintWith(c.end));
+  }
+}
+
+TEST_F(SamplePictureTest, AModulesAnswerOverridesAllSixValues) {
+  const std::vector<COLORREF> neutral = PaintWith({0, 0, 0, 0, 0, 0});
+  g_seen.sampleAnswer = 20;
+  const std::vector<COLORREF> answered = PaintWith({0, 0, 0, 0, 0, 0});
+  EXPECT_NE(answered, neutral);
+  EXPECT_EQ(PaintWith({-40, 30, -10, 25, -25, 45}), answered);
+  EXPECT_EQ(PaintWith({50, -50, 50, -50, 50, -50}), answered);
+  EXPECT_FALSE(g_seen.sampleValues.empty());
+  EXPECT_EQ(record()->colourOverridden, 0);
 }
 
 }  // namespace

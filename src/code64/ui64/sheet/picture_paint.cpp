@@ -65,7 +65,9 @@ void PicPaintControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
   if (node == nullptr || MdlNodeData(node) == nullptr) return;
   const std::uint32_t face = record->buttonFaceColour;
   const HDC paintBefore = record->paintDC;
-  const bool single = (node->kind & 0xFF) == 1 && control->buddyId == 0;
+  // A one-of node shows its current value alone; a control bound to a node
+  // without an item has no current value, so its rules pick the pictures.
+  const bool single = (node->kind & 0xFF) == 1 && control->buddyId == 0 && control->item != nullptr;
 
   // The sample picture shows the six colour settings of its slots.
   if (const auto* sample = static_cast<const SamplePictureBlock*>(CtlGetExtraData(control, ExtraKind::SamplePicture))) {
@@ -84,7 +86,7 @@ void PicPaintControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
   const int givenDc = dc != nullptr ? 1 : 0;
 
   PicBeginCache(ctx);
-  const std::uint64_t current = control->item != nullptr ? CtxReadItemValueId(ctx, control->item) : 0;
+  const std::uint64_t current = single ? CtxReadItemValueId(ctx, control->item) : 0;
   bool drawn = false, framed = false;
   for (const void* choice = MdlNodeData(node); choice != nullptr;
        choice = MdlNextOptionNode(node, static_cast<const ChoiceEntry*>(choice))) {

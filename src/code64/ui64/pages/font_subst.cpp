@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -399,29 +400,27 @@ void FontStoreSubstTable(SettingsContext* ctx, HWND list) {
   FontSetSubstTable(ctx, count, ref);
 }
 
-// The table's rows by face, first row first among equal faces, and the
+// The table's device fonts by face (the first row of a face wins), and the
 // device font of a face without a row; views into the block's buffer, which
 // no one replaces while the list is filled.
 struct FontSubstIndex {
-  std::vector<std::pair<std::u16string_view, std::u16string_view>> rows;
+  std::unordered_map<std::u16string_view, std::u16string_view> devices;
   WCHAR fallback[kFontNameBufChars];
 
   explicit FontSubstIndex(SettingsContext* ctx) {
     FontListName(ctx, 0, fallback);
     if (ctx == nullptr || ctx->block == nullptr) return;
     const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
-    rows.reserve(static_cast<std::size_t>(table.count));
+    devices.reserve(static_cast<std::size_t>(table.count));
     for (int i = 0; i < table.count; ++i) {
       const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
-      rows.emplace_back(RowName(row), RowName(row + kNameBytes));
+      devices.try_emplace(RowName(row), RowName(row + kNameBytes));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
   std::u16string_view Find(std::u16string_view face) const {
-    auto it = std::lower_bound(rows.begin(), rows.end(), face,
-                               [](const auto& row, std::u16string_view wanted) { return row.first < wanted; });
-    return it != rows.end() && it->first == face ? it->second : std::u16string_view(fallback);
+    auto it = devices.find(face);
+    return it != devices.end() ? it->second : std::u16string_view(fallback);
   }
 };
 

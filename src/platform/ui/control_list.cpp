@@ -32,6 +32,9 @@ struct ListState : ControlState {
   UINT itemHeight = kItemHeight;
   int columnWidth = kColumnWidth;
   bool focus = false;
+  // Off between WM_SETREDRAW FALSE and TRUE: changes mark nothing for
+  // painting and draw no items; turning it on repaints the whole list.
+  bool redraw = true;
   // Combo boxes only.
   bool dropped = false;
   int dropHeight = 0;  // the list's height below the selection field
@@ -70,6 +73,18 @@ int Compare(const std::u16string& a, const std::u16string& b) {
   return x.compare(y);
 }
 
+// Marks the whole list for painting, unless its redrawing is off.
+void Invalidate(HWND h, const ListState& s) {
+  if (s.redraw) InvalidateRect(h, nullptr, TRUE);
+}
+
+// WM_SETREDRAW: turning redrawing back on repaints what changed meanwhile.
+LRESULT SetRedraw(HWND h, ListState& s, WPARAM on) {
+  s.redraw = on != 0;
+  Invalidate(h, s);
+  return 0;
+}
+
 // The row rectangle of an item in the list's client area (or, for a
 // combo box, in the dropped list below the selection field).
 RECT ItemRect(HWND h, const ListState& s, int index) {
@@ -105,7 +120,7 @@ UINT DrawState(HWND h, const ListState& s, int i) {
 }
 
 void DrawItem(HWND h, const ListState& s, bool combo, int i, UINT action) {
-  if (!Valid(s, static_cast<WPARAM>(i)) || !KindOf(h, combo).ownerDraw) return;
+  if (!s.redraw || !Valid(s, static_cast<WPARAM>(i)) || !KindOf(h, combo).ownerDraw) return;
   SendDrawItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(i), action, DrawState(h, s, i),
                ItemRect(h, s, i), s.items[static_cast<std::size_t>(i)].data);
 }
@@ -150,9 +165,9 @@ LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
   if (kind.variable)
     item.height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight,
                                   item.data);
-  s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(index), item);
+  s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
   if (s.current >= static_cast<int>(index)) ++s.current;
-  InvalidateRect(h, nullptr, TRUE);
+  Invalidate(h, s);
   return static_cast<LRESULT>(index);
 }
 
@@ -166,13 +181,13 @@ LRESULT ListMessage(HWND h, ListState& s, bool combo, UINT msg, WPARAM wp, LPARA
       s.items.erase(s.items.begin() + static_cast<std::ptrdiff_t>(wp));
       if (s.current == static_cast<int>(wp)) s.current = -1;
       else if (s.current > static_cast<int>(wp)) --s.current;
-      InvalidateRect(h, nullptr, TRUE);
+      Invalidate(h, s);
       return static_cast<LRESULT>(s.items.size());
     case LB_RESETCONTENT:
       s.items.clear();
       s.current = -1;
       s.top = 0;
-      InvalidateRect(h, nullptr, TRUE);
+      Invalidate(h, s);
       return 0;
     case LB_GETCOUNT: return static_cast<LRESULT>(s.items.size());
     case LB_GETCURSEL:
@@ -344,7 +359,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (index != -1 && !Valid(*s, static_cast<WPARAM>(index))) return LB_ERR;
         for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
           if (index == -1 || i == index) s->items[static_cast<std::size_t>(i)].selected = wp != 0;
-        InvalidateRect(h, nullptr, TRUE);
+        Invalidate(h, *s);
         return 0;
       }
       case LB_GETSEL: return Valid(*s, wp) ? (s->items[wp].selected ? 1 : 0) : LB_ERR;
@@ -355,7 +370,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       case LB_SETTOPINDEX:
         if (!Valid(*s, wp) && wp != 0) return LB_ERR;
         s->top = static_cast<int>(wp);
-        InvalidateRect(h, nullptr, TRUE);
+        Invalidate(h, *s);
         return 0;
       case LB_SETCOLUMNWIDTH: s->columnWidth = std::max(1, static_cast<int>(wp)); return 0;
       case LB_GETITEMRECT: {
@@ -402,6 +417,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       DrawItem(h, *s, false, s->current, ODA_FOCUS);
       if (StyleOf(h) & LBS_NOTIFY) NotifyCommand(h, s->focus ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return 0;
+    case WM_SETREDRAW: return SetRedraw(h, *s, wp);
     case WM_PAINT: PaintList(h, *s, false); return 0;
     default: return DefWindowProcW(h, msg, wp, lp);
   }
@@ -505,6 +521,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return DefWindowProcW(h, msg, wp, lp);
     }
+    case WM_SETREDRAW: return SetRedraw(h, *s, wp);
     case WM_PAINT: PaintList(h, *s, true); return 0;
     default: return DefWindowProcW(h, msg, wp, lp);
   }

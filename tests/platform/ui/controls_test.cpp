@@ -366,6 +366,38 @@ TEST_F(Controls, OwnerDrawnListsMeasureAndDrawTheirItems) {
   DestroyWindow(combo);
 }
 
+// With redrawing off a list's changes mark nothing for painting and draw no
+// owner-drawn rows; turning it back on repaints the list once.
+TEST_F(Controls, ListsHonourRedrawSwitchedOff) {
+  struct Case {
+    const char* name;
+    const char16_t* cls;
+    DWORD style;
+    UINT add, select;
+  };
+  const Case cases[] = {
+      {"list", WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, LB_ADDSTRING, LB_SETCURSEL},
+      {"combo", WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CB_ADDSTRING, CB_SETCURSEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make(c.cls, c.style, u"", 10, 10, 120, 100);
+    UiTest::Pump();
+    ValidateRect(h, nullptr);
+    g_parentLog.clear();
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    for (const char16_t* text : {u"a", u"b"}) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(h, c.select, 1, 0);
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(h, &update, FALSE));
+    EXPECT_TRUE(g_parentLog.empty());
+    EXPECT_EQ(SendMessageW(h, c.add == LB_ADDSTRING ? LB_GETCOUNT : CB_GETCOUNT, 0, 0), 2);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(GetUpdateRect(h, &update, FALSE));
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(Controls, EditsKeepPasswordsLimitsSelectionAndPaste) {
   HWND edit = Make(WC_EDITW, ES_PASSWORD);
   EXPECT_EQ(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0), u'*');

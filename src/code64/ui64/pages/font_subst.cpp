@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,13 +93,16 @@ SubstLine SplitLine(std::u16string_view line) {
   return parts;
 }
 
-// The line of a face (at most 32 characters) and its device font.
+// The line of a face and its device font (each cut at 32 characters), built
+// in place: at most kLineChars characters and the terminator.
 void BuildLine(std::u16string_view face, std::u16string_view device, WCHAR* out) {
-  std::u16string line(face.substr(0, kFontNameChars));
-  if (line.size() < static_cast<std::size_t>(kPaddedFace)) line.resize(kPaddedFace, u' ');
-  line += kSeparator;
-  line += device.substr(0, kFontNameChars);
-  plat::WCopy(out, kLineBufChars, line);
+  face = face.substr(0, kFontNameChars);
+  device = device.substr(0, kFontNameChars);
+  WCHAR* at = std::copy(face.begin(), face.end(), out);
+  if (face.size() < static_cast<std::size_t>(kPaddedFace)) at = std::fill_n(at, kPaddedFace - face.size(), u' ');
+  at = std::copy(kSeparator.begin(), kSeparator.end(), at);
+  at = std::copy(device.begin(), device.end(), at);
+  *at = 0;
 }
 
 std::u16string_view ReadLine(HWND list, int index, WCHAR* buffer) {
@@ -396,6 +400,30 @@ void FontStoreSubstTable(SettingsContext* ctx, HWND list) {
   FontSetSubstTable(ctx, count, ref);
 }
 
+// The table's device fonts by face (the first row of a face wins), and the
+// device font of a face without a row; views into the block's buffer, which
+// no one replaces while the list is filled.
+struct FontSubstIndex {
+  std::unordered_map<std::u16string_view, std::u16string_view> devices;
+  WCHAR fallback[kFontNameBufChars];
+
+  explicit FontSubstIndex(SettingsContext* ctx) {
+    FontListName(ctx, 0, fallback);
+    if (ctx == nullptr || ctx->block == nullptr) return;
+    const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
+    devices.reserve(static_cast<std::size_t>(table.count));
+    for (int i = 0; i < table.count; ++i) {
+      const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
+      devices.try_emplace(RowName(row), RowName(row + kNameBytes));
+    }
+  }
+
+  std::u16string_view Find(std::u16string_view face) const {
+    auto it = devices.find(face);
+    return it != devices.end() ? it->second : std::u16string_view(fallback);
+  }
+};
+
 int FontEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD fontType, LPARAM param) {
   const auto* target = reinterpret_cast<const FontEnumTarget*>(param);
   if (lf == nullptr || target == nullptr || target->window == nullptr) return 1;
@@ -403,11 +431,15 @@ int FontEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD fontType, LPARAM 
   if ((fontType & TRUETYPE_FONTTYPE) == 0 || face.empty() || face.front() == u'@') return 1;
   WCHAR text[kLineBufChars];
   if (target->controlId == kSubstList) {
-    WCHAR faceText[kFontNameBufChars];
-    WCHAR device[kFontNameBufChars];
-    plat::WCopy(faceText, kFontNameBufChars, face);
-    FontSubstLookup(target->ctx, faceText, device);
-    BuildLine(face, device, text);
+    if (target->index != nullptr) {
+      BuildLine(face, target->index->Find(face), text);
+    } else {
+      WCHAR faceText[kFontNameBufChars];
+      WCHAR device[kFontNameBufChars];
+      plat::WCopy(faceText, kFontNameBufChars, face);
+      FontSubstLookup(target->ctx, faceText, device);
+      BuildLine(face, device, text);
+    }
     SendMessageW(target->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     return 1;
   }
@@ -421,6 +453,18 @@ void FontEnumFaces(const FontEnumTarget& target) {
   HWND desktop = GetDesktopWindow();
   HDC dc = GetDC(desktop);
   if (dc == nullptr) return;
-  EnumFontFamiliesW(dc, nullptr, FontEnumProc, reinterpret_cast<LPARAM>(&target));
+  // The substitution list reads the table once rather than once per face,
+  // and is not redrawn while its lines are added.
+  if (target.controlId == kSubstList) {
+    const FontSubstIndex index(target.ctx);
+    FontEnumTarget indexed = target;
+    indexed.index = &index;
+    SendMessageW(target.window, kWmSetRedraw, FALSE, 0);
+    EnumFontFamiliesW(dc, nullptr, FontEnumProc, reinterpret_cast<LPARAM>(&indexed));
+    SendMessageW(target.window, kWmSetRedraw, TRUE, 0);
+    InvalidateRect(target.window, nullptr, TRUE);
+  } else {
+    EnumFontFamiliesW(dc, nullptr, FontEnumProc, reinterpret_cast<LPARAM>(&target));
+  }
   ReleaseDC(desktop, dc);
 }

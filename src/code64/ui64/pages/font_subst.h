@@ -22,12 +22,17 @@
 inline constexpr int kFontNameChars = 32;
 inline constexpr int kFontNameBufChars = kFontNameChars + 1;
 
+// The context's substitution table read once for a whole fill (font_subst.cpp).
+struct FontSubstIndex;
+
 // What FontEnumProc fills: the substitution list (2385) of the context, or
-// any other list's window as a face combo box.
+// any other list's window as a face combo box. FontEnumFaces sets index for
+// the substitution list; without it each face is looked up in the table.
 struct FontEnumTarget {
   SettingsContext* ctx;
   HWND window;
   std::uint16_t controlId;
+  const FontSubstIndex* index = nullptr;
 };
 
 // Pages 1009 and 4004 go to FontSubstDialogHook; 0 for every other page.

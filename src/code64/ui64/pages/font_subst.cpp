@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -32,7 +33,7 @@ constexpr std::uint16_t kNotifySelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANG
 constexpr std::uint16_t kNotifyClicked = 0;    // BN_CLICKED
 // Messages of winuser.h: a window's redrawing switched off and on, a combo
 // box's list scrolled to an entry.
-constexpr UINT kWmSetRedraw = 0x000B, kCbSetTopIndex = 0x015C;
+constexpr UINT kCbSetTopIndex = 0x015C;
 
 // Rows: a 32-bit font id and the name (device and option fonts); the face
 // and the device name (substitution table); names of 32 characters.
@@ -133,7 +134,7 @@ void ShowSelectedFace(SettingsContext* ctx, PageDescriptor* page, std::u16string
 // ---- Device-font list (2384) ----
 
 void FillDeviceFonts(SettingsContext* ctx, HWND list) {
-  SendMessageW(list, kWmSetRedraw, FALSE, 0);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, CB_RESETCONTENT, 0, 0);
   const int count = FontListCount(ctx);
   WCHAR name[kFontNameBufChars];
@@ -142,7 +143,7 @@ void FillDeviceFonts(SettingsContext* ctx, HWND list) {
     if (name[0] == u'@') continue;  // vertical fonts
     SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   }
-  SendMessageW(list, kWmSetRedraw, TRUE, 0);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
@@ -325,18 +326,36 @@ void FontListName(SettingsContext* ctx, int index, WCHAR* out) {
   }
 }
 
-void FontSubstLookup(SettingsContext* ctx, const WCHAR* face, WCHAR* out) {
-  if (ctx != nullptr && ctx->block != nullptr && face != nullptr) {
-    const std::u16string_view wanted(face, plat::WLenMax(face, kFontNameChars));
-    const Rows rows = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
-    for (int i = 0; i < rows.count; ++i) {
-      const BYTE* row = rows.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
-      if (RowName(row) != wanted) continue;
-      plat::WCopy(out, kFontNameBufChars, RowName(row + kNameBytes));
-      return;
+// The table's device fonts by face (the first row of a face wins), and the
+// device font of a face without a row; views into the block's buffer, which
+// no one replaces while the list is filled.
+struct FontSubstIndex {
+  std::unordered_map<std::u16string_view, std::u16string_view> devices;
+  WCHAR fallback[kFontNameBufChars];
+
+  explicit FontSubstIndex(SettingsContext* ctx) {
+    FontListName(ctx, 0, fallback);
+    if (ctx == nullptr || ctx->block == nullptr) return;
+    const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
+    devices.reserve(static_cast<std::size_t>(table.count));
+    for (int i = 0; i < table.count; ++i) {
+      const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
+      devices.try_emplace(RowName(row), RowName(row + kNameBytes));
     }
   }
-  FontListName(ctx, 0, out);
+
+  std::u16string_view Find(std::u16string_view face) const {
+    auto it = devices.find(face);
+    return it != devices.end() ? it->second : std::u16string_view(fallback);
+  }
+};
+
+void FontSubstLookup(SettingsContext* ctx, const WCHAR* face, WCHAR* out) {
+  const FontSubstIndex index(ctx);
+  const std::u16string_view device =
+      face != nullptr ? index.Find(std::u16string_view(face, plat::WLenMax(face, kFontNameChars)))
+                      : std::u16string_view(index.fallback);
+  plat::WCopy(out, kFontNameBufChars, device);
 }
 
 void FontSetSubstTable(SettingsContext* ctx, std::uint16_t count, std::uint32_t rows) {
@@ -400,30 +419,6 @@ void FontStoreSubstTable(SettingsContext* ctx, HWND list) {
   FontSetSubstTable(ctx, count, ref);
 }
 
-// The table's device fonts by face (the first row of a face wins), and the
-// device font of a face without a row; views into the block's buffer, which
-// no one replaces while the list is filled.
-struct FontSubstIndex {
-  std::unordered_map<std::u16string_view, std::u16string_view> devices;
-  WCHAR fallback[kFontNameBufChars];
-
-  explicit FontSubstIndex(SettingsContext* ctx) {
-    FontListName(ctx, 0, fallback);
-    if (ctx == nullptr || ctx->block == nullptr) return;
-    const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
-    devices.reserve(static_cast<std::size_t>(table.count));
-    for (int i = 0; i < table.count; ++i) {
-      const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
-      devices.try_emplace(RowName(row), RowName(row + kNameBytes));
-    }
-  }
-
-  std::u16string_view Find(std::u16string_view face) const {
-    auto it = devices.find(face);
-    return it != devices.end() ? it->second : std::u16string_view(fallback);
-  }
-};
-
 int FontEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD fontType, LPARAM param) {
   const auto* target = reinterpret_cast<const FontEnumTarget*>(param);
   if (lf == nullptr || target == nullptr || target->window == nullptr) return 1;
@@ -431,15 +426,10 @@ int FontEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD fontType, LPARAM 
   if ((fontType & TRUETYPE_FONTTYPE) == 0 || face.empty() || face.front() == u'@') return 1;
   WCHAR text[kLineBufChars];
   if (target->controlId == kSubstList) {
-    if (target->index != nullptr) {
-      BuildLine(face, target->index->Find(face), text);
-    } else {
-      WCHAR faceText[kFontNameBufChars];
-      WCHAR device[kFontNameBufChars];
-      plat::WCopy(faceText, kFontNameBufChars, face);
-      FontSubstLookup(target->ctx, faceText, device);
-      BuildLine(face, device, text);
-    }
+    // A caller without an index gets one for this face alone.
+    std::optional<FontSubstIndex> own;
+    const FontSubstIndex* index = target->index != nullptr ? target->index : &own.emplace(target->ctx);
+    BuildLine(face, index->Find(face), text);
     SendMessageW(target->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     return 1;
   }
@@ -459,9 +449,9 @@ void FontEnumFaces(const FontEnumTarget& target) {
     const FontSubstIndex index(target.ctx);
     FontEnumTarget indexed = target;
     indexed.index = &index;
-    SendMessageW(target.window, kWmSetRedraw, FALSE, 0);
+    SendMessageW(target.window, WM_SETREDRAW, FALSE, 0);
     EnumFontFamiliesW(dc, nullptr, FontEnumProc, reinterpret_cast<LPARAM>(&indexed));
-    SendMessageW(target.window, kWmSetRedraw, TRUE, 0);
+    SendMessageW(target.window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(target.window, nullptr, TRUE);
   } else {
     EnumFontFamiliesW(dc, nullptr, FontEnumProc, reinterpret_cast<LPARAM>(&target));

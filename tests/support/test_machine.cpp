@@ -46,6 +46,32 @@ void TestMachine::WriteFile(const std::u16string& winPath, const std::string& by
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string TestMachine::Read(const std::u16string& winPath) const {
+  std::ifstream in(Host(winPath), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TestMachine::Exists(const std::u16string& winPath) const {
+  struct stat st;
+  return stat(Host(winPath).c_str(), &st) == 0;
+}
+
+std::string IniKey(const std::string& iniText, const std::string& section, const std::string& key) {
+  std::istringstream in(iniText);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inside = line == "[" + section + "]";
+    } else if (inside && line.rfind(key + "=", 0) == 0) {
+      return line.substr(key.size() + 1);
+    }
+  }
+  return "<absent>";
+}
+
 void TestMachine::EditFacts(const std::vector<std::pair<std::string, std::string>>& changes) const {
   const std::string facts = root_ + "/facts.ini";
   std::ifstream in(facts, std::ios::binary);

@@ -21,6 +21,9 @@ class TestMachine {
   std::string Host(const std::u16string& winPath) const;
   // Writes a file at a Windows path, making its folders.
   void WriteFile(const std::u16string& winPath, const std::string& bytes) const;
+  // The bytes of the file at a Windows path; empty when there is none.
+  std::string Read(const std::u16string& winPath) const;
+  bool Exists(const std::u16string& winPath) const;
   // Replaces texts in the machine's facts file, each pair's first text by its
   // second; a text the file lacks fails the test.
   void EditFacts(const std::vector<std::pair<std::string, std::string>>& changes) const;
@@ -57,6 +60,10 @@ std::string BinDir();
 int RunHost(const std::string& args, std::string* out = nullptr);
 // The same on a machine folder: --machine is put in front of the arguments.
 int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
+
+// The value of key in section of an ini file's text; "<absent>" when it is
+// not there.
+std::string IniKey(const std::string& iniText, const std::string& section, const std::string& key);
 
 // A hex dump of bytes for failure messages of golden-byte tests.
 std::string HexDump(const void* data, std::size_t size);

@@ -33,16 +33,8 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
   int Properties(const std::string& user, const std::string& printer, std::string* out = nullptr) {
     return Host("--user " + user + " devmode '" + printer + "' properties", out);
   }
-  std::string Read(const std::u16string& path) {
-    std::ifstream in(machine_.Host(path), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::u16string& path) {
-    struct stat st;
-    return stat(machine_.Host(path).c_str(), &st) == 0;
-  }
+  std::string Read(const std::u16string& path) { return machine_.Read(path); }
+  bool Exists(const std::u16string& path) { return machine_.Exists(path); }
   // The machine settings ini and a user's own.
   static std::u16string MachineIni() { return u"C:\\_kvdl\\QX36M754.ini"; }
   static std::u16string UserIni(const std::string& user) {
@@ -50,17 +42,7 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
   }
   // A key of an ini's section; "<absent>" when it is not there.
   std::string Key(const std::u16string& ini, const std::string& section, const std::string& key) {
-    std::istringstream in(Read(ini));
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty() && line.front() == '[') {
-        inside = line == "[" + section + "]";
-      } else if (inside && line.rfind(key + "=", 0) == 0) {
-        return line.substr(key.size() + 1);
-      }
-    }
-    return "<absent>";
+    return kvdltest::IniKey(Read(ini), section, key);
   }
   std::vector<std::string> Sections(const std::u16string& ini) {
     std::istringstream in(Read(ini));

@@ -39,29 +39,11 @@ class RemoteConfigCommandTest : public kvdltest::MachineTest {
     std::string out;
     ASSERT_EQ(Host("--user admin printer add " + name + " --model '" + Model() + "'", &out), 0) << out;
   }
-  std::string Read(const std::u16string& path) {
-    std::ifstream in(machine_.Host(path), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool Exists(const std::u16string& path) {
-    struct stat st;
-    return stat(machine_.Host(path).c_str(), &st) == 0;
-  }
+  std::string Read(const std::u16string& path) { return machine_.Read(path); }
+  bool Exists(const std::u16string& path) { return machine_.Exists(path); }
   // A key of an ini's section; "<absent>" when it is not there.
   std::string Key(const std::u16string& ini, const std::string& section, const std::string& key) {
-    std::istringstream in(Read(ini));
-    bool inside = false;
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty() && line.front() == '[') {
-        inside = line == "[" + section + "]";
-      } else if (inside && line.rfind(key + "=", 0) == 0) {
-        return line.substr(key.size() + 1);
-      }
-    }
-    return "<absent>";
+    return kvdltest::IniKey(Read(ini), section, key);
   }
   // A printer data value as printer-data get shows it.
   std::string Data(const std::string& printer, const std::string& value) {

@@ -148,8 +148,9 @@ LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
   ListKind kind = KindOf(h, combo);
   Item item;
   if (kind.hasStrings) {
+    // Made at its length rather than assigned over an empty text.
     auto* text = reinterpret_cast<LPCWSTR>(lp);
-    item.text = text ? text : u"";
+    if (text) item.text = std::u16string(text);
   } else {
     item.data = static_cast<ULONG_PTR>(lp);
   }

@@ -72,11 +72,39 @@ void CrossThreadFailure(HWND hwnd, UINT msg) {
 ThreadQueue& QueueOf(std::thread::id thread) { return Queues()[thread]; }
 ThreadQueue& MyQueue() { return Queues()[std::this_thread::get_id()]; }
 
+namespace {
+
+// The window whose procedure the calling thread runs (the innermost send),
+// kept alive by Deliver for the call.
+thread_local const WindowPtr* t_delivering = nullptr;
+
+// Makes w the thread's delivered window for a scope, restoring the outer one.
+class DeliveryScope {
+ public:
+  explicit DeliveryScope(const WindowPtr& w) : outer_(t_delivering) { t_delivering = &w; }
+  ~DeliveryScope() { t_delivering = outer_; }
+  DeliveryScope(const DeliveryScope&) = delete;
+  DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+ private:
+  const WindowPtr* outer_;
+};
+
+}  // namespace
+
+const WindowPtr* DeliveringTo(HWND hwnd) {
+  const WindowPtr* current = t_delivering;
+  return current && (*current)->handle == hwnd && !(*current)->gone.load() ? current : nullptr;
+}
+
+// One lookup and one lock per message: the procedure's own lookups of its
+// window (its control state, its style) are answered from the delivery.
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowPtr w;
   WNDPROC proc = nullptr;
   {
     Guard g(Lock());
-    auto w = FindQuiet(hwnd);
+    w = FindLocked(hwnd);
     if (!w) return FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
     if (w->thread != std::this_thread::get_id()) {
       CrossThreadFailure(hwnd, msg);
@@ -84,6 +112,7 @@ LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     proc = w->proc;
   }
+  DeliveryScope scope(w);
   return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

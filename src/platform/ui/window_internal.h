@@ -3,6 +3,7 @@
 // One process-wide lock guards every table; it is never held while a window
 // procedure, dialog procedure or timer function runs.
 #pragma once
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -52,8 +53,13 @@ struct Window {
   bool erase = false;
   RECT update{};
   std::shared_ptr<DialogInfo> dialog;  // set for windows made from a template
-  std::shared_ptr<ControlState> control;  // set by control classes
+  std::shared_ptr<ControlState> control;  // set once, by control classes
+  // control's object once it is set, for ControlOf to read without the lock.
+  std::atomic<ControlState*> controlMade{nullptr};
   HFONT font = nullptr;                   // WM_SETFONT's font
+  // Set, under the lock, when the window leaves the table; read without it
+  // by lookups that skip the table (see FindQuiet).
+  std::atomic<bool> gone{false};
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -81,8 +87,16 @@ std::recursive_mutex& Lock();
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 // The window of a handle, or null (ERROR_INVALID_WINDOW_HANDLE is set).
+// The window a thread is delivering a message to is answered without the
+// table or the lock: handles are never reused, so while it has not left
+// the table it is the table's row.
 WindowPtr Find(HWND hwnd);
 WindowPtr FindQuiet(HWND hwnd);
+// The same lookup for a caller that holds the lock.
+WindowPtr FindLocked(HWND hwnd);
+// The window of hwnd when the calling thread is delivering a message to it
+// (the innermost send) and it has not left the table, else null.
+const WindowPtr* DeliveringTo(HWND hwnd);
 // The calling thread's queue (made on first use); callers hold the lock.
 ThreadQueue& MyQueue();
 // The queue of a thread; callers hold the lock.
@@ -139,14 +153,24 @@ struct DialogInfo {
   ~DialogInfo();
 };
 // The control state of type T of a window, made on first use; null for a
-// dead window or a window holding another class's state.
+// dead window or a window holding another class's state. The state is made
+// once under the lock and never replaced, so after that it is read without
+// the lock; the answer shares the window's ownership, which holds it.
 template <class T>
 std::shared_ptr<T> ControlOf(HWND hwnd) {
   WindowPtr w = FindQuiet(hwnd);
   if (!w) return nullptr;
-  Guard g(Lock());
-  if (!w->control) w->control = std::make_shared<T>();
-  return std::dynamic_pointer_cast<T>(w->control);
+  ControlState* made = w->controlMade.load(std::memory_order_acquire);
+  if (!made) {
+    Guard g(Lock());
+    if (!w->control) {
+      w->control = std::make_shared<T>();
+      w->controlMade.store(w->control.get(), std::memory_order_release);
+    }
+    made = w->control.get();
+  }
+  T* state = dynamic_cast<T*>(made);
+  return state ? std::shared_ptr<T>(std::move(w), state) : nullptr;
 }
 
 // Whether the window is a dialog (made from a template).

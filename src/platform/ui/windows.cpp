@@ -71,10 +71,16 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
-WindowPtr FindQuiet(HWND hwnd) {
-  Guard g(Lock());
+WindowPtr FindLocked(HWND hwnd) {
+  if (const WindowPtr* current = DeliveringTo(hwnd)) return *current;
   auto it = Windows().find(reinterpret_cast<std::uintptr_t>(hwnd));
   return it == Windows().end() ? nullptr : it->second;
+}
+
+WindowPtr FindQuiet(HWND hwnd) {
+  if (const WindowPtr* current = DeliveringTo(hwnd)) return *current;
+  Guard g(Lock());
+  return FindLocked(hwnd);
 }
 
 WindowPtr Find(HWND hwnd) {
@@ -269,6 +275,7 @@ void FinishDestroy(HWND h) {
   if (q.focus == h) q.focus = nullptr;
   if (q.active == h) q.active = nullptr;
   std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
+  w->gone = true;
   Windows().erase(reinterpret_cast<std::uintptr_t>(h));
 }
 

@@ -118,6 +118,49 @@ TEST_F(Windows, DestroyOrderAndOwnedWindows) {
   EXPECT_FALSE(IsWindow(child));
 }
 
+// Inside its own procedure a window answers from the message being
+// delivered; once it destroys itself there, every lookup finds it gone, and
+// a style another thread sets is seen at once.
+struct SelfSeen {
+  DWORD styleSeen = 0;
+  BOOL aliveAfterDestroy = TRUE;
+  LONG_PTR styleAfterDestroy = -1;
+  DWORD errorAfterDestroy = 0;
+};
+SelfSeen g_selfSeen;
+
+LRESULT CALLBACK SelfProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER) {
+    std::thread other([h] { SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | WS_DISABLED); });
+    other.join();
+    g_selfSeen.styleSeen = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE));
+    return 1;
+  }
+  if (msg == WM_USER + 1) {
+    DestroyWindow(h);
+    g_selfSeen.aliveAfterDestroy = IsWindow(h);
+    SetLastError(0);
+    g_selfSeen.styleAfterDestroy = GetWindowLongPtrW(h, GWL_STYLE);
+    g_selfSeen.errorAfterDestroy = GetLastError();
+    return 1;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+TEST_F(Windows, AProcedureSeesItsOwnWindowAsTheTableDoes) {
+  Register(u"TestSelf", SelfProc);
+  HWND h = CreateWindowExW(0, u"TestSelf", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  g_selfSeen = SelfSeen{};
+  EXPECT_EQ(SendMessageW(h, WM_USER, 0, 0), 1);
+  EXPECT_TRUE(g_selfSeen.styleSeen & WS_DISABLED);
+  EXPECT_EQ(SendMessageW(h, WM_USER + 1, 0, 0), 1);
+  EXPECT_FALSE(g_selfSeen.aliveAfterDestroy);
+  EXPECT_EQ(g_selfSeen.styleAfterDestroy, 0);
+  EXPECT_EQ(g_selfSeen.errorAfterDestroy, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_FALSE(IsWindow(h));
+}
+
 TEST_F(Windows, ShowEnableAndFocusFollowVisibility) {
   HWND top = MakeWindow("top");
   HWND a = MakeWindow("a", top);

@@ -5,6 +5,7 @@
 // installed, current connection (at most two).
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench_check.h"
@@ -120,7 +121,8 @@ void BM_InstallCheckOfACurrentConnectionAgainstGetPrinter(benchmark::State& stat
   const double ratio = checkSeconds / getSeconds;
   state.counters["check_per_getprinter"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
-  if (ratio > 2.0) state.SkipWithError("the installation check costs more than two GetPrinterW level 2 calls");
+  const std::string slow = "the installation check costs " + std::to_string(ratio) + " GetPrinterW level 2 calls (at most 2)";
+  if (ratio > 2.0) state.SkipWithError(slow.c_str());
 }
 BENCHMARK(BM_InstallCheckOfACurrentConnectionAgainstGetPrinter);
 

@@ -56,6 +56,7 @@ std::set<KeyHandle*> g_handles;
 struct CachedHive {
   plat::HostFileStamp stamp;
   bool racy = true;
+  bool absent = false;  // the tree is the empty one of a hive without a file
   std::unique_ptr<RegKey> root;
 };
 std::map<std::string, CachedHive> g_hives;
@@ -76,10 +77,30 @@ bool MakeDir(const std::string& dir) {
   return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
+// What an operation may do to its hive.
+enum class HiveUse { kRead, kChange };
+
 // Runs an operation on the root of a hive, under the hive lock, and writes the
 // hive back when the operation reports a change. Caller holds g_mutex.
+// A read of a hive whose cached tree its file's stamp still vouches for (or
+// that still has no file, as when the tree was read) needs neither the
+// folders nor the lock: the file is only ever replaced whole, so the stamp
+// names either the version the tree holds or another.
 template <typename Op>
-LSTATUS WithHive(const KeyRef& ref, Op op) {
+LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
+  if (use == HiveUse::kRead) {
+    std::string path = HivePath(ref.hive, ref.user);
+    auto it = path.empty() ? g_hives.end() : g_hives.find(path);
+    if (it != g_hives.end() && it->second.root) {
+      plat::HostFileStamp stamp;
+      const bool exists = plat::StampHostFile(path, stamp);
+      const CachedHive& cached = it->second;
+      if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
+        bool changed = false;
+        return op(*cached.root, changed);
+      }
+    }
+  }
   std::string dir = plat::MachinePart("registry");
   if (!MakeDir(dir) || !MakeDir(dir + "/users")) return ERROR_ACCESS_DENIED;
   plat::HostLock lock(dir + "/.lock", false);
@@ -100,6 +121,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op) {
     cached.root = plat::hive::ParseHive(bytes);
     cached.stamp = stamp;
     cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
+    cached.absent = !exists;
   }
   bool changed = false;
   LSTATUS rc = op(*cached.root, changed);
@@ -110,6 +132,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op) {
     g_hives.erase(path);  // the tree holds a change the file does not
     return static_cast<LSTATUS>(err);
   }
+  cached.absent = false;
   if (plat::StampHostFile(path, cached.stamp))
     cached.racy = plat::StampIsRacy(cached.stamp, writtenAt);
   else
@@ -215,17 +238,20 @@ std::u16string ValueName(LPCWSTR name) {
 // the right the operation needs: op(key, changed) under g_mutex and the hive
 // lock, the hive written back when it reports a change.
 template <typename Op>
-LSTATUS OnKey(HKEY handle, REGSAM needed, Op op) {
+LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange) {
   std::lock_guard<std::mutex> guard(g_mutex);
   KeyRef ref;
   LSTATUS rc = Resolve(handle, ref);
   if (rc != ERROR_SUCCESS) return rc;
   if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    RegKey* k = Walk(root, ref.path);
-    if (!k) return ERROR_KEY_DELETED;
-    return op(*k, changed);
-  });
+  return WithHive(
+      ref,
+      [&](RegKey& root, bool& changed) -> LSTATUS {
+        RegKey* k = Walk(root, ref.path);
+        if (!k) return ERROR_KEY_DELETED;
+        return op(*k, changed);
+      },
+      use);
 }
 
 // Opens a subkey of a handle, making the missing keys on the way when create
@@ -264,7 +290,7 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
       target.path.push_back(k->name);
     }
     return ERROR_SUCCESS;
-  });
+  }, create ? HiveUse::kChange : HiveUse::kRead);
   if (rc != ERROR_SUCCESS) return rc;
   if (!granted) return ERROR_ACCESS_DENIED;
   *result = NewHandle(target);
@@ -305,7 +331,7 @@ extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD typ
     if (data && room < size) return ERROR_MORE_DATA;
     if (data) std::copy(v->data.begin(), v->data.end(), data);
     return ERROR_SUCCESS;
-  });
+  }, HiveUse::kRead);
 }
 
 extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
@@ -383,7 +409,7 @@ extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cch
     if (cchClass) *cchClass = 0;
     if (lastWrite) *lastWrite = FILETIME{0, 0};
     return ERROR_SUCCESS;
-  });
+  }, HiveUse::kRead);
 }
 
 extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
@@ -410,7 +436,7 @@ extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cch
     if (data && room < size) return ERROR_MORE_DATA;
     if (data) std::copy(v.data.begin(), v.data.end(), data);
     return ERROR_SUCCESS;
-  });
+  }, HiveUse::kRead);
 }
 
 extern "C" LSTATUS RegCloseKey(HKEY key) {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -389,6 +391,46 @@ TEST_F(RegistryTest, HiveFilesAreReplacedWhole) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".lock", "machine.hive", "users"}));
+}
+
+// Reads answered from this process's tree without the hive lock still see
+// every change another process makes: a hive made, changed and removed.
+TEST_F(RegistryTest, ReadsSeeWhatOtherProcessesChange) {
+  auto read = [] {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, KEY_READ, &key) != ERROR_SUCCESS) return -1L;
+    DWORD data = 0, size = sizeof data;
+    LSTATUS rc = RegQueryValueExW(key, u"n", nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? static_cast<long>(data) : -2L;
+  };
+  auto setInChild = [](DWORD value) {
+    return kvdltest::RunInChildren(1, [value](int) {
+      HKEY key = nullptr;
+      if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        return false;
+      bool ok = RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+      RegCloseKey(key);
+      return ok;
+    });
+  };
+  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  const std::string hive = machine_.root() + "/registry/machine.hive";
+  std::filesystem::remove(hive);
+  EXPECT_EQ(read(), -1);
+  EXPECT_EQ(read(), -1);  // the hive still has no file
+  ASSERT_TRUE(setInChild(1));
+  EXPECT_EQ(read(), 1);
+  settle();
+  EXPECT_EQ(read(), 1);
+  EXPECT_EQ(read(), 1);  // the stamp vouches for the tree
+  ASSERT_TRUE(setInChild(2));
+  EXPECT_EQ(read(), 2);
+  settle();
+  EXPECT_EQ(read(), 2);
+  std::filesystem::remove(hive);
+  EXPECT_EQ(read(), -1);
 }
 
 // Processes setting different values of one key keep each other's values.

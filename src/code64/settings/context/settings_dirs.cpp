@@ -172,6 +172,11 @@ int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer) {
   return PutPathResult(buf, size, SystemDirText());
 }
 
+int PrnGetSettingsDirFor(WCHAR* buf, int size, HANDLE printer, bool remote) {
+  if (EnvIsNT5OrLater()) return PutPathResult(buf, size, FindSettingsDir(printer, remote, size));
+  return PutPathResult(buf, size, SystemDirText());
+}
+
 int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff) {
   using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
   bool ok = false;
@@ -242,15 +247,30 @@ const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx) {
   return out;
 }
 
+namespace {
+
+// The settings ini in a directory of len characters (0: none).
+int SettingsIniIn(WCHAR* buf, const WCHAR* dir, int len) {
+  if (len == 0) return PutPathResult(buf, kMaxPathChars, {});
+  std::u16string path =
+      std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + ConstText(nullptr, DrvConstSettingsIniName);
+  return PutText(buf, kMaxPathChars, path) ? 1 : 0;
+}
+
+}  // namespace
+
 int EnvGetSettingsIniPath(WCHAR* buf, int perUser, HANDLE printer) {
   if (buf == nullptr) return 0;
   WCHAR dir[kMaxPathChars] = {};
   int len = perUser == 1 ? PrnGetUserSettingsDir(dir, kMaxPathChars, printer)
                          : PrnGetSettingsDir(dir, kMaxPathChars, printer);
-  if (len == 0) return PutPathResult(buf, kMaxPathChars, {});
-  std::u16string path =
-      std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + ConstText(nullptr, DrvConstSettingsIniName);
-  return PutText(buf, kMaxPathChars, path) ? 1 : 0;
+  return SettingsIniIn(buf, dir, len);
+}
+
+int EnvGetSettingsIniPathFor(WCHAR* buf, HANDLE printer, bool remote) {
+  if (buf == nullptr) return 0;
+  WCHAR dir[kMaxPathChars] = {};
+  return SettingsIniIn(buf, dir, PrnGetSettingsDirFor(dir, kMaxPathChars, printer, remote));
 }
 
 WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {

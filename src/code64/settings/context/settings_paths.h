@@ -30,6 +30,9 @@ int PrnFindSettingsDir(WCHAR* buf, int size, HANDLE printer);
 // CtxFindSettingsDir on NT 5 and later, else the system directory.
 int CtxGetSettingsDir(WCHAR* buf, int size, SettingsContext* ctx);
 int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer);
+// PrnGetSettingsDir for a caller that knows from its record whether the
+// printer is a connection, so the printer is not fetched again.
+int PrnGetSettingsDirFor(WCHAR* buf, int size, HANDLE printer, bool remote);
 // Resolves a printer-data directory value: 1 resolved (copied when shorter
 // than size), 0 not usable, -1 internal failure.
 int EnvResolveDirValue(HANDLE printer, const WCHAR* valueName, WCHAR* buf, int size);
@@ -49,6 +52,8 @@ int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff
 const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx);
 // buf holds 260 characters. perUser 1: the per-user directory of the printer.
 int EnvGetSettingsIniPath(WCHAR* buf, int perUser, HANDLE printer);
+// The machine settings ini the same way, through PrnGetSettingsDirFor.
+int EnvGetSettingsIniPathFor(WCHAR* buf, HANDLE printer, bool remote);
 
 // ---- The driver directory ----
 // The work area's driver directory (ending in a backslash), recomputed.

@@ -94,11 +94,8 @@ struct PrinterRecord {
   ~PrinterRecord() { MemFree(owned); }
 };
 
-}  // namespace
-
-int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
-  WCHAR ini[kMaxPathChars] = {};
-  if (printerName == nullptr || EnvGetSettingsIniPath(ini, 0, printer) == 0 || ini[0] == 0) return 0;
+// The first-use step on the connection's machine settings ini.
+int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini) {
   const WCHAR* version = DriverVersionText();
   {
     // The installation and the read-modify-write of the machine settings
@@ -125,6 +122,14 @@ int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
     // Outside terminal-server mode there is no user's copy to set up.
     return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
   }
+}
+
+}  // namespace
+
+int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
+  WCHAR ini[kMaxPathChars] = {};
+  if (printerName == nullptr || EnvGetSettingsIniPath(ini, 0, printer) == 0 || ini[0] == 0) return 0;
+  return FirstUse(printer, printerName, ini);
 }
 
 int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
@@ -179,7 +184,12 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
   PrinterRecord record(printer, info);
   if ((flags & 1u) != 0 && PrnInfoIsRemote(record.info) != 0) {
-    if (InstConnectionFirstUse(printer, record.info->pPrinterName) == 0) return 0;
+    // The record says the printer is a connection: its settings ini is
+    // found without fetching the printer again.
+    WCHAR ini[kMaxPathChars] = {};
+    const WCHAR* name = record.info->pPrinterName;
+    if (name == nullptr || EnvGetSettingsIniPathFor(ini, printer, true) == 0 || ini[0] == 0) return 0;
+    if (FirstUse(printer, name, ini) == 0) return 0;
   }
   if (EnvIsTerminalServerCached(printer) == 0) return InstCheckClientVersion(printer, record.info);
   return InstCheckUserCopy(printer, record.info);

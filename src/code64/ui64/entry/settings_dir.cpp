@@ -68,16 +68,7 @@ bool Within(const std::u16string& inner, const std::u16string& outer) {
 }  // namespace
 
 int PrnGetSettingsDirEx(WCHAR* buffer, int size, HANDLE printer, const PRINTER_INFO_2W* info) {
-  if (!EnvIsNT5OrLater()) return PutPathResult(buffer, size, kvdl_text::SystemDirText());
-  if (PrnInfoIsRemote(info)) {
-    WCHAR client[kMaxPathChars] = {};
-    if (EnvResolveDirValue(printer, kSettingsDirClientValue, client, kMaxPathChars) == 1 && client[0] != 0)
-      return PutPathResult(buffer, size, Bounded(client, kMaxPathChars));
-  }
-  WCHAR value[kMaxPathChars] = {};
-  if (RegReadDriverValue(kSettingsDirRegValue, value, sizeof value - sizeof(WCHAR)) && value[0] != 0)
-    return PutPathResult(buffer, size, Bounded(value, kMaxPathChars));
-  return EnvGetDefaultSettingsDir(buffer, size);
+  return PrnGetSettingsDirFor(buffer, size, printer, PrnInfoIsRemote(info) != 0);
 }
 
 int EnvGetDefaultSettingsDir(WCHAR* buffer, int size) { return PutPathResult(buffer, size, DefaultDir()); }

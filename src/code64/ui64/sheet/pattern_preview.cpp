@@ -61,7 +61,7 @@ struct PatternText {
 };
 
 void DrawRows(HDC dc, const PatternText& t, std::int64_t pitch, int w, int h) {
-  const int step = static_cast<int>(std::max<std::int64_t>(1, pitch / kPitchUnits + t.box.height));
+  const int step = static_cast<int>(pitch / kPitchUnits) + t.box.height;
   int row = 1;
   for (int y = 0; y < h; y += step, ++row) {
     if (t.turnedFont != nullptr && row % 2 == 0) {

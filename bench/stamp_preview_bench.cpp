@@ -30,11 +30,10 @@ constexpr int kCacheW = 55, kCacheH = 50;
 constexpr int kRounds = 100;
 constexpr const char16_t* kText = u"COPY";
 // The stamp items the preview reads, as page initialisation resolves them.
-constexpr PreviewBlock kStampItems{ExtraKind::Preview, {929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 0}};
+constexpr PreviewBlock kStampItems{ExtraKind::Preview,
+                                   {929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 0}};
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct MemoryDc {
   HDC dc;
@@ -86,7 +85,7 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
   const struct {
     std::uint16_t id;
     std::uint64_t value;
-  } values[] = {{38, 600}, {47, 7016}, {48, 4961}, {60, 1},   {117, 1}, {940, 1},
+  } values[] = {{38, 600}, {47, 7016}, {48, 4961}, {60, 1},  {117, 1}, {940, 1},
                 {947, 0},  {937, 100}, {946, 72},  {944, 0}, {938, 0}, {935, 0}};
   for (const auto& v : values) CtxSetItemValue(ctx, v.id, v.value);
   CtxSetItemText(ctx, CtxFindItem(ctx, 929), kText);
@@ -129,7 +128,8 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
   state.counters["textout_us"] = platform * 1e6 / kRounds;
   if (!kvdlbench::Check(state, origins.size() > 4, "the tiled stamp did not repeat over the preview")) return;
   if (!kvdlbench::Check(state, stamped > 0, "the stamp did not reach the picture cache")) return;
-  const std::string slow = "the stamp preview costs more than 3 times its TextOutW calls (" + std::to_string(ratio) + ")";
+  const std::string slow =
+      "the stamp preview costs more than 3 times its TextOutW calls (" + std::to_string(ratio) + ")";
   kvdlbench::Check(state, ratio <= 3, slow.c_str());
 }
 BENCHMARK(BM_TiledStampPreviewAgainstTextOut)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -28,8 +28,18 @@ class PatternPreviewTest : public PreviewTest {
     PreviewTest::SetUp();
     SetText(kText, u"COPY");
     SetText(kFace, u"Arial");
-    SetAll({{kOn, 1}, {kColour, 0}, {kDensity, 5}, {kGuard, 0}, {kOutline, 0}, {kRepeat, 0}, {kReverse, 0},
-            {kPosition, 0}, {kStyle, 0}, {kPoints, 72}, {kAngle, 0}, {kPitch, 140}});
+    SetAll({{kOn, 1},
+            {kColour, 0},
+            {kDensity, 5},
+            {kGuard, 0},
+            {kOutline, 0},
+            {kRepeat, 0},
+            {kReverse, 0},
+            {kPosition, 0},
+            {kStyle, 0},
+            {kPoints, 72},
+            {kAngle, 0},
+            {kPitch, 140}});
   }
   std::vector<std::string> Draw(PreviewDc& dc, std::uint16_t control) {
     PreviewDrawPattern(ctx(), control, nullptr, dc.dc, dc.w, dc.h);
@@ -46,8 +56,11 @@ TEST_F(PatternPreviewTest, ThePrintedPageIsEvenlyTinted) {
     std::int64_t colour, density;
     COLORREF tint;
   };
-  const Case cases[] = {{0, 5, RGB(0, 0, 0)}, {1, 5, RGB(255, 0, 0)}, {0, 0, RGB(255, 255, 255)},
-                        {3, 0, RGB(255, 255, 255)}, {0, 4, RGB(51, 51, 51)}};
+  const Case cases[] = {{0, 5, RGB(0, 0, 0)},
+                        {1, 5, RGB(255, 0, 0)},
+                        {0, 0, RGB(255, 255, 255)},
+                        {3, 0, RGB(255, 255, 255)},
+                        {0, 4, RGB(51, 51, 51)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour * 10 + c.density);
     Set(kColour, c.colour);
@@ -141,7 +154,8 @@ TEST_F(PatternPreviewTest, AnEightBitTargetColoursOpaquely) {
   PreviewDc dc(kW, kH, true);
   const std::vector<std::string> log = Draw(dc, kCopied);
   EXPECT_TRUE(TextOrigins(log).empty());
-  EXPECT_EQ(log, (std::vector<std::string>{"BitBlt 0,0," + all + " from 0,0 136", "BitBlt 0,0," + all + " from 0,0 238"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"BitBlt 0,0," + all + " from 0,0 136", "BitBlt 0,0," + all + " from 0,0 238"}));
 }
 
 TEST_F(PatternPreviewTest, NothingWithoutAPageToScaleAndAnglesPastAFullTurn) {

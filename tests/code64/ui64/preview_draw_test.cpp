@@ -2,11 +2,12 @@
 // and boxes (angles outside 0 to 359 included), the colour of a code and a
 // density, where a position code puts a box, and the previews' font height
 // with its minimums and the page sizes that leave nothing to scale.
+#include "code64/ui64/sheet/preview_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "code64/ui64/sheet/preview_draw.h"
 #include "platform/win32.h"
 
 namespace kvdltest {
@@ -17,8 +18,8 @@ TEST(PreviewDrawTest, TurningTablesHoldRoundedHundredths) {
     int degree;
     int sine, cosine;
   };
-  const Case cases[] = {{0, 0, 100}, {30, 50, 87}, {45, 71, 71}, {60, 87, 50}, {90, 100, 0},
-                        {180, 0, -100}, {270, -100, 0}, {359, -2, 100}};
+  const Case cases[] = {{0, 0, 100},  {30, 50, 87},   {45, 71, 71},   {60, 87, 50},
+                        {90, 100, 0}, {180, 0, -100}, {270, -100, 0}, {359, -2, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degree);
     EXPECT_EQ(PreviewSin(c.degree), c.sine);
@@ -43,8 +44,10 @@ TEST(PreviewDrawTest, AnglesOutsideACircleTurnLikeTheirPlaceInIt) {
       if (a.p[i].x != b.p[i].x || a.p[i].y != b.p[i].y) return false;
     return true;
   };
-  EXPECT_TRUE(same(PreviewTurnedBox(40, 20, POINT{1, 5}, PreviewNormalAngle(-90)), PreviewTurnedBox(40, 20, POINT{1, 5}, 270)));
-  EXPECT_TRUE(same(PreviewTurnedBox(40, 20, POINT{1, 5}, PreviewNormalAngle(725)), PreviewTurnedBox(40, 20, POINT{1, 5}, 5)));
+  EXPECT_TRUE(
+      same(PreviewTurnedBox(40, 20, POINT{1, 5}, PreviewNormalAngle(-90)), PreviewTurnedBox(40, 20, POINT{1, 5}, 270)));
+  EXPECT_TRUE(
+      same(PreviewTurnedBox(40, 20, POINT{1, 5}, PreviewNormalAngle(725)), PreviewTurnedBox(40, 20, POINT{1, 5}, 5)));
 }
 
 TEST(PreviewDrawTest, ABoxTurnedCounterClockwiseAndSettledAtTheOrigin) {
@@ -103,10 +106,10 @@ TEST(PreviewDrawTest, ColourCodesSetTheChannelsTheyNameOverTheGrey) {
   };
   const int white = MulDiv(255, 100 - 0, 100), black = MulDiv(255, 100 - 100, 100);
   const Case cases[] = {
-      {0, white, RGB(255, 255, 255)}, {0, black, RGB(0, 0, 0)},       {1, 0, RGB(255, 0, 0)},
-      {2, 0, RGB(0, 255, 0)},         {3, 0, RGB(0, 0, 255)},         {4, 0, RGB(0, 255, 255)},
-      {5, 0, RGB(255, 0, 255)},       {6, 0, RGB(255, 255, 0)},       {7, 100, RGB(100, 100, 100)},
-      {1, 128, RGB(255, 128, 128)},   {0, -51, RGB(0, 0, 0)},         {0, 300, RGB(255, 255, 255)},
+      {0, white, RGB(255, 255, 255)}, {0, black, RGB(0, 0, 0)}, {1, 0, RGB(255, 0, 0)},
+      {2, 0, RGB(0, 255, 0)},         {3, 0, RGB(0, 0, 255)},   {4, 0, RGB(0, 255, 255)},
+      {5, 0, RGB(255, 0, 255)},       {6, 0, RGB(255, 255, 0)}, {7, 100, RGB(100, 100, 100)},
+      {1, 128, RGB(255, 128, 128)},   {0, -51, RGB(0, 0, 0)},   {0, 300, RGB(255, 255, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code * 1000 + c.grey);
@@ -120,8 +123,8 @@ TEST(PreviewDrawTest, PositionCodesPlaceTheBox) {
     std::int64_t code;
     POINT at;
   };
-  const Case cases[] = {{0, {19, 29}}, {2, {19, 0}},  {4, {38, 0}},  {8, {0, 59}},
-                        {16, {19, 59}}, {32, {38, 59}}, {1, {0, 0}},   {64, {0, 0}}};
+  const Case cases[] = {{0, {19, 29}},  {2, {19, 0}},   {4, {38, 0}}, {8, {0, 59}},
+                        {16, {19, 59}}, {32, {38, 59}}, {1, {0, 0}},  {64, {0, 0}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const POINT at = PreviewPlace(c.code, 48, 67, 10, 8);
@@ -138,16 +141,15 @@ TEST(PreviewDrawTest, FontHeightScalesThePointsToTheFrame) {
     LONG made;            // the font's height; 0 no font
   };
   const Case cases[] = {
-      {20, 4961, 600, 0, 1, 2},      // 8 inches: 14 / 8 = 1, raised to 2
-      {20, 4961, 600, 30, 1, 3},     // turned: raised to 3
-      {72, 4961, 600, 0, 6, 6},      // 50 / 8
-      {72, 4961, 600, 90, 6, 6},
-      {36, 4961, 600, 45, 3, 3},     // 25 / 8: already 3
-      {40, 4961, 600, 45, 3, 3},     // 28 / 8
-      {14, 4961, 600, 0, 1, 2},      // 10 / 8
-      {144, 500, 600, 0, 100, 100},  // shorter than an inch counts as an inch
-      {20, 4961, 0, 0, -1, 0},       // no resolution
-      {20, 0, 600, 0, -1, 0},        // no page
+      {20, 4961, 600, 0, 1, 2},                                 // 8 inches: 14 / 8 = 1, raised to 2
+      {20, 4961, 600, 30, 1, 3},                                // turned: raised to 3
+      {72, 4961, 600, 0, 6, 6},                                 // 50 / 8
+      {72, 4961, 600, 90, 6, 6},    {36, 4961, 600, 45, 3, 3},  // 25 / 8: already 3
+      {40, 4961, 600, 45, 3, 3},                                // 28 / 8
+      {14, 4961, 600, 0, 1, 2},                                 // 10 / 8
+      {144, 500, 600, 0, 100, 100},                             // shorter than an inch counts as an inch
+      {20, 4961, 0, 0, -1, 0},                                  // no resolution
+      {20, 0, 600, 0, -1, 0},                                   // no page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points * 100000 + c.shortSide * 10 + c.angle);

@@ -124,7 +124,8 @@ class PreviewTest : public PageWindowTest {
   // short side, as a test sees it through the same font.
   static SIZE BoxOf(const char16_t* text, std::int64_t points, std::int64_t style, int angle) {
     HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font = PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", points, style, angle, kShortSide, kDpi}, angle * 10);
+    HFONT font =
+        PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", points, style, angle, kShortSide, kDpi}, angle * 10);
     HGDIOBJ old = SelectObject(dc, font);
     const SIZE size = PreviewTextBox(dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)));
     SelectObject(dc, old);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/ui64/bmp_bytes.h"
 #include "code64/ui64/preview_fixture.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/pictures.h"
@@ -38,8 +39,16 @@ class StampPreviewTest : public PreviewTest {
     Set(kItemStampKind, 1);
     SetText(kText, u"COPY");
     SetText(kFace, u"Arial");
-    SetAll({{kStyle, 0}, {kEffect, 0}, {kColour, 0}, {kDensity, 100}, {kAngle, 0}, {kPoints, 72}, {kScale, 100},
-            {kPosition, 0}, {kTile, 0}, {kOpaque, 0}});
+    SetAll({{kStyle, 0},
+            {kEffect, 0},
+            {kColour, 0},
+            {kDensity, 100},
+            {kAngle, 0},
+            {kPoints, 72},
+            {kScale, 100},
+            {kPosition, 0},
+            {kTile, 0},
+            {kOpaque, 0}});
   }
   std::vector<std::string> Draw(PreviewDc& dc) {
     PreviewDrawStamp(ctx(), block_->slots, nullptr, dc.dc, dc.w, dc.h);
@@ -48,15 +57,16 @@ class StampPreviewTest : public PreviewTest {
   // The box of the stamp text as the preview builds it: the margin added.
   static PreviewBox Box(int angle, bool circle = false) {
     const SIZE s = BoxOf(u"COPY", 72, 0, angle);
-    return circle ? PreviewCircleBox(s.cx + 2, s.cy + 10, angle) : PreviewTurnedBox(s.cx + 2, s.cy + 10, POINT{1, 5}, angle);
+    return circle ? PreviewCircleBox(s.cx + 2, s.cy + 10, angle)
+                  : PreviewTurnedBox(s.cx + 2, s.cy + 10, POINT{1, 5}, angle);
   }
   ControlEntry* preview_ = nullptr;
   const PreviewBlock* block_ = nullptr;
 };
 
 TEST_F(StampPreviewTest, ThePreviewBlockNamesTheStampItemsInOrder) {
-  const std::uint16_t expected[14] = {kText, kFace, kStyle, kEffect, kColour, kDensity, kAngle,
-                                      kPoints, kImage, kScale, kPosition, kTile, kOpaque, 0};
+  const std::uint16_t expected[14] = {kText,   kFace,  kStyle, kEffect,   kColour, kDensity, kAngle,
+                                      kPoints, kImage, kScale, kPosition, kTile,   kOpaque,  0};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(block_->slots[i], expected[i]) << "slot " << i + 1;
 }
 
@@ -143,8 +153,8 @@ TEST_F(StampPreviewTest, EffectsDrawAFrameACircleOrOutlineLetters) {
     PreviewDc dc(kW, kH);
     const std::vector<std::string> log = Draw(dc);
     const std::string arc = "Arc 0,0," + std::to_string(side) + "," + std::to_string(side) + " " +
-                            std::to_string(side) + "," + std::to_string(side / 2) + "," + std::to_string(side) +
-                            "," + std::to_string(side / 2);
+                            std::to_string(side) + "," + std::to_string(side / 2) + "," + std::to_string(side) + "," +
+                            std::to_string(side / 2);
     EXPECT_NE(std::find(log.begin(), log.end(), arc), log.end()) << arc;
     EXPECT_TRUE(Same(TextOrigins(log), {Box(0, true).p[4]}));
   }
@@ -168,8 +178,8 @@ TEST_F(StampPreviewTest, DensityAndColourGiveTheInk) {
     COLORREF ink;
   };
   Set(kPoints, 200);
-  const Case cases[] = {{0, 100, RGB(0, 0, 0)}, {1, 100, RGB(255, 0, 0)}, {4, 100, RGB(0, 255, 255)},
-                        {0, 50, RGB(128, 128, 128)}};
+  const Case cases[] = {
+      {0, 100, RGB(0, 0, 0)}, {1, 100, RGB(255, 0, 0)}, {4, 100, RGB(0, 255, 255)}, {0, 50, RGB(128, 128, 128)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour * 1000 + c.density);
     Set(kColour, c.colour);
@@ -242,28 +252,19 @@ TEST_F(StampPreviewTest, AnEightBitTargetDrawsBlackOnWhiteAndColoursAfterwards) 
 
 // ---- Image stamps ----
 
-void Put32(std::string& s, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 // A 24-bit bitmap file of one colour (blue, green, red bytes).
 std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string info;
-  Put32(info, 40);
-  Put32(info, static_cast<std::uint32_t>(w));
-  Put32(info, static_cast<std::uint32_t>(h));
-  info += std::string("\x01\x00\x18\x00", 4);
-  for (std::uint32_t v : {0u, static_cast<std::uint32_t>(stride * h), 2835u, 2835u, 0u, 0u}) Put32(info, v);
-  std::string file = "BM";
-  Put32(file, static_cast<std::uint32_t>(54 + stride * h));
-  Put32(file, 0);
-  Put32(file, 54);
-  file += info;
-  std::string row;
-  for (int x = 0; x < w; ++x) row += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
-  row.resize(stride, '\0');
-  for (int y = 0; y < h; ++y) file += row;
-  return file;
+  BmpShape shape;
+  shape.width = w;
+  shape.height = h;
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+  shape.rows.assign(stride * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      BYTE* pixel = shape.rows.data() + y * stride + x * 3;
+      pixel[0] = b, pixel[1] = g, pixel[2] = r;
+    }
+  return BmpBytes(shape);
 }
 
 TEST_F(StampPreviewTest, AnImageStampIsScaledFromItsFile) {

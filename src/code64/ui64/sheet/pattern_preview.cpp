@@ -16,23 +16,23 @@ namespace {
 constexpr std::uint16_t kPrintedPreview = 2931;  // KPD_IDC_ILLEGALCOPY_PROTECT_STATIC_PRINDED_PREVIEW
 constexpr std::uint16_t kCopiedPreview = 2943;   // KPD_IDC_ILLEGALCOPY_PROTECT_STATIC_COPIED_PREVIEW
 
-constexpr std::uint16_t kItemPatternOn = 79;     // kdmFuncSelectCopyProtect
-constexpr std::uint16_t kItemColour = 512;       // kdmCopyProtectColor
-constexpr std::uint16_t kItemDensity = 513;      // kdmCopyProtectDensity, 0 to 5
-constexpr std::uint16_t kItemCopyGuard = 515;    // kdmCopyProtectFuncSelectCopyGuard
-constexpr std::uint16_t kItemOutline = 517;      // kdmCopyProtectFuncSelectOutline
-constexpr std::uint16_t kItemRepeat = 519;       // kdmCopyProtectFuncSelectRepeat
-constexpr std::uint16_t kItemReverse = 520;      // kdmCopyProtectFuncSelectReverse
-constexpr std::uint16_t kItemPosition = 523;     // kdmCopyProtectPosi
-constexpr std::uint16_t kItemText = 524;         // kdmCopyProtectChar
-constexpr std::uint16_t kItemFace = 525;         // kdmCopyProtectFontName
-constexpr std::uint16_t kItemStyle = 526;        // kdmCopyProtectFontStyle
-constexpr std::uint16_t kItemPoints = 527;       // kdmCopyProtectFontPoint
-constexpr std::uint16_t kItemAngle = 528;        // kdmCopyProtectAngle
-constexpr std::uint16_t kItemLinePitch = 529;    // kdmCopyProtectLinePitch
-constexpr std::uint16_t kItemResolution = 38;    // kdmDstResolutionW
-constexpr std::uint16_t kItemPaperLength = 47;   // kdmDstPaperLengthDot
-constexpr std::uint16_t kItemPaperWidth = 48;    // kdmDstPaperWidthDot
+constexpr std::uint16_t kItemPatternOn = 79;    // kdmFuncSelectCopyProtect
+constexpr std::uint16_t kItemColour = 512;      // kdmCopyProtectColor
+constexpr std::uint16_t kItemDensity = 513;     // kdmCopyProtectDensity, 0 to 5
+constexpr std::uint16_t kItemCopyGuard = 515;   // kdmCopyProtectFuncSelectCopyGuard
+constexpr std::uint16_t kItemOutline = 517;     // kdmCopyProtectFuncSelectOutline
+constexpr std::uint16_t kItemRepeat = 519;      // kdmCopyProtectFuncSelectRepeat
+constexpr std::uint16_t kItemReverse = 520;     // kdmCopyProtectFuncSelectReverse
+constexpr std::uint16_t kItemPosition = 523;    // kdmCopyProtectPosi
+constexpr std::uint16_t kItemText = 524;        // kdmCopyProtectChar
+constexpr std::uint16_t kItemFace = 525;        // kdmCopyProtectFontName
+constexpr std::uint16_t kItemStyle = 526;       // kdmCopyProtectFontStyle
+constexpr std::uint16_t kItemPoints = 527;      // kdmCopyProtectFontPoint
+constexpr std::uint16_t kItemAngle = 528;       // kdmCopyProtectAngle
+constexpr std::uint16_t kItemLinePitch = 529;   // kdmCopyProtectLinePitch
+constexpr std::uint16_t kItemResolution = 38;   // kdmDstResolutionW
+constexpr std::uint16_t kItemPaperLength = 47;  // kdmDstPaperLengthDot
+constexpr std::uint16_t kItemPaperWidth = 48;   // kdmDstPaperWidthDot
 
 // The pattern's place in the cache: the preview centred, two pixels left
 // and two up (one when it lies wide).
@@ -42,7 +42,9 @@ constexpr int kDensitySteps = 5;
 constexpr std::int64_t kPitchUnits = 70;
 constexpr std::int32_t kHalfTurn = 1800;  // tenths of a degree
 
-std::int64_t Value(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx, id)); }
+std::int64_t Value(SettingsContext* ctx, std::uint16_t id) {
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, id));
+}
 bool On(SettingsContext* ctx, std::uint16_t id) { return CtxGetItemValueId(ctx, id) != 0; }
 
 void ItemText(SettingsContext* ctx, std::uint16_t id, WCHAR* out, std::size_t chars) {
@@ -80,7 +82,10 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
   const int angle = PreviewNormalAngle(Value(ctx, kItemAngle));
   WCHAR face[LF_FACESIZE];
   ItemText(ctx, kItemFace, face, LF_FACESIZE);
-  const PreviewFontSpec spec{face, Value(ctx, kItemPoints), Value(ctx, kItemStyle), angle,
+  const PreviewFontSpec spec{face,
+                             Value(ctx, kItemPoints),
+                             Value(ctx, kItemStyle),
+                             angle,
                              std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperWidth)),
                                       static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperLength))),
                              Value(ctx, kItemResolution)};
@@ -98,8 +103,9 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
     t.box = PreviewTurnedBox(size.cx, size.cy, POINT{0, 0}, angle);
     if (Value(ctx, kItemReverse) == 1) {
       const int turned = PreviewNormalAngle(angle + 180);
-      t.turnedFont = PreviewMakeFont(page, PreviewFontSpec{spec.face, spec.points, spec.style, turned, spec.shortSide, spec.resolution},
-                                     escapement < kHalfTurn ? escapement + kHalfTurn : escapement - kHalfTurn);
+      // The same font turned over: only the escapement differs.
+      t.turnedFont =
+          PreviewMakeFont(page, spec, escapement < kHalfTurn ? escapement + kHalfTurn : escapement - kHalfTurn);
       if (t.turnedFont != nullptr) {
         SelectObject(dc, t.turnedFont);
         const SIZE turnedSize = PreviewTextBox(dc, t.text, t.count);

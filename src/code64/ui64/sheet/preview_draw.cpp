@@ -100,13 +100,26 @@ COLORREF PreviewColour(std::int64_t code, int grey) {
   const BYTE g = static_cast<BYTE>(std::clamp(grey, 0, 255));
   BYTE r = g, gr = g, b = g;
   switch (code) {
-    case 1: r = 255; break;
-    case 2: gr = 255; break;
-    case 3: b = 255; break;
-    case 4: gr = b = 255; break;
-    case 5: r = b = 255; break;
-    case 6: r = gr = 255; break;
-    default: break;
+    case 1:
+      r = 255;
+      break;
+    case 2:
+      gr = 255;
+      break;
+    case 3:
+      b = 255;
+      break;
+    case 4:
+      gr = b = 255;
+      break;
+    case 5:
+      r = b = 255;
+      break;
+    case 6:
+      r = gr = 255;
+      break;
+    default:
+      break;
   }
   return RGB(r, gr, b);
 }
@@ -114,13 +127,20 @@ COLORREF PreviewColour(std::int64_t code, int grey) {
 POINT PreviewPlace(std::int64_t code, int w, int h, int bw, int bh) {
   const int centreX = w / 2 - bw / 2, right = w - bw, bottom = h - bh;
   switch (code) {
-    case 0: return POINT{centreX, h / 2 - bh / 2};
-    case 2: return POINT{centreX, 0};
-    case 4: return POINT{right, 0};
-    case 8: return POINT{0, bottom};
-    case 16: return POINT{centreX, bottom};
-    case 32: return POINT{right, bottom};
-    default: return POINT{0, 0};
+    case 0:
+      return POINT{centreX, h / 2 - bh / 2};
+    case 2:
+      return POINT{centreX, 0};
+    case 4:
+      return POINT{right, 0};
+    case 8:
+      return POINT{0, bottom};
+    case 16:
+      return POINT{centreX, bottom};
+    case 32:
+      return POINT{right, bottom};
+    default:
+      return POINT{0, 0};
   }
 }
 
@@ -218,9 +238,8 @@ void PreviewEndInk(PreviewInk* ink, bool opaque) {
   ink->bitmap = nullptr;
 }
 
-bool PreviewOpenCanvas(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
-                       std::int32_t frameHeight, const RECT* rect, const PreviewOffsets& offsets,
-                       PreviewCanvas* canvas) {
+bool PreviewOpenCanvas(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth, std::int32_t frameHeight,
+                       const RECT* rect, const PreviewOffsets& offsets, PreviewCanvas* canvas) {
   *canvas = PreviewCanvas{};
   UiRecord* record = UiRecordOf(ctx);
   if (record == nullptr || record->cacheDc == nullptr) return false;
@@ -242,7 +261,12 @@ bool PreviewOpenCanvas(SettingsContext* ctx, ControlEntry* control, std::int32_t
     return false;
   }
   record->previewBitmap = bitmap;
-  *canvas = PreviewCanvas{dc, bitmap, SelectObject(dc, bitmap), w, h, cx - w / 2 - offsets.left,
+  *canvas = PreviewCanvas{dc,
+                          bitmap,
+                          SelectObject(dc, bitmap),
+                          w,
+                          h,
+                          cx - w / 2 - offsets.left,
                           cy - h / 2 - (w < h ? offsets.topTall : offsets.topWide)};
   return true;
 }

@@ -51,9 +51,9 @@ struct PreviewFontSpec {
   const WCHAR* face;
   std::int64_t points;
   std::int64_t style;
-  int angle;          // 0 to 359
-  std::int64_t shortSide;  // device dots
-  std::int64_t resolution; // dots per inch
+  int angle;                // 0 to 359
+  std::int64_t shortSide;   // device dots
+  std::int64_t resolution;  // dots per inch
 };
 LOGFONTW PreviewFontOf(HWND page);
 // The logical height of the spec's font (before the minimum heights apply);
@@ -71,11 +71,11 @@ SIZE PreviewTextBox(HDC dc, const WCHAR* text, int count);
 // to the preview in the colour.
 struct PreviewInk {
   HDC preview;
-  HDC draw;            // where the text is drawn: the preview or the white bitmap
-  HBITMAP bitmap;      // the white bitmap, null on the direct road
+  HDC draw;        // where the text is drawn: the preview or the white bitmap
+  HBITMAP bitmap;  // the white bitmap, null on the direct road
   HGDIOBJ oldBitmap;
-  COLORREF colour;     // the colour asked for
-  COLORREF drawColour; // black on the white bitmap, else the colour
+  COLORREF colour;      // the colour asked for
+  COLORREF drawColour;  // black on the white bitmap, else the colour
   int w, h;
 };
 PreviewInk PreviewBeginInk(HDC preview, int w, int h, COLORREF colour);
@@ -94,16 +94,15 @@ struct PreviewCanvas {
   int left, top;
 };
 struct PreviewOffsets {
-  int left;      // subtracted from the centred left
-  int topTall;   // subtracted from the centred top when w < h
-  int topWide;   // otherwise
+  int left;     // subtracted from the centred left
+  int topTall;  // subtracted from the centred top when w < h
+  int topWide;  // otherwise
 };
 // False (nothing made) without a cache or when the DC or bitmap cannot be
 // made. The rectangle is the picture's in the cache; null takes the
 // control's client rectangle.
-bool PreviewOpenCanvas(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
-                       std::int32_t frameHeight, const RECT* rect, const PreviewOffsets& offsets,
-                       PreviewCanvas* canvas);
+bool PreviewOpenCanvas(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth, std::int32_t frameHeight,
+                       const RECT* rect, const PreviewOffsets& offsets, PreviewCanvas* canvas);
 // Copies the preview into the cache with the raster operation and frees it.
 void PreviewCloseCanvas(SettingsContext* ctx, PreviewCanvas* canvas, DWORD rop);
 

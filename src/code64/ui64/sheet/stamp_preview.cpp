@@ -14,14 +14,28 @@
 
 namespace {
 
-constexpr std::uint16_t kItemStampOn = 60;        // kdmFuncSelectWaterMark
-constexpr std::uint16_t kItemStampKind = 117;     // kdmWmKind
-constexpr std::uint16_t kItemResolution = 38;     // kdmDstResolutionW
-constexpr std::uint16_t kItemPaperLength = 47;    // kdmDstPaperLengthDot
-constexpr std::uint16_t kItemPaperWidth = 48;     // kdmDstPaperWidthDot
+constexpr std::uint16_t kItemStampOn = 60;      // kdmFuncSelectWaterMark
+constexpr std::uint16_t kItemStampKind = 117;   // kdmWmKind
+constexpr std::uint16_t kItemResolution = 38;   // kdmDstResolutionW
+constexpr std::uint16_t kItemPaperLength = 47;  // kdmDstPaperLengthDot
+constexpr std::uint16_t kItemPaperWidth = 48;   // kdmDstPaperWidthDot
 
 // The block's slots, in order.
-enum class StampSlot : int { Text, Face, Style, Effect, Colour, Density, Angle, Points, Image, Scale, Position, Tile, Opaque };
+enum class StampSlot : int {
+  Text,
+  Face,
+  Style,
+  Effect,
+  Colour,
+  Density,
+  Angle,
+  Points,
+  Image,
+  Scale,
+  Position,
+  Tile,
+  Opaque
+};
 enum class StampKind : std::int64_t { Text = 1, Image = 2 };
 enum class StampEffect : std::int64_t { None = 0, Frame = 1, Circle = 2, Outline = 3 };
 
@@ -54,7 +68,9 @@ std::int64_t ShortSide(SettingsContext* ctx) {
   return std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperWidth)),
                   static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperLength)));
 }
-std::int64_t Resolution(SettingsContext* ctx) { return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemResolution)); }
+std::int64_t Resolution(SettingsContext* ctx) {
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemResolution));
+}
 
 // One stamp with its box's top left at (x, y).
 void DrawOneText(HDC dc, const WCHAR* text, int count, const PreviewBox& box, StampEffect effect, int x, int y) {
@@ -63,8 +79,7 @@ void DrawOneText(HDC dc, const WCHAR* text, int count, const PreviewBox& box, St
     MoveToEx(dc, x + box.p[0].x, y + box.p[0].y, nullptr);
     for (int i : {1, 2, 3, 0}) LineTo(dc, x + box.p[i].x, y + box.p[i].y);
   } else if (effect == StampEffect::Circle) {
-    Arc(dc, x, y, x + box.width, y + box.height, x + box.width, y + box.height / 2, x + box.width,
-        y + box.height / 2);
+    Arc(dc, x, y, x + box.width, y + box.height, x + box.width, y + box.height / 2, x + box.width, y + box.height / 2);
   }
 }
 
@@ -78,8 +93,8 @@ void DrawTextStamp(const StampItems& items, HWND page, HDC preview, int w, int h
   const int grey = MulDiv(255, kFullDensity - static_cast<int>(items.value(StampSlot::Density)), kFullDensity);
   WCHAR face[LF_FACESIZE];
   items.text(StampSlot::Face, face, LF_FACESIZE);
-  const PreviewFontSpec spec{face, items.value(StampSlot::Points), items.value(StampSlot::Style), angle,
-                             ShortSide(ctx), Resolution(ctx)};
+  const PreviewFontSpec spec{
+      face, items.value(StampSlot::Points), items.value(StampSlot::Style), angle, ShortSide(ctx), Resolution(ctx)};
   HFONT font = PreviewMakeFont(page, spec, angle * 10);
   if (font == nullptr) return;
 
@@ -98,8 +113,8 @@ void DrawTextStamp(const StampItems& items, HWND page, HDC preview, int w, int h
   SIZE size = PreviewTextBox(dc, text, count);
   if (size.cx > 0 && size.cy > 0) {
     const std::int32_t tw = size.cx + kMarginWidth, th = size.cy + kMarginHeight;
-    const PreviewBox box = effect == StampEffect::Circle ? PreviewCircleBox(tw, th, angle)
-                                                         : PreviewTurnedBox(tw, th, kTextOrigin, angle);
+    const PreviewBox box =
+        effect == StampEffect::Circle ? PreviewCircleBox(tw, th, angle) : PreviewTurnedBox(tw, th, kTextOrigin, angle);
     if (items.value(StampSlot::Tile) == 1) {
       for (int y = 0; y < h; y += box.height + 1)
         for (int x = 0; x < w; x += box.width + 1) DrawOneText(dc, text, count, box, effect, x, y);
@@ -139,8 +154,10 @@ void DrawImageStamp(const StampItems& items, HDC preview, int w, int h) {
   HBITMAP image = PicLoadBmpFile(path, &width, &height);
   if (image == nullptr) return;
   const std::int64_t scale = items.value(StampSlot::Scale), resolution = Resolution(ctx);
-  const int bw = static_cast<int>(std::clamp<std::int64_t>(ImageExtent(width, scale, resolution, shortSide), 0, kMaxExtent));
-  const int bh = static_cast<int>(std::clamp<std::int64_t>(ImageExtent(height, scale, resolution, shortSide), 0, kMaxExtent));
+  const int bw =
+      static_cast<int>(std::clamp<std::int64_t>(ImageExtent(width, scale, resolution, shortSide), 0, kMaxExtent));
+  const int bh =
+      static_cast<int>(std::clamp<std::int64_t>(ImageExtent(height, scale, resolution, shortSide), 0, kMaxExtent));
   HDC source = bw > 0 && bh > 0 ? CreateCompatibleDC(preview) : nullptr;
   if (source != nullptr) {
     HGDIOBJ oldImage = SelectObject(source, image);
@@ -172,14 +189,19 @@ void DrawImageStamp(const StampItems& items, HDC preview, int w, int h) {
 void PreviewDrawStamp(SettingsContext* ctx, const std::uint16_t* slots, HWND page, HDC preview, int w, int h) {
   const StampItems items{ctx, slots};
   switch (static_cast<StampKind>(CtxGetItemValueId(ctx, kItemStampKind))) {
-    case StampKind::Text: DrawTextStamp(items, page, preview, w, h); break;
-    case StampKind::Image: DrawImageStamp(items, preview, w, h); break;
-    default: break;  // a combined stamp has no preview of its own
+    case StampKind::Text:
+      DrawTextStamp(items, page, preview, w, h);
+      break;
+    case StampKind::Image:
+      DrawImageStamp(items, preview, w, h);
+      break;
+    default:
+      break;  // a combined stamp has no preview of its own
   }
 }
 
-void PicDrawStampPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
-                         std::int32_t frameHeight, HDC /*dc*/, const RECT* rect) {
+void PicDrawStampPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth, std::int32_t frameHeight,
+                         HDC /*dc*/, const RECT* rect) {
   const auto* block = static_cast<const PreviewBlock*>(CtlGetExtraData(control, ExtraKind::Preview));
   if (block == nullptr || CtxGetItemValueId(ctx, kItemStampOn) == 0) return;
   PreviewCanvas canvas{};

@@ -193,6 +193,25 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
                      static_cast<std::size_t>(width) * bits / 8);
         continue;
       }
+      // 32-bit rows without a mask go a whole pixel at a time (the rows
+      // hold little-endian words, as ReadPixel reads them).
+      if (!useMask && bits == 32 && (!needS || src->iBitmapFormat == tf)) {
+        const bool readS = UsesSource(fore), readP = UsesPattern(fore), readD = UsesTarget(fore);
+        // A fill of one value (no source or target, a solid pattern or none).
+        if (!readS && !readD && (!readP || pattern.bitmap == nullptr)) {
+          const ULONG v = ApplyRop3(fore, pattern.solid, 0, 0);
+          for (LONG x = r.left; x < r.right; ++x) std::memcpy(trow + 4 * static_cast<std::size_t>(x), &v, 4);
+          continue;
+        }
+        for (LONG x = r.left; x < r.right; ++x) {
+          ULONG s = 0, d = 0;
+          if (readS) std::memcpy(&s, srow + 4 * static_cast<std::size_t>(x + srcDx), 4);
+          if (readD) std::memcpy(&d, trow + 4 * static_cast<std::size_t>(x), 4);
+          const ULONG v = ApplyRop3(fore, readP ? pattern.At(x, y, patternXlate) : 0, readS ? xlate(s) : 0, d);
+          std::memcpy(trow + 4 * static_cast<std::size_t>(x), &v, 4);
+        }
+        continue;
+      }
       const BYTE* mrow = nullptr;
       std::int64_t my = y + maskDy;
       if (useMask && my >= 0 && my < mask->sizlBitmap.cy) mrow = Row(mask, static_cast<LONG>(my));

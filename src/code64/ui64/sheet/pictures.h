@@ -82,6 +82,19 @@ void PicPlaceBitmap(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
 // as before afterwards.
 void PicPaintControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, HDC dc, const RECT* rect);
 
+// ---- Stamp and copy-pattern previews ----
+// Both draw into the paint's cache, over the page preview the painter placed
+// (frame 50 x 69 portrait, 68 x 50 landscape, the page's short side being 50
+// pixels); the DC is not used; the rectangle is the picture's in the cache,
+// null for the control's client rectangle.
+// The stamp of the control's kind-8 block while the stamp is on.
+void PicDrawStampPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
+                         std::int32_t frameHeight, HDC dc, const RECT* rect);
+// The copy-deterrent pattern on the printed page (2931) and on its copy
+// (2943) while the pattern is on; other controls are left alone.
+void PicDrawWatermarkPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
+                             std::int32_t frameHeight, HDC dc, const RECT* rect);
+
 // ---- Colour ----
 // The colour adjusted by the record's six values (each 50 when neutral), or
 // its luma when grey.

@@ -102,10 +102,11 @@ namespace sheet_blocks {
 // The list kinds that show greyed values and refuse them with their note.
 inline constexpr RefusalInfo kRefuseGreyed{ExtraKind::Refusal, 1, 7005};
 
-// The page preview's stamp items, by symbol number: text, font name (slot 2),
-// size, effect, colour, density, angle, position, opaque, pages, image, kind
-// and stamp number; slot 14 stays 0.
-inline constexpr PreviewBlock kPreviewStamp{ExtraKind::Preview, {367, 502, 503, 495, 504, 494, 501, 496, 492, 498, 368, 79, 80, 0}};
+// The page preview's stamp items, by symbol number, in the order the stamp
+// preview reads them: text, font name (slot 2), style, effect, colour,
+// density, angle, size, image, image scale, position, tiling and opaque;
+// slot 14 stays 0.
+inline constexpr PreviewBlock kPreviewStamp{ExtraKind::Preview, {367, 502, 508, 495, 504, 494, 501, 503, 368, 509, 496, 497, 492, 0}};
 
 // The user-quality sliders: line step 1, page step 10 over their track
 // bitmaps.

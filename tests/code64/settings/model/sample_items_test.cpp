@@ -406,10 +406,10 @@ TEST(SampleItems, DefaultButtonsRestoreTheirPages) {
   }
 }
 
-// The quality pages' buttons: the dialog each opens (a page target) and the
-// command of the quality module each raises (stored in KPD_BuiltInFunc when
-// no sheet takes the command, as here).
-TEST(SampleItems, QualityButtonsOpenTheirDialogsAndRaiseTheirCommands) {
+// Buttons that open a dialog (a page target) or raise a command of a
+// feature module (stored in KPD_BuiltInFunc when no sheet takes the command,
+// as here).
+TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   struct Button {
     const char* symbol;
     std::uint16_t dialog;   // 0: none
@@ -420,6 +420,12 @@ TEST(SampleItems, QualityButtonsOpenTheirDialogsAndRaiseTheirCommands) {
       {"KPD_IDC_USER_ICMMODE_BUTTON_MODIFY", 4012, 114}, {"KPD_IDC_USER_ICMMODE_BUTTON_DELETE", 0, 112},
       {"KPD_IDC_CMM_BUTTON_REFERENCE", 4003, 0},        {"KPD_IDC_CMMMOD_BUTTON_REFERENCE", 4003, 0},
       {"KPD_IDC_CMM_BUTTON_OK", 0, 123},                {"KPD_IDC_CMMMOD_BUTTON_OK", 0, 122},
+      {"KPD_IDC_PRESET_BUTTON_MAINTENANCE", 1007, 0},   {"KPD_IDC_BASIC_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_EDIT_BUTTON_MAINTENANCE", 1007, 0},     {"KPD_IDC_FINISH_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_OTHERS_BUTTON_MAINTENANCE", 1007, 0},   {"KPD_IDC_CVRMARK_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE", 1007, 0}, {"KPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD", 4001, 0}, {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE", 1032, 0},
+      {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
   };
   const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
   for (const Button& b : buttons) {

@@ -297,6 +297,10 @@ const Road kRoads[] = {
     {"page sample left out while text is adjusted",
      {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_0"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
      Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 1},
+    {"image stamp's Default puts its scale back", {{"KPD_WmFontScale", "50"}}, "KPD_IDC_STAMP_IMAGE_BUTTON_DEFAULT",
+     Answer::Consequence, "KPD_WmFontScale", "100", 1},
+    {"overlay's Default puts its pages back", {{"KPD_WmPage", "2"}}, "KPD_IDC_OVERLAY_BUTTON_DEFAULT",
+     Answer::Consequence, "KPD_WmPage", "0", 1},
     {"page sample while images are adjusted",
      {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_2"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
      Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 0},
@@ -426,6 +430,8 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
       {"KPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE", 1007, 0}, {"KPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", 1007, 0},
       {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD", 4001, 0}, {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE", 1032, 0},
       {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
+      {"KPD_IDC_CHAPTER_BUTTON_ADD", 0, 300},           {"KPD_IDC_CHAPTER_BUTTON_DELL", 0, 301},
+      {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},
   };
   const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
   for (const Button& b : buttons) {
@@ -436,7 +442,14 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
     CtxSetItemValue(m.ctx(), builtIn, 0);
     EXPECT_EQ(RuleApply(button, m.ctx()), b.dialog);
     EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), b.command);
-  }
+  }  // The covers page's chapter switch opens the chapter dialog once ticked.
+  ModelContext m("");
+  const ItemNode* chapters = m.Node("KPD_IDC_CVRMARK_CHOICE_CHAPTER");
+  ASSERT_NE(chapters, nullptr);
+  CtxSetItemValue(m.ctx(), 69, 0);
+  EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
+  CtxSetItemValue(m.ctx(), 69, 1);
+  EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
 }
 
 // Applying every item's and every button's consequences over and over

@@ -218,16 +218,31 @@ TEST_F(OptionDialogTest, TickingTheBankTrayClearsTheOtherBigTraysAndRebuildsTheT
   SetId(10018, 1);
   SetId(10023, 1);
   SetId(10110, 1);
+  CtxSetItemValue(ctx(), 10136, 1);
   Trays({2, 3});
   Click(273);
   EXPECT_EQ(Raw(10020), 1u);
   EXPECT_EQ(Raw(10018), 0u);
   EXPECT_EQ(Raw(10023), 0u);
   EXPECT_EQ(Raw(10110), 0u);
-  // Rebuilt: the hand-made rows are gone, the four columns made.
-  EXPECT_EQ(SendMessageW(Window(kTrayList), LVM_GETITEMCOUNT, 0, 0), 0);
-  EXPECT_GT(SendMessageW(Window(kTrayList), LVM_GETCOLUMNWIDTH, 3, 0), 0);
-  EXPECT_EQ(SendMessageW(Window(kTrayList), LVM_GETCOLUMNWIDTH, 4, 0), 0);
+  // Rebuilt from the sample's trays: the hand-made rows are gone; trays 1 to
+  // 4 and the bypass tray are listed and marked fitted, the large-capacity
+  // tray (value 169, bit 25) is left out and marked not fitted; the four
+  // columns are made.
+  HWND list = Window(kTrayList);
+  std::vector<std::uint64_t> rows;
+  for (int i = 0; i < SendMessageW(list, LVM_GETITEMCOUNT, 0, 0); ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    rows.push_back(static_cast<std::uint64_t>(item.lParam));
+  }
+  EXPECT_EQ(rows, (std::vector<std::uint64_t>{2, 3, 5, 6, 4}));
+  for (std::uint16_t field : {10111, 10112, 10113, 10114, 10138}) EXPECT_EQ(Raw(field), 1u) << field;
+  EXPECT_EQ(Raw(10136), 0u);
+  EXPECT_GT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 3, 0), 0);
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 4, 0), 0);
 }
 
 // An option without a row toggles nothing, but the list's command step, the
@@ -249,6 +264,9 @@ TEST_F(OptionDialogTest, AnOptionWithoutARowTogglesNothingButMarksTheSheet) {
 // ---- The tray list and editors ----
 
 TEST_F(OptionDialogTest, WithNoTrayOfferedTheListStaysEmptyOnTrayValueTwo) {
+  // The sample always offers trays 1, 2 and the bypass tray: a list without
+  // a node of values offers none.
+  Control(kTrayList)->node = nullptr;
   Trays({});
   UiSetControlValue(ctx(), Control(kTrayList), 5);
   EXPECT_EQ(Offer(kTrayList, WM_INITDIALOG, 0), 1);

@@ -114,6 +114,23 @@ TEST(SampleItems, EveryExpectedItemHasAFittingNode) {
       }
       continue;
     }
+    // A list control's node: the values it offers, read by value id.
+    if (e.use == "choices") {
+      ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
+      const ItemNode* node = m.Node(e.symbol.c_str());
+      if (node == nullptr) {
+        ADD_FAILURE() << "line " << e.line << ": no node for control " << e.id << " " << e.symbol;
+        continue;
+      }
+      EXPECT_NE(symbol->itemId, 0) << "line " << e.line;
+      ASSERT_TRUE(KindIsList(MdlNodeKind(node))) << "line " << e.line;
+      int values = 0;
+      for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c), ++values) {
+        EXPECT_NE(MdlChoiceValueId(c), 0) << "line " << e.line;
+      }
+      EXPECT_GE(values, 4) << "line " << e.line;
+      continue;
+    }
     ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
     EXPECT_EQ(symbol->itemId, e.id) << "line " << e.line;
     const ItemNode* node = MdlFindNodeSlot(e.id, m.ctx());
@@ -259,6 +276,34 @@ const Road kRoads[] = {
      Answer::ValueHidden, "IDB_PRINTER_MAILBOX", nullptr, 0},
     {"the preset delete button asks first", {}, "KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE", Answer::Alert, nullptr,
      nullptr, 17017},
+    {"tray 1 always listed", {{"KPD_SourceOptionTypeBank", "0"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_1", nullptr, 0},
+    {"tray 3 left out without the paper feed unit", {{"KPD_SourceOptionTypeBank", "0"}},
+     "KPD_IDC_OPTION_CHOICE_SOURCE", Answer::ValueDisabled, "KDMDEFAULTSOURCE_2", nullptr, 1},
+    {"tray 4 left out without the paper feed unit", {{"KPD_SourceOptionTypeBank", "0"}},
+     "KPD_IDC_OPTION_CHOICE_SOURCE", Answer::ValueDisabled, "KDMDEFAULTSOURCE_256", nullptr, 1},
+    {"tray 4 listed with the paper feed unit", {{"KPD_SourceOptionTypeBank", "1"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_256", nullptr, 0},
+    {"large-capacity tray left out without it", {{"KPD_SourceOptionTypeLCT1", "0"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_11", nullptr, 1},
+    {"large-capacity tray listed with it", {{"KPD_SourceOptionTypeLCT1", "1"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_11", nullptr, 0},
+    {"page sample while the whole page is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 0},
+    {"text sample left out while the whole page is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_TEXT", nullptr, 1},
+    {"text sample while text is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_TEXT", nullptr, 0},
+    {"page sample left out while text is adjusted",
+     {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_0"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
+     Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 1},
+    {"image stamp's Default puts its scale back", {{"KPD_WmFontScale", "50"}}, "KPD_IDC_STAMP_IMAGE_BUTTON_DEFAULT",
+     Answer::Consequence, "KPD_WmFontScale", "100", 1},
+    {"overlay's Default puts its pages back", {{"KPD_WmPage", "2"}}, "KPD_IDC_OVERLAY_BUTTON_DEFAULT",
+     Answer::Consequence, "KPD_WmPage", "0", 1},
+    {"page sample while images are adjusted",
+     {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_2"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
+     Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 0},
 };
 
 TEST(SampleItems, RuleRoads) {
@@ -363,6 +408,48 @@ TEST(SampleItems, DefaultButtonsRestoreTheirPages) {
       EXPECT_EQ(CtxGetItemValueId(m.ctx(), id), MdlGetItemDefault(id, m.ctx())) << symbol;
     }
   }
+}
+
+// Buttons that open a dialog (a page target) or raise a command of a
+// feature module (stored in KPD_BuiltInFunc when no sheet takes the command,
+// as here).
+TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
+  struct Button {
+    const char* symbol;
+    std::uint16_t dialog;   // 0: none
+    std::uint32_t command;  // 0: none
+  };
+  const Button buttons[] = {
+      {"KPD_IDC_PRINTQUALITY_BUTTON_USER", 1021, 0},   {"KPD_IDC_USER_ICMMODE_BUTTON_ADD", 4011, 0},
+      {"KPD_IDC_USER_ICMMODE_BUTTON_MODIFY", 4012, 114}, {"KPD_IDC_USER_ICMMODE_BUTTON_DELETE", 0, 112},
+      {"KPD_IDC_CMM_BUTTON_REFERENCE", 4003, 0},        {"KPD_IDC_CMMMOD_BUTTON_REFERENCE", 4003, 0},
+      {"KPD_IDC_CMM_BUTTON_OK", 0, 123},                {"KPD_IDC_CMMMOD_BUTTON_OK", 0, 122},
+      {"KPD_IDC_PRESET_BUTTON_MAINTENANCE", 1007, 0},   {"KPD_IDC_BASIC_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_EDIT_BUTTON_MAINTENANCE", 1007, 0},     {"KPD_IDC_FINISH_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_OTHERS_BUTTON_MAINTENANCE", 1007, 0},   {"KPD_IDC_CVRMARK_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_MASTERPRINT_BUTTON_MAINTENANCE", 1007, 0}, {"KPD_IDC_MASTERPRINT2_BUTTON_MAINTENANCE", 1007, 0},
+      {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD", 4001, 0}, {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE", 1032, 0},
+      {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
+      {"KPD_IDC_CHAPTER_BUTTON_ADD", 0, 300},           {"KPD_IDC_CHAPTER_BUTTON_DELL", 0, 301},
+      {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},
+  };
+  const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.symbol);
+    ModelContext m("");
+    const ItemNode* button = m.Node(b.symbol);
+    ASSERT_NE(button, nullptr);
+    CtxSetItemValue(m.ctx(), builtIn, 0);
+    EXPECT_EQ(RuleApply(button, m.ctx()), b.dialog);
+    EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), b.command);
+  }  // The covers page's chapter switch opens the chapter dialog once ticked.
+  ModelContext m("");
+  const ItemNode* chapters = m.Node("KPD_IDC_CVRMARK_CHOICE_CHAPTER");
+  ASSERT_NE(chapters, nullptr);
+  CtxSetItemValue(m.ctx(), 69, 0);
+  EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
+  CtxSetItemValue(m.ctx(), 69, 1);
+  EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
 }
 
 // Applying every item's and every button's consequences over and over

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/page_window_fixture.h"
@@ -174,6 +175,22 @@ TEST_F(SettingsSummaryTest, SwitchesAreOnAtValueIdOne) {
         continue;
       }
       EXPECT_EQ(CtxMapValueToId(ctx(), item, 1), 1u) << "pane " << paneId << " line " << i << " item " << item->id;
+    }
+  }
+}
+
+// No line of either list shows a secret setting: the summary is printed by
+// kvdlhost and shown in panes as it is.
+TEST_F(SettingsSummaryTest, NoLineShowsASecret) {
+  for (auto [pageId, paneId] : {std::pair{kPageMaintenance, kPaneMaintenance}, std::pair{kPageStatus, kPaneStatus}}) {
+    const SummaryList* list = ListOf(pageId, paneId);
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < list->count; ++i) {
+      for (std::uint16_t symbol : {list->lines[i].switchSymbol, list->lines[i].valueSymbol}) {
+        const SettingsItem* item = symbol != 0 ? CtxFindItemBySymbol(ctx(), symbol) : nullptr;
+        if (item == nullptr) continue;
+        EXPECT_FALSE(CtxIsSecretItem(item->id)) << "pane " << paneId << " line " << i;
+      }
     }
   }
 }

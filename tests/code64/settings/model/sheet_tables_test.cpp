@@ -706,7 +706,9 @@ bool ClassFitsType(const std::u16string& cls, DWORD style, std::uint16_t type) {
   if (cls == u"Static") return (type == 1 && (style & 0x1F) <= 2) || (type == 2 && (style & 0x1F) == 0xE);
   if (cls == u"ListBox") return type == 42 || ((type == 47 || type == 49 || type == 50) && (style & 0x30) != 0);
   if (cls == u"ComboBox") return (type == 43 || type == 48) && ((style & 3) == 2 || (style & 3) == 3);
-  if (cls == u"Edit") return type == 61 || type == 63;
+  // A static text pane of many lines is a read-only multi-line edit.
+  constexpr DWORD kReadOnlyLines = 0x4 | 0x800;  // ES_MULTILINE | ES_READONLY
+  if (cls == u"Edit") return type == 61 || type == 63 || (type == 1 && (style & kReadOnlyLines) == kReadOnlyLines);
   if (cls == u"ScrollBar") return ((type == 23 || type == 81) && (style & 1) == 1) || ((type == 82 || type == 84) && (style & 1) == 0);
   if (cls == u"msctls_trackbar32") return type == 85;
   if (cls == u"SysTabControl32") return type == 104;

@@ -7,7 +7,8 @@
 // NAME_TABLES.cpp is the settings library's name table source: its symbol
 // rows give the item, message and page symbols. KEPT.list gives the control
 // rows that keep earlier numbers; every other control row is numbered after
-// the last of both.
+// the last of both, or, when KEPT.list has a line "next N", from N on,
+// passing over the kept numbers.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   const std::size_t itemRows = symbols.size();
   // Kept control numbers.
   std::map<std::string, unsigned> keptNumber;
+  std::set<unsigned> keptNumbers;
   {
     std::string kept;
     if (!ReadText(args["kept"], kept)) {
@@ -127,11 +129,21 @@ int main(int argc, char** argv) {
     std::istringstream in(kept);
     std::string line;
     std::set<unsigned> used;
+    unsigned next = 0;
     for (int n = 1; std::getline(in, line); ++n) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream w(line);
       unsigned number = 0;
       std::string name;
+      if (line.rfind("next ", 0) == 0) {
+        w >> name >> number;
+        if (number <= last || next != 0) {
+          std::fprintf(stderr, "sheetgen: %s:%d: one \"next\" line, above the item rows\n", args["kept"].c_str(), n);
+          return 1;
+        }
+        next = number;
+        continue;
+      }
       if (!(w >> number >> name) || byName.count(name) || keptNumber.count(name) || !used.insert(number).second ||
           number <= last) {
         std::fprintf(stderr, "sheetgen: %s:%d: a kept row is a new number and a new name above the item rows\n",
@@ -140,7 +152,12 @@ int main(int argc, char** argv) {
       }
       keptNumber[name] = number;
     }
-    for (unsigned n : used) last = std::max(last, n);
+    if (next != 0) {
+      last = next - 1;
+    } else {
+      for (unsigned n : used) last = std::max(last, n);
+    }
+    keptNumbers = used;
   }
   std::map<std::string, std::pair<std::uint16_t, std::uint16_t>> sharedBy;  // symbol -> page, type
   bool ok = true;
@@ -178,6 +195,7 @@ int main(int argc, char** argv) {
       if (it == byName.end()) {
         auto kept = keptNumber.find(c.symbol);
         unsigned number = kept != keptNumber.end() ? kept->second : ++last;
+        while (kept == keptNumber.end() && keptNumbers.count(number) != 0) number = ++last;
         byName[c.symbol] = symbols.size();
         symbols.push_back({item, number, c.symbol});
         sharedBy[c.symbol] = {p.id, c.type};

@@ -114,6 +114,23 @@ TEST(SampleItems, EveryExpectedItemHasAFittingNode) {
       }
       continue;
     }
+    // A list control's node: the values it offers, read by value id.
+    if (e.use == "choices") {
+      ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
+      const ItemNode* node = m.Node(e.symbol.c_str());
+      if (node == nullptr) {
+        ADD_FAILURE() << "line " << e.line << ": no node for control " << e.id << " " << e.symbol;
+        continue;
+      }
+      EXPECT_NE(symbol->itemId, 0) << "line " << e.line;
+      ASSERT_TRUE(KindIsList(MdlNodeKind(node))) << "line " << e.line;
+      int values = 0;
+      for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c), ++values) {
+        EXPECT_NE(MdlChoiceValueId(c), 0) << "line " << e.line;
+      }
+      EXPECT_GE(values, 4) << "line " << e.line;
+      continue;
+    }
     ASSERT_NE(symbol, nullptr) << "line " << e.line << ": " << e.symbol;
     EXPECT_EQ(symbol->itemId, e.id) << "line " << e.line;
     const ItemNode* node = MdlFindNodeSlot(e.id, m.ctx());
@@ -259,6 +276,30 @@ const Road kRoads[] = {
      Answer::ValueHidden, "IDB_PRINTER_MAILBOX", nullptr, 0},
     {"the preset delete button asks first", {}, "KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE", Answer::Alert, nullptr,
      nullptr, 17017},
+    {"tray 1 always listed", {{"KPD_SourceOptionTypeBank", "0"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_1", nullptr, 0},
+    {"tray 3 left out without the paper feed unit", {{"KPD_SourceOptionTypeBank", "0"}},
+     "KPD_IDC_OPTION_CHOICE_SOURCE", Answer::ValueDisabled, "KDMDEFAULTSOURCE_2", nullptr, 1},
+    {"tray 4 left out without the paper feed unit", {{"KPD_SourceOptionTypeBank", "0"}},
+     "KPD_IDC_OPTION_CHOICE_SOURCE", Answer::ValueDisabled, "KDMDEFAULTSOURCE_256", nullptr, 1},
+    {"tray 4 listed with the paper feed unit", {{"KPD_SourceOptionTypeBank", "1"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_256", nullptr, 0},
+    {"large-capacity tray left out without it", {{"KPD_SourceOptionTypeLCT1", "0"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_11", nullptr, 1},
+    {"large-capacity tray listed with it", {{"KPD_SourceOptionTypeLCT1", "1"}}, "KPD_IDC_OPTION_CHOICE_SOURCE",
+     Answer::ValueDisabled, "KDMDEFAULTSOURCE_11", nullptr, 0},
+    {"page sample while the whole page is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 0},
+    {"text sample left out while the whole page is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_TEXT", nullptr, 1},
+    {"text sample while text is adjusted", {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_0"}},
+     "KPD_IDC_USER_QUALITY_SAMPLE", Answer::ValueHidden, "IDB_SAMPLE_TEXT", nullptr, 0},
+    {"page sample left out while text is adjusted",
+     {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_0"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
+     Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 1},
+    {"page sample while images are adjusted",
+     {{"KPD_AdjustMode", "KDMADJUSTMODE_1"}, {"KPD_AdjustObject", "KDMADJUSTOBJECT_2"}}, "KPD_IDC_USER_QUALITY_SAMPLE",
+     Answer::ValueHidden, "IDB_SAMPLE_PAGE", nullptr, 0},
 };
 
 TEST(SampleItems, RuleRoads) {
@@ -362,6 +403,33 @@ TEST(SampleItems, DefaultButtonsRestoreTheirPages) {
       const std::uint16_t id = CtxFindSymbolByName(symbol)->itemId;
       EXPECT_EQ(CtxGetItemValueId(m.ctx(), id), MdlGetItemDefault(id, m.ctx())) << symbol;
     }
+  }
+}
+
+// The quality pages' buttons: the dialog each opens (a page target) and the
+// command of the quality module each raises (stored in KPD_BuiltInFunc when
+// no sheet takes the command, as here).
+TEST(SampleItems, QualityButtonsOpenTheirDialogsAndRaiseTheirCommands) {
+  struct Button {
+    const char* symbol;
+    std::uint16_t dialog;   // 0: none
+    std::uint32_t command;  // 0: none
+  };
+  const Button buttons[] = {
+      {"KPD_IDC_PRINTQUALITY_BUTTON_USER", 1021, 0},   {"KPD_IDC_USER_ICMMODE_BUTTON_ADD", 4011, 0},
+      {"KPD_IDC_USER_ICMMODE_BUTTON_MODIFY", 4012, 114}, {"KPD_IDC_USER_ICMMODE_BUTTON_DELETE", 0, 112},
+      {"KPD_IDC_CMM_BUTTON_REFERENCE", 4003, 0},        {"KPD_IDC_CMMMOD_BUTTON_REFERENCE", 4003, 0},
+      {"KPD_IDC_CMM_BUTTON_OK", 0, 123},                {"KPD_IDC_CMMMOD_BUTTON_OK", 0, 122},
+  };
+  const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
+  for (const Button& b : buttons) {
+    SCOPED_TRACE(b.symbol);
+    ModelContext m("");
+    const ItemNode* button = m.Node(b.symbol);
+    ASSERT_NE(button, nullptr);
+    CtxSetItemValue(m.ctx(), builtIn, 0);
+    EXPECT_EQ(RuleApply(button, m.ctx()), b.dialog);
+    EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), b.command);
   }
 }
 

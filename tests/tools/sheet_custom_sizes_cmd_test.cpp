@@ -39,9 +39,12 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
   }
 };
 
-// 3 inches are 3600 dots of 1/1200 inch, 2 inches 2400.
+// 3 inches are 3600 dots of 1/1200 inch, 2 inches 2400; the slot's tray
+// goes from the default tray 4 to tray 1.
 TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   std::string out;
+  ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
+  EXPECT_EQ(Stored("wdmFreeSizeTray"), "4\n");
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1017 --script '" KVDL_SOURCE_DIR "/models/scripts/custom-sizes.txt' --render '" +
                      dir + "'",
@@ -53,6 +56,7 @@ TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   EXPECT_NE(Stored("wdmFreeSizeName").find("Poster"), std::string::npos);
   EXPECT_NE(Stored("wdmFreeSizeLength").find("3600"), std::string::npos) << Stored("wdmFreeSizeLength") << out;
   EXPECT_NE(Stored("wdmFreeSizeWidth").find("2400"), std::string::npos) << Stored("wdmFreeSizeWidth");
+  EXPECT_EQ(Stored("wdmFreeSizeTray"), "1\n");
 }
 
 TEST_F(SheetCustomSizesCommandTest, CancelKeepsTheStoredSlot) {

@@ -133,4 +133,42 @@ TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/page-8.png"));
 }
 
+// Registered presets through DocumentPropertiesW: choosing the third entry
+// of the preset list and OK give a DEVMODE with that preset's settings; the
+// document pages are pictured with the preset previews.
+TEST_F(SheetUiCommandTest, ChoosingAPresetReturnsItsSettings) {
+  std::string out;
+  // Three presets: files with the header of a file saved from the
+  // printer's settings in the printer's section; the third asks for duplex
+  // type 1 (the printer's is 3).
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
+    ASSERT_EQ(Host("settings-file Office save " + file, out), 0) << out;
+    for (const char* key : {"QstVersion", "QstMachine", "QstLanguage"}) {
+      ASSERT_EQ(Host("ini get " + file + " KX5500AA " + key, out), 0) << out;
+      ASSERT_EQ(Host("ini set " + file + " Office " + key + " " + out.substr(0, out.find('\n')), out), 0) << out;
+    }
+    ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
+  }
+  ASSERT_EQ(Host("ini set 'C:\\_kvdl\\P2.qsd' Office kdmDuplexType 1", out), 0) << out;
+  const std::string file = File("preset.bin");
+  ASSERT_EQ(Host("sheet Office --script '" + Script("expect sheet\nselect 2001 value 2\nok\n") + "' --out '" + file +
+                     "' --all-pages --render '" + File("pages") + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;
+  ASSERT_EQ(Host("devmode show '" + file + "' --item kdmPresetNo kdmDuplexType", out), 0) << out;
+  for (const char* line : {"kdmPresetNo: 2\n", "kdmDuplexType: 1\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(File("pages/page-" + std::to_string(n) + ".png"))) << n;
+  }
+  // Every preset loaded, so the list keeps its files.
+  ASSERT_EQ(Host("preset Office list", out), 0) << out;
+  EXPECT_NE(out.find("C:\\_kvdl\\P0.qsd"), std::string::npos) << out;
+  EXPECT_NE(out.find("C:\\_kvdl\\P2.qsd"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "code64/ui64/sheet_support.h"
 #include "platform/text/text.h"
 #include "platform/ui/driving.h"
+#include "support/canvas.h"
 
 namespace kvdltest {
 namespace {
@@ -309,6 +310,61 @@ TEST_F(CoverModuleTest, CoverTrayComboMarksTheReportedDefaultTray) {
     const bool marked = texts[0].size() > 3 && texts[0].ends_with(std::u16string(u"   ") + suffix);
     EXPECT_EQ(marked, (bidi & 1) != 0) << int{bidi};
     for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i].find(suffix), std::u16string::npos);
+  }
+}
+
+// One owner-drawn row, pixel by pixel: the row's colours on the dialog (plain
+// and selected) and read-only on the covers page, lines before columns 2 to 5
+// and under the row, and text only in the columns the entry fills.
+TEST_F(CoverModuleTest, ChapterRowDrawsItsColumns) {
+  Open(kPageChapter);
+  Add(u"3");  // kind 0: number, page, kind, tray, print mode
+  CtxSetItemValue(ctx(), kItemChapterKind, 1);
+  Add(u"5");  // kind 1: number, page, kind
+  ASSERT_EQ(Listing(), "3 5");
+  // A 320-pixel row: the columns start at 0, 24, 50, 142 and 246.
+  constexpr int kWidth = 320, kHeight = 16;
+  constexpr int kStarts[] = {0, 24, 50, 142, 246, kWidth};
+  struct Case {
+    std::uint16_t pageId;
+    UINT row;
+    UINT state;
+    int background;
+    bool columns[5];
+  };
+  const Case cases[] = {
+      {kPageChapter, 0, 0, COLOR_WINDOW, {true, true, true, true, true}},
+      {kPageChapter, 0, ODS_SELECTED, COLOR_HIGHLIGHT, {true, true, true, true, true}},
+      {kPageChapter, 1, 0, COLOR_WINDOW, {true, true, true, false, false}},
+      {kPageChapter, 2, 0, COLOR_WINDOW, {true, false, false, false, false}},
+      {kPageCoversChapters, 0, ODS_SELECTED, COLOR_BTNFACE, {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.pageId << " row " << c.row << " state " << c.state);
+    PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(c.pageId));
+    Canvas canvas(kWidth, kHeight);
+    canvas.Fill(RGB(1, 2, 3));
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.itemID = c.row;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = c.state;
+    item.hDC = canvas.dc;
+    item.rcItem = RECT{0, 0, kWidth, kHeight};
+    ChapterDrawRow(ctx(), page, Control(page, c.pageId == kPageChapter ? kChapterList : kChapterViewList), &item);
+    const COLORREF back = GetSysColor(c.background);
+    const COLORREF line = canvas.at(kStarts[1] - 1, 0);
+    EXPECT_NE(line, back);
+    for (int k = 1; k < 5; ++k) {
+      for (int y = 0; y < kHeight; ++y) EXPECT_EQ(canvas.at(kStarts[k] - 1, y), line) << "line " << k << " y " << y;
+    }
+    // The line under the row ends before its last pixel, as lines do.
+    EXPECT_EQ(canvas.CountOther(line, 0, kHeight - 1, kWidth - 1, kHeight), 0) << "bottom line";
+    EXPECT_EQ(canvas.at(kWidth - 1, 0), back);
+    for (int k = 0; k < 5; ++k) {
+      const int ink = canvas.CountOther(back, kStarts[k], 0, kStarts[k + 1] - 1, kHeight - 1);
+      EXPECT_EQ(ink > 0, c.columns[k]) << "column " << k + 1 << ": " << ink << " pixels of text";
+    }
   }
 }
 

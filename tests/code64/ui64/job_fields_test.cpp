@@ -17,6 +17,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_items.h"
@@ -532,6 +533,24 @@ TEST_F(JobFieldsTest, Commands) {
   EXPECT_EQ(JobFieldCommand(ctx(), 324, nullptr), 1u);
   EXPECT_EQ(ui::MessageBoxes().size(), 1u) << "no control, no conflict";
   EXPECT_EQ(JobFieldCommand(ctx(), 325, nullptr), 0u);
+  ExpectNoFailures();
+}
+
+// The finishing page's Default button (build feature 2 is on in this build):
+// the row runs the button's own step, the sample's finishing defaults, and
+// answers for it; a click that is not the button's is left alone.
+TEST_F(JobFieldsTest, FinishingDefaultButtonRunsItsStep) {
+  constexpr std::uint16_t kItemStaple = 63, kFinishDefault = 2107;
+  PageDescriptor* page = Open(1004);
+  ASSERT_NE(Control(page, kFinishDefault), nullptr);
+  ASSERT_EQ(EnvIsFeatureOn(ctx(), 2), 1);
+  const std::uint64_t stapleDefault = CtxGetItemValue(ctx(), kItemStaple);
+  const std::uint64_t changed = stapleDefault == 0 ? 1 : 0;
+  CtxSetItemValue(ctx(), kItemStaple, changed);
+  EXPECT_EQ(Offer(page, kFinishDefault, kHookCommand, Command(2100, BN_CLICKED)), 0);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemStaple), changed);
+  EXPECT_EQ(Offer(page, kFinishDefault, kHookCommand, Command(kFinishDefault, BN_CLICKED)), 1);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemStaple), stapleDefault);
   ExpectNoFailures();
 }
 

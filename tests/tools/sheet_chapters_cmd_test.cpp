@@ -1,0 +1,45 @@
+// The chapter dialog and the covers page through kvdlhost sheet --dialog on
+// the installed Office printer: chapters added with kvdlhost chapters are
+// shown and pictured, and opening the pages changes nothing.
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetChaptersCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  static bool IsPng(const std::string& file) {
+    std::ifstream png(file, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    return std::string(signature + 1, 3) == "PNG";
+  }
+};
+
+// Kind-0 and kind-3 entries: both pages are pictured and leave the list.
+TEST_F(SheetChaptersCommandTest, DialogsPictureTheList) {
+  std::string out;
+  ASSERT_EQ(Host("chapters Office add 3,1-2", out), 0) << out;
+  ASSERT_EQ(Host("chapters Office add 10-20 --kind 3", out), 0) << out;
+  const std::string dir = machine_.root() + "/pictures";
+  for (int id : {1044, 1042}) {
+    ASSERT_EQ(Host("sheet Office --dialog " + std::to_string(id) + " --render '" + dir + "'", out), 0)
+        << id << ": " << out;
+    EXPECT_TRUE(IsPng(dir + "/dialog-" + std::to_string(id) + ".png")) << id << ": " << out;
+    EXPECT_NE(out.find("0 settings changed"), std::string::npos) << id << ": " << out;
+  }
+  ASSERT_EQ(Host("chapters Office list", out), 0) << out;
+  EXPECT_NE(out.find("4 of 100 chapters"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_field_kit.h"
 #include "code64/ui64/pages/job_field_pages.h"
+#include "code64/ui64/pages/settings_summary.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -48,18 +49,13 @@ void RestoreVersion(SettingsContext* ctx) {
   record->driverVersionSaved = 0;
 }
 
-// The status pane's settings summary.
-void PaintSummary(SettingsContext*, PageDescriptor*, ControlEntry*) {
-  // SUMMARY-PANE: filled by the settings summary once it is built.
-}
-
 }  // namespace
 
 std::uint32_t JobVersionDialog(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
                                std::uint32_t message, std::uint64_t wParam) {
   if (UiRecordOf(ctx) == nullptr) return 0;
   if (control != nullptr) {
-    if (control->controlId == kStatusPane && message == kHookRefreshControl) PaintSummary(ctx, page, control);
+    if (control->controlId == kStatusPane && message == kHookRefreshControl) BuildSettingsSummary(ctx, page, control);
     return 0;
   }
   if (message == WM_INITDIALOG) ShowDummyVersion(ctx);

@@ -134,6 +134,18 @@ TEST_F(ItemDisplayTextTest, Texts) {
   EXPECT_EQ(Format(text->number, 6), u"Draft");
 }
 
+// The secret items show nothing, whatever they hold: a summary line or a
+// value text never carries a password or a network key.
+TEST_F(ItemDisplayTextTest, SecretItemsShowNothing) {
+  for (const std::uint16_t id : {207, 208, 610, 682, 1113, 1114, 1115, 1116}) {
+    SettingsItem* item = CtxFindItem(ctx(), id);
+    ASSERT_NE(item, nullptr) << id;
+    ASSERT_NE(item->symbol, 0u) << id;
+    CtxSetItemText(ctx(), item, u"Secret1");
+    EXPECT_EQ(Format(static_cast<std::uint16_t>(item->symbol)), u"") << id;
+  }
+}
+
 // The stamp items of a model that describes neither: the stamp kind's own
 // names, and the stamp id from the text control of the kind. (The sample
 // model describes both as numbers, which show as numbers.)

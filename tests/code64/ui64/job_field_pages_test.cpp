@@ -410,6 +410,22 @@ TEST_F(JobFieldPagesTest, DummyDriverVersion) {
   EXPECT_EQ(Text(kItemDriverVersion), u"7.62");
 }
 
+// The status pane of both version dialogs is written by the settings
+// summary when it is refreshed: without a line list its own text, each
+// backslash-n a line break.
+TEST_F(JobFieldPagesTest, VersionStatusPane) {
+  for (const std::uint16_t id : {1025, 4027}) {
+    PageDescriptor* page = Open(id);
+    ASSERT_NE(page->hwnd, nullptr) << id;
+    ControlEntry* pane = Control(page, 3086);
+    SetWindowTextW(pane->hwnd, u"Driver 7.62\\nModel KX-5500");
+    CtlRefreshControl(ctx(), page, pane);
+    WCHAR text[64] = {};
+    GetWindowTextW(pane->hwnd, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Driver 7.62\r\nModel KX-5500") << id;
+  }
+}
+
 // ---- Page 1010 ----
 
 // The option button: a device that does not answer sets kdmBiDirect and

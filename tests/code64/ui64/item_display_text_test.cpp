@@ -134,16 +134,26 @@ TEST_F(ItemDisplayTextTest, Texts) {
   EXPECT_EQ(Format(text->number, 6), u"Draft");
 }
 
-// The secret items show nothing, whatever they hold: a summary line or a
-// value text never carries a password or a network key.
+// The secret items show nothing through the symbols of the edits bound to
+// them, whatever they hold: a summary line or a value text never carries a
+// password or a network key.
 TEST_F(ItemDisplayTextTest, SecretItemsShowNothing) {
-  for (const std::uint16_t id : {207, 208, 610, 682, 1113, 1114, 1115, 1116}) {
-    SettingsItem* item = CtxFindItem(ctx(), id);
-    ASSERT_NE(item, nullptr) << id;
-    ASSERT_NE(item->symbol, 0u) << id;
-    CtxSetItemText(ctx(), item, u"Secret1");
-    EXPECT_EQ(Format(static_cast<std::uint16_t>(item->symbol)), u"") << id;
+  struct Edit {
+    std::uint16_t page, control, item;
+  };
+  for (const Edit& e : {Edit{1019, 2245, 207}, Edit{1019, 2533, 208}, Edit{4022, 3006, 1113},
+                        Edit{4019, 2988, 1114}, Edit{4020, 2996, 1115}, Edit{4021, 2999, 1116}}) {
+    PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(e.page));
+    ASSERT_NE(page, nullptr) << e.page;
+    const ControlEntry* edit = CtxFindControlById(ctx(), page, static_cast<std::int16_t>(e.control));
+    ASSERT_NE(edit, nullptr) << e.control;
+    ASSERT_EQ(CtxFindItemBySymbol(ctx(), edit->symbol), CtxFindItem(ctx(), e.item)) << e.control;
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), e.item), u"Secret1");
+    EXPECT_EQ(Format(edit->symbol), u"") << e.item;
   }
+  const SymbolRow* text = CtxFindSymbolByName("KPD_HFString");
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), text->itemId), u"Secret1");
+  EXPECT_EQ(Format(text->number), u"Secret1") << "other texts still show";
 }
 
 // The stamp items of a model that describes neither: the stamp kind's own

@@ -1,12 +1,18 @@
-// Typing into the print type dialog's edits through the controls' window
-// procedure and the feature modules' hooks: 10,000 characters into a name
-// edit whose typed characters are filtered (the owner, 2423) against as many
-// into an edit of the same dialog without a character filter (the user ID,
-// 2241), measured in the same run. The filtered edit keeps at least half the
-// plain edit's rate.
+// Typing and pasting into the job-field dialogs' edits through the
+// controls' window procedure and the feature modules' hooks, each against an
+// edit without that filter measured in the same run:
+// - 10,000 characters into a name edit whose typed characters are filtered
+//   (the print type dialog's owner, 2423) against the same dialog's user ID
+//   (2241);
+// - 2,000 pastes of a 128-byte text into the authentication user name
+//   (4022/3003, the clipboard's first 128 bytes checked) against the device
+//   options page's owner edit (1010/3529), which takes pastes unchecked.
+// The filtered edit keeps at least half the plain edit's rate.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_check.h"
 #include "bench_printer.h"
@@ -24,6 +30,9 @@ namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::uint16_t kPrintType = 1019, kOwnerEdit = 2423, kUserIdEdit = 2241;
+constexpr std::uint16_t kAuthentication = 4022, kUserNameEdit = 3003, kDeviceOptions = 1010, kPlainOwnerEdit = 3529;
+constexpr int kPastes = 2000;
+constexpr std::size_t kPasteBytes = 128;
 // Characters typed per edit and round: a letter and a backspace in turn, so
 // the edit never fills and every character reaches it.
 constexpr int kCharacters = 10000;
@@ -38,43 +47,100 @@ std::u16string Type(HWND edit) {
   return text;
 }
 
-void BM_FilteredNameEditTyping(benchmark::State& state) {
-  kvdlbench::SamplePrinter p;
-  if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  // The English language DLL, as the UI's contexts load it.
-  if (ctx->resDll == nullptr) ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  HMODULE language = ctx->resDll;
-  DlgInitPage(ctx, nullptr);
-  PageDescriptor* page = CtxFindPage(ctx, kPrintType);
-  HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-  HWND dialog = language != nullptr && page != nullptr
-                    ? CreateDialogParamW(language, MAKEINTRESOURCEW(kPrintType), frame, PlainProc, 0)
-                    : nullptr;
-  auto finish = [&]() {
-    if (dialog != nullptr) DestroyWindow(dialog);
-    DestroyWindow(frame);
-    CtxRelease(ctx, CtxReleaseDestroy);
-    UcfSetModuleTable(nullptr, 0);
-  };
-  if (!kvdlbench::Check(state, dialog != nullptr, "the print type dialog is not made")) return finish();
-  // Bound and subclassed as the page initialisation does.
-  page->hwnd = dialog;
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
-  for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    ControlEntry* control = &page->controls[i];
-    control->hwnd = GetDlgItem(dialog, control->controlId);
-    control->savedWndProc = nullptr;
-    if (control->hwnd != nullptr) CtlInitControl(ctx, page, control);
+// The rates' ratio and each edit's time per input; fails below half.
+void Report(benchmark::State& state, double filteredSeconds, double plainSeconds, double inputs, const char* what) {
+  const double ratio = filteredSeconds > 0 ? plainSeconds / filteredSeconds : 0;
+  state.counters["rate_ratio"] = ratio;
+  state.counters["filtered_ns"] = filteredSeconds * 1e9 / inputs;
+  state.counters["plain_ns"] = plainSeconds * 1e9 / inputs;
+  const std::string slow =
+      std::string(what) + " at " + std::to_string(ratio) + " times the plain edit's rate (at least 0.5 wanted)";
+  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+}
+
+// Empties the edit and pastes the clipboard into it, kPastes times; the
+// edit's text length afterwards.
+int Paste(HWND edit) {
+  for (int i = 0; i < kPastes; ++i) {
+    SetWindowTextW(edit, u"");
+    SendMessageW(edit, WM_PASTE, 0, 0);
   }
+  return GetWindowTextLengthW(edit);
+}
+
+// Puts the text on the clipboard as Unicode text (the system offers its ANSI
+// form to CF_TEXT readers); false when it cannot.
+bool PutOnClipboard(const std::u16string& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(WCHAR);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool ok = false;
+  if (void* p = block != nullptr ? GlobalLock(block) : nullptr) {
+    std::memcpy(p, text.c_str(), bytes);
+    GlobalUnlock(block);
+    ok = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// A UI context of the sample printer with its dialogs made from the English
+// language DLL's templates, bound and subclassed as the page
+// initialisation does.
+struct DialogBench {
+  kvdlbench::SamplePrinter p;
+  SettingsContext* ctx = nullptr;
+  HWND frame = nullptr;
+  std::vector<HWND> dialogs;
+
+  bool Open(benchmark::State& state) {
+    if (!p.Ready(state)) return false;
+    UiInstallSeams();
+    UiInstallModuleTable();
+    ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
+    if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return false;
+    if (ctx->resDll == nullptr) ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
+    DlgInitPage(ctx, nullptr);
+    frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+    return true;
+  }
+  // The page's dialog; null when it cannot be made.
+  HWND Dialog(std::uint16_t pageId) {
+    PageDescriptor* page = CtxFindPage(ctx, static_cast<std::int16_t>(pageId));
+    HWND dialog = ctx->resDll != nullptr && page != nullptr
+                      ? CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(pageId), frame, PlainProc, 0)
+                      : nullptr;
+    if (dialog == nullptr) return nullptr;
+    dialogs.push_back(dialog);
+    page->hwnd = dialog;
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
+    for (std::int16_t i = 0; i < page->controlCount; ++i) {
+      ControlEntry* control = &page->controls[i];
+      control->hwnd = GetDlgItem(dialog, control->controlId);
+      control->savedWndProc = nullptr;
+      if (control->hwnd != nullptr) CtlInitControl(ctx, page, control);
+    }
+    return dialog;
+  }
+  ~DialogBench() {
+    for (HWND d : dialogs) DestroyWindow(d);
+    if (frame != nullptr) DestroyWindow(frame);
+    if (ctx != nullptr) CtxRelease(ctx, CtxReleaseDestroy);
+    UcfSetModuleTable(nullptr, 0);
+  }
+};
+
+void BM_FilteredNameEditTyping(benchmark::State& state) {
+  DialogBench b;
+  if (!b.Open(state)) return;
+  HWND dialog = b.Dialog(kPrintType);
+  if (!kvdlbench::Check(state, dialog != nullptr, "the print type dialog is not made")) return;
   HWND filtered = GetDlgItem(dialog, kOwnerEdit), plain = GetDlgItem(dialog, kUserIdEdit);
-  if (!kvdlbench::Check(state, filtered != nullptr && plain != nullptr, "the dialog lacks its edits")) return finish();
+  if (!kvdlbench::Check(state, filtered != nullptr && plain != nullptr, "the dialog lacks its edits")) return;
   // The filter is there: a double quote does not reach the name edit.
   SendMessageW(filtered, WM_CHAR, u'"', 0);
-  if (!kvdlbench::Check(state, Type(filtered).empty(), "a double quote reached the name edit")) return finish();
+  if (!kvdlbench::Check(state, Type(filtered).empty(), "a double quote reached the name edit")) return;
   double filteredSeconds = 0, plainSeconds = 0;
   bool ok = true;
   for (auto _ : state) {
@@ -85,17 +151,43 @@ void BM_FilteredNameEditTyping(benchmark::State& state) {
     ok = Type(plain).empty() && ok;
     plainSeconds += kvdlbench::ThreadCpuSeconds() - start;
   }
-  finish();
   if (!kvdlbench::Check(state, ok, "a typed character or backspace was lost")) return;
-  const double ratio = filteredSeconds > 0 ? plainSeconds / filteredSeconds : 0;
-  const double typed = static_cast<double>(state.iterations()) * kCharacters;
-  state.counters["rate_ratio"] = ratio;
-  state.counters["filtered_ns"] = filteredSeconds * 1e9 / typed;
-  state.counters["plain_ns"] = plainSeconds * 1e9 / typed;
-  const std::string slow = "the filtered name edit types at " + std::to_string(ratio) +
-                           " times the plain edit's rate (at least 0.5 wanted)";
-  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+  Report(state, filteredSeconds, plainSeconds, static_cast<double>(state.iterations()) * kCharacters,
+         "the filtered name edit types");
 }
 BENCHMARK(BM_FilteredNameEditTyping)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_CheckedUserNamePaste(benchmark::State& state) {
+  DialogBench b;
+  if (!b.Open(state)) return;
+  HWND login = b.Dialog(kAuthentication), options = b.Dialog(kDeviceOptions);
+  if (!kvdlbench::Check(state, login != nullptr && options != nullptr, "the dialogs are not made")) return;
+  HWND checked = GetDlgItem(login, kUserNameEdit), plain = GetDlgItem(options, kPlainOwnerEdit);
+  if (!kvdlbench::Check(state, checked != nullptr && plain != nullptr, "the dialogs lack their edits")) return;
+  // The check is there: a double quote within the first 128 bytes refuses
+  // the paste.
+  if (!kvdlbench::Check(state, PutOnClipboard(u"a\"b") && Paste(checked) == 0, "a refused paste reached the edit")) {
+    return;
+  }
+  std::u16string text;
+  for (std::size_t i = 0; i < kPasteBytes; ++i) text.push_back(static_cast<char16_t>(u'a' + i % 26));
+  if (!kvdlbench::Check(state, PutOnClipboard(text), "the clipboard cannot be filled")) return;
+  const int checkedLength = Paste(checked), plainLength = Paste(plain);
+  if (!kvdlbench::Check(state, checkedLength > 0 && plainLength > 0, "a paste was refused")) return;
+  double checkedSeconds = 0, plainSeconds = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    ok = Paste(checked) == checkedLength && ok;
+    checkedSeconds += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    ok = Paste(plain) == plainLength && ok;
+    plainSeconds += kvdlbench::ThreadCpuSeconds() - start;
+  }
+  if (!kvdlbench::Check(state, ok, "a paste was lost")) return;
+  Report(state, checkedSeconds, plainSeconds, static_cast<double>(state.iterations()) * kPastes,
+         "the checked user-name edit pastes");
+}
+BENCHMARK(BM_CheckedUserNamePaste)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

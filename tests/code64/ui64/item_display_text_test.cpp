@@ -134,6 +134,28 @@ TEST_F(ItemDisplayTextTest, Texts) {
   EXPECT_EQ(Format(text->number, 6), u"Draft");
 }
 
+// The secret items show nothing through the symbols of the edits bound to
+// them, whatever they hold: a summary line or a value text never carries a
+// password or a network key.
+TEST_F(ItemDisplayTextTest, SecretItemsShowNothing) {
+  struct Edit {
+    std::uint16_t page, control, item;
+  };
+  for (const Edit& e : {Edit{1019, 2245, 207}, Edit{1019, 2533, 208}, Edit{4022, 3006, 1113},
+                        Edit{4019, 2988, 1114}, Edit{4020, 2996, 1115}, Edit{4021, 2999, 1116}}) {
+    PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(e.page));
+    ASSERT_NE(page, nullptr) << e.page;
+    const ControlEntry* edit = CtxFindControlById(ctx(), page, static_cast<std::int16_t>(e.control));
+    ASSERT_NE(edit, nullptr) << e.control;
+    ASSERT_EQ(CtxFindItemBySymbol(ctx(), edit->symbol), CtxFindItem(ctx(), e.item)) << e.control;
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), e.item), u"Secret1");
+    EXPECT_EQ(Format(edit->symbol), u"") << e.item;
+  }
+  const SymbolRow* text = CtxFindSymbolByName("KPD_HFString");
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), text->itemId), u"Secret1");
+  EXPECT_EQ(Format(text->number), u"Secret1") << "other texts still show";
+}
+
 // The stamp items of a model that describes neither: the stamp kind's own
 // names, and the stamp id from the text control of the kind. (The sample
 // model describes both as numbers, which show as numbers.)

@@ -28,6 +28,7 @@
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
+#include "job_fields_fixture.h"
 #include "platform/text/text.h"
 #include "platform/ui/driving.h"
 
@@ -36,97 +37,12 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr int kRow = 9;
 constexpr std::uint16_t kItemCopies = 12, kItemUserId = 202, kItemOwner = 204, kItemMergeName = 205,
                         kItemJobPassword = 207, kItemStoredPassword = 208, kItemPrnMethod = 209,
                         kItemSeparationCycle = 411, kItemHoldName = 608, kItemSaveName = 609, kItemCharSet = 686,
                         kItemPrintPostTray = 1021, kItemConfirm = 1115;
 // A character-set value no code page gives.
 constexpr std::uint64_t kUnset = 99;
-
-INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-WPARAM Command(std::uint16_t id, std::uint16_t notification) {
-  return static_cast<WPARAM>(id) | (static_cast<WPARAM>(notification) << 16);
-}
-
-class JobFieldsTest : public SheetTest {
- protected:
-  void SetUp() override {
-    SheetTest::SetUp();
-    DlgInstallItemEvents();
-    context_ = std::make_unique<UiContext>(printer_);
-    ASSERT_NE(ctx(), nullptr);
-    DlgInitPage(ctx(), nullptr);
-    frame_ = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    ui::ResetDriving();
-    if (frame_ != nullptr) DestroyWindow(frame_);
-    context_.reset();
-    RuleGetSources().builtInFunc = nullptr;
-    SheetTest::TearDown();
-  }
-  SettingsContext* ctx() const { return context_->ctx; }
-  // A page of the frame from its template, its controls bound to their
-  // windows and subclassed as the page initialisation does.
-  PageDescriptor* Open(std::uint16_t pageId) {
-    PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(pageId));
-    page->hwnd = CreateDialogParamW(ctx()->resDll, MAKEINTRESOURCEW(pageId), frame_, PlainDialog, 0);
-    if (page->hwnd == nullptr) return page;
-    SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx()));
-    for (std::int16_t i = 0; i < page->controlCount; ++i) {
-      ControlEntry* control = &page->controls[i];
-      control->hwnd = GetDlgItem(page->hwnd, control->controlId);
-      control->savedWndProc = nullptr;
-      if (control->hwnd != nullptr) CtlInitControl(ctx(), page, control);
-    }
-    UiRecordOf(ctx())->currentPage = pageId;
-    return page;
-  }
-  ControlEntry* Control(PageDescriptor* page, std::uint16_t id) {
-    return CtxFindControlById(ctx(), page, static_cast<std::int16_t>(id));
-  }
-  std::u16string Text(std::uint16_t item) {
-    WCHAR text[300] = {};
-    CtxGetItemText(ctx(), CtxFindItem(ctx(), item), text, 300);
-    return text;
-  }
-  void SetText(std::uint16_t item, const std::u16string& text) {
-    CtxSetItemText(ctx(), CtxFindItem(ctx(), item), text.c_str());
-  }
-  void SetIni(const WCHAR* key, const WCHAR* value) {
-    ASSERT_TRUE(IniWriteString(CtxGetPrinterName(ctx()), key, value, CtxGetSettingsIniPath(ctx())));
-  }
-  // Puts ANSI bytes on the clipboard as CF_TEXT in a block of the given
-  // size (the bytes' count and a terminator by default).
-  static void Clip(const std::string& bytes, std::size_t blockSize = 0) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    const std::size_t size = blockSize != 0 ? blockSize : bytes.size() + 1;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    auto* p = static_cast<char*>(GlobalLock(block));
-    std::memset(p, 0, size);
-    std::memcpy(p, bytes.data(), bytes.size() < size ? bytes.size() : size);
-    GlobalUnlock(block);
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
-  }
-  static void EmptyClip() {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    CloseClipboard();
-  }
-  std::int64_t Offer(PageDescriptor* page, std::uint16_t controlId, std::uint32_t message, std::uint64_t wParam) {
-    return OfferToRow(ctx(), kRow, page, Control(page, controlId), message, wParam, 0);
-  }
-  std::int64_t PressOk(PageDescriptor* page) { return OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0); }
-  static void ExpectNoFailures() {
-    EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
-  }
-
-  std::unique_ptr<UiContext> context_;
-  HWND frame_ = nullptr;
-};
 
 // ---- Input filters ----
 
@@ -440,7 +356,7 @@ TEST_F(JobFieldsTest, PasswordChangeMarksAndCancelClears) {
   EXPECT_EQ(Offer(page, 2245, WM_COMMAND, Command(2245, EN_CHANGE)), 1);
   EXPECT_EQ(Text(kItemJobPassword), u"42");
   EXPECT_NE(CtxGetChangeFlags(ctx()) & kChangeJobPassword, 0u);
-  EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDCANCEL, 0), 0);
+  EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, WM_COMMAND, IDCANCEL, 0), 0);
   EXPECT_EQ(CtxGetChangeFlags(ctx()) & kChangeJobPassword, 0u);
   edit->state = 0x4;  // greyed
   SetWindowTextW(edit->hwnd, u"43");
@@ -485,11 +401,11 @@ TEST_F(JobFieldsTest, FocusAfterAnAnsweredAlert) {
 // Every code 32775 is the row's, whatever the page.
 TEST_F(JobFieldsTest, AnswersEveryAlertRefusal) {
   for (std::uint16_t id : {1001, 1002, 1010, 4022}) {
-    EXPECT_EQ(OfferToRow(ctx(), kRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookAlertRefused,
+    EXPECT_EQ(OfferToRow(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookAlertRefused,
                          382, 0),
               1);
   }
-  EXPECT_EQ(OfferToRow(ctx(), kRow, nullptr, nullptr, kHookAlertRefused, 382, 0), 1);
+  EXPECT_EQ(OfferToRow(ctx(), kJobRow, nullptr, nullptr, kHookAlertRefused, 382, 0), 1);
 }
 
 // The tray whose name edit has the focus (1 to 9), 0 once it left.
@@ -558,7 +474,7 @@ TEST_F(JobFieldsTest, FinishingDefaultButtonRunsItsStep) {
 // handles.
 TEST_F(JobFieldsTest, ForeignCommandsAreIgnored) {
   for (std::uint16_t id : {1001, 1002, 1004, 1010, 1015, 1019, 4005}) {
-    ExpectForeignCommandsIgnored(ctx(), kRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)));
+    ExpectForeignCommandsIgnored(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)));
   }
 }
 

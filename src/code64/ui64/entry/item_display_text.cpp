@@ -6,6 +6,7 @@
 
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/units.h"
@@ -113,6 +114,8 @@ int UiFormatItemValue(SettingsContext* ctx, std::uint16_t symbol, WCHAR* buffer,
   buffer[0] = 0;
   SettingsItem* item = CtxFindItemBySymbol(ctx, symbol);
   if (item == nullptr) return 0;
+  // Passwords and network keys are never shown: their value is left empty.
+  if (CtxIsSecretItem(item->id)) return 1;
   const std::uint64_t value = CtxReadItemValueId(ctx, item);
   // The symbol may be the item's or a control's bound to it: the node is the
   // item's.

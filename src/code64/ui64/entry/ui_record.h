@@ -104,7 +104,11 @@ struct UiRecord {
   std::int32_t customSizeSlot;      // the custom-size slot being edited, -1 when none
   BYTE* pictureCopy;                // the picture settings copied when a page opened
   BYTE* chapterListCopy;            // the chapter list copied when a page opened
-  std::uint32_t savedDriverVersion;
+  // The driver version a version dialog replaced by the driver directory's
+  // dummy text (its 8 characters and the terminator), put back when the
+  // dialog closes; driverVersionSaved is 1 while a copy is held.
+  WCHAR savedDriverVersion[9];
+  std::int32_t driverVersionSaved;
   std::int32_t limitationOn;
   ZulmoPageState plugInPage;        // the UI plug-in bound for the device sheet's page
   // The substitution table the context had before its first change (buffer

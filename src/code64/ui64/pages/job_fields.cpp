@@ -17,6 +17,8 @@
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/input_filters.h"
+#include "code64/ui64/pages/job_field_kit.h"
+#include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/merge_file.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/device_query_flags.h"
@@ -37,10 +39,15 @@ constexpr std::uint32_t kAttrUserCode = 0x0001;
 // Pages and their controls.
 constexpr std::uint16_t kPagePreset = 1001, kPageBasic = 1002, kPageFinish = 1004, kPagePrintPost = 1015,
                         kPagePrintType = 1019, kPageConfirm = 4005;
+constexpr std::uint16_t kPageDeviceOptions = 1010, kPageAdvanced = 4019, kPageAuthentication = 4022,
+                        kPageHiddenFunctions = 1065, kPageDiskLimit = 4029, kPageUserCodeInput = 1027,
+                        kPageVersion = 1025, kPageVersion2 = 4027;
 constexpr std::uint16_t kMainPageCombos[] = {2007, 2017, 2023, 2053, 2070};
 constexpr std::uint16_t kFinishDefault = 2107, kStapleType = 2100, kPunchType = 2102;
 constexpr std::uint16_t kTrayNameFirst = 2193, kTrayNameLast = 2209;
-constexpr std::uint16_t kUserIdEdit = 2241, kMergeNameEdit = 2243, kConfirmEdit = 2527;
+constexpr std::uint16_t kUserIdEdit = 2241, kMergeNameEdit = 2243;
+// The re-typed password of dialog 4005 (its edit 2527).
+constexpr std::uint16_t kItemConfirm = 1115;
 constexpr std::uint16_t kPasswordEdits[] = {2245, 2533, 3060, 3108};
 // Build features: 0 the authentication pages, 2 the finishing page's
 // Default button.
@@ -67,19 +74,13 @@ constexpr std::uint64_t kTypeMerge = 5;
 constexpr std::uint16_t kUserIdAlertTexts[] = {10003, 10004, 12025, 12026, 12031};
 constexpr std::uint16_t kTextPasswordsDiffer = 10034;
 
-// A job password is at most 8 characters; the confirmation is read whole, so
-// a longer re-entry differs.
+// A job password is at most 8 characters.
 constexpr std::size_t kPasswordChars = 9;
-constexpr std::size_t kConfirmChars = 260;
 // A merge-file name is at most 64 characters; one more shows an overlong one.
 constexpr std::size_t kNameChars = 66;
 
 constexpr std::uint32_t kDisabledBits = 0xC;
 constexpr std::uint64_t kChangedMark = 0x3;
-
-bool IsCommandOf(const ControlEntry* control, std::uint32_t message, std::uint64_t wParam) {
-  return control != nullptr && message == WM_COMMAND && control->controlId == LOWORD(wParam);
-}
 
 template <std::size_t N>
 bool Holds(const std::uint16_t (&ids)[N], std::uint16_t id) {
@@ -87,23 +88,6 @@ bool Holds(const std::uint16_t (&ids)[N], std::uint16_t id) {
     if (v == id) return true;
   }
   return false;
-}
-
-HWND ChildOf(const PageDescriptor* page, std::uint16_t id) {
-  return page->hwnd != nullptr ? GetDlgItem(page->hwnd, id) : nullptr;
-}
-
-void Focus(const PageDescriptor* page, std::uint16_t id) {
-  if (HWND child = ChildOf(page, id)) SetFocus(child);
-}
-
-// The edit's item and window emptied, and the edit focused.
-void EmptyAndFocus(SettingsContext* ctx, const PageDescriptor* page, std::uint16_t id) {
-  UiSetControlText(ctx, static_cast<std::int16_t>(id), u"");
-  if (HWND child = ChildOf(page, id)) {
-    SetWindowTextW(child, u"");
-    SetFocus(child);
-  }
 }
 
 std::uint64_t PrintType(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemPrnMethod); }
@@ -164,7 +148,7 @@ std::uint32_t PrintPostTray(SettingsContext* ctx, PageDescriptor* page, ControlE
     DlgRefreshPage(ctx, page, 0);
     return 0;
   }
-  if (!IsCommandOf(control, message, wParam) || HIWORD(wParam) != EN_CHANGE) return 0;
+  if (!JobIsCommandOf(control, message, wParam) || HIWORD(wParam) != EN_CHANGE) return 0;
   CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
   DlgRefreshOutputControls(ctx);
   return 1;
@@ -183,18 +167,11 @@ bool PasswordConfirmed(SettingsContext* ctx, PageDescriptor* page) {
       password[0] == 0) {
     return true;
   }
-  UiSetControlText(ctx, kConfirmEdit, u"");
-  const int result = DlgOpenSubDialog(ctx, 4, kPageConfirm, page->hwnd);
-  const bool accepted = result == IDOK && ctx->work->subDialogAccepted != 0;
-  WCHAR confirm[kConfirmChars] = {};
-  if (accepted) UiGetControlText(ctx, kConfirmEdit, confirm, kConfirmChars);
-  UiSetControlText(ctx, kConfirmEdit, u"");
-  const bool same = accepted && std::u16string_view(password) == std::u16string_view(confirm);
+  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirm, kItemConfirm, password);
   SecureZeroMemory(password, sizeof password);
-  SecureZeroMemory(confirm, sizeof confirm);
-  if (same) return true;
-  if (accepted) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);
-  EmptyAndFocus(ctx, page, passwordId);
+  if (confirmed == JobConfirm::Same) return true;
+  if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);
+  JobEmptyAndFocus(ctx, page, passwordId);
   return false;
 }
 
@@ -212,7 +189,7 @@ std::uint32_t PrintTypeOk(SettingsContext* ctx, PageDescriptor* page) {
     UiGetControlText(ctx, kMergeNameEdit, name, kNameChars);
     if (const std::uint16_t error = JobMergeCheckName(ctx, name); error != 0) {
       DlgMessageBox(ctx, page->hwnd, error, MB_ICONWARNING, MB_OK);
-      Focus(page, kMergeNameEdit);
+      JobFocus(page, kMergeNameEdit);
       return 1;
     }
   }
@@ -233,10 +210,10 @@ std::uint32_t PrintTypeOk(SettingsContext* ctx, PageDescriptor* page) {
 void FocusAfterAlert(SettingsContext* ctx, PageDescriptor* page, std::uint64_t messageId) {
   const MessageRow* message = CtxFindMessage(ctx, static_cast<std::uint16_t>(messageId));
   if (message != nullptr && Holds(kUserIdAlertTexts, message->stringId)) {
-    Focus(page, kUserIdEdit);
+    JobFocus(page, kUserIdEdit);
     return;
   }
-  EmptyAndFocus(ctx, page, JobPasswordControl(PrintType(ctx)));
+  JobEmptyAndFocus(ctx, page, JobPasswordControl(PrintType(ctx)));
 }
 
 std::uint32_t PrintTypePage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
@@ -247,7 +224,7 @@ std::uint32_t PrintTypePage(SettingsContext* ctx, PageDescriptor* page, ControlE
     if (LOWORD(wParam) == IDCANCEL) CtxClearChangeFlags(ctx, kChangeJobPassword);
     return 0;
   }
-  if (!IsCommandOf(control, message, wParam) || !Holds(kPasswordEdits, control->controlId)) return 0;
+  if (!JobIsCommandOf(control, message, wParam) || !Holds(kPasswordEdits, control->controlId)) return 0;
   if (HIWORD(wParam) != EN_CHANGE && HIWORD(wParam) != EN_UPDATE) return 0;
   CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
   if (control->item != nullptr && (control->item->flags & kChangedMark) != 0 && (control->state & kDisabledBits) == 0) {
@@ -256,20 +233,25 @@ std::uint32_t PrintTypePage(SettingsContext* ctx, PageDescriptor* page, ControlE
   return 1;
 }
 
+// The authentication pages are built in.
+bool AuthenticationOn(SettingsContext* ctx) { return EnvIsFeatureOn(ctx, kFeatureAuthentication) != 0; }
+
 // A typed character or paste the page's filter table refuses; the
 // authentication pages only with their build feature.
 bool InputRefused(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control,
                   std::uint32_t message, std::uint64_t wParam) {
   const InputFilterRow* row = JobFindInputFilter(page->pageId, control->controlId, message);
   if (row == nullptr) return false;
-  if (page->pageId >= kAuthPageFirst && page->pageId <= kAuthPageLast &&
-      EnvIsFeatureOn(ctx, kFeatureAuthentication) == 0) {
-    return false;
-  }
+  if (page->pageId >= kAuthPageFirst && page->pageId <= kAuthPageLast && !AuthenticationOn(ctx)) return false;
   return JobInputRefused(*row, static_cast<WCHAR>(wParam));
 }
 
 }  // namespace
+
+void JobQueryDevice(SettingsContext* ctx, HWND window) {
+  UiQueryDevice(ctx, window);
+  JcReadAttributesIfEnabled(ctx, kAttrUserCode);
+}
 
 std::uint16_t JobPasswordControl(std::uint64_t printType) {
   switch (printType) {
@@ -291,8 +273,7 @@ std::uint32_t JobFieldCommand(SettingsContext* ctx, std::uint16_t code, void* bu
       UiRecord* record = UiRecordOf(ctx);
       PageDescriptor* page =
           record != nullptr ? CtxFindPage(ctx, static_cast<std::int16_t>(record->currentPage)) : nullptr;
-      UiQueryDevice(ctx, page != nullptr ? page->hwnd : nullptr);
-      JcReadAttributesIfEnabled(ctx, kAttrUserCode);
+      JobQueryDevice(ctx, page != nullptr ? page->hwnd : nullptr);
       return 1;
     }
     case kCmdShowConflict: {
@@ -315,6 +296,9 @@ std::uint32_t JobFieldControlHook(SettingsContext* ctx, PageDescriptor* page, Co
                                   std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, void*) {
   if (message == kHookAlertRefused) {
     if (ctx != nullptr && page != nullptr && page->pageId == kPagePrintType) FocusAfterAlert(ctx, page, wParam);
+    if (ctx != nullptr && page != nullptr && page->pageId == kPageAuthentication && AuthenticationOn(ctx)) {
+      JobAuthenticationAfterAlert(ctx, page, wParam);
+    }
     return 1;
   }
   if (ctx == nullptr || page == nullptr) return 0;
@@ -324,13 +308,28 @@ std::uint32_t JobFieldControlHook(SettingsContext* ctx, PageDescriptor* page, Co
   switch (page->pageId) {
     case kPagePreset:
     case kPageBasic:
-      return IsCommandOf(control, message, wParam) ? MainPageCombo(ctx, page, control, wParam, lParam) : 0;
+      return JobIsCommandOf(control, message, wParam) ? MainPageCombo(ctx, page, control, wParam, lParam) : 0;
     case kPageFinish:
-      return IsCommandOf(control, message, wParam) ? FinishDefault(ctx, page, control, wParam, lParam) : 0;
+      return JobIsCommandOf(control, message, wParam) ? FinishDefault(ctx, page, control, wParam, lParam) : 0;
     case kPagePrintPost:
       return control != nullptr ? PrintPostTray(ctx, page, control, message, wParam, lParam) : 0;
     case kPagePrintType:
       return PrintTypePage(ctx, page, control, message, wParam, lParam);
+    case kPageDeviceOptions:
+      return JobDeviceOptionsPage(ctx, page, control, message, wParam, lParam);
+    case kPageAdvanced:
+      return AuthenticationOn(ctx) ? JobAdvancedPage(ctx, page, control, message, wParam, lParam) : 0;
+    case kPageAuthentication:
+      return AuthenticationOn(ctx) ? JobAuthenticationDialog(ctx, page, control, message, wParam) : 0;
+    case kPageHiddenFunctions:
+      return JobHiddenFunctionsDialog(ctx, page, control, message, wParam);
+    case kPageDiskLimit:
+      return JobDiskLimitDialog(ctx, page, control, message, wParam);
+    case kPageUserCodeInput:
+      return JobUserCodeInputDialog(ctx, page, control, message, wParam);
+    case kPageVersion:
+    case kPageVersion2:
+      return JobVersionDialog(ctx, page, control, message, wParam);
     default:
       return 0;
   }

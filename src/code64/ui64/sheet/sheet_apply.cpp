@@ -99,6 +99,13 @@ void DlgApplySmallTrayLock(SettingsContext* ctx, const SizeLimitTrayRow* trays) 
   }
 }
 
+void DlgRefuseApply(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
+  HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(hwnd), PSM_GETCURRENTPAGEHWND, 0, 0));
+  PageDescriptor* shown = current != nullptr ? UiFindPageByHwnd(ctx, current) : page;
+  if (shown != nullptr) DlgRefreshPage(ctx, shown, 1);
+  SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+}
+
 INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   UiRecord* record = UiRecordOf(ctx);
   if (record == nullptr || page == nullptr) return FALSE;
@@ -115,9 +122,7 @@ INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   // The page's own alert may refuse: the sheet stays on its current page.
   ctx->work->subDialogAccepted = 1;
   if (DlgTestPageAlert(ctx, page) == 1 || ctx->work->subDialogAccepted == 0) {
-    HWND current = reinterpret_cast<HWND>(SendMessageW(GetParent(hwnd), PSM_GETCURRENTPAGEHWND, 0, 0));
-    if (PageDescriptor* shown = UiFindPageByHwnd(ctx, current)) DlgRefreshPage(ctx, shown, 1);
-    SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+    DlgRefuseApply(ctx, page, hwnd);
     record->applyInProgress = 0;
     return TRUE;
   }

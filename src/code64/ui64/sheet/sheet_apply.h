@@ -9,6 +9,10 @@
 // The page's answer (PSNRET_*) is left in DWLP_MSGRESULT; TRUE when the
 // apply was refused.
 INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
+// Refuses the page's apply: the sheet's current page (the given page when
+// the sheet shows none) is refreshed and the page answers
+// PSNRET_INVALID_NOCHANGEPAGE.
+void DlgRefuseApply(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
 // The small-paper-tray lock the device sheet's apply sets while the tray is
 // locked and the stored lock byte does not forbid it: on (1) when a row of
 // trays (zero-ended) names the locked tray and its item is on, else left as

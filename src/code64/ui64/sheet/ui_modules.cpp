@@ -9,6 +9,7 @@
 #include "code64/ui64/pages/cover_module.h"
 #include "code64/ui64/pages/font_subst.h"
 #include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/pages/option_dialog.h"
 #include "code64/ui64/pages/quality_page.h"
@@ -39,7 +40,7 @@ std::uint32_t LocksEvent(SettingsContext* ctx, std::uint32_t code, void* payload
 }
 // Row 9: the library's events; the hidden-functions click (14) is the UI's.
 std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
-  if (code == UcfEvHiddenClick) return 0;
+  if (code == UcfEvHiddenClick) return JobHiddenFunctionsEvent(ctx, payload);
   return UcfJobOnEvent(ctx, code, payload, buffer);
 }
 

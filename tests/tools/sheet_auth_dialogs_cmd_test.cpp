@@ -1,0 +1,81 @@
+// The job-field dialogs through kvdlhost sheet --dialog on the installed
+// Office printer: the login dialog's sample script against the job-control
+// stand-in, the disk limit refused for a dialog that holds the printer with
+// the rights of use only, and the pictures of the hidden functions and the
+// version dialog.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/text/machine.h"
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetAuthDialogsCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  static bool IsPng(const std::string& path) {
+    std::ifstream png(path, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    return std::string(signature + 1, 3) == "PNG";
+  }
+};
+
+// While the printer does not authenticate users, OK of the login dialog
+// announces the missing user name, clears the login password and empties
+// both fields; the typed password is never printed.
+TEST_F(SheetAuthDialogsCommandTest, LoginDialogScript) {
+  std::string out;
+  machine_.WriteFile(plat::DriverDirectory() + u"\\QXOJC64.ini", "[Test]\nLog=1\n");
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("--user admin sheet Office --dialog 4022 --script '" KVDL_SOURCE_DIR
+                 "/models/scripts/authentication-dialogs.txt' --render '" + dir + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Secret-1"), std::string::npos) << out;
+  EXPECT_TRUE(IsPng(dir + "/authentication.png")) << out;
+  std::ifstream in(machine_.Host(plat::DriverDirectory() + u"\\QXOJC64.log"));
+  const std::string journal{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(journal.find("notify \"Office\" 9"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("set \"Office\" 10 "), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("Secret-1"), std::string::npos) << journal;
+}
+
+// The dialog opened by itself may not write printer data: the refusal is
+// shown and the dialog stays open until it is cancelled; nothing is stored.
+TEST_F(SheetAuthDialogsCommandTest, DiskLimitRefusedKeepsTheDialog) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("--user admin sheet Office --dialog 4029 --script '" KVDL_SOURCE_DIR
+                 "/models/scripts/disk-limit.txt' --render '" + dir + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 2 (undone)"), std::string::npos) << out;
+  EXPECT_TRUE(IsPng(dir + "/disk-limit.png")) << out;
+  EXPECT_NE(Host("--user admin printer-data Office get DiskLimit", out), 0) << out;
+}
+
+// The hidden functions and the version dialog are pictured.
+TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsAndVersionPictures) {
+  const std::string dir = machine_.root() + "/pictures";
+  for (const char* id : {"1065", "1025"}) {
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin sheet Office --dialog ") + id + " --render '" + dir + "'", out), 0)
+        << out;
+    EXPECT_TRUE(IsPng(dir + "/dialog-" + id + ".png")) << out;
+  }
+}
+
+}  // namespace

@@ -324,7 +324,8 @@ std::uint32_t PresetStateHook(SettingsContext* ctx, std::uint32_t code, void* pa
   }
   ControlEntry* list = PresetControlOf(ctx, query->page, kMaintenanceList);
   if (list == nullptr || list->item == nullptr) return 0;
-  const auto e = static_cast<std::int64_t>(UiReadItemValue(ctx, list->item));
+  // The stored entry index, negative when none is selected.
+  const auto e = static_cast<std::int64_t>(static_cast<std::int32_t>(UiReadItemValue(ctx, list->item)));
   const std::int64_t count = PrsGetPresetCount(ctx);
   bool enabled = false;
   switch (control->controlId) {

@@ -52,6 +52,7 @@ int Sheet(const Args&);
 int Template(const Args&);
 int Pages(const Args&);
 int FileShowCommand(const Args&);
+int Summary(const Args&);
 
 namespace {
 
@@ -268,6 +269,10 @@ constexpr Command kCommands[] = {
      "  --dialog ID opens page ID of the page table as a page opens it over itself (DIR/dialog-ID.png),\n"
      "  on a UI context of the printer; prints the result and the settings the window changed."},
     {"template", "DLL ID --out FILE.png", "picture one dialog template of a DLL by itself", M::kExisting, Template},
+    {"summary", "PRINTER [--pane maintenance|status]",
+     "print the settings summary a pane shows for the printer's current settings", M::kExisting, Summary,
+     "  One line per setting that applies, as its label and value: the preset maintenance dialog's job\n"
+     "  settings (maintenance, the default) or the print-quality page's status dialog (status)."},
 };
 
 }  // namespace

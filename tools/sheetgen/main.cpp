@@ -325,7 +325,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < p.controls.size(); ++i) {
       const sheetsrc::ControlSource& c = p.controls[i];
       windowsBefore(i);
-      const sheetsrc::ControlKind* k = sheetsrc::FindControlKind(c.type);
+      // A text pane of many lines is a read-only multi-line edit whatever its
+      // row's kind.
+      static constexpr sheetsrc::ControlKind kLinesPane{
+          0, "EDIT", "WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY|ES_AUTOVSCROLL"};
+      const sheetsrc::ControlKind* k = c.linesView ? &kLinesPane : sheetsrc::FindControlKind(c.type);
       rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style
           << (c.hideText ? "|ES_PASSWORD" : "")
           << (c.reportView ? "|LVS_REPORT|LVS_SINGLESEL|LVS_SHOWSELALWAYS|LVS_OWNERDRAWFIXED" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";

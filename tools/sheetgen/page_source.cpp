@@ -224,6 +224,10 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
         // Only edits mask what is typed into them.
         if (val != "text" || (c.type != 61 && c.type != 63)) return fail(where + "hide=text is for edits only");
         c.hideText = true;
+      } else if (key == "view" && val == "lines") {
+        // Text panes (static texts and text edits) may show many lines.
+        if (c.type != 1 && c.type != 61) return fail(where + "view=lines is for text panes only");
+        c.linesView = true;
       } else if (key == "view") {
         // Only list views show report rows.
         if (val != "report" || c.type != 105) return fail(where + "view=report is for list views only");

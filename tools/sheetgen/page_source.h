@@ -14,7 +14,9 @@
 // buddy, event (numbers), flags (number, 0x for hex), extra (the name of
 // an extra block), hide=text (an edit that shows asterisks for what is
 // typed, as every edit of a secret does) and view=report (a list view of
-// owner-drawn rows with columns, one row selected at a time). count is the page's full control
+// owner-drawn rows with columns, one row selected at a time) or view=lines (a
+// text pane shown as a read-only multi-line edit with a vertical scroll bar,
+// for texts of many lines). count is the page's full control
 // count; a page may hold fewer rows while its data is being filled. Titles are plain text without
 // quotes or control characters.
 #pragma once
@@ -38,6 +40,7 @@ struct ControlSource {
   std::string extra;
   bool hideText = false;  // ES_PASSWORD in the template
   bool reportView = false;  // LVS_REPORT, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED
+  bool linesView = false;   // a read-only multi-line EDIT in the template
 };
 
 // A template-only window: placed in the template before row `before`.

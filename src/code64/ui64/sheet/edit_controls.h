@@ -4,6 +4,7 @@
 // hundredths of an inch over 1200-dpi dots), with its unit text behind it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
@@ -23,6 +24,16 @@ inline constexpr std::uint32_t kCtlFlagLimit260 = 0x400000u;
 // comma languages of the context, else ".".
 std::int32_t CtlParseDecimal(const WCHAR* text, std::int32_t divisor, SettingsContext* ctx);
 std::int32_t CtlParseDecimalMark(const WCHAR* text, std::int32_t divisor, WCHAR mark);
+
+// A window's whole text, read with its real length.
+std::u16string CtlWholeWindowText(HWND hwnd);
+// What a text pane shows of its own: the text of its bound item when the item
+// is stored in the settings block, else its window's text.
+std::u16string CtlPaneOwnText(SettingsContext* ctx, const ControlEntry* control);
+// Shows text in the window, each backslash-n turned into CR LF when the
+// window is a multi-line edit; the text is set only when it differs from the
+// window's whole text.
+void CtlShowPaneText(HWND hwnd, std::u16string text);
 
 // The slots of the edit kinds in the control-type table.
 int CtlTextEditInit(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);

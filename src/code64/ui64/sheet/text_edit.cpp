@@ -60,14 +60,27 @@ int CtlTextEditInit(SettingsContext*, PageDescriptor*, ControlEntry* control) {
   return 0;
 }
 
+std::u16string CtlWholeWindowText(HWND hwnd) {
+  const int n = GetWindowTextLengthW(hwnd);
+  return n > 0 ? WindowText(hwnd, n) : std::u16string();
+}
+
+std::u16string CtlPaneOwnText(SettingsContext* ctx, const ControlEntry* control) {
+  if (control == nullptr || control->hwnd == nullptr) return {};
+  return InSettingsBlock(control->item) ? ItemText(ctx, control->item) : CtlWholeWindowText(control->hwnd);
+}
+
+void CtlShowPaneText(HWND hwnd, std::u16string text) {
+  if (hwnd == nullptr) return;
+  if (IsMultiLine(hwnd)) ReplaceAll(text, u"\\n", u"\r\n");
+  if (text != CtlWholeWindowText(hwnd)) SetWindowTextW(hwnd, text.c_str());
+}
+
 void CtlTextEditRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   if (control == nullptr || control->item == nullptr || control->hwnd == nullptr) return;
   // A summary pane's text is set by its feature page.
   if (CtlGetExtraData(control, ExtraKind::Refusal) != nullptr) return;
-  const std::u16string shown = WindowText(control->hwnd, kEditChars - 1);
-  std::u16string want = InSettingsBlock(control->item) ? ItemText(ctx, control->item) : shown;
-  if (IsMultiLine(control->hwnd)) ReplaceAll(want, u"\\n", u"\r\n");
-  if (want != shown) SetWindowTextW(control->hwnd, want.c_str());
+  CtlShowPaneText(control->hwnd, CtlPaneOwnText(ctx, control));
 }
 
 int CtlTextEditCommand(SettingsContext* ctx, PageDescriptor*, ControlEntry* control, WPARAM wParam, LPARAM) {

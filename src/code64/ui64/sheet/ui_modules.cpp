@@ -13,6 +13,7 @@
 #include "code64/ui64/pages/option_dialog.h"
 #include "code64/ui64/pages/preset_page.h"
 #include "code64/ui64/pages/quality_page.h"
+#include "code64/ui64/pages/settings_summary.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -53,7 +54,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {8, nullptr, ChaptersCommand, CoverControlHook, ChaptersEvent},  // covers, separator sheets, chapters
     {0, nullptr, NoCommand, OptionControlHook, OptionStateEvent},    // installable options and tray paper
     {0, nullptr, NoCommand, FontControlHook, UcfFontsOnEvent},       // font substitution
-    {0, nullptr, NoCommand, NoUi, NoEvent},                          // settings summary
+    {0, nullptr, NoCommand, SummaryControlHook, NoEvent},            // settings summary
     {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks
     {0, nullptr, JobFieldCommand, JobFieldControlHook, JobEvent},    // job type, storage, authentication
 };

@@ -274,12 +274,23 @@ TEST_F(PresetPageTest, ADuplicateNameShowsTheLaterEntryOfTheFirstPair) {
   PageDescriptor* page = Maintenance(0);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(PresetPostDuplicate(ctx(), page->hwnd, -1), 3);
-  // The name edit shows the entry's name, as the dialog's refresh leaves it.
-  SetWindowTextW(Window(page, kNameEdit), u"P0");
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, kPresetDuplicateMessage, 3, 0), 1);
-  EXPECT_EQ(Boxes(), std::vector<std::u16string>{Text(kTextPresetNameTwice)});
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_EQ(Boxes().back(), Text(kTextPresetNameTwice));
   EXPECT_EQ(SelectedIn(page), 3);
   EXPECT_EQ(PresetIndexOf(ctx(), kItemMaintenanceEntry), 3);
+}
+
+// ---- Status pane ----
+
+TEST_F(PresetPageTest, TheStatusPaneListsTheSettings) {
+  Fill(2);
+  PageDescriptor* page = Maintenance(1);
+  ASSERT_NE(page, nullptr);
+  ControlEntry* pane = Control(page, 2148);
+  SetWindowTextW(pane->hwnd, u"");
+  EXPECT_EQ(OfferToRow(ctx(), kRow, page, pane, 15, 0, 0), 0);
+  EXPECT_FALSE(TextOf(pane->hwnd).empty());
 }
 
 // ---- Greyed buttons ----

@@ -22,6 +22,7 @@
 #include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/pages/preset_page.h"
 #include "code64/ui64/pages/preset_steps.h"
+#include "code64/ui64/pages/settings_summary.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/messages.h"
@@ -297,8 +298,9 @@ std::uint32_t PresetMaintenanceHook(SettingsContext* ctx, PageDescriptor* page, 
   if (list == nullptr || control == list) return 0;
   const std::int16_t id = control->controlId;
   if (id == kStatusPane) {
-    // The settings summary fills the pane once it is built; until then the
-    // pane keeps what its control type shows.
+    // The pane lists the settings of the selected entry; its control type
+    // still runs.
+    if (message == kHookRefreshControl) BuildSettingsSummary(ctx, page, control);
     return 0;
   }
   if (message != WM_COMMAND || LOWORD(wParam) != static_cast<WORD>(id)) return 0;

@@ -246,6 +246,15 @@ class Parser {
       Add(Wait(static_cast<ULONGLONG>(ms)));
       return true;
     }
+    if (kw == "menu") {
+      // The menu's own loop is the innermost window while it is tracked: the
+      // step waits for it without changing what the next steps wait for.
+      long id;
+      if (!Count(w, 2)) return false;
+      if (!Number(w[1], 1, 0xFFFF, id)) return Fail("menu takes a menu item id from 1 to 65535");
+      steps_.push_back(Step{ModalWindow(ModalKind::PopupMenu), ChooseMenuItem(static_cast<UINT>(id))});
+      return true;
+    }
     if (kw == "render") {
       // The name becomes a file name inside the host's folder: letters,
       // digits, '-' and '_' only, so it can never leave the folder.

@@ -26,7 +26,7 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemPresetNo = 37, kItemPresetName = 925;
+constexpr std::uint16_t kItemPresetNo = 37, kItemSaveName = 1551;
 
 // The UI hook codes of refusals, recorded by a spy in front of row 0.
 std::vector<std::uint32_t> g_refusals;
@@ -84,11 +84,12 @@ class PresetCommandTest : public SheetTest {
     page->hwnd = page_;
     return DlgOnPresetCommand(ctx, page, page_, id);
   }
-  // The save-preset dialog names the preset and closes with OK.
+  // The save-preset dialog names the preset (its name field's item) and
+  // closes with OK.
   static void NameInDialog(SettingsContext* ctx, const std::u16string& name) {
     const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
     ui::SetScript({{dialog, ui::Call([ctx, name] {
-                      CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name.c_str());
+                      CtxSetItemText(ctx, CtxFindItem(ctx, kItemSaveName), name.c_str());
                     })},
                    {dialog, ui::PressOk()}});
   }
@@ -110,7 +111,10 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
     const std::int32_t count = PrsGetPresetCount(c);
     CtxSetItemValueId(c, kItemPresetNo, selected);
     CtxAddChangeFlags(c, kChangePresetBeforeOk);
-    NameInDialog(c, u"Mine");
+    // A name of its own each time: the dialog asks before taking over the
+    // entry an earlier round made.
+    const std::u16string name = selected == 118u ? u"Mine" : u"Mine too";
+    NameInDialog(c, name);
     EXPECT_EQ(Run(c, kPresetRegisterId), 0);
     ExpectNoFailures();
     ASSERT_EQ(PrsGetPresetCount(c), count + 1);
@@ -118,7 +122,7 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
     EXPECT_NE(file.find(u"user0"), std::u16string::npos) << plat::Narrow(file);
     EXPECT_EQ(file.substr(file.size() - 4), u".qst");
     EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the entry was saved";
-    EXPECT_EQ(EntryValue(c, count, 1), u"Mine");
+    EXPECT_EQ(EntryValue(c, count, 1), name);
     EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), static_cast<std::uint64_t>(count) + 119);
     EXPECT_EQ(EntryValue(c, 0, 0), u"");
     EXPECT_EQ(EntryValue(c, 0, 1), u"Standard");

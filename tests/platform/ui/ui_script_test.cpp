@@ -104,6 +104,19 @@ TEST(UiScript, ExpectLinesSetWhatTheFollowingStepsWaitFor) {
   EXPECT_TRUE(steps[6].expect.any);
 }
 
+TEST(UiScript, AMenuItemWaitsForThePopupMenuAndTheNextStepForTheWindowBefore) {
+  std::vector<Step> steps;
+  ScriptError error;
+  ASSERT_TRUE(ParseUiScript("expect sheet\nrclick 2001\nmenu 20003\nclick 2002\n", Strings, steps, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[1].expect.kind, ModalKind::PopupMenu);
+  EXPECT_FALSE(steps[1].expect.any);
+  EXPECT_EQ(steps[1].action.kind, ActionKind::Choose);
+  EXPECT_EQ(steps[1].action.value, 20003);
+  EXPECT_EQ(steps[2].expect.kind, ModalKind::PropertySheet);
+}
+
 TEST(UiScript, ABadLineIsReportedWithItsNumber) {
   struct Case {
     const char* script;
@@ -149,6 +162,9 @@ TEST(UiScript, ABadLineIsReportedWithItsNumber) {
       {"dblclick 2001 ctrl shift x\n", 1, "dblclick takes ID [ctrl] [shift]"},
       {"paste 2388 text\n", 1, "paste takes a quoted text"},
       {"paste 2388\n", 1, "paste takes 2 argument(s)"},
+      {"menu\n", 1, "menu takes 1 argument(s)"},
+      {"menu 0\n", 1, "menu takes a menu item id from 1 to 65535"},
+      {"menu 70000\n", 1, "menu takes a menu item id from 1 to 65535"},
   };
   for (const Case& c : cases) {
     std::vector<Step> steps;

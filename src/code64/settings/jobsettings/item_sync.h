@@ -70,6 +70,9 @@ int SyncIsClearableTextItem(std::uint64_t itemId);
 // items (1495 to 1543).
 int QstIsDeviceItem(const SettingsItem* item);
 int QstIsCustomMediaItem(const SettingsItem* item);
+// A device item, or a custom-media item while the custom-media feature is
+// on: the items that describe the printer rather than a job.
+int QstIsPrinterHeldItem(SettingsContext* ctx, const SettingsItem* item);
 
 // Packed groups: the first item of the run, given the packed name and the
 // kind of the whole word for the access. A missing packed value is rebuilt

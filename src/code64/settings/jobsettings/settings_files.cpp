@@ -331,9 +331,7 @@ bool Transferable(SettingsContext* ctx, SettingsItem* item, std::uint32_t flags)
     return false;
   if (VetoedByModule(ctx, item)) return false;
   if (Has(flags, QstFlagWorkItems) && ItemTypePart(item->type) != ItemPart::Work) return false;
-  if (Has(flags, QstFlagAllItems) && QstIsDeviceItem(item) == 0 &&
-      !(QstIsCustomMediaItem(item) != 0 && CustomMediaOn(ctx)))
-    return false;
+  if (Has(flags, QstFlagAllItems) && QstIsPrinterHeldItem(ctx, item) == 0) return false;
   if (IsPlainLoad(flags) && PlainLoadExcludes(id)) return false;
   if (Has(flags, QstFlagQsdSection) && !HasMark(item, kItemFlagPreset)) return false;
   if (InRange(id, kItemAuthFirst, kItemAuthLast)) return false;
@@ -1180,4 +1178,9 @@ void QstInstallSeams() {
   CtxSeams().loadSettings = QstLoadSettings;
   CtxSeams().saveSettings = QstSaveSettings;
   CtxSeams().qstGetBatchInstQst = QstGetBatchInstQst;
+}
+
+int QstIsPrinterHeldItem(SettingsContext* ctx, const SettingsItem* item) {
+  if (item == nullptr) return 0;
+  return QstIsDeviceItem(item) != 0 || (QstIsCustomMediaItem(item) != 0 && CustomMediaOn(ctx)) ? 1 : 0;
 }

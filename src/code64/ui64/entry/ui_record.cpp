@@ -28,6 +28,7 @@ void UiRecordFree(SettingsContext* ctx) {
   MemFree(record->chapterListCopy);
   FontBufFree(record->openFontTable);
   MemFree(record->chapterBuffer);
+  MemFree(record->presetDeviceValues);
   MemFree(record);
   ctx->work->uiRecord = nullptr;
 }

@@ -31,6 +31,14 @@ struct InstallDefaults {
   std::uint16_t countryDigit;
 };
 
+// One device item's value id remembered by the preset maintenance dialog's
+// Refresh: the item's index in the context's item table. A list of them ends
+// with a pair of zeros.
+struct PresetDeviceValue {
+  std::uint32_t itemIndex;
+  std::uint32_t valueId;
+};
+
 struct UiRecord {
   // ---- The sheet and its caller ----
   UiSheetKind sheetKind;
@@ -101,6 +109,7 @@ struct UiRecord {
 
   // ---- Feature modules ----
   std::int32_t pendingDeviceItems;  // device items waiting for a device query
+  PresetDeviceValue* presetDeviceValues;  // the maintenance dialog's Refresh left them, null when none
   std::int32_t customSizeSlot;      // the custom-size slot being edited, -1 when none
   BYTE* pictureCopy;                // the picture settings copied when a page opened
   BYTE* chapterListCopy;            // the chapter list copied when a page opened

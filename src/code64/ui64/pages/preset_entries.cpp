@@ -62,9 +62,9 @@ std::u16string EntryKey(std::int32_t index, int kind) {
   return key;
 }
 
-// The index a list entry's text names ("PresetList0" to "PresetList15"
-// exactly), -1 for any other text.
-std::int32_t EntryOfListPosition(HWND list, std::int32_t position) {
+}  // namespace
+
+std::int32_t PresetEntryOfListPosition(HWND list, std::int32_t position) {
   if (list == nullptr || position < 0) return -1;
   const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(position), 0);
   if (length <= 0 || length >= kStoredKeyChars) return -1;
@@ -83,6 +83,8 @@ std::int32_t EntryOfListPosition(HWND list, std::int32_t position) {
   if (s.size() == prefix.size() + 2 && s[prefix.size()] == u'0') return -1;
   return index < kUserListMaxPresets ? index : -1;
 }
+
+namespace {
 
 int FileNameTaken(SettingsContext* ctx, const WCHAR* path) {
   return IniGetInt(CtxGetPrinterName(ctx), u"QstMachine", 0, path) != 0 ? 1 : 0;
@@ -214,7 +216,7 @@ int PresetReadEntryText(SettingsContext* ctx, HWND list, std::int32_t position, 
                         WCHAR* buffer) {
   if (buffer == nullptr) return 0;
   buffer[0] = 0;
-  const std::int32_t index = EntryOfListPosition(list, position);
+  const std::int32_t index = PresetEntryOfListPosition(list, position);
   if (!Valid(ctx) || index < 0) return 0;
   const std::u16string text = PresetIni(ctx).Read(EntryKey(index, static_cast<int>(kind)), kPresetTextChars);
   kvdl_text::PutText(buffer, kPresetTextChars, text);
@@ -222,8 +224,8 @@ int PresetReadEntryText(SettingsContext* ctx, HWND list, std::int32_t position, 
 }
 
 int PresetSwapEntries(SettingsContext* ctx, HWND list, std::int32_t a, std::int32_t b) {
-  const std::int32_t ia = EntryOfListPosition(list, a);
-  const std::int32_t ib = EntryOfListPosition(list, b);
+  const std::int32_t ia = PresetEntryOfListPosition(list, a);
+  const std::int32_t ib = PresetEntryOfListPosition(list, b);
   if (!Valid(ctx) || ia < 0 || ib < 0) return 0;
   const PresetIni ini(ctx);
   int done = 1;
@@ -235,7 +237,7 @@ int PresetSwapEntries(SettingsContext* ctx, HWND list, std::int32_t a, std::int3
 }
 
 int PresetRemoveLastEntry(SettingsContext* ctx, HWND list, std::int32_t position) {
-  const std::int32_t index = EntryOfListPosition(list, position);
+  const std::int32_t index = PresetEntryOfListPosition(list, position);
   if (!Valid(ctx) || index < 0) return 0;
   const PresetIni ini(ctx);
   const std::int32_t count = ini.Count();

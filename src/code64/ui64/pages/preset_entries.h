@@ -50,6 +50,9 @@ std::int32_t PresetFindByName(SettingsContext* ctx, const WCHAR* name, std::int3
 // with the index to the dialog.
 std::int32_t PresetFindDuplicateName(SettingsContext* ctx, HWND dialog, std::int32_t index);
 std::int32_t PresetPostDuplicate(SettingsContext* ctx, HWND dialog, std::int32_t index);
+// The index a list entry's text names ("PresetList0" to "PresetList15"
+// exactly), -1 for any other text or position.
+std::int32_t PresetEntryOfListPosition(HWND list, std::int32_t position);
 // The name or comment of the list's entry at position into buffer
 // (kPresetTextChars characters, empty when absent). 1, 0 when the entry
 // names no preset.

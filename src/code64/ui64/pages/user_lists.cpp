@@ -157,6 +157,11 @@ void PresetSaveByKey(SettingsContext* ctx, const WCHAR* key) {
   const std::u16string path = PrsReadPrinterValue(ctx, key);
   if (path.empty()) return;
   QstSaveSettings(ctx->printer, path.c_str(), QstFlagPreset, ctx);
+  PresetWriteEntryTexts(ctx, key);
+}
+
+void PresetWriteEntryTexts(SettingsContext* ctx, const WCHAR* key) {
+  if (!Valid(ctx) || key == nullptr) return;
   WCHAR text[kEntryTextChars] = {};
   const std::u16string ini = SettingsIni(ctx);
   const std::u16string section(Bounded(CtxGetPrinterName(ctx), kPrinterNameChars));

@@ -45,6 +45,9 @@ class UserListUndoLevel {
 // for a key without a file.
 void PresetSaveByKey(SettingsContext* ctx, const WCHAR* key);
 void PresetSaveEntry(SettingsContext* ctx, std::int32_t index);
+// Only the name and comment under the key (an entry whose file is read-only
+// keeps its file as it is), then the preset snapshots freed.
+void PresetWriteEntryTexts(SettingsContext* ctx, const WCHAR* key);
 // The "qsd" companion of entry index (0 to 15) in the settings directory,
 // loaded from its language section, the entry's name and comment into the
 // name items, the watermark checked against the stored stamps, the entry's

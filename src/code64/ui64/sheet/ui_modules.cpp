@@ -12,6 +12,7 @@
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/pages/option_dialog.h"
+#include "code64/ui64/pages/preset_page.h"
 #include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/pages/settings_summary.h"
 #include "code64/ui64/sheet/ui_hooks.h"
@@ -47,7 +48,7 @@ std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 // The chapter module keeps its 8-byte buffer; the others keep their state in
 // the context's UI record.
 constexpr UcfModule kUiModules[kUcfModuleCount] = {
-    {0, nullptr, NoCommand, NoUi, NoEvent},                          // presets
+    {0, nullptr, NoCommand, PresetControlHook, PresetStateHook},     // presets
     {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
     {0, nullptr, QualityCommand, QualityControlHook, UcfQualityOnEvent},  // print quality and colour profiles
     {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes

@@ -134,12 +134,17 @@ TEST_F(StampModuleTest, ListShowsEveryStampByItsKindsName) {
   EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 5);
 }
 
-TEST_F(StampModuleTest, ChoosingAStampLoadsIt) {
-  Stamps({1, 2, 3});
+TEST_F(StampModuleTest, ChoosingAStampLoadsItAndAsksTheButtonsAgain) {
+  Stamps({1, 2, 3, 1, 1, 2});
   PageDescriptor* page = EditPage(2);
   EXPECT_EQ(Press(page, kList, CBN_SELCHANGE), 1);
   EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 3u);
   EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmId), 2u);
+  EXPECT_FALSE(IsWindowEnabled(Control(page, kDelete)->hwnd));
+  SendMessageW(Control(page, kList)->hwnd, CB_SETCURSEL, 5, 0);
+  EXPECT_EQ(Press(page, kList, CBN_SELCHANGE), 1);
+  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 2u);
+  EXPECT_TRUE(IsWindowEnabled(Control(page, kDelete)->hwnd));
   EXPECT_EQ(Press(page, kList, CBN_DROPDOWN), 0);
 }
 

@@ -125,13 +125,17 @@ std::uint32_t FillStampList(SettingsContext* ctx, ControlEntry* list) {
   return 1;
 }
 
-// The page refreshed so that the buttons' enabled state is asked again,
-// and the buttons repainted.
+// The buttons' enabled state asked again (event 3 and the rules), and the
+// buttons repainted.
 void RepaintButtons(SettingsContext* ctx, PageDescriptor* page) {
-  DlgRefreshPage(ctx, page, 0);
-  for (std::uint16_t id : {kEditStamp, kNewChar, kNewImage, kNewOverlay}) {
-    const ControlEntry* button = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
-    if (button != nullptr && button->hwnd != nullptr) InvalidateRect(button->hwnd, nullptr, TRUE);
+  for (std::uint16_t id : {kEditStamp, kNewChar, kNewImage, kNewOverlay, kDeleteStamp}) {
+    ControlEntry* button = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
+    if (button == nullptr || button->hwnd == nullptr) continue;
+    const bool grey = UiEvalLockState(ctx, page, button) != 0;
+    button->state = static_cast<std::uint16_t>((button->state & kControlStateHiddenMask) |
+                                               ((grey ? 1u : 0u) << kControlStateGreyShift));
+    EnableWindow(button->hwnd, grey ? FALSE : TRUE);
+    InvalidateRect(button->hwnd, nullptr, TRUE);
   }
 }
 
@@ -291,6 +295,8 @@ std::uint32_t EditPageHook(SettingsContext* ctx, PageDescriptor* page, ControlEn
         UiSetControlValue(ctx, control, static_cast<std::uint64_t>(i));
       }
       CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+      // Delete is offered for a stamp after the printer's own only.
+      RepaintButtons(ctx, page);
       return 1;
     }
     case kStampSwitch:

@@ -39,11 +39,11 @@ std::uint32_t StampButtonState(SettingsContext* ctx, UcfControlLockEvent* query)
   if (list == nullptr || list->hwnd == nullptr) return 1;
   const bool grey = id == kDeleteStamp ? SendMessageW(list->hwnd, CB_GETCURSEL, 0, 0) < kStampFixedCount
                                        : SendMessageW(list->hwnd, CB_GETCOUNT, 0, 0) >= kStampListMax;
-  if (grey) {
-    query->control->state = static_cast<std::uint16_t>((query->control->state & ~(3u << kControlStateGreyShift)) |
-                                                       (1u << kControlStateGreyShift));
-    query->handled = 1;
-  }
+  // A button greyed before is let go again: without a rule of its own the
+  // engine keeps the bits it finds.
+  query->control->state = static_cast<std::uint16_t>((query->control->state & ~(3u << kControlStateGreyShift)) |
+                                                     ((grey ? 1u : 0u) << kControlStateGreyShift));
+  if (grey) query->handled = 1;
   return 1;
 }
 

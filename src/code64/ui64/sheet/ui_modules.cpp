@@ -15,6 +15,7 @@
 #include "code64/ui64/pages/preset_page.h"
 #include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/pages/settings_summary.h"
+#include "code64/ui64/pages/stamp_module.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 // the context's UI record.
 constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, PresetControlHook, PresetStateHook},     // presets
-    {0, nullptr, UcfStampsOnCommand, NoUi, NoEvent},                 // stamps, overlays, margins
+    {0, nullptr, UcfStampsOnCommand, StampControlHook, StampStateHook},  // stamps, overlays, margins
     {0, nullptr, QualityCommand, QualityControlHook, UcfQualityOnEvent},  // print quality and colour profiles
     {0, nullptr, FreeSizeCommand, FreeSizeControlHook, UcfCustomSizeOnEvent},  // custom paper and print sizes
     {8, nullptr, ChaptersCommand, CoverControlHook, ChaptersEvent},  // covers, separator sheets, chapters

@@ -1,0 +1,79 @@
+// The stamps of the edit page through the real kvdlui.dll on the installed
+// Office printer, with the sample stamps in its settings ini: the sample
+// script makes, edits and deletes stamps; the list in the settings ini is
+// renumbered after the delete; the pages are pictured.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+constexpr char16_t kSettingsIni[] = u"C:\\_kvdl\\QX36M754.ini";
+
+class StampsCommandTest : public kvdltest::MachineTest {
+ protected:
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  static std::string SourceFile(const std::string& path) {
+    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/" + path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Office with the sample stamps: the fixture's sections after the
+  // settings ini's own (the first [us] section holds the count).
+  void AddPrinterWithStamps() {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+    std::string ini = machine_.Read(kSettingsIni);
+    std::string stamps = SourceFile("models/stamps.ini");
+    ASSERT_NE(stamps.find("[Stamp7us]"), std::string::npos);
+    stamps = stamps.substr(stamps.find("[Stamp0us]"));
+    machine_.WriteFile(kSettingsIni, ini + (ini.empty() || ini.back() == '\n' ? "" : "\n") + stamps);
+    ASSERT_EQ(Host("ini set 'C:\\_kvdl\\QX36M754.ini' us StampCount 8", out), 0) << out;
+  }
+  static bool IsPng(const std::string& path) {
+    std::ifstream png(path, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    return std::string(signature + 1, 3) == "PNG";
+  }
+};
+
+TEST_F(StampsCommandTest, SampleScriptMakesEditsAndDeletesStamps) {
+  AddPrinterWithStamps();
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/stamps.txt' --render '" + dir + "'", out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  const std::string ini = machine_.Read(kSettingsIni);
+  // Eight stamps and "Mine" less "Small Logo": the later ones moved down.
+  EXPECT_EQ(kvdltest::IniKey(ini, "us", "StampCount"), "8") << ini;
+  EXPECT_EQ(kvdltest::IniKey(ini, "Stamp5us", "wdmWmCharName"), "Copy");
+  EXPECT_EQ(kvdltest::IniKey(ini, "Stamp6us", "wdmWmImageName"), "Second Form");
+  EXPECT_EQ(kvdltest::IniKey(ini, "Stamp7us", "wdmWmCharName"), "Mine");
+  EXPECT_EQ(kvdltest::IniKey(ini, "Stamp7us", "wdmWmChar"), "OURS");
+  EXPECT_EQ(kvdltest::IniKey(ini, "Stamp3us", "kdmWmKind"), "0") << "the stamp of no kind stays";
+  ASSERT_EQ(Host("ini list 'C:\\_kvdl\\QX36M754.ini'", out), 0) << out;
+  for (int i = 0; i < 8; ++i) EXPECT_NE(out.find("Stamp" + std::to_string(i) + "us\n"), std::string::npos) << i << out;
+  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' us StampCount", out), 0) << out;
+  EXPECT_EQ(out, "8\n");
+  EXPECT_TRUE(IsPng(dir + "/stamp-page.png")) << out;
+  EXPECT_TRUE(IsPng(dir + "/stamp-char.png")) << out;
+}
+
+TEST_F(StampsCommandTest, MarginDialogIsPictured) {
+  AddPrinterWithStamps();
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("sheet Office --dialog 1024 --render '" + dir + "'", out), 0) << out;
+  EXPECT_TRUE(IsPng(dir + "/dialog-1024.png")) << out;
+}
+
+}  // namespace

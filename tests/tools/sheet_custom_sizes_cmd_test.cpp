@@ -40,11 +40,11 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
 };
 
 // 3 inches are 3600 dots of 1/1200 inch, 2 inches 2400; the slot's tray
-// goes from the default tray 4 to tray 1.
+// goes from its default, tray 7 in the driver's default sizes, to tray 1.
 TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   std::string out;
   ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
-  EXPECT_EQ(Stored("wdmFreeSizeTray"), "4\n");
+  EXPECT_EQ(Stored("wdmFreeSizeTray"), "7\n");
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1017 --script '" KVDL_SOURCE_DIR "/models/scripts/custom-sizes.txt' --render '" +
                      dir + "'",

@@ -2,6 +2,7 @@
 // on printers of the sample model.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,11 +78,13 @@ TEST_F(ApiChoiceTest, ValueIdOfCode) {
   const ItemNode* node = MdlFindItemNode(boolean, ctx_);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(ApiValueIdOfCode(ctx_, boolean, 1), 0u);
-  auto* writable = const_cast<ItemNode*>(node);
-  const std::uint16_t kind = writable->kind;
-  writable->kind = static_cast<std::uint16_t>(kind | 0x8000);
+  // Nodes are not aligned in the image: the kind word is copied in and out.
+  auto* kindWord = reinterpret_cast<unsigned char*>(const_cast<ItemNode*>(node)) + offsetof(ItemNode, kind);
+  const std::uint16_t kind = MdlNodeKind(node);
+  const auto marked = static_cast<std::uint16_t>(kind | 0x8000);
+  std::memcpy(kindWord, &marked, sizeof marked);
   EXPECT_EQ(ApiValueIdOfCode(ctx_, boolean, 1), 0xFFFF0000u);
-  writable->kind = kind;
+  std::memcpy(kindWord, &kind, sizeof kind);
   EXPECT_EQ(ApiValueIdOfCode(ctx_, 0, 1), 0u);
 }
 

@@ -67,7 +67,7 @@ void PicPaintControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
   const HDC paintBefore = record->paintDC;
   // A one-of node shows its current value alone; a control bound to a node
   // without an item has no current value, so its rules pick the pictures.
-  const bool single = (node->kind & 0xFF) == 1 && control->buddyId == 0 && control->item != nullptr;
+  const bool single = (MdlNodeKind(node) & 0xFF) == 1 && control->buddyId == 0 && control->item != nullptr;
 
   // The sample picture shows the six colour settings of its slots.
   if (const auto* sample = static_cast<const SamplePictureBlock*>(CtlGetExtraData(control, ExtraKind::SamplePicture))) {

@@ -1,6 +1,7 @@
 // kvdlhost summary on the installed Office printer: both panes' texts for
 // the sample's defaults (the fixtures the UI tests hold the builder to), its
-// usage errors, and the status dialog pictured with its summary lines.
+// usage errors, and the status dialog pictured with its summary lines, opened
+// by itself and through the print-quality page by the sample script.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -58,6 +59,21 @@ TEST_F(SummaryCommandTest, RefusesWhatItCannotShow) {
   }
 }
 
+// Dark text pixels inside the status pane's band of its dialog's picture
+// (its title line above, the OK button below, its border left and right).
+int DarkPixelsInPane(const std::string& png) {
+  kvdlhost::RgbImage image;
+  if (!kvdltest::DecodePng(kvdltest::ReadAll(png), &image)) return -1;
+  int dark = 0;
+  for (int y = image.height * 15 / 100; y < image.height * 80 / 100; ++y) {
+    for (int x = image.width * 6 / 100; x < image.width * 94 / 100; ++x) {
+      const std::uint32_t p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++dark;
+    }
+  }
+  return dark;
+}
+
 // The status dialog opened over a page and pictured: its pane holds the
 // summary's lines, drawn as text between the title and the OK button.
 TEST_F(SummaryCommandTest, StatusDialogShowsTheLines) {
@@ -68,18 +84,26 @@ TEST_F(SummaryCommandTest, StatusDialogShowsTheLines) {
       << out;
   EXPECT_NE(out.find("Edit id=2248 \"Printer Settings First: Off"), std::string::npos) << out;
   EXPECT_NE(out.find("Resolution: 600 dpi"), std::string::npos) << out;
-  kvdlhost::RgbImage image;
-  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/status.png"), &image));
-  // Dark text pixels inside the pane's band of the window (its title line
-  // above, the OK button below, its border left and right).
-  int dark = 0;
-  for (int y = image.height * 15 / 100; y < image.height * 80 / 100; ++y) {
-    for (int x = image.width * 6 / 100; x < image.width * 94 / 100; ++x) {
-      const std::uint32_t p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
-      if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++dark;
-    }
-  }
-  EXPECT_GT(dark, 1000) << "the pane shows no lines";
+  EXPECT_GT(DarkPixelsInPane(dir + "/status.png"), 1000) << "the pane shows no lines";
+}
+
+// The sample script reaches the status dialog the way a person does: the
+// print-quality page's Edit opens the quality set's sheet, its resolution is
+// changed, and its Status shows the changed setting among the lines.
+TEST_F(SummaryCommandTest, SampleScriptShowsTheStatusOfTheEditedQualitySet) {
+  const std::string dir = machine_.root() + "/pictures";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/quality-status.txt' --render '" + dir +
+                     "' --dump",
+                 &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: cancelled"), std::string::npos) << out;
+  const std::size_t pane = out.find("Edit id=2248 \"Printer Settings First: Off");
+  ASSERT_NE(pane, std::string::npos) << out;
+  const std::string line = out.substr(pane, out.find('\n', pane) - pane);
+  EXPECT_NE(line.find("Resolution: 300 dpi"), std::string::npos) << line;
+  EXPECT_GT(DarkPixelsInPane(dir + "/status.png"), 1000) << "the pane shows no lines";
 }
 
 }  // namespace

@@ -42,4 +42,23 @@ TEST_F(SheetChaptersCommandTest, DialogsPictureTheList) {
   EXPECT_NE(out.find("4 of 100 chapters"), std::string::npos) << out;
 }
 
+// The sample script: "Chapter pages" opens the chapter dialog, "3,1-2" is
+// added as three chapters, the second is deleted after message 10064, and
+// both dialogs are pictured before their OK; the covers page keeps the two
+// chapters and the typed page text.
+TEST_F(SheetChaptersCommandTest, SampleScriptAddsAndDeletesChapters) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("sheet Office --dialog 1042 --script '" KVDL_SOURCE_DIR "/models/scripts/chapters.txt' --render '" +
+                     dir + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+  for (const char* changed : {"wdmChapterNum: 0 -> 2", "wdmChapterPage: \"\" -> \"3,1-2\""})
+    EXPECT_NE(out.find(changed), std::string::npos) << changed << "\n" << out;
+  for (const char* picture : {"chapters", "covers"})
+    EXPECT_TRUE(IsPng(dir + "/" + picture + ".png")) << picture << ": " << out;
+}
+
 }  // namespace

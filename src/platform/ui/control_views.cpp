@@ -74,14 +74,17 @@ struct ListViewState : ControlState {
   std::vector<LvItem> items;
   std::vector<LvColumn> columns;
   UINT rowHeight = kRowHeight;
+  int top = 0;  // the first row shown under the header
 };
 
 bool LvValid(const ListViewState& s, int i) { return i >= 0 && i < static_cast<int>(s.items.size()); }
+// Rows above the first shown one are scrolled out of view.
+bool LvShown(const ListViewState& s, int i) { return LvValid(s, i) && i >= s.top; }
 
 RECT RowRect(HWND h, const ListViewState& s, int i) {
   RECT c{};
   GetClientRect(h, &c);
-  int top = kHeaderHeight + i * static_cast<int>(s.rowHeight);
+  int top = kHeaderHeight + (i - s.top) * static_cast<int>(s.rowHeight);
   return RECT{0, top, c.right, top + static_cast<int>(s.rowHeight)};
 }
 
@@ -100,7 +103,7 @@ bool SetLvState(HWND h, ListViewState& s, int i, UINT state, UINT mask) {
   if (NotifyParent(h, &nm.hdr, LVN_ITEMCHANGING)) return false;
   if (!IsWindow(h) || !LvValid(s, i)) return false;
   s.items[static_cast<std::size_t>(i)].state = next;
-  if (StyleOf(h) & LVS_OWNERDRAWFIXED)
+  if ((StyleOf(h) & LVS_OWNERDRAWFIXED) && LvShown(s, i))
     SendDrawItem(h, ODT_LISTVIEW, static_cast<UINT>(i), ODA_SELECT, (next & LVIS_SELECTED) ? ODS_SELECTED : 0u,
                  RowRect(h, s, i), static_cast<ULONG_PTR>(s.items[static_cast<std::size_t>(i)].param));
   NotifyParent(h, &nm.hdr, LVN_ITEMCHANGED);
@@ -255,7 +258,7 @@ void PaintListView(HWND h, HDC dc, const ListViewState& s) {
     x += c.width;
   }
   if (StyleOf(h) & LVS_OWNERDRAWFIXED) return;
-  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+  for (int i = s.top; i < static_cast<int>(s.items.size()); ++i) {
     const LvItem& item = s.items[static_cast<std::size_t>(i)];
     RECT row = RowRect(h, s, i);
     if (row.top >= r.bottom) break;
@@ -465,14 +468,19 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_DELETEITEM:
       if (!LvValid(*s, index)) return FALSE;
       s->items.erase(s->items.begin() + index);
+      s->top = std::min(s->top, std::max(0, static_cast<int>(s->items.size()) - 1));
       InvalidateRect(h, nullptr, FALSE);
       return TRUE;
-    case LVM_DELETEALLITEMS: s->items.clear(); InvalidateRect(h, nullptr, FALSE); return TRUE;
+    case LVM_DELETEALLITEMS:
+      s->items.clear();
+      s->top = 0;
+      InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
     case LVM_SETEXTENDEDLISTVIEWSTYLE: return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(h);
       POINT pt = MousePoint(lp);
-      for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+      for (int i = s->top; i < static_cast<int>(s->items.size()); ++i)
         if (InRect(RowRect(h, *s, i), pt)) {
           SetLvStateAll(h, *s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
           break;
@@ -485,7 +493,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       Painting(h, [&](HDC dc) { PaintListView(h, dc, *s); });
       if (StyleOf(h) & LVS_OWNERDRAWFIXED)
-        for (int i = 0; i < static_cast<int>(s->items.size()); ++i) {
+        for (int i = s->top; i < static_cast<int>(s->items.size()); ++i) {
           const LvItem& item = s->items[static_cast<std::size_t>(i)];
           UINT state = ((item.state & LVIS_SELECTED) ? ODS_SELECTED : 0u) | ((item.state & LVIS_FOCUSED) ? ODS_FOCUS : 0u);
           SendDrawItem(h, ODT_LISTVIEW, static_cast<UINT>(i), ODA_DRAWENTIRE, state, RowRect(h, *s, i),
@@ -623,7 +631,15 @@ bool TabSelect(HWND h, LONG_PTR index) {
 bool ListViewSelect(HWND h, LONG_PTR index) {
   auto s = ControlOf<ListViewState>(h);
   if (!s || !LvValid(*s, static_cast<int>(index))) return false;
+  // Bring the row into view, then click it as a user would.
+  RECT client{};
+  GetClientRect(h, &client);
   RECT r = RowRect(h, *s, static_cast<int>(index));
+  if (r.bottom > client.bottom || !LvShown(*s, static_cast<int>(index))) {
+    s->top = static_cast<int>(index);
+    InvalidateRect(h, nullptr, FALSE);
+    r = RowRect(h, *s, static_cast<int>(index));
+  }
   ClickClientRect(h, r);
   return true;
 }

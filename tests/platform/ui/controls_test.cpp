@@ -290,6 +290,46 @@ TEST_F(Controls, TabsListViewsAndTreesNotifyAsWindowsDoes) {
   EXPECT_EQ(SendMessageW(tv, TVM_GETNEXTITEM, TVGN_CARET, 0), 0);
 }
 
+// A driven select of a list-view row below the list's height scrolls the row
+// into view and clicks it, as a user would: it is selected and told, drawn at
+// the first row's place, and a click on the header never reaches a row
+// scrolled away.
+TEST_F(Controls, ListViewRowsOutOfViewAreScrolledInBeforeTheClick) {
+  // The header and two owner-drawn rows of 20 pixels fit; rows 2 and 3 do not.
+  HWND lv = Make(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDRAWFIXED, u"", 10, 10, 300, 62);
+  std::u16string text = u"row";
+  for (int i = 0; i < 4; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = text.data();
+    item.lParam = 100 + i;
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  g_parentLog.clear();
+  Drive(ui::Select(kId, 2));
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  // What the parent heard besides the repaints of whole rows.
+  Heard told;
+  for (const std::string& line : g_parentLog)
+    if (line.find(" a1 ") == std::string::npos) told.push_back(line);
+  EXPECT_EQ(told, (Heard{Note(LVN_ITEMCHANGING), "draw 102 2 a2 s1 d102 y20-40",
+                         Note(LVN_ITEMCHANGED) + " item 2 0->3", Note(NM_CLICK)}));
+
+  // The header hides nothing clickable: row 0 stays unselected.
+  ClickAt(lv, 20, 10);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+  // Emptied, the list starts again at its first row.
+  SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = text.data();
+  SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  ClickAt(lv, 20, 30);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  DestroyWindow(lv);
+}
+
 TEST_F(Controls, StaticsAndGroupBoxesLetClicksThrough) {
   struct Row {
     const char16_t* cls;

@@ -292,7 +292,10 @@ std::uint32_t DrawTray(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
         if (bit >= 0) {
           const bool otherFeed = CtxGetItemValue(ctx, kItemMachineTypeFeed) == 1;
           const std::uint16_t picture = static_cast<std::uint16_t>(kPictureFeed + (orient == otherFeed ? 1 : 0));
-          PicComposite(ctx, page, control, dc, &cell, cell.left, cell.top, PicById(picture), kPicTransparent, 1);
+          // The picture's place is given within the cell: two pixels in,
+          // centred on the row.
+          PicComposite(ctx, page, control, dc, &cell, 2, (cell.bottom - cell.top) / 2, PicById(picture),
+                       kPicTransparent | kPicCentreY, 1);
         }
       } else {
         ColumnText(dc, cell, c == 0 ? tray : c == 1 ? paper : media, top);

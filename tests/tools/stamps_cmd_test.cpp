@@ -2,6 +2,7 @@
 // Office printer, with the sample stamps in its settings ini: the sample
 // script makes, edits and deletes stamps; the list in the settings ini is
 // renumbered after the delete; the pages are pictured.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,39 @@ TEST_F(StampsCommandTest, PagePreviewShowsTheTiledStamp) {
   // A 72-point stamp tiled over a preview of about 50 x 69 pixels: several
   // stamps, each a few dozen pixels.
   EXPECT_GT(inside, 40) << out;
+}
+
+// The copy-deterrent pattern dialog (4017) opened by itself: with the
+// pattern and the copy guard ticked, both previews, the printed page and the
+// copy, change from the plain page pictures they show without the pattern.
+TEST_F(StampsCommandTest, PatternShowsOnBothPreviews) {
+  AddPrinterWithStamps();
+  const std::string dir = machine_.root() + "/pictures", script = machine_.root() + "/pattern.txt";
+  std::ofstream(script, std::ios::binary)
+      << "expect dialog 4017\nrender pattern-off\ncheck 4041 on\ncheck 4048 on\nrender pattern-on\ncancel\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 4017 --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
+  const std::size_t section = out.find("pattern-on:\n");
+  ASSERT_NE(section, std::string::npos) << out;
+  const Box dialog = DumpedRect(out, "#32770 ", section);
+  kvdlhost::RgbImage off, on;
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-off.png"), &off));
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-on.png"), &on));
+  ASSERT_EQ(off.width, on.width);
+  ASSERT_EQ(off.height, on.height);
+  for (const char* preview : {"Static id=2931 ", "Static id=2943 "}) {
+    const Box box = DumpedRect(out, preview, section);
+    ASSERT_LT(box.left, box.right) << preview << out;
+    int changed = 0;
+    for (int y = std::max(0, box.top - dialog.top); y < std::min(on.height, box.bottom - dialog.top); ++y) {
+      for (int x = std::max(0, box.left - dialog.left); x < std::min(on.width, box.right - dialog.left); ++x) {
+        const auto at = static_cast<std::size_t>(y * on.width + x);
+        if (off.pixels[at] != on.pixels[at]) ++changed;
+      }
+    }
+    // The pattern covers the page picture of about 50 x 69 pixels.
+    EXPECT_GT(changed, 500) << preview << out;
+  }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // Office printer, with the sample stamps in its settings ini: the sample
 // script makes, edits and deletes stamps; the list in the settings ini is
 // renumbered after the delete; the pages are pictured.
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "png_read.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -35,6 +38,19 @@ class StampsCommandTest : public kvdltest::MachineTest {
     stamps = stamps.substr(stamps.find("[Stamp0us]"));
     machine_.WriteFile(kSettingsIni, ini + (ini.empty() || ini.back() == '\n' ? "" : "\n") + stamps);
     ASSERT_EQ(Host("ini set 'C:\\_kvdl\\QX36M754.ini' us StampCount 8", out), 0) << out;
+  }
+  // The rectangle "(l,t,r,b)" the window dump gives on the first line after
+  // `from` that holds `marker`.
+  struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  static Box DumpedRect(const std::string& dump, const std::string& marker, std::size_t from = 0) {
+    Box r;
+    const std::size_t at = dump.find(marker, from);
+    const std::size_t open = at == std::string::npos ? at : dump.find('(', at);
+    if (open != std::string::npos)
+      std::sscanf(dump.c_str() + open, "(%d,%d,%d,%d)", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
   }
   static bool IsPng(const std::string& path) {
     std::ifstream png(path, std::ios::binary);
@@ -74,6 +90,72 @@ TEST_F(StampsCommandTest, MarginDialogIsPictured) {
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1024 --render '" + dir + "'", out), 0) << out;
   EXPECT_TRUE(IsPng(dir + "/dialog-1024.png")) << out;
+}
+
+// The page preview of the basic page (1002) with the tiled text stamp
+// "COPY" chosen on the edit page: the preview's frame gains the stamp's
+// pixels (outside it the tabs and Apply change with the setting).
+TEST_F(StampsCommandTest, PagePreviewShowsTheTiledStamp) {
+  AddPrinterWithStamps();
+  const std::string dir = machine_.root() + "/pictures", script = machine_.root() + "/copy-stamp.txt";
+  std::ofstream(script, std::ios::binary) << "expect sheet\ntab 2\nrender basic-plain\ntab 3\ncheck 2088 on\n"
+                                             "select 2089 value 6\ntab 2\nrender basic-copy\ncancel\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
+  const std::size_t section = out.find("basic-copy:\n");
+  ASSERT_NE(section, std::string::npos) << out;
+  const Box sheet = DumpedRect(out, "#32770 \"Office\"", section), preview = DumpedRect(out, "Static id=2039 ", section);
+  ASSERT_LT(preview.left, preview.right) << out;
+  kvdlhost::RgbImage plain, copy;
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/basic-plain.png"), &plain));
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/basic-copy.png"), &copy));
+  ASSERT_EQ(plain.width, copy.width);
+  ASSERT_EQ(plain.height, copy.height);
+  int inside = 0;
+  for (int y = 0; y < copy.height; ++y) {
+    for (int x = 0; x < copy.width; ++x) {
+      const auto at = static_cast<std::size_t>(y * copy.width + x);
+      if (plain.pixels[at] != copy.pixels[at] && x >= preview.left - sheet.left && x < preview.right - sheet.left &&
+          y >= preview.top - sheet.top && y < preview.bottom - sheet.top)
+        ++inside;
+    }
+  }
+  // A 72-point stamp tiled over a preview of about 50 x 69 pixels: several
+  // stamps, each a few dozen pixels.
+  EXPECT_GT(inside, 40) << out;
+}
+
+// The copy-deterrent pattern dialog (4017) opened by itself: with the
+// pattern and the copy guard ticked, both previews, the printed page and the
+// copy, change from the plain page pictures they show without the pattern.
+TEST_F(StampsCommandTest, PatternShowsOnBothPreviews) {
+  AddPrinterWithStamps();
+  const std::string dir = machine_.root() + "/pictures", script = machine_.root() + "/pattern.txt";
+  std::ofstream(script, std::ios::binary)
+      << "expect dialog 4017\nrender pattern-off\ncheck 4041 on\ncheck 4048 on\nrender pattern-on\ncancel\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 4017 --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
+  const std::size_t section = out.find("pattern-on:\n");
+  ASSERT_NE(section, std::string::npos) << out;
+  const Box dialog = DumpedRect(out, "#32770 ", section);
+  kvdlhost::RgbImage off, on;
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-off.png"), &off));
+  ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-on.png"), &on));
+  ASSERT_EQ(off.width, on.width);
+  ASSERT_EQ(off.height, on.height);
+  for (const char* preview : {"Static id=2931 ", "Static id=2943 "}) {
+    const Box box = DumpedRect(out, preview, section);
+    ASSERT_LT(box.left, box.right) << preview << out;
+    int changed = 0;
+    for (int y = std::max(0, box.top - dialog.top); y < std::min(on.height, box.bottom - dialog.top); ++y) {
+      for (int x = std::max(0, box.left - dialog.left); x < std::min(on.width, box.right - dialog.left); ++x) {
+        const auto at = static_cast<std::size_t>(y * on.width + x);
+        if (off.pixels[at] != on.pixels[at]) ++changed;
+      }
+    }
+    // The pattern covers the page picture of about 50 x 69 pixels.
+    EXPECT_GT(changed, 500) << preview << out;
+  }
 }
 
 }  // namespace

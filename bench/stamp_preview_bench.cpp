@@ -97,7 +97,7 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
 
   // The same number of TextOutW calls in the preview's font.
   MemoryDc plain(kW, kH);
-  HFONT font = PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", 72, 0, 0, 4961, 600}, 0);
+  HFONT font = PreviewMakeFont(nullptr, PreviewFontChoice{u"Arial", 72, 0, 0, 4961, 600}, 0);
   HGDIOBJ oldFont = SelectObject(plain.dc, font);
   SetBkMode(plain.dc, TRANSPARENT);
   MemoryDc cache(kCacheW, kCacheH);

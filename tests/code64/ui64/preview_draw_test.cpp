@@ -153,9 +153,9 @@ TEST(PreviewDrawTest, FontHeightScalesThePointsToTheFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.points * 100000 + c.shortSide * 10 + c.angle);
-    const PreviewFontSpec spec{u"Arial", c.points, 0, c.angle, c.shortSide, c.resolution};
-    EXPECT_EQ(PreviewFontHeight(spec), c.scaled);
-    HFONT font = PreviewMakeFont(nullptr, spec, c.angle * 10);
+    const PreviewFontChoice choice{u"Arial", c.points, 0, c.angle, c.shortSide, c.resolution};
+    EXPECT_EQ(PreviewFontHeight(choice), c.scaled);
+    HFONT font = PreviewMakeFont(nullptr, choice, c.angle * 10);
     if (c.made == 0) {
       EXPECT_EQ(font, nullptr);
       continue;
@@ -179,7 +179,7 @@ TEST(PreviewDrawTest, FontStylesSetWeightAndSlant) {
   const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    HFONT font = PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", 72, c.style, 0, 4961, 600}, 0);
+    HFONT font = PreviewMakeFont(nullptr, PreviewFontChoice{u"Arial", 72, c.style, 0, 4961, 600}, 0);
     ASSERT_NE(font, nullptr);
     LOGFONTW logical{};
     GetObjectW(font, sizeof logical, &logical);
@@ -191,7 +191,7 @@ TEST(PreviewDrawTest, FontStylesSetWeightAndSlant) {
 
 TEST(PreviewDrawTest, TheTextBoxCoversTheCharactersWidths) {
   HDC dc = CreateCompatibleDC(nullptr);
-  HFONT font = PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", 200, 2, 0, 4961, 600}, 0);
+  HFONT font = PreviewMakeFont(nullptr, PreviewFontChoice{u"Arial", 200, 2, 0, 4961, 600}, 0);
   HGDIOBJ old = SelectObject(dc, font);
   const WCHAR text[] = u"fWf";
   SIZE extent{};

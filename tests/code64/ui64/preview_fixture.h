@@ -125,7 +125,7 @@ class PreviewTest : public PageWindowTest {
   static SIZE BoxOf(const char16_t* text, std::int64_t points, std::int64_t style, int angle) {
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font =
-        PreviewMakeFont(nullptr, PreviewFontSpec{u"Arial", points, style, angle, kShortSide, kDpi}, angle * 10);
+        PreviewMakeFont(nullptr, PreviewFontChoice{u"Arial", points, style, angle, kShortSide, kDpi}, angle * 10);
     HGDIOBJ old = SelectObject(dc, font);
     const SIZE size = PreviewTextBox(dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)));
     SelectObject(dc, old);

@@ -82,7 +82,7 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
   const int angle = PreviewNormalAngle(Value(ctx, kItemAngle));
   WCHAR face[LF_FACESIZE];
   ItemText(ctx, kItemFace, face, LF_FACESIZE);
-  const PreviewFontSpec spec{face,
+  const PreviewFontChoice choice{face,
                              Value(ctx, kItemPoints),
                              Value(ctx, kItemStyle),
                              angle,
@@ -90,7 +90,7 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
                                       static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperLength))),
                              Value(ctx, kItemResolution)};
   const std::int32_t escapement = angle * 10;
-  PatternText t{record->textBuffer, 0, PreviewMakeFont(page, spec, escapement), nullptr, {}, {}};
+  PatternText t{record->textBuffer, 0, PreviewMakeFont(page, choice, escapement), nullptr, {}, {}};
   if (t.font == nullptr) return;
   const bool outline = On(ctx, kItemOutline);
   HGDIOBJ oldFont = SelectObject(dc, t.font);
@@ -105,7 +105,7 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
       const int turned = PreviewNormalAngle(angle + 180);
       // The same font turned over: only the escapement differs.
       t.turnedFont =
-          PreviewMakeFont(page, spec, escapement < kHalfTurn ? escapement + kHalfTurn : escapement - kHalfTurn);
+          PreviewMakeFont(page, choice, escapement < kHalfTurn ? escapement + kHalfTurn : escapement - kHalfTurn);
       if (t.turnedFont != nullptr) {
         SelectObject(dc, t.turnedFont);
         const SIZE turnedSize = PreviewTextBox(dc, t.text, t.count);

@@ -153,32 +153,32 @@ LOGFONTW PreviewFontOf(HWND page) {
   return logical;
 }
 
-std::int32_t PreviewFontHeight(const PreviewFontSpec& spec) {
-  if (spec.shortSide <= 0 || spec.resolution <= 0) return -1;
+std::int32_t PreviewFontHeight(const PreviewFontChoice& choice) {
+  if (choice.shortSide <= 0 || choice.resolution <= 0) return -1;
   // A page shorter than an inch counts as an inch.
-  const std::int64_t inches = std::max<std::int64_t>(1, spec.shortSide / spec.resolution);
-  return static_cast<std::int32_t>(MulDiv(static_cast<int>(spec.points), kFramePixels, kPointsPerInch) / inches);
+  const std::int64_t inches = std::max<std::int64_t>(1, choice.shortSide / choice.resolution);
+  return static_cast<std::int32_t>(MulDiv(static_cast<int>(choice.points), kFramePixels, kPointsPerInch) / inches);
 }
 
-HFONT PreviewMakeFont(HWND page, const PreviewFontSpec& spec, std::int32_t escapement) {
-  std::int32_t height = PreviewFontHeight(spec);
+HFONT PreviewMakeFont(HWND page, const PreviewFontChoice& choice, std::int32_t escapement) {
+  std::int32_t height = PreviewFontHeight(choice);
   if (height < 0) return nullptr;
   LOGFONTW logical = PreviewFontOf(page);
   logical.lfCharSet = kDefaultCharSet;
   logical.lfPitchAndFamily = 0;
   std::fill(std::begin(logical.lfFaceName), std::end(logical.lfFaceName), WCHAR{0});
-  for (int i = 0; i < LF_FACESIZE - 1 && spec.face != nullptr && spec.face[i] != 0; ++i)
-    logical.lfFaceName[i] = spec.face[i];
+  for (int i = 0; i < LF_FACESIZE - 1 && choice.face != nullptr && choice.face[i] != 0; ++i)
+    logical.lfFaceName[i] = choice.face[i];
   // Too small a font would vanish; a turned one needs a pixel more.
-  if (height <= 2 && spec.angle != 0) {
+  if (height <= 2 && choice.angle != 0) {
     height = 3;
   } else if (height <= 1) {
     height = 2;
   }
   logical.lfHeight = height;
   logical.lfEscapement = escapement;
-  if (spec.style == 1 || spec.style == 3) logical.lfWeight = kBold;
-  if (spec.style == 2 || spec.style == 3) logical.lfItalic = 1;
+  if (choice.style == 1 || choice.style == 3) logical.lfWeight = kBold;
+  if (choice.style == 2 || choice.style == 3) logical.lfItalic = 1;
   return CreateFontIndirectW(&logical);
 }
 

@@ -47,7 +47,7 @@ POINT PreviewPlace(std::int64_t code, int w, int h, int bw, int bh);
 // escapement, its height the points scaled from the page to the preview
 // frame (50 pixels for the short side). Null when the page's short side or
 // the resolution is 0, which leaves nothing to scale.
-struct PreviewFontSpec {
+struct PreviewFontChoice {
   const WCHAR* face;
   std::int64_t points;
   std::int64_t style;
@@ -56,10 +56,10 @@ struct PreviewFontSpec {
   std::int64_t resolution;  // dots per inch
 };
 LOGFONTW PreviewFontOf(HWND page);
-// The logical height of the spec's font (before the minimum heights apply);
+// The logical height of the chosen font (before the minimum heights apply);
 // -1 when the short side or the resolution is 0.
-std::int32_t PreviewFontHeight(const PreviewFontSpec& spec);
-HFONT PreviewMakeFont(HWND page, const PreviewFontSpec& spec, std::int32_t escapement);
+std::int32_t PreviewFontHeight(const PreviewFontChoice& choice);
+HFONT PreviewMakeFont(HWND page, const PreviewFontChoice& choice, std::int32_t escapement);
 // The text's box in the DC's font: the extent, its width raised to the sum
 // of the characters' A + B + C widths with a negative first A and a
 // negative last C counted as overhangs.

@@ -93,9 +93,9 @@ void DrawTextStamp(const StampItems& items, HWND page, HDC preview, int w, int h
   const int grey = MulDiv(255, kFullDensity - static_cast<int>(items.value(StampSlot::Density)), kFullDensity);
   WCHAR face[LF_FACESIZE];
   items.text(StampSlot::Face, face, LF_FACESIZE);
-  const PreviewFontSpec spec{
+  const PreviewFontChoice choice{
       face, items.value(StampSlot::Points), items.value(StampSlot::Style), angle, ShortSide(ctx), Resolution(ctx)};
-  HFONT font = PreviewMakeFont(page, spec, angle * 10);
+  HFONT font = PreviewMakeFont(page, choice, angle * 10);
   if (font == nullptr) return;
 
   PreviewInk ink = PreviewBeginInk(preview, w, h, PreviewColour(items.value(StampSlot::Colour), grey));

@@ -34,11 +34,7 @@ constexpr RememberRow kRemembered[] = {
     {1209, 15},     // wdmLock008Info := dmColor
 };
 
-// The settings carried into every preset file under each lock bit.
-struct CarryRow {
-  std::uint16_t lockBit;
-  std::uint16_t items[3];  // 0 ends
-};
+using CarryRow = UcfLockCarryRow;
 constexpr CarryRow kPresetCarry[] = {
     {10419, {13, 0, 0}},      // tray: dmDefaultSource
     {10420, {54, 0, 0}},      // media: kdmMediaType
@@ -49,6 +45,7 @@ constexpr CarryRow kPresetCarry[] = {
 };
 constexpr std::uint16_t kLockResolution = 10425;
 constexpr std::uint16_t kItemResolutionBoth = 152, kItemResolutionW = 38, kItemResolutionH = 39;
+constexpr CarryRow kQualityCarry = {kLockResolution, {kItemResolutionBoth, kItemResolutionW, kItemResolutionH}};
 // Stored values and paths are read with at most 260 characters.
 constexpr DWORD kValueChars = 261;
 
@@ -219,6 +216,10 @@ std::uint32_t UcfLocksOnEvent(SettingsContext* ctx, std::uint32_t code, void*, v
   }
   return 0;
 }
+
+std::span<const UcfLockCarryRow> UcfPresetLockRows() { return kPresetCarry; }
+
+const UcfLockCarryRow& UcfQualityLockRow() { return kQualityCarry; }
 
 std::uint16_t UcfRestoreItemOfCode(std::uint16_t code) {
   for (const RestoreMapRow* row = TblGetRestoreItemMap(); row->code != 0; ++row) {

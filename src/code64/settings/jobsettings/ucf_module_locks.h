@@ -2,8 +2,20 @@
 // remembered in the lock-info items.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "code64/settings/context/settings_context.h"
+
+// A lock bit and the settings it locks (0 ends the list).
+struct UcfLockCarryRow {
+  std::uint16_t lockBit;
+  std::uint16_t items[3];
+};
+// The locks a preset file carries, in this order: tray, media, N-up kind,
+// duplex, print type, colour; and the resolution lock of the quality-set
+// files.
+std::span<const UcfLockCarryRow> UcfPresetLockRows();
+const UcfLockCarryRow& UcfQualityLockRow();
 
 // The item the restore map gives a command code (its first row of the code),
 // 0 when the map has none.

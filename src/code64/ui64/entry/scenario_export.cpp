@@ -49,17 +49,9 @@ std::u16string Decimal(std::uint32_t value) {
 // it has none.
 std::size_t LastSeparator(std::u16string_view path) { return path.rfind(u'\\'); }
 
-// The scenario file's name with another index digit and extension, in the
-// same folder: the path's last 12 characters are the name.
 bool NameInFolder(const std::u16string& scenario, const WCHAR* stamp, WCHAR index, const char16_t* extension,
                   WCHAR* out) {
-  if (scenario.size() < kScenarioNameChars) return false;
-  std::u16string path = scenario;
-  const std::size_t name = path.size() - kScenarioNameChars;
-  path.replace(name + kStampAt, kStampDigits, stamp, kStampDigits);
-  path[name + kIndexAt] = index;
-  path.replace(name + kExtensionAt, 3, extension);
-  return PutText(out, kMaxPathChars, path);
+  return InstScenarioSibling(scenario.c_str(), stamp, index, extension, out) != 0;
 }
 
 // The lines of one section ("key=value", each ended by a NUL), written at
@@ -235,6 +227,10 @@ bool WriteQualityFiles(Export& e, std::int32_t qualities) {
          WriteListedFile(e, key, u"qualityname", nullptr, false);
   }
   InstStepBackBase36Name(e.stamp);
+  // The name handed on after this step carries the presets' counter again,
+  // as the counted-back stamp does: a reader counts it up once to name the
+  // quality files.
+  if (ok && qualities > 0) ok = NameInFolder(Text(e.file), e.stamp, kBase36[qualities - 1], u"qsq", e.file);
   return ok;
 }
 
@@ -269,6 +265,21 @@ void InstFormatScenarioStamp(std::uint32_t value, WCHAR* digits) {
     digits[i] = kBase36[value % 36];
     value /= 36;
   }
+}
+
+WCHAR InstBase36Digit(std::int32_t index) {
+  return index >= 0 && index < kScenarioMaxQualitySets ? kBase36[index] : 0;
+}
+
+int InstScenarioSibling(const WCHAR* path, const WCHAR* stamp, WCHAR index, const WCHAR* extension, WCHAR* out) {
+  if (path == nullptr || stamp == nullptr || extension == nullptr || out == nullptr) return 0;
+  std::u16string p = Text(path);
+  if (p.size() < kScenarioNameChars) return 0;
+  const std::size_t name = p.size() - kScenarioNameChars;
+  p.replace(name + kStampAt, kStampDigits, stamp, kStampDigits);
+  p[name + kIndexAt] = index;
+  p.replace(name + kExtensionAt, 3, Bounded(extension, 3));
+  return PutText(out, kMaxPathChars, p) ? 1 : 0;
 }
 
 void InstStepBase36Name(WCHAR* digits) {

@@ -32,6 +32,13 @@ inline constexpr int kScenarioSectionChars = 32767;
 // into digits (six characters, no terminator).
 std::uint32_t InstScenarioTimeValue(const SYSTEMTIME& t);
 void InstFormatScenarioStamp(std::uint32_t value, WCHAR* digits);
+// The index digit of entry index 0 to 35: 0-9, then A-Z; 0 outside.
+WCHAR InstBase36Digit(std::int32_t index);
+// The file of a scenario name's folder with other stamp digits (six
+// characters), index digit and extension (three characters): path's last 12
+// characters (its name) rewritten into out (260 characters). 1 when it fits;
+// 0 for a path shorter than a name.
+int InstScenarioSibling(const WCHAR* path, const WCHAR* stamp, WCHAR index, const WCHAR* extension, WCHAR* out);
 // Counts the six digits up (down) by one in base 36, wrapping at ZZZZZZ
 // (000000).
 void InstStepBase36Name(WCHAR* digits);

@@ -100,7 +100,7 @@ struct UiRecord {
   std::int32_t applyInProgress;     // while the sheet's apply runs
   std::uint16_t firstPageId;        // the first page initialised in this context, 0 none
   std::uint16_t lastCommandId;      // low word of the last WM_COMMAND
-  std::int32_t lockSettingsChanged; // the lock pages edited administrator locks
+  std::int32_t lockSettingsChanged; // the limitation dialog's OK took locks; the device sheet's apply clears it
   HICON cursorOver;                 // hover and pressed cursors of the language DLL
   HICON cursorPressed;
   HICON cursorSaved;                // the cursor cursorOver replaced, null when none
@@ -118,7 +118,6 @@ struct UiRecord {
   // dialog closes; driverVersionSaved is 1 while a copy is held.
   WCHAR savedDriverVersion[9];
   std::int32_t driverVersionSaved;
-  std::int32_t limitationOn;
   ZulmoPageState plugInPage;        // the UI plug-in bound for the device sheet's page
   // The substitution table the context had before its first change (buffer
   // reference and row count), set aside by that change and freed with the

@@ -15,6 +15,7 @@
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sheet/button_controls.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/messages.h"
 #include "code64/ui64/sheet/preset_command.h"
@@ -92,10 +93,7 @@ std::uint32_t AdvancedNotify(SettingsContext* ctx, PageDescriptor* page, std::in
 // command step; otherwise the engine's own handling goes on.
 std::uint32_t AdvancedSwitch(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint64_t wParam,
                              std::int64_t lParam) {
-  if (control->hwnd == nullptr) return 0;
-  const LRESULT check = SendMessageW(control->hwnd, BM_GETCHECK, 0, 0);
-  const std::uint64_t value = UiGetControlValue(ctx, control);
-  if (!((check == BST_CHECKED && value == 0) || (check == BST_UNCHECKED && value == 1))) return 0;
+  if (control->hwnd == nullptr || !CtlCheckDisagrees(ctx, page, control)) return 0;
   CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
   return 1;
 }

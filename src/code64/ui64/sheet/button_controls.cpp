@@ -202,16 +202,18 @@ void CtlCheckRefresh(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
   CheckDlgButton(page->hwnd, control->controlId, static_cast<UINT>(UiGetControlValue(ctx, control)));
 }
 
-int CtlCheckCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM) {
-  if (page == nullptr || page->hwnd == nullptr || control == nullptr) return 0;
-  const UINT state = IsDlgButtonChecked(page->hwnd, LOWORD(wParam));
+bool CtlCheckDisagrees(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control) {
+  if (page == nullptr || page->hwnd == nullptr || control == nullptr) return false;
+  const UINT state = IsDlgButtonChecked(page->hwnd, control->controlId);
   const std::uint64_t value = UiGetControlValue(ctx, control);
+  return (state == BST_UNCHECKED && value == 1) || (state == BST_CHECKED && value == 0);
+}
+
+int CtlCheckCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM, LPARAM) {
   // An indeterminate item (2) is left to the label.
-  if ((state == BST_UNCHECKED && value == 1) || (state == BST_CHECKED && value == 0)) {
-    DlgSetControlValue(ctx, page, control, value == 0 ? 1 : 0);
-    return 1;
-  }
-  return 0;
+  if (!CtlCheckDisagrees(ctx, page, control)) return 0;
+  DlgSetControlValue(ctx, page, control, UiGetControlValue(ctx, control) == 0 ? 1 : 0);
+  return 1;
 }
 
 int CtlCheckActivate(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT, WPARAM, LPARAM) {

@@ -32,6 +32,9 @@ int CtlButtonMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* c
 // click on the box changes the item only when box and item disagree as 0
 // and 1; a click on its label switches 0 to 1 and anything else to 0.
 void CtlCheckRefresh(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
+// Whether the box and its item disagree as 0 and 1 (one checked, the other
+// not); an indeterminate item (2) never does.
+bool CtlCheckDisagrees(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control);
 int CtlCheckCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM lParam);
 int CtlCheckActivate(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, UINT message, WPARAM wParam,
                      LPARAM lParam);

@@ -324,28 +324,6 @@ bool Initialised(SettingsContext* ctx) {
   return false;
 }
 
-// The selected preset's name and comment from the printer's section of the
-// settings ini, cut to their items without splitting a double-byte
-// character.
-void LoadPresetTexts(SettingsContext* ctx) {
-  const auto index = static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPresetNo)) - kPresetFirstValue;
-  if (index < 0 || index >= kPresetSlots) return;
-  struct Text {
-    int kind;
-    std::uint16_t item;
-    int bytes;
-  };
-  for (Text t : {Text{1, kItemPresetName, kPresetNameBytes}, Text{2, kItemPresetComment, kPresetCommentBytes}}) {
-    WCHAR key[kStoredKeyChars] = {};
-    PrsFormatPresetKey(key, static_cast<std::int32_t>(index), t.kind);
-    WCHAR wide[kScratchTextChars] = {};
-    IniGetString(CtxGetPrinterName(ctx), key, u"", wide, kScratchTextChars, CtxGetSettingsIniPath(ctx));
-    char narrow[kPresetCommentBytes] = {};
-    StrWideToAnsi(narrow, wide, t.bytes);
-    if (SettingsItem* item = CtxFindItem(ctx, t.item)) CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(narrow));
-  }
-}
-
 void CheckStamp(SettingsContext* ctx) {
   const bool on = CtxGetItemValueId(ctx, kItemWaterMarkOn) != 0;
   const auto id = static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemWmId));
@@ -362,6 +340,24 @@ void CheckStamp(SettingsContext* ctx) {
 }
 
 }  // namespace
+
+void DlgLoadPresetTexts(SettingsContext* ctx, std::int64_t index) {
+  if (index < 0 || index >= kPresetSlots) return;
+  struct Text {
+    int kind;
+    std::uint16_t item;
+    int bytes;
+  };
+  for (Text t : {Text{1, kItemPresetName, kPresetNameBytes}, Text{2, kItemPresetComment, kPresetCommentBytes}}) {
+    WCHAR key[kStoredKeyChars] = {};
+    PrsFormatPresetKey(key, static_cast<std::int32_t>(index), t.kind);
+    WCHAR wide[kScratchTextChars] = {};
+    IniGetString(CtxGetPrinterName(ctx), key, u"", wide, kScratchTextChars, CtxGetSettingsIniPath(ctx));
+    char narrow[kPresetCommentBytes] = {};
+    StrWideToAnsi(narrow, wide, t.bytes);
+    if (SettingsItem* item = CtxFindItem(ctx, t.item)) CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(narrow));
+  }
+}
 
 int DlgAnyItemChanged(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->items == nullptr) return 0;
@@ -420,7 +416,7 @@ void DlgInitPage(SettingsContext* ctx, PageDescriptor*) {
   }
   ctx->work->uiDrawHandles[0] = CreateSolidBrush(record->buttonFaceColour);
   ctx->work->uiDrawHandles[1] = CreateSolidBrush(RGB(255, 255, 255));
-  LoadPresetTexts(ctx);
+  DlgLoadPresetTexts(ctx, static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPresetNo)) - kPresetFirstValue);
   CheckStamp(ctx);
   if (CtxGetItemValue(ctx, kItemUseUserMacro) == 1) {
     PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemUserMacro)) - 32);

@@ -45,6 +45,11 @@ void DlgRescalePage(SettingsContext* ctx, HWND hwnd);
 // model node): behaviour flags, bindings, cursors and brushes, the preset
 // name and comment, the stamp and quality checks, an undo level.
 void DlgInitPage(SettingsContext* ctx, PageDescriptor* page);
+// Preset index's name and comment (0 to 15; any other index reads nothing)
+// from the printer's section of the settings ini into wdmPresetName and
+// wdmPresetComment, cut to 36 and 512 bytes of ANSI text without splitting a
+// double-byte character.
+void DlgLoadPresetTexts(SettingsContext* ctx, std::int64_t index);
 void InitBehaviourFlags(SettingsContext* ctx);
 int DlgAnyItemChanged(SettingsContext* ctx);
 void DlgClearItemChanges(SettingsContext* ctx);

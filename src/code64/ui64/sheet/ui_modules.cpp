@@ -11,6 +11,7 @@
 #include "code64/ui64/pages/free_sizes.h"
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/lock_module.h"
 #include "code64/ui64/pages/option_dialog.h"
 #include "code64/ui64/pages/preset_page.h"
 #include "code64/ui64/pages/quality_page.h"
@@ -20,26 +21,10 @@
 
 namespace {
 
-// A UI hook or handler not filled yet: every code is another row's.
-std::uint32_t NoUi(SettingsContext*, PageDescriptor*, ControlEntry*, std::uint32_t, std::uint64_t, std::int64_t,
-                   void*) {
-  return 0;
-}
+// A handler not filled yet: every code is another row's.
 std::uint32_t NoCommand(SettingsContext*, std::uint16_t, void*) { return 0; }
 std::uint32_t NoEvent(SettingsContext*, std::uint32_t, void*, void*) { return 0; }
 
-// Row 8: locks remembered (312) and restored (10000 to 11976), and the
-// locked presets and quality sets (59, 60).
-std::uint32_t LocksCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {
-  if (code == UcfCmdRememberLocks || (code >= UcfCmdRestoreLockFirst && code <= UcfCmdRestoreLockLast)) {
-    return UcfLocksOnCommand(ctx, code, buffer);
-  }
-  return 0;
-}
-std::uint32_t LocksEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
-  if (code == UcfEvLockedPresets || code == UcfEvLockedQualitySets) return UcfLocksOnEvent(ctx, code, payload, buffer);
-  return 0;
-}
 // Row 9: the library's events; the hidden-functions click (14) is the UI's.
 std::uint32_t JobEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
   if (code == UcfEvHiddenClick) return JobHiddenFunctionsEvent(ctx, payload);
@@ -57,7 +42,7 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, NoCommand, OptionControlHook, OptionStateEvent},    // installable options and tray paper
     {0, nullptr, NoCommand, FontControlHook, UcfFontsOnEvent},       // font substitution
     {0, nullptr, NoCommand, SummaryControlHook, NoEvent},            // settings summary
-    {0, nullptr, LocksCommand, NoUi, LocksEvent},                    // limitation and locks
+    {0, nullptr, LockCommand, LockControlHook, LockEventHook},       // limitation and locks
     {0, nullptr, JobFieldCommand, JobFieldControlHook, JobEvent},    // job type, storage, authentication
 };
 

@@ -35,9 +35,13 @@ constexpr const char16_t* kUserList = u"C:\\Users\\user\\office.lst";
 constexpr const char16_t* kFolder = u"C:\\_kvdl\\kvdl\\20261213163000office";
 
 std::vector<std::uint32_t> g_events;
+std::vector<std::u16string> g_paths;
 
-std::uint32_t RecordEvent(SettingsContext*, std::uint32_t code, void*, void*) {
-  if (code == UcfEvScenarioSaved || code == UcfEvScenarioSaved2) g_events.push_back(code);
+std::uint32_t RecordEvent(SettingsContext*, std::uint32_t code, void* payload, void*) {
+  if (code == UcfEvScenarioSaved || code == UcfEvScenarioSaved2) {
+    g_events.push_back(code);
+    g_paths.push_back(static_cast<const WCHAR*>(payload));
+  }
   return 0;
 }
 
@@ -305,6 +309,7 @@ TEST_F(ScenarioExportTest, LocksInForceSendEvents63And64) {
   for (std::int32_t i = 0; i < count && i < kUcfModuleCount; ++i) rows[i] = saved[i];
   rows[kUcfModuleCount - 1].onEvent = RecordEvent;
   UcfSetModuleTable(rows, kUcfModuleCount);
+  g_paths.clear();
   for (bool locked : {false, true}) {
     g_events.clear();
     {
@@ -318,6 +323,11 @@ TEST_F(ScenarioExportTest, LocksInForceSendEvents63And64) {
         locked ? std::vector<std::uint32_t>{UcfEvScenarioSaved, UcfEvScenarioSaved2} : std::vector<std::uint32_t>{};
     EXPECT_EQ(g_events, expected);
   }
+  // Both carry the presets' counter: 63 the last preset's file, 64 the last
+  // quality set's index under that counter, which a reader counts up once.
+  ASSERT_EQ(g_paths.size(), 2u);
+  EXPECT_EQ(g_paths[0], std::u16string(kFolder) + u"\\QU9SR601.qsd");
+  EXPECT_EQ(g_paths[1], std::u16string(kFolder) + u"\\QU9SR601.qsq");
   UcfSetModuleTable(saved, count);
 }
 

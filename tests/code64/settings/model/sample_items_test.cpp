@@ -432,6 +432,7 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
       {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
       {"KPD_IDC_CHAPTER_BUTTON_ADD", 0, 300},           {"KPD_IDC_CHAPTER_BUTTON_DELL", 0, 301},
       {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},       {"KPD_IDC_INIT_BUTTON_VERSION", 1025, 0},
+      {"KPD_IDC_LIMITATION_BUTTON_STATUS", 4032, 0},
   };
   const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
   for (const Button& b : buttons) {

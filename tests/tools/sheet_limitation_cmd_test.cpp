@@ -1,0 +1,45 @@
+// The limitation dialog through kvdlhost sheet --dialog on the installed
+// Office printer, as the administrator: the sample script locks colour and
+// every N-up kind, opens and pictures the status dialog, and confirms.
+#include <fstream>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+class SheetLimitationCommandTest : public kvdltest::MachineTest {
+ protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+        << out;
+  }
+  int Host(const std::string& args, std::string& out) {
+    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
+  }
+  static bool IsPng(const std::string& path) {
+    std::ifstream png(path, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    return std::string(signature + 1, 3) == "PNG";
+  }
+};
+
+TEST_F(SheetLimitationCommandTest, SampleScriptLocksAndConfirms) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("--user admin sheet Office --dialog 4031 --script '" KVDL_SOURCE_DIR
+                 "/models/scripts/limitation.txt' --render '" + dir + "' --dump",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
+  // The status pane's own text, its backslash-n turned into line breaks.
+  EXPECT_NE(out.find("Locked settings keep the values the limitation dialog shows."), std::string::npos) << out;
+  EXPECT_EQ(out.find("shows.\\n"), std::string::npos) << out;
+  EXPECT_TRUE(IsPng(dir + "/limitation.png")) << out;
+  EXPECT_TRUE(IsPng(dir + "/limitation-status.png")) << out;
+}
+
+}  // namespace

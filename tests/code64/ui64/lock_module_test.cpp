@@ -244,7 +244,8 @@ TEST_F(LockModuleTest, AHandedPathOfAnotherFormChangesNoFile) {
   const std::u16string folder = kScenario;
   for (const std::u16string& path :
        {std::u16string(u"QU9SR600.qsd"), folder + u"\\QU9SR60.qsd", folder + u"\\qu9sr600.qsd", folder + u"\\XU9SR600.qsd",
-        folder + u"\\QU9SR600.qsdx", folder + u"\\QU9SR600qsd", folder + u"\\QU9SR600.qsd\\", folder + u"/QU9SR600.qsd",
+        folder + u"\\QU9SR600.qsdx", folder + u"\\QU9SR600qsd", folder + u"\\QU9SR600.qsd\\",
+        folder + u"/QU9SR600.qsd",
         folder + u"\\QU9SR6?0.qsd", std::u16string()}) {
     LockClearScenarioPresets(ctx(), path.c_str());
     for (const std::u16string& f : files) EXPECT_TRUE(Has(f, u"us", u"dmDefaultSourceLock")) << plat::ToUtf8(path);

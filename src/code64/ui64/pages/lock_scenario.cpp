@@ -37,7 +37,8 @@ bool ScenarioStamp(const WCHAR* path, WCHAR* stamp) {
 // section: each key is written with no value. A missing file or a link is
 // left alone.
 void DropMarks(SettingsContext* ctx, const WCHAR* file, const UcfLockCarryRow& lock) {
-  if (CtxGetItemValue(ctx, lock.lockBit) == 0 || GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES || EnvIsLinkedName(file) != 0) {
+  if (CtxGetItemValue(ctx, lock.lockBit) == 0 || GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES ||
+      EnvIsLinkedName(file) != 0) {
     return;
   }
   const WCHAR* section = CtxGetLanguageSection(ctx);

@@ -56,16 +56,16 @@ TEST_F(SheetPresetsCommandTest, SampleScriptPicksAndStoresPresets) {
     kvdlhost::RgbImage image;
     EXPECT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/" + picture + ".png"), &image)) << picture;
   }
-  // The shipped presets stay in their order; the stored one follows in a
-  // settings file of its own.
+  // The shipped presets stay in their order, Fine untouched although it was
+  // still chosen when Save was pressed; the stored one follows under the
+  // typed name and comment in a settings file of its own.
   ASSERT_EQ(Host("preset Office list", &out), 0) << out;
   EXPECT_NE(out.find("3 presets\n"
                      "  0   Draft                    C:\\_kvdl\\KX55DRFT.qsr  (Fast pages that use less toner)\n"
                      "  1   Fine                     C:\\_kvdl\\KX55FINE.qsr  (Best quality for photos)\n"
-                     "  2   "),
+                     "  2   Mine                     C:\\_kvdl\\user0000.qst  (My own settings)\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("C:\\_kvdl\\user0000.qst"), std::string::npos) << out;
 }
 
 }  // namespace

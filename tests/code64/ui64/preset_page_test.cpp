@@ -23,6 +23,7 @@
 #include "code64/ui64/page_window_fixture.h"
 #include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/pages/preset_steps.h"
+#include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
 #include "platform/ui/driving.h"
 
@@ -77,10 +78,9 @@ class PresetPageTest : public PageWindowTest {
     PageDescriptor* page = Open(kPresetMaintenancePageId);
     EXPECT_NE(page, nullptr);
     if (page == nullptr || page->hwnd == nullptr) return nullptr;
-    // The sample cannot describe the list's item: the list offers the
-    // preset selection's values, as a description that has it would.
+    // The list offers the presets through the sample's node of its own.
     ControlEntry* list = Control(page, kList);
-    list->node = CtxGetItemNode(ctx(), kItemPresetNo);
+    EXPECT_NE(list->node, nullptr);
     CtlInitControl(ctx(), page, list);
     SendMessageW(Window(page, kList), LB_SETCURSEL, static_cast<WPARAM>(e), 0);
     CtxSetItemValueId(ctx(), kItemMaintenanceEntry, kPresetFirstEntry + static_cast<std::uint64_t>(e < 0 ? 0 : e));
@@ -367,6 +367,36 @@ TEST_F(PresetPageTest, TheSaveDialogChecksTheTypedName) {
   }
 }
 
+// With nothing in the dialog's own name item the name field's text counts;
+// an empty name stores no preset.
+TEST_F(PresetPageTest, TheSaveDialogTakesTheFieldsTextAndRefusesAnEmptyName) {
+  struct Case {
+    const char* label;
+    const char* shown;  // the name field's text
+    std::uint32_t result;
+    std::uint16_t message;  // 0: no message
+    const char* nameAfter;
+  } cases[] = {
+      {"the field's text", "Typed", 0, 0, "Typed"},
+      {"an empty name", "", 1, kTextPresetNameMissing, ""},
+  };
+  PageDescriptor* page = Open(kPresetSavePageId);
+  ASSERT_NE(page, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fill(4);
+    CtxSetItemValueId(ctx(), kItemPresetNo, 118);
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), u"");
+    SetDlgItemTextW(page->hwnd, 2452, N(c.shown).c_str());
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"");
+    EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), c.result);
+    EXPECT_EQ(Boxes(), c.message != 0 ? std::vector<std::u16string>{Text(c.message)} : std::vector<std::u16string>{});
+    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), 118u) << "still a new preset";
+    EXPECT_EQ(ItemName(), c.nameAfter);
+    ui::ResetDriving();
+  }
+}
+
 TEST_F(PresetPageTest, TheSaveDialogOffersACopyOfTheCurrentPresetsName) {
   Fill(3);
   CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"P1");
@@ -400,6 +430,18 @@ TEST_F(PresetPageTest, ASelectorListsTheEntriesAndAppliesTheChosenOne) {
   SendMessageW(combo->hwnd, CB_SETCURSEL, 2, 0);
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, combo, WM_COMMAND, MAKELONG(2036, CBN_SELCHANGE), 0), 1);
   EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), kPresetFirstEntry + 2);
+
+  // The save-preset dialog sets "no preset"; the focus coming back to the
+  // selector afterwards applies nothing, so the save that follows adds a new
+  // entry instead of overwriting the one the selector still shows.
+  CtxSetItemValueId(ctx(), kItemPresetNo, 118);
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"Mine");
+  for (WORD notification : {CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN, CBN_CLOSEUP}) {
+    SCOPED_TRACE(notification);
+    EXPECT_EQ(OfferToRow(ctx(), kRow, page, combo, WM_COMMAND, MAKELONG(2036, notification), 0), 1);
+    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), 118u);
+    EXPECT_EQ(ItemName(), "Mine");
+  }
 }
 
 // ---- The device items a Refresh keeps ----

@@ -302,7 +302,12 @@ std::uint32_t PresetControlHook(SettingsContext* ctx, PageDescriptor* page, Cont
   const std::int16_t id = control->controlId;
   if (id == row->selector) {
     if (message == kHookInitControl) return FillSelector(ctx, control);
-    if (message == WM_COMMAND && IsCommandOf(control, wParam)) return ChooseInSelector(ctx, page, control);
+    // Only a changed selection chooses: the focus coming back to the
+    // selector (after the save-preset dialog set "no preset") must not apply
+    // the entry it still shows, or the save would overwrite that entry.
+    if (message == WM_COMMAND && IsCommandOf(control, wParam)) {
+      return HIWORD(wParam) == CBN_SELCHANGE ? ChooseInSelector(ctx, page, control) : 1;
+    }
     return 0;
   }
   if (message != WM_COMMAND || !IsCommandOf(control, wParam)) return 0;

@@ -39,14 +39,23 @@ std::uint32_t Refuse(SettingsContext* ctx, const PageDescriptor* page, std::uint
 }
 
 // OK: the typed name becomes the preset name (the edit is bound to its own
-// item), then the name must not be another entry's while one is selected,
-// must fit in the list, must not be a read-only entry's or entry 0's, and
-// replaces another entry only when the user agrees. Accepted: the entry to
+// item), then the name must not be empty nor another entry's while one is
+// selected, must fit in the list, must not be a read-only entry's or entry
+// 0's, and replaces another entry only when the user agrees. Accepted: the entry to
 // store into is selected (no entry for a new one) and the engine saves.
 std::uint32_t CheckName(SettingsContext* ctx, const PageDescriptor* page) {
-  const std::u16string typed = ItemText(ctx, kItemSaveName);
+  std::u16string typed = ItemText(ctx, kItemSaveName);
+  // The name field shows what the user typed even where its binding left
+  // the name item empty.
+  if (typed.empty() && page->hwnd != nullptr) {
+    WCHAR shown[kUiTextChars] = {};
+    GetDlgItemTextW(page->hwnd, kNameEdit, shown, kUiTextChars);
+    typed = shown;
+  }
   if (!typed.empty()) CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), typed.c_str());
   const std::u16string name = ItemText(ctx, kItemPresetName);
+  // A preset without a name could neither be told apart nor found again.
+  if (name.empty()) return Refuse(ctx, page, kTextPresetNameMissing);
   const std::uint64_t current = CtxGetItemValueId(ctx, kItemPresetNo);
   const auto selected = static_cast<std::int32_t>(current) - static_cast<std::int32_t>(kPresetFirstEntry);
   std::int32_t j = PresetFindByName(ctx, name.c_str(), selected);

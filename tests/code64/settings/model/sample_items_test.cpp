@@ -431,7 +431,8 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
       {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_LOAD", 4001, 0}, {"KPD_IDC_MAINTENANCE_BUTTON_PRESET_SAVE", 1032, 0},
       {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
       {"KPD_IDC_CHAPTER_BUTTON_ADD", 0, 300},           {"KPD_IDC_CHAPTER_BUTTON_DELL", 0, 301},
-      {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},
+      {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},       {"KPD_IDC_INIT_BUTTON_VERSION", 1025, 0},
+      {"KPD_IDC_LIMITATION_BUTTON_STATUS", 4032, 0},
   };
   const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
   for (const Button& b : buttons) {
@@ -450,6 +451,14 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
   CtxSetItemValue(m.ctx(), 69, 1);
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
+  // A print type other than normal printing opens the print type dialog.
+  const ItemNode* printType = m.Node("KPD_PrnMethod");
+  ASSERT_NE(printType, nullptr);
+  const std::uint16_t printTypeItem = CtxFindSymbolByName("KPD_PrnMethod")->itemId;
+  CtxSetItemValueId(m.ctx(), printTypeItem, ValueIdOf("KDMPRNMETHOD_0"));
+  EXPECT_EQ(RuleApply(printType, m.ctx()), 0);
+  CtxSetItemValueId(m.ctx(), printTypeItem, ValueIdOf("KDMPRNMETHOD_3"));
+  EXPECT_EQ(RuleApply(printType, m.ctx()), 1019);
 }
 
 // Applying every item's and every button's consequences over and over

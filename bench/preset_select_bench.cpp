@@ -1,0 +1,123 @@
+// Choosing a preset in the basic page's selector (its WM_COMMAND road: the
+// snapshots freed, the entry applied, the selection set, the change
+// announced, the preset controls and the page refreshed) against applying
+// the same entries with PrsApplyPresetIndex alone, measured in the same run:
+// at least 0.3 times the rate. Each choice is checked to select its entry.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_check.h"
+#include "bench_printer.h"
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/settings/jobsettings/settings_files.h"
+#include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/pages/preset_page.h"
+#include "code64/ui64/pages/preset_steps.h"
+#include "code64/ui64/sheet/control_types.h"
+#include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
+constexpr std::uint16_t kBasicPage = 1002, kSelector = 2036;
+constexpr int kEntries = 3;
+constexpr int kRounds = 100;
+
+INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The page from its template inside a frame (a sheet page is a child
+// window), its controls bound and initialised as the page initialisation
+// does (the selector fills itself then).
+PageDescriptor* OpenPage(SettingsContext* ctx, HWND frame) {
+  PageDescriptor* page = CtxFindPage(ctx, kBasicPage);
+  if (page == nullptr || frame == nullptr) return nullptr;
+  page->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(kBasicPage), frame, PlainDialog, 0);
+  if (page->hwnd == nullptr) return nullptr;
+  SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
+  UiRecordOf(ctx)->currentPage = kBasicPage;
+  for (std::int16_t i = 0; i < page->controlCount; ++i) {
+    ControlEntry* control = &page->controls[i];
+    control->hwnd = GetDlgItem(page->hwnd, control->controlId);
+    if (control->hwnd != nullptr) CtlInitControl(ctx, page, control);
+  }
+  return page;
+}
+
+// Entries 0 to kEntries - 1, each with a settings file of its own in the
+// settings folder (which the list's ini needs to exist).
+bool RegisterPresets(SettingsContext* ctx) {
+  WCHAR dir[kMaxPathChars] = {};
+  if (PrnFindSettingsDir(dir, kMaxPathChars, ctx->printer) <= 0) return false;
+  CreateDirectoryW(dir, nullptr);
+  PrsClearPresets(ctx);
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    const std::u16string name = u"Preset " + std::u16string(n.begin(), n.end());
+    const std::u16string file = std::u16string(dir) + u"\\bench" + std::u16string(n.begin(), n.end()) + u".qst";
+    CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name.c_str());
+    if (QstSaveSettings(ctx->printer, file.c_str(), QstFlagPreset, ctx) != 1) return false;
+    if (PrsAppendPreset(ctx, file.c_str(), name.c_str(), u"") != 1) return false;
+  }
+  return PrsGetPresetCount(ctx) == kEntries;
+}
+
+void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
+  kvdlbench::SamplePrinter p;
+  if (!p.Ready(state)) return;
+  UiInstallSeams();
+  UiInstallModuleTable();
+  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
+  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
+  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
+  DlgInitPage(ctx, nullptr);
+  const bool registered = RegisterPresets(ctx);
+  HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
+  PageDescriptor* page = registered ? OpenPage(ctx, frame) : nullptr;
+  ControlEntry* selector = page != nullptr ? CtxFindControlById(ctx, page, kSelector) : nullptr;
+  if (!kvdlbench::Check(state, selector != nullptr && SendMessageW(selector->hwnd, CB_GETCOUNT, 0, 0) == kEntries,
+                        registered ? "the basic page's selector does not list the presets"
+                                   : "the presets could not be registered")) {
+    if (frame != nullptr) DestroyWindow(frame);
+    if (page != nullptr) page->hwnd = nullptr;
+    CtxRelease(ctx, CtxReleaseDestroy);
+    return;
+  }
+  const WPARAM selChange = static_cast<WPARAM>(kSelector) | (static_cast<WPARAM>(CBN_SELCHANGE) << 16);
+  bool ok = true;
+  double choose = 0, apply = 0;
+  for (auto _ : state) {
+    // Entries 1 and 2 in turn, so that every choice changes the preset.
+    double start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kRounds; ++i) {
+      const int entry = 1 + (i & 1);
+      SendMessageW(selector->hwnd, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+      ok = ok && PresetControlHook(ctx, page, selector, kHookCommand, selChange, 0, nullptr) == 1 &&
+           CtxGetItemValueId(ctx, kItemPresetNo) == kPresetFirstEntry + static_cast<std::uint64_t>(entry);
+    }
+    choose += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kRounds; ++i) ok = ok && PrsApplyPresetIndex(ctx, 1 + (i & 1)) != 0;
+    apply += kvdlbench::ThreadCpuSeconds() - start;
+  }
+  DestroyWindow(frame);
+  page->hwnd = nullptr;
+  CtxRelease(ctx, CtxReleaseDestroy);
+  UcfSetModuleTable(nullptr, 0);
+  if (!kvdlbench::Check(state, ok, "a choice did not select its entry or an entry did not apply")) return;
+  const double ratio = choose > 0 ? apply / choose : 0;
+  state.counters["rate_ratio"] = ratio;
+  const std::string slow =
+      "choosing a preset runs at less than 0.3 times the rate of applying it (" + std::to_string(ratio) + ")";
+  kvdlbench::Check(state, ratio >= 0.3, slow.c_str());
+}
+BENCHMARK(BM_SelectorChoiceAgainstApply)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

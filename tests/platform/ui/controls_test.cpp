@@ -367,7 +367,9 @@ TEST_F(Controls, DoubleClicksOnAPicturePassToTheParent) {
   };
   const Row rows[] = {
       {"left", ui::DoubleClick(kId, 0), {"parent click", "parent double click left 1", "parent click"}},
-      {"left with Ctrl", ui::DoubleClick(kId, MK_CONTROL), {"parent click", "parent double click left 9", "parent click"}},
+      {"left with Ctrl",
+       ui::DoubleClick(kId, MK_CONTROL),
+       {"parent click", "parent double click left 9", "parent click"}},
       {"right with Ctrl and Shift", ui::RightDoubleClick(kId, MK_CONTROL | MK_SHIFT), {"parent double click right E"}},
       {"right alone", ui::RightDoubleClick(kId, 0), {"parent double click right 2"}},
   };

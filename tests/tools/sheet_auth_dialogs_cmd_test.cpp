@@ -1,8 +1,9 @@
 // The job-field dialogs through kvdlhost sheet --dialog on the installed
 // Office printer: the login dialog's sample script against the job-control
 // stand-in, the disk limit refused for a dialog that holds the printer with
-// the rights of use only, and the pictures of the hidden functions and the
-// version dialog.
+// the rights of use only, the pictures of the hidden functions and the
+// version dialog, and the hidden functions reached from the printing
+// preferences.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +77,30 @@ TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsAndVersionPictures) {
         << out;
     EXPECT_TRUE(IsPng(dir + "/dialog-" + id + ".png")) << out;
   }
+}
+
+// The hidden functions as a person reaches them: the printing preferences'
+// document sheet, its Version button, Ctrl and Shift with a right double
+// click on the driver's picture. Their OK stores the switches as printer data
+// (a switch that is off deletes its value). An application's sheet, which the
+// driver does not count as its own, opens nothing there: the step after the
+// double click finds no hidden-functions dialog and the data stays.
+TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsFromThePreferences) {
+  std::string out;
+  // The shipped presets' notice of a first sheet is past.
+  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nPresetRefresh=1\r\n");
+  ASSERT_EQ(Host("--user admin printer-data Office set QMFSave dword 1", out), 0) << out;
+  const std::string script = "'" KVDL_SOURCE_DIR "/models/scripts/hidden-functions.txt'";
+  EXPECT_NE(Host("--user admin sheet Office --script " + script, out), 0) << out;
+  EXPECT_NE(out.find("id 1065"), std::string::npos) << out;
+  EXPECT_EQ(Host("--user admin printer-data Office get QMFSave", out), 0) << out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("--user admin sheet Office --preferences --script " + script + " --render '" + dir + "'", out), 0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  EXPECT_TRUE(IsPng(dir + "/version.png")) << out;
+  EXPECT_TRUE(IsPng(dir + "/hidden-functions.png")) << out;
+  EXPECT_NE(Host("--user admin printer-data Office get QMFSave", out), 0) << out;
 }
 
 }  // namespace

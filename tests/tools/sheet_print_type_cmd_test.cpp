@@ -1,6 +1,7 @@
 // The print type dialog through kvdlhost sheet --dialog 1019 on the installed
 // Office printer: the sample script's pasted user ID, password typed again
-// (wrongly, then rightly) and picture, and a double quote typed into a name.
+// (wrongly, then rightly) and picture, and a double quote typed into a name;
+// and the dialog as the document sheet's print type combo opens it.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,34 @@ TEST_F(SheetPrintTypeCommandTest, TypedDoubleQuoteIsDropped) {
             0)
       << out;
   EXPECT_NE(out.find("kdmOwnerName: \"\" -> \"Ann B\""), std::string::npos) << out;
+}
+
+// The document sheet's road: the print type combo of page 2 opens the dialog
+// for the merge-file type (a refused name, message 10051, then a good one)
+// and for locked print (its password confirmed). The DEVMODE the sheet
+// returns holds locked print and the merge name; the password is never in it
+// in the clear.
+TEST_F(SheetPrintTypeCommandTest, DocumentSheetScriptReachesTheDialog) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures", dm = machine_.root() + "/dm.bin";
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/print-type-sheet.txt' --render '" + dir +
+                     "' --out '" + dm + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  std::ifstream png(dir + "/print-type-sheet.png", std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG") << out;
+  ASSERT_EQ(Host("devmode show '" + dm + "' --item kdmPrnMethod kdmMergeFileName kdmJOBPassword", out), 0)
+      << out;
+  EXPECT_NE(out.find("kdmPrnMethod: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("kdmMergeFileName: \"jobs\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("kdmJOBPassword: secret, not shown"), std::string::npos) << out;
+  std::ifstream in(dm, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes.find("1234"), std::string::npos);
 }
 
 }  // namespace

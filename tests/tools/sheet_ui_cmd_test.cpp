@@ -1,8 +1,9 @@
 // kvdlhost sheet on a printer whose configuration DLL is kvdlui.dll: the
 // driver's own document and device sheets, OK returning the merged DEVMODE
 // (written with --out and read back by devmode show), Cancel leaving it, the
-// device sheet of a plain user without permission, and the seven document
-// pages pictured.
+// device sheet of a plain user without permission, the shipped presets at the
+// first device sheet and the first printing preferences, and the seven
+// document pages pictured.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,21 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
     while (std::getline(in, line))
       if (line.rfind("dm", 0) == 0) fields += line + "\n";
     return fields;
+  }
+  // The shipped preset files in the driver directory and the settings ini
+  // naming their list, as the installer leaves them.
+  void PlaceShippedPresets() {
+    const std::string driverDir = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
+    for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) {
+      std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/" + leaf, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      const std::string name = leaf;
+      machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" +
+                             std::u16string(name.begin(), name.end()),
+                         bytes.str());
+    }
+    machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nDefaultQst=" + driverDir + "KX55PRST.INI\r\n");
   }
   std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,16 +111,7 @@ TEST_F(SheetUiCommandTest, APlainUsersDeviceSheetHasNoPermission) {
 // second sheet shows no notice.
 TEST_F(SheetUiCommandTest, FirstDeviceSheetTakesTheShippedPresets) {
   std::string out;
-  const std::string driverDir = "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
-  for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) {
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/" + leaf, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string name = leaf;
-    machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(name.begin(), name.end()),
-                       bytes.str());
-  }
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nDefaultQst=" + driverDir + "KX55PRST.INI\r\n");
+  PlaceShippedPresets();
   ASSERT_EQ(Host("--user admin sheet Office --device --script '" +
                      Script("expect msgbox 7004\nanswer ok\nexpect sheet\nok\n") + "'",
                  out),
@@ -119,6 +126,33 @@ TEST_F(SheetUiCommandTest, FirstDeviceSheetTakesTheShippedPresets) {
   // No notice the second time: a script without a message box finishes.
   ASSERT_EQ(Host("--user admin sheet Office --device --script '" + Script("expect sheet\ncancel\n") + "'", out), 0)
       << out;
+}
+
+// The document sheet's first use, end to end: an application's sheet is not
+// the driver's own and installs nothing; the printing preferences' sheet
+// tells that the shipped presets go in, opens the options dialog, and with
+// its OK the presets are listed and marked done, so a second sheet shows no
+// notice.
+TEST_F(SheetUiCommandTest, FirstPreferencesSheetTakesTheShippedPresets) {
+  std::string out;
+  PlaceShippedPresets();
+  ASSERT_EQ(Host("sheet Office --script '" + Script("expect sheet\nok\n") + "'", out), 0) << out;
+  ASSERT_EQ(Host("preset Office list", out), 0) << out;
+  EXPECT_EQ(out.find("Draft"), std::string::npos) << out;
+  ASSERT_EQ(Host("sheet Office --preferences --script '" +
+                     Script("expect msgbox 7004\nanswer ok\nexpect dialog 1011\nok\nexpect sheet\nok\n") + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  ASSERT_EQ(Host("preset Office list", out), 0) << out;
+  EXPECT_NE(out.find("Draft"), std::string::npos) << out;
+  EXPECT_NE(out.find("Fine"), std::string::npos) << out;
+  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
+  EXPECT_EQ(out.substr(0, out.find('\n')), "1") << out;
+  ASSERT_EQ(Host("sheet Office --preferences --script '" + Script("expect sheet\ncancel\n") + "'", out), 0) << out;
+  // Preferences are the document sheet's: the device sheet has none.
+  EXPECT_EQ(Host("sheet Office --device --preferences", out), 2) << out;
 }
 
 TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {

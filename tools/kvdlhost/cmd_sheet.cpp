@@ -26,6 +26,7 @@ namespace ui = plat::ui;
 struct SheetOptions {
   std::string printer, script, renderDir, out;
   bool device = false, allPages = false, dump = false;
+  bool preferences = false;  // the document sheet as the printer's printing preferences
 };
 
 // Closes a printer handle and frees modules however the command ends.
@@ -129,6 +130,7 @@ int ParseSheetArgs(const Args& a, SheetOptions& o) {
     else if (a[i] == "--render") ok = value(o.renderDir);
     else if (a[i] == "--out") ok = value(o.out);
     else if (a[i] == "--device") o.device = true;
+    else if (a[i] == "--preferences") o.preferences = true;
     else if (a[i] == "--all-pages") o.allPages = true;
     else if (a[i] == "--dump") o.dump = true;
     else if (o.printer.empty() && !a[i].empty() && a[i][0] != '-') o.printer = a[i];
@@ -136,6 +138,7 @@ int ParseSheetArgs(const Args& a, SheetOptions& o) {
     if (!ok) return Usage("sheet: bad argument " + a[i]);
   }
   if (o.printer.empty()) return Usage("sheet needs a printer name");
+  if (o.device && o.preferences) return Usage("sheet: --preferences opens the document sheet, not with --device");
   if (o.allPages && o.renderDir.empty() && !o.dump) return Usage("sheet: --all-pages needs --render DIR or --dump");
   if (!o.out.empty())
     if (int rc = RequireRegularFile(o.out, "output file " + o.out, true)) return rc;
@@ -226,9 +229,12 @@ int RunDocumentSheet(const SheetOptions& o, Held& held, SheetRun& run) {
   if (int rc = DriverDevmode(o, held.printer, nullptr, in)) return rc;
   out.assign(in.size(), 0);
   std::u16string name = plat::FromUtf8(o.printer);
+  // The printers folder asks for the user's defaults: the driver then
+  // counts the caller as its own (the first-use steps run), where an
+  // application's request does not.
+  const DWORD mode = DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER | (o.preferences ? DM_USER_DEFAULT : 0);
   LONG answer = DocumentPropertiesW(nullptr, held.printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                    reinterpret_cast<DEVMODEW*>(in.data()),
-                                    DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+                                    reinterpret_cast<DEVMODEW*>(in.data()), mode);
   DWORD err = GetLastError();
   if (int rc = RunVerdict(run)) return rc;
   if (answer < 0) return Fail("printer " + o.printer + ": the document sheet failed", err);
@@ -284,10 +290,10 @@ int Sheet(const Args& a) {
   }
   Held held;
   std::u16string name = plat::FromUtf8(o.printer);
-  // The device sheet changes the printer when the user may: its handle asks
-  // for every right first.
+  // The device sheet and the printing preferences change the printer when
+  // the user may: their handle asks for every right first.
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  held.mayChange = o.device && OpenPrinterW(name.data(), &held.printer, &all);
+  held.mayChange = (o.device || o.preferences) && OpenPrinterW(name.data(), &held.printer, &all);
   if (!held.mayChange && !OpenPrinterW(name.data(), &held.printer, nullptr))
     return Fail("printer " + o.printer + ": cannot open the printer", GetLastError());
   std::u16string configFile;

@@ -259,13 +259,17 @@ constexpr Command kCommands[] = {
      "  An insertion that would overfill the list, overlap a range or use too many trays is refused.\n"
      "  add takes a page text as the chapter dialog does (\"3,1-2\", with the kind K 0 to 3 for its\n"
      "  entries); a refused text names the message id the dialog would show."},
-    {"sheet", "PRINTER [--device | --dialog ID] [--script FILE] [--render DIR] [--all-pages] [--dump] [--out FILE]",
+    {"sheet",
+     "PRINTER [--device | --preferences | --dialog ID] [--script FILE] [--render DIR] [--all-pages] [--dump] "
+     "[--out FILE]",
      "open a printer's document (or device) property sheet headless, picture its pages, run a UI script",
      M::kExisting, Sheet,
      "  --render writes DIR/page-N.png of the first page (every page with --all-pages); --dump prints the\n"
      "  window tree of the same pages. The script format is described in docs/ui-script.md; without a\n"
      "  script the sheet is cancelled. Prints the result and the DEVMODE the sheet leaves; --out writes\n"
-     "  that DEVMODE to a host file (kvdlhost devmode show reads it).\n"
+     "  that DEVMODE to a host file (kvdlhost devmode show reads it). --preferences opens the document\n"
+     "  sheet as the printers folder's printing preferences do (DM_USER_DEFAULT): the driver counts the\n"
+     "  caller as its own, so a first sheet installs the shipped presets and the hidden functions open.\n"
      "  --dialog ID opens page ID of the page table as a page opens it over itself (DIR/dialog-ID.png),\n"
      "  on a UI context of the printer; prints the result and the settings the window changed."},
     {"template", "DLL ID --out FILE.png", "picture one dialog template of a DLL by itself", M::kExisting, Template},

@@ -254,15 +254,19 @@ bool Perform(const Action& a) {
       }
       return true;
     case ActionKind::DoubleClick:
+    case ActionKind::RightDoubleClick:
       // The system's order: down, up, double-click, up.
       if (HWND ctl = NeedControl(a, true)) {
         const POINT p = Centre(ctl);
         const WPARAM keys = static_cast<WPARAM>(a.value) & (MK_CONTROL | MK_SHIFT);
+        const bool right = a.kind == ActionKind::RightDoubleClick;
+        const WPARAM button = right ? MK_RBUTTON : MK_LBUTTON;
+        const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
         MouseMove(p);
-        MouseButton(p, WM_LBUTTONDOWN, MK_LBUTTON | keys);
-        MouseButton(p, WM_LBUTTONUP, keys);
-        MouseButton(p, WM_LBUTTONDBLCLK, MK_LBUTTON | keys);
-        MouseButton(p, WM_LBUTTONUP, keys);
+        MouseButton(p, down, button | keys);
+        MouseButton(p, up, keys);
+        MouseButton(p, right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK, button | keys);
+        MouseButton(p, up, keys);
       }
       return true;
     case ActionKind::Paste:
@@ -308,7 +312,8 @@ bool NeedsControl(ActionKind kind) {
   switch (kind) {
     case ActionKind::Click: case ActionKind::Check: case ActionKind::Select: case ActionKind::Type:
     case ActionKind::Scroll: case ActionKind::Hover: case ActionKind::Press: case ActionKind::ClickAt:
-    case ActionKind::RightClick: case ActionKind::DoubleClick: case ActionKind::Paste: return true;
+    case ActionKind::RightClick: case ActionKind::DoubleClick: case ActionKind::Paste:
+    case ActionKind::RightDoubleClick: return true;
     default: return false;
   }
 }
@@ -356,6 +361,9 @@ Action ClickAt(int control, int x, int y) { return Action{ActionKind::ClickAt, c
 Action RightClick(int control) { return Action{ActionKind::RightClick, control, 0, 1, {}, {}}; }
 Action DoubleClick(int control, WPARAM keys) {
   return Action{ActionKind::DoubleClick, control, static_cast<LONG_PTR>(keys), 1, {}, {}};
+}
+Action RightDoubleClick(int control, WPARAM keys) {
+  return Action{ActionKind::RightDoubleClick, control, static_cast<LONG_PTR>(keys), 1, {}, {}};
 }
 Action Paste(int control, std::u16string text) { return Action{ActionKind::Paste, control, 0, 1, std::move(text), {}}; }
 Action Wait(ULONGLONG ms) { return Action{ActionKind::AdvanceTime, 0, static_cast<LONG_PTR>(ms), 1, {}, {}}; }

@@ -47,6 +47,7 @@ enum class ActionKind : int {
   RightClick,   // right-click the control
   DoubleClick,  // double-click the control; value holds MK_CONTROL and MK_SHIFT
   Paste,        // text onto the clipboard, then WM_PASTE to the control
+  RightDoubleClick,  // double-click the control with the right button; value as DoubleClick
 };
 struct Action {
   ActionKind kind = ActionKind::Click;
@@ -79,6 +80,7 @@ Action Render(std::u16string name);
 Action ClickAt(int control, int x, int y);
 Action RightClick(int control);
 Action DoubleClick(int control, WPARAM keys);
+Action RightDoubleClick(int control, WPARAM keys);
 Action Paste(int control, std::u16string text);
 // The host's picture of the innermost modal window under a name; without a
 // hook a Render step does nothing. ResetDriving clears it.

@@ -164,18 +164,18 @@ class Parser {
       Add(RightClick(id));
       return true;
     }
-    if (kw == "dblclick") {
+    if (kw == "dblclick" || kw == "rdblclick") {
       int id;
-      if (w.size() < 2 || w.size() > 4) return Fail("dblclick takes ID [ctrl] [shift]");
+      const std::string usage = kw + " takes ID [ctrl] [shift]";
+      if (w.size() < 2 || w.size() > 4) return Fail(usage);
       if (!Control(w[1], id)) return false;
       WPARAM keys = 0;
       for (std::size_t i = 2; i < w.size(); ++i) {
         const WPARAM key = w[i].quoted ? 0 : w[i].text == "ctrl" ? MK_CONTROL : w[i].text == "shift" ? MK_SHIFT : 0;
-        if (key == 0 || (keys & key) != 0)
-          return Fail("dblclick takes ID [ctrl] [shift]");
+        if (key == 0 || (keys & key) != 0) return Fail(usage);
         keys |= key;
       }
-      Add(DoubleClick(id, keys));
+      Add(kw == "dblclick" ? DoubleClick(id, keys) : RightDoubleClick(id, keys));
       return true;
     }
     if (kw == "paste") {

@@ -62,6 +62,11 @@ LRESULT CALLBACK ParentProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSCROLLBAR:
       return reinterpret_cast<LRESULT>(g_answerBrush);
     case WM_LBUTTONUP: g_parentLog.push_back("parent click"); return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      g_parentLog.push_back(std::string("parent double click ") + (msg == WM_LBUTTONDBLCLK ? "left " : "right ") +
+                            Hex(static_cast<UINT>(wp)));
+      return 0;
     default: return DefWindowProcW(h, msg, wp, lp);
   }
 }
@@ -346,6 +351,33 @@ TEST_F(Controls, StaticsAndGroupBoxesLetClicksThrough) {
     g_parentLog.clear();
     ui::ClickWindow(h);
     Pump();
+    EXPECT_EQ(g_parentLog, row.heard);
+    DestroyWindow(h);
+  }
+}
+
+// A picture without the notify style passes double clicks of either button
+// to its parent with the keys held, as the hidden-functions picture of a
+// dialog needs.
+TEST_F(Controls, DoubleClicksOnAPicturePassToTheParent) {
+  struct Row {
+    const char* name;
+    ui::Action action;
+    Heard heard;
+  };
+  const Row rows[] = {
+      {"left", ui::DoubleClick(kId, 0), {"parent click", "parent double click left 1", "parent click"}},
+      {"left with Ctrl",
+       ui::DoubleClick(kId, MK_CONTROL),
+       {"parent click", "parent double click left 9", "parent click"}},
+      {"right with Ctrl and Shift", ui::RightDoubleClick(kId, MK_CONTROL | MK_SHIFT), {"parent double click right E"}},
+      {"right alone", ui::RightDoubleClick(kId, 0), {"parent double click right 2"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HWND h = Make(WC_STATICW, SS_BITMAP);
+    g_parentLog.clear();
+    Drive(row.action);
     EXPECT_EQ(g_parentLog, row.heard);
     DestroyWindow(h);
   }

@@ -51,6 +51,8 @@ TEST(UiScript, EachStatementBecomesItsStep) {
       {"dblclick 2001", ActionKind::DoubleClick, 2001, 0, 1, u""},
       {"dblclick 2001 ctrl", ActionKind::DoubleClick, 2001, MK_CONTROL, 1, u""},
       {"dblclick 2001 shift ctrl", ActionKind::DoubleClick, 2001, MK_CONTROL | MK_SHIFT, 1, u""},
+      {"rdblclick 2361", ActionKind::RightDoubleClick, 2361, 0, 1, u""},
+      {"rdblclick 2361 ctrl shift", ActionKind::RightDoubleClick, 2361, MK_CONTROL | MK_SHIFT, 1, u""},
       {"paste 2388 \"a\xC3\xA9\"", ActionKind::Paste, 2388, 0, 1, u"a\u00E9"},
   };
   for (const StepCase& c : cases) {
@@ -160,6 +162,8 @@ TEST(UiScript, ABadLineIsReportedWithItsNumber) {
       {"dblclick 2001 alt\n", 1, "dblclick takes ID [ctrl] [shift]"},
       {"dblclick 2001 ctrl ctrl\n", 1, "dblclick takes ID [ctrl] [shift]"},
       {"dblclick 2001 ctrl shift x\n", 1, "dblclick takes ID [ctrl] [shift]"},
+      {"rdblclick\n", 1, "rdblclick takes ID [ctrl] [shift]"},
+      {"rdblclick 2361 shift shift\n", 1, "rdblclick takes ID [ctrl] [shift]"},
       {"paste 2388 text\n", 1, "paste takes a quoted text"},
       {"paste 2388\n", 1, "paste takes 2 argument(s)"},
       {"menu\n", 1, "menu takes 1 argument(s)"},

@@ -37,6 +37,7 @@ constexpr std::uint16_t kCtlPictureOther = 3;
 constexpr std::uint16_t kCtlCheckList = 49;
 constexpr std::uint32_t kFlagNoArrowSteps = 0x200000;
 constexpr std::uint32_t kFlagDisplayUnits = 0x80000000;
+constexpr std::uint32_t kFlagHiddenFunctions = 0x20000000;
 constexpr std::uint16_t kItemSource = 13;
 constexpr std::uint16_t kItemTrayLockValue = 1202;
 constexpr std::uint16_t kItemTrayLocked = 10419;
@@ -598,6 +599,16 @@ LRESULT Dispatch(const Bound& b, HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_RBUTTONDOWN:
       if ((wParam & MK_LBUTTON) != 0) PostMessageW(window, WM_LBUTTONUP, wParam, lParam);
+      break;
+    case WM_RBUTTONDBLCLK:
+      // The picture takes its own clicks (its hit test answers for it), so
+      // the page, whose procedure raises the hidden functions for the
+      // control under the point, hears this double click from it.
+      if ((c->flags & kFlagHiddenFunctions) != 0 && b.page->hwnd != nullptr) {
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        MapWindowPoints(window, b.page->hwnd, &at, 1);
+        return SendMessageW(b.page->hwnd, message, wParam, MAKELONG(at.x, at.y));
+      }
       break;
     case WM_KEYDOWN:
       if (wParam == VK_SPACE && IsRepeatButton(c)) {

@@ -356,12 +356,15 @@ bool ParseUiScript(std::string_view text, const ScriptStrings& strings, std::vec
     std::vector<Word> words;
     std::string message;
     bool ok = true;
+    // A comment is free text: its quotes are not a statement's.
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] == '#') line = {};
     if (line.find('\0') != std::string_view::npos) {
       message = "a line may not hold a NUL byte";
       ok = false;
     } else if (!Split(line, words, message)) {
       ok = false;
-    } else if (!words.empty() && !(!words[0].quoted && words[0].text[0] == '#')) {
+    } else if (!words.empty()) {
       ok = parser.Statement(words);
       if (!ok) message = parser.error();
     }

@@ -106,6 +106,19 @@ TEST(UiScript, ExpectLinesSetWhatTheFollowingStepsWaitFor) {
   EXPECT_TRUE(steps[6].expect.any);
 }
 
+// A comment is free text: quotes in it, closed or not, are no statement's.
+TEST(UiScript, CommentsMayHoldAnyQuotes) {
+  std::vector<Step> steps;
+  ScriptError error;
+  ASSERT_TRUE(ParseUiScript("# then \"kvdlhost cmm PRINTER list\" shows \"Office\".\n"
+                            "  # an \"open quote\n"
+                            "ok\n",
+                            Strings, steps, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].action.kind, ActionKind::Ok);
+}
+
 TEST(UiScript, AMenuItemWaitsForThePopupMenuAndTheNextStepForTheWindowBefore) {
   std::vector<Step> steps;
   ScriptError error;

@@ -21,3 +21,8 @@ UINT_PTR CmmProfileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // profile index's value when 0 <= index < CmmCount, else to the selector's
 // first entry; nothing without the selector.
 void CmmSelectProfileEntry(SettingsContext* ctx, std::int32_t index);
+
+// Fills the profile selector again from the stored profiles when its window
+// is open, and loads the profile it now selects into the profile items: an
+// added, changed or deleted profile shows in the open dialog at once.
+void CmmRefillSelector(SettingsContext* ctx);

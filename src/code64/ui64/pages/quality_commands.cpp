@@ -170,11 +170,13 @@ std::uint32_t ProfileCommand(SettingsContext* ctx, std::uint16_t code, void* buf
         CmmSelectProfileEntry(ctx, -1);
         UcfSaveCmmSelection(ctx);
       }
+      CmmRefillSelector(ctx);
       RefreshCurrentPage(ctx);
       return 1;
     }
     case UcfCmdResendSave:
       UcfQualityOnCommand(ctx, code, buffer);
+      CmmRefillSelector(ctx);
       RefreshCurrentPage(ctx);
       return 1;
     case UcfCmdResendAdd: {
@@ -182,6 +184,7 @@ std::uint32_t ProfileCommand(SettingsContext* ctx, std::uint16_t code, void* buf
       UcfQualityOnCommand(ctx, code, buffer);
       const std::int32_t after = UcfGetCmmCount(ctx);
       if (after > before) CmmSelectProfileEntry(ctx, after - 1);
+      CmmRefillSelector(ctx);
       RefreshCurrentPage(ctx);
       return 1;
     }

@@ -13,6 +13,7 @@
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/pages/cmm_profile.h"
 #include "code64/ui64/pages/quality_page.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "code64/ui64/sheet/control_types.h"
@@ -115,6 +116,18 @@ std::uint32_t SelectorHook(SettingsContext* ctx, PageDescriptor* page, ControlEn
   UcfLoadCmmProfile(ctx, UcfCurrentCmmIndex(ctx));
   return 1;
 }
+
+}  // namespace
+
+void CmmRefillSelector(SettingsContext* ctx) {
+  PageDescriptor* page = CtxFindPage(ctx, kPageSelector);
+  ControlEntry* selector = page != nullptr ? CtxFindControlById(ctx, page, kCmmSelectorControl) : nullptr;
+  if (selector == nullptr || selector->item == nullptr || selector->hwnd == nullptr) return;
+  FillSelector(ctx, page, selector);
+  UcfLoadCmmProfile(ctx, UcfCurrentCmmIndex(ctx));
+}
+
+namespace {
 
 // ---- Pages 4011 and 4012: adding and changing a profile ----
 

@@ -204,10 +204,14 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   CtxSetLastIniError(ctx, 0);
   if (path.empty()) path = PrsReadPrinterValue(ctx, first);
   QstLoadSettings(ctx->printer, path.c_str(), QstFlagPreset | QstFlagQuiet, ctx);
-  // There a preset whose file no longer loads leaves the list, and preset 0
-  // stands in for it (the sheet tells the user; the status stays set).
+  // There preset 0 stands in for a preset whose file does not load (the
+  // sheet tells the user; the status stays set). Only a file that is gone
+  // takes its entry with it: one that is there but cannot be read now (held
+  // by another program, on a share that is away) keeps the user's preset.
   if (ui && CtxGetLastIniError(ctx) != 0) {
-    IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
+    if (EnvIsPathGone(path.c_str()) != 0) {
+      IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
+    }
     const std::u16string fallback = PrsReadPrinterValue(ctx, first);
     const std::uint32_t status = CtxGetLastIniError(ctx);
     QstLoadSettings(ctx->printer, fallback.c_str(), QstFlagPreset, ctx);

@@ -203,13 +203,16 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   std::u16string path = PrsReadPrinterValue(ctx, key);
   CtxSetLastIniError(ctx, 0);
   if (path.empty()) path = PrsReadPrinterValue(ctx, first);
+  // Whether the file is there is asked before the load, which may leave a
+  // file behind when it writes what it could not read.
+  const bool gone = ui && EnvIsPathGone(path.c_str()) != 0;
   QstLoadSettings(ctx->printer, path.c_str(), QstFlagPreset | QstFlagQuiet, ctx);
   // There preset 0 stands in for a preset whose file does not load (the
   // sheet tells the user; the status stays set). Only a file that is gone
   // takes its entry with it: one that is there but cannot be read now (held
   // by another program, on a share that is away) keeps the user's preset.
   if (ui && CtxGetLastIniError(ctx) != 0) {
-    if (EnvIsPathGone(path.c_str()) != 0) {
+    if (gone) {
       IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
     }
     const std::u16string fallback = PrsReadPrinterValue(ctx, first);

@@ -8,9 +8,6 @@ namespace {
 
 class BidiCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host("machine init", &out), 0) << out;

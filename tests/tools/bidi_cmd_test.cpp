@@ -19,7 +19,13 @@ class BidiCommandTest : public kvdltest::MachineTest {
 
 TEST_F(BidiCommandTest, QueryShowsTheDeviceItemsAndFlags) {
   std::string out;
-  // Without the driver's model entry the query is refused with the reason.
+  // Without the driver's model entry (the sample's emptied) the query is
+  // refused with the reason.
+  ASSERT_EQ(Host("--user admin ini set 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini' Models KX5500AA "
+                 "''",
+                 &out),
+            0)
+      << out;
   EXPECT_EQ(Host("--user admin bidi Office query", &out), 1);
   EXPECT_NE(out.find("names no model for driver KX5500AA"), std::string::npos) << out;
 

@@ -1,6 +1,8 @@
 // A memory bitmap of the display's format to paint into and probe pixel by
 // pixel.
 #pragma once
+#include <vector>
+
 #include "platform/win32.h"
 
 namespace kvdltest {
@@ -37,6 +39,19 @@ struct Canvas {
     for (int y = top; y < bottom; ++y)
       for (int x = left; x < right; ++x) n += at(x, y) != colour ? 1 : 0;
     return n;
+  }
+  // Pixels of the whole canvas in colour.
+  int Count(COLORREF colour) const { return width * height - CountOther(colour, 0, 0, width, height); }
+  // The pixels of a rectangle, row by row.
+  std::vector<COLORREF> Pixels(const RECT& r) const {
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) out.push_back(at(x, y));
+    return out;
+  }
+  // Whether another canvas of the same size holds the same pixels.
+  bool SameAs(const Canvas& other) const {
+    return Pixels(RECT{0, 0, width, height}) == other.Pixels(RECT{0, 0, other.width, other.height});
   }
 };
 

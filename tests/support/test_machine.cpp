@@ -113,7 +113,7 @@ int RunHost(const std::string& machineRoot, const std::string& args, std::string
   return RunHost("--machine '" + machineRoot + "' " + args, &out);
 }
 
-int OfficePrinterTest::Host(const std::string& args, std::string* out) {
+int MachineTest::Host(const std::string& args, std::string* out) {
   return RunHost("--machine '" + machine_.root() + "' " + args, out);
 }
 

@@ -32,18 +32,25 @@ class TestMachine {
   std::string root_;
 };
 
-// A test fixture owning a TestMachine.
+// Runs the built kvdlhost with arguments already quoted for the shell (within
+// a time limit, so a host that hangs fails the test instead of stalling it);
+// returns its exit code and, in out, what it wrote to stdout and stderr.
+int RunHost(const std::string& args, std::string* out = nullptr);
+// The same on a machine folder: --machine is put in front of the arguments.
+int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
+
+// A test fixture owning a TestMachine; Host runs kvdlhost on that machine.
 class MachineTest : public ::testing::Test {
  protected:
+  int Host(const std::string& args, std::string* out = nullptr);
+  int Host(const std::string& args, std::string& out) { return Host(args, &out); }
   TestMachine machine_;
 };
 
 // A machine with printer Office added by an administrator, its model a
-// stub description (enough for commands that keep to the settings ini), and
-// kvdlhost run on that machine.
+// stub description (enough for commands that keep to the settings ini).
 class OfficePrinterTest : public MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr);
   void SetUp() override;
 };
 
@@ -53,13 +60,6 @@ bool RunInChildren(int count, const std::function<bool(int)>& fn);
 
 // The folder holding the built DLLs and programs.
 std::string BinDir();
-
-// Runs the built kvdlhost with arguments already quoted for the shell (within
-// a time limit, so a host that hangs fails the test instead of stalling it);
-// returns its exit code and, in out, what it wrote to stdout and stderr.
-int RunHost(const std::string& args, std::string* out = nullptr);
-// The same on a machine folder: --machine is put in front of the arguments.
-int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
 
 // The value of key in section of an ini file's text; "<absent>" when it is
 // not there.

@@ -12,9 +12,6 @@ namespace kvdltest {
 
 class ApiHostTest : public MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",

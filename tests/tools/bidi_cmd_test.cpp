@@ -8,9 +8,6 @@ namespace {
 
 class BidiCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host("machine init", &out), 0) << out;
@@ -22,7 +19,13 @@ class BidiCommandTest : public kvdltest::MachineTest {
 
 TEST_F(BidiCommandTest, QueryShowsTheDeviceItemsAndFlags) {
   std::string out;
-  // Without the driver's model entry the query is refused with the reason.
+  // Without the driver's model entry (the sample's emptied) the query is
+  // refused with the reason.
+  ASSERT_EQ(Host("--user admin ini set 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini' Models KX5500AA "
+                 "''",
+                 &out),
+            0)
+      << out;
   EXPECT_EQ(Host("--user admin bidi Office query", &out), 1);
   EXPECT_NE(out.find("names no model for driver KX5500AA"), std::string::npos) << out;
 

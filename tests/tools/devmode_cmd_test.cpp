@@ -11,9 +11,6 @@ namespace {
 
 class DevmodeCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void AddSamplePrinter() {
     std::string out;
     ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +

@@ -14,9 +14,6 @@ namespace {
 
 class ExcCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",

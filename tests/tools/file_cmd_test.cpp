@@ -8,9 +8,6 @@ namespace {
 
 class FileCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   void TearDown() override { plat::SetThreadIdentity(u""); }
 };
 

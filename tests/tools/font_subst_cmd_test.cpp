@@ -11,9 +11,6 @@ namespace {
 
 class FontSubstCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   // A 64-byte half of a table row as the list shows it: the name in UTF-16,
   // NUL-padded.
   static std::string Half(const std::string& name) {

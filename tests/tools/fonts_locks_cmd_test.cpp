@@ -10,9 +10,6 @@ namespace {
 
 class FontsLocksCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void SetUp() override {
     kvdltest::MachineTest::SetUp();
     std::string out;

@@ -9,14 +9,7 @@ namespace {
 
 using kvdltest::MachineTest;
 
-class IniRegCommandTest : public MachineTest {
- protected:
-  // Runs kvdlhost with arguments (already quoted for the shell); returns the
-  // exit code and fills out with what it printed.
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
-};
+class IniRegCommandTest : public MachineTest {};
 
 TEST_F(IniRegCommandTest, IniSetGetList) {
   std::string out;

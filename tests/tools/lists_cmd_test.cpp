@@ -11,9 +11,6 @@ using Lists = kvdltest::UserListsFixture;
 
 class ListsCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void AddPrinter() {
     std::string out;
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)

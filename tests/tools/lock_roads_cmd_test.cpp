@@ -12,9 +12,6 @@ namespace {
 
 class LockRoadsCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -17,7 +17,7 @@ TEST_F(ModelCommandTest, DumpsTheSampleDescription) {
   text << in.rdbuf();
   machine_.WriteFile(u"C:\\models\\KX5500AA.KPD", text.str());
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump 'C:\\models\\KX5500AA.KPD'", out), 0) << out;
+  ASSERT_EQ(Host("model dump 'C:\\models\\KX5500AA.KPD'", out), 0) << out;
   for (const char* line : {"FileVersion: 7.62\n", "UIResDLLName: QX36L7us.dll\n",
                            "KPD_PaperSize item 8 PickPage (0x101) default 0\n",
                            "    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\" size 2100x2970\n",
@@ -29,17 +29,17 @@ TEST_F(ModelCommandTest, DumpsTheSampleDescription) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   // The same description from a host path.
   std::string host;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), std::string("model dump '") + KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", host), 0);
+  ASSERT_EQ(Host(std::string("model dump '") + KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", host), 0);
   EXPECT_EQ(host, out);
 }
 
 TEST_F(ModelCommandTest, Errors) {
   std::string out;
-  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump 'C:\\models\\missing.kpd'", out), 1);
+  EXPECT_EQ(Host("model dump 'C:\\models\\missing.kpd'", out), 1);
   EXPECT_EQ(out, "kvdlhost: cannot read model description C:\\models\\missing.kpd: The system cannot find the path specified. (error 3)\n");
-  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model dump /nonexistent/x.kpd", out), 1);
+  EXPECT_EQ(Host("model dump /nonexistent/x.kpd", out), 1);
   EXPECT_NE(out.find("/nonexistent/x.kpd"), std::string::npos) << out;
-  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model frob x", out), 2);
+  EXPECT_EQ(Host("model frob x", out), 2);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
          "*CommandGroup: JobStart { Type : StringType 1 Command : DuplexOn { Type : FontType } Else { Type : "
          "GroupType *KPD_Copies } }\r\n";
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
+  ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Judge 1: KPD_FuncSelectDuplex 1 == (16 bytes)\n",
       "Judge 2: KPD_FuncSelectDuplex 1 == KPD_Copies 1 > && (32 bytes)\n",
@@ -40,7 +40,7 @@ TEST_F(ModelDumpTest, RulesAndCommandGroups) {
 TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/tests/code64/settings/models/KX5500AA.BCS";
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + path + "'", out), 0) << out;
+  ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Cache file of 69180 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
@@ -57,7 +57,7 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::memcpy(&bytes[40], &inHeader, sizeof inHeader);
   const std::string broken = machine_.root() + "/BROKEN.BCS";
   std::ofstream(broken, std::ios::binary) << bytes;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model dump '" + broken + "'", out), 1) << out;
+  ASSERT_EQ(Host("model dump '" + broken + "'", out), 1) << out;
   EXPECT_NE(out.find("cannot read model cache file " + broken + ": its records do not hold together"),
             std::string::npos)
       << out;
@@ -95,7 +95,7 @@ TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
   };
   for (const Case& c : cases) {
     std::string out;
-    EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + c.args, out), c.code) << c.args << "\n" << out;
+    EXPECT_EQ(Host("model eval '" + path + "' " + c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.text), std::string::npos) << c.args << "\n" << out;
   }
 }
@@ -157,7 +157,7 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
   };
   for (const Road& r : roads) {
     std::string out;
-    EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model eval '" + path + "' " + r.args, out), 0) << r.args << "\n" << out;
+    EXPECT_EQ(Host("model eval '" + path + "' " + r.args, out), 0) << r.args << "\n" << out;
     EXPECT_NE(out.find(r.text), std::string::npos) << r.args << "\n" << out;
   }
 }
@@ -168,7 +168,7 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
 TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine_.root(), "model caps '" + path + "'", out), 0) << out;
+  ASSERT_EQ(Host("model caps '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Paper sizes: 7\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
       "  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n",
@@ -183,9 +183,9 @@ TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   EXPECT_EQ(out.find("KDMPAPERSIZE_11"), std::string::npos) << out;
 
   const std::string missing = machine_.root() + "/NONE.KPD";
-  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model caps '" + missing + "'", out), 1) << out;
+  EXPECT_EQ(Host("model caps '" + missing + "'", out), 1) << out;
   EXPECT_NE(out.find("model description " + missing), std::string::npos) << out;
-  EXPECT_EQ(kvdltest::RunHost(machine_.root(), "model caps", out), 2) << out;
+  EXPECT_EQ(Host("model caps", out), 2) << out;
 }
 
 }  // namespace

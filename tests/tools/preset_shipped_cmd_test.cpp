@@ -10,9 +10,6 @@ namespace {
 
 class PresetShippedCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void Ship(const std::string& leaf) {
     std::ifstream in(KVDL_SOURCE_DIR "/models/" + leaf, std::ios::binary);
     std::stringstream bytes;

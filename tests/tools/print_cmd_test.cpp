@@ -14,7 +14,6 @@ namespace {
 class PrintCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override { ASSERT_TRUE(kvdltest::AddRecordingPrinter(machine_, u"Office")); }
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
   static std::string Sample(const char* name) { return std::string(KVDL_SOURCE_DIR) + "/models/scripts/" + name; }
   static std::string Read(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

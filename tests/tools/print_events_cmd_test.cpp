@@ -22,7 +22,6 @@ class PrintEventsCommandTest : public kvdltest::MachineTest {
     std::string out;
     ASSERT_EQ(Host("--user admin printer-data Office set HelpFileName sz QX36L7us.hlp", out), 0) << out;
   }
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
   int Print(std::string& out) {
     return Host("print Office --script '" KVDL_SOURCE_DIR "/models/scripts/two-pages.kps' --events", out);
   }

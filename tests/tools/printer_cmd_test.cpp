@@ -14,10 +14,6 @@ namespace {
 
 class PrinterCommandTest : public kvdltest::MachineTest {
  protected:
-  // Runs kvdlhost on the test machine; returns the exit code, its output in out.
-  int Host(const std::string& args, std::string* out = nullptr) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   std::string Model() {
     std::string path = machine_.root() + "/KX5500.kpd";
     std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n";
@@ -114,7 +110,7 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
     for (int i = 0; i < 10; ++i) sections += "FreeSize" + std::to_string(i) + lang + "\n";
     for (int i = 0; i < 3; ++i) sections += "Stamp" + std::to_string(i) + lang + "\n";
   }
-  sections += "KX5500AA\nPrinterInformation\nDriversFileName\nKVDLAPI\nExpand File\n";
+  sections += "Models\nKX5500AA\nPrinterInformation\nDriversFileName\nKVDLAPI\nExpand File\n";
   // Installing the printer marks the driver-directory ini once its default
   // custom sizes were taken.
   sections += "BatchInstallDone\n";
@@ -130,7 +126,7 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
   } cases[] = {
       {"us", "FreeSizeCount", "10"},       {"us", "StampCount", "3"},          {"us", "DefaultQst", "KX55PRST.INI"},
       {"us", "QstVersion", "322"},         {"jp", "bIsBIDISupportForKVDL", "1"}, {"Stamp0us", "kdmWmKind", "1"},
-      {"Stamp1us", "kdmWmKind", "2"},      {"Stamp2us", "kdmWmKind", "3"},     {"KX5500AA", "Models", "KX-5500"},
+      {"Stamp1us", "kdmWmKind", "2"},      {"Stamp2us", "kdmWmKind", "3"},     {"Models", "KX5500AA", "KX-5500"},
       {"KX5500AA", "PPM", "35"},           {"KVDLAPI", "KVDLAPIFunc1", "0"},   {"PrinterInformation", "TARVOINFO", "KX-5500 KVDL 7.62"},
       {"DriversFileName", "DriverEDFileName", "KX55ED.DAT"},
   };
@@ -140,6 +136,11 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
   }
   ASSERT_EQ(Host("ini get " + dir + "QXINST.INI' KX-5500", &out), 0) << out;
   EXPECT_EQ(out, "LoadDll32=stsdat64.dll\nVersion32=7.62.0.0\n");
+  // The model key is the driver's entry of section Models, the one the
+  // device query and the status-data registration read: the status data of
+  // model KX-5500 is registered.
+  ASSERT_EQ(Host("ini get 'C:\\Windows\\System32\\qxodb.ini' KX-5500", &out), 0) << out;
+  EXPECT_NE(out.find("LoadDll=stsdat64.dll\n"), std::string::npos) << out;
 
   // Each us section reads as its jp twin; a stamp has its 27 fields and the
   // version.

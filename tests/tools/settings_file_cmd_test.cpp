@@ -29,7 +29,6 @@ class SettingsFileCommandTest : public kvdltest::MachineTest {
               0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
   // Office's lists as a scenario takes them: the default custom sizes, three
   // presets and two quality sets, each file with a setting of its own.
   void AddPresetsAndQualitySets() {

@@ -20,9 +20,6 @@ class SheetAuthDialogsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   static bool IsPng(const std::string& path) {
     std::ifstream png(path, std::ios::binary);
     char signature[8] = {};

@@ -15,9 +15,6 @@ class SheetChaptersCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   static bool IsPng(const std::string& file) {
     std::ifstream png(file, std::ios::binary);
     char signature[8] = {};

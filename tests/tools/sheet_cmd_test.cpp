@@ -19,7 +19,6 @@ class SheetCommandTest : public kvdltest::MachineTest {
     kvdltest::InstallDll(machine_, "kvdlsheet.dll", u"kvdlsheet.dll");
     ASSERT_TRUE(kvdltest::AddDriverPrinter(plat::FromUtf8(kPrinter), u"KVDL Sheets", u"kvdlsheet.dll"));
   }
-  int Host(const std::string& args, std::string& out) { return kvdltest::RunHost(machine_.root(), args, out); }
   std::string Script(const std::string& text) {
     std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;

@@ -18,9 +18,6 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   std::string Script(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;

@@ -17,9 +17,6 @@ class SheetDialogCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string* out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   std::string Dir() { return machine_.root() + "/pictures"; }
   std::string Script(const std::string& text, const std::string& name = "script") {
     std::string path = machine_.root() + "/" + name + ".txt";

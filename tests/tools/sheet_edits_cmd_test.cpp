@@ -17,9 +17,6 @@ class SheetEditsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Script(const std::string& text) {
     const std::string path = File("script.txt");

@@ -24,9 +24,6 @@ class SheetListsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   // Runs the script on the document sheet; the DEVMODE it returns, shown.
   std::string Run(const std::string& script) {

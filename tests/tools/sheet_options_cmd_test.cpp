@@ -30,9 +30,6 @@ class SheetOptionsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   // The printer-data value of a name as its listing shows it.
   static std::string Stored(const std::string& listing, const std::string& name) {
     const std::size_t at = listing.find("\n" + name + " = ");

@@ -15,9 +15,6 @@ namespace {
 
 class SheetPresetsCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   // Office with the sample's shipped list and settings files in the driver
   // folder, installed as its presets Draft and Fine.
   void AddPrinterWithShippedPresets() {

@@ -23,9 +23,6 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
               0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Script(const std::string& text) {
     std::string path = File("script.txt");

@@ -17,9 +17,6 @@ constexpr char16_t kSettingsIni[] = u"C:\\_kvdl\\QX36M754.ini";
 
 class StampsCommandTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   static std::string SourceFile(const std::string& path) {
     std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/" + path, std::ios::binary);
     std::ostringstream text;

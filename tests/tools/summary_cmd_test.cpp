@@ -20,9 +20,6 @@ class SummaryCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string* out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   static std::string Golden(const std::string& name) {
     std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/summary_golden/" + name, std::ios::binary);
     std::stringstream s;

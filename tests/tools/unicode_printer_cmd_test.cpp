@@ -16,9 +16,6 @@ constexpr const char* kPrinter = "\xE6\x89\x93\xE5\x8D\xB0\xE6\x9C\xBA";  // 打
 
 class UnicodePrinterTest : public kvdltest::MachineTest {
  protected:
-  int Host(const std::string& args, std::string* out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, out);
-  }
   void AddPrinter(const std::string& name) {
     std::string out;
     ASSERT_EQ(Host("--user admin printer add '" + name + "' --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),

@@ -14,12 +14,7 @@ namespace {
 constexpr const char* kPluginKey = "HKLM\\Software\\TARVO\\KvdlPlugins\\ZulmoUI\\com.tarvo.kvdl.zulmoui";
 constexpr const char16_t* kPluginDir = u"C:\\Program Files\\TARVO\\ZulmoUI";
 
-class ZulmoPageCommandTest : public kvdltest::MachineTest {
- protected:
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
-};
+class ZulmoPageCommandTest : public kvdltest::MachineTest {};
 
 TEST_F(ZulmoPageCommandTest, TheShippedDeviceSheetHasNoPluginPage) {
   std::string out;

@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
          "#include \"code64/settings/context/page_table.h\"\n"
          "#include \"code64/ui64/sheet/sheet_extra_blocks.h\"\n\n";
   // The summary panes' line lists (extra block kSummary<pane>): each line's
-  // switch and value symbols resolved to numbers; a name that no row has yet
-  // (a control of a page still being filled) stays 0 until its page has it.
+  // switch and value symbols resolved to numbers. A name no row has would
+  // leave its line without a value, so it stops the build.
   if (args.count("summaries")) {
     std::string list;
     if (!ReadText(args["summaries"], list)) {
@@ -253,11 +253,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sheetgen: %s:%d: a line is: pane label switch value\n", args["summaries"].c_str(), n);
         return 1;
       }
+      bool known = true;
       auto number = [&](const std::string& name) {
+        if (name == "-") return 0u;
         auto it = byName.find(name);
-        return name == "-" || it == byName.end() ? 0u : symbols[it->second].number;
+        if (it != byName.end()) return static_cast<unsigned>(symbols[it->second].number);
+        std::fprintf(stderr, "sheetgen: %s:%d: no symbol %s\n", args["summaries"].c_str(), n, name.c_str());
+        known = false;
+        return 0u;
       };
-      panes[pane].push_back("{" + label + ", " + std::to_string(number(on)) + ", " + std::to_string(number(value)) + "}");
+      const unsigned onNumber = number(on), valueNumber = number(value);
+      if (!known) return 1;
+      panes[pane].push_back("{" + label + ", " + std::to_string(onNumber) + ", " + std::to_string(valueNumber) + "}");
     }
     // Only the blocks a row names, so nothing generated goes unused.
     std::set<std::string> named;

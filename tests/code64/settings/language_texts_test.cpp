@@ -70,7 +70,7 @@ TEST_F(LanguageTexts, ValuesNamedAlikeReadAlike) {
     const char* text;
   } cases[] = {
       {"KDMPAPERSIZE_9", "A4"},          {"KDMTRAY2PAPER_9", "A4"},        {"KDMOUTPAPERSIZE_1", "Letter"},
-      {"KDMDEFAULTSOURCE_3", "Tray 2"},  {"KDMCOVERINPUTTRAY_3", "Tray 2"}, {"KDMDUPLEXTYPE_1", "Long Edge"},
+      {"KDMDEFAULTSOURCE_3", "Tray 2"},  {"KDMCOVERINPUTTRAY_3", "Tray 2"}, {"KDMDUPLEXTYPE_1", "Top Binding"},
       {"KDMPAPERSIZE_384", "Custom Size 1"}, {"KDMPRESETNO_0", "PresetList0"}, {"KDMTRAY1PAPER_0", "Unknown"},
   };
   const ValueNameTable* values = TblGetValueNames();

@@ -5,18 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/jobsettings/free_size_slots.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/entry/install_paths.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/registry/registry.h"
+#include "platform/text/text.h"
 
 namespace kvdltest {
 namespace {
@@ -275,6 +280,112 @@ TEST_F(BatchInstallTest, ADriverScenarioFileInstallsItsPresetsAndQualities) {
   EXPECT_EQ(CtxGetFlagByte(ctx, DmFlagByte::BatchInst), 1);
   EXPECT_NE(IniText(SettingsIni(ctx), u"Sample", u"Count", u"0"), u"0");
   EXPECT_NE(IniText(SettingsIni(ctx), u"Sample", u"QualityCount", u"0"), u"0");
+}
+
+// The batch settings file with its lists: two preset files (one of the
+// driver folder, one beside the file) and a quality file beside it.
+class BatchListsTest : public BatchInstallTest {
+ protected:
+  void SetUp() override {
+    BatchInstallTest::SetUp();
+    for (const char* name : {"KX55BAT.QSD", "KX55BATP.QSD", "KX55BATQ.QSQ"})
+      CopyBatchFile(name, SystemFile(std::u16string(name, name + std::strlen(name))));
+    CopyModelFile("KX55STD.QSD");
+  }
+  // A terminal server a test turned on ends with it.
+  void TearDown() override {
+    plat::UnregisterModule(kTerminalServerDll);
+    EnvResetCachedAnswers();
+    BatchInstallTest::TearDown();
+  }
+  static std::u16string SectionOf(void (*format)(WCHAR*, std::int32_t, SettingsContext*), std::int32_t i,
+                                  SettingsContext* ctx) {
+    WCHAR name[64] = {};
+    format(name, i, ctx);
+    return name;
+  }
+  // The settings-ini value of a custom size's or a stamp's section.
+  static std::u16string Listed(SettingsContext* ctx, void (*format)(WCHAR*, std::int32_t, SettingsContext*),
+                               std::int32_t i, const std::u16string& key) {
+    return IniText(SettingsIni(ctx), SectionOf(format, i, ctx), key);
+  }
+  static bool HasCopy(SettingsContext* ctx, const WCHAR* leaf) {
+    WCHAR copy[kMaxPathChars] = {};
+    return QstMakeQsrPath(copy, leaf, kMaxPathChars, ctx) != 0 && EnvFileExists(copy) != 0;
+  }
+};
+
+// A loaded batch settings file stores its custom sizes and stamps in the
+// printer's lists; the stamp chosen for the job stays as it was.
+TEST_F(BatchListsTest, ALoadedSettingsFileBringsItsCustomSizesAndStamps) {
+  WriteBatch("DefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
+  Context ctx(printer_);
+  ASSERT_NE(ctx.ctx, nullptr);
+  const std::uint64_t chosen = CtxGetItemValueId(ctx, 118);
+  ASSERT_EQ(InstApplyBatchInstall(0, ctx, 0), 1);
+  EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeName"), u"Batch Card");
+  EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeWidth"), u"6000");
+  EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 1, u"wdmFreeSizeName"), u"Batch Photo");
+  EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 1, u"wdmFreeSizeTray"), u"4");
+  EXPECT_GE(PrsGetStampCount(ctx), 2);
+  EXPECT_EQ(Listed(ctx, PrsFormatStampSection, 0, u"wdmWmChar"), u"BATCH COPY");
+  EXPECT_EQ(Listed(ctx, PrsFormatStampSection, 1, u"wdmWmImageName"), u"Batch Logo");
+  EXPECT_EQ(CtxGetItemValueId(ctx, 118), chosen);
+}
+
+// Preparing the installation places the driver folder's preset file that the
+// batch settings file lists as the printer's private copy.
+TEST_F(BatchListsTest, PreparationPlacesTheListedPresetFile) {
+  WriteBatch("DefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
+  InstallScope scope;
+  Context ctx(printer_);
+  ASSERT_NE(ctx.ctx, nullptr);
+  EXPECT_FALSE(HasCopy(ctx, u"KX55STD.QSD"));
+  EXPECT_EQ(InstPrepareBatchInstall(ctx), 1);
+  EXPECT_TRUE(HasCopy(ctx, u"KX55STD.QSD"));
+  // The batch step itself is still to come.
+  EXPECT_EQ(Batch(u"DefaultQst"), u"C:\\Windows\\System32\\KX55BAT.QSD");
+}
+
+// On a terminal server a user's upgrade after the batch installation takes
+// the default settings file from the user's own settings ini, but only from
+// the driver's or the settings folders; elsewhere, or without a terminal
+// server or an upgrade, nothing is loaded.
+TEST_F(BatchListsTest, ATerminalServerUserTakesOnlyAnAllowedDefaultFile) {
+  machine_.WriteFile(DriverFile(u"KX55BAT.QSD"), SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
+  machine_.WriteFile(u"C:\\Users\\Public\\KX55BAT.QSD", SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
+  struct Case {
+    const char* name;
+    bool terminal;
+    int upgrade;
+    std::u16string file;
+    int result;
+  } cases[] = {
+      {"no terminal server", false, 1, DriverFile(u"KX55BAT.QSD"), 0},
+      {"no upgrade", true, 0, DriverFile(u"KX55BAT.QSD"), 0},
+      {"another folder", true, 1, u"C:\\Users\\Public\\KX55BAT.QSD", 0},
+      {"driver folder", true, 1, DriverFile(u"KX55BAT.QSD"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The batch installation is done and its file holds no keys.
+    WriteBatch("BatchInstallDone=1\r\n");
+    if (c.terminal) TurnOnTerminalServer(plat::DriverDirectory());
+    Context ctx(printer_);
+    ASSERT_NE(ctx.ctx, nullptr);
+    // A terminal-server user's own settings ini, made with its folder.
+    if (!EnvFileExists(SettingsIni(ctx).c_str())) machine_.WriteFile(SettingsIni(ctx), "");
+    Put(SettingsIni(ctx), u"Sample", u"DefaultQst", c.file.c_str());
+    IniWriteString(SectionOf(PrsFormatFreeSizeSection, 0, ctx).c_str(), nullptr, nullptr, SettingsIni(ctx).c_str());
+    const std::vector<BYTE> before = Block(ctx);
+    EXPECT_EQ(InstApplyBatchInstall(0, ctx, c.upgrade), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(Block(ctx), before);
+      EXPECT_NE(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeName"), u"Batch Card");
+    } else {
+      EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeName"), u"Batch Card");
+    }
+  }
 }
 
 // ---- Install files ----

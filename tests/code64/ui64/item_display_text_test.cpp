@@ -14,6 +14,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_context.h"
+#include "platform/text/text.h"
 #include "platform/win32.h"
 
 namespace kvdltest {
@@ -93,6 +94,38 @@ TEST_F(ItemDisplayTextTest, ListValues) {
   EXPECT_EQ(plat::ToUtf8(Format(Symbol("KPD_TTFont"))), expected);
   // Cut to the capacity, terminated.
   EXPECT_EQ(Format(Symbol("KPD_TTFont"), 4), plat::FromUtf8(std::string(expected).substr(0, 3)));
+}
+
+// The two-sided setting stores a binding base (plain, booklet C, booklet F)
+// plus the bound edge (top, right, left): its text names both, never
+// "Booklet" for a plain left binding. Both value lists (portrait and
+// landscape) and the work copy read alike.
+TEST_F(ItemDisplayTextTest, DuplexTypeNamesTheStoredBinding) {
+  struct Case {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"KDMDUPLEXTYPE_1", "Top Binding"},
+      {"KDMDUPLEXTYPE_2", "Right Binding"},
+      {"KDMDUPLEXTYPE_3", "Left Binding"},
+      {"KDMDUPLEXTYPE_1_ALT", "Top Binding"},
+      {"KDMDUPLEXTYPE_3_ALT", "Left Binding"},
+      {"KDMDUPLEXTYPE_17", "Booklet C, Top Binding"},
+      {"KDMDUPLEXTYPE_19", "Booklet C, Left Binding"},
+      {"KDMDUPLEXTYPE_20", "Booklet F, Top Binding"},
+      {"KDMDUPLEXTYPE_22", "Booklet F, Left Binding"},
+      {"KDMWDMDUPLEXTYPE_3", "Left Binding"},
+      {"KDMWDMDUPLEXTYPE_21", "Booklet F, Right Binding"},
+  };
+  const std::uint16_t item = CtxFindSymbolByName("KPD_DuplexType")->itemId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ValueNameRow* row = CtxFindValueSymbolByName(c.value);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(plat::ToUtf8(String(UiValueStringId(row->valueId))), c.text);
+  }
+  CtxSetItemValueId(ctx(), item, ValueIdOf("KDMDUPLEXTYPE_3"));
+  EXPECT_EQ(Format(Symbol("KPD_DuplexType")), u"Left Binding");
 }
 
 TEST_F(ItemDisplayTextTest, OnOff) {

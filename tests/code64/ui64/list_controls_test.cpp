@@ -28,6 +28,7 @@
 #include "code64/ui64/sheet/tooltips.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
+#include "support/canvas.h"
 
 namespace kvdltest {
 namespace {
@@ -63,37 +64,6 @@ LRESULT CALLBACK SheetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   if (message == PSM_CHANGED) ++g_sheetChanged;
   return CallWindowProcW(g_staticProc, hwnd, message, wParam, lParam);
 }
-
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  int width, height;
-  Canvas(int w, int h) : width(w), height(h) {
-    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, w, h);
-    DeleteDC(screen);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  void Fill(COLORREF colour) {
-    RECT all{0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-  }
-  std::vector<COLORREF> Pixels(const RECT& r) const {
-    std::vector<COLORREF> out;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) out.push_back(GetPixel(dc, x, y));
-    return out;
-  }
-};
 
 class ListControlsTest : public SheetTest {
  protected:

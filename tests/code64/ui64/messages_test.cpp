@@ -245,7 +245,7 @@ TEST_F(MessagesTest, SystemErrorsShowTheSystemText) {
   EXPECT_EQ(DlgShowSystemError(c, ERROR_ACCESS_DENIED, nullptr), 1);
   ExpectNoFailures();
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
-  EXPECT_EQ(ui::MessageBoxes()[0].text, u"Access is denied.\r\n");
+  EXPECT_EQ(ui::MessageBoxes()[0].text, u"Access is denied.");
   EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Sample");
   EXPECT_EQ(ui::MessageBoxes()[0].type, MB_ICONWARNING);
 }

@@ -285,6 +285,42 @@ TEST_F(PageWindowsTest, ReinitialisationLists) {
   EXPECT_EQ(SendMessageW(stamps->hwnd, CB_GETCOUNT, 0, 0), 1);
 }
 
+// The page preview repaints when a stamp setting it draws changes while the
+// stamp is on: the stamp kind alone (text or image) as well as a slot item;
+// nothing marks it while the stamp is off.
+TEST_F(PageWindowsTest, PreviewRepaintsForTheStampItsDraws) {
+  UiContext& c = Context();
+  ASSERT_NE(c.ctx, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Make(c));
+  ControlEntry* preview = CtxFindControlById(c, page_, 2039);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_NE(preview->hwnd, nullptr);
+  constexpr std::uint16_t kStampOn = 60, kStampKind = 117, kStampAngle = 944;
+  struct Case {
+    const char* name;
+    std::uint64_t on;
+    std::uint16_t item;
+    std::uint64_t value;
+    bool repainted;
+  } cases[] = {
+      {"kind, stamp on", 1, kStampKind, 2, true},
+      {"angle, stamp on", 1, kStampAngle, 45, true},
+      {"kind, stamp off", 0, kStampKind, 2, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CtxSetItemValueId(c, kStampOn, k.on);
+    CtxSetItemValueId(c, kStampKind, 1);
+    CtxSetItemValueId(c, kStampAngle, 0);
+    DlgRefreshPage(c, page_, 1);
+    ValidateRect(preview->hwnd, nullptr);
+    CtxSetItemValueId(c, k.item, k.value);
+    DlgRefreshPage(c, page_, 0);
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(preview->hwnd, &update, FALSE) != 0, k.repainted);
+  }
+}
+
 // The layout page's stamp switch takes its label while the overlay button
 // is offered.
 TEST_F(PageWindowsTest, FixupsAtInitialisation) {

@@ -14,42 +14,12 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "platform/gdi/dc.h"
+#include "support/canvas.h"
 
 namespace kvdltest {
 namespace {
 
 constexpr COLORREF kFace = RGB(0x10, 0x20, 0x30);
-
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  int w, h;
-  Canvas(int width, int height) : w(width), h(height) {
-    HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-    dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, w, h);
-    DeleteDC(screen);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  int Count(COLORREF colour) const {
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += GetPixel(dc, x, y) == colour ? 1 : 0;
-    return n;
-  }
-  bool SameAs(const Canvas& other) const {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (GetPixel(dc, x, y) != GetPixel(other.dc, x, y)) return false;
-    return true;
-  }
-};
 
 class TrayLabelTest : public PageWindowTest {
  protected:

@@ -37,6 +37,13 @@ int EnvFileExists(const WCHAR* path) {
   return 1;
 }
 
+int EnvIsPathGone(const WCHAR* path) {
+  if (path == nullptr || path[0] == 0) return 1;
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return 0;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 1 : 0;
+}
+
 int EnvDeleteFile(const WCHAR* path) {
   if (path == nullptr || !SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL)) return 0;
   DeleteFileW(path);

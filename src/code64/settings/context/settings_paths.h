@@ -107,6 +107,10 @@ int StrIsAbsolutePath(const WCHAR* path);
 
 // ---- Files ----
 int EnvFileExists(const WCHAR* path);
+// 1 when nothing is found at the path (the file or its folder is missing, or
+// the path is empty); 0 when something is there or the answer is another
+// failure (no access, a device or share not ready).
+int EnvIsPathGone(const WCHAR* path);
 int EnvDeleteFile(const WCHAR* path);
 int EnvCopyFile(const WCHAR* source, const WCHAR* target, int failIfExists);
 // Folders every user may write in can hold names planted by anyone: a

@@ -203,11 +203,18 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
   std::u16string path = PrsReadPrinterValue(ctx, key);
   CtxSetLastIniError(ctx, 0);
   if (path.empty()) path = PrsReadPrinterValue(ctx, first);
+  // Whether the file is there is asked before the load, which may leave a
+  // file behind when it writes what it could not read.
+  const bool gone = ui && EnvIsPathGone(path.c_str()) != 0;
   QstLoadSettings(ctx->printer, path.c_str(), QstFlagPreset | QstFlagQuiet, ctx);
-  // There a preset whose file no longer loads leaves the list, and preset 0
-  // stands in for it (the sheet tells the user; the status stays set).
+  // There preset 0 stands in for a preset whose file does not load (the
+  // sheet tells the user; the status stays set). Only a file that is gone
+  // takes its entry with it: one that is there but cannot be read now (held
+  // by another program, on a share that is away) keeps the user's preset.
   if (ui && CtxGetLastIniError(ctx) != 0) {
-    IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
+    if (gone) {
+      IniWriteString(CtxGetPrinterName(ctx), key, nullptr, CtxGetSettingsIniPath(ctx));
+    }
     const std::u16string fallback = PrsReadPrinterValue(ctx, first);
     const std::uint32_t status = CtxGetLastIniError(ctx);
     QstLoadSettings(ctx->printer, fallback.c_str(), QstFlagPreset, ctx);

@@ -170,9 +170,14 @@ void DlgCloseProgress(SettingsContext*, HWND window) {
 int DlgShowSystemError(SettingsContext* ctx, DWORD errorCode, HWND owner) {
   WCHAR* text = nullptr;
   const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
-  if (FormatMessageW(flags, nullptr, errorCode, kUserDefaultLanguage, reinterpret_cast<LPWSTR>(&text), 0, nullptr) !=
-          0 &&
-      text != nullptr) {
+  const DWORD length =
+      FormatMessageW(flags, nullptr, errorCode, kUserDefaultLanguage, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  if (length != 0 && text != nullptr) {
+    // The system's texts end with a line break, which is no part of the
+    // message: the box shows the text without it.
+    DWORD end = length;
+    while (end > 0 && (text[end - 1] == u'\r' || text[end - 1] == u'\n')) --end;
+    text[end] = 0;
     MessageBoxW(OwnerOrActive(owner), text, ctx != nullptr ? CtxGetPrinterName(ctx) : u"", MB_ICONWARNING);
   }
   if (text != nullptr) LocalFree(text);

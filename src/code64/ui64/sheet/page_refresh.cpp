@@ -124,10 +124,12 @@ bool AnyItemChanged(SettingsContext* ctx, const std::uint16_t (&ids)[N]) {
 }
 
 // Items a control shows besides its own: the slots of its sample picture or
-// preview block, the stamp items while a watermark is on, the header and
-// footer items while they are on, the custom-size items of the custom-size
-// pages and the density items of the density page.
+// preview block, the stamp items and the stamp kind (text or image, which no
+// slot holds) while a watermark is on, the header and footer items while
+// they are on, the custom-size items of the custom-size pages and the
+// density items of the density page.
 constexpr std::uint16_t kItemWaterMarkOn = 60;
+constexpr std::uint16_t kItemWaterMarkKind = 117;
 constexpr std::uint16_t kItemHeaderFooterOn = 79;
 constexpr std::uint16_t kHeaderFooterItems[] = {512, 513, 514, 515, 516, 517, 518, 519, 520,
                                                 522, 523, 524, 525, 526, 527, 528, 529};
@@ -145,6 +147,7 @@ bool DependencyChanged(SettingsContext* ctx, const PageDescriptor* page, const C
   } else if (const auto* preview = static_cast<const PreviewBlock*>(CtlGetExtraData(control, ExtraKind::Preview))) {
     if (ItemChanged(ctx, kItemWaterMarkOn)) return true;
     if (CtxGetItemValueId(ctx, kItemWaterMarkOn) != 0) {
+      if (ItemChanged(ctx, kItemWaterMarkKind)) return true;
       for (std::uint16_t id : preview->slots) {
         if (id != 0 && ItemChanged(ctx, id)) return true;
       }

@@ -114,6 +114,41 @@ TEST_F(StoredFiles, ThePropertySheetsUseSnapshotsAndDropPresetsThatNoLongerLoad)
   CtxSetLibraryHost(host);
 }
 
+// In the property sheets a preset whose file does not load always gets
+// preset 0 in its place and leaves the status set, but only a file that is
+// gone loses its entry: a file that is there and cannot be read now, or is
+// no settings file, keeps the user's preset.
+TEST_F(StoredFiles, OnlyAPresetWhoseFileIsGoneLeavesTheList) {
+  TwoPresets();
+  machine_.WriteFile(u"C:\\_kvdl\\junk.qsr", "not a settings file\r\n");
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\_kvdl\\folder.qsr", nullptr));
+  const struct {
+    const char* what;
+    const char16_t* file;
+    bool kept;
+  } cases[] = {
+      {"the file is gone", u"C:\\_kvdl\\gone.qsr", false},
+      {"its folder is gone", u"C:\\_kvdl\\away\\gone.qsr", false},
+      {"no settings file", u"C:\\_kvdl\\junk.qsr", true},
+      {"cannot be read", u"C:\\_kvdl\\folder.qsr", true},
+  };
+  const CtxLibraryHost host = CtxGetLibraryHost();
+  CtxSetLibraryHost(CtxLibraryHost::Ui);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutIni(Printer(), u"PresetList2", c.file);
+    PutIni(Printer(), u"PresetList2Name", u"Mine");
+    Set(kColor, 0);
+    EXPECT_EQ(PrsApplyPreset(ctx(), u"PresetList2"), 1);
+    EXPECT_EQ(Value(kColor), 1u);
+    EXPECT_NE(CtxGetLastIniError(ctx()), 0u);
+    EXPECT_EQ(Ini(Printer(), u"PresetList2"), c.kept ? std::u16string(c.file) : u"<none>");
+    EXPECT_EQ(Ini(Printer(), u"PresetList2Name"), u"Mine");
+    PrsPresetSnapshot(ctx(), nullptr, PresetSnapshotMode::Free);
+  }
+  CtxSetLibraryHost(host);
+}
+
 TEST_F(StoredFiles, StampsAreWrittenAndReadByIndex) {
   PutIni(Lang(), u"StampCount", u"3");
   Set(kWaterMark, 1);

@@ -518,7 +518,7 @@ TEST(SheetPages, SummaryLineLists) {
   EXPECT_EQ(lines["2248"][13], "243 - KPD_IDC_USER_QUALITY_CHOICE_ICMMODE");
   EXPECT_EQ(lines["2248"][26], "1121 - -");
   EXPECT_EQ(lines["2248"][27], "1122 - -");
-  EXPECT_EQ(lines["2248"][33], "1137 KPD_ColorRevisionText -");
+  EXPECT_EQ(lines["2248"][33], "1137 KPD_QualityFuncTextColorRevision -");
   EXPECT_EQ(lines["2248"][68], "1120 - KPD_ColorBalanceBImage");
   // The maintenance pane's block holds the lines in order, each name resolved
   // to the symbol the tables give it (0 for "-" and for a control whose page
@@ -575,6 +575,10 @@ TEST(SheetPages, SummaryLineLists) {
     EXPECT_EQ(statusBlock->lines[i].labelStringId, std::stoul(label));
     EXPECT_EQ(statusBlock->lines[i].switchSymbol, number(on));
     EXPECT_EQ(statusBlock->lines[i].valueSymbol, number(value));
+    // As in the maintenance pane, every name resolves: a name the tables lack
+    // would leave its line without a value.
+    EXPECT_EQ(on == "-", statusBlock->lines[i].switchSymbol == 0) << on;
+    EXPECT_EQ(value == "-", statusBlock->lines[i].valueSymbol == 0) << value;
   }
   EXPECT_EQ(statusBlock->lines[0].switchSymbol, number("KPD_IDC_USER_QUALITY_CHOICE_PRINTERSIDE"));
   EXPECT_NE(statusBlock->lines[0].switchSymbol, 0);

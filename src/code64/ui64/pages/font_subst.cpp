@@ -335,6 +335,7 @@ void FontListName(SettingsContext* ctx, int index, WCHAR* out) {
 struct FontSubstIndex {
   struct Slot {
     bool used = false;
+    std::uint32_t hash = 0;  // the face's whole hash: most other faces differ in it
     std::u16string_view face;
     std::u16string_view device;
   };
@@ -343,18 +344,18 @@ struct FontSubstIndex {
   int shift = 29;  // 32 less the table's bits
   WCHAR fallback[kFontNameBufChars];
 
-  // Exact equality, compared as bytes.
-  static bool Same(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-  }
-
-  // The top bits of a multiplicative hash of the length, the first and the
-  // last four characters.
-  std::size_t SlotOf(std::u16string_view face) const {
+  // A multiplicative hash of the length, the first and the last four
+  // characters; its top bits choose the slot.
+  static std::uint32_t HashOf(std::u16string_view face) {
     std::uint32_t mix = static_cast<std::uint32_t>(face.size());
     for (const char16_t c : face.substr(face.size() - std::min<std::size_t>(face.size(), 4))) mix = mix * 31 + c;
     if (!face.empty()) mix ^= std::uint32_t{face.front()} << 16;
-    return (mix * 0x9E3779B1u) >> shift;
+    return mix * 0x9E3779B1u;
+  }
+  // Exact equality: the hash first, then the characters as bytes.
+  static bool Same(const Slot& slot, std::uint32_t hash, std::u16string_view face) {
+    return slot.hash == hash && slot.face.size() == face.size() &&
+           std::memcmp(slot.face.data(), face.data(), face.size() * sizeof(char16_t)) == 0;
   }
 
   explicit FontSubstIndex(SettingsContext* ctx) {
@@ -372,16 +373,18 @@ struct FontSubstIndex {
     for (int i = 0; i < table.count; ++i) {
       const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
       const std::u16string_view face = RowName(row);
-      std::size_t at = SlotOf(face) & mask;
-      while (slots[at].used && !Same(slots[at].face, face)) at = (at + 1) & mask;
-      if (!slots[at].used) slots[at] = {true, face, RowName(row + kNameBytes)};
+      const std::uint32_t hash = HashOf(face);
+      std::size_t at = (hash >> shift) & mask;
+      while (slots[at].used && !Same(slots[at], hash, face)) at = (at + 1) & mask;
+      if (!slots[at].used) slots[at] = {true, hash, face, RowName(row + kNameBytes)};
     }
   }
 
   std::u16string_view Find(std::u16string_view face) const {
     if (!slots.empty()) {
-      for (std::size_t at = SlotOf(face) & mask; slots[at].used; at = (at + 1) & mask)
-        if (Same(slots[at].face, face)) return slots[at].device;
+      const std::uint32_t hash = HashOf(face);
+      for (std::size_t at = (hash >> shift) & mask; slots[at].used; at = (at + 1) & mask)
+        if (Same(slots[at], hash, face)) return slots[at].device;
     }
     return fallback;
   }

@@ -432,17 +432,28 @@ std::string Narrow(std::u16string_view s, UINT codePage) {
   return out;
 }
 
+// Four characters a step, each tested before the next is read (never past
+// the terminator or the bound): one loop branch for four tests.
 std::size_t WLen(const WCHAR* s) {
-  std::size_t n = 0;
-  if (s)
-    while (s[n]) ++n;
-  return n;
+  if (!s) return 0;
+  for (std::size_t n = 0;; n += 4) {
+    if (!s[n]) return n;
+    if (!s[n + 1]) return n + 1;
+    if (!s[n + 2]) return n + 2;
+    if (!s[n + 3]) return n + 3;
+  }
 }
 
 std::size_t WLenMax(const WCHAR* s, std::size_t max) {
+  if (!s) return 0;
   std::size_t n = 0;
-  if (s)
-    while (n < max && s[n]) ++n;
+  for (; n + 4 <= max; n += 4) {
+    if (!s[n]) return n;
+    if (!s[n + 1]) return n + 1;
+    if (!s[n + 2]) return n + 2;
+    if (!s[n + 3]) return n + 3;
+  }
+  while (n < max && s[n]) ++n;
   return n;
 }
 

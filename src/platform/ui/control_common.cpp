@@ -96,7 +96,16 @@ POINT MousePoint(LPARAM lParam) {
 
 bool InRect(const RECT& r, POINT pt) { return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom; }
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
+// A control reading its own style while it handles a message answers from
+// the delivery, under the lock as any other reader, without looking the
+// window up again.
+DWORD StyleOf(HWND hwnd) {
+  if (const WindowPtr* current = DeliveringTo(hwnd)) {
+    Guard g(Lock());
+    return (*current)->style;
+  }
+  return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+}
 
 int CopyOut(const std::u16string& text, LPWSTR out, int capacity) {
   if (!out || capacity <= 0) return 0;

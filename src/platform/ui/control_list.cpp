@@ -4,6 +4,7 @@
 // LBN_SELCHANGE (with LBS_NOTIFY) or CBN_SELCHANGE.
 #include <algorithm>
 
+#include "platform/text/text.h"
 #include "platform/ui/control_common.h"
 #include "platform/ui/control_draw.h"
 #include "platform/ui/driving.h"
@@ -35,6 +36,10 @@ struct ListState : ControlState {
   // Off between WM_SETREDRAW FALSE and TRUE: changes mark nothing for
   // painting and draw no items; turning it on repaints the whole list.
   bool redraw = true;
+  // The texts of items LB_RESETCONTENT removed, whose storage the next adds
+  // take over: a list filled again makes no allocation per line. Never more
+  // than the list once held; freed with the list.
+  std::vector<std::u16string> spare;
   // Combo boxes only.
   bool dropped = false;
   int dropHeight = 0;  // the list's height below the selection field
@@ -148,9 +153,14 @@ LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
   ListKind kind = KindOf(h, combo);
   Item item;
   if (kind.hasStrings) {
-    // Made at its length rather than assigned over an empty text.
     auto* text = reinterpret_cast<LPCWSTR>(lp);
-    if (text) item.text = std::u16string(text);
+    if (text) {
+      if (!s.spare.empty()) {
+        item.text = std::move(s.spare.back());
+        s.spare.pop_back();
+      }
+      item.text.assign(text, plat::WLen(text));
+    }
   } else {
     item.data = static_cast<ULONG_PTR>(lp);
   }
@@ -185,6 +195,8 @@ LRESULT ListMessage(HWND h, ListState& s, bool combo, UINT msg, WPARAM wp, LPARA
       Invalidate(h, s);
       return static_cast<LRESULT>(s.items.size());
     case LB_RESETCONTENT:
+      for (Item& item : s.items)
+        if (!item.text.empty()) s.spare.push_back(std::move(item.text));
       s.items.clear();
       s.current = -1;
       s.top = 0;

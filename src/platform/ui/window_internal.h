@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/ui/cursors.h"
@@ -169,7 +170,8 @@ std::shared_ptr<T> ControlOf(HWND hwnd) {
     }
     made = w->control.get();
   }
-  T* state = dynamic_cast<T*>(made);
+  // The exact class is told by its type alone; a derived one takes the cast.
+  T* state = typeid(*made) == typeid(T) ? static_cast<T*>(made) : dynamic_cast<T*>(made);
   return state ? std::shared_ptr<T>(std::move(w), state) : nullptr;
 }
 

@@ -240,6 +240,32 @@ TEST_F(FontSubstTest, Lookup) {
   }
 }
 
+// A table of many faces alike in length, first and last characters: each
+// is still found with its own device font, the first of two rows of a face
+// wins, and a face of the same shape without a row gets the default.
+TEST_F(FontSubstTest, LookupInATableOfLookAlikeFaces) {
+  const std::u16string devices[] = {u"Univers", u"CG Times", u"Letter Gothic"};
+  auto face = [](int i) { return u"Face " + std::u16string(1, static_cast<char16_t>(u'A' + i / 26)) +
+                                 static_cast<char16_t>(u'a' + i % 26) + u" Bold"; };
+  std::vector<Row> rows;
+  for (int i = 0; i < 60; ++i) rows.emplace_back(face(i), devices[i % 3]);
+  rows.emplace_back(face(7), u"OCR-A");
+  SetTable(rows);
+  struct Case {
+    std::u16string face;
+    std::u16string device;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 60; ++i) cases.push_back({face(i), devices[i % 3]});
+  cases.push_back({face(60), u"Courier"});
+  cases.push_back({face(61), u"Courier"});
+  for (const Case& c : cases) {
+    WCHAR out[kFontNameBufChars];
+    FontSubstLookup(ctx(), c.face.c_str(), out);
+    EXPECT_EQ(std::u16string(out), c.device) << std::string(c.face.begin(), c.face.end());
+  }
+}
+
 // Picking a device font rebuilds the selected line in place, stores the
 // table and tells the sheet; the default font removes the face's row.
 TEST_F(FontSubstTest, DeviceFontChoice) {

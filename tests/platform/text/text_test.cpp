@@ -1,7 +1,9 @@
 // Code-page conversions: round trips, double-byte text, bounded output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/win32.h"
@@ -99,6 +101,25 @@ TEST(WideHelpers, CopyIsBoundedAndTerminated) {
   EXPECT_TRUE(plat::WEqualI(u"Straße Ü", u"STRASSE ü") == false);
   EXPECT_TRUE(plat::WEqualI(u"kvdlui.DLL", u"KVDLUI.dll"));
   EXPECT_EQ(lstrcmpiW(u"Äpfel", u"äPFEL"), 0);
+}
+
+// Lengths end at the terminator, or at the bound when there is none
+// within it; nothing past the bound is read (the text below has no
+// terminator at all, so a read past it is caught by the sanitizer build).
+TEST(WideHelpers, LengthsEndAtTheTerminatorOrTheBound) {
+  for (std::size_t length = 0; length <= 9; ++length) {
+    SCOPED_TRACE(length);
+    std::u16string text(length, u'x');
+    EXPECT_EQ(plat::WLen(text.c_str()), length);
+    for (std::size_t bound = 0; bound <= 10; ++bound) {
+      EXPECT_EQ(plat::WLenMax(text.c_str(), bound), std::min(length, bound)) << "bound " << bound;
+      auto unterminated = std::make_unique<WCHAR[]>(bound);
+      std::fill_n(unterminated.get(), bound, u'y');
+      EXPECT_EQ(plat::WLenMax(unterminated.get(), bound), bound);
+    }
+  }
+  EXPECT_EQ(plat::WLen(nullptr), 0u);
+  EXPECT_EQ(plat::WLenMax(nullptr, 4), 0u);
 }
 
 }  // namespace

@@ -440,6 +440,67 @@ TEST_F(Controls, OwnerDrawnListsMeasureAndDrawTheirItems) {
 
 // With redrawing off a list's changes mark nothing for painting and draw no
 // owner-drawn rows; turning it back on repaints the list once.
+// A list emptied and filled again holds exactly the new texts, whatever
+// their lengths against the old ones; item data of lists without strings
+// and the sort order are unchanged by the refill.
+TEST_F(Controls, ListsFilledAgainHoldTheirNewTexts) {
+  const std::u16string longText(70, u'L'), longer(90, u'M');
+  struct Case {
+    const char* name;
+    const char16_t* cls;
+    DWORD style;
+    UINT add, reset, text, textLength;
+    std::vector<std::u16string> first, second, expected;
+  };
+  const Case cases[] = {
+      {"list", WC_LISTBOXW, 0, LB_ADDSTRING, LB_RESETCONTENT, LB_GETTEXT, LB_GETTEXTLEN,
+       {longText, u"a", u"", longText + u"2"}, {u"b", longer, u"", u"cc", longText}, {u"b", longer, u"", u"cc", longText}},
+      {"sorted list", WC_LISTBOXW, LBS_SORT, LB_ADDSTRING, LB_RESETCONTENT, LB_GETTEXT, LB_GETTEXTLEN,
+       {u"zz", longText}, {u"delta", longer, u"alpha"}, {u"alpha", u"delta", longer}},
+      {"combo", WC_COMBOBOXW, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_RESETCONTENT, CB_GETLBTEXT, CB_GETLBTEXTLEN,
+       {longText, longText, longText}, {u"x", longer}, {u"x", longer}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND h = Make(c.cls, c.style, u"", 10, 10, 120, 100);
+    for (const std::u16string& t : c.first) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    SendMessageW(h, c.reset, 0, 0);
+    for (const std::u16string& t : c.second) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    std::vector<std::u16string> held;
+    const LRESULT count = SendMessageW(h, c.reset == LB_RESETCONTENT ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR text[128] = {};
+      const LRESULT length = SendMessageW(h, c.textLength, static_cast<WPARAM>(i), 0);
+      EXPECT_EQ(SendMessageW(h, c.text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)), length);
+      held.emplace_back(text);
+    }
+    EXPECT_EQ(held, c.expected);
+    DestroyWindow(h);
+  }
+  // An owner-drawn list without strings keeps each item's data.
+  HWND h = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED, u"", 10, 10, 120, 100);
+  for (LPARAM data : {11, 12}) SendMessageW(h, LB_ADDSTRING, 0, data);
+  SendMessageW(h, LB_RESETCONTENT, 0, 0);
+  for (LPARAM data : {21, 22, 23}) SendMessageW(h, LB_ADDSTRING, 0, data);
+  for (LRESULT i = 0; i < 3; ++i) EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), 21 + i);
+  DestroyWindow(h);
+}
+
+// A list's procedure given a window of another class finds no list state
+// there and answers as the default procedure, changing nothing.
+TEST_F(Controls, AListProcedureOnAnotherClassChangesNothing) {
+  WNDCLASSEXW list{};
+  list.cbSize = sizeof list;
+  ASSERT_TRUE(GetClassInfoExW(nullptr, WC_LISTBOXW, &list));
+  HWND edit = Make(WC_EDITW, 0, u"text");
+  EXPECT_EQ(CallWindowProcW(list.lpfnWndProc, edit, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"line")), 0);
+  EXPECT_EQ(CallWindowProcW(list.lpfnWndProc, edit, LB_GETCOUNT, 0, 0), 0);
+  WCHAR text[16] = {};
+  GetWindowTextW(edit, text, 16);
+  EXPECT_EQ(std::u16string(text), u"text");
+  DestroyWindow(edit);
+}
+
 TEST_F(Controls, ListsHonourRedrawSwitchedOff) {
   struct Case {
     const char* name;

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -99,8 +97,11 @@ SubstLine SplitLine(std::u16string_view line) {
 void BuildLine(std::u16string_view face, std::u16string_view device, WCHAR* out) {
   face = face.substr(0, kFontNameChars);
   device = device.substr(0, kFontNameChars);
+  // The padding is copied from a line of blanks rather than stored one by one.
+  static constexpr std::u16string_view kBlanks = u"                               ";
+  static_assert(kBlanks.size() == kPaddedFace);
   WCHAR* at = std::copy(face.begin(), face.end(), out);
-  if (face.size() < static_cast<std::size_t>(kPaddedFace)) at = std::fill_n(at, kPaddedFace - face.size(), u' ');
+  if (face.size() < kBlanks.size()) at = std::copy_n(kBlanks.begin(), kBlanks.size() - face.size(), at);
   at = std::copy(kSeparator.begin(), kSeparator.end(), at);
   at = std::copy(device.begin(), device.end(), at);
   *at = 0;
@@ -328,25 +329,64 @@ void FontListName(SettingsContext* ctx, int index, WCHAR* out) {
 
 // The table's device fonts by face (the first row of a face wins), and the
 // device font of a face without a row; views into the block's buffer, which
-// no one replaces while the list is filled.
+// no one replaces while the list is filled. Every enumerated face is looked
+// up once, so the rows sit in an open-addressed table at most half full;
+// faces that share a slot are found by probing on.
 struct FontSubstIndex {
-  std::unordered_map<std::u16string_view, std::u16string_view> devices;
+  struct Slot {
+    bool used = false;
+    std::uint32_t hash = 0;  // the face's whole hash: most other faces differ in it
+    std::u16string_view face;
+    std::u16string_view device;
+  };
+  std::vector<Slot> slots;
+  std::size_t mask = 0;
+  int shift = 29;  // 32 less the table's bits
   WCHAR fallback[kFontNameBufChars];
+
+  // A multiplicative hash of the length, the first and the last four
+  // characters; its top bits choose the slot.
+  static std::uint32_t HashOf(std::u16string_view face) {
+    std::uint32_t mix = static_cast<std::uint32_t>(face.size());
+    for (const char16_t c : face.substr(face.size() - std::min<std::size_t>(face.size(), 4))) mix = mix * 31 + c;
+    if (!face.empty()) mix ^= std::uint32_t{face.front()} << 16;
+    return mix * 0x9E3779B1u;
+  }
+  // Exact equality: the hash first, then the characters as bytes.
+  static bool Same(const Slot& slot, std::uint32_t hash, std::u16string_view face) {
+    return slot.hash == hash && slot.face.size() == face.size() &&
+           std::memcmp(slot.face.data(), face.data(), face.size() * sizeof(char16_t)) == 0;
+  }
 
   explicit FontSubstIndex(SettingsContext* ctx) {
     FontListName(ctx, 0, fallback);
     if (ctx == nullptr || ctx->block == nullptr) return;
     const Rows table = ItemRows(ctx, kItemFontTableNum, kItemFontTable, kFontSubstEntrySize);
-    devices.reserve(static_cast<std::size_t>(table.count));
+    if (table.count <= 0) return;
+    std::size_t size = 8;
+    while (size < static_cast<std::size_t>(table.count) * 2) {
+      size *= 2;
+      --shift;
+    }
+    slots.resize(size);
+    mask = size - 1;
     for (int i = 0; i < table.count; ++i) {
       const BYTE* row = table.data + static_cast<std::size_t>(i) * kFontSubstEntrySize;
-      devices.try_emplace(RowName(row), RowName(row + kNameBytes));
+      const std::u16string_view face = RowName(row);
+      const std::uint32_t hash = HashOf(face);
+      std::size_t at = (hash >> shift) & mask;
+      while (slots[at].used && !Same(slots[at], hash, face)) at = (at + 1) & mask;
+      if (!slots[at].used) slots[at] = {true, hash, face, RowName(row + kNameBytes)};
     }
   }
 
   std::u16string_view Find(std::u16string_view face) const {
-    auto it = devices.find(face);
-    return it != devices.end() ? it->second : std::u16string_view(fallback);
+    if (!slots.empty()) {
+      const std::uint32_t hash = HashOf(face);
+      for (std::size_t at = (hash >> shift) & mask; slots[at].used; at = (at + 1) & mask)
+        if (Same(slots[at], hash, face)) return slots[at].device;
+    }
+    return fallback;
   }
 };
 
@@ -427,9 +467,12 @@ int FontEnumProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD fontType, LPARAM 
   WCHAR text[kLineBufChars];
   if (target->controlId == kSubstList) {
     // A caller without an index gets one for this face alone.
-    std::optional<FontSubstIndex> own;
-    const FontSubstIndex* index = target->index != nullptr ? target->index : &own.emplace(target->ctx);
-    BuildLine(face, index->Find(face), text);
+    if (target->index != nullptr) {
+      BuildLine(face, target->index->Find(face), text);
+    } else {
+      const FontSubstIndex own(target->ctx);
+      BuildLine(face, own.Find(face), text);
+    }
     SendMessageW(target->window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     return 1;
   }

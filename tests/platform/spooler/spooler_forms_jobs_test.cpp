@@ -1,16 +1,15 @@
 // Forms of the form database and jobs of documents being printed.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "spooler_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
 using kvdltest::AsUser;
+using kvdltest::FileSizeLimit;
 using kvdltest::SpoolerTest;
 
 std::vector<FORM_INFO_1W> Forms(HANDLE h, std::vector<BYTE>& storage) {
@@ -37,29 +36,6 @@ bool WriteSpool(HANDLE h, const std::string& bytes, DWORD& written) {
   written = 0xFFFFFFFF;
   return WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) != FALSE;
 }
-
-// The spool file may not exceed limit bytes while it lives: the process's
-// file-size limit, with the signal that would end the process ignored.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldSignal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldSignal_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t oldSignal_ = SIG_DFL;
-};
 
 const FORM_INFO_1W* FindForm(const std::vector<FORM_INFO_1W>& forms, const std::u16string& name) {
   for (const auto& f : forms)

@@ -107,16 +107,17 @@ struct PrintedJob {
     return DrvStartPage(&device) && draw() && DrvSendPage(&device);
   }
 
-  // The bytes in the job's spool file so far.
+  // The bytes in the job's spool file so far (asking the spooler for the
+  // file puts every byte it took into it).
   std::uint64_t SpoolBytes() const {
     std::error_code ec;
-    auto n = std::filesystem::file_size(spoolFile, ec);
+    auto n = std::filesystem::file_size(plat::SpoolJobFile(printer.printer, job), ec);
     return ec ? 0 : n;
   }
 
   // The spool file so far, decoded as a job stream.
   DecodedJob Decode() const {
-    std::ifstream in(spoolFile, std::ios::binary);
+    std::ifstream in(plat::SpoolJobFile(printer.printer, job), std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     DecodedJob d;
     kvdldump::DecodeJobStream(bytes.data(), bytes.size(), {}, d);

@@ -126,10 +126,12 @@ KVDL_EXPORT BOOL WINAPI DrvSplEndPage(HANDLE output) { return LogCall(output, "E
 KVDL_EXPORT BOOL WINAPI DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD count, LPDWORD written) {
   if (written) *written = 0;
   return WithOutput(output, [&](Output& o) {
-    std::string line = "Write " + Id(output) + " " + std::to_string(count);
+    // The log line is made only when there is a log: a job's every piece
+    // comes through here.
+    auto line = [&] { return "Write " + Id(output) + " " + std::to_string(count); };
     UINT k = ++o.writes;
     if (written == nullptr || (bytes == nullptr && count > 0) || k == o.knobs.failWrite) {
-      Log(o, line + " -> FAIL");
+      if (o.knobs.log) Log(o, line() + " -> FAIL");
       bool badCall = written == nullptr || (bytes == nullptr && count > 0);
       SetLastError(badCall ? ERROR_INVALID_PARAMETER : ERROR_WRITE_FAULT);
       return FALSE;
@@ -139,7 +141,7 @@ KVDL_EXPORT BOOL WINAPI DrvSplWritePrinter(HANDLE output, LPVOID bytes, DWORD co
     DWORD done = 0;
     BOOL ok = WritePrinter(o.printer, bytes, pass, &done);
     *written = done;
-    Log(o, line + (ok ? " -> " + std::to_string(done) : " -> FAIL"));
+    if (o.knobs.log) Log(o, line() + (ok ? " -> " + std::to_string(done) : " -> FAIL"));
     return ok;
   });
 }

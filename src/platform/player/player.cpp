@@ -1001,10 +1001,12 @@ bool Player::EndDoc(bool abort) {
   pageOpen_ = false;
   if (spoolStarted_) {
     // An aborted document's spool file is not kept as a finished job.
+    // The spooler's last bytes reach the spool file at its end of the job:
+    // a failure there fails the document, as GDI's EndDoc does.
     if (abort) {
       AbortPrinter(printer_);
-    } else {
-      EndDocPrinter(printer_);
+    } else if (!EndDocPrinter(printer_)) {
+      ok = Fail("EndDocPrinter failed");
     }
     spoolStarted_ = false;
     struct stat st;

@@ -2,7 +2,13 @@
 // StartDocPrinterW to EndDocPrinter (or ClosePrinter). Jobs live in the
 // process that prints them; GetJobW answers levels 1 and 2. WritePrinter
 // appends the job's bytes to its spool file, which stays in the spool folder
-// after the job ends (nothing despools it).
+// after the job ends (nothing despools it). Small writes are gathered in the
+// job's buffer and reach the file in large writes: a driver sends its job in
+// pieces of a few KiB, and a system call per piece costs more than the bytes.
+// The buffer goes to the file before anything shows the file (SpoolJobFile,
+// GetJobW) and at the end of the job; a failed flush fails the call that
+// made it (the WritePrinter, or EndDocPrinter) and every later write of the
+// job, so no write failure is lost.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +37,13 @@ struct Job {
   DWORD status = JOB_STATUS_SPOOLING;
   std::string spoolFile;  // host path
   int spoolFd = -1;       // open from StartDocPrinterW until the job ends
-  std::uint64_t bytes = 0;
+  std::uint64_t bytes = 0;  // bytes accepted by WritePrinter, gathered ones included
+  std::vector<BYTE> gathered;  // accepted bytes not yet in the file
+  DWORD failure = 0;           // the error of a failed flush; sticks to the job
 };
+
+// Writes below this size are gathered; the buffer holds at most this much.
+constexpr std::size_t kGatherBytes = 256 * 1024;
 
 std::mutex g_jobMutex;
 DWORD g_nextJob = 1;
@@ -70,14 +81,40 @@ int CreateSpoolFile(DWORD jobId, std::string& hostPath) {
   return fd;
 }
 
+// Writes all of bytes to the job's spool file; the error code when the
+// file took fewer (what it took stays in the file).
+DWORD WriteAll(const Job& job, const BYTE* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(job.spoolFd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+    done += static_cast<std::size_t>(n);
+  }
+  return ERROR_SUCCESS;
+}
+
+// Moves the gathered bytes into the spool file. A failure sticks to the job
+// and is answered again by every later write and by the job's end. Call with
+// g_jobMutex held.
+DWORD FlushJob(Job& job) {
+  if (job.failure == ERROR_SUCCESS && !job.gathered.empty())
+    job.failure = WriteAll(job, job.gathered.data(), job.gathered.size());
+  job.gathered.clear();
+  return job.failure;
+}
+
 // Ends a job: its spool file is closed and kept, or deleted when the job
-// was aborted. Call with g_jobMutex held.
-void EraseJob(DWORD id, bool aborted = false) {
+// was aborted. The error of the last flush, or of an earlier one. Call with
+// g_jobMutex held.
+DWORD EraseJob(DWORD id, bool aborted = false) {
   auto it = Jobs().find(id);
-  if (it == Jobs().end()) return;
+  if (it == Jobs().end()) return ERROR_SUCCESS;
+  const DWORD failure = aborted ? ERROR_SUCCESS : FlushJob(it->second);
   if (it->second.spoolFd >= 0) close(it->second.spoolFd);
   if (aborted && !it->second.spoolFile.empty()) unlink(it->second.spoolFile.c_str());
   Jobs().erase(it);
+  return failure;
 }
 
 }  // namespace
@@ -138,9 +175,9 @@ extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
   if (!h) return FALSE;
   std::lock_guard<std::mutex> lock(g_jobMutex);
   if (!h->job) return Fail(ERROR_INVALID_PARAMETER);
-  EraseJob(h->job);
+  const DWORD failure = EraseJob(h->job);
   h->job = 0;
-  return TRUE;
+  return failure == ERROR_SUCCESS ? TRUE : Fail(failure);
 }
 
 extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
@@ -161,22 +198,21 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
   std::lock_guard<std::mutex> lock(g_jobMutex);
   auto it = h->job ? Jobs().find(h->job) : Jobs().end();
   if (it == Jobs().end()) return Fail(ERROR_SPL_NO_STARTDOC);
-  // The whole buffer goes out or the call fails; what a failed write left
-  // in the file is counted, so later bytes follow it.
+  // The whole buffer is taken or the call fails. A small write is gathered;
+  // a full buffer goes to the file first, and a large write after it.
+  Job& job = it->second;
+  if (job.failure == ERROR_SUCCESS && job.gathered.size() + cbBuf > kGatherBytes) FlushJob(job);
+  if (job.failure != ERROR_SUCCESS) return Fail(job.failure);
   const BYTE* p = static_cast<const BYTE*>(pBuf);
-  DWORD done = 0;
-  while (done < cbBuf) {
-    ssize_t n = write(it->second.spoolFd, p + done, cbBuf - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      it->second.bytes += done;
-      *pcWritten = done;
-      return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-    }
-    done += static_cast<DWORD>(n);
+  if (cbBuf >= kGatherBytes) {
+    job.failure = WriteAll(job, p, cbBuf);
+    if (job.failure != ERROR_SUCCESS) return Fail(job.failure);
+  } else {
+    if (job.gathered.capacity() < kGatherBytes) job.gathered.reserve(kGatherBytes);
+    job.gathered.insert(job.gathered.end(), p, p + cbBuf);
   }
-  it->second.bytes += done;
-  *pcWritten = done;
+  job.bytes += cbBuf;
+  *pcWritten = cbBuf;
   return TRUE;
 }
 
@@ -194,6 +230,7 @@ extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
     std::lock_guard<std::mutex> lock(g_jobMutex);
     auto it = Jobs().find(JobId);
     if (it == Jobs().end() || !plat::WEqualI(it->second.printer, o->name)) return Fail(ERROR_INVALID_PARAMETER);
+    FlushJob(it->second);
     job = it->second;
   }
   if (Level == 1)
@@ -244,6 +281,7 @@ std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return {};
   }
+  FlushJob(it->second);
   return it->second.spoolFile;
 }
 

@@ -294,8 +294,9 @@ std::vector<std::u16string> SpoolPrinterNames(DWORD* error = nullptr);
 // Names of the printer-data values of a printer handle under a key, in the
 // order first written (a connection lists its server printer's values).
 bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vector<std::u16string>& names);
-// Host path of the spool file of the job open on a handle; empty (last
-// error set) when that job is not the handle's.
+// Host path of the spool file of the job open on a handle, which then holds
+// every byte the job's writes took; empty (last error set) when that job is
+// not the handle's.
 std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId);
 
 }  // namespace plat

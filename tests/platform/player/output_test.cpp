@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/player/player_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -59,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Without an output handle every write fails: the first page does.
         FaultCase{"FailStartDoc=1", "DrvStartPage of page 1 failed (line 2)", ERROR_INVALID_HANDLE,
                   "StartDocEx job=JOB -> FAIL", 0}));
+
+// Every write of a small job is taken, and the spool file refuses the
+// bytes only when the job ends: the play fails there, not silently.
+TEST_F(PlayerTest, ASpoolFileThatRefusesTheJobsEndFailsThePlay) {
+  plat::player::PlayReport report;
+  plat::player::PlayError error;
+  {
+    kvdltest::FileSizeLimit limit(16);
+    EXPECT_FALSE(Play(kJob, report, error));
+  }
+  EXPECT_EQ(error.what, "EndDocPrinter failed");
+  EXPECT_EQ(error.code, DWORD{ERROR_WRITE_FAULT});
+}
 
 class LeftOutExports : public PlayerTest {
  protected:

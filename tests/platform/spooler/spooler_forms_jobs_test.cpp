@@ -1,11 +1,15 @@
 // Forms of the form database and jobs of documents being printed.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "spooler_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
 using kvdltest::AsUser;
+using kvdltest::FileSizeLimit;
 using kvdltest::SpoolerTest;
 
 std::vector<FORM_INFO_1W> Forms(HANDLE h, std::vector<BYTE>& storage) {
@@ -13,6 +17,24 @@ std::vector<FORM_INFO_1W> Forms(HANDLE h, std::vector<BYTE>& storage) {
   storage = SpoolerTest::TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return EnumFormsW(h, 1, b, cb, need, &count); });
   const auto* f = reinterpret_cast<const FORM_INFO_1W*>(storage.data());
   return std::vector<FORM_INFO_1W>(f, f + (storage.empty() ? 0 : count));
+}
+
+// The bytes of a host file.
+std::string SpoolFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// count bytes of a pattern that differs from write to write.
+std::string SpoolPiece(std::size_t count, std::size_t seed) {
+  std::string out(count, '\0');
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<char>((i * 31 + seed * 7 + i / 4093) & 0xFF);
+  return out;
+}
+
+bool WriteSpool(HANDLE h, const std::string& bytes, DWORD& written) {
+  written = 0xFFFFFFFF;
+  return WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) != FALSE;
 }
 
 const FORM_INFO_1W* FindForm(const std::vector<FORM_INFO_1W>& forms, const std::u16string& name) {
@@ -141,6 +163,90 @@ TEST_F(SpoolerTest, ClosingTheHandleEndsItsJob) {
   EXPECT_FALSE(GetJobW(other, id, 1, nullptr, 0, &need));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
   ClosePrinter(other);
+}
+
+// Writes of any size reach the spool file whole and in order: small ones
+// are gathered, large ones go straight through, and asking for the file or
+// the job's size shows every byte taken so far.
+TEST_F(SpoolerTest, WrittenBytesReachTheSpoolFileInOrder) {
+  const std::vector<std::vector<std::size_t>> cases = {
+      {4096, 4096, 1816},                 // a job's usual pieces
+      std::vector<std::size_t>(200, 4096),  // more than the gathering holds
+      {3, 1 << 20, 5},                    // a large write between small ones
+      {1, 256 * 1024 - 1, 1, 256 * 1024},  // at and across the gathering's size
+      {0, 10, 0},                         // empty writes take nothing
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE("case " + std::to_string(c));
+    HANDLE h = Open(kPrinter);
+    DOC_INFO_1W di{nullptr, nullptr, nullptr};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
+    ASSERT_NE(id, 0u);
+    const std::string path = plat::SpoolJobFile(h, id);
+    std::string sent;
+    for (std::size_t i = 0; i < cases[c].size(); ++i) {
+      const std::string piece = SpoolPiece(cases[c][i], i);
+      DWORD written = 0;
+      ASSERT_TRUE(WriteSpool(h, piece, written));
+      EXPECT_EQ(written, piece.size());
+      sent += piece;
+      // Halfway through, the file shows what was taken so far.
+      if (i == cases[c].size() / 2) {
+        EXPECT_EQ(SpoolFileBytes(plat::SpoolJobFile(h, id)), sent);
+      }
+    }
+    auto j2 = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetJobW(h, id, 2, b, cb, need); });
+    ASSERT_FALSE(j2.empty());
+    EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(j2.data())->Size, sent.size());
+    ASSERT_TRUE(EndDocPrinter(h));
+    const std::string kept = SpoolFileBytes(path);
+    EXPECT_EQ(kept.size(), sent.size());
+    EXPECT_TRUE(kept == sent) << "the spool file differs from the bytes written";
+    ClosePrinter(h);
+  }
+}
+
+// A spool file that cannot take the bytes fails the job where the caller
+// sees it: the write that found it fails, and so does every later write and
+// the end of the document; bytes still gathered when the document ends fail
+// EndDocPrinter.
+TEST_F(SpoolerTest, AFailedSpoolWriteIsNeverLost) {
+  struct Case {
+    const char* name;
+    std::size_t writes;  // of 4096 bytes each, while the file may hold 64 KiB
+    bool writesFail;     // one of them fails (else only the end does)
+  };
+  for (const Case c : {Case{"more than the gathering holds", 200, true}, Case{"all gathered", 40, false}}) {
+    SCOPED_TRACE(c.name);
+    HANDLE h = Open(kPrinter);
+    DOC_INFO_1W di{nullptr, nullptr, nullptr};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
+    ASSERT_NE(id, 0u);
+    {
+      FileSizeLimit limit(64 * 1024);
+      const std::string piece = SpoolPiece(4096, 1);
+      std::size_t failedAt = 0;
+      DWORD written = 0, error = 0;
+      for (std::size_t i = 1; i <= c.writes && failedAt == 0; ++i)
+        if (!WriteSpool(h, piece, written)) {
+          failedAt = i;
+          error = GetLastError();
+          EXPECT_EQ(written, 0u);
+        }
+      if (c.writesFail) {
+        ASSERT_NE(failedAt, 0u) << "no write failed";
+        EXPECT_EQ(error, DWORD{ERROR_WRITE_FAULT});
+        // The job stays failed: a later small write fails too.
+        EXPECT_FALSE(WriteSpool(h, SpoolPiece(10, 2), written));
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_WRITE_FAULT});
+      } else {
+        EXPECT_EQ(failedAt, 0u);
+      }
+      EXPECT_FALSE(EndDocPrinter(h));
+      EXPECT_EQ(GetLastError(), DWORD{ERROR_WRITE_FAULT});
+    }
+    ClosePrinter(h);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The per-section ini write of a save.
 #include "code64/settings/jobsettings/ini_write_batch.h"
 
+#include <memory>
+
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
 #include "platform/lasterror.h"
@@ -18,17 +20,22 @@ std::u16string_view LineKey(std::u16string_view line) {
 }
 
 // The section's lines as written ("key=value"); empty for a missing section.
+// The buffer starts at 16384 characters and grows fourfold up to 2^24; it is
+// not cleared first (every save reads each of its sections), as only the n
+// characters the read wrote, each line ending in a null, are looked at.
 std::vector<std::u16string> ReadSectionLines(const WCHAR* section, const WCHAR* path) {
-  std::vector<WCHAR> buf(16384);
+  std::size_t size = 16384;
+  std::unique_ptr<WCHAR[]> buf = std::make_unique_for_overwrite<WCHAR[]>(size);
   DWORD n = 0;
   for (;;) {
-    n = GetPrivateProfileSectionW(section, buf.data(), static_cast<DWORD>(buf.size()), path);
-    if (n + 2 < buf.size() || buf.size() >= (1u << 24)) break;
-    buf.resize(buf.size() * 4);
+    n = GetPrivateProfileSectionW(section, buf.get(), static_cast<DWORD>(size), path);
+    if (n + 2 < size || size >= (1u << 24)) break;
+    size *= 4;
+    buf = std::make_unique_for_overwrite<WCHAR[]>(size);
   }
   std::vector<std::u16string> lines;
   for (DWORD i = 0; i < n;) {
-    std::u16string line(buf.data() + i);
+    std::u16string line(buf.get() + i);
     i += static_cast<DWORD>(line.size()) + 1;
     if (!line.empty()) lines.push_back(std::move(line));
   }

@@ -102,7 +102,23 @@ function(kvdl_gtest name)
   if(count GREATER 4)
     kvdl_pch(${name} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}")
+  if(KVDL_TEST_PER_SUITE)
+    # One CTest test per suite, each suite in one process: a sanitized
+    # program spends a third of a second starting (relocations, shadow
+    # memory, the leak check at exit), which per test would outweigh most
+    # tests themselves.
+    set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+    file(GENERATE OUTPUT "${include}" CONTENT
+"set(KVDL_SUITE_PROGRAM \"$<TARGET_FILE:${name}>\")
+set(KVDL_SUITE_PREFIX \"${name}\")
+set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
+include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}")
+  endif()
 endfunction()
 
 # kvdl_resource_blob(NAME OUT_VAR FILE.rct...): a build step (custom target

@@ -53,8 +53,8 @@ TEST_F(SheetEditsCommandTest, CustomSizesTypedInInches) {
     const char* edit;
     const char* change;
   };
-  for (const Case& c : {Case{"1017", "2392", "wdmFreeSizeLength: 2970 -> 10200\n"},
-                        Case{"1041", "2682", "kdmPaperFreeSizeLength: 2970 -> 10200\n"}}) {
+  for (const Case& c : {Case{"1017", "2392", "wdmFreeSizeLength: 14031 -> 10200\n"},
+                        Case{"1041", "2682", "kdmPaperFreeSizeLength: 14031 -> 10200\n"}}) {
     SCOPED_TRACE(c.dialog);
     std::string out;
     const std::string script =

@@ -36,7 +36,7 @@ class KvdlAppScenarioTest : public kvdltest::KvdlAppTest {
 
 constexpr const char* kTrayNames = "\"Auto Select\" \"Tray 1\" \"Tray 2\"";
 constexpr const char* kPaperNames = "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"B5 (JIS)\" \"Custom Paper\"";
-constexpr const char* kPaperSizes = "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 445x629";
+constexpr const char* kPaperSizes = "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 2100x2970";
 constexpr const char* kStaleApiHandle = "stale handle: KVDLDrvGetStatus(14, null, 1) = -1; KVDLDrvGetCaps(1, null) = -1\n";
 
 // The sample's trays, papers and sizes at every level; the bitmap is 32

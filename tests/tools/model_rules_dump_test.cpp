@@ -151,7 +151,7 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
        "  KPD_FuncSelectSort: 1 -> 0\n  KPD_FuncSelectStaple: 1 -> 0\n"},
       {"--set KPD_SourceOptionTypeBank=1 --apply KPD_IDC_OPTION_BUTTON_DEFAULT", "  KPD_SourceOptionTypeBank: 1 -> 0\n"},
       {"--set KPD_MarginOdd=50 --apply KPD_IDC_MARGIN_BUTTON_DEFAULT", "  KPD_MarginOdd: 50 -> 0\n"},
-      {"--set KPD_FreeSizeWidth=1000 --apply KPD_IDC_FREE_BUTTON_DEFAULT", "  KPD_FreeSizeWidth: 1000 -> 2100\n"},
+      {"--set KPD_FreeSizeWidth=1000 --apply KPD_IDC_FREE_BUTTON_DEFAULT", "  KPD_FreeSizeWidth: 1000 -> 9921\n"},
       {"--set KPD_FuncSelectWaterMark=1 --apply KPD_IDC_EDIT_BUTTON_DEFAULT", "  KPD_FuncSelectWaterMark: 1 -> 0\n"},
       {"--apply KPD_IDC_TTF_BUTTON_DEFAULT", "consequences of KPD_IDC_TTF_BUTTON_DEFAULT:\n  (none)\n"},
   };

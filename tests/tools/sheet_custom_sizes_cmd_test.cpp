@@ -36,7 +36,7 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
   }
 };
 
-// 3 inches are 3600 dots of 1/1200 inch, 2 inches 2400; the slot's tray
+// 8 inches are 9600 dots of 1/1200 inch, 5 inches 6000; the slot's tray
 // goes from its default, tray 7 in the driver's default sizes, to tray 1.
 TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   std::string out;
@@ -51,8 +51,8 @@ TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
   EXPECT_TRUE(IsPng(dir + "/custom-sizes.png")) << out;
   EXPECT_NE(Stored("wdmFreeSizeName").find("Poster"), std::string::npos);
-  EXPECT_NE(Stored("wdmFreeSizeLength").find("3600"), std::string::npos) << Stored("wdmFreeSizeLength") << out;
-  EXPECT_NE(Stored("wdmFreeSizeWidth").find("2400"), std::string::npos) << Stored("wdmFreeSizeWidth");
+  EXPECT_NE(Stored("wdmFreeSizeLength").find("9600"), std::string::npos) << Stored("wdmFreeSizeLength") << out;
+  EXPECT_NE(Stored("wdmFreeSizeWidth").find("6000"), std::string::npos) << Stored("wdmFreeSizeWidth");
   EXPECT_EQ(Stored("wdmFreeSizeTray"), "1\n");
 }
 

@@ -42,21 +42,32 @@ TEST_F(SheetEditsCommandTest, CopiesTypedAndStepped) {
   }
 }
 
-// The sample printer shows inches: 8.50 is stored as 10200 dots on both
-// custom-size dialogs.
-TEST_F(SheetEditsCommandTest, CustomSizesTypedInInches) {
+// A size typed in the display unit is stored in 1200-dpi dots on both
+// custom-size dialogs: the sample printer shows inches, so 8.50 is 10200
+// dots; a printer added under a Japanese user shows millimetres, so 210.0 is
+// 9920. The change listed is the item's, from the A4 default.
+TEST_F(SheetEditsCommandTest, CustomSizesTypedInTheDisplayUnit) {
+  std::string out;
+  machine_.EditFacts({{"lcid.user=0x409", "lcid.user=0x411"}});
+  ASSERT_EQ(Host("--user admin printer add Metric --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0) << out;
   struct Case {
+    const char* printer;
     const char* dialog;
     const char* edit;
+    const char* typed;
     const char* change;
   };
-  for (const Case& c : {Case{"1017", "2392", "wdmFreeSizeLength: 2970 -> 10200\n"},
-                        Case{"1041", "2682", "kdmPaperFreeSizeLength: 2970 -> 10200\n"}}) {
-    SCOPED_TRACE(c.dialog);
-    std::string out;
+  for (const Case& c : {Case{"Office", "1017", "2392", "8.50", "wdmFreeSizeLength: 14031 -> 10200\n"},
+                        Case{"Office", "1041", "2682", "8.50", "kdmPaperFreeSizeLength: 14031 -> 10200\n"},
+                        Case{"Office", "1041", "2689", "8.50", "kdmPaperFreeSizeWidth: 9921 -> 10200\n"},
+                        Case{"Metric", "1017", "2224", "210.0", "wdmFreeSizeWidth: 9921 -> 9920\n"},
+                        Case{"Metric", "1041", "2682", "1000.0", "kdmPaperFreeSizeLength: 14031 -> 47244\n"}}) {
+    SCOPED_TRACE(std::string(c.printer) + " " + c.dialog + " " + c.edit);
     const std::string script =
-        std::string("expect dialog ") + c.dialog + "\ntype " + c.edit + " \"8.50\"\nok\n";
-    ASSERT_EQ(Host(std::string("sheet Office --dialog ") + c.dialog + " --script '" + Script(script) + "'", out), 0)
+        std::string("expect dialog ") + c.dialog + "\ntype " + c.edit + " \"" + c.typed + "\"\nok\n";
+    ASSERT_EQ(Host(std::string("sheet ") + c.printer + " --dialog " + c.dialog + " --script '" + Script(script) + "'",
+                   out),
+              0)
         << out;
     EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
     EXPECT_NE(out.find(c.change), std::string::npos) << out;

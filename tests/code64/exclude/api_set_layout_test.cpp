@@ -62,15 +62,15 @@ struct Record {
 
 // The N-up kind and type as ranges, so that the poster types 129 and 130
 // and their kind 11, which the sample's value lists do not name, are
-// offered; cover type 3 hidden by a rule; the custom sizes (1200-dpi dots
-// in the settings) with ranges in dots, the length's up to a size beyond
-// what a DEVMODE short carries.
+// offered; cover type 3 hidden by a rule; the custom sizes' ranges (1200-dpi
+// dots) moved a little, the paper length's up to a size beyond what a
+// DEVMODE short carries.
 const std::vector<std::pair<std::string, std::string>> kLayoutEdits = {
-    {"*NumericValue: 1 \"0 2100 900 3048\"", "*NumericValue: 1 \"0 9920 4250 14412\""},
-    {"*NumericValue: 1 \"0 2970 1480 12000\"", "*NumericValue: 1 \"0 14032 6992 200000\""},
-    {"*OpenUI *KPD_PrintFreeSizeWidth: Numeric\r\n*NumericValue: \"0 2100 900 3048\"",
+    {"*NumericValue: 1 \"0 9921 4252 14400\"", "*NumericValue: 1 \"0 9920 4250 14412\""},
+    {"*NumericValue: 1 \"0 14031 6992 56693\"", "*NumericValue: 1 \"0 14032 6992 200000\""},
+    {"*OpenUI *KPD_PrintFreeSizeWidth: Numeric\r\n*NumericValue: \"0 9921 4252 14400\"",
      "*OpenUI *KPD_PrintFreeSizeWidth: Numeric\r\n*NumericValue: \"0 9920 4250 14412\""},
-    {"*OpenUI *KPD_PrintFreeSizeLength: Numeric\r\n*NumericValue: \"0 2970 1480 12000\"",
+    {"*OpenUI *KPD_PrintFreeSizeLength: Numeric\r\n*NumericValue: \"0 14031 6992 56693\"",
      "*OpenUI *KPD_PrintFreeSizeLength: Numeric\r\n*NumericValue: \"0 14032 6992 59526\""},
     {"*OpenUI *KPD_NUPPOSTKind: PickOne\r\n*DefaultKPD_NUPPOSTKind: KDMNUPPOSTKIND_1\r\n"
      "*KPD_NUPPOSTKind: IDList { KDMNUPPOSTKIND_1 KDMNUPPOSTKIND_2 KDMNUPPOSTKIND_3 KDMNUPPOSTKIND_4\r\n"

@@ -32,9 +32,11 @@ constexpr std::uint16_t kItemPaperSize = 8, kItemDefaultSource = 13, kItemOutPap
                         kItemInputType = 1019;
 constexpr std::uint32_t kCustomPaper = 256;
 constexpr std::uint16_t kSlotList = 2364, kTrayCombo = 2217, kDefaultButton = 2227;
-// The sample's length range of the custom paper (1/1200 inch): default 2970,
-// 1480 to 12000; in hundredths of an inch 124 to 1000.
-constexpr std::int32_t kLengthDefault = 2970, kInchLengthMin = 124, kInchLengthMax = 1000;
+// The sample's ranges of the custom paper (1/1200 inch): width default 9921
+// (210 mm); length default 14031 (297 mm), 6992 to 56693 (148 to 1200 mm),
+// in hundredths of an inch 583 to 4724.
+constexpr std::int32_t kWidthDefault = 9921, kLengthDefault = 14031, kLengthMax = 56693, kInchLengthMin = 583,
+                       kInchLengthMax = 4724;
 
 WPARAM Command(std::uint16_t id, std::uint16_t notification) {
   return static_cast<WPARAM>(id) | (static_cast<WPARAM>(notification) << 16);
@@ -80,8 +82,8 @@ TEST_F(FreeSizesTest, SwitchingToInchesConvertsTheLength) {
   };
   const Case cases[] = {
       {"2100 tenths of a millimetre", 9921, 826},
-      {"the range default", kLengthDefault, 248},  // 247 by way of 629 tenths
-      {"above the range", 20000, kInchLengthMax},
+      {"the range default", kLengthDefault, 1170},  // 1168 by way of 2969 tenths
+      {"above the range", kLengthMax + 1000, kInchLengthMax},
       {"negative", -5, kInchLengthMin},
   };
   for (const Case& c : cases) {
@@ -107,8 +109,8 @@ TEST_F(FreeSizesTest, SwitchingToMillimetresConvertsTheLength) {
   const Case cases[] = {
       {"826 hundredths", 826, 5000, 2099},
       {"850 hundredths", 850, 5000, 2159},
-      {"the range default stays", 826, kLengthDefault, 629},
-      {"the largest inch value", std::numeric_limits<std::int32_t>::max(), 5000, 2540},
+      {"the range default stays", 826, kLengthDefault, 2970},
+      {"the largest inch value", std::numeric_limits<std::int32_t>::max(), 5000, 12000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,20 +132,20 @@ TEST_F(FreeSizesTest, SwitchingToMillimetresConvertsTheLength) {
 TEST_F(FreeSizesTest, SwitchingBackRestoresTheSize) {
   CustomPaper(0);
   Set(kItemPaperLength, CtxDisplayUnitsToItem(ctx(), 0, 2100));
-  Set(kItemPaperWidth, CtxDisplayUnitsToItem(ctx(), 0, 500));
+  Set(kItemPaperWidth, CtxDisplayUnitsToItem(ctx(), 0, 1000));
   SwitchUnit(1);
   EXPECT_EQ(Get(kItemInchLength), 826);
-  EXPECT_EQ(Get(kItemInchWidth), 196);
+  EXPECT_EQ(Get(kItemInchWidth), 393);
   SwitchUnit(0);
   const auto mm10 = [&](std::uint16_t item) {
     return static_cast<std::int32_t>(UnitDotsToDisplay(1, static_cast<std::uint32_t>(Get(item)), 1200));
   };
   EXPECT_NEAR(mm10(kItemPaperLength), 2100, 1);
   // A hundredth of an inch is 2.54 tenths of a millimetre.
-  EXPECT_NEAR(mm10(kItemPaperWidth), 500, 3);
+  EXPECT_NEAR(mm10(kItemPaperWidth), 1000, 3);
   SwitchUnit(1);
   EXPECT_EQ(Get(kItemInchLength), 826);
-  EXPECT_EQ(Get(kItemInchWidth), 196);
+  EXPECT_EQ(Get(kItemInchWidth), 393);
 }
 
 // Nothing converts while the input dialog edits the print size, without a
@@ -172,7 +174,7 @@ TEST_F(FreeSizesTest, SwitchingConvertsOnlyTheCustomPaperOnce) {
 TEST_F(FreeSizesTest, RangeDefaultAndLimitsOfTheInputDialog) {
   EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kLengthDefault, 1), 1);
   EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kLengthDefault, 0), 0);
-  EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), 2100, 0), 1);
+  EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kWidthDefault, 0), 1);
   Set(kItemDspUnit, 1);
   PageDescriptor* input = Page(1041);
   std::int32_t lo = -1, hi = -1;

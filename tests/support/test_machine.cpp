@@ -113,6 +113,13 @@ int RunHost(const std::string& machineRoot, const std::string& args, std::string
   return RunHost("--machine '" + machineRoot + "' " + args, &out);
 }
 
+bool IsPngFile(const std::string& path) {
+  std::ifstream png(path, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  return std::string(signature + 1, 3) == "PNG";
+}
+
 int MachineTest::Host(const std::string& args, std::string* out) {
   return RunHost("--machine '" + machine_.root() + "' " + args, out);
 }

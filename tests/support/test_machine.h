@@ -39,6 +39,10 @@ int RunHost(const std::string& args, std::string* out = nullptr);
 // The same on a machine folder: --machine is put in front of the arguments.
 int RunHost(const std::string& machineRoot, const std::string& args, std::string& out);
 
+// Whether the file at path starts with a PNG signature (what a --render
+// picture must be).
+bool IsPngFile(const std::string& path);
+
 // A test fixture owning a TestMachine; Host runs kvdlhost on that machine.
 class MachineTest : public ::testing::Test {
  protected:

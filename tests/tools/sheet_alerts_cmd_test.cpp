@@ -18,9 +18,6 @@ class SheetAlertsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   // Runs the script on the document sheet with the window trees dumped.
   std::string RunScript(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";

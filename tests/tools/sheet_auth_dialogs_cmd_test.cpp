@@ -20,12 +20,6 @@ class SheetAuthDialogsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  static bool IsPng(const std::string& path) {
-    std::ifstream png(path, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
-  }
 };
 
 // While the printer does not authenticate users, OK of the login dialog
@@ -42,7 +36,7 @@ TEST_F(SheetAuthDialogsCommandTest, LoginDialogScript) {
       << out;
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
   EXPECT_EQ(out.find("Secret-1"), std::string::npos) << out;
-  EXPECT_TRUE(IsPng(dir + "/authentication.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/authentication.png")) << out;
   std::ifstream in(machine_.Host(plat::DriverDirectory() + u"\\QXOJC64.log"));
   const std::string journal{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_NE(journal.find("notify \"Office\" 9"), std::string::npos) << journal;
@@ -61,7 +55,7 @@ TEST_F(SheetAuthDialogsCommandTest, DiskLimitRefusedKeepsTheDialog) {
             0)
       << out;
   EXPECT_NE(out.find("result: 2 (undone)"), std::string::npos) << out;
-  EXPECT_TRUE(IsPng(dir + "/disk-limit.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/disk-limit.png")) << out;
   EXPECT_NE(Host("--user admin printer-data Office get DiskLimit", out), 0) << out;
 }
 
@@ -72,7 +66,7 @@ TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsAndVersionPictures) {
     std::string out;
     ASSERT_EQ(Host(std::string("--user admin sheet Office --dialog ") + id + " --render '" + dir + "'", out), 0)
         << out;
-    EXPECT_TRUE(IsPng(dir + "/dialog-" + id + ".png")) << out;
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/dialog-" + id + ".png")) << out;
   }
 }
 
@@ -95,8 +89,8 @@ TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsFromThePreferences) {
   ASSERT_EQ(Host("--user admin sheet Office --preferences --script " + script + " --render '" + dir + "'", out), 0)
       << out;
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
-  EXPECT_TRUE(IsPng(dir + "/version.png")) << out;
-  EXPECT_TRUE(IsPng(dir + "/hidden-functions.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/version.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/hidden-functions.png")) << out;
   EXPECT_NE(Host("--user admin printer-data Office get QMFSave", out), 0) << out;
 }
 

@@ -15,12 +15,6 @@ class SheetChaptersCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  static bool IsPng(const std::string& file) {
-    std::ifstream png(file, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
-  }
 };
 
 // Kind-0 and kind-3 entries: both pages are pictured and leave the list.
@@ -32,7 +26,7 @@ TEST_F(SheetChaptersCommandTest, DialogsPictureTheList) {
   for (int id : {1044, 1042}) {
     ASSERT_EQ(Host("sheet Office --dialog " + std::to_string(id) + " --render '" + dir + "'", out), 0)
         << id << ": " << out;
-    EXPECT_TRUE(IsPng(dir + "/dialog-" + std::to_string(id) + ".png")) << id << ": " << out;
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/dialog-" + std::to_string(id) + ".png")) << id << ": " << out;
     EXPECT_NE(out.find("0 settings changed"), std::string::npos) << id << ": " << out;
   }
   ASSERT_EQ(Host("chapters Office list", out), 0) << out;
@@ -55,7 +49,7 @@ TEST_F(SheetChaptersCommandTest, SampleScriptAddsAndDeletesChapters) {
   for (const char* changed : {"wdmChapterNum: 0 -> 2", "wdmChapterPage: \"\" -> \"3,1-2\""})
     EXPECT_NE(out.find(changed), std::string::npos) << changed << "\n" << out;
   for (const char* picture : {"chapters", "covers"})
-    EXPECT_TRUE(IsPng(dir + "/" + picture + ".png")) << picture << ": " << out;
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + picture + ".png")) << picture << ": " << out;
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
     EXPECT_EQ(Host(std::string("ini get ") + kSettingsIni + " FreeSize3us " + key, out), 0) << out;
     return out;
   }
-  static bool IsPng(const std::string& file) {
-    std::ifstream png(file, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
-  }
 };
 
 // 8 inches are 9600 dots of 1/1200 inch, 5 inches 6000; the slot's tray
@@ -49,7 +43,7 @@ TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
             0)
       << out;
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
-  EXPECT_TRUE(IsPng(dir + "/custom-sizes.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/custom-sizes.png")) << out;
   EXPECT_NE(Stored("wdmFreeSizeName").find("Poster"), std::string::npos);
   EXPECT_NE(Stored("wdmFreeSizeLength").find("9600"), std::string::npos) << Stored("wdmFreeSizeLength") << out;
   EXPECT_NE(Stored("wdmFreeSizeWidth").find("6000"), std::string::npos) << Stored("wdmFreeSizeWidth");
@@ -72,7 +66,7 @@ TEST_F(SheetCustomSizesCommandTest, SizeInputDialogIsPictured) {
   std::string out;
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1041 --render '" + dir + "'", out), 0) << out;
-  EXPECT_TRUE(IsPng(dir + "/dialog-1041.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/dialog-1041.png")) << out;
 }
 
 }  // namespace

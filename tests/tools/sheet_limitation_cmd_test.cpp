@@ -15,15 +15,6 @@ class SheetLimitationCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
-  static bool IsPng(const std::string& path) {
-    std::ifstream png(path, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
-  }
 };
 
 TEST_F(SheetLimitationCommandTest, SampleScriptLocksAndConfirms) {
@@ -38,8 +29,8 @@ TEST_F(SheetLimitationCommandTest, SampleScriptLocksAndConfirms) {
   // The status pane's own text, its backslash-n turned into line breaks.
   EXPECT_NE(out.find("Locked settings keep the values the limitation dialog shows."), std::string::npos) << out;
   EXPECT_EQ(out.find("shows.\\n"), std::string::npos) << out;
-  EXPECT_TRUE(IsPng(dir + "/limitation.png")) << out;
-  EXPECT_TRUE(IsPng(dir + "/limitation-status.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/limitation.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/limitation-status.png")) << out;
 }
 
 }  // namespace

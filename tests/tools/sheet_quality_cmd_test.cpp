@@ -22,9 +22,6 @@ class SheetQualityCommandTest : public kvdltest::MachineTest {
         << out;
     machine_.WriteFile(u"C:\\icc\\office.icm", CmmProfileFixture::Good());
   }
-  int Host(const std::string& args, std::string& out) {
-    return kvdltest::RunHost("--machine '" + machine_.root() + "' " + args, &out);
-  }
   std::string Script(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;
@@ -34,12 +31,6 @@ class SheetQualityCommandTest : public kvdltest::MachineTest {
     std::string out;
     EXPECT_EQ(Host("cmm Office list", out), 0) << out;
     return out;
-  }
-  static bool IsPng(const std::string& file) {
-    std::ifstream png(file, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
   }
 };
 
@@ -63,7 +54,7 @@ TEST_F(SheetQualityCommandTest, SampleScriptKeepsTheRenamedProfile) {
   EXPECT_NE(list.find("1 of 16 profiles"), std::string::npos) << list;
   EXPECT_NE(list.find("\n0\tOffice proofing\tC:\\icc\\office.icm\n"), std::string::npos) << list;
   for (const char* picture : {"quality-page", "user-quality", "add-profile", "profiles"}) {
-    EXPECT_TRUE(IsPng(dir + "/" + picture + ".png")) << picture << "\n" << out;
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + picture + ".png")) << picture << "\n" << out;
   }
 }
 

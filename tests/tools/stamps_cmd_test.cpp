@@ -49,12 +49,6 @@ class StampsCommandTest : public kvdltest::MachineTest {
       std::sscanf(dump.c_str() + open, "(%d,%d,%d,%d)", &r.left, &r.top, &r.right, &r.bottom);
     return r;
   }
-  static bool IsPng(const std::string& path) {
-    std::ifstream png(path, std::ios::binary);
-    char signature[8] = {};
-    png.read(signature, 8);
-    return std::string(signature + 1, 3) == "PNG";
-  }
 };
 
 TEST_F(StampsCommandTest, SampleScriptMakesEditsAndDeletesStamps) {
@@ -77,8 +71,8 @@ TEST_F(StampsCommandTest, SampleScriptMakesEditsAndDeletesStamps) {
   for (int i = 0; i < 8; ++i) EXPECT_NE(out.find("Stamp" + std::to_string(i) + "us\n"), std::string::npos) << i << out;
   ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' us StampCount", out), 0) << out;
   EXPECT_EQ(out, "8\n");
-  EXPECT_TRUE(IsPng(dir + "/stamp-page.png")) << out;
-  EXPECT_TRUE(IsPng(dir + "/stamp-char.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/stamp-page.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/stamp-char.png")) << out;
 }
 
 TEST_F(StampsCommandTest, MarginDialogIsPictured) {
@@ -86,7 +80,7 @@ TEST_F(StampsCommandTest, MarginDialogIsPictured) {
   std::string out;
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1024 --render '" + dir + "'", out), 0) << out;
-  EXPECT_TRUE(IsPng(dir + "/dialog-1024.png")) << out;
+  EXPECT_TRUE(kvdltest::IsPngFile(dir + "/dialog-1024.png")) << out;
 }
 
 // The page preview of the basic page (1002) with the tiled text stamp

@@ -52,6 +52,15 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
     }
     machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nDefaultQst=" + driverDir + "KX55PRST.INI\r\n");
   }
+  // The shipped presets are listed and their first use is marked done.
+  void ExpectShippedPresetsTaken() {
+    std::string out;
+    ASSERT_EQ(Host("preset Office list", out), 0) << out;
+    EXPECT_NE(out.find("Draft"), std::string::npos) << out;
+    EXPECT_NE(out.find("Fine"), std::string::npos) << out;
+    ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
+    EXPECT_EQ(out.substr(0, out.find('\n')), "1") << out;
+  }
   std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -115,11 +124,7 @@ TEST_F(SheetUiCommandTest, FirstDeviceSheetTakesTheShippedPresets) {
             0)
       << out;
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
-  ASSERT_EQ(Host("preset Office list", out), 0) << out;
-  EXPECT_NE(out.find("Draft"), std::string::npos) << out;
-  EXPECT_NE(out.find("Fine"), std::string::npos) << out;
-  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
-  EXPECT_NE(out.find('1'), std::string::npos) << out;
+  ExpectShippedPresetsTaken();
   // No notice the second time: a script without a message box finishes.
   ASSERT_EQ(Host("--user admin sheet Office --device --script '" + Script("expect sheet\ncancel\n") + "'", out), 0)
       << out;
@@ -142,11 +147,7 @@ TEST_F(SheetUiCommandTest, FirstPreferencesSheetTakesTheShippedPresets) {
             0)
       << out;
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
-  ASSERT_EQ(Host("preset Office list", out), 0) << out;
-  EXPECT_NE(out.find("Draft"), std::string::npos) << out;
-  EXPECT_NE(out.find("Fine"), std::string::npos) << out;
-  ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
-  EXPECT_EQ(out.substr(0, out.find('\n')), "1") << out;
+  ExpectShippedPresetsTaken();
   ASSERT_EQ(Host("sheet Office --preferences --script '" + Script("expect sheet\ncancel\n") + "'", out), 0) << out;
   // Preferences are the document sheet's: the device sheet has none.
   EXPECT_EQ(Host("sheet Office --device --preferences", out), 2) << out;

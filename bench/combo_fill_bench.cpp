@@ -9,6 +9,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "bench_ui_context.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::uint16_t kBasicPage = 1002, kPaperCombo = 2017;
 constexpr int kRounds = 200;
 
@@ -38,12 +38,8 @@ std::vector<std::u16string> Texts(HWND combo) {
 void BM_ComboInitAgainstPlainFill(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  DlgInitPage(ctx, nullptr);
+  SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
+  if (ctx == nullptr) return;
   PageDescriptor* page = CtxFindPage(ctx, kBasicPage);
   ControlEntry* paper = page != nullptr ? CtxFindControlById(ctx, page, kPaperCombo) : nullptr;
   HWND combo = CreateWindowExW(0, u"COMBOBOX", u"", WS_POPUP | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 200, 200,

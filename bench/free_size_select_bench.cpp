@@ -8,6 +8,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "bench_ui_context.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::uint16_t kFreeSizePage = 1017, kSlotList = 2364;
 constexpr int kRounds = 200;
 
@@ -45,12 +45,8 @@ PageDescriptor* OpenPage(SettingsContext* ctx) {
 void BM_SlotSelectionAgainstPageRefresh(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  DlgInitPage(ctx, nullptr);
+  SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
+  if (ctx == nullptr) return;
   PageDescriptor* page = OpenPage(ctx);
   ControlEntry* list = page != nullptr ? CtxFindControlById(ctx, page, kSlotList) : nullptr;
   if (!kvdlbench::Check(state, list != nullptr && SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0) == 10,

@@ -9,6 +9,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "bench_ui_context.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::uint16_t kBasicPage = 1002, kSelector = 2036;
 constexpr int kEntries = 3;
 constexpr int kRounds = 100;
@@ -72,12 +72,8 @@ bool RegisterPresets(SettingsContext* ctx) {
 void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  DlgInitPage(ctx, nullptr);
+  SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
+  if (ctx == nullptr) return;
   const bool registered = RegisterPresets(ctx);
   HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
   PageDescriptor* page = registered ? OpenPage(ctx, frame) : nullptr;

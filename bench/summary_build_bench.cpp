@@ -9,6 +9,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "bench_ui_context.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/item_display_text.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::int16_t kPageMaintenance = 1007, kPane = 2148;
 constexpr int kRounds = 100;
 
@@ -43,12 +43,8 @@ std::size_t FormatValues(SettingsContext* ctx, const SummaryList* list, WCHAR* b
 void BM_SummaryAgainstValueFormatting(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  DlgInitPage(ctx, nullptr);
+  SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
+  if (ctx == nullptr) return;
   PageDescriptor* page = CtxFindPage(ctx, kPageMaintenance);
   ControlEntry* pane = page != nullptr ? CtxFindControlById(ctx, page, kPane) : nullptr;
   const auto* list = pane != nullptr ? static_cast<const SummaryList*>(CtlGetExtraData(pane, ExtraKind::Refusal))

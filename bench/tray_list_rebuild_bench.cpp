@@ -11,6 +11,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "bench_ui_context.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_records.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
 constexpr std::uint16_t kTrayList = 2166;
 constexpr int kRounds = 200;
 
@@ -72,12 +72,8 @@ struct TrayNode {
 void BM_TrayListRebuildAgainstPlainInsert(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
-  UiInstallSeams();
-  UiInstallModuleTable();
-  SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
-  if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  DlgInitPage(ctx, nullptr);
+  SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
+  if (ctx == nullptr) return;
   PageDescriptor* page = CtxFindPage(ctx, kOptionPageId);
   // The page is a child dialog: a frame stands for the property sheet.
   HWND frame = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);

@@ -246,6 +246,61 @@ TEST_F(PageWindowsTest, HiddenWithANoteGetsNoIndicator) {
   EXPECT_EQ(Indicators(), 1);
 }
 
+// A greyed control keeps exactly one indicator over refreshes: a refresh
+// that finds its window enabled makes one unless one stands (made by an
+// earlier refresh), makes it anew when it was destroyed meanwhile, and
+// destroys it when the note went; a second greyed control keeps its own.
+TEST_F(PageWindowsTest, IndicatorsStayOnePerControlOverRefreshes) {
+  UiContext& c = Context();
+  ASSERT_NE(c.ctx, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Make(c));
+  control_->node = nullptr;
+  control_->state = 0x4;
+  ControlEntry* other = nullptr;
+  for (std::int16_t i = 0; other == nullptr && i < page_->controlCount; ++i) {
+    ControlEntry* k = &page_->controls[i];
+    if (k != control_ && k->hwnd != nullptr && k->controlType == control_->controlType) other = k;
+  }
+  ASSERT_NE(other, nullptr);
+  other->node = nullptr;
+  other->state = 0x4;
+  other->infoMessageId = 10043;
+  auto indicatorsOf = [&](const ControlEntry* owner) {
+    std::vector<HWND> found;
+    for (HWND w = GetWindow(page_->hwnd, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      if (w != owner->hwnd && GetWindowLongPtrW(w, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(owner)) {
+        found.push_back(w);
+      }
+    }
+    return found;
+  };
+  struct Step {
+    const char* name;
+    std::uint16_t note;
+    bool enable;        // the control's window enabled before the refresh
+    bool destroyFirst;  // the control's indicator destroyed before the refresh
+    std::size_t expected;
+  } steps[] = {
+      {"made", 10043, true, false, 1},
+      {"found again", 10043, true, false, 1},
+      {"kept", 10043, false, false, 1},
+      {"made anew", 10043, true, true, 1},
+      {"note gone", 0, false, false, 0},
+      {"note back", 10043, true, false, 1},
+  };
+  for (const Step& step : steps) {
+    control_->infoMessageId = step.note;
+    if (step.destroyFirst) {
+      for (HWND w : indicatorsOf(control_)) DestroyWindow(w);
+    }
+    if (step.enable) EnableWindow(control_->hwnd, TRUE);
+    EnableWindow(other->hwnd, TRUE);
+    DlgRefreshPage(c, page_, 1);
+    EXPECT_EQ(indicatorsOf(control_).size(), step.expected) << step.name;
+    EXPECT_EQ(indicatorsOf(other).size(), 1u) << step.name;
+  }
+}
+
 TEST_F(PageWindowsTest, HelpOnlyForShownEnabledControls) {
   UiContext& c = Context();
   ASSERT_NE(c.ctx, nullptr);

@@ -3,6 +3,7 @@
 // window procedure.
 #include <atomic>
 #include <utility>
+#include <vector>
 
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -74,18 +75,46 @@ void DropPresetOnChange(SettingsContext* ctx, PageDescriptor* page) {
   PrsApplyPresetIndex(ctx, -1);
 }
 
-HWND FindIndicator(PageDescriptor* page, ControlEntry* control) {
+// The children of the page whose user data names one of its controls, in
+// z-order, read in one walk when a refresh starts and kept true by the
+// indicators the refresh makes and destroys (nothing else makes them), so
+// finding a control's indicator asks the window system nothing for a
+// control without one.
+struct PageChildren {
+  struct Child {
+    HWND window;
+    const ControlEntry* owner;
+  };
+  std::vector<Child> rows;
+};
+
+PageChildren ReadPageChildren(const PageDescriptor* page) {
+  PageChildren children;
+  const ControlEntry* first = page->controls;
   for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (GetWindowLongPtrW(child, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control) && child != control->hwnd &&
-        GetDlgCtrlID(child) != control->controlId) {
-      return child;
+    const auto* owner = reinterpret_cast<const ControlEntry*>(GetWindowLongPtrW(child, GWLP_USERDATA));
+    if (owner != nullptr && first != nullptr && owner >= first && owner < first + page->controlCount) {
+      children.rows.push_back({child, owner});
+    }
+  }
+  return children;
+}
+
+// The first child with the control's entry as its user data that is neither
+// the control's window nor of its id.
+HWND FindIndicator(const PageChildren& children, const ControlEntry* control) {
+  for (const PageChildren::Child& child : children.rows) {
+    if (child.owner != control || child.window == control->hwnd || !IsWindow(child.window)) continue;
+    if (GetWindowLongPtrW(child.window, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(control) &&
+        GetDlgCtrlID(child.window) != control->controlId) {
+      return child.window;
     }
   }
   return nullptr;
 }
 
-void MakeIndicator(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
-  if (FindIndicator(page, control) != nullptr) return;
+void MakeIndicator(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, PageChildren& children) {
+  if (FindIndicator(children, control) != nullptr) return;
   RECT r{};
   GetWindowRect(control->hwnd, &r);
   MapWindowPoints(nullptr, page->hwnd, reinterpret_cast<POINT*>(&r), 2);
@@ -102,10 +131,14 @@ void MakeIndicator(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
   WNDPROC none = nullptr;
   g_staticProc.compare_exchange_strong(none, previous);
   SetWindowLongPtrW(indicator, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+  children.rows.push_back({indicator, control});
 }
 
-void DestroyIndicator(PageDescriptor* page, ControlEntry* control) {
-  if (HWND indicator = FindIndicator(page, control)) DestroyWindow(indicator);
+void DestroyIndicator(PageChildren& children, const ControlEntry* control) {
+  HWND indicator = FindIndicator(children, control);
+  if (indicator == nullptr) return;
+  std::erase_if(children.rows, [&](const PageChildren::Child& child) { return child.window == indicator; });
+  DestroyWindow(indicator);
 }
 
 bool NeedsIndicator(SettingsContext* ctx, ControlEntry* control, bool disabled) {
@@ -197,7 +230,8 @@ bool IndicatorsSuppressed(SettingsContext* ctx) {
          ctx->block[static_cast<std::uint32_t>(DmFlagByte::CallSrc)] == 1;
 }
 
-void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written) {
+void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written,
+                    PageChildren& children) {
   if (control->hwnd == nullptr) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
   if (control->hwnd == nullptr) return;
   const bool hiddenBefore = (control->state & kControlStateHiddenMask) != 0;
@@ -242,15 +276,15 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
         control->adminLockMessageId = 0;
         control->adminLockItem = 0;
       } else if (NeedsIndicator(ctx, control, disabled)) {
-        MakeIndicator(ctx, page, control);
+        MakeIndicator(ctx, page, control, children);
       } else {
-        DestroyIndicator(page, control);
+        DestroyIndicator(children, control);
       }
     }
   } else if (UiHasLockIndicator(ctx, control) != 0 && hidden == 0) {
-    MakeIndicator(ctx, page, control);
+    MakeIndicator(ctx, page, control, children);
   } else if (!disabled || (control->infoMessageId == 0 && (control->lockFlags & kLockAdmin) == 0) || hidden != 0) {
-    DestroyIndicator(page, control);
+    DestroyIndicator(children, control);
   }
   const bool visible = IsWindowVisible(control->hwnd) != 0;
   if (visible == (hidden != 0)) ShowWindow(control->hwnd, hidden != 0 ? SW_HIDE : SW_SHOW);
@@ -283,7 +317,10 @@ void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
       ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kItemFlagChangedMask) | kItemFlagChanged;
     }
   }
-  for (std::int16_t i = 0; i < page->controlCount; ++i) RefreshControl(ctx, page, &page->controls[i], flag, written);
+  PageChildren children = ReadPageChildren(page);
+  for (std::int16_t i = 0; i < page->controlCount; ++i) {
+    RefreshControl(ctx, page, &page->controls[i], flag, written, children);
+  }
   DlgClearItemChanges(ctx);
   // The lock indicators repaint.
   for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -97,21 +97,17 @@ const WindowPtr* DeliveringTo(HWND hwnd) {
   return current && (*current)->handle == hwnd && !(*current)->gone.load() ? current : nullptr;
 }
 
-// One lookup and one lock per message: the procedure's own lookups of its
-// window (its control state, its style) are answered from the delivery.
+// One lookup per message, without the lock (a window is delivered to only
+// on its own thread): the procedure's own lookups of its window (its
+// control state, its style) are answered from the delivery.
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowPtr w;
-  WNDPROC proc = nullptr;
-  {
-    Guard g(Lock());
-    w = FindLocked(hwnd);
-    if (!w) return FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
-    if (w->thread != std::this_thread::get_id()) {
-      CrossThreadFailure(hwnd, msg);
-      return FailWith(ERROR_WINDOW_OF_OTHER_THREAD, LRESULT{0});
-    }
-    proc = w->proc;
+  WindowPtr w = FindQuiet(hwnd);
+  if (!w) return FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
+  if (w->thread != std::this_thread::get_id()) {
+    CrossThreadFailure(hwnd, msg);
+    return FailWith(ERROR_WINDOW_OF_OTHER_THREAD, LRESULT{0});
   }
+  const WNDPROC proc = w->proc.load(std::memory_order_relaxed);
   DeliveryScope scope(w);
   return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }

@@ -37,7 +37,7 @@ struct Window {
   HWND handle = nullptr;
   std::thread::id thread;
   std::shared_ptr<WindowClass> cls;
-  WNDPROC proc = nullptr;
+  std::atomic<WNDPROC> proc{nullptr};  // read without the lock by Deliver
   DWORD style = 0;
   DWORD exStyle = 0;
   HINSTANCE instance = nullptr;
@@ -88,13 +88,16 @@ std::recursive_mutex& Lock();
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 // The window of a handle, or null (ERROR_INVALID_WINDOW_HANDLE is set).
-// The window a thread is delivering a message to is answered without the
-// table or the lock: handles are never reused, so while it has not left
-// the table it is the table's row.
+// A window of the calling thread is answered without the lock: only its
+// thread destroys it, so its row cannot change under the reader.
 WindowPtr Find(HWND hwnd);
 WindowPtr FindQuiet(HWND hwnd);
 // The same lookup for a caller that holds the lock.
 WindowPtr FindLocked(HWND hwnd);
+// A live window of the calling thread, without the lock or a count on its
+// ownership: valid until the calling thread destroys a window; null for a
+// window of another thread or none.
+Window* FindOwn(HWND hwnd);
 // The window of hwnd when the calling thread is delivering a message to it
 // (the innermost send) and it has not left the table, else null.
 const WindowPtr* DeliveringTo(HWND hwnd);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <pthread.h>
 
 #include "platform/lasterror.h"
 #include "platform/ui/controls.h"
@@ -15,11 +15,49 @@ namespace {
 
 // Handle values count up in steps of two from 0x10010 and are never reused,
 // so a stale window handle stays invalid.
-std::uintptr_t g_nextHandle = 0x10010;
+constexpr std::uintptr_t kFirstHandle = 0x10010;
+std::uintptr_t g_nextHandle = kFirstHandle;
 ATOM g_nextAtom = 0xC000;
-std::map<std::uintptr_t, WindowPtr>& Windows() {
-  static std::map<std::uintptr_t, WindowPtr> windows;
-  return windows;
+
+// The window table: a row per handle ever made, found by the handle's
+// number. Rows stand in chunks that are never moved or freed, so the thread
+// that made a window, the only one that can destroy it, reads its row
+// without the lock: the row's owner is that thread while the window lives.
+// Each row costs 24 bytes for the life of the process (kChunkRows rows a
+// chunk, at most kMaxChunks chunks: 64M handles).
+struct WindowRow {
+  std::atomic<pthread_t> owner{0};
+  WindowPtr window;
+};
+constexpr std::size_t kChunkRows = 4096;
+constexpr std::size_t kMaxChunks = 16384;
+std::atomic<WindowRow*> g_chunks[kMaxChunks];
+
+WindowRow* RowOf(HWND hwnd) {
+  const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
+  if (value < kFirstHandle || (value - kFirstHandle) % 2 != 0) return nullptr;
+  const std::size_t index = (value - kFirstHandle) / 2;
+  if (index / kChunkRows >= kMaxChunks) return nullptr;
+  WindowRow* chunk = g_chunks[index / kChunkRows].load(std::memory_order_acquire);
+  return chunk != nullptr ? &chunk[index % kChunkRows] : nullptr;
+}
+
+// The row of a new handle, its chunk made when it is the first; callers
+// hold the lock. Null when the table is full.
+WindowRow* MakeRow(std::uintptr_t value) {
+  const std::size_t index = (value - kFirstHandle) / 2;
+  if (index / kChunkRows >= kMaxChunks) return nullptr;
+  std::atomic<WindowRow*>& slot = g_chunks[index / kChunkRows];
+  if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(new WindowRow[kChunkRows], std::memory_order_release);
+  return &slot.load(std::memory_order_relaxed)[index % kChunkRows];
+}
+
+// The window of a live row of the calling thread, else null.
+const WindowPtr* OwnWindow(HWND hwnd) {
+  WindowRow* row = RowOf(hwnd);
+  return row != nullptr && pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) != 0
+             ? &row->window
+             : nullptr;
 }
 std::vector<std::shared_ptr<WindowClass>>& Classes() {
   static std::vector<std::shared_ptr<WindowClass>> classes;
@@ -72,15 +110,19 @@ bool SameName(const std::u16string& a, const std::u16string& b) {
 }
 
 WindowPtr FindLocked(HWND hwnd) {
-  if (const WindowPtr* current = DeliveringTo(hwnd)) return *current;
-  auto it = Windows().find(reinterpret_cast<std::uintptr_t>(hwnd));
-  return it == Windows().end() ? nullptr : it->second;
+  WindowRow* row = RowOf(hwnd);
+  return row != nullptr ? row->window : nullptr;
 }
 
 WindowPtr FindQuiet(HWND hwnd) {
-  if (const WindowPtr* current = DeliveringTo(hwnd)) return *current;
+  if (const WindowPtr* own = OwnWindow(hwnd)) return *own;
   Guard g(Lock());
   return FindLocked(hwnd);
+}
+
+Window* FindOwn(HWND hwnd) {
+  const WindowPtr* own = OwnWindow(hwnd);
+  return own != nullptr ? own->get() : nullptr;
 }
 
 WindowPtr Find(HWND hwnd) {
@@ -97,7 +139,9 @@ std::vector<HWND>& TopLevel() {
 std::vector<HWND> AllWindows() {
   Guard g(Lock());
   std::vector<HWND> all;
-  for (auto& [value, w] : Windows()) all.push_back(w->handle);
+  for (std::uintptr_t value = kFirstHandle; value < g_nextHandle; value += 2) {
+    if (WindowRow* row = RowOf(reinterpret_cast<HWND>(value)); row != nullptr && row->window) all.push_back(row->window->handle);
+  }
   return all;
 }
 
@@ -135,6 +179,8 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       if (!p) return FailWith(ERROR_INVALID_WINDOW_HANDLE, HWND{});
     }
     if ((style & WS_CHILD) && !p) return FailWith(ERROR_TLW_WITH_WSCHILD, HWND{});
+    WindowRow* row = MakeRow(g_nextHandle);
+    if (row == nullptr) return FailWith(ERROR_NOT_ENOUGH_MEMORY, HWND{});
     w->handle = reinterpret_cast<HWND>(g_nextHandle);
     g_nextHandle += 2;
     w->thread = std::this_thread::get_id();
@@ -160,7 +206,8 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       TopLevel().insert(TopLevel().begin(), w->handle);
     }
     ++cls->windows;
-    Windows()[reinterpret_cast<std::uintptr_t>(w->handle)] = w;
+    row->window = w;
+    row->owner.store(pthread_self(), std::memory_order_release);
   }
   HWND h = w->handle;
   CREATESTRUCTW cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), windowName,
@@ -276,7 +323,9 @@ void FinishDestroy(HWND h) {
   if (q.active == h) q.active = nullptr;
   std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
   w->gone = true;
-  Windows().erase(reinterpret_cast<std::uintptr_t>(h));
+  WindowRow* row = RowOf(h);
+  row->owner.store(pthread_t{}, std::memory_order_release);
+  row->window.reset();
 }
 
 bool Contains(HWND ancestor, HWND h) {
@@ -451,7 +500,7 @@ extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   if (!w) return 0;
   Guard g(Lock());
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
     case GWLP_ID: return w->id;

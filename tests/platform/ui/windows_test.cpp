@@ -1,5 +1,7 @@
 // Windows and classes: handles, threads, slots, relations, z-order,
 // destruction order, visibility, capture, screen and class lookups.
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "ui_fixture.h"
@@ -20,6 +22,68 @@ TEST_F(Windows, HandlesAreNeverReused) {
   EXPECT_NE(a, b);
   EXPECT_FALSE(DestroyWindow(a));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+// Every handle is looked up by its number: live windows on both sides of a
+// step of the table's growth are found with their slots, destroyed ones and
+// values that were never handles are not; a window of another thread is
+// found from this one until its thread destroys it, and this thread's
+// windows from that one.
+TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
+  HWND top = MakeWindow("top", nullptr, 0);
+  std::vector<HWND> made;
+  for (int i = 0; i < 4200; ++i) {
+    made.push_back(CreateWindowExW(0, u"STATIC", nullptr, WS_CHILD, 0, 0, 1, 1, top,
+                                   reinterpret_cast<HMENU>(static_cast<LONG_PTR>(i + 1)), nullptr, nullptr));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  for (std::size_t i = 0; i < made.size(); i += 2) ASSERT_TRUE(DestroyWindow(made[i]));
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const bool live = i % 2 == 1;
+    EXPECT_EQ(IsWindow(made[i]) != 0, live) << i;
+    EXPECT_EQ(GetWindowLongPtrW(made[i], GWLP_ID), live ? static_cast<LONG_PTR>(i + 1) : 0) << i;
+    EXPECT_EQ(GetParent(made[i]), live ? top : nullptr) << i;
+  }
+  const auto last = reinterpret_cast<std::uintptr_t>(made.back());
+  for (std::uintptr_t value : {std::uintptr_t{1}, std::uintptr_t{0x10}, std::uintptr_t{0x10011}, last + 1,
+                               last + 2, last + 0x100000, ~std::uintptr_t{0} - 1}) {
+    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(value))) << std::hex << value;
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongPtrW(reinterpret_cast<HWND>(value), GWL_STYLE), 0) << std::hex << value;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << std::hex << value;
+  }
+  // A window of another thread, seen from here while it lives.
+  HWND theirs = nullptr;
+  bool seenThere = false;
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  std::thread worker([&] {
+    HWND w = CreateWindowExW(0, u"STATIC", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(w, GWLP_ID, 77);
+    seenThere = IsWindow(made[1]) && GetParent(made[1]) == top && !IsWindow(made[0]);
+    std::unique_lock<std::mutex> lock(m);
+    theirs = w;
+    stage = 1;
+    cv.notify_all();
+    cv.wait(lock, [&] { return stage == 2; });
+    DestroyWindow(w);
+    stage = 3;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return stage == 1; });
+    EXPECT_TRUE(seenThere);
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_EQ(GetWindowLongPtrW(theirs, GWLP_ID), 77);
+    EXPECT_FALSE(DestroyWindow(theirs));  // not this thread's window
+    stage = 2;
+    cv.notify_all();
+    cv.wait(lock, [&] { return stage == 3; });
+  }
+  worker.join();
+  EXPECT_FALSE(IsWindow(theirs));
 }
 
 TEST_F(Windows, SendFromAnotherThreadFailsLoudly) {

@@ -96,14 +96,10 @@ POINT MousePoint(LPARAM lParam) {
 
 bool InRect(const RECT& r, POINT pt) { return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom; }
 
-// A control reading its own style while it handles a message answers from
-// the delivery, under the lock as any other reader, without looking the
-// window up again.
+// A control reading its own style on its own thread reads it without the
+// lock (the style is an atomic field).
 DWORD StyleOf(HWND hwnd) {
-  if (const WindowPtr* current = DeliveringTo(hwnd)) {
-    Guard g(Lock());
-    return (*current)->style;
-  }
+  if (const Window* own = FindOwn(hwnd)) return own->style.load(std::memory_order_relaxed);
   return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
 }
 

@@ -72,43 +72,17 @@ void CrossThreadFailure(HWND hwnd, UINT msg) {
 ThreadQueue& QueueOf(std::thread::id thread) { return Queues()[thread]; }
 ThreadQueue& MyQueue() { return Queues()[std::this_thread::get_id()]; }
 
-namespace {
-
-// The window whose procedure the calling thread runs (the innermost send),
-// kept alive by Deliver for the call.
-thread_local const WindowPtr* t_delivering = nullptr;
-
-// Makes w the thread's delivered window for a scope, restoring the outer one.
-class DeliveryScope {
- public:
-  explicit DeliveryScope(const WindowPtr& w) : outer_(t_delivering) { t_delivering = &w; }
-  ~DeliveryScope() { t_delivering = outer_; }
-  DeliveryScope(const DeliveryScope&) = delete;
-  DeliveryScope& operator=(const DeliveryScope&) = delete;
-
- private:
-  const WindowPtr* outer_;
-};
-
-}  // namespace
-
-const WindowPtr* DeliveringTo(HWND hwnd) {
-  const WindowPtr* current = t_delivering;
-  return current && (*current)->handle == hwnd && !(*current)->gone.load() ? current : nullptr;
-}
-
-// One lookup per message, without the lock (a window is delivered to only
-// on its own thread): the procedure's own lookups of its window (its
-// control state, its style) are answered from the delivery.
+// One lookup per message, without the lock: a window is delivered to only
+// on its own thread, which finds its windows without it. Nothing of the
+// window is read after its procedure is called, which may destroy it.
 LRESULT Deliver(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WindowPtr w = FindQuiet(hwnd);
-  if (!w) return FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
-  if (w->thread != std::this_thread::get_id()) {
+  const Window* w = FindOwn(hwnd);
+  if (!w) {
+    if (!FindQuiet(hwnd)) return FailWith(ERROR_INVALID_WINDOW_HANDLE, LRESULT{0});
     CrossThreadFailure(hwnd, msg);
     return FailWith(ERROR_WINDOW_OF_OTHER_THREAD, LRESULT{0});
   }
   const WNDPROC proc = w->proc.load(std::memory_order_relaxed);
-  DeliveryScope scope(w);
   return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

@@ -38,7 +38,7 @@ struct Window {
   std::thread::id thread;
   std::shared_ptr<WindowClass> cls;
   std::atomic<WNDPROC> proc{nullptr};  // read without the lock by Deliver
-  DWORD style = 0;
+  std::atomic<DWORD> style{0};  // read without the lock by the window's own thread
   DWORD exStyle = 0;
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;
@@ -58,9 +58,6 @@ struct Window {
   // control's object once it is set, for ControlOf to read without the lock.
   std::atomic<ControlState*> controlMade{nullptr};
   HFONT font = nullptr;                   // WM_SETFONT's font
-  // Set, under the lock, when the window leaves the table; read without it
-  // by lookups that skip the table (see FindQuiet).
-  std::atomic<bool> gone{false};
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -98,9 +95,6 @@ WindowPtr FindLocked(HWND hwnd);
 // ownership: valid until the calling thread destroys a window; null for a
 // window of another thread or none.
 Window* FindOwn(HWND hwnd);
-// The window of hwnd when the calling thread is delivering a message to it
-// (the innermost send) and it has not left the table, else null.
-const WindowPtr* DeliveringTo(HWND hwnd);
 // The calling thread's queue (made on first use); callers hold the lock.
 ThreadQueue& MyQueue();
 // The queue of a thread; callers hold the lock.

@@ -322,7 +322,6 @@ void FinishDestroy(HWND h) {
   if (q.focus == h) q.focus = nullptr;
   if (q.active == h) q.active = nullptr;
   std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
-  w->gone = true;
   WindowRow* row = RowOf(h);
   row->owner.store(pthread_t{}, std::memory_order_release);
   row->window.reset();

@@ -31,26 +31,6 @@ constexpr std::uint16_t kBasicPage = 1002, kSelector = 2036;
 constexpr int kEntries = 3;
 constexpr int kRounds = 100;
 
-INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-// The page from its template inside a frame (a sheet page is a child
-// window), its controls bound and initialised as the page initialisation
-// does (the selector fills itself then).
-PageDescriptor* OpenPage(SettingsContext* ctx, HWND frame) {
-  PageDescriptor* page = CtxFindPage(ctx, kBasicPage);
-  if (page == nullptr || frame == nullptr) return nullptr;
-  page->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(kBasicPage), frame, PlainDialog, 0);
-  if (page->hwnd == nullptr) return nullptr;
-  SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
-  UiRecordOf(ctx)->currentPage = kBasicPage;
-  for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    ControlEntry* control = &page->controls[i];
-    control->hwnd = GetDlgItem(page->hwnd, control->controlId);
-    if (control->hwnd != nullptr) CtlInitControl(ctx, page, control);
-  }
-  return page;
-}
-
 // Entries 0 to kEntries - 1, each with a settings file of its own in the
 // settings folder (which the list's ini needs to exist).
 bool RegisterPresets(SettingsContext* ctx) {
@@ -76,7 +56,7 @@ void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
   if (ctx == nullptr) return;
   const bool registered = RegisterPresets(ctx);
   HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-  PageDescriptor* page = registered ? OpenPage(ctx, frame) : nullptr;
+  PageDescriptor* page = registered ? kvdlbench::OpenPageInFrame(ctx, kBasicPage, frame) : nullptr;
   ControlEntry* selector = page != nullptr ? CtxFindControlById(ctx, page, kSelector) : nullptr;
   if (!kvdlbench::Check(state, selector != nullptr && SendMessageW(selector->hwnd, CB_GETCOUNT, 0, 0) == kEntries,
                         registered ? "the basic page's selector does not list the presets"

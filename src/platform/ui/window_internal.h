@@ -91,6 +91,9 @@ WindowPtr Find(HWND hwnd);
 WindowPtr FindQuiet(HWND hwnd);
 // The same lookup for a caller that holds the lock.
 WindowPtr FindLocked(HWND hwnd);
+// The window for a caller that holds the lock, read in place: valid while
+// the caller holds it. Null for none; no error is set.
+Window* PeekLocked(HWND hwnd);
 // A live window of the calling thread, without the lock or a count on its
 // ownership: valid until the calling thread destroys a window; null for a
 // window of another thread or none.

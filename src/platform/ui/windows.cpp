@@ -114,6 +114,11 @@ WindowPtr FindLocked(HWND hwnd) {
   return row != nullptr ? row->window : nullptr;
 }
 
+Window* PeekLocked(HWND hwnd) {
+  WindowRow* row = RowOf(hwnd);
+  return row != nullptr ? row->window.get() : nullptr;
+}
+
 WindowPtr FindQuiet(HWND hwnd) {
   if (const WindowPtr* own = OwnWindow(hwnd)) return *own;
   Guard g(Lock());
@@ -402,9 +407,10 @@ extern "C" HWND GetAncestor(HWND hwnd, UINT flags) {
 }
 
 extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
-  auto w = Find(hwnd);
-  if (!w) return nullptr;
+  // Under the lock the rows are read in place, without counts on them.
   Guard g(Lock());
+  const Window* w = PeekLocked(hwnd);
+  if (!w) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, HWND{});
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (cmd == GW_OWNER) return w->owner;
   if (cmd == GW_ENABLEDPOPUP) {
@@ -414,7 +420,7 @@ extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
     return nullptr;
   }
   std::vector<HWND>* siblings = &TopLevel();
-  if (w->parent) siblings = &FindQuiet(w->parent)->children;
+  if (w->parent) siblings = &PeekLocked(w->parent)->children;
   auto it = std::find(siblings->begin(), siblings->end(), hwnd);
   switch (cmd) {
     case GW_HWNDFIRST: return siblings->front();

@@ -25,8 +25,8 @@ TEST_F(Windows, HandlesAreNeverReused) {
 }
 
 // Every handle is looked up by its number: live windows on both sides of a
-// step of the table's growth are found with their slots, destroyed ones and
-// values that were never handles are not; a window of another thread is
+// step of the table's growth are found with their slots and siblings,
+// destroyed ones and values that were never handles are not; a window of another thread is
 // found from this one until its thread destroys it, and this thread's
 // windows from that one.
 TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
@@ -43,7 +43,13 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
     EXPECT_EQ(IsWindow(made[i]) != 0, live) << i;
     EXPECT_EQ(GetWindowLongPtrW(made[i], GWLP_ID), live ? static_cast<LONG_PTR>(i + 1) : 0) << i;
     EXPECT_EQ(GetParent(made[i]), live ? top : nullptr) << i;
+    // The walk over the siblings steps from live window to live window.
+    SetLastError(0);
+    const HWND next = live && i + 2 < made.size() ? made[i + 2] : nullptr;
+    EXPECT_EQ(GetWindow(made[i], GW_HWNDNEXT), next) << i;
+    EXPECT_EQ(GetLastError(), live ? DWORD{0} : static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << i;
   }
+  EXPECT_EQ(GetWindow(top, GW_CHILD), made[1]);
   const auto last = reinterpret_cast<std::uintptr_t>(made.back());
   for (std::uintptr_t value : {std::uintptr_t{1}, std::uintptr_t{0x10}, std::uintptr_t{0x10011}, last + 1,
                                last + 2, last + 0x100000, ~std::uintptr_t{0} - 1}) {

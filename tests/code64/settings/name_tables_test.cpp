@@ -2,10 +2,14 @@
 // lookups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/settings_lookup.h"
 #include "item_context.h"
@@ -154,6 +158,120 @@ TEST(Pages, LookupsByIdNameAndControls) {
   EXPECT_EQ(CtxFindControlById(d.get(), nullptr, 2017), &controls[1]);
   EXPECT_EQ(CtxFindControlBySymbol(d.get(), &page, 600), &controls[0]);
   EXPECT_EQ(CtxFindControlById(d.get(), nullptr, 2999), nullptr);
+}
+
+// A writable copy of the template's pages, as a context that shows pages
+// holds.
+struct PagesCopy {
+  std::vector<std::vector<ControlEntry>> controls;
+  std::vector<PageDescriptor> rows;
+  PageTable table{};
+  PagesCopy() {
+    const PageTable* t = CtxGetTemplatePages();
+    rows.assign(t->rows, t->rows + t->count);
+    controls.reserve(rows.size());
+    for (PageDescriptor& page : rows) {
+      controls.emplace_back(page.controls, page.controls + (page.controls != nullptr ? page.controlCount : 0));
+      page.controls = page.controls != nullptr ? controls.back().data() : nullptr;
+    }
+    table = PageTable{static_cast<std::int16_t>(rows.size()), rows.data()};
+  }
+  // The first control with the id, in page order.
+  ControlEntry& Find(std::uint16_t controlId) {
+    for (PageDescriptor& page : rows)
+      for (int i = 0; page.controls != nullptr && i < page.controlCount; ++i)
+        if (page.controls[i].controlId == controlId) return page.controls[i];
+    throw std::logic_error("no control " + std::to_string(controlId));
+  }
+};
+
+// The quick test of whether a control with one of some ids shows a symbol
+// answers as a search of every control with the symbol lookup's own rule
+// does: for every symbol, on the template, on copies whose symbols changed
+// at run time, and on pages laid out unlike the template.
+TEST(Pages, ControlsWithIdsShowingASymbolAnswerAsASearch) {
+  const auto paper = static_cast<std::uint16_t>(CtxFindSymbolByName("KPD_PaperSize")->number);
+  const auto nup = static_cast<std::uint16_t>(CtxFindSymbolByName("KPD_NUPType")->number);
+  std::uint16_t highest = 0;
+  for (std::uint64_t i = 0; i < TblGetSymbols()->count; ++i)
+    highest = std::max(highest, TblGetSymbols()->rows[i].number);
+  const std::vector<std::vector<std::uint16_t>> idSets = {
+      {2017, 2023, 2053}, {2017}, {2053, 2414}, {}, {65000}, {2023, 2023}};
+  // The reference: each control with an id of the set, alone on a page,
+  // found by the symbol lookup.
+  auto searched = [](SettingsContext* ctx, const std::vector<std::uint16_t>& ids, std::int16_t symbol) {
+    for (int p = 0; p < ctx->pages->count; ++p) {
+      PageDescriptor& page = ctx->pages->rows[p];
+      for (int i = 0; page.controls != nullptr && i < page.controlCount; ++i) {
+        PageDescriptor alone = page;
+        alone.controls = &page.controls[i];
+        alone.controlCount = 1;
+        if (std::count(ids.begin(), ids.end(), page.controls[i].controlId) != 0 &&
+            CtxFindControlBySymbol(ctx, &alone, symbol) != nullptr) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  ControlEntry outside[3] = {};
+  outside[0].symbol = paper;
+  outside[0].controlId = 2023;
+  outside[1].symbol = nup;
+  outside[1].controlId = 2017;
+  outside[2].symbol = paper;
+  outside[2].controlId = 2999;
+  struct Case {
+    const char* name;
+    std::function<void(PagesCopy&)> change;
+  };
+  const Case cases[] = {
+      {"the template's pages", nullptr},
+      {"a copy as it is", [](PagesCopy&) {}},
+      {"the first paper choice shows N-up", [&](PagesCopy& c) { c.Find(2017).symbol = nup; }},
+      {"a size choice takes another control's symbol",
+       [](PagesCopy& c) { c.Find(2023).symbol = c.Find(2017).symbol; }},
+      {"a size choice's id moved to another control",
+       [](PagesCopy& c) { std::swap(c.Find(2017).controlId, c.Find(2414).controlId); }},
+      {"one page of other controls",
+       [&](PagesCopy& c) {
+         c.rows.resize(1);
+         c.rows[0].controls = outside;
+         c.rows[0].controlCount = 3;
+         c.table.count = 1;
+       }},
+      {"the first paper choice's page without controls",
+       [](PagesCopy& c) {
+         const ControlEntry* choice = &c.Find(2017);
+         for (PageDescriptor& page : c.rows)
+           if (page.controls != nullptr && choice >= page.controls && choice < page.controls + page.controlCount)
+             page.controlCount = 0;
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PagesCopy copy;
+    if (k.change) k.change(copy);
+    ItemContext c;
+    c.get()->pages = k.change ? &copy.table : CtxGetTemplatePages();
+    int shown = 0;
+    for (const auto& ids : idSets) {
+      for (std::uint32_t symbol = 0; symbol <= highest + 1u; ++symbol) {
+        const auto s = static_cast<std::int16_t>(symbol);
+        const bool expected = searched(c.get(), ids, s);
+        shown += expected ? 1 : 0;
+        ASSERT_EQ(CtxControlWithIdShowsSymbol(c.get(), ids, s), expected) << "symbol " << symbol << " ids " << ids.size();
+      }
+    }
+    EXPECT_GT(shown, 0);
+  }
+  // The paper size is shown by a paper choice, N-up by no size
+  // choice; no context shows nothing.
+  ItemContext c;
+  const std::uint16_t sizes[] = {2017, 2023, 2053};
+  EXPECT_TRUE(CtxControlWithIdShowsSymbol(c.get(), sizes, static_cast<std::int16_t>(paper)));
+  EXPECT_FALSE(CtxControlWithIdShowsSymbol(c.get(), sizes, static_cast<std::int16_t>(nup)));
+  EXPECT_FALSE(CtxControlWithIdShowsSymbol(nullptr, sizes, static_cast<std::int16_t>(paper)));
 }
 
 TEST(Messages, FortyOneRowsByIdAndName) {

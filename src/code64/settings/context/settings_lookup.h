@@ -3,6 +3,7 @@
 // shared tables; page and control lookups search the context's page table.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "code64/settings/context/settings_context.h"
 
@@ -22,6 +23,10 @@ ControlEntry* CtxGetPageControl(PageDescriptor* page, int index);
 // With a null page every page of the context is searched in page order.
 ControlEntry* CtxFindControlById(SettingsContext* ctx, PageDescriptor* page, std::int16_t controlId);
 ControlEntry* CtxFindControlBySymbol(SettingsContext* ctx, PageDescriptor* page, std::int16_t symbol);
+// Whether a control with one of the ids, on any page, is one that
+// CtxFindControlBySymbol matches for the symbol: a quick test before a
+// search of every page for the symbol's first control.
+bool CtxControlWithIdShowsSymbol(SettingsContext* ctx, std::span<const std::uint16_t> controlIds, std::int16_t symbol);
 ControlEntry* CtxFindControlByName(SettingsContext* ctx, PageDescriptor* page, const char* name);
 
 int CtxCountMessages(SettingsContext* ctx);

@@ -50,6 +50,7 @@ constexpr std::uint16_t kHundredthsEdits[] = {2220, 2224, 2392, 2394, 2398, 2400
 // Controls whose change applies a paper change (event 47).
 constexpr std::uint16_t kPaperSizeChoice = 2017;
 constexpr std::uint16_t kPrintSizeChoices[] = {2023, 2053};
+constexpr std::uint16_t kSizeChoices[] = {kPaperSizeChoice, kPrintSizeChoices[0], kPrintSizeChoices[1]};
 
 bool In(ControlRun run, std::uint16_t id) { return id >= run.first && id <= run.last; }
 template <std::size_t N>
@@ -122,6 +123,9 @@ void OnCommitted(SettingsContext* ctx, const UcfControlCommittedEvent& e) {
   }
   if (e.node == nullptr) return;
   const std::int16_t symbol = MdlNodeSymbol(static_cast<const ItemNode*>(e.node));
+  // Every value change commits: the node's first control is searched for on
+  // every page only when a size choice shows the node at all.
+  if (!CtxControlWithIdShowsSymbol(ctx, kSizeChoices, symbol)) return;
   const std::uint16_t id = IdOf(CtxFindControlBySymbol(ctx, nullptr, symbol));
   if (id == kPaperSizeChoice) CtxApplyPaperChange(ctx, static_cast<int>(PaperChange::LoadSourceSlot));
   if (In(kPrintSizeChoices, id)) CtxApplyPaperChange(ctx, static_cast<int>(PaperChange::LoadOutputSlot));

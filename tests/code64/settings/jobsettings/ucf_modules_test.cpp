@@ -23,6 +23,7 @@
 #include "code64/settings/jobsettings/ucf_custom_size.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
+#include "code64/settings/model/model_records.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "support/test_machine.h"
 
@@ -551,6 +552,28 @@ TEST_F(UcfCustomSizeTest, CommittedStoredSizeCopiesTheSlotsWhenAccepted) {
   EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 1), 5678u);
   EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 2), 2u);
   EXPECT_EQ(CtxGetItemValue(ctx(), slot3 + 3), 1u);
+}
+
+// A committed value change loads the custom-size slot the paper size names
+// when the node is the paper size choice's; a node no size choice shows
+// loads nothing.
+TEST_F(UcfCustomSizeTest, CommittedPaperChoiceLoadsItsSlot) {
+  static std::vector<int> loads;
+  CtxSeams().prsLoadFreeSize = [](SettingsContext*, int index) { loads.push_back(index); };
+  CtxSetItemValue(ctx(), 8, 384 + 2);   // paper size: custom-size slot 3
+  CtxSetItemValue(ctx(), 46, 384 + 5);  // print size: custom-size slot 6
+  struct Case {
+    const char* symbol;
+    std::vector<int> loaded;
+  };
+  for (const Case& k : {Case{"KPD_PaperSize", {2}}, Case{"KPD_NUPType", {}}, Case{"KPD_Copies", {}}}) {
+    loads.clear();
+    ItemNode node{};
+    node.symbol = static_cast<std::int16_t>(CtxFindSymbolByName(k.symbol)->number);
+    UcfControlCommittedEvent e{nullptr, &node};
+    UcfSendEvent(ctx(), UcfEvControlCommitted, &e);
+    EXPECT_EQ(loads, k.loaded) << k.symbol;
+  }
 }
 
 // ---- Modules 6 and 9 ----

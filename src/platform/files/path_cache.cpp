@@ -6,10 +6,12 @@
 // descriptor when the caller wants the object's status. An entry through a
 // link, or any entry when notices are not available, is checked on every use
 // with one openat2 of the cached host path beneath a descriptor of the
-// machine folder.
+// machine folder. A missing object's entry is kept true by notices on the
+// folders down to the deepest one that exists, or not kept at all.
 #include "platform/files/path_cache.h"
 #include "platform/text/machine.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pthread.h>
@@ -50,6 +52,7 @@ struct Entry {
   std::string host;
   bool watched = false;  // kept true by change notices (else checked by openat2 on use)
   bool recheck = false;  // its object was made anew: the next hit checks it has no link
+  bool missing = false;  // the path names no object (always watched)
   int fd = -1;           // O_PATH descriptor of the object while watched, or -1
 };
 
@@ -200,6 +203,8 @@ Effect EffectOn(const std::string& host, const std::string& dir, const char* nam
 void ApplyNotice(State& s, const std::string& dir, const char* name, std::uint32_t mask) {
   for (auto it = s.entries.begin(); it != s.entries.end();) {
     Effect effect = it->second.watched ? EffectOn(it->second.host, dir, name, mask) : Effect::kNone;
+    // A name made where a missing path pointed: the path may name it now.
+    if (effect == Effect::kRecheck && it->second.missing) effect = Effect::kDrop;
     if (effect == Effect::kRecheck) {
       it->second.recheck = true;
       ReleaseFd(s, it->second);
@@ -252,12 +257,9 @@ bool CheckNoLinks(State& s, Entry& e, struct stat* st) {
   return true;
 }
 
-// Watches every folder from the root down to the object's own folder and
-// then checks that the path beneath the root holds no link at all: true when
-// the entry can be kept true by notices. The watches come first, so a change
-// made after the check is always noticed.
-bool WatchPath(State& s, Entry& e) {
-  const std::string& host = e.host;
+// Watches every folder from the root down to the one whose host path ends at
+// position last of host: true when every watch is in place.
+bool WatchFolders(State& s, const std::string& host, std::size_t last) {
   if (s.notifyFailed) return false;
   if (s.notifyFd < 0 || s.dirs.size() >= kMaxWatches) {
     StopNotices(s);
@@ -273,14 +275,60 @@ bool WatchPath(State& s, Entry& e) {
   int wd = inotify_add_watch(s.notifyFd, dir.c_str(), kWatchMask);
   if (wd < 0) return false;
   s.dirs[wd] = s.root;
-  const std::size_t last = host.rfind('/');
   for (std::size_t pos = host.find('/', s.root.size() + 1); pos <= last; pos = host.find('/', pos + 1)) {
     dir.assign(host, 0, pos);
     wd = inotify_add_watch(s.notifyFd, dir.c_str(), kWatchMask | IN_DONT_FOLLOW);
     if (wd < 0) return false;
     s.dirs[wd] = dir;
   }
-  return CheckNoLinks(s, e, nullptr);
+  return true;
+}
+
+// Watches every folder from the root down to the object's own folder and
+// then checks that the path beneath the root holds no link at all: true when
+// the entry can be kept true by notices. The watches come first, so a change
+// made after the check is always noticed.
+bool WatchPath(State& s, Entry& e) {
+  return WatchFolders(s, e.host, e.host.rfind('/')) && CheckNoLinks(s, e, nullptr);
+}
+
+// Whether the folder at relative (beneath the root, reached without any
+// link) holds no entry named name in any case.
+bool FolderLacks(int rootFd, const std::string& relative, std::string_view name) {
+  int fd = OpenBeneath(rootFd, relative.c_str(), O_RDONLY | O_DIRECTORY, true);
+  if (fd < 0) return false;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return false;
+  }
+  bool found = false;
+  while (dirent* e = readdir(d))
+    if (SameNameI(e->d_name, name)) {
+      found = true;
+      break;
+    }
+  closedir(d);
+  return !found;
+}
+
+// Takes root as the cache's machine folder, dropping what was kept for
+// another: false when it cannot be opened.
+bool UseRoot(State& s, const std::string& root) {
+  if (s.root == root && s.rootFd >= 0) return true;
+  ResetLocked(s);
+  s.rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (s.rootFd < 0) return false;
+  s.root = root;
+  return true;
+}
+
+// Makes room for an entry under key, dropping the one it replaces.
+Entry& FreshEntry(State& s, const std::u16string& key) {
+  if (s.entries.size() >= kMaxEntries) ClearEntries(s);
+  auto old = s.entries.find(key);
+  if (old != s.entries.end()) Erase(s, old);
+  return s.entries[key];
 }
 
 }  // namespace
@@ -292,7 +340,7 @@ void PathCacheKey(std::u16string_view winPath, std::u16string& key) {
   for (auto& c : key) c = c == u'/' ? u'\\' : c;
 }
 
-bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st) {
+bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st, bool* missing) {
   if (!g_enabled || !g_haveOpenat2) return false;
   State& s = TheState();
   // The check runs under the lock so the root descriptor cannot be closed
@@ -301,6 +349,14 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
   TakeNotices(s);
   auto it = s.entries.find(key);
   if (it == s.entries.end()) return false;
+  // Nothing along a missing path changed since it was found missing.
+  if (it->second.missing) {
+    if (!missing) return false;
+    *missing = true;
+    host = it->second.host;
+    return true;
+  }
+  if (missing) *missing = false;
   const char* relative = it->second.host.c_str() + s.root.size() + 1;
   bool ok;
   Entry& e = it->second;
@@ -334,7 +390,7 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
   std::lock_guard<std::mutex> lock(s.mu);
   TakeNotices(s);
   auto it = s.entries.find(key);
-  if (it == s.entries.end()) return -1;
+  if (it == s.entries.end() || it->second.missing) return -1;
   // A failed open leaves the entry: the full mapping that follows checks it.
   int fd = OpenBeneath(s.rootFd, it->second.host.c_str() + s.root.size() + 1, flags);
   if (fd < 0) return -1;
@@ -354,13 +410,7 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
   // A resolution that began before a switch of machines is not stored: it
   // would make the old folder the cache's root again. The switch sets the
   // new root before it empties the cache, so this check cannot miss it.
-  if (root != MachineRoot()) return;
-  if (s.root != root || s.rootFd < 0) {
-    ResetLocked(s);
-    s.rootFd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (s.rootFd < 0) return;
-    s.root = root;
-  }
+  if (root != MachineRoot() || !UseRoot(s, root)) return;
   // Notices still pending are left for the next lookup: one about a name on
   // this path may have come after the resolution and must drop the entry.
   // Stored only when the check a later lookup makes passes now; a path
@@ -376,12 +426,33 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
     s.rootFd = fd;
     if (!StillThere(s.rootFd, relative)) return;
   }
-  if (s.entries.size() >= kMaxEntries) ClearEntries(s);
-  auto old = s.entries.find(key);
-  if (old != s.entries.end()) Erase(s, old);
-  Entry& e = s.entries[key];
+  Entry& e = FreshEntry(s, key);
   e.host = host;
   e.watched = WatchPath(s, e);
+}
+
+void PathCacheStoreMissing(const std::u16string& key, const std::string& root, const std::string& host,
+                           std::size_t existingLen) {
+  if (!g_enabled || !g_haveOpenat2) return;
+  if (existingLen <= root.size() || existingLen + 1 >= host.size() || host[existingLen] != '/' ||
+      host.compare(0, root.size(), root) != 0 || host[root.size()] != '/')
+    return;
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mu);
+  // As for an existing object: never for a machine switched meanwhile.
+  if (root != MachineRoot() || !UseRoot(s, root)) return;
+  // The watches come first; then the deepest folder must still be there
+  // without a link on the way, and still lack the first missing name, so a
+  // name made after the resolution and before the watches is not missed.
+  if (!WatchFolders(s, host, existingLen)) return;
+  const std::size_t nameEnd = host.find('/', existingLen + 1);
+  const std::string_view name(host.data() + existingLen + 1,
+                              (nameEnd == std::string::npos ? host.size() : nameEnd) - existingLen - 1);
+  if (!FolderLacks(s.rootFd, host.substr(root.size() + 1, existingLen - root.size() - 1), name)) return;
+  Entry& e = FreshEntry(s, key);
+  e.host = host;
+  e.watched = true;
+  e.missing = true;
 }
 
 std::string PathCacheRootReal(const std::string& root) {

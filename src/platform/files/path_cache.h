@@ -9,8 +9,15 @@
 // of the host path beneath the machine folder succeeds: the object still
 // exists, and no link along the way (placed or repointed since) leads out of
 // the machine. Anything else drops the entry and the caller resolves the path
-// in full. Paths to objects that do not exist are never cached, so a file or
-// folder another process creates is found under any spelling.
+// in full.
+//
+// A path to an object that does not exist is cached only when notices can
+// keep it true: every folder from the machine folder down to the deepest one
+// that exists is watched, and the path holds no link. Any name made, removed
+// or renamed along it (in any case, by any process) drops the entry, so a
+// file or folder made later is found under any spelling. A missing name
+// holding "~" is never cached (it could be the short alias of a name made
+// later, which no notice names).
 #pragma once
 #include <sys/stat.h>
 
@@ -24,8 +31,10 @@ namespace plat::detail {
 void PathCacheKey(std::u16string_view winPath, std::u16string& key);
 // The host path cached for a key, checked as above; false when there is none
 // (or it no longer holds). st, when given, receives the object's status read
-// through the descriptor the check opened.
-bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st = nullptr);
+// through the descriptor the check opened. missing, when given, tells that
+// the path names no object (st is then not filled).
+bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st = nullptr,
+                   bool* missing = nullptr);
 // Opens the host path cached for a key beneath the machine folder, with the
 // same refusal of links leading out as the check, in one call: the
 // descriptor (the caller closes it), or -1 when there is no entry or the open
@@ -33,6 +42,10 @@ bool PathCacheFind(const std::u16string& key, std::string& host, struct stat* st
 int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struct stat& st);
 // Remembers the host path of an existing object under a machine root.
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host);
+// Remembers the host path a full resolution gave for a missing object, whose
+// first existingLen characters name the deepest folder that exists.
+void PathCacheStoreMissing(const std::u16string& key, const std::string& root, const std::string& host,
+                           std::size_t existingLen);
 // The real path of the machine root, computed once per machine (root itself
 // when it cannot be resolved yet).
 std::string PathCacheRootReal(const std::string& root);

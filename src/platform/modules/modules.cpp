@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 
 #include "platform/modules/elf_section.h"
 #include "platform/modules/resource_table.h"
+#include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/text/text.h"
@@ -67,12 +69,17 @@ Module* FromHandle(HMODULE h) {
   return nullptr;
 }
 
-std::string ProgramFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  std::string p(buf, static_cast<std::size_t>(n));
-  return p.substr(0, p.rfind('/'));
+// The running program's folder; read once, as the program stays the same
+// file for the life of the process.
+const std::string& ProgramFolder() {
+  static const std::string folder = [] {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    std::string p(buf, static_cast<std::size_t>(n));
+    return p.substr(0, p.rfind('/'));
+  }();
+  return folder;
 }
 
 // A file of the given name in a host folder, matched without regard to case.
@@ -88,6 +95,18 @@ std::string FindInHostFolder(const std::string& dir, const std::u16string& name)
   }
   closedir(d);
   return found;
+}
+
+// A file of the given name in a folder of the machine, mapped as every path
+// is (without regard to case, links kept inside the machine, a repeated miss
+// answered by the path cache); only a file counts.
+std::string FindInMachineFolder(const std::u16string& dir, const std::u16string& name) {
+  std::string host;
+  struct stat st;
+  bool haveStat = false;
+  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat)) return {};
+  if (!haveStat && stat(host.c_str(), &st) != 0) return {};
+  return S_ISREG(st.st_mode) ? host : std::string();
 }
 
 std::u16string BaseName(std::u16string_view p) {
@@ -162,8 +181,7 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
       if (!host.empty()) winPath = u"C:\\Program Files\\KVDL\\" + plat::FromUtf8(host.substr(host.rfind('/') + 1));
       for (const auto& dir : {plat::DriverDirectory(), plat::SystemDirectory()}) {
         if (!host.empty()) break;
-        std::string hostDir;
-        if (plat::MapPath(dir, hostDir)) host = FindInHostFolder(hostDir, name);
+        host = FindInMachineFolder(dir, name);
         if (!host.empty()) winPath = plat::UnmapPath(host);
       }
       if (host.empty()) {

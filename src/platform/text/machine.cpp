@@ -194,8 +194,12 @@ bool MachineInit(const std::string& hostDir) {
 namespace {
 
 // The full mapping behind MapPath: every component matched on the host, every
-// link met checked. exists tells whether the whole path exists.
-bool ResolvePath(std::u16string_view winPath, const std::string& root, std::string& hostOut, bool& exists) {
+// link met checked. exists tells whether the whole path exists; when it does
+// not, existingLen is the length of the host path's leading part that does
+// (the deepest folder found), and aliased whether a missing name holds "~"
+// (it could be the short alias of a name made later).
+bool ResolvePath(std::u16string_view winPath, const std::string& root, std::string& hostOut, bool& exists,
+                 std::size_t& existingLen, bool& aliased) {
   std::u16string p(winPath);
   for (auto& c : p)
     if (c == u'/') c = u'\\';
@@ -256,7 +260,9 @@ bool ResolvePath(std::u16string_view winPath, const std::string& root, std::stri
         if (target.compare(0, rootReal.size() + 1, rootReal + "/") != 0) return Fail(ERROR_ACCESS_DENIED);
       }
     } else {
+      if (exists) existingLen = cur.size();
       exists = false;
+      aliased = aliased || comp.find(u'~') != std::u16string::npos;
       cur += "/" + name;
     }
   }
@@ -272,15 +278,20 @@ bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat*
   // A repeated path costs a lookup and one check (path_cache.h).
   thread_local std::u16string key;
   detail::PathCacheKey(winPath, key);
-  if (detail::PathCacheFind(key, hostOut, st)) {
-    if (haveStat) *haveStat = st != nullptr;
+  bool missing = false;
+  if (detail::PathCacheFind(key, hostOut, st, &missing)) {
+    if (haveStat) *haveStat = st != nullptr && !missing;
     return true;
   }
   if (haveStat) *haveStat = false;
   std::string root = MachineRoot();
-  bool exists = false;
-  if (!ResolvePath(winPath, root, hostOut, exists)) return false;
-  if (exists) detail::PathCacheStore(key, root, hostOut);
+  bool exists = false, aliased = false;
+  std::size_t existingLen = 0;
+  if (!ResolvePath(winPath, root, hostOut, exists, existingLen, aliased)) return false;
+  if (exists)
+    detail::PathCacheStore(key, root, hostOut);
+  else if (!aliased)
+    detail::PathCacheStoreMissing(key, root, hostOut, existingLen);
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <thread>
 
 #include "platform/files/file_helpers.h"
@@ -130,6 +132,92 @@ TEST_F(Files, FileSwappedForAPipeAfterUseIsRefusedWithoutWaiting) {
   EXPECT_EQ(h, INVALID_HANDLE_VALUE);
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// Runs change() in a child process (another process of the machine) and
+// waits for it.
+void InAnotherProcess(const std::function<void()>& change) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    change();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+void HostWrite(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Paths looked up while they name nothing, then made by another process in
+// every way a name can appear on them: each is found at once, under the
+// spelling it was looked up with, and gone again once removed.
+TEST_F(Files, MissingPathsMadeByAnotherProcessAreFound) {
+  const std::string c = machine_.root() + "/drives/c";
+  struct Case {
+    const char* label;
+    const char16_t* path;
+    std::function<void()> make;
+    std::function<void()> remove;
+    bool remakeHere = true;
+    DWORD missingError = ERROR_FILE_NOT_FOUND;
+  };
+  const std::vector<Case> cases = {
+      {"file made under its spelling", u"C:\\Neg\\made.txt", [&] { HostWrite(c + "/Neg/made.txt", "made"); },
+       [&] { std::filesystem::remove(c + "/Neg/made.txt"); }},
+      {"file made in another case", u"C:\\neg\\CASE.txt", [&] { HostWrite(c + "/Neg/case.TXT", "made"); },
+       [&] { std::filesystem::remove(c + "/Neg/case.TXT"); }},
+      {"folders and file made below the deepest folder", u"C:\\Neg\\a\\B\\deep.txt",
+       [&] {
+         std::filesystem::create_directories(c + "/Neg/A/b");
+         HostWrite(c + "/Neg/A/b/deep.txt", "made");
+       },
+       [&] { std::filesystem::remove_all(c + "/Neg/A"); }, false, ERROR_PATH_NOT_FOUND},
+      {"file renamed in", u"C:\\Neg\\moved.txt",
+       [&] {
+         HostWrite(c + "/Neg/moved.tmp", "made");
+         std::filesystem::rename(c + "/Neg/moved.tmp", c + "/Neg/moved.txt");
+       },
+       [&] { std::filesystem::rename(c + "/Neg/moved.txt", c + "/Neg/moved.tmp"); }},
+      {"deepest folder swapped for one holding the file", u"C:\\Neg\\Box\\inside.txt",
+       [&] {
+         std::filesystem::create_directories(c + "/Other");
+         HostWrite(c + "/Other/inside.txt", "made");
+         std::filesystem::rename(c + "/Neg/Box", c + "/OldBox");
+         std::filesystem::rename(c + "/Other", c + "/Neg/Box");
+       },
+       [&] {
+         std::filesystem::remove_all(c + "/Neg/Box");
+         std::filesystem::rename(c + "/OldBox", c + "/Neg/Box");
+       }},
+      {"long name made under its short alias", u"C:\\Neg\\LONGFI~1.TXT",
+       [&] { HostWrite(c + "/Neg/longfilename.txt", "made"); },
+       [&] { std::filesystem::remove(c + "/Neg/longfilename.txt"); }, false},
+  };
+  std::filesystem::create_directories(c + "/Neg/Box");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    // Looked up twice while missing, so the second lookup may be answered
+    // from what the first found; both say what is missing alike.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(GetFileAttributesW(k.path), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(GetLastError(), k.missingError) << i;
+    }
+    InAnotherProcess(k.make);
+    EXPECT_EQ(Get(k.path), "made");
+    EXPECT_EQ(GetFileAttributesW(k.path), FILE_ATTRIBUTE_NORMAL);
+    InAnotherProcess(k.remove);
+    EXPECT_EQ(GetFileAttributesW(k.path), INVALID_FILE_ATTRIBUTES);
+    // Made again by this process through the Windows calls (where its
+    // folder is left and its name is no alias): found too.
+    if (k.remakeHere) {
+      EXPECT_TRUE(Put(k.path, "again"));
+      EXPECT_EQ(Get(k.path), "again");
+      EXPECT_TRUE(DeleteFileW(k.path));
+      EXPECT_EQ(GetFileAttributesW(k.path), INVALID_FILE_ATTRIBUTES);
+    }
+  }
 }
 
 TEST_F(Files, DispositionsAndTheirErrors) {

@@ -1,6 +1,8 @@
 // The loader: search order, case-insensitive names, reference counts and the
 // attach/detach calls of DllMain.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -120,6 +122,66 @@ TEST_F(MachineTest, LoadsDriverDllsFromProgramFolderAndDriverDirectory) {
   GetModuleFileNameW(sts, name, MAX_PATH);
   EXPECT_EQ(std::u16string(name), plat::DriverDirectory() + u"\\STSDAT64.DLL");
   FreeLibrary(sts);
+}
+
+// A module named without a folder, missing at first and then put by another
+// process into the driver or system directory under another spelling, is
+// found there at once; a folder of that name, or a link that leads out of
+// the machine, is no module.
+TEST_F(MachineTest, ModulesByNameAreSoughtInTheMachinesFolders) {
+  const std::string driverDir = machine_.Host(plat::DriverDirectory());
+  const std::string systemDir = machine_.Host(plat::SystemDirectory());
+  const std::string outside = machine_.root() + "-outside";
+  std::filesystem::create_directories(outside);
+  const std::string sample = kvdltest::BinDir() + "/stsdat64.dll";
+  std::filesystem::copy_file(sample, outside + "/far.dll");
+  struct Case {
+    const char* label;
+    const char16_t* name;
+    std::string put;              // host path the other process fills
+    bool asFolder, asLink, found;
+    std::u16string folder;        // where a found module lives
+  };
+  const std::vector<Case> cases = {
+      {"file in the driver directory", u"kvdlcopy.dll", driverDir + "/KvdlCopy.DLL", false, false, true,
+       plat::DriverDirectory()},
+      {"file in the system directory", u"KVDLSYS.dll", systemDir + "/kvdlsys.dll", false, false, true,
+       plat::SystemDirectory()},
+      {"folder of the name", u"kvdlfold.dll", systemDir + "/kvdlfold.dll", true, false, false, u""},
+      {"link leading out", u"kvdllink.dll", driverDir + "/kvdllink.dll", false, true, false, u""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    // Missing twice, so the second search may be answered from the first.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(LoadLibraryW(k.name), nullptr);
+      EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::error_code ec;
+      if (k.asFolder)
+        std::filesystem::create_directory(k.put, ec);
+      else if (k.asLink)
+        std::filesystem::create_symlink(outside + "/far.dll", k.put, ec);
+      else
+        std::filesystem::copy_file(sample, k.put, ec);
+      _exit(ec ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    HMODULE module = LoadLibraryW(k.name);
+    EXPECT_EQ(module != nullptr, k.found) << GetLastError();
+    if (module == nullptr) continue;
+    WCHAR name[MAX_PATH];
+    GetModuleFileNameW(module, name, MAX_PATH);
+    const std::string leaf = k.put.substr(k.put.rfind('/') + 1);
+    EXPECT_EQ(std::u16string(name), k.folder + u"\\" + plat::FromUtf8(leaf));
+    FreeLibrary(module);
+  }
+  std::filesystem::remove_all(outside);
 }
 
 // The platform's system libraries stand for files of the system directory:

@@ -267,7 +267,13 @@ TEST_F(InstallerPresets, HugePresetCountIsClampedBeforeAllocating) {
 // is dropped by the re-validation, one that does not stays.
 TEST_F(InstallerPresets, PresetRaisingAnAlertOnThePresetControlIsDropped) {
   JobSideFree(ctx());
-  model_ = std::make_unique<ModelContext>(ReadSourceFile("models/KX5500AA.KPD") +
+  // The sample's own alert of the preset control (tray 1 locked) gives way
+  // to this printer's.
+  std::string sample = ReadSourceFile("models/KX5500AA.KPD");
+  const std::string ownAlert = "  KPD_PresetNo NULL NULL NULL PresetTrayAlert NULL NULL NULL\r\n";
+  ASSERT_NE(sample.find(ownAlert), std::string::npos);
+  sample.erase(sample.find(ownAlert), ownAlert.size());
+  model_ = std::make_unique<ModelContext>(sample +
                                           "*OpenUI *KPD_PresetNo: Numeric\r\n"
                                           "*NumericValue: \"0 255 0 255\"\r\n"
                                           "*CloseUI\r\n"

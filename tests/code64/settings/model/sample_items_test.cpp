@@ -236,8 +236,9 @@ const Road kRoads[] = {
      "KPD_PresetNo", Answer::Alert, nullptr, nullptr, 17018},
     {"a preset on tray 1 without its lock", {{"KPD_TrayLock0", "0"}, {"KPD_DefaultSource", "KDMDEFAULTSOURCE_1"}},
      "KPD_PresetNo", Answer::Alert, nullptr, nullptr, 0},
-    {"a preset on another tray under tray 1's lock", {{"KPD_TrayLock0", "1"}, {"KPD_DefaultSource", "KDMDEFAULTSOURCE_2"}},
-     "KPD_PresetNo", Answer::Alert, nullptr, nullptr, 0},
+    {"a preset on another tray under tray 1's lock",
+     {{"KPD_TrayLock0", "1"}, {"KPD_DefaultSource", "KDMDEFAULTSOURCE_2"}}, "KPD_PresetNo", Answer::Alert, nullptr,
+     nullptr, 0},
     {"stored job with a custom paper", {{"KPD_PrnMethod", "KDMPRNMETHOD_3"}, {"KPD_PaperSize", "KDMPAPERSIZE_256"}},
      "KPD_PrnMethod", Answer::Alert, nullptr, nullptr, 10075},
     {"secure job without a user ID", {{"KPD_PrnMethod", "KDMPRNMETHOD_1"}}, "KPD_PrnMethod", Answer::Alert, nullptr,
@@ -457,10 +458,13 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
   CtxSetItemValue(m.ctx(), 69, 1);
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
-  // The basic page's Margin check opens the margin dialog once ticked.
-  const ItemNode* margin = m.Node("KPD_IDC_BASIC_CHECK_MARGIN");
+  // The basic page's Margin check opens the margin dialog once ticked: the
+  // check's own node, as the sheet finds it, not its item's.
+  const SymbolRow* marginSymbol = CtxFindSymbolByName("KPD_IDC_BASIC_CHECK_MARGIN");
+  const ItemNode* margin = MdlFindNodeBySymbol(marginSymbol->number, m.ctx());
   ASSERT_NE(margin, nullptr);
-  const std::uint16_t marginItem = CtxFindSymbolByName("KPD_IDC_BASIC_CHECK_MARGIN")->itemId;
+  ASSERT_NE(margin, m.Node("KPD_FuncSelectMargin"));
+  const std::uint16_t marginItem = marginSymbol->itemId;
   CtxSetItemValue(m.ctx(), marginItem, 0);
   EXPECT_EQ(RuleApply(margin, m.ctx()), 0);
   CtxSetItemValue(m.ctx(), marginItem, 1);

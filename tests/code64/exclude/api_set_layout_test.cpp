@@ -415,10 +415,10 @@ TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
   EXPECT_EQ(Set(17, second), -1);
   IniWriteString(section, CtxGetItemName(ctx_, kWmKind), u"1", CtxGetSettingsIniPath(ctx_));
   EXPECT_EQ(Set(17, working), 0) << LastError();
-  // The sample's watermark ids end at 99, so the re-merge after the set
-  // takes 256 back: the handler alone shows what it stores.
-  EXPECT_EQ(ApiSetWatermarkChoice(ctx_, 17, working.data(), nullptr, 0), 1);
+  // The sample's stamp numbers take 256, the working watermark: the set,
+  // re-merged and verified, keeps it.
   EXPECT_EQ(Value(kWmId), 256u);
+  EXPECT_EQ(Value(kFuncSelectWaterMark), 1u);
 }
 
 // ---- Header and footer ----

@@ -3,6 +3,8 @@
 // it hands the batch items to the job-control stand-in once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/win32.h"
 #include "support/print_machine.h"
 #include "support/sample_printer.h"
+#include "support/security_descriptor.h"
 
 namespace kvdltest {
 namespace {
@@ -68,6 +71,40 @@ TEST_F(BatchInstallDllTest, DocumentPropertiesFinishesTheBatchInstallationOnce) 
   // A second call finds nothing to finish.
   Properties();
   EXPECT_EQ(Journal(), first);
+}
+
+// A plain user may not write the batch-install file of the system folder:
+// the first call still hands the batch items to job control, and the file
+// stays as it was; the user's own record of the file's time keeps later calls
+// from handing them again until the file changes.
+TEST_F(BatchInstallDllTest, APlainUserFinishesOncePerStateOfTheBatchFile) {
+  machine_.WriteFile(BatchIni(), "[Office]\r\nDrvInstSet=1\r\n");
+  kvdltest::Descriptor d;
+  d.Allow(0, FILE_ALL_ACCESS, kvdltest::Administrators())
+      .Allow(0, FILE_ALL_ACCESS, kvdltest::System())
+      .Allow(0, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kvdltest::Users());
+  plat::SetThreadIdentity(u"admin");
+  ASSERT_TRUE(SetFileSecurityW(BatchIni().c_str(), DACL_SECURITY_INFORMATION, &d.sd)) << GetLastError();
+  plat::SetThreadIdentity(u"");
+  ASSERT_FALSE(plat::CurrentUserIsAdmin());
+  const std::string text = machine_.Read(BatchIni());
+
+  const int installed = CountOf(Journal(), "set \"Office\"");
+  Properties();
+  const std::vector<std::string> first = Journal();
+  EXPECT_GT(CountOf(first, "set \"Office\""), installed) << ::testing::PrintToString(first);
+  EXPECT_EQ(machine_.Read(BatchIni()), text);
+  Properties();
+  EXPECT_EQ(Journal(), first);
+
+  // An administrator changes the file: the next call finishes once more.
+  std::filesystem::last_write_time(machine_.Host(BatchIni()),
+                                   std::filesystem::last_write_time(machine_.Host(BatchIni())) + std::chrono::hours(1));
+  Properties();
+  const std::vector<std::string> again = Journal();
+  EXPECT_GT(CountOf(again, "set \"Office\""), CountOf(first, "set \"Office\""));
+  Properties();
+  EXPECT_EQ(Journal(), again);
 }
 
 TEST_F(BatchInstallDllTest, WithoutTheMarkerNothingReachesJobControl) {

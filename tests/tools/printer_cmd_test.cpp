@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/win32.h"
@@ -158,6 +159,33 @@ TEST_F(PrinterCommandTest, SampleModelBringsItsPackageInis) {
 }  // namespace
 
 namespace {
+
+// A section an administrator prepared in the batch-install file is applied
+// when the printer is added: the default settings file it names brings its
+// custom sizes, the printer's keys are deleted and the markers written;
+// another printer's section stays as it was.
+TEST_F(PrinterCommandTest, AddingAPrinterAppliesItsBatchSection) {
+  std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/batch/KX55BAT.QSD", std::ios::binary);
+  ASSERT_TRUE(in);
+  machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD",
+                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  const std::string batch = "'C:\\Windows\\System32\\KVDL.ini'";
+  machine_.WriteFile(u"C:\\Windows\\System32\\KVDL.ini",
+                     "[Office]\r\nDefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\nSetUserCode=1234\r\n"
+                     "SetOwnerID=Office Owner\r\n[Other]\r\nSetUserCode=5678\r\n");
+  std::string out;
+  ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0) << out;
+  ASSERT_EQ(Host("ini get " + batch + " Office", &out), 0) << out;
+  // The full context the installation ends with finishes the batch
+  // installation at once: DrvInstSet is back to 0.
+  for (const char* line : {"DefaultQstName=C:\\Windows\\System32\\KX55BAT.QSD\n", "BatchInstallDone=1\n", "DrvInstSet=0\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  for (const char* key : {"DefaultQst=", "SetUserCode=", "SetOwnerID="}) EXPECT_EQ(out.find(key), std::string::npos) << key << out;
+  ASSERT_EQ(Host("ini get " + batch + " Other", &out), 0) << out;
+  EXPECT_EQ(out, "SetUserCode=5678\n");
+  ASSERT_EQ(Host("--user admin printer-data Office get BatchInstallDone", &out), 0) << out;
+  EXPECT_NE(machine_.Read(u"C:\\_kvdl\\QX36M754.ini").find("Batch Card"), std::string::npos);
+}
 
 // printer add names the driver's help file; printer show gives the values
 // installation writes and the installation verdicts.

@@ -6,6 +6,7 @@
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_set_layout.h"
+#include "api_set_single.h"
 #include "api_settings_ops.h"
 #include "api_text.h"
 #include "code64/settings/context/library_seams.h"
@@ -111,7 +112,7 @@ std::int32_t ApiSetPaperSize(SettingsContext* ctx, std::uint32_t statusId, void*
     }
     Set(ctx, kFreeWidth, widthDots);
     Set(ctx, kFreeLength, lengthDots);
-    if (ApiRecheckPaperLimits(ctx) != 0) {
+    if (ApiJudgePaperLimits(ctx) != 0) {
       Set(ctx, kPaperSize, paperBefore);
       dm->dmPaperWidth = before.width;
       dm->dmPaperLength = before.length;
@@ -154,7 +155,7 @@ std::int32_t ApiSetOutputSize(SettingsContext* ctx, std::uint32_t statusId, void
     const std::uint64_t lengthBefore = CtxGetItemValueId(ctx, kPrintFreeLength);
     CtxSetItemValueId(ctx, kPrintFreeWidth, widthDots);
     CtxSetItemValueId(ctx, kPrintFreeLength, lengthDots);
-    if (ApiRecheckPaperLimits(ctx) != 0) {
+    if (ApiJudgePaperLimits(ctx) != 0) {
       Set(ctx, kOutPaperSize, outBefore);
       CtxSetItemValueId(ctx, kPrintFreeWidth, widthBefore);
       CtxSetItemValueId(ctx, kPrintFreeLength, lengthBefore);

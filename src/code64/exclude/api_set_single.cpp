@@ -45,6 +45,8 @@ ApiPaperLimitsCheck ApiSetPaperLimitsCheck(ApiPaperLimitsCheck check) {
   return g_paperLimits.exchange(check != nullptr ? check : ApiRecheckPaperLimits);
 }
 
+std::int32_t ApiJudgePaperLimits(SettingsContext* ctx) { return g_paperLimits.load()(ctx); }
+
 std::int32_t ApiSetUserId(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   // A text that fills the field without a NUL is refused, never read on
   // into the next field.
@@ -111,7 +113,7 @@ std::int32_t ApiSetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, 
   if (found == nullptr) return -1;
   const std::uint64_t previous = CtxGetItemValue(ctx, kItemLoadShare);
   CtxSetItemValue(ctx, kItemLoadShare, static_cast<std::uint32_t>(found->storedValue));
-  if (g_paperLimits.load()(ctx) != 0) {
+  if (ApiJudgePaperLimits(ctx) != 0) {
     CtxSetItemValue(ctx, kItemLoadShare, previous);
     return ApiSetRefuse(ctx, KvdlErrConflict);
   }

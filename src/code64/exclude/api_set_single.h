@@ -24,11 +24,14 @@ ApiSetFn ApiSetIndexRotation;  // 62
 ApiSetFn ApiSetInsertMedia;    // 66
 ApiSetFn ApiSetPageSeparation; // 73
 
-// The paper-limit judgement that status 61 asks after changing the load
-// share (ApiRecheckPaperLimits: non-zero when out of limits). Tests put
-// another in its place; the previous one is returned, null restores it.
+// The paper-limit judgement that statuses 7, 8 and 61 ask after changing
+// the paper or the load share (ApiRecheckPaperLimits: non-zero when out of
+// limits). Tests put another in its place; the previous one is returned,
+// null restores it.
 using ApiPaperLimitsCheck = std::int32_t (*)(SettingsContext* ctx);
 ApiPaperLimitsCheck ApiSetPaperLimitsCheck(ApiPaperLimitsCheck check);
+// Asks the judgement in place: non-zero when the paper is out of limits.
+std::int32_t ApiJudgePaperLimits(SettingsContext* ctx);
 
 // The status ids of the plain table, to plug ApiSetPlainRow in with.
 inline constexpr StatusSetRow kSingleSetRows[] = {

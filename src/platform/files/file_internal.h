@@ -82,6 +82,22 @@ std::string FormatDescriptorText(const FileDescriptor& d);
 // in text (empty when none is kept), or false with the last error set for
 // security attributes that are refused.
 bool DescriptorForNew(const std::string& host, bool folder, const SECURITY_ATTRIBUTES* sa, std::string& text);
+// Rights a change needs on an object (FILE_WRITE_DATA, FILE_WRITE_ATTRIBUTES
+// and these), checked against its kept DACL.
+inline constexpr ACCESS_MASK kRightAddFile = 0x0002;          // FILE_ADD_FILE, on a folder
+inline constexpr ACCESS_MASK kRightAddSubfolder = 0x0004;     // FILE_ADD_SUBDIRECTORY
+inline constexpr ACCESS_MASK kRightDelete = 0x00010000;       // DELETE
+// Whether the calling identity holds every right of need on the object at
+// host (inode ino): an object without a kept DACL grants everything, as
+// Windows does for a null DACL; otherwise the rights come from the entries
+// (not inherit-only) whose SID stands for the caller: Everyone, Users, its
+// own, Administrators for an administrator, SYSTEM for the spooler. So a
+// plain user may not change a file that only administrators may write, as
+// on Windows (a system folder's files), whatever the host's own user.
+bool CallerHolds(const std::string& host, ino_t ino, ACCESS_MASK need);
+// Whether the caller may make a new file or folder at host: the rights to
+// add one to its folder (a missing folder is left to the call's own error).
+bool CallerMayCreate(const std::string& host, bool folder);
 inline constexpr DWORD kStoredFileBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                          FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;

@@ -93,6 +93,7 @@ extern "C" BOOL SetFileAttributesW(LPCWSTR fileName, DWORD attributes) {
   struct stat st;
   if (!StatPath(fileName, host, st)) return FALSE;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+  if (!CallerHolds(host, st.st_ino, FILE_WRITE_ATTRIBUTES)) return Fail(ERROR_ACCESS_DENIED);
   if (!ApplyAttributes(host, st, attributes)) return Fail(ERROR_ACCESS_DENIED);
   return TRUE;
 }
@@ -108,7 +109,9 @@ extern "C" BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL fa
   // A replaced file keeps its security descriptor; a new one inherits from
   // its folder.
   std::string descriptor;
+  if (!exists && !CallerMayCreate(dst, false)) return Fail(ERROR_ACCESS_DENIED);
   if (!exists && !DescriptorForNew(dst, false, nullptr, descriptor)) return FALSE;
+  if (exists && !CallerHolds(dst, dstSt.st_ino, FILE_WRITE_DATA)) return Fail(ERROR_ACCESS_DENIED);
   if (exists) {
     descriptor = LoadStored(dst, dstSt.st_ino).descriptor;
     if (failIfExists) return Fail(ERROR_FILE_EXISTS);
@@ -159,6 +162,7 @@ extern "C" BOOL DeleteFileW(LPCWSTR fileName) {
   // A symbolic link goes by itself: its target's read-only bit does not
   // hold it, and the target stays.
   if (S_ISDIR(st.st_mode) || (ReadOnlyFile(st) && !IsSymbolicLink(host))) return Fail(ERROR_ACCESS_DENIED);
+  if (!CallerHolds(host, st.st_ino, kRightDelete)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(host.c_str()) != 0) return Fail(ErrnoError(errno, host));
   ForgetStored(host);
   return TRUE;
@@ -171,6 +175,7 @@ extern "C" BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD
   if (!StatPath(existingFileName, src, sst)) return FALSE;
   if (!MapFilePath(newFileName, dst)) return FALSE;
   if (IsVolumeRoot(src) || IsVolumeRoot(dst)) return Fail(ERROR_ACCESS_DENIED);
+  if (!CallerHolds(src, sst.st_ino, kRightDelete)) return Fail(ERROR_ACCESS_DENIED);
   if (dst == src) {
     // The same entry under another spelling: the rename changes its case.
     std::string renamed = src.substr(0, src.rfind('/') + 1) + LastComponent(newFileName);
@@ -181,6 +186,9 @@ extern "C" BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD
   if (stat(dst.c_str(), &dstSt) == 0) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(dstSt.st_mode) || S_ISDIR(sst.st_mode) || ReadOnlyFile(dstSt)) return Fail(ERROR_ACCESS_DENIED);
+    if (!CallerHolds(dst, dstSt.st_ino, kRightDelete)) return Fail(ERROR_ACCESS_DENIED);
+  } else if (!CallerMayCreate(dst, S_ISDIR(sst.st_mode))) {
+    return Fail(ERROR_ACCESS_DENIED);
   }
   if (rename(src.c_str(), dst.c_str()) != 0) return Fail(ErrnoError(errno, dst));
   MoveStored(src, dst);
@@ -190,6 +198,7 @@ extern "C" BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD
 extern "C" BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security) {
   std::string host, descriptor;
   if (!MapFilePath(pathName, host)) return FALSE;
+  if (!CallerMayCreate(host, true)) return Fail(ERROR_ACCESS_DENIED);
   if (!DescriptorForNew(host, true, security, descriptor)) return FALSE;
   if (mkdir(host.c_str(), 0777) != 0) return Fail(ErrnoError(errno, host));
   struct stat made;
@@ -205,6 +214,7 @@ extern "C" BOOL RemoveDirectoryW(LPCWSTR pathName) {
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   if (IsVolumeRoot(host)) return Fail(ERROR_ACCESS_DENIED);
   if (LoadStored(host, st.st_ino).attributes & FILE_ATTRIBUTE_READONLY) return Fail(ERROR_ACCESS_DENIED);
+  if (!CallerHolds(host, st.st_ino, kRightDelete)) return Fail(ERROR_ACCESS_DENIED);
   // A link to a folder is removed itself, like a Windows junction.
   bool link = lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
   if ((link ? unlink(host.c_str()) : rmdir(host.c_str())) != 0) return Fail(ErrnoError(errno, host));

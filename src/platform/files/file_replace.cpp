@@ -119,7 +119,9 @@ bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWOR
   mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat st;
   if (stat(hostPath.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || access(hostPath.c_str(), W_OK) != 0) {
+    // A read-only file is refused whoever the host's user is (access()
+    // lets the superuser write it).
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR) || access(hostPath.c_str(), W_OK) != 0) {
       error = ERROR_ACCESS_DENIED;
       return false;
     }

@@ -351,6 +351,46 @@ bool DescriptorForNew(const std::string& host, bool folder, const SECURITY_ATTRI
   return true;
 }
 
+
+namespace {
+
+// The file rights an entry's mask grants, its generic rights mapped.
+ACCESS_MASK FileRights(ACCESS_MASK mask) {
+  ACCESS_MASK rights = mask & ~(GENERIC_ALL | GENERIC_WRITE | GENERIC_READ | GENERIC_EXECUTE);
+  if (mask & GENERIC_ALL) rights |= FILE_ALL_ACCESS;
+  if (mask & GENERIC_WRITE) rights |= FILE_GENERIC_WRITE;
+  if (mask & GENERIC_READ) rights |= FILE_GENERIC_READ;
+  if (mask & GENERIC_EXECUTE) rights |= FILE_GENERIC_EXECUTE;
+  return rights;
+}
+
+// Whether an entry's SID stands for the caller.
+bool StandsFor(const std::string& sid, const std::u16string& caller) {
+  if (sid == kEveryone || sid == kUsers) return true;
+  if (sid == kAdministrators) return IsAdmin(caller);
+  return sid == UserSid(caller);
+}
+
+}  // namespace
+
+bool CallerHolds(const std::string& host, ino_t ino, ACCESS_MASK need) {
+  const FileDescriptor d = Kept(LoadStored(host, ino));
+  if (!d.hasDacl) return true;
+  const std::u16string caller = CurrentUserName();
+  ACCESS_MASK granted = 0;
+  for (const FileAce& ace : d.dacl)
+    if (!(ace.flags & INHERIT_ONLY_ACE) && StandsFor(ace.sid, caller)) granted |= FileRights(ace.mask);
+  return (granted & need) == need;
+}
+
+bool CallerMayCreate(const std::string& host, bool folder) {
+  const std::size_t slash = host.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return true;
+  return CallerHolds(dir, st.st_ino, folder ? kRightAddSubfolder : kRightAddFile);
+}
+
 }  // namespace plat::detail
 
 std::u16string plat::SidAccountName(const std::string& sid) {

@@ -86,6 +86,10 @@ bool SeekTo(const FileObject& f, LONGLONG pos) {
 HANDLE OpenExisting(const std::string& host, const struct stat& st, DWORD access, DWORD disposition,
                     DWORD flagsAndAttributes, int openFlags) {
   bool wantWrite = access & (FILE_WRITE_DATA | FILE_APPEND_DATA);
+  // Changing an object needs the rights its DACL grants the caller.
+  ACCESS_MASK need = access & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES);
+  if (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) need |= FILE_WRITE_DATA;
+  if (need != 0 && !CallerHolds(host, st.st_ino, need)) return FailHandle(ERROR_ACCESS_DENIED);
   if (S_ISDIR(st.st_mode)) {
     // A folder opens only for its times and attributes, with backup semantics.
     if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) ||
@@ -158,8 +162,9 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   std::string host;
   struct stat st;
   bool linkItself = flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT;
-  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA)) && !linkItself) {
-    // An existing file opened without writing: when its path is cached, one
+  if (disposition == OPEN_EXISTING && !(access & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_ATTRIBUTES)) &&
+      !linkItself) {
+    // An existing file opened without changing it: when its path is cached, one
     // open beneath the machine folder checks and opens it. Without blocking,
     // so a pipe put in its place is seen (and refused below) before a read.
     int fd = OpenCachedFile(fileName, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, st);
@@ -195,6 +200,7 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   // The new file's descriptor is settled before it is made, so refused
   // security attributes leave nothing behind.
   std::string descriptor;
+  if (!CallerMayCreate(host, false)) return FailHandle(ERROR_ACCESS_DENIED);
   if (!DescriptorForNew(host, false, security, descriptor)) return INVALID_HANDLE_VALUE;
   int fd = open(host.c_str(), openFlags | O_CREAT | O_EXCL, 0666);
   if (fd < 0) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoError(errno, host));

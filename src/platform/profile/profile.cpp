@@ -346,10 +346,22 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
   // The rewrite makes a new file; the Windows attributes stored for the old
   // one (hidden, system, a set creation time, its security descriptor) go
   // over to it. A file made here inherits from its folder.
+  // The caller needs the rights to write the file, or to add one to its
+  // folder.
   FileStamp old;
   plat::detail::StoredAttributes kept;
-  if (plat::StampHostFile(host, old)) kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
-  else if (!plat::detail::DescriptorForNew(host, false, nullptr, kept.descriptor)) return FALSE;
+  if (plat::StampHostFile(host, old)) {
+    if (!plat::detail::CallerHolds(host, static_cast<ino_t>(old.ino), FILE_WRITE_DATA)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    kept = plat::detail::LoadStored(host, static_cast<ino_t>(old.ino));
+  } else if (!plat::detail::CallerMayCreate(host, false)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  } else if (!plat::detail::DescriptorForNew(host, false, nullptr, kept.descriptor)) {
+    return FALSE;
+  }
   DWORD err = 0;
   long long writtenAt = plat::HostNowNs();
   if (!plat::ReplaceHostFile(host, bytes, err)) {

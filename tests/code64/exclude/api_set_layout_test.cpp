@@ -15,6 +15,7 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_set_layout.h"
+#include "code64/exclude/api_set_single.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -239,6 +240,60 @@ TEST_F(ApiSetLayoutTest, CustomSizeRangeAndLimits) {
   }
 }
 
+// A custom size that takes the paper out of the model's limits is put back
+// and fails with code 15: the handler itself restores the paper, the
+// DEVMODE's size fields and the custom size, and the set leaves the block
+// byte-identical. This driver's paper-limit item never judges out of
+// limits, so the judgement is replaced here.
+TEST_F(ApiSetLayoutTest, CustomSizeOutOfLimitsIsPutBack) {
+  Open16();
+  struct OutOfLimits {
+    OutOfLimits() { ApiSetPaperLimitsCheck([](SettingsContext*) { return 1; }); }
+    ~OutOfLimits() { ApiSetPaperLimitsCheck(nullptr); }
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t width, length;
+  };
+  // Sizes in the model's custom range: the judgement alone refuses them.
+  const Case cases[] = {
+      {"width above length", 3000, 2000},
+      {"width below length", 1500, 2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<BYTE> before = Block();
+    const DEVMODEW dm = *Dm();
+    const std::uint64_t paper = Value(kPaperSize), width = Value(kFreeWidth), length = Value(kFreeLength);
+    {
+      OutOfLimits judged;
+      Record r(2);
+      r.Put(4, 256).Put(8, c.width).Put(12, c.length).Put(16, 1);
+      EXPECT_EQ(ApiSetPaperSize(ctx_, 7, r.data(), nullptr, 0), -1);
+      EXPECT_EQ(LastError(), KvdlErrConflict);
+      EXPECT_EQ(Value(kPaperSize), paper);
+      EXPECT_EQ(Value(kFreeWidth), width);
+      EXPECT_EQ(Value(kFreeLength), length);
+      EXPECT_EQ(Dm()->dmPaperWidth, dm.dmPaperWidth);
+      EXPECT_EQ(Dm()->dmPaperLength, dm.dmPaperLength);
+      EXPECT_EQ(Dm()->dmFields, dm.dmFields);
+      std::memcpy(ctx_->block, before.data(), before.size());
+
+      Record again(2);
+      again.Put(4, 256).Put(8, c.width).Put(12, c.length).Put(16, 1);
+      EXPECT_EQ(Set(7, again), -1);
+      EXPECT_EQ(LastError(), KvdlErrConflict);
+      EXPECT_TRUE(Block() == before) << Hex(before, Block());
+    }
+    // Judged within limits, the same size is taken.
+    Record taken(2);
+    taken.Put(4, 256).Put(8, c.width).Put(12, c.length).Put(16, 1);
+    EXPECT_EQ(ApiSetPaperSize(ctx_, 7, taken.data(), nullptr, 0), 1);
+    EXPECT_EQ(Value(kPaperSize), 256u);
+    std::memcpy(ctx_->block, before.data(), before.size());
+  }
+}
+
 // The other handlers on the sample: what each stores, and a refusal.
 TEST_F(ApiSetLayoutTest, HandlersStoreWhatTheRecordSays) {
   Open16();
@@ -360,10 +415,10 @@ TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
   EXPECT_EQ(Set(17, second), -1);
   IniWriteString(section, CtxGetItemName(ctx_, kWmKind), u"1", CtxGetSettingsIniPath(ctx_));
   EXPECT_EQ(Set(17, working), 0) << LastError();
-  // The sample's watermark ids end at 99, so the re-merge after the set
-  // takes 256 back: the handler alone shows what it stores.
-  EXPECT_EQ(ApiSetWatermarkChoice(ctx_, 17, working.data(), nullptr, 0), 1);
+  // The sample's stamp numbers take 256, the working watermark: the set,
+  // re-merged and verified, keeps it.
   EXPECT_EQ(Value(kWmId), 256u);
+  EXPECT_EQ(Value(kFuncSelectWaterMark), 1u);
 }
 
 // ---- Header and footer ----

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "code64/settings/context/settings_block.h"
@@ -345,6 +346,51 @@ TEST_F(BatchListsTest, PreparationPlacesTheListedPresetFile) {
   EXPECT_TRUE(HasCopy(ctx, u"KX55STD.QSD"));
   // The batch step itself is still to come.
   EXPECT_EQ(Batch(u"DefaultQst"), u"C:\\Windows\\System32\\KX55BAT.QSD");
+}
+
+// A default settings file whose lists name a preset and a quality file by an
+// absolute path outside the driver and settings folders. Named by the
+// batch-install file, which only administrators write, both are placed there
+// from the driver folder with their private copies; named by a
+// terminal-server user's own settings ini, neither is taken.
+TEST_F(BatchListsTest, ListedFilesElsewhereArePlacedOnlyFromAnAdministratorsList) {
+  std::string text = SourceText("tests/code64/ui64/batch/KX55BAT.QSD");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"%sysdir%KX55BATP.QSD", "C:\\Shared\\KX55BATP.QSD"},
+                                 {"%sysdir%KX55BATQ.QSQ", "C:\\Shared\\KX55BATQ.QSQ"}}) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), to);
+  }
+  machine_.WriteFile(SystemFile(u"KX55BAT.QSD"), text);
+  machine_.WriteFile(DriverFile(u"KX55BAT.QSD"), text);
+  for (const char* name : {"KX55BATP.QSD", "KX55BATQ.QSQ"}) CopyBatchFile(name, DriverFile(std::u16string(name, name + std::strlen(name))));
+  machine_.WriteFile(u"C:\\Shared\\readme.txt", "");
+  struct Road {
+    const char* name;
+    bool administrators;
+  } roads[] = {{"a terminal-server user's own file", false}, {"the batch-install file prepared", true}};
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    std::unique_ptr<Context> ctx;
+    if (road.administrators) {
+      WriteBatch("DefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
+      InstallScope scope;
+      ctx = std::make_unique<Context>(printer_);
+      ASSERT_NE(ctx->ctx, nullptr);
+      EXPECT_EQ(InstPrepareBatchInstall(*ctx), 1);
+    } else {
+      WriteBatch("BatchInstallDone=1\r\n");
+      TurnOnTerminalServer(plat::DriverDirectory());
+      ctx = std::make_unique<Context>(printer_);
+      ASSERT_NE(ctx->ctx, nullptr);
+      if (!EnvFileExists(SettingsIni(*ctx).c_str())) machine_.WriteFile(SettingsIni(*ctx), "");
+      Put(SettingsIni(*ctx), u"Sample", u"DefaultQst", DriverFile(u"KX55BAT.QSD").c_str());
+      EXPECT_EQ(InstApplyBatchInstall(kQualityImportPlace, *ctx, 1), 1);
+    }
+    for (const WCHAR* leaf : {u"KX55BATP.QSD", u"KX55BATQ.QSQ"}) {
+      SCOPED_TRACE(plat::Narrow(leaf));
+      EXPECT_EQ(EnvFileExists((u"C:\\Shared\\" + std::u16string(leaf)).c_str()) != 0, road.administrators);
+      EXPECT_EQ(HasCopy(*ctx, leaf), road.administrators);
+    }
+  }
 }
 
 // On a terminal server a user's upgrade after the batch installation takes

@@ -11,51 +11,17 @@
 #include "platform/files/file_security.h"
 #include "platform/win32.h"
 #include "platform/files/file_helpers.h"
+#include "support/security_descriptor.h"
 #include "support/test_machine.h"
 
 namespace {
 
-using Sid = std::unique_ptr<void, PVOID (*)(PSID)>;
-
-Sid MakeSid(BYTE authority, std::initializer_list<DWORD> subs) {
-  SID_IDENTIFIER_AUTHORITY a{{0, 0, 0, 0, 0, authority}};
-  DWORD s[8] = {};
-  std::size_t i = 0;
-  for (DWORD v : subs) s[i++] = v;
-  PSID sid = nullptr;
-  EXPECT_TRUE(AllocateAndInitializeSid(&a, static_cast<BYTE>(subs.size()), s[0], s[1], s[2], s[3], s[4], s[5], s[6],
-                                       s[7], &sid));
-  return Sid(sid, FreeSid);
-}
-
-Sid Administrators() { return MakeSid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS}); }
-Sid System() { return MakeSid(5, {SECURITY_LOCAL_SYSTEM_RID}); }
-Sid Everyone() { return MakeSid(1, {SECURITY_WORLD_RID}); }
-
-// An absolute descriptor with an owner or a DACL of (flags, mask, sid)
-// entries, its parts kept alive with it.
-struct Descriptor {
-  SECURITY_DESCRIPTOR sd{};
-  std::vector<BYTE> acl;
-  std::vector<Sid> sids;
-
-  Descriptor() { InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION); }
-  Descriptor& Owner(Sid sid) {
-    EXPECT_TRUE(SetSecurityDescriptorOwner(&sd, sid.get(), FALSE));
-    sids.push_back(std::move(sid));
-    return *this;
-  }
-  Descriptor& Allow(BYTE flags, ACCESS_MASK mask, Sid sid) {
-    if (acl.empty()) {
-      acl.resize(1024);
-      EXPECT_TRUE(InitializeAcl(reinterpret_cast<PACL>(acl.data()), 1024, ACL_REVISION));
-    }
-    EXPECT_TRUE(AddAccessAllowedAceEx(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, flags, mask, sid.get()));
-    sids.push_back(std::move(sid));
-    EXPECT_TRUE(SetSecurityDescriptorDacl(&sd, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE));
-    return *this;
-  }
-};
+using kvdltest::Administrators;
+using kvdltest::Descriptor;
+using kvdltest::Everyone;
+using kvdltest::MakeSid;
+using kvdltest::Sid;
+using kvdltest::System;
 
 // The owner of an object as text, or "<error N>".
 std::string OwnerOf(const char16_t* path) {
@@ -273,3 +239,102 @@ TEST_F(FileSecurityTest, CopiesAndIniRewritesKeepOrInheritTheDescriptor) {
 }
 
 }  // namespace
+
+// A folder whose DACL lets only administrators and SYSTEM change it and
+// what it holds, as a system folder's does: every road that writes is
+// refused to a plain user with ERROR_ACCESS_DENIED and leaves the object
+// as it was; an administrator takes each road; reading stays open to all.
+class ProtectedFolderTest : public FileSecurityTest {
+ protected:
+  void SetUp() override {
+    FileSecurityTest::SetUp();
+    plat::SetThreadIdentity(u"admin");
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\sys", nullptr));
+    Descriptor d;
+    d.Allow(kInherit, FILE_ALL_ACCESS, Administrators())
+        .Allow(kInherit, FILE_ALL_ACCESS, System())
+        .Allow(kInherit, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE, kvdltest::Users());
+    ASSERT_TRUE(SetFileSecurityW(u"C:\\sys", DACL_SECURITY_INFORMATION, &d.sd)) << GetLastError();
+    ASSERT_TRUE(filetest::Put(u"C:\\sys\\KVDL.ini", "[P]\r\nK=1\r\n"));
+    ASSERT_TRUE(CreateDirectoryW(u"C:\\sys\\sub", nullptr));
+    plat::SetThreadIdentity(u"");
+  }
+  static BOOL OpenAndClose(LPCWSTR path, DWORD access, DWORD disposition) {
+    HANDLE h = CreateFileW(path, access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return FALSE;
+    CloseHandle(h);
+    return TRUE;
+  }
+};
+
+TEST_F(ProtectedFolderTest, OnlyAnAdministratorChangesWhatItHolds) {
+  // Each road, and what puts the folder back after an administrator took it.
+  struct Road {
+    const char* name;
+    BOOL (*take)();
+    BOOL (*undo)();
+  };
+  const Road roads[] = {
+      {"open for writing", [] { return OpenAndClose(u"C:\\sys\\KVDL.ini", GENERIC_WRITE, OPEN_EXISTING); }, nullptr},
+      {"truncate", [] { return OpenAndClose(u"C:\\sys\\KVDL.ini", GENERIC_WRITE, TRUNCATE_EXISTING); }, nullptr},
+      {"open for its times", [] { return OpenAndClose(u"C:\\sys\\KVDL.ini", FILE_WRITE_ATTRIBUTES, OPEN_EXISTING); },
+       nullptr},
+      {"create a file", [] { return OpenAndClose(u"C:\\sys\\new.dll", GENERIC_WRITE, CREATE_NEW); }, nullptr},
+      {"ini value", [] { return WritePrivateProfileStringW(u"P", u"K", u"0", u"C:\\sys\\KVDL.ini"); }, nullptr},
+      {"ini file made", [] { return WritePrivateProfileStringW(u"P", u"K", u"0", u"C:\\sys\\new.ini"); }, nullptr},
+      {"attributes", [] { return SetFileAttributesW(u"C:\\sys\\KVDL.ini", FILE_ATTRIBUTE_READONLY); },
+       [] { return SetFileAttributesW(u"C:\\sys\\KVDL.ini", 0); }},
+      {"copy over", [] { return CopyFileW(u"C:\\_kvdl\\a.ini", u"C:\\sys\\KVDL.ini", FALSE); }, nullptr},
+      {"copy in", [] { return CopyFileW(u"C:\\_kvdl\\a.ini", u"C:\\sys\\a.ini", TRUE); },
+       [] { return DeleteFileW(u"C:\\sys\\a.ini"); }},
+      {"move in", [] { return MoveFileExW(u"C:\\_kvdl\\a.ini", u"C:\\sys\\a.ini", 0); },
+       [] { return MoveFileExW(u"C:\\sys\\a.ini", u"C:\\_kvdl\\a.ini", 0); }},
+      {"move out", [] { return MoveFileExW(u"C:\\sys\\KVDL.ini", u"C:\\_kvdl\\KVDL.ini", 0); },
+       [] { return MoveFileExW(u"C:\\_kvdl\\KVDL.ini", u"C:\\sys\\KVDL.ini", 0); }},
+      {"folder made", [] { return CreateDirectoryW(u"C:\\sys\\new", nullptr); }, nullptr},
+      {"folder removed", [] { return RemoveDirectoryW(u"C:\\sys\\sub"); }, nullptr},
+      {"delete", [] { return DeleteFileW(u"C:\\sys\\KVDL.ini"); }, nullptr},
+  };
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    plat::SetThreadIdentity(u"user");
+    SetLastError(0);
+    EXPECT_FALSE(r.take());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(filetest::Get(u"C:\\sys\\KVDL.ini"), "[P]\r\nK=1\r\n");
+    EXPECT_EQ(GetFileAttributesW(u"C:\\sys\\KVDL.ini") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\sys\\new.dll"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\sys\\new.ini"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\sys\\a.ini"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(u"C:\\sys\\sub"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(u"C:\\sys\\new"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(u"C:\\_kvdl\\a.ini"), INVALID_FILE_ATTRIBUTES);
+  }
+  // Reading is open to the user.
+  WCHAR value[8] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(u"P", u"K", u"", value, 8, u"C:\\sys\\KVDL.ini"), 1u);
+  EXPECT_TRUE(OpenAndClose(u"C:\\sys\\KVDL.ini", GENERIC_READ, OPEN_EXISTING));
+  // An administrator takes every road, in this order.
+  plat::SetThreadIdentity(u"admin");
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    EXPECT_TRUE(r.take()) << GetLastError();
+    if (r.undo != nullptr) {
+      EXPECT_TRUE(r.undo()) << GetLastError();
+    }
+  }
+}
+
+// A read-only file is not rewritten through the profile functions, whoever
+// the host's own user is (the superuser may write any host file).
+TEST_F(FileSecurityTest, AReadOnlyIniIsNotRewritten) {
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\_kvdl\\a.ini", FILE_ATTRIBUTE_READONLY));
+  for (const char16_t* user : {u"user", u"admin", u"SYSTEM"}) {
+    plat::SetThreadIdentity(user);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"K", u"1", u"C:\\_kvdl\\a.ini")) << plat::Narrow(user);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(filetest::Get(u"C:\\_kvdl\\a.ini"), "x");
+  }
+  plat::SetThreadIdentity(u"");
+  ASSERT_TRUE(SetFileAttributesW(u"C:\\_kvdl\\a.ini", 0));
+}

@@ -44,12 +44,12 @@ std::uint32_t ReadCount(const WCHAR* file, const WCHAR* section) {
 }
 
 // "Deficonfiles<i>" of the list, expanded; false when empty or not usable.
-bool ReadShippedPath(const WCHAR* file, const WCHAR* section, std::uint32_t index, WCHAR* out,
+bool ReadShippedPath(const WCHAR* file, const WCHAR* section, std::uint32_t index, std::uint32_t flags, WCHAR* out,
                      SettingsContext* ctx) {
   WCHAR key[kStoredKeyChars] = {};
   PrsFormatKey(key, u"Deficonfiles", static_cast<std::int32_t>(index), u"");
   if (QstReadIniString(file, section, key, out) == 0) return false;
-  return EnvExpandFileName(out, kMaxPathChars, ctx) != 0 && QstIsInstallerPathAllowed(out, ctx) != 0;
+  return EnvExpandFileName(out, kMaxPathChars, ctx) != 0 && QstIsListedFileAllowed(out, flags, ctx) != 0;
 }
 
 bool HasClimbStep(std::u16string_view path) {
@@ -84,6 +84,11 @@ int QstIsInstallerPathAllowed(const WCHAR* path, SettingsContext* ctx) {
   if (machine > 0 && IsInside(p, Bounded(dir, kMaxPathChars))) return 1;
   const int user = CtxGetUserSettingsDir(dir, kMaxPathChars, ctx);
   return user > 0 && IsInside(p, Bounded(dir, kMaxPathChars)) ? 1 : 0;
+}
+
+int QstIsListedFileAllowed(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx) {
+  if (path == nullptr) return 0;
+  return Has(flags, kQstImportAdminList) || QstIsInstallerPathAllowed(path, ctx) != 0 ? 1 : 0;
 }
 
 int QstReadIniString(const WCHAR* file, const WCHAR* section, const WCHAR* key, WCHAR* buf) {
@@ -165,7 +170,7 @@ int QstImportDefaultPresets(const WCHAR* listFile, const WCHAR* section, std::ui
   for (std::uint32_t i = 1; i <= count; ++i) {
     WCHAR shipped[kMaxPathChars] = {};
     WCHAR copy[kMaxPathChars] = {};
-    if (!ReadShippedPath(listFile, section, i, shipped, ctx)) continue;
+    if (!ReadShippedPath(listFile, section, i, flags, shipped, ctx)) continue;
     if (QstMakeQsrPath(copy, StrGetLeafName(shipped), kMaxPathChars, ctx) == 0) continue;
     QstIsFileAccepted(shipped, ctx);
     if (Has(flags, kQstImportAdd)) {
@@ -240,7 +245,7 @@ int QstInstallShippedPresets(SettingsContext* ctx, int /*confirm*/) {
   std::vector<std::u16string> shipped;
   for (std::uint32_t i = 1; i <= shippedCount; ++i) {
     WCHAR path[kMaxPathChars] = {};
-    if (!ReadShippedPath(list, lang, i, path, ctx)) return 0;
+    if (!ReadShippedPath(list, lang, i, 0, path, ctx)) return 0;
     shipped.emplace_back(path);
   }
   // Private copies still shipped must pass the gates; other files must not

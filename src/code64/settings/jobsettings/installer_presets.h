@@ -20,6 +20,11 @@ inline constexpr std::uint32_t kQstImportGates = 0x40;
 inline constexpr std::uint32_t kQstImportNewOnly = 0x80;
 inline constexpr std::uint32_t kQstImportInstalling = 0x100;
 inline constexpr std::uint32_t kQstImportKeepCopy = 0x1000;
+// The list comes from a file only administrators write (the batch-install
+// file's default settings file, the driver package's ini): the files it
+// names are taken wherever they lie. Without it they must pass
+// QstIsInstallerPathAllowed, as a list a user's own ini names must.
+inline constexpr std::uint32_t kQstImportAdminList = 0x10000;
 
 // The preset list holds at most this many entries after an import.
 inline constexpr std::int32_t kQstMaxImportedPresets = 16;
@@ -70,3 +75,7 @@ int QstLoadUserCodeDefaults(SettingsContext* ctx);
 // context and has no ".." step: the only places a list file and the files it
 // names may be, since in terminal-server mode a user's own ini names them.
 int QstIsInstallerPathAllowed(const WCHAR* path, SettingsContext* ctx);
+// Whether a file a list names may be taken under the import flags: always
+// from an administrator's list (kQstImportAdminList), else only where
+// QstIsInstallerPathAllowed allows.
+int QstIsListedFileAllowed(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx);

@@ -206,9 +206,10 @@ int InstImportDefaultQualities(const WCHAR* file, const WCHAR* section, std::uin
     WCHAR copy[kMaxPathChars] = {};
     PrsFormatKey(key, u"Defqualityfiles", static_cast<std::int32_t>(i), u"");
     if (QstReadIniString(file, section, key, shipped) == 0) continue;
-    // The list may come from a user's own ini: only the driver's and the
-    // settings folders are taken.
-    if (EnvExpandFileName(shipped, kMaxPathChars, ctx) == 0 || QstIsInstallerPathAllowed(shipped, ctx) == 0) continue;
+    // A list that may come from a user's own ini names files only in the
+    // driver's and the settings folders.
+    if (EnvExpandFileName(shipped, kMaxPathChars, ctx) == 0 || QstIsListedFileAllowed(shipped, flags, ctx) == 0)
+      continue;
     if (QstMakeQsrPath(copy, StrGetLeafName(shipped), kMaxPathChars, ctx) == 0) continue;
     if (QstIsFileAccepted(shipped, ctx) == 0) continue;
     if ((flags & kQualityImportAdd) != 0) {
@@ -248,8 +249,11 @@ int InstPrepareBatchInstall(SettingsContext* ctx) {
       UiResolveDriverPath(path, kMaxPathChars, ctx);
       const std::u16string section = Section(ctx);
       if (path[0] != 0 && !section.empty()) {
-        QstImportDefaultPresets(path, section.c_str(), kQstImportPlace | kQstImportInstalling, ctx, 0, nullptr);
-        InstImportDefaultQualities(path, section.c_str(), kQualityImportPlace | kQualityImportInstalling, ctx);
+        // The batch-install file, which only administrators write, names the list.
+        QstImportDefaultPresets(path, section.c_str(), kQstImportPlace | kQstImportInstalling | kQstImportAdminList,
+                                ctx, 0, nullptr);
+        InstImportDefaultQualities(path, section.c_str(),
+                                   kQualityImportPlace | kQualityImportInstalling | kQualityImportAdminList, ctx);
       }
     } else {
       result = 0;
@@ -282,7 +286,8 @@ int InstApplyBatchInstall(std::uint32_t flags, SettingsContext* ctx, int userUpg
   // driver's or the settings folders.
   WCHAR path[kMaxPathChars] = {};
   bool found = false;
-  if (terminal && !hasKeys) {
+  const bool usersOwn = terminal && !hasKeys;
+  if (usersOwn) {
     found = QstGetDefaultQstPath(path, ctx) != 0 && path[0] != 0;
     if (found) UiResolveDriverPath(path, kMaxPathChars, ctx);
     found = found && QstIsInstallerPathAllowed(path, ctx) != 0;
@@ -309,7 +314,9 @@ int InstApplyBatchInstall(std::uint32_t flags, SettingsContext* ctx, int userUpg
       if (!owner.empty()) SetText(ctx, kItemOwnerName, owner);
       if (rec->batchAuthKeys & kBatchAuthKeySet) SetText(ctx, kItemNetworkKey, key);
       if (rec->batchAuthKeys & kBatchAuthUserSet) SetText(ctx, kItemAuthUser, user);
-      if (InstImportPresetAndQualityFiles(path, section.c_str(), flags | kQualityImportInstalling, ctx) == 0) {
+      const std::uint32_t listFlags = usersOwn ? 0 : kQualityImportAdminList;
+      if (InstImportPresetAndQualityFiles(path, section.c_str(), flags | kQualityImportInstalling | listFlags, ctx) ==
+          0) {
         std::memcpy(ctx->block, before.data(), kSettingsBlockSize);
       } else {
         if (rec->batchAuthKeys & kBatchAuthMode) CtxSetItemValueId(ctx, kItemAuthMode, mode);
@@ -365,7 +372,7 @@ int InstApplyDefaultSettingsFile(std::uint32_t flags, int kind, SettingsContext*
     const std::u16string section = Section(ctx);
     if (!section.empty() && InstIsScenarioFile(path) != 0) {
       const int writeData = kind != 2 ? 1 : 0;
-      if (InstImportPresetAndQualityFiles(path, section.c_str(), flags, ctx) != 0) {
+      if (InstImportPresetAndQualityFiles(path, section.c_str(), flags | kQualityImportAdminList, ctx) != 0) {
         InstMarkBatchInstallDone(ctx, 1, writeData);
         CtxSetBatchInstOn(ctx);
       } else {
@@ -410,8 +417,9 @@ int InstImportDriverFiles(SettingsContext* ctx, std::uint32_t flags) {
   if (InstReadDefaultQst(path, ctx) != 0) {
     UiResolveDriverPath(path, kMaxPathChars, ctx);
     if (IniIsDrivePath(path)) EnvSyncDriverFile(path, StrGetLeafName(path), 2, ctx);
-    QstImportDefaultPresets(path, section.c_str(), flags | kQstImportPlace, ctx, 0, nullptr);
-    InstImportDefaultQualities(path, section.c_str(), flags | kQualityImportPlace, ctx);
+    // The driver package's ini names the list.
+    QstImportDefaultPresets(path, section.c_str(), flags | kQstImportPlace | kQstImportAdminList, ctx, 0, nullptr);
+    InstImportDefaultQualities(path, section.c_str(), flags | kQualityImportPlace | kQualityImportAdminList, ctx);
   }
   return 1;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/installer_presets.h"
 
 // The authentication keys the batch file gave (UiRecord::batchAuthKeys).
 inline constexpr BYTE kBatchAuthMode = 0x01;
@@ -32,6 +33,7 @@ inline constexpr std::uint32_t kQualityImportCopy = 0x010;
 inline constexpr std::uint32_t kQualityImportDeleteCopy = 0x020;
 inline constexpr std::uint32_t kQualityImportInstalling = 0x100;
 inline constexpr std::uint32_t kQualityImportKeepCopy = 0x1000;
+inline constexpr std::uint32_t kQualityImportAdminList = kQstImportAdminList;
 
 // ---- Paths and key tests ----
 // "KVDL.ini".

@@ -115,9 +115,9 @@ TEST_F(DocumentPropertiesDllTest, LettersTypedIntoTheCopiesEditChangeNothing) {
 
 // Without stapling or punching the finishing page's punch-hole list is
 // greyed, and its note stands the lock indicator beside it: 20 pixels to its
-// left, just below it in the z-order and under the label of the list. The
-// sheet's picture shows the lock (a grey shackle over a red body), not the
-// face of a window above it.
+// left, just below it in the z-order, over the tab control that lies below
+// the page. The sheet's picture shows the lock (a grey shackle over a red
+// body), not the face of a window painted after it.
 TEST_F(DocumentPropertiesDllTest, TheLockIndicatorBesideAGreyedControlShowsInThePicture) {
   constexpr int kPunchHoles = 2102;
   struct Probe {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/ui/driving.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/propsheet.h"
+#include "platform/ui/render.h"
 #include "platform/win32.h"
 #include "support/print_machine.h"
 #include "support/sample_printer.h"
@@ -21,6 +23,8 @@ class DocumentPropertiesDllTest : public MachineTest {
     InstallDll(machine_, "kvdlui.dll", u"kvdlui.dll");
     // The sheet's pages come from the model's language DLL.
     InstallDll(machine_, "QX36L7us.dll", u"QX36L7us.dll");
+    // The lock indicator's picture comes from the bitmap DLL.
+    InstallDll(machine_, "QX36C7XX.dll", u"QX36C7XX.dll");
     printer_ = AddSamplePrinter(machine_, u"Office");
     ASSERT_NE(printer_, nullptr);
   }
@@ -106,6 +110,60 @@ TEST_F(DocumentPropertiesDllTest, LettersTypedIntoTheCopiesEditChangeNothing) {
   EXPECT_NE(before, u"(unread)");
   EXPECT_EQ(after, before);
   EXPECT_EQ(Dm(out)->dmCopies, 3);
+  plat::ui::ResetDriving();
+}
+
+// Without stapling or punching the finishing page's punch-hole list is
+// greyed, and its note stands the lock indicator beside it: 20 pixels to its
+// left, just below it in the z-order, over the tab control that lies below
+// the page. The sheet's picture shows the lock (a grey shackle over a red
+// body), not the face of a window painted after it.
+TEST_F(DocumentPropertiesDllTest, TheLockIndicatorBesideAGreyedControlShowsInThePicture) {
+  constexpr int kPunchHoles = 2102;
+  struct Probe {
+    int x, y;
+    std::uint32_t colour;
+  };
+  // Points of the indicator's window: the 20 x 20 picture starts inside its
+  // one-pixel border, clipped to the 18 x 18 client area.
+  const Probe probes[] = {{10, 13, 0xFF0000}, {16, 18, 0xFF0000}, {8, 7, 0x808080}, {14, 6, 0x808080}};
+  std::vector<std::uint32_t> seen;
+  bool greyed = false;
+  auto look = [&] {
+    HWND sheet = plat::ui::InnermostModal().window;
+    auto page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, kPunchHoles);
+    ASSERT_NE(list, nullptr);
+    greyed = IsWindowEnabled(list) == 0;
+    HWND indicator = GetWindow(list, GW_HWNDNEXT);
+    ASSERT_NE(indicator, nullptr);
+    RECT listAt{}, indicatorAt{}, sheetAt{};
+    GetWindowRect(list, &listAt);
+    GetWindowRect(indicator, &indicatorAt);
+    GetWindowRect(sheet, &sheetAt);
+    ASSERT_EQ(indicatorAt.right - indicatorAt.left, 20);
+    EXPECT_EQ(indicatorAt.left, listAt.left - 20);
+    plat::ui::Image picture;
+    ASSERT_TRUE(plat::ui::Render(sheet, picture));
+    for (const Probe& p : probes) {
+      const int x = indicatorAt.left - sheetAt.left + p.x, y = indicatorAt.top - sheetAt.top + p.y;
+      seen.push_back(picture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                                    static_cast<std::size_t>(x)]);
+    }
+  };
+  const auto sheet = plat::ui::ModalWindow(plat::ui::ModalKind::PropertySheet);
+  plat::ui::ResetDriving();
+  plat::ui::SetScript({{sheet, plat::ui::Select(kPropSheetTabId, 3)},
+                       {sheet, plat::ui::Call(look)},
+                       {sheet, plat::ui::PressCancel()}});
+  std::vector<BYTE> in = Current();
+  std::vector<BYTE> out(1236);
+  DocumentPropertiesW(nullptr, printer_, nullptr, Dm(out), Dm(in), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+  EXPECT_TRUE(plat::ui::Failures().empty()) << (plat::ui::Failures().empty() ? "" : plat::ui::Failures().front());
+  EXPECT_TRUE(greyed);
+  ASSERT_EQ(seen.size(), std::size(probes));
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i], probes[i].colour) << "probe " << probes[i].x << "," << probes[i].y << ": " << std::hex << seen[i];
   plat::ui::ResetDriving();
 }
 

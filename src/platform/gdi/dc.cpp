@@ -181,6 +181,42 @@ HDC AddDc(std::unique_ptr<Dc> dc) {
   return h;
 }
 
+// Takes x (surface coordinates) out of a clip list of rectangles.
+void SubtractFromClip(std::vector<RECT>& clip, const RECT& x) {
+  std::vector<RECT> kept;
+  for (const RECT& c : clip) {
+    RECT i = Intersect(c, x);
+    if (Empty(i)) {
+      kept.push_back(c);
+      continue;
+    }
+    // What is left of c around i: the bands above and below, the sides.
+    RECT parts[4] = {{c.left, c.top, c.right, i.top},
+                     {c.left, i.bottom, c.right, c.bottom},
+                     {c.left, i.top, i.left, i.bottom},
+                     {i.right, i.top, c.right, i.bottom}};
+    for (const RECT& p : parts)
+      if (!Empty(p)) kept.push_back(p);
+  }
+  clip = std::move(kept);
+}
+
+// A child window with WS_CLIPSIBLINGS does not draw where a visible
+// sibling above it in the z-order lies, and neither does anything inside
+// such a child; children without the style draw over their siblings.
+void ClipSiblingsAbove(Dc& dc, const RECT& rootRect) {
+  for (HWND h = dc.hwnd; h && (GetWindowLongW(h, GWL_STYLE) & WS_CHILD); h = GetParent(h)) {
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_CLIPSIBLINGS)) continue;
+    for (HWND above = GetWindow(h, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+      if (!(GetWindowLongW(above, GWL_STYLE) & WS_VISIBLE)) continue;
+      RECT r{};
+      GetWindowRect(above, &r);
+      OffsetRectBy(r, -rootRect.left, -rootRect.top);
+      SubtractFromClip(dc.a.clip, r);
+    }
+  }
+}
+
 // Places a window DC: origin and visible area on the root's surface.
 bool PlaceWindowDc(Dc& dc) {
   RECT rootRect{}, area{};
@@ -209,6 +245,7 @@ bool PlaceWindowDc(Dc& dc) {
   RECT surface{0, 0, rootRect.right - rootRect.left, rootRect.bottom - rootRect.top};
   dc.bounds = Intersect(visible, surface);
   dc.a.clip.assign(1, dc.bounds);
+  ClipSiblingsAbove(dc, rootRect);
   return true;
 }
 
@@ -816,23 +853,7 @@ extern "C" int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) 
   return WithDc(
       h,
       [&](Dc& dc) {
-        RECT x{left + dc.origin.x, top + dc.origin.y, right + dc.origin.x, bottom + dc.origin.y};
-        std::vector<RECT> kept;
-        for (const RECT& c : dc.a.clip) {
-          RECT i = Intersect(c, x);
-          if (Empty(i)) {
-            kept.push_back(c);
-            continue;
-          }
-          // What is left of c around i: the bands above and below, the sides.
-          RECT parts[4] = {{c.left, c.top, c.right, i.top},
-                           {c.left, i.bottom, c.right, c.bottom},
-                           {c.left, i.top, i.left, i.bottom},
-                           {i.right, i.top, c.right, i.bottom}};
-          for (const RECT& p : parts)
-            if (!Empty(p)) kept.push_back(p);
-        }
-        dc.a.clip = std::move(kept);
+        SubtractFromClip(dc.a.clip, RECT{left + dc.origin.x, top + dc.origin.y, right + dc.origin.x, bottom + dc.origin.y});
         Log(dc, "ExcludeClipRect " + RectText(RECT{left, top, right, bottom}));
         return ClipAnswer(dc);
       },

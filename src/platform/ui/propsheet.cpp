@@ -386,7 +386,10 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     return -1;
   }
   s->frame = frame;
-  s->tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, tabRect.left, tabRect.top,
+  // The pages lie over the tab control's display area, above it in the
+  // z-order; clipping its siblings keeps the tab control from painting over
+  // the current page.
+  s->tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, tabRect.left, tabRect.top,
                            tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, frame,
                            reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kPropSheetTabId)), nullptr, nullptr);
   s->pageArea = RECT{0, 0, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top};

@@ -1,7 +1,8 @@
 // Rendering windows to pictures: the thread's messages are pumped to idle,
 // then the top-level window is painted whole (its frame, then WM_PAINT to
-// each visible window, parents before children, lower siblings first) onto
-// its surface, and the window's rectangle of that surface is handed back.
+// each visible window, parents before children, siblings from the top of
+// the z-order down) onto its surface, and the window's rectangle of that
+// surface is handed back.
 #include <cstdio>
 #include <memory>
 
@@ -43,8 +44,10 @@ void PaintTree(HWND h, bool top) {
     Guard g(Lock());
     children = w->children;
   }
-  // The z-order lists the top child first: paint from the bottom up.
-  for (auto it = children.rbegin(); it != children.rend(); ++it) PaintTree(*it, false);
+  // Siblings paint in z-order, top first, as the window manager hands out
+  // WM_PAINT: where they overlap, a lower sibling paints over a higher one
+  // unless it has WS_CLIPSIBLINGS, whose DC leaves out the siblings above.
+  for (HWND c : children) PaintTree(c, false);
 }
 
 }  // namespace

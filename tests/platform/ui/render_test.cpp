@@ -259,6 +259,70 @@ TEST_F(Render, ControlsDrawInTheTemplatesFont) {
   EXPECT_GT(ten.push.bottom - ten.push.top, eight.push.bottom - eight.push.top);
 }
 
+// A window that fills its client area with the colour kept in its user data.
+LRESULT CALLBACK FillProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_PAINT) return DefWindowProcW(h, msg, wp, lp);
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(h, &ps);
+  RECT r{};
+  GetClientRect(h, &r);
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(h, GWLP_USERDATA)));
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+HWND MakeFill(HWND parent, DWORD style, RECT at, COLORREF colour) {
+  HWND h = CreateWindowExW(0, u"TestFill", nullptr, style | WS_VISIBLE | (parent ? DWORD{WS_CHILD} : DWORD{WS_POPUP}),
+                           at.left, at.top, at.right - at.left, at.bottom - at.top, parent, nullptr, nullptr, nullptr);
+  SetWindowLongPtrW(h, GWLP_USERDATA, static_cast<LONG_PTR>(colour));
+  return h;
+}
+
+// Overlapping siblings: they paint top of the z-order first, so where they
+// overlap the lower one shows, unless it has WS_CLIPSIBLINGS (its drawing,
+// its children's too, leaves out the visible siblings above it).
+TEST_F(Render, OverlappingSiblingsComposeAsTheirClipStylesSay) {
+  kvdltest::uidetail::Register(u"TestFill", FillProc);
+  constexpr COLORREF kUpper = RGB(200, 0, 0), kLower = RGB(0, 0, 200), kInner = RGB(0, 150, 0);
+  constexpr std::uint32_t kUpperPixel = 0xC80000, kLowerPixel = 0x0000C8, kInnerPixel = 0x009600;
+  struct Case {
+    const char* what;
+    DWORD upperStyle, lowerStyle;
+    bool upperHidden, lowerHasChild;
+    std::uint32_t overlap, lowerOnly;
+  };
+  const Case cases[] = {
+      {"neither clips: the lower paints last", 0, 0, false, false, kLowerPixel, kLowerPixel},
+      {"the lower clips: the upper shows", 0, WS_CLIPSIBLINGS, false, false, kUpperPixel, kLowerPixel},
+      {"only the upper clips: nothing lies above it", WS_CLIPSIBLINGS, 0, false, false, kLowerPixel, kLowerPixel},
+      {"both clip", WS_CLIPSIBLINGS, WS_CLIPSIBLINGS, false, false, kUpperPixel, kLowerPixel},
+      {"a hidden upper sibling clips nothing", 0, WS_CLIPSIBLINGS, true, false, kLowerPixel, kLowerPixel},
+      {"the child of a clipping sibling is clipped too", 0, WS_CLIPSIBLINGS, false, true, kUpperPixel, kInnerPixel},
+      {"the child of a sibling that does not clip", 0, 0, false, true, kInnerPixel, kInnerPixel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = MakeFill(nullptr, 0, RECT{0, 0, 120, 120}, RGB(128, 128, 128));
+    // Created first, so above the second in the z-order.
+    HWND upper = MakeFill(top, c.upperStyle, RECT{10, 10, 60, 60}, kUpper);
+    HWND lower = MakeFill(top, c.lowerStyle, RECT{40, 40, 100, 100}, kLower);
+    if (c.lowerHasChild) MakeFill(lower, 0, RECT{0, 0, 60, 60}, kInner);
+    if (c.upperHidden) ShowWindow(upper, SW_HIDE);
+    ui::Image img;
+    ASSERT_TRUE(ui::Render(top, img));
+    auto at = [&](int x, int y) {
+      return img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)];
+    };
+    EXPECT_EQ(at(50, 50), c.overlap) << std::hex << at(50, 50);
+    EXPECT_EQ(at(90, 90), c.lowerOnly) << std::hex << at(90, 90);
+    EXPECT_EQ(at(20, 20), c.upperHidden ? 0x808080u : kUpperPixel) << std::hex << at(20, 20);
+    EXPECT_EQ(at(110, 5), 0x808080u) << "the parent around them";
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(Render, RenderingRefusesDeadWindowsAndWritesPng) {
   ui::Image img;
   EXPECT_FALSE(ui::Render(reinterpret_cast<HWND>(0x4321), img));

@@ -2,7 +2,10 @@
 // snapshots freed, the entry applied, the selection set, the change
 // announced, the preset controls and the page refreshed) against applying
 // the same entries with PrsApplyPresetIndex alone, measured in the same run:
-// at least 0.3 times the rate. Each choice is checked to select its entry.
+// at least 0.3 times the rate. The choice frees the entries' snapshots, so
+// its apply reads the entry's file; the reference applies the same way (its
+// snapshots freed first), so the ratio is what the selector adds to the
+// apply. Each choice is checked to select its entry.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -80,7 +83,10 @@ void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
     }
     choose += kvdlbench::ThreadCpuSeconds() - start;
     start = kvdlbench::ThreadCpuSeconds();
-    for (int i = 0; i < kRounds; ++i) ok = ok && PrsApplyPresetIndex(ctx, 1 + (i & 1)) != 0;
+    for (int i = 0; i < kRounds; ++i) {
+      PrsPresetSnapshot(ctx, nullptr, PresetSnapshotMode::Free);
+      ok = ok && PrsApplyPresetIndex(ctx, 1 + (i & 1)) != 0;
+    }
     apply += kvdlbench::ThreadCpuSeconds() - start;
   }
   DestroyWindow(frame);

@@ -93,9 +93,16 @@ function(kvdl_dll name exports_file)
   endif()
 endfunction()
 
-# kvdl_gtest(NAME SOURCES... [LIBS libs...]): one GoogleTest binary, registered with CTest.
+# kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]): one
+# GoogleTest binary, registered with CTest. SECONDS_PER_TEST, what one of its
+# tests takes on average, becomes the tests' CTest COST (a suite's: its
+# number of tests times it), so that on a first run, without CTest's own cost
+# data, the long tests start first instead of trailing at the end.
 function(kvdl_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SECONDS_PER_TEST" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SECONDS_PER_TEST)
+    set(T_SECONDS_PER_TEST 0)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   list(LENGTH T_SOURCES count)
@@ -113,11 +120,13 @@ function(kvdl_gtest name)
 set(KVDL_SUITE_PREFIX \"${name}\")
 set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
+set(KVDL_SUITE_SECONDS_PER_TEST \"${T_SECONDS_PER_TEST}\")
 include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}"
+                         COST ${T_SECONDS_PER_TEST})
   endif()
 endfunction()
 

@@ -2,7 +2,9 @@
 # registered one test per suite: lists the program's tests and adds one CTest
 # test per suite that runs the whole suite in one process. Set by the caller:
 # KVDL_SUITE_PROGRAM (the program), KVDL_SUITE_PREFIX (the tests' name
-# prefix), KVDL_SUITE_DIR (working directory), KVDL_SUITE_ENV (environment).
+# prefix), KVDL_SUITE_DIR (working directory), KVDL_SUITE_ENV (environment),
+# KVDL_SUITE_SECONDS_PER_TEST (a test's average time: a suite's COST is its
+# number of tests times it, so the long suites start first).
 # A program that does not list its tests gets one failing test that says so,
 # rather than silently registering nothing.
 if(NOT EXISTS "${KVDL_SUITE_PROGRAM}")
@@ -20,13 +22,23 @@ endif()
 # Suite lines start in column 0 and end with a dot, optionally followed by a
 # "# TypeParam = ..." comment; test lines are indented.
 string(REPLACE "\n" ";" lines "${listing}")
+set(suites "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    set(test "${KVDL_SUITE_PREFIX}:${suite}")
-    add_test("${test}" "${KVDL_SUITE_PROGRAM}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${test}" PROPERTIES
-      WORKING_DIRECTORY "${KVDL_SUITE_DIR}"
-      ENVIRONMENT "${KVDL_SUITE_ENV}")
+    list(APPEND suites "${suite}")
+    set(count_${suite} 0)
+  elseif(line MATCHES "^  ")
+    math(EXPR count_${suite} "${count_${suite}} + 1")
   endif()
+endforeach()
+foreach(suite IN LISTS suites)
+  set(test "${KVDL_SUITE_PREFIX}:${suite}")
+  add_test("${test}" "${KVDL_SUITE_PROGRAM}" "--gtest_filter=${suite}.*")
+  # math() counts in whole numbers: whole seconds are plenty to order by.
+  math(EXPR cost "${count_${suite}} * ${KVDL_SUITE_SECONDS_PER_TEST}")
+  set_tests_properties("${test}" PROPERTIES
+    WORKING_DIRECTORY "${KVDL_SUITE_DIR}"
+    ENVIRONMENT "${KVDL_SUITE_ENV}"
+    COST "${cost}")
 endforeach()

@@ -17,9 +17,13 @@
 namespace kvdltest {
 
 TestMachine::TestMachine() {
-  char tmpl[] = "/tmp/kvdl-machine-XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  EXPECT_NE(made, nullptr);
+  // The folder for scratch files the usual way (TMPDIR, else /tmp): CI points
+  // it at a RAM file system, where the platform's flushes to disk cost
+  // nothing.
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kvdl-machine-XXXXXX";
+  const char* made = mkdtemp(tmpl.data());
+  EXPECT_NE(made, nullptr) << tmpl;
   root_ = made ? made : "/tmp/kvdl-machine-failed";
   EXPECT_TRUE(plat::MachineInit(root_));
   plat::SetProcessUser(u"");

@@ -3,6 +3,7 @@
 // (Narrow): the answers an application decodes, the all-capabilities record
 // given back once only, stale handles refused, and no guard byte after any
 // buffer changed; two processes looping side by side.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -139,7 +140,9 @@ TEST_F(KvdlAppScenarioTest, StatusOnTheSampleAtEachLevel) {
 // the ANSI DEVMODE is 1172 bytes, and the freed handle is refused.
 TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
   AddNarrow();
-  const std::string base = machine_.root() + "/../exc-base.txt";
+  // Beside the machine folder, named after it: tests running side by side
+  // each have their own.
+  const std::string base = machine_.root() + "-exc-base.txt";
   std::ofstream(base, std::ios::binary) << (
                          "@PJL SET APLPAGESIZE = A4 \n@PJL SET APLPAGELAYOUT = PORTRAIT \r\n@PJL SET PAPER = SAME \n"
                          "@PJL SET TRAY = ALL \n@PJL SET STAPLE = OFF \n@PJL SET FORCEFEED = SEF");
@@ -176,6 +179,7 @@ TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
         << out;
     EXPECT_TRUE(EndsWith(LineOf(out, "ExcGetIniFileName("), "QX36M754.ini\\0\"")) << out;
   }
+  std::remove(base.c_str());
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 69180 bytes\nFileVersion: 7.62\n",
+      "Cache file of 69316 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "59 Exclusive rows",
+      "60 Exclusive rows",
       "CommandGroup PageEnd\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
@@ -147,6 +147,9 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
        "  IDB_PRINTER_BANK: disabled 0, hidden 0\n  IDB_PRINTER_CFUNIT: disabled 0, hidden 0\n"
        "  IDB_PRINTER_FINISHER: disabled 0, hidden 0\n  IDB_PRINTER_MAILBOX: disabled 0, hidden 0\n"},
       {"--item KPD_IDC_MAINTENANCE_BUTTON_PRESET_DELETE", "alert 389 (string 17017)"},
+      {"--set KPD_TrayLock0=1 --set KPD_DefaultSource=KDMDEFAULTSOURCE_1 --item KPD_PresetNo",
+       "alert 390 (string 17018)"},
+      {"--set KPD_DefaultSource=KDMDEFAULTSOURCE_1 --item KPD_PresetNo", "alert 0, value KDMPRESETNO_0"},
       {"--set KPD_FuncSelectStaple=1 --set KPD_FuncSelectSort=1 --apply KPD_IDC_FINISH_BUTTON_DEFAULT",
        "  KPD_FuncSelectSort: 1 -> 0\n  KPD_FuncSelectStaple: 1 -> 0\n"},
       {"--set KPD_SourceOptionTypeBank=1 --apply KPD_IDC_OPTION_BUTTON_DEFAULT", "  KPD_SourceOptionTypeBank: 1 -> 0\n"},

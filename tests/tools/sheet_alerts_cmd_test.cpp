@@ -1,7 +1,7 @@
 // The sample printer's alerts through the document sheet as the spooler
 // opens it (DocumentPropertiesW), driven by kvdlhost sheet scripts: a paper
 // tray 1 does not hold, chosen while tray 1 is the source, shows the
-// information box and the paper reaches the returned DEVMODE; stapling
+// information box saying so and the paper reaches the returned DEVMODE; stapling
 // switched on with A3 paper asks Yes or No, and either answer lets the sheet
 // go on to its OK with the paper kept.
 #include <fstream>
@@ -48,6 +48,9 @@ TEST_F(SheetAlertsCommandTest, APaperTray1DoesNotHoldShowsTheInformationBoxAndIs
     const std::string box = Dumped(out, "alert");
     EXPECT_NE(box.find("Button id=1 \"OK\""), std::string::npos) << c.entry << "\n" << box;
     EXPECT_EQ(box.find("Button id=2 "), std::string::npos) << c.entry << ": an information box has no Cancel\n" << box;
+    // The box says what the alert is about, not another message's text.
+    EXPECT_NE(box.find("\"Tray 1 does not hold paper of the selected size."), std::string::npos) << c.entry << "\n"
+                                                                                               << box;
     EXPECT_NE(out.find("result: ok"), std::string::npos) << c.entry << "\n" << out;
     EXPECT_NE(out.find(c.devmode), std::string::npos) << c.entry << "\n" << out;
   }
@@ -68,6 +71,7 @@ TEST_F(SheetAlertsCommandTest, StaplingOnA3AsksYesOrNo) {
     const std::string box = Dumped(out, "alert");
     EXPECT_NE(box.find("Button id=6 "), std::string::npos) << answer << "\n" << box;
     EXPECT_NE(box.find("Button id=7 "), std::string::npos) << answer << "\n" << box;
+    EXPECT_NE(box.find("\"Stapling is not available for A3 paper."), std::string::npos) << answer << "\n" << box;
     EXPECT_NE(out.find("dmPaperSize: 8\n"), std::string::npos) << answer << "\n" << out;
   }
 }

@@ -61,6 +61,20 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("ini get 'C:\\_kvdl\\QX36M754.ini' Office PresetRefresh", out), 0) << out;
     EXPECT_EQ(out.substr(0, out.find('\n')), "1") << out;
   }
+  // Three presets: files with the header of a file saved from the
+  // printer's settings in the printer's section.
+  void AddThreePresets() {
+    std::string out;
+    for (int i = 0; i < 3; ++i) {
+      const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
+      ASSERT_EQ(Host("settings-file Office save " + file, out), 0) << out;
+      for (const char* key : {"QstVersion", "QstMachine", "QstLanguage"}) {
+        ASSERT_EQ(Host("ini get " + file + " KX5500AA " + key, out), 0) << out;
+        ASSERT_EQ(Host("ini set " + file + " Office " + key + " " + out.substr(0, out.find('\n')), out), 0) << out;
+      }
+      ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
+    }
+  }
   std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -170,18 +184,8 @@ TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {
 // document pages are pictured with the preset previews.
 TEST_F(SheetUiCommandTest, ChoosingAPresetReturnsItsSettings) {
   std::string out;
-  // Three presets: files with the header of a file saved from the
-  // printer's settings in the printer's section; the third asks for duplex
-  // type 1 (the printer's is 3).
-  for (int i = 0; i < 3; ++i) {
-    const std::string file = "'C:\\_kvdl\\P" + std::to_string(i) + ".qsd'";
-    ASSERT_EQ(Host("settings-file Office save " + file, out), 0) << out;
-    for (const char* key : {"QstVersion", "QstMachine", "QstLanguage"}) {
-      ASSERT_EQ(Host("ini get " + file + " KX5500AA " + key, out), 0) << out;
-      ASSERT_EQ(Host("ini set " + file + " Office " + key + " " + out.substr(0, out.find('\n')), out), 0) << out;
-    }
-    ASSERT_EQ(Host("preset Office add " + file + " 'Preset " + std::to_string(i) + "'", out), 0) << out;
-  }
+  // The third preset asks for duplex type 1 (the printer's is 3).
+  AddThreePresets();
   ASSERT_EQ(Host("ini set 'C:\\_kvdl\\P2.qsd' Office kdmDuplexType 1", out), 0) << out;
   const std::string file = File("preset.bin");
   ASSERT_EQ(Host("sheet Office --script '" + Script("expect sheet\nselect 2001 value 2\nok\n") + "' --out '" + file +
@@ -201,6 +205,50 @@ TEST_F(SheetUiCommandTest, ChoosingAPresetReturnsItsSettings) {
   ASSERT_EQ(Host("preset Office list", out), 0) << out;
   EXPECT_NE(out.find("C:\\_kvdl\\P0.qsd"), std::string::npos) << out;
   EXPECT_NE(out.find("C:\\_kvdl\\P2.qsd"), std::string::npos) << out;
+}
+
+// A preset the model's alert refuses, chosen in the preset list of the
+// document sheet: tray 1 locked by the administrator on the device sheet's
+// options page, the third preset taking its paper from tray 1. The refusal's
+// box names the locked tray, the list goes back to the first preset and the
+// returned DEVMODE holds the first preset's source, not the refused one's.
+TEST_F(SheetUiCommandTest, APresetTheTrayLockRefusesGivesWayToTheFirst) {
+  std::string out;
+  ASSERT_EQ(Host("--user admin sheet Office --device --script '" +
+                     Script("expect msgbox 7004\nanswer ok\nexpect sheet\ntab 1\nselect 2166 value 0\n"
+                            "check 2551 on\nok\n") +
+                     "'",
+                 out),
+            0)
+      << out;
+  AddThreePresets();
+  ASSERT_EQ(Host("ini set 'C:\\_kvdl\\P2.qsd' Office dmDefaultSource 1", out), 0) << out;
+  struct Case {
+    const char* name;
+    int entry;
+    bool refused;
+    const char* devmode;
+  } cases[] = {
+      {"another tray's preset is taken", 1, false, "kdmPresetNo: 1\n"},
+      {"tray 1's preset is refused", 2, true, "kdmPresetNo: 0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = "expect sheet\nselect 2001 value " + std::to_string(c.entry) + "\n";
+    if (c.refused) script += "expect msgbox 17018\nrender refusal\nanswer ok\nexpect sheet\n";
+    const std::string file = File("preset.bin");
+    ASSERT_EQ(Host("sheet Office --dump --script '" + Script(script + "ok\n") + "' --out '" + file + "'", out), 0)
+        << out;
+    EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;
+    const std::size_t box = out.find("refusal:\n");
+    EXPECT_EQ(box != std::string::npos, c.refused) << out;
+    if (box != std::string::npos)
+      EXPECT_NE(out.find("tray 1, which the administrator has locked", box), std::string::npos) << out.substr(box);
+    std::string shown;
+    ASSERT_EQ(Host("devmode show '" + file + "' --item kdmPresetNo dmDefaultSource", shown), 0) << shown;
+    EXPECT_NE(shown.find(c.devmode), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("dmDefaultSource: 1\n"), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ class MessagesTest : public SheetTest {
   }
 };
 
-constexpr std::uint16_t kDeletePreset = 17001;  // "Do you want to delete the selected preset?"
-constexpr std::uint16_t kListFull = 17002;
+constexpr std::uint16_t kDeletePreset = 17017;  // "Do you want to delete the selected preset?"
+constexpr std::uint16_t kCheckFinishing = 17002;
 
 TEST_F(MessagesTest, PrefixAndSuffixFrameTheTextWithBlankLines) {
   UiContext c(printer_);
@@ -123,14 +123,14 @@ TEST_F(MessagesTest, CaptionIsThePrinterNameOrTheGivenString) {
   UiContext c(printer_);
   AnswerBoxes(2);
   MessageRecord record{};
-  record.textId = kListFull;
+  record.textId = kCheckFinishing;
   EXPECT_EQ(DlgShowMessage(c, &record, nullptr), IDOK);
   record.captionId = kDeletePreset;
   EXPECT_EQ(DlgShowMessage(c, &record, nullptr), IDOK);
   ExpectNoFailures();
   ASSERT_EQ(ui::MessageBoxes().size(), 2u);
   EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Sample");
-  EXPECT_EQ(ui::MessageBoxes()[0].text, String(c, kListFull));
+  EXPECT_EQ(ui::MessageBoxes()[0].text, String(c, kCheckFinishing));
   EXPECT_EQ(ui::MessageBoxes()[1].caption, String(c, kDeletePreset));
 }
 
@@ -138,11 +138,11 @@ TEST_F(MessagesTest, MalformedRecordsShowNoBox) {
   UiContext c(printer_);
   const std::uint16_t numbers[] = {1, 2};
   MessageRecord withArgsNoKind{};
-  withArgsNoKind.textId = kListFull;
+  withArgsNoKind.textId = kCheckFinishing;
   withArgsNoKind.args = numbers;
   withArgsNoKind.argCount = 2;
   MessageRecord numbersNoCount{};
-  numbersNoCount.textId = kListFull;
+  numbersNoCount.textId = kCheckFinishing;
   numbersNoCount.argKind = FormatArgKind::Numbers;
   numbersNoCount.args = numbers;
   EXPECT_EQ(DlgShowMessage(c, nullptr, nullptr), 0);
@@ -207,12 +207,12 @@ TEST_F(MessagesTest, ScriptsAnswerTheWarnings) {
   };
   std::vector<ui::Step> steps;
   ui::ScriptError error;
-  ASSERT_TRUE(ui::ParseUiScript("expect msgbox 17001\nanswer ok\nexpect msgbox 17002\nanswer cancel\n", strings,
+  ASSERT_TRUE(ui::ParseUiScript("expect msgbox 17017\nanswer ok\nexpect msgbox 17002\nanswer cancel\n", strings,
                                 steps, error))
       << error.message;
   ui::SetScript(steps);
   EXPECT_EQ(DlgWarn(c, nullptr, kDeletePreset), IDOK);
-  EXPECT_EQ(DlgWarnOkCancel(c, nullptr, kListFull), IDCANCEL);
+  EXPECT_EQ(DlgWarnOkCancel(c, nullptr, kCheckFinishing), IDCANCEL);
   ExpectNoFailures();
   EXPECT_EQ(ui::StepsLeft(), 0u);
   ASSERT_EQ(ui::MessageBoxes().size(), 2u);

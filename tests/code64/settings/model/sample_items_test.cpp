@@ -438,7 +438,7 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
       {"KPD_IDC_USER_QUALITY_BUTTON_STATUS", 1020, 0},  {"KPD_IDC_USER_OTHERS_BUTTON_STATUS", 1020, 0},
       {"KPD_IDC_CHAPTER_BUTTON_ADD", 0, 300},           {"KPD_IDC_CHAPTER_BUTTON_DELL", 0, 301},
       {"KPD_IDC_CHAPTER_BUTTON_DELLALL", 0, 302},       {"KPD_IDC_INIT_BUTTON_VERSION", 1025, 0},
-      {"KPD_IDC_LIMITATION_BUTTON_STATUS", 4032, 0},
+      {"KPD_IDC_LIMITATION_BUTTON_STATUS", 4032, 0},    {"KPD_IDC_MARGIN_BUTTON_UNIT", 1013, 0},
   };
   const std::uint16_t builtIn = CtxFindSymbolByName("KPD_BuiltInFunc")->itemId;
   for (const Button& b : buttons) {
@@ -457,6 +457,26 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
   CtxSetItemValue(m.ctx(), 69, 1);
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
+  // The basic page's Margin check opens the margin dialog once ticked.
+  const ItemNode* margin = m.Node("KPD_IDC_BASIC_CHECK_MARGIN");
+  ASSERT_NE(margin, nullptr);
+  const std::uint16_t marginItem = CtxFindSymbolByName("KPD_IDC_BASIC_CHECK_MARGIN")->itemId;
+  CtxSetItemValue(m.ctx(), marginItem, 0);
+  EXPECT_EQ(RuleApply(margin, m.ctx()), 0);
+  CtxSetItemValue(m.ctx(), marginItem, 1);
+  EXPECT_EQ(RuleApply(margin, m.ctx()), 1024);
+  // The custom paper opens the size input dialog bound to the paper's size
+  // (command 200); a standard paper opens nothing.
+  const ItemNode* paper = m.Node("KPD_PaperSize");
+  ASSERT_NE(paper, nullptr);
+  const std::uint16_t paperItem = CtxFindSymbolByName("KPD_PaperSize")->itemId;
+  CtxSetItemValueId(m.ctx(), paperItem, ValueIdOf("KDMPAPERSIZE_9"));
+  CtxSetItemValue(m.ctx(), builtIn, 0);
+  EXPECT_EQ(RuleApply(paper, m.ctx()), 0);
+  EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), 0u);
+  CtxSetItemValueId(m.ctx(), paperItem, ValueIdOf("KDMPAPERSIZE_256"));
+  EXPECT_EQ(RuleApply(paper, m.ctx()), 1041);
+  EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), 200u);
   // A print type other than normal printing opens the print type dialog.
   const ItemNode* printType = m.Node("KPD_PrnMethod");
   ASSERT_NE(printType, nullptr);

@@ -115,19 +115,9 @@ TEST_F(SheetDialogCommandTest, MarginTabsShowOneGroupAtATime) {
                  &out),
             0)
       << out;
-  // The window tree a render line dumped: from "NAME:" to the next line
-  // that does not start with a blank or '#'.
-  auto tree = [&out](const std::string& name) {
-    const std::size_t from = out.find("\n" + name + ":\n");
-    if (from == std::string::npos) return std::string();
-    std::size_t to = from + name.size() + 3;
-    while (to < out.size() && (out[to] == ' ' || out[to] == '#')) to = out.find('\n', to) + 1;
-    return out.substr(from, to - from);
-  };
   auto shown = [](const std::string& dump, int id) {
-    const std::size_t at = dump.find(" id=" + std::to_string(id) + " ");
-    if (at == std::string::npos) return std::string("missing");
-    const std::string line = dump.substr(at, dump.find('\n', at) - at);
+    const std::string line = kvdltest::DumpedControl(dump, id);
+    if (line.empty()) return std::string("missing");
     return std::string(line.find(" hidden") == std::string::npos ? "shown" : "hidden");
   };
   // Binding margin, odd-page margin, Unit...; font, date, Text....
@@ -140,7 +130,7 @@ TEST_F(SheetDialogCommandTest, MarginTabsShowOneGroupAtATime) {
                {"header-footer", "hidden", "shown"},
                {"margins-again", "shown", "hidden"}};
   for (const auto& c : cases) {
-    const std::string dump = tree(c.picture);
+    const std::string dump = kvdltest::DumpedTree(out, c.picture);
     ASSERT_FALSE(dump.empty()) << c.picture << "\n" << out;
     EXPECT_EQ(shown(dump, 3912), "shown") << c.picture;
     for (int id : margins) EXPECT_EQ(shown(dump, id), c.marginsState) << c.picture << " " << id << "\n" << dump;

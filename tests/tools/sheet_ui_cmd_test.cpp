@@ -242,8 +242,9 @@ TEST_F(SheetUiCommandTest, APresetTheTrayLockRefusesGivesWayToTheFirst) {
     EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;
     const std::size_t box = out.find("refusal:\n");
     EXPECT_EQ(box != std::string::npos, c.refused) << out;
-    if (box != std::string::npos)
+    if (box != std::string::npos) {
       EXPECT_NE(out.find("tray 1, which the administrator has locked", box), std::string::npos) << out.substr(box);
+    }
     std::string shown;
     ASSERT_EQ(Host("devmode show '" + file + "' --item kdmPresetNo dmDefaultSource", shown), 0) << shown;
     EXPECT_NE(shown.find(c.devmode), std::string::npos) << shown;

@@ -150,6 +150,31 @@ std::string HexDump(const void* data, std::size_t size) {
   return out;
 }
 
+std::string DumpedTree(const std::string& out, const std::string& name) {
+  const std::string header = name + ":\n";
+  std::size_t from = 0;
+  if (out.compare(0, header.size(), header) != 0) {
+    from = out.find("\n" + header);
+    if (from == std::string::npos) return {};
+    ++from;
+  }
+  // The header, the root's line, then every line that starts with a blank.
+  auto nextLine = [&out](std::size_t at) {
+    const std::size_t end = out.find('\n', at);
+    return end == std::string::npos ? out.size() : end + 1;
+  };
+  std::size_t to = nextLine(from + header.size());
+  while (to < out.size() && out[to] == ' ') to = nextLine(to);
+  return out.substr(from, to - from);
+}
+
+std::string DumpedControl(const std::string& tree, int id) {
+  const std::size_t at = tree.find(" id=" + std::to_string(id) + " ");
+  if (at == std::string::npos) return {};
+  const std::size_t from = tree.rfind('\n', at) + 1;
+  return tree.substr(from, tree.find('\n', at) - from);
+}
+
 bool RunInChildren(int count, const std::function<bool(int)>& fn) {
   std::vector<pid_t> children;
   bool ok = true;

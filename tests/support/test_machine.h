@@ -69,6 +69,13 @@ std::string BinDir();
 // not there.
 std::string IniKey(const std::string& iniText, const std::string& section, const std::string& key);
 
+// The window tree kvdlhost --dump printed under "NAME:" (a render line's
+// picture or a sheet page): that line, the root window's line and the
+// indented lines of its children; empty when there is none.
+std::string DumpedTree(const std::string& out, const std::string& name);
+// The line of the control with this id in a dumped tree; empty when absent.
+std::string DumpedControl(const std::string& tree, int id);
+
 // A hex dump of bytes for failure messages of golden-byte tests.
 std::string HexDump(const void* data, std::size_t size);
 

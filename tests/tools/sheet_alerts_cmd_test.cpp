@@ -26,12 +26,6 @@ class SheetAlertsCommandTest : public kvdltest::MachineTest {
     EXPECT_EQ(Host("sheet Office --dump --script '" + path + "'", out), 0) << text << out;
     return out;
   }
-  // The window tree a script's "render NAME" dumped.
-  static std::string Dumped(const std::string& out, const std::string& name) {
-    const std::size_t at = out.find(name + ":\n");
-    if (at == std::string::npos) return {};
-    return out.substr(at, out.find("\n#32770", at + name.size() + 2) - at);
-  }
 };
 
 // Tray 1 is entry 1 of the basic page's source list; the paper list offers
@@ -45,7 +39,7 @@ TEST_F(SheetAlertsCommandTest, APaperTray1DoesNotHoldShowsTheInformationBoxAndIs
     const std::string out = RunScript("expect sheet\ntab 2\nselect 2007 value 1\nselect 2017 value " +
                                       std::to_string(c.entry) +
                                       "\nexpect msgbox\nrender alert\nanswer ok\nexpect sheet\nok\n");
-    const std::string box = Dumped(out, "alert");
+    const std::string box = kvdltest::DumpedTree(out, "alert");
     EXPECT_NE(box.find("Button id=1 \"OK\""), std::string::npos) << c.entry << "\n" << box;
     EXPECT_EQ(box.find("Button id=2 "), std::string::npos) << c.entry << ": an information box has no Cancel\n" << box;
     // The box says what the alert is about, not another message's text.
@@ -68,7 +62,7 @@ TEST_F(SheetAlertsCommandTest, StaplingOnA3AsksYesOrNo) {
     const std::string out = RunScript(std::string("expect sheet\ntab 2\nselect 2017 value 4\ntab 4\nclick 2103\n"
                                                   "expect msgbox\nrender alert\nanswer ") +
                                       answer + "\nexpect sheet\nok\n");
-    const std::string box = Dumped(out, "alert");
+    const std::string box = kvdltest::DumpedTree(out, "alert");
     EXPECT_NE(box.find("Button id=6 "), std::string::npos) << answer << "\n" << box;
     EXPECT_NE(box.find("Button id=7 "), std::string::npos) << answer << "\n" << box;
     EXPECT_NE(box.find("\"Stapling is not available for A3 paper."), std::string::npos) << answer << "\n" << box;

@@ -1,7 +1,9 @@
 // The custom-size dialog through kvdlhost sheet --dialog 1017 on the
 // installed Office printer: the sample script's chosen slot, typed name and
 // sizes reach the slot's section of the settings ini at OK; Cancel keeps the
-// stored slot; the size input dialog pictures its inch values.
+// stored slot; the size input dialog pictures its inch values; on the
+// document sheet the unit switch and the size input dialog convert and keep
+// the custom paper.
 #include <fstream>
 #include <string>
 
@@ -67,6 +69,47 @@ TEST_F(SheetCustomSizesCommandTest, SizeInputDialogIsPictured) {
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1041 --render '" + dir + "'", out), 0) << out;
   EXPECT_TRUE(kvdltest::IsPngFile(dir + "/dialog-1041.png")) << out;
+}
+
+// The unit switch and the size input dialog as one run of the document
+// sheet through the UI DLL (models/scripts/custom-size-units.txt): the
+// basic page's Margin check opens the margin dialog, its Unit... button the
+// unit dialog; the custom paper opens the size input dialog on the paper's
+// size. Typed in millimetres, 250.0 x 150.0 mm are 11810 x 7086 dots (the
+// largest even counts that do not pass them); the switch to inches puts
+// them into the inch items by way of tenths of a millimetre, truncated:
+// 2500 -> 984 and 1500 -> 590 hundredths of an inch; the dialog opened again
+// shows the paper in inches. The sheet's OK keeps all of it.
+TEST_F(SheetCustomSizesCommandTest, UnitSwitchAndSizeInputOnTheDocumentSheet) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures", file = machine_.root() + "/sheet.bin";
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/custom-size-units.txt' --dump --render '" +
+                     dir + "' --out '" + file + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  const struct {
+    const char* picture;
+    const char* length;  // edit 2682, the paper's length
+    const char* width;   // edit 2689, the paper's width
+  } shown[] = {{"size-input-mm", "\"250.0\"", "\"150.0\""}, {"size-input-inches", "\"9.84\"", "\"5.90\""}};
+  for (const auto& c : shown) {
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + c.picture + ".png")) << c.picture;
+    const std::string tree = kvdltest::DumpedTree(out, c.picture);
+    EXPECT_NE(kvdltest::DumpedControl(tree, 2682).find(c.length), std::string::npos) << c.picture << "\n" << tree;
+    EXPECT_NE(kvdltest::DumpedControl(tree, 2689).find(c.width), std::string::npos) << c.picture << "\n" << tree;
+  }
+  ASSERT_EQ(Host("devmode show '" + file +
+                     "' --item kdmPaperFreeSizeLength kdmPaperFreeSizeWidth kdmPaperINCHLength kdmPaperINCHWidth "
+                     "kdmDspUnit",
+                 out),
+            0)
+      << out;
+  for (const char* line : {"dmPaperSize: 256\n", "kdmPaperFreeSizeLength: 11810\n", "kdmPaperFreeSizeWidth: 7086\n",
+                           "kdmPaperINCHLength: 984\n", "kdmPaperINCHWidth: 590\n", "kdmDspUnit: 1\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
 }
 
 }  // namespace

@@ -25,12 +25,14 @@ class SheetDialogCommandTest : public kvdltest::MachineTest {
   }
 };
 
-// The sheets' pages, the option and maintenance dialogs and the groups
-// opened as sheets: each opens, is pictured and is cancelled, leaving the
-// settings as they were.
+// The sheets' pages, the option and maintenance dialogs, the groups opened
+// as sheets, and the layout, size, stamp, cover, chapter and job-function
+// dialogs: each opens, is pictured and is cancelled, leaving the settings as
+// they were.
 TEST_F(SheetDialogCommandTest, PagesOpenAndArePictured) {
   for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1010, 1011, 1009, 1008, 1015, 1007, 1012, 1017, 1041, 1020,
-                 1025, 1021}) {
+                 1025, 1021, 1013, 1014, 1016, 1018, 1019, 4013, 1022, 1023, 1024, 1030, 1031, 1034, 1035, 1037,
+                 1039, 1040, 1043, 1044, 4014, 4016, 4030, 4017, 4018, 4024, 4025, 4026, 4028, 4034}) {
     std::string out;
     ASSERT_EQ(Host("sheet Office --dialog " + std::to_string(id) + " --render '" + Dir() + "'", &out), 0)
         << id << ": " << out;
@@ -98,6 +100,43 @@ TEST_F(SheetDialogCommandTest, SettingsFileDialogsSaveAndDelete) {
       << out;
   EXPECT_FALSE(std::filesystem::exists(saved)) << out;
   EXPECT_EQ(scenarios(), 0) << out;
+}
+
+// The margin dialog's tab control shows one group at a time: the margins
+// first, the header and footer once their tab is chosen, the margins again
+// (their Unit... button too) when their tab is chosen back; a click on a
+// control of the shown group reaches it through the tab control's page.
+TEST_F(SheetDialogCommandTest, MarginTabsShowOneGroupAtATime) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 1024 --dump --script '" +
+                     Script("expect dialog 1024\nrender margins\nselect 3912 value 1\nrender header-footer\n"
+                            "select 3912 value 0\nrender margins-again\nclick 3913\nok\n") +
+                     "'",
+                 &out),
+            0)
+      << out;
+  auto shown = [](const std::string& dump, int id) {
+    const std::string line = kvdltest::DumpedControl(dump, id);
+    if (line.empty()) return std::string("missing");
+    return std::string(line.find(" hidden") == std::string::npos ? "shown" : "hidden");
+  };
+  // Binding margin, odd-page margin, Unit...; font, date, Text....
+  const int margins[] = {3913, 2352, 2505}, headerFooter[] = {2647, 3927, 3938};
+  const struct {
+    const char* picture;
+    const char* marginsState;
+    const char* headerFooterState;
+  } cases[] = {{"margins", "shown", "hidden"},
+               {"header-footer", "hidden", "shown"},
+               {"margins-again", "shown", "hidden"}};
+  for (const auto& c : cases) {
+    const std::string dump = kvdltest::DumpedTree(out, c.picture);
+    ASSERT_FALSE(dump.empty()) << c.picture << "\n" << out;
+    EXPECT_EQ(shown(dump, 3912), "shown") << c.picture;
+    for (int id : margins) EXPECT_EQ(shown(dump, id), c.marginsState) << c.picture << " " << id << "\n" << dump;
+    for (int id : headerFooter) EXPECT_EQ(shown(dump, id), c.headerFooterState) << c.picture << " " << id << "\n" << dump;
+  }
+  EXPECT_NE(out.find("kdmFuncSelectMargin: 0 -> 1\n"), std::string::npos) << out;
 }
 
 TEST_F(SheetDialogCommandTest, FailuresNameTheObject) {

@@ -327,6 +327,15 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   bool valid = index >= 0 && index < static_cast<int>(s->items.size());
   switch (msg) {
     case WM_PAINT: Painting(h, [&](HDC dc) { PaintTabs(h, dc, *s); }); return 0;
+    case WM_NCHITTEST: {
+      // Only the tabs take the mouse: the page area lets it through to the
+      // controls a dialog lays over it, as the system's tab control does.
+      POINT pt = MousePoint(lp);
+      ScreenToClient(h, &pt);
+      for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
+        if (InRect(TabRect(*s, i), pt)) return DefWindowProcW(h, msg, wp, lp);
+      return HTTRANSPARENT;
+    }
     case TCM_INSERTITEMW: {
       auto* in = reinterpret_cast<const TCITEMW*>(lp);
       if (!in || index < 0) return -1;

@@ -423,7 +423,8 @@ TEST_F(ListControlsTest, CheckListEntryPastItsItemsTogglesNothing) {
 
 // The margin dialog's tab control: the first tab's controls show, the
 // second's hide; choosing the second swaps them, and refreshes keep the
-// first's hidden. Without tab pages nothing is shown or hidden.
+// first's hidden and the chosen tab's controls shown. Without tab pages
+// nothing is shown or hidden.
 TEST_F(ListControlsTest, TabsShowOnePageAtATime) {
   PageDescriptor* margin = Show(kMarginPage);
   ASSERT_NE(margin, nullptr);
@@ -470,6 +471,28 @@ TEST_F(ListControlsTest, TabsShowOnePageAtATime) {
   for (int flag : {1, 0, 1}) {
     DlgRefreshPage(ctx(), margin, flag);
     EXPECT_EQ(visible(first), 0) << flag;
+  }
+  // Going from tab to tab with a refresh after each: the refresh hides the
+  // other tab's controls and shows the chosen tab's controls without a node
+  // of the model (buttons, pictures, texts no rule hides), whichever tab hid
+  // them before.
+  const auto hiddenStates = [&](int t, bool nodeless) {
+    std::vector<int> states;
+    for (std::int16_t k = 0; k < tabs->pages[t].controlCount; ++k) {
+      const ControlEntry* c = CtxFindControlById(ctx(), margin, static_cast<std::int16_t>(tabs->pages[t].controlIds[k]));
+      if (c != nullptr && (!nodeless || c->node == nullptr)) states.push_back(c->state & kControlStateHiddenMask);
+    }
+    return states;
+  };
+  ASSERT_FALSE(hiddenStates(0, true).empty());
+  ASSERT_FALSE(hiddenStates(1, true).empty());
+  for (int shown : {0, 1, 0}) {
+    SendMessageW(tab->hwnd, TCM_SETCURSEL, static_cast<WPARAM>(shown), 0);
+    EXPECT_EQ(DlgDialogProc(frame_, WM_NOTIFY, kMarginTab, reinterpret_cast<LPARAM>(&header)), FALSE);
+    DlgRefreshPage(ctx(), margin, 1);
+    const std::vector<int> nodeless = hiddenStates(shown, true), other = hiddenStates(1 - shown, false);
+    EXPECT_EQ(nodeless, std::vector<int>(nodeless.size(), 0)) << "tab " << shown;
+    EXPECT_EQ(other, std::vector<int>(other.size(), 1)) << "tab " << shown;
   }
 }
 

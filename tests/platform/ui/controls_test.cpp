@@ -1,6 +1,6 @@
 // The control classes: for each, what a user's action or a call from code
 // tells the parent and what state it leaves; colour and owner-draw requests;
-// clicks passing through statics and group boxes.
+// clicks passing through statics, group boxes and a tab control's page area.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -335,23 +335,39 @@ TEST_F(Controls, ListViewRowsOutOfViewAreScrolledInBeforeTheClick) {
   DestroyWindow(lv);
 }
 
-TEST_F(Controls, StaticsAndGroupBoxesLetClicksThrough) {
+// A tab control's page area (below its tabs) lets clicks through to the
+// controls a dialog lays over it; its tabs keep theirs.
+TEST_F(Controls, StaticsGroupBoxesAndTabPagesLetClicksThrough) {
   struct Row {
     const char16_t* cls;
     DWORD style;
+    POINT at;  // the client point clicked; {-1, -1} for the centre
     Heard heard;
   };
   const Row rows[] = {
-      {WC_STATICW, SS_LEFT, {"parent click"}},
-      {WC_BUTTONW, BS_GROUPBOX, {"parent click"}},
-      {WC_STATICW, SS_LEFT | SS_NOTIFY, {Cmd(STN_CLICKED)}},
+      {WC_STATICW, SS_LEFT, {-1, -1}, {"parent click"}},
+      {WC_BUTTONW, BS_GROUPBOX, {-1, -1}, {"parent click"}},
+      {WC_STATICW, SS_LEFT | SS_NOTIFY, {-1, -1}, {Cmd(STN_CLICKED)}},
+      {WC_TABCONTROLW, 0, {-1, -1}, {"parent click"}},
+      {WC_TABCONTROLW, 0, {40, 5}, {Note(TCN_SELCHANGING), Note(TCN_SELCHANGE)}},
   };
   for (const Row& row : rows) {
     HWND h = Make(row.cls, row.style);
+    // Tabs "One" and "Two": the second lies from x 32 to 62 of the top row.
+    for (const char16_t* t : {u"One", u"Two"}) {
+      if (std::u16string(row.cls) != WC_TABCONTROLW) break;
+      std::u16string text = t;
+      TCITEMW item{TCIF_TEXT, 0, 0, text.data(), 0, -1, 0};
+      SendMessageW(h, TCM_INSERTITEMW, SendMessageW(h, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    }
     g_parentLog.clear();
-    ui::ClickWindow(h);
-    Pump();
-    EXPECT_EQ(g_parentLog, row.heard);
+    if (row.at.x < 0) {
+      ui::ClickWindow(h);
+      Pump();
+    } else {
+      ClickAt(h, row.at.x, row.at.y);
+    }
+    EXPECT_EQ(g_parentLog, row.heard) << plat::ToUtf8(row.cls) << " at " << row.at.x << "," << row.at.y;
     DestroyWindow(h);
   }
 }

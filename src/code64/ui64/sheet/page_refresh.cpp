@@ -201,24 +201,26 @@ bool NeedsRefresh(SettingsContext* ctx, const PageDescriptor* page, ControlEntry
   return GetUpdateRect(control->hwnd, &update, FALSE) != 0;
 }
 
-// A control listed under a tab other than the selected one of the page's
-// first tab control is hidden.
-bool HiddenByTab(const PageDescriptor* page, const ControlEntry* control) {
+// Where the page's first tab control lists a control: under no tab, under
+// the selected tab, or under another tab (which hides it).
+enum class TabPlace { Unlisted, Selected, Other };
+TabPlace PlaceOnTabs(const PageDescriptor* page, const ControlEntry* control) {
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
     const ControlEntry& tab = page->controls[i];
     if (tab.controlType != kCtlTab) continue;
     const auto* tabs = static_cast<const TabPages*>(CtlGetExtraData(&tab, ExtraKind::Tabs));
-    if (tabs == nullptr || tab.hwnd == nullptr) return false;
+    if (tabs == nullptr || tab.hwnd == nullptr) return TabPlace::Unlisted;
     const auto selected = static_cast<std::int16_t>(SendMessageW(tab.hwnd, TCM_GETCURSEL, 0, 0));
     for (std::int16_t t = 0; t < tabs->count; ++t) {
-      if (t == selected) continue;
       for (std::int16_t k = 0; k < tabs->pages[t].controlCount; ++k) {
-        if (tabs->pages[t].controlIds[k] == control->controlId) return true;
+        if (tabs->pages[t].controlIds[k] == control->controlId) {
+          return t == selected ? TabPlace::Selected : TabPlace::Other;
+        }
       }
     }
-    return false;
+    return TabPlace::Unlisted;
   }
-  return false;
+  return TabPlace::Unlisted;
 }
 
 // No indicators for a user without rights who opened the sheet from an
@@ -251,12 +253,19 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
     return;
   }
   control->lockFlags &= ~kLockNoRebuild;
-  // Hidden, then greyed (a hidden control is greyed too).
-  std::uint16_t hidden = control->node != nullptr
-                             ? static_cast<std::uint16_t>(UiIsValueDisabled(ctx, static_cast<const ItemNode*>(control->node),
-                                                                            control->controlId) != 0)
-                             : static_cast<std::uint16_t>(control->state & kControlStateHiddenMask);
-  if (hidden == 0 && HiddenByTab(page, control)) hidden = 1;
+  // Hidden, then greyed (a hidden control is greyed too). The rules decide
+  // for a control with a node; one without keeps its state, except under a
+  // tab: no rule hides it there, so the state it has is the tab's from the
+  // last refresh and the tab decides again.
+  const TabPlace place = PlaceOnTabs(page, control);
+  std::uint16_t hidden = 0;
+  if (control->node != nullptr) {
+    hidden = static_cast<std::uint16_t>(
+        UiIsValueDisabled(ctx, static_cast<const ItemNode*>(control->node), control->controlId) != 0);
+  } else if (place == TabPlace::Unlisted) {
+    hidden = static_cast<std::uint16_t>(control->state & kControlStateHiddenMask);
+  }
+  if (hidden == 0 && place == TabPlace::Other) hidden = 1;
   UiRecord* record = UiRecordOf(ctx);
   if (record->installOptionDialog == 1 && page->pageId == kPageOption && control->controlId == IDCANCEL) hidden = 1;
   const std::uint16_t grey =

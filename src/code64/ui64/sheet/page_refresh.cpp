@@ -223,6 +223,15 @@ TabPlace PlaceOnTabs(const PageDescriptor* page, const ControlEntry* control) {
   return TabPlace::Unlisted;
 }
 
+// Whether a control a tab lists shows otherwise than the tab says (shown
+// under the selected tab, hidden under another): such a control is looked
+// at whether or not anything else about it changed, so choosing a tab
+// never depends on what is still waiting to be painted.
+bool TabDisagrees(const PageDescriptor* page, const ControlEntry* control, bool hiddenBefore) {
+  const TabPlace place = PlaceOnTabs(page, control);
+  return place != TabPlace::Unlisted && (place == TabPlace::Other) != hiddenBefore;
+}
+
 // No indicators for a user without rights who opened the sheet from an
 // application on the systems of kinds 1 and 2.
 bool IndicatorsSuppressed(SettingsContext* ctx) {
@@ -249,7 +258,7 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
     if (list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0) {
       CtlInitControl(ctx, page, control);
     }
-  } else if (!NeedsRefresh(ctx, page, control, flag)) {
+  } else if (!NeedsRefresh(ctx, page, control, flag) && !TabDisagrees(page, control, hiddenBefore)) {
     return;
   }
   control->lockFlags &= ~kLockNoRebuild;

@@ -467,6 +467,7 @@ TEST_F(PlacementTest, PaletteDisplayRealisesTheRecolouredEntries) {
       {"grey backdrop", true, 0, 0, RGB(230, 230, 230), RGB(255, 251, 240)},
       {"grey body", true, 100, 60, RGB(221, 221, 221), RGB(192, 220, 192)},
   };
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto run = [&] {
     int faults = 0;
@@ -475,7 +476,7 @@ TEST_F(PlacementTest, PaletteDisplayRealisesTheRecolouredEntries) {
       std::fprintf(stderr, "%s %s: got %06X\n", name, what, static_cast<unsigned>(got));
       ++faults;
     };
-    if (!plat::SetDisplayFacts(plat::DisplayFacts{8})) std::_Exit(2);
+    expect(plat::SetDisplayFacts(plat::DisplayFacts{8}), "set to 256 colours", "display", 0);
     PicPaletteBlock block{};
     expect(PicPalette(&block, nullptr, 0, 0) == 1, "needs a palette", "display", 0);
     HWND window = Window(200, 150);
@@ -500,6 +501,7 @@ TEST_F(PlacementTest, PaletteDisplayRealisesTheRecolouredEntries) {
     std::_Exit(faults == 0 ? 0 : 1);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---- Button face ----

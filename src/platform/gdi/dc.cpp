@@ -160,6 +160,17 @@ constexpr std::size_t kSystemPaletteSize = 256;
 // Raster capabilities: RC_BITBLT, RC_BITMAP64, RC_PALETTE, RC_STRETCHBLT.
 constexpr int kRcBitBlt = 0x0001, kRcBitmap64 = 0x0008, kRcPalette = 0x0100, kRcStretchBlt = 0x0800;
 
+// The first entries (at most limit) of a palette as 0x00RRGGBB colours.
+std::vector<ULONG> ColoursOf(const GdiPalette& palette, std::size_t limit = kSystemPaletteSize) {
+  std::vector<ULONG> out;
+  const std::size_t n = std::min(palette.entries.size(), limit);
+  for (std::size_t i = 0; i < n; ++i) {
+    const PALETTEENTRY& e = palette.entries[i];
+    out.push_back(ColorValue(RGB(e.peRed, e.peGreen, e.peBlue)));
+  }
+  return out;
+}
+
 // Whether the DC draws on the display of a 256-colour machine.
 bool OnPaletteDisplay(const Dc& dc) { return dc.kind != DcKind::kMemory && plat::Display().bits == 8; }
 
@@ -167,8 +178,7 @@ bool OnPaletteDisplay(const Dc& dc) { return dc.kind != DcKind::kMemory && plat:
 // default palette's static colours, then what the DC's palette realised.
 HPALETTE ShownPalette(Dc& dc) {
   std::vector<ULONG> colours;
-  if (const auto* p = ObjectAs<GdiPalette>(Stocks().objects[DEFAULT_PALETTE]))
-    for (const PALETTEENTRY& e : p->entries) colours.push_back(ColorValue(RGB(e.peRed, e.peGreen, e.peBlue)));
+  if (const auto* p = ObjectAs<GdiPalette>(Stocks().objects[DEFAULT_PALETTE])) colours = ColoursOf(*p);
   colours.insert(colours.end(), dc.realized.begin(), dc.realized.end());
   if (dc.shown != nullptr && colours == dc.shownColours) return dc.shown;
   if (dc.shown != nullptr) EngDeletePalette(dc.shown);
@@ -803,12 +813,8 @@ extern "C" UINT RealizePalette(HDC h) {
         dc.realized.clear();
         const auto* p = ObjectAs<GdiPalette>(dc.a.palette);
         if (p == nullptr || dc.a.palette == Stocks().objects[DEFAULT_PALETTE]) return 0u;
-        const std::size_t n = std::min(p->entries.size(), kSystemPaletteSize - kStaticColours);
-        for (std::size_t i = 0; i < n; ++i) {
-          const PALETTEENTRY& e = p->entries[i];
-          dc.realized.push_back(ColorValue(RGB(e.peRed, e.peGreen, e.peBlue)));
-        }
-        return static_cast<UINT>(n);
+        dc.realized = ColoursOf(*p, kSystemPaletteSize - kStaticColours);
+        return static_cast<UINT>(dc.realized.size());
       },
       0xFFFFFFFFu);
 }
@@ -816,9 +822,7 @@ extern "C" UINT RealizePalette(HDC h) {
 extern "C" UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
   auto* p = ObjectAs<GdiPalette>(palette);
   if (!p || p->entries.empty()) return 0xFFFFFFFFu;
-  std::vector<ULONG> colours;
-  for (const PALETTEENTRY& e : p->entries) colours.push_back(ColorValue(RGB(e.peRed, e.peGreen, e.peBlue)));
-  return plat::engine::NearestColorIndex(colours, ColorValue(color));
+  return plat::engine::NearestColorIndex(ColoursOf(*p, p->entries.size()), ColorValue(color));
 }
 
 extern "C" COLORREF GetNearestColor(HDC h, COLORREF color) {

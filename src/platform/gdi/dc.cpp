@@ -10,6 +10,7 @@
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/lasterror.h"
+#include "platform/text/display_facts.h"
 #include "platform/ui/user.h"
 
 namespace plat::dc {
@@ -149,6 +150,41 @@ void ReleaseAttributes(const DcAttributes& a) {
 HPALETTE RgbPalette() {
   if (!S().rgb) S().rgb = EngCreatePalette(PAL_BGR, 0, nullptr, 0, 0, 0);
   return S().rgb;
+}
+
+// A palette display's system palette: 256 entries, 20 of them the static
+// colours, so a realised palette adds at most 236.
+constexpr std::size_t kStaticColours = 20;
+constexpr COLORREF kPaletteRgbFlag = 0x02;  // the high byte of a palette-relative colour
+constexpr std::size_t kSystemPaletteSize = 256;
+// Raster capabilities: RC_BITBLT, RC_BITMAP64, RC_PALETTE, RC_STRETCHBLT.
+constexpr int kRcBitBlt = 0x0001, kRcBitmap64 = 0x0008, kRcPalette = 0x0100, kRcStretchBlt = 0x0800;
+
+// The first entries (at most limit) of a palette as 0x00RRGGBB colours.
+std::vector<ULONG> ColoursOf(const GdiPalette& palette, std::size_t limit = kSystemPaletteSize) {
+  std::vector<ULONG> out;
+  const std::size_t n = std::min(palette.entries.size(), limit);
+  for (std::size_t i = 0; i < n; ++i) {
+    const PALETTEENTRY& e = palette.entries[i];
+    out.push_back(ColorValue(RGB(e.peRed, e.peGreen, e.peBlue)));
+  }
+  return out;
+}
+
+// Whether the DC draws on the display of a 256-colour machine.
+bool OnPaletteDisplay(const Dc& dc) { return dc.kind != DcKind::kMemory && plat::Display().bits == 8; }
+
+// The engine palette of what a palette display shows through the DC: the
+// default palette's static colours, then what the DC's palette realised.
+HPALETTE ShownPalette(Dc& dc) {
+  std::vector<ULONG> colours;
+  if (const auto* p = ObjectAs<GdiPalette>(Stocks().objects[DEFAULT_PALETTE])) colours = ColoursOf(*p);
+  colours.insert(colours.end(), dc.realized.begin(), dc.realized.end());
+  if (dc.shown != nullptr && colours == dc.shownColours) return dc.shown;
+  if (dc.shown != nullptr) EngDeletePalette(dc.shown);
+  dc.shown = engine::CreateShownPalette(colours);
+  dc.shownColours = std::move(colours);
+  return dc.shown;
 }
 
 // The window's surface, made or resized to its window rectangle.
@@ -330,6 +366,10 @@ bool Resolve(Dc& dc, Target* t) {
   if (!p) return false;
   t->so = p->so;
   t->palette = RgbPalette();
+  if (OnPaletteDisplay(dc)) {
+    t->palette = ShownPalette(dc);
+    t->shown = true;
+  }
   t->top32 = p->pixels.data();
   t->width = p->width;
   t->height = p->height;
@@ -339,8 +379,16 @@ bool Resolve(Dc& dc, Target* t) {
 
 ULONG PixelOf(const Target& t, COLORREF color) {
   ULONG c = ColorValue(color);
-  if (t.bits > 8 && t.bits != 16) return c;
   engine::Palette pal;
+  if (t.shown) {
+    // A palette-relative colour takes the nearest shown colour, a plain one
+    // the nearest static colour.
+    if (!engine::GetPalette(t.palette, &pal) || pal.colors.empty()) return c;
+    std::span<const ULONG> from(pal.colors);
+    if ((color >> 24) != kPaletteRgbFlag) from = from.first(std::min(from.size(), kStaticColours));
+    return from[engine::NearestColorIndex(from, c)];
+  }
+  if (t.bits > 8 && t.bits != 16) return c;
   if (!engine::GetPalette(t.palette, &pal)) return c;
   return engine::PaletteFromColor(pal, c);
 }
@@ -471,6 +519,7 @@ bool CloseWindowDc(HDC h) {
     if (log.size() + dc.log.size() > kLogLimit) log.clear();
     log.insert(log.end(), dc.log.begin(), dc.log.end());
   }
+  if (dc.shown != nullptr) EngDeletePalette(dc.shown);
   ReleaseAttributes(dc.a);
   for (const DcAttributes& a : dc.saved) ReleaseAttributes(a);
   S().dcs.erase(it);
@@ -574,16 +623,17 @@ extern "C" int GetDeviceCaps(HDC h, int index) {
       h,
       [&](Dc& dc) -> int {
         const GdiBitmap* b = dc.kind == DcKind::kMemory ? BitmapOf(dc.bitmap) : nullptr;
+        const bool palette = OnPaletteDisplay(dc);
         switch (index) {
           case HORZRES: return b ? b->width : dc.bounds.right - dc.bounds.left;
           case VERTRES: return b ? b->height : dc.bounds.bottom - dc.bounds.top;
-          case BITSPIXEL: return b ? b->bitCount : 32;
+          case BITSPIXEL: return b ? b->bitCount : palette ? 8 : 32;
           case PLANES: return 1;
-          case NUMCOLORS: return -1;
+          case NUMCOLORS: return palette ? static_cast<int>(kStaticColours) : -1;
           case LOGPIXELSX:
           case LOGPIXELSY: return 96;
-          case SIZEPALETTE: return 0;
-          case RASTERCAPS: return 0x0001 | 0x0008 | 0x0800;  // RC_BITBLT | RC_BITMAP64 | RC_STRETCHBLT
+          case SIZEPALETTE: return palette ? static_cast<int>(kSystemPaletteSize) : 0;
+          case RASTERCAPS: return kRcBitBlt | kRcBitmap64 | kRcStretchBlt | (palette ? kRcPalette : 0);
           default: return 0;
         }
       },
@@ -745,29 +795,34 @@ extern "C" HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
         ++o->selected;
         Unselect(old);
         dc.a.palette = palette;
+        // A newly selected palette shows its colours once realised.
+        if (old != palette) dc.realized.clear();
         return static_cast<HPALETTE>(old);
       },
       nullptr);
 }
 
 extern "C" UINT RealizePalette(HDC h) {
-  // True-colour surfaces need no mapping: nothing changes in the system palette.
-  return WithDc(h, [](Dc&) { return 0u; }, 0xFFFFFFFFu);
+  // True-colour surfaces and bitmaps need no mapping. On a palette display
+  // the selected palette's first entries fill the free system entries; the
+  // answer is how many it took.
+  return WithDc(
+      h,
+      [](Dc& dc) -> UINT {
+        if (!OnPaletteDisplay(dc)) return 0u;
+        dc.realized.clear();
+        const auto* p = ObjectAs<GdiPalette>(dc.a.palette);
+        if (p == nullptr || dc.a.palette == Stocks().objects[DEFAULT_PALETTE]) return 0u;
+        dc.realized = ColoursOf(*p, kSystemPaletteSize - kStaticColours);
+        return static_cast<UINT>(dc.realized.size());
+      },
+      0xFFFFFFFFu);
 }
 
 extern "C" UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color) {
   auto* p = ObjectAs<GdiPalette>(palette);
   if (!p || p->entries.empty()) return 0xFFFFFFFFu;
-  UINT best = 0;
-  long bestDistance = -1;
-  for (std::size_t i = 0; i < p->entries.size(); ++i) {
-    const PALETTEENTRY& e = p->entries[i];
-    long dr = long{e.peRed} - GetRValue(color), dg = long{e.peGreen} - GetGValue(color),
-         db = long{e.peBlue} - GetBValue(color);
-    long d = dr * dr + dg * dg + db * db;
-    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = static_cast<UINT>(i);
-  }
-  return best;
+  return plat::engine::NearestColorIndex(ColoursOf(*p, p->entries.size()), ColorValue(color));
 }
 
 extern "C" COLORREF GetNearestColor(HDC h, COLORREF color) {
@@ -776,10 +831,9 @@ extern "C" COLORREF GetNearestColor(HDC h, COLORREF color) {
       [&](Dc& dc) -> COLORREF {
         Target t;
         if (!Resolve(dc, &t)) return CLR_INVALID;
-        if (t.bits > 8) {
-          // 16-bit targets keep 5 bits a channel.
-          if (t.bits != 16) return color & 0xFFFFFF;
-        }
+        // 16-bit targets keep 5 bits a channel; a palette display shows the
+        // static colours and the realised ones.
+        if (t.bits > 8 && t.bits != 16 && !t.shown) return color & 0xFFFFFF;
         plat::engine::Palette pal;
         if (!plat::engine::GetPalette(t.palette, &pal)) return color & 0xFFFFFF;
         ULONG c = plat::engine::PaletteToColor(pal, plat::engine::PaletteFromColor(pal, ColorValue(color)));

@@ -62,12 +62,19 @@ struct Dc {
   std::vector<POINT> pathPoints;  // device pixels
   std::vector<BYTE> pathTypes;    // PT_*
   std::vector<std::string> log;
+  // Window and display DCs of a palette display: the selected palette's
+  // colours (0x00RRGGBB) once realised, and the engine palette of what the
+  // surface can show (the static colours, then those).
+  std::vector<ULONG> realized;
+  HPALETTE shown = nullptr;
+  std::vector<ULONG> shownColours;
 };
 
 // A DC resolved for drawing.
 struct Target {
   SURFOBJ* so = nullptr;
   HPALETTE palette = nullptr;  // the surface's colours (null: 0x00RRGGBB)
+  bool shown = false;          // palette is the shown colours of a palette display
   int bits = 32;
   std::uint32_t* top32 = nullptr;  // 32-bit top-down pixels, when direct
   int width = 0, height = 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <mutex>
+#include <span>
 #include <unordered_set>
 
 #include "platform/gdi/driver_hooks.h"
@@ -21,7 +22,9 @@ struct Surface : SURFOBJ {
 // The live surface of a record the engine handed out, or null.
 Surface* FindSurface(const SURFOBJ* pso);
 
-// A palette: its mode, colours (0x00RRGGBB) or bit-field masks.
+// A palette: its mode, colours (0x00RRGGBB) or bit-field masks. A PAL_BGR
+// palette with colours is a palette display's surface: pixels stay 0x00RRGGBB
+// but only those colours can be shown.
 struct Palette {
   ULONG mode = 0;
   std::vector<ULONG> colors;
@@ -33,6 +36,11 @@ bool GetPalette(HPALETTE hpal, Palette* out);
 // indexed palette).
 ULONG PaletteToColor(const Palette& pal, ULONG pixel);
 ULONG PaletteFromColor(const Palette& pal, ULONG color);
+// The index of the colour nearest to color (0x00RRGGBB) by squared distance,
+// the first of equals; 0 when there are none.
+ULONG NearestColorIndex(std::span<const ULONG> colors, ULONG color);
+// A palette of the shown colours (0x00RRGGBB) of a palette display's surface.
+HPALETTE CreateShownPalette(std::span<const ULONG> colors);
 
 // Objects the engine made, so a record passed back can be checked before it
 // is taken for the engine's own object.

@@ -19,6 +19,15 @@ PaletteTable& Palettes() {
   return table;
 }
 
+HPALETTE AddPalette(engine::Palette pal) {
+  auto& t = Palettes();
+  std::lock_guard lock(t.mutex);
+  HPALETTE handle = reinterpret_cast<HPALETTE>(t.nextId);
+  t.nextId += 4;
+  t.palettes.emplace(handle, std::move(pal));
+  return handle;
+}
+
 // A channel of a bit-field pixel scaled to 8 bits, and back.
 ULONG FromMask(ULONG pixel, ULONG mask) {
   if (!mask) return 0;
@@ -62,28 +71,40 @@ ULONG PaletteToColor(const Palette& pal, ULONG pixel) {
 ULONG PaletteFromColor(const Palette& pal, ULONG color) {
   LONG r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
   switch (pal.mode) {
-    case PAL_INDEXED: {
-      // The nearest entry by squared distance; the first of equals wins.
-      ULONG best = 0;
-      LONG bestDistance = 0x7FFFFFFF;
-      for (ULONG i = 0; i < pal.colors.size(); ++i) {
-        LONG dr = static_cast<LONG>((pal.colors[i] >> 16) & 0xFF) - r;
-        LONG dg = static_cast<LONG>((pal.colors[i] >> 8) & 0xFF) - g;
-        LONG db = static_cast<LONG>(pal.colors[i] & 0xFF) - b;
-        LONG d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-          bestDistance = d;
-          best = i;
-        }
-      }
-      return best;
-    }
+    case PAL_INDEXED: return NearestColorIndex(pal.colors, color);
     case PAL_BITFIELDS:
       return ToMask(static_cast<ULONG>(r), pal.masks[0]) | ToMask(static_cast<ULONG>(g), pal.masks[1]) |
              ToMask(static_cast<ULONG>(b), pal.masks[2]);
     case PAL_RGB: return static_cast<ULONG>(r | (g << 8) | (b << 16));
+    case PAL_BGR:
+      if (!pal.colors.empty()) return pal.colors[NearestColorIndex(pal.colors, color)] & 0xFFFFFF;
+      return color & 0xFFFFFF;
     default: return color & 0xFFFFFF;
   }
+}
+
+ULONG NearestColorIndex(std::span<const ULONG> colors, ULONG color) {
+  const LONG r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
+  ULONG best = 0;
+  LONG bestDistance = 0x7FFFFFFF;
+  for (ULONG i = 0; i < colors.size(); ++i) {
+    const LONG dr = static_cast<LONG>((colors[i] >> 16) & 0xFF) - r;
+    const LONG dg = static_cast<LONG>((colors[i] >> 8) & 0xFF) - g;
+    const LONG db = static_cast<LONG>(colors[i] & 0xFF) - b;
+    const LONG d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+HPALETTE CreateShownPalette(std::span<const ULONG> colors) {
+  Palette pal;
+  pal.mode = PAL_BGR;
+  pal.colors.assign(colors.begin(), colors.end());
+  return AddPalette(std::move(pal));
 }
 
 }  // namespace engine
@@ -147,12 +168,7 @@ extern "C" HPALETTE EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColor
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
   }
-  auto& t = plat::Palettes();
-  std::lock_guard lock(t.mutex);
-  HPALETTE handle = reinterpret_cast<HPALETTE>(t.nextId);
-  t.nextId += 4;
-  t.palettes.emplace(handle, std::move(pal));
-  return handle;
+  return plat::AddPalette(std::move(pal));
 }
 
 extern "C" BOOL EngDeletePalette(HPALETTE hpal) {

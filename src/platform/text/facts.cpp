@@ -1,6 +1,7 @@
 // Machine facts, kept in <machine>/facts.ini as "key=value" lines (UTF-8):
 //   os.major, os.minor, os.build, sp.major, sp.minor, server, terminal_server,
-//   computer, user, admins (comma-separated), lcid.user, lcid.system, acp
+//   themes, computer, user, admins (comma-separated), lcid.user, lcid.system,
+//   acp, display.bits
 #include "platform/text/facts.h"
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "platform/files/file_replace.h"
+#include "platform/text/display_facts.h"
 #include "platform/text/machine.h"
 #include "platform/text/text.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 std::mutex g_factsMutex;
 std::optional<MachineFacts> g_facts;
+DisplayFacts g_display;  // read and written with g_facts
 std::u16string g_processUser;  // empty: the machine's interactive user
 thread_local std::u16string t_identity;
 
@@ -37,8 +40,9 @@ bool Num(const std::string& v, unsigned long& out) {
 // Parses the facts file's text over the defaults. Every line that is not
 // blank, not a comment and not "key=value" with a well-formed value is
 // skipped; the first one's 1-based number goes to badLine (0: none).
-MachineFacts Parse(const std::string& text, std::size_t& badLine) {
+MachineFacts Parse(const std::string& text, std::size_t& badLine, DisplayFacts* display = nullptr) {
   MachineFacts f;
+  DisplayFacts d;
   badLine = 0;
   std::stringstream in(text);
   std::string line;
@@ -52,9 +56,11 @@ MachineFacts Parse(const std::string& text, std::size_t& badLine) {
     std::string k = ok ? line.substr(0, eq) : std::string(), v = ok ? line.substr(eq + 1) : std::string();
     unsigned long n = 0;
     bool numeric = k == "os.major" || k == "os.minor" || k == "os.build" || k == "sp.major" || k == "sp.minor" ||
-                   k == "server" || k == "terminal_server" || k == "lcid.user" || k == "lcid.system" || k == "acp";
+                   k == "server" || k == "terminal_server" || k == "themes" || k == "lcid.user" || k == "lcid.system" || k == "acp" ||
+                   k == "display.bits";
     if (ok && numeric) ok = Num(v, n) && n <= 0xFFFFFFFFul;
     if (ok && k == "user") ok = !v.empty();
+    if (ok && k == "display.bits") ok = n == 8 || n == 32;
     if (!ok) {
       if (badLine == 0) badLine = number;
       continue;
@@ -67,6 +73,7 @@ MachineFacts Parse(const std::string& text, std::size_t& badLine) {
     else if (k == "server") f.server = n != 0;
     else if (k == "terminal_server") f.terminalServer = n != 0;
     else if (k == "themes") f.themes = n != 0;
+    else if (k == "display.bits") d.bits = static_cast<DWORD>(n);
     else if (k == "computer") f.computerName = FromUtf8(v);
     else if (k == "user") f.user = FromUtf8(v);
     else if (k == "lcid.user") f.userLcid = static_cast<LCID>(n);
@@ -80,22 +87,23 @@ MachineFacts Parse(const std::string& text, std::size_t& badLine) {
         if (!a.empty()) f.admins.push_back(FromUtf8(a));
     }
   }
+  if (display != nullptr) *display = d;
   return f;
 }
 
 // The facts of the machine's file; a missing or unreadable file gives the
 // defaults and a damaged line is skipped (CheckFactsFile reports both).
-MachineFacts Load() {
+MachineFacts Load(DisplayFacts* display) {
   std::string bytes;
   DWORD err = 0;
   plat::ReadHostFile(FactsPath(), bytes, err);
   std::size_t badLine = 0;
-  return Parse(bytes, badLine);
+  return Parse(bytes, badLine, display);
 }
 
 const MachineFacts& Current() {
   if (!g_facts) {
-    g_facts = Load();
+    g_facts = Load(&g_display);
     SetProcessCodePage(g_facts->ansiCodePage);
   }
   return *g_facts;
@@ -127,13 +135,16 @@ DWORD CheckFactsFile(std::size_t& badLine) {
   return badLine ? DWORD{ERROR_INVALID_DATA} : DWORD{ERROR_SUCCESS};
 }
 
-bool SetFacts(const MachineFacts& facts) {
+namespace {
+
+// Writes the facts file and makes the facts current.
+bool WriteFacts(const MachineFacts& facts, const DisplayFacts& display) {
   MachineFacts copy = facts;
   std::ostringstream out;
   out << "os.major=" << copy.osMajor << "\nos.minor=" << copy.osMinor << "\nos.build=" << copy.osBuild
       << "\nsp.major=" << copy.servicePackMajor << "\nsp.minor=" << copy.servicePackMinor
       << "\nserver=" << (copy.server ? 1 : 0) << "\nterminal_server=" << (copy.terminalServer ? 1 : 0)
-      << "\nthemes=" << (copy.themes ? 1 : 0)
+      << "\nthemes=" << (copy.themes ? 1 : 0) << "\ndisplay.bits=" << display.bits
       << "\ncomputer=" << ToUtf8(copy.computerName) << "\nuser=" << ToUtf8(copy.user) << "\nadmins=";
   for (std::size_t i = 0; i < copy.admins.size(); ++i) out << (i ? "," : "") << ToUtf8(copy.admins[i]);
   out << "\nlcid.user=0x" << std::hex << copy.userLcid << "\nlcid.system=0x" << copy.systemLcid << std::dec
@@ -154,9 +165,30 @@ bool SetFacts(const MachineFacts& facts) {
   }
   std::lock_guard<std::mutex> lock(g_factsMutex);
   g_facts = copy;
+  g_display = display;
   SetProcessCodePage(copy.ansiCodePage);
   return true;
 }
+
+}  // namespace
+
+bool SetFacts(const MachineFacts& facts) {
+  DisplayFacts display;
+  {
+    std::lock_guard<std::mutex> lock(g_factsMutex);
+    Current();
+    display = g_display;
+  }
+  return WriteFacts(facts, display);
+}
+
+const DisplayFacts& Display() {
+  std::lock_guard<std::mutex> lock(g_factsMutex);
+  Current();
+  return g_display;
+}
+
+bool SetDisplayFacts(const DisplayFacts& display) { return WriteFacts(Facts(), display); }
 
 std::u16string CurrentUserName() {
   if (!t_identity.empty()) return t_identity;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "code64/ui64/sheet_support.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 #include "platform/gdi/dc.h"
+#include "platform/text/display_facts.h"
 #include "support/print_machine.h"
 
 namespace kvdltest {
@@ -443,6 +446,62 @@ TEST_F(PlacementTest, ColourOverrideRecolours) {
   ASSERT_EQ(CtxGetItemValueId(*c_, 234), 0u);
   EXPECT_EQ(canvas.at(100, 60), RGB(221, 221, 221));  // the body (220, 222, 226)
   EXPECT_EQ(canvas.at(0, 0), RGB(230, 230, 230));     // the backdrop (224, 232, 240)
+}
+
+// On a 256-colour display the background picture reaches the window through
+// a palette of its recoloured entries: each lands exactly where, without the
+// palette, the display would show the nearest of its static colours. The
+// display's answer is probed once per process, so the check runs in a fresh
+// process whose display is 256-colour from the start.
+TEST_F(PlacementTest, PaletteDisplayRealisesTheRecolouredEntries) {
+  struct Case {
+    const char* name;
+    bool overridden;  // red balance +50 on the monochrome printer: grey
+    int x, y;
+    COLORREF shown;
+    COLORREF nearestStatic;
+  };
+  const Case cases[] = {
+      {"backdrop", false, 0, 0, kBackdrop, RGB(255, 251, 240)},
+      {"printer body", false, 100, 60, kPrinterBody, RGB(192, 220, 192)},
+      {"grey backdrop", true, 0, 0, RGB(230, 230, 230), RGB(255, 251, 240)},
+      {"grey body", true, 100, 60, RGB(221, 221, 221), RGB(192, 220, 192)},
+  };
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [&] {
+    int faults = 0;
+    const auto expect = [&](bool ok, const char* what, const char* name, COLORREF got) {
+      if (ok) return;
+      std::fprintf(stderr, "%s %s: got %06X\n", name, what, static_cast<unsigned>(got));
+      ++faults;
+    };
+    expect(plat::SetDisplayFacts(plat::DisplayFacts{8}), "set to 256 colours", "display", 0);
+    PicPaletteBlock block{};
+    expect(PicPalette(&block, nullptr, 0, 0) == 1, "needs a palette", "display", 0);
+    HWND window = Window(200, 150);
+    ShowWindow(window, SW_SHOW);
+    UiRecord* record = c_->record();
+    for (const Case& k : cases) {
+      for (std::int32_t& v : record->colourAdjust) v = 50;
+      if (k.overridden) record->colourAdjust[3] = 100;
+      record->colourOverridden = k.overridden ? 1 : 0;
+      HDC dc = GetDC(window);
+      expect(GetNearestColor(dc, k.shown) == k.nearestStatic, "static colour before", k.name,
+             GetNearestColor(dc, k.shown));
+      record->paintDC = dc;
+      PicPlaceBitmap(*c_, nullptr, nullptr, window, nullptr, 6205, 0, 0);
+      record->paintDC = nullptr;
+      expect(GetPixel(dc, k.x, k.y) == k.shown, "drawn", k.name, GetPixel(dc, k.x, k.y));
+      // The window's own palette is back in place afterwards.
+      expect(GetNearestColor(dc, k.shown) == k.nearestStatic, "static colour after", k.name,
+             GetNearestColor(dc, k.shown));
+      ReleaseDC(window, dc);
+    }
+    std::_Exit(faults == 0 ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---- Button face ----

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/files/file_replace.h"
+#include "platform/text/display_facts.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -159,6 +160,8 @@ TEST_F(MachineTest, FactsFileCheckNamesTheFirstDamagedLine) {
       {"os.major=6\nuser=\n", 2},
       {"\x7f" "ELF\x02\x01\nos.major=6\n", 1},
       {"os.major=6\nos.build=99999999999\n", 2},
+      {"os.major=6\nthemes=yes\n", 2},
+      {"os.major=6\ndisplay.bits=16\n", 2},
   };
   const std::string path = machine_.root() + "/facts.ini";
   for (const Case& c : cases) {
@@ -170,6 +173,36 @@ TEST_F(MachineTest, FactsFileCheckNamesTheFirstDamagedLine) {
   }
   std::remove(path.c_str());
   EXPECT_EQ(plat::CheckFactsFile(badLine), DWORD{ERROR_FILE_NOT_FOUND});
+}
+
+// The switches another process reads back from the file: visual styles and
+// the display's depth.
+TEST_F(MachineTest, DisplayFactsReadBackFromTheFile) {
+  struct Case {
+    const char* text;
+    bool themes;
+    DWORD displayBits;
+  };
+  const Case cases[] = {
+      {"themes=1\ndisplay.bits=8\n", true, 8},
+      {"themes=0\ndisplay.bits=32\n", false, 32},
+      {"display.bits=16\n", false, 32},
+  };
+  const std::string path = machine_.root() + "/facts.ini";
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::trunc) << c.text;
+    plat::ReloadFacts();
+    EXPECT_EQ(plat::Facts().themes, c.themes) << c.text;
+    EXPECT_EQ(plat::Display().bits, c.displayBits) << c.text;
+  }
+  // Each setter keeps what the other wrote.
+  ASSERT_TRUE(plat::SetDisplayFacts(plat::DisplayFacts{8}));
+  plat::MachineFacts f = plat::Facts();
+  f.themes = true;
+  ASSERT_TRUE(plat::SetFacts(f));
+  plat::ReloadFacts();
+  EXPECT_TRUE(plat::Facts().themes);
+  EXPECT_EQ(plat::Display().bits, 8u);
 }
 
 // A FIFO where a file is read is refused at once, not waited on.

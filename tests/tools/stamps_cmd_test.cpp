@@ -10,6 +10,7 @@
 
 #include "png_read.h"
 #include "support/test_machine.h"
+#include "window_dump.h"
 
 namespace {
 
@@ -36,19 +37,7 @@ class StampsCommandTest : public kvdltest::MachineTest {
     machine_.WriteFile(kSettingsIni, ini + (ini.empty() || ini.back() == '\n' ? "" : "\n") + stamps);
     ASSERT_EQ(Host("ini set 'C:\\_kvdl\\QX36M754.ini' us StampCount 8", out), 0) << out;
   }
-  // The rectangle "(l,t,r,b)" the window dump gives on the first line after
-  // `from` that holds `marker`.
-  struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
-  };
-  static Box DumpedRect(const std::string& dump, const std::string& marker, std::size_t from = 0) {
-    Box r;
-    const std::size_t at = dump.find(marker, from);
-    const std::size_t open = at == std::string::npos ? at : dump.find('(', at);
-    if (open != std::string::npos)
-      std::sscanf(dump.c_str() + open, "(%d,%d,%d,%d)", &r.left, &r.top, &r.right, &r.bottom);
-    return r;
-  }
+  using Box = kvdltest::DumpBox;
 };
 
 TEST_F(StampsCommandTest, SampleScriptMakesEditsAndDeletesStamps) {
@@ -95,7 +84,8 @@ TEST_F(StampsCommandTest, PagePreviewShowsTheTiledStamp) {
   ASSERT_EQ(Host("sheet Office --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
   const std::size_t section = out.find("basic-copy:\n");
   ASSERT_NE(section, std::string::npos) << out;
-  const Box sheet = DumpedRect(out, "#32770 \"Office\"", section), preview = DumpedRect(out, "Static id=2039 ", section);
+  const Box sheet = kvdltest::DumpedRect(out, "#32770 \"Office\"", section);
+  const Box preview = kvdltest::DumpedRect(out, "Static id=2039 ", section);
   ASSERT_LT(preview.left, preview.right) << out;
   kvdlhost::RgbImage plain, copy;
   ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/basic-plain.png"), &plain));
@@ -128,14 +118,14 @@ TEST_F(StampsCommandTest, PatternShowsOnBothPreviews) {
   ASSERT_EQ(Host("sheet Office --dialog 4017 --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
   const std::size_t section = out.find("pattern-on:\n");
   ASSERT_NE(section, std::string::npos) << out;
-  const Box dialog = DumpedRect(out, "#32770 ", section);
+  const Box dialog = kvdltest::DumpedRect(out, "#32770 ", section);
   kvdlhost::RgbImage off, on;
   ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-off.png"), &off));
   ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/pattern-on.png"), &on));
   ASSERT_EQ(off.width, on.width);
   ASSERT_EQ(off.height, on.height);
   for (const char* preview : {"Static id=2931 ", "Static id=2943 "}) {
-    const Box box = DumpedRect(out, preview, section);
+    const Box box = kvdltest::DumpedRect(out, preview, section);
     ASSERT_LT(box.left, box.right) << preview << out;
     int changed = 0;
     for (int y = std::max(0, box.top - dialog.top); y < std::min(on.height, box.bottom - dialog.top); ++y) {

@@ -32,12 +32,13 @@ inline SettingsContext* OpenUiContext(benchmark::State& state, const SamplePrint
 
 inline INT_PTR PlainPageDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-// A page of the context made from its template inside a frame (a sheet page
-// is a child window), its controls bound, subclassed and initialised as the
-// page initialisation does. Null when the page cannot be made.
-inline PageDescriptor* OpenPageInFrame(SettingsContext* ctx, std::uint16_t pageId, HWND frame) {
+// A page of the context made from its template, its controls bound,
+// subclassed and initialised as the page initialisation does: inside the
+// frame given (a sheet page is a child window), or on its own when the
+// frame is null (a dialog). Null when the page cannot be made.
+inline PageDescriptor* OpenPage(SettingsContext* ctx, std::uint16_t pageId, HWND frame) {
   PageDescriptor* page = CtxFindPage(ctx, static_cast<std::int16_t>(pageId));
-  if (page == nullptr || frame == nullptr) return nullptr;
+  if (page == nullptr) return nullptr;
   page->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(pageId), frame, PlainPageDialog, 0);
   if (page->hwnd == nullptr) return nullptr;
   SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));

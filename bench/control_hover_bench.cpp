@@ -26,7 +26,7 @@ void BM_PictureHoverAgainstPlainStatic(benchmark::State& state) {
   SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
   if (ctx == nullptr) return;
   HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-  PageDescriptor* page = kvdlbench::OpenPageInFrame(ctx, kBasicPage, frame);
+  PageDescriptor* page = kvdlbench::OpenPage(ctx, kBasicPage, frame);
   ControlEntry* picture = page != nullptr ? CtxFindControlById(ctx, page, kPrinterPicture) : nullptr;
   RECT r{};
   HWND plain = nullptr;

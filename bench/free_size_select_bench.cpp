@@ -23,31 +23,13 @@ namespace {
 constexpr std::uint16_t kFreeSizePage = 1017, kSlotList = 2364;
 constexpr int kRounds = 200;
 
-INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-// The dialog from its template, its controls bound and initialised as the
-// page initialisation does.
-PageDescriptor* OpenPage(SettingsContext* ctx) {
-  PageDescriptor* page = CtxFindPage(ctx, kFreeSizePage);
-  if (page == nullptr) return nullptr;
-  page->hwnd = CreateDialogParamW(ctx->resDll, MAKEINTRESOURCEW(kFreeSizePage), nullptr, PlainDialog, 0);
-  if (page->hwnd == nullptr) return nullptr;
-  SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx));
-  UiRecordOf(ctx)->currentPage = kFreeSizePage;
-  for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    ControlEntry* control = &page->controls[i];
-    control->hwnd = GetDlgItem(page->hwnd, control->controlId);
-    if (control->hwnd != nullptr) CtlInitControl(ctx, page, control);
-  }
-  return page;
-}
 
 void BM_SlotSelectionAgainstPageRefresh(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
   SettingsContext* ctx = kvdlbench::OpenUiContext(state, p);
   if (ctx == nullptr) return;
-  PageDescriptor* page = OpenPage(ctx);
+  PageDescriptor* page = kvdlbench::OpenPage(ctx, kFreeSizePage, nullptr);
   ControlEntry* list = page != nullptr ? CtxFindControlById(ctx, page, kSlotList) : nullptr;
   if (!kvdlbench::Check(state, list != nullptr && SendMessageW(list->hwnd, LB_GETCOUNT, 0, 0) == 10,
                         "the custom-size dialog has no slot list")) {

@@ -59,7 +59,7 @@ void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
   if (ctx == nullptr) return;
   const bool registered = RegisterPresets(ctx);
   HWND frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
-  PageDescriptor* page = registered ? kvdlbench::OpenPageInFrame(ctx, kBasicPage, frame) : nullptr;
+  PageDescriptor* page = registered ? kvdlbench::OpenPage(ctx, kBasicPage, frame) : nullptr;
   ControlEntry* selector = page != nullptr ? CtxFindControlById(ctx, page, kSelector) : nullptr;
   if (!kvdlbench::Check(state, selector != nullptr && SendMessageW(selector->hwnd, CB_GETCOUNT, 0, 0) == kEntries,
                         registered ? "the basic page's selector does not list the presets"

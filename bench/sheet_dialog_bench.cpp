@@ -81,17 +81,12 @@ void CreateDestroyPages(benchmark::State& state, const int (&pages)[N]) {
     }
   }
   // Time per control: the slowest page against the batch's mean.
-  double total = 0, slowest = 0;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
   int all = 0;
-  for (std::size_t i = 0; i < std::size(pages); ++i) {
-    total += seconds[i];
-    all += controls[i];
-    slowest = std::max(slowest, seconds[i] / controls[i]);
-  }
-  const double mean = total / all;
-  state.counters["slowest_to_mean"] = slowest / mean;
+  for (int n : controls) all += n;
+  state.counters["slowest_to_mean"] = ratio;
   state.SetItemsProcessed(state.iterations() * kRounds * all);
-  kvdlbench::Check(state, slowest <= 3 * mean, "one page costs more than 3x the mean per control");
+  kvdlbench::Check(state, ratio <= 3, "one page costs more than 3x the mean per control");
   DestroyWindow(g_frame);
   FreeLibrary(dll);
 }

@@ -65,18 +65,11 @@ void BM_SubDialogsOpenAndCancel(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "a dialog did not open, or did not close with Cancel")) return;
   // Time per control: the slowest dialog against the batch's mean.
-  double total = 0, slowest = 0;
-  int all = 0;
-  for (std::size_t i = 0; i < std::size(kPages); ++i) {
-    total += seconds[i];
-    all += controls[i];
-    slowest = std::max(slowest, seconds[i] / controls[i]);
-  }
-  const double mean = total / all;
-  state.counters["slowest_to_mean"] = slowest / mean;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
+  state.counters["slowest_to_mean"] = ratio;
   state.SetItemsProcessed(state.iterations() * kRounds * static_cast<std::int64_t>(std::size(kPages)));
-  const std::string slow = "one dialog costs more than 3x the mean per control (" + std::to_string(slowest / mean) + ")";
-  kvdlbench::Check(state, slowest <= 3 * mean, slow.c_str());
+  const std::string slow = "one dialog costs more than 3x the mean per control (" + std::to_string(ratio) + ")";
+  kvdlbench::Check(state, ratio <= 3, slow.c_str());
 }
 BENCHMARK(BM_SubDialogsOpenAndCancel)->Iterations(3)->Unit(benchmark::kMillisecond);
 

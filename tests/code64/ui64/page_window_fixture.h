@@ -33,6 +33,10 @@ class PageWindowTest : public SheetTest {
   void TearDown() override {
     plat::ui::ResetDriving();
     if (frame_ != nullptr) DestroyWindow(frame_);
+    // What the windows did while they were destroyed (a focused edit losing
+    // its focus may show a message) is forgotten with them, not left to the
+    // next test's record.
+    plat::ui::ResetDriving();
     context_.reset();
     SheetTest::TearDown();
   }

@@ -2,6 +2,7 @@
 // its lock indicator, its visibility and its value; and the lock indicators'
 // window procedure.
 #include <atomic>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -227,8 +228,7 @@ TabPlace PlaceOnTabs(const PageDescriptor* page, const ControlEntry* control) {
 // under the selected tab, hidden under another): such a control is looked
 // at whether or not anything else about it changed, so choosing a tab
 // never depends on what is still waiting to be painted.
-bool TabDisagrees(const PageDescriptor* page, const ControlEntry* control, bool hiddenBefore) {
-  const TabPlace place = PlaceOnTabs(page, control);
+bool TabDisagrees(TabPlace place, bool hiddenBefore) {
   return place != TabPlace::Unlisted && (place == TabPlace::Other) != hiddenBefore;
 }
 
@@ -249,6 +249,8 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   if ((flag != 0 || written != 0) && control->controlType == kCtlIconList && !hiddenBefore) {
     InvalidateRect(control->hwnd, nullptr, FALSE);
   }
+  // Where a tab lists the control, found once (after any re-initialisation).
+  std::optional<TabPlace> place;
   const std::uint32_t shared = CtxGetChangeFlags(ctx) & control->flags & kReinitMask;
   if (shared != 0) {
     CtlInitControl(ctx, page, control);
@@ -258,23 +260,24 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
     if (list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0) {
       CtlInitControl(ctx, page, control);
     }
-  } else if (!NeedsRefresh(ctx, page, control, flag) && !TabDisagrees(page, control, hiddenBefore)) {
-    return;
+  } else if (!NeedsRefresh(ctx, page, control, flag)) {
+    place = PlaceOnTabs(page, control);
+    if (!TabDisagrees(*place, hiddenBefore)) return;
   }
   control->lockFlags &= ~kLockNoRebuild;
   // Hidden, then greyed (a hidden control is greyed too). The rules decide
   // for a control with a node; one without keeps its state, except under a
   // tab: no rule hides it there, so the state it has is the tab's from the
   // last refresh and the tab decides again.
-  const TabPlace place = PlaceOnTabs(page, control);
+  if (!place) place = PlaceOnTabs(page, control);
   std::uint16_t hidden = 0;
   if (control->node != nullptr) {
     hidden = static_cast<std::uint16_t>(
         UiIsValueDisabled(ctx, static_cast<const ItemNode*>(control->node), control->controlId) != 0);
-  } else if (place == TabPlace::Unlisted) {
+  } else if (*place == TabPlace::Unlisted) {
     hidden = static_cast<std::uint16_t>(control->state & kControlStateHiddenMask);
   }
-  if (hidden == 0 && place == TabPlace::Other) hidden = 1;
+  if (hidden == 0 && *place == TabPlace::Other) hidden = 1;
   UiRecord* record = UiRecordOf(ctx);
   if (record->installOptionDialog == 1 && page->pageId == kPageOption && control->controlId == IDCANCEL) hidden = 1;
   const std::uint16_t grey =

@@ -36,8 +36,17 @@ class KvdlAppScenarioTest : public kvdltest::KvdlAppTest {
 };
 
 constexpr const char* kTrayNames = "\"Auto Select\" \"Tray 1\" \"Tray 2\"";
-constexpr const char* kPaperNames = "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"B5 (JIS)\" \"Custom Paper\"";
-constexpr const char* kPaperSizes = "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 2100x2970";
+// The stored custom sizes follow the custom paper under the names and sizes
+// of the driver directory's defaults.
+constexpr const char* kPaperNames =
+    "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"B5 (JIS)\" \"Custom Paper\" "
+    "\"Index Card(5.00 x 8.00inch)\" \"Photo 4x6(4.00 x 6.00inch)\" \"Half Letter(5.50 x 8.50inch)\" "
+    "\"Square 210(8.27 x 8.27inch)\" \"Banner 297x900(11.70 x 35.44inch)\" \"Receipt(3.94 x 11.70inch)\" "
+    "\"Tab Sheet(8.86 x 11.70inch)\" \"Wide A4(9.06 x 11.70inch)\" \"Ticket(3.94 x 7.88inch)\" "
+    "\"Long 1200(8.27 x 47.25inch)\"";
+constexpr const char* kPaperSizes =
+    "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 2100x2970 1270x2031 1016x1524 1397x2159 2100x2100 "
+    "2970x9001 1000x2970 2251x2970 2300x2970 1000x2001 2100x12001";
 constexpr const char* kStaleApiHandle = "stale handle: KVDLDrvGetStatus(14, null, 1) = -1; KVDLDrvGetCaps(1, null) = -1\n";
 
 // The sample's trays, papers and sizes at every level; the bitmap is 32
@@ -59,8 +68,8 @@ TEST_F(KvdlAppScenarioTest, CapsOnTheSampleAtEachLevel) {
                          {"KVDLDrvInit(level " + level + ") = 1;", ""},
                          {"KVDLDrvGetCaps(0, null) = " + std::string(c.bitmapBytes) + ";", ""},
                          {"KVDLDrvGetCaps(3, 72 bytes) = 3;", kTrayNames},
-                         {"KVDLDrvGetCaps(11, 448 bytes) = 7;", kPaperNames},
-                         {"KVDLDrvGetCaps(12, 56 bytes) = 7;", kPaperSizes},
+                         {"KVDLDrvGetCaps(11, 1088 bytes) = 17;", kPaperNames},
+                         {"KVDLDrvGetCaps(12, 136 bytes) = 17;", kPaperSizes},
                          {"KVDLDrvGetCaps(45, null) = -1;", ""},
                          {"KVDLDrvGetCaps(258, null) = " + std::string(c.cap258) + ";", ""},
                          {"KVDLDrvGetCaps(collect all) = an address;", ""},

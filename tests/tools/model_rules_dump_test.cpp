@@ -42,7 +42,7 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 69812 bytes\nFileVersion: 7.62\n",
+      "Cache file of 70660 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
       "62 Exclusive rows",
@@ -167,14 +167,17 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
 
 // model caps prints the lists of the sample model on its defaults, named by
 // the English language resource DLL: duplex is on, so A5 and COM10 are left
-// out.
+// out; the stored custom sizes follow the custom paper without sizes or
+// names (no slot is loaded for the description alone).
 TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
   std::string out;
   ASSERT_EQ(Host("model caps '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Paper sizes: 7\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
-      "  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n",
+      "Paper sizes: 17\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
+      "  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n"
+      "  384   KDMPAPERSIZE_384        0 x 0\n",
+      "  393   KDMPAPERSIZE_393        0 x 0\nPaper sources: 6\n",
       "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7 \"Auto Select\"\n  1     KDMDEFAULTSOURCE_1 \"Tray 1\"\n",
       "  3     KDMDEFAULTSOURCE_3 \"Tray 2\"\n  2     KDMDEFAULTSOURCE_2 \"Tray 3\"\n",
       "Resolutions (dpi): 300x300 600x600 1200x1200; codes: 1 3 17 4\n",

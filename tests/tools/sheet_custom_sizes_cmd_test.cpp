@@ -3,7 +3,8 @@
 // sizes reach the slot's section of the settings ini at OK; Cancel keeps the
 // stored slot; the size input dialog pictures its inch values; on the
 // document sheet the unit switch and the size input dialog convert and keep
-// the custom paper.
+// the custom paper, and a stored size chosen as the paper opens the
+// custom-size dialog, whose slot reaches the settings ini and the paper.
 #include <fstream>
 #include <string>
 
@@ -108,6 +109,56 @@ TEST_F(SheetCustomSizesCommandTest, UnitSwitchAndSizeInputOnTheDocumentSheet) {
       << out;
   for (const char* line : {"dmPaperSize: 256\n", "kdmPaperFreeSizeLength: 11810\n", "kdmPaperFreeSizeWidth: 7086\n",
                            "kdmPaperINCHLength: 984\n", "kdmPaperINCHWidth: 590\n", "kdmDspUnit: 1\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+}
+
+// The whole run on the document sheet through the UI DLL
+// (models/scripts/custom-sizes-sheet.txt): millimetres; the fourth stored
+// size chosen as the paper opens the custom-size dialog, whose fourth slot
+// gets a name, 250.0 x 150.0 mm and tray 1; inches; the size input dialog on
+// the custom paper (A4 by default, 14031 x 9921 dots) and the custom-size
+// dialog again show inches, each the smallest count of hundredths whose
+// dots reach the stored dots (11810 dots are 9.8417 inches, shown 9.85).
+// The slot's section holds the size in 1/1200 inch and the new tray, and
+// the sheet's OK leaves the stored size as the paper.
+TEST_F(SheetCustomSizesCommandTest, StoredSizeUnitSwitchAndSizeInputOnTheDocumentSheet) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures", file = machine_.root() + "/sheet.bin";
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/custom-sizes-sheet.txt' --dump --render '" +
+                     dir + "' --out '" + file + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  const struct {
+    const char* picture;
+    int control;
+    const char* text;
+  } shown[] = {
+      {"custom-sizes-mm", 2365, "\"Poster\""},      {"custom-sizes-mm", 2217, "\"Tray 1\""},
+      {"custom-sizes-mm", 2220, "\"250.0\""},       {"custom-sizes-mm", 2224, "\"150.0\""},
+      {"size-input-inches", 2682, "\"11.70\""},     {"size-input-inches", 2689, "\"8.27\""},
+      {"custom-sizes-inches", 2365, "\"Poster\""},  {"custom-sizes-inches", 2392, "\"9.85\""},
+      {"custom-sizes-inches", 2394, "\"5.91\""},
+  };
+  for (const auto& c : shown) {
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + c.picture + ".png")) << c.picture;
+    const std::string tree = kvdltest::DumpedTree(out, c.picture);
+    EXPECT_NE(kvdltest::DumpedControl(tree, c.control).find(c.text), std::string::npos)
+        << c.picture << " " << c.control << "\n"
+        << tree;
+  }
+  const struct {
+    const char* key;
+    const char* value;
+  } stored[] = {{"wdmFreeSizeName", "Poster\n"},
+                {"wdmFreeSizeLength", "11810\n"},
+                {"wdmFreeSizeWidth", "7086\n"},
+                {"wdmFreeSizeTray", "1\n"}};
+  for (const auto& s : stored) EXPECT_EQ(Stored(s.key), s.value) << s.key;
+  ASSERT_EQ(Host("devmode show '" + file + "' --item kdmDspUnit", out), 0) << out;
+  for (const char* line : {"dmPaperSize: 387\n", "dmPaperLength: 2500\n", "dmPaperWidth: 1500\n", "kdmDspUnit: 1\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   }
 }

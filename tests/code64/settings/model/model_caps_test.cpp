@@ -84,12 +84,12 @@ TEST_F(Caps, SampleListsMatchTheDescription) {
   ModelContext m("");
   SettingsContext* ctx = m.ctx();
   using U16 = std::vector<std::uint16_t>;
-  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 11, 13, 20, 256}));
+  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 11, 13, 20, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
   EXPECT_EQ(Fill(MdlListSourceTrayIds, ctx, 0), (U16{7, 1, 3, 2, 4, 11}));
   EXPECT_EQ(Fill(MdlListAllowedCodes32, ctx, ItemOf("KPD_kdmMediaType")), (std::vector<std::uint32_t>{1, 2, 257, 258}));
   // Duplex on disables A5 and COM10 (and transparencies).
   CtxSetItemValue(ctx, ItemOf("KPD_FuncSelectDuplex"), 1);
-  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 13, 256}));
+  EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, kMdlItemPaperSize), (U16{9, 1, 5, 7, 8, 13, 256, 384, 385, 386, 387, 388, 389, 390, 391, 392, 393}));
   EXPECT_EQ(Fill(MdlListAllowedCodes32, ctx, ItemOf("KPD_kdmMediaType")), (std::vector<std::uint32_t>{1, 257, 258}));
   // Other items list every choice of their plain list.
   EXPECT_EQ(Fill(MdlListChoiceCodes, ctx, ItemOf("KPD_kdmMediaType")), (U16{1, 2, 257, 258}));
@@ -159,16 +159,16 @@ TEST_F(Caps, FillNeverWritesPastTheCapacity) {
   ModelContext m("");
   SettingsContext* ctx = m.ctx();
   const std::uint16_t duplex = ItemOf("KPD_FuncSelectDuplex");
-  // Counted with duplex on (7 papers), filled after the rules let two more
-  // papers in: the fill stops at the caller's 7.
+  // Counted with duplex on (17 papers), filled after the rules let two more
+  // papers in: the fill stops at the caller's 17, two stored sizes short.
   CtxSetItemValue(ctx, duplex, 1);
   const std::int32_t n = MdlListChoiceCodes(ctx, nullptr, 0, kMdlItemPaperSize);
-  ASSERT_EQ(n, 7);
+  ASSERT_EQ(n, 17);
   CtxSetItemValue(ctx, duplex, 0);
-  std::vector<std::uint16_t> codes(10, 0xEEEE);
+  std::vector<std::uint16_t> codes(20, 0xEEEE);
   EXPECT_EQ(MdlListChoiceCodes(ctx, codes.data(), n, kMdlItemPaperSize), n);
-  EXPECT_EQ(codes[6], 13);
-  EXPECT_EQ(codes[7], 0xEEEE);
+  EXPECT_EQ(codes[16], 391);
+  EXPECT_EQ(codes[17], 0xEEEE);
 
   std::vector<std::int32_t> dims(10, -7);
   EXPECT_EQ(MdlListPaperDimensions(ctx, dims.data(), 2, kMdlItemPaperSize), 2);

@@ -470,17 +470,22 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   CtxSetItemValue(m.ctx(), marginItem, 1);
   EXPECT_EQ(RuleApply(margin, m.ctx()), 1024);
   // The custom paper opens the size input dialog bound to the paper's size
-  // (command 200); a standard paper opens nothing.
+  // (command 200); the first and the last stored size open the custom-size
+  // dialog; a standard paper opens nothing.
   const ItemNode* paper = m.Node("KPD_PaperSize");
   ASSERT_NE(paper, nullptr);
   const std::uint16_t paperItem = CtxFindSymbolByName("KPD_PaperSize")->itemId;
-  CtxSetItemValueId(m.ctx(), paperItem, ValueIdOf("KDMPAPERSIZE_9"));
-  CtxSetItemValue(m.ctx(), builtIn, 0);
-  EXPECT_EQ(RuleApply(paper, m.ctx()), 0);
-  EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), 0u);
-  CtxSetItemValueId(m.ctx(), paperItem, ValueIdOf("KDMPAPERSIZE_256"));
-  EXPECT_EQ(RuleApply(paper, m.ctx()), 1041);
-  EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), 200u);
+  const Button papers[] = {{"KDMPAPERSIZE_9", 0, 0},
+                           {"KDMPAPERSIZE_256", 1041, 200},
+                           {"KDMPAPERSIZE_384", 1017, 0},
+                           {"KDMPAPERSIZE_393", 1017, 0}};
+  for (const Button& p : papers) {
+    SCOPED_TRACE(p.symbol);
+    CtxSetItemValueId(m.ctx(), paperItem, ValueIdOf(p.symbol));
+    CtxSetItemValue(m.ctx(), builtIn, 0);
+    EXPECT_EQ(RuleApply(paper, m.ctx()), p.dialog);
+    EXPECT_EQ(CtxGetItemValue(m.ctx(), builtIn), p.command);
+  }
   // A print type other than normal printing opens the print type dialog.
   const ItemNode* printType = m.Node("KPD_PrnMethod");
   ASSERT_NE(printType, nullptr);

@@ -45,7 +45,7 @@ TEST(SampleRules, EveryReferenceNamesAStatement) {
     EXPECT_EQ(RuleCheckExpression(j->cells), 1) << j->number;
     judges.insert(j->number);
   }
-  EXPECT_EQ(judges.size(), 46u);
+  EXPECT_EQ(judges.size(), 47u);
   const auto items = Numbers(m->items), actions = Numbers(m->actions), transacts = Numbers(m->transacts);
   const auto alerts = Numbers(m->alerts), answers = Numbers(m->alertActions);
   // A reference is 0 (none) or names an existing statement.

@@ -1,6 +1,7 @@
 // The chapter dialog and the covers page through kvdlhost sheet --dialog on
 // the installed Office printer: chapters added with kvdlhost chapters are
-// shown and pictured, and opening the pages changes nothing.
+// shown and pictured, and opening the pages changes nothing; the document
+// sheet's road to the chapter dialog keeps what its script did.
 #include <fstream>
 #include <string>
 
@@ -50,6 +51,28 @@ TEST_F(SheetChaptersCommandTest, SampleScriptAddsAndDeletesChapters) {
     EXPECT_NE(out.find(changed), std::string::npos) << changed << "\n" << out;
   for (const char* picture : {"chapters", "covers"})
     EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + picture + ".png")) << picture << ": " << out;
+}
+
+// The document sheet's road (models/scripts/chapters-sheet.txt): the basic
+// page's Mark paper check opens the covers page, its chapter switch the
+// chapter dialog; "3,1-2" gives three chapters and the second is deleted.
+// After the sheet's OK the printer's chapter list holds pages 1 and 3, both
+// kind 0, and nothing else.
+TEST_F(SheetChaptersCommandTest, DocumentSheetScriptKeepsTheChapters) {
+  std::string out;
+  const std::string dir = machine_.root() + "/pictures";
+  ASSERT_EQ(Host("sheet Office --script '" KVDL_SOURCE_DIR "/models/scripts/chapters-sheet.txt' --render '" + dir + "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  for (const char* picture : {"chapters", "covers"})
+    EXPECT_TRUE(kvdltest::IsPngFile(dir + "/" + picture + ".png")) << picture << ": " << out;
+  ASSERT_EQ(Host("chapters Office list", out), 0) << out;
+  EXPECT_NE(out.find("2 of 100 chapters"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n0\tpage 1\tkind 0\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n1\tpage 3\tkind 0\t"), std::string::npos) << out;
+  EXPECT_EQ(out.find("page 2"), std::string::npos) << out;
 }
 
 }  // namespace

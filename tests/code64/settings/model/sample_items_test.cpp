@@ -458,17 +458,27 @@ TEST(SampleItems, ButtonsOpenTheirDialogsAndRaiseTheirCommands) {
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 0);
   CtxSetItemValue(m.ctx(), 69, 1);
   EXPECT_EQ(RuleApply(chapters, m.ctx()), 1044);
-  // The basic page's Margin check opens the margin dialog once ticked: the
-  // check's own node, as the sheet finds it, not its item's.
-  const SymbolRow* marginSymbol = CtxFindSymbolByName("KPD_IDC_BASIC_CHECK_MARGIN");
-  const ItemNode* margin = MdlFindNodeBySymbol(marginSymbol->number, m.ctx());
-  ASSERT_NE(margin, nullptr);
-  ASSERT_NE(margin, m.Node("KPD_FuncSelectMargin"));
-  const std::uint16_t marginItem = marginSymbol->itemId;
-  CtxSetItemValue(m.ctx(), marginItem, 0);
-  EXPECT_EQ(RuleApply(margin, m.ctx()), 0);
-  CtxSetItemValue(m.ctx(), marginItem, 1);
-  EXPECT_EQ(RuleApply(margin, m.ctx()), 1024);
+  // The basic page's Margin and Mark paper checks open the margin dialog and
+  // the covers page once ticked: the check's own node, as the sheet finds
+  // it, not its item's.
+  const struct {
+    const char* check;
+    const char* item;
+    std::uint16_t dialog;
+  } checks[] = {{"KPD_IDC_BASIC_CHECK_MARGIN", "KPD_FuncSelectMargin", 1024},
+                {"KPD_IDC_BASIC_CHECK_MARK", "KPD_FuncSelectMark", 1042}};
+  for (const auto& c : checks) {
+    SCOPED_TRACE(c.check);
+    const SymbolRow* symbol = CtxFindSymbolByName(c.check);
+    ASSERT_NE(symbol, nullptr);
+    const ItemNode* check = MdlFindNodeBySymbol(symbol->number, m.ctx());
+    ASSERT_NE(check, nullptr);
+    ASSERT_NE(check, m.Node(c.item));
+    CtxSetItemValue(m.ctx(), symbol->itemId, 0);
+    EXPECT_EQ(RuleApply(check, m.ctx()), 0);
+    CtxSetItemValue(m.ctx(), symbol->itemId, 1);
+    EXPECT_EQ(RuleApply(check, m.ctx()), c.dialog);
+  }
   // The custom paper opens the size input dialog bound to the paper's size
   // (command 200); the first and the last stored size open the custom-size
   // dialog; a standard paper opens nothing.

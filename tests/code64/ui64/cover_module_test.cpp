@@ -292,24 +292,41 @@ TEST_F(CoverModuleTest, ChaptersSwitchWarnsAboutTheDocumentsSource) {
   }
 }
 
-// The default tray carries its suffix only while the device reported it.
-TEST_F(CoverModuleTest, CoverTrayComboMarksTheReportedDefaultTray) {
-  PageDescriptor* page = Open(kPageCover);
-  ControlEntry* combo = Control(page, kCoverTrayCombo);
-  ASSERT_NE(combo, nullptr);
-  ASSERT_NE(combo->hwnd, nullptr);
-  const auto valueId = static_cast<std::uint16_t>(SendMessageW(combo->hwnd, CB_GETITEMDATA, 0, 0));
-  CtxSetItemValue(ctx(), kItemCoverDefTray, CtxMapIdToValue(ctx(), combo->item, valueId));
-  WCHAR suffix[64] = {};
-  ResLoadString(ctx(), 916, suffix, 64, 0);
-  for (BYTE bidi : {BYTE{0}, BYTE{1}, BYTE{0x7E}}) {
-    CtxSetFlagByte(ctx(), DmFlagByte::BidiFunc, bidi);
-    CtlInitControl(ctx(), page, combo);
-    const std::vector<std::u16string> texts = ComboTexts(combo);
-    ASSERT_FALSE(texts.empty());
-    const bool marked = texts[0].size() > 3 && texts[0].ends_with(std::u16string(u"   ") + suffix);
-    EXPECT_EQ(marked, (bidi & 1) != 0) << int{bidi};
-    for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_EQ(texts[i].find(suffix), std::u16string::npos);
+// Each cover tray combo marks its default tray with its own suffix only
+// while its own bit of the bidirectional flags says the device reported that
+// tray: the bit alone marks it, every other bit leaves it plain, and no other
+// entry is ever marked.
+TEST_F(CoverModuleTest, CoverTrayCombosMarkTheReportedDefaultTray) {
+  const struct {
+    std::uint16_t page, combo, defaultTrayItem;
+    BYTE bit;
+    std::uint16_t suffixId;
+  } combos[] = {
+      {kPageCover, kCoverTrayCombo, kItemCoverDefTray, 0x01, 916},  // front cover
+      {kPageBackCover, 2752, kItemCoverDefTray, 0x01, 916},         // back cover
+      {kPageMark, 2443, 10277, 0x02, 911},                          // separator sheets
+  };  // The reverse cover's combo (2846, bit 0x40, suffix 919) stays empty on
+      // the sample: its item has no symbol, so no description can offer trays.
+  for (const auto& c : combos) {
+    SCOPED_TRACE(c.combo);
+    PageDescriptor* page = Open(c.page);
+    ControlEntry* combo = Control(page, c.combo);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(combo->hwnd, nullptr);
+    const auto valueId = static_cast<std::uint16_t>(SendMessageW(combo->hwnd, CB_GETITEMDATA, 0, 0));
+    CtxSetItemValue(ctx(), c.defaultTrayItem, CtxMapIdToValue(ctx(), combo->item, valueId));
+    WCHAR suffix[64] = {};
+    ResLoadString(ctx(), c.suffixId, suffix, 64, 0);
+    ASSERT_NE(suffix[0], 0);
+    const std::u16string marker = std::u16string(u"   ") + suffix;
+    for (BYTE bidi : {BYTE{0}, c.bit, static_cast<BYTE>(0x7F & ~c.bit)}) {
+      CtxSetFlagByte(ctx(), DmFlagByte::BidiFunc, bidi);
+      CtlInitControl(ctx(), page, combo);
+      const std::vector<std::u16string> texts = ComboTexts(combo);
+      ASSERT_GE(texts.size(), 2u);
+      EXPECT_EQ(texts[0].ends_with(marker), bidi == c.bit) << int{bidi};
+      for (std::size_t i = 1; i < texts.size(); ++i) EXPECT_FALSE(texts[i].ends_with(marker)) << i;
+    }
   }
 }
 

@@ -57,7 +57,8 @@ struct PageExpectation {
   int count = 0;
 };
 // A control expectation; page 0 matches the page that holds the id under the
-// expected name, and "*" leaves the item, extra block or flags unchecked.
+// expected name (id 0: any id), and "*" leaves the item, extra block or flags
+// unchecked.
 struct ControlExpectation {
   int line = 0;
   std::uint16_t page = 0, id = 0, type = 0;
@@ -90,7 +91,7 @@ Expectations ReadExpectations() {
     std::string id, type, carried;
     w >> id >> c.name >> type >> c.item >> c.extra >> c.flags >> carried;
     c.page = first == "*" ? 0 : static_cast<std::uint16_t>(std::stoul(first));
-    c.id = static_cast<std::uint16_t>(std::stoul(id));
+    c.id = id == "*" ? 0 : static_cast<std::uint16_t>(std::stoul(id));
     c.type = type == "-" ? 0 : static_cast<std::uint16_t>(std::stoul(type));
     c.carried = carried == "carried";
     out.controls.push_back(c);
@@ -185,15 +186,18 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
       bool found = false;
       for (const PageSource& p : pages) {
         auto c = std::find_if(p.controls.begin(), p.controls.end(),
-                              [&](const ControlSource& s) { return s.id == x.id && s.symbol == x.name; });
+                              [&](const ControlSource& s) {
+                                return (x.id == 0 || s.id == x.id) && s.symbol == x.name;
+                              });
         if (c == p.controls.end()) continue;
         found = true;
         if (x.type != 0 && c->type != x.type)
-          faults.push_back(Where(p, x.id) + "type " + std::to_string(c->type) + ", expected " + std::to_string(x.type));
+          faults.push_back(Where(p, c->id) + "type " + std::to_string(c->type) + ", expected " + std::to_string(x.type));
         if (x.item != "*" && ResolveItem(c->item) != ResolveItem(x.item))
-          faults.push_back(Where(p, x.id) + "item " + (c->item.empty() ? "-" : c->item) + ", expected " + x.item);
+          faults.push_back(Where(p, c->id) + "item " + (c->item.empty() ? "-" : c->item) + ", expected " + x.item);
       }
-      if (!found) faults.push_back("control " + std::to_string(x.id) + " " + x.name + ": on no page");
+      if (!found)
+        faults.push_back("control " + (x.id == 0 ? std::string("*") : std::to_string(x.id)) + " " + x.name + ": on no page");
       continue;
     }
     auto it = byId.find(x.page);
@@ -316,12 +320,16 @@ TEST(SheetPages, SourcesMeetTheirChecks) {
   for (std::uint16_t id : {2352, 3916, 2355, 3918, 2396, 3920, 2605, 3187, 3188, 3191, 3192}) want.insert({1024, id});
   EXPECT_EQ(want.size(), 35u);
   EXPECT_EQ(displayUnits, want);
-  // Every control the design names with its id is listed (the two radios
-  // without values aside), and each was checked above.
+  // Every control the design names with its id is listed (the five radios
+  // whose values the items do not offer aside), and each was checked above.
   const Expectations e = ReadExpectations();
   EXPECT_EQ(std::count_if(e.controls.begin(), e.controls.end(),
-                          [](const ControlExpectation& c) { return c.page == 0; }),
-            218);
+                          [](const ControlExpectation& c) { return c.page == 0 && c.id != 0; }),
+            222);
+  // And the 76 it names without their ids.
+  EXPECT_EQ(std::count_if(e.controls.begin(), e.controls.end(),
+                          [](const ControlExpectation& c) { return c.page == 0 && c.id == 0; }),
+            76);
 }
 
 // One row's type, a page's count or a radio button's id altered: the checks
@@ -349,6 +357,9 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
        "page 1022 control 2322: display-unit flag on a control that shows no length"},
       {"named control renamed", 4024, "3039 KPD_IDC_DENSITY_BMP_SAMPLE", "3039 KPD_IDC_DENSITY_BMP_PICTURE",
        "control 3039 KPD_IDC_DENSITY_BMP_SAMPLE: on no page"},
+      {"control named without its id", 1004, "2104 KPD_IDC_FINISH_STATIC_STAPLE",
+       "2104 KPD_IDC_FINISH_STATIC_STAPLES",
+       "control * KPD_IDC_FINISH_STATIC_STAPLE: on no page"},
       {"named control's item", 1017, "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmFreeSizeName",
        "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmWmCharName", "page 1017 control 2365: item wdmWmCharName, expected #915"},
       {"carried row missing", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",

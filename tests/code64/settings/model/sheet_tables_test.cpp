@@ -56,11 +56,13 @@ struct PageExpectation {
   std::string name;
   int count = 0;
 };
+// A control expectation; page 0 matches the page that holds the id under the
+// expected name (id 0: any id), and "*" leaves the item, extra block or flags
+// unchecked.
 struct ControlExpectation {
   int line = 0;
   std::uint16_t page = 0, id = 0, type = 0;
-  std::string name, item, extra;
-  std::uint32_t flags = 0;
+  std::string name, item, extra, flags;
   bool carried = false;
 };
 struct Expectations {
@@ -86,12 +88,11 @@ Expectations ReadExpectations() {
     }
     ControlExpectation c;
     c.line = line;
-    std::string id, type, flags, carried;
-    w >> id >> c.name >> type >> c.item >> c.extra >> flags >> carried;
-    c.page = static_cast<std::uint16_t>(std::stoul(first));
-    c.id = static_cast<std::uint16_t>(std::stoul(id));
+    std::string id, type, carried;
+    w >> id >> c.name >> type >> c.item >> c.extra >> c.flags >> carried;
+    c.page = first == "*" ? 0 : static_cast<std::uint16_t>(std::stoul(first));
+    c.id = id == "*" ? 0 : static_cast<std::uint16_t>(std::stoul(id));
     c.type = type == "-" ? 0 : static_cast<std::uint16_t>(std::stoul(type));
-    c.flags = static_cast<std::uint32_t>(std::stoul(flags, nullptr, 0));
     c.carried = carried == "carried";
     out.controls.push_back(c);
   }
@@ -133,6 +134,17 @@ bool KindFitsType(std::uint16_t kind, std::uint16_t type) {
   }
 }
 
+// The items kept in 1200-dpi dots that controls show in display units: the
+// shifts and margins (96 to 99), the two creep widths (691, 692) and the
+// custom sizes.
+std::set<std::uint16_t> DotItems() {
+  std::set<std::uint16_t> out = {96, 97, 98, 99, 691, 692};
+  for (const char* name : {"kdmPaperFreeSizeWidth", "kdmPaperFreeSizeLength", "kdmPrintFreeSizeWidth",
+                           "kdmPrintFreeSizeLength", "wdmFreeSizeWidth", "wdmFreeSizeLength"})
+    out.insert(ResolveItem(name));
+  return out;
+}
+
 std::string Where(const PageSource& p, std::uint16_t id) {
   return "page " + std::to_string(p.id) + " control " + std::to_string(id) + ": ";
 }
@@ -169,6 +181,25 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
   }
   // Every expectation holds.
   for (const ControlExpectation& x : e.controls) {
+    if (x.page == 0) {
+      // Any page: the one holding the id under the expected name.
+      bool found = false;
+      for (const PageSource& p : pages) {
+        auto c = std::find_if(p.controls.begin(), p.controls.end(),
+                              [&](const ControlSource& s) {
+                                return (x.id == 0 || s.id == x.id) && s.symbol == x.name;
+                              });
+        if (c == p.controls.end()) continue;
+        found = true;
+        if (x.type != 0 && c->type != x.type)
+          faults.push_back(Where(p, c->id) + "type " + std::to_string(c->type) + ", expected " + std::to_string(x.type));
+        if (x.item != "*" && ResolveItem(c->item) != ResolveItem(x.item))
+          faults.push_back(Where(p, c->id) + "item " + (c->item.empty() ? "-" : c->item) + ", expected " + x.item);
+      }
+      if (!found)
+        faults.push_back("control " + (x.id == 0 ? std::string("*") : std::to_string(x.id)) + " " + x.name + ": on no page");
+      continue;
+    }
     auto it = byId.find(x.page);
     if (it == byId.end()) continue;
     const PageSource& p = *it->second;
@@ -184,9 +215,11 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
     if (ResolveItem(c->item) != ResolveItem(x.item))
       faults.push_back(Where(p, x.id) + "item " + (c->item.empty() ? "-" : c->item) + ", expected " + x.item);
     if ((x.extra == "-" ? "" : x.extra) != c->extra) faults.push_back(Where(p, x.id) + "extra block " + c->extra);
-    if (c->flags != x.flags) faults.push_back(Where(p, x.id) + "flags differ");
+    if (c->flags != static_cast<std::uint32_t>(std::stoul(x.flags, nullptr, 0)))
+      faults.push_back(Where(p, x.id) + "flags differ");
   }
   std::set<std::string> names;
+  const std::set<std::uint16_t> dotItems = DotItems();
   for (const PageSource& p : pages) {
     std::set<std::uint16_t> ids;
     std::map<std::string, std::uint16_t> radioItems;
@@ -217,7 +250,8 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
           }))
         faults.push_back(Where(p, c.id) + "a label of item " + std::to_string(item) + " before its value control");
       // Display units only on numeric controls bound to an item in dots.
-      if ((c.flags & 0x80000000u) != 0 && (item == 0 || (c.type != 63 && c.type != 23 && c.type != 81)))
+      const bool length = (c.type == 63 || c.type == 23 || c.type == 81) && dotItems.count(item) != 0;
+      if ((c.flags & 0x80000000u) != 0 && !length)
         faults.push_back(Where(p, c.id) + "display-unit flag on a control that shows no length");
       // Extra blocks only on the types that read them.
       if (!c.extra.empty() && c.type != 2 && c.type != 21 && c.type != 43 && c.type != 48 && c.type != 42 &&
@@ -268,15 +302,34 @@ TEST(SheetPages, SourcesMeetTheirChecks) {
   const auto faults = CheckPages(pages, ReadExpectations(), m.ctx());
   EXPECT_TRUE(faults.empty()) << Joined(faults);
   int declared = 0;
-  int displayUnits = 0;
+  std::set<std::pair<std::uint16_t, std::uint16_t>> displayUnits;
   for (const PageSource& p : pages) {
     declared += p.count;
     EXPECT_EQ(static_cast<int>(p.controls.size()), p.count) << "page " << p.id << " is not complete";
-    for (const ControlSource& c : p.controls) displayUnits += (c.flags & 0x80000000u) != 0;
+    for (const ControlSource& c : p.controls) {
+      if ((c.flags & 0x80000000u) != 0) displayUnits.insert({p.id, c.id});
+    }
   }
   EXPECT_EQ(declared, 1397);
-  // The sizes, margins and shifts kept in 1200-dpi dots.
-  EXPECT_EQ(displayUnits, 35);
+  // The sizes, margins and shifts kept in 1200-dpi dots: the stored custom
+  // size's three columns, the size input's three rows, the margins, shifts
+  // and creep widths, each edit with its spin (the vertical shift has none).
+  std::set<std::pair<std::uint16_t, std::uint16_t>> want;
+  for (std::uint16_t id : {2220, 2221, 2224, 2225, 2392, 2393, 2394, 2395, 2398, 2399, 2400, 2401}) want.insert({1017, id});
+  for (std::uint16_t id : {2682, 2683, 2684, 2685, 2686, 2687, 2689, 2690, 2691, 2692, 2693, 2694}) want.insert({1041, id});
+  for (std::uint16_t id : {2352, 3916, 2355, 3918, 2396, 3920, 2605, 3187, 3188, 3191, 3192}) want.insert({1024, id});
+  EXPECT_EQ(want.size(), 35u);
+  EXPECT_EQ(displayUnits, want);
+  // Every control the design names with its id is listed (the five radios
+  // whose values the items do not offer aside), and each was checked above.
+  const Expectations e = ReadExpectations();
+  EXPECT_EQ(std::count_if(e.controls.begin(), e.controls.end(),
+                          [](const ControlExpectation& c) { return c.page == 0 && c.id != 0; }),
+            222);
+  // And the 76 it names without their ids.
+  EXPECT_EQ(std::count_if(e.controls.begin(), e.controls.end(),
+                          [](const ControlExpectation& c) { return c.page == 0 && c.id == 0; }),
+            76);
 }
 
 // One row's type, a page's count or a radio button's id altered: the checks
@@ -297,6 +350,18 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
        "page 1042 control 2071: item kdmFuncSelectMark, expected kdmFuncSelectCover"},
       {"row not carried", 1022, "count=33", "count=34",
        "page 1022 control 2310: the page is neither complete nor only rows carried ahead"},
+      // A numeric edit bound to a number that is no length.
+      {"display units on a scale", 1018, "help=21105", "help=21105 flags=0x80000000",
+       "page 1018 control 2419: display-unit flag on a control that shows no length"},
+      {"display units on a density", 1022, "help=22416", "help=22416 flags=0x80000000",
+       "page 1022 control 2322: display-unit flag on a control that shows no length"},
+      {"named control renamed", 4024, "3039 KPD_IDC_DENSITY_BMP_SAMPLE", "3039 KPD_IDC_DENSITY_BMP_PICTURE",
+       "control 3039 KPD_IDC_DENSITY_BMP_SAMPLE: on no page"},
+      {"control named without its id", 1004, "2104 KPD_IDC_FINISH_STATIC_STAPLE",
+       "2104 KPD_IDC_FINISH_STATIC_STAPLES",
+       "control * KPD_IDC_FINISH_STATIC_STAPLE: on no page"},
+      {"named control's item", 1017, "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmFreeSizeName",
+       "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmWmCharName", "page 1017 control 2365: item wdmWmCharName, expected #915"},
       {"carried row missing", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
        "page 1022 control 2878: missing"},
   };
@@ -776,7 +841,8 @@ class SheetTemplates : public kvdltest::MachineTest {};
 
 // In the language DLL, loaded as the UI DLL loads it, every row has a
 // template control of a class its type allows, every id-carrying template
-// control has a row, and the strings the rows name resolve.
+// control has a row, and the strings the rows name resolve (the pictures
+// they name are checked with the pages' pictures).
 TEST_F(SheetTemplates, LanguageDllTemplatesMatchTheRows) {
   HMODULE module = LoadLibraryW(u"QX36L7us.dll");
   ASSERT_NE(module, nullptr);
@@ -805,8 +871,19 @@ TEST_F(SheetTemplates, LanguageDllTemplatesMatchTheRows) {
       const std::u16string cls = item.cls.isOrdinal ? std::u16string(plat::ui::PredefinedClassName(item.cls.ordinal))
                                                     : item.cls.name;
       EXPECT_TRUE(ClassFitsType(cls, item.style, c.controlType)) << "control " << c.controlId << " type " << c.controlType;
+      // The strings the row names: its tip and note, a summary pane's line
+      // labels and a tab control's tab labels.
+      std::vector<std::uint16_t> strings = {c.tipStringId, c.infoMessageId};
+      if (c.controlType == 61 && c.extra != nullptr && *static_cast<const ExtraKind*>(c.extra) == ExtraKind::Refusal) {
+        const auto* list = static_cast<const SummaryList*>(c.extra);
+        for (int n = 0; n < list->count; ++n) strings.push_back(list->lines[n].labelStringId);
+      }
+      if (c.controlType == 104 && c.extra != nullptr) {
+        const auto* tabs = static_cast<const TabPages*>(c.extra);
+        for (int n = 0; n < tabs->count; ++n) strings.push_back(tabs->pages[n].labelStringId);
+      }
       WCHAR text[256];
-      for (std::uint16_t id : {c.tipStringId, c.infoMessageId}) {
+      for (std::uint16_t id : strings) {
         if (id != 0) {
           EXPECT_GT(LoadStringW(module, id, text, 256), 0) << "control " << c.controlId << " string " << id;
         }

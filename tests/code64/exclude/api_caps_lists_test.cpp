@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,12 @@ TEST_F(ApiCapsListsTest, SourceNamesFailWithoutAllowedSources) {
 
 TEST_F(ApiCapsListsTest, ModelListsOfPapersResolutionsAndMedia) {
   Open16();
+  // The stored custom sizes an installation carries over from the driver
+  // directory's defaults into the settings ini; a paper of the list without
+  // a size would be a fault.
+  std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/QX36M759.ini", std::ios::binary);
+  machine_.WriteFile(CtxGetSettingsIniPath(ctx_),
+                     std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   const std::vector<std::uint32_t> papers = Values(10);
   ASSERT_FALSE(papers.empty());
   EXPECT_EQ(Names(11, 64).size(), papers.size());

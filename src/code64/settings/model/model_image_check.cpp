@@ -8,10 +8,12 @@
 //
 // The ranges are first claimed in a bit map of the image's bytes: when no
 // byte is claimed twice, no two ranges meet and the image passes without
-// sorting anything (a compiled image shares no record). The first byte
-// claimed twice sends the image to a second walk that keeps every range
-// and sorts them, which alone tells a shared read-only record from an
-// overlap.
+// sorting anything. A compiled image shares only texts (a command string
+// named by several command entries); a text's length follows from its
+// bytes, so a text reached again at the start of one already claimed is
+// the same range and claims nothing. Any other byte claimed twice sends the
+// image to a second walk that keeps every range and sorts them, which
+// alone tells the other shared read-only records from an overlap.
 #include <algorithm>
 #include <vector>
 
@@ -126,12 +128,18 @@ class ByteClaims {
     }
     return true;
   }
+  bool Has(std::uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }
+  void Set(std::uint64_t at) { words_[at / 64] |= std::uint64_t{1} << (at % 64); }
 };
 
 struct Checker {
   // keepRanges: the second walk, which keeps every range for sorting.
   Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
-      : base(image), size(bytes), exact(keepRanges), claims(keepRanges ? 0 : bytes) {}
+      : base(image),
+        size(bytes),
+        exact(keepRanges),
+        claims(keepRanges ? 0 : bytes),
+        textStarts(keepRanges ? 0 : bytes) {}
   const std::uint8_t* base;
   std::uint64_t size;
   bool ok = true;
@@ -139,6 +147,8 @@ struct Checker {
   // The bit-map walk met a byte claimed twice (it stops there: ok is false).
   bool met = false;
   ByteClaims claims;
+  // The first byte of every text claimed.
+  ByteClaims textStarts;
   std::vector<Range> ranges;
   // The Exclusive rows, which lie one after the other.
   std::uint64_t firstRuleNode = 0, ruleNodeCount = 0;
@@ -156,10 +166,15 @@ struct Checker {
     if (!ok || at < kImgHeaderSize || at >= size || length > size - at) return ok = false;
     if (exact) {
       ranges.push_back({at, length, type});
-    } else if (length == 0 || !claims.Claim(at, length)) {
+      return true;
+    }
+    const bool text = type == Region::Text;
+    if (text && textStarts.Has(at)) return true;
+    if (length == 0 || !claims.Claim(at, length)) {
       met = true;
       return ok = false;
     }
+    if (text) textStarts.Set(at);
     return true;
   }
   bool Text(std::uint64_t at) {

@@ -108,7 +108,8 @@ struct Range {
   Region type;
 };
 
-// One bit per byte of the image: which bytes a record already holds.
+// One bit per byte of the image: which bytes a record already holds, or
+// where records of one kind start.
 class ByteClaims {
   std::vector<std::uint64_t> words_;
 
@@ -139,7 +140,9 @@ struct Checker {
         size(bytes),
         exact(keepRanges),
         claims(keepRanges ? 0 : bytes),
-        textStarts(keepRanges ? 0 : bytes) {}
+        textStarts(keepRanges ? 0 : bytes),
+        nodeStarts(bytes),
+        judgeStarts(bytes) {}
   const std::uint8_t* base;
   std::uint64_t size;
   bool ok = true;
@@ -147,8 +150,11 @@ struct Checker {
   // The bit-map walk met a byte claimed twice (it stops there: ok is false).
   bool met = false;
   ByteClaims claims;
-  // The first byte of every text claimed.
+  // The first byte of every text claimed, of every node and of every Judge
+  // followed.
   ByteClaims textStarts;
+  ByteClaims nodeStarts;
+  ByteClaims judgeStarts;
   std::vector<Range> ranges;
   // The Exclusive rows, which lie one after the other.
   std::uint64_t firstRuleNode = 0, ruleNodeCount = 0;
@@ -157,7 +163,6 @@ struct Checker {
   // shares a tail, the same walk reaching it again is a loop.
   OffsetTable listsSeen;
   std::uint64_t walks = 0;
-  OffsetTable judgesSeen;
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
 
@@ -203,7 +208,10 @@ struct Checker {
   }
   void Judge(std::uint64_t field) {
     std::uint64_t at = TagTarget(field);
-    if (at == 0 || !judgesSeen.Insert(at)) return;
+    if (at == 0) return;
+    if (at >= size) return void(ok = false);
+    if (judgeStarts.Has(at)) return;
+    judgeStarts.Set(at);
     for (std::uint64_t p = at, cells = 0; p + 4 <= size && cells < kRuleMaxCells; p += 4, ++cells) {
       if (RuleIsEndCell(ImgRead<RuleCell>(base, p))) {
         Add(at, p + 4 - at, Region::Judge);
@@ -321,14 +329,13 @@ struct Checker {
   }
 
   void Nodes() {
-    std::vector<std::uint64_t> nodes;
     // Data of ordinary nodes by offset, with the kind it was checked as, and
     // the data borrowing nodes read with their kind.
     std::vector<std::pair<std::uint64_t, std::uint16_t>> owned, borrowed;
     std::uint64_t n = U64(kImgFirstNode);
     for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
       if (steps > size / sizeof(ItemNode) || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
-      nodes.push_back(n);
+      nodeStarts.Set(n);
       if (std::uint64_t pair = U64(n + kNodePair)) {
         if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
           Text(U64(pair));
@@ -363,13 +370,10 @@ struct Checker {
         if (as == nullptr || *as != kind) return void(ok = false);
       }
     }
-    // Every filled slot names a node. Nodes are laid from the last to the
-    // first, so the list usually comes out in descending order already.
-    if (std::is_sorted(nodes.rbegin(), nodes.rend())) std::reverse(nodes.begin(), nodes.end());
-    else std::sort(nodes.begin(), nodes.end());
+    // Every filled slot names a node.
     for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) {
       std::uint64_t slot = U64(at);
-      if (slot != 0 && !std::binary_search(nodes.begin(), nodes.end(), slot)) return void(ok = false);
+      if (slot != 0 && (slot >= size || !nodeStarts.Has(slot))) return void(ok = false);
     }
   }
 

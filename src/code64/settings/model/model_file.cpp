@@ -121,7 +121,8 @@ void MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer) {
     known = ProbeReader(head, st, buffer);
     MdlCloseReader(head);
   }
-  if (!known) {
+  // The whole file from its start, the head included.
+  if (!known && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
     if (ModelFileReader* reader = MdlOpenFileReader(file, kModelFileMaxBytes)) {
       ProbeReader(reader, st, buffer);
       MdlCloseReader(reader);

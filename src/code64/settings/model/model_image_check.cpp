@@ -226,9 +226,10 @@ struct Checker {
   void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
     std::uint64_t at = TagTarget(field);
     const std::uint64_t walk = ++walks;
+    const std::uint64_t maxRows = size / rowSize;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       // A row is followed once per type; one reached as two types overlaps.
-      if (steps > size / rowSize) return;
+      if (steps > maxRows) return;
       bool fresh = false;
       const std::uint64_t first = listsSeen.Insert(at * 32 + std::uint64_t(type), walk, fresh);
       if (!fresh) {
@@ -299,9 +300,10 @@ struct Checker {
       return;
     }
     const std::uint64_t choiceSize = ChoiceEntrySize(base16) == 8 ? 24 : ChoiceEntrySize(base16);
+    const std::uint64_t maxChoices = size / choiceSize;
     std::uint64_t c = data;
     for (std::uint64_t steps = 0; ok && c != 0; ++steps) {
-      if (steps > size / choiceSize || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
+      if (steps > maxChoices || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
       Text(U64(c + kChoiceText));
       if (base16 == 0x101) {
         std::uint64_t a = U64(c + kChoiceRef1);

@@ -251,7 +251,7 @@ namespace {
 
 // Opens a reader on the file, on at most its first head bytes: a small file
 // or a head is read into a block of its own, a larger file mapped. The file
-// stays open.
+// stays open; the bytes are read from its file pointer on.
 ModelFileReader* FileReader(HANDLE file, std::size_t head) {
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);
@@ -263,12 +263,10 @@ ModelFileReader* FileReader(HANDLE file, std::size_t head) {
   }
   const std::size_t want = low < head ? low : head;
   if (low != 0 && (want < low || low <= kModelReadWholeBytes)) {
-    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for. The
-    // file may have been read before: the read starts at its beginning.
+    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for.
     auto* bytes = static_cast<BYTE*>(MemAllocZero(want));
     DWORD got = 0;
-    const bool read = bytes && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 &&
-                      ReadFile(file, bytes, static_cast<DWORD>(want), &got, nullptr) && got == want;
+    const bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(want), &got, nullptr) && got == want;
     ModelFileReader* r = read ? NewReader(bytes, want, false) : nullptr;
     if (!r) {
       MemFree(bytes);

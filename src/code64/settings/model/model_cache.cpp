@@ -106,7 +106,8 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   DWORD high = 0;
   const DWORD size = GetFileSize(cache.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;
-  void* block = MemAllocZero(size);
+  // The read fills the whole block or the block is freed unread.
+  void* block = MemAllocUnzeroed(size);
   if (block == nullptr) return nullptr;
   DWORD read = 0;
   if (!ReadFile(cache.get(), block, size, &read, nullptr) || read != size ||

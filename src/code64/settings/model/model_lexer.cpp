@@ -263,8 +263,9 @@ ModelFileReader* FileReader(HANDLE file, std::size_t head) {
   }
   const std::size_t want = low < head ? low : head;
   if (low != 0 && (want < low || low <= kModelReadWholeBytes)) {
-    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for.
-    auto* bytes = static_cast<BYTE*>(MemAllocZero(want));
+    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for; the
+    // read fills the whole block or the block is freed unread.
+    auto* bytes = static_cast<BYTE*>(MemAllocUnzeroed(want));
     DWORD got = 0;
     const bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(want), &got, nullptr) && got == want;
     ModelFileReader* r = read ? NewReader(bytes, want, false) : nullptr;

@@ -134,31 +134,6 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
   state.counters["compile/load"] = ratios[2];
 }
 
-void BM_Phases(benchmark::State& state, const std::string& text) {
-  CacheFixture f(text);
-  double t[5] = {};
-  auto now = [] { timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts); return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3; };
-  for (auto _ : state) {
-    double a = now();
-    void* image = MdlReadCacheFile(f.path.c_str());
-    double b = now();
-    MemFree(image);
-    WCHAR version[kFileVersionChars] = {};
-    image = MdlReadCacheFile(f.path.c_str(), version);
-    double c = now();
-    bool ok = MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize));
-    double d = now();
-    MdlRelocateImage(image);
-    double e = now();
-    MemFree(image);
-    double g = now();
-    t[0] += b - a; t[1] += c - b; t[2] += d - c; t[3] += e - d; t[4] += g - e;
-    if (!ok) state.SkipWithError("bad");
-  }
-  const char* names[] = {"read", "readprobe", "check", "reloc", "free"};
-  for (int i = 0; i < 5; ++i) state.counters[names[i]] = t[i] / state.iterations();
-}
-
 void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {
   CacheFixture f(text);
   void* image = MdlCompileModel(&f.ctx, f.path.c_str(), false);
@@ -181,6 +156,4 @@ BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10))->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, sample, Sample());
-BENCHMARK_CAPTURE(BM_Phases, sample, Sample());
-BENCHMARK_CAPTURE(BM_Phases, mb1, Generated(1 << 20));
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, mb1, Generated(1 << 20));

@@ -87,10 +87,9 @@ struct CacheFixture {
   }
   // The cache-file road of the model load: the image, null when refused.
   void* Load() {
-    void* image = MdlReadCacheFile(path.c_str());
-    if (image == nullptr) return nullptr;
     WCHAR version[kFileVersionChars] = {};
-    MdlProbeFileVersion(path.c_str(), version);
+    void* image = MdlReadCacheFile(path.c_str(), version);
+    if (image == nullptr) return nullptr;
     if (lstrcmpiW(version, u"7.62") != 0 || !MdlVersionMatches(image, version) ||
         !MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
       MemFree(image);

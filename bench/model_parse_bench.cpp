@@ -6,12 +6,15 @@
 // with per-value rules, consequences and an Exclusive row for every item
 // symbol; and a paper item with many printable-area lines; and, from the
 // description file, generated descriptions of 25 KB, 1 MB and 8 MB, and
-// font lists of 16 KB to 4 MB (whose time per byte must stay flat). Reports
-// MB/s of description text. The grown sample and the narrow KX-5500L
+// font lists of 16 KB to 4 MB (whose time and peak heap bytes per input
+// byte must stay flat: the 4 MB list may cost at most twice per byte what
+// the 16 KB one costs, both measured in one run). Reports MB/s of
+// description text. The grown sample and the narrow KX-5500L
 // description are compared in items per second within one run: the sample
 // must compile at least half as many items per second as the narrow one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -21,6 +24,7 @@
 
 #include "bench_check.h"
 #include "bench_machine.h"
+#include "heap_peak.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/rule_records.h"
@@ -114,23 +118,54 @@ void Compile(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-// Compiles the text written to a description file, from the file.
-void CompileFile(benchmark::State& state, const std::string& text) {
-  kvdlbench::TempMachine machine;
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Writes the text to the description file; false when it could not.
+bool WriteDescription(const WCHAR* path, const std::string& text) {
   CreateDirectoryW(u"C:\\models", nullptr);
-  const WCHAR* path = u"C:\\models\\BENCH.KPD";
   HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(h);
-  if (!kvdlbench::Check(state, written == text.size(), "description not written")) return;
+  return written == text.size();
+}
+
+// One compile from the file: processor seconds of this thread and the peak
+// heap bytes above what was in use before; false when no model came out.
+struct FileCompile {
+  double seconds = 0;
+  std::int64_t peakBytes = 0;
+};
+bool CompileFileOnce(const WCHAR* path, FileCompile* out) {
+  const std::int64_t heap = kvdlbench::HeapPeakStart();
+  const double start = ThreadSeconds();
+  ModelParseResult* r = MdlParseDataFile(path);
+  out->seconds = ThreadSeconds() - start;
+  out->peakBytes = kvdlbench::HeapPeakSince(heap);
+  const bool parsed = r != nullptr;
+  MdlFreeParseResult(r);
+  return parsed;
+}
+
+// Compiles the text written to a description file, from the file; the
+// counter peak_bytes_per_byte is the highest peak of heap bytes of one
+// compile per byte of text.
+void CompileFile(benchmark::State& state, const std::string& text) {
+  kvdlbench::TempMachine machine;
+  const WCHAR* path = u"C:\\models\\BENCH.KPD";
+  if (!kvdlbench::Check(state, WriteDescription(path, text), "description not written")) return;
+  std::int64_t peak = 0;
   for (auto _ : state) {
-    ModelParseResult* r = MdlParseDataFile(path);
-    const bool parsed = r != nullptr;
-    MdlFreeParseResult(r);
-    if (!kvdlbench::Check(state, parsed, "no model")) break;
+    FileCompile once;
+    if (!kvdlbench::Check(state, CompileFileOnce(path, &once), "no model")) break;
+    peak = std::max(peak, once.peakBytes);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+  state.counters["peak_bytes_per_byte"] = static_cast<double>(peak) / static_cast<double>(text.size());
 }
 
 // A DeviceFonts list of at least bytes of text.
@@ -155,12 +190,6 @@ int ItemNodes(const std::string& text) {
   for (const ItemNode* n = r ? r->header.firstNode : nullptr; n; n = n->next) ++nodes;
   MdlFreeParseResult(r);
   return nodes;
-}
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Processor seconds of this thread to compile the text once, so that a
@@ -208,6 +237,48 @@ void BM_CompileFileGenerated(benchmark::State& state) {
 void BM_CompileFontList(benchmark::State& state) {
   CompileFile(state, FontList(static_cast<std::size_t>(state.range(0)) << 10));
 }
+// The 16 KB and the 4 MB font list compiled from the file in turn: per
+// input byte, the large one may take at most twice the processor time and
+// twice the peak heap bytes of the small one (the medians of the rounds).
+void BM_CompileFontListFlat(benchmark::State& state) {
+  kvdlbench::TempMachine machine;
+  const std::string small = FontList(16 << 10), large = FontList(4 << 20);
+  const WCHAR* smallPath = u"C:\\models\\SMALL.KPD";
+  const WCHAR* largePath = u"C:\\models\\LARGE.KPD";
+  if (!kvdlbench::Check(state, WriteDescription(smallPath, small) && WriteDescription(largePath, large),
+                        "description not written")) {
+    return;
+  }
+  std::vector<double> timeRatios, peakRatios;
+  for (auto _ : state) {
+    // Several small compiles against one large, so both take similar time.
+    FileCompile smallRun, largeRun;
+    double smallSeconds = 0;
+    std::int64_t smallPeak = 0;
+    const int smallTimes = 16;
+    bool parsed = true;
+    for (int i = 0; i < smallTimes; ++i) {
+      parsed = parsed && CompileFileOnce(smallPath, &smallRun);
+      smallSeconds += smallRun.seconds;
+      smallPeak = std::max(smallPeak, smallRun.peakBytes);
+    }
+    parsed = parsed && CompileFileOnce(largePath, &largeRun);
+    if (!kvdlbench::Check(state, parsed, "no model")) return;
+    const double smallPerByte = smallSeconds / smallTimes / static_cast<double>(small.size());
+    const double largePerByte = largeRun.seconds / static_cast<double>(large.size());
+    timeRatios.push_back(largePerByte / smallPerByte);
+    peakRatios.push_back((static_cast<double>(largeRun.peakBytes) / static_cast<double>(large.size())) /
+                         (static_cast<double>(smallPeak) / static_cast<double>(small.size())));
+  }
+  std::sort(timeRatios.begin(), timeRatios.end());
+  std::sort(peakRatios.begin(), peakRatios.end());
+  const double timeRatio = timeRatios[timeRatios.size() / 2], peakRatio = peakRatios[peakRatios.size() / 2];
+  state.counters["time_per_byte_4MB/16KB"] = timeRatio;
+  state.counters["peak_per_byte_4MB/16KB"] = peakRatio;
+  if (timeRatio > 2) state.SkipWithError("the 4 MB font list takes more than twice the time per byte");
+  else if (peakRatio > 2) state.SkipWithError("the 4 MB font list takes more than twice the peak bytes per byte");
+}
+
 void BM_CompileRules(benchmark::State& state) {
   const std::string text = ManyRules();
   // Every Judge must compile, or the benchmark measures something else.
@@ -233,6 +304,7 @@ BENCHMARK(BM_CompileItemsAgainstNarrow);
 // Sizes in KiB.
 BENCHMARK(BM_CompileFileGenerated)->Arg(25)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileFontList)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileFontListFlat)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileRules)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileGenerated)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompilePageValues)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);

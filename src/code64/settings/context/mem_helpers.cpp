@@ -8,16 +8,22 @@ thread_local int t_allocationsLeft = -1;
 thread_local unsigned t_failedAllocations = 0;
 }
 
-void* MemAllocZero(std::size_t n) {
+namespace {
+void* Alloc(std::size_t n, UINT flags) {
   if (t_allocationsLeft == 0) {
     ++t_failedAllocations;
     return nullptr;
   }
   if (t_allocationsLeft > 0) --t_allocationsLeft;
-  void* p = GlobalAlloc(GPTR, n);
+  void* p = GlobalAlloc(flags, n);
   if (p == nullptr) ++t_failedAllocations;
   return p;
 }
+}  // namespace
+
+void* MemAllocZero(std::size_t n) { return Alloc(n, GPTR); }
+
+void* MemAllocUnzeroed(std::size_t n) { return Alloc(n, GMEM_FIXED); }
 
 unsigned MemFailedAllocations() { return t_failedAllocations; }
 

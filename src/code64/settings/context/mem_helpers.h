@@ -4,7 +4,10 @@
 
 // A zero-filled block of n bytes, or null.
 void* MemAllocZero(std::size_t n);
-// Frees a block of MemAllocZero; null is ignored.
+// The same without the zero fill, for a block the caller fills whole at
+// once (a file read into it); freed with MemFree.
+void* MemAllocUnzeroed(std::size_t n);
+// Frees a block of MemAllocZero or MemAllocUnzeroed; null is ignored.
 void MemFree(void* p);
 
 // How many allocations have failed on the calling thread so far: a caller

@@ -91,24 +91,23 @@ bool MdlVersionMatches(const void* image, const WCHAR* version) {
   return lstrcmpiW(own, version) == 0;
 }
 
-void* MdlReadCacheFile(const WCHAR* path) {
+void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   WCHAR name[kCacheNameChars];
   if (!MdlMakeCacheFileName(name, path)) return nullptr;
   FileHandle cache(OpenForRead(name));
   if (!cache.ok()) return nullptr;
-  {
-    // A cache file older than its description is stale; equal times are not.
-    FileHandle description(OpenForRead(path));
-    FILETIME own{}, source{};
-    if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source) ||
-        !GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) {
-      return nullptr;
-    }
+  // A cache file older than its description is stale; equal times are not.
+  FileHandle description(OpenForRead(path));
+  FILETIME own{}, source{};
+  if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source) ||
+      !GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) {
+    return nullptr;
   }
   DWORD high = 0;
   const DWORD size = GetFileSize(cache.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;
-  void* block = MemAllocZero(size);
+  // The read fills the whole block or the block is freed unread.
+  void* block = MemAllocUnzeroed(size);
   if (block == nullptr) return nullptr;
   DWORD read = 0;
   if (!ReadFile(cache.get(), block, size, &read, nullptr) || read != size ||
@@ -116,6 +115,9 @@ void* MdlReadCacheFile(const WCHAR* path) {
     MemFree(block);
     return nullptr;
   }
+  // The description is open already: its version is probed through the
+  // same handle rather than by opening it again.
+  if (descriptionVersion != nullptr) MdlProbeOpenFileVersion(description.get(), descriptionVersion);
   return block;
 }
 
@@ -213,11 +215,10 @@ const void* MdlLoadModel(SettingsContext* ctx) {
     if (result == nullptr) {
       const WCHAR* driverVersion = DriverModelVersion(ctx);
       bool mayWrite = true;
-      if (void* image = MdlReadCacheFile(path)) {
-        // The description's FileVersion decides whether a cache file may
-        // exist at all; the image must carry the same one and hold together.
-        WCHAR version[kFileVersionChars] = {};
-        MdlProbeFileVersion(path, version);
+      // The description's FileVersion decides whether a cache file may
+      // exist at all; the image must carry the same one and hold together.
+      WCHAR version[kFileVersionChars] = {};
+      if (void* image = MdlReadCacheFile(path, version)) {
         mayWrite = lstrcmpiW(version, driverVersion) == 0;
         if (mayWrite && MdlVersionMatches(image, driverVersion) &&
             MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {

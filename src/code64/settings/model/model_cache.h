@@ -21,7 +21,9 @@ void* MdlCompileModel(SettingsContext* ctx, const WCHAR* path, bool mayWrite);
 // file is missing, the cache file is older than the description, or its
 // size is not that of its header (above the header, below the image limit).
 // Neither the version nor the records are checked. The caller frees it.
-void* MdlReadCacheFile(const WCHAR* path);
+// With descriptionVersion (at least kFileVersionChars characters), a cache
+// file read also gets the description's FileVersion (MdlProbeFileVersion).
+void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion = nullptr);
 // Writes the image in offset form through a temporary file renamed over the
 // cache file; a short write leaves no file. Failures are ignored.
 void MdlWriteCacheFile(const void* image, const WCHAR* path);

@@ -49,3 +49,5 @@ ModelParseResult* MdlParseBuffer(const void* data, std::size_t size);
 // characters) into buffer (at least 15 characters); the buffer is left as
 // it was when there is none. Always 1.
 int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer);
+// The same on a description file the caller has open and keeps open.
+void MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer);

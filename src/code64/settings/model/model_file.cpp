@@ -106,19 +106,27 @@ bool ProbeReader(ModelFileReader* reader, ModelStatement* st, WCHAR* buffer) {
 }  // namespace
 
 int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  MdlProbeOpenFileVersion(file, buffer);
+  CloseHandle(file);
+  return 1;
+}
+
+void MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer) {
   ModelStatement* st = MdlNewStatement();
-  if (!st) return 1;
+  if (!st) return;
   bool known = false;
-  if (ModelFileReader* head = MdlOpenReaderHead(path, kProbeHeadBytes)) {
+  if (ModelFileReader* head = MdlOpenFileReader(file, kProbeHeadBytes)) {
     known = ProbeReader(head, st, buffer);
     MdlCloseReader(head);
   }
-  if (!known) {
-    if (ModelFileReader* reader = MdlOpenReader(path)) {
+  // The whole file from its start, the head included.
+  if (!known && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
+    if (ModelFileReader* reader = MdlOpenFileReader(file, kModelFileMaxBytes)) {
       ProbeReader(reader, st, buffer);
       MdlCloseReader(reader);
     }
   }
   MdlFreeStatement(st);
-  return 1;
 }

@@ -5,6 +5,15 @@
 // overlap, a record that relocation changes is reached once (rule rows,
 // which relocation changes once, and read-only texts and expressions may be
 // shared), and every chain ends within the number of records that fit.
+//
+// The ranges are first claimed in a bit map of the image's bytes: when no
+// byte is claimed twice, no two ranges meet and the image passes without
+// sorting anything. A compiled image shares only texts (a command string
+// named by several command entries); a text's length follows from its
+// bytes, so a text reached again at the start of one already claimed is
+// the same range and claims nothing. Any other byte claimed twice sends the
+// image to a second walk that keeps every range and sorts them, which
+// alone tells the other shared read-only records from an overlap.
 #include <algorithm>
 #include <vector>
 
@@ -99,25 +108,78 @@ struct Range {
   Region type;
 };
 
+// One bit per byte of the image: which bytes a record already holds, or
+// where records of one kind start.
+class ByteClaims {
+  std::vector<std::uint64_t> words_;
+
+ public:
+  explicit ByteClaims(std::uint64_t size) : words_((size + 63) / 64) {}
+  // Claims the length bytes at at (inside the image, length > 0); false
+  // when one of them was claimed before.
+  bool Claim(std::uint64_t at, std::uint64_t length) {
+    const std::uint64_t last = at + length - 1;
+    const std::uint64_t firstWord = at / 64, lastWord = last / 64;
+    for (std::uint64_t w = firstWord; w <= lastWord; ++w) {
+      std::uint64_t mask = ~std::uint64_t{0};
+      if (w == firstWord) mask &= ~std::uint64_t{0} << (at % 64);
+      if (w == lastWord) mask &= ~std::uint64_t{0} >> (63 - last % 64);
+      if ((words_[w] & mask) != 0) return false;
+      words_[w] |= mask;
+    }
+    return true;
+  }
+  bool Has(std::uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }
+  void Set(std::uint64_t at) { words_[at / 64] |= std::uint64_t{1} << (at % 64); }
+};
+
 struct Checker {
-  Checker(const std::uint8_t* image, std::uint64_t bytes) : base(image), size(bytes) {}
+  // keepRanges: the second walk, which keeps every range for sorting.
+  Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
+      : base(image),
+        size(bytes),
+        exact(keepRanges),
+        claims(keepRanges ? 0 : bytes),
+        textStarts(keepRanges ? 0 : bytes),
+        nodeStarts(bytes),
+        judgeStarts(bytes) {}
   const std::uint8_t* base;
   std::uint64_t size;
   bool ok = true;
+  const bool exact;
+  // The bit-map walk met a byte claimed twice (it stops there: ok is false).
+  bool met = false;
+  ByteClaims claims;
+  // The first byte of every text claimed, of every node and of every Judge
+  // followed.
+  ByteClaims textStarts;
+  ByteClaims nodeStarts;
+  ByteClaims judgeStarts;
   std::vector<Range> ranges;
+  // The Exclusive rows, which lie one after the other.
+  std::uint64_t firstRuleNode = 0, ruleNodeCount = 0;
   // Rule lists already followed (by tagged offset of their first row).
   // Row key -> the walk that first reached it: a later walk reaching it
   // shares a tail, the same walk reaching it again is a loop.
   OffsetTable listsSeen;
   std::uint64_t walks = 0;
-  OffsetTable judgesSeen;
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
 
   // A record of length bytes at the offset inside the records part.
   bool Add(std::uint64_t at, std::uint64_t length, Region type) {
     if (!ok || at < kImgHeaderSize || at >= size || length > size - at) return ok = false;
-    ranges.push_back({at, length, type});
+    if (exact) {
+      ranges.push_back({at, length, type});
+      return true;
+    }
+    const bool text = type == Region::Text;
+    if (text && textStarts.Has(at)) return true;
+    if (length == 0 || !claims.Claim(at, length)) {
+      met = true;
+      return ok = false;
+    }
+    if (text) textStarts.Set(at);
     return true;
   }
   bool Text(std::uint64_t at) {
@@ -146,7 +208,10 @@ struct Checker {
   }
   void Judge(std::uint64_t field) {
     std::uint64_t at = TagTarget(field);
-    if (at == 0 || !judgesSeen.Insert(at)) return;
+    if (at == 0) return;
+    if (at >= size) return void(ok = false);
+    if (judgeStarts.Has(at)) return;
+    judgeStarts.Set(at);
     for (std::uint64_t p = at, cells = 0; p + 4 <= size && cells < kRuleMaxCells; p += 4, ++cells) {
       if (RuleIsEndCell(ImgRead<RuleCell>(base, p))) {
         Add(at, p + 4 - at, Region::Judge);
@@ -161,9 +226,10 @@ struct Checker {
   void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
     std::uint64_t at = TagTarget(field);
     const std::uint64_t walk = ++walks;
+    const std::uint64_t maxRows = size / rowSize;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       // A row is followed once per type; one reached as two types overlaps.
-      if (steps > size / rowSize) return;
+      if (steps > maxRows) return;
       bool fresh = false;
       const std::uint64_t first = listsSeen.Insert(at * 32 + std::uint64_t(type), walk, fresh);
       if (!fresh) {
@@ -183,11 +249,17 @@ struct Checker {
     });
   }
 
-  void Rules(OffsetTable& ruleNodes) {
+  bool IsRuleNode(std::uint64_t at) const {
+    return at >= firstRuleNode && (at - firstRuleNode) % sizeof(RuleNode) == 0 &&
+           (at - firstRuleNode) / sizeof(RuleNode) < ruleNodeCount;
+  }
+
+  void Rules() {
     std::uint64_t at = U64(kImgFirstRule);
+    firstRuleNode = at;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       if (steps > size / sizeof(RuleNode) || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
-      ruleNodes.Insert(at);
+      ++ruleNodeCount;
       Judge(U64(at + 8));
       Judge(U64(at + 16));
       Judge(U64(at + 56));
@@ -228,9 +300,10 @@ struct Checker {
       return;
     }
     const std::uint64_t choiceSize = ChoiceEntrySize(base16) == 8 ? 24 : ChoiceEntrySize(base16);
+    const std::uint64_t maxChoices = size / choiceSize;
     std::uint64_t c = data;
     for (std::uint64_t steps = 0; ok && c != 0; ++steps) {
-      if (steps > size / choiceSize || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
+      if (steps > maxChoices || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
       Text(U64(c + kChoiceText));
       if (base16 == 0x101) {
         std::uint64_t a = U64(c + kChoiceRef1);
@@ -257,15 +330,14 @@ struct Checker {
     }
   }
 
-  void Nodes(const OffsetTable& ruleNodes) {
-    OffsetTable nodes;
-    // Data of ordinary nodes by offset, with the kind it was checked as.
-    OffsetTable owned;
-    std::vector<std::pair<std::uint64_t, std::uint16_t>> borrowed;
+  void Nodes() {
+    // Data of ordinary nodes by offset, with the kind it was checked as, and
+    // the data borrowing nodes read with their kind.
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> owned, borrowed;
     std::uint64_t n = U64(kImgFirstNode);
     for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
       if (steps > size / sizeof(ItemNode) || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
-      nodes.Insert(n);
+      nodeStarts.Set(n);
       if (std::uint64_t pair = U64(n + kNodePair)) {
         if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
           Text(U64(pair));
@@ -273,13 +345,12 @@ struct Checker {
         }
       }
       std::uint64_t rule = U64(n + kNodeRule);
-      if (rule != 0 && !ruleNodes.Contains(rule)) return void(ok = false);
+      if (rule != 0 && !IsRuleNode(rule)) return void(ok = false);
       const std::uint64_t data = U64(n + kNodeData);
       const std::uint16_t kind = ImgRead<std::uint16_t>(base, n + kNodeKind);
       if (data != 0) {
         if (ImgRead<std::int16_t>(base, n + kNodeVariant) == 0) {
-          bool fresh = false;
-          owned.Insert(data, kind & 0xCFFF, fresh);
+          owned.emplace_back(data, kind & 0xCFFF);
           NodeData(data, kind);
         } else {
           borrowed.emplace_back(data, kind & 0xCFFF);
@@ -287,14 +358,24 @@ struct Checker {
       }
       n = U64(n + kNodeNext);
     }
-    // A borrowing node reads data of an ordinary node of its own kind.
-    for (auto [data, kind] : borrowed) {
-      const std::uint64_t* checkedAs = owned.Find(data);
-      if (checkedAs == nullptr || *checkedAs != kind) return void(ok = false);
+    if (!ok) return;
+    // A borrowing node reads data of an ordinary node of its own kind (the
+    // first node checked with that data decides the kind).
+    if (!borrowed.empty()) {
+      OffsetTable checkedAs;
+      for (auto [data, kind] : owned) {
+        bool fresh = false;
+        checkedAs.Insert(data, kind, fresh);
+      }
+      for (auto [data, kind] : borrowed) {
+        const std::uint64_t* as = checkedAs.Find(data);
+        if (as == nullptr || *as != kind) return void(ok = false);
+      }
     }
+    // Every filled slot names a node.
     for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) {
       std::uint64_t slot = U64(at);
-      if (slot != 0 && !nodes.Contains(slot)) return void(ok = false);
+      if (slot != 0 && (slot >= size || !nodeStarts.Has(slot))) return void(ok = false);
     }
   }
 
@@ -336,8 +417,10 @@ struct Checker {
     }
   }
 
-  // No two ranges overlap; equal ranges only of one shareable type.
+  // No two ranges overlap; equal ranges only of one shareable type. The
+  // bit-map walk has decided this already unless it met a byte twice.
   bool Disjoint() {
+    if (!exact) return !met;
     std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
       return a.start != b.start ? a.start < b.start : a.length < b.length;
     });
@@ -364,16 +447,19 @@ bool MdlValidateImage(const void* image, std::uint64_t size) {
   for (int i = 0; i < kFileVersionChars && !terminated; ++i) terminated = ImgRead<WCHAR>(image, 2 * i) == 0;
   if (!terminated) return false;
   try {
-    Checker c(static_cast<const std::uint8_t*>(image), size);
-    OffsetTable ruleNodes;
-    c.Rules(ruleNodes);
-    c.Nodes(ruleNodes);
-    c.WideText(c.U64(kImgUiResDllName));
-    c.WideText(c.U64(kImgExcDepDllName));
-    for (std::uint64_t at = kImgJobStart; at <= kImgPageEnd; at += 8) c.Block(c.U64(at), 0);
-    c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
-    c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
-    return c.ok && c.Disjoint();
+    // The bit-map walk, then, only when it met a byte twice, the sorting one.
+    for (bool keepRanges : {false, true}) {
+      Checker c(static_cast<const std::uint8_t*>(image), size, keepRanges);
+      c.Rules();
+      c.Nodes();
+      c.WideText(c.U64(kImgUiResDllName));
+      c.WideText(c.U64(kImgExcDepDllName));
+      for (std::uint64_t at = kImgJobStart; at <= kImgPageEnd; at += 8) c.Block(c.U64(at), 0);
+      c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
+      c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
+      if (!c.met) return c.ok && c.Disjoint();
+    }
+    return false;
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -250,29 +250,24 @@ void MdlFreeStatement(ModelStatement* st) {
 namespace {
 
 // Opens a reader on the file, on at most its first head bytes: a small file
-// or a head is read into a block of its own, a larger file mapped.
-ModelFileReader* OpenFileReader(const WCHAR* path, std::size_t head) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+// or a head is read into a block of its own, a larger file mapped. The file
+// stays open; the bytes are read from its file pointer on.
+ModelFileReader* FileReader(HANDLE file, std::size_t head) {
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);
-  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
-    CloseHandle(file);
-    return nullptr;
-  }
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return nullptr;
   // Descriptions above the limit are refused before anything is mapped.
   if (high != 0 || low > kModelFileMaxBytes) {
-    CloseHandle(file);
     SetLastError(ERROR_FILE_TOO_LARGE);
     return nullptr;
   }
   const std::size_t want = low < head ? low : head;
   if (low != 0 && (want < low || low <= kModelReadWholeBytes)) {
-    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for.
-    auto* bytes = static_cast<BYTE*>(MemAllocZero(want));
+    // Worst case kModelReadWholeBytes (4 MiB) or the head asked for; the
+    // read fills the whole block or the block is freed unread.
+    auto* bytes = static_cast<BYTE*>(MemAllocUnzeroed(want));
     DWORD got = 0;
     const bool read = bytes && ReadFile(file, bytes, static_cast<DWORD>(want), &got, nullptr) && got == want;
-    CloseHandle(file);
     ModelFileReader* r = read ? NewReader(bytes, want, false) : nullptr;
     if (!r) {
       MemFree(bytes);
@@ -284,7 +279,6 @@ ModelFileReader* OpenFileReader(const WCHAR* path, std::size_t head) {
     return r;
   }
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  CloseHandle(file);
   if (!mapping) return nullptr;
   void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
   CloseHandle(mapping);
@@ -297,11 +291,24 @@ ModelFileReader* OpenFileReader(const WCHAR* path, std::size_t head) {
   return r;
 }
 
+ModelFileReader* OpenFileReader(const WCHAR* path, std::size_t head) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  ModelFileReader* r = FileReader(file, head);
+  // The reader's error stays the last error.
+  const DWORD err = GetLastError();
+  CloseHandle(file);
+  SetLastError(err);
+  return r;
+}
+
 }  // namespace
 
 ModelFileReader* MdlOpenReader(const WCHAR* path) { return OpenFileReader(path, kModelFileMaxBytes); }
 
 ModelFileReader* MdlOpenReaderHead(const WCHAR* path, std::size_t head) { return OpenFileReader(path, head); }
+
+ModelFileReader* MdlOpenFileReader(HANDLE file, std::size_t head) { return FileReader(file, head); }
 
 ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size) {
   if (size > kModelFileMaxBytes) {

@@ -73,6 +73,10 @@ ModelFileReader* MdlOpenReader(const WCHAR* path);
 // The same over at most the first head bytes of the file (read, never
 // mapped); partial is set when the file holds more.
 ModelFileReader* MdlOpenReaderHead(const WCHAR* path, std::size_t head);
+// The same on a file the caller has open (for reading) and keeps open,
+// over at most its first head bytes; the bytes are read from the file
+// pointer on, so a file read before must be set back to its start.
+ModelFileReader* MdlOpenFileReader(HANDLE file, std::size_t head);
 // A reader over bytes the caller keeps alive until the reader is closed;
 // null for no memory or more than kModelFileMaxBytes.
 ModelFileReader* MdlOpenMemoryReader(const void* data, std::size_t size);

@@ -316,3 +316,35 @@ TEST(ModelImageGolden, SampleImageBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reading the cache file also probes the description through the handle
+// opened for its time, also when the version lies past the head the probe
+// reads first (the file is then read again from its start).
+TEST_F(ModelCacheTest, CacheFileReadProbesTheDescriptionsVersion) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  ASSERT_FALSE(good.empty());
+  struct Case {
+    std::string text;
+    const char* version;
+  } cases[] = {
+      {ReadSourceFile("models/KX5500AA.KPD"), "7.62"},
+      {"*% " + std::string(20000, 'x') + "\r\n*FileVersion: 7.64\r\n", "7.64"},
+      {"*% " + std::string(4080, 'x') + "\r\n*FileVersion: \"a version\r\nover lines\"\r\n", "\"a version\r\nov"},
+      {"*CloseUI\r\n", "unchanged"},
+  };
+  for (const Case& c : cases) {
+    Describe(c.text);
+    WriteCache(good);
+    StampCache(1);
+    WCHAR version[kFileVersionChars] = u"unchanged";
+    void* read = MdlReadCacheFile(path_.c_str(), version);
+    EXPECT_NE(read, nullptr) << c.version;
+    MemFree(read);
+    EXPECT_EQ(plat::ToUtf8(version), c.version);
+  }
+}
+
+}  // namespace

@@ -358,3 +358,52 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records reached more than once: read-only texts, Judges and rule rows may
+// be shared (a compiled image names one command string from several
+// entries), any other record or a range that starts inside another may not.
+// Texts are told apart in the first walk; the rest only by the second,
+// sorting one, so both walks' answers are checked here.
+TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
+  // An ordinary choice node with a pair of option commands, and one without.
+  std::uint64_t paired = 0, other = 0;
+  for (std::uint64_t n = sample.U64(kImgFirstNode); n != 0; n = sample.U64(n + kNodeNext)) {
+    if (sample.Get<std::int16_t>(n + kNodeVariant) != 0 || sample.Get<std::uint16_t>(n + kNodeKind) != 1) continue;
+    if (paired == 0 && sample.U64(n + kNodePair) != 0) paired = n;
+    else if (other == 0) other = n;
+  }
+  ASSERT_NE(paired, 0u);
+  ASSERT_NE(other, 0u);
+  const std::uint64_t pair = sample.U64(paired + kNodePair);
+  const std::uint64_t firstText = sample.U64(pair);
+  ASSERT_NE(firstText, 0u);
+  ASSERT_GT(std::strlen(reinterpret_cast<const char*>(sample.words.data()) + firstText), 1u);
+  const std::uint64_t choice = sample.U64(other + kNodeData);
+  const std::uint64_t dllName = sample.U64(kImgExcDepDllName);
+  ASSERT_NE(dllName, 0u);
+  struct Case {
+    const char* what;
+    std::uint64_t at;
+    std::uint64_t value;
+    bool passes;
+  } cases[] = {
+      {"both texts of a pair are one text", pair + 8, firstText, true},
+      {"a choice names a pair's text", choice + kChoiceText, firstText, true},
+      {"both DLL names are one wide text", kImgUiResDllName, dllName, true},
+      {"a text starts inside another", choice + kChoiceText, firstText + 1, false},
+      {"two nodes share one pair", other + kNodePair, pair, false},
+      {"a text over a pair", choice + kChoiceText, pair, false},
+      {"a wide text starts inside the other", kImgUiResDllName, dllName + 2, false},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = sample;
+    ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    EXPECT_EQ(MdlValidateImage(img.words.data(), img.size), c.passes) << c.what;
+  }
+}
+
+}  // namespace

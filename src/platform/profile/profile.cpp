@@ -306,8 +306,11 @@ UINT ParseProfileInt(std::u16string_view v) {
 // texts: the names and values the edit writes; an ANSI file (or a new one)
 // that cannot carry one of them is left as it is and the write fails, rather
 // than storing a '?' that would never read back as the name.
-template <typename Edit>
-BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit) {
+// holds: whether the existing file already holds what the edit would leave,
+// asked of the parsed file before it is copied for the edit (a save that
+// changes nothing copies no document).
+template <typename Edit, typename Holds>
+BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit, Holds holds) {
   std::string host;
   if (!HostOf(file, host)) return FALSE;
   std::string dir = plat::HostParent(host);
@@ -321,17 +324,10 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  IniDocument doc;
-  bool existed = true;
-  if (auto current = Load(host)) {
-    doc = *current;
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return FALSE;
-  } else {
-    existed = false;
-  }
+  std::shared_ptr<const IniDocument> current = Load(host);
+  if (!current && GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
   UINT cp = GetACP();
-  if (!doc.utf16) {
+  if (!current || !current->utf16) {
     for (std::u16string_view t : texts) {
       if (!Carried(t, cp)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -339,6 +335,11 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
       }
     }
   }
+  if (current && holds(*current)) return TRUE;
+  const bool existed = current != nullptr;
+  IniDocument doc;
+  if (current) doc = *current;
+  current.reset();
   // A missing file is made even by an edit that changes nothing (deleting a
   // key or section of it), as Windows does: it is then empty.
   if (!edit(doc) && existed) return TRUE;
@@ -558,6 +559,11 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
     sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(InsertPoint(sec)), line);
     sec.Reindex();
     return true;
+  }, [&](const IniDocument& doc) {
+    // A key that already holds the value (only writes are looked at here).
+    const IniSection* sec = key && value ? doc.Find(name) : nullptr;
+    const IniLine* l = sec ? sec->Find(k) : nullptr;
+    return l != nullptr && l->hasValue && l->value == v;
   });
 }
 
@@ -634,5 +640,8 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     sec.lines = newLines;
     sec.Reindex();
     return true;
+  }, [&](const IniDocument& doc) {
+    const IniSection* sec = lines ? doc.Find(name) : nullptr;
+    return sec != nullptr && SameLines(sec->lines, newLines);
   });
 }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -163,7 +164,8 @@ bool HasLineBreak(std::u16string_view s) { return s.find_first_of(u"\r\n") != st
 // True when every character of the text has a form in the code page, so an
 // ANSI file can hold it as it is (no default character stands in).
 bool Carried(std::u16string_view s, UINT codePage) {
-  if (s.empty()) return true;
+  // Printable ASCII is itself in every code page the platform converts.
+  if (std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x20 && c < 0x7F; })) return true;
   BOOL usedDefault = FALSE;
   const int n = WideCharToMultiByte(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, &usedDefault);
   return n > 0 && !usedDefault;
@@ -210,18 +212,13 @@ DWORD CopyValue(std::basic_string_view<Char> v, Char* buf, DWORD size, UINT cp) 
 // truncated to size - 2 characters followed by two NULs, result size - 2.
 // spare: characters the list must leave free to count as fitting (the
 // section-name list wants one beyond its final NUL, as Windows does).
+// joined: the items, each already ending in NUL.
 template <typename Char>
-DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp,
-               std::size_t spare = 0) {
+DWORD CopyJoined(const std::basic_string<Char>& joined, Char* buf, DWORD size, UINT cp, std::size_t spare = 0) {
   if (!buf || size == 0) return 0;
   if (size == 1) {
     buf[0] = 0;
     return 0;
-  }
-  std::basic_string<Char> joined;
-  for (const auto& it : items) {
-    joined += it;
-    joined += Char(0);
   }
   if (joined.size() + 1 + spare <= size) {
     std::copy(joined.begin(), joined.end(), buf);
@@ -234,6 +231,18 @@ DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWO
   for (std::size_t i = n; i < size; ++i) buf[i] = 0;
   SetLastError(ERROR_MORE_DATA);
   return size - 2;
+}
+
+// The same list from its items.
+template <typename Char>
+DWORD CopyList(const std::vector<std::basic_string<Char>>& items, Char* buf, DWORD size, UINT cp,
+               std::size_t spare = 0) {
+  std::basic_string<Char> joined;
+  for (const auto& it : items) {
+    joined += it;
+    joined += Char(0);
+  }
+  return CopyJoined(joined, buf, size, cp, spare);
 }
 
 // --- Queries on a parsed file, in UTF-16. ---
@@ -306,8 +315,11 @@ UINT ParseProfileInt(std::u16string_view v) {
 // texts: the names and values the edit writes; an ANSI file (or a new one)
 // that cannot carry one of them is left as it is and the write fails, rather
 // than storing a '?' that would never read back as the name.
-template <typename Edit>
-BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit) {
+// holds: whether the existing file already holds what the edit would leave,
+// asked of the parsed file before it is copied for the edit (a save that
+// changes nothing copies no document).
+template <typename Edit, typename Holds>
+BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit, Holds holds) {
   std::string host;
   if (!HostOf(file, host)) return FALSE;
   std::string dir = plat::HostParent(host);
@@ -321,17 +333,10 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  IniDocument doc;
-  bool existed = true;
-  if (auto current = Load(host)) {
-    doc = *current;
-  } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-    return FALSE;
-  } else {
-    existed = false;
-  }
+  std::shared_ptr<const IniDocument> current = Load(host);
+  if (!current && GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
   UINT cp = GetACP();
-  if (!doc.utf16) {
+  if (!current || !current->utf16) {
     for (std::u16string_view t : texts) {
       if (!Carried(t, cp)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
@@ -339,6 +344,11 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
       }
     }
   }
+  if (current && holds(*current)) return TRUE;
+  const bool existed = current != nullptr;
+  IniDocument doc;
+  if (current) doc = *current;
+  current.reset();
   // A missing file is made even by an edit that changes nothing (deleting a
   // key or section of it), as Windows does: it is then empty.
   if (!edit(doc) && existed) return TRUE;
@@ -477,16 +487,24 @@ extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD si
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::vector<std::u16string> items;
+  // The lines go straight into one list, with no text of their own.
+  std::u16string joined;
   auto doc = LoadFile(file);
-  if (!doc) return CopyList(items, buf, size, 0);
+  if (!doc) return CopyJoined(joined, buf, size, 0);
   const IniSection* sec = doc->Find(section);
   SetLastError(sec || !IsWinIni(file) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   if (sec) {
-    for (const auto& l : sec->lines)
-      if (l.kind == IniLine::Kind::kKey) items.push_back(l.hasValue ? l.key + u"=" + l.value : l.key);
+    for (const auto& l : sec->lines) {
+      if (l.kind != IniLine::Kind::kKey) continue;
+      joined += l.key;
+      if (l.hasValue) {
+        joined += u'=';
+        joined += l.value;
+      }
+      joined += u'\0';
+    }
   }
-  return CopyList(items, buf, size, 0);
+  return CopyJoined(joined, buf, size, 0);
 }
 
 extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
@@ -558,6 +576,11 @@ extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR
     sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(InsertPoint(sec)), line);
     sec.Reindex();
     return true;
+  }, [&](const IniDocument& doc) {
+    // A key that already holds the value (only writes are looked at here).
+    const IniSection* sec = key && value ? doc.Find(name) : nullptr;
+    const IniLine* l = sec ? sec->Find(k) : nullptr;
+    return l != nullptr && l->hasValue && l->value == v;
   });
 }
 
@@ -634,5 +657,8 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     sec.lines = newLines;
     sec.Reindex();
     return true;
+  }, [&](const IniDocument& doc) {
+    const IniSection* sec = lines ? doc.Find(name) : nullptr;
+    return sec != nullptr && SameLines(sec->lines, newLines);
   });
 }

@@ -235,6 +235,36 @@ TEST_F(IniAccessTest, WriteBatchWritesEachSectionOnce) {
   EXPECT_EQ(GetFileAttributesW(u"C:\\NoFolder"), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
+  struct Case {
+    const char* what;
+    const char* before;
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"every line of a key in any case", "[S]\r\nA=1\r\nx=2\r\na=3\r\n", {{u"a", u"9"}},
+       "[S]\r\na=9\r\nx=2\r\na=9\r\n"},
+      {"blanks around a line's key", "[S]\r\n b =1\r\nc=2\r\n", {{u"B", u"5"}, {u"c", u"6"}},
+       "[S]\r\nB=5\r\nc=6\r\n"},
+      {"a line without = names no key", "[S]\r\nc\r\n", {{u"c", u"1"}}, "[S]\r\nc\r\nc=1\r\n"},
+      {"new keys follow in the order given", "[S]\r\nm=0\r\n", {{u"z", u"1"}, {u"m", u"2"}, {u"y", u"3"}},
+       "[S]\r\nm=2\r\nz=1\r\ny=3\r\n"},
+      {"a later key matches a line an earlier key with = wrote", "[S]\r\nk=0\r\n", {{u"k=x", u"1"}, {u"k", u"2"}},
+       "[S]\r\nk=2\r\nk=2\r\n"},
+      {"an empty key matches a line starting with =", "[S]\r\nq=1\r\n", {{u"", u"4"}, {u"q", u"5"}},
+       "[S]\r\nq=5\r\n=4\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.WriteFile(kFile, c.before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
+    EXPECT_EQ(batch.Flush(), 1);
+    EXPECT_EQ(ReadBack(), c.after);
+  }
+}
+
 TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {
   SettingsContext* ctx = Light();
   const std::string text = "[S]\r\n";

@@ -81,6 +81,30 @@ TEST(CodePage, ProcessCodePageDrivesAcpAndLeadBytes) {
   EXPECT_EQ(GetACP(), 1252u);
 }
 
+// The profile API takes printable ASCII as carried by any ANSI file without
+// asking the conversion: every code page that converts at all must give
+// those characters as the same bytes, none replaced.
+TEST(CodePage, EveryCodePageKeepsPrintableAscii) {
+  std::u16string wide;
+  std::string narrow;
+  for (char c = 0x20; c < 0x7F; ++c) {
+    wide += static_cast<char16_t>(c);
+    narrow += c;
+  }
+  int converting = 0;
+  for (UINT cp = 4; cp <= 0xFFFF; ++cp) {
+    char out[128] = {};
+    BOOL usedDefault = FALSE;
+    BOOL* ask = cp == CP_UTF8 ? nullptr : &usedDefault;
+    const int n = WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), out, sizeof out, nullptr, ask);
+    if (n == 0) continue;
+    ++converting;
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), narrow) << "code page " << cp;
+    EXPECT_FALSE(usedDefault) << "code page " << cp;
+  }
+  EXPECT_GE(converting, 5);
+}
+
 TEST(CodePage, CharUpperLeavesDoubleByteTrailBytes) {
   ASSERT_TRUE(plat::SetProcessCodePage(932));
   char text[] = "a\x82\x61z";  // 0x82 0x61 is one character whose trail byte looks like 'a'

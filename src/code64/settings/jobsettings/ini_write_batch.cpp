@@ -42,7 +42,63 @@ std::vector<std::u16string> ReadSectionLines(const WCHAR* section, const WCHAR* 
   return lines;
 }
 
+// A key that a rewritten line gives back unchanged as its LineKey: no "="
+// and no blank at either end.
+bool IsPlainKey(std::u16string_view key) {
+  return key.find(u'=') == std::u16string_view::npos &&
+         (key.empty() || (key.front() != u' ' && key.front() != u'\t' && key.back() != u' ' && key.back() != u'\t'));
+}
+
 }  // namespace
+
+// Every "key=..." line of a gathered key takes its new value, and a key no
+// line holds follows the others. With plain keys each line's key is cut out
+// once instead of once per gathered key: a rewritten line keeps its key up to
+// case and the gathered keys differ from each other even so (Add merges
+// them), so no later key can match a line an earlier one wrote. Any other key
+// takes the walk that cuts the keys afresh, as an earlier key's line may
+// match it.
+void IniWriteBatch::PutKeys(const Section& section, std::vector<std::u16string>& lines) {
+  bool plain = true;
+  for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
+  if (!plain) {
+    for (const auto& [key, value] : section.keys) {
+      bool found = false;
+      for (std::u16string& line : lines) {
+        if (line.find(u'=') != std::u16string::npos && kvdl_text::EqualI(LineKey(line), key)) {
+          line = key + u"=" + value;
+          found = true;
+        }
+      }
+      if (!found) lines.push_back(key + u"=" + value);
+    }
+    return;
+  }
+  // The key of each line read; a line without "=" has none. The sizes are
+  // those of the lines read, which the appended lines follow.
+  const std::size_t read = lines.size();
+  std::vector<std::size_t> keyLength(read, std::u16string::npos);
+  std::vector<std::size_t> keyStart(read, 0);
+  for (std::size_t i = 0; i < read; ++i) {
+    if (lines[i].find(u'=') == std::u16string::npos) continue;
+    const std::u16string_view key = LineKey(lines[i]);
+    keyStart[i] = static_cast<std::size_t>(key.data() - lines[i].data());
+    keyLength[i] = key.size();
+  }
+  for (const auto& [key, value] : section.keys) {
+    bool found = false;
+    for (std::size_t i = 0; i < read; ++i) {
+      if (keyLength[i] != key.size() ||
+          !kvdl_text::EqualI(std::u16string_view(lines[i]).substr(keyStart[i], keyLength[i]), key)) {
+        continue;
+      }
+      lines[i] = key + u"=" + value;
+      keyStart[i] = 0;
+      found = true;
+    }
+    if (!found) lines.push_back(key + u"=" + value);
+  }
+}
 
 void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
   if (section == nullptr || key == nullptr || value == nullptr) return;
@@ -70,18 +126,12 @@ int IniWriteBatch::FlushSection(const Section& section) {
   if (named && IniIsDrivePath(path_)) {
     IniSanitizeSectionName(name);
     std::vector<std::u16string> lines = ReadSectionLines(name, path_);
-    for (const auto& [key, value] : section.keys) {
-      bool found = false;
-      for (std::u16string& line : lines) {
-        if (line.find(u'=') != std::u16string::npos && kvdl_text::EqualI(LineKey(line), key)) {
-          line = key + u"=" + value;
-          found = true;
-        }
-      }
-      if (!found) lines.push_back(key + u"=" + value);
-    }
+    PutKeys(section, lines);
     std::u16string list;
-    for (const std::u16string& line : lines) list += line + u'\0';
+    for (const std::u16string& line : lines) {
+      list += line;
+      list += u'\0';
+    }
     list += u'\0';
     const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
     const DWORD error = GetLastError();

@@ -26,6 +26,7 @@ class IniWriteBatch {
     std::vector<std::pair<std::u16string, std::u16string>> keys;
   };
   int FlushSection(const Section& section);
+  static void PutKeys(const Section& section, std::vector<std::u16string>& lines);
   const WCHAR* path_;
   std::vector<Section> sections_;
 };

@@ -119,9 +119,12 @@ std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void*
     case UcfEvSyncLoadItem: {
       auto* ask = static_cast<UcfSyncItemEvent*>(payload);
       if (ask == nullptr || ask->item == nullptr) return 1;
+      // A chapter item passes on to the other modules; any other is vetoed,
+      // which answers the event.
       const auto id = static_cast<std::uint16_t>(ask->item->id);
-      if (id < kItemChapterSyncFirst || id > kItemChapterSyncLast) ask->veto = 1;
-      return 0;
+      if (id >= kItemChapterSyncFirst && id <= kItemChapterSyncLast) return 0;
+      ask->veto = 1;
+      return 1;
     }
     case UcfEvTransferItem:
       return 0;

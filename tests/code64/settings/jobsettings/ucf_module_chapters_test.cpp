@@ -6,6 +6,7 @@
 #include "chapter_fixture.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
 #include "platform/text/text.h"
 
@@ -13,6 +14,8 @@ namespace kvdltest {
 namespace {
 
 TEST_F(ChapterTest, SyncEventsPassOnlyTheChapterItems) {
+  // A vetoed item's event is answered (the modules after the chapters' never
+  // see it); a chapter item's passes on.
   struct {
     std::uint16_t item;
     std::uint64_t veto;
@@ -22,6 +25,9 @@ TEST_F(ChapterTest, SyncEventsPassOnlyTheChapterItems) {
       UcfSyncItemEvent ask{kSyncModeIni, CtxFindItem(ctx(), c.item), 0};
       UcfSendEvent(ctx(), event, &ask);
       EXPECT_EQ(ask.veto, c.veto) << c.item << " event " << event;
+      UcfSyncItemEvent direct{kSyncModeIni, CtxFindItem(ctx(), c.item), 0};
+      EXPECT_EQ(UcfChaptersOnEvent(ctx(), event, &direct, nullptr), c.veto) << c.item << " event " << event;
+      EXPECT_EQ(direct.veto, c.veto) << c.item << " event " << event;
     }
   }
 }

@@ -7,7 +7,9 @@
 //   0.2x as fast as copying and clearing one band's bytes and writing them
 //   through the output library's write in 4096-byte pieces;
 // - DrvBitBlt SRCCOPY of a 24-bit 2000 x 1500 bitmap that needs no
-//   conversion moves its bytes at least 0.3x as fast as memcpy of them;
+//   conversion moves its bytes at least 0.3x as fast as memcpy of them,
+//   both with their buffers in use (the job's first page of the picture is
+//   untimed and its time reported apart);
 // - CmdPackGlyphBitmap over the glyph bitmaps of the synthetic faces at 12
 //   to 72 pixels packs at least 3x the bytes per second of zlib's
 //   compress2 at level 1 over the same bitmaps; both packed sizes reported.
@@ -251,32 +253,40 @@ void BM_BitBltPictureAgainstMemcpy(benchmark::State& state) {
   if (!Check(state, source != nullptr, "no source bitmap")) return;
   auto* bits = static_cast<std::uint8_t*>(source->pvBits);
   for (ULONG i = 0; i < source->cjBits; ++i) bits[i] = static_cast<std::uint8_t>(i * 7 + i / 6001);
+  // memcpy's destination is written before it is timed (the vector is
+  // cleared when made), and so are the job's own buffers: a first page with
+  // the same transfer, untimed but checked like the others, brings the page
+  // buffer's blocks and the spooler's buffers into use, as the first page of
+  // a job of pictures does. Its time is reported on its own.
   std::vector<std::uint8_t> copy(source->cjBits);
-  double bltSeconds = 0, copySeconds = 0;
-  bool ok = true;
-  for (auto _ : state) {
+  double bltSeconds = 0, copySeconds = 0, firstSeconds = 0;
+  // One page with the transfer, its time added to seconds; true when the
+  // page holds the picture's rows and little else.
+  auto picturePage = [&](double& seconds) {
     RECTL dest{100, 100, 100 + kPictureWidth, 100 + kPictureHeight};
     POINTL origin{0, 0};
     const std::uint64_t before = job.SpoolBytes();
     // The transfer alone is timed (its rows go through the page buffer's
-    // flushes into the spool file as it runs), not the page around it.
-    ok = job.Page([&] {
+    // flushes to the spooler as it runs), not the page around it.
+    const bool sent = job.Page([&] {
       const double start = kvdlbench::ThreadCpuSeconds();
-      const BOOL sent = DrvBitBlt(&job.device, source, nullptr, nullptr, nullptr, &dest, &origin, nullptr, nullptr,
+      const BOOL done = DrvBitBlt(&job.device, source, nullptr, nullptr, nullptr, &dest, &origin, nullptr, nullptr,
                                   nullptr, 0xCCCC);
-      bltSeconds += kvdlbench::ThreadCpuSeconds() - start;
-      return sent != FALSE;
+      seconds += kvdlbench::ThreadCpuSeconds() - start;
+      return done != FALSE;
     });
+    const std::uint64_t added = job.SpoolBytes() - before;
+    return sent && added >= source->cjBits && added < source->cjBits + source->cjBits / 100 + 4096;
+  };
+  bool ok = Check(state, picturePage(firstSeconds), "the first picture was not sent whole");
+  for (auto _ : state) {
+    const bool sent = picturePage(bltSeconds);
     const double start = kvdlbench::ThreadCpuSeconds();
     std::memcpy(copy.data(), bits, copy.size());
     benchmark::DoNotOptimize(copy.data());
     copySeconds += kvdlbench::ThreadCpuSeconds() - start;
-    // The page holds the picture's rows and little else.
-    const std::uint64_t added = job.SpoolBytes() - before;
-    if (!Check(state, ok && added >= source->cjBits && added < source->cjBits + source->cjBits / 100 + 4096 &&
-                          copy[copy.size() - 1] == bits[copy.size() - 1],
-               "the picture was not sent whole"))
-      break;
+    ok = Check(state, sent && copy[copy.size() - 1] == bits[copy.size() - 1], "the picture was not sent whole");
+    if (!ok) break;
   }
   kvdlbench::DecodedJob d = job.Decode();
   ok = ok && Check(state, d.issues.empty(), "the job does not decode clean");
@@ -289,6 +299,7 @@ void BM_BitBltPictureAgainstMemcpy(benchmark::State& state) {
   state.counters["ratio_to_memcpy"] = copySeconds / bltSeconds;
   state.counters["blt_ms"] = 1e3 * bltSeconds / static_cast<double>(state.iterations());
   state.counters["memcpy_ms"] = 1e3 * copySeconds / static_cast<double>(state.iterations());
+  state.counters["first_blt_ms"] = 1e3 * firstSeconds;
   if (copySeconds / bltSeconds < 0.3) {
     const std::string why = "DrvBitBlt at " + std::to_string(copySeconds / bltSeconds) + "x memcpy's bytes per second (" +
                             std::to_string(1e3 * bltSeconds / static_cast<double>(state.iterations())) + " ms against " +

@@ -48,7 +48,11 @@ struct PageBlock {
   PageBlock* next;
   std::uint8_t* cur;  // first free byte
   std::uint8_t* end;
-  std::size_t capacity;  // data bytes allocated
+  std::size_t capacity;  // data bytes allocated; of a lent block, the bytes it stands for
+  // Bytes outside the buffer that the block stands for (rows of a picture
+  // being sent), or null. A lent block has no data of its own and takes no
+  // reservation.
+  const std::uint8_t* lent;
   std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this + 1); }
 };
 static_assert(sizeof(PageBlock) % 8 == 0);

@@ -40,6 +40,22 @@ inline constexpr std::uint32_t kGrSpareBlocks = 104;
 inline constexpr std::size_t kGrSpareLargeBytes = 2 * (0x100000 + 10240);
 void CmdResetPageBuffer(GrOutputStream* stream);
 std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n);
+// Whether a reservation of n bytes takes a new block, and how many data
+// bytes that block has.
+bool CmdTakesNewBlock(const GrOutputStream* stream, std::size_t n);
+std::size_t CmdNewBlockBytes(std::size_t n);
+// Adds n bytes the caller keeps (and leaves unchanged) as a lent block: in
+// the buffer's layout, a reservation of n bytes that takes a new block which
+// nothing joins afterwards. The caller sees to both: a reservation that would
+// fit in the current block, or a next one that would fit in what the new
+// block leaves free, is not lent. The bytes are written from where they are
+// by a flush; CmdKeepLent copies the ones still in the buffer before they go
+// away. 0 when no block could be had.
+int CmdLend(GrOutputStream* stream, const std::uint8_t* bytes, std::size_t n);
+// Copies every lent block still in the buffer into a block of its own, the
+// one a reservation would have taken. 0 when no block could be had (the
+// buffer is then unchanged).
+int CmdKeepLent(GrOutputStream* stream);
 void CmdTrimRecord(GrOutputStream* stream, std::uint8_t* recordEnd);
 void CmdFreePageBlocks(GrOutputStream* stream);
 int CmdWritePageBlocks(GrOutputStream* stream);

@@ -113,10 +113,29 @@ std::uint8_t* BuildImage(GrPdev* pdev, const GrImageDesc& image, RowReservations
   std::uint64_t perGroup = how == RowReservations::PerRow ? 1
                            : how == RowReservations::Whole ? std::max<std::uint64_t>(image.rows, 1)
                                                            : std::max<std::uint64_t>(kGrImageGroupBytes / plan.stride, 1);
+  // Rows that follow each other at the record's stride are lent to the
+  // buffer as they lie rather than copied, a group at a time, where that
+  // leaves the buffer's layout as it is: the group takes a block of its own
+  // and the next group does not fit in what that block leaves free. Groups
+  // still lent when the rows are laid out are copied then.
+  const bool lendable = how == RowReservations::Grouped && !plan.grey && !plan.shifted &&
+                        image.delta == static_cast<std::int64_t>(plan.stride);
+  bool lent = false;
   for (std::uint32_t row = 0; row < image.rows;) {
     auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(perGroup, image.rows - row));
+    const std::size_t bytes = static_cast<std::size_t>(count * plan.stride);
+    const std::uint64_t next = std::min<std::uint64_t>(perGroup, image.rows - row - count) * plan.stride;
+    if (lendable && next > 0 && CmdTakesNewBlock(stream, bytes) && next >= CmdNewBlockBytes(bytes) - bytes) {
+      if (!CmdLend(stream, SourceRow(image, row), bytes)) {
+        CmdRollback(stream, mark);
+        return nullptr;
+      }
+      lent = true;
+      row += count;
+      continue;
+    }
     if (how != RowReservations::Whole) {
-      dest = CmdReserve(stream, static_cast<std::size_t>(count * plan.stride));
+      dest = CmdReserve(stream, bytes);
       if (!dest) {
         CmdRollback(stream, mark);
         return nullptr;
@@ -129,6 +148,10 @@ std::uint8_t* BuildImage(GrPdev* pdev, const GrImageDesc& image, RowReservations
     }
     dest += count * plan.stride;
     if (plan.shifted) PutShiftedStart(image, row, dest - 2);
+  }
+  if (lent && !CmdKeepLent(stream)) {
+    CmdRollback(stream, mark);
+    return nullptr;
   }
   return record;
 }

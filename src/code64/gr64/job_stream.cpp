@@ -100,45 +100,108 @@ void CmdResetPageBuffer(GrOutputStream* stream) {
   first->cur = stream->firstBlock.data;
   first->end = stream->firstBlock.data + kPageBlockBytes;
   first->capacity = kPageBlockBytes;
+  first->lent = nullptr;
   stream->head = stream->current = first;
   stream->pendingBytes = 0;
   stream->recordCount = 0;
 }
 
-std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
-  PageBlock* block = stream->current;
+namespace {
+
+// A block of data bytes: a kept one that fits, else new memory; null when
+// none could be had. A larger kept block shows only data bytes, so the page
+// buffer is laid out as with a new one.
+PageBlock* TakeBlock(GrOutputStream* stream, std::size_t data) {
+  PageBlock* block = nullptr;
+  if (data == kPageBlockBytes && stream->spareBlocks) {
+    block = stream->spareBlocks;
+    stream->spareBlocks = block->next;
+    --stream->spareCount;
+  } else if (data > kPageBlockBytes) {
+    block = TakeSpareLarge(stream, data);
+  }
+  if (!block) {
+    block = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
+    if (!block) return nullptr;
+    block->capacity = data;
+  }
+  block->next = nullptr;
+  block->lent = nullptr;
+  block->cur = block->Data();
+  block->end = block->Data() + data;
+  return block;
+}
+
+// Before the buffer grows by a block for n bytes: a buffer holding more
+// than 1 MiB is flushed. False when the flush failed or no block takes n.
+bool MakeRoomForBlock(GrOutputStream* stream, std::size_t n) {
+  if (stream->pendingBytes > 0x100000 && !CmdFlushPageBuffer(stream)) return false;
+  return n != 0 && n <= 0x7FFFFFFF;
+}
+
+// The block goes at the end of the buffer and takes the next reservation.
+void AppendBlock(GrOutputStream* stream, PageBlock* block) {
+  stream->current->next = block;
+  stream->current = block;
+}
+
+void CountReservation(GrOutputStream* stream, std::size_t n) {
+  stream->pendingBytes += static_cast<std::uint32_t>(n);
+  stream->recordCount += 1;
+}
+
+}  // namespace
+
+bool CmdTakesNewBlock(const GrOutputStream* stream, std::size_t n) {
   // A reservation never ends exactly at a block's end: a fresh block may be
   // filled to its last byte, an existing one not.
-  if (n >= static_cast<std::size_t>(block->end - block->cur)) {
-    if (stream->pendingBytes > 0x100000 && !CmdFlushPageBuffer(stream)) return nullptr;
-    if (n == 0 || n > 0x7FFFFFFF) return nullptr;
-    std::size_t data = (n - 1) / kPageBlockBytes * kPageBlockBytes + kPageBlockBytes;
-    // A kept block serves before new memory; a larger kept block shows only
-    // data bytes, so the page buffer is laid out as with a new one.
-    PageBlock* fresh = nullptr;
-    if (data == kPageBlockBytes && stream->spareBlocks) {
-      fresh = stream->spareBlocks;
-      stream->spareBlocks = fresh->next;
-      --stream->spareCount;
-    } else if (data > kPageBlockBytes) {
-      fresh = TakeSpareLarge(stream, data);
-    }
-    if (!fresh) {
-      fresh = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock) + data));
-      if (!fresh) return nullptr;
-      fresh->capacity = data;
-    }
-    fresh->next = nullptr;
-    fresh->cur = fresh->Data();
-    fresh->end = fresh->Data() + data;
-    stream->current->next = fresh;
-    stream->current = block = fresh;
+  const PageBlock* block = stream->current;
+  return n >= static_cast<std::size_t>(block->end - block->cur);
+}
+
+std::size_t CmdNewBlockBytes(std::size_t n) { return (n - 1) / kPageBlockBytes * kPageBlockBytes + kPageBlockBytes; }
+
+std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
+  PageBlock* block = stream->current;
+  if (CmdTakesNewBlock(stream, n)) {
+    if (!MakeRoomForBlock(stream, n)) return nullptr;
+    block = TakeBlock(stream, CmdNewBlockBytes(n));
+    if (!block) return nullptr;
+    AppendBlock(stream, block);
   }
   std::uint8_t* p = block->cur;
   block->cur += n;
-  stream->pendingBytes += static_cast<std::uint32_t>(n);
-  stream->recordCount += 1;
+  CountReservation(stream, n);
   return p;
+}
+
+int CmdLend(GrOutputStream* stream, const std::uint8_t* bytes, std::size_t n) {
+  if (!MakeRoomForBlock(stream, n)) return 0;
+  auto* block = static_cast<PageBlock*>(GrPoolAlloc(PoolOf(stream), sizeof(PageBlock)));
+  if (!block) return 0;
+  block->next = nullptr;
+  block->cur = block->end = block->Data();
+  block->capacity = n;
+  block->lent = bytes;
+  AppendBlock(stream, block);
+  CountReservation(stream, n);
+  return 1;
+}
+
+int CmdKeepLent(GrOutputStream* stream) {
+  for (PageBlock** link = &stream->head->next; *link; link = &(*link)->next) {
+    PageBlock* lent = *link;
+    if (!lent->lent) continue;
+    PageBlock* own = TakeBlock(stream, CmdNewBlockBytes(lent->capacity));
+    if (!own) return 0;
+    std::memcpy(own->Data(), lent->lent, lent->capacity);
+    own->cur = own->Data() + lent->capacity;
+    own->next = lent->next;
+    *link = own;
+    if (stream->current == lent) stream->current = own;
+    GrPoolFree(PoolOf(stream), lent);
+  }
+  return 1;
 }
 
 void CmdTrimRecord(GrOutputStream* stream, std::uint8_t* recordEnd) {
@@ -153,8 +216,11 @@ void CmdFreePageBlocks(GrOutputStream* stream) {
   while (block) {
     PageBlock* next = block->next;
     // Up to about 1 MiB of single-step blocks and two megabytes of larger
-    // ones stay as spares (they go with the pool); the rest is freed.
-    if (block->capacity == kPageBlockBytes && stream->spareCount < kGrSpareBlocks) {
+    // ones stay as spares (they go with the pool); the rest, and every lent
+    // block, is freed.
+    if (block->lent) {
+      GrPoolFree(PoolOf(stream), block);
+    } else if (block->capacity == kPageBlockBytes && stream->spareCount < kGrSpareBlocks) {
       block->next = stream->spareBlocks;
       stream->spareBlocks = block;
       ++stream->spareCount;
@@ -173,8 +239,9 @@ int CmdWritePageBlocks(GrOutputStream* stream) {
   // Page 1 of a pass-through job carries the application's own data.
   if (stream->owner && stream->owner->passThrough && stream->owner->pageCount == 1) return 1;
   for (PageBlock* block = stream->head; block; block = block->next) {
-    auto length = static_cast<std::uint32_t>(block->cur - block->Data());
-    if (!WriteRecord(stream, GrTag::PageBlock, block->Data(), length)) return 0;
+    const std::uint8_t* bytes = block->lent ? block->lent : block->Data();
+    auto length = static_cast<std::uint32_t>(block->lent ? block->capacity : block->cur - block->Data());
+    if (!WriteRecord(stream, GrTag::PageBlock, bytes, length)) return 0;
   }
   return 1;
 }

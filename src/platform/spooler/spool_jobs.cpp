@@ -3,23 +3,26 @@
 // process that prints them; GetJobW answers levels 1 and 2. WritePrinter
 // appends the job's bytes to its spool file, which stays in the spool folder
 // after the job ends (nothing despools it). Small writes are gathered in the
-// job's buffer and reach the file in large writes: a driver sends its job in
-// pieces of a few KiB, and a system call per piece costs more than the bytes.
-// The buffer goes to the file before anything shows the file (SpoolJobFile,
-// GetJobW) and at the end of the job; a failed flush fails the call that
-// made it (the WritePrinter, or EndDocPrinter) and every later write of the
-// job, so no write failure is lost.
+// job's buffer, and a full buffer goes to the job's file writer, which puts
+// it into the file on its own thread: a driver sends its job in pieces of a
+// few KiB, and neither a system call per piece nor the file system's time
+// for the bytes is the printing program's to pay. Everything taken is in
+// the file before anything shows the file (SpoolJobFile, GetJobW) and at the
+// end of the job; a failed file write fails the next call that hands bytes
+// over or waits for them (a WritePrinter, or EndDocPrinter) and every later
+// write of the job, so no write failure is lost.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
+#include "platform/spooler/spool_file_writer.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
 
@@ -28,18 +31,22 @@ using plat::Fail;
 namespace plat::spool {
 namespace {
 
-struct Job {
+// What GetJobW tells of a job.
+struct JobInfo {
   DWORD id = 0;
   std::u16string printer;  // the printer that owns the queue (a connection's server printer)
   std::u16string printerName, user, machine, document, datatype, driverName;
   std::vector<BYTE> devmode;
   SYSTEMTIME submitted{};
   DWORD status = JOB_STATUS_SPOOLING;
-  std::string spoolFile;  // host path
-  int spoolFd = -1;       // open from StartDocPrinterW until the job ends
   std::uint64_t bytes = 0;  // bytes accepted by WritePrinter, gathered ones included
-  std::vector<BYTE> gathered;  // accepted bytes not yet in the file
-  DWORD failure = 0;           // the error of a failed flush; sticks to the job
+};
+
+struct Job : JobInfo {
+  std::string spoolFile;  // host path
+  std::unique_ptr<SpoolFileWriter> file;  // the open file, from StartDocPrinterW until the job ends
+  std::vector<BYTE> gathered;  // accepted bytes not yet handed to the file
+  DWORD failure = 0;           // the error of a failed file write; sticks to the job
 };
 
 // Writes below this size are gathered; the buffer holds at most this much.
@@ -81,25 +88,12 @@ int CreateSpoolFile(DWORD jobId, std::string& hostPath) {
   return fd;
 }
 
-// Writes all of bytes to the job's spool file; the error code when the
-// file took fewer (what it took stays in the file).
-DWORD WriteAll(const Job& job, const BYTE* bytes, std::size_t count) {
-  std::size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(job.spoolFd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
-    done += static_cast<std::size_t>(n);
-  }
-  return ERROR_SUCCESS;
-}
-
-// Moves the gathered bytes into the spool file. A failure sticks to the job
-// and is answered again by every later write and by the job's end. Call with
-// g_jobMutex held.
-DWORD FlushJob(Job& job) {
-  if (job.failure == ERROR_SUCCESS && !job.gathered.empty())
-    job.failure = WriteAll(job, job.gathered.data(), job.gathered.size());
+// Hands the gathered bytes to the file writer and, when asked to, waits
+// until the file holds them. A failure sticks to the job and is answered
+// again by every later write and by the job's end. Call with g_jobMutex held.
+DWORD FlushJob(Job& job, bool wait = true) {
+  if (job.failure == ERROR_SUCCESS && !job.gathered.empty()) job.failure = job.file->Hand(job.gathered);
+  if (job.failure == ERROR_SUCCESS && wait) job.failure = job.file->Finish();
   job.gathered.clear();
   return job.failure;
 }
@@ -111,7 +105,8 @@ DWORD EraseJob(DWORD id, bool aborted = false) {
   auto it = Jobs().find(id);
   if (it == Jobs().end()) return ERROR_SUCCESS;
   const DWORD failure = aborted ? ERROR_SUCCESS : FlushJob(it->second);
-  if (it->second.spoolFd >= 0) close(it->second.spoolFd);
+  // The writer finishes what it was handed before the file is closed.
+  it->second.file.reset();
   if (aborted && !it->second.spoolFile.empty()) unlink(it->second.spoolFile.c_str());
   Jobs().erase(it);
   return failure;
@@ -162,8 +157,9 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
     std::lock_guard<std::mutex> lock(g_jobMutex);
     if (h->job) return Fail(ERROR_INVALID_PRINTER_STATE);  // one document at a time per handle
     job.id = g_nextJob++;
-    job.spoolFd = CreateSpoolFile(job.id, job.spoolFile);
-    if (job.spoolFd < 0) return 0;
+    const int fd = CreateSpoolFile(job.id, job.spoolFile);
+    if (fd < 0) return 0;
+    job.file = std::make_unique<SpoolFileWriter>(fd);
     h->job = job.id;
     Jobs()[job.id] = std::move(job);
   }
@@ -199,13 +195,14 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
   auto it = h->job ? Jobs().find(h->job) : Jobs().end();
   if (it == Jobs().end()) return Fail(ERROR_SPL_NO_STARTDOC);
   // The whole buffer is taken or the call fails. A small write is gathered;
-  // a full buffer goes to the file first, and a large write after it.
+  // a full buffer is handed to the file writer first, and a large write is
+  // written after it.
   Job& job = it->second;
-  if (job.failure == ERROR_SUCCESS && job.gathered.size() + cbBuf > kGatherBytes) FlushJob(job);
+  if (job.gathered.size() + cbBuf > kGatherBytes) FlushJob(job, false);
   if (job.failure != ERROR_SUCCESS) return Fail(job.failure);
   const BYTE* p = static_cast<const BYTE*>(pBuf);
   if (cbBuf >= kGatherBytes) {
-    job.failure = WriteAll(job, p, cbBuf);
+    job.failure = job.file->WriteNow(p, cbBuf);
     if (job.failure != ERROR_SUCCESS) return Fail(job.failure);
   } else {
     if (job.gathered.capacity() < kGatherBytes) job.gathered.reserve(kGatherBytes);
@@ -225,7 +222,7 @@ extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, 
   const PrinterRecord* p = HandlePrinter(*h, s);
   const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
   if (!o) return Fail(ERROR_INVALID_PRINTER_NAME);
-  Job job;
+  JobInfo job;
   {
     std::lock_guard<std::mutex> lock(g_jobMutex);
     auto it = Jobs().find(JobId);

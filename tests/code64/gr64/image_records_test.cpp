@@ -2,6 +2,8 @@
 // each decoded strictly by kvdldump; a record cut by a failed reservation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "page_records.h"
 #include "platform/gdi/fault_plan.h"
 #include "stream_fixture.h"
@@ -120,6 +122,80 @@ TEST_F(ImageRecordTest, LargeImagesGoInGroupsOfAtMostOneMebibyte) {
   ASSERT_EQ(w.rows, 700u);
   for (std::uint32_t row = 0; row < 700; ++row)
     ASSERT_EQ(0, std::memcmp(w.rowBytes + row * 3000, colour.bytes.data() + (699 - row) * 3000, 3000)) << row;
+}
+
+// Rows that follow each other at the record's stride are lent to the page
+// buffer rather than copied; the job's bytes are the same as for rows that
+// must be copied (each row followed by padding), block for block: groups
+// that go out in flushes during the record, a group still lent when the
+// record ends, a last group that goes in what its neighbour's block leaves
+// free, records after the picture in the last block's free end.
+TEST_F(ImageRecordTest, LentRowsGoOutAsCopiedRowsDo) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, rows;  // 24-bit pixels
+  };
+  const Case cases[] = {
+      {"nine groups, flushed on the way", 2000, 1500},
+      {"three groups, the last in the second's block", 1000, 700},
+      {"one group", 1000, 100},
+      {"two groups, the first filling its block", 2048, 256},
+  };
+  auto job = [&](const Case& c, std::size_t padding) {
+    TearDown();
+    SetUp();
+    out_.clear();
+    pdev_->colorMachine = 1;
+    pdev_->dmColor = 2;
+    // The same rows either way, padding after each when asked.
+    const std::size_t stride = c.width * 3;
+    const Source rows(stride, c.rows);
+    Source src(stride + padding, c.rows);
+    for (std::uint32_t r = 0; r < c.rows; ++r)
+      std::memcpy(&src.bytes[r * src.stride], &rows.bytes[r * stride], stride);
+    BeginPage();
+    EXPECT_NE(CmdAddImage(pdev_, Desc(4, nullptr, c.width, c.rows, src)), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(CmdAddClipReset(s_), nullptr);
+    // The source's rows change once the record is laid out: nothing of the
+    // record may read them later.
+    std::fill(src.bytes.begin(), src.bytes.end(), 0xEE);
+    EndPage();
+    return out_;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.width * 3 % 4, 0u);  // rows of the record's stride
+    const std::vector<std::uint8_t> lent = job(c, 0);
+    ASSERT_TRUE(Decode().issues.empty()) << Joined(Decode().issues);
+    const std::vector<std::uint8_t> copied = job(c, 8);
+    ASSERT_EQ(lent.size(), copied.size());
+    const auto diff = std::mismatch(lent.begin(), lent.end(), copied.begin());
+    if (diff.first != lent.end()) {
+      const std::size_t at = static_cast<std::size_t>(diff.first - lent.begin()) / 16 * 16;
+      const std::size_t n = std::min<std::size_t>(64, lent.size() - at);
+      ADD_FAILURE() << "jobs differ from byte " << (diff.first - lent.begin()) << "; lent:"
+                    << HexDump(Bytes(lent.data() + at, n)) << "\ncopied:" << HexDump(Bytes(copied.data() + at, n));
+    }
+  }
+}
+
+// A group still lent when the record ends needs a block of its own: when
+// none can be had, the record is taken back whole.
+TEST_F(ImageRecordTest, LentRowsWithoutABlockToKeepThemTakeTheRecordBack) {
+  // Three groups; the first stays lent to the end, and its block is the
+  // third allocation (after the first lent group and the second group).
+  Source src(3000, 700);
+  pdev_->colorMachine = 1;
+  pdev_->dmColor = 2;
+  BeginPage();
+  {
+    plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{3, 0, 0});
+    EXPECT_EQ(CmdAddImage(pdev_, Desc(4, nullptr, 1000, 700, src)), nullptr);
+  }
+  EXPECT_FALSE(pdev_->flags & GrFlagOutputFailed);
+  EndPage();
+  // The page holds its start and end and nothing of the picture.
+  EXPECT_TRUE(StrictRecords().empty()) << HexDump(out_);
 }
 
 TEST_F(ImageRecordTest, ImagesWithoutRowsOrWidth) {

@@ -1,5 +1,6 @@
 // Forms of the form database and jobs of documents being printed.
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -207,9 +208,10 @@ TEST_F(SpoolerTest, WrittenBytesReachTheSpoolFileInOrder) {
 }
 
 // A spool file that cannot take the bytes fails the job where the caller
-// sees it: the write that found it fails, and so does every later write and
-// the end of the document; bytes still gathered when the document ends fail
-// EndDocPrinter.
+// sees it: the write that hands the next buffer over fails (the file is
+// written behind the caller, one buffer at a time), and so does every later
+// write and the end of the document; bytes still gathered when the document
+// ends fail EndDocPrinter.
 TEST_F(SpoolerTest, AFailedSpoolWriteIsNeverLost) {
   struct Case {
     const char* name;
@@ -246,6 +248,36 @@ TEST_F(SpoolerTest, AFailedSpoolWriteIsNeverLost) {
       EXPECT_EQ(GetLastError(), DWORD{ERROR_WRITE_FAULT});
     }
     ClosePrinter(h);
+  }
+}
+
+// A job ended while its file is still being written behind the caller:
+// closing the handle leaves every byte in the file, in order; aborting leaves
+// no file. The job is large enough that buffers are in flight at its end.
+TEST_F(SpoolerTest, AJobEndedWhileItsFileIsWrittenKeepsAllOrNothing) {
+  enum class End { Close, Abort };
+  for (const End end : {End::Close, End::Abort}) {
+    SCOPED_TRACE(end == End::Close ? "ClosePrinter" : "AbortPrinter");
+    HANDLE h = Open(kPrinter);
+    DOC_INFO_1W di{nullptr, nullptr, nullptr};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
+    ASSERT_NE(id, 0u);
+    const std::string path = plat::SpoolJobFile(h, id);
+    std::string sent;
+    for (std::size_t i = 0; i < 700; ++i) {
+      const std::string piece = SpoolPiece(4096 - i % 3, i);
+      DWORD written = 0;
+      ASSERT_TRUE(WriteSpool(h, piece, written));
+      sent += piece;
+    }
+    if (end == End::Abort) {
+      EXPECT_TRUE(AbortPrinter(h));
+      EXPECT_FALSE(std::filesystem::exists(path)) << "an aborted job's file stays";
+    }
+    ClosePrinter(h);
+    if (end == End::Close) {
+      EXPECT_TRUE(SpoolFileBytes(path) == sent) << "the spool file differs from the bytes written";
+    }
   }
 }
 

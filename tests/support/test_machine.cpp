@@ -18,8 +18,8 @@ namespace kvdltest {
 
 TestMachine::TestMachine() {
   // The folder for scratch files the usual way (TMPDIR, else /tmp): CI points
-  // it at a RAM file system, where the platform's flushes to disk cost
-  // nothing.
+  // it at a RAM file system, where the platform's store rewrites and the
+  // driver DLLs' copies never wait for a disk.
   const char* tmpdir = std::getenv("TMPDIR");
   std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kvdl-machine-XXXXXX";
   const char* made = mkdtemp(tmpl.data());

@@ -25,15 +25,6 @@ namespace {
 
 std::string U8(const WCHAR* s) { return s ? plat::ToUtf8(s) : std::string(); }
 
-
-// Copies a host file whole through a temporary file and a rename, so the
-// target is either the old or the whole new file, and a process that has the
-// old one loaded keeps it.
-bool CopyHostFile(const std::string& from, const std::string& to, DWORD& err) {
-  std::string bytes;
-  return plat::ReadHostFile(from, bytes, err) && plat::ReplaceHostFile(to, bytes, err);
-}
-
 std::string ProgramFolder() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -256,13 +247,13 @@ int AddPrinter(const PrinterSetup& setup) {
   std::string driverDir;
   if (!plat::MapPath(plat::DriverDirectory(), driverDir)) return Fail("no driver directory", GetLastError());
   DWORD err = 0;
-  if (!CopyHostFile(o.model, driverDir + "/" + modelName, err)) return Fail("cannot copy " + o.model, err);
+  if (!plat::CopyHostFile(o.model, driverDir + "/" + modelName, err)) return Fail("cannot copy " + o.model, err);
   const std::string modelDir = o.model.rfind('/') == std::string::npos ? "." : o.model.substr(0, o.model.rfind('/'));
   for (const char* n : kPackageFiles) {
     struct stat st;
     const std::string file = modelDir + "/" + n;
     if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!CopyHostFile(file, driverDir + "/" + n, err)) return Fail("cannot copy " + file, err);
+    if (!plat::CopyHostFile(file, driverDir + "/" + n, err)) return Fail("cannot copy " + file, err);
   }
   std::string from = ProgramFolder();
   std::vector<std::string> dlls;
@@ -283,7 +274,7 @@ int AddPrinter(const PrinterSetup& setup) {
     if (!found) return Fail("test driver " + t + " is not in " + from, ERROR_FILE_NOT_FOUND);
   }
   for (const auto& n : dlls)
-    if (!CopyHostFile(from + "/" + n, driverDir + "/" + n, err)) return Fail("cannot copy " + n, err);
+    if (!plat::CopyHostFile(from + "/" + n, driverDir + "/" + n, err)) return Fail("cannot copy " + n, err);
 
   std::u16string dependents;
   for (const auto& n : dlls)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 
-#include "platform/memory.h"
 
 namespace plat {
 
@@ -78,44 +78,72 @@ bool StampIsRacy(const HostFileStamp& stamp, long long readAtNs) {
   return readAtNs - stamp.mtimeNs < kWindowNs || readAtNs - stamp.ctimeNs < kWindowNs;
 }
 
-bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error) {
-  bytes.clear();
-  // Opened without blocking, so a FIFO in the file's place cannot stall the
-  // open; only a regular file is read (reads of one never block).
+namespace {
+
+// Opens a host file for reading whole: without blocking, so a FIFO in the
+// file's place cannot stall the open, and only a regular file (reads of one
+// never block). -1 with the error code otherwise.
+int OpenRegularFile(const std::string& hostPath, struct stat& st, DWORD& error) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = ErrnoToError(errno);
-    return false;
+    return -1;
   }
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     error = ERROR_ACCESS_DENIED;
-    return false;
+    return -1;
   }
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  // Some files hold keys: the bounce buffer is wiped as far as it was used.
-  char buf[65536];
-  std::size_t used = 0;
-  bool ok = true;
+  return fd;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, DWORD& error) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = ErrnoToError(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the rest of file in to out by the kernel (sendfile); where the
+// kernel cannot, through a buffer.
+bool CopyFileBytes(int in, int out, DWORD& error) {
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = sendfile(out, in, nullptr, 1 << 30);
+    if (n > 0) continue;
+    if (n == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = ErrnoToError(errno);
+      return false;
+    }
+    break;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = ErrnoToError(errno);
-      ok = false;
-      break;
+      return false;
     }
-    if (n == 0) break;
-    if (static_cast<std::size_t>(n) > used) used = static_cast<std::size_t>(n);
-    bytes.append(buf, static_cast<std::size_t>(n));
+    if (n == 0) return true;
+    if (!WriteAll(out, buf, static_cast<std::size_t>(n), error)) return false;
   }
-  SecureZeroMemory(buf, used);
-  close(fd);
-  return ok;
 }
 
-bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error, unsigned newFileMode) {
+// The whole-file replacement: fill writes the new contents into a temporary
+// file in the target's folder, which then gets the mode, is flushed when
+// asked and renamed over the target.
+template <typename Fill>
+bool ReplaceThroughTemporary(const std::string& hostPath, unsigned newFileMode, HostFlush flush, DWORD& error,
+                             Fill fill) {
   mode_t mode = static_cast<mode_t>(newFileMode & 07777);
   struct stat st;
   if (stat(hostPath.c_str(), &st) == 0) {
@@ -135,23 +163,12 @@ bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWOR
     error = ErrnoToError(errno);
     return false;
   }
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = ErrnoToError(n < 0 ? errno : ENOSPC);
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  bool ok = fill(fd, error);
   if (ok && fchmod(fd, mode) != 0) {
     error = ErrnoToError(errno);
     ok = false;
   }
-  if (ok && fsync(fd) != 0) {
+  if (ok && flush == HostFlush::kToDisk && fsync(fd) != 0) {
     error = ErrnoToError(errno);
     ok = false;
   }
@@ -164,6 +181,53 @@ bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWOR
     ok = false;
   }
   if (!ok) unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error) {
+  bytes.clear();
+  struct stat st;
+  int fd = OpenRegularFile(hostPath, st, error);
+  if (fd < 0) return false;
+  // Read straight into the result, sized by the file's size plus one byte
+  // that shows whether the file has grown meanwhile (then the room doubles).
+  // Some files hold keys: no copy of the bytes is left elsewhere.
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t used = 0;
+  bool ok = true;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrnoToError(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  close(fd);
+  return ok;
+}
+
+bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error, unsigned newFileMode,
+                     HostFlush flush) {
+  return ReplaceThroughTemporary(hostPath, newFileMode, flush, error, [&](int fd, DWORD& err) {
+    return WriteAll(fd, bytes.data(), bytes.size(), err);
+  });
+}
+
+bool CopyHostFile(const std::string& from, const std::string& to, DWORD& error) {
+  struct stat st;
+  int in = OpenRegularFile(from, st, error);
+  if (in < 0) return false;
+  bool ok = ReplaceThroughTemporary(to, 0644, HostFlush::kLazy, error,
+                                    [&](int fd, DWORD& err) { return CopyFileBytes(in, fd, err); });
+  close(in);
   return ok;
 }
 

@@ -14,14 +14,29 @@ namespace plat {
 // refused without waiting), another error code when it cannot be read.
 bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error);
 
+// Whether a replacement waits until the new contents are on the disk before
+// it takes the old file's place. The stores Windows itself writes back
+// lazily (the registry's hives, the spooler's state, ini files, copied
+// files) are replaced without waiting: the rename still makes the change
+// whole for every process at once, and a crashed process leaves the old or
+// the new file, never a mixture; only a crash of the whole machine may lose
+// the last changes, as on Windows. Key files wait (a lost key loses what it
+// protects).
+enum class HostFlush { kLazy, kToDisk };
+
 // Replaces a host file with new contents: writes a temporary file in the same
-// folder, flushes it to disk and renames it over the old one, so a crash or a
-// full disk leaves either the old or the new file, never a mixture. A file
-// that exists read-only is refused (ERROR_ACCESS_DENIED); the old file's
-// permissions are kept; a new file gets newFileMode (0600 for a file only its
-// owner may read). False with the error code on failure.
+// folder and renames it over the old one, so a crash or a full disk leaves
+// either the old or the new file, never a mixture. A file that exists
+// read-only is refused (ERROR_ACCESS_DENIED); the old file's permissions are
+// kept; a new file gets newFileMode (0600 for a file only its owner may
+// read). False with the error code on failure.
 bool ReplaceHostFile(const std::string& hostPath, const std::string& bytes, DWORD& error,
-                     unsigned newFileMode = 0644);
+                     unsigned newFileMode = 0644, HostFlush flush = HostFlush::kLazy);
+
+// Replaces the host file to with a copy of the regular file from, the same
+// way (a process that has the old file open or loaded keeps it). The bytes
+// are copied by the kernel, not through this process's memory.
+bool CopyHostFile(const std::string& from, const std::string& to, DWORD& error);
 
 // An advisory lock between processes and threads, held for the object's
 // lifetime, on a lock file or folder that already exists or is made:

@@ -90,7 +90,7 @@ bool KeyAt(const std::string& path, bool create, std::uint8_t key[kMasterKeyByte
     return false;
   }
   std::string bytes(reinterpret_cast<const char*>(key), kMasterKeyBytes);
-  bool ok = ReplaceHostFile(path, bytes, error, 0600);
+  bool ok = ReplaceHostFile(path, bytes, error, 0600, HostFlush::kToDisk);
   SecureZeroMemory(bytes.data(), bytes.size());
   if (!ok) SecureZeroMemory(key, kMasterKeyBytes);
   return ok;

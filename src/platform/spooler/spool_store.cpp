@@ -299,12 +299,34 @@ bool Read(SpoolState& out) {
 DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
   plat::HostLock lock = LockState(false);
   if (!lock.locked()) return ERROR_CANTWRITE;
+  const std::string path = DataPath();
+  // The state last read or written by this process is the file's while the
+  // file carries its generation: a copy of it spares reading and parsing the
+  // file again on every change.
   SpoolState s;
-  if (!ReadUnlocked(s)) return GetLastError();
+  bool cached = false;
+  std::uint64_t generation = 0;
+  if (PeekGeneration(path, generation)) {
+    std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+    if (g_cache && g_cachePath == path && g_cache->generation == generation) {
+      s = *g_cache;
+      cached = true;
+    }
+  }
+  if (!cached && !ReadUnlocked(s)) return GetLastError();
   DWORD rc = change(s);
   if (rc != ERROR_SUCCESS) return rc;
   s.generation = (s.generation == 0 ? FirstGeneration() : s.generation) + 1;
-  return WriteUnlocked(s) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  if (!WriteUnlocked(s)) return ERROR_CANTWRITE;
+  // What was written becomes the cached state, still under the exclusive
+  // lock, so the next reader or writer of this process finds it by the
+  // generation alone.
+  long long writtenAt = plat::HostNowNs();
+  std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
+  g_cachePath = path;
+  g_cache = std::make_shared<const SpoolState>(std::move(s));
+  RememberFile(path, writtenAt);
+  return ERROR_SUCCESS;
 }
 
 PrinterRecord* FindPrinter(SpoolState& s, std::u16string_view name) {

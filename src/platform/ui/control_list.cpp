@@ -70,8 +70,8 @@ bool MultiSelect(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDS
 
 bool Valid(const ListState& s, WPARAM index) { return static_cast<std::size_t>(index) < s.items.size(); }
 
-int Compare(const std::u16string& a, const std::u16string& b) {
-  std::u16string x = a, y = b;
+int Compare(std::u16string_view a, std::u16string_view b) {
+  std::u16string x(a), y(b);
   for (auto* t : {&x, &y})
     for (auto& c : *t)
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -149,34 +149,34 @@ void SelectOne(HWND h, ListState& s, bool combo, int index) {
   }
 }
 
+// The item is made in its place in the list; its text takes over the
+// storage of a spare one.
 LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
-  ListKind kind = KindOf(h, combo);
-  Item item;
-  if (kind.hasStrings) {
-    auto* text = reinterpret_cast<LPCWSTR>(lp);
-    if (text) {
-      if (!s.spare.empty()) {
-        item.text = std::move(s.spare.back());
-        s.spare.pop_back();
-      }
-      item.text.assign(text, plat::WLen(text));
-    }
-  } else {
-    item.data = static_cast<ULONG_PTR>(lp);
-  }
+  const ListKind kind = KindOf(h, combo);
+  auto* text = kind.hasStrings ? reinterpret_cast<LPCWSTR>(lp) : nullptr;
+  const std::u16string_view view = text ? std::u16string_view(text, plat::WLen(text)) : std::u16string_view();
   std::size_t index = s.items.size();
   if (at >= 0) {
     if (static_cast<std::size_t>(at) > s.items.size()) return LB_ERR;
     index = static_cast<std::size_t>(at);
   } else if (kind.sorted && kind.hasStrings) {
     index = 0;
-    while (index < s.items.size() && Compare(s.items[index].text, item.text) <= 0) ++index;
+    while (index < s.items.size() && Compare(s.items[index].text, view) <= 0) ++index;
   }
-  item.height = s.itemHeight;
+  const ULONG_PTR data = kind.hasStrings ? 0 : static_cast<ULONG_PTR>(lp);
+  UINT height = s.itemHeight;
   if (kind.variable)
-    item.height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight,
-                                  item.data);
-  s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight, data);
+  Item& item = *s.items.emplace(s.items.begin() + static_cast<std::ptrdiff_t>(index));
+  if (text) {
+    if (!s.spare.empty()) {
+      item.text = std::move(s.spare.back());
+      s.spare.pop_back();
+    }
+    item.text.assign(view);
+  }
+  item.data = data;
+  item.height = height;
   if (s.current >= static_cast<int>(index)) ++s.current;
   Invalidate(h, s);
   return static_cast<LRESULT>(index);

@@ -55,8 +55,7 @@ struct ListKind {
   bool sorted;
 };
 
-ListKind KindOf(HWND h, bool combo) {
-  DWORD style = StyleOf(h);
+ListKind KindOf(DWORD style, bool combo) {
   if (combo)
     return {true, (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0, (style & CBS_OWNERDRAWVARIABLE) != 0,
             !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS),
@@ -65,6 +64,7 @@ ListKind KindOf(HWND h, bool combo) {
           !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS),
           (style & LBS_SORT) != 0};
 }
+ListKind KindOf(HWND h, bool combo) { return KindOf(StyleOf(h), combo); }
 
 bool MultiSelect(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
@@ -150,9 +150,10 @@ void SelectOne(HWND h, ListState& s, bool combo, int index) {
 }
 
 // The item is made in its place in the list; its text takes over the
-// storage of a spare one.
+// storage of a spare one. The list's style is read through its state, which
+// holds the window: no second lookup of the handle per item.
 LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
-  const ListKind kind = KindOf(h, combo);
+  const ListKind kind = KindOf(StyleOf(s), combo);
   auto* text = kind.hasStrings ? reinterpret_cast<LPCWSTR>(lp) : nullptr;
   const std::u16string_view view = text ? std::u16string_view(text, plat::WLen(text)) : std::u16string_view();
   std::size_t index = s.items.size();
@@ -167,7 +168,8 @@ LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
   UINT height = s.itemHeight;
   if (kind.variable)
     height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight, data);
-  Item& item = *s.items.emplace(s.items.begin() + static_cast<std::ptrdiff_t>(index));
+  Item& item = index == s.items.size() ? s.items.emplace_back()
+                                        : *s.items.emplace(s.items.begin() + static_cast<std::ptrdiff_t>(index));
   if (text) {
     if (!s.spare.empty()) {
       item.text = std::move(s.spare.back());

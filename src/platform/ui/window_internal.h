@@ -28,9 +28,14 @@ struct WindowClass {
 struct DialogInfo;
 
 // The state a control class keeps in its window; each class derives its own.
+struct Window;
 struct ControlState {
   virtual ~ControlState() = default;
   HBRUSH background = nullptr;  // the brush of the last paint
+  // The window that holds the state, set when ControlOf makes it: whoever
+  // holds the state holds the window, so a control reads its own style
+  // through it without looking the handle up again.
+  const Window* window = nullptr;
 };
 
 struct Window {
@@ -184,6 +189,7 @@ std::shared_ptr<T> ControlOf(HWND hwnd) {
     Guard g(Lock());
     if (!w->control) {
       w->control = std::make_shared<T>();
+      w->control->window = w.get();
       w->controlMade.store(w->control.get(), std::memory_order_release);
     }
     made = w->control.get();

@@ -24,16 +24,18 @@ ATOM g_nextAtom = 0xC000;
 // that made a window, the only one that can destroy it, reads its row
 // without the lock: the row's owner is that thread while the window lives.
 // A child's row also holds its links in its parent's child list (the
-// parent's row and the next sibling), rewritten under the parent's sequence
-// count whenever the list changes (ChildListChange), so that thread steps to
-// the next sibling without the lock even while another thread changes the
-// list. Each row costs 48 bytes for the life of the process (kChunkRows rows
-// a chunk, at most kMaxChunks chunks: 64M handles).
+// parent's row and the next sibling), and a parent's row its top child,
+// rewritten under the parent's sequence count whenever the list changes
+// (ChildListChange), so that thread steps to the top child and the next
+// sibling without the lock even while another thread changes the list. Each
+// row costs 56 bytes for the life of the process (kChunkRows rows a chunk,
+// at most kMaxChunks chunks: 64M handles).
 struct WindowRow {
   std::atomic<pthread_t> owner{0};
   WindowPtr window;
   std::atomic<WindowRow*> parent{nullptr};  // null for a top-level window or one leaving its list
   std::atomic<HWND> next{nullptr};    // the next sibling in z-order, null for the last
+  std::atomic<HWND> first{nullptr};   // the top child, null for none
   std::atomic<std::uint32_t> childSeq{0};  // odd while the window's child list changes
 };
 constexpr std::size_t kChunkRows = 4096;
@@ -104,6 +106,21 @@ void Unlink(Window& w) {
 // and the window still names that parent. False when it must be read under
 // the lock (another thread is changing the list, a top-level window, a
 // window of another thread or none).
+// The top child of a window of the calling thread, read without the lock
+// under the window's own sequence count, as the next sibling is. False when
+// it must be read under the lock.
+bool FirstChildQuiet(HWND hwnd, HWND* first) {
+  WindowRow* row = RowOf(hwnd);
+  if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
+  const std::uint32_t before = row->childSeq.load(std::memory_order_acquire);
+  if ((before & 1) != 0) return false;
+  const HWND found = row->first.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (row->childSeq.load(std::memory_order_relaxed) != before) return false;
+  *first = found;
+  return true;
+}
+
 bool NextSiblingQuiet(HWND hwnd, HWND* next) {
   WindowRow* row = RowOf(hwnd);
   if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
@@ -135,7 +152,9 @@ ChildListChange::ChildListChange(HWND parent) : parent_(parent) {
 ChildListChange::~ChildListChange() {
   WindowRow* row = RowOf(parent_);
   if (row == nullptr) return;
-  if (const Window* p = PeekLocked(parent_)) {
+  const Window* p = PeekLocked(parent_);
+  row->first.store(p != nullptr && !p->children.empty() ? p->children.front() : nullptr, std::memory_order_relaxed);
+  if (p != nullptr) {
     const std::vector<HWND>& list = p->children;
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (WindowRow* child = RowOf(list[i])) {
@@ -498,13 +517,14 @@ namespace {
 
 extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
   if (HWND next = nullptr; cmd == GW_HWNDNEXT && NextSiblingQuiet(hwnd, &next)) return next;
+  if (HWND first = nullptr; cmd == GW_CHILD && FirstChildQuiet(hwnd, &first)) return first;
   return GetWindowLocked(hwnd, cmd);
 }
 
 extern "C" HWND GetTopWindow(HWND hwnd) {
+  if (hwnd) return GetWindow(hwnd, GW_CHILD);
   Guard g(Lock());
-  if (!hwnd) return TopLevel().empty() ? nullptr : TopLevel().front();
-  return GetWindow(hwnd, GW_CHILD);
+  return TopLevel().empty() ? nullptr : TopLevel().front();
 }
 
 extern "C" HWND GetDesktopWindow() { return nullptr; }

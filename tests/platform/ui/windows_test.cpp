@@ -195,9 +195,10 @@ Strings ChildrenUp(HWND parent) {
   return names;
 }
 
-// Every change of a child list shows in the next step of a walk over it:
-// children made (here and by another thread), destroyed, put on top, at the
-// bottom and after another, moved to another parent and made top-level.
+// Every change of a child list shows in the next step of a walk over it and
+// in its top child: children made (here and by another thread), destroyed
+// (down to none), put on top, at the bottom and after another, moved to
+// another parent and made top-level.
 TEST_F(Windows, SiblingStepsFollowEveryChangeOfTheList) {
   HWND top = MakeWindow("top");
   HWND page = MakeWindow("page", top), other = MakeWindow("other", top);
@@ -247,6 +248,7 @@ TEST_F(Windows, SiblingStepsFollowEveryChangeOfTheList) {
        },
        {"d", "e"}, {"a", "x"}},
       {"destroyed by its thread", [&] { advance(3); }, {"d"}, {"a", "x"}},
+      {"the last one destroyed", [&] { DestroyWindow(d); }, {}, {"a", "x"}},
   };
   for (const Step& step : steps) {
     step.change();
@@ -268,10 +270,11 @@ TEST_F(Windows, SiblingStepsFollowEveryChangeOfTheList) {
 }
 
 // While another thread keeps making, reordering and destroying its own
-// children of this thread's window at the bottom of the list, this thread's
-// steps over its own children, read without the lock, always give the
-// next of them, and the last one's step gives nothing or a window of the
-// other thread.
+// children of this thread's window, on top of the list and at its bottom,
+// this thread's steps over its own children, read without the lock, always
+// give the next of them, the last one's step gives nothing or a window of
+// the other thread, and the window's top child is the first of its own or
+// a window of the other thread.
 TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
   HWND page = MakeWindow("page");
   std::vector<HWND> mine;
@@ -287,23 +290,30 @@ TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
         std::lock_guard<std::mutex> lock(m);
         theirs.push_back(made.back());
       }
+      for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       for (HWND h : made) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       for (HWND h : made) DestroyWindow(h);
     }
     done = true;
   });
-  std::vector<HWND> lastSteps;
-  int wrong = 0;
+  std::vector<HWND> lastSteps, tops;
+  int wrong = 0, topsOfMine = 0;
   while (!done) {
     for (std::size_t i = 0; i + 1 < mine.size(); ++i)
       if (GetWindow(mine[i], GW_HWNDNEXT) != mine[i + 1]) ++wrong;
     if (HWND after = GetWindow(mine.back(), GW_HWNDNEXT); after != nullptr && lastSteps.size() < 100000)
       lastSteps.push_back(after);
+    const HWND top = GetWindow(page, GW_CHILD);
+    if (top == mine.front()) ++topsOfMine;
+    else if (tops.size() < 100000) tops.push_back(top);
   }
   worker.join();
   EXPECT_EQ(wrong, 0);
   for (HWND h : lastSteps) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+  for (HWND h : tops) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
   EXPECT_EQ(GetWindow(mine.back(), GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetWindow(page, GW_CHILD), mine.front());
+  EXPECT_EQ(GetTopWindow(page), mine.front());
 }
 
 TEST_F(Windows, DestroyOrderAndOwnedWindows) {

@@ -36,10 +36,11 @@ struct ListState : ControlState {
   // Off between WM_SETREDRAW FALSE and TRUE: changes mark nothing for
   // painting and draw no items; turning it on repaints the whole list.
   bool redraw = true;
-  // The texts of items LB_RESETCONTENT removed, whose storage the next adds
-  // take over: a list filled again makes no allocation per line. Never more
-  // than the list once held; freed with the list.
-  std::vector<std::u16string> spare;
+  // The items LB_RESETCONTENT removed, whose texts' storage the next adds
+  // take over: a list filled again makes no allocation per line. The two
+  // vectors trade places at a reset, so neither grows again once the list
+  // has been full; never more than the list once held; freed with the list.
+  std::vector<Item> spare;
   // Combo boxes only.
   bool dropped = false;
   int dropHeight = 0;  // the list's height below the selection field
@@ -172,7 +173,7 @@ LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
                                         : *s.items.emplace(s.items.begin() + static_cast<std::ptrdiff_t>(index));
   if (text) {
     if (!s.spare.empty()) {
-      item.text = std::move(s.spare.back());
+      item.text = std::move(s.spare.back().text);
       s.spare.pop_back();
     }
     item.text.assign(view);
@@ -197,9 +198,12 @@ LRESULT ListMessage(HWND h, ListState& s, bool combo, UINT msg, WPARAM wp, LPARA
       Invalidate(h, s);
       return static_cast<LRESULT>(s.items.size());
     case LB_RESETCONTENT:
-      for (Item& item : s.items)
-        if (!item.text.empty()) s.spare.push_back(std::move(item.text));
-      s.items.clear();
+      if (s.spare.empty()) {
+        s.spare.swap(s.items);
+      } else {
+        for (Item& item : s.items) s.spare.push_back(std::move(item));
+        s.items.clear();
+      }
       s.current = -1;
       s.top = 0;
       Invalidate(h, s);

@@ -479,7 +479,13 @@ TEST_F(Controls, ListsFilledAgainHoldTheirNewTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND h = Make(c.cls, c.style, u"", 10, 10, 120, 100);
-    for (const std::u16string& t : c.first) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    // Filled and emptied in turn, so a reset finds the lines an earlier one
+    // removed all taken over, some of them left, or all left (an empty list
+    // emptied again).
+    for (const auto* fill : {&c.first, &c.second, &c.first}) {
+      for (const std::u16string& t : *fill) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+      SendMessageW(h, c.reset, 0, 0);
+    }
     SendMessageW(h, c.reset, 0, 0);
     for (const std::u16string& t : c.second) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
     std::vector<std::u16string> held;

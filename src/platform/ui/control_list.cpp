@@ -56,7 +56,8 @@ struct ListKind {
   bool sorted;
 };
 
-ListKind KindOf(DWORD style, bool combo) {
+// Told from the style bits alone: inlined where each line is added.
+[[gnu::always_inline]] inline ListKind KindOf(DWORD style, bool combo) {
   if (combo)
     return {true, (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0, (style & CBS_OWNERDRAWVARIABLE) != 0,
             !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS),

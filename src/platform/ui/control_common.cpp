@@ -103,6 +103,12 @@ DWORD StyleOf(HWND hwnd) {
   return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
 }
 
+// The style is an atomic field; a state made outside ControlOf has no
+// window and reads none.
+DWORD StyleOf(const ControlState& state) {
+  return state.window != nullptr ? state.window->style.load(std::memory_order_relaxed) : 0;
+}
+
 int CopyOut(const std::u16string& text, LPWSTR out, int capacity) {
   if (!out || capacity <= 0) return 0;
   int n = std::min(static_cast<int>(text.size()), capacity - 1);

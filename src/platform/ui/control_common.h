@@ -24,6 +24,8 @@ UINT SendMeasureItem(HWND control, UINT type, UINT item, UINT height, ULONG_PTR 
 POINT MousePoint(LPARAM lParam);
 bool InRect(const RECT& r, POINT pt);
 DWORD StyleOf(HWND hwnd);
+// The style of the window that holds a control's state.
+DWORD StyleOf(const ControlState& state);
 // Paints with BeginPaint / EndPaint around fn(dc).
 template <class Fn>
 void Painting(HWND hwnd, Fn fn) {

@@ -36,10 +36,11 @@ struct ListState : ControlState {
   // Off between WM_SETREDRAW FALSE and TRUE: changes mark nothing for
   // painting and draw no items; turning it on repaints the whole list.
   bool redraw = true;
-  // The texts of items LB_RESETCONTENT removed, whose storage the next adds
-  // take over: a list filled again makes no allocation per line. Never more
-  // than the list once held; freed with the list.
-  std::vector<std::u16string> spare;
+  // The items LB_RESETCONTENT removed, whose texts' storage the next adds
+  // take over: a list filled again makes no allocation per line. The two
+  // vectors trade places at a reset, so neither grows again once the list
+  // has been full; never more than the list once held; freed with the list.
+  std::vector<Item> spare;
   // Combo boxes only.
   bool dropped = false;
   int dropHeight = 0;  // the list's height below the selection field
@@ -55,8 +56,8 @@ struct ListKind {
   bool sorted;
 };
 
-ListKind KindOf(HWND h, bool combo) {
-  DWORD style = StyleOf(h);
+// Told from the style bits alone: inlined where each line is added.
+[[gnu::always_inline]] inline ListKind KindOf(DWORD style, bool combo) {
   if (combo)
     return {true, (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0, (style & CBS_OWNERDRAWVARIABLE) != 0,
             !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (style & CBS_HASSTRINGS),
@@ -65,13 +66,14 @@ ListKind KindOf(HWND h, bool combo) {
           !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS),
           (style & LBS_SORT) != 0};
 }
+ListKind KindOf(HWND h, bool combo) { return KindOf(StyleOf(h), combo); }
 
 bool MultiSelect(HWND h) { return (StyleOf(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 bool Valid(const ListState& s, WPARAM index) { return static_cast<std::size_t>(index) < s.items.size(); }
 
-int Compare(const std::u16string& a, const std::u16string& b) {
-  std::u16string x = a, y = b;
+int Compare(std::u16string_view a, std::u16string_view b) {
+  std::u16string x(a), y(b);
   for (auto* t : {&x, &y})
     for (auto& c : *t)
       if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
@@ -149,34 +151,36 @@ void SelectOne(HWND h, ListState& s, bool combo, int index) {
   }
 }
 
+// The item is made in its place in the list; its text takes over the
+// storage of a spare one. The list's style is read through its state, which
+// holds the window: no second lookup of the handle per item.
 LRESULT AddItem(HWND h, ListState& s, bool combo, LPARAM lp, LRESULT at) {
-  ListKind kind = KindOf(h, combo);
-  Item item;
-  if (kind.hasStrings) {
-    auto* text = reinterpret_cast<LPCWSTR>(lp);
-    if (text) {
-      if (!s.spare.empty()) {
-        item.text = std::move(s.spare.back());
-        s.spare.pop_back();
-      }
-      item.text.assign(text, plat::WLen(text));
-    }
-  } else {
-    item.data = static_cast<ULONG_PTR>(lp);
-  }
+  const ListKind kind = KindOf(StyleOf(s), combo);
+  auto* text = kind.hasStrings ? reinterpret_cast<LPCWSTR>(lp) : nullptr;
+  const std::u16string_view view = text ? std::u16string_view(text, plat::WLen(text)) : std::u16string_view();
   std::size_t index = s.items.size();
   if (at >= 0) {
     if (static_cast<std::size_t>(at) > s.items.size()) return LB_ERR;
     index = static_cast<std::size_t>(at);
   } else if (kind.sorted && kind.hasStrings) {
     index = 0;
-    while (index < s.items.size() && Compare(s.items[index].text, item.text) <= 0) ++index;
+    while (index < s.items.size() && Compare(s.items[index].text, view) <= 0) ++index;
   }
-  item.height = s.itemHeight;
+  const ULONG_PTR data = kind.hasStrings ? 0 : static_cast<ULONG_PTR>(lp);
+  UINT height = s.itemHeight;
   if (kind.variable)
-    item.height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight,
-                                  item.data);
-  s.items.insert(s.items.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    height = SendMeasureItem(h, combo ? ODT_COMBOBOX : ODT_LISTBOX, static_cast<UINT>(index), s.itemHeight, data);
+  Item& item = index == s.items.size() ? s.items.emplace_back()
+                                        : *s.items.emplace(s.items.begin() + static_cast<std::ptrdiff_t>(index));
+  if (text) {
+    if (!s.spare.empty()) {
+      item.text = std::move(s.spare.back().text);
+      s.spare.pop_back();
+    }
+    item.text.assign(view);
+  }
+  item.data = data;
+  item.height = height;
   if (s.current >= static_cast<int>(index)) ++s.current;
   Invalidate(h, s);
   return static_cast<LRESULT>(index);
@@ -195,9 +199,12 @@ LRESULT ListMessage(HWND h, ListState& s, bool combo, UINT msg, WPARAM wp, LPARA
       Invalidate(h, s);
       return static_cast<LRESULT>(s.items.size());
     case LB_RESETCONTENT:
-      for (Item& item : s.items)
-        if (!item.text.empty()) s.spare.push_back(std::move(item.text));
-      s.items.clear();
+      if (s.spare.empty()) {
+        s.spare.swap(s.items);
+      } else {
+        for (Item& item : s.items) s.spare.push_back(std::move(item));
+        s.items.clear();
+      }
       s.current = -1;
       s.top = 0;
       Invalidate(h, s);

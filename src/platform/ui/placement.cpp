@@ -98,7 +98,11 @@ RECT FrameWidths(DWORD style, DWORD exStyle) {
 RECT ScreenRect(const Window& w) {
   RECT r = w.rect;
   if (w.parent) {
-    if (auto p = FindQuiet(w.parent)) {
+    // A parent of the calling thread is read without a count on it.
+    WindowPtr counted;
+    const Window* p = FindOwn(w.parent);
+    if (p == nullptr) p = (counted = FindQuiet(w.parent)).get();
+    if (p != nullptr) {
       POINT o = ClientOrigin(*p);
       r = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
     }
@@ -193,6 +197,7 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, 
     Guard g(Lock());
     w->rect = next;
     if (!(flags & SWP_NOZORDER)) {
+      ChildListChange change(w->parent);
       std::vector<HWND>& siblings = w->parent ? FindQuiet(w->parent)->children : TopLevel();
       siblings.erase(std::find(siblings.begin(), siblings.end(), hwnd));
       if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)
@@ -225,9 +230,11 @@ extern "C" BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL 
 }
 
 extern "C" BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  auto w = Find(hwnd);
-  if (!w || !rect) return FALSE;
+  // Under the lock the row is read in place, without a count on it.
   Guard g(Lock());
+  const Window* w = PeekLocked(hwnd);
+  if (!w) return plat::Fail(ERROR_INVALID_WINDOW_HANDLE);
+  if (!rect) return FALSE;
   *rect = ScreenRect(*w);
   return TRUE;
 }

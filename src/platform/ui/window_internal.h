@@ -28,9 +28,14 @@ struct WindowClass {
 struct DialogInfo;
 
 // The state a control class keeps in its window; each class derives its own.
+struct Window;
 struct ControlState {
   virtual ~ControlState() = default;
   HBRUSH background = nullptr;  // the brush of the last paint
+  // The window that holds the state, set when ControlOf makes it: whoever
+  // holds the state holds the window, so a control reads its own style
+  // through it without looking the handle up again.
+  const Window* window = nullptr;
 };
 
 struct Window {
@@ -46,6 +51,9 @@ struct Window {
   HWND parent = nullptr;         // child windows
   HWND owner = nullptr;          // top-level windows
   std::vector<HWND> children;    // z-order, top first
+  // Where the window last stood among its siblings, a hint GetWindow checks
+  // before it searches; read and written under the lock.
+  std::size_t siblingAt = 0;
   RECT rect{};                   // in the parent's client coordinates, or the screen
   std::u16string text;
   std::vector<BYTE> extra;       // the class's window extra bytes
@@ -98,6 +106,21 @@ Window* PeekLocked(HWND hwnd);
 // ownership: valid until the calling thread destroys a window; null for a
 // window of another thread or none.
 Window* FindOwn(HWND hwnd);
+// A change of a window's child list (children added, removed or put in
+// another order), made by a caller that holds the lock, around the change:
+// when it ends, the children's links that GetWindow steps along without the
+// lock are rewritten under the window's sequence count, which is odd while
+// the change lasts. A null window (the top-level list) keeps no links.
+class ChildListChange {
+ public:
+  explicit ChildListChange(HWND parent);
+  ~ChildListChange();
+  ChildListChange(const ChildListChange&) = delete;
+  ChildListChange& operator=(const ChildListChange&) = delete;
+
+ private:
+  HWND parent_;
+};
 // The calling thread's queue (made on first use); callers hold the lock.
 ThreadQueue& MyQueue();
 // The queue of a thread; callers hold the lock.
@@ -166,6 +189,7 @@ std::shared_ptr<T> ControlOf(HWND hwnd) {
     Guard g(Lock());
     if (!w->control) {
       w->control = std::make_shared<T>();
+      w->control->window = w.get();
       w->controlMade.store(w->control.get(), std::memory_order_release);
     }
     made = w->control.get();

@@ -23,23 +23,31 @@ ATOM g_nextAtom = 0xC000;
 // number. Rows stand in chunks that are never moved or freed, so the thread
 // that made a window, the only one that can destroy it, reads its row
 // without the lock: the row's owner is that thread while the window lives.
-// Each row costs 24 bytes for the life of the process (kChunkRows rows a
-// chunk, at most kMaxChunks chunks: 64M handles).
+// A child's row also holds its links in its parent's child list (the
+// parent's row and the next sibling), and a parent's row its top child,
+// rewritten under the parent's sequence count whenever the list changes
+// (ChildListChange), so that thread steps to the top child and the next
+// sibling without the lock even while another thread changes the list. Each
+// row costs 56 bytes for the life of the process (kChunkRows rows a chunk,
+// at most kMaxChunks chunks: 64M handles).
 struct WindowRow {
   std::atomic<pthread_t> owner{0};
   WindowPtr window;
+  std::atomic<WindowRow*> parent{nullptr};  // null for a top-level window or one leaving its list
+  std::atomic<HWND> next{nullptr};    // the next sibling in z-order, null for the last
+  std::atomic<HWND> first{nullptr};   // the top child, null for none
+  std::atomic<std::uint32_t> childSeq{0};  // odd while the window's child list changes
 };
 constexpr std::size_t kChunkRows = 4096;
 constexpr std::size_t kMaxChunks = 16384;
 std::atomic<WindowRow*> g_chunks[kMaxChunks];
 
-WindowRow* RowOf(HWND hwnd) {
-  const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
-  if (value < kFirstHandle || (value - kFirstHandle) % 2 != 0) return nullptr;
-  const std::size_t index = (value - kFirstHandle) / 2;
-  if (index / kChunkRows >= kMaxChunks) return nullptr;
-  WindowRow* chunk = g_chunks[index / kChunkRows].load(std::memory_order_acquire);
-  return chunk != nullptr ? &chunk[index % kChunkRows] : nullptr;
+// A value below the first handle wraps to a step past the table.
+inline WindowRow* RowOf(HWND hwnd) {
+  const std::uintptr_t step = reinterpret_cast<std::uintptr_t>(hwnd) - kFirstHandle;
+  if ((step & 1) != 0 || step / 2 >= kChunkRows * kMaxChunks) return nullptr;
+  WindowRow* chunk = g_chunks[step / 2 / kChunkRows].load(std::memory_order_acquire);
+  return chunk != nullptr ? &chunk[step / 2 % kChunkRows] : nullptr;
 }
 
 // The row of a new handle, its chunk made when it is the first; callers
@@ -85,10 +93,47 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance, bool an
 void Unlink(Window& w) {
   auto drop = [&](std::vector<HWND>& list) { list.erase(std::remove(list.begin(), list.end(), w.handle), list.end()); };
   if (w.parent) {
+    ChildListChange change(w.parent);
     if (auto p = FindQuiet(w.parent)) drop(p->children);
+    if (WindowRow* row = RowOf(w.handle)) row->parent.store(nullptr, std::memory_order_relaxed);
   } else {
     drop(TopLevel());
   }
+}
+
+// The next sibling of a child window of the calling thread, read without the
+// lock: its parent's sequence count is even and unchanged around the read,
+// and the window still names that parent. False when it must be read under
+// the lock (another thread is changing the list, a top-level window, a
+// window of another thread or none).
+// The top child of a window of the calling thread, read without the lock
+// under the window's own sequence count, as the next sibling is. False when
+// it must be read under the lock.
+bool FirstChildQuiet(HWND hwnd, HWND* first) {
+  WindowRow* row = RowOf(hwnd);
+  if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
+  const std::uint32_t before = row->childSeq.load(std::memory_order_acquire);
+  if ((before & 1) != 0) return false;
+  const HWND found = row->first.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (row->childSeq.load(std::memory_order_relaxed) != before) return false;
+  *first = found;
+  return true;
+}
+
+bool NextSiblingQuiet(HWND hwnd, HWND* next) {
+  WindowRow* row = RowOf(hwnd);
+  if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
+  WindowRow* parentRow = row->parent.load(std::memory_order_acquire);
+  if (parentRow == nullptr) return false;
+  const std::uint32_t before = parentRow->childSeq.load(std::memory_order_acquire);
+  if ((before & 1) != 0) return false;
+  const HWND found = row->next.load(std::memory_order_relaxed);
+  const WindowRow* still = row->parent.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (parentRow->childSeq.load(std::memory_order_relaxed) != before || still != parentRow) return false;
+  *next = found;
+  return true;
 }
 
 bool SlotInExtra(const Window& w, int index) {
@@ -96,6 +141,30 @@ bool SlotInExtra(const Window& w, int index) {
 }
 
 }  // namespace
+
+ChildListChange::ChildListChange(HWND parent) : parent_(parent) {
+  if (WindowRow* row = RowOf(parent)) {
+    row->childSeq.store(row->childSeq.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
+}
+
+ChildListChange::~ChildListChange() {
+  WindowRow* row = RowOf(parent_);
+  if (row == nullptr) return;
+  const Window* p = PeekLocked(parent_);
+  row->first.store(p != nullptr && !p->children.empty() ? p->children.front() : nullptr, std::memory_order_relaxed);
+  if (p != nullptr) {
+    const std::vector<HWND>& list = p->children;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (WindowRow* child = RowOf(list[i])) {
+        child->next.store(i + 1 < list.size() ? list[i + 1] : nullptr, std::memory_order_relaxed);
+        child->parent.store(row, std::memory_order_relaxed);
+      }
+    }
+  }
+  row->childSeq.store(row->childSeq.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 std::recursive_mutex& Lock() {
   static std::recursive_mutex lock;
@@ -202,6 +271,7 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_CHILD) {
       w->parent = parent;
       w->id = reinterpret_cast<LONG_PTR>(menuOrId);
+      ChildListChange change(parent);
       p->children.push_back(w->handle);  // new children go to the bottom
     } else {
       // The owner of a top-level window is the top-level ancestor of the
@@ -374,10 +444,14 @@ extern "C" BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 extern "C" HWND GetParent(HWND hwnd) {
+  auto parentOf = [](const Window& w) {
+    if (w.style & WS_CHILD) return w.parent;
+    return (w.style & WS_POPUP) ? w.owner : nullptr;
+  };
+  // The calling thread's own window is read without a count on it.
+  if (const Window* own = FindOwn(hwnd)) return parentOf(*own);
   auto w = Find(hwnd);
-  if (!w) return nullptr;
-  if (w->style & WS_CHILD) return w->parent;
-  return (w->style & WS_POPUP) ? w->owner : nullptr;
+  return w ? parentOf(*w) : nullptr;
 }
 
 extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
@@ -389,10 +463,12 @@ extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
   HWND old = w->parent;
   Unlink(*w);
   w->parent = newParent;
-  if (newParent)
+  if (newParent) {
+    ChildListChange change(newParent);
     FindQuiet(newParent)->children.insert(FindQuiet(newParent)->children.begin(), hwnd);
-  else
+  } else {
     TopLevel().insert(TopLevel().begin(), hwnd);
+  }
   return old;
 }
 
@@ -406,10 +482,13 @@ extern "C" HWND GetAncestor(HWND hwnd, UINT flags) {
   return w->handle;
 }
 
-extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
-  // Under the lock the rows are read in place, without counts on them.
+namespace {
+
+// GetWindow under the lock, where the rows are read in place, without counts
+// on them.
+[[gnu::noinline]] HWND GetWindowLocked(HWND hwnd, UINT cmd) {
   Guard g(Lock());
-  const Window* w = PeekLocked(hwnd);
+  Window* w = PeekLocked(hwnd);
   if (!w) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, HWND{});
   if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (cmd == GW_OWNER) return w->owner;
@@ -419,9 +498,12 @@ extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
         return t;
     return nullptr;
   }
-  std::vector<HWND>* siblings = &TopLevel();
-  if (w->parent) siblings = &PeekLocked(w->parent)->children;
-  auto it = std::find(siblings->begin(), siblings->end(), hwnd);
+  std::vector<HWND>* siblings = w->parent ? &PeekLocked(w->parent)->children : &TopLevel();
+  // A walk over siblings finds each one where the last step left it.
+  auto it = w->siblingAt < siblings->size() && (*siblings)[w->siblingAt] == hwnd
+                ? siblings->begin() + static_cast<std::ptrdiff_t>(w->siblingAt)
+                : std::find(siblings->begin(), siblings->end(), hwnd);
+  if (it != siblings->end()) w->siblingAt = static_cast<std::size_t>(it - siblings->begin());
   switch (cmd) {
     case GW_HWNDFIRST: return siblings->front();
     case GW_HWNDLAST: return siblings->back();
@@ -431,10 +513,18 @@ extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
   }
 }
 
+}  // namespace
+
+extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
+  if (HWND next = nullptr; cmd == GW_HWNDNEXT && NextSiblingQuiet(hwnd, &next)) return next;
+  if (HWND first = nullptr; cmd == GW_CHILD && FirstChildQuiet(hwnd, &first)) return first;
+  return GetWindowLocked(hwnd, cmd);
+}
+
 extern "C" HWND GetTopWindow(HWND hwnd) {
+  if (hwnd) return GetWindow(hwnd, GW_CHILD);
   Guard g(Lock());
-  if (!hwnd) return TopLevel().empty() ? nullptr : TopLevel().front();
-  return GetWindow(hwnd, GW_CHILD);
+  return TopLevel().empty() ? nullptr : TopLevel().front();
 }
 
 extern "C" HWND GetDesktopWindow() { return nullptr; }
@@ -501,9 +591,10 @@ extern "C" int GetDlgCtrlID(HWND hwnd) {
 }
 
 extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
-  auto w = Find(hwnd);
-  if (!w) return 0;
+  // Under the lock the row is read in place, without a count on it.
   Guard g(Lock());
+  const Window* w = PeekLocked(hwnd);
+  if (!w) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, LONG_PTR{0});
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc.load());
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);

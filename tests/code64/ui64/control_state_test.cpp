@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/settings_items.h"
@@ -178,6 +179,47 @@ TEST_F(ControlStateTest, ResolveOptionValue) {
   entry = reinterpret_cast<const ValueRule*>(first);
   EXPECT_EQ(UiResolveOptionValue(model_.Node("KPD_FuncSelectSort"), first, &entry), 0);
   EXPECT_EQ(entry, nullptr);
+}
+
+// A walk over a page's windows asks whether each is one of the page's
+// controls, starting where the last one was found: in every order (the
+// array's, reversed, foreign windows between, a control without a window,
+// one window shared by two controls) the answer is the search's.
+TEST_F(ControlStateTest, ControlWindowsOfAWalkAnswerAsTheSearch) {
+  auto window = [](std::uintptr_t v) { return reinterpret_cast<HWND>(v); };
+  ControlEntry controls[5] = {};
+  const std::uintptr_t windows[5] = {0x10, 0x12, 0, 0x16, 0x12};
+  for (int i = 0; i < 5; ++i) controls[i].hwnd = window(windows[i]);
+  PageDescriptor page{};
+  page.controls = controls;
+  page.controlCount = 5;
+  const struct {
+    const char* order;
+    std::vector<std::uintptr_t> walk;
+    std::int16_t start;
+  } cases[] = {
+      {"the array's", {0x10, 0x12, 0x16}, 0},
+      {"reversed", {0x16, 0x12, 0x10}, 0},
+      {"foreign windows between", {0x30, 0x10, 0x32, 0x12, 0x16, 0x34}, 0},
+      {"a start past the array", {0x12, 0x10, 0x16}, 7},
+      {"a start before it", {0x16, 0x10}, -3},
+      {"the shared window twice", {0x12, 0x12, 0x16, 0x12}, 3},
+  };
+  for (const auto& c : cases) {
+    std::int16_t next = c.start;
+    for (std::uintptr_t w : c.walk) {
+      const ControlEntry* found = UiFindControlByHwnd(ctx(), &page, window(w));
+      EXPECT_EQ(UiIsPageControlWindow(&page, window(w), &next), found != nullptr) << c.order << " " << std::hex << w;
+      if (found != nullptr) {
+        ASSERT_GT(next, 0) << c.order;
+        EXPECT_EQ(controls[next - 1].hwnd, window(w)) << c.order << " " << std::hex << w;
+      }
+    }
+  }
+  std::int16_t next = 0;
+  EXPECT_FALSE(UiIsPageControlWindow(&page, nullptr, &next)) << "controls without a window are no match";
+  PageDescriptor empty{};
+  EXPECT_FALSE(UiIsPageControlWindow(&empty, window(0x10), &next));
 }
 
 TEST_F(ControlStateTest, ItemsByControlAndWindow) {

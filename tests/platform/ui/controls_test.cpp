@@ -479,7 +479,13 @@ TEST_F(Controls, ListsFilledAgainHoldTheirNewTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND h = Make(c.cls, c.style, u"", 10, 10, 120, 100);
-    for (const std::u16string& t : c.first) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    // Filled and emptied in turn, so a reset finds the lines an earlier one
+    // removed all taken over, some of them left, or all left (an empty list
+    // emptied again).
+    for (const auto* fill : {&c.first, &c.second, &c.first}) {
+      for (const std::u16string& t : *fill) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
+      SendMessageW(h, c.reset, 0, 0);
+    }
     SendMessageW(h, c.reset, 0, 0);
     for (const std::u16string& t : c.second) SendMessageW(h, c.add, 0, reinterpret_cast<LPARAM>(t.c_str()));
     std::vector<std::u16string> held;
@@ -500,6 +506,44 @@ TEST_F(Controls, ListsFilledAgainHoldTheirNewTexts) {
   for (LPARAM data : {21, 22, 23}) SendMessageW(h, LB_ADDSTRING, 0, data);
   for (LRESULT i = 0; i < 3; ++i) EXPECT_EQ(SendMessageW(h, LB_GETITEMDATA, static_cast<WPARAM>(i), 0), 21 + i);
   DestroyWindow(h);
+}
+
+// Lists of different kinds filled in turn each insert by their own style:
+// a list's state reads the style of the window that holds it, never
+// another list's.
+TEST_F(Controls, ListsFilledInTurnInsertByTheirOwnStyle) {
+  struct Kind {
+    const char* name;
+    const char16_t* cls;
+    DWORD style;
+    UINT add, count, text;
+    std::vector<std::u16string> expected;
+  };
+  const Kind kinds[] = {
+      {"list", WC_LISTBOXW, 0, LB_ADDSTRING, LB_GETCOUNT, LB_GETTEXT, {u"delta", u"Alpha", u"charlie", u"bravo"}},
+      {"sorted list", WC_LISTBOXW, LBS_SORT, LB_ADDSTRING, LB_GETCOUNT, LB_GETTEXT,
+       {u"Alpha", u"bravo", u"charlie", u"delta"}},
+      {"sorted combo", WC_COMBOBOXW, CBS_DROPDOWNLIST | CBS_SORT, CB_ADDSTRING, CB_GETCOUNT, CB_GETLBTEXT,
+       {u"Alpha", u"bravo", u"charlie", u"delta"}},
+      {"combo", WC_COMBOBOXW, CBS_DROPDOWNLIST, CB_ADDSTRING, CB_GETCOUNT, CB_GETLBTEXT,
+       {u"delta", u"Alpha", u"charlie", u"bravo"}},
+  };
+  std::vector<HWND> windows;
+  for (const Kind& k : kinds) windows.push_back(Make(k.cls, k.style, u"", 10, 10, 120, 100));
+  for (const char16_t* line : {u"delta", u"Alpha", u"charlie", u"bravo"})
+    for (std::size_t i = 0; i < windows.size(); ++i)
+      SendMessageW(windows[i], kinds[i].add, 0, reinterpret_cast<LPARAM>(line));
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    SCOPED_TRACE(kinds[i].name);
+    std::vector<std::u16string> held;
+    for (LRESULT at = 0; at < SendMessageW(windows[i], kinds[i].count, 0, 0); ++at) {
+      WCHAR text[32] = {};
+      SendMessageW(windows[i], kinds[i].text, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+      held.emplace_back(text);
+    }
+    EXPECT_EQ(held, kinds[i].expected);
+    DestroyWindow(windows[i]);
+  }
 }
 
 // A list's procedure given a window of another class finds no list state

@@ -1,6 +1,9 @@
 // Windows and classes: handles, threads, slots, relations, z-order,
 // destruction order, visibility, capture, screen and class lookups.
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -172,6 +175,145 @@ TEST_F(Windows, RelationsAndZOrder) {
   EXPECT_EQ(GetAncestor(third, GA_ROOT), top);
   SetWindowPos(third, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(GetTopWindow(top), third);
+}
+
+// The names of a parent's children from the top, stepping down (the step a
+// thread takes on its own windows without the lock) and, reversed, up from
+// the last (taken under the lock): both walks see the same list.
+Strings ChildrenDown(HWND parent) {
+  Strings names;
+  for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr && names.size() < 64; c = GetWindow(c, GW_HWNDNEXT))
+    names.push_back(UiTest::Name(c));
+  return names;
+}
+Strings ChildrenUp(HWND parent) {
+  Strings names;
+  HWND first = GetWindow(parent, GW_CHILD);
+  for (HWND c = first ? GetWindow(first, GW_HWNDLAST) : nullptr; c != nullptr && names.size() < 64;
+       c = GetWindow(c, GW_HWNDPREV))
+    names.insert(names.begin(), UiTest::Name(c));
+  return names;
+}
+
+// Every change of a child list shows in the next step of a walk over it and
+// in its top child: children made (here and by another thread), destroyed
+// (down to none), put on top, at the bottom and after another, moved to
+// another parent and made top-level.
+TEST_F(Windows, SiblingStepsFollowEveryChangeOfTheList) {
+  HWND top = MakeWindow("top");
+  HWND page = MakeWindow("page", top), other = MakeWindow("other", top);
+  HWND a = MakeWindow("a", page), b = MakeWindow("b", page), c = MakeWindow("c", page), d = MakeWindow("d", page);
+  MakeWindow("x", other);
+  HWND theirs = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  std::thread worker;
+  auto advance = [&](int to) {
+    std::unique_lock<std::mutex> lock(m);
+    stage = to;
+    cv.notify_all();
+    cv.wait(lock, [&] { return stage == to + 1; });
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Strings page, other;
+  };
+  const Step steps[] = {
+      {"made", [] {}, {"a", "b", "c", "d"}, {"x"}},
+      {"destroyed in the middle", [&] { DestroyWindow(b); }, {"a", "c", "d"}, {"x"}},
+      {"put on top", [&] { SetWindowPos(d, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, {"d", "a", "c"}, {"x"}},
+      {"put at the bottom", [&] { SetWindowPos(d, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       {"a", "c", "d"}, {"x"}},
+      {"put after another", [&] { SetWindowPos(d, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, {"a", "d", "c"}, {"x"}},
+      {"moved to another parent", [&] { SetParent(a, other); }, {"d", "c"}, {"a", "x"}},
+      {"made top-level", [&] { SetParent(c, nullptr); }, {"d"}, {"a", "x"}},
+      {"made by another thread",
+       [&] {
+         worker = std::thread([&] {
+           HWND e = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, page, nullptr, nullptr, nullptr);
+           SetName(e, "e");
+           std::unique_lock<std::mutex> lock(m);
+           theirs = e;
+           stage = 2;
+           cv.notify_all();
+           cv.wait(lock, [&] { return stage == 3; });
+           DestroyWindow(e);
+           stage = 4;
+           cv.notify_all();
+         });
+         std::unique_lock<std::mutex> lock(m);
+         cv.wait(lock, [&] { return stage == 2; });
+       },
+       {"d", "e"}, {"a", "x"}},
+      {"destroyed by its thread", [&] { advance(3); }, {"d"}, {"a", "x"}},
+      {"the last one destroyed", [&] { DestroyWindow(d); }, {}, {"a", "x"}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(ChildrenDown(page), step.page) << step.what;
+    EXPECT_EQ(ChildrenUp(page), step.page) << step.what;
+    EXPECT_EQ(ChildrenDown(other), step.other) << step.what;
+    EXPECT_EQ(ChildrenUp(other), step.other) << step.what;
+  }
+  worker.join();
+  // A window that went is no step; a top-level window steps along the
+  // top-level list.
+  SetLastError(0);
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(GetWindow(theirs, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetTopWindow(nullptr), c);
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), GetWindow(GetWindow(c, GW_HWNDFIRST), GW_HWNDNEXT));
+  EXPECT_NE(GetWindow(c, GW_HWNDNEXT), nullptr);
+}
+
+// While another thread keeps making, reordering and destroying its own
+// children of this thread's window, on top of the list and at its bottom,
+// this thread's steps over its own children, read without the lock, always
+// give the next of them, the last one's step gives nothing or a window of
+// the other thread, and the window's top child is the first of its own or
+// a window of the other thread.
+TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
+  HWND page = MakeWindow("page");
+  std::vector<HWND> mine;
+  for (int i = 0; i < 5; ++i) mine.push_back(MakeWindow("mine", page));
+  std::atomic<bool> done{false};
+  std::mutex m;
+  std::vector<HWND> theirs;
+  std::thread worker([&] {
+    for (int round = 0; round < 2000; ++round) {
+      std::vector<HWND> made;
+      for (int i = 0; i < 4; ++i) {
+        made.push_back(CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, page, nullptr, nullptr, nullptr));
+        std::lock_guard<std::mutex> lock(m);
+        theirs.push_back(made.back());
+      }
+      for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      for (HWND h : made) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      for (HWND h : made) DestroyWindow(h);
+    }
+    done = true;
+  });
+  std::vector<HWND> lastSteps, tops;
+  int wrong = 0, topsOfMine = 0;
+  while (!done) {
+    for (std::size_t i = 0; i + 1 < mine.size(); ++i)
+      if (GetWindow(mine[i], GW_HWNDNEXT) != mine[i + 1]) ++wrong;
+    if (HWND after = GetWindow(mine.back(), GW_HWNDNEXT); after != nullptr && lastSteps.size() < 100000)
+      lastSteps.push_back(after);
+    const HWND top = GetWindow(page, GW_CHILD);
+    if (top == mine.front()) ++topsOfMine;
+    else if (tops.size() < 100000) tops.push_back(top);
+  }
+  worker.join();
+  EXPECT_EQ(wrong, 0);
+  for (HWND h : lastSteps) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+  for (HWND h : tops) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+  EXPECT_EQ(GetWindow(mine.back(), GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetWindow(page, GW_CHILD), mine.front());
+  EXPECT_EQ(GetTopWindow(page), mine.front());
 }
 
 TEST_F(Windows, DestroyOrderAndOwnedWindows) {

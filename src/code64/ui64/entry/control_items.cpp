@@ -48,6 +48,15 @@ BYTE* UiSetControlText(SettingsContext* ctx, std::int16_t controlId, const WCHAR
   return item != nullptr ? CtxSetItemText(ctx, item, text) : nullptr;
 }
 
+bool UiFindPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next) {
+  if (hwnd == nullptr || page == nullptr || page->controls == nullptr) return false;
+  std::int16_t at = 0;
+  while (at < page->controlCount && page->controls[at].hwnd != hwnd) ++at;
+  if (at == page->controlCount) return false;
+  *next = static_cast<std::int16_t>(at + 1);
+  return true;
+}
+
 PageDescriptor* UiFindPageByHwnd(SettingsContext* ctx, HWND hwnd) {
   if (ctx == nullptr || ctx->pages == nullptr || hwnd == nullptr) return nullptr;
   for (std::int16_t i = 0; i < ctx->pages->count; ++i) {

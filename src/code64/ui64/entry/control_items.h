@@ -24,6 +24,22 @@ BYTE* UiSetControlText(SettingsContext* ctx, std::int16_t controlId, const WCHAR
 // without one) whose window is hwnd; null for none and for a null window.
 PageDescriptor* UiFindPageByHwnd(SettingsContext* ctx, HWND hwnd);
 ControlEntry* UiFindControlByHwnd(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
+// Whether hwnd is the window of one of the page's controls, as
+// UiFindControlByHwnd(ctx, page, hwnd) != null answers, for a walk over the
+// page's windows in z-order: the controls' windows are made in array order,
+// so *next (updated) names the control whose window the walk is expected to
+// meet next; a window found there costs one comparison, any other is
+// looked for in the whole array (UiFindPageControlWindow).
+bool UiFindPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next);
+inline bool UiIsPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next) {
+  const std::int16_t at = *next;
+  if (hwnd != nullptr && page != nullptr && page->controls != nullptr && at >= 0 && at < page->controlCount &&
+      page->controls[at].hwnd == hwnd) {
+    *next = static_cast<std::int16_t>(at + 1);
+    return true;
+  }
+  return UiFindPageControlWindow(page, hwnd, next);
+}
 
 // The first alert row (of a chain) whose condition holds, else null.
 const AlertRow* UiFirstActiveConflict(const AlertRow* rows, SettingsContext* ctx);

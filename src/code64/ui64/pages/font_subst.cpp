@@ -93,16 +93,17 @@ SubstLine SplitLine(std::u16string_view line) {
 }
 
 // The line of a face and its device font (each cut at 32 characters), built
-// in place: at most kLineChars characters and the terminator.
+// in place: at most kLineChars characters and the terminator. The padding
+// and the separator are one piece, the tail of 31 blanks and " > ": a face
+// of 31 characters or more takes the separator alone.
 void BuildLine(std::u16string_view face, std::u16string_view device, WCHAR* out) {
+  static constexpr std::u16string_view kPadded = u"                                > ";
+  static_assert(kPadded.size() == kDeviceStart && kPadded.ends_with(kSeparator));
   face = face.substr(0, kFontNameChars);
   device = device.substr(0, kFontNameChars);
-  // The padding is copied from a line of blanks rather than stored one by one.
-  static constexpr std::u16string_view kBlanks = u"                               ";
-  static_assert(kBlanks.size() == kPaddedFace);
+  const std::size_t tail = std::max(kPadded.size() - std::min(face.size(), kPadded.size()), kSeparator.size());
   WCHAR* at = std::copy(face.begin(), face.end(), out);
-  if (face.size() < kBlanks.size()) at = std::copy_n(kBlanks.begin(), kBlanks.size() - face.size(), at);
-  at = std::copy(kSeparator.begin(), kSeparator.end(), at);
+  at = std::copy(kPadded.end() - static_cast<std::ptrdiff_t>(tail), kPadded.end(), at);
   at = std::copy(device.begin(), device.end(), at);
   *at = 0;
 }

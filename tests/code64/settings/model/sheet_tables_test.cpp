@@ -249,10 +249,13 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
             return &v < &c && v.type != 1 && v.type != 4 && ResolveItem(v.item) == item;
           }))
         faults.push_back(Where(p, c.id) + "a label of item " + std::to_string(item) + " before its value control");
-      // Display units only on numeric controls bound to an item in dots.
+      // Display units exactly on the numeric controls bound to an item in
+      // dots: without them a typed length would be stored as raw dots.
       const bool length = (c.type == 63 || c.type == 23 || c.type == 81) && dotItems.count(item) != 0;
       if ((c.flags & 0x80000000u) != 0 && !length)
         faults.push_back(Where(p, c.id) + "display-unit flag on a control that shows no length");
+      if ((c.flags & 0x80000000u) == 0 && length)
+        faults.push_back(Where(p, c.id) + "a length in dots shown without display units");
       // Extra blocks only on the types that read them.
       if (!c.extra.empty() && c.type != 2 && c.type != 21 && c.type != 43 && c.type != 48 && c.type != 42 &&
           c.type != 47 && c.type != 49 && c.type != 61 && c.type != 84 && c.type != 104)
@@ -355,6 +358,13 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
        "page 1018 control 2419: display-unit flag on a control that shows no length"},
       {"display units on a density", 1022, "help=22416", "help=22416 flags=0x80000000",
        "page 1022 control 2322: display-unit flag on a control that shows no length"},
+      // A length in dots edited without display units stores what is typed
+      // as dots: an edit on a finishing-page row, a spin on the margin dialog.
+      {"margin edit in dots", 1004, "3303 KPD_IDC_FINISH_CHOICE_OUTPUT 48 kdmOutputTrayID 188 76 55 80",
+       "3303 KPD_IDC_FINISH_EDIT_MARGIN_ODD 63 kdmMarginOdd 188 76 45 13",
+       "page 1004 control 3303: a length in dots shown without display units"},
+      {"shift spin in dots", 1024, "buddy=2396 flags=0x80000000", "buddy=2396",
+       "page 1024 control 3920: a length in dots shown without display units"},
       {"named control renamed", 4024, "3039 KPD_IDC_DENSITY_BMP_SAMPLE", "3039 KPD_IDC_DENSITY_BMP_PICTURE",
        "control 3039 KPD_IDC_DENSITY_BMP_SAMPLE: on no page"},
       {"control named without its id", 1004, "2104 KPD_IDC_FINISH_STATIC_STAPLE",

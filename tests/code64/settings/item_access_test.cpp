@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code64/settings/context/static_tables.h"
@@ -114,8 +115,86 @@ TEST(ItemAccess, BitItemsTouchOnlyTheirBit) {
     CtxWriteItemValue(c.get(), item, 2);  // any non-zero value sets the bit
     EXPECT_EQ(c.block()[at], (0x5A & ~mask) | mask);
     EXPECT_EQ(CtxReadItemValue(c.get(), item), 1u);
+    EXPECT_EQ(CtxGetItemValue(c.get(), static_cast<std::uint16_t>(item->id)), 1u);
     CtxWriteItemValue(c.get(), item, 0);
     EXPECT_EQ(c.block()[at], 0x5A & ~mask);
+    EXPECT_EQ(CtxReadItemValue(c.get(), item), 0u);
+    EXPECT_EQ(CtxGetItemValue(c.get(), static_cast<std::uint16_t>(item->id)), 0u);
+  }
+}
+
+// Every value kind in every part, with field sizes around each kind's need
+// and fields at a part's start and at the block's very end: the read by id
+// (inline for the usual item) and the read by record give what the kind's
+// byte-wise definition gives. Numbers: their low 1, 2 or 4 little-endian
+// bytes, signed kinds sign-extended to 32 bits, 0 when the field is shorter;
+// bit kind 16 + n: bit n % 8 of byte n / 8, 0 when the field has no such
+// byte; the other kinds: the field's address; no field inside the block: 0.
+TEST(ItemAccess, ReadsByIdAndByRecordFollowTheByteWiseDefinitionOfEveryKind) {
+  ItemContext c;
+  std::uint32_t seed = 99;
+  for (std::uint32_t i = 0; i < kSettingsBlockSize; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    c.block()[i] = static_cast<BYTE>(seed >> 16);
+  }
+  const std::uint16_t ids[] = {8, 10004};  // a row of each half of the table
+  const std::pair<ItemPart, std::uint32_t> parts[] = {
+      {ItemPart::Devmode, kPartDevmodeOffset}, {ItemPart::Device, kPartDeviceOffset}, {ItemPart::Work, kPartWorkOffset}};
+  auto expected = [&](ValueKind kind, std::uint32_t start, std::uint32_t size) -> std::uint64_t {
+    if (start + size > kSettingsBlockSize) return 0;
+    const BYTE* at = c.block() + start;
+    const int k = static_cast<int>(kind);
+    if (IsBitKind(kind)) {
+      const int n = k - static_cast<int>(ValueKind::FirstBit);
+      return static_cast<std::uint32_t>(n / 8) < size ? (at[n / 8] >> (n % 8)) & 1u : 0u;
+    }
+    std::uint32_t need = 0;
+    bool sign = false;
+    switch (kind) {
+      case ValueKind::Signed8: need = 1, sign = true; break;
+      case ValueKind::Signed16: need = 2, sign = true; break;
+      case ValueKind::Unsigned8: need = 1; break;
+      case ValueKind::Unsigned16: need = 2; break;
+      case ValueKind::Word32:
+      case ValueKind::Unsigned32: need = 4; break;
+      default: return reinterpret_cast<std::uintptr_t>(at);
+    }
+    if (size < need) return 0;
+    std::uint32_t v = 0;
+    for (std::uint32_t b = 0; b < need; ++b) v |= static_cast<std::uint32_t>(at[b]) << (8 * b);
+    if (sign && need < 4 && (v >> (8 * need - 1)) != 0) v |= ~std::uint32_t{0} << (8 * need);
+    return v;
+  };
+  for (std::uint16_t id : ids) {
+    SettingsItem* item = c.item(id);
+    ASSERT_NE(item, nullptr);
+    for (int k = 1; k <= static_cast<int>(ValueKind::LastBit); ++k) {
+      const auto kind = static_cast<ValueKind>(k);
+      for (const auto& [part, partStart] : parts) {
+        for (std::uint32_t size : {0u, 1u, 2u, 3u, 4u, 5u, 8u}) {
+          // At the part's start, inside the block's last word, ending
+          // exactly at the block's end, and one byte past it.
+          for (std::uint32_t start : {partStart, kSettingsBlockSize - 3, kSettingsBlockSize - size,
+                                      kSettingsBlockSize - size + 1}) {
+            if (start < partStart) continue;
+            item->type = MakeItemType(part, kind, size);
+            item->offset = start - partStart;
+            SCOPED_TRACE(testing::Message() << "id " << id << ", kind " << k << ", part " << static_cast<int>(part)
+                                            << ", size " << size << ", at " << start);
+            const std::uint64_t want = expected(kind, start, size);
+            EXPECT_EQ(CtxReadItemValue(c.get(), item), want);
+            EXPECT_EQ(CtxGetItemValue(c.get(), id), want);
+            SettingsItem* found = nullptr;
+            EXPECT_EQ(CtxGetItemValue(c.get(), id, &found), want);
+            EXPECT_EQ(found, item);
+          }
+        }
+      }
+    }
+    // An item without a part has no field anywhere.
+    item->type = MakeItemType(ItemPart::None, ValueKind::Unsigned8, 1);
+    item->offset = 0;
+    EXPECT_EQ(CtxGetItemValue(c.get(), id), 0u);
     EXPECT_EQ(CtxReadItemValue(c.get(), item), 0u);
   }
 }

@@ -90,6 +90,31 @@ TEST_F(PrinterAccessTest, RecordsAndCachedFacts) {
   EXPECT_EQ(none->work->attributesKnown, 0u);
 }
 
+// A fetch fills a block sized by the records fetched before it: records
+// larger and smaller than every earlier one, fetched in turn, each come back
+// whole.
+TEST_F(PrinterAccessTest, RecordsOfChangingSizeComeBackWhole) {
+  const std::u16string names[] = {u"S", std::u16string(200, u'L'), u"S2", std::u16string(120, u'M'),
+                                  std::u16string(210, u'X')};
+  HANDLE printers[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i) printers[i] = PrinterWith(names[i], nullptr);
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", printer " << i);
+      BYTE* info = PrnGetPrinterInfo(printers[i], 2);
+      ASSERT_NE(info, nullptr);
+      const auto* pi = reinterpret_cast<PRINTER_INFO_2W*>(info);
+      EXPECT_EQ(std::u16string(pi->pPrinterName), names[i]);
+      EXPECT_EQ(std::u16string(pi->pDriverName), kDriver);
+      MemFree(info);
+      WCHAR* name = PrnGetPrinterName(printers[i]);
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(std::u16string(name), names[i]);
+      MemFree(name);
+    }
+  }
+}
+
 TEST_F(PrinterAccessTest, CacheFillsOnlyWhatIsUnknown) {
   SettingsContext* ctx = Light();
   std::u16string server = u"\\\\S", name = u"Other", driver(40, u'd');

@@ -1,5 +1,6 @@
 #include "code64/settings/context/printer_access.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -14,11 +15,32 @@ namespace {
 using kvdl_text::Bounded;
 using kvdl_text::PutText;
 
-// The two-call fetch: the first call learns the size, the second fills a
-// zeroed block of that size. zeroSizeOk lets a reported size of 0 through
-// (the job-control copy). The block's size is returned through outSize.
+// A spooler record in a zeroed block: zeroSizeOk lets a reported size of 0
+// through (the job-control copy); the size reported is returned through
+// outSize. Each spooler call reads the spooler's state, so the usual fetch is
+// one call into a block of the largest size this fetch has needed before
+// (the block may be larger than the record). A larger record, a first fetch
+// and every failure take the two-call road: the first call learns the size,
+// the second fills a block of that size.
+//
+// Worst case: the remembered size stays below kMaxRememberedRoom, so no
+// block is ever sized by a guess above 64 KB.
+constexpr DWORD kMaxRememberedRoom = 64 * 1024;
+
 template <typename Fetch>
 BYTE* FetchRecord(Fetch fetch, bool zeroSizeOk, DWORD* outSize) {
+  static std::atomic<DWORD> remembered{0};
+  const DWORD room = remembered.load(std::memory_order_relaxed);
+  if (room != 0) {
+    if (auto* block = static_cast<BYTE*>(MemAllocZero(room))) {
+      DWORD got = 0;
+      if (fetch(block, room, &got) && got != 0 && got <= room) {
+        if (outSize != nullptr) *outSize = got;
+        return block;
+      }
+      MemFree(block);
+    }
+  }
   DWORD needed = 0;
   if (fetch(nullptr, 0, &needed)) return nullptr;
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || (needed == 0 && !zeroSizeOk)) return nullptr;
@@ -28,6 +50,9 @@ BYTE* FetchRecord(Fetch fetch, bool zeroSizeOk, DWORD* outSize) {
   if (!fetch(block, needed, &got)) {
     MemFree(block);
     return nullptr;
+  }
+  for (DWORD seen = room; needed > seen && needed <= kMaxRememberedRoom;) {
+    if (remembered.compare_exchange_weak(seen, needed, std::memory_order_relaxed)) break;
   }
   if (outSize != nullptr) *outSize = needed;
   return block;

@@ -2,8 +2,6 @@
 // value maps, text items and the change-flag word.
 #include "code64/settings/context/settings_items.h"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -15,39 +13,14 @@
 
 namespace {
 
-// Index of the first row whose id does not follow its predecessor's (the
-// start of the 10001 run); found once per process, 0 until found.
-std::atomic<int> g_gapIndex{0};
-
 std::atomic<OrientationJudge> g_orientationJudge{nullptr};
-
-[[gnu::noinline]] int SearchGapIndex(const ItemTable* table) {
-  for (int i = 1; i < table->count; ++i) {
-    if (table->rows[i].id != table->rows[i - 1].id + 1) {
-      g_gapIndex.store(i, std::memory_order_relaxed);
-      return i;
-    }
-  }
-  return 0;
-}
-
-[[gnu::always_inline]] inline int FindGapIndex(const ItemTable* table) {
-  int gap = g_gapIndex.load(std::memory_order_relaxed);
-  return gap != 0 ? gap : SearchGapIndex(table);
-}
-
-// Start of each part inside the block. The offsets are fixed: the ones a
-// block records come from outside data (a DEVMODE of an application) and
-// must never move an item.
-constexpr std::uint32_t kPartStart[4] = {0, kPartDevmodeOffset, kPartDeviceOffset, kPartWorkOffset};
 
 // Where an item's field starts inside a block; false when it has none there.
 [[gnu::always_inline]] inline bool ItemStart(const SettingsItem* item, std::uint64_t* start) {
-  ItemPart part = ItemTypePart(item->type);
-  if (part == ItemPart::None) [[unlikely]] {
+  if (ItemTypePart(item->type) == ItemPart::None) [[unlikely]] {
     return false;
   }
-  *start = kPartStart[static_cast<int>(part)] + item->offset;
+  *start = ItemTypeReadOf(item->type).partStart + item->offset;
   return *start + ItemTypeSize(item->type) <= kSettingsBlockSize;
 }
 
@@ -74,18 +47,17 @@ BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
   return nullptr;
 }
 
-// An item's row, indexed directly by its id: ids up to 10000 are their row
-// number, ids above continue after the gap row. The row found must carry the
-// id asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434).
-[[gnu::always_inline]] inline SettingsItem* FindRow(SettingsContext* ctx, std::uint16_t id) {
+// An item's row, indexed directly by its id (ItemRowOfId); the row found
+// must carry the id asked for (ids 1561-1994 would otherwise reach the rows
+// of 10001-10434), else the rows are searched.
+SettingsItem* FindRow(SettingsContext* ctx, std::uint16_t id) {
   if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
     return nullptr;
   }
   const ItemTable* table = ctx->items;
-  int pos = id;
-  if (id > 10000) pos = static_cast<std::uint16_t>(id - 10000 + FindGapIndex(table));
-  if (pos <= table->count && table->rows[pos - 1].id == id) [[likely]] {
-    return &table->rows[pos - 1];
+  const int row = ItemRowOfId(id);
+  if (row < table->count && table->rows[row].id == id) [[likely]] {
+    return &table->rows[row];
   }
   return SearchRows(table, id);
 }
@@ -104,40 +76,6 @@ BYTE* BitByte(BYTE* addr, const SettingsItem* item, int* bit) {
   return addr + byte;
 }
 
-// How each value kind reads, so that a read is one table row instead of a
-// branch per kind: the field bytes it needs (a shorter field reads 0), and
-// from the little-endian word at the field, the shift, the mask and the sign
-// extension (the bits shifted up and back). A bit kind 16 + n is bit n of
-// that word, the bit of byte n / 8 that its byte-wise definition names.
-// Kinds that are neither numbers nor bits read as the field's address; their
-// need is above every field size, so that one comparison sends them, and
-// fields too short for their kind, off the hot read.
-struct KindRead {
-  bool address;
-  std::uint8_t shift;
-  std::uint8_t signBits;
-  std::uint32_t need;
-  std::uint32_t mask;
-};
-constexpr std::uint32_t kAddressNeed = 0x10000;
-
-constexpr std::array<KindRead, 64> MakeKindReads() {
-  std::array<KindRead, 64> t{};
-  for (KindRead& r : t) r = KindRead{true, 0, 0, kAddressNeed, 0};
-  t[static_cast<int>(ValueKind::Signed8)] = KindRead{false, 0, 24, 1, 0xFF};
-  t[static_cast<int>(ValueKind::Signed16)] = KindRead{false, 0, 16, 2, 0xFFFF};
-  t[static_cast<int>(ValueKind::Word32)] = KindRead{false, 0, 0, 4, 0xFFFFFFFF};
-  t[static_cast<int>(ValueKind::Unsigned32)] = KindRead{false, 0, 0, 4, 0xFFFFFFFF};
-  t[static_cast<int>(ValueKind::Unsigned8)] = KindRead{false, 0, 0, 1, 0xFF};
-  t[static_cast<int>(ValueKind::Unsigned16)] = KindRead{false, 0, 0, 2, 0xFFFF};
-  for (int n = 0; n <= static_cast<int>(ValueKind::LastBit) - static_cast<int>(ValueKind::FirstBit); ++n) {
-    t[static_cast<int>(ValueKind::FirstBit) + n] =
-        KindRead{false, static_cast<std::uint8_t>(n), 0, static_cast<std::uint32_t>(n / 8 + 1), 1};
-  }
-  return t;
-}
-constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
-
 // The need bytes of a field at the block's end, as a little-endian word.
 [[gnu::noinline]] std::uint32_t LoadTail(const BYTE* addr, std::uint32_t need) {
   std::uint32_t word = 0;
@@ -145,66 +83,22 @@ constexpr std::array<KindRead, 64> kKindReads = MakeKindReads();
   return word;
 }
 
-// A number or bit from its little-endian word.
-[[gnu::always_inline]] inline std::uint64_t FromWord(std::uint32_t word, const KindRead& r) {
-  const std::uint32_t value = (word >> r.shift) & r.mask;
-  return static_cast<std::uint32_t>(static_cast<std::int32_t>(value << r.signBits) >> r.signBits);
-}
-
-[[gnu::noinline]] std::uint64_t ReadTailField(const BYTE* addr, const KindRead& r) {
-  return FromWord(LoadTail(addr, r.need), r);
-}
-
 // addr is the field of an item at start inside its block (ItemAddressIn).
-[[gnu::always_inline]] inline std::uint64_t ReadField(const BYTE* addr, std::uint64_t start,
-                                                         const SettingsItem* item) {
-  const KindRead& r = kKindReads[static_cast<std::uint32_t>(ItemTypeKind(item->type))];
-  if (r.address) [[unlikely]] {
-    return reinterpret_cast<std::uintptr_t>(addr);
-  }
-  if (ItemTypeSize(item->type) < r.need) [[unlikely]] {
-    return 0;
-  }
+std::uint64_t ReadField(const BYTE* addr, std::uint64_t start, const SettingsItem* item) {
+  const ItemTypeRead& r = ItemTypeReadOf(item->type);
+  if (r.need == kItemAddressNeed) return reinterpret_cast<std::uintptr_t>(addr);
+  if (ItemTypeSize(item->type) < r.need) return 0;
   // All four bytes of the word when the block holds them (a block is
   // kSettingsBlockSize bytes), else only the need bytes.
-  if (start + 4 > kSettingsBlockSize) [[unlikely]] {
-    return ReadTailField(addr, r);
-  }
-  std::uint32_t word;
-  std::memcpy(&word, addr, 4);
-  return FromWord(word, r);
+  if (start + 4 > kSettingsBlockSize) return ItemValueFromWord(LoadTail(addr, r.need), r);
+  return ReadItemWord(addr, 0, r);
 }
 
 // An item's value in a block; 0 without a block or a field in it.
-[[gnu::always_inline]] inline std::uint64_t ReadIn(BYTE* block, const SettingsItem* item) {
+std::uint64_t ReadIn(BYTE* block, const SettingsItem* item) {
   std::uint64_t start = 0;
   if (block == nullptr || item == nullptr || !ItemStart(item, &start)) return 0;
   return ReadField(block + start, start, item);
-}
-
-[[gnu::noinline]] std::uint64_t ReadInSlow(BYTE* block, const SettingsItem* item) { return ReadIn(block, item); }
-
-// Part starts for the hot read: an item without a part starts past the
-// block's end, so the bound check sends it off the hot read too.
-constexpr std::uint64_t kHotPartStart[4] = {kSettingsBlockSize, kPartDevmodeOffset, kPartDeviceOffset,
-                                            kPartWorkOffset};
-static_assert(static_cast<int>(ItemPart::None) == 0, "the part without storage is row 0 of the part starts");
-
-// ReadIn for a number or bit whose field and whole word lie inside the block,
-// with one bound check and one kind check; every other item goes to ReadIn,
-// so the value read is the same.
-[[gnu::always_inline]] inline std::uint64_t ReadInHot(BYTE* block, const SettingsItem* item) {
-  const std::uint64_t type = item->type;
-  const KindRead& r = kKindReads[static_cast<std::uint32_t>(ItemTypeKind(type))];
-  const std::uint32_t size = ItemTypeSize(type);
-  const std::uint64_t start = kHotPartStart[static_cast<int>(ItemTypePart(type))] + item->offset;
-  if (block == nullptr || size < r.need || start + std::max<std::uint64_t>(size, 4) > kSettingsBlockSize)
-      [[unlikely]] {
-    return ReadInSlow(block, item);
-  }
-  std::uint32_t word;
-  std::memcpy(&word, block + start, 4);
-  return FromWord(word, r);
 }
 
 // The application exchange request and answer (kdmQvexMember, kdmQvexCaps)
@@ -371,34 +265,13 @@ std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item)
   return CtxMapValueToId(ctx, item, CtxReadItemValue(ctx, item));
 }
 
-namespace {
-
-// CtxGetItemValue for an item that is not at its place, or before the gap
-// row is known.
-[[gnu::noinline]] std::uint64_t GetSearchedItemValue(SettingsContext* ctx, std::uint16_t id,
-                                                     SettingsItem** outItem) {
+std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = FindRow(ctx, id);
   if (outItem) *outItem = item;
   return item ? ReadIn(LiveBlock(ctx), item) : 0;
 }
-
-}  // namespace
-
-// The hot read: the row at its place and the field read inline, every rarer
-// case handed on in tail position, so the common path needs no stack frame.
-std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
-  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
-    return GetSearchedItemValue(ctx, id, outItem);
-  }
-  const ItemTable* table = ctx->items;
-  const int gap = g_gapIndex.load(std::memory_order_relaxed);
-  const int pos = id > 10000 ? static_cast<std::uint16_t>(id - 10000 + gap) : id;
-  if ((id > 10000 && gap == 0) || pos > table->count || table->rows[pos - 1].id != id) [[unlikely]] {
-    return GetSearchedItemValue(ctx, id, outItem);
-  }
-  SettingsItem* item = &table->rows[pos - 1];
-  if (outItem) *outItem = item;
-  return ReadInHot(LiveBlock(ctx), item);
+std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id) {
+  return CtxGetItemValueExact(ctx, id, nullptr);
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = CtxFindItem(ctx, id);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "code64/settings/context/item_read.h"
 #include "code64/settings/context/settings_context.h"
 
 // Item ids the item store treats apart.
@@ -42,7 +43,31 @@ std::uint64_t CtxReadItemValue(SettingsContext* ctx, const SettingsItem* item);
 std::uint64_t CtxReadSnapshotItemValue(SettingsContext* ctx, const SettingsItem* item);
 std::uint64_t CtxReadLockDefaultItemValue(SettingsContext* ctx, const SettingsItem* item);
 std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item);
-std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+// The read by id for the items the inline read below hands on, the same
+// value by the exact road: with the row found (null when none), or without
+// it, reading memory only (so a loop of reads keeps the context's fields in
+// registers).
+std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem);
+[[gnu::pure]] std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id);
+// The usual item, a row where its id puts it and a number or bit whose word
+// lies inside the live block, is read inline: the row, its type's read and
+// one word load.
+inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+  if (ctx != nullptr && ctx->items != nullptr && ctx->items->rows != nullptr && ctx->block != nullptr) [[likely]] {
+    const ItemTable* table = ctx->items;
+    const int row = ItemRowOfId(id);
+    if (row >= 0 && row < table->count && table->rows[row].id == id) [[likely]] {
+      SettingsItem* item = &table->rows[row];
+      const ItemTypeRead& r = ItemTypeReadOf(item->type);
+      std::uint64_t start;
+      if (ItemWordStart(item->type, item->offset, r, &start)) [[likely]] {
+        if (outItem != nullptr) *outItem = item;
+        return ReadItemWord(ctx->block, start, r);
+      }
+    }
+  }
+  return outItem != nullptr ? CtxGetItemValueExact(ctx, id, outItem) : CtxGetItemValueExact(ctx, id);
+}
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);

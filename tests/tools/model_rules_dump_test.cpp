@@ -175,8 +175,8 @@ TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   ASSERT_EQ(Host("model caps '" + path + "'", out), 0) << out;
   const char* lines[] = {
       "Paper sizes: 17\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
-      "  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n"
-      "  384   KDMPAPERSIZE_384        0 x 0\n",
+      ("  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n"
+       "  384   KDMPAPERSIZE_384        0 x 0\n"),
       "  393   KDMPAPERSIZE_393        0 x 0\nPaper sources: 6\n",
       "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7 \"Auto Select\"\n  1     KDMDEFAULTSOURCE_1 \"Tray 1\"\n",
       "  3     KDMDEFAULTSOURCE_3 \"Tray 2\"\n  2     KDMDEFAULTSOURCE_2 \"Tray 3\"\n",

@@ -28,7 +28,7 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr std::uint16_t kPagePreset = 1001;
-constexpr std::uint16_t kOrientationGroup = 3404;  // a group box bound to the orientation
+constexpr std::uint16_t kOrientationGroup = 3404;  // the frame around the orientation radios
 constexpr std::uint16_t kPortrait = 2026, kLandscape = 2027;
 constexpr std::uint16_t kCheckDuplex = 3418;
 constexpr std::uint16_t kCopiesEdit = 3401;
@@ -138,10 +138,17 @@ class ButtonsTest : public PageWindowTest {
 
 // The static kinds show the last offered value's display text as a format of
 // the item's value id: one number placeholder takes it, "%%" is a percent
-// sign, a "%s" stays as written.
+// sign, a "%s" stays as written. The page's own frame names no item (it
+// keeps its title), so the test binds it to the orientation as a value
+// static is bound.
 TEST_F(ButtonsTest, AStaticShowsTheLastOfferedFormat) {
   ControlEntry* group = Bound(kOrientationGroup);
-  ASSERT_NE(group->node, nullptr);
+  CtlRefreshControl(ctx(), page_, group);
+  EXPECT_EQ(TextOf(group->hwnd), u"Orientation");
+  const ControlEntry* radio = Bound(kPortrait);
+  ASSERT_NE(radio->node, nullptr);
+  group->node = radio->node;
+  group->item = radio->item;
   UiSetControlValue(ctx(), group, kPortrait);
   CtlRefreshControl(ctx(), page_, group);
   EXPECT_EQ(TextOf(group->hwnd), u"Landscape");

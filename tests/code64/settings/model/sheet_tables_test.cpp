@@ -220,6 +220,8 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
   }
   std::set<std::string> names;
   const std::set<std::uint16_t> dotItems = DotItems();
+  std::set<std::string> designNamed;
+  for (const ControlExpectation& x : e.controls) designNamed.insert(x.name);
   for (const PageSource& p : pages) {
     std::set<std::uint16_t> ids;
     std::map<std::string, std::uint16_t> radioItems;
@@ -249,6 +251,16 @@ std::vector<std::string> CheckPages(const std::vector<PageSource>& pages, const 
             return &v < &c && v.type != 1 && v.type != 4 && ResolveItem(v.item) == item;
           }))
         faults.push_back(Where(p, c.id) + "a label of item " + std::to_string(item) + " before its value control");
+      // A static shows the value text of the list it is bound to in place of
+      // its own text, so a caption or frame of our own names no list: only
+      // the value statics the design names are bound to one.
+      const bool caption = c.type == 4 || (c.type == 1 && !c.title.empty() && c.title.back() == ':');
+      if (caption && item != 0 && !designNamed.count(c.symbol)) {
+        const ItemNode* node = MdlFindNodeSlot(item, ctx);
+        if (node != nullptr && KindIsList(MdlNodeKind(node)))
+          faults.push_back(Where(p, c.id) + "a caption bound to list " + std::to_string(item) +
+                           " shows the list's value instead of its text");
+      }
       // Display units exactly on the numeric controls bound to an item in
       // dots: without them a typed length would be stored as raw dots.
       const bool length = (c.type == 63 || c.type == 23 || c.type == 81) && dotItems.count(item) != 0;
@@ -372,6 +384,15 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
        "control * KPD_IDC_FINISH_STATIC_STAPLE: on no page"},
       {"named control's item", 1017, "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmFreeSizeName",
        "2365 KPD_IDC_FREESIZE_EDIT_NAME 61 wdmWmCharName", "page 1017 control 2365: item wdmWmCharName, expected #915"},
+      // The captions of the emulation list and of the paper frame showed
+      // "Auto" and a paper size in place of "Emulation:" and "Paper".
+      {"caption bound to its list", 1005, "3342 KPD_IDC_OTHERS_STATIC_EMULATION 1 -",
+       "3342 KPD_IDC_OTHERS_STATIC_EMULATION 1 kdmEmulation",
+       "page 1005 control 3342: a caption bound to list " + std::to_string(ResolveItem("kdmEmulation")) +
+           " shows the list's value instead of its text"},
+      {"frame bound to its list", 1002, "3434 KPD_IDC_BASIC_GROUP_PAPER 4 -", "3434 KPD_IDC_BASIC_GROUP_PAPER 4 dmPaperSize",
+       "page 1002 control 3434: a caption bound to list " + std::to_string(ResolveItem("dmPaperSize")) +
+           " shows the list's value instead of its text"},
       {"carried row missing", 1022, "2878 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP", "2877 KPD_IDC_STAMP_CHAR_CHECK_PRINTERSTAMP",
        "page 1022 control 2878: missing"},
   };

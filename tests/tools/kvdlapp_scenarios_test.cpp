@@ -225,8 +225,10 @@ TEST_F(KvdlAppScenarioTest, TwoProcessesLeaveBothPrintersWhole) {
   // The narrow model has no N-up: its rounds switch it off.
   const char* printers[2] = {"Office", "Narrow"};
   const char* kinds[2] = {"2", "0"};
+  // The limit only guards against a hang: the two sanitized processes on two
+  // busy cores took 340 s; the suite's own limit in that build is 600 s.
   for (int i = 0; i < 2; ++i) {
-    const std::string command = "KVDL_MACHINE='" + machine_.root() + "' timeout 300 '" + kvdltest::BinDir() +
+    const std::string command = "KVDL_MACHINE='" + machine_.root() + "' timeout 450 '" + kvdltest::BinDir() +
                                 "/kvdlapp' " + printers[i] + " loop --rounds 200 --nup " + kinds[i] + " 2>&1";
     runs[i] = popen(command.c_str(), "r");
     ASSERT_NE(runs[i], nullptr);

@@ -101,11 +101,6 @@ void Unlink(Window& w) {
   }
 }
 
-// The next sibling of a child window of the calling thread, read without the
-// lock: its parent's sequence count is even and unchanged around the read,
-// and the window still names that parent. False when it must be read under
-// the lock (another thread is changing the list, a top-level window, a
-// window of another thread or none).
 // The top child of a window of the calling thread, read without the lock
 // under the window's own sequence count, as the next sibling is. False when
 // it must be read under the lock.
@@ -121,6 +116,11 @@ bool FirstChildQuiet(HWND hwnd, HWND* first) {
   return true;
 }
 
+// The next sibling of a child window of the calling thread, read without the
+// lock: its parent's sequence count is even and unchanged around the read,
+// and the window still names that parent. False when it must be read under
+// the lock (another thread is changing the list, a top-level window, a
+// window of another thread or none).
 bool NextSiblingQuiet(HWND hwnd, HWND* next) {
   WindowRow* row = RowOf(hwnd);
   if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -118,12 +117,6 @@ void Compile(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Writes the text to the description file; false when it could not.
 bool WriteDescription(const WCHAR* path, const std::string& text) {
   CreateDirectoryW(u"C:\\models", nullptr);
@@ -142,9 +135,9 @@ struct FileCompile {
 };
 bool CompileFileOnce(const WCHAR* path, FileCompile* out) {
   const std::int64_t heap = kvdlbench::HeapPeakStart();
-  const double start = ThreadSeconds();
+  const double start = kvdlbench::ThreadCpuSeconds();
   ModelParseResult* r = MdlParseDataFile(path);
-  out->seconds = ThreadSeconds() - start;
+  out->seconds = kvdlbench::ThreadCpuSeconds() - start;
   out->peakBytes = kvdlbench::HeapPeakSince(heap);
   const bool parsed = r != nullptr;
   MdlFreeParseResult(r);
@@ -195,9 +188,9 @@ int ItemNodes(const std::string& text) {
 // Processor seconds of this thread to compile the text once, so that a
 // loaded machine's scheduling weighs on neither description.
 double CompileSeconds(const std::string& text, bool* failed) {
-  const double start = ThreadSeconds();
+  const double start = kvdlbench::ThreadCpuSeconds();
   ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
-  const double end = ThreadSeconds();
+  const double end = kvdlbench::ThreadCpuSeconds();
   *failed = *failed || r == nullptr;
   MdlFreeParseResult(r);
   return end - start;
@@ -237,46 +230,58 @@ void BM_CompileFileGenerated(benchmark::State& state) {
 void BM_CompileFontList(benchmark::State& state) {
   CompileFile(state, FontList(static_cast<std::size_t>(state.range(0)) << 10));
 }
-// The 16 KB and the 4 MB font list compiled from the file in turn: per
-// input byte, the large one may take at most twice the processor time and
-// twice the peak heap bytes of the small one (the medians of the rounds).
+// The 16 KB, 256 KB and 4 MB font lists compiled from the file in turn: per
+// input byte, each larger one may take at most twice the processor time and
+// twice the peak heap bytes of the 16 KB one (the medians of the rounds).
 void BM_CompileFontListFlat(benchmark::State& state) {
   kvdlbench::TempMachine machine;
-  const std::string small = FontList(16 << 10), large = FontList(4 << 20);
-  const WCHAR* smallPath = u"C:\\models\\SMALL.KPD";
-  const WCHAR* largePath = u"C:\\models\\LARGE.KPD";
-  if (!kvdlbench::Check(state, WriteDescription(smallPath, small) && WriteDescription(largePath, large),
-                        "description not written")) {
-    return;
+  struct Size {
+    const char* name;
+    std::size_t bytes;
+    const WCHAR* path;
+    int times;  // compiles a round, so that each size takes a similar time
+    std::string text;
+    std::vector<double> timeRatios, peakRatios;
+  } sizes[] = {{"16KB", 16 << 10, u"C:\\models\\SMALL.KPD", 16, {}, {}, {}},
+               {"256KB", 256 << 10, u"C:\\models\\MIDDLE.KPD", 1, {}, {}, {}},
+               {"4MB", 4 << 20, u"C:\\models\\LARGE.KPD", 1, {}, {}, {}}};
+  for (Size& z : sizes) {
+    z.text = FontList(z.bytes);
+    if (!kvdlbench::Check(state, WriteDescription(z.path, z.text), "description not written")) return;
   }
-  std::vector<double> timeRatios, peakRatios;
   for (auto _ : state) {
-    // Several small compiles against one large, so both take similar time.
-    FileCompile smallRun, largeRun;
-    double smallSeconds = 0;
-    std::int64_t smallPeak = 0;
-    const int smallTimes = 16;
-    bool parsed = true;
-    for (int i = 0; i < smallTimes; ++i) {
-      parsed = parsed && CompileFileOnce(smallPath, &smallRun);
-      smallSeconds += smallRun.seconds;
-      smallPeak = std::max(smallPeak, smallRun.peakBytes);
+    double perByte[3] = {}, peakPerByte[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      double seconds = 0;
+      std::int64_t peak = 0;
+      for (int i = 0; i < sizes[k].times; ++i) {
+        FileCompile run;
+        if (!kvdlbench::Check(state, CompileFileOnce(sizes[k].path, &run), "no model")) return;
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakBytes);
+      }
+      const auto bytes = static_cast<double>(sizes[k].text.size());
+      perByte[k] = seconds / sizes[k].times / bytes;
+      peakPerByte[k] = static_cast<double>(peak) / bytes;
     }
-    parsed = parsed && CompileFileOnce(largePath, &largeRun);
-    if (!kvdlbench::Check(state, parsed, "no model")) return;
-    const double smallPerByte = smallSeconds / smallTimes / static_cast<double>(small.size());
-    const double largePerByte = largeRun.seconds / static_cast<double>(large.size());
-    timeRatios.push_back(largePerByte / smallPerByte);
-    peakRatios.push_back((static_cast<double>(largeRun.peakBytes) / static_cast<double>(large.size())) /
-                         (static_cast<double>(smallPeak) / static_cast<double>(small.size())));
+    for (int k = 1; k < 3; ++k) {
+      sizes[k].timeRatios.push_back(perByte[k] / perByte[0]);
+      sizes[k].peakRatios.push_back(peakPerByte[k] / peakPerByte[0]);
+    }
   }
-  std::sort(timeRatios.begin(), timeRatios.end());
-  std::sort(peakRatios.begin(), peakRatios.end());
-  const double timeRatio = timeRatios[timeRatios.size() / 2], peakRatio = peakRatios[peakRatios.size() / 2];
-  state.counters["time_per_byte_4MB/16KB"] = timeRatio;
-  state.counters["peak_per_byte_4MB/16KB"] = peakRatio;
-  if (timeRatio > 2) state.SkipWithError("the 4 MB font list takes more than twice the time per byte");
-  else if (peakRatio > 2) state.SkipWithError("the 4 MB font list takes more than twice the peak bytes per byte");
+  for (int k = 1; k < 3; ++k) {
+    Size& z = sizes[k];
+    std::sort(z.timeRatios.begin(), z.timeRatios.end());
+    std::sort(z.peakRatios.begin(), z.peakRatios.end());
+    const double timeRatio = z.timeRatios[z.timeRatios.size() / 2];
+    const double peakRatio = z.peakRatios[z.peakRatios.size() / 2];
+    state.counters[std::string("time_per_byte_") + z.name + "/16KB"] = timeRatio;
+    state.counters[std::string("peak_per_byte_") + z.name + "/16KB"] = peakRatio;
+    const std::string what = std::string("the ") + z.name + " font list takes more than twice the ";
+    if (timeRatio > 2) state.SkipWithError((what + "time per byte").c_str());
+    else if (peakRatio > 2) state.SkipWithError((what + "peak bytes per byte").c_str());
+    if (state.error_occurred()) return;
+  }
 }
 
 void BM_CompileRules(benchmark::State& state) {

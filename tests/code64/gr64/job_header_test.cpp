@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/chapter_list.h"
+#include "code64/settings/jobsettings/ucf_cmm_list.h"
 #include "header_fixture.h"
 #include "support/print_machine.h"
 
@@ -426,6 +428,115 @@ TEST_F(JobHeaderTest, ObjectColorFileByObjectAndMode) {
     const std::string want = c.leaf.empty() ? "" : std::string(node.prefix) + dir + c.leaf + node.suffix;
     SCOPED_TRACE(std::to_string(c.variant) + " " + std::to_string(c.adjust) + " " + std::to_string(c.mode));
     ExpectText(got, want);
+  }
+}
+
+// The user colour-matching profiles of the settings ini: profile i (value
+// 200 + i) names the file files[i].
+class JobHeaderProfileTest : public JobHeaderTest {
+ protected:
+  void StoreProfiles(const std::vector<std::u16string>& files) {
+    const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
+    // The settings folder of the printer, made as the installer makes it.
+    std::u16string dir(ini);
+    dir.resize(dir.rfind(u'\\'));
+    CreateDirectoryW(dir.c_str(), nullptr);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      WCHAR section[64] = {};
+      UcfFormatCmmSection(ctx_, section, 64, static_cast<std::int32_t>(i));
+      const std::u16string name = u"Profile" + std::u16string(1, static_cast<WCHAR>(u'0' + i));
+      ASSERT_TRUE(IniWriteString(section, u"kdmColorMatchingMode", name.c_str(), ini));
+      ASSERT_TRUE(IniWriteString(section, u"wdmColorProfilePath", files[i].c_str(), ini));
+    }
+    UcfSetCmmCount(ctx_, static_cast<std::int32_t>(files.size()));
+    ASSERT_EQ(UcfGetCmmCount(ctx_), static_cast<std::int32_t>(files.size()));
+  }
+};
+
+TEST_F(JobHeaderProfileTest, UserProfilePathByObjectAndMode) {
+  StoreProfiles({u"C:\\icc\\Vivid.icc", u"C:\\icc\\Soft.icc", u"C:\\icc\\Proof.icc"});
+  Set(234, 1);
+  struct Case {
+    std::int16_t variant;
+    std::uint32_t adjust, mode, text, line, image;
+    std::string path;  // empty: nothing
+  };
+  const Case cases[] = {
+      // The page's mode names the profile of every object.
+      {0, 0, 200, 0, 0, 0, "C:\\icc\\Vivid.icc"},
+      {1, 0, 201, 0, 0, 0, "C:\\icc\\Soft.icc"},
+      {3, 0, 202, 0, 0, 0, "C:\\icc\\Proof.icc"},
+      // Per object: each object's own item, whatever the page's mode.
+      {0, 1, 1, 202, 200, 201, "C:\\icc\\Proof.icc"},
+      {1, 1, 1, 202, 200, 201, "C:\\icc\\Vivid.icc"},
+      {3, 1, 1, 202, 200, 201, "C:\\icc\\Soft.icc"},
+      // A value past the stored profiles (and the last value of the range)
+      // names no file.
+      {0, 0, 203, 0, 0, 0, ""},
+      {3, 1, 1, 0, 0, 215, ""},
+  };
+  for (const Case& c : cases) {
+    Set(128, c.adjust);
+    Set(133, c.mode);
+    Set(961, c.text);
+    Set(962, c.line);
+    Set(963, c.image);
+    JobCommandNode node = Node("KPD_ColorProfilePath", c.variant);
+    // A path left by an earlier job must not stand in for a missing one.
+    SettingsItem* path = UcfCmmControlItem(ctx_, kCmmFileControl, false);
+    ASSERT_NE(path, nullptr);
+    CtxSetItemText(ctx_, path, u"C:\\stale.icc");
+    const std::string got = Format([&](JobText* t) { JobSelectObjectColorFile(ctx_, node, t); });
+    const std::string want = c.path.empty() ? "" : std::string(node.prefix) + c.path + node.suffix;
+    SCOPED_TRACE(std::to_string(c.variant) + " adjust " + std::to_string(c.adjust) + " mode " +
+                 std::to_string(c.mode));
+    ExpectText(got, want);
+  }
+}
+
+TEST_F(JobHeaderProfileTest, UserProfilePathInTheJobStartText) {
+  // Both passes load the profile; their lengths agree and the path stands
+  // in the text of the object that names it.
+  FillJob();
+  StoreProfiles({u"C:\\icc\\Vivid.icc", u"C:\\icc\\Soft.icc"});
+  Set(128, 1);
+  Set(961, 201);
+  Set(962, 1);
+  Set(963, 2);
+  Produced p = RunProducer(&JobMakeJobStartText, ctx_);
+  EXPECT_EQ(p.measured, 1);
+  EXPECT_EQ(p.filled, 0);
+  EXPECT_EQ(p.measuredLength, p.filledLength);
+  const std::string dir = DriverDir();
+  EXPECT_NE(p.text.find("@PJL SET PROFILETEXT = \"C:\\icc\\Soft.icc\" \r\n"
+                        "@PJL SET PROFILELINE = \"" + dir + "KVDLCM1.qcm\" \r\n"
+                        "@PJL SET PROFILEIMAGE = \"" + dir + "KVDLCM2.qcm\" \r\n"),
+            std::string::npos)
+      << p.text;
+  EXPECT_TRUE(PjlProblems(p.text).empty()) << Joined(PjlProblems(p.text));
+}
+
+TEST_F(JobHeaderProfileTest, UserProfilePathThatCouldBreakTheLineEmitsNothing) {
+  struct Case {
+    const char* name;
+    std::u16string file;
+    std::string want;  // the path as it goes out; empty: nothing
+  };
+  const std::u16string longPath = u"C:\\" + std::u16string(256, u'p');
+  const Case cases[] = {
+      {"quote", u"C:\\a\" @PJL SET X=1 \".icc", ""},
+      {"escape byte", u"C:\\a\x1b" u"E.icc", ""},
+      {"260 characters, the longest the list stores", longPath, "C:\\" + std::string(256, 'p')},
+  };
+  for (const Case& c : cases) {
+    StoreProfiles({c.file});
+    Set(234, 1);
+    Set(128, 0);
+    Set(133, 200);
+    JobCommandNode node = Node("KPD_ColorProfilePath");
+    const std::string got = Format([&](JobText* t) { JobSelectObjectColorFile(ctx_, node, t); });
+    SCOPED_TRACE(c.name);
+    ExpectText(got, c.want.empty() ? "" : std::string(node.prefix) + c.want + node.suffix);
   }
 }
 

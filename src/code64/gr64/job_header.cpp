@@ -56,7 +56,10 @@ bool FontName(const WCHAR* name, char* out, std::size_t* n) {
 // Ends a font list: the last character written (the final slash, or the
 // opening quote of an empty list) becomes the closing quote.
 void CloseFontList(JobText* text) {
-  if (text->buffer && !text->overflow && text->length > 0) text->buffer[text->length - 1] = '"';
+  if (text->length > 0) {
+    if (text->buffer && !text->overflow) text->buffer[text->length - 1] = '"';
+    if (!text->buffer && text->kept && !text->keptLost) text->kept[text->length - 1] = '"';
+  }
   JobAppendText(text, " \r\n");
 }
 
@@ -66,23 +69,68 @@ void AppendDecimal(JobText* text, long long v) {
   JobAppend(text, digits, static_cast<std::size_t>(n));
 }
 
-// Reads the clock once for the whole pass.
+// The text a measuring pass made, for the fill pass that follows it on the
+// thread (the record writer measures, then fills at once): the fill copies
+// it instead of running the list again, so both passes give the same bytes
+// at half the cost. A text longer than the copy holds is made again by the
+// fill pass. Headers are a few kilobytes; long chapter lists may pass 8 KiB.
+constexpr std::uint32_t kKeptTextBytes = 8192;
+struct KeptText {
+  const SettingsContext* context;
+  const void* model;
+  CommandGroupSlot group;
+  bool valid;
+  int result;
+  std::uint32_t length;
+  char text[kKeptTextBytes];
+};
+thread_local KeptText g_kept{};
+
+bool KeptFor(const SettingsContext* context, CommandGroupSlot group) {
+  return g_kept.valid && g_kept.context == context && g_kept.model == context->model && g_kept.group == group;
+}
+
+// One pass of a producer; the clock and the platform's facts are read once
+// for the record.
 void RunProducer(SettingsContext* context, CommandGroupSlot group, std::uint32_t capacity, char* buffer,
                  std::uint32_t* length, int* result) {
   JobText text{};
-  if (!buffer) JobForgetRecordFacts();
+  const bool fill = buffer != nullptr;
+  if (!fill) {
+    JobForgetRecordFacts();
+    g_kept.valid = false;
+    text.kept = g_kept.text;
+    text.keptCapacity = kKeptTextBytes;
+  }
   // With a buffer the pass fills, even at capacity 0: a text that does not
   // fit fails rather than pass for a measure.
-  if (buffer) {
+  if (fill && KeptFor(context, group)) {
     text.buffer = buffer;
     text.capacity = capacity;
+    JobAppend(&text, g_kept.text, g_kept.length);
+    *result = g_kept.result;
+  } else {
+    if (fill) {
+      text.buffer = buffer;
+      text.capacity = capacity;
+    }
+    *result = JobRunCommandList(context, group, &text);
   }
-  *result = JobRunCommandList(context, group, &text);
-  if (text.buffer) JobForgetRecordFacts();
+  if (fill) {
+    JobForgetRecordFacts();
+    g_kept.valid = false;
+  } else if (*result >= 0 && !text.keptLost && text.length <= kKeptTextBytes) {
+    g_kept.context = context;
+    g_kept.model = context->model;
+    g_kept.group = group;
+    g_kept.result = *result;
+    g_kept.length = static_cast<std::uint32_t>(text.length);
+    g_kept.valid = true;
+  }
   if (text.overflow || text.length > 0xFFFFFFFFu) *result = -1;
   if (length) *length = static_cast<std::uint32_t>(text.length);
   // A measure of 0 with text to write still asks for the fill pass.
-  if (*result == 0 && !text.buffer && text.length > 0) *result = 1;
+  if (*result == 0 && !fill && text.length > 0) *result = 1;
 }
 
 }  // namespace
@@ -97,6 +145,11 @@ void JobAppend(JobText* text, const char* bytes, std::size_t n) {
       return;
     }
     std::memcpy(text->buffer + text->length, bytes, n);
+  } else if (text->kept && !text->keptLost) {
+    if (text->length + n <= text->keptCapacity)
+      std::memcpy(text->kept + text->length, bytes, n);
+    else
+      text->keptLost = true;
   }
   text->length += n;
 }

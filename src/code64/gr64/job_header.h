@@ -14,11 +14,16 @@
 // One pass over a command list: the fill pass copies every appended text to
 // the end of the buffer, the measuring pass (no buffer) only counts. Bytes
 // that would pass the capacity are not copied and mark the text overflowed.
+// A measuring pass may also keep a copy of its text in kept while it fits
+// (keptLost once it does not), for the fill pass of the same record.
 struct JobText {
   char* buffer;
   std::uint32_t capacity;
   std::uint64_t length;
   bool overflow;
+  char* kept;
+  std::uint32_t keptCapacity;
+  bool keptLost;
 };
 
 // Appends n bytes (nothing for 0).
@@ -87,7 +92,8 @@ int JobFormatSpecialValue(SettingsContext* context, const JobCommandNode& node, 
                           std::uint64_t value, JobText* text);
 // What the two passes of one record share (the clock reading, the paths
 // and names the platform gives) is dropped before a measuring pass and
-// after a fill pass.
+// after a fill pass. The producers also keep the measured text for the fill
+// pass that follows on the thread, under the same rule.
 void JobForgetRecordFacts();
 void JobFormatDate(SettingsContext* context, const JobCommandNode& node, JobText* text);
 void JobFormatScaledLength(SettingsContext* context, const JobCommandNode& node, std::uint64_t value, int negate,

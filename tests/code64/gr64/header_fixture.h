@@ -107,7 +107,9 @@ class HeaderTest : public GrTest {
   std::string Format(Fn fn) {
     JobForgetRecordFacts();
     char buffer[4096];
-    JobText text{buffer, sizeof buffer, 0, false};
+    JobText text{};
+    text.buffer = buffer;
+    text.capacity = sizeof buffer;
     fn(&text);
     EXPECT_FALSE(text.overflow);
     return std::string(buffer, text.length);

@@ -196,6 +196,58 @@ TEST_F(JobHeaderTest, BothPassesShareOneClockReading) {
   EXPECT_NE(p.text.find("\"2027/01/01\""), std::string::npos);
 }
 
+// A fill pass with no measuring pass before it on the thread runs the list
+// itself.
+std::string FillOnly(GrTextProducer producer, SettingsContext* ctx) {
+  std::vector<char> buffer(64 * 1024);
+  std::uint32_t length = 0;
+  if (producer(ctx, static_cast<std::uint32_t>(buffer.size()), buffer.data(), &length) < 0) return "<failed>";
+  return std::string(buffer.data(), length);
+}
+
+TEST_F(JobHeaderTest, FillPassCopiesOnlyTheTextItsOwnMeasureMade) {
+  FillJob();
+  // The fill right after the measure of the same list gives the measured
+  // bytes, even when a setting changed in between.
+  std::uint32_t measured = 0;
+  ASSERT_EQ(JobMakeJobStartText(ctx_, 0, nullptr, &measured), 1);
+  SetNarrow(204, "Bob Ray");
+  std::vector<char> buffer(measured);
+  std::uint32_t filled = 0;
+  ASSERT_EQ(JobMakeJobStartText(ctx_, measured, buffer.data(), &filled), 0);
+  const std::string first(buffer.data(), filled);
+  EXPECT_NE(first.find("OWNER=\"Ann Lee\""), std::string::npos) << first;
+  // The copy serves one fill: a second fill runs the list again.
+  EXPECT_NE(FillOnly(&JobMakeJobStartText, ctx_).find("OWNER=\"Bob Ray\""), std::string::npos);
+  // Another list's fill after a measure runs its own list.
+  ASSERT_EQ(JobMakeJobStartText(ctx_, 0, nullptr, &measured), 1);
+  ExpectText(FillOnly(&JobMakePageStartText, ctx_), std::string("\x1b" "E\x0c\x1b" "E"));
+  // A fill too small for the copy fails, and drops it.
+  ASSERT_EQ(JobMakeJobStartText(ctx_, 0, nullptr, &measured), 1);
+  char small[8];
+  EXPECT_EQ(JobMakeJobStartText(ctx_, sizeof small, small, &filled), -1);
+  SetNarrow(204, "Cy Doe");
+  EXPECT_NE(FillOnly(&JobMakeJobStartText, ctx_).find("OWNER=\"Cy Doe\""), std::string::npos);
+}
+
+TEST_F(JobHeaderTest, TextLongerThanTheKeptCopyIsMadeAgainByTheFill) {
+  FillJob();
+  // 400 device fonts make a text of about 12 KB.
+  std::vector<std::pair<std::uint32_t, std::u16string>> fonts;
+  for (std::uint32_t i = 0; i < 400; ++i) fonts.emplace_back(i, u"Font face number " + std::u16string(1, u'A' + i % 26));
+  FontBufFree(static_cast<std::uint32_t>(CtxGetItemValue(ctx_, kItemDeviceFont)));
+  Set(kItemDeviceFontNum, fonts.size());
+  Set(kItemDeviceFont, DeviceFonts(fonts));
+  const std::string want = FillOnly(&JobMakeJobStartText, ctx_);
+  ASSERT_GT(want.size(), 10000u);
+  Produced p = RunProducer(&JobMakeJobStartText, ctx_);
+  EXPECT_EQ(p.measured, 1);
+  EXPECT_EQ(p.filled, 0);
+  EXPECT_EQ(p.measuredLength, p.filledLength);
+  ExpectText(p.text, want);
+  EXPECT_NE(p.text.find("/399+Font face number J\" \r\n@PJL ENTER LANGUAGE=KVDL\r\n"), std::string::npos);
+}
+
 TEST_F(JobHeaderTest, ChapterLines) {
   // As "kvdlhost chapters P insert 4-9" and a few more entries leave them.
   Set(994, 8);  // wdmChapterMax

@@ -3,7 +3,7 @@
 // lines, and the three text producers of the job stream.
 #include "code64/gr64/job_header.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "code64/gr64/gr_pdev.h"
@@ -64,9 +64,8 @@ void CloseFontList(JobText* text) {
 }
 
 void AppendDecimal(JobText* text, long long v) {
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", v);
-  JobAppend(text, digits, static_cast<std::size_t>(n));
+  char digits[kJobDecimalBytes];
+  JobAppend(text, digits, JobDecimal(digits, v));
 }
 
 // The text a measuring pass made, for the fill pass that follows it on the
@@ -304,12 +303,22 @@ int JobFormatBoolValue(const JobCommandNode& node, std::uint64_t value, JobText*
   return 0;
 }
 
+std::size_t JobDecimal(char (&out)[kJobDecimalBytes], long long v) {
+  const std::to_chars_result r = std::to_chars(out, out + kJobDecimalBytes - 1, v);
+  *r.ptr = '\0';
+  return static_cast<std::size_t>(r.ptr - out);
+}
+
+void JobAppendNumberCommand(const JobCommandNode& node, long long v, JobText* text) {
+  char digits[kJobDecimalBytes];
+  const std::size_t n = JobDecimal(digits, v);
+  JobAppendCommandText(text, node.prefix, digits, n, node.suffix);
+}
+
 int JobFormatScaledNumber(const JobCommandNode& node, std::uint64_t value, JobText* text) {
   if (node.divisor == 0) return 0;
   const long long v = static_cast<std::int32_t>(value);
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", v * node.multiplier / node.divisor);
-  JobAppendCommandText(text, node.prefix, digits, static_cast<std::size_t>(n), node.suffix);
+  JobAppendNumberCommand(node, v * node.multiplier / node.divisor, text);
   return 0;
 }
 

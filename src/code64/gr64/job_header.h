@@ -32,6 +32,10 @@ void JobAppendText(JobText* text, const char* s);
 // Appends prefix + value + suffix; an absent part adds nothing.
 void JobAppendCommandText(JobText* text, const char* prefix, const char* value, std::size_t valueBytes,
                           const char* suffix);
+// The decimal text of v, NUL-terminated, into out (a sign, 19 digits and
+// the NUL fit); its length without the NUL.
+inline constexpr std::size_t kJobDecimalBytes = 24;
+std::size_t JobDecimal(char (&out)[kJobDecimalBytes], long long v);
 // Appends "@PJL SET " name " = " value " \r\n". The name passes the PJL
 // layer's key test; the value its value test, or, when it is one quoted
 // text, the quoted-text test inside the quotes. 0 written, -1 refused
@@ -81,6 +85,8 @@ bool JobIsSafeValue(const char* bytes, std::size_t n);
 int JobFormatEnumValue(const JobCommandNode& node, std::uint64_t value, JobText* text);
 int JobFormatBoolValue(const JobCommandNode& node, std::uint64_t value, JobText* text);
 int JobFormatScaledNumber(const JobCommandNode& node, std::uint64_t value, JobText* text);
+// The node's affix around the decimal text of v.
+void JobAppendNumberCommand(const JobCommandNode& node, long long v, JobText* text);
 int JobFormatStringValue(SettingsContext* context, const JobCommandNode& node, const SettingsItem* item,
                          JobText* text);
 int JobEmitDevFontIds(SettingsContext* context, JobText* text);

@@ -2,7 +2,6 @@
 // date and time, lengths scaled to the job's resolution, the driver and
 // printer names, paths and log names, filtered texts, the chapter lines, the
 // localised texts and the colour-matching files.
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -148,16 +147,38 @@ void EmitColorFile(SettingsContext* context, const JobCommandNode& node, const c
   const std::string_view dir = DriverDirOf(context);
   const std::size_t n = dir.size();
   std::memcpy(path, dir.data(), n);
-  char leaf[32];
-  int m = selector ? std::snprintf(leaf, sizeof leaf, "%s%c%s", stem, selector, extension)
-                   : std::snprintf(leaf, sizeof leaf, "%s%s", stem, extension);
-  if (n == 0 || m <= 0 || n + static_cast<std::size_t>(m) > sizeof path) return;
-  std::memcpy(path + n, leaf, static_cast<std::size_t>(m));
-  EmitValue(node, path, n + static_cast<std::size_t>(m), text);
+  // The model table's stems and extensions are a few characters.
+  const std::size_t stemBytes = std::strlen(stem);
+  const std::size_t extensionBytes = std::strlen(extension);
+  const std::size_t m = stemBytes + (selector ? 1 : 0) + extensionBytes;
+  if (n == 0 || n + m > sizeof path) return;
+  char* at = path + n;
+  std::memcpy(at, stem, stemBytes);
+  at += stemBytes;
+  if (selector) *at++ = selector;
+  std::memcpy(at, extension, extensionBytes);
+  EmitValue(node, path, n + m, text);
 }
 
-// "name" followed by the decimal n.
-void IndexedName(char* out, std::size_t size, const char* name, long n) { std::snprintf(out, size, "%s%ld", name, n); }
+// "name" followed by the decimal n; the names are at most 18 characters,
+// so 40 bytes hold them with any n.
+constexpr std::size_t kIndexedNameBytes = 40;
+void IndexedName(char (&out)[kIndexedNameBytes], const char* name, long n) {
+  const std::size_t length = std::strlen(name);
+  std::memcpy(out, name, length);
+  char digits[kJobDecimalBytes];
+  const std::size_t d = JobDecimal(digits, n);
+  std::memcpy(out + length, digits, d + 1);
+}
+
+// Two or four digits with leading zeros, from a value below 10^width.
+char* PutDigits(char* at, unsigned v, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  return at + width;
+}
 
 // A chapter range "a-b" or "a" as numbers; false when it is neither.
 bool ParseRange(const WCHAR* range, unsigned* first, unsigned* second) {
@@ -244,11 +265,25 @@ int JobFormatSpecialValue(SettingsContext* context, const JobCommandNode& node, 
 void JobFormatDate(SettingsContext* context, const JobCommandNode& node, JobText* text) {
   // The date and time come from one reading of the clock.
   ENG_TIME_FIELDS t = TimeOfPass(context);
-  char date[16], time[16];
-  std::snprintf(date, sizeof date, "\"%04u/%02u/%02u\"", t.usYear % 10000u, t.usMonth % 100u, t.usDay % 100u);
-  std::snprintf(time, sizeof time, "\"%02u:%02u:%02u\"", t.usHour % 100u, t.usMinute % 100u, t.usSecond % 100u);
+  // "YYYY/MM/DD" and "HH:MM:SS", quotes included, and the NUL.
+  char date[13], time[11];
+  date[0] = time[0] = '"';
+  char* at = PutDigits(date + 1, t.usYear % 10000u, 4);
+  *at++ = '/';
+  at = PutDigits(at, t.usMonth % 100u, 2);
+  *at++ = '/';
+  at = PutDigits(at, t.usDay % 100u, 2);
+  at[0] = '"';
+  at[1] = '\0';
+  at = PutDigits(time + 1, t.usHour % 100u, 2);
+  *at++ = ':';
+  at = PutDigits(at, t.usMinute % 100u, 2);
+  *at++ = ':';
+  at = PutDigits(at, t.usSecond % 100u, 2);
+  at[0] = '"';
+  at[1] = '\0';
   JobBuildSetCommand(text, "DATE", date);
-  JobAppendCommandText(text, node.prefix, time, std::strlen(time), node.suffix);
+  JobAppendCommandText(text, node.prefix, time, sizeof time - 1, node.suffix);
 }
 
 void JobFormatScaledLength(SettingsContext* context, const JobCommandNode& node, std::uint64_t value, int negate,
@@ -258,9 +293,7 @@ void JobFormatScaledLength(SettingsContext* context, const JobCommandNode& node,
   const long long resolution = static_cast<std::int32_t>(Item(context, JobItemDstResolutionW));
   long long scaled = v * node.multiplier * resolution / (static_cast<long long>(node.divisor) * 1200);
   if (negate) scaled = -scaled;
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", scaled);
-  JobAppendCommandText(text, node.prefix, digits, static_cast<std::size_t>(n), node.suffix);
+  JobAppendNumberCommand(node, scaled, text);
 }
 
 void JobFormatNames(SettingsContext* context, const JobCommandNode& node, JobText* text) {
@@ -341,44 +374,44 @@ void JobFormatChapterList(SettingsContext* context, const JobCommandNode& node, 
   const bool haveTrayNode =
       trayItem && GrFindCommandNode(static_cast<std::uint16_t>(trayItem->symbol), 0, context, &trayNode);
   const bool duplex = Item(context, JobItemSelectDuplex) != 0;
-  char name[40];
+  char name[kIndexedNameBytes];
   for (int n = 1; n <= used; ++n) {
     const char* option =
         haveTrayNode ? JobOptionText(trayNode, CtxMapValueToId(context, trayItem, trays[n - 1])) : nullptr;
-    IndexedName(name, sizeof name, "CHAPTERPRINTTRAY", n);
+    IndexedName(name, "CHAPTERPRINTTRAY", n);
     if (option) JobBuildSetCommand(text, name, option);
-    IndexedName(name, sizeof name, "CHAPTERPRINTDUPLEX", n);
+    IndexedName(name, "CHAPTERPRINTDUPLEX", n);
     JobBuildSetCommand(text, name, duplex && prints[n - 1] == 1 ? "ON" : "OFF");
   }
-  char number[40];
+  char number[kJobDecimalBytes];
   for (std::int32_t i = 0; i < count; ++i) {
     const ChapterEntry* e = UcfGetChapterEntry(context, i);
     if (!e) continue;
     const long n = i + 1;
     int at = 0;
     while (at < trayCount && trays[at] != e->tray) ++at;
-    char trayRef[40];
-    IndexedName(trayRef, sizeof trayRef, "CHAPTERPRINTTRAY", at + 1);
+    char trayRef[kIndexedNameBytes];
+    IndexedName(trayRef, "CHAPTERPRINTTRAY", at + 1);
     if (e->kind == kChapterKindRange) {
       unsigned first = 0, second = 0;
       if (!ParseRange(e->range, &first, &second)) continue;
-      IndexedName(name, sizeof name, "CHAPTERPAGESTART", n);
-      std::snprintf(number, sizeof number, "%u", first);
+      IndexedName(name, "CHAPTERPAGESTART", n);
+      JobDecimal(number, first);
       JobBuildSetCommand(text, name, number);
-      IndexedName(name, sizeof name, "CHAPTERPAGEEND", n);
-      std::snprintf(number, sizeof number, "%u", second);
+      IndexedName(name, "CHAPTERPAGEEND", n);
+      JobDecimal(number, second);
       JobBuildSetCommand(text, name, number);
-      IndexedName(name, sizeof name, "CHAPTERPAGETRAY", n);
+      IndexedName(name, "CHAPTERPAGETRAY", n);
       JobBuildSetCommand(text, name, trayRef);
       continue;
     }
-    IndexedName(name, sizeof name, "CHAPTERPAGENUMBER", n);
-    std::snprintf(number, sizeof number, "%u", e->page);
+    IndexedName(name, "CHAPTERPAGENUMBER", n);
+    JobDecimal(number, e->page);
     JobBuildSetCommand(text, name, number);
-    IndexedName(name, sizeof name, "CHAPTERPAGE", n);
+    IndexedName(name, "CHAPTERPAGE", n);
     if (e->kind == kChapterKindTray) {
       JobBuildSetCommand(text, name, e->print == 1 || e->print == 2 ? "COPY" : "BLANK");
-      IndexedName(name, sizeof name, "CHAPTERPAGETRAY", n);
+      IndexedName(name, "CHAPTERPAGETRAY", n);
       JobBuildSetCommand(text, name, trayRef);
     } else {
       JobBuildSetCommand(text, name, "BREAK");

@@ -568,7 +568,7 @@ TEST_F(JobHeaderProfileTest, UserProfilePathInTheJobStartText) {
   EXPECT_TRUE(PjlProblems(p.text).empty()) << Joined(PjlProblems(p.text));
 }
 
-TEST_F(JobHeaderProfileTest, UserProfilePathThatCouldBreakTheLineEmitsNothing) {
+TEST_F(JobHeaderProfileTest, UserProfilePathThatCouldBreakTheLineEmitsNothingALongOneGoesWhole) {
   struct Case {
     const char* name;
     std::u16string file;

@@ -47,7 +47,9 @@ struct Window {
   DWORD exStyle = 0;
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;
-  LONG_PTR userData = 0;
+  // GWLP_USERDATA and the word-aligned slots of the extra bytes are read by
+  // the window's own thread without the lock, so they are atomic words.
+  std::atomic<LONG_PTR> userData{0};
   HWND parent = nullptr;         // child windows
   HWND owner = nullptr;          // top-level windows
   std::vector<HWND> children;    // z-order, top first
@@ -56,7 +58,10 @@ struct Window {
   std::size_t siblingAt = 0;
   RECT rect{};                   // in the parent's client coordinates, or the screen
   std::u16string text;
-  std::vector<BYTE> extra;       // the class's window extra bytes
+  // The class's window extra bytes, little-endian in whole words (the last
+  // one padded); extraBytes of them are the window's.
+  std::unique_ptr<std::atomic<LONG_PTR>[]> extra;
+  std::size_t extraBytes = 0;
   bool destroying = false;
   bool hasUpdate = false;        // the update region, kept as its bounding box
   bool erase = false;

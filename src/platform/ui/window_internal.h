@@ -57,6 +57,11 @@ struct Window {
   // before it searches; read and written under the lock.
   std::size_t siblingAt = 0;
   RECT rect{};                   // in the parent's client coordinates, or the screen
+  // The screen rectangle as GetWindowRect last worked it out, and the
+  // geometry generation it holds for (0: none); read and written under the
+  // lock.
+  RECT screen{};
+  std::uint64_t screenAt = 0;
   std::u16string text;
   // The class's window extra bytes, little-endian in whole words (the last
   // one padded); extraBytes of them are the window's.
@@ -137,6 +142,11 @@ std::vector<HWND> AllWindows();
 
 // The window's screen rectangle and client rectangle in screen coordinates.
 RECT ScreenRect(const Window& w);
+// Callers that hold the lock and change anything a screen rectangle is
+// worked out from (a rectangle, a parent, a style or extended style, which
+// give the frame widths) call this after the change; every window's
+// remembered screen rectangle then counts as old.
+void GeometryChanged();
 RECT ClientScreenRect(const Window& w);
 // The non-client widths of a style: left, top, right, bottom.
 RECT FrameWidths(DWORD style, DWORD exStyle);

@@ -507,6 +507,7 @@ extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
   HWND old = w->parent;
   Unlink(*w);
   w->parent = newParent;
+  GeometryChanged();
   if (newParent) {
     ChildListChange change(newParent);
     FindQuiet(newParent)->children.insert(FindQuiet(newParent)->children.begin(), hwnd);
@@ -676,8 +677,14 @@ extern "C" LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       w->owner = reinterpret_cast<HWND>(value);
       break;
     case GWLP_ID: w->id = value; break;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
+    case GWL_EXSTYLE:
+      w->exStyle = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
     case GWLP_USERDATA: w->userData.store(value, std::memory_order_relaxed); break;
     default:
       if (!SlotInExtra(*w, index)) return plat::FailWith(ERROR_INVALID_INDEX, LONG_PTR{0});

@@ -498,6 +498,67 @@ TEST_F(Windows, GeometryOfFramesAndPoints) {
   EXPECT_EQ(GetSystemMetrics(SM_CXHSCROLL), 17);
 }
 
+// GetWindowRect remembers a window's screen rectangle: after every change
+// of the window's or an ancestor's place, size, frame or parent, made on this
+// thread or another, the rectangles of a window and its child are those the
+// client origins give.
+TEST_F(Windows, WindowRectsFollowEveryChangeOfTheirGeometry) {
+  HWND top = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE | WS_CAPTION, 100, 50, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND other = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND middle = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 120, 80, top, nullptr,
+                                nullptr, nullptr);
+  HWND leaf = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 5, 6, 30, 40, middle, nullptr, nullptr,
+                              nullptr);
+  // The rectangle worked out from the parent's client origin and the
+  // window's place in it.
+  auto expected = [](HWND w, POINT at, SIZE size) {
+    POINT origin{0, 0};
+    ClientToScreen(GetParent(w), &origin);
+    return RECT{origin.x + at.x, origin.y + at.y, origin.x + at.x + size.cx, origin.y + at.y + size.cy};
+  };
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  POINT middleAt{10, 20};
+  SIZE middleSize{120, 80};
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } steps[] = {
+      {"the top window moves", [&] { SetWindowPos(top, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"the parent moves", [&] { MoveWindow(middle, 30, 40, 120, 80, FALSE); middleAt = {30, 40}; }},
+      {"the parent grows", [&] { MoveWindow(middle, 30, 40, 150, 90, FALSE); middleSize = {150, 90}; }},
+      {"the parent gains a border",
+       [&] { SetWindowLongPtrW(middle, GWL_STYLE, GetWindowLongPtrW(middle, GWL_STYLE) | WS_BORDER); }},
+      {"the parent gains a client edge", [&] { SetWindowLongPtrW(middle, GWL_EXSTYLE, WS_EX_CLIENTEDGE); }},
+      {"the parent moves to another window", [&] { SetParent(middle, other); }},
+      {"the new grandparent gains a caption",
+       [&] { SetWindowLongPtrW(other, GWL_STYLE, GetWindowLongPtrW(other, GWL_STYLE) | WS_CAPTION); }},
+      {"another thread moves the grandparent", [&] {
+         std::thread([&] { SetWindowPos(other, nullptr, 400, 350, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }).join();
+       }},
+  };
+  for (const auto& step : steps) {
+    RECT before{};
+    ASSERT_TRUE(GetWindowRect(leaf, &before));  // remembered before the change
+    GetWindowRect(middle, &before);
+    step.make();
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(leaf, &r));
+    const RECT leafWant = expected(leaf, {5, 6}, {30, 40});
+    EXPECT_TRUE(same(r, leafWant)) << step.change << ": the child at " << r.left << "," << r.top << " not "
+                                          << leafWant.left << "," << leafWant.top;
+    ASSERT_TRUE(GetWindowRect(middle, &r));
+    const RECT middleWant = expected(middle, middleAt, middleSize);
+    EXPECT_TRUE(same(r, middleWant)) << step.change << ": the window at " << r.left << "," << r.top << "-"
+                                            << r.right << "," << r.bottom;
+  }
+  DestroyWindow(top);
+  DestroyWindow(other);
+}
+
 // A window that lets mouse input through to what lies beneath.
 LRESULT CALLBACK Transparent(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCHITTEST) return HTTRANSPARENT;

@@ -29,9 +29,10 @@ ControlEntry* UiFindControlByHwnd(SettingsContext* ctx, PageDescriptor* page, HW
 // page's windows in z-order: the controls' windows are made in array order,
 // so the walk expects the window of the control at next (updated) and a
 // window found there costs one comparison; any other is looked for in the
-// whole array (UiFindPageControlWindow). The walk reads the page's array
-// once, when it starts, as nothing it calls changes it.
-bool UiFindPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next);
+// whole array (UiFindPageControlIndex: the index of the first control with
+// that window, -1 for none). The walk reads the page's array once, when it
+// starts, as nothing it calls changes it.
+std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd);
 struct PageControlWalk {
   const PageDescriptor* page;
   const ControlEntry* controls;  // null without a page or an array
@@ -48,7 +49,10 @@ inline bool UiIsPageControlWindow(PageControlWalk* walk, HWND hwnd) {
     walk->next = static_cast<std::int16_t>(at + 1);
     return true;
   }
-  return UiFindPageControlWindow(walk->page, hwnd, &walk->next);
+  const std::int16_t found = UiFindPageControlIndex(walk->page, hwnd);
+  if (found < 0) return false;
+  walk->next = static_cast<std::int16_t>(found + 1);
+  return true;
 }
 
 // The first alert row (of a chain) whose condition holds, else null.

@@ -29,9 +29,9 @@ ATOM g_nextAtom = 0xC000;
 // (ChildListChange), so that thread steps to the top child and the next
 // sibling without the lock even while another thread changes the list. Each
 // row costs 64 bytes for the life of the process (kChunkRows rows a chunk,
-// at most kMaxChunks chunks: 64M handles).
-// The fields a sibling step reads come first, and a row takes one cache line
-// of its own, so a step touches one line of the window and one of its parent.
+// at most kMaxChunks chunks: 64M handles). The fields a sibling step reads
+// come first and a row fills one cache line of its own, so a step touches
+// one line of the window and one of its parent.
 struct alignas(64) WindowRow {
   std::atomic<std::uintptr_t> owner{0};  // ThreadMark of the owning thread, 0 for none
   std::atomic<WindowRow*> parent{nullptr};  // null for a top-level window or one leaving its list
@@ -645,7 +645,7 @@ extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   }
   // Under the lock the row is read in place, without a count on it.
   Guard g(Lock());
-  Window* w = PeekLocked(hwnd);
+  const Window* w = PeekLocked(hwnd);
   if (!w) return plat::FailWith(ERROR_INVALID_WINDOW_HANDLE, LONG_PTR{0});
   switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc.load());

@@ -52,8 +52,6 @@ std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd) {
   if (hwnd == nullptr || page == nullptr || page->controls == nullptr) return -1;
   const ControlEntry* controls = page->controls;
   const std::int16_t count = page->controlCount;
-  // A window that is none of them (a foreign one) reads the whole array.
-#pragma GCC unroll 4
   for (std::int16_t at = 0; at < count; ++at) {
     if (controls[at].hwnd == hwnd) return at;
   }

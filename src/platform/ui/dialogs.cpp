@@ -120,7 +120,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
   HWND dlg = CreateWindowRow(exStyle, cls, t.title.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, nullptr,
                              instance, reinterpret_cast<LPVOID>(param), info);
   if (!dlg) return nullptr;
-  if (GetWindowLongPtrW(dlg, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(DefDlgProcW) || FindQuiet(dlg)->extra.size() >= DLGWINDOWEXTRA)
+  if (GetWindowLongPtrW(dlg, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(DefDlgProcW) || FindQuiet(dlg)->extraBytes >= DLGWINDOWEXTRA)
     SetWindowLongPtrW(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   // The template's font goes to the dialog before its controls are made and
   // to each control as it is made; the dialog owns it.
@@ -194,7 +194,7 @@ bool WantsResultAsIs(UINT msg) {
 
 DLGPROC ProcOf(HWND dlg, const DialogInfo& info) {
   auto w = FindQuiet(dlg);
-  if (w && w->extra.size() >= DLGWINDOWEXTRA)
+  if (w && w->extraBytes >= DLGWINDOWEXTRA)
     return reinterpret_cast<DLGPROC>(GetWindowLongPtrW(dlg, DWLP_DLGPROC));
   return info.proc;
 }

@@ -77,6 +77,7 @@ void MoveSlot(HWND ThreadQueue::*slot, HWND old, HWND now, UINT leave, WPARAM le
 void SetVisibleFlag(HWND hwnd, bool visible) {
   Guard g(Lock());
   if (auto w = FindQuiet(hwnd)) w->style = visible ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
+  GeometryChanged();
 }
 
 }  // namespace
@@ -94,6 +95,13 @@ RECT FrameWidths(DWORD style, DWORD exStyle) {
   int caption = (style & WS_CAPTION) == WS_CAPTION ? 19 : 0;
   return RECT{b, b + caption, b, b};
 }
+
+namespace {
+// The geometry generation: counts up from 1, under the lock.
+std::uint64_t g_geometry = 1;
+}  // namespace
+
+void GeometryChanged() { ++g_geometry; }
 
 RECT ScreenRect(const Window& w) {
   RECT r = w.rect;
@@ -172,6 +180,7 @@ extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {
   {
     Guard g(Lock());
     w->style = enable ? (w->style & ~WS_DISABLED) : (w->style | WS_DISABLED);
+    GeometryChanged();
   }
   if (!enable) {
     HWND focus = GetFocus();
@@ -196,6 +205,7 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, 
   {
     Guard g(Lock());
     w->rect = next;
+    GeometryChanged();
     if (!(flags & SWP_NOZORDER)) {
       ChildListChange change(w->parent);
       std::vector<HWND>& siblings = w->parent ? FindQuiet(w->parent)->children : TopLevel();
@@ -230,12 +240,18 @@ extern "C" BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL 
 }
 
 extern "C" BOOL GetWindowRect(HWND hwnd, RECT* rect) {
-  // Under the lock the row is read in place, without a count on it.
+  // Under the lock the row is read in place, without a count on it; the
+  // rectangle is worked out up the parents only when some geometry changed
+  // since the window's last answer.
   Guard g(Lock());
-  const Window* w = PeekLocked(hwnd);
+  Window* w = PeekLocked(hwnd);
   if (!w) return plat::Fail(ERROR_INVALID_WINDOW_HANDLE);
   if (!rect) return FALSE;
-  *rect = ScreenRect(*w);
+  if (w->screenAt != g_geometry) {
+    w->screen = ScreenRect(*w);
+    w->screenAt = g_geometry;
+  }
+  *rect = w->screen;
   return TRUE;
 }
 

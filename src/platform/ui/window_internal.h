@@ -47,7 +47,9 @@ struct Window {
   DWORD exStyle = 0;
   HINSTANCE instance = nullptr;
   LONG_PTR id = 0;
-  LONG_PTR userData = 0;
+  // GWLP_USERDATA and the word-aligned slots of the extra bytes are read by
+  // the window's own thread without the lock, so they are atomic words.
+  std::atomic<LONG_PTR> userData{0};
   HWND parent = nullptr;         // child windows
   HWND owner = nullptr;          // top-level windows
   std::vector<HWND> children;    // z-order, top first
@@ -55,8 +57,16 @@ struct Window {
   // before it searches; read and written under the lock.
   std::size_t siblingAt = 0;
   RECT rect{};                   // in the parent's client coordinates, or the screen
+  // The screen rectangle as GetWindowRect last worked it out, and the
+  // geometry generation it holds for (0: none); read and written under the
+  // lock.
+  RECT screen{};
+  std::uint64_t screenAt = 0;
   std::u16string text;
-  std::vector<BYTE> extra;       // the class's window extra bytes
+  // The class's window extra bytes, little-endian in whole words (the last
+  // one padded); extraBytes of them are the window's.
+  std::unique_ptr<std::atomic<LONG_PTR>[]> extra;
+  std::size_t extraBytes = 0;
   bool destroying = false;
   bool hasUpdate = false;        // the update region, kept as its bounding box
   bool erase = false;
@@ -132,6 +142,11 @@ std::vector<HWND> AllWindows();
 
 // The window's screen rectangle and client rectangle in screen coordinates.
 RECT ScreenRect(const Window& w);
+// Callers that hold the lock and change anything a screen rectangle is
+// worked out from (a rectangle, a parent, a style or extended style, which
+// give the frame widths) call this after the change; every window's
+// remembered screen rectangle then counts as old.
+void GeometryChanged();
 RECT ClientScreenRect(const Window& w);
 // The non-client widths of a style: left, top, right, bottom.
 RECT FrameWidths(DWORD style, DWORD exStyle);

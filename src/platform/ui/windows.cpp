@@ -28,19 +28,33 @@ ATOM g_nextAtom = 0xC000;
 // rewritten under the parent's sequence count whenever the list changes
 // (ChildListChange), so that thread steps to the top child and the next
 // sibling without the lock even while another thread changes the list. Each
-// row costs 56 bytes for the life of the process (kChunkRows rows a chunk,
-// at most kMaxChunks chunks: 64M handles).
-struct WindowRow {
-  std::atomic<pthread_t> owner{0};
-  WindowPtr window;
+// row costs 64 bytes for the life of the process (kChunkRows rows a chunk,
+// at most kMaxChunks chunks: 64M handles). The fields a sibling step reads
+// come first and a row fills one cache line of its own, so a step touches
+// one line of the window and one of its parent.
+struct alignas(64) WindowRow {
+  std::atomic<std::uintptr_t> owner{0};  // ThreadMark of the owning thread, 0 for none
   std::atomic<WindowRow*> parent{nullptr};  // null for a top-level window or one leaving its list
   std::atomic<HWND> next{nullptr};    // the next sibling in z-order, null for the last
   std::atomic<HWND> first{nullptr};   // the top child, null for none
   std::atomic<std::uint32_t> childSeq{0};  // odd while the window's child list changes
+  WindowPtr window;
 };
+static_assert(sizeof(WindowRow) == 64, "a row is one cache line");
 constexpr std::size_t kChunkRows = 4096;
 constexpr std::size_t kMaxChunks = 16384;
 std::atomic<WindowRow*> g_chunks[kMaxChunks];
+
+// A number that tells the calling thread from every other live thread, as
+// pthread_self does: where the compiler reads it, the thread pointer, which
+// costs no call.
+inline std::uintptr_t ThreadMark() {
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__) && !defined(__clang__)
+  return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+#else
+  return static_cast<std::uintptr_t>(pthread_self());
+#endif
+}
 
 // A value below the first handle wraps to a step past the table.
 inline WindowRow* RowOf(HWND hwnd) {
@@ -63,7 +77,7 @@ WindowRow* MakeRow(std::uintptr_t value) {
 // The window of a live row of the calling thread, else null.
 const WindowPtr* OwnWindow(HWND hwnd) {
   WindowRow* row = RowOf(hwnd);
-  return row != nullptr && pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) != 0
+  return row != nullptr && row->owner.load(std::memory_order_acquire) == ThreadMark()
              ? &row->window
              : nullptr;
 }
@@ -106,7 +120,7 @@ void Unlink(Window& w) {
 // it must be read under the lock.
 bool FirstChildQuiet(HWND hwnd, HWND* first) {
   WindowRow* row = RowOf(hwnd);
-  if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
+  if (row == nullptr || row->owner.load(std::memory_order_acquire) != ThreadMark()) return false;
   const std::uint32_t before = row->childSeq.load(std::memory_order_acquire);
   if ((before & 1) != 0) return false;
   const HWND found = row->first.load(std::memory_order_relaxed);
@@ -123,7 +137,7 @@ bool FirstChildQuiet(HWND hwnd, HWND* first) {
 // window of another thread or none).
 bool NextSiblingQuiet(HWND hwnd, HWND* next) {
   WindowRow* row = RowOf(hwnd);
-  if (row == nullptr || pthread_equal(row->owner.load(std::memory_order_acquire), pthread_self()) == 0) return false;
+  if (row == nullptr || row->owner.load(std::memory_order_acquire) != ThreadMark()) return false;
   WindowRow* parentRow = row->parent.load(std::memory_order_acquire);
   if (parentRow == nullptr) return false;
   const std::uint32_t before = parentRow->childSeq.load(std::memory_order_acquire);
@@ -137,7 +151,35 @@ bool NextSiblingQuiet(HWND hwnd, HWND* next) {
 }
 
 bool SlotInExtra(const Window& w, int index) {
-  return index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w.extra.size();
+  return index >= 0 && static_cast<std::size_t>(index) + sizeof(LONG_PTR) <= w.extraBytes;
+}
+
+// A slot of the extra bytes: one on a word boundary is one atomic word, read
+// by the window's own thread without the lock; any other spans two words and
+// is read and written under the lock, a word at a time.
+constexpr int kWordBytes = sizeof(LONG_PTR);
+bool SlotIsWord(int index) { return index % kWordBytes == 0; }
+LONG_PTR ReadSlot(const Window& w, int index) {
+  const std::size_t at = static_cast<std::size_t>(index) / kWordBytes;
+  const auto low = static_cast<std::uint64_t>(w.extra[at].load(std::memory_order_relaxed));
+  if (SlotIsWord(index)) return static_cast<LONG_PTR>(low);
+  const unsigned shift = static_cast<unsigned>(index % kWordBytes) * 8;
+  const auto high = static_cast<std::uint64_t>(w.extra[at + 1].load(std::memory_order_relaxed));
+  return static_cast<LONG_PTR>((low >> shift) | (high << (64 - shift)));
+}
+void WriteSlot(Window& w, int index, LONG_PTR value) {
+  const std::size_t at = static_cast<std::size_t>(index) / kWordBytes;
+  if (SlotIsWord(index)) {
+    w.extra[at].store(value, std::memory_order_relaxed);
+    return;
+  }
+  const unsigned shift = static_cast<unsigned>(index % kWordBytes) * 8;
+  const auto v = static_cast<std::uint64_t>(value);
+  const std::uint64_t keepLow = (std::uint64_t{1} << shift) - 1;
+  const auto low = static_cast<std::uint64_t>(w.extra[at].load(std::memory_order_relaxed));
+  const auto high = static_cast<std::uint64_t>(w.extra[at + 1].load(std::memory_order_relaxed));
+  w.extra[at].store(static_cast<LONG_PTR>((low & keepLow) | (v << shift)), std::memory_order_relaxed);
+  w.extra[at + 1].store(static_cast<LONG_PTR>((high & ~keepLow) | (v >> (64 - shift))), std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -263,7 +305,9 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
     w->instance = instance;
-    w->extra.assign(static_cast<std::size_t>(std::max(cls->wc.cbWndExtra, 0)), 0);
+    // Whole words, zeroed; at most 40000 bytes (RegisterClassExW's limit).
+    w->extraBytes = static_cast<std::size_t>(std::max(cls->wc.cbWndExtra, 0));
+    w->extra = std::make_unique<std::atomic<LONG_PTR>[]>((w->extraBytes + kWordBytes - 1) / kWordBytes);
     w->dialog = std::move(dialog);
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = 640, height = 480;
@@ -282,7 +326,7 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     ++cls->windows;
     row->window = w;
-    row->owner.store(pthread_self(), std::memory_order_release);
+    row->owner.store(ThreadMark(), std::memory_order_release);
   }
   HWND h = w->handle;
   CREATESTRUCTW cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), windowName,
@@ -398,7 +442,7 @@ void FinishDestroy(HWND h) {
   if (q.active == h) q.active = nullptr;
   std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
   WindowRow* row = RowOf(h);
-  row->owner.store(pthread_t{}, std::memory_order_release);
+  row->owner.store(0, std::memory_order_release);
   row->window.reset();
 }
 
@@ -463,6 +507,7 @@ extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
   HWND old = w->parent;
   Unlink(*w);
   w->parent = newParent;
+  GeometryChanged();
   if (newParent) {
     ChildListChange change(newParent);
     FindQuiet(newParent)->children.insert(FindQuiet(newParent)->children.begin(), hwnd);
@@ -591,6 +636,13 @@ extern "C" int GetDlgCtrlID(HWND hwnd) {
 }
 
 extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
+  // The calling thread's own window answers its user data and its
+  // word-aligned extra slots without the lock: the row stays while this
+  // thread holds the window, the words are never reallocated and are atomic.
+  if (Window* own = FindOwn(hwnd)) {
+    if (index == GWLP_USERDATA) return own->userData.load(std::memory_order_relaxed);
+    if (SlotInExtra(*own, index) && SlotIsWord(index)) return ReadSlot(*own, index);
+  }
   // Under the lock the row is read in place, without a count on it.
   Guard g(Lock());
   const Window* w = PeekLocked(hwnd);
@@ -602,12 +654,10 @@ extern "C" LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     case GWLP_ID: return w->id;
     case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-    case GWLP_USERDATA: return w->userData;
+    case GWLP_USERDATA: return w->userData.load(std::memory_order_relaxed);
     default:
       if (!SlotInExtra(*w, index)) return plat::FailWith(ERROR_INVALID_INDEX, LONG_PTR{0});
-      LONG_PTR v = 0;
-      std::memcpy(&v, w->extra.data() + index, sizeof v);
-      return v;
+      return ReadSlot(*w, index);
   }
 }
 
@@ -627,12 +677,18 @@ extern "C" LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       w->owner = reinterpret_cast<HWND>(value);
       break;
     case GWLP_ID: w->id = value; break;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
-    case GWLP_USERDATA: w->userData = value; break;
+    case GWL_STYLE:
+      w->style = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
+    case GWL_EXSTYLE:
+      w->exStyle = static_cast<DWORD>(value);
+      GeometryChanged();
+      break;
+    case GWLP_USERDATA: w->userData.store(value, std::memory_order_relaxed); break;
     default:
       if (!SlotInExtra(*w, index)) return plat::FailWith(ERROR_INVALID_INDEX, LONG_PTR{0});
-      std::memcpy(w->extra.data() + index, &value, sizeof value);
+      WriteSlot(*w, index, value);
   }
   return old;
 }

@@ -206,20 +206,24 @@ TEST_F(ControlStateTest, ControlWindowsOfAWalkAnswerAsTheSearch) {
       {"the shared window twice", {0x12, 0x12, 0x16, 0x12}, 3},
   };
   for (const auto& c : cases) {
-    std::int16_t next = c.start;
+    PageControlWalk walk = UiStartPageControlWalk(&page);
+    walk.next = c.start;
     for (std::uintptr_t w : c.walk) {
       const ControlEntry* found = UiFindControlByHwnd(ctx(), &page, window(w));
-      EXPECT_EQ(UiIsPageControlWindow(&page, window(w), &next), found != nullptr) << c.order << " " << std::hex << w;
+      EXPECT_EQ(UiIsPageControlWindow(&walk, window(w)), found != nullptr) << c.order << " " << std::hex << w;
       if (found != nullptr) {
-        ASSERT_GT(next, 0) << c.order;
-        EXPECT_EQ(controls[next - 1].hwnd, window(w)) << c.order << " " << std::hex << w;
+        ASSERT_GT(walk.next, 0) << c.order;
+        EXPECT_EQ(controls[walk.next - 1].hwnd, window(w)) << c.order << " " << std::hex << w;
       }
     }
   }
-  std::int16_t next = 0;
-  EXPECT_FALSE(UiIsPageControlWindow(&page, nullptr, &next)) << "controls without a window are no match";
+  PageControlWalk walk = UiStartPageControlWalk(&page);
+  EXPECT_FALSE(UiIsPageControlWindow(&walk, nullptr)) << "controls without a window are no match";
   PageDescriptor empty{};
-  EXPECT_FALSE(UiIsPageControlWindow(&empty, window(0x10), &next));
+  walk = UiStartPageControlWalk(&empty);
+  EXPECT_FALSE(UiIsPageControlWindow(&walk, window(0x10)));
+  walk = UiStartPageControlWalk(nullptr);
+  EXPECT_FALSE(UiIsPageControlWindow(&walk, window(0x10)));
 }
 
 TEST_F(ControlStateTest, ItemsByControlAndWindow) {

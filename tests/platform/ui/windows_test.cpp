@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -154,6 +155,71 @@ TEST_F(Windows, SlotsHoldTheirValues) {
   EXPECT_EQ(GetWindowTextW(a, text, 4), 3);  // cut to the buffer
   EXPECT_EQ(std::u16string(text), u"Tit");
   EXPECT_EQ(GetWindowTextLengthW(a), 5);
+}
+
+// Extra bytes hold every slot that fits, on a word boundary or across two
+// words, without touching the bytes around it; the window's own thread reads
+// them as another thread writes them.
+TEST_F(Windows, ExtraSlotsHoldTheirBytesAcrossWords) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(WNDCLASSEXW);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.cbWndExtra = 28;  // three words and a half
+  wc.lpszClassName = u"ExtraSlots";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  HWND w = CreateWindowExW(0, u"ExtraSlots", nullptr, WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  const struct {
+    int index;
+    LONG_PTR value;
+    bool fits;
+  } slots[] = {
+      {0, 0x1111111111111111, true},  {8, 0x2222222222222222, true},  {16, 0x3333333333333333, true},
+      {4, 0x0102030405060708, true},  {13, 0x0A0B0C0D0E0F1011, true}, {20, 0x7766554433221100, true},
+      {21, 0x5, false},               {24, 0x6, false},
+  };
+  for (const auto& s : slots) {
+    // The slot's bytes as a byte picture of the whole array before the write.
+    BYTE before[32] = {};
+    for (int i = 0; i + 8 <= 28; i += 4) {
+      const LONG_PTR v = GetWindowLongPtrW(w, i);
+      std::memcpy(before + i, &v, 4);
+    }
+    SetLastError(0);
+    SetWindowLongPtrW(w, s.index, s.value);
+    if (!s.fits) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX)) << s.index;
+      EXPECT_EQ(GetWindowLongPtrW(w, s.index), 0) << s.index;
+      continue;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(w, s.index), s.value) << s.index;
+    for (int i = 0; i + 8 <= 28; i += 4) {
+      if (i + 4 > s.index && i < s.index + 8) continue;  // bytes of the slot
+      const LONG_PTR v = GetWindowLongPtrW(w, i);
+      EXPECT_EQ(std::memcmp(&v, before + i, 4), 0) << "slot " << s.index << " changed bytes at " << i;
+    }
+  }
+  // Another thread writes the user data and a word slot of this thread's
+  // window; every value read here is one it wrote, the last one at the end.
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (LONG_PTR v = 1; v <= 20000; ++v) {
+      SetWindowLongPtrW(w, GWLP_USERDATA, v * 0x100000001);
+      SetWindowLongPtrW(w, 8, -v);
+    }
+    done = true;
+  });
+  int torn = 0;
+  while (!done) {
+    const LONG_PTR user = GetWindowLongPtrW(w, GWLP_USERDATA), slot = GetWindowLongPtrW(w, 8);
+    if (user % 0x100000001 != 0 || slot > 0x2222222222222222) ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_USERDATA), 20000 * 0x100000001);
+  EXPECT_EQ(GetWindowLongPtrW(w, 8), -20000);
+  DestroyWindow(w);
+  EXPECT_TRUE(UnregisterClassW(u"ExtraSlots", nullptr));
 }
 
 TEST_F(Windows, RelationsAndZOrder) {
@@ -430,6 +496,67 @@ TEST_F(Windows, GeometryOfFramesAndPoints) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
   EXPECT_EQ(GetSystemMetrics(SM_CXHSCROLL), 17);
+}
+
+// GetWindowRect remembers a window's screen rectangle: after every change
+// of the window's or an ancestor's place, size, frame or parent, made on this
+// thread or another, the rectangles of a window and its child are those the
+// client origins give.
+TEST_F(Windows, WindowRectsFollowEveryChangeOfTheirGeometry) {
+  HWND top = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE | WS_CAPTION, 100, 50, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND other = CreateWindowExW(0, kRecordClass, nullptr, WS_VISIBLE, 300, 300, 200, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND middle = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 120, 80, top, nullptr,
+                                nullptr, nullptr);
+  HWND leaf = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 5, 6, 30, 40, middle, nullptr, nullptr,
+                              nullptr);
+  // The rectangle worked out from the parent's client origin and the
+  // window's place in it.
+  auto expected = [](HWND w, POINT at, SIZE size) {
+    POINT origin{0, 0};
+    ClientToScreen(GetParent(w), &origin);
+    return RECT{origin.x + at.x, origin.y + at.y, origin.x + at.x + size.cx, origin.y + at.y + size.cy};
+  };
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  POINT middleAt{10, 20};
+  SIZE middleSize{120, 80};
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } steps[] = {
+      {"the top window moves", [&] { SetWindowPos(top, nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"the parent moves", [&] { MoveWindow(middle, 30, 40, 120, 80, FALSE); middleAt = {30, 40}; }},
+      {"the parent grows", [&] { MoveWindow(middle, 30, 40, 150, 90, FALSE); middleSize = {150, 90}; }},
+      {"the parent gains a border",
+       [&] { SetWindowLongPtrW(middle, GWL_STYLE, GetWindowLongPtrW(middle, GWL_STYLE) | WS_BORDER); }},
+      {"the parent gains a client edge", [&] { SetWindowLongPtrW(middle, GWL_EXSTYLE, WS_EX_CLIENTEDGE); }},
+      {"the parent moves to another window", [&] { SetParent(middle, other); }},
+      {"the new grandparent gains a caption",
+       [&] { SetWindowLongPtrW(other, GWL_STYLE, GetWindowLongPtrW(other, GWL_STYLE) | WS_CAPTION); }},
+      {"another thread moves the grandparent", [&] {
+         std::thread([&] { SetWindowPos(other, nullptr, 400, 350, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }).join();
+       }},
+  };
+  for (const auto& step : steps) {
+    RECT before{};
+    ASSERT_TRUE(GetWindowRect(leaf, &before));  // remembered before the change
+    GetWindowRect(middle, &before);
+    step.make();
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(leaf, &r));
+    const RECT leafWant = expected(leaf, {5, 6}, {30, 40});
+    EXPECT_TRUE(same(r, leafWant)) << step.change << ": the child at " << r.left << "," << r.top << " not "
+                                          << leafWant.left << "," << leafWant.top;
+    ASSERT_TRUE(GetWindowRect(middle, &r));
+    const RECT middleWant = expected(middle, middleAt, middleSize);
+    EXPECT_TRUE(same(r, middleWant)) << step.change << ": the window at " << r.left << "," << r.top << "-"
+                                            << r.right << "," << r.bottom;
+  }
+  DestroyWindow(top);
+  DestroyWindow(other);
 }
 
 // A window that lets mouse input through to what lies beneath.

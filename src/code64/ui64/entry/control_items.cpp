@@ -48,13 +48,14 @@ BYTE* UiSetControlText(SettingsContext* ctx, std::int16_t controlId, const WCHAR
   return item != nullptr ? CtxSetItemText(ctx, item, text) : nullptr;
 }
 
-bool UiFindPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next) {
-  if (hwnd == nullptr || page == nullptr || page->controls == nullptr) return false;
-  std::int16_t at = 0;
-  while (at < page->controlCount && page->controls[at].hwnd != hwnd) ++at;
-  if (at == page->controlCount) return false;
-  *next = static_cast<std::int16_t>(at + 1);
-  return true;
+std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd) {
+  if (hwnd == nullptr || page == nullptr || page->controls == nullptr) return -1;
+  const ControlEntry* controls = page->controls;
+  const std::int16_t count = page->controlCount;
+  for (std::int16_t at = 0; at < count; ++at) {
+    if (controls[at].hwnd == hwnd) return at;
+  }
+  return -1;
 }
 
 PageDescriptor* UiFindPageByHwnd(SettingsContext* ctx, HWND hwnd) {

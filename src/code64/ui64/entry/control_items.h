@@ -27,18 +27,32 @@ ControlEntry* UiFindControlByHwnd(SettingsContext* ctx, PageDescriptor* page, HW
 // Whether hwnd is the window of one of the page's controls, as
 // UiFindControlByHwnd(ctx, page, hwnd) != null answers, for a walk over the
 // page's windows in z-order: the controls' windows are made in array order,
-// so *next (updated) names the control whose window the walk is expected to
-// meet next; a window found there costs one comparison, any other is
-// looked for in the whole array (UiFindPageControlWindow).
-bool UiFindPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next);
-inline bool UiIsPageControlWindow(const PageDescriptor* page, HWND hwnd, std::int16_t* next) {
-  const std::int16_t at = *next;
-  if (hwnd != nullptr && page != nullptr && page->controls != nullptr && at >= 0 && at < page->controlCount &&
-      page->controls[at].hwnd == hwnd) {
-    *next = static_cast<std::int16_t>(at + 1);
+// so the walk expects the window of the control at next (updated) and a
+// window found there costs one comparison; any other is looked for in the
+// whole array (UiFindPageControlIndex: the index of the first control with
+// that window, -1 for none). The walk reads the page's array once, when it
+// starts, as nothing it calls changes it.
+std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd);
+struct PageControlWalk {
+  const PageDescriptor* page;
+  const ControlEntry* controls;  // null without a page or an array
+  std::int16_t count;
+  std::int16_t next;
+};
+inline PageControlWalk UiStartPageControlWalk(const PageDescriptor* page) {
+  const ControlEntry* controls = page != nullptr ? page->controls : nullptr;
+  return PageControlWalk{page, controls, controls != nullptr ? page->controlCount : std::int16_t{0}, 0};
+}
+inline bool UiIsPageControlWindow(PageControlWalk* walk, HWND hwnd) {
+  const std::int16_t at = walk->next;
+  if (hwnd != nullptr && at >= 0 && at < walk->count && walk->controls[at].hwnd == hwnd) {
+    walk->next = static_cast<std::int16_t>(at + 1);
     return true;
   }
-  return UiFindPageControlWindow(page, hwnd, next);
+  const std::int16_t found = UiFindPageControlIndex(walk->page, hwnd);
+  if (found < 0) return false;
+  walk->next = static_cast<std::int16_t>(found + 1);
+  return true;
 }
 
 // The first alert row (of a chain) whose condition holds, else null.

@@ -173,9 +173,9 @@ ControlEntry* FindBuddy(SettingsContext* ctx, std::uint16_t buddy) {
 bool PointBelongsElsewhere(const Bound& b, POINT pt) {
   // The control lookup reads only the page's array, so it comes before the
   // rectangle, which asks the window system.
-  std::int16_t expected = 0;
+  PageControlWalk walk = UiStartPageControlWalk(b.page);
   for (HWND child = GetTopWindow(b.page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (UiIsPageControlWindow(b.page, child, &expected)) continue;
+    if (UiIsPageControlWindow(&walk, child)) continue;
     RECT r{};
     if (GetWindowRect(child, &r) && HoldsHalfOpen(r, pt)) return true;
   }

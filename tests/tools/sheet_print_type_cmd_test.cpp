@@ -1,7 +1,8 @@
 // The print type dialog through kvdlhost sheet --dialog 1019 on the installed
 // Office printer: the sample script's pasted user ID, password typed again
 // (wrongly, then rightly) and picture, and a double quote typed into a name;
-// and the dialog as the document sheet's print type combo opens it.
+// the dialog as the document sheet's print type combo opens it; and the
+// sheet's OK refused while that type's user ID is empty.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +82,46 @@ TEST_F(SheetPrintTypeCommandTest, DocumentSheetScriptReachesTheDialog) {
   std::ifstream in(dm, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(bytes.find("1234"), std::string::npos);
+}
+
+// The device settings page's own check when the sheet is applied: a merge
+// job whose user ID was emptied after the type was chosen is refused with
+// the user-ID message, and the sheet stays open on that page (the only page
+// shown in the dump holds the user-ID edit); with the ID given again, OK
+// takes the settings.
+TEST_F(SheetPrintTypeCommandTest, EmptiedUserIdKeepsTheSheetOnItsPage) {
+  std::string out;
+  const std::string dm = machine_.root() + "/dm.bin";
+  ASSERT_EQ(Host("sheet Office --dump --out '" + dm + "' --script '" +
+                     Script("expect sheet\ntab 7\npaste 2241 \"ab12\"\ntab 2\nselect 2041 value 4\n"
+                            "expect dialog 1019\ntype 2243 \"jobs\"\nok\n"
+                            "expect sheet\ntab 7\ntype 2241 \"\"\nkey delete\nok\n"
+                            "expect msgbox 12026\nanswer ok\n"
+                            "expect sheet\nrender refused\npaste 2241 \"ab12\"\nok\n") +
+                     "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  // The pages made so far after the refusal: every one but the shown one is
+  // hidden.
+  const std::size_t tree = out.find("refused:\n");
+  ASSERT_NE(tree, std::string::npos) << out;
+  const std::string refused = out.substr(tree, out.find("result: ok") - tree);
+  std::size_t shown = std::string::npos;
+  for (std::size_t at = refused.find("\n  #32770"); at != std::string::npos; at = refused.find("\n  #32770", at + 1)) {
+    const std::size_t end = refused.find('\n', at + 1);
+    if (refused.substr(at, end - at).find("hidden") == std::string::npos) {
+      EXPECT_EQ(shown, std::string::npos) << refused;
+      shown = end;
+    }
+  }
+  ASSERT_NE(shown, std::string::npos) << refused;
+  const std::size_t next = refused.find("\n  #32770", shown);
+  EXPECT_NE(refused.substr(shown, next - shown).find("Edit id=2241 \"\""), std::string::npos) << refused;
+  ASSERT_EQ(Host("devmode show '" + dm + "' --item kdmPrnMethod kdmMergeFileName", out), 0) << out;
+  EXPECT_NE(out.find("kdmPrnMethod: 5\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("kdmMergeFileName: \"jobs\"\n"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // kvdlhost sheet on a printer whose configuration DLL is kvdlui.dll: the
 // driver's own document and device sheets, OK returning the merged DEVMODE
 // (written with --out and read back by devmode show), Cancel leaving it, the
-// device sheet of a plain user without permission, the shipped presets at the
-// first device sheet and the first printing preferences, and the seven
-// document pages pictured.
+// device sheet of a plain user without permission, the device sheet's Apply,
+// the shipped presets at the first device sheet and the first printing
+// preferences, and the seven document pages pictured.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +142,44 @@ TEST_F(SheetUiCommandTest, FirstDeviceSheetTakesTheShippedPresets) {
   // No notice the second time: a script without a message box finishes.
   ASSERT_EQ(Host("--user admin sheet Office --device --script '" + Script("expect sheet\ncancel\n") + "'", out), 0)
       << out;
+}
+
+// The device sheet's Apply, as the spooler shows the sheet: the tray lock
+// ticked on the options page reaches printer data at Apply, so it stays when
+// the sheet is then cancelled, and Apply passes the result up; OK stores it
+// too; Cancel alone stores nothing. No lock page was edited, so no lock
+// value is written.
+TEST_F(SheetUiCommandTest, DeviceSheetApplyStoresTheDeviceItems) {
+  struct Case {
+    const char* printer;
+    const char* steps;
+    const char* result;
+    const char* trayLock;
+  };
+  for (const Case& c : {Case{"Applied", "apply\ncancel\n", "result: ok\n", "binary: 01 00 00 00"},
+                        Case{"Taken", "ok\n", "result: ok\n", "binary: 01 00 00 00"},
+                        Case{"Dropped", "cancel\n", "result: cancelled\n", "binary: 00 00 00 00"}}) {
+    SCOPED_TRACE(c.printer);
+    std::string out;
+    ASSERT_EQ(Host(std::string("--user admin printer add ") + c.printer + " --model '" + KVDL_SOURCE_DIR +
+                       "/models/KX5500AA.KPD'",
+                   out),
+              0)
+        << out;
+    ASSERT_EQ(Host(std::string("printer-data ") + c.printer + " get Tray1Lock", out), 0) << out;
+    EXPECT_EQ(out.substr(0, out.find('\n')), "binary: 00 00 00 00");
+    ASSERT_EQ(Host(std::string("--user admin sheet ") + c.printer + " --device --script '" +
+                       Script(std::string("expect msgbox 7004\nanswer ok\nexpect sheet\ncheck 2551 on\n") + c.steps) +
+                       "'",
+                   out),
+              0)
+        << out;
+    EXPECT_NE(out.find(c.result), std::string::npos) << out;
+    ASSERT_EQ(Host(std::string("printer-data ") + c.printer + " get Tray1Lock", out), 0) << out;
+    EXPECT_EQ(out.substr(0, out.find('\n')), c.trayLock);
+    ASSERT_EQ(Host(std::string("locks ") + c.printer + " show", out), 0) << out;
+    EXPECT_NE(out.find("tray: off, LockTrayData missing"), std::string::npos) << out;
+  }
 }
 
 // The document sheet's first use, end to end: an application's sheet is not

@@ -1,7 +1,7 @@
 // kvdlhost sheet: opens a printer's document or device property sheet
 // headless, as the spooler does (the document sheet through
-// DocumentPropertiesW, the device sheet through the common property-sheet
-// UI and the driver's DrvDevicePropertySheets), pictures its pages, runs a
+// DocumentPropertiesW, the device sheet through PrinterProperties, both
+// over the common property-sheet UI), pictures its pages, runs a
 // UI script on it and shows the outcome. kvdlhost template: pictures one
 // dialog template of a DLL by itself.
 #include <cstdio>
@@ -244,26 +244,16 @@ int RunDocumentSheet(const SheetOptions& o, Held& held, SheetRun& run) {
   return WriteDevmodeOut(o, ok ? out : in);
 }
 
+// The device sheet as the spooler shows it (PrinterProperties): the
+// spooler's own function heads the sheet, so its buttons (Apply among them)
+// are the spooler's, and the driver's pages sit below it. A handle without
+// the right to administer the printer shows it without permission.
 int RunDeviceSheet(const SheetOptions& o, Held& held, SheetRun& run, const std::u16string& configFile) {
-  auto sheets = reinterpret_cast<PFNPROPSHEETUI>(GetProcAddress(held.modules[0], "DrvDevicePropertySheets"));
-  if (!sheets)
+  if (!GetProcAddress(held.modules[0], "DrvDevicePropertySheets"))
     return Fail("interface DLL " + plat::ToUtf8(configFile) + ": no DrvDevicePropertySheets", GetLastError());
-  HMODULE compstui = LoadLibraryW(u"compstui.dll");
-  if (!compstui) return Fail("cannot load compstui.dll", GetLastError());
-  held.modules.push_back(compstui);
-  auto common = reinterpret_cast<PFN_CommonPropertySheetUIW>(GetProcAddress(compstui, "CommonPropertySheetUIW"));
-  if (!common) return Fail("compstui.dll: no CommonPropertySheetUIW", GetLastError());
-  // As the spooler does: a user who may not change the printer sees the
-  // sheet without permission.
-  std::u16string name = plat::FromUtf8(o.printer);
-  DEVICEPROPERTYHEADER header{sizeof header, static_cast<WORD>(held.mayChange ? 0 : DPS_NOPERMISSION),
-                              held.printer, name.data()};
-  DWORD result = 0;
-  LONG answer = common(nullptr, sheets, reinterpret_cast<LPARAM>(&header), &result);
-  DWORD err = GetLastError();
+  const BOOL taken = plat::SpoolPrinterProperties(nullptr, held.printer);
   if (int rc = RunVerdict(run)) return rc;
-  if (answer < 0) return Fail("printer " + o.printer + ": the device sheet failed", err);
-  std::printf("result: %s\n", result == static_cast<DWORD>(CPSUI_OK) ? "ok" : "cancelled");
+  std::printf("result: %s\n", taken ? "ok" : "cancelled");
   if (!held.mayChange) std::printf("permission: none (the sheet was shown without permission)\n");
   std::vector<BYTE> dm;
   if (int rc = DriverDevmode(o, held.printer, nullptr, dm)) return rc;

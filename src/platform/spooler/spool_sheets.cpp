@@ -132,7 +132,7 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
 
 // Shows the device sheet; TRUE when the driver passed up CPSUI_OK. A handle
 // without the right to administer the printer shows it without permission.
-extern "C" BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+BOOL plat::SpoolPrinterProperties(HWND hWnd, HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   HMODULE m = nullptr;
@@ -148,3 +148,5 @@ extern "C" BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
   SetLastError(err);
   return result == CPSUI_OK;
 }
+
+extern "C" BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) { return plat::SpoolPrinterProperties(hWnd, hPrinter); }

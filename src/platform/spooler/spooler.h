@@ -298,5 +298,8 @@ bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vect
 // every byte the job's writes took; empty (last error set) when that job is
 // not the handle's.
 std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId);
+// The spooler's PrinterProperties under a name of its own, for a host that
+// also links a driver's older export of the same name.
+BOOL SpoolPrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 }  // namespace plat

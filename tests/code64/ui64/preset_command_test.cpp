@@ -132,6 +132,33 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
   }
 }
 
+// With sixteen entries the save-preset dialog refuses a seventeenth (its
+// limit message, then the dialog cancelled): nothing is appended, no user
+// file is made and OK is not pressed, so no entry past the sixteenth is ever
+// saved.
+TEST_F(PresetCommandTest, SeventeenthPresetIsRefused) {
+  UiContext c(printer_);
+  DlgInitPage(c, nullptr);
+  AddEntries(c);
+  for (int i = PrsGetPresetCount(c); i < 16; ++i) {
+    const std::u16string file = u"C:\\_kvdl\\p" + plat::Widen(std::to_string(i)) + u".qst";
+    const std::u16string name = u"P" + plat::Widen(std::to_string(i));
+    ASSERT_EQ(PrsAppendPreset(c, file.c_str(), name.c_str(), u""), 1);
+  }
+  CtxSetItemValueId(c, kItemPresetNo, 118);
+  const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
+  ui::SetScript({{dialog, ui::Call([&c] { CtxSetItemText(c, CtxFindItem(c, kItemSaveName), u"Mine"); })},
+                 {dialog, ui::PressOk()},
+                 {ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)},
+                 {dialog, ui::PressCancel()}});
+  EXPECT_EQ(Run(c, kPresetRegisterId), 0);
+  ExpectNoFailures();
+  EXPECT_EQ(PrsGetPresetCount(c), 16);
+  EXPECT_EQ(EntryValue(c, 16, 1), u"<absent>");
+  EXPECT_FALSE(OkPosted());
+  EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), 118u);
+}
+
 // Cancelling the save-preset dialog stores nothing.
 TEST_F(PresetCommandTest, CancelledDialogStoresNothing) {
   UiContext c(printer_);

@@ -11,6 +11,9 @@
 
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/presets.h"
+#include "code64/ui64/entry/control_items.h"
+#include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
@@ -22,7 +25,8 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr std::uint16_t kItemUiStart = 989, kItemSource = 13, kItemLockedTray = 1202, kItemSmallTrayLock = 10417,
-                        kItemTrayLock = 10419;
+                        kItemTrayLock = 10419, kItemSaveName = 1551;
+constexpr std::int16_t kPresetNameEdit = 2145;
 
 // Commands and events the feature modules were sent, by a spy in front of
 // row 0.
@@ -105,12 +109,16 @@ class SheetApplyTest : public SheetTest {
 
 // While OK must store the preset first, Apply is refused and turned into the
 // update command when the sheet has one, else the register command; nothing
-// is committed.
+// is committed. That command stores the preset and presses OK, and the
+// apply that follows commits once.
 TEST_F(SheetApplyTest, PresetFirstRefusesAndPostsTheCommand) {
   for (bool hasUpdate : {true, false}) {
     SCOPED_TRACE(hasUpdate);
     UiContext c(printer_);
     Prepare(c, UiSheetKind::Document, 1001);
+    if (PrsGetPresetCount(c) == 0) {
+      ASSERT_EQ(PrsAppendPreset(c, u"", u"Standard", u""), 1);
+    }
     HWND update = hasUpdate ? CreateWindowExW(0, WC_BUTTONW, u"", WS_CHILD, 0, 0, 10, 10, sheet_,
                                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPresetUpdateId)),
                                               nullptr, nullptr)
@@ -118,9 +126,29 @@ TEST_F(SheetApplyTest, PresetFirstRefusesAndPostsTheCommand) {
     CtxAddChangeFlags(c, kChangePresetBeforeOk);
     EXPECT_EQ(Apply(c, 1001), TRUE);
     EXPECT_EQ(Answer(), PSNRET_INVALID_NOCHANGEPAGE);
-    EXPECT_EQ(PostedCommand(), hasUpdate ? kPresetUpdateId : kPresetRegisterId);
+    const int command = PostedCommand();
+    EXPECT_EQ(command, hasUpdate ? kPresetUpdateId : kPresetRegisterId);
     EXPECT_EQ(Count(g_commands, 326), 0);
     EXPECT_EQ(UiRecordOf(c)->applyInProgress, 0);
+    // A name of its own each round, given where each command reads it.
+    const std::u16string name = hasUpdate ? u"Updated" : u"Registered";
+    ui::ResetDriving();
+    if (command == kPresetUpdateId) {
+      ASSERT_NE(UiSetControlText(c, kPresetNameEdit, name.c_str()), nullptr);
+    } else {
+      const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
+      ui::SetScript({{dialog, ui::Call([&c, name] { CtxSetItemText(c, CtxFindItem(c, kItemSaveName), name.c_str()); })},
+                     {dialog, ui::PressOk()}});
+    }
+    const std::int32_t count = PrsGetPresetCount(c);
+    EXPECT_EQ(DlgOnPresetCommand(c, CtxFindPage(c, 1001), page_, static_cast<WORD>(command)), 0);
+    EXPECT_TRUE(ui::Failures().empty());
+    EXPECT_EQ(PrsGetPresetCount(c), count + 1);
+    EXPECT_EQ(PostedCommand(), kCommandPressOk);
+    EXPECT_EQ(Apply(c, 1001), FALSE);
+    EXPECT_EQ(Answer(), PSNRET_NOERROR);
+    EXPECT_EQ(Count(g_commands, 326), 1);
+    g_commands.clear();
     if (update != nullptr) DestroyWindow(update);
   }
 }
@@ -155,7 +183,8 @@ TEST_F(SheetApplyTest, DocumentSheetOfAnUpdatingCallerPassesTheResult) {
 
 // The small-paper-tray lock: on when a size-limit row names the locked tray
 // and its item is on; a row of another tray or with its item off changes
-// nothing; off whenever the tray is not locked.
+// nothing, nor does any row while bit 1 of the printer's lock byte is set;
+// off whenever the tray is not locked.
 TEST_F(SheetApplyTest, SmallTrayLock) {
   UiContext c(printer_);
   SettingsItem* source = CtxFindItem(c, kItemSource);
@@ -182,6 +211,15 @@ TEST_F(SheetApplyTest, SmallTrayLock) {
   DlgApplySmallTrayLock(c, rows);
   EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 1u);
 
+  // A lock byte whose bit 1 is set leaves the small-tray lock as it is.
+  std::u16string lockByte = u"kdmLock000InfoBit";
+  BYTE fixed = 0x02;
+  ASSERT_EQ(SetPrinterDataW(printer_, lockByte.data(), REG_BINARY, &fixed, 1), static_cast<DWORD>(ERROR_SUCCESS));
+  CtxSetItemValue(c, kItemSmallTrayLock, 0);
+  DlgApplySmallTrayLock(c, rows);
+  EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 0u);
+
+  CtxSetItemValue(c, kItemSmallTrayLock, 1);
   CtxSetItemValue(c, kItemTrayLock, 0);
   DlgApplySmallTrayLock(c, rows);
   EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 0u);

@@ -114,6 +114,18 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   return doc;
 }
 
+// The parsed file the cache holds for a stamp that vouches for it (not racy,
+// same stamp and code page); null otherwise. Reads nothing.
+std::shared_ptr<const IniDocument> Trusted(const std::string& host, const FileStamp& stamp) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  auto it = g_cache.find(host);
+  if (it == g_cache.end() || it->second.racy || !(it->second.stamp == stamp) || it->second.codePage != GetACP()) {
+    return nullptr;
+  }
+  it->second.lastUse = ++g_useCounter;
+  return it->second.doc;
+}
+
 // Drops what the cache holds of a file whose state is not known.
 void Drop(const std::string& host) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
@@ -134,12 +146,6 @@ bool IsWinIni(LPCWSTR file) {
   std::u16string name;
   ProfilePath(file, name);
   return plat::WEqualI(name, plat::WindowsDirectory() + u"\\win.ini");
-}
-
-bool HostOf(LPCWSTR file, std::string& host) {
-  std::u16string name;
-  ProfilePath(file, name);
-  return plat::MapPath(name, host);
 }
 
 // The parsed file a profile file name names, for the read calls: a mapping
@@ -321,7 +327,28 @@ UINT ParseProfileInt(std::u16string_view v) {
 template <typename Edit, typename Holds>
 BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit, Holds holds) {
   std::string host;
-  if (!HostOf(file, host)) return FALSE;
+  std::u16string name;
+  ProfilePath(file, name);
+  struct stat seen;
+  bool haveStat = false;
+  if (!plat::detail::MapPathWithStat(name, host, seen, haveStat)) return FALSE;
+  // A write that would leave the file as it is takes no lock: when the
+  // file's stamp vouches for the cached parse and that already holds what
+  // the write would leave, the write is done as of that look (a writer
+  // replaces the file whole, so the look sees one whole file). Anything
+  // else, a racy or unknown stamp included, goes the locked way.
+  if (!haveStat) haveStat = stat(host.c_str(), &seen) == 0;
+  if (haveStat && S_ISREG(seen.st_mode)) {
+    FileStamp seenStamp;
+    plat::StampFromStat(seen, seenStamp);
+    if (std::shared_ptr<const IniDocument> known = Trusted(host, seenStamp)) {
+      const UINT knownCp = GetACP();
+      const bool carried = known->utf16 || std::all_of(texts.begin(), texts.end(), [&](std::u16string_view t) {
+                             return Carried(t, knownCp);
+                           });
+      if (carried && holds(*known)) return TRUE;
+    }
+  }
   std::string dir = plat::HostParent(host);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

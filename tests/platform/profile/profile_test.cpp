@@ -1,10 +1,12 @@
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -353,6 +355,42 @@ TEST_F(ProfileTest, WritesThatChangeNothingKeepTheFile) {
     ASSERT_TRUE(WritePrivateProfileSectionW(c.section, c.lines, kIni));
     EXPECT_EQ(ReadBytes(Host()), c.after);
     EXPECT_NE(inode(), before);
+  }
+}
+
+// A write that would change nothing returns without the folder lock when
+// the file's stamp vouches for the parse it has; a file changed behind that
+// parse is written again. The file is read once its stamp is old enough to
+// vouch for it, then changed behind the cache in each way before the write
+// of the value the read saw.
+TEST_F(ProfileTest, WritesOfTheValueReadSeeChangesMadeBehindTheCache) {
+  struct Case {
+    const char* name;
+    std::string behind;  // empty: the file removed
+    std::string after;
+  } cases[] = {
+      {"another value", "[s]\r\nk=2\r\n", "[s]\r\nk=1\r\n"},
+      {"the key gone", "[s]\r\nj=2\r\n", "[s]\r\nj=2\r\nk=1\r\n"},
+      {"the file removed", "", "[s]\r\nk=1\r\n"},
+      {"the same text again", "[s]\r\nk=1\r\n", "[s]\r\nk=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("[s]\r\nk=1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    WCHAR buf[8];
+    ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+    ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+    if (c.behind.empty()) {
+      std::filesystem::remove(Host());
+    } else {
+      Write(c.behind);
+    }
+    ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+    EXPECT_EQ(ReadBytes(Host()), c.after);
+    if (c.behind.empty()) std::filesystem::remove(Host());
+    ASSERT_TRUE(WritePrivateProfileSectionW(u"s", u"k=1\0\0", kIni));
+    EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=1\r\n") << "section write after the key write";
   }
 }
 

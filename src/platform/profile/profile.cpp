@@ -316,6 +316,29 @@ UINT ParseProfileInt(std::u16string_view v) {
 
 // --- Writes. ---
 
+// The parsed file a profile file name names when the file's stamp vouches
+// for the parse the cache holds; reads nothing of the file. host receives
+// the host path; mapped is false when the name has none.
+std::shared_ptr<const IniDocument> TrustedFile(LPCWSTR file, std::string& host, bool& mapped) {
+  std::u16string name;
+  ProfilePath(file, name);
+  struct stat seen;
+  bool haveStat = false;
+  mapped = plat::detail::MapPathWithStat(name, host, seen, haveStat);
+  if (!mapped) return nullptr;
+  if (!haveStat) haveStat = stat(host.c_str(), &seen) == 0;
+  if (!haveStat || !S_ISREG(seen.st_mode)) return nullptr;
+  FileStamp stamp;
+  plat::StampFromStat(seen, stamp);
+  return Trusted(host, stamp);
+}
+
+// Whether a file can hold the texts as they are: always when it is UTF-16.
+bool AllCarried(const IniDocument& doc, const std::vector<std::u16string_view>& texts) {
+  const UINT cp = GetACP();
+  return doc.utf16 || std::all_of(texts.begin(), texts.end(), [&](std::u16string_view t) { return Carried(t, cp); });
+}
+
 // Applies an edit to the file under the folder lock and rewrites it when the
 // edit changed something. The edit returns false when it has nothing to do.
 // texts: the names and values the edit writes; an ANSI file (or a new one)
@@ -327,28 +350,16 @@ UINT ParseProfileInt(std::u16string_view v) {
 template <typename Edit, typename Holds>
 BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit edit, Holds holds) {
   std::string host;
-  std::u16string name;
-  ProfilePath(file, name);
-  struct stat seen;
-  bool haveStat = false;
-  if (!plat::detail::MapPathWithStat(name, host, seen, haveStat)) return FALSE;
+  bool mapped = false;
   // A write that would leave the file as it is takes no lock: when the
   // file's stamp vouches for the cached parse and that already holds what
   // the write would leave, the write is done as of that look (a writer
   // replaces the file whole, so the look sees one whole file). Anything
   // else, a racy or unknown stamp included, goes the locked way.
-  if (!haveStat) haveStat = stat(host.c_str(), &seen) == 0;
-  if (haveStat && S_ISREG(seen.st_mode)) {
-    FileStamp seenStamp;
-    plat::StampFromStat(seen, seenStamp);
-    if (std::shared_ptr<const IniDocument> known = Trusted(host, seenStamp)) {
-      const UINT knownCp = GetACP();
-      const bool carried = known->utf16 || std::all_of(texts.begin(), texts.end(), [&](std::u16string_view t) {
-                             return Carried(t, knownCp);
-                           });
-      if (carried && holds(*known)) return TRUE;
-    }
+  if (std::shared_ptr<const IniDocument> known = TrustedFile(file, host, mapped)) {
+    if (AllCarried(*known, texts) && holds(*known)) return TRUE;
   }
+  if (!mapped) return FALSE;
   std::string dir = plat::HostParent(host);
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -618,6 +629,46 @@ extern "C" BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR va
                                     value ? v.c_str() : nullptr, file ? f.c_str() : nullptr);
 }
 
+// Whether a section list would leave a file as it stands: the file's stamp
+// vouches for the cached parse, and the list read as the write reads it
+// gives exactly the section's lines, each text one the file can hold. A
+// list the write would refuse never holds. Builds no lines.
+bool ListHeldAsIs(LPCWSTR file, std::u16string_view name, LPCWSTR lines) {
+  std::string host;
+  bool mapped = false;
+  const std::shared_ptr<const IniDocument> doc = TrustedFile(file, host, mapped);
+  const IniSection* sec = doc ? doc->Find(name) : nullptr;
+  if (sec == nullptr) return false;
+  const UINT cp = GetACP();
+  auto carried = [&](std::u16string_view t) { return doc->utf16 || Carried(t, cp); };
+  if (!carried(name)) return false;
+  std::size_t pos = 0, at = 0;
+  while (lines[pos]) {
+    const std::size_t len = plat::WLenMax(lines + pos, kMaxSectionListChars - pos);
+    if (pos + len >= kMaxSectionListChars) return false;
+    const std::u16string_view item(lines + pos, len);
+    pos += len + 1;
+    if (HasLineBreak(item)) return false;
+    const std::u16string_view t = plat::IniTrim(item);
+    if (t.empty()) continue;
+    if (t[0] == u'[' || at >= sec->lines.size()) return false;
+    const IniLine& l = sec->lines[at++];
+    const std::size_t eq = t.find(u'=');
+    if (t[0] == u';' || eq == 0) {
+      if (l.kind != IniLine::Kind::kOther || l.hasValue || l.key != t || !l.value.empty() || !carried(t)) return false;
+      continue;
+    }
+    const std::u16string_view key = plat::IniTrim(t.substr(0, eq));
+    const bool hasValue = eq != std::u16string_view::npos;
+    const std::u16string_view value = hasValue ? plat::IniTrim(t.substr(eq + 1)) : std::u16string_view();
+    if (l.kind != IniLine::Kind::kKey || l.hasValue != hasValue || l.key != key || l.value != value ||
+        !carried(key) || !carried(value)) {
+      return false;
+    }
+  }
+  return at == sec->lines.size();
+}
+
 extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
   if (!section) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -628,6 +679,7 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (lines && ListHeldAsIs(file, name, lines)) return TRUE;
   std::vector<IniLine> newLines;
   if (lines) {
     std::size_t pos = 0;

@@ -394,6 +394,67 @@ TEST_F(ProfileTest, WritesOfTheValueReadSeeChangesMadeBehindTheCache) {
   }
 }
 
+// A section list written over a file whose stamp vouches for its parse: a
+// list that gives the section's lines exactly (blanks around keys and
+// values, empty items, the section name in another case) leaves the file
+// alone; a list that differs in any way the parse keeps (a value's case, "="
+// or not, a comment, a line more or less, their order), or one the write
+// refuses, does what it did before.
+TEST_F(ProfileTest, SectionListsHoldingTheLinesKeepAFileReadLongAfterItsWrite) {
+  const std::string text = "[s]\r\nk1=v1\r\n;note\r\nk2\r\nk3=\r\n[b]\r\ny=2\r\n";
+  auto inode = [&] {
+    struct stat st {};
+    return stat(Host().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  // The items of a list, each ended by a null (the call's text adds the
+  // list's final null).
+  auto list = [](std::initializer_list<std::u16string_view> items) {
+    std::u16string joined;
+    for (std::u16string_view item : items) {
+      joined += item;
+      joined += u'\0';
+    }
+    return joined;
+  };
+  struct Case {
+    const char* name;
+    const char16_t* section;
+    std::u16string lines;
+    BOOL result;
+    std::string after;  // empty: the file as it was, same inode
+  } cases[] = {
+      {"the same lines", u"s", list({u"k1=v1", u";note", u"k2", u"k3="}), TRUE, ""},
+      {"blanks and blank items", u" S ", list({u" k1 = v1 ", u"  ", u" ;note", u"k2 ", u"k3 ="}), TRUE, ""},
+      {"a value in another case", u"s", list({u"k1=V1", u";note", u"k2", u"k3="}), TRUE,
+       "[s]\r\nk1=V1\r\n;note\r\nk2\r\nk3=\r\n[b]\r\ny=2\r\n"},
+      {"a key without its =", u"s", list({u"k1=v1", u";note", u"k2", u"k3"}), TRUE,
+       "[s]\r\nk1=v1\r\n;note\r\nk2\r\nk3\r\n[b]\r\ny=2\r\n"},
+      {"the comment left out", u"s", list({u"k1=v1", u"k2", u"k3="}), TRUE,
+       "[s]\r\nk1=v1\r\nk2\r\nk3=\r\n[b]\r\ny=2\r\n"},
+      {"a line more", u"s", list({u"k1=v1", u";note", u"k2", u"k3=", u"k4=1"}), TRUE,
+       "[s]\r\nk1=v1\r\n;note\r\nk2\r\nk3=\r\nk4=1\r\n[b]\r\ny=2\r\n"},
+      {"another order", u"s", list({u";note", u"k1=v1", u"k2", u"k3="}), TRUE,
+       "[s]\r\n;note\r\nk1=v1\r\nk2\r\nk3=\r\n[b]\r\ny=2\r\n"},
+      {"a section name as a line", u"s", list({u"k1=v1", u";note", u"k2", u"k3=", u"[x]"}), FALSE, ""},
+      {"a line break in a line", u"s", list({u"k1=v1", u";note", u"k2", u"k3=\r"}), FALSE, ""},
+      {"another section", u"c", list({u"k1=v1", u";note", u"k2", u"k3="}), TRUE,
+       text + "[c]\r\nk1=v1\r\n;note\r\nk2\r\nk3=\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    WCHAR buf[64];
+    ASSERT_GT(GetPrivateProfileSectionW(u"s", buf, 64, kIni), 0u);
+    const auto before = inode();
+    EXPECT_EQ(WritePrivateProfileSectionW(c.section, c.lines.c_str(), kIni), c.result);
+    EXPECT_EQ(ReadBytes(Host()), c.after.empty() ? text : c.after);
+    if (c.after.empty()) {
+      EXPECT_EQ(inode(), before);
+    }
+  }
+}
+
 TEST_F(ProfileTest, NarrowCallsUseTheCodePage) {
   ASSERT_TRUE(plat::SetProcessCodePage(932));
   // "あい" in code page 932: 82 A0 82 A2.

@@ -37,6 +37,15 @@ struct Registered {
   std::size_t resourceSize = 0;
 };
 
+// A host file as loaded: a later load reuses its kept image only while the
+// file is still this one.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+};
+
 struct Module {
   std::u16string fileName;   // as found, for GetModuleHandle
   std::u16string winPath;    // for GetModuleFileName
@@ -48,6 +57,8 @@ struct Module {
   mutable std::unique_ptr<plat::ResourceIndex> resourceIndex;  // built at the first lookup
   int refs = 0;
   bool dataOnly = false;
+  bool staysMapped = false;  // a system library's image, kept after the last free
+  FileIdentity file;         // the image file's identity when staysMapped
 };
 
 std::recursive_mutex& LoaderLock() {
@@ -61,6 +72,67 @@ std::vector<std::unique_ptr<Module>>& Loaded() {
 std::vector<std::unique_ptr<Registered>>& RegisteredModules() {
   static std::vector<std::unique_ptr<Registered>> regs;
   return regs;
+}
+
+// The image of a system library whose last reference went: kept mapped, as
+// Windows keeps a system DLL's image section, so loading it again costs no
+// mapping and relocation. It serves again only while its file is the same.
+struct ResidentImage {
+  void* dl = nullptr;
+  std::vector<char> resources;
+  FileIdentity file;
+};
+
+std::map<std::string, ResidentImage>& ResidentImages() {
+  static std::map<std::string, ResidentImage> images;
+  return images;
+}
+
+// The platform's own system libraries. They keep no state of their own (it
+// lives in the platform library), so a reload finds what a fresh image would.
+bool StaysMapped(const std::u16string& fileName) {
+  static constexpr const char16_t* kStateless[] = {u"UserEnv.dll", u"compstui.dll", u"comctl32.dll",
+                                                  u"shell32.dll", u"ole32.dll"};
+  for (const char16_t* s : kStateless)
+    if (plat::WEqualI(fileName, s)) return true;
+  return false;
+}
+
+FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+         a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+// Prepares a module about to be mapped from its host file: a system library
+// notes the file's identity and takes its kept image when the file is still
+// the same (a stale image is unmapped). True when mod got a kept image.
+bool TakeResidentImage(Module& mod) {
+  struct stat st;
+  mod.staysMapped = StaysMapped(mod.fileName) && stat(mod.hostPath.c_str(), &st) == 0;
+  if (!mod.staysMapped) return false;
+  mod.file = IdentityOf(st);
+  auto& images = ResidentImages();
+  auto it = images.find(mod.hostPath);
+  if (it == images.end()) return false;
+  const bool same = SameFile(it->second.file, mod.file);
+  if (same) {
+    mod.dl = it->second.dl;
+    mod.resources = std::move(it->second.resources);
+  } else {
+    dlclose(it->second.dl);
+  }
+  images.erase(it);
+  return same;
+}
+
+// Keeps a system library's image after its last reference; false when the
+// module is not one.
+bool KeepResidentImage(Module& mod) {
+  if (mod.dl == nullptr || !mod.staysMapped) return false;
+  ResidentImages()[mod.hostPath] = ResidentImage{mod.dl, std::move(mod.resources), mod.file};
+  return true;
 }
 
 Module* FromHandle(HMODULE h) {
@@ -214,6 +286,8 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
       mod->resources.assign(static_cast<const char*>(reg->resources),
                             static_cast<const char*>(reg->resources) + reg->resourceSize);
     mod->dllMain = dataOnly ? nullptr : reg->dllMain;
+  } else if (!dataOnly && TakeResidentImage(*mod)) {
+    mod->dllMain = reinterpret_cast<DllMainProc>(dlsym(mod->dl, "DllMain"));
   } else {
     plat::ReadElfSection(host, plat::kResourceSection, mod->resources);
     if (!dataOnly) {
@@ -276,7 +350,7 @@ extern "C" BOOL FreeLibrary(HMODULE module) {
   }
   if (--m->refs > 0) return TRUE;
   if (m->dllMain) m->dllMain(module, DLL_PROCESS_DETACH, nullptr);
-  if (m->dl) dlclose(m->dl);
+  if (m->dl && !KeepResidentImage(*m)) dlclose(m->dl);
   auto& l = Loaded();
   l.erase(std::find_if(l.begin(), l.end(), [m](auto& p) { return p.get() == m; }));
   return TRUE;

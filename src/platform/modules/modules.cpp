@@ -3,7 +3,6 @@
 // (recursive, as DllMain may load further modules) guards the table.
 #include "platform/modules/modules.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -17,7 +16,9 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/files/file_replace.h"
 #include "platform/modules/elf_section.h"
+#include "platform/modules/folder_listing.h"
 #include "platform/modules/resource_table.h"
 #include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
@@ -37,15 +38,6 @@ struct Registered {
   std::size_t resourceSize = 0;
 };
 
-// A host file as loaded: a later load reuses its kept image only while the
-// file is still this one.
-struct FileIdentity {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  off_t size = 0;
-  timespec mtime{};
-};
-
 struct Module {
   std::u16string fileName;   // as found, for GetModuleHandle
   std::u16string winPath;    // for GetModuleFileName
@@ -58,7 +50,7 @@ struct Module {
   int refs = 0;
   bool dataOnly = false;
   bool staysMapped = false;  // a system library's image, kept after the last free
-  FileIdentity file;         // the image file's identity when staysMapped
+  plat::HostFileStamp file;  // the image file's stamp when staysMapped
 };
 
 std::recursive_mutex& LoaderLock() {
@@ -80,7 +72,7 @@ std::vector<std::unique_ptr<Registered>>& RegisteredModules() {
 struct ResidentImage {
   void* dl = nullptr;
   std::vector<char> resources;
-  FileIdentity file;
+  plat::HostFileStamp file;
 };
 
 std::map<std::string, ResidentImage>& ResidentImages() {
@@ -98,25 +90,16 @@ bool StaysMapped(const std::u16string& fileName) {
   return false;
 }
 
-FileIdentity IdentityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-
-bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
-         a.mtime.tv_nsec == b.mtime.tv_nsec;
-}
-
 // Prepares a module about to be mapped from its host file: a system library
-// notes the file's identity and takes its kept image when the file is still
-// the same (a stale image is unmapped). True when mod got a kept image.
+// notes the file's stamp and takes its kept image when the file is still the
+// same (a stale image is unmapped). True when mod got a kept image.
 bool TakeResidentImage(Module& mod) {
-  struct stat st;
-  mod.staysMapped = StaysMapped(mod.fileName) && stat(mod.hostPath.c_str(), &st) == 0;
+  mod.staysMapped = StaysMapped(mod.fileName) && plat::StampHostFile(mod.hostPath, mod.file);
   if (!mod.staysMapped) return false;
-  mod.file = IdentityOf(st);
   auto& images = ResidentImages();
   auto it = images.find(mod.hostPath);
   if (it == images.end()) return false;
-  const bool same = SameFile(it->second.file, mod.file);
+  const bool same = it->second.file == mod.file;
   if (same) {
     mod.dl = it->second.dl;
     mod.resources = std::move(it->second.resources);
@@ -154,19 +137,9 @@ const std::string& ProgramFolder() {
   return folder;
 }
 
-// A file of the given name in a host folder, matched without regard to case.
-std::string FindInHostFolder(const std::string& dir, const std::u16string& name) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (plat::WEqualI(plat::FromUtf8(e->d_name), name)) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+// A file of the given name beside the program.
+std::string FindInProgramFolder(const std::u16string& name) {
+  return plat::detail::FindInListedFolder(ProgramFolder(), name);
 }
 
 // A file of the given name in a folder of the machine, mapped as every path
@@ -175,8 +148,8 @@ std::string FindInHostFolder(const std::string& dir, const std::u16string& name)
 std::string FindInMachineFolder(const std::u16string& dir, const std::u16string& name) {
   std::string host;
   struct stat st;
-  bool haveStat = false;
-  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat)) return {};
+  bool haveStat = false, missing = false;
+  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat, &missing) || missing) return {};
   if (!haveStat && stat(host.c_str(), &st) != 0) return {};
   return S_ISREG(st.st_mode) ? host : std::string();
 }
@@ -239,17 +212,19 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
   std::string host;
   std::u16string winPath;
   if (!reg) {
-    if (isPath && IsServedSystemDll(name)) host = FindInHostFolder(ProgramFolder(), BaseName(name));
+    if (isPath && IsServedSystemDll(name)) host = FindInProgramFolder(BaseName(name));
     if (!host.empty()) {
       winPath = plat::SystemDirectory() + u"\\" + BaseName(name);
     } else if (isPath) {
-      if (!plat::MapPath(name, host) || access(host.c_str(), R_OK) != 0) {
+      // A path the mapping found missing needs no further look.
+      bool missing = false;
+      if (!plat::detail::MapPathOrMissing(name, host, missing) || missing || access(host.c_str(), R_OK) != 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
       }
       winPath = plat::UnmapPath(host);
     } else {
-      host = FindInHostFolder(ProgramFolder(), name);
+      host = FindInProgramFolder(name);
       if (!host.empty()) winPath = u"C:\\Program Files\\KVDL\\" + plat::FromUtf8(host.substr(host.rfind('/') + 1));
       for (const auto& dir : {plat::DriverDirectory(), plat::SystemDirectory()}) {
         if (!host.empty()) break;

@@ -71,6 +71,7 @@ std::vector<std::unique_ptr<Registered>>& RegisteredModules() {
 // mapping and relocation. It serves again only while its file is the same.
 struct ResidentImage {
   void* dl = nullptr;
+  DllMainProc dllMain = nullptr;
   std::vector<char> resources;
   plat::HostFileStamp file;
 };
@@ -102,6 +103,7 @@ bool TakeResidentImage(Module& mod) {
   const bool same = it->second.file == mod.file;
   if (same) {
     mod.dl = it->second.dl;
+    mod.dllMain = it->second.dllMain;
     mod.resources = std::move(it->second.resources);
   } else {
     dlclose(it->second.dl);
@@ -114,7 +116,7 @@ bool TakeResidentImage(Module& mod) {
 // module is not one.
 bool KeepResidentImage(Module& mod) {
   if (mod.dl == nullptr || !mod.staysMapped) return false;
-  ResidentImages()[mod.hostPath] = ResidentImage{mod.dl, std::move(mod.resources), mod.file};
+  ResidentImages()[mod.hostPath] = ResidentImage{mod.dl, mod.dllMain, std::move(mod.resources), mod.file};
   return true;
 }
 
@@ -187,8 +189,9 @@ std::u16string WithExtension(std::u16string n) {
 }
 
 const Registered* FindRegistered(const std::u16string& name, bool isPath) {
+  const std::u16string base = BaseName(name);
   for (auto& r : RegisteredModules()) {
-    if (!plat::WEqualI(BaseName(name), r->fileName)) continue;
+    if (!plat::WEqualI(base, r->fileName)) continue;
     if (!isPath) return r.get();
     std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
     std::u16string want = FolderOf(name);
@@ -261,9 +264,8 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
       mod->resources.assign(static_cast<const char*>(reg->resources),
                             static_cast<const char*>(reg->resources) + reg->resourceSize);
     mod->dllMain = dataOnly ? nullptr : reg->dllMain;
-  } else if (!dataOnly && TakeResidentImage(*mod)) {
-    mod->dllMain = reinterpret_cast<DllMainProc>(dlsym(mod->dl, "DllMain"));
-  } else {
+  } else if (dataOnly || !TakeResidentImage(*mod)) {
+    // A kept image comes with its resources and entry point; else mapped.
     plat::ReadElfSection(host, plat::kResourceSection, mod->resources);
     if (!dataOnly) {
       mod->dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);

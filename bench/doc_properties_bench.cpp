@@ -60,6 +60,9 @@ void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
   SettingsContext* ctx =
       CtxOpen(dll.printer, dll.printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi));
   if (!kvdlbench::Check(state, ctx != nullptr, "no context of P")) return;
+  // The first call set the printer up under its name and parked its
+  // context; the files it wrote settle before the timing starts.
+  kvdlbench::LetWritesSettle();
 
   double callSeconds = 0, mergeSeconds = 0;
   bool ok = true;

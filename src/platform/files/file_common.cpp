@@ -44,10 +44,11 @@ bool MapFilePath(LPCWSTR path, std::string& host) {
   return FilePathView(path, view) && MapPath(view, host);
 }
 
-bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat) {
+bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat, bool* missing) {
   haveStat = false;
+  if (missing) *missing = false;
   std::u16string_view view;
-  return FilePathView(path, view) && MapPathWithStat(view, host, st, haveStat);
+  return FilePathView(path, view) && MapPathWithStat(view, host, st, haveStat, missing);
 }
 
 int OpenCachedFile(LPCWSTR path, std::string& host, int flags, struct stat& st) {

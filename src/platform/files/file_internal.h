@@ -32,7 +32,10 @@ FileObject* FileFromHandle(HANDLE h);
 bool MapFilePath(LPCWSTR path, std::string& host);
 // MapFilePath that also gives the object's status when the mapping came from
 // the path cache (haveStat): the caller then needs no stat of its own.
-bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat);
+// missing, when given, tells that the mapping found the path to name nothing
+// (the caller then needs no stat to learn it).
+bool MapFilePathWithStat(LPCWSTR path, std::string& host, struct stat& st, bool& haveStat,
+                         bool* missing = nullptr);
 // Opens a caller's path through the path cache in one call beneath the
 // machine folder: the descriptor, or -1 (last error untouched) when the path
 // is not cached or the open fails, and the caller takes the full way.

@@ -20,10 +20,11 @@ namespace {
 // Maps a path and reads what it names; false with the last error set when the
 // path is refused or names nothing.
 bool StatPath(LPCWSTR path, std::string& host, struct stat& st) {
-  bool haveStat = false;
-  if (!MapFilePathWithStat(path, host, st, haveStat)) return false;
-  if (!haveStat && stat(host.c_str(), &st) != 0) {
-    SetLastError(ErrnoError(errno, host));
+  bool haveStat = false, missing = false;
+  if (!MapFilePathWithStat(path, host, st, haveStat, &missing)) return false;
+  if (haveStat) return true;
+  if (missing || stat(host.c_str(), &st) != 0) {
+    SetLastError(ErrnoError(missing ? ENOENT : errno, host));
     return false;
   }
   return true;

@@ -175,8 +175,8 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
     }
     if (fd >= 0) close(fd);
   }
-  bool haveStat = false;
-  if (!MapFilePathWithStat(fileName, host, st, haveStat)) return INVALID_HANDLE_VALUE;
+  bool haveStat = false, missing = false;
+  if (!MapFilePathWithStat(fileName, host, st, haveStat, &missing)) return INVALID_HANDLE_VALUE;
 
   // A symbolic link opened as itself: a handle for its information only.
   if (linkItself && (disposition == OPEN_EXISTING || disposition == OPEN_ALWAYS) && IsSymbolicLink(host)) {
@@ -190,10 +190,12 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   }
   int openFlags = O_CLOEXEC | (wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY);
   if ((access & FILE_APPEND_DATA) && !(access & FILE_WRITE_DATA)) openFlags |= O_APPEND;
-  if (haveStat || stat(host.c_str(), &st) == 0) {
+  // A path the mapping found missing needs no stat to tell so.
+  if (haveStat || (!missing && stat(host.c_str(), &st) == 0)) {
     if (disposition == CREATE_NEW) return FailHandle(ERROR_FILE_EXISTS);
     return OpenExisting(host, st, access, disposition, flagsAndAttributes, openFlags);
   }
+  if (missing) errno = ENOENT;
   if (errno != ENOENT && errno != ENOTDIR) return FailHandle(ErrnoError(errno, host));
   if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) return FailHandle(MissingError(host));
 

@@ -54,7 +54,11 @@ void PathCacheReset();
 
 // plat::MapPath that also gives the object's status when the mapping came
 // from the cache (haveStat), sparing the caller a second walk of the path.
-bool MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat);
+// missing, when given, tells that the path was found to name no object.
+bool MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat,
+                     bool* missing = nullptr);
+// plat::MapPath that also tells whether the path was found to name no object.
+bool MapPathOrMissing(std::u16string_view winPath, std::string& host, bool& missing);
 // Opens a Windows path through the path cache (PathCacheOpen): -1 when it is
 // not cached or the open fails.
 int OpenCachedPath(std::u16string_view winPath, std::string& host, int flags, struct stat& st);

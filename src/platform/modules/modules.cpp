@@ -3,7 +3,6 @@
 // (recursive, as DllMain may load further modules) guards the table.
 #include "platform/modules/modules.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -17,7 +16,9 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/files/file_replace.h"
 #include "platform/modules/elf_section.h"
+#include "platform/modules/folder_listing.h"
 #include "platform/modules/resource_table.h"
 #include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
@@ -48,6 +49,8 @@ struct Module {
   mutable std::unique_ptr<plat::ResourceIndex> resourceIndex;  // built at the first lookup
   int refs = 0;
   bool dataOnly = false;
+  bool staysMapped = false;  // a system library's image, kept after the last free
+  plat::HostFileStamp file;  // the image file's stamp when staysMapped
 };
 
 std::recursive_mutex& LoaderLock() {
@@ -61,6 +64,60 @@ std::vector<std::unique_ptr<Module>>& Loaded() {
 std::vector<std::unique_ptr<Registered>>& RegisteredModules() {
   static std::vector<std::unique_ptr<Registered>> regs;
   return regs;
+}
+
+// The image of a system library whose last reference went: kept mapped, as
+// Windows keeps a system DLL's image section, so loading it again costs no
+// mapping and relocation. It serves again only while its file is the same.
+struct ResidentImage {
+  void* dl = nullptr;
+  DllMainProc dllMain = nullptr;
+  std::vector<char> resources;
+  plat::HostFileStamp file;
+};
+
+std::map<std::string, ResidentImage>& ResidentImages() {
+  static std::map<std::string, ResidentImage> images;
+  return images;
+}
+
+// The platform's own system libraries. They keep no state of their own (it
+// lives in the platform library), so a reload finds what a fresh image would.
+bool StaysMapped(const std::u16string& fileName) {
+  static constexpr const char16_t* kStateless[] = {u"UserEnv.dll", u"compstui.dll", u"comctl32.dll",
+                                                  u"shell32.dll", u"ole32.dll"};
+  for (const char16_t* s : kStateless)
+    if (plat::WEqualI(fileName, s)) return true;
+  return false;
+}
+
+// Prepares a module about to be mapped from its host file: a system library
+// notes the file's stamp and takes its kept image when the file is still the
+// same (a stale image is unmapped). True when mod got a kept image.
+bool TakeResidentImage(Module& mod) {
+  mod.staysMapped = StaysMapped(mod.fileName) && plat::StampHostFile(mod.hostPath, mod.file);
+  if (!mod.staysMapped) return false;
+  auto& images = ResidentImages();
+  auto it = images.find(mod.hostPath);
+  if (it == images.end()) return false;
+  const bool same = it->second.file == mod.file;
+  if (same) {
+    mod.dl = it->second.dl;
+    mod.dllMain = it->second.dllMain;
+    mod.resources = std::move(it->second.resources);
+  } else {
+    dlclose(it->second.dl);
+  }
+  images.erase(it);
+  return same;
+}
+
+// Keeps a system library's image after its last reference; false when the
+// module is not one.
+bool KeepResidentImage(Module& mod) {
+  if (mod.dl == nullptr || !mod.staysMapped) return false;
+  ResidentImages()[mod.hostPath] = ResidentImage{mod.dl, mod.dllMain, std::move(mod.resources), mod.file};
+  return true;
 }
 
 Module* FromHandle(HMODULE h) {
@@ -82,19 +139,9 @@ const std::string& ProgramFolder() {
   return folder;
 }
 
-// A file of the given name in a host folder, matched without regard to case.
-std::string FindInHostFolder(const std::string& dir, const std::u16string& name) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (plat::WEqualI(plat::FromUtf8(e->d_name), name)) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+// A file of the given name beside the program.
+std::string FindInProgramFolder(const std::u16string& name) {
+  return plat::detail::FindInListedFolder(ProgramFolder(), name);
 }
 
 // A file of the given name in a folder of the machine, mapped as every path
@@ -103,8 +150,8 @@ std::string FindInHostFolder(const std::string& dir, const std::u16string& name)
 std::string FindInMachineFolder(const std::u16string& dir, const std::u16string& name) {
   std::string host;
   struct stat st;
-  bool haveStat = false;
-  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat)) return {};
+  bool haveStat = false, missing = false;
+  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat, &missing) || missing) return {};
   if (!haveStat && stat(host.c_str(), &st) != 0) return {};
   return S_ISREG(st.st_mode) ? host : std::string();
 }
@@ -142,8 +189,9 @@ std::u16string WithExtension(std::u16string n) {
 }
 
 const Registered* FindRegistered(const std::u16string& name, bool isPath) {
+  const std::u16string base = BaseName(name);
   for (auto& r : RegisteredModules()) {
-    if (!plat::WEqualI(BaseName(name), r->fileName)) continue;
+    if (!plat::WEqualI(base, r->fileName)) continue;
     if (!isPath) return r.get();
     std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
     std::u16string want = FolderOf(name);
@@ -167,17 +215,19 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
   std::string host;
   std::u16string winPath;
   if (!reg) {
-    if (isPath && IsServedSystemDll(name)) host = FindInHostFolder(ProgramFolder(), BaseName(name));
+    if (isPath && IsServedSystemDll(name)) host = FindInProgramFolder(BaseName(name));
     if (!host.empty()) {
       winPath = plat::SystemDirectory() + u"\\" + BaseName(name);
     } else if (isPath) {
-      if (!plat::MapPath(name, host) || access(host.c_str(), R_OK) != 0) {
+      // A path the mapping found missing needs no further look.
+      bool missing = false;
+      if (!plat::detail::MapPathOrMissing(name, host, missing) || missing || access(host.c_str(), R_OK) != 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
       }
       winPath = plat::UnmapPath(host);
     } else {
-      host = FindInHostFolder(ProgramFolder(), name);
+      host = FindInProgramFolder(name);
       if (!host.empty()) winPath = u"C:\\Program Files\\KVDL\\" + plat::FromUtf8(host.substr(host.rfind('/') + 1));
       for (const auto& dir : {plat::DriverDirectory(), plat::SystemDirectory()}) {
         if (!host.empty()) break;
@@ -214,7 +264,8 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
       mod->resources.assign(static_cast<const char*>(reg->resources),
                             static_cast<const char*>(reg->resources) + reg->resourceSize);
     mod->dllMain = dataOnly ? nullptr : reg->dllMain;
-  } else {
+  } else if (dataOnly || !TakeResidentImage(*mod)) {
+    // A kept image comes with its resources and entry point; else mapped.
     plat::ReadElfSection(host, plat::kResourceSection, mod->resources);
     if (!dataOnly) {
       mod->dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -276,7 +327,7 @@ extern "C" BOOL FreeLibrary(HMODULE module) {
   }
   if (--m->refs > 0) return TRUE;
   if (m->dllMain) m->dllMain(module, DLL_PROCESS_DETACH, nullptr);
-  if (m->dl) dlclose(m->dl);
+  if (m->dl && !KeepResidentImage(*m)) dlclose(m->dl);
   auto& l = Loaded();
   l.erase(std::find_if(l.begin(), l.end(), [m](auto& p) { return p.get() == m; }));
   return TRUE;

@@ -274,13 +274,15 @@ bool ResolvePath(std::u16string_view winPath, const std::string& root, std::stri
 
 namespace {
 
-bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat* st, bool* haveStat) {
+bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat* st, bool* haveStat,
+                 bool* missingOut) {
   // A repeated path costs a lookup and one check (path_cache.h).
   thread_local std::u16string key;
   detail::PathCacheKey(winPath, key);
   bool missing = false;
   if (detail::PathCacheFind(key, hostOut, st, &missing)) {
     if (haveStat) *haveStat = st != nullptr && !missing;
+    if (missingOut) *missingOut = missing;
     return true;
   }
   if (haveStat) *haveStat = false;
@@ -288,6 +290,7 @@ bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat*
   bool exists = false, aliased = false;
   std::size_t existingLen = 0;
   if (!ResolvePath(winPath, root, hostOut, exists, existingLen, aliased)) return false;
+  if (missingOut) *missingOut = !exists;
   if (exists)
     detail::PathCacheStore(key, root, hostOut);
   else if (!aliased)
@@ -298,11 +301,16 @@ bool MapPathImpl(std::u16string_view winPath, std::string& hostOut, struct stat*
 }  // namespace
 
 bool MapPath(std::u16string_view winPath, std::string& hostOut) {
-  return MapPathImpl(winPath, hostOut, nullptr, nullptr);
+  return MapPathImpl(winPath, hostOut, nullptr, nullptr, nullptr);
 }
 
-bool detail::MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat) {
-  return MapPathImpl(winPath, host, &st, &haveStat);
+bool detail::MapPathWithStat(std::u16string_view winPath, std::string& host, struct stat& st, bool& haveStat,
+                             bool* missing) {
+  return MapPathImpl(winPath, host, &st, &haveStat, missing);
+}
+
+bool detail::MapPathOrMissing(std::u16string_view winPath, std::string& host, bool& missing) {
+  return MapPathImpl(winPath, host, nullptr, nullptr, &missing);
 }
 
 int detail::OpenCachedPath(std::u16string_view winPath, std::string& host, int flags, struct stat& st) {

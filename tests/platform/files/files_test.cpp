@@ -199,9 +199,12 @@ TEST_F(Files, MissingPathsMadeByAnotherProcessAreFound) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.label);
     // Looked up twice while missing, so the second lookup may be answered
-    // from what the first found; both say what is missing alike.
+    // from what the first found; both say what is missing alike, and so
+    // does an open.
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(GetFileAttributesW(k.path), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(GetLastError(), k.missingError) << i;
+      EXPECT_EQ(CreateFileW(k.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
       EXPECT_EQ(GetLastError(), k.missingError) << i;
     }
     InAnotherProcess(k.make);

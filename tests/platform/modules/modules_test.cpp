@@ -203,4 +203,64 @@ TEST_F(MachineTest, ServesItsSystemLibrariesBySystemDirectoryPath) {
   }
 }
 
+// A system library whose last reference went keeps its image for the next
+// load, yet each load is a new module as on Windows (attached anew, gone
+// from GetModuleHandle once freed), and a file replaced in between is
+// mapped afresh: the kept image never stands in for another file.
+TEST_F(MachineTest, ASystemLibraryLoadedAgainIsItsFileAsItIsNow) {
+  using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
+  auto profileDir = [](HMODULE lib) {
+    auto proc = reinterpret_cast<ProfileDirProc>(GetProcAddress(lib, "GetUserProfileDirectoryW"));
+    HANDLE token = nullptr;
+    WCHAR dir[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (proc == nullptr || !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::u16string();
+    const bool ok = proc(token, dir, &size) != FALSE;
+    CloseHandle(token);
+    return ok ? std::u16string(dir) : std::u16string();
+  };
+  // Beside the program, by name.
+  std::u16string first;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    HMODULE lib = LoadLibraryW(u"userenv.dll");
+    ASSERT_NE(lib, nullptr) << GetLastError();
+    EXPECT_EQ(plat::ModuleRefCount(lib), 1);
+    EXPECT_EQ(GetModuleHandleW(u"UserEnv.dll"), lib);
+    const std::u16string dir = profileDir(lib);
+    EXPECT_FALSE(dir.empty());
+    if (round == 0) first = dir;
+    EXPECT_EQ(dir, first);
+    EXPECT_TRUE(FreeLibrary(lib));
+    EXPECT_EQ(GetModuleHandleW(u"UserEnv.dll"), nullptr);
+  }
+  // In the system directory, by path; then another library put there under
+  // its name by another process between two loads.
+  const std::string systemDir = machine_.Host(plat::SystemDirectory());
+  const std::string put = systemDir + "/UserEnv.dll";
+  std::filesystem::copy_file(kvdltest::BinDir() + "/UserEnv.dll", put);
+  const std::u16string path = plat::SystemDirectory() + u"\\UserEnv.dll";
+  HMODULE lib = LoadLibraryW(path.c_str());
+  ASSERT_NE(lib, nullptr) << GetLastError();
+  EXPECT_EQ(profileDir(lib), first);
+  EXPECT_EQ(GetProcAddress(lib, "CoTaskMemAlloc"), nullptr);
+  FreeLibrary(lib);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::error_code ec;
+    std::filesystem::remove(put, ec);
+    if (!ec) std::filesystem::copy_file(kvdltest::BinDir() + "/ole32.dll", put, ec);
+    _exit(ec ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  lib = LoadLibraryW(path.c_str());
+  ASSERT_NE(lib, nullptr) << GetLastError();
+  EXPECT_EQ(GetProcAddress(lib, "GetUserProfileDirectoryW"), nullptr);
+  EXPECT_NE(GetProcAddress(lib, "CoTaskMemAlloc"), nullptr);
+  FreeLibrary(lib);
+}
+
 }  // namespace

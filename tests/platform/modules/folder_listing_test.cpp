@@ -1,0 +1,98 @@
+// The kept folder listing of the module search: every change another
+// process makes to the folder is seen at the next search.
+#include "platform/modules/folder_listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using kvdltest::MachineTest;
+
+// Runs change in a child process; true when it succeeded.
+bool InAnotherProcess(const std::function<bool()>& change) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) _exit(change() ? 0 : 1);
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+TEST_F(MachineTest, AKeptFolderListingSeesEveryChangeOfTheFolder) {
+  namespace fs = std::filesystem;
+  const std::string dir = machine_.root() + "/listed";
+  struct Case {
+    const char* label;
+    std::vector<std::string> before;  // names in the folder at first
+    std::function<void(const std::string&)> change;
+    std::string after;                // the name then found for "probe.dll" ("" none)
+  };
+  const std::vector<Case> cases = {
+      {"a name made", {"other.dll"}, [](const std::string& d) { Touch(d + "/Probe.DLL"); }, "Probe.DLL"},
+      {"the name removed", {"probe.dll"}, [](const std::string& d) { fs::remove(d + "/probe.dll"); }, ""},
+      {"renamed into another case", {"probe.dll"},
+       [](const std::string& d) { fs::rename(d + "/probe.dll", d + "/PROBE.dll"); }, "PROBE.dll"},
+      {"the folder swapped for one holding it", {"other.dll"},
+       [](const std::string& d) {
+         fs::rename(d, d + "-old");
+         fs::create_directory(d);
+         Touch(d + "/probe.DLL");
+       },
+       "probe.DLL"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.label);
+    fs::remove_all(dir);
+    fs::remove_all(dir + "-old");
+    fs::create_directory(dir);
+    for (const auto& n : k.before) Touch(dir + "/" + n);
+    // Old enough for its stamp to vouch for the listing, then searched
+    // twice so the second search is answered from the first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::string first = plat::detail::FindInListedFolder(dir, u"probe.dll");
+    EXPECT_EQ(plat::detail::FindInListedFolder(dir, u"PROBE.DLL"), first);
+    ASSERT_TRUE(InAnotherProcess([&] {
+      k.change(dir);
+      return true;
+    }));
+    EXPECT_EQ(plat::detail::FindInListedFolder(dir, u"probe.dll"), k.after.empty() ? "" : dir + "/" + k.after);
+  }
+  fs::remove_all(dir);
+  fs::remove_all(dir + "-old");
+}
+
+// A module path found missing, made by another process afterwards, loads.
+TEST_F(MachineTest, AModulePathFoundMissingLoadsOnceMade) {
+  const std::u16string path = plat::DriverDirectory() + u"\\KvdlLater.dll";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+  }
+  const std::string put = machine_.Host(plat::DriverDirectory()) + "/kvdllater.DLL";
+  ASSERT_TRUE(InAnotherProcess([&] {
+    std::error_code ec;
+    std::filesystem::copy_file(kvdltest::BinDir() + "/stsdat64.dll", put, ec);
+    return !ec;
+  }));
+  HMODULE module = LoadLibraryW(path.c_str());
+  ASSERT_NE(module, nullptr) << GetLastError();
+  FreeLibrary(module);
+  std::filesystem::remove(put);
+  EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_row_nodes.h"
 
 void DmResetItemToDefault(SettingsContext* ctx, SettingsItem* item) {
   if (ctx == nullptr || item == nullptr) return;
@@ -19,12 +20,22 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
   if (ctx == nullptr) return;
   std::int32_t count = 0;
   const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  // The model's row table gives each found item's node without a search.
+  const MdlRowNodes* nodes = MdlRowNodesOf(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     const DefaultHandlerRow& row = rows[i];
     const auto id = static_cast<std::uint16_t>(row.itemId);
     SettingsItem* item = CtxFindItem(ctx, id);
     const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
-    const int verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
+    int verdict = 0;
+    if (nodes != nullptr) {
+      const bool judged = item != nullptr && item->symbol != 0;
+      const ItemNode* node =
+          judged ? MdlRowNode(nodes, static_cast<std::int32_t>(item - ctx->items->rows), ctx) : nullptr;
+      verdict = CtxValidateFoundItemValue(item, node, static_cast<std::int16_t>(id), value, ctx);
+    } else {
+      verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
+    }
     // Items the model cannot judge, with or without a symbol, are the
     // handler's: most handler rows belong to items with a symbol that the
     // model need not describe.

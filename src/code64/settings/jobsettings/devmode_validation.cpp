@@ -25,13 +25,19 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
   for (std::int32_t i = 0; i < count; ++i) {
     const DefaultHandlerRow& row = rows[i];
     const auto id = static_cast<std::uint16_t>(row.itemId);
-    SettingsItem* item = CtxFindItem(ctx, id);
-    const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+    SettingsItem* item = nullptr;
+    const auto value = static_cast<std::uint32_t>(CtxGetItemValue(ctx, id, &item));
+    const bool judged = item != nullptr && item->symbol != 0;
+    const std::int32_t itemRow = judged ? static_cast<std::int32_t>(item - ctx->items->rows) : -1;
+    // An item the model cannot judge and no handler takes is left as it is:
+    // its check would change nothing.
+    if (nodes != nullptr && row.handler == nullptr &&
+        (!judged || nodes->nodes[static_cast<std::size_t>(itemRow)] == nullptr)) {
+      continue;
+    }
     int verdict = 0;
     if (nodes != nullptr) {
-      const bool judged = item != nullptr && item->symbol != 0;
-      const ItemNode* node =
-          judged ? MdlRowNode(nodes, static_cast<std::int32_t>(item - ctx->items->rows), ctx) : nullptr;
+      const ItemNode* node = judged ? MdlRowNode(nodes, itemRow, ctx) : nullptr;
       verdict = CtxValidateFoundItemValue(item, node, static_cast<std::int16_t>(id), value, ctx);
     } else {
       verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);

@@ -26,20 +26,27 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
     const DefaultHandlerRow& row = rows[i];
     const auto id = static_cast<std::uint16_t>(row.itemId);
     SettingsItem* item = nullptr;
-    const auto value = static_cast<std::uint32_t>(CtxGetItemValue(ctx, id, &item));
-    const bool judged = item != nullptr && item->symbol != 0;
-    const std::int32_t itemRow = judged ? static_cast<std::int32_t>(item - ctx->items->rows) : -1;
-    // An item the model cannot judge and no handler takes is left as it is:
-    // its check would change nothing.
-    if (nodes != nullptr && row.handler == nullptr &&
-        (!judged || nodes->nodes[static_cast<std::size_t>(itemRow)] == nullptr)) {
-      continue;
-    }
+    std::uint32_t value = 0;
     int verdict = 0;
     if (nodes != nullptr) {
+      // The row where the id puts the item, as the table of the rows says.
+      const int at = ItemRowOfId(id);
+      const bool placed = id != 0 && at >= 0 && static_cast<std::size_t>(at) < nodes->ids.size() &&
+                          nodes->ids[static_cast<std::size_t>(at)] == id;
+      item = placed ? &ctx->items->rows[at] : CtxFindItem(ctx, id);
+      const bool judged = item != nullptr && item->symbol != 0;
+      const std::int32_t itemRow = judged ? static_cast<std::int32_t>(item - ctx->items->rows) : -1;
+      // An item the model cannot judge and no handler takes is left as it
+      // is: its check would change nothing.
+      if (row.handler == nullptr && (!judged || nodes->nodes[static_cast<std::size_t>(itemRow)] == nullptr)) {
+        continue;
+      }
+      value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
       const ItemNode* node = judged ? MdlRowNode(nodes, itemRow, ctx) : nullptr;
       verdict = CtxValidateFoundItemValue(item, node, static_cast<std::int16_t>(id), value, ctx);
     } else {
+      item = CtxFindItem(ctx, id);
+      value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
       verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
     }
     // Items the model cannot judge, with or without a symbol, are the

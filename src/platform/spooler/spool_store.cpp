@@ -124,6 +124,8 @@ std::uint64_t FirstGeneration() {
 
 std::mutex g_cacheMutex;
 std::string g_cachePath;
+// The machine folder's generation g_cachePath was made at.
+std::uint64_t g_cacheRootGeneration = 0;
 StateRef g_cache;
 // A descriptor of the file g_cache was read from, its stamp, and whether the
 // stamp may be trusted to tell that file apart from any later one
@@ -261,11 +263,14 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
 }
 
 StateRef Snapshot() {
-  std::string path = DataPath();
+  // The cached state's path is this one while the machine folder is the one
+  // it was made in: the common read spares making the path.
+  const std::uint64_t rootGeneration = plat::MachineRootGeneration();
   if (plat::LookupCachesEnabled()) {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
-    if (g_cache && g_cachePath == path && RememberedFileCurrent()) return g_cache;
+    if (g_cache && g_cacheRootGeneration == rootGeneration && RememberedFileCurrent()) return g_cache;
   }
+  std::string path = DataPath();
   plat::HostLock lock = LockState(true);
   if (!lock.locked()) {
     SetLastError(ERROR_CANTREAD);
@@ -276,6 +281,7 @@ StateRef Snapshot() {
   if (PeekGeneration(path, generation)) {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
     if (g_cache && g_cachePath == path && g_cache->generation == generation) {
+      g_cacheRootGeneration = rootGeneration;
       RememberFile(path, readAt);
       return g_cache;
     }
@@ -284,6 +290,7 @@ StateRef Snapshot() {
   if (!ReadUnlocked(*state)) return nullptr;
   std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
   g_cachePath = path;
+  g_cacheRootGeneration = rootGeneration;
   g_cache = state;
   RememberFile(path, readAt);
   return state;
@@ -297,6 +304,7 @@ bool Read(SpoolState& out) {
 }
 
 DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
+  const std::uint64_t rootGeneration = plat::MachineRootGeneration();
   plat::HostLock lock = LockState(false);
   if (!lock.locked()) return ERROR_CANTWRITE;
   const std::string path = DataPath();
@@ -324,6 +332,7 @@ DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
   long long writtenAt = plat::HostNowNs();
   std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
   g_cachePath = path;
+  g_cacheRootGeneration = rootGeneration;
   g_cache = std::make_shared<const SpoolState>(std::move(s));
   RememberFile(path, writtenAt);
   return ERROR_SUCCESS;

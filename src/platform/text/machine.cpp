@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -33,6 +34,8 @@ namespace {
 
 std::mutex g_rootMutex;
 std::string g_root;
+// Counts the switches of g_root; never goes back.
+std::atomic<std::uint64_t> g_rootGeneration{0};
 
 std::string Absolute(const std::string& dir) {
   std::string d = dir;
@@ -165,11 +168,14 @@ void SetMachineRoot(const std::string& hostDir) {
   {
     std::lock_guard<std::mutex> lock(g_rootMutex);
     g_root = Absolute(hostDir);
+    g_rootGeneration.fetch_add(1, std::memory_order_release);
   }
   detail::PathCacheReset();
   detail::ResetFacts();
   detail::ResetEnvironment();
 }
+
+std::uint64_t MachineRootGeneration() { return g_rootGeneration.load(std::memory_order_acquire); }
 
 std::string MachinePart(std::string_view part) { return MachineRoot() + "/" + std::string(part); }
 

@@ -2,6 +2,7 @@
 // spooler and facts. KVDL_MACHINE names the folder; without it the machine is
 // $HOME/.kvdl/machine. Windows paths map to files under the drive folders.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace plat {
 std::string MachineRoot();
 // Switches this process to another machine folder (tests, the host).
 void SetMachineRoot(const std::string& hostDir);
+// A number that changes with every switch of the machine folder: a host
+// path made from the folder while it read n stays right while it reads n
+// (read it before making the path).
+std::uint64_t MachineRootGeneration();
 
 // Lays out a machine: drive C with Windows, System32, the spooler's driver
 // directory, Program Files, Users\<user>, and the default facts. Existing

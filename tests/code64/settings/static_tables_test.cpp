@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_paths.h"
@@ -56,6 +58,43 @@ TEST(AllowedValues, ListsByItemAndNumberedLists) {
   EXPECT_EQ(TblIsValueAllowedAt(7, 10300), 1);
   EXPECT_EQ(TblIsValueAllowedAt(7, 10200), 0);
   for (std::int32_t v : {0, 1, 17, 10004, 10014}) EXPECT_EQ(TblIsValueAllowedAt(13, v), 0);
+}
+
+// Every item id answers as a walk of the table from its start does (the
+// first row of an id decides), for each listed value, its neighbours and
+// values no list holds.
+TEST(AllowedValues, EveryItemAnswersAsTheWalkOfTheTable) {
+  auto walk = [](std::int16_t item, std::int32_t value) {
+    for (const AllowedValueRow* r = TblGetAllowedValues(); r->itemId != 0; ++r) {
+      if (r->itemId != item) continue;
+      for (std::uint32_t i = 0; i < r->count; ++i) {
+        if (r->values[i] == value) return 1;
+      }
+      return 0;
+    }
+    return 0;
+  };
+  const std::vector<std::int32_t> unlisted = {0, -1, 1, 0x7FFFFFFF};
+  // Each listed id: the values of every row naming it, with neighbours.
+  std::map<std::int16_t, std::vector<std::int32_t>> listed;
+  for (const AllowedValueRow* r = TblGetAllowedValues(); r->itemId != 0; ++r) {
+    std::vector<std::int32_t>& v = listed[r->itemId];
+    for (std::uint32_t i = 0; i < r->count; ++i) {
+      for (std::uint32_t d : {0xFFFFFFFFu, 0u, 1u}) v.push_back(static_cast<std::int32_t>(static_cast<std::uint32_t>(r->values[i]) + d));
+    }
+  }
+  int mismatches = 0;
+  for (int id = -32768; id <= 32767 && mismatches < 10; ++id) {
+    const auto item = static_cast<std::int16_t>(id);
+    std::vector<std::int32_t> values = unlisted;
+    if (auto it = listed.find(item); it != listed.end()) values.insert(values.end(), it->second.begin(), it->second.end());
+    for (std::int32_t value : values) {
+      if (TblIsValueAllowed(item, value) != walk(item, value)) {
+        ++mismatches;
+        ADD_FAILURE() << id << " " << value;
+      }
+    }
+  }
 }
 
 TEST(StaticTables, RestoreMapCustomMediaAndSmallTables) {

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/spooler/spool_store.h"
+#include "platform/text/machine.h"
 #include "spooler_fixture.h"
 
 namespace {
@@ -48,6 +52,26 @@ TEST_F(SpoolerTest, OpenFindsNamesWithoutRegardToCase) {
   ClosePrinter(h);
   EXPECT_EQ(Open(u"Nobody"), nullptr);
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PRINTER_NAME});
+}
+
+// The state this process keeps of the spooler file is the machine's it was
+// read from: a switch to another machine folder and back shows each
+// machine's own printers, also once the kept state's file is old enough to
+// be trusted by its stamp alone.
+TEST_F(SpoolerTest, EachMachineFolderShowsItsOwnPrinters) {
+  const std::string other = machine_.root() + "-other";
+  ASSERT_TRUE(plat::MachineInit(other));  // lays out and switches to it
+  plat::SetMachineRoot(machine_.root());
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  for (int round = 0; round < 2; ++round) {
+    HANDLE h = Open(kPrinter);
+    ASSERT_NE(h, nullptr) << round;
+    ClosePrinter(h);
+    plat::SetMachineRoot(other);
+    EXPECT_EQ(Open(kPrinter), nullptr) << round;
+    plat::SetMachineRoot(machine_.root());
+  }
+  std::filesystem::remove_all(other);
 }
 
 TEST_F(SpoolerTest, ClosedHandlesStayInvalid) {

@@ -111,8 +111,11 @@ struct ItemDefTable {
   const SettingsItemDef* rows;
 };
 
-// A context's item table.
+// A context's item table. A copy of the static table keeps its source: the
+// rows' ids are the source's, row by row, for the table's life (nothing
+// writes a row's id), which lets tables built per layout recognise it.
 struct ItemTable {
   std::int16_t count;
   SettingsItem* rows;
+  const ItemDefTable* defs;  // the copied table; null for any other
 };

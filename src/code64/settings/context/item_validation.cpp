@@ -52,15 +52,18 @@ void ResetToDefault(SettingsContext* ctx, SettingsItem* item) {
 }
 
 // No item or no symbol: 2; no node, or a node of unknown type: 3.
-Subject FindSubject(std::int16_t itemId, SettingsContext* ctx) {
-  const auto id = static_cast<std::uint16_t>(itemId);
-  SettingsItem* item = CtxFindItem(ctx, id);
-  if (item == nullptr || item->symbol == 0) return {CtxCheckNoSymbol, item, nullptr};
-  const ItemNode* node = MdlFindItemNode(id, ctx);
+bool HasSymbol(const SettingsItem* item) { return item != nullptr && item->symbol != 0; }
+Subject SubjectOf(SettingsItem* item, const ItemNode* node) {
+  if (!HasSymbol(item)) return {CtxCheckNoSymbol, item, nullptr};
   if (node == nullptr || (MdlNodeKind(node) & KindWord(ModelKind::TypeUnknown)) != 0) {
     return {CtxCheckNoNode, item, node};
   }
   return {CtxCheckValid, item, node};
+}
+Subject FindSubject(std::int16_t itemId, SettingsContext* ctx) {
+  const auto id = static_cast<std::uint16_t>(itemId);
+  SettingsItem* item = CtxFindItem(ctx, id);
+  return SubjectOf(item, HasSymbol(item) ? MdlFindItemNode(id, ctx) : nullptr);
 }
 
 // kdmPresetNo after a refused value: a value id becomes its preset number,
@@ -86,12 +89,7 @@ bool InList(std::uint16_t itemId, std::uint32_t value) {
   return TblIsValueAllowed(static_cast<std::int16_t>(itemId), static_cast<std::int32_t>(value)) != 0;
 }
 
-}  // namespace
-
-bool CtxIsPresetNumberKept(std::uint32_t number) { return number <= 127 || (number & 0xFF) == kPresetNone; }
-
-int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
-  const Subject s = FindSubject(itemId, ctx);
+int ValidateSubject(const Subject& s, std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
   if (s.result != CtxCheckValid) return s.result;
   const auto id = static_cast<std::uint16_t>(itemId);
   const int verdict = CheckValue(s.item, id, value, ctx, s.node);
@@ -114,6 +112,19 @@ int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsConte
     ResetToDefault(ctx, s.item);
   }
   return CtxCheckValid;
+}
+
+}  // namespace
+
+bool CtxIsPresetNumberKept(std::uint32_t number) { return number <= 127 || (number & 0xFF) == kPresetNone; }
+
+int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {
+  return ValidateSubject(FindSubject(itemId, ctx), itemId, value, ctx);
+}
+
+int CtxValidateFoundItemValue(SettingsItem* item, const ItemNode* node, std::int16_t itemId, std::uint32_t value,
+                              SettingsContext* ctx) {
+  return ValidateSubject(SubjectOf(item, node), itemId, value, ctx);
 }
 
 int CtxTestItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx) {

@@ -6,6 +6,8 @@
 
 #include "code64/settings/context/settings_context.h"
 
+struct ItemNode;
+
 // Answers of the checks and tests.
 enum CtxCheckResult : int {
   CtxCheckNotValid = 0,  // tests only
@@ -21,6 +23,11 @@ inline constexpr std::uint32_t kMergeClampToRange = 0x40000000;
 // Check with the full verdict and repair an invalid value (reset to the
 // model default, clamp, or keep a disabled value as the merge flags say).
 int CtxValidateItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx);
+// The same for an item already found (CtxFindItem of itemId) with the node
+// MdlFindItemNode gives for it; the node is not read when the item is null
+// or has no symbol.
+int CtxValidateFoundItemValue(SettingsItem* item, const ItemNode* node, std::int16_t itemId, std::uint32_t value,
+                              SettingsContext* ctx);
 // 1 when the verdict is allowed or hidden, else 0; changes nothing.
 int CtxTestItemValue(std::int16_t itemId, std::uint32_t value, SettingsContext* ctx);
 // The same pair with the choice test (no hidden test).

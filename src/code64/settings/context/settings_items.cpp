@@ -225,6 +225,7 @@ ItemTable* CtxCopyItemTable(const ItemDefTable* defs) {
     sides[i] = ItemSide{d.valueMap, d.name};
   }
   table->count = defs->count;
+  table->defs = defs;
   return table;
 }
 

@@ -1,10 +1,13 @@
 // Constant tables, build switches and small helpers of the settings core.
 #include "code64/settings/context/static_tables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
@@ -180,11 +183,30 @@ int EnvUserCodeDefaultsOn() { return 0; }
 
 const AllowedValueRow* TblGetAllowedValues() { return settings_data::kAllowedValueRows; }
 
-int TblIsValueAllowed(std::int16_t itemId, std::int32_t value) {
-  for (const AllowedValueRow* r = settings_data::kAllowedValueRows; r->itemId != 0; ++r) {
-    if (r->itemId == itemId) return InList(r->values, r->count, value) ? 1 : 0;
+namespace {
+
+// The allowed-value rows by item id, the first row of an id where the table
+// names it twice (as the walk of the table finds it). Built once: the
+// table is constant.
+struct AllowedValueIndex {
+  std::vector<std::pair<std::int16_t, const AllowedValueRow*>> rows;
+  AllowedValueIndex() {
+    for (const AllowedValueRow* r = settings_data::kAllowedValueRows; r->itemId != 0; ++r) rows.emplace_back(r->itemId, r);
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  return 0;
+  const AllowedValueRow* Find(std::int16_t itemId) const {
+    auto it = std::lower_bound(rows.begin(), rows.end(), itemId,
+                               [](const auto& row, std::int16_t id) { return row.first < id; });
+    return it != rows.end() && it->first == itemId ? it->second : nullptr;
+  }
+};
+
+}  // namespace
+
+int TblIsValueAllowed(std::int16_t itemId, std::int32_t value) {
+  static const AllowedValueIndex index;
+  const AllowedValueRow* r = itemId != 0 ? index.Find(itemId) : nullptr;
+  return r != nullptr && InList(r->values, r->count, value) ? 1 : 0;
 }
 
 int TblIsValueAllowedAt(int index, std::int32_t value) {

@@ -8,6 +8,7 @@
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_row_nodes.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
@@ -189,6 +190,14 @@ int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t val
 
 void RuleApplyAll(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->items == nullptr) return;
+  // Rows without a node apply nothing: the model's table walks only the
+  // others, in the same order.
+  if (const MdlRowNodes* table = MdlRowNodesOf(ctx)) {
+    for (const std::int32_t row : table->described) {
+      if (const ItemNode* node = MdlRowNode(table, row, ctx)) RuleApply(node, ctx);
+    }
+    return;
+  }
   for (std::int32_t row = 0; row < ctx->items->count; ++row) {
     const ItemNode* node = MdlFindNodeByIndex(ctx, row);
     if (node != nullptr) RuleApply(node, ctx);

@@ -9,6 +9,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_compiler.h"
+#include "code64/settings/model/model_row_nodes.h"
 #include "platform/files/files.h"
 #include "platform/handles.h"
 #include "platform/security/security.h"
@@ -21,6 +22,7 @@ struct ModelCacheEntry {
   ModelCacheEntry* next;
   void* image;
   WCHAR* path;
+  MdlRowNodes* rowNodes;  // built on first use, freed with the image
 };
 
 // Guards the list and serialises loads within the process, also for
@@ -187,10 +189,21 @@ void MdlCacheInsert(void* image, const WCHAR* path) {
     return;
   }
   std::memcpy(key, path, bytes);
-  *entry = ModelCacheEntry{nullptr, image, key};
+  *entry = ModelCacheEntry{nullptr, image, key, nullptr};
   if (g_tail != nullptr) g_tail->next = entry;
   else g_head = entry;
   g_tail = entry;
+}
+
+const MdlRowNodes* MdlCacheRowNodes(const void* image, const ItemTable* items) {
+  if (image == nullptr) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+  for (ModelCacheEntry* e = g_head; e != nullptr; e = e->next) {
+    if (e->image != image) continue;
+    if (e->rowNodes == nullptr) e->rowNodes = MdlBuildRowNodes(image, items);
+    return e->rowNodes;
+  }
+  return nullptr;
 }
 
 void MdlFreeModelCache() {
@@ -199,6 +212,7 @@ void MdlFreeModelCache() {
     ModelCacheEntry* next = e->next;
     MemFree(e->image);
     MemFree(e->path);
+    delete e->rowNodes;
     MemFree(e);
     e = next;
   }

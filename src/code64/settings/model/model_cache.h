@@ -39,6 +39,12 @@ bool MdlMakeCacheFileName(WCHAR (&name)[kCacheNameChars], const WCHAR* path);
 // to case. Lookup gives the image or null; insert takes the image over.
 const void* MdlCacheLookup(const WCHAR* path);
 void MdlCacheInsert(void* image, const WCHAR* path);
+// The row-to-node table kept with a cached image, built on first use for
+// the given rows; null for an image the cache does not hold. The table
+// lives as long as the image and may have been built for other rows
+// (MdlRowNodesFit).
+struct MdlRowNodes;
+const MdlRowNodes* MdlCacheRowNodes(const void* image, const ItemTable* items);
 // Frees every cached image (process detach).
 void MdlFreeModelCache();
 

@@ -59,13 +59,17 @@ std::uint16_t MdlChoiceValueId(const ChoiceEntry* c) {
 const char* MdlChoiceText(const ChoiceEntry* c) { return reinterpret_cast<const char*>(ImgPtr(c, kChoiceText)); }
 
 // ---- Node lookup ----
-const ItemNode* MdlFindNodeSlot(std::uint16_t itemId, SettingsContext* ctx) {
-  if (itemId == 0 || ctx == nullptr || ctx->model == nullptr) return nullptr;
-  if (std::uint32_t slot = SlotOffset(itemId)) return reinterpret_cast<const ItemNode*>(ImgPtr(ctx->model, slot));
-  for (const ItemNode* n = FirstNode(ctx->model); n != nullptr; n = MdlNodeNext(n)) {
+const ItemNode* MdlFindNodeSlotIn(const void* model, std::uint16_t itemId) {
+  if (itemId == 0 || model == nullptr) return nullptr;
+  if (std::uint32_t slot = SlotOffset(itemId)) return reinterpret_cast<const ItemNode*>(ImgPtr(model, slot));
+  for (const ItemNode* n = FirstNode(model); n != nullptr; n = MdlNodeNext(n)) {
     if (MdlNodeItemId(n) == itemId) return n;
   }
   return nullptr;
+}
+
+const ItemNode* MdlFindNodeSlot(std::uint16_t itemId, SettingsContext* ctx) {
+  return ctx != nullptr ? MdlFindNodeSlotIn(ctx->model, itemId) : nullptr;
 }
 
 const RuleNode* MdlGetItemRule(std::uint16_t itemId, SettingsContext* ctx) {

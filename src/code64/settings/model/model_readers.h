@@ -25,6 +25,8 @@ enum MdlEnabledTest : std::uint32_t { MdlTestDisabled = 1, MdlTestHidden = 2 };
 // an empty slot gives none), or for any other id but 0 the first node of
 // the list with the id. None without model.
 const ItemNode* MdlFindNodeSlot(std::uint16_t itemId, SettingsContext* ctx);
+// The same search in an image.
+const ItemNode* MdlFindNodeSlotIn(const void* model, std::uint16_t itemId);
 const RuleNode* MdlGetItemRule(std::uint16_t itemId, SettingsContext* ctx);
 // MdlFindNodeSlot, except that the custom-size items 340 and 341 take the
 // first enabled node while the input custom-size type reads 1 (restored

@@ -1,0 +1,46 @@
+#include "code64/settings/model/model_row_nodes.h"
+
+#include <new>
+
+#include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_readers.h"
+
+MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
+  if (image == nullptr || items == nullptr || items->rows == nullptr || items->count < 0) return nullptr;
+  auto* table = new (std::nothrow) MdlRowNodes;
+  if (table == nullptr) return nullptr;
+  const auto count = static_cast<std::size_t>(items->count);
+  table->defs = items->defs;
+  table->ids.resize(count);
+  table->nodes.resize(count);
+  for (std::size_t row = 0; row < count; ++row) {
+    const auto id = static_cast<std::uint16_t>(items->rows[row].id);
+    table->ids[row] = id;
+    table->nodes[row] = MdlFindNodeSlotIn(image, id);
+    if (table->nodes[row] != nullptr) table->described.push_back(static_cast<std::int32_t>(row));
+  }
+  return table;
+}
+
+bool MdlRowNodesFit(const MdlRowNodes* table, const ItemTable* items) {
+  if (table == nullptr || items == nullptr || items->rows == nullptr) return false;
+  if (table->ids.size() != static_cast<std::size_t>(items->count)) return false;
+  if (table->defs != nullptr && table->defs == items->defs) return true;
+  for (std::size_t row = 0; row < table->ids.size(); ++row) {
+    if (table->ids[row] != static_cast<std::uint16_t>(items->rows[row].id)) return false;
+  }
+  return true;
+}
+
+const MdlRowNodes* MdlRowNodesOf(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->model == nullptr || ctx->items == nullptr) return nullptr;
+  const MdlRowNodes* table = MdlCacheRowNodes(ctx->model, ctx->items);
+  return MdlRowNodesFit(table, ctx->items) ? table : nullptr;
+}
+
+const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx) {
+  const ItemNode* node = table->nodes[static_cast<std::size_t>(row)];
+  const std::uint16_t id = table->ids[static_cast<std::size_t>(row)];
+  if (node != nullptr && (id == kMdlItemFreeWidth || id == kMdlItemFreeLength)) return MdlFindItemNode(id, ctx);
+  return node;
+}

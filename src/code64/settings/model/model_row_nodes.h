@@ -1,0 +1,39 @@
+// Each row of a context's item table with the node of the model image that
+// describes its item, found once per loaded image. An image does not change
+// while it is loaded, so the nodes found for its rows stay those a search
+// would find for as long as the image lives; the table is kept beside the
+// image in the process cache and freed with it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "code64/settings/context/settings_context.h"
+#include "code64/settings/model/model_image.h"
+
+struct MdlRowNodes {
+  // The item ids of the layout the table was built for, row by row: a
+  // context whose table holds other ids is not answered from it.
+  std::vector<std::uint16_t> ids;
+  // The static table the rows were copied from, if they were: every copy
+  // of it holds the same ids.
+  const ItemDefTable* defs = nullptr;
+  // Each row's node as MdlFindNodeSlot finds it; null for none.
+  std::vector<const ItemNode*> nodes;
+  // The rows that have a node, in row order.
+  std::vector<std::int32_t> described;
+};
+
+// The table of an image for the rows of an item table (null without
+// memory or without image).
+MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items);
+// Whether the table was built for exactly these rows.
+bool MdlRowNodesFit(const MdlRowNodes* table, const ItemTable* items);
+// The process cache's table of the context's model for the context's rows,
+// built on first use; null when the model is not one the cache holds or the
+// context's rows are not those the table was built for (callers then
+// search as before).
+const MdlRowNodes* MdlRowNodesOf(SettingsContext* ctx);
+// The node MdlFindItemNode gives for the item of a row of a fitting table:
+// the custom-size items whose answer follows the context's values are
+// asked afresh, every other row answers from the table.
+const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx);

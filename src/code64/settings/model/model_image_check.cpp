@@ -67,8 +67,12 @@ class OffsetTable {
     while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
     return slots[i];
   }
+  // The first table: 2048 slots (32 KiB), room for the rule rows of a real
+  // description (the sample has about 300) without growing, as each growth
+  // rehashes every key and the load checks an image every time.
+  static constexpr std::size_t kFirstSlots = 2048;
   void Grow() {
-    std::vector<Slot> bigger(std::max<std::size_t>(64, 2 * slots_.size()));
+    std::vector<Slot> bigger(std::max<std::size_t>(kFirstSlots, 2 * slots_.size()));
     for (const Slot& s : slots_)
       if (s.key != 0) Probe(bigger, s.key) = s;
     slots_.swap(bigger);

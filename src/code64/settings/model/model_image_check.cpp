@@ -55,9 +55,10 @@ constexpr bool Shareable(Region r) {
 // paid an allocation for each. Keys are never 0 (offsets lie past the
 // header), so 0 marks a free slot.
 class OffsetTable {
+  // Plain, so a new table is zeroed in one fill rather than slot by slot.
   struct Slot {
-    std::uint64_t key = 0;
-    std::uint64_t value = 0;
+    std::uint64_t key;
+    std::uint64_t value;
   };
   // The slot of key, or the free slot where it belongs.
   template <typename Slots>
@@ -113,12 +114,14 @@ struct Range {
 };
 
 // One bit per byte of the image: which bytes a record already holds, or
-// where records of one kind start.
+// where records of one kind start. The words live in a block the checker
+// owns, zeroed once for all its maps.
 class ByteClaims {
-  std::vector<std::uint64_t> words_;
+  std::uint64_t* words_ = nullptr;
 
  public:
-  explicit ByteClaims(std::uint64_t size) : words_((size + 63) / 64) {}
+  static std::uint64_t Words(std::uint64_t size) { return (size + 63) / 64; }
+  void Place(std::uint64_t* words) { words_ = words; }
   // Claims the length bytes at at (inside the image, length > 0); false
   // when one of them was claimed before.
   bool Claim(std::uint64_t at, std::uint64_t length) {
@@ -140,19 +143,25 @@ class ByteClaims {
 struct Checker {
   // keepRanges: the second walk, which keeps every range for sorting.
   Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
-      : base(image),
-        size(bytes),
-        exact(keepRanges),
-        claims(keepRanges ? 0 : bytes),
-        textStarts(keepRanges ? 0 : bytes),
-        nodeStarts(bytes),
-        judgeStarts(bytes) {}
+      : base(image), size(bytes), exact(keepRanges) {
+    // The second walk claims no bytes and keeps no text starts.
+    const std::uint64_t words = ByteClaims::Words(bytes);
+    mapWords.resize(words * (keepRanges ? 2 : 4));
+    std::uint64_t* next = mapWords.data();
+    for (ByteClaims* map : {&nodeStarts, &judgeStarts, &claims, &textStarts}) {
+      if (next == mapWords.data() + mapWords.size()) break;
+      map->Place(next);
+      next += words;
+    }
+  }
   const std::uint8_t* base;
   std::uint64_t size;
   bool ok = true;
   const bool exact;
   // The bit-map walk met a byte claimed twice (it stops there: ok is false).
   bool met = false;
+  // The words of the bit maps below, zeroed in one allocation.
+  std::vector<std::uint64_t> mapWords;
   ByteClaims claims;
   // The first byte of every text claimed, of every node and of every Judge
   // followed.

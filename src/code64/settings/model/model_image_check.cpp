@@ -126,14 +126,17 @@ class ByteClaims {
   // when one of them was claimed before.
   bool Claim(std::uint64_t at, std::uint64_t length) {
     const std::uint64_t last = at + length - 1;
-    const std::uint64_t firstWord = at / 64, lastWord = last / 64;
-    for (std::uint64_t w = firstWord; w <= lastWord; ++w) {
-      std::uint64_t mask = ~std::uint64_t{0};
-      if (w == firstWord) mask &= ~std::uint64_t{0} << (at % 64);
-      if (w == lastWord) mask &= ~std::uint64_t{0} >> (63 - last % 64);
+    const std::uint64_t lastWord = last / 64;
+    // Whole words from the first byte's on, then the last word up to the
+    // last byte (most records lie within one word).
+    std::uint64_t mask = ~std::uint64_t{0} << (at % 64);
+    for (std::uint64_t w = at / 64; w < lastWord; ++w, mask = ~std::uint64_t{0}) {
       if ((words_[w] & mask) != 0) return false;
       words_[w] |= mask;
     }
+    mask &= ~std::uint64_t{0} >> (63 - last % 64);
+    if ((words_[lastWord] & mask) != 0) return false;
+    words_[lastWord] |= mask;
     return true;
   }
   bool Has(std::uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }

@@ -189,18 +189,19 @@ struct Checker {
       ranges.push_back({at, length, type});
       return true;
     }
-    const bool text = type == Region::Text;
-    if (text && textStarts.Has(at)) return true;
     if (length == 0 || !claims.Claim(at, length)) {
       met = true;
       return ok = false;
     }
-    if (text) textStarts.Set(at);
+    if (type == Region::Text) textStarts.Set(at);
     return true;
   }
   bool Text(std::uint64_t at) {
     if (at == 0) return true;
     if (at < kImgHeaderSize || at >= size) return ok = false;
+    // A text already claimed from this start is the same range again (its
+    // length follows from its bytes): it is neither measured nor claimed.
+    if (!exact && textStarts.Has(at)) return ok;
     const void* nul = std::memchr(base + at, 0, size - at);
     if (nul == nullptr) return ok = false;
     return Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text);

@@ -619,6 +619,34 @@ TEST(ModelCompiler, HeaderStatements) {
   EXPECT_EQ(cleared->header.deviceFonts, nullptr);
 }
 
+// Font names are unescaped in place inside the value and copied together
+// once the list is read: each keeps its own bytes and terminator, the
+// entries' reserved word is zero again (it holds the length meanwhile), and
+// the names outlive the value, which later statements overwrite.
+TEST(ModelCompiler, FontListNamesOutliveTheirStatement) {
+  const std::string later = "*UIResDLLName: \"" + std::string(3000, 'w') + "\"";
+  Result r = Compile({
+      "*DeviceFonts: IDList { {\"A%\"B\" 1} {\"<43 44>E\" 2} {\"x y\" 3} {\"N\"} {\"Z\" 7} }",
+      "*FontCartridge: IDList { {\"Cart\" 9} {\"\" 10} {\"Never\" 11} }",
+      later.c_str(),
+  });
+  struct Row {
+    const char* name;
+    std::uint32_t number;
+  };
+  const Row device[] = {{"A\"B", 1}, {"CDE", 2}, {"x y", 3}, {"N", 0}, {"Z", 7}};
+  ASSERT_EQ(r->header.deviceFontCount, 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_STREQ(r->header.deviceFonts[i]->name, device[i].name) << i;
+    EXPECT_EQ(r->header.deviceFonts[i]->fontNumber, device[i].number) << i;
+    EXPECT_EQ(r->header.deviceFonts[i]->zero, 0u) << i;
+  }
+  // An empty name ends the list after the entries before it.
+  ASSERT_EQ(r->header.fontCartridgeCount, 1);
+  EXPECT_STREQ(r->header.fontCartridges[0]->name, "Cart");
+  EXPECT_EQ(r->header.fontCartridges[0]->zero, 0u);
+}
+
 TEST(ModelCompiler, RunsOutOfMemoryWithoutLeaksOrFaults) {
   std::string text = ReadFile(KVDL_SOURCE_DIR "/models/KX5500AA.KPD");
   Result whole(MdlParseBuffer(text.data(), text.size()));

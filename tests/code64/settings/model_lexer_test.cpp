@@ -137,6 +137,15 @@ TEST(ModelLexer, LongValueIsReadWhole) {
   EXPECT_GE(st->value.capacity, 5000u);
   EXPECT_LE(st->value.capacity, text.size());
   MdlCloseReader(r);
+  // The grown field serves the next, shorter statement: it ends at its own
+  // bytes, not at what the long value left behind.
+  text += "*Bar: short\r\n";
+  r = MdlOpenMemoryReader(text.data(), text.size());
+  ASSERT_EQ(MdlReadStatement(r, st), LexResult::Statement);
+  ASSERT_EQ(MdlReadStatement(r, st), LexResult::Statement);
+  EXPECT_EQ(std::string(st->value.text), "short");
+  EXPECT_EQ(st->value.length, 5u);
+  MdlCloseReader(r);
   MdlFreeStatement(st);
 }
 

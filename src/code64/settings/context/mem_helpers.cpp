@@ -9,21 +9,32 @@ thread_local unsigned t_failedAllocations = 0;
 }
 
 namespace {
-void* Alloc(std::size_t n, UINT flags) {
+// Runs one allocation through the failure plan and the failure count.
+template <typename Allocate>
+void* Counted(Allocate allocate) {
   if (t_allocationsLeft == 0) {
     ++t_failedAllocations;
     return nullptr;
   }
   if (t_allocationsLeft > 0) --t_allocationsLeft;
-  void* p = GlobalAlloc(flags, n);
+  void* p = allocate();
   if (p == nullptr) ++t_failedAllocations;
   return p;
 }
 }  // namespace
 
-void* MemAllocZero(std::size_t n) { return Alloc(n, GPTR); }
+void* MemAllocZero(std::size_t n) {
+  return Counted([n] { return GlobalAlloc(GPTR, n); });
+}
 
-void* MemAllocUnzeroed(std::size_t n) { return Alloc(n, GMEM_FIXED); }
+void* MemAllocUnzeroed(std::size_t n) {
+  return Counted([n] { return GlobalAlloc(GMEM_FIXED, n); });
+}
+
+void* MemGrowZero(void* p, std::size_t n) {
+  // The block may move (fixed blocks are their own handles).
+  return Counted([p, n] { return GlobalReAlloc(p, n, GMEM_MOVEABLE | GMEM_ZEROINIT); });
+}
 
 unsigned MemFailedAllocations() { return t_failedAllocations; }
 

@@ -4,9 +4,13 @@
 
 // A zero-filled block of n bytes, or null.
 void* MemAllocZero(std::size_t n);
-// The same without the zero fill, for a block the caller fills whole at
-// once (a file read into it); freed with MemFree.
+// The same without the zero fill, for a block the caller fills before
+// anything reads it (a file read into it); freed with MemFree.
 void* MemAllocUnzeroed(std::size_t n);
+// Grows a block of MemAllocZero to n bytes, keeping its bytes and zero-
+// filling the new ones; it may move. Null when it cannot: the block is then
+// unchanged and still the caller's.
+void* MemGrowZero(void* p, std::size_t n);
 // Frees a block of MemAllocZero or MemAllocUnzeroed; null is ignored.
 void MemFree(void* p);
 

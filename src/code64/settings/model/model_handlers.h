@@ -34,6 +34,7 @@ void MdlFreeChoice(ChoiceEntry* c, std::uint16_t kind);
 // Frees the face and device-font pairs of a font choice and empties them.
 void MdlFreeFontPairs(FontChoiceEntry* c);
 void MdlFreeCommandPair(OptionCommandPair* pair);
+// Frees a font list: its references with the entries, and its names.
 void MdlFreeFontList(IdListEntry** list, std::int32_t count);
 // True when another node of the list than node holds the pointer as its
 // data or command pair (a variant or Identity copy borrows its base's).

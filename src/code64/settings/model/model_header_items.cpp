@@ -11,6 +11,10 @@ namespace {
 
 // "IDList { {"name" number} ... }" into a list and its count; the header's
 // earlier list is replaced (by none when the statement makes no list).
+// A list of thousands of fonts costs two blocks rather than two a font: the
+// entry references with the entries, then the names of their exact length
+// together. Each name is unescaped in place in the value (which nothing
+// read later overwrites), then copied once all are known.
 void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
   MdlFreeFontList(list, count);
   list = nullptr;
@@ -25,30 +29,51 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
   ++v->length;
   // Count the braced entries without moving.
   std::uint32_t keep = v->length;
-  int entries = 0;
+  std::size_t entries = 0;
   while (MdlPeekNonBlank(v) == '{' && MdlSkipPastGroupEnd(v)) ++entries;
   v->length = keep;
   if (entries == 0) return;
-  auto** array = static_cast<IdListEntry**>(MemAllocZero(static_cast<std::size_t>(entries) * sizeof(IdListEntry*)));
-  if (!array) return;
-  int read = 0;
+  // Each entry holds at least its two braces: the sizes stay below twelve
+  // times the value's length.
+  const std::size_t refBytes = entries * sizeof(IdListEntry*);
+  auto* block = static_cast<char*>(MemAllocUnzeroed(refBytes + entries * sizeof(IdListEntry)));
+  if (!block) return;
+  auto** array = reinterpret_cast<IdListEntry**>(block);
+  auto* entry = reinterpret_cast<IdListEntry*>(block + refBytes);
+  std::size_t read = 0, nameBytes = 0;
   while (read < entries) {
     // The name is the entry's first text, right after its brace.
     if (!MdlSkipPastChar(v, '{') || MdlPeekNonBlank(v) != '"') break;
-    char* name = MdlCopyQuotedText(v, &stop);
-    if (!name) break;
-    auto* entry = static_cast<IdListEntry*>(MemAllocZero(sizeof(IdListEntry)));
-    if (!entry) {
-      MemFree(name);
-      break;
-    }
-    entry->name = name;
-    if (stop != '\0') entry->fontNumber = static_cast<std::uint32_t>(MdlReadNextInt(v, &stop));
-    array[read++] = entry;
+    const char* text = nullptr;
+    const std::size_t n = MdlUnquoteInPlace(v, &stop, &text);
+    if (n == 0) break;
+    IdListEntry& e = entry[read];
+    e.fontNumber = stop != '\0' ? static_cast<std::uint32_t>(MdlReadNextInt(v, &stop)) : 0;
+    // Until the names are copied, the reserved word holds the name's length
+    // (below the value's, a 32-bit length).
+    e.zero = static_cast<std::uint32_t>(n);
+    e.name = const_cast<char*>(text);
+    array[read++] = &e;
+    nameBytes += n + 1;
     if (!MdlSkipPastGroupEnd(v)) break;
   }
   list = array;
-  count = read;
+  count = static_cast<std::int32_t>(read);
+  if (read == 0) return;
+  char* names = static_cast<char*>(MemAllocUnzeroed(nameBytes));
+  if (!names) {
+    // The failed allocation fails the compile; nothing points into the value.
+    count = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < read; ++i) {
+    const std::size_t n = entry[i].zero;
+    std::memcpy(names, entry[i].name, n);
+    names[n] = '\0';
+    entry[i].name = names;
+    entry[i].zero = 0;
+    names += n + 1;
+  }
 }
 
 // The value's first quoted text as UTF-16 into a header name field.
@@ -62,11 +87,8 @@ void ReadDllName(StatementField* v, WCHAR*& field) {
 }  // namespace
 
 void MdlFreeFontList(IdListEntry** list, std::int32_t count) {
-  if (!list) return;
-  for (std::int32_t i = 0; i < count && list[i]; ++i) {
-    MemFree(list[i]->name);
-    MemFree(list[i]);
-  }
+  // The first entry's name starts the block of all the names.
+  if (list != nullptr && count > 0) MemFree(list[0]->name);
   MemFree(list);
 }
 

@@ -55,9 +55,10 @@ constexpr bool Shareable(Region r) {
 // paid an allocation for each. Keys are never 0 (offsets lie past the
 // header), so 0 marks a free slot.
 class OffsetTable {
+  // Plain, so a new table is zeroed in one fill rather than slot by slot.
   struct Slot {
-    std::uint64_t key = 0;
-    std::uint64_t value = 0;
+    std::uint64_t key;
+    std::uint64_t value;
   };
   // The slot of key, or the free slot where it belongs.
   template <typename Slots>
@@ -67,8 +68,12 @@ class OffsetTable {
     while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
     return slots[i];
   }
+  // The first table: 2048 slots (32 KiB), room for the rule rows of a real
+  // description (the sample has about 300) without growing, as each growth
+  // rehashes every key and the load checks an image every time.
+  static constexpr std::size_t kFirstSlots = 2048;
   void Grow() {
-    std::vector<Slot> bigger(std::max<std::size_t>(64, 2 * slots_.size()));
+    std::vector<Slot> bigger(std::max<std::size_t>(kFirstSlots, 2 * slots_.size()));
     for (const Slot& s : slots_)
       if (s.key != 0) Probe(bigger, s.key) = s;
     slots_.swap(bigger);
@@ -109,24 +114,29 @@ struct Range {
 };
 
 // One bit per byte of the image: which bytes a record already holds, or
-// where records of one kind start.
+// where records of one kind start. The words live in a block the checker
+// owns, zeroed once for all its maps.
 class ByteClaims {
-  std::vector<std::uint64_t> words_;
+  std::uint64_t* words_ = nullptr;
 
  public:
-  explicit ByteClaims(std::uint64_t size) : words_((size + 63) / 64) {}
+  static std::uint64_t Words(std::uint64_t size) { return (size + 63) / 64; }
+  void Place(std::uint64_t* words) { words_ = words; }
   // Claims the length bytes at at (inside the image, length > 0); false
   // when one of them was claimed before.
   bool Claim(std::uint64_t at, std::uint64_t length) {
     const std::uint64_t last = at + length - 1;
-    const std::uint64_t firstWord = at / 64, lastWord = last / 64;
-    for (std::uint64_t w = firstWord; w <= lastWord; ++w) {
-      std::uint64_t mask = ~std::uint64_t{0};
-      if (w == firstWord) mask &= ~std::uint64_t{0} << (at % 64);
-      if (w == lastWord) mask &= ~std::uint64_t{0} >> (63 - last % 64);
+    const std::uint64_t lastWord = last / 64;
+    // Whole words from the first byte's on, then the last word up to the
+    // last byte (most records lie within one word).
+    std::uint64_t mask = ~std::uint64_t{0} << (at % 64);
+    for (std::uint64_t w = at / 64; w < lastWord; ++w, mask = ~std::uint64_t{0}) {
       if ((words_[w] & mask) != 0) return false;
       words_[w] |= mask;
     }
+    mask &= ~std::uint64_t{0} >> (63 - last % 64);
+    if ((words_[lastWord] & mask) != 0) return false;
+    words_[lastWord] |= mask;
     return true;
   }
   bool Has(std::uint64_t at) const { return (words_[at / 64] >> (at % 64)) & 1; }
@@ -136,19 +146,25 @@ class ByteClaims {
 struct Checker {
   // keepRanges: the second walk, which keeps every range for sorting.
   Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
-      : base(image),
-        size(bytes),
-        exact(keepRanges),
-        claims(keepRanges ? 0 : bytes),
-        textStarts(keepRanges ? 0 : bytes),
-        nodeStarts(bytes),
-        judgeStarts(bytes) {}
+      : base(image), size(bytes), exact(keepRanges) {
+    // The second walk claims no bytes and keeps no text starts.
+    const std::uint64_t words = ByteClaims::Words(bytes);
+    mapWords.resize(words * (keepRanges ? 2 : 4));
+    std::uint64_t* next = mapWords.data();
+    for (ByteClaims* map : {&nodeStarts, &judgeStarts, &claims, &textStarts}) {
+      if (next == mapWords.data() + mapWords.size()) break;
+      map->Place(next);
+      next += words;
+    }
+  }
   const std::uint8_t* base;
   std::uint64_t size;
   bool ok = true;
   const bool exact;
   // The bit-map walk met a byte claimed twice (it stops there: ok is false).
   bool met = false;
+  // The words of the bit maps below, zeroed in one allocation.
+  std::vector<std::uint64_t> mapWords;
   ByteClaims claims;
   // The first byte of every text claimed, of every node and of every Judge
   // followed.
@@ -173,18 +189,19 @@ struct Checker {
       ranges.push_back({at, length, type});
       return true;
     }
-    const bool text = type == Region::Text;
-    if (text && textStarts.Has(at)) return true;
     if (length == 0 || !claims.Claim(at, length)) {
       met = true;
       return ok = false;
     }
-    if (text) textStarts.Set(at);
+    if (type == Region::Text) textStarts.Set(at);
     return true;
   }
   bool Text(std::uint64_t at) {
     if (at == 0) return true;
     if (at < kImgHeaderSize || at >= size) return ok = false;
+    // A text already claimed from this start is the same range again (its
+    // length follows from its bytes): it is neither measured nor claimed.
+    if (!exact && textStarts.Has(at)) return ok;
     const void* nul = std::memchr(base + at, 0, size - at);
     if (nul == nullptr) return ok = false;
     return Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text);

@@ -56,24 +56,29 @@ int NextByte(ModelFileReader* r) {
   return *r->pos++;
 }
 
-// Appends n bytes, growing the field as MdlFieldAppend does; false when it
-// cannot hold them.
+// Makes room for need bytes and the terminator, growing the capacity
+// geometrically up to limit (no field holds more bytes than the data has);
+// false when it cannot. The block grows in place where the heap allows it,
+// so a long value is not copied at each doubling nor leaves holes behind.
+bool ReserveField(StatementField* f, std::size_t need, std::size_t limit) {
+  if (need <= f->capacity) return true;
+  std::size_t cap = f->capacity;
+  while (cap < need) {
+    const std::size_t next = cap * 2 < limit ? cap * 2 : limit;
+    if (next <= cap) return false;
+    cap = next;
+  }
+  char* grown = static_cast<char*>(MemGrowZero(f->text, cap + 1));
+  if (!grown) return false;
+  f->text = grown;
+  f->capacity = static_cast<std::uint32_t>(cap);
+  return true;
+}
+
+// Appends n bytes; false when the field cannot hold them.
 bool FieldAppendBytes(StatementField* f, const BYTE* bytes, std::size_t n, std::size_t limit) {
   const std::size_t need = static_cast<std::size_t>(f->length) + n;
-  if (need > f->capacity) {
-    std::size_t cap = f->capacity;
-    while (cap < need) {
-      const std::size_t next = cap * 2 < limit ? cap * 2 : limit;
-      if (next <= cap) return false;
-      cap = next;
-    }
-    char* grown = static_cast<char*>(MemAllocZero(cap + 1));
-    if (!grown) return false;
-    std::memcpy(grown, f->text, f->length);
-    MemFree(f->text);
-    f->text = grown;
-    f->capacity = static_cast<std::uint32_t>(cap);
-  }
+  if (!ReserveField(f, need, limit)) return false;
   if (n != 0) std::memcpy(f->text + f->length, bytes, n);
   f->length = static_cast<std::uint32_t>(need);
   f->text[f->length] = '\0';
@@ -206,18 +211,7 @@ void MdlClearField(StatementField* f) {
 }
 
 bool MdlFieldAppend(StatementField* f, char c, std::size_t limit) {
-  if (f->length >= f->capacity) {
-    // Grow geometrically; no field can hold more bytes than the data has.
-    std::size_t cap = static_cast<std::size_t>(f->capacity) * 2;
-    if (cap > limit) cap = limit;
-    if (cap <= f->capacity) return false;
-    char* grown = static_cast<char*>(MemAllocZero(cap + 1));
-    if (!grown) return false;
-    std::memcpy(grown, f->text, f->length);
-    MemFree(f->text);
-    f->text = grown;
-    f->capacity = static_cast<std::uint32_t>(cap);
-  }
+  if (!ReserveField(f, static_cast<std::size_t>(f->length) + 1, limit)) return false;
   f->text[f->length++] = c;
   f->text[f->length] = '\0';
   return true;

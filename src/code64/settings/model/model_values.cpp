@@ -94,13 +94,14 @@ bool MdlSkipPastGroupEnd(StatementField* f) {
   return false;
 }
 
-char* MdlCopyQuotedText(StatementField* f, char* stop) {
+std::size_t MdlUnquoteInPlace(StatementField* f, char* stop, const char** text) {
   *stop = '\0';
-  if (!MdlSkipPastChar(f, '"')) return nullptr;
-  // The text is built in place over the bytes already read (each output
-  // byte consumes at least one input byte), then copied into a block of its
-  // own length: memory stays linear in the statement's size.
+  *text = nullptr;
+  if (!MdlSkipPastChar(f, '"')) return 0;
+  // The text is built in place over the bytes already read: each output
+  // byte consumes at least one input byte.
   char* out = f->text + f->length;
+  *text = out;
   std::size_t n = 0;
   bool hex = false;
   while (!MdlAtEnd(f)) {
@@ -137,6 +138,14 @@ char* MdlCopyQuotedText(StatementField* f, char* stop) {
     }
     out[n++] = static_cast<char>(c);
   }
+  return n;
+}
+
+char* MdlCopyQuotedText(StatementField* f, char* stop) {
+  // Copied into a block of the text's own length: memory stays linear in
+  // the statement's size.
+  const char* out = nullptr;
+  const std::size_t n = MdlUnquoteInPlace(f, stop, &out);
   if (n == 0) return nullptr;
   char* copy = static_cast<char*>(MemAllocZero(n + 1));
   if (copy) std::memcpy(copy, out, n);

@@ -2,6 +2,7 @@
 // work on the field with its length used as a read cursor (MdlBeginRead sets
 // it to 0); blanks and line ends are skipped before words and numbers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "code64/settings/model/model_lexer.h"
@@ -30,6 +31,10 @@ bool MdlSkipPastGroupEnd(StatementField* f);
 // bytes, line ends dropped), in a new allocation; null for no text or an
 // empty one. stop is the byte after the closing quote.
 char* MdlCopyQuotedText(StatementField* f, char* stop);
+// The same text unescaped in place inside the field: its length (0 for no
+// text or an empty one) and, in text, where it starts. It is not
+// terminated, and later reads of the field write only past it.
+std::size_t MdlUnquoteInPlace(StatementField* f, char* stop, const char** text);
 WCHAR* MdlCopyQuotedTextWide(StatementField* f, char* stop);
 // Skips blanks and line ends; the byte at the cursor (0 at the end).
 char MdlPeekNonBlank(StatementField* f);

@@ -81,6 +81,9 @@ void BM_CapsBurstParkedAgainstFresh(benchmark::State& state) {
   for (int i = 0; i < kBurstLength; ++i) {
     if (!kvdlbench::Check(state, reference.fills[i] == reference.counts[i], "a fill answers another count")) return;
   }
+  // The first calls set the printer up and wrote its files; the timed
+  // bursts start once those writes have settled, as a spooler's do.
+  kvdlbench::LetWritesSettle();
 
   double parkedSeconds = 0, freshSeconds = 0;
   for (auto _ : state) {

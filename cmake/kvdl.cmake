@@ -93,6 +93,15 @@ function(kvdl_dll name exports_file)
   endif()
 endfunction()
 
+# kvdl_test_optimize(TARGET): TARGET's own sources compile at
+# KVDL_TEST_OPTIMIZE (CMakeLists.txt) when it is set. Objects linked in from
+# other targets (a DLL's _obj library) keep their own flags.
+function(kvdl_test_optimize target)
+  if(KVDL_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE ${KVDL_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
 # kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]): one
 # GoogleTest binary, registered with CTest. SECONDS_PER_TEST, what one of its
 # tests takes on average, becomes the tests' CTest COST (a suite's: its
@@ -105,6 +114,7 @@ function(kvdl_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  kvdl_test_optimize(${name})
   list(LENGTH T_SOURCES count)
   if(count GREATER 4)
     kvdl_pch(${name} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")

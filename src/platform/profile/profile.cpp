@@ -444,7 +444,15 @@ std::size_t InsertPoint(const IniSection& s) {
   return at;
 }
 
-bool SameLines(const std::vector<IniLine>& a, const std::vector<IniLine>& b) {
+// One line of a section list handed to a write, as views into the list.
+struct ListedLine {
+  IniLine::Kind kind;
+  std::u16string_view key;  // kKey: trimmed key; kOther: the whole line
+  std::u16string_view value;
+  bool hasValue;
+};
+
+bool SameLines(const std::vector<IniLine>& a, const std::vector<ListedLine>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].kind != b[i].kind || a[i].hasValue != b[i].hasValue || a[i].key != b[i].key || a[i].value != b[i].value)
@@ -629,46 +637,6 @@ extern "C" BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR va
                                     value ? v.c_str() : nullptr, file ? f.c_str() : nullptr);
 }
 
-// Whether a section list would leave a file as it stands: the file's stamp
-// vouches for the cached parse, and the list read as the write reads it
-// gives exactly the section's lines, each text one the file can hold. A
-// list the write would refuse never holds. Builds no lines.
-bool ListHeldAsIs(LPCWSTR file, std::u16string_view name, LPCWSTR lines) {
-  std::string host;
-  bool mapped = false;
-  const std::shared_ptr<const IniDocument> doc = TrustedFile(file, host, mapped);
-  const IniSection* sec = doc ? doc->Find(name) : nullptr;
-  if (sec == nullptr) return false;
-  const UINT cp = GetACP();
-  auto carried = [&](std::u16string_view t) { return doc->utf16 || Carried(t, cp); };
-  if (!carried(name)) return false;
-  std::size_t pos = 0, at = 0;
-  while (lines[pos]) {
-    const std::size_t len = plat::WLenMax(lines + pos, kMaxSectionListChars - pos);
-    if (pos + len >= kMaxSectionListChars) return false;
-    const std::u16string_view item(lines + pos, len);
-    pos += len + 1;
-    if (HasLineBreak(item)) return false;
-    const std::u16string_view t = plat::IniTrim(item);
-    if (t.empty()) continue;
-    if (t[0] == u'[' || at >= sec->lines.size()) return false;
-    const IniLine& l = sec->lines[at++];
-    const std::size_t eq = t.find(u'=');
-    if (t[0] == u';' || eq == 0) {
-      if (l.kind != IniLine::Kind::kOther || l.hasValue || l.key != t || !l.value.empty() || !carried(t)) return false;
-      continue;
-    }
-    const std::u16string_view key = plat::IniTrim(t.substr(0, eq));
-    const bool hasValue = eq != std::u16string_view::npos;
-    const std::u16string_view value = hasValue ? plat::IniTrim(t.substr(eq + 1)) : std::u16string_view();
-    if (l.kind != IniLine::Kind::kKey || l.hasValue != hasValue || l.key != key || l.value != value ||
-        !carried(key) || !carried(value)) {
-      return false;
-    }
-  }
-  return at == sec->lines.size();
-}
-
 extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
   if (!section) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -679,8 +647,9 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (lines && ListHeldAsIs(file, name, lines)) return TRUE;
-  std::vector<IniLine> newLines;
+  // The list is read into views first: a write that leaves the file as it
+  // stands builds no line.
+  std::vector<ListedLine> listed;
   if (lines) {
     std::size_t pos = 0;
     while (lines[pos]) {
@@ -697,28 +666,24 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
       }
       std::u16string_view t = plat::IniTrim(item);
       if (t.empty()) continue;
-      IniLine l;
       std::size_t eq = t.find(u'=');
       if (t[0] == u';' || t[0] == u'[' || eq == 0) {
         if (t[0] == u'[') {
           SetLastError(ERROR_INVALID_PARAMETER);
           return FALSE;
         }
-        l.key.assign(t);  // a comment, or "=x" which names no key, kept as text
+        // A comment, or "=x" which names no key, kept as text.
+        listed.push_back({IniLine::Kind::kOther, t, {}, false});
+      } else if (eq == std::u16string_view::npos) {
+        listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t), {}, false});
       } else {
-        l.kind = IniLine::Kind::kKey;
-        l.key.assign(plat::IniTrim(t.substr(0, eq)));
-        if (eq != std::u16string_view::npos) {
-          l.value.assign(plat::IniTrim(t.substr(eq + 1)));
-          l.hasValue = true;
-        }
+        listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t.substr(0, eq)), plat::IniTrim(t.substr(eq + 1)), true});
       }
-      newLines.push_back(std::move(l));
     }
   }
   std::vector<std::u16string_view> texts;
   if (lines) texts.push_back(name);
-  for (const IniLine& l : newLines) {
+  for (const ListedLine& l : listed) {
     texts.push_back(l.key);
     texts.push_back(l.value);
   }
@@ -732,12 +697,14 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     // key already holding its value is.
     const std::size_t sections = doc.sections.size();
     IniSection& sec = SectionFor(doc, name);
-    if (doc.sections.size() == sections && SameLines(sec.lines, newLines)) return false;
-    sec.lines = newLines;
+    if (doc.sections.size() == sections && SameLines(sec.lines, listed)) return false;
+    sec.lines.clear();
+    for (const ListedLine& l : listed)
+      sec.lines.push_back(IniLine{l.kind, std::u16string(l.key), std::u16string(l.value), l.hasValue});
     sec.Reindex();
     return true;
   }, [&](const IniDocument& doc) {
     const IniSection* sec = lines ? doc.Find(name) : nullptr;
-    return sec != nullptr && SameLines(sec->lines, newLines);
+    return sec != nullptr && SameLines(sec->lines, listed);
   });
 }

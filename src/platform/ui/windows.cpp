@@ -36,6 +36,7 @@ struct alignas(64) WindowRow {
   std::atomic<std::uintptr_t> owner{0};  // ThreadMark of the owning thread, 0 for none
   std::atomic<WindowRow*> parent{nullptr};  // null for a top-level window or one leaving its list
   std::atomic<HWND> next{nullptr};    // the next sibling in z-order, null for the last
+  std::atomic<WindowRow*> nextRow{nullptr};  // next's row, null for the last
   std::atomic<HWND> first{nullptr};   // the top child, null for none
   std::atomic<std::uint32_t> childSeq{0};  // odd while the window's child list changes
   WindowPtr window;
@@ -73,6 +74,27 @@ WindowRow* MakeRow(std::uintptr_t value) {
   if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(new WindowRow[kChunkRows], std::memory_order_release);
   return &slot.load(std::memory_order_relaxed)[index % kChunkRows];
 }
+
+// Where the calling thread's last walk over a child list stands: the window
+// it expects to step from next, that window's row, and the parent's row
+// with the sequence count the links were read at (even). A step from the
+// expected window reads its links from its row and answers them when the
+// parent's count still holds that value: every change of the list moves
+// the count (it is odd while the change lasts), and a link written by a
+// change is read only after that change made the count odd, so an unchanged
+// count after the reads means the links are those of the list as it stood.
+// Rows are never freed and links are atomics, so a read that loses the race
+// touches no freed memory; it is then made again on the ordinary road. A
+// window in the list is alive: destroying a window takes it out of its list
+// first. Each thread keeps its own walk, so no other thread writes it.
+struct SiblingWalk {
+  HWND expect = nullptr;  // null for no walk
+  WindowRow* row = nullptr;
+  WindowRow* parent = nullptr;
+  std::uint32_t seq = 0;
+};
+// Initial-exec: one read of the thread pointer, no call, in this library.
+[[gnu::tls_model("initial-exec")]] thread_local SiblingWalk t_walk;
 
 // The window of a live row of the calling thread, else null.
 const WindowPtr* OwnWindow(HWND hwnd) {
@@ -127,6 +149,7 @@ bool FirstChildQuiet(HWND hwnd, HWND* first) {
   std::atomic_thread_fence(std::memory_order_acquire);
   if (row->childSeq.load(std::memory_order_relaxed) != before) return false;
   *first = found;
+  t_walk = SiblingWalk{found, found != nullptr ? RowOf(found) : nullptr, row, before};
   return true;
 }
 
@@ -143,9 +166,28 @@ bool NextSiblingQuiet(HWND hwnd, HWND* next) {
   const std::uint32_t before = parentRow->childSeq.load(std::memory_order_acquire);
   if ((before & 1) != 0) return false;
   const HWND found = row->next.load(std::memory_order_relaxed);
+  WindowRow* foundRow = row->nextRow.load(std::memory_order_relaxed);
   const WindowRow* still = row->parent.load(std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_acquire);
   if (parentRow->childSeq.load(std::memory_order_relaxed) != before || still != parentRow) return false;
+  *next = found;
+  t_walk = SiblingWalk{found, foundRow, parentRow, before};
+  return true;
+}
+
+// The next sibling of the window the calling thread's walk expects, read
+// without the lock (SiblingWalk); false when the walk expects another
+// window or the list changed since the walk read it.
+inline bool NextSiblingOfWalk(HWND hwnd, HWND* next) {
+  SiblingWalk& walk = t_walk;
+  if (hwnd == nullptr || hwnd != walk.expect) return false;
+  WindowRow* row = walk.row;
+  const HWND found = row->next.load(std::memory_order_relaxed);
+  WindowRow* foundRow = row->nextRow.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (walk.parent->childSeq.load(std::memory_order_relaxed) != walk.seq) return false;
+  walk.expect = found;
+  walk.row = foundRow;
   *next = found;
   return true;
 }
@@ -200,7 +242,9 @@ ChildListChange::~ChildListChange() {
     const std::vector<HWND>& list = p->children;
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (WindowRow* child = RowOf(list[i])) {
-        child->next.store(i + 1 < list.size() ? list[i + 1] : nullptr, std::memory_order_relaxed);
+        const HWND next = i + 1 < list.size() ? list[i + 1] : nullptr;
+        child->next.store(next, std::memory_order_relaxed);
+        child->nextRow.store(next != nullptr ? RowOf(next) : nullptr, std::memory_order_relaxed);
         child->parent.store(row, std::memory_order_relaxed);
       }
     }
@@ -561,7 +605,9 @@ namespace {
 }  // namespace
 
 extern "C" HWND GetWindow(HWND hwnd, UINT cmd) {
-  if (HWND next = nullptr; cmd == GW_HWNDNEXT && NextSiblingQuiet(hwnd, &next)) return next;
+  if (cmd == GW_HWNDNEXT) {
+    if (HWND next = nullptr; NextSiblingOfWalk(hwnd, &next) || NextSiblingQuiet(hwnd, &next)) return next;
+  }
   if (HWND first = nullptr; cmd == GW_CHILD && FirstChildQuiet(hwnd, &first)) return first;
   return GetWindowLocked(hwnd, cmd);
 }

@@ -184,7 +184,9 @@ TEST_F(ControlStateTest, ResolveOptionValue) {
 // A walk over a page's windows asks whether each is one of the page's
 // controls, starting where the last one was found: in every order (the
 // array's, reversed, foreign windows between, a control without a window,
-// one window shared by two controls) the answer is the search's.
+// one window shared by two controls) the answer is the search's. A walk
+// that met its controls in array order searches only past them; one that
+// found a control out of order searches the whole array again.
 TEST_F(ControlStateTest, ControlWindowsOfAWalkAnswerAsTheSearch) {
   auto window = [](std::uintptr_t v) { return reinterpret_cast<HWND>(v); };
   ControlEntry controls[5] = {};
@@ -201,6 +203,9 @@ TEST_F(ControlStateTest, ControlWindowsOfAWalkAnswerAsTheSearch) {
       {"the array's", {0x10, 0x12, 0x16}, 0},
       {"reversed", {0x16, 0x12, 0x10}, 0},
       {"foreign windows between", {0x30, 0x10, 0x32, 0x12, 0x16, 0x34}, 0},
+      {"in order, then a foreign window past the array", {0x10, 0x12, 0x16, 0x36}, 0},
+      {"one found out of order, then one before it", {0x12, 0x10, 0x16}, 0},
+      // A start the walk did not reach by passing the controls before it.
       {"a start past the array", {0x12, 0x10, 0x16}, 7},
       {"a start before it", {0x16, 0x10}, -3},
       {"the shared window twice", {0x12, 0x12, 0x16, 0x12}, 3},
@@ -208,6 +213,7 @@ TEST_F(ControlStateTest, ControlWindowsOfAWalkAnswerAsTheSearch) {
   for (const auto& c : cases) {
     PageControlWalk walk = UiStartPageControlWalk(&page);
     walk.next = c.start;
+    walk.inOrder = c.start == 0;
     for (std::uintptr_t w : c.walk) {
       const ControlEntry* found = UiFindControlByHwnd(ctx(), &page, window(w));
       EXPECT_EQ(UiIsPageControlWindow(&walk, window(w)), found != nullptr) << c.order << " " << std::hex << w;

@@ -335,6 +335,58 @@ TEST_F(Windows, SiblingStepsFollowEveryChangeOfTheList) {
   EXPECT_NE(GetWindow(c, GW_HWNDNEXT), nullptr);
 }
 
+// A step from the window a walk stood at after the list changed since the
+// walk's last step: the step answers the list as it now stands (the walk's
+// remembered place counts for nothing), for every change around that
+// window, and a destroyed window is no step at all.
+TEST_F(Windows, AStepAfterTheListChangedFollowsTheChange) {
+  struct Case {
+    const char* what;
+    // Made between the walk's step onto b and the step from b; the names
+    // are the parent's children a, b, c, d and the other parent's x.
+    std::function<void(HWND a, HWND b, HWND c, HWND d, HWND other)> change;
+    const char* next;  // the name of b's next sibling, "" for none
+  };
+  const Case cases[] = {
+      {"nothing", [](HWND, HWND, HWND, HWND, HWND) {}, "c"},
+      {"the next one destroyed", [](HWND, HWND, HWND c, HWND, HWND) { DestroyWindow(c); }, "d"},
+      {"put at the bottom",
+       [](HWND, HWND b, HWND, HWND, HWND) { SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, ""},
+      {"another put after it",
+       [](HWND, HWND b, HWND, HWND d, HWND) { SetWindowPos(d, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, "d"},
+      {"put after the last",
+       [](HWND, HWND b, HWND, HWND d, HWND) { SetWindowPos(b, d, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, ""},
+      {"moved to another parent", [](HWND, HWND b, HWND, HWND, HWND other) { SetParent(b, other); }, "x"},
+  };
+  for (const Case& c : cases) {
+    HWND top = MakeWindow("top");
+    HWND page = MakeWindow("page", top), other = MakeWindow("other", top);
+    HWND a = MakeWindow("a", page), b = MakeWindow("b", page), cw = MakeWindow("c", page), d = MakeWindow("d", page);
+    MakeWindow("x", other);
+    ASSERT_EQ(GetTopWindow(page), a) << c.what;
+    ASSERT_EQ(GetWindow(a, GW_HWNDNEXT), b) << c.what;
+    c.change(a, b, cw, d, other);
+    const HWND next = GetWindow(b, GW_HWNDNEXT);
+    EXPECT_EQ(next != nullptr ? UiTest::Name(next) : std::string(), c.next) << c.what;
+    DestroyWindow(top);
+  }
+  // The window the walk stood at destroyed, or made top-level: no step from
+  // its old place.
+  HWND page = MakeWindow("page");
+  HWND a = MakeWindow("a", page), b = MakeWindow("b", page), c = MakeWindow("c", page);
+  ASSERT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  DestroyWindow(b);
+  SetLastError(0);
+  EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  ASSERT_EQ(GetWindow(a, GW_HWNDNEXT), c);
+  SetParent(c, nullptr);
+  EXPECT_NE(GetWindow(c, GW_HWNDNEXT), nullptr) << "a top-level window steps along the top-level list";
+  EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), GetWindow(GetWindow(c, GW_HWNDFIRST), GW_HWNDNEXT));
+  DestroyWindow(c);
+  DestroyWindow(page);
+}
+
 // While another thread keeps making, reordering and destroying its own
 // children of this thread's window, on top of the list and at its bottom,
 // this thread's steps over its own children, read without the lock, always

@@ -48,11 +48,11 @@ BYTE* UiSetControlText(SettingsContext* ctx, std::int16_t controlId, const WCHAR
   return item != nullptr ? CtxSetItemText(ctx, item, text) : nullptr;
 }
 
-std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd) {
+std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd, std::int16_t from) {
   if (hwnd == nullptr || page == nullptr || page->controls == nullptr) return -1;
   const ControlEntry* controls = page->controls;
   const std::int16_t count = page->controlCount;
-  for (std::int16_t at = 0; at < count; ++at) {
+  for (std::int16_t at = from > 0 ? from : std::int16_t{0}; at < count; ++at) {
     if (controls[at].hwnd == hwnd) return at;
   }
   return -1;

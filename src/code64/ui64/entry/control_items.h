@@ -29,29 +29,36 @@ ControlEntry* UiFindControlByHwnd(SettingsContext* ctx, PageDescriptor* page, HW
 // page's windows in z-order: the controls' windows are made in array order,
 // so the walk expects the window of the control at next (updated) and a
 // window found there costs one comparison; any other is looked for in the
-// whole array (UiFindPageControlIndex: the index of the first control with
-// that window, -1 for none). The walk reads the page's array once, when it
-// starts, as nothing it calls changes it.
-std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd);
+// array from `from` on (UiFindPageControlIndex: the index of the first
+// control with that window, -1 for none). While every control the walk met
+// stood where it was expected, from the array's start, the controls before
+// next hold windows the walk has already passed, and a window comes once in
+// a walk over a list, so the search starts at next; after a window was found
+// elsewhere it covers the whole array. The walk reads the page's array
+// once, when it starts, as nothing it calls changes it.
+std::int16_t UiFindPageControlIndex(const PageDescriptor* page, HWND hwnd, std::int16_t from = 0);
 struct PageControlWalk {
   const PageDescriptor* page;
   const ControlEntry* controls;  // null without a page or an array
   std::int16_t count;
   std::int16_t next;
+  bool inOrder;  // the controls before next hold windows already passed
 };
 inline PageControlWalk UiStartPageControlWalk(const PageDescriptor* page) {
   const ControlEntry* controls = page != nullptr ? page->controls : nullptr;
-  return PageControlWalk{page, controls, controls != nullptr ? page->controlCount : std::int16_t{0}, 0};
+  return PageControlWalk{page, controls, controls != nullptr ? page->controlCount : std::int16_t{0}, 0, true};
 }
 inline bool UiIsPageControlWindow(PageControlWalk* walk, HWND hwnd) {
-  const std::int16_t at = walk->next;
-  if (hwnd != nullptr && at >= 0 && at < walk->count && walk->controls[at].hwnd == hwnd) {
+  // A negative next wraps past every count.
+  const auto at = static_cast<std::uint16_t>(walk->next);
+  if (at < static_cast<std::uint16_t>(walk->count) && walk->controls[at].hwnd == hwnd && hwnd != nullptr) {
     walk->next = static_cast<std::int16_t>(at + 1);
     return true;
   }
-  const std::int16_t found = UiFindPageControlIndex(walk->page, hwnd);
+  const std::int16_t found = UiFindPageControlIndex(walk->page, hwnd, walk->inOrder ? walk->next : std::int16_t{0});
   if (found < 0) return false;
   walk->next = static_cast<std::int16_t>(found + 1);
+  walk->inOrder = false;
   return true;
 }
 

@@ -167,18 +167,25 @@ ControlEntry* FindBuddy(SettingsContext* ctx, std::uint16_t buddy) {
   return nullptr;
 }
 
-// Whether the point is left to the window under it: a window of the page
-// that is not one of its controls, or a control later in the array that
-// covers this one.
-bool PointBelongsElsewhere(const Bound& b, POINT pt) {
-  // The control lookup reads only the page's array, so it comes before the
-  // rectangle, which asks the window system.
-  PageControlWalk walk = UiStartPageControlWalk(b.page);
-  for (HWND child = GetTopWindow(b.page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+// Whether a window of the page that is not one of its controls holds the
+// point. The control lookup reads only the page's array, so it comes before
+// the rectangle, which asks the window system. Kept out of line so that the
+// walk's few values stay in registers across its window calls.
+[[gnu::noinline]] bool ForeignWindowHolds(const PageDescriptor* page, const POINT& pt) {
+  PageControlWalk walk = UiStartPageControlWalk(page);
+  for (HWND child = GetTopWindow(page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     if (UiIsPageControlWindow(&walk, child)) continue;
     RECT r{};
     if (GetWindowRect(child, &r) && HoldsHalfOpen(r, pt)) return true;
   }
+  return false;
+}
+
+// Whether the point is left to the window under it: a window of the page
+// that is not one of its controls, or a control later in the array that
+// covers this one.
+bool PointBelongsElsewhere(const Bound& b, POINT pt) {
+  if (ForeignWindowHolds(b.page, pt)) return true;
   // A control of another array (a page's copy) has no later controls here.
   const ControlEntry* first = b.page->controls;
   const bool inPage = first != nullptr && b.control >= first && b.control < first + b.page->controlCount;

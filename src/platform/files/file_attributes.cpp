@@ -151,28 +151,51 @@ bool StoreStored(const std::string& host, ino_t ino, const StoredAttributes& sto
   return Update([&](AttributeTable& t) { t.rows[key] = AttributeTable::Row{ino, stored}; });
 }
 
+namespace {
+
+// Whether key k is base itself or lies below it.
+bool Below(const std::string& k, const std::string& base) {
+  return k == base || k.compare(0, base.size() + 1, base + "/") == 0;
+}
+
+// Whether the table as it stands holds a row at or below one of the keys.
+// Removing or moving an object that has none changes nothing the table
+// answers, so the caller need not take the lock and rewrite it: a row made
+// meanwhile by another process is as if made just after the call, and a row
+// of an object that is gone is ignored by every reader (its inode no longer
+// matches).
+bool HoldsRowBelow(std::initializer_list<const std::string*> keys) {
+  const AttributeTable table = LoadAttributeTable();
+  for (const std::string* key : keys) {
+    if (table.rows.count(*key)) return true;
+    // Rows below key ("key/...") sort together, right from key + "/" on.
+    const std::string folder = *key + "/";
+    auto it = table.rows.lower_bound(folder);
+    if (it != table.rows.end() && it->first.compare(0, folder.size(), folder) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ForgetStored(const std::string& host) {
   std::string key = KeyOf(host);
+  if (!HoldsRowBelow({&key})) return;
   Update([&](AttributeTable& t) {
-    for (auto it = t.rows.begin(); it != t.rows.end();) {
-      bool below = it->first == key || it->first.compare(0, key.size() + 1, key + "/") == 0;
-      it = below ? t.rows.erase(it) : std::next(it);
-    }
+    for (auto it = t.rows.begin(); it != t.rows.end();) it = Below(it->first, key) ? t.rows.erase(it) : std::next(it);
   });
 }
 
 void MoveStored(const std::string& from, const std::string& to) {
   std::string src = KeyOf(from), dst = KeyOf(to);
-  auto below = [](const std::string& k, const std::string& base) {
-    return k == base || k.compare(0, base.size() + 1, base + "/") == 0;
-  };
+  if (!HoldsRowBelow({&src, &dst})) return;
   Update([&](AttributeTable& t) {
     std::map<std::string, AttributeTable::Row> moved;
     for (auto it = t.rows.begin(); it != t.rows.end();) {
-      if (below(it->first, src)) {
+      if (Below(it->first, src)) {
         moved[dst + it->first.substr(src.size())] = it->second;
         it = t.rows.erase(it);
-      } else if (below(it->first, dst)) {
+      } else if (Below(it->first, dst)) {
         it = t.rows.erase(it);  // the replaced target
       } else {
         ++it;

@@ -446,6 +446,45 @@ TEST_F(Files, StoredAttributesPersistAndFollowTheFile) {
   EXPECT_EQ(GetFileAttributesW(u"C:\\Moved\\a.ini"), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Removing or moving an object rewrites the attribute table only when it
+// holds a row at or below the object; the rows below a folder must be found
+// past names that sort between the folder and its children ("Data.old",
+// "Data-1" before "Data\\...").
+TEST_F(Files, MovesAndRemovalsFindTheRowsBelowAFolderBesideLikeNames) {
+  const DWORD hidden = FILE_ATTRIBUTE_HIDDEN;
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Data", nullptr));
+  for (const char16_t* name : {u"C:\\Data.old", u"C:\\Data-1", u"C:\\Data\\x.ini"}) {
+    ASSERT_TRUE(Put(name, "x"));
+    ASSERT_TRUE(SetFileAttributesW(name, hidden));
+  }
+  // The folder itself holds no row: its child's must still move with it.
+  ASSERT_TRUE(MoveFileExW(u"C:\\Data", u"C:\\Kept", 0));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Kept\\x.ini"), hidden);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Data.old"), hidden);
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Data-1"), hidden);
+  // A plain file moved onto one with a row replaces that row.
+  ASSERT_TRUE(Put(u"C:\\plain.txt", "p"));
+  ASSERT_TRUE(MoveFileExW(u"C:\\plain.txt", u"C:\\Data-1", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Data-1"), FILE_ATTRIBUTE_NORMAL);
+
+  // A row another process gave a file is dropped when this one deletes it.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(SetFileAttributesW(u"C:\\Kept\\x.ini", hidden | FILE_ATTRIBUTE_SYSTEM) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(DeleteFileW(u"C:\\Kept\\x.ini"));
+  std::string table;
+  {
+    std::ifstream in(machine_.root() + "/fileattrs.txt");
+    table.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(table.find("Kept/x.ini"), std::string::npos) << table;
+  ASSERT_TRUE(Put(u"C:\\Kept\\x.ini", "new"));
+  EXPECT_EQ(GetFileAttributesW(u"C:\\Kept\\x.ini"), FILE_ATTRIBUTE_NORMAL);
+}
+
 // Whether a thread of this process is inside the openat2 call.
 bool InOpenat2(pid_t tid) {
   std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");

@@ -2,6 +2,10 @@
 // not disable as entries, the item's value selected, a choice set through
 // the value-change flow or refused when the rules grey it, and the owner
 // drawing of the drop-down lists.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -43,6 +47,46 @@ void SelectItemValue(SettingsContext* ctx, ControlEntry* control, bool keep) {
     return;
   }
   if (SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0) != i) SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
+
+// The entries of a fill: each offered value with its text, in the order
+// offered.
+struct ComboEntries {
+  std::vector<std::uint16_t> values;
+  std::vector<std::u16string> texts;
+  void Add(std::uint16_t value, const WCHAR* text) {
+    values.push_back(value);
+    texts.emplace_back(text);
+  }
+  const std::u16string& Text(std::size_t k) const { return texts[k]; }
+};
+
+constexpr UINT kComboGetTopIndex = 0x015B;  // CB_GETTOPINDEX
+
+// Whether the list already is what emptying and filling it with the entries
+// would leave: an unsorted list with its strings, scrolled to its top, whose
+// entries carry the same values and texts in the same order. Such a list is
+// kept, so a refresh that offers what the list shows redraws nothing.
+bool HoldsEntries(HWND combo, const ComboEntries& entries) {
+  const auto style = static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE));
+  const bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  if ((style & CBS_SORT) != 0 || (ownerDraw && (style & CBS_HASSTRINGS) == 0)) return false;
+  if (SendMessageW(combo, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(entries.values.size())) return false;
+  if (!entries.values.empty() && SendMessageW(combo, kComboGetTopIndex, 0, 0) != 0) return false;
+  std::u16string text;
+  for (std::size_t k = 0; k < entries.values.size(); ++k) {
+    const auto i = static_cast<WPARAM>(k);
+    if (static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) != entries.values[k]) return false;
+    const std::u16string& want = entries.Text(k);
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) != static_cast<LRESULT>(want.size())) return false;
+    text.assign(want.size() + 1, u'\0');
+    if (SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data())) !=
+            static_cast<LRESULT>(want.size()) ||
+        std::u16string_view(text.data(), want.size()) != want) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int OnSelChange(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
@@ -116,21 +160,33 @@ void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control
 int CtlComboInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   UiRecord* record = UiRecordOf(ctx);
   if (control == nullptr || control->item == nullptr || control->hwnd == nullptr || record == nullptr) return 0;
-  SendMessageW(control->hwnd, CB_RESETCONTENT, 0, 0);
-  // The entry of the item's value is noted while filling: selecting it is
-  // the selection CtlComboSelectValue makes, without a second walk.
+  // The entries the rules offer now, with their texts; the entry of the
+  // item's value is noted while gathering: selecting it is the selection
+  // CtlComboSelectValue makes, without a second walk.
   const std::uint64_t current = CtxReadItemValueId(ctx, control->item);
   const bool sixteenBit = IsSixteenBit(control->item);
+  ComboEntries entries;
   LRESULT selected = -1;
   CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
-    // The value's own text; the text lists decorate theirs.
     ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 0);
-    const LRESULT i = SendMessageW(control->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->textBuffer));
-    if (i < 0) return;
-    SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
     const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
-    if (match && selected < 0) selected = i;
+    if (match && selected < 0) selected = static_cast<LRESULT>(entries.values.size());
+    entries.Add(value, record->textBuffer);
   });
+  if (!HoldsEntries(control->hwnd, entries)) {
+    SendMessageW(control->hwnd, CB_RESETCONTENT, 0, 0);
+    // An entry the list refuses is left out; the selection is the list's
+    // index of the first entry of the value it took.
+    selected = -1;
+    for (std::size_t k = 0; k < entries.values.size(); ++k) {
+      const std::uint16_t value = entries.values[k];
+      const LRESULT i = SendMessageW(control->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries.Text(k).c_str()));
+      if (i < 0) continue;
+      SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
+      const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
+      if (match && selected < 0) selected = i;
+    }
+  }
   SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   return 0;
 }

@@ -258,6 +258,8 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
        {{u"k", u"1"}}, "[S]\r\nk=1\r\n[T]\r\n;kept\r\n"},
       {"a value written as it stands", "[S]\r\nv=1\r\n", {{u"v", u" 2 "}, {u"w", u""}}, "[S]\r\nv=2\r\nw=\r\n"},
       {"a missing section follows the others", "[R]\r\nr=1\r\n", {{u"a", u"1"}}, "[R]\r\nr=1\r\n[S]\r\na=1\r\n"},
+      {"keys longer than 63 characters", "[S]\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=1\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=2\r\n",
+       {{u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", u"9"}}, "[S]\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=1\r\nAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=9\r\n"},
       {"a line with an empty value and lines of other keys", "[S]\r\nab=1\r\na=\r\nb=2\r\n", {{u"A", u"3"}},
        "[S]\r\nab=1\r\nA=3\r\nb=2\r\n"},
   };

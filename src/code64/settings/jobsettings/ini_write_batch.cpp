@@ -1,6 +1,8 @@
 // The per-section ini write of a save.
 #include "code64/settings/jobsettings/ini_write_batch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "code64/settings/context/ini_access.h"
@@ -91,11 +93,16 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
     list += kv.second;
     list += u'\0';
   };
+  // The lengths the gathered keys have (63 standing for any longer one): a
+  // line whose key has none of them is passed over without a comparison.
+  std::uint64_t lengths = 0;
+  for (const auto& kv : section.keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(kv.first.size(), 63);
   for (std::u16string_view line : lines) {
     std::size_t match = section.keys.size();
     if (line.find(u'=') != std::u16string_view::npos) {
       const std::u16string_view key = LineKey(line);
-      for (std::size_t k = 0; k < section.keys.size() && match == section.keys.size(); ++k) {
+      const bool someLength = ((lengths >> std::min<std::size_t>(key.size(), 63)) & 1) != 0;
+      for (std::size_t k = 0; someLength && k < section.keys.size() && match == section.keys.size(); ++k) {
         if (kvdl_text::EqualI(key, section.keys[k].first)) match = k;
       }
     }

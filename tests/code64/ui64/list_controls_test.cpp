@@ -382,6 +382,24 @@ TEST_F(ListControlsTest, AFillOfferingWhatTheListHoldsKeepsIt) {
     RECT update{};
     EXPECT_EQ(GetUpdateRect(h, &update, FALSE) != 0, !c.kept);
   }
+  // A list the system draws, or a sorted one, is always filled again.
+  for (DWORD style : {DWORD{CBS_DROPDOWNLIST | CBS_HASSTRINGS}, kOwnerCombo | CBS_SORT}) {
+    SCOPED_TRACE(style);
+    DestroyWindow(paper->hwnd);
+    paper->hwnd = nullptr;
+    paper->savedWndProc = nullptr;
+    ControlEntry* again = Make(kBasicPage, kPaperCombo, u"COMBOBOX", style);
+    ASSERT_EQ(again, paper);
+    Store(paper, kPaperA3);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    const std::vector<std::uint16_t> first = Entries(paper);
+    ValidateRect(paper->hwnd, nullptr);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    EXPECT_EQ(Entries(paper), first);
+    EXPECT_EQ(Selection(paper), IndexOf(paper, IdOf(paper, kPaperA3)));
+    RECT update{};
+    EXPECT_NE(GetUpdateRect(paper->hwnd, &update, FALSE), 0);
+  }
 }
 
 // Choosing the paper that already is the value only tests the alerts: with

@@ -258,8 +258,6 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
        {{u"k", u"1"}}, "[S]\r\nk=1\r\n[T]\r\n;kept\r\n"},
       {"a value written as it stands", "[S]\r\nv=1\r\n", {{u"v", u" 2 "}, {u"w", u""}}, "[S]\r\nv=2\r\nw=\r\n"},
       {"a missing section follows the others", "[R]\r\nr=1\r\n", {{u"a", u"1"}}, "[R]\r\nr=1\r\n[S]\r\na=1\r\n"},
-      {"keys longer than 63 characters", "[S]\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=1\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=2\r\n",
-       {{u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", u"9"}}, "[S]\r\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa=1\r\nAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=9\r\n"},
       {"a line with an empty value and lines of other keys", "[S]\r\nab=1\r\na=\r\nb=2\r\n", {{u"A", u"3"}},
        "[S]\r\nab=1\r\nA=3\r\nb=2\r\n"},
   };
@@ -274,9 +272,13 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
 }
 
 // A section longer than the first read buffer is read whole: every line
-// stays in its place, the keys given take their values, a new one follows.
+// stays in its place, the keys given take their values (a key of 64 or more
+// characters matches only a line's key of its own length), a new one
+// follows.
 TEST_F(IniAccessTest, WriteBatchKeepsEveryLineOfALongSection) {
-  std::string before = "[S]\r\n", after = "[S]\r\n";
+  const std::string key64(64, 'a'), key65(65, 'a');
+  std::string before = "[S]\r\n" + key64 + "=1\r\n" + key65 + "=2\r\n";
+  std::string after = "[S]\r\n" + key64 + "=1\r\n" + std::string(65, 'A') + "=9\r\n";
   for (int i = 0; i < 3000; ++i) {
     const std::string key = "key" + std::to_string(i);
     before += key + "=value" + std::to_string(i) + "\r\n";
@@ -286,6 +288,7 @@ TEST_F(IniAccessTest, WriteBatchKeepsEveryLineOfALongSection) {
   machine_.WriteFile(kFile, before);
   IniWriteBatch batch(kFile);
   batch.Add(u"S", u"key2999", u"new");
+  batch.Add(u"S", std::u16string(65, u'A').c_str(), u"9");
   batch.Add(u"S", u"added", u"1");
   batch.Add(u"S", u"key7", u"new");
   EXPECT_EQ(batch.Flush(), 1);

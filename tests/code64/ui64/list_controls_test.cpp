@@ -327,8 +327,9 @@ TEST_F(ListControlsTest, AFillOfferingWhatTheListHoldsKeepsIt) {
   auto texts = [h] {
     std::vector<std::u16string> out;
     for (LRESULT i = 0; i < SendMessageW(h, CB_GETCOUNT, 0, 0); ++i) {
-      std::u16string text(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, u'\0');
-      text.resize(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()))));
+      const auto at = static_cast<WPARAM>(i);
+      std::u16string text(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXTLEN, at, 0)) + 1, u'\0');
+      text.resize(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()))));
       out.push_back(text);
     }
     return out;

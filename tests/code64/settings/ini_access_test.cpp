@@ -254,6 +254,12 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
        "[S]\r\nk=2\r\nk=2\r\n"},
       {"an empty key matches a line starting with =", "[S]\r\nq=1\r\n", {{u"", u"4"}, {u"q", u"5"}},
        "[S]\r\nq=5\r\n=4\r\n"},
+      {"comments and blank lines leave with the rewrite", "[S]\r\n;note\r\n\r\nk=1\r\n[T]\r\n;kept\r\n",
+       {{u"k", u"1"}}, "[S]\r\nk=1\r\n[T]\r\n;kept\r\n"},
+      {"a value written as it stands", "[S]\r\nv=1\r\n", {{u"v", u" 2 "}, {u"w", u""}}, "[S]\r\nv=2\r\nw=\r\n"},
+      {"a missing section follows the others", "[R]\r\nr=1\r\n", {{u"a", u"1"}}, "[R]\r\nr=1\r\n[S]\r\na=1\r\n"},
+      {"a line with an empty value and lines of other keys", "[S]\r\nab=1\r\na=\r\nb=2\r\n", {{u"A", u"3"}},
+       "[S]\r\nab=1\r\nA=3\r\nb=2\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,6 +269,30 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
     EXPECT_EQ(batch.Flush(), 1);
     EXPECT_EQ(ReadBack(), c.after);
   }
+}
+
+// A section longer than the first read buffer is read whole: every line
+// stays in its place, the keys given take their values (a key of 64 or more
+// characters matches only a line's key of its own length), a new one
+// follows.
+TEST_F(IniAccessTest, WriteBatchKeepsEveryLineOfALongSection) {
+  const std::string key64(64, 'a'), key65(65, 'a');
+  std::string before = "[S]\r\n" + key64 + "=1\r\n" + key65 + "=2\r\n";
+  std::string after = "[S]\r\n" + key64 + "=1\r\n" + std::string(65, 'A') + "=9\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    before += key + "=value" + std::to_string(i) + "\r\n";
+    after += key + (i == 7 || i == 2999 ? "=new" : "=value" + std::to_string(i)) + "\r\n";
+  }
+  after += "added=1\r\n";
+  machine_.WriteFile(kFile, before);
+  IniWriteBatch batch(kFile);
+  batch.Add(u"S", u"key2999", u"new");
+  batch.Add(u"S", std::u16string(65, u'A').c_str(), u"9");
+  batch.Add(u"S", u"added", u"1");
+  batch.Add(u"S", u"key7", u"new");
+  EXPECT_EQ(batch.Flush(), 1);
+  EXPECT_EQ(ReadBack(), after);
 }
 
 TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {

@@ -16,11 +16,15 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
+#include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/chapter_list.h"
+#include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/text/text.h"
@@ -130,6 +134,36 @@ class CoverModuleTest : public SheetTest {
   std::unique_ptr<UiContext> context_;
   HWND frame_ = nullptr;
 };
+
+// The question a save or load through the settings ini asks for every row
+// of the item table: through the UI's module table only the chapter items
+// pass (no module after the chapters' vetoes one) and every other row is
+// vetoed; each module before the chapters' leaves the question unanswered
+// and the chapters' own handler gives the answer itself.
+TEST_F(CoverModuleTest, SyncItemQuestionsOfEveryRow) {
+  const UcfModule* rows = UiGetModuleTable();
+  int chapterRows = 0;
+  for (std::int16_t i = 0; i < ctx()->items->count; ++i) {
+    SettingsItem* item = &ctx()->items->rows[i];
+    const bool chapter = item->id >= 996 && item->id <= 1009;
+    chapterRows += chapter ? 1 : 0;
+    for (std::uint32_t event : {UcfEvSyncSaveItem, UcfEvSyncLoadItem}) {
+      SCOPED_TRACE(testing::Message() << "item " << item->id << " event " << event);
+      UcfSyncItemEvent sent{kSyncModeIni, item, 0};
+      UcfSendEvent(ctx(), event, &sent);
+      EXPECT_EQ(sent.veto, chapter ? 0u : 1u);
+      for (int row = 0; row < kUcfModuleCount; ++row) {
+        if (rows[row].onEvent == nullptr) continue;
+        UcfSyncItemEvent asked{kSyncModeIni, item, 0};
+        const std::uint32_t answer = rows[row].onEvent(ctx(), event, &asked, nullptr);
+        const bool vetoes = row == UcfRowChapters && !chapter;
+        EXPECT_EQ(answer, vetoes ? 1u : 0u) << "module " << row;
+        EXPECT_EQ(asked.veto, vetoes ? 1u : 0u) << "module " << row;
+      }
+    }
+  }
+  EXPECT_EQ(chapterRows, 14);
+}
 
 TEST_F(CoverModuleTest, LeavesOtherControlsCommandsAlone) {
   for (std::uint16_t id : {kPageCover, kPageMark, kPageCoversChapters, kPageBackCover, kPageChapter,

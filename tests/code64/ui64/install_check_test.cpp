@@ -167,16 +167,21 @@ TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
       {"older family", u"222", u"7.62", true, u"7.62"},
       {"absent", nullptr, u"7.62", true, u"7.62"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetValue(u"BatchInstallDone", u"1");
-    SetValue(u"DrvInstVersion", c.version);
-    WritePrivateProfileStringW(kConnection, u"QstVersion", c.qst, ConnectionIni().c_str());
-    g_events.clear();
-    ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
-    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
-    EXPECT_EQ(Value(u"QstVersion"), u"322");
-    EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
+  // Flags 1 (the entry points' check) runs the first-use step before the
+  // client step, which then takes the client folder's resolution from the
+  // settings ini's lookup: the decisions are the same as a check without it.
+  for (std::uint32_t flags : {0u, 1u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flags != 0 ? " after the first use" : ""));
+      SetValue(u"BatchInstallDone", u"1");
+      SetValue(u"DrvInstVersion", c.version);
+      WritePrivateProfileStringW(kConnection, u"QstVersion", c.qst, ConnectionIni().c_str());
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+      EXPECT_EQ(Value(u"QstVersion"), u"322");
+      EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
+    }
   }
 }
 
@@ -189,11 +194,13 @@ TEST_F(InstallCheckTest, AClientFolderOutsideTheLocalDisksIsNotUpgraded) {
     ASSERT_NE(EnvGetSettingsIniPath(machine, 0, printer_), 0);
     // The machine settings directory applies, and no client upgrade runs.
     EXPECT_EQ(ConnectionIni(), std::u16string(machine));
-    SetValue(u"BatchInstallDone", u"1");
-    SetValue(u"DrvInstVersion", u"7.62");
-    WritePrivateProfileStringW(kConnection, u"QstVersion", nullptr, ConnectionIni().c_str());
-    ASSERT_EQ(InstEnsureInstalled(connection_, 0, nullptr), 1);
-    EXPECT_EQ(Value(u"QstVersion"), u"<absent>");
+    for (std::uint32_t flags : {0u, 1u}) {
+      SetValue(u"BatchInstallDone", u"1");
+      SetValue(u"DrvInstVersion", u"7.62");
+      WritePrivateProfileStringW(kConnection, u"QstVersion", nullptr, ConnectionIni().c_str());
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      EXPECT_EQ(Value(u"QstVersion"), u"<absent>") << "flags " << flags;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,93 @@ TEST_F(ListControlsTest, AValueNoEntryCarries) {
     DestroyWindow(paper->hwnd);
     paper->hwnd = nullptr;
     paper->savedWndProc = nullptr;
+  }
+}
+
+// A fill that offers what the list already holds keeps the list: nothing is
+// emptied or marked for painting, and the selection follows the item's
+// value. A list that differs in any entry's value or text, in the number or
+// order of its entries or in its scrolling is emptied and filled afresh.
+TEST_F(ListControlsTest, AFillOfferingWhatTheListHoldsKeepsIt) {
+  ControlEntry* paper = Make(kBasicPage, kPaperCombo, u"COMBOBOX", kOwnerCombo);
+  ASSERT_NE(paper, nullptr);
+  const HWND h = paper->hwnd;
+  auto texts = [h] {
+    std::vector<std::u16string> out;
+    for (LRESULT i = 0; i < SendMessageW(h, CB_GETCOUNT, 0, 0); ++i) {
+      const auto at = static_cast<WPARAM>(i);
+      std::u16string text(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXTLEN, at, 0)) + 1, u'\0');
+      text.resize(static_cast<std::size_t>(SendMessageW(h, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text.data()))));
+      out.push_back(text);
+    }
+    return out;
+  };
+  Store(paper, kPaperA3);
+  CtlInitControl(ctx(), page(kBasicPage), paper);
+  const std::vector<std::uint16_t> values = Entries(paper);
+  const std::vector<std::u16string> shown = texts();
+  ASSERT_GE(values.size(), 3u);
+  const auto other = static_cast<std::uint32_t>(CtxMapIdToValue(ctx(), paper->item, values[2]));
+  ASSERT_NE(other, kPaperA3);
+  auto replace = [h](WPARAM i, const char16_t* text, LPARAM data) {
+    SendMessageW(h, CB_DELETESTRING, i, 0);
+    SendMessageW(h, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
+    SendMessageW(h, CB_SETITEMDATA, i, data);
+  };
+  constexpr UINT kSetTopIndex = 0x015C;  // CB_SETTOPINDEX
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::uint32_t value;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same entries", [] {}, kPaperA3, true},
+      {"the same entries, another value", [] {}, other, true},
+      {"an entry's text", [&] { replace(1, u"Other", values[1]); }, kPaperA3, false},
+      {"an entry's value", [&] { SendMessageW(h, CB_SETITEMDATA, 0, values[0] + 1); }, kPaperA3, false},
+      {"an entry more", [&] { SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Extra")); }, kPaperA3, false},
+      {"an entry less", [&] { SendMessageW(h, CB_DELETESTRING, values.size() - 1, 0); }, kPaperA3, false},
+      {"two entries swapped",
+       [&] {
+         replace(0, shown[1].c_str(), values[1]);
+         replace(1, shown[0].c_str(), values[0]);
+       },
+       kPaperA3, false},
+      {"scrolled", [&] { SendMessageW(h, kSetTopIndex, 1, 0); }, kPaperA3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(paper, kPaperA3);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    c.change();
+    Store(paper, c.value);
+    ValidateRect(h, nullptr);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    EXPECT_EQ(Entries(paper), values);
+    EXPECT_EQ(texts(), shown);
+    EXPECT_EQ(Selection(paper), IndexOf(paper, IdOf(paper, c.value)));
+    EXPECT_GE(Selection(paper), 0);
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(h, &update, FALSE) != 0, !c.kept);
+  }
+  // A list the system draws, or a sorted one, is always filled again.
+  for (DWORD style : {DWORD{CBS_DROPDOWNLIST | CBS_HASSTRINGS}, kOwnerCombo | CBS_SORT}) {
+    SCOPED_TRACE(style);
+    DestroyWindow(paper->hwnd);
+    paper->hwnd = nullptr;
+    paper->savedWndProc = nullptr;
+    ControlEntry* again = Make(kBasicPage, kPaperCombo, u"COMBOBOX", style);
+    ASSERT_EQ(again, paper);
+    Store(paper, kPaperA3);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    const std::vector<std::uint16_t> first = Entries(paper);
+    ValidateRect(paper->hwnd, nullptr);
+    CtlInitControl(ctx(), page(kBasicPage), paper);
+    EXPECT_EQ(Entries(paper), first);
+    EXPECT_EQ(Selection(paper), IndexOf(paper, IdOf(paper, kPaperA3)));
+    RECT update{};
+    EXPECT_NE(GetUpdateRect(paper->hwnd, &update, FALSE), 0);
   }
 }
 

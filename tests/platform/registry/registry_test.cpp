@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,29 +395,39 @@ TEST_F(RegistryTest, HiveFilesAreReplacedWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{".lock", "machine.hive", "users"}));
 }
 
+// The value HKLM\Software\Seen "n" as this process reads it: -1 without
+// the key, -2 without the value.
+long ReadSeen() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, KEY_READ, &key) != ERROR_SUCCESS) return -1L;
+  DWORD data = 0, size = sizeof data;
+  LSTATUS rc = RegQueryValueExW(key, u"n", nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS ? static_cast<long>(data) : -2L;
+}
+
+// Sets that value in another process.
+bool SetSeenInChild(DWORD value) {
+  return kvdltest::RunInChildren(1, [value](int) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+      return false;
+    bool ok = RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+  });
+}
+
+// Past the window in which a file's stamp is not trusted.
+void SettleWrites() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
 // Reads answered from this process's tree without the hive lock still see
 // every change another process makes: a hive made, changed and removed.
 TEST_F(RegistryTest, ReadsSeeWhatOtherProcessesChange) {
-  auto read = [] {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, KEY_READ, &key) != ERROR_SUCCESS) return -1L;
-    DWORD data = 0, size = sizeof data;
-    LSTATUS rc = RegQueryValueExW(key, u"n", nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? static_cast<long>(data) : -2L;
-  };
-  auto setInChild = [](DWORD value) {
-    return kvdltest::RunInChildren(1, [value](int) {
-      HKEY key = nullptr;
-      if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Seen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                          nullptr) != ERROR_SUCCESS)
-        return false;
-      bool ok = RegSetValueExW(key, u"n", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4) == ERROR_SUCCESS;
-      RegCloseKey(key);
-      return ok;
-    });
-  };
-  auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  auto read = ReadSeen;
+  auto setInChild = SetSeenInChild;
+  auto settle = SettleWrites;
   const std::string hive = machine_.root() + "/registry/machine.hive";
   std::filesystem::remove(hive);
   EXPECT_EQ(read(), -1);
@@ -431,6 +443,33 @@ TEST_F(RegistryTest, ReadsSeeWhatOtherProcessesChange) {
   EXPECT_EQ(read(), 2);
   std::filesystem::remove(hive);
   EXPECT_EQ(read(), -1);
+}
+
+// Once its stamp is trusted, a read answered from this process's tree still
+// sees the hive file renamed away by another program, put back, or
+// rewritten in place with other content of the same size.
+TEST_F(RegistryTest, AHiveMovedOrRewrittenInPlaceIsSeen) {
+  const std::string hive = machine_.root() + "/registry/machine.hive";
+  auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  ASSERT_TRUE(SetSeenInChild(1));
+  const std::string first = bytesOf(hive);
+  SettleWrites();
+  EXPECT_EQ(ReadSeen(), 1);
+  EXPECT_EQ(ReadSeen(), 1);  // answered from the tree
+  std::filesystem::rename(hive, hive + ".away");
+  EXPECT_EQ(ReadSeen(), -1);
+  std::filesystem::rename(hive + ".away", hive);
+  EXPECT_EQ(ReadSeen(), 1);
+
+  ASSERT_TRUE(SetSeenInChild(22));
+  SettleWrites();
+  EXPECT_EQ(ReadSeen(), 22);
+  EXPECT_EQ(ReadSeen(), 22);
+  { std::ofstream(hive, std::ios::binary | std::ios::trunc) << first; }
+  EXPECT_EQ(ReadSeen(), 1);
 }
 
 // Processes setting different values of one key keep each other's values.

@@ -45,11 +45,16 @@ std::u16string RegistryOrDefaultDir(int size) {
 // same value again (it would never end).
 thread_local bool t_resolvingUserProfile = false;
 
-std::u16string FindSettingsDir(HANDLE printer, bool remote, int size) {
+// clientResolved, when given, receives EnvResolveDirValue's answer for the
+// connection's _KVDLDirectoryClient, or kClientDirNotResolved when the value
+// was not looked at.
+std::u16string FindSettingsDir(HANDLE printer, bool remote, int size, int* clientResolved = nullptr) {
+  if (clientResolved != nullptr) *clientResolved = kClientDirNotResolved;
   if (remote && !t_resolvingUserProfile) {
     WCHAR client[kMaxPathChars] = {};
-    if (EnvResolveDirValue(printer, kSettingsDirClientValue, client, kMaxPathChars) == 1 && client[0] != 0)
-      return std::u16string(Bounded(client, kMaxPathChars));
+    const int resolved = EnvResolveDirValue(printer, kSettingsDirClientValue, client, kMaxPathChars);
+    if (clientResolved != nullptr) *clientResolved = resolved;
+    if (resolved == 1 && client[0] != 0) return std::u16string(Bounded(client, kMaxPathChars));
   }
   return RegistryOrDefaultDir(size);
 }
@@ -271,6 +276,15 @@ int EnvGetSettingsIniPathFor(WCHAR* buf, HANDLE printer, bool remote) {
   if (buf == nullptr) return 0;
   WCHAR dir[kMaxPathChars] = {};
   return SettingsIniIn(buf, dir, PrnGetSettingsDirFor(dir, kMaxPathChars, printer, remote));
+}
+
+int EnvGetConnectionIniPath(WCHAR* buf, HANDLE printer, int* clientResolved) {
+  *clientResolved = kClientDirNotResolved;
+  if (buf == nullptr) return 0;
+  if (!EnvIsNT5OrLater()) return EnvGetSettingsIniPathFor(buf, printer, true);
+  WCHAR dir[kMaxPathChars] = {};
+  const int len = PutPathResult(dir, kMaxPathChars, FindSettingsDir(printer, true, kMaxPathChars, clientResolved));
+  return SettingsIniIn(buf, dir, len);
 }
 
 WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {

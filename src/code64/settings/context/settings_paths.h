@@ -54,6 +54,14 @@ const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx);
 int EnvGetSettingsIniPath(WCHAR* buf, int perUser, HANDLE printer);
 // The machine settings ini the same way, through PrnGetSettingsDirFor.
 int EnvGetSettingsIniPathFor(WCHAR* buf, HANDLE printer, bool remote);
+// What EnvGetConnectionIniPath tells when it did not resolve the client value.
+inline constexpr int kClientDirNotResolved = -2;
+// EnvGetSettingsIniPathFor of a connection, telling also what resolving its
+// _KVDLDirectoryClient answered on the way (EnvResolveDirValue's 1, 0 or -1),
+// or kClientDirNotResolved when the value was not looked at: a caller that
+// needs that answer next, with nothing changed meanwhile, spares a second
+// read of the printer's data.
+int EnvGetConnectionIniPath(WCHAR* buf, HANDLE printer, int* clientResolved);
 
 // ---- The driver directory ----
 // The work area's driver directory (ending in a backslash), recomputed.

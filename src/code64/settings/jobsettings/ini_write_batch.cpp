@@ -1,6 +1,8 @@
 // The per-section ini write of a save.
 #include "code64/settings/jobsettings/ini_write_batch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "code64/settings/context/ini_access.h"
@@ -19,27 +21,32 @@ std::u16string_view LineKey(std::u16string_view line) {
   return key;
 }
 
-// The section's lines as written ("key=value"); empty for a missing section.
-// The buffer starts at 16384 characters and grows fourfold up to 2^24; it is
-// not cleared first (every save reads each of its sections), as only the n
-// characters the read wrote, each line ending in a null, are looked at.
-std::vector<std::u16string> ReadSectionLines(const WCHAR* section, const WCHAR* path) {
+// The section's lines as written ("key=value"), each a view into the text
+// read; none for a missing section. The buffer starts at 16384 characters
+// and grows fourfold up to 2^24; it is not cleared first (every save reads
+// each of its sections), as only the n characters the read wrote, each line
+// ending in a null, are looked at.
+struct SectionText {
+  std::unique_ptr<WCHAR[]> text;
+  std::vector<std::u16string_view> lines;
+};
+
+SectionText ReadSection(const WCHAR* section, const WCHAR* path) {
   std::size_t size = 16384;
-  std::unique_ptr<WCHAR[]> buf = std::make_unique_for_overwrite<WCHAR[]>(size);
+  SectionText read{std::make_unique_for_overwrite<WCHAR[]>(size), {}};
   DWORD n = 0;
   for (;;) {
-    n = GetPrivateProfileSectionW(section, buf.get(), static_cast<DWORD>(size), path);
+    n = GetPrivateProfileSectionW(section, read.text.get(), static_cast<DWORD>(size), path);
     if (n + 2 < size || size >= (1u << 24)) break;
     size *= 4;
-    buf = std::make_unique_for_overwrite<WCHAR[]>(size);
+    read.text = std::make_unique_for_overwrite<WCHAR[]>(size);
   }
-  std::vector<std::u16string> lines;
   for (DWORD i = 0; i < n;) {
-    std::u16string line(buf.get() + i);
+    const std::u16string_view line(read.text.get() + i);
     i += static_cast<DWORD>(line.size()) + 1;
-    if (!line.empty()) lines.push_back(std::move(line));
+    if (!line.empty()) read.lines.push_back(line);
   }
-  return lines;
+  return read;
 }
 
 // A key that a rewritten line gives back unchanged as its LineKey: no "="
@@ -52,52 +59,66 @@ bool IsPlainKey(std::u16string_view key) {
 }  // namespace
 
 // Every "key=..." line of a gathered key takes its new value, and a key no
-// line holds follows the others. With plain keys each line's key is cut out
-// once instead of once per gathered key: a rewritten line keeps its key up to
-// case and the gathered keys differ from each other even so (Add merges
-// them), so no later key can match a line an earlier one wrote. Any other key
-// takes the walk that cuts the keys afresh, as an earlier key's line may
-// match it.
+// line holds follows the others. A key with "=" or a blank at either end
+// takes this walk, which cuts the lines' keys afresh for each gathered key,
+// as a line an earlier key wrote may match it.
 void IniWriteBatch::PutKeys(const Section& section, std::vector<std::u16string>& lines) {
-  bool plain = true;
-  for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
-  if (!plain) {
-    for (const auto& [key, value] : section.keys) {
-      bool found = false;
-      for (std::u16string& line : lines) {
-        if (line.find(u'=') != std::u16string::npos && kvdl_text::EqualI(LineKey(line), key)) {
-          line = key + u"=" + value;
-          found = true;
-        }
-      }
-      if (!found) lines.push_back(key + u"=" + value);
-    }
-    return;
-  }
-  // The key of each line read; a line without "=" has none. The sizes are
-  // those of the lines read, which the appended lines follow.
-  const std::size_t read = lines.size();
-  std::vector<std::size_t> keyLength(read, std::u16string::npos);
-  std::vector<std::size_t> keyStart(read, 0);
-  for (std::size_t i = 0; i < read; ++i) {
-    if (lines[i].find(u'=') == std::u16string::npos) continue;
-    const std::u16string_view key = LineKey(lines[i]);
-    keyStart[i] = static_cast<std::size_t>(key.data() - lines[i].data());
-    keyLength[i] = key.size();
-  }
   for (const auto& [key, value] : section.keys) {
     bool found = false;
-    for (std::size_t i = 0; i < read; ++i) {
-      if (keyLength[i] != key.size() ||
-          !kvdl_text::EqualI(std::u16string_view(lines[i]).substr(keyStart[i], keyLength[i]), key)) {
-        continue;
+    for (std::u16string& line : lines) {
+      if (line.find(u'=') != std::u16string::npos && kvdl_text::EqualI(LineKey(line), key)) {
+        line = key + u"=" + value;
+        found = true;
       }
-      lines[i] = key + u"=" + value;
-      keyStart[i] = 0;
-      found = true;
     }
     if (!found) lines.push_back(key + u"=" + value);
   }
+}
+
+// The list PutKeys leaves, built straight from the lines read when every
+// key is plain: a rewritten line keeps its key up to case and the gathered
+// keys differ from each other even so (Add merges them), so at most one
+// gathered key matches a line read and none matches a line another wrote.
+// Each line's key is cut out once, and no line is copied but into the list.
+std::u16string IniWriteBatch::MergedList(const Section& section, const std::vector<std::u16string_view>& lines) {
+  std::vector<bool> found(section.keys.size(), false);
+  std::size_t chars = 1;
+  for (std::u16string_view line : lines) chars += line.size() + 1;
+  for (const auto& [key, value] : section.keys) chars += key.size() + value.size() + 2;
+  std::u16string list;
+  list.reserve(chars);
+  auto putKey = [&list](const std::pair<std::u16string, std::u16string>& kv) {
+    list += kv.first;
+    list += u'=';
+    list += kv.second;
+    list += u'\0';
+  };
+  // The lengths the gathered keys have (63 standing for any longer one): a
+  // line whose key has none of them is passed over without a comparison.
+  std::uint64_t lengths = 0;
+  for (const auto& kv : section.keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(kv.first.size(), 63);
+  for (std::u16string_view line : lines) {
+    std::size_t match = section.keys.size();
+    if (line.find(u'=') != std::u16string_view::npos) {
+      const std::u16string_view key = LineKey(line);
+      const bool someLength = ((lengths >> std::min<std::size_t>(key.size(), 63)) & 1) != 0;
+      for (std::size_t k = 0; someLength && k < section.keys.size() && match == section.keys.size(); ++k) {
+        if (kvdl_text::EqualI(key, section.keys[k].first)) match = k;
+      }
+    }
+    if (match < section.keys.size()) {
+      found[match] = true;
+      putKey(section.keys[match]);
+    } else {
+      list += line;
+      list += u'\0';
+    }
+  }
+  for (std::size_t k = 0; k < section.keys.size(); ++k) {
+    if (!found[k]) putKey(section.keys[k]);
+  }
+  list += u'\0';
+  return list;
 }
 
 void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
@@ -125,14 +146,21 @@ int IniWriteBatch::FlushSection(const Section& section) {
   const bool named = kvdl_text::PutText(name, kIniSectionChars + 1, section.name);
   if (named && IniIsDrivePath(path_)) {
     IniSanitizeSectionName(name);
-    std::vector<std::u16string> lines = ReadSectionLines(name, path_);
-    PutKeys(section, lines);
+    const SectionText read = ReadSection(name, path_);
+    bool plain = true;
+    for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
     std::u16string list;
-    for (const std::u16string& line : lines) {
-      list += line;
+    if (plain) {
+      list = MergedList(section, read.lines);
+    } else {
+      std::vector<std::u16string> lines(read.lines.begin(), read.lines.end());
+      PutKeys(section, lines);
+      for (const std::u16string& line : lines) {
+        list += line;
+        list += u'\0';
+      }
       list += u'\0';
     }
-    list += u'\0';
     const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
     const DWORD error = GetLastError();
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);

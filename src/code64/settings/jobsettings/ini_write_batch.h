@@ -4,6 +4,7 @@
 // and new keys follow the section's others, as single writes leave them.
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ class IniWriteBatch {
   };
   int FlushSection(const Section& section);
   static void PutKeys(const Section& section, std::vector<std::u16string>& lines);
+  static std::u16string MergedList(const Section& section, const std::vector<std::u16string_view>& lines);
   const WCHAR* path_;
   std::vector<Section> sections_;
 };

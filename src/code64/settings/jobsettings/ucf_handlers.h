@@ -14,6 +14,11 @@ std::uint32_t UcfCustomSizeOnEvent(SettingsContext* ctx, std::uint32_t code, voi
 // cover media type into the other four items.
 std::uint32_t UcfChaptersOnCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
 std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);
+// Events 4 and 5 (an item's save or load through the settings ini): a
+// chapter item passes on (0), any other is vetoed and the event answered.
+// Asked for every row of each save and load, so it is kept apart from the
+// module's other events, which need the context.
+std::uint32_t UcfChaptersSyncItemEvent(void* payload);
 // The graphics DLL's row: the same, but the default chapter trays a device
 // offers are not taken (the job's settings are already made).
 std::uint32_t UcfChaptersOnEventGraphics(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);

@@ -113,19 +113,22 @@ std::uint32_t UcfChaptersOnCommand(SettingsContext* ctx, std::uint16_t code, voi
   return 1;
 }
 
+std::uint32_t UcfChaptersSyncItemEvent(void* payload) {
+  auto* ask = static_cast<UcfSyncItemEvent*>(payload);
+  if (ask == nullptr || ask->item == nullptr) return 1;
+  // A chapter item passes on to the other modules; any other is vetoed,
+  // which answers the event.
+  const auto id = static_cast<std::uint16_t>(ask->item->id);
+  if (id >= kItemChapterSyncFirst && id <= kItemChapterSyncLast) return 0;
+  ask->veto = 1;
+  return 1;
+}
+
 std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
   switch (code) {
     case UcfEvSyncSaveItem:
-    case UcfEvSyncLoadItem: {
-      auto* ask = static_cast<UcfSyncItemEvent*>(payload);
-      if (ask == nullptr || ask->item == nullptr) return 1;
-      // A chapter item passes on to the other modules; any other is vetoed,
-      // which answers the event.
-      const auto id = static_cast<std::uint16_t>(ask->item->id);
-      if (id >= kItemChapterSyncFirst && id <= kItemChapterSyncLast) return 0;
-      ask->veto = 1;
-      return 1;
-    }
+    case UcfEvSyncLoadItem:
+      return UcfChaptersSyncItemEvent(payload);
     case UcfEvTransferItem:
       return 0;
     case UcfEvChapterTrayFlags:

@@ -145,6 +145,8 @@ std::uint32_t UcfQualityOnCommand(SettingsContext* ctx, std::uint16_t code, void
 }
 
 std::uint32_t UcfQualityOnEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void*) {
+  // Asked for every row of a save or load; no item is this module's.
+  if (code == UcfEvSyncSaveItem || code == UcfEvSyncLoadItem) return 0;
   switch (code) {
     case UcfEvDefaultFileFill:
       return payload != nullptr ? FillFromDefaultFile(ctx, *static_cast<UcfDefaultFileFillEvent*>(payload)) : 0;

@@ -94,8 +94,9 @@ struct PrinterRecord {
   ~PrinterRecord() { MemFree(owned); }
 };
 
-// The first-use step on the connection's machine settings ini.
-int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini) {
+// The first-use step on the connection's machine settings ini; untouched
+// tells whether it found the connection current and changed nothing.
+int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr) {
   const WCHAR* version = DriverVersionText();
   {
     // The installation and the read-modify-write of the machine settings
@@ -103,7 +104,10 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini) {
     // connection waits for it.
     EnvDriverMutexScope lock(nullptr);
     if (IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0) {
-      if (SameVersionText(ini, printerName)) return 1;
+      if (SameVersionText(ini, printerName)) {
+        if (untouched != nullptr) *untouched = true;
+        return 1;
+      }
       if (ReimportDriverFiles(printer) == 0) return 0;
       return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
     }
@@ -132,15 +136,26 @@ int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
   return FirstUse(printer, printerName, ini);
 }
 
-int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
+namespace {
+
+// InstCheckClientVersion with the client value's resolution already known
+// (kClientDirNotResolved: not known, read now).
+int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
   // there is no shared folder to upgrade.
-  const int resolved = EnvResolveDirValue(printer, kSettingsDirClientValue, nullptr, 0);
+  const int resolved =
+      known != kClientDirNotResolved ? known : EnvResolveDirValue(printer, kSettingsDirClientValue, nullptr, 0);
   if (resolved < 0) return 0;
   if (resolved == 0) return 1;
   return InstUpgradeClientSettings(printer, nullptr, nullptr);
+}
+
+}  // namespace
+
+int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
+  return CheckClientVersion(printer, info, kClientDirNotResolved);
 }
 
 int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR* section) {
@@ -183,15 +198,20 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
   PrinterRecord record(printer, info);
+  // The client value's resolution made to find the settings ini, kept for
+  // the client step while the first-use step changes nothing in between.
+  int clientResolved = kClientDirNotResolved;
   if ((flags & 1u) != 0 && PrnInfoIsRemote(record.info) != 0) {
     // The record says the printer is a connection: its settings ini is
     // found without fetching the printer again.
     WCHAR ini[kMaxPathChars] = {};
     const WCHAR* name = record.info->pPrinterName;
-    if (name == nullptr || EnvGetSettingsIniPathFor(ini, printer, true) == 0 || ini[0] == 0) return 0;
-    if (FirstUse(printer, name, ini) == 0) return 0;
+    if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
+    bool untouched = false;
+    if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
+    if (!untouched) clientResolved = kClientDirNotResolved;
   }
-  if (EnvIsTerminalServerCached(printer) == 0) return InstCheckClientVersion(printer, record.info);
+  if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved);
   return InstCheckUserCopy(printer, record.info);
 }
 

@@ -118,6 +118,8 @@ void DialogClosed(SettingsContext* ctx, const UcfSubDialogButtonEvent* e) {
 }  // namespace
 
 std::uint32_t ChaptersEvent(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer) {
+  // The question asked for every row of a save or load comes first.
+  if (code == UcfEvSyncSaveItem || code == UcfEvSyncLoadItem) return UcfChaptersSyncItemEvent(payload);
   switch (code) {
     case UcfEvInstalled:
       if (buffer != nullptr) CopiesOf(buffer) = nullptr;

@@ -2,6 +2,10 @@
 // not disable as entries, the item's value selected, a choice set through
 // the value-change flow or refused when the rules grey it, and the owner
 // drawing of the drop-down lists.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -43,6 +47,76 @@ void SelectItemValue(SettingsContext* ctx, ControlEntry* control, bool keep) {
     return;
   }
   if (SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0) != i) SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+}
+
+// The entries of a fill: each offered value with its text, in the order
+// offered; the texts one after another in one string, each ending in a null.
+struct ComboEntries {
+  std::vector<std::uint16_t> values;
+  std::vector<std::size_t> ends;
+  std::u16string texts;
+  void Add(std::uint16_t value, const WCHAR* text) {
+    values.push_back(value);
+    texts += text;
+    ends.push_back(texts.size());
+    texts += u'\0';
+  }
+  std::size_t Begin(std::size_t k) const { return k == 0 ? 0 : ends[k - 1] + 1; }
+  std::u16string_view Text(std::size_t k) const {
+    return std::u16string_view(texts).substr(Begin(k), ends[k] - Begin(k));
+  }
+  const WCHAR* TerminatedText(std::size_t k) const { return texts.c_str() + Begin(k); }
+};
+
+constexpr UINT kComboGetTopIndex = 0x015B;  // CB_GETTOPINDEX
+
+// Whether the list is compared with the entries before it is filled again:
+// an owner-drawn, unsorted list with its strings, whose refill would draw
+// its selected entry again. A list drawn by the system is simply filled
+// again, which costs no more than comparing it.
+bool ComparedBeforeFill(HWND combo) {
+  const auto style = static_cast<DWORD>(GetWindowLongW(combo, GWL_STYLE));
+  return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 && (style & CBS_HASSTRINGS) != 0 &&
+         (style & CBS_SORT) == 0;
+}
+
+// Whether the list already is what emptying and filling it with the entries
+// would leave: scrolled to its top, its entries carrying the same values and
+// texts in the same order. Such a list is kept, so a refresh that offers
+// what the list shows draws no entry again.
+bool HoldsEntries(HWND combo, const ComboEntries& entries) {
+  if (SendMessageW(combo, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(entries.values.size())) return false;
+  if (!entries.values.empty() && SendMessageW(combo, kComboGetTopIndex, 0, 0) != 0) return false;
+  std::u16string text;
+  for (std::size_t k = 0; k < entries.values.size(); ++k) {
+    const auto i = static_cast<WPARAM>(k);
+    if (static_cast<ULONG_PTR>(SendMessageW(combo, CB_GETITEMDATA, i, 0)) != entries.values[k]) return false;
+    const std::u16string_view want = entries.Text(k);
+    if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) != static_cast<LRESULT>(want.size())) return false;
+    text.assign(want.size() + 1, u'\0');
+    if (SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data())) !=
+            static_cast<LRESULT>(want.size()) ||
+        std::u16string_view(text.data(), want.size()) != want) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Empties the list and adds the entries; the index of the first entry of
+// the item's value, or -1. An entry the list refuses is left out.
+template <typename ForEachEntry>
+LRESULT FillEntries(HWND combo, std::uint64_t current, bool sixteenBit, ForEachEntry forEach) {
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  LRESULT selected = -1;
+  forEach([&](std::uint16_t value, const WCHAR* text) {
+    const LRESULT i = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (i < 0) return;
+    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
+    const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
+    if (match && selected < 0) selected = i;
+  });
+  return selected;
 }
 
 int OnSelChange(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
@@ -116,21 +190,33 @@ void DrawEntry(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control
 int CtlComboInit(SettingsContext* ctx, PageDescriptor*, ControlEntry* control) {
   UiRecord* record = UiRecordOf(ctx);
   if (control == nullptr || control->item == nullptr || control->hwnd == nullptr || record == nullptr) return 0;
-  SendMessageW(control->hwnd, CB_RESETCONTENT, 0, 0);
   // The entry of the item's value is noted while filling: selecting it is
-  // the selection CtlComboSelectValue makes, without a second walk.
+  // the selection CtlComboSelectValue makes, without a second walk. Each
+  // value shows its own text; the text lists decorate theirs.
   const std::uint64_t current = CtxReadItemValueId(ctx, control->item);
   const bool sixteenBit = IsSixteenBit(control->item);
+  auto offered = [&](auto take) {
+    CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
+      ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 0);
+      take(value, record->textBuffer);
+    });
+  };
   LRESULT selected = -1;
-  CtlForEachOfferedValue(ctx, control, [&](std::uint16_t value) {
-    // The value's own text; the text lists decorate theirs.
-    ResLoadString(ctx, value, record->textBuffer, kUiTextChars, 0);
-    const LRESULT i = SendMessageW(control->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(record->textBuffer));
-    if (i < 0) return;
-    SendMessageW(control->hwnd, CB_SETITEMDATA, static_cast<WPARAM>(i), value);
-    const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
-    if (match && selected < 0) selected = i;
-  });
+  if (!ComparedBeforeFill(control->hwnd)) {
+    selected = FillEntries(control->hwnd, current, sixteenBit, offered);
+  } else {
+    ComboEntries entries;
+    offered([&](std::uint16_t value, const WCHAR* text) {
+      const bool match = sixteenBit ? value == static_cast<std::uint16_t>(current) : value == current;
+      if (match && selected < 0) selected = static_cast<LRESULT>(entries.values.size());
+      entries.Add(value, text);
+    });
+    if (!HoldsEntries(control->hwnd, entries)) {
+      selected = FillEntries(control->hwnd, current, sixteenBit, [&](auto take) {
+        for (std::size_t k = 0; k < entries.values.size(); ++k) take(entries.values[k], entries.TerminatedText(k));
+      });
+    }
+  }
   SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   return 0;
 }

@@ -407,3 +407,49 @@ TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A variant reads the choices of its ordinary node, which the check follows
+// once through that node: a variant whose data no ordinary node of its kind
+// owns is refused. Every case runs right after a check that accepted the
+// unchanged image in the same thread (the checks of a thread share their
+// table of offsets), so nothing one check learnt may carry over to the
+// next: not the data owned, and not the row lists followed (the sample
+// checked twice would then meet its own rows as a loop).
+TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
+  const FlatImage good = FlattenText(std::string(kColorItem) + "*OpenUI *KPD_Color 2: PickOne\n*CloseUI\n");
+  const std::uint64_t color = SlotOf(good, ItemIdOf("KPD_Color"));
+  std::uint64_t variant = 0;
+  for (std::uint64_t n = good.U64(kImgFirstNode); n != 0; n = good.U64(n + kNodeNext))
+    if (good.Get<std::int16_t>(n + kNodeVariant) == 2) variant = n;
+  ASSERT_NE(variant, 0u);
+  const std::uint64_t data = good.U64(color + kNodeData);
+  ASSERT_NE(data, 0u);
+  ASSERT_EQ(good.U64(variant + kNodeData), data);
+  struct Case {
+    const char* what;
+    std::uint64_t at;
+    std::uint64_t value;
+    int width;  // bytes written, 0 for none
+    bool passes;
+  } cases[] = {
+      {"as compiled", 0, 0, 0, true},
+      {"the ordinary node owns nothing", color + kNodeData, 0, 8, false},
+      {"the variant is of another kind", variant + kNodeKind, std::uint64_t{good.Get<std::uint16_t>(variant + kNodeKind)} ^ 3u, 2,
+       false},
+      {"the variant reads inside the choices", variant + kNodeData, data + 8, 8, false},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = good;
+    if (c.width == 8) ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    if (c.width == 2) ImgWrite<std::uint16_t>(img.data(), c.at, static_cast<std::uint16_t>(c.value));
+    FlatImage before = good;
+    ASSERT_TRUE(MdlValidateImage(before.data(), before.size)) << c.what;
+    EXPECT_EQ(MdlValidateImage(img.data(), img.size), c.passes) << c.what;
+  }
+  FlatImage sample = kvdltest::FlattenSample();
+  for (int round = 0; round < 3; ++round) EXPECT_TRUE(MdlValidateImage(sample.data(), sample.size)) << round;
+}
+
+}  // namespace

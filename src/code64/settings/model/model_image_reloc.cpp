@@ -76,7 +76,7 @@ struct Relocator {
         NodeData(data, ImgRead<std::uint16_t>(n, kNodeKind));
       }
     }
-    for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) Plain(base, at);
+    ImgForEachFilledSlot(base, [this](std::uint64_t at) { return Plain(base, at) != nullptr; });
   }
 
   // Walks a list of rows from a row just reached; fields relocates the

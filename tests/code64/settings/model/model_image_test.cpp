@@ -453,3 +453,28 @@ TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The item slots are walked four at a time with the odd one last: a slot at
+// either end and inside a group is checked (a filled slot must name a node)
+// and relocated like any other.
+TEST(ModelImageCheck, EverySlotIsCheckedAndRelocated) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  const std::uint64_t node = sample.U64(kImgFirstNode);
+  const std::uint64_t choices = sample.U64(SlotOf(sample, ItemIdOf("KPD_Color")) + kNodeData);
+  ASSERT_NE(choices, 0u);
+  const std::uint64_t slots[] = {kImgLowSlots, kImgLowSlots + 8 * 5, kImgUiResDllName - 16, kImgUiResDllName - 8};
+  for (const std::uint64_t at : slots) {
+    FlatImage named = sample;
+    ImgWrite<std::uint64_t>(named.data(), at, node);
+    ASSERT_TRUE(MdlValidateImage(named.data(), named.size)) << at;
+    MdlRelocateImage(named.data());
+    EXPECT_EQ(ImgPtr(named.data(), at), named.data() + node) << at;
+    FlatImage wrong = sample;
+    ImgWrite<std::uint64_t>(wrong.data(), at, choices);
+    EXPECT_FALSE(MdlValidateImage(wrong.data(), wrong.size)) << at;
+  }
+}
+
+}  // namespace

@@ -80,25 +80,6 @@ inline const std::uint8_t* ImgPtr(const void* p, std::uint64_t offset) {
   return reinterpret_cast<const std::uint8_t*>(ImgRead<std::uintptr_t>(p, offset));
 }
 
-// Calls visit(offset) for every filled item slot of the header (8 bytes
-// each from kImgLowSlots up to kImgUiResDllName); false as soon as visit
-// answers false. Most of the 1977 slots are empty, so four are tested at
-// once.
-template <typename Visit>
-bool ImgForEachFilledSlot(const void* image, Visit visit) {
-  std::uint32_t at = kImgLowSlots;
-  for (; at + 32 <= kImgUiResDllName; at += 32) {
-    if ((ImgRead<std::uint64_t>(image, at) | ImgRead<std::uint64_t>(image, at + 8) |
-         ImgRead<std::uint64_t>(image, at + 16) | ImgRead<std::uint64_t>(image, at + 24)) == 0)
-      continue;
-    for (std::uint32_t slot = at; slot < at + 32; slot += 8)
-      if (ImgRead<std::uint64_t>(image, slot) != 0 && !visit(slot)) return false;
-  }
-  for (; at < kImgUiResDllName; at += 8)
-    if (ImgRead<std::uint64_t>(image, at) != 0 && !visit(at)) return false;
-  return true;
-}
-
 // ---- Record field offsets in the image ----
 inline constexpr std::uint32_t kNodeNext = 0, kNodePair = 8, kNodeRule = 16, kNodeData = 24, kNodeSymbol = 32,
                                kNodeVariant = 34, kNodeItemId = 36, kNodeKind = 38, kNodeDefault = 40;

@@ -409,10 +409,10 @@ struct Checker {
       }
     }
     // Every filled slot names a node.
-    ok = ImgForEachFilledSlot(base, [this](std::uint64_t at) {
-      const std::uint64_t slot = U64(at);
-      return slot < size && nodeStarts.Has(slot);
-    });
+    for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) {
+      std::uint64_t slot = U64(at);
+      if (slot != 0 && (slot >= size || !nodeStarts.Has(slot))) return void(ok = false);
+    }
   }
 
   void Entries(std::uint64_t e, int depth) {

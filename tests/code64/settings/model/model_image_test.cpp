@@ -456,9 +456,9 @@ TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
 
 namespace {
 
-// The item slots are walked four at a time with the odd one last: a slot at
-// either end and inside a group is checked (a filled slot must name a node)
-// and relocated like any other.
+// Relocation walks the item slots four at a time with the odd one last: a
+// slot at either end and inside a group is relocated like any other, and
+// checked (a filled slot must name a node).
 TEST(ModelImageCheck, EverySlotIsCheckedAndRelocated) {
   const FlatImage sample = kvdltest::FlattenSample();
   const std::uint64_t node = sample.U64(kImgFirstNode);

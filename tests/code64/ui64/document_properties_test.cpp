@@ -238,6 +238,13 @@ TEST_F(DocumentPropertiesTest, EachCallAsksTheTerminalServerTestOnce) {
                        {{kTerminalServerExport, reinterpret_cast<void*>(&DocPropsTsExport)}}, nullptr, nullptr, 0,
                        driverDir);
   EnvResetCachedAnswers();
+  // The per-process answer made here must not reach the tests after this.
+  struct Forget {
+    ~Forget() {
+      plat::UnregisterModule(kTerminalServerDll);
+      EnvResetCachedAnswers();
+    }
+  } forget;
   std::vector<BYTE> in = ModelDevmode({});
   Dm(in)->dmCopies = 3;
   Dm(in)->dmFields |= DM_COPIES;
@@ -259,7 +266,6 @@ TEST_F(DocumentPropertiesTest, EachCallAsksTheTerminalServerTestOnce) {
     EXPECT_EQ(Dm(out)->dmCopies, 3);
     EXPECT_EQ(g_docPropsTsAsked, 1) << "DLL answer " << step.answer;
   }
-  plat::UnregisterModule(kTerminalServerDll);
 }
 
 TEST_F(DocumentPropertiesTest, OutputLayoutFollowsASmallerInput) {

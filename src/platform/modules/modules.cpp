@@ -196,6 +196,12 @@ const Registered* FindRegistered(const std::u16string& name, bool isPath) {
     std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
     std::u16string want = FolderOf(name);
     std::string a, b;
+    // A path spelled as the registered folder is mapped once: the two
+    // mappings would be one.
+    if (want == folder) {
+      if (plat::MapPath(folder, a)) return r.get();
+      continue;
+    }
     if (plat::MapPath(folder, a) && plat::MapPath(want, b) && a == b) return r.get();
   }
   return nullptr;

@@ -68,7 +68,8 @@ TEST(EnvOsAnswer, NT5AnswerIsKeptForTheProcess) {
 
 // The driver package's terminal-services test DLL, as a stand-in.
 int g_tsAnswer = 1;
-int TsExport() { return g_tsAnswer; }
+int g_tsAsked = 0;  // how often the DLL was asked
+int TsExport() { return ++g_tsAsked, g_tsAnswer; }
 
 class TerminalServerTest : public ContextTest {
  protected:
@@ -119,6 +120,50 @@ TEST_F(TerminalServerTest, CachedAnswerIsComputedOncePerProcess) {
   g_tsAnswer = 0;
   EXPECT_EQ(EnvIsTerminalServerCached(printer_), 1);
   EXPECT_EQ(EnvIsTerminalServer(printer_), 0);
+}
+
+// Within one call scope the DLL is asked once per printer handle; a change
+// of its answer is seen by the next question outside the scope, and a
+// second handle is asked for itself.
+TEST_F(TerminalServerTest, OneCallScopeAsksTheDllOncePerPrinter) {
+  Register(true);
+  g_tsAnswer = 1;
+  g_tsAsked = 0;
+  EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+  EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+  EXPECT_EQ(g_tsAsked, 2) << "without a scope every question loads the DLL";
+  HANDLE other = Open(kPrinter);
+  ASSERT_NE(other, nullptr);
+  {
+    EnvTerminalServerCallScope call;
+    g_tsAsked = 0;
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+    g_tsAnswer = 0;
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+    {
+      EnvTerminalServerCallScope inner;
+      EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+    }
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 1) << "an inner scope keeps the outer call's answer";
+    EXPECT_EQ(g_tsAsked, 1);
+    EXPECT_EQ(EnvIsTerminalServer(other), 0) << "another handle is asked for itself";
+    EXPECT_EQ(g_tsAsked, 2);
+    // The question without a printer is the suite test, never the kept answer.
+    EXPECT_EQ(EnvIsTerminalServer(nullptr), 1);
+    g_tsAnswer = 1;
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+    g_tsAnswer = 0;
+  }
+  EXPECT_EQ(EnvIsTerminalServer(printer_), 0) << "the answer of a closed scope is gone";
+  {
+    EnvTerminalServerCallScope next;
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 0) << "a new scope asks again";
+    g_tsAnswer = 1;
+    EXPECT_EQ(EnvIsTerminalServer(printer_), 0);
+  }
+  EXPECT_EQ(EnvIsTerminalServer(printer_), 1);
+  EXPECT_EQ(GetModuleHandleW(kTerminalServerDll), nullptr);
+  ClosePrinter(other);
 }
 
 TEST_F(TerminalServerTest, DllInAnotherFolderIsNotAsked) {

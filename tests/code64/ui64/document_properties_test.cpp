@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -22,6 +24,8 @@
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
 #include "support/sample_printer.h"
+#include "platform/modules/modules.h"
+#include "platform/text/machine.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -209,6 +213,59 @@ TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {
   EXPECT_EQ(Properties(Dm(out), Dm(in), DM_MODIFY | DM_COPY), IDOK);
   EXPECT_FALSE(Holds(out, u"Pw9876"));
   EXPECT_FALSE(Holds(out, u"U1234"));
+}
+
+// The terminal-services test DLL of the driver directory: its answer and how
+// often it was asked.
+int g_docPropsTsAnswer = 1;
+int g_docPropsTsAsked = 0;
+int DocPropsTsExport() { return ++g_docPropsTsAsked, g_docPropsTsAnswer; }
+
+// On a terminal server one call asks the test DLL once for both the
+// remote-status test and kdmTSE, and the next call asks it again: a changed
+// answer shows in the next output.
+TEST_F(DocumentPropertiesTest, EachCallAsksTheTerminalServerTestOnce) {
+  plat::MachineFacts facts = plat::Facts();
+  facts.osMajor = 10;
+  facts.server = true;
+  facts.terminalServer = true;
+  ASSERT_TRUE(plat::SetFacts(facts));
+  WCHAR dir[kPathChars];
+  std::u16string driverDir = PrnGetDriverDir(printer_, dir);
+  ASSERT_FALSE(driverDir.empty());
+  driverDir.pop_back();  // the loader's folder has no final backslash
+  plat::RegisterModule(kTerminalServerDll,
+                       {{kTerminalServerExport, reinterpret_cast<void*>(&DocPropsTsExport)}}, nullptr, nullptr, 0,
+                       driverDir);
+  EnvResetCachedAnswers();
+  // The per-process answer made here must not reach the tests after this.
+  struct Forget {
+    ~Forget() {
+      plat::UnregisterModule(kTerminalServerDll);
+      EnvResetCachedAnswers();
+    }
+  } forget;
+  std::vector<BYTE> in = ModelDevmode({});
+  Dm(in)->dmCopies = 3;
+  Dm(in)->dmFields |= DM_COPIES;
+  std::vector<BYTE> out(kDmTotalSize);
+  struct Step {
+    int answer;
+    BYTE tse;
+  };
+  // The first call also sets the user up (the per-process answer is made
+  // then); the later ones are the parked context's.
+  g_docPropsTsAnswer = 1;
+  ASSERT_EQ(Properties(Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+  for (const Step& step : {Step{1, 1}, Step{2, 0}, Step{1, 1}, Step{0, 0}}) {
+    g_docPropsTsAnswer = step.answer;
+    g_docPropsTsAsked = 0;
+    std::memset(out.data(), 0xEE, out.size());
+    ASSERT_EQ(Properties(Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(DmGetTSE(Dm(out)), step.tse) << "DLL answer " << step.answer;
+    EXPECT_EQ(Dm(out)->dmCopies, 3);
+    EXPECT_EQ(g_docPropsTsAsked, 1) << "DLL answer " << step.answer;
+  }
 }
 
 TEST_F(DocumentPropertiesTest, OutputLayoutFollowsASmallerInput) {

@@ -226,6 +226,36 @@ TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
   EXPECT_EQ(answer[1], 0);
 }
 
+// The answer's list bytes (sorting, punch, staples, bins, resolutions,
+// papers) as the model's offered values give them, for the printer as it is
+// and with finishers installed: golden bytes 0 to 17.
+TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedValues) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
+    std::vector<BYTE> answer;
+  };
+  const std::vector<BYTE> installed = {0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
+                                       0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
+  std::vector<BYTE> withDuplex = installed;
+  withDuplex[1] = 0x07;
+  const Case cases[] = {
+      {"as installed", {}, installed},
+      {"finisher 10058", {{10058, 1}}, installed},
+      {"finisher 10060", {{10060, 1}}, installed},
+      {"finisher 10082", {{10082, 1}}, installed},
+      {"finisher 10103 and the duplex unit", {{10103, 1}, {kItemSourceOptionTypeDuplex, 1}}, withDuplex},
+  };
+  const std::vector<BYTE> plain(ctx_->block, ctx_->block + kSettingsBlockSize);
+  for (const Case& c : cases) {
+    std::memcpy(ctx_->block, plain.data(), plain.size());
+    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint64_t>(value));
+    ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1) << c.name;
+    const BYTE* answer = ctx_->block + kDmExchangeAnswer;
+    EXPECT_EQ(std::vector<BYTE>(answer, answer + 18), c.answer) << c.name << ": " << Hex(answer, 18);
+  }
+}
+
 TEST_F(ExchangeBlockTest, FinisherTable) {
   EXPECT_EQ(UiIsFinisherCode(33, kUiFinisherSecondCode), 1);
   EXPECT_EQ(UiIsFinisherCode(31, 64), 1);

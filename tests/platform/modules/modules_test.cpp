@@ -97,6 +97,26 @@ TEST_F(LoaderTest, PathsMatchTheRegisteredFolder) {
   FreeLibrary(b);
 }
 
+// A registered module's folder counts only where it maps into the machine,
+// whether the path is spelled as the folder was registered or otherwise.
+TEST_F(LoaderTest, ARegisteredFolderOutsideTheMachineHoldsNoModule) {
+  const std::u16string outside = u"C:\\..\\..\\outside";
+  plat::RegisterModule(u"ProbeC.dll", {{"Answer", reinterpret_cast<void*>(&Answer)}}, nullptr, nullptr, 0, outside);
+  for (const std::u16string& path : {outside + u"\\ProbeC.dll", std::u16string(u"c:\\..\\..\\OUTSIDE\\probec.dll")}) {
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr) << plat::ToUtf8(path);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << plat::ToUtf8(path);
+  }
+  plat::UnregisterModule(u"ProbeC.dll");
+  // The driver directory spelled as registered and otherwise.
+  for (const std::u16string& path :
+       {plat::DriverDirectory() + u"\\ProbeB.dll", std::u16string(u"C:\\WINDOWS\\system32\\SPOOL\\drivers\\x64\\3\\PROBEB.DLL")}) {
+    HMODULE b = LoadLibraryW(path.c_str());
+    EXPECT_NE(b, nullptr) << plat::ToUtf8(path);
+    if (b != nullptr) FreeLibrary(b);
+  }
+}
+
 TEST_F(LoaderTest, MissingModule) {
   EXPECT_EQ(LoadLibraryW(u"nothere.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -58,6 +58,19 @@ using TerminalServerProc = int (*)();
 int EnvIsTerminalServer(HANDLE printer);
 int EnvIsTerminalServerCached(HANDLE printer);  // computed once per process
 
+// One terminal-services answer for the length of one entry call: while a
+// scope is open on the calling thread, EnvIsTerminalServer answers a
+// printer handle as it first did within the scope, so the steps of one call
+// (the remote-status test, the stamps) load the test DLL once. Nothing is
+// kept once the outermost scope closes: the next call asks again.
+class EnvTerminalServerCallScope {
+ public:
+  EnvTerminalServerCallScope();
+  ~EnvTerminalServerCallScope();
+  EnvTerminalServerCallScope(const EnvTerminalServerCallScope&) = delete;
+  EnvTerminalServerCallScope& operator=(const EnvTerminalServerCallScope&) = delete;
+};
+
 // ---- Administrator ----
 int EnvIsUserAdmin();
 // EnvIsUserAdmin, or 1 for a context created with CtxFlagNoAdminCheck.

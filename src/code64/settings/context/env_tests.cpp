@@ -18,6 +18,15 @@ namespace {
 // Process-wide answers: 0 unknown, 1 yes, 2 no (or the query failed).
 std::atomic<int> g_osAnswer{0};
 std::atomic<int> g_tsAnswer{0};
+// The answer kept by the open call scopes of this thread: the printer handle
+// it was asked for and 1 or 0; depth 0 when no scope is open.
+struct CallAnswer {
+  int depth = 0;
+  HANDLE printer = nullptr;
+  int answer = -1;  // -1: not asked yet within the scope
+};
+thread_local CallAnswer t_callAnswer;
+
 // Bit 0 turns the terminal-services test off; zero in this build.
 constexpr std::uint32_t kEnvOptionWord = 0;
 
@@ -86,8 +95,23 @@ int EnvIsServerClassOs() {
   return GetExtendedVersion(&ex) && ex.wProductType != VER_NT_WORKSTATION ? 1 : 0;
 }
 
+EnvTerminalServerCallScope::EnvTerminalServerCallScope() { ++t_callAnswer.depth; }
+
+EnvTerminalServerCallScope::~EnvTerminalServerCallScope() {
+  if (--t_callAnswer.depth == 0) t_callAnswer = CallAnswer{};
+}
+
 int EnvIsTerminalServer(HANDLE printer) {
-  if (EnvIsServerClassOs() && printer != nullptr) return AskTerminalServerDll(printer);
+  if (EnvIsServerClassOs() && printer != nullptr) {
+    CallAnswer& kept = t_callAnswer;
+    if (kept.depth > 0 && kept.answer >= 0 && kept.printer == printer) return kept.answer;
+    const int answer = AskTerminalServerDll(printer);
+    if (kept.depth > 0) {
+      kept.printer = printer;
+      kept.answer = answer;
+    }
+    return answer;
+  }
   OSVERSIONINFOEXW want{};
   want.dwOSVersionInfoSize = sizeof want;
   want.wSuiteMask = VER_SUITE_TERMINAL;

@@ -53,59 +53,75 @@ constexpr bool Shareable(Region r) {
 // Offsets met during the check with a value each, in one open-addressed
 // table: an image holds thousands of records, and a node-based container
 // paid an allocation for each. Keys are never 0 (offsets lie past the
-// header), so 0 marks a free slot.
+// header).
+//
+// Every check of a thread uses the same table (ThreadOffsets): the table
+// starts empty by moving to the next stamp, as a slot counts as taken only
+// when it bears the current one, so no check pays for clearing 2048 slots.
+// A table grown past its first size is given back at the next Clear.
 class OffsetTable {
-  // Plain, so a new table is zeroed in one fill rather than slot by slot.
   struct Slot {
     std::uint64_t key;
-    std::uint64_t value;
+    std::uint32_t value;
+    std::uint32_t stamp;  // the use that filled the slot; 0 never did
   };
   // The slot of key, or the free slot where it belongs.
-  template <typename Slots>
-  static auto& Probe(Slots& slots, std::uint64_t key) {
+  static Slot& Probe(std::vector<Slot>& slots, std::uint64_t key, std::uint32_t stamp) {
     const std::size_t mask = slots.size() - 1;
     std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-    while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
+    while (slots[i].stamp == stamp && slots[i].key != key) i = (i + 1) & mask;
     return slots[i];
   }
   // The first table: 2048 slots (32 KiB), room for the rule rows of a real
   // description (the sample has about 300) without growing, as each growth
-  // rehashes every key and the load checks an image every time.
+  // rehashes every key.
   static constexpr std::size_t kFirstSlots = 2048;
   void Grow() {
     std::vector<Slot> bigger(std::max<std::size_t>(kFirstSlots, 2 * slots_.size()));
     for (const Slot& s : slots_)
-      if (s.key != 0) Probe(bigger, s.key) = s;
+      if (s.stamp == stamp_) Probe(bigger, s.key, stamp_) = s;
     slots_.swap(bigger);
   }
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+  std::uint32_t stamp_ = 1;
 
  public:
+  // Empties the table.
+  void Clear() {
+    used_ = 0;
+    if (slots_.size() > kFirstSlots) std::vector<Slot>().swap(slots_);
+    // After 2^32 - 1 uses the stamps start again from fresh slots.
+    if (++stamp_ == 0) {
+      std::vector<Slot>().swap(slots_);
+      stamp_ = 1;
+    }
+  }
   // The value of key; a new key is stored with value first (fresh).
-  std::uint64_t Insert(std::uint64_t key, std::uint64_t value, bool& fresh) {
+  std::uint32_t Insert(std::uint64_t key, std::uint32_t value, bool& fresh) {
     if (2 * (used_ + 1) > slots_.size()) Grow();
-    Slot& s = Probe(slots_, key);
-    fresh = s.key == 0;
+    Slot& s = Probe(slots_, key, stamp_);
+    fresh = s.stamp != stamp_;
     if (fresh) {
-      s = Slot{key, value};
+      s = Slot{key, value, stamp_};
       ++used_;
     }
     return s.value;
   }
-  bool Insert(std::uint64_t key) {
-    bool fresh = false;
-    Insert(key, 1, fresh);
-    return fresh;
-  }
   // The value of key, or null.
-  const std::uint64_t* Find(std::uint64_t key) const {
+  const std::uint32_t* Find(std::uint64_t key) {
     if (slots_.empty()) return nullptr;
-    const Slot& s = Probe(slots_, key);
-    return s.key == 0 ? nullptr : &s.value;
+    const Slot& s = Probe(slots_, key, stamp_);
+    return s.stamp != stamp_ ? nullptr : &s.value;
   }
-  bool Contains(std::uint64_t key) const { return Find(key) != nullptr; }
 };
+
+// The table of this thread's checks, emptied for each use.
+OffsetTable& ThreadOffsets() {
+  thread_local OffsetTable table;
+  table.Clear();
+  return table;
+}
 
 struct Range {
   std::uint64_t start;
@@ -177,8 +193,10 @@ struct Checker {
   // Rule lists already followed (by tagged offset of their first row).
   // Row key -> the walk that first reached it: a later walk reaching it
   // shares a tail, the same walk reaching it again is a loop.
-  OffsetTable listsSeen;
-  std::uint64_t walks = 0;
+  OffsetTable& listsSeen = ThreadOffsets();
+  // Fewer than 2^32: each walk starts at a field of a record (at least
+  // eight bytes) of an image under 256 MiB, and at most a few per record.
+  std::uint32_t walks = 0;
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
 
@@ -242,13 +260,13 @@ struct Checker {
   template <typename Fields>
   void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
     std::uint64_t at = TagTarget(field);
-    const std::uint64_t walk = ++walks;
+    const std::uint32_t walk = ++walks;
     const std::uint64_t maxRows = size / rowSize;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       // A row is followed once per type; one reached as two types overlaps.
       if (steps > maxRows) return;
       bool fresh = false;
-      const std::uint64_t first = listsSeen.Insert(at * 32 + std::uint64_t(type), walk, fresh);
+      const std::uint32_t first = listsSeen.Insert(at * 32 + std::uint64_t(type), walk, fresh);
       if (!fresh) {
         if (first == walk) ok = false;
         return;
@@ -379,13 +397,14 @@ struct Checker {
     // A borrowing node reads data of an ordinary node of its own kind (the
     // first node checked with that data decides the kind).
     if (!borrowed.empty()) {
-      OffsetTable checkedAs;
+      // The row lists are all followed by now: the table serves again.
+      OffsetTable& checkedAs = ThreadOffsets();
       for (auto [data, kind] : owned) {
         bool fresh = false;
         checkedAs.Insert(data, kind, fresh);
       }
       for (auto [data, kind] : borrowed) {
-        const std::uint64_t* as = checkedAs.Find(data);
+        const std::uint32_t* as = checkedAs.Find(data);
         if (as == nullptr || *as != kind) return void(ok = false);
       }
     }
@@ -463,6 +482,10 @@ bool MdlValidateImage(const void* image, std::uint64_t size) {
   bool terminated = false;
   for (int i = 0; i < kFileVersionChars && !terminated; ++i) terminated = ImgRead<WCHAR>(image, 2 * i) == 0;
   if (!terminated) return false;
+  // A table grown for a large image is not kept once the check is over.
+  struct GiveBackTable {
+    ~GiveBackTable() { ThreadOffsets(); }
+  } giveBack;
   try {
     // The bit-map walk, then, only when it met a byte twice, the sorting one.
     for (bool keepRanges : {false, true}) {

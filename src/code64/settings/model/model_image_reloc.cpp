@@ -3,6 +3,7 @@
 // low 32 bits / 16. Rule rows shared by several lists are relocated once:
 // a tagged field is changed only while bit 0 is set, and a list walk stops
 // at the first row whose next field was already relocated.
+#include <cstring>
 #include <initializer_list>
 
 #include "code64/settings/model/model_image.h"
@@ -76,7 +77,19 @@ struct Relocator {
         NodeData(data, ImgRead<std::uint16_t>(n, kNodeKind));
       }
     }
-    for (std::uint64_t at = kImgLowSlots; at < kImgUiResDllName; at += 8) Plain(base, at);
+    // Most of the 1977 item slots of a real description are empty: four are
+    // read at once and passed over together.
+    std::uint32_t at = kImgLowSlots;
+    for (; at + 32 <= kImgUiResDllName; at += 32) {
+      std::uint64_t slots[4];
+      std::memcpy(slots, base + at, sizeof slots);
+      if ((slots[0] | slots[1] | slots[2] | slots[3]) == 0) continue;
+      for (std::uint32_t i = 0; i < 4; ++i) {
+        if (slots[i] != 0)
+          ImgWrite<std::uintptr_t>(base, at + 8 * i, reinterpret_cast<std::uintptr_t>(base + slots[i]));
+      }
+    }
+    for (; at < kImgUiResDllName; at += 8) Plain(base, at);
   }
 
   // Walks a list of rows from a row just reached; fields relocates the

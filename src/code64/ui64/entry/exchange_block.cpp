@@ -251,13 +251,22 @@ void CopyOut(SettingsContext* ctx, BYTE* incoming) { std::memcpy(incoming, ctx->
 bool AllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t** values, std::int32_t* count) {
   *values = nullptr;
   *count = 0;
+  // A list of up to kShortList values comes in one question; a longer one
+  // is asked for its size first.
+  constexpr std::int32_t kShortList = 64;
+  std::int32_t shortList[kShortList];
   std::int32_t needed = 0;
-  const int sized = PjlListAllowedValues(ctx, item, 0, nullptr, &needed);
+  const int sized = PjlListAllowedValues(ctx, item, kShortList, shortList, &needed);
   if (sized < 0) return false;
-  if (sized == 0 || needed <= 0) return true;
+  if (needed <= 0) return true;
   *values = static_cast<std::int32_t*>(MemAllocZero(sizeof(std::int32_t) * static_cast<std::size_t>(needed)));
   if (*values == nullptr) return false;
-  if (PjlListAllowedValues(ctx, item, needed, *values, count) != 0) *count = 0;
+  if (sized == 0) {
+    std::memcpy(*values, shortList, sizeof(std::int32_t) * static_cast<std::size_t>(needed));
+    *count = needed;
+  } else if (PjlListAllowedValues(ctx, item, needed, *values, count) != 0) {
+    *count = 0;
+  }
   return true;
 }
 

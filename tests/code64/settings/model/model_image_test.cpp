@@ -407,3 +407,74 @@ TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A variant reads the choices of its ordinary node, which the check follows
+// once through that node: a variant whose data no ordinary node of its kind
+// owns is refused. Every case runs right after a check that accepted the
+// unchanged image in the same thread (the checks of a thread share their
+// table of offsets), so nothing one check learnt may carry over to the
+// next: not the data owned, and not the row lists followed (the sample
+// checked twice would then meet its own rows as a loop).
+TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
+  const FlatImage good = FlattenText(std::string(kColorItem) + "*OpenUI *KPD_Color 2: PickOne\n*CloseUI\n");
+  const std::uint64_t color = SlotOf(good, ItemIdOf("KPD_Color"));
+  std::uint64_t variant = 0;
+  for (std::uint64_t n = good.U64(kImgFirstNode); n != 0; n = good.U64(n + kNodeNext))
+    if (good.Get<std::int16_t>(n + kNodeVariant) == 2) variant = n;
+  ASSERT_NE(variant, 0u);
+  const std::uint64_t data = good.U64(color + kNodeData);
+  ASSERT_NE(data, 0u);
+  ASSERT_EQ(good.U64(variant + kNodeData), data);
+  struct Case {
+    const char* what;
+    std::uint64_t at;
+    std::uint64_t value;
+    int width;  // bytes written, 0 for none
+    bool passes;
+  } cases[] = {
+      {"as compiled", 0, 0, 0, true},
+      {"the ordinary node owns nothing", color + kNodeData, 0, 8, false},
+      {"the variant is of another kind", variant + kNodeKind, std::uint64_t{good.Get<std::uint16_t>(variant + kNodeKind)} ^ 3u, 2,
+       false},
+      {"the variant reads inside the choices", variant + kNodeData, data + 8, 8, false},
+  };
+  for (const Case& c : cases) {
+    FlatImage img = good;
+    if (c.width == 8) ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+    if (c.width == 2) ImgWrite<std::uint16_t>(img.data(), c.at, static_cast<std::uint16_t>(c.value));
+    FlatImage before = good;
+    ASSERT_TRUE(MdlValidateImage(before.data(), before.size)) << c.what;
+    EXPECT_EQ(MdlValidateImage(img.data(), img.size), c.passes) << c.what;
+  }
+  FlatImage sample = kvdltest::FlattenSample();
+  for (int round = 0; round < 3; ++round) EXPECT_TRUE(MdlValidateImage(sample.data(), sample.size)) << round;
+}
+
+}  // namespace
+
+namespace {
+
+// Relocation walks the item slots four at a time with the odd one last: a
+// slot at either end and inside a group is relocated like any other, and
+// checked (a filled slot must name a node).
+TEST(ModelImageCheck, EverySlotIsCheckedAndRelocated) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  const std::uint64_t node = sample.U64(kImgFirstNode);
+  const std::uint64_t choices = sample.U64(SlotOf(sample, ItemIdOf("KPD_Color")) + kNodeData);
+  ASSERT_NE(choices, 0u);
+  const std::uint64_t slots[] = {kImgLowSlots, kImgLowSlots + 8 * 5, kImgUiResDllName - 16, kImgUiResDllName - 8};
+  for (const std::uint64_t at : slots) {
+    FlatImage named = sample;
+    ImgWrite<std::uint64_t>(named.data(), at, node);
+    ASSERT_TRUE(MdlValidateImage(named.data(), named.size)) << at;
+    MdlRelocateImage(named.data());
+    EXPECT_EQ(ImgPtr(named.data(), at), named.data() + node) << at;
+    FlatImage wrong = sample;
+    ImgWrite<std::uint64_t>(wrong.data(), at, choices);
+    EXPECT_FALSE(MdlValidateImage(wrong.data(), wrong.size)) << at;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
 
@@ -21,6 +22,17 @@ struct MdlRowNodes {
   std::vector<const ItemNode*> nodes;
   // The rows that have a node, in row order.
   std::vector<std::int32_t> described;
+  // The validation walk over the default-handler table: the handler rows
+  // the walk must visit, in table order, each with the row of its item (-1
+  // for none). A handler row is left out only when it has no handler and
+  // its item is missing or has no node, whatever the item's symbol: the
+  // walk passes over such a row without reading it.
+  struct ValidationStep {
+    std::int32_t handlerRow;
+    std::int32_t itemRow;
+  };
+  const DefaultHandlerRow* handlers = nullptr;  // the table the steps were made for
+  std::vector<ValidationStep> validation;
 };
 
 // The table of an image for the rows of an item table (null without

@@ -125,6 +125,18 @@ TEST(RowNodes, CachedImagesWalkAsTheSearch) {
   for (const std::uint64_t value : {0, 1, 2, 11, 999}) {
     EXPECT_EQ(WalkedBlock(cached, value), WalkedBlock(searched, value)) << value;
   }
+  // The walk's steps are fixed per image, the items' symbols are not: an
+  // item whose symbol is gone is the handler's or left alone, in both.
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  for (std::int32_t i = 0; i < count; i += 3) {
+    for (ModelContext* m : {&cached, &searched}) {
+      if (SettingsItem* item = CtxFindItem(m->ctx(), static_cast<std::uint16_t>(rows[i].itemId))) item->symbol = 0;
+    }
+  }
+  for (const std::uint64_t value : {0, 2, 999}) {
+    EXPECT_EQ(WalkedBlock(cached, value), WalkedBlock(searched, value)) << "symbols cleared, " << value;
+  }
   CtxSeams() = saved;
 }
 

@@ -47,7 +47,7 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
       // An item the model cannot judge and no handler takes is left as it
       // is: its check would change nothing.
       if (row.handler == nullptr && !judged) continue;
-      const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+      const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
       const ItemNode* node = judged ? MdlRowNode(nodes, step.itemRow, ctx) : nullptr;
       const auto id = static_cast<std::int16_t>(row.itemId);
       const int verdict = CtxValidateFoundItemValue(item, node, id, value, ctx);

@@ -183,6 +183,7 @@ TEST(ItemAccess, ReadsByIdAndByRecordFollowTheByteWiseDefinitionOfEveryKind) {
                                             << ", size " << size << ", at " << start);
             const std::uint64_t want = expected(kind, start, size);
             EXPECT_EQ(CtxReadItemValue(c.get(), item), want);
+            EXPECT_EQ(CtxReadItemValueInline(c.get(), item), want);
             EXPECT_EQ(CtxGetItemValue(c.get(), id), want);
             SettingsItem* found = nullptr;
             EXPECT_EQ(CtxGetItemValue(c.get(), id, &found), want);
@@ -196,6 +197,7 @@ TEST(ItemAccess, ReadsByIdAndByRecordFollowTheByteWiseDefinitionOfEveryKind) {
     item->offset = 0;
     EXPECT_EQ(CtxGetItemValue(c.get(), id), 0u);
     EXPECT_EQ(CtxReadItemValue(c.get(), item), 0u);
+    EXPECT_EQ(CtxReadItemValueInline(c.get(), item), 0u);
   }
 }
 

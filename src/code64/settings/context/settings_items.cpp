@@ -374,7 +374,10 @@ std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, st
 
 std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
                                    const TraySwitchRow* rows) {
-  if (item == nullptr || rows == nullptr || !CtxIsTrayItem(static_cast<std::uint16_t>(item->id))) return valueId;
+  // An empty switch table (this build's) switches nothing: asked first, as
+  // every mapped value of every item passes here.
+  if (item == nullptr || rows == nullptr || rows->valueId == 0) return valueId;
+  if (!CtxIsTrayItem(static_cast<std::uint16_t>(item->id))) return valueId;
   std::uint64_t id = item->id;
   bool trayLockItem = id == 13 || id == 918 || id == 342 || id == 346;
   // A row applies while the item it names is on: its value, not its id.

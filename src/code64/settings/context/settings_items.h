@@ -68,6 +68,16 @@ inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, Set
   }
   return outItem != nullptr ? CtxGetItemValueExact(ctx, id, outItem) : CtxGetItemValueExact(ctx, id);
 }
+// The value of a found item, read inline as above when its word lies in
+// the live block; CtxReadItemValue's answer.
+inline std::uint64_t CtxReadItemValueInline(SettingsContext* ctx, const SettingsItem* item) {
+  if (ctx != nullptr && ctx->block != nullptr && item != nullptr) [[likely]] {
+    const ItemTypeRead& r = ItemTypeReadOf(item->type);
+    std::uint64_t start;
+    if (ItemWordStart(item->type, item->offset, r, &start)) [[likely]] return ReadItemWord(ctx->block, start, r);
+  }
+  return CtxReadItemValue(ctx, item);
+}
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);

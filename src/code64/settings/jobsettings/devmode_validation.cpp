@@ -16,44 +16,51 @@ void DmResetItemToDefault(SettingsContext* ctx, SettingsItem* item) {
   CtxWriteItemValueId(ctx, item, MdlGetItemDefault(static_cast<std::uint16_t>(item->id), ctx));
 }
 
+namespace {
+
+// The handler of an item after its check, when the model could not judge it.
+void HandleUnjudged(const DefaultHandlerRow& row, SettingsItem* item, std::uint32_t value, int verdict,
+                    std::int32_t mode, SettingsContext* ctx) {
+  // Items the model cannot judge, with or without a symbol, are the
+  // handler's: most handler rows belong to items with a symbol that the
+  // model need not describe.
+  if ((verdict == CtxCheckNoSymbol || verdict == CtxCheckNoNode) && row.handler != nullptr) {
+    row.handler(static_cast<std::uint16_t>(row.itemId), static_cast<std::int32_t>(value), item, row.defaultArg, mode,
+                ctx);
+  }
+}
+
+}  // namespace
+
 void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
   if (ctx == nullptr) return;
   std::int32_t count = 0;
   const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
-  // The model's row table gives each found item's node without a search.
+  // The model's row table gives the rows to visit, each found item's row
+  // and node without a search.
   const MdlRowNodes* nodes = MdlRowNodesOf(ctx);
+  if (nodes != nullptr && nodes->handlers == rows) {
+    for (const MdlRowNodes::ValidationStep& step : nodes->validation) {
+      const DefaultHandlerRow& row = rows[step.handlerRow];
+      SettingsItem* item = step.itemRow >= 0 ? &ctx->items->rows[step.itemRow] : nullptr;
+      const bool judged = item != nullptr && item->symbol != 0;
+      // An item the model cannot judge and no handler takes is left as it
+      // is: its check would change nothing.
+      if (row.handler == nullptr && !judged) continue;
+      const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
+      const ItemNode* node = judged ? MdlRowNode(nodes, step.itemRow, ctx) : nullptr;
+      const auto id = static_cast<std::int16_t>(row.itemId);
+      const int verdict = CtxValidateFoundItemValue(item, node, id, value, ctx);
+      HandleUnjudged(row, item, value, verdict, mode, ctx);
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < count; ++i) {
     const DefaultHandlerRow& row = rows[i];
     const auto id = static_cast<std::uint16_t>(row.itemId);
-    SettingsItem* item = nullptr;
-    std::uint32_t value = 0;
-    int verdict = 0;
-    if (nodes != nullptr) {
-      // The row where the id puts the item, as the table of the rows says.
-      const int at = ItemRowOfId(id);
-      const bool placed = id != 0 && at >= 0 && static_cast<std::size_t>(at) < nodes->ids.size() &&
-                          nodes->ids[static_cast<std::size_t>(at)] == id;
-      item = placed ? &ctx->items->rows[at] : CtxFindItem(ctx, id);
-      const bool judged = item != nullptr && item->symbol != 0;
-      const std::int32_t itemRow = judged ? static_cast<std::int32_t>(item - ctx->items->rows) : -1;
-      // An item the model cannot judge and no handler takes is left as it
-      // is: its check would change nothing.
-      if (row.handler == nullptr && (!judged || nodes->nodes[static_cast<std::size_t>(itemRow)] == nullptr)) {
-        continue;
-      }
-      value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
-      const ItemNode* node = judged ? MdlRowNode(nodes, itemRow, ctx) : nullptr;
-      verdict = CtxValidateFoundItemValue(item, node, static_cast<std::int16_t>(id), value, ctx);
-    } else {
-      item = CtxFindItem(ctx, id);
-      value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
-      verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
-    }
-    // Items the model cannot judge, with or without a symbol, are the
-    // handler's: most handler rows belong to items with a symbol that the
-    // model need not describe.
-    if ((verdict == CtxCheckNoSymbol || verdict == CtxCheckNoNode) && row.handler != nullptr) {
-      row.handler(id, static_cast<std::int32_t>(value), item, row.defaultArg, mode, ctx);
-    }
+    SettingsItem* item = CtxFindItem(ctx, id);
+    const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+    const int verdict = CtxValidateItemValue(static_cast<std::int16_t>(id), value, ctx);
+    HandleUnjudged(row, item, value, verdict, mode, ctx);
   }
 }

@@ -190,10 +190,10 @@ int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t val
 
 void RuleApplyAll(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->items == nullptr) return;
-  // Rows without a node apply nothing: the model's table walks only the
-  // others, in the same order.
+  // Rows without a node or whose node has no rule apply nothing: the
+  // model's table walks only the others, in the same order.
   if (const MdlRowNodes* table = MdlRowNodesOf(ctx)) {
-    for (const std::int32_t row : table->described) {
+    for (const std::int32_t row : table->ruled) {
       if (const ItemNode* node = MdlRowNode(table, row, ctx)) RuleApply(node, ctx);
     }
     return;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_cache.h"
 #include "code64/settings/model/model_readers.h"
 
@@ -17,7 +18,22 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     const auto id = static_cast<std::uint16_t>(items->rows[row].id);
     table->ids[row] = id;
     table->nodes[row] = MdlFindNodeSlotIn(image, id);
-    if (table->nodes[row] != nullptr) table->described.push_back(static_cast<std::int32_t>(row));
+    if (table->nodes[row] == nullptr) continue;
+    table->described.push_back(static_cast<std::int32_t>(row));
+    const bool followsValues = id == kMdlItemFreeWidth || id == kMdlItemFreeLength;
+    if (followsValues || MdlNodeRule(table->nodes[row]) != nullptr) table->ruled.push_back(static_cast<std::int32_t>(row));
+  }
+  // Each handler row's item as the walk finds it in these rows.
+  std::int32_t handlerCount = 0;
+  table->handlers = CtxGetDefaultHandlerTable(&handlerCount);
+  SettingsContext rowsOnly{};
+  rowsOnly.items = const_cast<ItemTable*>(items);
+  for (std::int32_t i = 0; i < handlerCount; ++i) {
+    const DefaultHandlerRow& h = table->handlers[i];
+    const SettingsItem* item = CtxFindItem(&rowsOnly, static_cast<std::uint16_t>(h.itemId));
+    const std::int32_t row = item != nullptr ? static_cast<std::int32_t>(item - items->rows) : -1;
+    if (h.handler == nullptr && (row < 0 || table->nodes[static_cast<std::size_t>(row)] == nullptr)) continue;
+    table->validation.push_back({i, row});
   }
   return table;
 }
@@ -36,11 +52,4 @@ const MdlRowNodes* MdlRowNodesOf(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->model == nullptr || ctx->items == nullptr) return nullptr;
   const MdlRowNodes* table = MdlCacheRowNodes(ctx->model, ctx->items);
   return MdlRowNodesFit(table, ctx->items) ? table : nullptr;
-}
-
-const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx) {
-  const ItemNode* node = table->nodes[static_cast<std::size_t>(row)];
-  const std::uint16_t id = table->ids[static_cast<std::size_t>(row)];
-  if (node != nullptr && (id == kMdlItemFreeWidth || id == kMdlItemFreeLength)) return MdlFindItemNode(id, ctx);
-  return node;
 }

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
+#include "code64/settings/model/model_readers.h"
 
 struct MdlRowNodes {
   // The item ids of the layout the table was built for, row by row: a
@@ -21,6 +23,21 @@ struct MdlRowNodes {
   std::vector<const ItemNode*> nodes;
   // The rows that have a node, in row order.
   std::vector<std::int32_t> described;
+  // Of those, the rows whose node may carry a rule, in row order: a node
+  // of the image without one applies nothing (the custom-size rows, whose
+  // node follows the context's values, are always among them).
+  std::vector<std::int32_t> ruled;
+  // The validation walk over the default-handler table: the handler rows
+  // the walk must visit, in table order, each with the row of its item (-1
+  // for none). A handler row is left out only when it has no handler and
+  // its item is missing or has no node, whatever the item's symbol: the
+  // walk passes over such a row without reading it.
+  struct ValidationStep {
+    std::int32_t handlerRow;
+    std::int32_t itemRow;
+  };
+  const DefaultHandlerRow* handlers = nullptr;  // the table the steps were made for
+  std::vector<ValidationStep> validation;
 };
 
 // The table of an image for the rows of an item table (null without
@@ -36,4 +53,9 @@ const MdlRowNodes* MdlRowNodesOf(SettingsContext* ctx);
 // The node MdlFindItemNode gives for the item of a row of a fitting table:
 // the custom-size items whose answer follows the context's values are
 // asked afresh, every other row answers from the table.
-const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx);
+inline const ItemNode* MdlRowNode(const MdlRowNodes* table, std::int32_t row, SettingsContext* ctx) {
+  const ItemNode* node = table->nodes[static_cast<std::size_t>(row)];
+  const std::uint16_t id = table->ids[static_cast<std::size_t>(row)];
+  if (node != nullptr && (id == kMdlItemFreeWidth || id == kMdlItemFreeLength)) return MdlFindItemNode(id, ctx);
+  return node;
+}

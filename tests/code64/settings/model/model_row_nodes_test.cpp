@@ -4,6 +4,7 @@
 // walks give the same settings with the table as with the search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_row_nodes.h"
 #include "model_context.h"
 
@@ -55,13 +57,27 @@ TEST(RowNodes, EveryRowAnswersAsTheSearchOfTheImage) {
       if (MdlFindNodeSlot(id, ctx) != nullptr) described.push_back(row);
       // The custom-size items follow the input custom-size type: both of
       // its states, the context left as the search leaves it.
+      // A row whose node carries a rule in either state is one the rule
+      // walk visits.
+      const bool walked = std::find(table->ruled.begin(), table->ruled.end(), row) != table->ruled.end();
       for (const std::uint64_t inputType : {0, 1}) {
         CtxSetItemValue(ctx, kMdlItemInputFreeSizeType, inputType);
-        EXPECT_EQ(MdlRowNode(table, row, ctx), MdlFindItemNode(id, ctx)) << id << " type " << inputType;
+        const ItemNode* node = MdlRowNode(table, row, ctx);
+        EXPECT_EQ(node, MdlFindItemNode(id, ctx)) << id << " type " << inputType;
+        if (node != nullptr && MdlNodeRule(node) != nullptr) {
+          EXPECT_TRUE(walked) << id << " type " << inputType;
+        }
       }
     }
     EXPECT_EQ(table->described, described);
     EXPECT_FALSE(described.empty());
+    // The rule walk keeps the rows' order and never leaves the described rows.
+    EXPECT_TRUE(std::is_sorted(table->ruled.begin(), table->ruled.end()));
+    EXPECT_TRUE(std::includes(described.begin(), described.end(), table->ruled.begin(), table->ruled.end()));
+    // The sample's rules are reached from its items' nodes.
+    if (text.empty()) {
+      EXPECT_FALSE(table->ruled.empty());
+    }
   }
 }
 
@@ -124,6 +140,18 @@ TEST(RowNodes, CachedImagesWalkAsTheSearch) {
   ASSERT_NE(MdlRowNodesOf(cached.ctx()), nullptr);
   for (const std::uint64_t value : {0, 1, 2, 11, 999}) {
     EXPECT_EQ(WalkedBlock(cached, value), WalkedBlock(searched, value)) << value;
+  }
+  // The walk's steps are fixed per image, the items' symbols are not: an
+  // item whose symbol is gone is the handler's or left alone, in both.
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  for (std::int32_t i = 0; i < count; i += 3) {
+    for (ModelContext* m : {&cached, &searched}) {
+      if (SettingsItem* item = CtxFindItem(m->ctx(), static_cast<std::uint16_t>(rows[i].itemId))) item->symbol = 0;
+    }
+  }
+  for (const std::uint64_t value : {0, 2, 999}) {
+    EXPECT_EQ(WalkedBlock(cached, value), WalkedBlock(searched, value)) << "symbols cleared, " << value;
   }
   CtxSeams() = saved;
 }

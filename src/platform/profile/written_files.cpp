@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
@@ -24,26 +27,52 @@ struct WatchState {
   bool touched = false;
 };
 
-std::mutex g_watchMutex;
-int g_notifyFd = -1;
-bool g_notifyFailed = false;
-unsigned long long g_lastSerial = 0;
-std::unordered_map<int, WatchState> g_watches;
+struct Watches {
+  std::mutex mu;
+  int notifyFd = -1;
+  bool notifyFailed = false;
+  std::unordered_map<int, WatchState> byWd;
+};
+
+// Serials go on rising across a fork, so a watch of the child never answers
+// for one an entry took over from the parent.
+std::atomic<unsigned long long> g_lastSerial{0};
+
+// A child of fork starts with watches of its own: the inotify instance is
+// shared with the parent, whose notices reading the shared queue would
+// steal, and another thread may have held the lock (it never comes back in
+// the child). The parent's watches are not the child's: none answers there.
+std::atomic<Watches*> g_watches{nullptr};
+
+void StartAfreshInChild() {
+  Watches* old = g_watches.load();
+  if (old != nullptr && old->notifyFd >= 0) close(old->notifyFd);
+  g_watches = new Watches;
+}
+
+Watches& TheWatches() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    g_watches = new Watches;
+    pthread_atfork(nullptr, nullptr, StartAfreshInChild);
+  });
+  return *g_watches.load();
+}
 
 // Reads every pending notice: a watch named by one is touched; a lost
-// notice (queue overflow) touches them all. Caller holds g_watchMutex.
-void ReadNotices() {
+// notice (queue overflow) touches them all. Caller holds w.mu.
+void ReadNotices(Watches& w) {
   // Room for many notices; a notice on a file watched itself has no name.
   alignas(inotify_event) char buf[4096];
   for (;;) {
-    ssize_t n = read(g_notifyFd, buf, sizeof buf);
+    ssize_t n = read(w.notifyFd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
       if (ev->mask & IN_Q_OVERFLOW) {
-        for (auto& [wd, state] : g_watches) state.touched = true;
-      } else if (auto it = g_watches.find(ev->wd); it != g_watches.end()) {
+        for (auto& [wd, state] : w.byWd) state.touched = true;
+      } else if (auto it = w.byWd.find(ev->wd); it != w.byWd.end()) {
         it->second.touched = true;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
@@ -57,23 +86,24 @@ bool WatchWrittenFile(const std::string& host, const std::string& bytes, struct 
                       WrittenFileWatch& watch) {
   watch = WrittenFileWatch{};
   if (!LookupCachesEnabled()) return false;
-  std::lock_guard<std::mutex> lock(g_watchMutex);
-  if (g_notifyFailed || g_watches.size() >= kMaxWrittenWatches) return false;
-  if (g_notifyFd < 0) {
-    g_notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (g_notifyFd < 0) {
-      g_notifyFailed = true;
+  Watches& w = TheWatches();
+  std::lock_guard<std::mutex> lock(w.mu);
+  if (w.notifyFailed || w.byWd.size() >= kMaxWrittenWatches) return false;
+  if (w.notifyFd < 0) {
+    w.notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (w.notifyFd < 0) {
+      w.notifyFailed = true;
       return false;
     }
   }
   // Notices of an ended watch are read before its number can come back.
-  ReadNotices();
+  ReadNotices(w);
   // The watch goes on the file the descriptor holds, whatever the path
   // names by then; the bytes are read through the same descriptor.
   const int pathFd = open(host.c_str(), O_PATH | O_CLOEXEC);
   if (pathFd < 0) return false;
   const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-  const int wd = inotify_add_watch(g_notifyFd, self.c_str(), kTouchMask);
+  const int wd = inotify_add_watch(w.notifyFd, self.c_str(), kTouchMask);
   std::string seen;
   DWORD error = 0;
   const bool same = wd >= 0 && ReadHostFile(self, seen, error) && seen == bytes && fstat(pathFd, &st) == 0 &&
@@ -82,12 +112,12 @@ bool WatchWrittenFile(const std::string& host, const std::string& bytes, struct 
   if (!same) {
     // A number shared with a live watch (the same file under another name)
     // stays with it.
-    if (wd >= 0 && !g_watches.count(wd)) inotify_rm_watch(g_notifyFd, wd);
+    if (wd >= 0 && !w.byWd.count(wd)) inotify_rm_watch(w.notifyFd, wd);
     return false;
   }
   // A second watch of the same file gets the same number: the first one
   // then counts as touched (its serial is gone).
-  WatchState& state = g_watches[wd];
+  WatchState& state = w.byWd[wd];
   state.serial = ++g_lastSerial;
   state.touched = false;
   watch.wd = wd;
@@ -97,20 +127,22 @@ bool WatchWrittenFile(const std::string& host, const std::string& bytes, struct 
 
 bool WrittenFileUntouched(const WrittenFileWatch& watch) {
   if (!watch.active()) return false;
-  std::lock_guard<std::mutex> lock(g_watchMutex);
-  if (g_notifyFd < 0) return false;
-  ReadNotices();
-  auto it = g_watches.find(watch.wd);
-  return it != g_watches.end() && it->second.serial == watch.serial && !it->second.touched;
+  Watches& w = TheWatches();
+  std::lock_guard<std::mutex> lock(w.mu);
+  if (w.notifyFd < 0) return false;
+  ReadNotices(w);
+  auto it = w.byWd.find(watch.wd);
+  return it != w.byWd.end() && it->second.serial == watch.serial && !it->second.touched;
 }
 
 void EndWrittenFileWatch(WrittenFileWatch& watch) {
   if (watch.active()) {
-    std::lock_guard<std::mutex> lock(g_watchMutex);
-    auto it = g_watches.find(watch.wd);
-    if (it != g_watches.end() && it->second.serial == watch.serial) {
-      inotify_rm_watch(g_notifyFd, watch.wd);
-      g_watches.erase(it);
+    Watches& w = TheWatches();
+    std::lock_guard<std::mutex> lock(w.mu);
+    auto it = w.byWd.find(watch.wd);
+    if (it != w.byWd.end() && it->second.serial == watch.serial) {
+      inotify_rm_watch(w.notifyFd, watch.wd);
+      w.byWd.erase(it);
     }
   }
   watch = WrittenFileWatch{};

@@ -605,6 +605,16 @@ TEST_F(ProfileTest, OwnWritesAreReadAgainOnceAnotherWriterTouchesThem) {
          ASSERT_EQ(unlink(host.c_str()), 0);
          std::ofstream(host, std::ios::binary) << theirs;
        }},
+      {"written in place by a child process that then reads another file written here",
+       [&](const std::string& host) {
+         constexpr const char16_t* kOther = u"C:\\Windows\\other.ini";
+         ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"3", kOther));
+         EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+           WriteInPlace(host, theirs);
+           WCHAR got[8];
+           return GetPrivateProfileStringW(u"s", u"k", u"", got, 8, kOther) == 1 && got[0] == u'3';
+         }));
+       }},
       {"written by another process's profile writer",
        [&](const std::string&) {
          EXPECT_TRUE(kvdltest::RunInChildren(1, [](int) { return WritePrivateProfileStringW(u"s", u"k", u"2", kIni) != 0; }));

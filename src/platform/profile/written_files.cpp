@@ -19,8 +19,10 @@ namespace {
 
 // Everything that can change a file's bytes, its metadata or its names.
 constexpr std::uint32_t kTouchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
-// Watches at once: the profile cache keeps at most 64 files.
-constexpr std::size_t kMaxWrittenWatches = 64;
+// Watches at once: one per file the profile cache keeps (at most 64), and
+// one more for a write on its way in while the entry it evicts still holds
+// its own.
+constexpr std::size_t kMaxWrittenWatches = 65;
 
 struct WatchState {
   unsigned long long serial = 0;

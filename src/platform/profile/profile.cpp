@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@
 #include "platform/files/file_internal.h"
 #include "platform/files/file_replace.h"
 #include "platform/profile/ini_document.h"
+#include "platform/profile/profile_cache.h"
+#include "platform/profile/written_files.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/files/path_cache.h"
@@ -30,14 +33,45 @@ constexpr std::size_t kMaxSectionListChars = 16u << 20;
 // Parsed files kept per process.
 constexpr std::size_t kMaxCachedFiles = 64;
 using FileStamp = plat::HostFileStamp;
+using plat::detail::WrittenFileWatch;
+
+// The clock tick the cache's stamps are taken at (profile_cache.h).
+std::atomic<long long> g_stampTickNs{1};
+
+// A stamp as the cache compares it: times at the stamp tick.
+FileStamp CacheStamp(const struct stat& st) {
+  FileStamp s;
+  plat::StampFromStat(st, s);
+  const long long tick = g_stampTickNs.load(std::memory_order_relaxed);
+  if (tick > 1) {
+    s.mtimeNs -= s.mtimeNs % tick;
+    s.ctimeNs -= s.ctimeNs % tick;
+  }
+  return s;
+}
+
+bool StampFile(const std::string& host, FileStamp& out) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return false;
+  out = CacheStamp(st);
+  return true;
+}
+
+// Whether a change at the stamp's time could still leave it as it is: a
+// coarser tick widens the window by its length.
+bool StampRacy(const FileStamp& stamp, long long readAtNs) {
+  return plat::StampIsRacy(stamp, readAtNs - (g_stampTickNs.load(std::memory_order_relaxed) - 1));
+}
 
 // racy: the stamp cannot vouch for the bytes (the file changed too close to
 // the read, or its cache was flushed); the file is read again and its parsed
-// form kept only while the bytes are the same.
+// form kept only while the bytes are the same, unless written: the entry
+// holds what this process wrote there, watched since (written_files.h).
 struct CacheEntry {
   FileStamp stamp;
   UINT codePage = 0;
   bool racy = true;
+  WrittenFileWatch written;
   unsigned long long lastUse = 0;
   std::shared_ptr<const IniDocument> doc;
   std::shared_ptr<const std::string> bytes;
@@ -47,22 +81,47 @@ std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
 unsigned long long g_useCounter = 0;
 
+// written: a watch over the file this process has just written (the entry
+// takes it over).
 void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::shared_ptr<const IniDocument> doc,
-              std::shared_ptr<const std::string> bytes, long long parsedAtNs) {
+              std::shared_ptr<const std::string> bytes, long long parsedAtNs, WrittenFileWatch written = {}) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   if (g_cache.size() >= kMaxCachedFiles && !g_cache.count(host)) {
     auto oldest = g_cache.begin();
     for (auto it = g_cache.begin(); it != g_cache.end(); ++it)
       if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    plat::detail::EndWrittenFileWatch(oldest->second.written);
     g_cache.erase(oldest);
   }
   CacheEntry& e = g_cache[host];
+  plat::detail::EndWrittenFileWatch(e.written);
   e.stamp = stamp;
   e.codePage = cp;
-  e.racy = plat::StampIsRacy(stamp, parsedAtNs);
+  e.racy = StampRacy(stamp, parsedAtNs);
+  e.written = e.racy ? written : WrittenFileWatch{};
+  if (!e.racy) plat::detail::EndWrittenFileWatch(written);
   e.lastUse = ++g_useCounter;
   e.doc = std::move(doc);
   e.bytes = std::move(bytes);
+}
+
+// Whether the entry's parse is the file of this stamp, reading nothing of
+// it: the stamp is the remembered one and either old enough to vouch for the
+// bytes, or the file is the one this process wrote and nothing has touched
+// it since. Once such a stamp has grown old enough, a later change moves it,
+// so the watch has done its work. Caller holds g_cacheMutex.
+bool Vouches(CacheEntry& e, const FileStamp& stamp) {
+  if (!(e.stamp == stamp) || e.codePage != GetACP()) return false;
+  if (!e.racy) return true;
+  if (!plat::detail::WrittenFileUntouched(e.written)) {
+    plat::detail::EndWrittenFileWatch(e.written);
+    return false;
+  }
+  if (!StampRacy(stamp, plat::HostNowNs())) {
+    e.racy = false;
+    plat::detail::EndWrittenFileWatch(e.written);
+  }
+  return true;
 }
 
 // The parsed file at a host path: from the cache while the file is unchanged,
@@ -72,7 +131,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   FileStamp stamp;
   if (known) {
     stamp = *known;
-  } else if (!plat::StampHostFile(host, stamp)) {
+  } else if (!StampFile(host, stamp)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -84,7 +143,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     auto it = g_cache.find(host);
     if (it != g_cache.end() && it->second.codePage == cp) {
-      if (!it->second.racy && it->second.stamp == stamp) {
+      if (Vouches(it->second, stamp)) {
         it->second.lastUse = ++g_useCounter;
         return it->second.doc;
       }
@@ -102,7 +161,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   // The stamp read before the bytes may be older than them; take it again so
   // the cache never pairs new bytes with an old stamp it would then trust.
   FileStamp after;
-  if (!plat::StampHostFile(host, after)) after = stamp;
+  if (!StampFile(host, after)) after = stamp;
   std::shared_ptr<const IniDocument> doc;
   if (parsed && knownBytes && *knownBytes == *bytes) {
     doc = std::move(parsed);
@@ -119,9 +178,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
 std::shared_ptr<const IniDocument> Trusted(const std::string& host, const FileStamp& stamp) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   auto it = g_cache.find(host);
-  if (it == g_cache.end() || it->second.racy || !(it->second.stamp == stamp) || it->second.codePage != GetACP()) {
-    return nullptr;
-  }
+  if (it == g_cache.end() || !Vouches(it->second, stamp)) return nullptr;
   it->second.lastUse = ++g_useCounter;
   return it->second.doc;
 }
@@ -129,7 +186,10 @@ std::shared_ptr<const IniDocument> Trusted(const std::string& host, const FileSt
 // Drops what the cache holds of a file whose state is not known.
 void Drop(const std::string& host) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
-  g_cache.erase(host);
+  auto it = g_cache.find(host);
+  if (it == g_cache.end()) return;
+  plat::detail::EndWrittenFileWatch(it->second.written);
+  g_cache.erase(it);
 }
 
 // Windows path of a profile file name, written into name (reusing its
@@ -160,8 +220,7 @@ std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
   bool haveStat = false;
   if (!plat::detail::MapPathWithStat(name, host, st, haveStat)) return nullptr;
   if (!haveStat) return Load(host);
-  FileStamp stamp;
-  plat::StampFromStat(st, stamp);
+  const FileStamp stamp = CacheStamp(st);
   return Load(host, &stamp);
 }
 
@@ -328,9 +387,7 @@ std::shared_ptr<const IniDocument> TrustedFile(LPCWSTR file, std::string& host, 
   if (!mapped) return nullptr;
   if (!haveStat) haveStat = stat(host.c_str(), &seen) == 0;
   if (!haveStat || !S_ISREG(seen.st_mode)) return nullptr;
-  FileStamp stamp;
-  plat::StampFromStat(seen, stamp);
-  return Trusted(host, stamp);
+  return Trusted(host, CacheStamp(seen));
 }
 
 // Whether a file can hold the texts as they are: always when it is UTF-16.
@@ -417,14 +474,17 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
     SetLastError(err);
     return FALSE;
   }
-  FileStamp stamp;
-  if (!plat::StampHostFile(host, stamp)) {
+  // The file just written is watched, so its stamp needs no time to vouch
+  // for it; a file that already differs is remembered as any racy one.
+  WrittenFileWatch written;
+  struct stat now;
+  if (!plat::detail::WatchWrittenFile(host, bytes, now, written) && stat(host.c_str(), &now) != 0) {
     Drop(host);
     return TRUE;
   }
-  if (kept.attributes || kept.hasCreation || !kept.descriptor.empty()) plat::detail::StoreStored(host, static_cast<ino_t>(stamp.ino), kept);
-  Remember(host, stamp, cp, std::make_shared<const IniDocument>(std::move(doc)),
-           std::make_shared<const std::string>(std::move(bytes)), writtenAt);
+  if (kept.attributes || kept.hasCreation || !kept.descriptor.empty()) plat::detail::StoreStored(host, now.st_ino, kept);
+  Remember(host, CacheStamp(now), cp, std::make_shared<const IniDocument>(std::move(doc)),
+           std::make_shared<const std::string>(std::move(bytes)), writtenAt, written);
   return TRUE;
 }
 
@@ -707,4 +767,12 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     const IniSection* sec = lines ? doc.Find(name) : nullptr;
     return sec != nullptr && SameLines(sec->lines, listed);
   });
+}
+
+void plat::detail::SetProfileStampTick(long long tickNs) {
+  g_stampTickNs.store(tickNs > 1 ? tickNs : 1, std::memory_order_relaxed);
+  // Stamps taken at another tick compare with none taken now.
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  for (auto& [host, e] : g_cache) plat::detail::EndWrittenFileWatch(e.written);
+  g_cache.clear();
 }

@@ -11,7 +11,9 @@
 // Reads come from a per-process cache of parsed files, revalidated by each
 // file's identity, size and modification time; a file changed too recently
 // for its stamp to tell (within the file system's clock tick) is read again,
-// its parse reused while the bytes are the same. Every write rewrites the file
+// its parse reused while the bytes are the same, unless this process wrote
+// it and a watch on the file shows nobody has touched it since
+// (written_files.h). Every write rewrites the file
 // through a temporary file and a rename, under a lock of its folder shared by
 // all processes, so a crash leaves the file whole and concurrent writers keep
 // each other's keys.

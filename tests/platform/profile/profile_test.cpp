@@ -1,14 +1,18 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/profile/profile_cache.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -531,6 +535,127 @@ TEST_F(ProfileTest, WritesLeaveMappedViewsAndAttributesAlone) {
   EXPECT_TRUE(UnmapViewOfFile(view));
   EXPECT_TRUE(CloseHandle(mapping));
   EXPECT_TRUE(CloseHandle(file));
+}
+
+// A file system whose clock ticks once a second, for the time of a test: a
+// change made within the same second as another leaves the file's stamp as
+// it was, so only a re-read or a watch can see it.
+class CoarseClock {
+ public:
+  CoarseClock() {
+    plat::detail::SetProfileStampTick(kTickNs);
+    // Each case starts early in a second, so it runs within one tick.
+    auto inTick = [] {
+      return std::chrono::system_clock::now().time_since_epoch() % std::chrono::nanoseconds(kTickNs);
+    };
+    if (inTick() > std::chrono::milliseconds(600)) std::this_thread::sleep_for(std::chrono::nanoseconds(kTickNs) - inTick());
+  }
+  ~CoarseClock() { plat::detail::SetProfileStampTick(1); }
+  CoarseClock(const CoarseClock&) = delete;
+  CoarseClock& operator=(const CoarseClock&) = delete;
+
+ private:
+  static constexpr long long kTickNs = 1000000000;
+};
+
+// Writes bytes at the start of a host file in place (same inode).
+void WriteInPlace(const std::string& host, const std::string& bytes, int flags = 0) {
+  int fd = open(host.c_str(), O_WRONLY | flags);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  close(fd);
+}
+
+// A file the profile writer has just written is read from the cache while
+// its stamp is still too young to vouch for it, as long as nothing has
+// touched the file since: every way another writer can change it within
+// the same clock tick, by another name or process included, is seen by the
+// next read, and by a write of the value the file held before.
+TEST_F(ProfileTest, OwnWritesAreReadAgainOnceAnotherWriterTouchesThem) {
+  const std::string mine = "[s]\r\nk=1\r\n", theirs = "[s]\r\nk=2\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& host)> touch;
+  } cases[] = {
+      {"written in place, same size", [&](const std::string& host) { WriteInPlace(host, theirs); }},
+      {"cut and written again", [&](const std::string& host) { WriteInPlace(host, theirs, O_TRUNC); }},
+      {"written through the file calls",
+       [&](const std::string&) {
+         HANDLE f = CreateFileW(kIni, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         ASSERT_NE(f, INVALID_HANDLE_VALUE);
+         DWORD done = 0;
+         EXPECT_TRUE(WriteFile(f, theirs.data(), static_cast<DWORD>(theirs.size()), &done, nullptr));
+         CloseHandle(f);
+       }},
+      {"written through a second name",
+       [&](const std::string& host) {
+         const std::string other = machine_.root() + "/second-name.ini";
+         ASSERT_EQ(link(host.c_str(), other.c_str()), 0);
+         WriteInPlace(other, theirs);
+         unlink(other.c_str());
+       }},
+      {"replaced by another writer's rename",
+       [&](const std::string& host) {
+         const std::string temp = host + ".other";
+         { std::ofstream(temp, std::ios::binary) << theirs; }
+         ASSERT_EQ(rename(temp.c_str(), host.c_str()), 0);
+       }},
+      {"removed and made again",
+       [&](const std::string& host) {
+         ASSERT_EQ(unlink(host.c_str()), 0);
+         std::ofstream(host, std::ios::binary) << theirs;
+       }},
+      {"written in place by a child process that then reads another file written here",
+       [&](const std::string& host) {
+         constexpr const char16_t* kOther = u"C:\\Windows\\other.ini";
+         ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"3", kOther));
+         EXPECT_TRUE(kvdltest::RunInChildren(1, [&](int) {
+           WriteInPlace(host, theirs);
+           WCHAR got[8];
+           return GetPrivateProfileStringW(u"s", u"k", u"", got, 8, kOther) == 1 && got[0] == u'3';
+         }));
+       }},
+      {"written by another process's profile writer",
+       [&](const std::string&) {
+         EXPECT_TRUE(kvdltest::RunInChildren(1, [](int) { return WritePrivateProfileStringW(u"s", u"k", u"2", kIni) != 0; }));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool thenWrite : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (thenWrite ? ", then the value before written" : ", then read"));
+      Write("[s]\r\nk=0\r\n");
+      CoarseClock clock;
+      WCHAR buf[8];
+      ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+      ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+      ASSERT_EQ(buf[0], u'1');
+      c.touch(Host());
+      ASSERT_EQ(ReadBytes(Host()), theirs);
+      if (thenWrite) {
+        ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni));
+        EXPECT_EQ(ReadBytes(Host()), mine);
+      } else {
+        ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, kIni), 1u);
+        EXPECT_EQ(buf[0], u'2');
+      }
+    }
+  }
+}
+
+// More files written at once than the cache keeps: each one's changes are
+// still seen, whether its entry (and watch) was given up or kept.
+TEST_F(ProfileTest, OwnWritesOfManyFilesSeeChangesMadeBehindTheCache) {
+  constexpr int kFiles = 80;
+  CoarseClock clock;
+  auto name = [](int i) { return plat::FromUtf8("C:\\Windows\\many" + std::to_string(i) + ".ini"); };
+  for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", name(i).c_str()));
+  for (int i = 0; i < kFiles; ++i) WriteInPlace(machine_.Host(name(i)), "[s]\r\nk=2\r\n");
+  // The files written last are read first, while the cache still holds them.
+  for (int i = kFiles; i-- > 0;) {
+    WCHAR buf[8];
+    ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", buf, 8, name(i).c_str()), 1u) << i;
+    EXPECT_EQ(buf[0], u'2') << i;
+  }
 }
 
 // Several processes writing different keys of one file lose none of them.

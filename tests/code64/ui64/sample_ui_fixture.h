@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_paths.h"
@@ -27,6 +28,10 @@ class SampleUiTest : public MachineTest {
   static constexpr const char16_t* kName = u"Sample";
 
   void SetUp() override {
+    // The driver keeps its answers about the machine (terminal server, OS
+    // version) for the life of the process; a fresh machine starts without
+    // those an earlier test left, as a new process would.
+    EnvResetCachedAnswers();
     CtxProcessAttach(CtxLibraryHost::Ui);
     JobOwnerInstallSeams();
     UiInstallSeams();

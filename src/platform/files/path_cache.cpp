@@ -14,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -27,6 +26,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/sync/fork_fresh.h"
 #include "platform/text/text.h"
 
 namespace plat::detail {
@@ -68,27 +68,8 @@ struct State {
   std::size_t kept = 0;                        // entries holding a descriptor
 };
 
-// A child of fork starts with a cache of its own: another thread may have
-// held the old one's lock (it never comes back in the child) and left it half
-// changed, and its inotify instance is shared with the parent, whose notices
-// reading the shared queue would steal. The old state is left as it is
-// apart from that instance.
-std::atomic<State*> g_state{nullptr};
-
-void StartAfreshInChild() {
-  State* old = g_state.load();
-  if (old != nullptr && old->notifyFd >= 0) close(old->notifyFd);
-  g_state = new State;
-}
-
-State& TheState() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    g_state = new State;
-    pthread_atfork(nullptr, nullptr, StartAfreshInChild);
-  });
-  return *g_state.load();
-}
+// A child of fork starts with a cache of its own (fork_fresh.h).
+State& TheState() { return ForkFreshState<State>(); }
 
 std::atomic<bool> g_enabled{true};
 // Cleared for good when the kernel has no openat2: then nothing is cached.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/files/path_cache.h"
+#include "platform/sync/fork_fresh.h"
 
 namespace plat::detail {
 namespace {
@@ -40,26 +40,9 @@ struct Watches {
 // for one an entry took over from the parent.
 std::atomic<unsigned long long> g_lastSerial{0};
 
-// A child of fork starts with watches of its own: the inotify instance is
-// shared with the parent, whose notices reading the shared queue would
-// steal, and another thread may have held the lock (it never comes back in
-// the child). The parent's watches are not the child's: none answers there.
-std::atomic<Watches*> g_watches{nullptr};
-
-void StartAfreshInChild() {
-  Watches* old = g_watches.load();
-  if (old != nullptr && old->notifyFd >= 0) close(old->notifyFd);
-  g_watches = new Watches;
-}
-
-Watches& TheWatches() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    g_watches = new Watches;
-    pthread_atfork(nullptr, nullptr, StartAfreshInChild);
-  });
-  return *g_watches.load();
-}
+// A child of fork starts with watches of its own (fork_fresh.h): the
+// parent's watches are not the child's, none answers there.
+Watches& TheWatches() { return ForkFreshState<Watches>(); }
 
 // Reads every pending notice: a watch named by one is touched; a lost
 // notice (queue overflow) touches them all. Caller holds w.mu.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <atomic>
 #include <cerrno>
 #include <mutex>

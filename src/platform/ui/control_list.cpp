@@ -443,9 +443,6 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-// The combo's top entry, as its list's (winuser.h values).
-constexpr UINT kCbGetTopIndex = 0x015B, kCbSetTopIndex = 0x015C;
-
 LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto s = ControlOf<ListState>(h);
   if (!s) return DefWindowProcW(h, msg, wp, lp);
@@ -471,8 +468,8 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_FINDSTRINGEXACT: return ListMessage(h, *s, true, LB_FINDSTRINGEXACT, wp, lp);
     case CB_SETITEMHEIGHT: return ListMessage(h, *s, true, LB_SETITEMHEIGHT, wp, lp);
     case CB_GETITEMHEIGHT: return ListMessage(h, *s, true, LB_GETITEMHEIGHT, wp, lp);
-    case kCbGetTopIndex: return s->top;
-    case kCbSetTopIndex:
+    case CB_GETTOPINDEX: return s->top;
+    case CB_SETTOPINDEX:
       if (!Valid(*s, wp) && wp != 0) return CB_ERR;
       s->top = static_cast<int>(wp);
       return 0;

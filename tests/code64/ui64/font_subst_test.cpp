@@ -36,7 +36,6 @@ constexpr int kRow = 6;
 constexpr std::uint16_t kPageTtf = 1009, kPageUserTtf = 4004;
 constexpr std::uint16_t kDeviceFonts = 2384, kLines = 2385, kDefault = 2386, kFaceText = 2383;
 constexpr DWORD kTrueType = 4, kRaster = 1;
-constexpr UINT kCbGetTopIndex = 0x015B, kCbSetTopIndex = 0x015C;  // winuser.h
 
 // The sheet window: counts the PSM_CHANGED it is sent.
 int g_changed = 0;
@@ -309,11 +308,11 @@ TEST_F(FontSubstTest, LineSelection) {
     HWND lines = Window(page, kLines);
     const int times = IndexOf(lines, u"Times New Roman ");
     ASSERT_GE(times, 0);
-    SendMessageW(fonts->hwnd, kCbSetTopIndex, 0, 0);
+    SendMessageW(fonts->hwnd, CB_SETTOPINDEX, 0, 0);
     SendMessageW(lines, LB_SETCURSEL, static_cast<WPARAM>(times), 0);
     EXPECT_EQ(Offer(page, kLines, kHookCommand, Command(kLines, LBN_SELCHANGE)), 1);
     EXPECT_EQ(SendMessageW(fonts->hwnd, CB_GETCURSEL, 0, 0), 1);  // CG Times
-    EXPECT_EQ(SendMessageW(fonts->hwnd, kCbGetTopIndex, 0, 0), disabled ? 1 : 0);
+    EXPECT_EQ(SendMessageW(fonts->hwnd, CB_GETTOPINDEX, 0, 0), disabled ? 1 : 0);
     WCHAR face[64] = {};
     GetWindowTextW(Window(page, kFaceText), face, 64);
     EXPECT_EQ(std::u16string(face), u"Times New Roman");

@@ -346,7 +346,6 @@ TEST_F(ListControlsTest, AFillOfferingWhatTheListHoldsKeepsIt) {
     SendMessageW(h, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(text));
     SendMessageW(h, CB_SETITEMDATA, i, data);
   };
-  constexpr UINT kSetTopIndex = 0x015C;  // CB_SETTOPINDEX
   struct Case {
     const char* what;
     std::function<void()> change;
@@ -366,7 +365,7 @@ TEST_F(ListControlsTest, AFillOfferingWhatTheListHoldsKeepsIt) {
          replace(1, shown[0].c_str(), values[0]);
        },
        kPaperA3, false},
-      {"scrolled", [&] { SendMessageW(h, kSetTopIndex, 1, 0); }, kPaperA3, false},
+      {"scrolled", [&] { SendMessageW(h, CB_SETTOPINDEX, 1, 0); }, kPaperA3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,9 +29,6 @@ constexpr std::uint16_t kDeviceFontList = 2384, kSubstList = 2385, kDefaultButto
 constexpr std::uint16_t kFaceTexts[] = {2383, 2291};
 constexpr std::uint16_t kNotifySelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
 constexpr std::uint16_t kNotifyClicked = 0;    // BN_CLICKED
-// Messages of winuser.h: a window's redrawing switched off and on, a combo
-// box's list scrolled to an entry.
-constexpr UINT kCbSetTopIndex = 0x015C;
 
 // Rows: a 32-bit font id and the name (device and option fonts); the face
 // and the device name (substitution table); names of 32 characters.
@@ -186,7 +183,7 @@ void ShowLineDeviceFont(SettingsContext* ctx, PageDescriptor* page, std::u16stri
     if (std::u16string_view(name, static_cast<std::size_t>(n)) != device) continue;
     SendMessageW(control->hwnd, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     if (CtlIsGreyed(control) || !IsWindowEnabled(control->hwnd)) {
-      SendMessageW(control->hwnd, kCbSetTopIndex, static_cast<WPARAM>(i), 0);
+      SendMessageW(control->hwnd, CB_SETTOPINDEX, static_cast<WPARAM>(i), 0);
     }
     return;
   }
@@ -199,7 +196,7 @@ void FillSubstLines(SettingsContext* ctx, PageDescriptor* page, HWND list) {
   WCHAR text[kLineBufChars];
   ShowSelectedFace(ctx, page, SplitLine(ReadLine(list, 0, text)).face);
   if (HWND devices = ControlWindow(ctx, page, kDeviceFontList)) {
-    SendMessageW(devices, kCbSetTopIndex, 0, 0);
+    SendMessageW(devices, CB_SETTOPINDEX, 0, 0);
     SendMessageW(devices, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   }
 }

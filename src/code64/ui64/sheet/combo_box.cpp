@@ -68,8 +68,6 @@ struct ComboEntries {
   const WCHAR* TerminatedText(std::size_t k) const { return texts.c_str() + Begin(k); }
 };
 
-constexpr UINT kComboGetTopIndex = 0x015B;  // CB_GETTOPINDEX
-
 // Whether the list is compared with the entries before it is filled again:
 // an owner-drawn, unsorted list with its strings, whose refill would draw
 // its selected entry again. A list drawn by the system is simply filled
@@ -86,7 +84,7 @@ bool ComparedBeforeFill(HWND combo) {
 // what the list shows draws no entry again.
 bool HoldsEntries(HWND combo, const ComboEntries& entries) {
   if (SendMessageW(combo, CB_GETCOUNT, 0, 0) != static_cast<LRESULT>(entries.values.size())) return false;
-  if (!entries.values.empty() && SendMessageW(combo, kComboGetTopIndex, 0, 0) != 0) return false;
+  if (!entries.values.empty() && SendMessageW(combo, CB_GETTOPINDEX, 0, 0) != 0) return false;
   std::u16string text;
   for (std::size_t k = 0; k < entries.values.size(); ++k) {
     const auto i = static_cast<WPARAM>(k);

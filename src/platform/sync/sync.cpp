@@ -56,10 +56,18 @@ struct MutexObject {
 };
 
 std::mutex g_tableMutex;
-// Objects are never freed (see the file comment); the table keys named ones
-// by machine folder and file name.
-std::map<std::string, MutexObject*> g_named;
-std::vector<MutexObject*> g_unnamed;
+// Objects are never freed (see the file comment), and neither are their
+// tables, so the objects stay reachable to the end of the process and a
+// DLL's code running while the process's statics are destroyed at exit
+// still finds them. Named ones are keyed by machine folder and file name.
+std::map<std::string, MutexObject*>& NamedObjects() {
+  static auto* table = new std::map<std::string, MutexObject*>;
+  return *table;
+}
+std::vector<MutexObject*>& UnnamedObjects() {
+  static auto* table = new std::vector<MutexObject*>;
+  return *table;
+}
 
 bool InitShared(SharedMutex* s) {
   pthread_mutexattr_t attr;
@@ -128,8 +136,9 @@ enum class OpenMode { kCreate, kOpenExisting };
 // mutex was open anywhere on the machine before. Caller holds g_tableMutex.
 MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
   std::string mapKey = plat::MachineRoot() + "/" + key;
-  auto it = g_named.find(mapKey);
-  if (it != g_named.end()) {
+  std::map<std::string, MutexObject*>& named = NamedObjects();
+  auto it = named.find(mapKey);
+  if (it != named.end()) {
     // This process holds the file's shared lock, so the mutex still exists.
     existed = true;
     return it->second;
@@ -175,7 +184,7 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
       // Downgrade to the shared lock every holder keeps.
       flock(fd, LOCK_SH);
       auto* obj = new MutexObject{fd, s};
-      g_named[mapKey] = obj;
+      named[mapKey] = obj;
       existed = false;
       return obj;
     }
@@ -188,7 +197,7 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
         auto* s = static_cast<SharedMutex*>(p);
         if (__atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) == kSharedMagic) {
           auto* obj = new MutexObject{fd, s};
-          g_named[mapKey] = obj;
+          named[mapKey] = obj;
           existed = true;
           return obj;
         }
@@ -212,7 +221,7 @@ MutexObject* MakeUnnamed() {
     return nullptr;
   }
   auto* obj = new MutexObject{-1, s};
-  g_unnamed.push_back(obj);
+  UnnamedObjects().push_back(obj);
   return obj;
 }
 

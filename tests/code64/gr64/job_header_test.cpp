@@ -93,6 +93,22 @@ class JobHeaderTest : public HeaderTest {
     Set(kItemFontTable, SubstFonts({{u"Arial", u"Univers"}, {u"Times New Roman", u"CG Times"}}));
   }
   std::string DriverDir() { return Narrow(CtxGetDriverDir(ctx_)); }
+  // The colour choices a colour-file node reads: its variant, per-object
+  // matching (128), the page's mode (133) and the text, line and image
+  // objects' own modes (961-963).
+  struct ColorChoice {
+    std::int16_t variant;
+    std::uint32_t adjust, mode, text, line, image;
+  };
+  // Sets the choice's items; the colour-profile node of its variant.
+  JobCommandNode SetColorChoice(const ColorChoice& c) {
+    Set(128, c.adjust);
+    Set(133, c.mode);
+    Set(961, c.text);
+    Set(962, c.line);
+    Set(963, c.image);
+    return Node("KPD_ColorProfilePath", c.variant);
+  }
 };
 
 TEST_F(JobHeaderTest, JobStartReachesEveryEntryKindAndFormatter) {
@@ -460,25 +476,20 @@ TEST_F(JobHeaderTest, ObjectColorFileByObjectAndMode) {
   const std::string dir = DriverDir();
   Set(234, 1);
   struct Case {
-    std::int16_t variant;
-    std::uint32_t adjust, mode, text, line, image;
+    ColorChoice choice;
     std::string leaf;  // empty: nothing
   };
   const Case cases[] = {
-      {0, 0, 128, 0, 0, 0, "KVDLCM3.qcm"}, {1, 0, 128, 0, 0, 0, "KVDLCM1.qcm"}, {3, 0, 128, 0, 0, 0, "KVDLCM2.qcm"},
-      {0, 0, 129, 0, 0, 0, "KVDLCM2.qcm"}, {0, 0, 131, 0, 0, 0, ""},            {0, 0, 6, 0, 0, 0, "KVDLCM3.qcm"},
-      {0, 1, 128, 2, 6, 0, "KVDLCM2.qcm"}, {1, 1, 128, 2, 6, 0, "KVDLCM3.qcm"}, {3, 1, 128, 2, 6, 0, ""},
+      {{0, 0, 128, 0, 0, 0}, "KVDLCM3.qcm"}, {{1, 0, 128, 0, 0, 0}, "KVDLCM1.qcm"}, {{3, 0, 128, 0, 0, 0}, "KVDLCM2.qcm"},
+      {{0, 0, 129, 0, 0, 0}, "KVDLCM2.qcm"}, {{0, 0, 131, 0, 0, 0}, ""},            {{0, 0, 6, 0, 0, 0}, "KVDLCM3.qcm"},
+      {{0, 1, 128, 2, 6, 0}, "KVDLCM2.qcm"}, {{1, 1, 128, 2, 6, 0}, "KVDLCM3.qcm"}, {{3, 1, 128, 2, 6, 0}, ""},
   };
   for (const Case& c : cases) {
-    Set(128, c.adjust);
-    Set(133, c.mode);
-    Set(961, c.text);
-    Set(962, c.line);
-    Set(963, c.image);
-    JobCommandNode node = Node("KPD_ColorProfilePath", c.variant);
+    JobCommandNode node = SetColorChoice(c.choice);
     std::string got = Format([&](JobText* t) { JobSelectObjectColorFile(ctx_, node, t); });
     const std::string want = c.leaf.empty() ? "" : std::string(node.prefix) + dir + c.leaf + node.suffix;
-    SCOPED_TRACE(std::to_string(c.variant) + " " + std::to_string(c.adjust) + " " + std::to_string(c.mode));
+    SCOPED_TRACE(std::to_string(c.choice.variant) + " " + std::to_string(c.choice.adjust) + " " +
+                 std::to_string(c.choice.mode));
     ExpectText(got, want);
   }
 }
@@ -509,39 +520,33 @@ TEST_F(JobHeaderProfileTest, UserProfilePathByObjectAndMode) {
   StoreProfiles({u"C:\\icc\\Vivid.icc", u"C:\\icc\\Soft.icc", u"C:\\icc\\Proof.icc"});
   Set(234, 1);
   struct Case {
-    std::int16_t variant;
-    std::uint32_t adjust, mode, text, line, image;
+    ColorChoice choice;
     std::string path;  // empty: nothing
   };
   const Case cases[] = {
       // The page's mode names the profile of every object.
-      {0, 0, 200, 0, 0, 0, "C:\\icc\\Vivid.icc"},
-      {1, 0, 201, 0, 0, 0, "C:\\icc\\Soft.icc"},
-      {3, 0, 202, 0, 0, 0, "C:\\icc\\Proof.icc"},
+      {{0, 0, 200, 0, 0, 0}, "C:\\icc\\Vivid.icc"},
+      {{1, 0, 201, 0, 0, 0}, "C:\\icc\\Soft.icc"},
+      {{3, 0, 202, 0, 0, 0}, "C:\\icc\\Proof.icc"},
       // Per object: each object's own item, whatever the page's mode.
-      {0, 1, 1, 202, 200, 201, "C:\\icc\\Proof.icc"},
-      {1, 1, 1, 202, 200, 201, "C:\\icc\\Vivid.icc"},
-      {3, 1, 1, 202, 200, 201, "C:\\icc\\Soft.icc"},
+      {{0, 1, 1, 202, 200, 201}, "C:\\icc\\Proof.icc"},
+      {{1, 1, 1, 202, 200, 201}, "C:\\icc\\Vivid.icc"},
+      {{3, 1, 1, 202, 200, 201}, "C:\\icc\\Soft.icc"},
       // A value past the stored profiles (and the last value of the range)
       // names no file.
-      {0, 0, 203, 0, 0, 0, ""},
-      {3, 1, 1, 0, 0, 215, ""},
+      {{0, 0, 203, 0, 0, 0}, ""},
+      {{3, 1, 1, 0, 0, 215}, ""},
   };
   for (const Case& c : cases) {
-    Set(128, c.adjust);
-    Set(133, c.mode);
-    Set(961, c.text);
-    Set(962, c.line);
-    Set(963, c.image);
-    JobCommandNode node = Node("KPD_ColorProfilePath", c.variant);
+    JobCommandNode node = SetColorChoice(c.choice);
     // A path left by an earlier job must not stand in for a missing one.
     SettingsItem* path = UcfCmmControlItem(ctx_, kCmmFileControl, false);
     ASSERT_NE(path, nullptr);
     CtxSetItemText(ctx_, path, u"C:\\stale.icc");
     const std::string got = Format([&](JobText* t) { JobSelectObjectColorFile(ctx_, node, t); });
     const std::string want = c.path.empty() ? "" : std::string(node.prefix) + c.path + node.suffix;
-    SCOPED_TRACE(std::to_string(c.variant) + " adjust " + std::to_string(c.adjust) + " mode " +
-                 std::to_string(c.mode));
+    SCOPED_TRACE(std::to_string(c.choice.variant) + " adjust " + std::to_string(c.choice.adjust) + " mode " +
+                 std::to_string(c.choice.mode));
     ExpectText(got, want);
   }
 }

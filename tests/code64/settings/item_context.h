@@ -1,6 +1,6 @@
 // A settings context with a copied item table, a zeroed settings block (part
 // offsets written), an open snapshot and a LockDefault copy, for tests of the
-// item access. Context creation proper is not involved.
+// item access; whatever undo levels a test pushes are freed with it. Context creation proper is not involved.
 #pragma once
 #include <cstring>
 
@@ -26,6 +26,9 @@ class ItemContext {
     }
   }
   ~ItemContext() {
+    // Undo levels a test pushed (and the block a pop keeps for the next push)
+    // go with the work area.
+    CtxFreeUndoLevels(ctx_.work);
     MemFree(ctx_.work->openSnapshot);
     MemFree(ctx_.work->lockDefault);
     MemFree(ctx_.work);

@@ -261,7 +261,20 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
   }
   std::u16string name = WithExtension(rawName);
   bool isPath = IsPath(name);
+  bool dataOnly = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
   std::lock_guard<std::recursive_mutex> lock(LoaderLock());
+
+  // A module named without a folder that the process already holds is the
+  // one used, whatever folder it came from, as Windows' loaded-module list
+  // answers before any search; only a module mapped to run counts.
+  if (!isPath && !dataOnly) {
+    for (auto& m : Loaded()) {
+      if (!m->dataOnly && plat::WEqualI(m->fileName, name)) {
+        ++m->refs;
+        return reinterpret_cast<HMODULE>(m.get());
+      }
+    }
+  }
 
   // Find the module: a registered one, or a file.
   const Registered* reg = FindRegistered(name, isPath);
@@ -297,7 +310,6 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
     winPath = (reg->folder.empty() ? plat::SystemDirectory() : reg->folder) + u"\\" + reg->fileName;
   }
 
-  bool dataOnly = (flags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) != 0;
   for (auto& m : Loaded()) {
     bool same = reg ? m->reg == reg : (!m->hostPath.empty() && m->hostPath == host);
     if (same && m->dataOnly == dataOnly) {

@@ -205,6 +205,50 @@ TEST_F(MachineTest, ModulesByNameAreSoughtInTheMachinesFolders) {
   std::filesystem::remove_all(outside);
 }
 
+// A module named without a folder is the one the process holds under that
+// name, wherever it was loaded from and however the name is spelled, with
+// one reference more; a module held only as data, or no longer held, is
+// sought in the machine's folders as any other name (here, found nowhere).
+TEST_F(MachineTest, ANameWithoutAFolderIsTheModuleTheProcessHolds) {
+  const std::string appDir = machine_.Host(u"C:\\Apps");
+  std::filesystem::create_directories(appDir);
+  std::filesystem::copy_file(kvdltest::BinDir() + "/stsdat64.dll", appDir + "/Held.dll");
+  const std::u16string path = u"C:\\Apps\\Held.dll";
+  struct Case {
+    const char* label;
+    DWORD heldFlags;         // how the module was loaded by its path
+    const char16_t* byName;  // the later load by name
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"held to run, same spelling", 0, u"Held.dll", true},
+      {"held to run, other case", 0, u"HELD.DLL", true},
+      {"held to run, without extension", 0, u"held", true},
+      {"held as data only", LOAD_LIBRARY_AS_DATAFILE, u"Held.dll", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    HMODULE held = LoadLibraryExW(path.c_str(), nullptr, c.heldFlags);
+    ASSERT_NE(held, nullptr) << GetLastError();
+    HMODULE named = LoadLibraryW(c.byName);
+    EXPECT_EQ(named == held, c.same);
+    if (c.same) {
+      EXPECT_EQ(plat::ModuleRefCount(held), 2);
+      WCHAR file[MAX_PATH];
+      GetModuleFileNameW(named, file, MAX_PATH);
+      EXPECT_EQ(std::u16string(file), path);
+      EXPECT_TRUE(FreeLibrary(named));
+    } else {
+      EXPECT_EQ(named, nullptr);
+      EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+    }
+    EXPECT_TRUE(FreeLibrary(held));
+    // Once freed, the name is sought again.
+    EXPECT_EQ(LoadLibraryW(c.byName), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_MOD_NOT_FOUND});
+  }
+}
+
 // The platform's system libraries stand for files of the system directory:
 // a load by that path finds the file beside the program, one module however
 // it is named; another folder's path to the same name is not served.

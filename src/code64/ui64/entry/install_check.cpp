@@ -3,6 +3,7 @@
 // point works on a printer.
 #include "code64/ui64/entry/install_check.h"
 
+#include <optional>
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
@@ -24,6 +25,8 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/user_lists.h"
+#include "platform/profile/profile_scope.h"
+#include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
 
 namespace {
@@ -105,8 +108,16 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
     // ini under the driver mutex: another process's check of the same
     // connection waits for it.
     EnvDriverMutexScope lock(nullptr);
-    if (IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0) {
-      if (SameVersionText(ini, printerName)) {
+    bool installed = false, current = false;
+    {
+      // Both marks read one after the other under the mutex every writer of
+      // them takes: one look at the ini serves both.
+      plat::ProfileReadScope oneLook;
+      installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
+      current = installed && SameVersionText(ini, printerName);
+    }
+    if (installed) {
+      if (current) {
         if (untouched != nullptr) *untouched = true;
         return 1;
       }
@@ -199,6 +210,11 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 }
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
+  // The record and the connection's client value are read one after the
+  // other, waiting for nothing in between (the first-use step takes the
+  // driver mutex after the scope): one look at the spooler's store serves
+  // both.
+  std::optional<plat::SpoolReadScope> oneLook(std::in_place);
   PrinterRecord record(printer, info);
   // The client value's resolution made to find the settings ini, kept for
   // the client step while the first-use step changes nothing in between.
@@ -209,10 +225,12 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     WCHAR ini[kMaxPathChars] = {};
     const WCHAR* name = record.info->pPrinterName;
     if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
+    oneLook.reset();
     bool untouched = false;
     if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;
   }
+  oneLook.reset();
   if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved);
   return InstCheckUserCopy(printer, record.info);
 }

@@ -216,6 +216,43 @@ TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
   }
 }
 
+// A client folder's settings ini rewritten by another program after a check
+// found it current: the next check reads its versions anew.
+TEST_F(InstallCheckTest, AClientFolderRewrittenByAnotherProgramIsUpgradedByTheNextCheck) {
+  const std::u16string folder = u"C:\\Shared";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + u"\\_kvdl").c_str(), nullptr);
+  SetClientDir(folder);
+  Connect();
+  struct Case {
+    const char* name;
+    const char* versions;  // the section's lines after the marks
+    bool installs;
+  };
+  const Case cases[] = {
+      {"older step", "QstVersion=321\r\nDrvInstVersion=7.62\r\n", false},
+      {"older driver text", "QstVersion=322\r\nDrvInstVersion=7.61\r\n", false},
+      {"older family", "QstVersion=222\r\nDrvInstVersion=7.62\r\n", true},
+      {"absent", "DrvInstVersion=7.62\r\n", true},
+  };
+  for (std::uint32_t flags : {0u, 1u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flags != 0 ? " after the first use" : ""));
+      SetValue(u"BatchInstallDone", u"1");
+      SetValue(u"DrvInstVersion", u"7.62");
+      SetValue(u"QstVersion", u"322");
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+      machine_.WriteFile(ConnectionIni(), std::string("[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\n") + c.versions);
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+      EXPECT_EQ(Value(u"QstVersion"), u"322");
+      EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+    }
+  }
+}
+
 TEST_F(InstallCheckTest, AClientFolderOutsideTheLocalDisksIsNotUpgraded) {
   for (const char16_t* dir : {u"..\\x", u"\\\\srv\\share", u"C:\\Shared\\..\\Windows"}) {
     SCOPED_TRACE(std::string(dir, dir + std::char_traits<char16_t>::length(dir)));

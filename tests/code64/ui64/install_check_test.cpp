@@ -119,6 +119,37 @@ TEST_F(InstallCheckTest, AConnectionInstalledBeforeIsImportedAgainOnlyForAnother
   }
 }
 
+// The check reads the marks once per check: a settings ini another program
+// rewrites after a check that found the connection current is read anew by
+// the next check, whatever the rewrite changed.
+TEST_F(InstallCheckTest, MarksRewrittenByAnotherProgramAfterACheckAreSeenByTheNext) {
+  Connect();
+  struct Case {
+    const char* name;
+    const char* text;  // the whole settings ini, as the other program leaves it
+    bool installs;
+    const char16_t* expectedVersion;
+  };
+  const Case cases[] = {
+      {"older driver text", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.61\r\n", false, u"7.62"},
+      {"marks gone", "[\\\\SRV\\Sample]\r\n", true, u"7.62"},
+      {"not installed", "[\\\\SRV\\Sample]\r\nBatchInstallDone=0\r\nDrvInstVersion=7.62\r\n", true, u"7.62"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", u"7.62");
+    g_events.clear();
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+    machine_.WriteFile(ConnectionIni(), c.text);
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
+    EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  }
+}
+
 TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerModeOnlyMarked) {
   Connect();
   ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
@@ -181,6 +212,43 @@ TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
       EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
       EXPECT_EQ(Value(u"QstVersion"), u"322");
       EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
+    }
+  }
+}
+
+// A client folder's settings ini rewritten by another program after a check
+// found it current: the next check reads its versions anew.
+TEST_F(InstallCheckTest, AClientFolderRewrittenByAnotherProgramIsUpgradedByTheNextCheck) {
+  const std::u16string folder = u"C:\\Shared";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + u"\\_kvdl").c_str(), nullptr);
+  SetClientDir(folder);
+  Connect();
+  struct Case {
+    const char* name;
+    const char* versions;  // the section's lines after the marks
+    bool installs;
+  };
+  const Case cases[] = {
+      {"older step", "QstVersion=321\r\nDrvInstVersion=7.62\r\n", false},
+      {"older driver text", "QstVersion=322\r\nDrvInstVersion=7.61\r\n", false},
+      {"older family", "QstVersion=222\r\nDrvInstVersion=7.62\r\n", true},
+      {"absent", "DrvInstVersion=7.62\r\n", true},
+  };
+  for (std::uint32_t flags : {0u, 1u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (flags != 0 ? " after the first use" : ""));
+      SetValue(u"BatchInstallDone", u"1");
+      SetValue(u"DrvInstVersion", u"7.62");
+      SetValue(u"QstVersion", u"322");
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+      machine_.WriteFile(ConnectionIni(), std::string("[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\n") + c.versions);
+      ASSERT_EQ(InstEnsureInstalled(connection_, flags, nullptr), 1);
+      EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+      EXPECT_EQ(Value(u"QstVersion"), u"322");
+      EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
     }
   }
 }

@@ -3,6 +3,7 @@
 // point works on a printer.
 #include "code64/ui64/entry/install_check.h"
 
+#include <optional>
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
@@ -24,6 +25,8 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/user_lists.h"
+#include "platform/profile/profile_scope.h"
+#include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
 
 namespace {
@@ -105,8 +108,16 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
     // ini under the driver mutex: another process's check of the same
     // connection waits for it.
     EnvDriverMutexScope lock(nullptr);
-    if (IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0) {
-      if (SameVersionText(ini, printerName)) {
+    bool installed = false, current = false;
+    {
+      // Both marks read one after the other under the mutex every writer of
+      // them takes: one look at the ini serves both.
+      plat::ProfileReadScope oneLook;
+      installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
+      current = installed && SameVersionText(ini, printerName);
+    }
+    if (installed) {
+      if (current) {
         if (untouched != nullptr) *untouched = true;
         return 1;
       }
@@ -141,8 +152,9 @@ int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
 namespace {
 
 // InstCheckClientVersion with the client value's resolution already known
-// (kClientDirNotResolved: not known, read now).
-int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known) {
+// (kClientDirNotResolved: not known, read now), and with it the settings ini
+// that resolution led to (knownIni), which is then the client folder's.
+int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known, const WCHAR* knownIni) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
@@ -151,13 +163,16 @@ int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known) {
       known != kClientDirNotResolved ? known : EnvResolveDirValue(printer, kSettingsDirClientValue, nullptr, 0);
   if (resolved < 0) return 0;
   if (resolved == 0) return 1;
+  // The folder and the name the check already holds are not looked up again.
+  if (known != kClientDirNotResolved && knownIni != nullptr && knownIni[0] != 0 && info->pPrinterName != nullptr)
+    return InstUpgradeClientSettings(printer, knownIni, info->pPrinterName);
   return InstUpgradeClientSettings(printer, nullptr, nullptr);
 }
 
 }  // namespace
 
 int InstCheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info) {
-  return CheckClientVersion(printer, info, kClientDirNotResolved);
+  return CheckClientVersion(printer, info, kClientDirNotResolved, nullptr);
 }
 
 int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR* section) {
@@ -172,10 +187,15 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
   if (name.empty()) return 0;
   const auto driver = static_cast<std::uint32_t>(CtxGetConstNumber(nullptr, DrvConstPrivVersion));
   EnvDriverMutexScope lock(nullptr);
-  const int stored = static_cast<int>(IniGetInt(name.c_str(), kQstVersionKey, -1, ini));
-  const VersionRelation relation =
-      stored < 0 ? VersionRelation::NotComparable : EnvCompareVersion(static_cast<std::uint32_t>(stored), driver);
-  if (relation == VersionRelation::NotOlder && SameVersionText(ini, name.c_str())) return 1;
+  VersionRelation relation = VersionRelation::NotComparable;
+  {
+    // Both versions read one after the other under the mutex every writer
+    // of them takes: one look at the ini serves both.
+    plat::ProfileReadScope oneLook;
+    const int stored = static_cast<int>(IniGetInt(name.c_str(), kQstVersionKey, -1, ini));
+    if (stored >= 0) relation = EnvCompareVersion(static_cast<std::uint32_t>(stored), driver);
+    if (relation == VersionRelation::NotOlder && SameVersionText(ini, name.c_str())) return 1;
+  }
   if (relation == VersionRelation::NotComparable) {
     InstallScope scope;
     if (InstInstallPrinter(printer, nullptr, InstKindConnection) == 0) return 0;
@@ -199,21 +219,28 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 }
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
+  // The record and the connection's client value are read one after the
+  // other, waiting for nothing in between (the first-use step takes the
+  // driver mutex after the scope): one look at the spooler's store serves
+  // both.
+  std::optional<plat::SpoolReadScope> oneLook(std::in_place);
   PrinterRecord record(printer, info);
   // The client value's resolution made to find the settings ini, kept for
   // the client step while the first-use step changes nothing in between.
   int clientResolved = kClientDirNotResolved;
+  WCHAR ini[kMaxPathChars] = {};
   if ((flags & 1u) != 0 && PrnInfoIsRemote(record.info) != 0) {
     // The record says the printer is a connection: its settings ini is
     // found without fetching the printer again.
-    WCHAR ini[kMaxPathChars] = {};
     const WCHAR* name = record.info->pPrinterName;
     if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
+    oneLook.reset();
     bool untouched = false;
     if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;
   }
-  if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved);
+  oneLook.reset();
+  if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved, ini);
   return InstCheckUserCopy(printer, record.info);
 }
 

@@ -660,10 +660,12 @@ extern "C" HWND GetDesktopWindow() { return nullptr; }
 
 extern "C" BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM param) {
   if (!fn) return FALSE;
+  // Any thread may add a child to any window, so the list is copied under
+  // the lock; a child destroyed before its turn is passed over.
   std::vector<HWND> children;
   {
-    auto w = FindQuiet(parent);
-    if (w) children = w->children;
+    Guard g(Lock());
+    if (const Window* w = PeekLocked(parent)) children = w->children;
   }
   for (HWND c : children) {
     if (!IsWindow(c)) continue;

@@ -5,9 +5,12 @@
 // loop on the test clock.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "code64/settings/context/settings_items.h"
@@ -188,6 +191,120 @@ TEST_F(ControlSubclassTest, ACoveringControlTakesThePoint) {
   SendMessageW(picture->hwnd, WM_NCHITTEST, 0, ScreenPoint(picture->hwnd, 141, 75));
   EXPECT_EQ(picture->tipStringId, 77) << "the hover test did not run";
   later->state = savedState;
+}
+
+// The picture's hover test over its tray (141, 75) with a window made around
+// that point first. A window of the page that is none of its controls takes
+// the point wherever it stands in the z-order, shown or hidden, so the test
+// does not run; one that leaves the point out (its right edge excluded), a
+// window of a control and a control out of its place in the z-order do not.
+TEST_F(ControlSubclassTest, WindowsOfThePageThatAreNoControlsTakeThePoint) {
+  enum class Made { PageChild, PictureChild, FirstControlMoved };
+  enum class Z { Bottom, Top, AfterFirstControl };
+  struct Case {
+    const char* name;
+    Made made;
+    DWORD style;  // besides WS_CHILD
+    int left;     // the window's left edge from the point; it is 10 wide
+    Z z;
+    bool takesPoint;
+  };
+  const Case kCases[] = {
+      {"a shown window at the bottom", Made::PageChild, WS_VISIBLE, -5, Z::Bottom, true},
+      {"a hidden window", Made::PageChild, 0, -5, Z::Bottom, true},
+      {"a window on top", Made::PageChild, WS_VISIBLE, -5, Z::Top, true},
+      {"a window between the controls", Made::PageChild, WS_VISIBLE, -5, Z::AfterFirstControl, true},
+      {"a window whose left edge is the point", Made::PageChild, WS_VISIBLE, 0, Z::Bottom, true},
+      {"a window whose right edge is the point", Made::PageChild, WS_VISIBLE, -10, Z::Bottom, false},
+      {"a window beside the point", Made::PageChild, WS_VISIBLE, 20, Z::Top, false},
+      {"a window of the picture", Made::PictureChild, WS_VISIBLE, -5, Z::Bottom, false},
+      {"the first control moved to the bottom", Made::FirstControlMoved, 0, -5, Z::Bottom, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PageDescriptor* page = Open(1002);
+    ASSERT_NE(page->hwnd, nullptr);
+    ControlEntry* picture = Control(page, 2067);
+    ASSERT_NE(picture, nullptr);
+    const ControlEntry* first = &page->controls[0];
+    ASSERT_NE(first->hwnd, nullptr);
+    ASSERT_NE(first, picture);
+    const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
+    POINT at{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+    const HWND parent = c.made == Made::PictureChild ? picture->hwnd : page->hwnd;
+    ScreenToClient(parent, &at);
+    HWND window = first->hwnd;
+    if (c.made == Made::FirstControlMoved) {
+      MoveWindow(window, at.x + c.left, at.y - 5, 10, 10, FALSE);
+    } else {
+      window = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | c.style, at.x + c.left, at.y - 5, 10, 10, parent,
+                               nullptr, nullptr, nullptr);
+      ASSERT_NE(window, nullptr);
+    }
+    const HWND after = c.z == Z::Top ? HWND_TOP : c.z == Z::Bottom ? HWND_BOTTOM : first->hwnd;
+    SetWindowPos(window, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    picture->tipStringId = 77;
+    SendMessageW(picture->hwnd, WM_NCHITTEST, 0, screen);
+    EXPECT_EQ(picture->tipStringId, c.takesPoint ? 77 : 2);
+    DestroyWindow(page->hwnd);
+    page->hwnd = nullptr;
+  }
+}
+
+// Each hover test looks at the page's windows as they stand: a window made,
+// moved, hidden or destroyed between two messages, here or by another
+// thread, changes the next answer.
+TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesWindowsAsTheyStand) {
+  PageDescriptor* page = Open(1002);
+  ASSERT_NE(page->hwnd, nullptr);
+  ControlEntry* picture = Control(page, 2067);
+  ASSERT_NE(picture, nullptr);
+  const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
+  POINT at{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+  ScreenToClient(page->hwnd, &at);
+  const auto hoverRuns = [&] {
+    picture->tipStringId = 77;
+    SendMessageW(picture->hwnd, WM_NCHITTEST, 0, screen);
+    return picture->tipStringId == 2;
+  };
+  EXPECT_TRUE(hoverRuns()) << "no window over the point";
+  HWND mine = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE, at.x - 5, at.y - 5, 10, 10, page->hwnd,
+                              nullptr, nullptr, nullptr);
+  EXPECT_FALSE(hoverRuns()) << "a window made over the point";
+  MoveWindow(mine, at.x + 20, at.y - 5, 10, 10, FALSE);
+  EXPECT_TRUE(hoverRuns()) << "the window moved off the point";
+  MoveWindow(mine, at.x - 5, at.y - 5, 10, 10, FALSE);
+  ShowWindow(mine, SW_HIDE);
+  EXPECT_FALSE(hoverRuns()) << "the window back over the point, hidden";
+  DestroyWindow(mine);
+  EXPECT_TRUE(hoverRuns()) << "the window destroyed";
+  // Another thread's window over the point, while it lives.
+  std::mutex m;
+  std::condition_variable cv;
+  int stage = 0;
+  std::thread other([&] {
+    HWND theirs = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD, at.x - 5, at.y - 5, 10, 10, page->hwnd, nullptr,
+                                  nullptr, nullptr);
+    std::unique_lock<std::mutex> lock(m);
+    stage = 1;
+    cv.notify_all();
+    cv.wait(lock, [&] { return stage == 2; });
+    DestroyWindow(theirs);
+    stage = 3;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return stage == 1; });
+    lock.unlock();
+    EXPECT_FALSE(hoverRuns()) << "another thread's window over the point";
+    lock.lock();
+    stage = 2;
+    cv.notify_all();
+    cv.wait(lock, [&] { return stage == 3; });
+  }
+  other.join();
+  EXPECT_TRUE(hoverRuns()) << "another thread's window destroyed";
 }
 
 // A label whose buddy is a radio group targets its next enabled, shown

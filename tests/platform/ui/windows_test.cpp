@@ -457,6 +457,97 @@ TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
   EXPECT_EQ(GetTopWindow(page), mine.front());
 }
 
+// EnumChildWindows hands over every descendant, each child before its own
+// children, in z-order, until the callback answers FALSE; a child destroyed
+// before its turn and one made during the enumeration are passed over.
+TEST_F(Windows, ChildEnumerationCoversDescendantsOnce) {
+  HWND page = MakeWindow("page");
+  HWND a = MakeWindow("a", page);
+  HWND b = MakeWindow("b", page);
+  MakeWindow("b1", b);
+  MakeWindow("b2", b);
+  HWND c = MakeWindow("c", page);
+  struct Run {
+    Strings seen;
+    std::function<BOOL(HWND)> step;
+  };
+  const WNDENUMPROC record = [](HWND h, LPARAM param) -> BOOL {
+    auto* run = reinterpret_cast<Run*>(param);
+    run->seen.push_back(Name(h));
+    return run->step ? run->step(h) : TRUE;
+  };
+  struct Case {
+    const char* name;
+    std::function<BOOL(HWND)> step;
+    BOOL result;
+    Strings seen;
+  };
+  const Case kCases[] = {
+      {"every descendant", nullptr, TRUE, {"a", "b", "b1", "b2", "c"}},
+      {"stopped at b1", [](HWND h) { return Name(h) == "b1" ? FALSE : TRUE; }, FALSE, {"a", "b", "b1"}},
+      {"c destroyed at a", [c](HWND h) { return Name(h) == "a" ? (DestroyWindow(c), TRUE) : TRUE; }, TRUE,
+       {"a", "b", "b1", "b2"}},
+      {"a sibling made at a",
+       [this, page](HWND h) { return Name(h) == "a" ? (MakeWindow("d", page), TRUE) : TRUE; },
+       TRUE,
+       {"a", "b", "b1", "b2"}},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.name);
+    Run run{{}, k.step};
+    EXPECT_EQ(EnumChildWindows(page, record, reinterpret_cast<LPARAM>(&run)), k.result);
+    EXPECT_EQ(run.seen, k.seen);
+  }
+  EXPECT_TRUE(IsWindow(a));
+  EXPECT_FALSE(IsWindow(c));
+}
+
+// A window's children are enumerated whole while another thread adds,
+// reorders and destroys children of its own in the same list: this
+// thread's children come in their order, and every other window handed
+// over is one of that thread's.
+TEST_F(Windows, ChildEnumerationHoldsWhileAnotherThreadChangesTheList) {
+  HWND page = MakeWindow("page");
+  std::vector<HWND> mine;
+  for (int i = 0; i < 40; ++i) mine.push_back(MakeWindow("mine", page));
+  std::atomic<bool> done{false};
+  std::mutex m;
+  std::vector<HWND> theirs;
+  std::thread worker([&] {
+    for (int round = 0; round < 2000; ++round) {
+      std::vector<HWND> made;
+      for (int i = 0; i < 8; ++i) {
+        made.push_back(CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, page, nullptr, nullptr, nullptr));
+        std::lock_guard<std::mutex> lock(m);
+        theirs.push_back(made.back());
+      }
+      for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+      for (HWND h : made) DestroyWindow(h);
+    }
+    done = true;
+  });
+  const WNDENUMPROC collect = [](HWND h, LPARAM param) -> BOOL {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(h);
+    return TRUE;
+  };
+  int wrong = 0;
+  std::vector<HWND> others;
+  while (!done) {
+    std::vector<HWND> seen;
+    EnumChildWindows(page, collect, reinterpret_cast<LPARAM>(&seen));
+    std::vector<HWND> ours;
+    for (HWND h : seen) {
+      if (std::find(mine.begin(), mine.end(), h) != mine.end()) ours.push_back(h);
+      else if (others.size() < 100000) others.push_back(h);
+    }
+    if (ours != mine) ++wrong;
+  }
+  worker.join();
+  EXPECT_EQ(wrong, 0);
+  std::lock_guard<std::mutex> lock(m);
+  for (HWND h : others) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+}
+
 TEST_F(Windows, DestroyOrderAndOwnedWindows) {
   HWND top = MakeWindow("top");
   HWND child = MakeWindow("child", top);

@@ -392,13 +392,24 @@ struct Checker {
     // A borrowing node reads data of an ordinary node of its own kind (the
     // first node checked with that data decides the kind). The node list has
     // passed, so the data each ordinary node owns is gathered by a second
-    // walk, made only for an image with borrowing nodes.
+    // walk, made only for an image with borrowing nodes. Most ordinary nodes
+    // own data no borrowing node reads: a bit map of the data read (one bit
+    // per byte) picks the few whose kind goes into the table, which spares
+    // an insert at a scattered slot for every other node.
     if (!borrowed.empty()) {
+      std::vector<std::uint64_t> readWords(ByteClaims::Words(size));
+      ByteClaims read;
+      read.Place(readWords.data());
+      for (auto [data, kind] : borrowed) {
+        // No ordinary node owns data outside the image.
+        if (data >= size) return void(ok = false);
+        read.Set(data);
+      }
       // The row lists are all followed by now: the table serves again.
       OffsetTable& checkedAs = ThreadOffsets();
       for (n = U64(kImgFirstNode); n != 0; n = U64(n + kNodeNext)) {
         const std::uint64_t data = U64(n + kNodeData);
-        if (data == 0 || ImgRead<std::int16_t>(base, n + kNodeVariant) != 0) continue;
+        if (data == 0 || ImgRead<std::int16_t>(base, n + kNodeVariant) != 0 || !read.Has(data)) continue;
         bool fresh = false;
         checkedAs.Insert(data, ImgRead<std::uint16_t>(base, n + kNodeKind) & 0xCFFF, fresh);
       }

@@ -36,6 +36,8 @@ void detail::KeepOpenStatus(FileObject& f, const struct stat& st) {
   f.keptLastWrite = FileTimeFromTimespec(st.st_mtim);
 }
 
+std::uint64_t detail::FileStatusScopeNumber() { return t_scope.number; }
+
 bool detail::KeptStatusServes(const FileObject& f) { return f.statusScope != 0 && f.statusScope == t_scope.number; }
 
 }  // namespace plat

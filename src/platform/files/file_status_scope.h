@@ -12,6 +12,12 @@
 // the outermost scope of the thread ends no kept status serves again: a later
 // call sees every change made meanwhile.
 //
+// Such an open through the path cache also reads the cache's change notices
+// (path_cache.h). The opens of one scope that follow each other with no
+// other use of the path cache between them (by any thread: every path
+// mapping, and so every change made through the file calls, uses it) read
+// them once: the later ones answer from the first one's look.
+//
 // What a scope is for: a few questions about files opened together, asked
 // one right after the other with no wait in between. A writer that changes
 // one of those files during the stretch races with the questions either way:

@@ -80,6 +80,9 @@ struct State {
   // value know nothing of that kind happened between them.
   std::uint64_t epoch = 1;
   std::size_t kept = 0;  // entries holding a descriptor
+  // The file status scope (file_status_scope.h) of the open that made the
+  // process's last use of the cache, or 0 when that use was no such open.
+  std::uint64_t lookScope = 0;
 };
 
 // A child of fork starts with a cache of its own (fork_fresh.h).
@@ -136,6 +139,7 @@ void StopNotices(State& s) {
 }
 
 void ResetLocked(State& s) {
+  s.lookScope = 0;
   StopNotices(s);
   ClearEntries(s);
   s.notifyFailed = false;
@@ -389,6 +393,7 @@ bool PathCacheFind(const std::u16string& key, std::string& host, PathQuery& q, s
   // The check runs under the lock so the root descriptor cannot be closed
   // (and its number reused) by a machine switch meanwhile.
   std::lock_guard<std::mutex> lock(s.mu);
+  s.lookScope = 0;
   TakeNotices(s);
   epoch = s.epoch;
   auto it = s.entries.find(key);
@@ -438,7 +443,17 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
   if (!g_enabled || !g_haveOpenat2) return -1;
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
-  TakeNotices(s);
+  // Within a file status scope, the opens of a stretch that waits for
+  // nothing answer from the first one's look at the notices, as long as no
+  // other use of the cache came between them: any lookup, store or reset by
+  // any thread forgets the look, and every path mapping (so every change
+  // made through the file calls, by any thread) begins with a lookup. The
+  // end of the outermost scope makes the next open look again. A name
+  // changed meanwhile by another process races with the stretch either way:
+  // the open itself still finds the object the host path names now.
+  const std::uint64_t scope = FileStatusScopeNumber();
+  if (scope == 0 || s.lookScope != scope) TakeNotices(s);
+  s.lookScope = scope;
   auto it = s.entries.find(key);
   if (it == s.entries.end()) return -1;
   if (it->second.missing) {
@@ -461,6 +476,7 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
   if (host.size() <= root.size() + 1 || host.compare(0, root.size(), root) != 0 || host[root.size()] != '/') return;
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
+  s.lookScope = 0;
   // A resolution that began before a switch of machines is not stored: it
   // would make the old folder the cache's root again. The switch sets the
   // new root before it empties the cache, so this check cannot miss it.
@@ -497,6 +513,7 @@ void PathCacheStoreMissing(const std::u16string& key, const std::string& root, c
     return;
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
+  s.lookScope = 0;
   // As for an existing object: never for a machine switched meanwhile.
   if (root != MachineRoot() || !UseRoot(s, root)) return;
   // The watches come first; then the deepest folder must still be there

@@ -66,8 +66,14 @@ bool PathCacheFind(const std::u16string& key, std::string& host, PathQuery& q, s
 // fails (the caller then maps the path in full). st receives the status.
 // missingError, when given, receives the error of a path cached as missing
 // (as PathQuery::missingError; else 0): the caller may answer with it.
+// Within a file status scope, an open right after one of the same scope
+// (no other use of the cache between them) answers from that open's look at
+// the change notices instead of reading them again.
 int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struct stat& st,
                   std::uint32_t* missingError = nullptr);
+// The number of the calling thread's outermost file status scope
+// (file_status_scope.h), 0 outside any.
+std::uint64_t FileStatusScopeNumber();
 // Remembers the host path of an existing object under a machine root.
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host);
 // Remembers the host path a full resolution gave for a missing object, whose

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -199,6 +200,111 @@ TEST_F(FileStatusScopeTest, OnlyTheScopeOfTheOpenAnswersFromItsStatus) {
     ASSERT_EQ(after.size, before_.size + 4);
     EXPECT_EQ(answer.size, c.sizeAsOfOpen ? before_.size : after.size);
     EXPECT_EQ(answer.lastWrite, c.timeAsOfOpen ? before_.lastWrite : after.lastWrite);
+  }
+}
+
+// Opens through the path cache also read its change notices, once per
+// stretch of opens within one scope. Each case opens the file, then a file
+// on a path the cache knows as missing is made, and that path is opened:
+// a file made through the file calls (by any thread of this process) is
+// found by the next open, within the scope or not; one made by another
+// process is found by the next open outside the scope of the first, and in
+// any case by an open after that scope. The open within the scope may
+// answer either way then: the change raced with the stretch.
+TEST_F(FileStatusScopeTest, AFileMadeAfterAnOpenIsFoundOnceTheProcessKnowsOfIt) {
+  constexpr const char16_t* kLater = u"C:\\later.bin";
+  const std::string later = machine_.Host(kLater);
+  auto makeOutside = [&] {
+    const int fd = open(later.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "new", 3), 3);
+    close(fd);
+  };
+  auto openFirst = [] {
+    HANDLE h = Open(kPath, GENERIC_READ, OPEN_EXISTING);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+  };
+  auto found = [&] {
+    HANDLE h = Open(kLater, GENERIC_READ, OPEN_EXISTING);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  };
+  enum class Then : std::uint8_t { kFound, kEither };
+  struct Case {
+    const char* name;
+    std::function<bool()> run;  // whether the open after the change found the file
+    Then then;
+  } cases[] = {
+      {"no scope",
+       [&] {
+         openFirst();
+         makeOutside();
+         return found();
+       },
+       Then::kFound},
+      {"made by another process within the scope",
+       [&] {
+         plat::FileStatusScope scope;
+         openFirst();
+         makeOutside();
+         return found();
+       },
+       Then::kEither},
+      {"opened in a later scope",
+       [&] {
+         {
+           plat::FileStatusScope scope;
+           openFirst();
+           makeOutside();
+         }
+         plat::FileStatusScope scope;
+         return found();
+       },
+       Then::kFound},
+      {"opened by another thread in its own scope",
+       [&] {
+         plat::FileStatusScope scope;
+         openFirst();
+         makeOutside();
+         bool f = false;
+         std::thread([&] {
+           plat::FileStatusScope own;
+           f = found();
+         }).join();
+         return f;
+       },
+       Then::kFound},
+      {"made through the file calls within the scope",
+       [&] {
+         plat::FileStatusScope scope;
+         openFirst();
+         EXPECT_TRUE(Put(kLater, "new"));
+         return found();
+       },
+       Then::kFound},
+      {"made through the file calls by another thread",
+       [&] {
+         plat::FileStatusScope scope;
+         openFirst();
+         std::thread([&] { EXPECT_TRUE(Put(kLater, "new")); }).join();
+         return found();
+       },
+       Then::kFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(later.c_str());
+    // Twice: the full mapping finds the path missing and the cache keeps it
+    // so; the second open answers from the cache.
+    ASSERT_FALSE(found());
+    ASSERT_FALSE(found());
+    const bool inStretch = c.run();
+    if (c.then == Then::kFound) {
+      EXPECT_TRUE(inStretch);
+    }
+    EXPECT_TRUE(found());
   }
 }
 

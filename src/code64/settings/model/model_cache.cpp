@@ -99,7 +99,9 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   if (!MdlMakeCacheFileName(name, path)) return nullptr;
   // Both files are asked their time and size right after they are opened,
   // waiting for nothing in between, and neither is changed here: the status
-  // each open read answers (file_status_scope.h) until the call returns.
+  // each open read answers (file_status_scope.h) until the call returns, and
+  // the second open answers from the first one's look at the path cache's
+  // change notices.
   plat::FileStatusScope oneLook;
   FileHandle cache(OpenForRead(name));
   if (!cache.ok()) return nullptr;

@@ -392,13 +392,21 @@ struct Checker {
     // A borrowing node reads data of an ordinary node of its own kind (the
     // first node checked with that data decides the kind). The node list has
     // passed, so the data each ordinary node owns is gathered by a second
-    // walk, made only for an image with borrowing nodes.
+    // walk, made only for an image with borrowing nodes. Most ordinary nodes
+    // own data no borrowing node reads: a filter of 4096 bits, one set for
+    // each datum read, lets through the few whose kind goes into the table
+    // (a node let through by a shared bit only adds an entry), which spares
+    // an insert at a scattered slot for every other node.
     if (!borrowed.empty()) {
+      std::uint64_t filter[64] = {};
+      auto bit = [](std::uint64_t data) { return static_cast<unsigned>((data * 0x9E3779B97F4A7C15ull) >> 52); };
+      for (auto [data, kind] : borrowed) filter[bit(data) / 64] |= std::uint64_t{1} << (bit(data) % 64);
       // The row lists are all followed by now: the table serves again.
       OffsetTable& checkedAs = ThreadOffsets();
       for (n = U64(kImgFirstNode); n != 0; n = U64(n + kNodeNext)) {
         const std::uint64_t data = U64(n + kNodeData);
         if (data == 0 || ImgRead<std::int16_t>(base, n + kNodeVariant) != 0) continue;
+        if (((filter[bit(data) / 64] >> (bit(data) % 64)) & 1) == 0) continue;
         bool fresh = false;
         checkedAs.Insert(data, ImgRead<std::uint16_t>(base, n + kNodeKind) & 0xCFFF, fresh);
       }

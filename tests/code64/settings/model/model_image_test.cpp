@@ -439,6 +439,8 @@ TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
       {"the variant is of another kind", variant + kNodeKind, std::uint64_t{good.Get<std::uint16_t>(variant + kNodeKind)} ^ 3u, 2,
        false},
       {"the variant reads inside the choices", variant + kNodeData, data + 8, 8, false},
+      {"the variant reads past the image's end", variant + kNodeData, (good.size + 64) & ~std::uint64_t{7}, 8, false},
+      {"the variant reads far outside the image", variant + kNodeData, std::uint64_t{1} << 40, 8, false},
   };
   for (const Case& c : cases) {
     FlatImage img = good;

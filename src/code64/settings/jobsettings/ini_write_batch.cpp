@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
 #include "platform/lasterror.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_scope.h"
 
 namespace {
 
@@ -158,6 +160,10 @@ int IniWriteBatch::FlushSection(const Section& section) {
   const bool named = kvdl_text::PutText(name, kIniSectionChars + 1, section.name);
   if (named && IniIsDrivePath(path_)) {
     IniSanitizeSectionName(name);
+    // The caller holds the lock every writer of the file takes, so the
+    // section is read and its write checked against one look at the file
+    // (profile_scope.h); a write that changes the file ends the scope's look.
+    std::optional<plat::ProfileReadScope> oneLook(std::in_place);
     const SectionText read = ReadSection(name, path_);
     bool plain = true;
     for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
@@ -175,6 +181,7 @@ int IniWriteBatch::FlushSection(const Section& section) {
     }
     const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
     const DWORD error = GetLastError();
+    oneLook.reset();
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
     if (written) return 1;
     // A file whose folder is missing refuses every key alike.

@@ -19,6 +19,8 @@ class IniWriteBatch {
   // Writes every section gathered: 1 when each key was written. A section
   // that cannot be written whole (a name or value the file refuses) is
   // written key by key, so that one refused value keeps no other key out.
+  // The caller holds the lock every writer of the file takes (the driver
+  // mutex): each section is read and written back under one look at the file.
   int Flush();
 
  private:

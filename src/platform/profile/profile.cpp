@@ -423,6 +423,14 @@ std::shared_ptr<const IniDocument> TrustedFile(LPCWSTR file, std::string& host, 
   return Trusted(host, CacheStamp(seen));
 }
 
+// The parse the thread's open read scope took of a profile file name
+// (profile_scope.h); null outside a scope or once a change has been seen.
+std::shared_ptr<const IniDocument> ScopedFile(LPCWSTR file) {
+  thread_local std::u16string name;
+  ProfilePath(file, name);
+  return ScopedParse(name);
+}
+
 // Whether a file can hold the texts as they are: always when it is UTF-16.
 bool AllCarried(const IniDocument& doc, const std::vector<std::u16string_view>& texts) {
   const UINT cp = GetACP();
@@ -442,10 +450,14 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
   std::string host;
   bool mapped = false;
   // A write that would leave the file as it is takes no lock: when the
-  // file's stamp vouches for the cached parse and that already holds what
-  // the write would leave, the write is done as of that look (a writer
-  // replaces the file whole, so the look sees one whole file). Anything
-  // else, a racy or unknown stamp included, goes the locked way.
+  // thread's read scope has looked at the file, or the file's stamp vouches
+  // for the cached parse, and that parse already holds what the write would
+  // leave, the write is done as of that look (a writer replaces the file
+  // whole, so the look sees one whole file). Anything else, a racy or
+  // unknown stamp included, goes the locked way.
+  if (std::shared_ptr<const IniDocument> held = ScopedFile(file)) {
+    if (AllCarried(*held, texts) && holds(*held)) return TRUE;
+  }
   if (std::shared_ptr<const IniDocument> known = TrustedFile(file, host, mapped)) {
     if (AllCarried(*known, texts) && holds(*known)) return TRUE;
   }
@@ -836,13 +848,16 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // A list giving the section's lines as they stand, over a file whose stamp
-  // vouches for the parse the cache holds, is done as the look below would
-  // find it done, without the list being split first.
+  // A list giving the section's lines as they stand, in the parse the
+  // thread's read scope took or over a file whose stamp vouches for the
+  // parse the cache holds, is done as the look below would find it done,
+  // without the list being split first.
   if (lines && IsPrintable(name)) {
     std::string host;
     bool mapped = false;
-    if (std::shared_ptr<const IniDocument> known = TrustedFile(file, host, mapped)) {
+    std::shared_ptr<const IniDocument> known = ScopedFile(file);
+    if (!known) known = TrustedFile(file, host, mapped);
+    if (known) {
       const IniSection* sec = known->Find(name);
       if (sec != nullptr && ListGivesLines(lines, sec->lines)) return TRUE;
     }

@@ -13,11 +13,11 @@
 // for its stamp to tell (within the file system's clock tick) is read again,
 // its parse reused while the bytes are the same, unless this process wrote
 // it and a watch on the file shows nobody has touched it since
-// (written_files.h). A read scope (profile_scope.h) lets a stretch of reads
-// take each file's state once. Every write rewrites the file
-// through a temporary file and a rename, under a lock of its folder shared by
-// all processes, so a crash leaves the file whole and concurrent writers keep
-// each other's keys.
+// (written_files.h). A read scope (profile_scope.h) lets a stretch of reads,
+// and the writes among them that change nothing, take each file's state
+// once. Every write rewrites the file through a temporary file and a rename,
+// under a lock of its folder shared by all processes, so a crash leaves the
+// file whole and concurrent writers keep each other's keys.
 //
 // A file name without a folder names a file in the Windows folder.
 //

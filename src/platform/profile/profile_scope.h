@@ -8,7 +8,10 @@
 // (platform/sync/read_scope.h). A change of the profile files this process
 // learns of is a write through the profile calls by any of its threads, a
 // read by any of its threads that found a file changed, or a flush
-// (WritePrivateProfileStringW with three nulls) of any file.
+// (WritePrivateProfileStringW with three nulls) of any file. A write on the
+// thread within the scope that would leave a file as the scope's look found
+// it is done as of that look, as the scope's reads answer from it; any other
+// write looks at the file again.
 //
 // What a scope is for here: many reads of one file made while holding a lock
 // that every writer following the caller's rules takes to change the file.

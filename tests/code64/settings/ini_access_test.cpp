@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/jobsettings/ini_write_batch.h"
 #include "platform/files/files.h"
 #include "platform/profile/profile.h"
+#include "platform/text/text.h"
 #include "paths_fixture.h"
 
 namespace kvdltest {
@@ -271,6 +273,44 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     machine_.WriteFile(kFile, c.before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
+    EXPECT_EQ(batch.Flush(), 1);
+    EXPECT_EQ(ReadBack(), c.after);
+  }
+}
+
+// A key given again, in any case, keeps the place it was first given and
+// the name it was first given in, and takes the last value: the section gets
+// one line for it, however many keys come between (the many-key cases give
+// more keys than the batch first makes room for).
+TEST_F(IniAccessTest, WriteBatchKeepsOneLineForAKeyGivenAgain) {
+  auto many = [](int count, const char16_t* again) {
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    for (int i = 0; i < count; ++i) keys.emplace_back(u"key" + plat::Widen(std::to_string(i)), u"1");
+    for (int i = 0; i < count; ++i) keys.emplace_back(again + plat::Widen(std::to_string(i)), u"2");
+    return keys;
+  };
+  auto lines = [](int count) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + "=2\r\n";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the same key in another case", {{u"a", u"1"}, {u"b", u"2"}, {u"A", u"3"}}, "[S]\r\na=3\r\nb=2\r\n"},
+      {"the same key thrice", {{u"k", u"1"}, {u"k", u"2"}, {u"K", u"3"}}, "[S]\r\nk=3\r\n"},
+      {"keys differing only in length", {{u"ab", u"1"}, {u"a", u"2"}, {u"AB", u"3"}}, "[S]\r\nab=3\r\na=2\r\n"},
+      {"many keys given again as they were", many(150, u"key"), lines(150)},
+      {"many keys given again in upper case", many(150, u"KEY"), lines(150)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.WriteFile(kFile, "[S]\r\n");
     IniWriteBatch batch(kFile);
     for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
     EXPECT_EQ(batch.Flush(), 1);

@@ -817,6 +817,72 @@ TEST_F(ProfileTest, ReadScopesTakeAFilesStateOnceUntilAChangeIsSeen) {
   EXPECT_EQ(got[0], u'2');
 }
 
+// A write within a read scope that would leave the file as the scope's look
+// found it is done as of that look; once this process has changed the file,
+// learnt of a change or flushed, or the value differs from the look's, the
+// write looks at the file again and writes it. Both the key and the section
+// write keep these rules.
+TEST_F(ProfileTest, WritesWithinAReadScopeAnswerFromItsLookUntilAChangeIsSeen) {
+  const std::string before = "[s]\r\nk=1\r\n", theirs = "[s]\r\nk=2\r\n";
+  struct WriteKind {
+    const char* name;
+    std::function<BOOL(const char16_t* value)> put;
+  } writes[] = {
+      {"key write", [](const char16_t* v) { return WritePrivateProfileStringW(u"s", u"k", v, kIni); }},
+      {"section write",
+       [](const char16_t* v) {
+         const std::u16string list = u"k=" + std::u16string(v) + std::u16string(2, u'\0');
+         return WritePrivateProfileSectionW(u"s", list.c_str(), kIni);
+       }},
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> between;  // after the scope's look, before the write
+    const char16_t* value;           // what the write writes
+    std::string inScope;             // the file once the write is done
+  } cases[] = {
+      {"another writer changed the file after the look", [&] { WriteInPlace(Host(), theirs); }, u"1", theirs},
+      {"this process wrote another value since",
+       [] { ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"2", kIni)); }, u"1", before},
+      {"flushed after another writer changed the file",
+       [&] {
+         WriteInPlace(Host(), theirs);
+         EXPECT_FALSE(WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni));
+       },
+       u"1", before},
+      {"another thread read another writer's change",
+       [&] {
+         WriteInPlace(Host(), theirs);
+         std::thread([] {
+           WCHAR got[8];
+           EXPECT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", got, 8, kIni), 1u);
+         }).join();
+       },
+       u"1", before},
+      {"a value the look does not hold", [] {}, u"3", "[s]\r\nk=3\r\n"},
+  };
+  for (const WriteKind& w : writes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ": " + c.name);
+      Write(before);
+      // The file is known before the scope: a look that finds a file changed
+      // is a change seen, which the scope holds nothing across.
+      WCHAR got[8];
+      ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", got, 8, kIni), 1u);
+      {
+        plat::ProfileReadScope scope;
+        ASSERT_EQ(GetPrivateProfileStringW(u"s", u"k", u"", got, 8, kIni), 1u);
+        c.between();
+        EXPECT_TRUE(w.put(c.value));
+        EXPECT_EQ(ReadBytes(Host()), c.inScope);
+      }
+      // Outside the scope the write looks at the file again.
+      EXPECT_TRUE(w.put(c.value));
+      EXPECT_EQ(ReadBytes(Host()), "[s]\r\nk=" + plat::Narrow(c.value) + "\r\n");
+    }
+  }
+}
+
 // Several processes writing different keys of one file lose none of them.
 TEST_F(ProfileTest, ConcurrentWritersFromSeveralProcesses) {
   constexpr int kProcesses = 3, kKeys = 25;

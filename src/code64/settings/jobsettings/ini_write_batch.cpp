@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
 #include "platform/lasterror.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_scope.h"
 
 namespace {
 
@@ -48,6 +50,22 @@ SectionText ReadSection(const WCHAR* section, const WCHAR* path) {
   }
   return read;
 }
+
+// A key's hash up to ASCII case, as EqualI compares keys: keys it takes for
+// one hash alike.
+std::uint64_t FoldedHash(std::u16string_view key) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char16_t c : key) {
+    h ^= kvdl_text::FoldAscii(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Slots a section's key index starts with (room for half as many keys
+// before it grows), and the keys a section makes room for at once.
+constexpr std::size_t kFirstSlots = 64;
+constexpr std::size_t kFirstKeys = kFirstSlots / 2;
 
 // A key that a rewritten line gives back unchanged as its LineKey: no "="
 // and no blank at either end.
@@ -128,6 +146,32 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
   return list;
 }
 
+// The key's position among the section's keys, or the key count when none
+// matches it; slot receives the index slot that holds it or would take it.
+std::size_t IniWriteBatch::Find(const Section& section, std::u16string_view key, std::size_t& slot) {
+  const std::size_t mask = section.slots.size() - 1;
+  for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
+    const std::uint32_t held = section.slots[i];
+    if (held == 0 || kvdl_text::EqualI(section.keys[held - 1].first, key)) {
+      slot = i;
+      return held == 0 ? section.keys.size() : held - 1;
+    }
+  }
+}
+
+// Builds the index again with room for one more key (twice the slots it
+// had, at least kFirstSlots).
+void IniWriteBatch::Reindex(Section& section) {
+  std::size_t size = std::max(kFirstSlots, section.slots.size() * 2);
+  while ((section.keys.size() + 1) * 2 > size) size *= 2;
+  section.slots.assign(size, 0);
+  for (std::size_t k = 0; k < section.keys.size(); ++k) {
+    std::size_t slot = 0;
+    Find(section, section.keys[k].first, slot);
+    section.slots[slot] = static_cast<std::uint32_t>(k + 1);
+  }
+}
+
 void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
   if (section == nullptr || key == nullptr || value == nullptr) return;
   const std::u16string_view name(section);
@@ -140,16 +184,20 @@ void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* val
     }
   }
   if (target == nullptr) {
-    sections_.push_back(Section{std::u16string(name), {}});
+    sections_.push_back(Section{std::u16string(name), {}, {}});
     target = &sections_.back();
+    target->keys.reserve(kFirstKeys);
   }
+  // A key given again, in any case, keeps its place and takes the value.
   const std::u16string_view keyName(key);
-  for (auto& kv : target->keys) {
-    if (kvdl_text::EqualI(kv.first, keyName)) {
-      kv.second = value;
-      return;
-    }
+  if ((target->keys.size() + 1) * 2 > target->slots.size()) Reindex(*target);
+  std::size_t slot = 0;
+  const std::size_t at = Find(*target, keyName, slot);
+  if (at < target->keys.size()) {
+    target->keys[at].second = value;
+    return;
   }
+  target->slots[slot] = static_cast<std::uint32_t>(target->keys.size() + 1);
   target->keys.emplace_back(keyName, value);
 }
 
@@ -158,6 +206,10 @@ int IniWriteBatch::FlushSection(const Section& section) {
   const bool named = kvdl_text::PutText(name, kIniSectionChars + 1, section.name);
   if (named && IniIsDrivePath(path_)) {
     IniSanitizeSectionName(name);
+    // The caller holds the lock every writer of the file takes, so the
+    // section is read and its write checked against one look at the file
+    // (profile_scope.h); a write that changes the file ends the scope's look.
+    std::optional<plat::ProfileReadScope> oneLook(std::in_place);
     const SectionText read = ReadSection(name, path_);
     bool plain = true;
     for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
@@ -175,6 +227,7 @@ int IniWriteBatch::FlushSection(const Section& section) {
     }
     const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
     const DWORD error = GetLastError();
+    oneLook.reset();
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
     if (written) return 1;
     // A file whose folder is missing refuses every key alike.

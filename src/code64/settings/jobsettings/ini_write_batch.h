@@ -3,6 +3,8 @@
 // each would rewrite the whole file. Each key keeps its place in its section
 // and new keys follow the section's others, as single writes leave them.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,13 +21,21 @@ class IniWriteBatch {
   // Writes every section gathered: 1 when each key was written. A section
   // that cannot be written whole (a name or value the file refuses) is
   // written key by key, so that one refused value keeps no other key out.
+  // The caller holds the lock every writer of the file takes (the driver
+  // mutex): each section is read and written back under one look at the file.
   int Flush();
 
  private:
+  // A section's keys in the order first given, and an open-addressed index
+  // of them by their hash up to ASCII case: each slot 0 (empty) or a key's
+  // position + 1; at most half the slots are used.
   struct Section {
     std::u16string name;
     std::vector<std::pair<std::u16string, std::u16string>> keys;
+    std::vector<std::uint32_t> slots;
   };
+  static std::size_t Find(const Section& section, std::u16string_view key, std::size_t& slot);
+  static void Reindex(Section& section);
   int FlushSection(const Section& section);
   static void PutKeys(const Section& section, std::vector<std::u16string>& lines);
   static std::u16string MergedList(const Section& section, const std::vector<std::u16string_view>& lines);

@@ -1,10 +1,12 @@
 // The hover test of WM_NCHITTEST over the basic page's printer picture,
 // through the controls' common window procedure (the page's other windows
 // and the later controls looked at, the tray and bin tables tested), against
-// the same message to a plain static of the same size on the same page (one
-// that answers the hit test itself, SS_NOTIFY, as the picture does),
-// measured in the same run: at most 4 times the time. Both answers are
-// checked to be HTCLIENT.
+// the same message to a plain static of the same size (one that answers the
+// hit test itself, SS_NOTIFY, as the picture does), measured in the same run:
+// at most 4 times the time. Both answers are checked to be HTCLIENT. The
+// static lies over the picture on the frame, not on the page: a window of the
+// page at the point that is none of its controls takes the point from the
+// picture, which would then hand the message on without testing a tray.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,9 +34,9 @@ void BM_PictureHoverAgainstPlainStatic(benchmark::State& state) {
   HWND plain = nullptr;
   if (picture != nullptr && picture->hwnd != nullptr && GetWindowRect(picture->hwnd, &r)) {
     POINT at{r.left, r.top};
-    ScreenToClient(page->hwnd, &at);
+    ScreenToClient(frame, &at);
     plain = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, at.x, at.y, r.right - r.left,
-                            r.bottom - r.top, page->hwnd, nullptr, nullptr, nullptr);
+                            r.bottom - r.top, frame, nullptr, nullptr, nullptr);
   }
   if (!kvdlbench::Check(state, plain != nullptr, "the basic page's printer picture could not be made")) {
     if (frame != nullptr) DestroyWindow(frame);

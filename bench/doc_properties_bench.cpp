@@ -61,7 +61,17 @@ void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
       CtxOpen(dll.printer, dll.printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi));
   if (!kvdlbench::Check(state, ctx != nullptr, "no context of P")) return;
   // The first call set the printer up under its name and parked its
-  // context; the files it wrote settle before the timing starts.
+  // context, which the merge's open has just taken: a second call parks one
+  // again for the timed calls. The files they wrote settle before the timing
+  // starts.
+  Dm(out)->dmCopies = 0;
+  if (!kvdlbench::Check(state,
+                        DocumentPropertiesW(nullptr, dll.printer, nullptr, Dm(out), Dm(in), kMode) == IDOK &&
+                            Dm(out)->dmCopies == 3,
+                        "the call that parks the context failed")) {
+    CtxClose(ctx);
+    return;
+  }
   kvdlbench::LetWritesSettle();
 
   double callSeconds = 0, mergeSeconds = 0;

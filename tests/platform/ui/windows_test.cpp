@@ -17,6 +17,50 @@ using Strings = std::vector<std::string>;
 
 class Windows : public UiTest {};
 
+// Another thread that keeps making children of a window, raising them to the
+// top of its list (and lowering them to the bottom, if asked) and destroying
+// them, round after round; it remembers every child it made.
+class ChildChurn {
+ public:
+  ChildChurn(HWND parent, const WCHAR* windowClass, int perRound, bool toBottom)
+      : worker_([this, parent, windowClass, perRound, toBottom] {
+          for (int round = 0; round < 2000; ++round) {
+            std::vector<HWND> made;
+            for (int i = 0; i < perRound; ++i) {
+              made.push_back(
+                  CreateWindowExW(0, windowClass, nullptr, WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr));
+              std::lock_guard<std::mutex> lock(m_);
+              made_.push_back(made.back());
+            }
+            for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            if (toBottom) {
+              for (HWND h : made) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            }
+            for (HWND h : made) DestroyWindow(h);
+          }
+          done_ = true;
+        }) {}
+  ~ChildChurn() { Join(); }
+  ChildChurn(const ChildChurn&) = delete;
+  ChildChurn& operator=(const ChildChurn&) = delete;
+
+  bool Running() const { return !done_; }
+  void Join() {
+    if (worker_.joinable()) worker_.join();
+  }
+  // Whether the thread made the window.
+  bool Made(HWND h) {
+    std::lock_guard<std::mutex> lock(m_);
+    return std::find(made_.begin(), made_.end(), h) != made_.end();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::mutex m_;
+  std::vector<HWND> made_;
+  std::thread worker_;  // last: it starts once the members above exist
+};
+
 TEST_F(Windows, HandlesAreNeverReused) {
   HWND a = MakeWindow("a");
   ASSERT_TRUE(IsWindow(a));
@@ -420,26 +464,10 @@ TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
   HWND page = MakeWindow("page");
   std::vector<HWND> mine;
   for (int i = 0; i < 5; ++i) mine.push_back(MakeWindow("mine", page));
-  std::atomic<bool> done{false};
-  std::mutex m;
-  std::vector<HWND> theirs;
-  std::thread worker([&] {
-    for (int round = 0; round < 2000; ++round) {
-      std::vector<HWND> made;
-      for (int i = 0; i < 4; ++i) {
-        made.push_back(CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, page, nullptr, nullptr, nullptr));
-        std::lock_guard<std::mutex> lock(m);
-        theirs.push_back(made.back());
-      }
-      for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      for (HWND h : made) SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      for (HWND h : made) DestroyWindow(h);
-    }
-    done = true;
-  });
+  ChildChurn theirs(page, kRecordClass, 4, true);
   std::vector<HWND> lastSteps, tops;
   int wrong = 0, topsOfMine = 0;
-  while (!done) {
+  while (theirs.Running()) {
     for (std::size_t i = 0; i + 1 < mine.size(); ++i)
       if (GetWindow(mine[i], GW_HWNDNEXT) != mine[i + 1]) ++wrong;
     if (HWND after = GetWindow(mine.back(), GW_HWNDNEXT); after != nullptr && lastSteps.size() < 100000)
@@ -448,10 +476,10 @@ TEST_F(Windows, SiblingStepsHoldWhileAnotherThreadChangesTheList) {
     if (top == mine.front()) ++topsOfMine;
     else if (tops.size() < 100000) tops.push_back(top);
   }
-  worker.join();
+  theirs.Join();
   EXPECT_EQ(wrong, 0);
-  for (HWND h : lastSteps) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
-  for (HWND h : tops) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+  for (HWND h : lastSteps) EXPECT_TRUE(theirs.Made(h));
+  for (HWND h : tops) EXPECT_TRUE(theirs.Made(h));
   EXPECT_EQ(GetWindow(mine.back(), GW_HWNDNEXT), nullptr);
   EXPECT_EQ(GetWindow(page, GW_CHILD), mine.front());
   EXPECT_EQ(GetTopWindow(page), mine.front());
@@ -510,29 +538,14 @@ TEST_F(Windows, ChildEnumerationHoldsWhileAnotherThreadChangesTheList) {
   HWND page = MakeWindow("page");
   std::vector<HWND> mine;
   for (int i = 0; i < 40; ++i) mine.push_back(MakeWindow("mine", page));
-  std::atomic<bool> done{false};
-  std::mutex m;
-  std::vector<HWND> theirs;
-  std::thread worker([&] {
-    for (int round = 0; round < 2000; ++round) {
-      std::vector<HWND> made;
-      for (int i = 0; i < 8; ++i) {
-        made.push_back(CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, page, nullptr, nullptr, nullptr));
-        std::lock_guard<std::mutex> lock(m);
-        theirs.push_back(made.back());
-      }
-      for (HWND h : made) SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-      for (HWND h : made) DestroyWindow(h);
-    }
-    done = true;
-  });
+  ChildChurn theirs(page, kRecordClass, 8, false);
   const WNDENUMPROC collect = [](HWND h, LPARAM param) -> BOOL {
     reinterpret_cast<std::vector<HWND>*>(param)->push_back(h);
     return TRUE;
   };
   int wrong = 0;
   std::vector<HWND> others;
-  while (!done) {
+  while (theirs.Running()) {
     std::vector<HWND> seen;
     EnumChildWindows(page, collect, reinterpret_cast<LPARAM>(&seen));
     std::vector<HWND> ours;
@@ -542,10 +555,9 @@ TEST_F(Windows, ChildEnumerationHoldsWhileAnotherThreadChangesTheList) {
     }
     if (ours != mine) ++wrong;
   }
-  worker.join();
+  theirs.Join();
   EXPECT_EQ(wrong, 0);
-  std::lock_guard<std::mutex> lock(m);
-  for (HWND h : others) EXPECT_NE(std::find(theirs.begin(), theirs.end(), h), theirs.end());
+  for (HWND h : others) EXPECT_TRUE(theirs.Made(h));
 }
 
 TEST_F(Windows, DestroyOrderAndOwnedWindows) {

@@ -359,7 +359,14 @@ extern "C" HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   POINT s = pt;
   ClientToScreen(parent, &s);
   if (!Contains(ClientScreenRect(*p), s)) return nullptr;
-  for (HWND c : std::vector<HWND>(p->children))
+  // Any thread may add a child to any window, so the list is copied under
+  // the lock.
+  std::vector<HWND> children;
+  {
+    Guard g(Lock());
+    if (const Window* locked = PeekLocked(parent)) children = locked->children;
+  }
+  for (HWND c : children)
     if (auto w = FindQuiet(c); w && Contains(ScreenRect(*w), s)) return c;
   return parent;
 }

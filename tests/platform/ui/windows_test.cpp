@@ -560,6 +560,22 @@ TEST_F(Windows, ChildEnumerationHoldsWhileAnotherThreadChangesTheList) {
   for (HWND h : others) EXPECT_TRUE(theirs.Made(h));
 }
 
+// The child at a point is found while another thread adds, raises and
+// destroys small children of its own in the same list, none of them at the
+// point: the answer is always this thread's top child there.
+TEST_F(Windows, ChildAtAPointHoldsWhileAnotherThreadChangesTheList) {
+  HWND page = MakeWindow("page");
+  std::vector<HWND> mine;
+  for (int i = 0; i < 40; ++i) mine.push_back(MakeWindow("mine", page));
+  ChildChurn theirs(page, kRecordClass, 8, false);
+  int wrong = 0;
+  while (theirs.Running()) {
+    if (ChildWindowFromPoint(page, POINT{50, 30}) != mine.front()) ++wrong;
+  }
+  theirs.Join();
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Windows, DestroyOrderAndOwnedWindows) {
   HWND top = MakeWindow("top");
   HWND child = MakeWindow("child", top);

@@ -426,6 +426,8 @@ std::shared_ptr<const IniDocument> TrustedFile(LPCWSTR file, std::string& host, 
 // The parse the thread's open read scope took of a profile file name
 // (profile_scope.h); null outside a scope or once a change has been seen.
 std::shared_ptr<const IniDocument> ScopedFile(LPCWSTR file) {
+  // Every write asks: without a look held, the file's path is not made.
+  if (!t_readScope.HoldsAny()) return nullptr;
   thread_local std::u16string name;
   ProfilePath(file, name);
   return ScopedParse(name);

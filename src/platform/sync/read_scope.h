@@ -72,6 +72,8 @@ class ScopedLooks {
     depth_ = depth;
   }
 
+  // Whether the thread holds any look (never outside a scope).
+  bool HoldsAny() const { return count_ != 0; }
   // The value a look at key found, while a scope is open and neither a
   // change nor a switch of the folder came since; null otherwise.
   const Value* Find(const Key& key, std::uint64_t changesNow, std::uint64_t rootGeneration) const {

@@ -2,6 +2,9 @@
 // value cycle of picture clicks and the step of the repeat buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/item_context.h"
@@ -80,6 +83,55 @@ TEST(PicHitTest, MirroredPointsMissEveryShippedRow) {
   EXPECT_NE(PicHitTest(c.get(), nullptr, POINT{-11, 4}, mirrored), nullptr);
   EXPECT_EQ(PicHitTest(c.get(), nullptr, POINT{-10, 0}, mirrored), nullptr);
   EXPECT_EQ(PicHitTest(c.get(), nullptr, POINT{-21, 0}, mirrored), nullptr);
+}
+
+// Without a rectangle to give, the hit test passes by the rows that no set
+// of their offsets brings over the point; it answers the row the full test
+// answers, at every point, whatever the offsets' items hold: the shipped
+// tables (downward and upward offsets) and a table of the caller's own with
+// offsets on both axes, several on one row and a mirrored row.
+TEST(PicHitTest, RowsPassedByUnreadAnswerAsTheFullTest) {
+  static constexpr HitOffsetRow kMoves[] = {{10018, 6, 0}, {10023, -7, 3}, {10020, 0, -5}, {0, 0, 0}};
+  static constexpr HitOffsetRow kMirroredMoves[] = {{10014, -4, 2}, {10018, 3, 0}, {0, 0, 0}};
+  static constexpr HitOffsetRow kNone[] = {{0, 0, 0}};
+  const PictureHitRow own[] = {{kPictureModelId, {10, 10, 20, 20}, 0, 7, 0, 0, kMoves},
+                               {kPictureModelId, {-10, 0, -20, 8}, 0, 8, 0, 0, kMirroredMoves},
+                               {kPictureModelId, {12, 4, 14, 30}, 10023, 9, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 0, 0}, 0, 0, 0, 0, kNone}};
+  struct Table {
+    const char* name;
+    const PictureHitRow* rows;
+    int left, top, right, bottom;  // the points tried
+  };
+  const Table tables[] = {{"trays", UiGetTrayHitTable(kPictureModelId), 30, 0, 170, 112},
+                          {"bins", UiGetOutputHitTable(kPictureModelId), 30, 0, 170, 112},
+                          {"own", own, -40, -10, 40, 40}};
+  const std::uint16_t items[] = {10018, 10023, 10020, 10014, 10058, 10074, 10064};
+  // Each item alone, none, and a few together.
+  const std::vector<std::vector<std::uint16_t>> settings = {
+      {}, {10018}, {10023}, {10020}, {10014}, {10018, 10023, 10020, 10014}, {10058, 10018}, {10074, 10023},
+      {10064, 10014, 10020}};
+  for (const auto& on : settings) {
+    ItemContext c;
+    for (std::uint16_t item : items) {
+      const bool set = std::find(on.begin(), on.end(), item) != on.end();
+      CtxSetItemValue(c.get(), item, set ? 1 : 0);
+    }
+    for (const Table& t : tables) {
+      int differ = 0, hits = 0;
+      for (int x = t.left; x < t.right; ++x) {
+        for (int y = t.top; y < t.bottom; ++y) {
+          HitRect r{};
+          const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{x, y}, t.rows);
+          const PictureHitRow* quick = PicHitTest(c.get(), nullptr, POINT{x, y}, t.rows);
+          if (quick != full) ++differ;
+          if (full != nullptr) ++hits;
+        }
+      }
+      EXPECT_EQ(differ, 0) << t.name << " with " << on.size() << " items on";
+      EXPECT_GT(hits, 0) << t.name << " with " << on.size() << " items on";
+    }
+  }
 }
 
 class ValueStepTest : public SheetTest {

@@ -89,8 +89,8 @@ inline bool UiIsPageControlWindow(PageControlWalk* walk, HWND hwnd) {
 // array, and hold while the generation reads the same and the page still
 // has that window, array, count and every control that window; the check
 // compares them all on each look, and anything else is worked out afresh.
-// A window of the page belongs to the thread that made the page, so a kept
-// page is asked only by that thread.
+// Each thread keeps its own (the last page it asked about), so no other
+// thread writes it; windows other threads change move the generation too.
 struct PageWindows {
   std::uint64_t generation = 0;  // 0: nothing kept (the generation starts at 1)
   const PageDescriptor* page = nullptr;

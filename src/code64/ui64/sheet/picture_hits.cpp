@@ -38,7 +38,8 @@ Reach ReachOf(const PictureHitRow& row) {
 }
 bool MayHold(const Reach& reach, POINT p) {
   if (p.y < reach.top || p.y >= reach.bottom) return false;
-  return p.x >= 0 ? (reach.left <= p.x && p.x < reach.right) : (reach.mirroredLeft <= p.x && p.x < reach.mirroredRight);
+  return p.x >= 0 ? (reach.left <= p.x && p.x < reach.right)
+                  : (reach.mirroredLeft <= p.x && p.x < reach.mirroredRight);
 }
 
 std::vector<Reach> ReachesOf(const PictureHitRow* table) {

@@ -46,34 +46,34 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, JobFieldCommand, JobFieldControlHook, JobEvent},    // job type, storage, authentication
 };
 
-// The messages of a control that every row's UI hook leaves alone (answers
-// 0 and changes nothing), with the rows (bit n for row n): the hit test, as
-// no feature page acts on where the pointer is over a control, and the
-// combo box's read-only questions (count, selection, top entry, an entry's
-// text, text length and data), which the hooks neither answer nor act on:
-// each acts only on its own codes (WM_COMMAND and the hook's commands,
-// WM_DRAWITEM, the paint, focus, key and mouse messages, the init and
-// refresh codes), none of which is one of these. A list refreshed asks these
-// for each entry it holds.
+// The rows (bit n for row n) whose UI hook leaves a control's message alone
+// (answers 0 and changes nothing). Every row leaves the hit test, as no
+// feature page acts on where the pointer is over a control, and the combo
+// box's read-only questions (count, selection, top entry, an entry's text,
+// its length and its data), which a list's refresh asks for each entry it
+// holds: each hook acts only on its own codes (WM_COMMAND and the hook's
+// commands, WM_DRAWITEM, the paint, focus, key and mouse messages, the init
+// and refresh codes), none of which is one of these.
 constexpr std::uint32_t kEveryRow = (1u << kUcfModuleCount) - 1;
-constexpr struct {
-  std::uint32_t message;
-  std::uint32_t rows;
-} kMessagesLeftAlone[] = {
-    {WM_NCHITTEST, kEveryRow},    {CB_GETCOUNT, kEveryRow},     {CB_GETCURSEL, kEveryRow},
-    {CB_GETTOPINDEX, kEveryRow},  {CB_GETLBTEXT, kEveryRow},    {CB_GETLBTEXTLEN, kEveryRow},
-    {CB_GETITEMDATA, kEveryRow},
-};
 
 }  // namespace
 
 const UcfModule* UiGetModuleTable() { return kUiModules; }
 
 std::uint32_t UiRowsLeavingControlMessage(std::uint32_t message) {
-  for (const auto& m : kMessagesLeftAlone) {
-    if (m.message == message) return m.rows;
+  // Asked for every message of a control: one switch.
+  switch (message) {
+    case WM_NCHITTEST:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETTOPINDEX:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_GETITEMDATA:
+      return kEveryRow;
+    default:
+      return 0;
   }
-  return 0;
 }
 
 void UiInstallModuleTable() { UcfSetModuleTable(kUiModules, kUcfModuleCount); }

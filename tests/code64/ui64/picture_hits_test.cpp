@@ -134,6 +134,40 @@ TEST(PicHitTest, RowsPassedByUnreadAnswerAsTheFullTest) {
   }
 }
 
+// Rows in a run that share a condition item take one answer, but a row that
+// asks anything else of the context (another second item or second value
+// id, another condition item) is asked afresh: the first row whose own
+// conditions hold answers, with or without a rectangle to give.
+TEST(PicHitTest, RowsOfARunAskTheirOwnConditions) {
+  static constexpr HitOffsetRow kNone[] = {{0, 0, 0}};
+  const PictureHitRow run[] = {{kPictureModelId, {0, 0, 10, 10}, 10058, 11, 10074, 1, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10058, 12, 10075, 1, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10058, 13, 10075, 0, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10076, 14, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 0, 15, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 0, 0}, 0, 0, 0, 0, kNone}};
+  struct Case {
+    std::uint32_t v10058, v10074, v10075, v10076;
+    std::uint16_t want;
+  } cases[] = {
+      {0, 1, 0, 0, 15}, {0, 1, 0, 1, 14}, {1, 1, 0, 0, 11}, {1, 0, 1, 0, 12}, {1, 0, 0, 0, 13}, {1, 0, 0, 1, 13},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    CtxSetItemValue(c.get(), 10058, k.v10058);
+    CtxSetItemValue(c.get(), 10074, k.v10074);
+    CtxSetItemValue(c.get(), 10075, k.v10075);
+    CtxSetItemValue(c.get(), 10076, k.v10076);
+    SCOPED_TRACE(testing::Message() << k.v10058 << " " << k.v10074 << " " << k.v10075 << " " << k.v10076);
+    HitRect r{};
+    const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{5, 5}, run);
+    const PictureHitRow* quick = PicHitTest(c.get(), nullptr, POINT{5, 5}, run);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->valueId, k.want);
+    EXPECT_EQ(quick, full);
+  }
+}
+
 class ValueStepTest : public SheetTest {
  protected:
   // The first bound control of the pages with a list node of at least

@@ -80,7 +80,50 @@ inline std::uint64_t CtxReadItemValueInline(SettingsContext* ctx, const Settings
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
-std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+// The value id by id by the exact road: the row found (null when none) and
+// its value mapped (CtxMapValueToId).
+std::uint64_t CtxGetItemValueIdExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem);
+// The pair of a stored value in a value list (ended by value id 0), passing
+// by the values stored but not offered; null when there is none.
+inline const ValueMapPair* CtxFindValuePair(const ValueMapPair* list, std::uint64_t value) {
+  for (; list->id != 0; ++list) {
+    if (list->value == value && list->id != kValueNotOffered) return list;
+  }
+  return nullptr;
+}
+// Items whose active value list follows the orientation: 92, 94, 120, 121.
+inline bool CtxListFollowsOrientation(std::uint64_t id) {
+  constexpr std::uint64_t kFirst = 92;
+  constexpr std::uint32_t kMask = 1u << (92 - kFirst) | 1u << (94 - kFirst) | 1u << (120 - kFirst) |
+                                  1u << (121 - kFirst);
+  return id - kFirst < 32 && ((kMask >> (id - kFirst)) & 1u) != 0;
+}
+// The tray-switch step of a mapped value id with this build's switch table
+// (CtxSwitchTrayValueId; an empty table leaves every value id as it is).
+std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
+// The value id of the usual item, read inline: the row and the word as
+// CtxGetItemValue reads them, then the row's own (first) value list; the
+// items whose list follows the orientation, and every item the inline read
+// hands on, take the exact road. Same answer as CtxGetItemValueIdExact.
+inline std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+  if (ctx != nullptr && ctx->items != nullptr && ctx->items->rows != nullptr && ctx->block != nullptr) [[likely]] {
+    const ItemTable* table = ctx->items;
+    const int row = ItemRowOfId(id);
+    if (row >= 0 && row < table->count && table->rows[row].id == id) [[likely]] {
+      SettingsItem* item = &table->rows[row];
+      const ItemTypeRead& r = ItemTypeReadOf(item->type);
+      std::uint64_t start;
+      if (ItemWordStart(item->type, item->offset, r, &start) && !CtxListFollowsOrientation(id)) [[likely]] {
+        if (outItem != nullptr) *outItem = item;
+        const std::uint64_t value = ReadItemWord(ctx->block, start, r);
+        if (item->side == nullptr || item->side->valueMap == nullptr) return value;
+        const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+        return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
+      }
+    }
+  }
+  return CtxGetItemValueIdExact(ctx, id, outItem);
+}
 
 // Typed writes. Number kinds take the low bits, bit kinds set the bit for any
 // non-zero value. Text kinds take a pointer to a terminated text (narrow or

@@ -14,6 +14,11 @@
 
 namespace {
 
+// Whether two rows ask the same of the context (UiHitRowApplies).
+bool SameCondition(const PictureHitRow& a, const PictureHitRow& b) {
+  return a.conditionItem == b.conditionItem && a.secondItem == b.secondItem && a.secondValueId == b.secondValueId;
+}
+
 bool RectHolds(const HitRect& r, POINT p) {
   if (p.y < r.top || p.y >= r.bottom) return false;
   return p.x >= 0 ? (r.left <= p.x && p.x < r.right) : (r.right <= p.x && p.x < r.left);
@@ -62,6 +67,10 @@ const Reach* ShippedReaches(const PictureHitRow* table) {
 const PictureHitRow* PicHitTest(SettingsContext* ctx, HitRect* rect, POINT point, const PictureHitRow* table) {
   if (table == nullptr) return nullptr;
   const Reach* reaches = rect == nullptr ? ShippedReaches(table) : nullptr;
+  // The rows of one bin come in runs with the same condition: a row asking
+  // what the last row asked takes its answer (nothing is written meanwhile).
+  const PictureHitRow* asked = nullptr;
+  bool applies = false;
   for (const PictureHitRow* row = table; row->valueId != 0; ++row) {
     // Without a rectangle to give, a row that no move brings over the point
     // is passed by without reading its items: the hover test asks on every
@@ -70,7 +79,11 @@ const PictureHitRow* PicHitTest(SettingsContext* ctx, HitRect* rect, POINT point
       const bool mayHold = reaches != nullptr ? MayHold(*reaches++, point) : MayHold(ReachOf(*row), point);
       if (!mayHold) continue;
     }
-    if (!UiHitRowApplies(ctx, *row)) continue;
+    if (asked == nullptr || !SameCondition(*asked, *row)) {
+      applies = UiHitRowApplies(ctx, *row);
+      asked = row;
+    }
+    if (!applies) continue;
     const HitRect moved = UiHitRowRect(ctx, *row);
     if (rect != nullptr) *rect = moved;
     if (RectHolds(moved, point)) return row;

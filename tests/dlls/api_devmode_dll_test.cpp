@@ -78,10 +78,10 @@ class ApiDevmodeDllTest : public kvdltest::MachineTest {
   static constexpr const char16_t* kDriverDir = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\";
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  out),
+        0)
         << out;
     WriteIniLevel();
   }

@@ -40,11 +40,10 @@ class ApiLevelsDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(),
-                                std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                                    "/models/KX5500AA.KPD'",
-                                out),
-              0)
+    ASSERT_EQ(
+        machine_.SetUpHost(
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
   }
   // The driver-directory ini beside the printer's driver file.

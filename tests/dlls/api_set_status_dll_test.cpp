@@ -24,11 +24,10 @@ class ApiSetStatusDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(),
-                                std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                                    "/models/KX5500AA.KPD'",
-                                out),
-              0)
+    ASSERT_EQ(
+        machine_.SetUpHost(
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
                        "[KVDLAPI]\r\nKVDLAPIVer=16\r\n");

@@ -97,8 +97,7 @@ class ApiStatusDllTest : public kvdltest::MachineTest {
     const std::string file = machine_.root() + "/Office.kpd";
     std::ofstream(file, std::ios::binary) << s.str();
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add Office --model '" + file + "'", out), 0)
-        << out;
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add Office --model '" + file + "'", out), 0) << out;
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
                        std::string("[KVDLAPI]\r\nKVDLAPIVer=16\r\n"));
   }

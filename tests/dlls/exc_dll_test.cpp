@@ -106,9 +106,7 @@ class ExcDllTest : public kvdltest::MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add '" + name + "' --model '" + file + "'", out),
-              0)
-        << out;
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add '" + name + "' --model '" + file + "'", out), 0) << out;
   }
 };
 

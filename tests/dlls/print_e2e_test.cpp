@@ -182,9 +182,9 @@ class PrintEndToEnd : public MachineTest {
 
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR
-                                       "/models/KX5500AA.KPD' --driver KX5500AA",
-                      out),
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add " + name +
+                                     " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --driver KX5500AA",
+                                 out),
               0)
         << out;
   }

@@ -156,7 +156,7 @@ inline void AddSampleCopyPrinter(TestMachine& machine, const std::string& name,
   const std::string file = machine.root() + "/" + name + ".kpd";
   std::ofstream(file, std::ios::binary) << text;
   std::string out;
-  ASSERT_EQ(RunHost(machine.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
+  ASSERT_EQ(machine.SetUpHost("--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
 }
 
 }  // namespace kvdltest

@@ -14,9 +14,10 @@ class ApiHostTest : public MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  &out),
+        0)
         << out;
     // The level the api command opens its handle at unless told otherwise.
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",

@@ -11,8 +11,8 @@ class BidiCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host("machine init", &out), 0) << out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --bidi", &out),
-              0)
+    ASSERT_EQ(
+        SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --bidi", &out), 0)
         << out;
   }
 };

@@ -15,10 +15,10 @@ class CapsCommandTest : public kvdltest::MachineTest {
  protected:
   void AddSamplePrinter() {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  &out),
+        0)
         << out;
   }
   // The answer on the line of a capability name.

@@ -13,10 +13,10 @@ class FontsLocksCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     kvdltest::MachineTest::SetUp();
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  &out),
+        0)
         << out;
   }
   static int Answer(const std::string& out, const std::string& name) {

@@ -27,7 +27,7 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
   static std::string Model() { return std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD"; }
   void AddOffice(const std::string& extra = "") {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'" + extra, &out), 0) << out;
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" + Model() + "'" + extra, &out), 0) << out;
   }
   // An application's DocumentPropertiesW as the user: its exit code.
   int Properties(const std::string& user, const std::string& printer, std::string* out = nullptr) {

@@ -14,9 +14,10 @@ class JobControlCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  &out),
+        0)
         << out;
   }
   // The job of a script printed on Office, as kvdldump lists it.

@@ -13,7 +13,7 @@ class ListsCommandTest : public kvdltest::MachineTest {
  protected:
   void AddPrinter() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
         << out;
     Lists::Write(machine_, u"C:\\_kvdl", u"Office", u"C:\\_kvdl\\QX36M754.ini");
   }

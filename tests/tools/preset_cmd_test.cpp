@@ -13,7 +13,7 @@ class PresetCommandTest : public kvdltest::MachineTest {
  protected:
   void AddPrinter() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
         << out;
   }
 };

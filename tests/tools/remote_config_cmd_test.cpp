@@ -37,7 +37,7 @@ class RemoteConfigCommandTest : public kvdltest::MachineTest {
   static std::string Model() { return std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD"; }
   void Add(const std::string& name) {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add " + name + " --model '" + Model() + "'", &out), 0) << out;
+    ASSERT_EQ(SetUpHost("--user admin printer add " + name + " --model '" + Model() + "'", &out), 0) << out;
   }
   std::string Read(const std::u16string& path) { return machine_.Read(path); }
   bool Exists(const std::u16string& path) { return machine_.Exists(path); }

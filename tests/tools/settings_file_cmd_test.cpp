@@ -23,10 +23,10 @@ class SettingsFileCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) +
-                       "/models/KX5500AA.KPD'",
-                   out),
-              0)
+    ASSERT_EQ(
+        SetUpHost("--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'",
+                  out),
+        0)
         << out;
   }
   // Office's lists as a scenario takes them: the default custom sizes, three

@@ -14,7 +14,7 @@ class SheetDialogCommandTest : public kvdltest::MachineTest {
   // Office, installed with the sample model description.
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
         << out;
   }
   std::string Dir() { return machine_.root() + "/pictures"; }

@@ -21,7 +21,7 @@ class SheetListsCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }

@@ -27,7 +27,7 @@ class SheetOptionsCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
   }
   // The printer-data value of a name as its listing shows it.

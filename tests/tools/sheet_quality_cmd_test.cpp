@@ -27,7 +27,8 @@ class SheetQualityCommandTest : public kvdltest::MachineTest {
   }
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+              0)
         << out;
   }
   // What an administrator prepares before adding a printer that comes with

@@ -17,10 +17,10 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   out),
-              0)
+    ASSERT_EQ(
+        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
+                  out),
+        0)
         << out;
   }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }

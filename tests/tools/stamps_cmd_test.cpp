@@ -28,7 +28,7 @@ class StampsCommandTest : public kvdltest::MachineTest {
   // settings ini's own (the first [us] section holds the count).
   void AddPrinterWithStamps() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
         << out;
     std::string ini = machine_.Read(kSettingsIni);
     std::string stamps = SourceFile("models/stamps.ini");

@@ -25,11 +25,10 @@ class ApiFrameTest : public MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(),
-                      std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                          "/models/KX5500AA.KPD'",
-                      out),
-              0)
+    ASSERT_EQ(
+        machine_.SetUpHost(
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();

@@ -52,8 +52,7 @@ class ApiLoadShareTest : public MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
-        << out;
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
   }
   static std::vector<std::int32_t> Marked() {
     std::vector<std::int32_t> stored;

@@ -46,8 +46,7 @@ class ApiPrinterTest : public MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
-        << out;
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();
     handle_ = KVDLDrvEnable(name.c_str());

@@ -40,9 +40,9 @@ class ExcExportsTest : public kvdltest::MachineTest {
   }
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add '" + name + "' --model '" +
-                                                     std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'",
-                                out),
+    ASSERT_EQ(machine_.SetUpHost("--user admin printer add '" + name + "' --model '" + std::string(KVDL_SOURCE_DIR) +
+                                     "/models/KX5500AA.KPD'",
+                                 out),
               0)
         << out;
   }

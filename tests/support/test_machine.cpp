@@ -142,8 +142,7 @@ std::string MachineState(const std::string& root) {
 // when the program ends.
 struct SetUpTemplate {
   std::string folder;  // holds the copy, as folder + "/machine"
-  int code = 0;
-  std::string out;  // with the placeholder for the machine's folder
+  std::string out;     // with the placeholder for the machine's folder
 };
 struct SetUpTemplates {
   std::map<std::string, SetUpTemplate> byStart;
@@ -157,6 +156,10 @@ SetUpTemplates g_setUps;
 }  // namespace
 
 int TestMachine::SetUpHost(const std::string& args, std::string* out) const {
+  // A program running one test (CTest's one process a test) has no later
+  // test to keep a machine for.
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() <= 1)
+    return RunHost("--machine '" + root_ + "' " + args, out);
   // The start: the arguments, the environment kvdlhost inherits and the
   // machine as it stands.
   std::string start = ReplaceAll(args, root_, kMachinePlaceholder) + '\n';
@@ -171,19 +174,20 @@ int TestMachine::SetUpHost(const std::string& args, std::string* out) const {
     // MachineInit, nothing the process learnt of the old one is kept.
     plat::SetMachineRoot(root_);
     if (out) *out = ReplaceAll(found->second.out, kMachinePlaceholder, root_);
-    return found->second.code;
+    return 0;
   }
   std::string text;
   const int code = RunHost(root_, args, text);
   if (out) *out = text;
-  if (code != 0) return code;  // a failed set-up is run again by the next test
+  if (code != 0) return code;
   const char* tmpdir = std::getenv("TMPDIR");
   std::string folder = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kvdl-setup-XXXXXX";
-  if (!mkdtemp(folder.data())) return code;
-  SetUpTemplate made{folder, code, ReplaceAll(text, root_, kMachinePlaceholder)};
-  EXPECT_TRUE(plat::CopyMachine(root_, folder + "/machine")) << GetLastError();
-  g_setUps.byStart.emplace(std::move(start), std::move(made));
-  return code;
+  if (!mkdtemp(folder.data())) return 0;
+  SetUpTemplate made{folder, ReplaceAll(text, root_, kMachinePlaceholder)};
+  const bool copied = plat::CopyMachine(root_, folder + "/machine");
+  EXPECT_TRUE(copied) << GetLastError();
+  if (copied) g_setUps.byStart.emplace(std::move(start), std::move(made));
+  return 0;
 }
 
 std::string BinDir() {

@@ -33,9 +33,13 @@ class TestMachine {
   // the same folders and files (names, modes, bytes), with the same
   // environment and arguments (this machine's folder in them standing for
   // the later test's own), gets a copy of the machine that first run left
-  // (plat::CopyMachine) and the first run's output and exit code instead
-  // of another run. For set-up whose result depends on nothing else; a test
-  // of the command itself runs it with RunHost.
+  // (plat::CopyMachine) and the first run's output instead of another run
+  // (a run that failed is not kept); a program running a single test just
+  // runs it. For
+  // set-up whose result depends on nothing else, before the process has
+  // opened anything of the machine (a copy switches the process to the new
+  // folder as MachineInit does); a test of the command itself runs it with
+  // RunHost.
   int SetUpHost(const std::string& args, std::string* out = nullptr) const;
   int SetUpHost(const std::string& args, std::string& out) const { return SetUpHost(args, &out); }
 

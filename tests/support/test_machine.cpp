@@ -186,7 +186,9 @@ int TestMachine::SetUpHost(const std::string& args, std::string* out) const {
   SetUpTemplate made{folder, ReplaceAll(text, root_, kMachinePlaceholder)};
   const bool copied = plat::CopyMachine(root_, folder + "/machine");
   EXPECT_TRUE(copied) << GetLastError();
+  std::error_code ec;
   if (copied) g_setUps.byStart.emplace(std::move(start), std::move(made));
+  else std::filesystem::remove_all(folder, ec);
   return 0;
 }
 

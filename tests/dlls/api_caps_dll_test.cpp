@@ -13,6 +13,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -66,7 +67,8 @@ class ApiCapsDllTest : public kvdltest::MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(machine_.SetUpHost("--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add " + name + " --model '" + file + "'", out), 0)
+        << out;
   }
   void SetIniLevel(const char* level) {
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",

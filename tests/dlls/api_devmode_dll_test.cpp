@@ -15,6 +15,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -79,8 +80,9 @@ class ApiDevmodeDllTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
         0)
         << out;
     WriteIniLevel();

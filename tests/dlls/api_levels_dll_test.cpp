@@ -10,6 +10,7 @@
 #include "code64/exclude/kvdlexc.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -41,7 +42,8 @@ class ApiLevelsDllTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        machine_.SetUpHost(
+        kvdltest::SetUpHost(
+            machine_,
             std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
         0)
         << out;

@@ -16,14 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <map>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
-#include "platform/files/machine_copy.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 
 namespace kvdltest {
 
@@ -100,96 +98,6 @@ void TestMachine::EditFacts(const std::vector<std::pair<std::string, std::string
     edited.replace(at, from.size(), to);
   }
   std::ofstream(facts, std::ios::binary) << edited;
-}
-
-namespace {
-
-// The placeholder of a machine's folder in a set-up's arguments and output.
-constexpr std::string_view kMachinePlaceholder = "\x01machine\x01";
-
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); !from.empty() && at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// What a set-up run may depend on in a machine folder: each folder, file and
-// link by its path, kind and mode, and each file's bytes (a fresh machine
-// holds a few small files). The attribute table, carrying inode numbers,
-// never matches another machine's, so a machine with one is set up anew.
-std::string MachineState(const std::string& root) {
-  std::vector<std::string> entries;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    const std::filesystem::file_status st = it->symlink_status();
-    std::string entry = it->path().lexically_relative(root).string() + '\0' +
-                        std::to_string(static_cast<int>(st.type())) + '\0' +
-                        std::to_string(static_cast<unsigned>(st.permissions())) + '\0';
-    if (st.type() == std::filesystem::file_type::regular) {
-      std::ifstream in(it->path(), std::ios::binary);
-      entry.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end());
-  std::string state;
-  for (const std::string& e : entries) state += e + '\n';
-  return state;
-}
-
-// The machines set-up runs left, for the program's later tests; removed
-// when the program ends.
-struct SetUpTemplate {
-  std::string folder;  // holds the copy, as folder + "/machine"
-  std::string out;     // with the placeholder for the machine's folder
-};
-struct SetUpTemplates {
-  std::map<std::string, SetUpTemplate> byStart;
-  ~SetUpTemplates() {
-    std::error_code ec;
-    for (const auto& [start, t] : byStart) std::filesystem::remove_all(t.folder, ec);
-  }
-};
-SetUpTemplates g_setUps;
-
-}  // namespace
-
-int TestMachine::SetUpHost(const std::string& args, std::string* out) const {
-  // A program running one test (CTest's one process a test) has no later
-  // test to keep a machine for.
-  if (::testing::UnitTest::GetInstance()->test_to_run_count() <= 1)
-    return RunHost("--machine '" + root_ + "' " + args, out);
-  // The start: the arguments, the environment kvdlhost inherits and the
-  // machine as it stands.
-  std::string start = ReplaceAll(args, root_, kMachinePlaceholder) + '\n';
-  for (char** e = environ; *e; ++e) start += std::string(*e) + '\n';
-  start += MachineState(root_);
-  auto found = g_setUps.byStart.find(start);
-  if (found != g_setUps.byStart.end()) {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    EXPECT_TRUE(plat::CopyMachine(found->second.folder + "/machine", root_)) << GetLastError();
-    // The folder's content changed whole under the process: as after
-    // MachineInit, nothing the process learnt of the old one is kept.
-    plat::SetMachineRoot(root_);
-    if (out) *out = ReplaceAll(found->second.out, kMachinePlaceholder, root_);
-    return 0;
-  }
-  std::string text;
-  const int code = RunHost(root_, args, text);
-  if (out) *out = text;
-  if (code != 0) return code;
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/kvdl-setup-XXXXXX";
-  if (!mkdtemp(folder.data())) return 0;
-  SetUpTemplate made{folder, ReplaceAll(text, root_, kMachinePlaceholder)};
-  const bool copied = plat::CopyMachine(root_, folder + "/machine");
-  EXPECT_TRUE(copied) << GetLastError();
-  std::error_code ec;
-  if (copied) g_setUps.byStart.emplace(std::move(start), std::move(made));
-  else std::filesystem::remove_all(folder, ec);
-  return 0;
 }
 
 std::string BinDir() {
@@ -298,7 +206,7 @@ void OfficePrinterTest::SetUp() {
   const std::string model = machine_.root() + "/KX5500.kpd";
   std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
   std::string out;
-  ASSERT_EQ(SetUpHost("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
+  ASSERT_EQ(SetUpHost(machine_, "--user admin printer add Office --model '" + model + "'", &out), 0) << out;
 }
 
 std::string HexDump(const void* data, std::size_t size) {

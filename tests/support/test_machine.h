@@ -27,21 +27,6 @@ class TestMachine {
   // Replaces texts in the machine's facts file, each pair's first text by its
   // second; a text the file lacks fails the test.
   void EditFacts(const std::vector<std::pair<std::string, std::string>>& changes) const;
-  // Runs kvdlhost on this machine for a test's set-up (a fixture's `printer
-  // add`), with arguments already quoted for the shell, as RunHost does. Run
-  // once per test program for each start: a later test whose machine holds
-  // the same folders and files (names, modes, bytes), with the same
-  // environment and arguments (this machine's folder in them standing for
-  // the later test's own), gets a copy of the machine that first run left
-  // (plat::CopyMachine) and the first run's output instead of another run
-  // (a run that failed is not kept); a program running a single test just
-  // runs it. For
-  // set-up whose result depends on nothing else, before the process has
-  // opened anything of the machine (a copy switches the process to the new
-  // folder as MachineInit does); a test of the command itself runs it with
-  // RunHost.
-  int SetUpHost(const std::string& args, std::string* out = nullptr) const;
-  int SetUpHost(const std::string& args, std::string& out) const { return SetUpHost(args, &out); }
 
  private:
   std::string root_;
@@ -71,9 +56,6 @@ class MachineTest : public ::testing::Test {
  protected:
   int Host(const std::string& args, std::string* out = nullptr);
   int Host(const std::string& args, std::string& out) { return Host(args, &out); }
-  // TestMachine::SetUpHost on this test's machine.
-  int SetUpHost(const std::string& args, std::string* out = nullptr) { return machine_.SetUpHost(args, out); }
-  int SetUpHost(const std::string& args, std::string& out) { return machine_.SetUpHost(args, &out); }
   TestMachine machine_;
 };
 

@@ -2,10 +2,11 @@
 // sample model, with the driver ini's API section at level 16.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -15,8 +16,9 @@ class ApiHostTest : public MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  &out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
         0)
         << out;
     // The level the api command opens its handle at unless told otherwise.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -17,8 +18,9 @@ class ExcCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  &out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
         0)
         << out;
   }

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -14,8 +15,9 @@ class FontsLocksCommandTest : public kvdltest::MachineTest {
     kvdltest::MachineTest::SetUp();
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  &out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
         0)
         << out;
   }

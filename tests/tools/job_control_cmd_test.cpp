@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -15,8 +16,9 @@ class JobControlCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  &out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
         0)
         << out;
   }

@@ -15,6 +15,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "driver_context.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,8 +25,9 @@ class SettingsFileCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost("--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'",
-                  out),
+        kvdltest::SetUpHost(
+            machine_,
+            "--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'", out),
         0)
         << out;
   }

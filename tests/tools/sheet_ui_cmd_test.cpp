@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -18,8 +19,9 @@ class SheetUiCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        SetUpHost(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                  out),
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
         0)
         << out;
   }

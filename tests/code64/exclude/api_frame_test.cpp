@@ -9,12 +9,13 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/settings/context/ini_access.h"
-#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
@@ -26,7 +27,8 @@ class ApiFrameTest : public MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(
-        machine_.SetUpHost(
+        kvdltest::SetUpHost(
+            machine_,
             std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
         0)
         << out;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,8 +36,7 @@ inline std::string ReplaceAll(std::string text, std::string_view from, std::stri
 
 // What a set-up run may depend on in a machine folder: each folder, file and
 // link by its path, kind and mode, and each file's bytes (a fresh machine
-// holds a few small files). The attribute table, carrying inode numbers,
-// never matches another machine's, so a machine with one is set up anew.
+// holds a few small files).
 inline std::string MachineState(const std::string& root) {
   std::vector<std::string> entries;
   std::error_code ec;
@@ -49,7 +48,9 @@ inline std::string MachineState(const std::string& root) {
                         std::to_string(static_cast<unsigned>(st.permissions())) + '\0';
     if (st.type() == std::filesystem::file_type::regular) {
       std::ifstream in(it->path(), std::ios::binary);
-      entry.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      entry += bytes.str();
     }
     entries.push_back(std::move(entry));
   }
@@ -83,7 +84,8 @@ inline Templates g_templates;
 // machine's folder in them standing for the later test's own), gets a copy
 // of the machine that first run left (plat::CopyMachine) and the first run's
 // output instead of another run (a run that failed is not kept); a program
-// running a single test (CTest's one process a test) just runs it. For
+// running a single test (CTest's one process a test), or a machine that
+// already holds an attribute table, just runs it. For
 // set-up whose result depends on nothing else, before the process has
 // opened anything of the machine (a copy switches the process to the new
 // folder as MachineInit does); a test of the command itself runs it with
@@ -91,7 +93,10 @@ inline Templates g_templates;
 inline int SetUpHost(const TestMachine& machine, const std::string& args, std::string* out = nullptr) {
   using namespace setup_detail;
   const std::string& root = machine.root();
-  if (::testing::UnitTest::GetInstance()->test_to_run_count() <= 1)
+  // A program running a single test keeps nothing for later. A machine
+  // holding an attribute table (one a printer was added to, say) never
+  // starts like another: the table's rows carry inode numbers.
+  if (::testing::UnitTest::GetInstance()->test_to_run_count() <= 1 || std::filesystem::exists(root + "/fileattrs.txt"))
     return RunHost("--machine '" + root + "' " + args, out);
   // The start: the arguments, the environment kvdlhost inherits and the
   // machine as it stands.

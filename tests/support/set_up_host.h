@@ -87,9 +87,9 @@ inline Templates g_templates;
 // running a single test (CTest's one process a test), or a machine that
 // already holds an attribute table, just runs it. For
 // set-up whose result depends on nothing else, before the process has
-// opened anything of the machine (a copy switches the process to the new
-// folder as MachineInit does); a test of the command itself runs it with
-// RunHost.
+// opened anything of the machine (the copy's content is moved into the
+// machine folder, which the process sees as another process's change); a
+// test of the command itself runs it with RunHost.
 inline int SetUpHost(const TestMachine& machine, const std::string& args, std::string* out = nullptr) {
   using namespace setup_detail;
   const std::string& root = machine.root();
@@ -105,12 +105,18 @@ inline int SetUpHost(const TestMachine& machine, const std::string& args, std::s
   start += MachineState(root);
   auto found = g_templates.byStart.find(start);
   if (found != g_templates.byStart.end()) {
+    // The copy is made beside the machine and its content moved in, so the
+    // process sees the machine folder change as it sees another process's
+    // changes (what it keeps of the machine, its facts and code page
+    // included, stays as the first run's test had it).
+    const std::string copy = root + "-setup";
+    EXPECT_TRUE(plat::CopyMachine(found->second.folder + "/machine", copy)) << GetLastError();
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    EXPECT_TRUE(plat::CopyMachine(found->second.folder + "/machine", root)) << GetLastError();
-    // The folder's content changed whole under the process: as after
-    // MachineInit, nothing the process learnt of the old one is kept.
-    plat::SetMachineRoot(root);
+    for (const auto& entry : std::filesystem::directory_iterator(root, ec))
+      std::filesystem::remove_all(entry.path(), ec);
+    for (const auto& entry : std::filesystem::directory_iterator(copy, ec))
+      std::filesystem::rename(entry.path(), root + "/" + entry.path().filename().string(), ec);
+    std::filesystem::remove_all(copy, ec);
     if (out) *out = ReplaceAll(found->second.out, kMachinePlaceholder, root);
     return 0;
   }

@@ -253,4 +253,25 @@ bool ApplyAttributes(const std::string& host, const struct stat& st, DWORD attri
   return StoreStored(host, st.st_ino, stored);
 }
 
+bool CopyAttributeTable(const std::string& fromRoot, const std::string& toRoot, DWORD& error) {
+  std::string text;
+  // No table: nothing is stored, in the original or the copy.
+  if (!ReadHostFile(fromRoot + "/fileattrs.txt", text, error)) return error == ERROR_FILE_NOT_FOUND;
+  AttributeTable table;
+  ParseAttributeTable(text, table);
+  // A row stays when its object is still the one it was written for (as
+  // Live, but in the original) and takes the inode of that object's copy.
+  for (auto it = table.rows.begin(); it != table.rows.end();) {
+    struct stat from, to;
+    if (stat((fromRoot + "/" + it->first).c_str(), &from) != 0 || from.st_ino != it->second.ino ||
+        stat((toRoot + "/" + it->first).c_str(), &to) != 0) {
+      it = table.rows.erase(it);
+      continue;
+    }
+    it->second.ino = to.st_ino;
+    ++it;
+  }
+  return ReplaceHostFile(toRoot + "/fileattrs.txt", FormatAttributeTable(table), error);
+}
+
 }  // namespace plat::detail

@@ -50,13 +50,7 @@ std::string SecurityOf(const char16_t* path) {
   std::vector<BYTE> buf(needed);
   if (!GetFileSecurityW(path, kWhat, buf.data(), needed, &needed))
     return "<error " + std::to_string(GetLastError()) + ">";
-  std::string out;
-  char hex[4];
-  for (BYTE b : buf) {
-    std::snprintf(hex, sizeof hex, "%02x", b);
-    out += hex;
-  }
-  return out;
+  return kvdltest::HexDump(buf.data(), buf.size());
 }
 
 // Everything the machine answers about the objects, the registry value and

@@ -49,22 +49,32 @@ std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item)
 // registers).
 std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem);
 [[gnu::pure]] std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id);
-// The usual item, a row where its id puts it and a number or bit whose word
-// lies inside the live block, is read inline: the row, its type's read and
-// one word load.
-inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+// The usual item: a row where its id puts it and a number or bit whose word
+// lies inside the live block. Its row, with the word's start and its type's
+// read; null for every other item (the exact roads take those).
+inline SettingsItem* CtxUsualItemRow(SettingsContext* ctx, std::uint16_t id, std::uint64_t* start,
+                                     const ItemTypeRead** read) {
   if (ctx != nullptr && ctx->items != nullptr && ctx->items->rows != nullptr && ctx->block != nullptr) [[likely]] {
     const ItemTable* table = ctx->items;
     const int row = ItemRowOfId(id);
     if (row >= 0 && row < table->count && table->rows[row].id == id) [[likely]] {
       SettingsItem* item = &table->rows[row];
       const ItemTypeRead& r = ItemTypeReadOf(item->type);
-      std::uint64_t start;
-      if (ItemWordStart(item->type, item->offset, r, &start)) [[likely]] {
-        if (outItem != nullptr) *outItem = item;
-        return ReadItemWord(ctx->block, start, r);
+      if (ItemWordStart(item->type, item->offset, r, start)) [[likely]] {
+        *read = &r;
+        return item;
       }
     }
+  }
+  return nullptr;
+}
+// The usual item is read inline: the row, its type's read and one word load.
+inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+  std::uint64_t start;
+  const ItemTypeRead* r;
+  if (SettingsItem* item = CtxUsualItemRow(ctx, id, &start, &r)) [[likely]] {
+    if (outItem != nullptr) *outItem = item;
+    return ReadItemWord(ctx->block, start, *r);
   }
   return outItem != nullptr ? CtxGetItemValueExact(ctx, id, outItem) : CtxGetItemValueExact(ctx, id);
 }
@@ -106,21 +116,15 @@ std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* i
 // items whose list follows the orientation, and every item the inline read
 // hands on, take the exact road. Same answer as CtxGetItemValueIdExact.
 inline std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
-  if (ctx != nullptr && ctx->items != nullptr && ctx->items->rows != nullptr && ctx->block != nullptr) [[likely]] {
-    const ItemTable* table = ctx->items;
-    const int row = ItemRowOfId(id);
-    if (row >= 0 && row < table->count && table->rows[row].id == id) [[likely]] {
-      SettingsItem* item = &table->rows[row];
-      const ItemTypeRead& r = ItemTypeReadOf(item->type);
-      std::uint64_t start;
-      if (ItemWordStart(item->type, item->offset, r, &start) && !CtxListFollowsOrientation(id)) [[likely]] {
-        if (outItem != nullptr) *outItem = item;
-        const std::uint64_t value = ReadItemWord(ctx->block, start, r);
-        if (item->side == nullptr || item->side->valueMap == nullptr) return value;
-        const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
-        return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
-      }
-    }
+  std::uint64_t start;
+  const ItemTypeRead* r;
+  SettingsItem* item = CtxUsualItemRow(ctx, id, &start, &r);
+  if (item != nullptr && !CtxListFollowsOrientation(id)) [[likely]] {
+    if (outItem != nullptr) *outItem = item;
+    const std::uint64_t value = ReadItemWord(ctx->block, start, *r);
+    if (item->side == nullptr || item->side->valueMap == nullptr) return value;
+    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+    return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
   }
   return CtxGetItemValueIdExact(ctx, id, outItem);
 }

@@ -103,10 +103,12 @@ std::string FormatAttributeTable(const AttributeTable& table) {
 
 namespace {
 
-bool Live(const std::string& key, ino_t ino) {
+// Whether the object at key under root is still the one of inode ino.
+bool LiveUnder(const std::string& root, const std::string& key, ino_t ino) {
   struct stat st;
-  return stat((MachineRoot() + "/" + key).c_str(), &st) == 0 && st.st_ino == ino;
+  return stat((root + "/" + key).c_str(), &st) == 0 && st.st_ino == ino;
 }
+bool Live(const std::string& key, ino_t ino) { return LiveUnder(MachineRoot(), key, ino); }
 
 // Reads, changes and writes back the table under the exclusive lock; rows of
 // objects that are gone are dropped on the way. False when the table could
@@ -259,12 +261,11 @@ bool CopyAttributeTable(const std::string& fromRoot, const std::string& toRoot, 
   if (!ReadHostFile(fromRoot + "/fileattrs.txt", text, error)) return error == ERROR_FILE_NOT_FOUND;
   AttributeTable table;
   ParseAttributeTable(text, table);
-  // A row stays when its object is still the one it was written for (as
-  // Live, but in the original) and takes the inode of that object's copy.
+  // A row stays when its object in the original is still the one it was
+  // written for and takes the inode of that object's copy.
   for (auto it = table.rows.begin(); it != table.rows.end();) {
-    struct stat from, to;
-    if (stat((fromRoot + "/" + it->first).c_str(), &from) != 0 || from.st_ino != it->second.ino ||
-        stat((toRoot + "/" + it->first).c_str(), &to) != 0) {
+    struct stat to;
+    if (!LiveUnder(fromRoot, it->first, it->second.ino) || stat((toRoot + "/" + it->first).c_str(), &to) != 0) {
       it = table.rows.erase(it);
       continue;
     }

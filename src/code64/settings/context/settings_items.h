@@ -101,11 +101,13 @@ inline const ValueMapPair* CtxFindValuePair(const ValueMapPair* list, std::uint6
   }
   return nullptr;
 }
-// Items whose active value list follows the orientation: 92, 94, 120, 121.
+// Items whose active value list follows the orientation (ActiveList's
+// second list): n-up, duplex, punch and staple types.
 inline bool CtxListFollowsOrientation(std::uint64_t id) {
-  constexpr std::uint64_t kFirst = 92;
-  constexpr std::uint32_t kMask = 1u << (92 - kFirst) | 1u << (94 - kFirst) | 1u << (120 - kFirst) |
-                                  1u << (121 - kFirst);
+  constexpr std::uint64_t kFirst = kItemNupType;
+  static_assert(kItemDuplexType - kFirst < 32 && kItemPunchType - kFirst < 32 && kItemStapleType - kFirst < 32);
+  constexpr std::uint32_t kMask = 1u << (kItemNupType - kFirst) | 1u << (kItemDuplexType - kFirst) |
+                                  1u << (kItemPunchType - kFirst) | 1u << (kItemStapleType - kFirst);
   return id - kFirst < 32 && ((kMask >> (id - kFirst)) & 1u) != 0;
 }
 // The tray-switch step of a mapped value id with this build's switch table

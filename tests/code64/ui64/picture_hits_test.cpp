@@ -134,6 +134,60 @@ TEST(PicHitTest, RowsPassedByUnreadAnswerAsTheFullTest) {
   }
 }
 
+// The hover test finds a shipped table's candidate rows by the point's place
+// in the picture. Under settings that bring each row of both tables into
+// play alone and that make rows overlap (a row moved onto the next, two
+// rows of one rectangle whose conditions both hold), it answers the row the
+// full walk answers at every point, the edges of every reach included;
+// and every row of both tables is the answer somewhere, so a row the index
+// left out or put after a later one would show.
+TEST(PicHitTest, RowsFoundByPlaceAnswerAsTheFullWalkForEveryShippedRow) {
+  const std::uint16_t items[] = {10014, 10018, 10020, 10023, 10057, 10058, 10064, 10074, 10075,
+                                 10076, 10077, 10098, 10099, 10100, 10101, 10102, 10103};
+  std::vector<std::vector<std::uint16_t>> settings = {
+      {},
+      {10058, 10018},
+      {10058, 10020},
+      {10058, 10074, 10023},
+      {10023, 10020},
+      {10020, 10018},
+      {10064, 10014},
+      {10057, 10058, 10074, 10102, 10098},
+      {10014, 10018, 10020, 10023, 10057, 10058, 10064, 10074, 10075, 10076, 10077, 10098, 10099, 10100, 10101,
+       10102, 10103},
+  };
+  for (std::uint16_t item : items) settings.push_back({item});
+  struct Table {
+    const char* name;
+    const PictureHitRow* rows;
+  };
+  const Table tables[] = {{"trays", UiGetTrayHitTable(kPictureModelId)},
+                          {"bins", UiGetOutputHitTable(kPictureModelId)}};
+  for (const Table& t : tables) {
+    std::vector<int> answered;
+    for (const PictureHitRow* row = t.rows; row->valueId != 0; ++row) answered.push_back(0);
+    for (const auto& on : settings) {
+      ItemContext c;
+      for (std::uint16_t item : items) {
+        const bool set = std::find(on.begin(), on.end(), item) != on.end();
+        CtxSetItemValue(c.get(), item, set ? 1 : 0);
+      }
+      int differ = 0;
+      for (int x = 30; x < 170; ++x) {
+        for (int y = 0; y < 112; ++y) {
+          HitRect r{};
+          const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{x, y}, t.rows);
+          const PictureHitRow* quick = PicHitTest(c.get(), nullptr, POINT{x, y}, t.rows);
+          if (quick != full) ++differ;
+          if (full != nullptr) ++answered[static_cast<std::size_t>(full - t.rows)];
+        }
+      }
+      EXPECT_EQ(differ, 0) << t.name << " with " << on.size() << " items on, the first " << (on.empty() ? 0 : on[0]);
+    }
+    for (std::size_t i = 0; i < answered.size(); ++i) EXPECT_GT(answered[i], 0) << t.name << " row " << i;
+  }
+}
+
 // Rows in a run that share a condition item take one answer, but a row that
 // asks anything else of the context (another second item or second value
 // id, another condition item) is asked afresh: the first row whose own

@@ -1,5 +1,7 @@
 // The printer picture's hit test and the value steps of picture clicks and
 // repeat buttons.
+#include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "code64/settings/context/settings_items.h"
@@ -47,46 +49,136 @@ bool MayHold(const Reach& reach, POINT p) {
                   : (reach.mirroredLeft <= p.x && p.x < reach.mirroredRight);
 }
 
-std::vector<Reach> ReachesOf(const PictureHitRow* table) {
-  std::vector<Reach> reaches;
-  for (const PictureHitRow* row = table; row->valueId != 0; ++row) reaches.push_back(ReachOf(*row));
-  return reaches;
+// The rows whose reach holds a point, by band of the picture: a reach is a
+// rectangle, so it holds the point exactly when its columns hold the
+// point's column and its lines the point's line. For each column and each
+// line the index has a word with a bit for each row whose reach covers it,
+// in table order (bit i: row i), and the rows whose reach holds the point
+// are the bits both words have. Points measured from a picture's right edge
+// (x < 0) have columns of their own, from the mirrored reaches. A column or
+// line outside every reach has no rows.
+constexpr std::size_t kMaxIndexedRows = 64;  // one bit a row in a band's word
+
+struct ReachBands {
+  std::int64_t first = 0;            // the first band's coordinate
+  std::vector<std::uint64_t> rows;   // a word a band, from first on
+};
+struct ReachSpan {
+  std::int64_t from, to;  // half-open; empty when from >= to
+};
+
+// The bands over the spans: one for each coordinate from the lowest start
+// to the highest end, with span i's bit set in each band it covers.
+ReachBands BandsOf(const std::vector<ReachSpan>& spans) {
+  ReachBands bands;
+  std::int64_t from = 0, to = 0;
+  bool any = false;
+  for (const ReachSpan& s : spans) {
+    if (s.from >= s.to) continue;
+    from = any ? std::min(from, s.from) : s.from;
+    to = any ? std::max(to, s.to) : s.to;
+    any = true;
+  }
+  if (!any) return bands;
+  bands.first = from;
+  bands.rows.assign(static_cast<std::size_t>(to - from), 0);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    for (std::int64_t at = spans[i].from; at < spans[i].to; ++at) {
+      bands.rows[static_cast<std::size_t>(at - from)] |= std::uint64_t{1} << i;
+    }
+  }
+  return bands;
 }
-// The reaches of the shipped tables' rows, which never change, worked out
-// once; null for a table of the caller's own.
-const Reach* ShippedReaches(const PictureHitRow* table) {
-  static const std::vector<Reach> trays = ReachesOf(UiGetTrayHitTable(kPictureModelId));
-  static const std::vector<Reach> bins = ReachesOf(UiGetOutputHitTable(kPictureModelId));
-  if (table == UiGetTrayHitTable(kPictureModelId)) return trays.data();
-  if (table == UiGetOutputHitTable(kPictureModelId)) return bins.data();
+
+// The rows whose span covers the coordinate; none outside the bands.
+std::uint64_t RowsAt(const ReachBands& bands, std::int64_t at) {
+  const auto offset = static_cast<std::uint64_t>(at - bands.first);
+  return offset < bands.rows.size() ? bands.rows[offset] : 0;
+}
+
+// A shipped table's rows' reaches and, for a table of at most
+// kMaxIndexedRows rows, their bands.
+struct ReachIndex {
+  std::vector<Reach> reaches;
+  bool indexed = false;
+  ReachBands lines, columns, mirroredColumns;
+};
+ReachIndex IndexOf(const PictureHitRow* table) {
+  ReachIndex index;
+  for (const PictureHitRow* row = table; row->valueId != 0; ++row) index.reaches.push_back(ReachOf(*row));
+  if (index.reaches.size() > kMaxIndexedRows) return index;
+  std::vector<ReachSpan> lines, columns, mirroredColumns;
+  for (const Reach& r : index.reaches) {
+    lines.push_back(ReachSpan{r.top, r.bottom});
+    columns.push_back(ReachSpan{r.left, r.right});
+    mirroredColumns.push_back(ReachSpan{r.mirroredLeft, r.mirroredRight});
+  }
+  index.lines = BandsOf(lines);
+  index.columns = BandsOf(columns);
+  index.mirroredColumns = BandsOf(mirroredColumns);
+  index.indexed = true;
+  return index;
+}
+// The index of a shipped table, whose rows never change, worked out once;
+// null for a table of the caller's own.
+const ReachIndex* ShippedIndex(const PictureHitRow* table) {
+  static const ReachIndex trays = IndexOf(UiGetTrayHitTable(kPictureModelId));
+  static const ReachIndex bins = IndexOf(UiGetOutputHitTable(kPictureModelId));
+  if (table == UiGetTrayHitTable(kPictureModelId)) return &trays;
+  if (table == UiGetOutputHitTable(kPictureModelId)) return &bins;
   return nullptr;
 }
+
+// The rows of one bin come in runs with the same condition: a row asking
+// what the last asked row asked takes its answer (nothing is written during
+// one hit test).
+struct RowAsker {
+  SettingsContext* ctx;
+  HitRect* rect;
+  POINT point;
+  const PictureHitRow* asked = nullptr;
+  bool applies = false;
+
+  // Whether the row applies and its moved rectangle holds the point.
+  bool Hits(const PictureHitRow& row) {
+    if (asked == nullptr || !SameCondition(*asked, row)) {
+      applies = UiHitRowApplies(ctx, row);
+      asked = &row;
+    }
+    if (!applies) return false;
+    const HitRect moved = UiHitRowRect(ctx, row);
+    if (rect != nullptr) *rect = moved;
+    return RectHolds(moved, point);
+  }
+};
 
 }  // namespace
 
 const PictureHitRow* PicHitTest(SettingsContext* ctx, HitRect* rect, POINT point, const PictureHitRow* table) {
   if (table == nullptr) return nullptr;
-  const Reach* reaches = rect == nullptr ? ShippedReaches(table) : nullptr;
-  // The rows of one bin come in runs with the same condition: a row asking
-  // what the last row asked takes its answer (nothing is written meanwhile).
-  const PictureHitRow* asked = nullptr;
-  bool applies = false;
+  RowAsker asker{ctx, rect, point};
+  // Without a rectangle to give, a row that no move brings over the point
+  // is passed by without reading its items: the hover test asks on every
+  // move of the pointer, and most rows lie elsewhere. A shipped table's
+  // index names the rows whose reach holds the point, in table order, so
+  // only those are tested.
+  const ReachIndex* index = rect == nullptr ? ShippedIndex(table) : nullptr;
+  if (index != nullptr && index->indexed) {
+    const std::uint64_t holding = RowsAt(index->lines, point.y) &
+                                  RowsAt(point.x >= 0 ? index->columns : index->mirroredColumns, point.x);
+    for (std::uint64_t rows = holding; rows != 0; rows &= rows - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(rows));
+      if (asker.Hits(table[i])) return &table[i];
+    }
+    return nullptr;
+  }
+  const Reach* reaches = index != nullptr ? index->reaches.data() : nullptr;
   for (const PictureHitRow* row = table; row->valueId != 0; ++row) {
-    // Without a rectangle to give, a row that no move brings over the point
-    // is passed by without reading its items: the hover test asks on every
-    // move of the pointer, and most rows lie elsewhere.
     if (rect == nullptr) {
       const bool mayHold = reaches != nullptr ? MayHold(*reaches++, point) : MayHold(ReachOf(*row), point);
       if (!mayHold) continue;
     }
-    if (asked == nullptr || !SameCondition(*asked, *row)) {
-      applies = UiHitRowApplies(ctx, *row);
-      asked = row;
-    }
-    if (!applies) continue;
-    const HitRect moved = UiHitRowRect(ctx, *row);
-    if (rect != nullptr) *rect = moved;
-    if (RectHolds(moved, point)) return row;
+    if (asker.Hits(*row)) return row;
   }
   return nullptr;
 }

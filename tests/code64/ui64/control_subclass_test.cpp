@@ -127,6 +127,45 @@ TEST_F(ControlSubclassTest, HoverOverThePrinterPictureNamesTheTray) {
   EXPECT_EQ(picture->tipStringId, 0);
 }
 
+// A greyed tray or bin combo takes its own table out of the hover test and
+// leaves the other's: a tray point and a bin point, with either combo
+// greyed or neither.
+TEST_F(ControlSubclassTest, AGreyedComboTakesOnlyItsTableOutOfTheHoverTest) {
+  struct Case {
+    const char* name;
+    std::uint16_t trayState, outputState;
+    int x, y;
+    std::uint16_t tip;  // the value id named, 0 for none
+  };
+  const Case kCases[] = {
+      {"a tray, both live", 0, 0, 141, 75, 2},
+      {"a tray, its combo greyed", 0x4, 0, 141, 75, 0},
+      {"a tray, the bin combo greyed", 0, 0x4, 141, 75, 2},
+      {"a bin, both live", 0, 0, 120, 35, 339},
+      {"a bin, its combo greyed", 0, 0x4, 120, 35, 0},
+      {"a bin, the tray combo greyed", 0x4, 0, 120, 35, 339},
+  };
+  PageDescriptor* page = Open(1002);
+  ASSERT_NE(page->hwnd, nullptr);
+  ControlEntry* picture = Control(page, 2067);
+  ControlEntry* tray = Control(page, 2007);
+  ControlEntry* output = Control(page, 2066);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(tray, nullptr);
+  ASSERT_NE(output, nullptr);
+  const std::uint16_t trayState = tray->state, outputState = output->state;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    tray->state = c.trayState;
+    output->state = c.outputState;
+    picture->tipStringId = 77;
+    EXPECT_EQ(SendMessageW(picture->hwnd, WM_NCHITTEST, 0, ScreenPoint(picture->hwnd, c.x, c.y)), HTCLIENT);
+    EXPECT_EQ(picture->tipStringId, c.tip);
+  }
+  tray->state = trayState;
+  output->state = outputState;
+}
+
 // A click on a tray selects its entry in the tray combo and tells the sheet;
 // with the trays locked to another tray nothing changes, and the bins are
 // not tested on that click.
@@ -191,6 +230,71 @@ TEST_F(ControlSubclassTest, ACoveringControlTakesThePoint) {
   SendMessageW(picture->hwnd, WM_NCHITTEST, 0, ScreenPoint(picture->hwnd, 141, 75));
   EXPECT_EQ(picture->tipStringId, 77) << "the hover test did not run";
   later->state = savedState;
+}
+
+// A later control takes the point while its window rectangle, edges
+// included, holds it and the control is shown and no tab: the control right
+// after the picture, the page's last, and each edge of the window, with the
+// window's other edges far from the point. An earlier control never does.
+TEST_F(ControlSubclassTest, LaterControlsTakeThePointUpToTheirWindowsEdges) {
+  enum class Which { Next, Last, Earlier };
+  struct Case {
+    const char* name;
+    Which which;
+    int left, top;  // the window's corner from the point; it is 10 by 10
+    std::uint16_t state;
+    bool takesPoint;
+  };
+  const Case kCases[] = {
+      {"the next control over the point", Which::Next, -5, -5, 0, true},
+      {"the last control over the point", Which::Last, -5, -5, 0, true},
+      {"an earlier control over the point", Which::Earlier, -5, -5, 0, false},
+      {"a hidden later control", Which::Last, -5, -5, 0x1, false},
+      {"its left edge on the point", Which::Last, 0, -5, 0, true},
+      {"its left edge past the point", Which::Last, 1, -5, 0, false},
+      {"its right edge on the point", Which::Next, -10, -5, 0, true},
+      {"its right edge before the point", Which::Next, -11, -5, 0, false},
+      {"its top edge on the point", Which::Last, -5, 0, 0, true},
+      {"its top edge below the point", Which::Last, -5, 1, 0, false},
+      {"its bottom edge on the point", Which::Next, -5, -10, 0, true},
+      {"its bottom edge above the point", Which::Next, -5, -11, 0, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PageDescriptor* page = Open(1002);
+    ASSERT_NE(page->hwnd, nullptr);
+    ControlEntry* picture = Control(page, 2067);
+    ASSERT_NE(picture, nullptr);
+    const std::ptrdiff_t at = picture - page->controls;
+    auto usable = [&](std::ptrdiff_t i) {
+      return page->controls[i].hwnd != nullptr && page->controls[i].controlType != kCtlTab;
+    };
+    std::ptrdiff_t chosen = -1;
+    if (c.which == Which::Next) {
+      for (std::ptrdiff_t i = at + 1; i < page->controlCount && chosen < 0; ++i) chosen = usable(i) ? i : -1;
+      ASSERT_EQ(chosen, at + 1) << "the control after the picture has no window";
+    } else if (c.which == Which::Last) {
+      for (std::ptrdiff_t i = page->controlCount - 1; i > at && chosen < 0; --i) chosen = usable(i) ? i : -1;
+      ASSERT_EQ(chosen, page->controlCount - 1) << "the page's last control has no window";
+    } else {
+      for (std::ptrdiff_t i = 0; i < at && chosen < 0; ++i) chosen = usable(i) ? i : -1;
+    }
+    ASSERT_GE(chosen, 0);
+    ControlEntry* other = &page->controls[chosen];
+    const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
+    POINT p{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+    ScreenToClient(page->hwnd, &p);
+    // A window of 10 by 10 pixels spans 11 columns and lines, edges included.
+    MoveWindow(other->hwnd, p.x + c.left, p.y + c.top, 10, 10, FALSE);
+    const std::uint16_t savedState = other->state;
+    other->state = c.state;
+    picture->tipStringId = 77;
+    SendMessageW(picture->hwnd, WM_NCHITTEST, 0, screen);
+    EXPECT_EQ(picture->tipStringId, c.takesPoint ? 77 : 2);
+    other->state = savedState;
+    DestroyWindow(page->hwnd);
+    page->hwnd = nullptr;
+  }
 }
 
 // The picture's hover test over its tray (141, 75) with a window made around

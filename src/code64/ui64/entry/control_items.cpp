@@ -1,6 +1,8 @@
 // Items by control and symbol, pages and controls by window, alert answers.
 #include "code64/ui64/entry/control_items.h"
 
+#include <algorithm>
+
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -34,11 +36,54 @@ bool StillStands(const PageWindows& kept, const PageDescriptor* page, std::uint6
   }
   const std::ptrdiff_t count = controls != nullptr && page->controlCount > 0 ? page->controlCount : 0;
   if (kept.count != count) return false;
+  // Every control's window against the kept one, four at a time and
+  // without a branch a control: the hover test asks on every move of the
+  // pointer, and a page has some fifty controls.
   const HWND* windows = kept.controlWindows.data();
+  auto differs = [&](std::ptrdiff_t i) {
+    return reinterpret_cast<std::uintptr_t>(controls[i].hwnd) ^ reinterpret_cast<std::uintptr_t>(windows[i]);
+  };
+  std::uintptr_t differ = 0;
+  std::ptrdiff_t i = 0;
+  for (; i + 4 <= count; i += 4) differ |= differs(i) | differs(i + 1) | differs(i + 2) | differs(i + 3);
+  for (; i < count; ++i) differ |= differs(i);
+  return differ == 0;
+}
+
+// The bands of the kept control rectangles (PageWindows::controlColumns and
+// controlLines), when the page is small enough to have them.
+void BandControls(PageWindows& kept) {
+  kept.controlsBanded = false;
+  kept.controlColumns.clear();
+  kept.controlLines.clear();
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(kept.controlRects.size());
+  if (count > PageWindows::kMaxBandedControls) return;
+  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
   for (std::ptrdiff_t i = 0; i < count; ++i) {
-    if (controls[i].hwnd != windows[i]) return false;
+    const RECT& r = kept.controlRects[i];
+    if (kept.controlHasRect[i] == 0 || r.right < r.left || r.bottom < r.top) continue;
+    left = any ? std::min<std::int64_t>(left, r.left) : r.left;
+    top = any ? std::min<std::int64_t>(top, r.top) : r.top;
+    right = any ? std::max<std::int64_t>(right, r.right) : r.right;
+    bottom = any ? std::max<std::int64_t>(bottom, r.bottom) : r.bottom;
+    any = true;
   }
-  return true;
+  if (any && (right - left >= PageWindows::kMaxBandSpan || bottom - top >= PageWindows::kMaxBandSpan)) return;
+  kept.firstColumn = left;
+  kept.firstLine = top;
+  if (any) {
+    kept.controlColumns.assign(static_cast<std::size_t>(right - left + 1), 0);
+    kept.controlLines.assign(static_cast<std::size_t>(bottom - top + 1), 0);
+  }
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    const RECT& r = kept.controlRects[i];
+    if (kept.controlHasRect[i] == 0 || r.right < r.left || r.bottom < r.top) continue;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    for (std::int64_t x = r.left; x <= r.right; ++x) kept.controlColumns[static_cast<std::size_t>(x - left)] |= bit;
+    for (std::int64_t y = r.top; y <= r.bottom; ++y) kept.controlLines[static_cast<std::size_t>(y - top)] |= bit;
+  }
+  kept.controlsBanded = true;
 }
 
 // Works the page's windows out afresh, the generation read before any of
@@ -65,6 +110,7 @@ bool StillStands(const PageWindows& kept, const PageDescriptor* page, std::uint6
       kept.controlHasRect[i] = 1;
     }
   }
+  BandControls(kept);
   POINT offset{0, 0};
   kept.offsetKnown = ScreenToClient(page->hwnd, &offset) != FALSE;
   kept.clientOffset = offset;

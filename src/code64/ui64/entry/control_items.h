@@ -104,7 +104,27 @@ struct PageWindows {
   std::vector<std::uint8_t> controlHasRect;
   POINT clientOffset{};  // what ScreenToClient(page window) adds to a point
   bool offsetKnown = false;
+  // The controls whose kept rectangle, edges included, covers each screen
+  // column and each screen line (bit i: controls[i]), from firstColumn and
+  // firstLine on: a control's rectangle holds a point exactly when both the
+  // point's column and its line have the control's bit. Kept for a page of
+  // at most kMaxBandedControls controls whose rectangles lie within
+  // kMaxBandSpan pixels each way (so at most kMaxBandSpan words a
+  // direction); otherwise controlsBanded is false and both are empty.
+  static constexpr std::ptrdiff_t kMaxBandedControls = 64;
+  static constexpr std::int64_t kMaxBandSpan = 1024;
+  static_assert(kMaxBandedControls <= 64, "a control a bit of one word");
+  bool controlsBanded = false;
+  std::int64_t firstColumn = 0, firstLine = 0;
+  std::vector<std::uint64_t> controlColumns, controlLines;
 };
+// The controls of a banded page whose kept rectangle holds the point.
+inline std::uint64_t UiPageControlsAt(const PageWindows& windows, POINT p) {
+  const auto column = static_cast<std::uint64_t>(p.x - windows.firstColumn);
+  const auto line = static_cast<std::uint64_t>(p.y - windows.firstLine);
+  if (column >= windows.controlColumns.size() || line >= windows.controlLines.size()) return 0;
+  return windows.controlColumns[column] & windows.controlLines[line];
+}
 // The calling thread's kept windows of a page that has a window, brought up
 // to date.
 const PageWindows& UiPageWindows(const PageDescriptor* page);

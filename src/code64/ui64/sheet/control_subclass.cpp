@@ -3,6 +3,7 @@
 // buddy or pick a tray of the printer picture, the auto-repeat of repeat
 // buttons, the key and paste filters of edits and the arrow keys of numeric
 // edits.
+#include <bit>
 #include <cstring>
 
 #include "code64/settings/context/settings_items.h"
@@ -185,6 +186,15 @@ bool PointBelongsElsewhere(const Bound& b, const PageWindows& windows, POINT pt)
   // A control of another array has no later controls here.
   const std::ptrdiff_t at = IndexInPage(b);
   const std::ptrdiff_t next = at >= 0 ? at + 1 : windows.count;
+  if (windows.controlsBanded) {
+    // Only the later controls whose rectangle holds the point.
+    const std::uint64_t later = next < PageWindows::kMaxBandedControls ? ~std::uint64_t{0} << next : 0;
+    for (std::uint64_t rows = UiPageControlsAt(windows, pt) & later; rows != 0; rows &= rows - 1) {
+      const ControlEntry* c = &b.page->controls[std::countr_zero(rows)];
+      if (c->controlType != kCtlTab && !Hidden(c) && c->hwnd != nullptr) return true;
+    }
+    return false;
+  }
   for (std::ptrdiff_t i = next; i < windows.count; ++i) {
     const ControlEntry* c = &b.page->controls[i];
     if (c->controlType == kCtlTab || Hidden(c) || c->hwnd == nullptr) continue;
@@ -218,12 +228,14 @@ bool HoverHits(const Bound& b, const RECT& r, POINT pt, POINT* tipAt, bool* tipG
   const POINT relative = RelativePoint(c, r, pt);
   if (IsPrinterPicture(c)) {
     c->tipStringId = 0;
-    const PictureHitRow* row = nullptr;
-    if (LiveCombo(b.ctx, b.page, kTrayCombo) != nullptr) {
-      row = PicHitTest(b.ctx, nullptr, relative, UiGetTrayHitTable(kPictureModelId));
-    }
-    if (row == nullptr && LiveCombo(b.ctx, b.page, kOutputCombo) != nullptr) {
+    // A table counts while its combo is there and not greyed. The table is
+    // tested before the combo is looked for (both only read): most points
+    // hit no row, and then the combo does not matter.
+    const PictureHitRow* row = PicHitTest(b.ctx, nullptr, relative, UiGetTrayHitTable(kPictureModelId));
+    if (row != nullptr && LiveCombo(b.ctx, b.page, kTrayCombo) == nullptr) row = nullptr;
+    if (row == nullptr) {
       row = PicHitTest(b.ctx, nullptr, relative, UiGetOutputHitTable(kPictureModelId));
+      if (row != nullptr && LiveCombo(b.ctx, b.page, kOutputCombo) == nullptr) row = nullptr;
     }
     if (row != nullptr) {
       // The hit row's moved rectangle, as the hit test worked it out.

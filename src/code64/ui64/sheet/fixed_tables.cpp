@@ -10,12 +10,6 @@ const MeasureItemRow* UiFindMeasureItem(std::uint16_t controlId) {
   return nullptr;
 }
 
-bool UiHitRowApplies(SettingsContext* ctx, const PictureHitRow& row) {
-  if (row.conditionItem != 0 && CtxGetItemValueId(ctx, row.conditionItem) != 1) return false;
-  return row.secondItem == 0 ||
-         CtxGetItemValueId(ctx, row.secondItem) == static_cast<std::uint64_t>(static_cast<std::int64_t>(row.secondValueId));
-}
-
 HitRect UiHitRowRect(SettingsContext* ctx, const PictureHitRow& row) {
   HitRect r = row.rect;
   for (const HitOffsetRow* o = row.offsets; o != nullptr && o->item != 0; ++o) {

@@ -119,13 +119,25 @@ ReachIndex IndexOf(const PictureHitRow* table) {
   index.indexed = true;
   return index;
 }
-// The index of a shipped table, whose rows never change, worked out once;
-// null for a table of the caller's own.
+// The rows of an indexed table whose reach holds the point.
+std::uint64_t HoldingRows(const ReachIndex& index, POINT p) {
+  return RowsAt(index.lines, p.y) & RowsAt(p.x >= 0 ? index.columns : index.mirroredColumns, p.x);
+}
+// The indexes of the shipped tables, whose rows never change, worked out
+// once; null for a table of the caller's own.
+struct ShippedIndexes {
+  const PictureHitRow* trays;
+  const PictureHitRow* bins;
+  ReachIndex trayIndex, binIndex;
+};
 const ReachIndex* ShippedIndex(const PictureHitRow* table) {
-  static const ReachIndex trays = IndexOf(UiGetTrayHitTable(kPictureModelId));
-  static const ReachIndex bins = IndexOf(UiGetOutputHitTable(kPictureModelId));
-  if (table == UiGetTrayHitTable(kPictureModelId)) return &trays;
-  if (table == UiGetOutputHitTable(kPictureModelId)) return &bins;
+  static const ShippedIndexes shipped = [] {
+    const PictureHitRow* trays = UiGetTrayHitTable(kPictureModelId);
+    const PictureHitRow* bins = UiGetOutputHitTable(kPictureModelId);
+    return ShippedIndexes{trays, bins, IndexOf(trays), IndexOf(bins)};
+  }();
+  if (table == shipped.trays) return &shipped.trayIndex;
+  if (table == shipped.bins) return &shipped.binIndex;
   return nullptr;
 }
 
@@ -164,9 +176,7 @@ const PictureHitRow* PicHitTest(SettingsContext* ctx, HitRect* rect, POINT point
   // only those are tested.
   const ReachIndex* index = rect == nullptr ? ShippedIndex(table) : nullptr;
   if (index != nullptr && index->indexed) {
-    const std::uint64_t holding = RowsAt(index->lines, point.y) &
-                                  RowsAt(point.x >= 0 ? index->columns : index->mirroredColumns, point.x);
-    for (std::uint64_t rows = holding; rows != 0; rows &= rows - 1) {
+    for (std::uint64_t rows = HoldingRows(*index, point); rows != 0; rows &= rows - 1) {
       const auto i = static_cast<std::size_t>(std::countr_zero(rows));
       if (asker.Hits(table[i])) return &table[i];
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/page_table.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sheet/sheet_extra_blocks.h"
 
 struct SettingsContext;
@@ -50,8 +51,13 @@ inline constexpr std::uint32_t kPictureModelId = 157;
 const PictureHitRow* UiGetTrayHitTable(std::uint32_t modelId);
 const PictureHitRow* UiGetOutputHitTable(std::uint32_t modelId);
 // Whether a row applies on the context, and its rectangle moved by the
-// offsets whose items have value id 1.
-bool UiHitRowApplies(SettingsContext* ctx, const PictureHitRow& row);
+// offsets whose items have value id 1. The first is inline: the hover test
+// asks it of every row under the pointer on every move.
+inline bool UiHitRowApplies(SettingsContext* ctx, const PictureHitRow& row) {
+  if (row.conditionItem != 0 && CtxGetItemValueId(ctx, row.conditionItem) != 1) return false;
+  return row.secondItem == 0 ||
+         CtxGetItemValueId(ctx, row.secondItem) == static_cast<std::uint64_t>(static_cast<std::int64_t>(row.secondValueId));
+}
 HitRect UiHitRowRect(SettingsContext* ctx, const PictureHitRow& row);
 
 // ---- Picture sources and placement ----

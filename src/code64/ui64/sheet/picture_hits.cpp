@@ -60,8 +60,8 @@ bool MayHold(const Reach& reach, POINT p) {
 constexpr std::size_t kMaxIndexedRows = 64;  // one bit a row in a band's word
 
 struct ReachBands {
-  std::int64_t first = 0;            // the first band's coordinate
-  std::vector<std::uint64_t> rows;   // a word a band, from first on
+  std::int64_t first = 0;           // the first band's coordinate
+  std::vector<std::uint64_t> rows;  // a word a band, from first on
 };
 struct ReachSpan {
   std::int64_t from, to;  // half-open; empty when from >= to

@@ -8,13 +8,16 @@
 //
 // The ranges are first claimed in a bit map of the image's bytes: when no
 // byte is claimed twice, no two ranges meet and the image passes without
-// sorting anything. A compiled image shares only texts (a command string
+// sorting anything. A compiled image shares only command strings (a string
 // named by several command entries); a text's length follows from its
-// bytes, so a text reached again at the start of one already claimed is
-// the same range and claims nothing. Any other byte claimed twice sends the
-// image to a second walk that keeps every range and sorts them, which
-// alone tells the other shared read-only records from an overlap.
+// bytes, so a command string reached again at the start of one already
+// claimed is the same range and claims nothing. Any other byte claimed
+// twice sends the image to a second walk that keeps every range and sorts
+// them, which alone tells the other shared read-only records (any other
+// text reached twice among them) from an overlap.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include <initializer_list>
@@ -138,6 +141,7 @@ class ByteClaims {
  public:
   static std::uint64_t Words(std::uint64_t size) { return (size + 63) / 64; }
   void Place(std::uint64_t* words) { words_ = words; }
+  bool Placed() const { return words_ != nullptr; }
   // Claims the length bytes at at (inside the image, length > 0); false
   // when one of them was claimed before.
   bool Claim(std::uint64_t at, std::uint64_t length) {
@@ -163,15 +167,13 @@ struct Checker {
   // keepRanges: the second walk, which keeps every range for sorting.
   Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
       : base(image), size(bytes), exact(keepRanges) {
-    // The second walk claims no bytes and keeps no text starts.
-    const std::uint64_t words = ByteClaims::Words(bytes);
-    mapWords.resize(words * (keepRanges ? 2 : 4));
-    std::uint64_t* next = mapWords.data();
-    for (ByteClaims* map : {&nodeStarts, &judgeStarts, &claims, &textStarts}) {
-      if (next == mapWords.data() + mapWords.size()) break;
-      map->Place(next);
-      next += words;
-    }
+    // One block for the four maps (size / 2 bytes, under 128 MiB); the
+    // claims (unused by the second walk) and the node starts are zeroed
+    // here, the others at their first use.
+    mapWords.reset(new std::uint64_t[std::uint64_t(Map::Count) * words]);
+    std::memset(Words(Map::Claims), 0, 2 * words * sizeof(std::uint64_t));
+    claims.Place(Words(Map::Claims));
+    nodeStarts.Place(Words(Map::NodeStarts));
   }
   const std::uint8_t* base;
   std::uint64_t size;
@@ -179,14 +181,25 @@ struct Checker {
   const bool exact;
   // The bit-map walk met a byte claimed twice (it stops there: ok is false).
   bool met = false;
-  // The words of the bit maps below, zeroed in one allocation.
-  std::vector<std::uint64_t> mapWords;
+  // The words of the bit maps below, words for each, in one block.
+  enum class Map : std::uint64_t { Claims, NodeStarts, StringStarts, JudgeStarts, Count };
+  const std::uint64_t words = ByteClaims::Words(size);
+  std::unique_ptr<std::uint64_t[]> mapWords;
+  std::uint64_t* Words(Map m) { return mapWords.get() + std::uint64_t(m) * words; }
   ByteClaims claims;
-  // The first byte of every text claimed, of every node and of every Judge
-  // followed.
-  ByteClaims textStarts;
+  // The first byte of every node.
   ByteClaims nodeStarts;
-  ByteClaims judgeStarts;
+  // The first byte of every command string claimed and of every Judge
+  // followed. Many images have neither (no command groups and no rules), so
+  // each of these maps is zeroed at its first use.
+  ByteClaims stringStarts, judgeStarts;
+  ByteClaims& Lazy(ByteClaims& map, Map place) {
+    if (!map.Placed()) {
+      std::memset(Words(place), 0, words * sizeof(std::uint64_t));
+      map.Place(Words(place));
+    }
+    return map;
+  }
   std::vector<Range> ranges;
   // The Exclusive rows, which lie one after the other.
   std::uint64_t firstRuleNode = 0, ruleNodeCount = 0;
@@ -211,18 +224,21 @@ struct Checker {
       met = true;
       return ok = false;
     }
-    if (type == Region::Text) textStarts.Set(at);
     return true;
   }
-  bool Text(std::uint64_t at) {
+  // A text; a command string (string) may be named again by another entry.
+  bool Text(std::uint64_t at, bool string = false) {
     if (at == 0) return true;
     if (at < kImgHeaderSize || at >= size) return ok = false;
-    // A text already claimed from this start is the same range again (its
-    // length follows from its bytes): it is neither measured nor claimed.
-    if (!exact && textStarts.Has(at)) return ok;
+    // A command string already claimed from this start is the same range
+    // again (its length follows from its bytes): it is neither measured
+    // nor claimed.
+    if (string && !exact && Lazy(stringStarts, Map::StringStarts).Has(at)) return ok;
     const void* nul = std::memchr(base + at, 0, size - at);
     if (nul == nullptr) return ok = false;
-    return Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text);
+    if (!Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text)) return false;
+    if (string && !exact) stringStarts.Set(at);
+    return true;
   }
   bool WideText(std::uint64_t at) {
     if (at == 0) return true;
@@ -245,7 +261,7 @@ struct Checker {
     std::uint64_t at = TagTarget(field);
     if (at == 0) return;
     if (at >= size) return void(ok = false);
-    if (judgeStarts.Has(at)) return;
+    if (Lazy(judgeStarts, Map::JudgeStarts).Has(at)) return;
     judgeStarts.Set(at);
     for (std::uint64_t p = at, cells = 0; p + 4 <= size && cells < kRuleMaxCells; p += 4, ++cells) {
       if (RuleIsEndCell(ImgRead<RuleCell>(base, p))) {
@@ -429,7 +445,7 @@ struct Checker {
         return void(ok = false);
       }
       if (!Add(e, CommandEntrySize(kind), Region::Entry)) return;
-      if (kind == CommandEntryKind::String) Text(U64(e + kEntryStringText));
+      if (kind == CommandEntryKind::String) Text(U64(e + kEntryStringText), true);
       if (kind == CommandEntryKind::Nested) Block(U64(e + kEntryNested), depth + 1);
       e = U64(e);
     }

@@ -364,8 +364,11 @@ namespace {
 // Records reached more than once: read-only texts, Judges and rule rows may
 // be shared (a compiled image names one command string from several
 // entries), any other record or a range that starts inside another may not.
-// Texts are told apart in the first walk; the rest only by the second,
-// sorting one, so both walks' answers are checked here.
+// Command strings are told apart in the first walk; the rest (other texts
+// among them) only by the second, sorting one, so both walks' answers are
+// checked here. A command string laid over the start of a node or a Judge
+// must not pass for a string already met: the first walk keeps the starts
+// of strings, nodes and Judges apart.
 TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
   const FlatImage sample = kvdltest::FlattenSample();
   ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
@@ -385,6 +388,18 @@ TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
   const std::uint64_t choice = sample.U64(other + kNodeData);
   const std::uint64_t dllName = sample.U64(kImgExcDepDllName);
   ASSERT_NE(dllName, 0u);
+  // The command strings of the job's start and end, met in that order.
+  const std::uint64_t startEntry = sample.U64(sample.U64(kImgJobStart) + 8);
+  const std::uint64_t endEntry = sample.U64(sample.U64(sample.U64(kImgJobEnd) + 8));
+  ASSERT_EQ(sample.U64(startEntry + kEntryKind), std::uint64_t(CommandEntryKind::String));
+  ASSERT_EQ(sample.U64(endEntry + kEntryKind), std::uint64_t(CommandEntryKind::String));
+  const std::uint64_t startString = sample.U64(startEntry + kEntryStringText);
+  // A Judge a rule node names: the rule part is walked first.
+  std::uint64_t judge = 0;
+  for (std::uint64_t r = sample.U64(kImgFirstRule); r != 0 && judge == 0; r = sample.U64(r)) {
+    for (std::uint64_t field : {8, 16, 56}) judge = judge != 0 ? judge : ImgTagOffset(sample.U64(r + field));
+  }
+  ASSERT_NE(judge, 0u);
   struct Case {
     const char* what;
     std::uint64_t at;
@@ -398,6 +413,12 @@ TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
       {"two nodes share one pair", other + kNodePair, pair, false},
       {"a text over a pair", choice + kChoiceText, pair, false},
       {"a wide text starts inside the other", kImgUiResDllName, dllName + 2, false},
+      {"two entries name one command string", endEntry + kEntryStringText, startString, true},
+      {"a choice names a command string", choice + kChoiceText, startString, true},
+      {"an entry names a pair's text", endEntry + kEntryStringText, firstText, true},
+      {"a command string starts inside another", endEntry + kEntryStringText, startString + 1, false},
+      {"a command string over a node", endEntry + kEntryStringText, other, false},
+      {"a command string over a Judge", endEntry + kEntryStringText, judge, false},
   };
   for (const Case& c : cases) {
     FlatImage img = sample;

@@ -213,8 +213,14 @@ class WalkRows {
  public:
   WalkRows(SettingsContext* ctx, int first, std::uint32_t mode, std::uint32_t event)
       : first_(first), end_(ctx->items->count) {
-    kept_ = mode == kSyncModeIni && SyncKeptPassedRows(ctx, event, AskVetoForIni, &passed_);
-    if (kept_) end_ = passed_.count;
+    // The kept rows come through a local: no call is given the walk's own
+    // address, so the compiler may keep its fields in registers for the loop.
+    SyncPassedRows passed{};
+    kept_ = mode == kSyncModeIni && SyncKeptPassedRows(ctx, event, AskVetoForIni, &passed);
+    if (kept_) {
+      passed_ = passed;
+      end_ = passed_.count;
+    }
   }
   bool Kept() const { return kept_; }
   // The row of the k-th visit, or -1 for a kept row before `first`.
@@ -761,6 +767,15 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
       SettingsItem* item = &ctx->items->rows[walk.Row(k)];
       if (areaFirst && static_cast<int>(PartOf(item)) != area) continue;
       std::uint64_t id = item->id;
+      // Outside mode 2 nothing on the way changes a row's storage, and a row
+      // writes only through the ini key, a packed lock group, the locked
+      // resolution or, for a device row, printer data: any other row is
+      // passed over at once.
+      if (areaFirst && item->storage != ItemStorage::IniKey &&
+          !(item->storage == ItemStorage::WithPart &&
+            (IsDeviceRow(item) || LockGroupOf(id) != nullptr || id == kItemLockedResolution))) {
+        continue;
+      }
       if ((mode & kSyncSaveCustomFuncs) != 0 && !InRange(id, kItemCustomFuncFirst, kItemCustomFuncLast)) continue;
       if ((mode & kSyncSaveDeviceOnly) != 0 && !QstIsDeviceItem(item) &&
           !(customMedia && QstIsCustomMediaItem(item) && item->storage == ItemStorage::IniKey)) {

@@ -174,6 +174,56 @@ TEST_F(SyncTest, LockedResolutionCodeIsKeptInPrinterData) {
   EXPECT_EQ(Value(kLockedResolution), 17u);
 }
 
+// A save of an area writes each of its rows where the row is stored: the
+// settings ini for a key, printer data for a device row, a packed lock group
+// and the locked resolution. Each case changes one item, saves its area and
+// finds the new value stored, where it was not before.
+TEST_F(SyncTest, EachAreaSaveStoresEveryKindOfStoredRow) {
+  constexpr std::uint16_t kLockTrayBit = 10419;       // bit 1 of kdmLock000InfoBit
+  constexpr std::uint16_t kLockFirstBit = 10418;      // bit 0 of it
+  constexpr std::uint16_t kLockedResolution = 10434;  // kdmLockDstResolutionBoth
+  constexpr std::uint32_t kForced = kSyncSaveAll | kSyncSaveDeviceOnly;
+  // The first load lays out the packed lock groups.
+  ASSERT_EQ(SyncLoadArea(printer_, ctx(), SyncAreaDevice, 0), 1);
+  auto byteOf = [this](const std::u16string& name, std::size_t at) {
+    std::vector<BYTE> bytes;
+    return Data(name, &bytes) && bytes.size() > at ? static_cast<int>(bytes[at]) : -1;
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t id;
+    std::uint32_t flags;
+    std::function<void()> change;
+    std::function<bool()> stored;
+  };
+  const Case cases[] = {
+      {"ini number", kPrnMethod, 0, [this] { Set(kPrnMethod, 2); },
+       [this] { return Ini(u"Office", u"PrnMethod") == u"2"; }},
+      {"ini text", kOverlayPath, 0, [this] { SetText(kOverlayPath, u"C:\\ovl\\a"); },
+       [this] { return Ini(u"Office", u"OverlayDataPath") == u"C:\\ovl\\a"; }},
+      {"device row in printer data", kLogging, kForced, [this] { Set(kLogging, 5); },
+       [&byteOf] { return byteOf(u"Logging", 0) == 5; }},
+      {"packed lock group", kLockTrayBit, kForced,
+       [this] {
+         Set(kLockFirstBit, 0);
+         Set(kLockTrayBit, 1);
+       },
+       [&byteOf] { return byteOf(u"kdmLock000InfoBit", 0) == 0x2; }},
+      {"locked resolution", kLockedResolution, kForced, [this] { Set(kLockedResolution, 6); },
+       [&byteOf] { return byteOf(u"kdmLockDstResolutionBoth", 0) == 6; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SettingsItem* item = CtxFindItem(ctx(), c.id);
+    ASSERT_NE(item, nullptr);
+    const int area = static_cast<int>(ItemTypePart(item->type));
+    c.change();
+    ASSERT_FALSE(c.stored());
+    EXPECT_EQ(SyncSaveArea(printer_, ctx(), area, c.flags), 1);
+    EXPECT_TRUE(c.stored());
+  }
+}
+
 TEST_F(SyncTest, IniNumbersAndTexts) {
   SettingsItem* method = CtxFindItem(ctx(), kPrnMethod);
   const std::u16string path = IniPath();

@@ -587,3 +587,60 @@ TEST(ModelImageCheck, TouchingAndOverlappingRecordsInEitherOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filled slot passes only when it names a node of its own image: the
+// node starts met by the check of an earlier image of the same size are
+// not kept, in a bit-map word the later image's nodes leave alone or share.
+// The first node is moved to a tail of two bit-map words added to the
+// sample; the earlier image passes, then the later one is checked with its
+// last slot naming a byte of the tail. Each case is checked again with
+// both DLL names made one wide text, which sends both images to the
+// sorting walk.
+TEST(ModelImageCheck, NodeStartsOfAnEarlierImageAreNotKept) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  const std::uint64_t node = sample.U64(kImgFirstNode);
+  const std::uint64_t tail = (sample.size + 63) & ~std::uint64_t{63};
+  constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  // The sample with its first node at tail + at and, unless named is kNone,
+  // its last slot naming tail + named.
+  auto moved = [&](std::uint64_t at, std::uint64_t named, bool sorted) {
+    FlatImage img;
+    img.size = tail + 128;
+    img.words.assign(img.size / 8, 0);
+    std::memcpy(img.data(), sample.words.data(), sample.size);
+    ImgWrite<std::uint32_t>(img.data(), kImgSize, static_cast<std::uint32_t>(img.size));
+    std::memcpy(img.data() + tail + at, sample.Bytes().data() + node, sizeof(ItemNode));
+    ImgWrite<std::uint64_t>(img.data(), kImgFirstNode, tail + at);
+    for (std::uint64_t slot = kImgLowSlots; slot < kImgUiResDllName; slot += 8) {
+      if (img.U64(slot) == node) ImgWrite<std::uint64_t>(img.data(), slot, tail + at);
+    }
+    if (named != kNone) ImgWrite<std::uint64_t>(img.data(), kImgUiResDllName - 8, tail + named);
+    if (sorted) ImgWrite<std::uint64_t>(img.data(), kImgUiResDllName, sample.U64(kImgExcDepDllName));
+    return img;
+  };
+  struct Case {
+    const char* what;
+    std::uint64_t earlierAt, laterAt, named;
+    bool passes;
+  } cases[] = {
+      {"a slot naming the image's own moved node", 0, 0, 0, true},
+      {"a slot naming the moved node's second byte", 0, 0, 1, false},
+      {"a slot naming the earlier node, its word holding no later node", 0, 64, 0, false},
+      {"a slot naming the earlier node, its word holding a later node", 0, 48, 0, false},
+      {"a slot naming the earlier node in the second word, the first one written", 64, 0, 64, false},
+  };
+  for (const bool sorted : {false, true}) {
+    for (const Case& c : cases) {
+      // Both images are made first, so that the later check's maps may
+      // take the memory the earlier check's maps left.
+      const FlatImage earlier = moved(c.earlierAt, kNone, sorted);
+      const FlatImage later = moved(c.laterAt, c.named, sorted);
+      ASSERT_TRUE(MdlValidateImage(earlier.words.data(), earlier.size)) << c.what;
+      EXPECT_EQ(MdlValidateImage(later.words.data(), later.size), c.passes) << c.what << (sorted ? ", sorted" : "");
+    }
+  }
+}
+
+}  // namespace

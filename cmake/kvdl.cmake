@@ -102,18 +102,41 @@ function(kvdl_test_optimize target)
   endif()
 endfunction()
 
-# kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]): one
-# GoogleTest binary, registered with CTest. SECONDS_PER_TEST, what one of its
-# tests takes on average, becomes the tests' CTest COST (a suite's: its
-# number of tests times it), so that on a first run, without CTest's own cost
-# data, the long tests start first instead of trailing at the end.
+# kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]
+#            [SANITIZED_SECONDS_PER_TEST s]): one GoogleTest binary,
+# registered with CTest. SECONDS_PER_TEST, what one of its tests takes on
+# average in a process of its own, becomes the tests' CTest COST, so that on
+# a first run, without CTest's own cost data, the long tests start first
+# instead of trailing at the end. SANITIZED_SECONDS_PER_TEST, what a test
+# takes on average in the sanitizer build's batches, sizes and orders those
+# batches (kvdl_suite_tests.cmake). Both in seconds with at most one
+# decimal.
 function(kvdl_gtest name)
-  cmake_parse_arguments(T "" "SECONDS_PER_TEST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "SECONDS_PER_TEST;SANITIZED_SECONDS_PER_TEST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SECONDS_PER_TEST)
     set(T_SECONDS_PER_TEST 0)
   endif()
+  # The batches' estimates count in tenths of a second (CMake's math() knows
+  # only whole numbers); 0 leaves the batches' own default.
+  set(sanitizedTenths 0)
+  if(T_SANITIZED_SECONDS_PER_TEST)
+    if(NOT T_SANITIZED_SECONDS_PER_TEST MATCHES "^([0-9]+)(\\.([0-9]))?$")
+      message(FATAL_ERROR "${name}: SANITIZED_SECONDS_PER_TEST '${T_SANITIZED_SECONDS_PER_TEST}' is not seconds with at most one decimal")
+    endif()
+    set(tenth "${CMAKE_MATCH_3}")
+    if(tenth STREQUAL "")
+      set(tenth 0)
+    endif()
+    math(EXPR sanitizedTenths "${CMAKE_MATCH_1} * 10 + ${tenth}")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  # The default preset starts a test program once per test (about 2,800
+  # starts, most of that phase's CPU); linked without PIE, the loader
+  # relocates nothing of the program's own at each start (ui_tests: about
+  # 21,000 addresses, a hundred copied pages). The sanitizer build links
+  # every program so (CMakeLists.txt).
+  target_link_options(${name} PRIVATE -no-pie)
   kvdl_test_optimize(${name})
   list(LENGTH T_SOURCES count)
   if(count GREATER 4)
@@ -130,7 +153,7 @@ function(kvdl_gtest name)
 set(KVDL_SUITE_PREFIX \"${name}\")
 set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
-set(KVDL_SUITE_SECONDS_PER_TEST \"${T_SECONDS_PER_TEST}\")
+set(KVDL_SUITE_TENTHS_PER_TEST \"${sanitizedTenths}\")
 include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")

@@ -3,8 +3,8 @@
 # each run a batch of consecutive suites in one process. Set by the caller:
 # KVDL_SUITE_PROGRAM (the program), KVDL_SUITE_PREFIX (the tests' name
 # prefix), KVDL_SUITE_DIR (working directory), KVDL_SUITE_ENV (environment),
-# KVDL_SUITE_SECONDS_PER_TEST (a test's average time; 0 for programs whose
-# tests take a fraction of a second).
+# KVDL_SUITE_TENTHS_PER_TEST (a test's average time in a batch, in tenths of
+# a second; 0 for the default below).
 # A sanitized test program spends 0.2-0.4 s of CPU starting and exiting
 # (relocations, shadow memory, the leak check at exit) whatever it runs, and
 # most suites take less than that: one process per suite spent about 150 s of
@@ -40,12 +40,12 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 # Estimates in tenths of a second (math() counts in whole numbers): a test
-# of a quick program takes about 0.3 s in the sanitizer build (0.12-0.47 by
+# of a quick program takes about 0.3 s in the sanitizer build (0.02-0.32 by
 # program, start included, in a measured run).
 set(kBatchTenths 300)
 set(tenthsPerTest 3)
-if(KVDL_SUITE_SECONDS_PER_TEST GREATER 0)
-  math(EXPR tenthsPerTest "${KVDL_SUITE_SECONDS_PER_TEST} * 10")
+if(KVDL_SUITE_TENTHS_PER_TEST GREATER 0)
+  set(tenthsPerTest "${KVDL_SUITE_TENTHS_PER_TEST}")
 endif()
 # add_batch(): registers the suites gathered in batch (one CTest test).
 macro(add_batch)

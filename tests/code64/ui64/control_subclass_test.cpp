@@ -84,12 +84,27 @@ class ControlSubclassTest : public SheetTest {
   ControlEntry* Control(PageDescriptor* page, std::uint16_t id) {
     return CtxFindControlById(ctx(), page, static_cast<std::int16_t>(id));
   }
+  // The printer picture (2067) of its page (1002), the page opened; null,
+  // with a failure added, when the page or the picture has no window.
+  ControlEntry* OpenPicture(PageDescriptor** page) {
+    *page = Open(1002);
+    ControlEntry* picture = (*page)->hwnd != nullptr ? Control(*page, 2067) : nullptr;
+    if (picture == nullptr || picture->hwnd == nullptr) {
+      ADD_FAILURE() << "the picture page or its printer picture has no window";
+      return nullptr;
+    }
+    return picture;
+  }
   static LPARAM Point(int x, int y) { return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) | static_cast<WORD>(x)); }
   // A point of the picture in screen coordinates, as WM_NCHITTEST gives it.
   static LPARAM ScreenPoint(HWND window, int x, int y) {
     RECT r{};
     GetWindowRect(window, &r);
     return Point(r.left + x, r.top + y);
+  }
+  // A point as WM_NCHITTEST gives it, as a POINT.
+  static POINT AsPoint(LPARAM screen) {
+    return POINT{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
   }
   // The combo's entries: one per value id, the value id its item data.
   static void FillCombo(HWND combo, std::initializer_list<int> values) {
@@ -112,11 +127,9 @@ class ControlSubclassTest : public SheetTest {
 // The hover test names the tray under the pointer; the right edge of a row
 // is outside it. A greyed tray combo takes the trays out of the test.
 TEST_F(ControlSubclassTest, HoverOverThePrinterPictureNamesTheTray) {
-  PageDescriptor* page = Open(1002);
-  ASSERT_NE(page->hwnd, nullptr);
-  ControlEntry* picture = Control(page, 2067);
+  PageDescriptor* page = nullptr;
+  ControlEntry* picture = OpenPicture(&page);
   ASSERT_NE(picture, nullptr);
-  ASSERT_NE(picture->hwnd, nullptr);
   EXPECT_EQ(SendMessageW(picture->hwnd, WM_NCHITTEST, 0, ScreenPoint(picture->hwnd, 141, 75)), HTCLIENT);
   EXPECT_EQ(picture->tipStringId, 2);
   SendMessageW(picture->hwnd, WM_NCHITTEST, 0, ScreenPoint(picture->hwnd, 142, 75));
@@ -261,9 +274,8 @@ TEST_F(ControlSubclassTest, LaterControlsTakeThePointUpToTheirWindowsEdges) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    PageDescriptor* page = Open(1002);
-    ASSERT_NE(page->hwnd, nullptr);
-    ControlEntry* picture = Control(page, 2067);
+    PageDescriptor* page = nullptr;
+    ControlEntry* picture = OpenPicture(&page);
     ASSERT_NE(picture, nullptr);
     const std::ptrdiff_t at = picture - page->controls;
     auto usable = [&](std::ptrdiff_t i) {
@@ -282,7 +294,7 @@ TEST_F(ControlSubclassTest, LaterControlsTakeThePointUpToTheirWindowsEdges) {
     ASSERT_GE(chosen, 0);
     ControlEntry* other = &page->controls[chosen];
     const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
-    POINT p{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+    POINT p = AsPoint(screen);
     ScreenToClient(page->hwnd, &p);
     // A window of 10 by 10 pixels spans 11 columns and lines, edges included.
     MoveWindow(other->hwnd, p.x + c.left, p.y + c.top, 10, 10, FALSE);
@@ -326,15 +338,14 @@ TEST_F(ControlSubclassTest, WindowsOfThePageThatAreNoControlsTakeThePoint) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    PageDescriptor* page = Open(1002);
-    ASSERT_NE(page->hwnd, nullptr);
-    ControlEntry* picture = Control(page, 2067);
+    PageDescriptor* page = nullptr;
+    ControlEntry* picture = OpenPicture(&page);
     ASSERT_NE(picture, nullptr);
     const ControlEntry* first = &page->controls[0];
     ASSERT_NE(first->hwnd, nullptr);
     ASSERT_NE(first, picture);
     const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
-    POINT at{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+    POINT at = AsPoint(screen);
     const HWND parent = c.made == Made::PictureChild ? picture->hwnd : page->hwnd;
     ScreenToClient(parent, &at);
     HWND window = first->hwnd;
@@ -359,12 +370,11 @@ TEST_F(ControlSubclassTest, WindowsOfThePageThatAreNoControlsTakeThePoint) {
 // moved, hidden or destroyed between two messages, here or by another
 // thread, changes the next answer.
 TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesWindowsAsTheyStand) {
-  PageDescriptor* page = Open(1002);
-  ASSERT_NE(page->hwnd, nullptr);
-  ControlEntry* picture = Control(page, 2067);
+  PageDescriptor* page = nullptr;
+  ControlEntry* picture = OpenPicture(&page);
   ASSERT_NE(picture, nullptr);
   const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
-  POINT at{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+  POINT at = AsPoint(screen);
   ScreenToClient(page->hwnd, &at);
   const auto hoverRuns = [&] {
     picture->tipStringId = 77;
@@ -416,9 +426,8 @@ TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesWindowsAsTheyStand) {
 // until a control names it; named by a later control it covers the picture
 // while that control is shown, and named by an earlier one it does not.
 TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesControlsAsTheyStand) {
-  PageDescriptor* page = Open(1002);
-  ASSERT_NE(page->hwnd, nullptr);
-  ControlEntry* picture = Control(page, 2067);
+  PageDescriptor* page = nullptr;
+  ControlEntry* picture = OpenPicture(&page);
   ASSERT_NE(picture, nullptr);
   const std::ptrdiff_t at = picture - page->controls;
   ASSERT_GT(at, 0);
@@ -427,7 +436,7 @@ TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesControlsAsTheyStand) {
   ControlEntry* later = &page->controls[page->controlCount - 1];
   ASSERT_NE(later->controlType, kCtlTab);
   const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
-  POINT point{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+  POINT point = AsPoint(screen);
   ScreenToClient(page->hwnd, &point);
   HWND cover = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE, point.x - 5, point.y - 5, 10, 10,
                                page->hwnd, nullptr, nullptr, nullptr);

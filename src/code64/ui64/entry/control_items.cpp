@@ -1,8 +1,6 @@
 // Items by control and symbol, pages and controls by window, alert answers.
 #include "code64/ui64/entry/control_items.h"
 
-#include <algorithm>
-
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -50,40 +48,18 @@ bool StillStands(const PageWindows& kept, const PageDescriptor* page, std::uint6
   return differ == 0;
 }
 
-// The bands of the kept control rectangles (PageWindows::controlColumns and
-// controlLines), when the page is small enough to have them.
+// The bands of the kept control rectangles, edges included
+// (PageWindows::columns and lines).
 void BandControls(PageWindows& kept) {
-  kept.controlsBanded = false;
-  kept.controlColumns.clear();
-  kept.controlLines.clear();
-  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(kept.controlRects.size());
-  if (count > PageWindows::kMaxBandedControls) return;
-  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
+  std::vector<BandSpan> columns, lines;
+  for (std::size_t i = 0; i < kept.controlRects.size(); ++i) {
     const RECT& r = kept.controlRects[i];
-    if (kept.controlHasRect[i] == 0 || r.right < r.left || r.bottom < r.top) continue;
-    left = any ? std::min<std::int64_t>(left, r.left) : r.left;
-    top = any ? std::min<std::int64_t>(top, r.top) : r.top;
-    right = any ? std::max<std::int64_t>(right, r.right) : r.right;
-    bottom = any ? std::max<std::int64_t>(bottom, r.bottom) : r.bottom;
-    any = true;
+    const bool has = kept.controlHasRect[i] != 0;
+    columns.push_back(has ? BandSpan{r.left, std::int64_t{r.right} + 1} : BandSpan{0, 0});
+    lines.push_back(has ? BandSpan{r.top, std::int64_t{r.bottom} + 1} : BandSpan{0, 0});
   }
-  if (any && (right - left >= PageWindows::kMaxBandSpan || bottom - top >= PageWindows::kMaxBandSpan)) return;
-  kept.firstColumn = left;
-  kept.firstLine = top;
-  if (any) {
-    kept.controlColumns.assign(static_cast<std::size_t>(right - left + 1), 0);
-    kept.controlLines.assign(static_cast<std::size_t>(bottom - top + 1), 0);
-  }
-  for (std::ptrdiff_t i = 0; i < count; ++i) {
-    const RECT& r = kept.controlRects[i];
-    if (kept.controlHasRect[i] == 0 || r.right < r.left || r.bottom < r.top) continue;
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    for (std::int64_t x = r.left; x <= r.right; ++x) kept.controlColumns[static_cast<std::size_t>(x - left)] |= bit;
-    for (std::int64_t y = r.top; y <= r.bottom; ++y) kept.controlLines[static_cast<std::size_t>(y - top)] |= bit;
-  }
-  kept.controlsBanded = true;
+  kept.controlsBanded = UiBuildPointBands(columns, PageWindows::kMaxBandSpan, &kept.columns) &&
+                        UiBuildPointBands(lines, PageWindows::kMaxBandSpan, &kept.lines);
 }
 
 // Works the page's windows out afresh, the generation read before any of

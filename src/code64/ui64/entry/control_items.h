@@ -8,6 +8,7 @@
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
+#include "code64/ui64/entry/point_bands.h"
 
 // The value id of the item of a symbol (0 without one); out, when given,
 // gets the item or null.
@@ -104,26 +105,17 @@ struct PageWindows {
   std::vector<std::uint8_t> controlHasRect;
   POINT clientOffset{};  // what ScreenToClient(page window) adds to a point
   bool offsetKnown = false;
-  // The controls whose kept rectangle, edges included, covers each screen
-  // column and each screen line (bit i: controls[i]), from firstColumn and
-  // firstLine on: a control's rectangle holds a point exactly when both the
-  // point's column and its line have the control's bit. Kept for a page of
-  // at most kMaxBandedControls controls whose rectangles lie within
-  // kMaxBandSpan pixels each way (so at most kMaxBandSpan words a
-  // direction); otherwise controlsBanded is false and both are empty.
-  static constexpr std::ptrdiff_t kMaxBandedControls = 64;
+  // The bands of the kept control rectangles, edges included (bit i:
+  // controls[i]; point_bands.h), kept for a page of at most kMaxBandSpans
+  // controls whose rectangles lie within kMaxBandSpan pixels each way (so at
+  // most kMaxBandSpan words a direction); otherwise controlsBanded is false.
   static constexpr std::int64_t kMaxBandSpan = 1024;
-  static_assert(kMaxBandedControls <= 64, "a control a bit of one word");
   bool controlsBanded = false;
-  std::int64_t firstColumn = 0, firstLine = 0;
-  std::vector<std::uint64_t> controlColumns, controlLines;
+  PointBands columns, lines;
 };
 // The controls of a banded page whose kept rectangle holds the point.
 inline std::uint64_t UiPageControlsAt(const PageWindows& windows, POINT p) {
-  const auto column = static_cast<std::uint64_t>(p.x - windows.firstColumn);
-  const auto line = static_cast<std::uint64_t>(p.y - windows.firstLine);
-  if (column >= windows.controlColumns.size() || line >= windows.controlLines.size()) return 0;
-  return windows.controlColumns[column] & windows.controlLines[line];
+  return windows.columns.At(p.x) & windows.lines.At(p.y);
 }
 // The calling thread's kept windows of a page that has a window, brought up
 // to date.

@@ -188,7 +188,7 @@ bool PointBelongsElsewhere(const Bound& b, const PageWindows& windows, POINT pt)
   const std::ptrdiff_t next = at >= 0 ? at + 1 : windows.count;
   if (windows.controlsBanded) {
     // Only the later controls whose rectangle holds the point.
-    const std::uint64_t later = next < PageWindows::kMaxBandedControls ? ~std::uint64_t{0} << next : 0;
+    const std::uint64_t later = next < std::ptrdiff_t{kMaxBandSpans} ? ~std::uint64_t{0} << next : 0;
     for (std::uint64_t rows = UiPageControlsAt(windows, pt) & later; rows != 0; rows &= rows - 1) {
       const ControlEntry* c = &b.page->controls[std::countr_zero(rows)];
       if (c->controlType != kCtlTab && !Hidden(c) && c->hwnd != nullptr) return true;

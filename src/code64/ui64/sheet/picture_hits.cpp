@@ -1,6 +1,5 @@
 // The printer picture's hit test and the value steps of picture clicks and
 // repeat buttons.
-#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/control_state.h"
+#include "code64/ui64/entry/point_bands.h"
 #include "code64/ui64/sheet/control_input.h"
 #include "code64/ui64/sheet/control_types.h"
 
@@ -49,79 +49,38 @@ bool MayHold(const Reach& reach, POINT p) {
                   : (reach.mirroredLeft <= p.x && p.x < reach.mirroredRight);
 }
 
-// The rows whose reach holds a point, by band of the picture: a reach is a
-// rectangle, so it holds the point exactly when its columns hold the
-// point's column and its lines the point's line. For each column and each
-// line the index has a word with a bit for each row whose reach covers it,
-// in table order (bit i: row i), and the rows whose reach holds the point
-// are the bits both words have. Points measured from a picture's right edge
-// (x < 0) have columns of their own, from the mirrored reaches. A column or
-// line outside every reach has no rows.
-constexpr std::size_t kMaxIndexedRows = 64;  // one bit a row in a band's word
+// The rows whose reach holds a point, by band of the picture (point_bands.h;
+// bit i: row i, so table order is lowest bit first). Points measured from a
+// picture's right edge (x < 0) have columns of their own, from the mirrored
+// reaches.
+// A reach wider or taller than this leaves its table unindexed (the bands
+// take a word a coordinate); the shipped pictures are a few hundred pixels.
+constexpr std::int64_t kMaxIndexedReach = 4096;
 
-struct ReachBands {
-  std::int64_t first = 0;           // the first band's coordinate
-  std::vector<std::uint64_t> rows;  // a word a band, from first on
-};
-struct ReachSpan {
-  std::int64_t from, to;  // half-open; empty when from >= to
-};
-
-// The bands over the spans: one for each coordinate from the lowest start
-// to the highest end, with span i's bit set in each band it covers.
-ReachBands BandsOf(const std::vector<ReachSpan>& spans) {
-  ReachBands bands;
-  std::int64_t from = 0, to = 0;
-  bool any = false;
-  for (const ReachSpan& s : spans) {
-    if (s.from >= s.to) continue;
-    from = any ? std::min(from, s.from) : s.from;
-    to = any ? std::max(to, s.to) : s.to;
-    any = true;
-  }
-  if (!any) return bands;
-  bands.first = from;
-  bands.rows.assign(static_cast<std::size_t>(to - from), 0);
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    for (std::int64_t at = spans[i].from; at < spans[i].to; ++at) {
-      bands.rows[static_cast<std::size_t>(at - from)] |= std::uint64_t{1} << i;
-    }
-  }
-  return bands;
-}
-
-// The rows whose span covers the coordinate; none outside the bands.
-std::uint64_t RowsAt(const ReachBands& bands, std::int64_t at) {
-  const auto offset = static_cast<std::uint64_t>(at - bands.first);
-  return offset < bands.rows.size() ? bands.rows[offset] : 0;
-}
-
-// A shipped table's rows' reaches and, for a table of at most
-// kMaxIndexedRows rows, their bands.
+// A shipped table's rows' reaches and, for a table of at most kMaxBandSpans
+// rows within kMaxIndexedReach, their bands.
 struct ReachIndex {
   std::vector<Reach> reaches;
   bool indexed = false;
-  ReachBands lines, columns, mirroredColumns;
+  PointBands lines, columns, mirroredColumns;
 };
 ReachIndex IndexOf(const PictureHitRow* table) {
   ReachIndex index;
   for (const PictureHitRow* row = table; row->valueId != 0; ++row) index.reaches.push_back(ReachOf(*row));
-  if (index.reaches.size() > kMaxIndexedRows) return index;
-  std::vector<ReachSpan> lines, columns, mirroredColumns;
+  std::vector<BandSpan> lines, columns, mirroredColumns;
   for (const Reach& r : index.reaches) {
-    lines.push_back(ReachSpan{r.top, r.bottom});
-    columns.push_back(ReachSpan{r.left, r.right});
-    mirroredColumns.push_back(ReachSpan{r.mirroredLeft, r.mirroredRight});
+    lines.push_back(BandSpan{r.top, r.bottom});
+    columns.push_back(BandSpan{r.left, r.right});
+    mirroredColumns.push_back(BandSpan{r.mirroredLeft, r.mirroredRight});
   }
-  index.lines = BandsOf(lines);
-  index.columns = BandsOf(columns);
-  index.mirroredColumns = BandsOf(mirroredColumns);
-  index.indexed = true;
+  index.indexed = UiBuildPointBands(lines, kMaxIndexedReach, &index.lines) &&
+                  UiBuildPointBands(columns, kMaxIndexedReach, &index.columns) &&
+                  UiBuildPointBands(mirroredColumns, kMaxIndexedReach, &index.mirroredColumns);
   return index;
 }
 // The rows of an indexed table whose reach holds the point.
 std::uint64_t HoldingRows(const ReachIndex& index, POINT p) {
-  return RowsAt(index.lines, p.y) & RowsAt(p.x >= 0 ? index.columns : index.mirroredColumns, p.x);
+  return index.lines.At(p.y) & (p.x >= 0 ? index.columns : index.mirroredColumns).At(p.x);
 }
 // The indexes of the shipped tables, whose rows never change, worked out
 // once; null for a table of the caller's own.

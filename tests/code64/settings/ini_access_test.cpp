@@ -296,6 +296,19 @@ TEST_F(IniAccessTest, WriteBatchKeepsOneLineForAKeyGivenAgain) {
     for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + "=2\r\n";
     return text;
   };
+  // Values far longer than the keys, given again with another length: the
+  // section's keys and values outgrow the room they start with many times.
+  auto sized = [](int count, std::size_t first, std::size_t again) {
+    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    for (int i = 0; i < count; ++i) keys.emplace_back(u"key" + plat::Widen(std::to_string(i)), std::u16string(first, u'x'));
+    for (int i = 0; i < count; ++i) keys.emplace_back(u"KEY" + plat::Widen(std::to_string(i)), std::u16string(again, u'y'));
+    return keys;
+  };
+  auto sizedLines = [](int count, std::size_t length) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < count; ++i) text += "key" + std::to_string(i) + "=" + std::string(length, 'y') + "\r\n";
+    return text;
+  };
   struct Case {
     const char* what;
     std::vector<std::pair<std::u16string, std::u16string>> keys;
@@ -307,6 +320,9 @@ TEST_F(IniAccessTest, WriteBatchKeepsOneLineForAKeyGivenAgain) {
       {"keys differing only in length", {{u"ab", u"1"}, {u"a", u"2"}, {u"AB", u"3"}}, "[S]\r\nab=3\r\na=2\r\n"},
       {"many keys given again as they were", many(150, u"key"), lines(150)},
       {"many keys given again in upper case", many(150, u"KEY"), lines(150)},
+      {"long values given again short", sized(40, 300, 2), sizedLines(40, 2)},
+      {"short values given again long", sized(40, 2, 300), sizedLines(40, 300)},
+      {"an empty value given again", {{u"e", u""}, {u"f", u"1"}, {u"E", u"5"}, {u"F", u""}}, "[S]\r\ne=5\r\nf=\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

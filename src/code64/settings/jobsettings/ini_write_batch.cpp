@@ -66,6 +66,9 @@ std::uint64_t FoldedHash(std::u16string_view key) {
 // before it grows), and the keys a section makes room for at once.
 constexpr std::size_t kFirstSlots = 64;
 constexpr std::size_t kFirstKeys = kFirstSlots / 2;
+// Characters a section's text makes room for at once (keys of about twenty
+// characters and short values).
+constexpr std::size_t kFirstTextChars = 2048;
 
 // A key that a rewritten line gives back unchanged as its LineKey: no "="
 // and no blank at either end.
@@ -81,16 +84,19 @@ bool IsPlainKey(std::u16string_view key) {
 // takes this walk, which cuts the lines' keys afresh for each gathered key,
 // as a line an earlier key wrote may match it.
 void IniWriteBatch::PutKeys(const Section& section, std::vector<std::u16string>& lines) {
-  for (const auto& [key, value] : section.keys) {
+  for (std::size_t k = 0; k < section.keys.size(); ++k) {
+    std::u16string put(section.KeyName(k));
+    put += u'=';
+    put += section.Value(k);
     bool found = false;
     for (std::u16string& line : lines) {
       const std::size_t eq = line.find(u'=');
-      if (eq != std::u16string::npos && kvdl_text::EqualI(LineKey(line, eq), key)) {
-        line = key + u"=" + value;
+      if (eq != std::u16string::npos && kvdl_text::EqualI(LineKey(line, eq), section.KeyName(k))) {
+        line = put;
         found = true;
       }
     }
-    if (!found) lines.push_back(key + u"=" + value);
+    if (!found) lines.push_back(put);
   }
 }
 
@@ -103,19 +109,19 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
   std::vector<bool> found(section.keys.size(), false);
   std::size_t chars = 1;
   for (std::u16string_view line : lines) chars += line.size() + 1;
-  for (const auto& [key, value] : section.keys) chars += key.size() + value.size() + 2;
+  for (const Key& kv : section.keys) chars += kv.keyChars + kv.valueChars + 2;
   std::u16string list;
   list.reserve(chars);
-  auto putKey = [&list](const std::pair<std::u16string, std::u16string>& kv) {
-    list += kv.first;
+  auto putKey = [&list, &section](std::size_t k) {
+    list += section.KeyName(k);
     list += u'=';
-    list += kv.second;
+    list += section.Value(k);
     list += u'\0';
   };
   // The lengths the gathered keys have (63 standing for any longer one): a
   // line whose key has none of them is passed over without a comparison.
   std::uint64_t lengths = 0;
-  for (const auto& kv : section.keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(kv.first.size(), 63);
+  for (const Key& kv : section.keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(kv.keyChars, 63);
   // A section an earlier save wrote holds the keys in the order they are
   // gathered, so the key after the last one matched is tried first; as at
   // most one key matches a line, trying it first finds the same one.
@@ -125,22 +131,22 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
     if (const std::size_t eq = line.find(u'='); eq != std::u16string_view::npos) {
       const std::u16string_view key = LineKey(line, eq);
       const bool someLength = ((lengths >> std::min<std::size_t>(key.size(), 63)) & 1) != 0;
-      if (someLength && next < section.keys.size() && kvdl_text::EqualI(key, section.keys[next].first)) match = next;
+      if (someLength && next < section.keys.size() && kvdl_text::EqualI(key, section.KeyName(next))) match = next;
       for (std::size_t k = 0; someLength && k < section.keys.size() && match == section.keys.size(); ++k) {
-        if (kvdl_text::EqualI(key, section.keys[k].first)) match = k;
+        if (kvdl_text::EqualI(key, section.KeyName(k))) match = k;
       }
     }
     if (match < section.keys.size()) {
       next = match + 1;
       found[match] = true;
-      putKey(section.keys[match]);
+      putKey(match);
     } else {
       list += line;
       list += u'\0';
     }
   }
   for (std::size_t k = 0; k < section.keys.size(); ++k) {
-    if (!found[k]) putKey(section.keys[k]);
+    if (!found[k]) putKey(k);
   }
   list += u'\0';
   return list;
@@ -152,7 +158,7 @@ std::size_t IniWriteBatch::Find(const Section& section, std::u16string_view key,
   const std::size_t mask = section.slots.size() - 1;
   for (std::size_t i = FoldedHash(key) & mask;; i = (i + 1) & mask) {
     const std::uint32_t held = section.slots[i];
-    if (held == 0 || kvdl_text::EqualI(section.keys[held - 1].first, key)) {
+    if (held == 0 || kvdl_text::EqualI(section.KeyName(held - 1), key)) {
       slot = i;
       return held == 0 ? section.keys.size() : held - 1;
     }
@@ -167,7 +173,7 @@ void IniWriteBatch::Reindex(Section& section) {
   section.slots.assign(size, 0);
   for (std::size_t k = 0; k < section.keys.size(); ++k) {
     std::size_t slot = 0;
-    Find(section, section.keys[k].first, slot);
+    Find(section, section.KeyName(k), slot);
     section.slots[slot] = static_cast<std::uint32_t>(k + 1);
   }
 }
@@ -184,21 +190,30 @@ void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* val
     }
   }
   if (target == nullptr) {
-    sections_.push_back(Section{std::u16string(name), {}, {}});
+    sections_.push_back(Section{std::u16string(name), {}, {}, {}});
     target = &sections_.back();
     target->keys.reserve(kFirstKeys);
+    target->text.reserve(kFirstTextChars);
   }
   // A key given again, in any case, keeps its place and takes the value.
   const std::u16string_view keyName(key);
   if ((target->keys.size() + 1) * 2 > target->slots.size()) Reindex(*target);
   std::size_t slot = 0;
   const std::size_t at = Find(*target, keyName, slot);
-  if (at < target->keys.size()) {
-    target->keys[at].second = value;
-    return;
+  if (at == target->keys.size()) {
+    target->slots[slot] = static_cast<std::uint32_t>(target->keys.size() + 1);
+    target->keys.push_back(Key{static_cast<std::uint32_t>(target->text.size()),
+                               static_cast<std::uint32_t>(keyName.size()), 0, 0});
+    target->text += keyName;
+    target->text += u'\0';
   }
-  target->slots[slot] = static_cast<std::uint32_t>(target->keys.size() + 1);
-  target->keys.emplace_back(keyName, value);
+  // The value follows the text; a value given again leaves the old one unused.
+  const std::u16string_view valueText(value);
+  Key& held = target->keys[at];
+  held.value = static_cast<std::uint32_t>(target->text.size());
+  held.valueChars = static_cast<std::uint32_t>(valueText.size());
+  target->text += valueText;
+  target->text += u'\0';
 }
 
 int IniWriteBatch::FlushSection(const Section& section) {
@@ -212,7 +227,7 @@ int IniWriteBatch::FlushSection(const Section& section) {
     std::optional<plat::ProfileReadScope> oneLook(std::in_place);
     const SectionText read = ReadSection(name, path_);
     bool plain = true;
-    for (const auto& kv : section.keys) plain = plain && IsPlainKey(kv.first);
+    for (std::size_t k = 0; k < section.keys.size(); ++k) plain = plain && IsPlainKey(section.KeyName(k));
     std::u16string list;
     if (plain) {
       list = MergedList(section, read.lines);
@@ -237,8 +252,8 @@ int IniWriteBatch::FlushSection(const Section& section) {
     }
   }
   int ok = 1;
-  for (const auto& [key, value] : section.keys) {
-    if (!IniWriteString(section.name.c_str(), key.c_str(), value.c_str(), path_)) ok = 0;
+  for (std::size_t k = 0; k < section.keys.size(); ++k) {
+    if (!IniWriteString(section.name.c_str(), section.KeyText(k), section.ValueText(k), path_)) ok = 0;
   }
   return ok;
 }

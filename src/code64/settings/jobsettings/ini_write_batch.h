@@ -26,13 +26,24 @@ class IniWriteBatch {
   int Flush();
 
  private:
-  // A section's keys in the order first given, and an open-addressed index
-  // of them by their hash up to ASCII case: each slot 0 (empty) or a key's
-  // position + 1; at most half the slots are used.
+  // A key and its value: where each starts in its section's text, and its
+  // length (both are followed by a null there).
+  struct Key {
+    std::uint32_t key, keyChars, value, valueChars;
+  };
+  // A section's keys in the order first given, their names and values kept
+  // in one text (a value given again is added after the others), and an
+  // open-addressed index of them by their hash up to ASCII case: each slot 0
+  // (empty) or a key's position + 1; at most half the slots are used.
   struct Section {
     std::u16string name;
-    std::vector<std::pair<std::u16string, std::u16string>> keys;
+    std::u16string text;
+    std::vector<Key> keys;
     std::vector<std::uint32_t> slots;
+    std::u16string_view KeyName(std::size_t k) const { return {text.data() + keys[k].key, keys[k].keyChars}; }
+    std::u16string_view Value(std::size_t k) const { return {text.data() + keys[k].value, keys[k].valueChars}; }
+    const WCHAR* KeyText(std::size_t k) const { return text.c_str() + keys[k].key; }
+    const WCHAR* ValueText(std::size_t k) const { return text.c_str() + keys[k].value; }
   };
   static std::size_t Find(const Section& section, std::u16string_view key, std::size_t& slot);
   static void Reindex(Section& section);

@@ -465,13 +465,17 @@ int WriteIniItemTo(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPat
   if (image == nullptr && !IniIsDrivePath(iniPath)) return 1;
   ValueKind k = KindOf(item);
   if (IsBufferKind(k)) return 1;
-  // A number's text fits the stack; a text gets a buffer of its field.
+  // A number's text fits the stack, and so does a text of up to a scratch
+  // text's characters; a longer field gets a buffer of its own. The text
+  // starts empty, as an item without storage leaves it.
   WCHAR number[kIniNumberChars] = {};
+  WCHAR shortText[kScratchTextChars];
   WCHAR* text = number;
   if (IsTextKind(k)) {
     const std::uint32_t chars = TextChars(item) + 1;
-    text = static_cast<WCHAR*>(MemAllocZero(chars * sizeof(WCHAR)));
+    text = chars <= kScratchTextChars ? shortText : static_cast<WCHAR*>(MemAllocZero(chars * sizeof(WCHAR)));
     if (text == nullptr) return 0;
+    text[0] = 0;
     CtxGetItemText(ctx, item, text, chars);
   } else {
     FormatIniNumber(number, kIniNumberChars, ctx, item);
@@ -484,7 +488,7 @@ int WriteIniItemTo(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPat
   } else {
     ok = IniWriteString(SectionOf(ctx, item), item->iniKey, text, iniPath);
   }
-  if (text != number) MemFree(text);
+  if (text != number && text != shortText) MemFree(text);
   return ok != 0 ? 1 : 0;
 }
 

@@ -745,6 +745,18 @@ int SyncLoadArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t m
 
 namespace {
 
+// A row an area save outside mode 2 passes over at once: a row of another
+// area, or one that stores nothing. Outside mode 2 nothing on the way
+// changes a row's storage, and a row writes only through the ini key, a
+// packed lock group, the locked resolution or, for a device row, printer
+// data.
+inline bool PassedOverInArea(const SettingsItem* item, int area) {
+  if (static_cast<int>(PartOf(item)) != area) return true;
+  return item->storage != ItemStorage::IniKey &&
+         !(item->storage == ItemStorage::WithPart &&
+           (IsDeviceRow(item) || LockGroupOf(item->id) != nullptr || item->id == kItemLockedResolution));
+}
+
 // One save of an area. The settings ini's path is looked up under the lock,
 // unless the caller found it for an earlier area of the same save (then
 // `foundIniPath` is the context's path buffer, which every lookup fills).
@@ -764,22 +776,21 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
     IniWriteBatch iniWrites(iniPath);
 
     // Outside mode 2 every test before the area's only passes rows over, so
-    // a row of another area (most of the table) is passed over first.
+    // a row of another area (most of the table), or one that stores nothing,
+    // is passed over first. Such a walk visits the table in order (only mode
+    // 2 keeps rows), so the rows passed over are stepped across in a loop of
+    // their own, which calls nothing.
     const bool areaFirst = mode != kSyncModeIni && area != SyncAreaAll;
     const WalkRows walk(ctx, 0, mode, kEventSaveItem);
+    const bool stepsOver = areaFirst && !walk.Kept();
     for (int k = walk.Begin(); k < walk.End(); ++k) {
-      SettingsItem* item = &ctx->items->rows[walk.Row(k)];
-      if (areaFirst && static_cast<int>(PartOf(item)) != area) continue;
-      std::uint64_t id = item->id;
-      // Outside mode 2 nothing on the way changes a row's storage, and a row
-      // writes only through the ini key, a packed lock group, the locked
-      // resolution or, for a device row, printer data: any other row is
-      // passed over at once.
-      if (areaFirst && item->storage != ItemStorage::IniKey &&
-          !(item->storage == ItemStorage::WithPart &&
-            (IsDeviceRow(item) || LockGroupOf(id) != nullptr || id == kItemLockedResolution))) {
-        continue;
+      if (stepsOver) {
+        while (k < walk.End() && PassedOverInArea(&ctx->items->rows[k], area)) ++k;
+        if (k == walk.End()) break;
       }
+      SettingsItem* item = &ctx->items->rows[walk.Row(k)];
+      if (areaFirst && PassedOverInArea(item, area)) continue;
+      std::uint64_t id = item->id;
       if ((mode & kSyncSaveCustomFuncs) != 0 && !InRange(id, kItemCustomFuncFirst, kItemCustomFuncLast)) continue;
       if ((mode & kSyncSaveDeviceOnly) != 0 && !QstIsDeviceItem(item) &&
           !(customMedia && QstIsCustomMediaItem(item) && item->storage == ItemStorage::IniKey)) {

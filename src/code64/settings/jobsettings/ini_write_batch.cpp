@@ -190,7 +190,7 @@ void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* val
     }
   }
   if (target == nullptr) {
-    sections_.push_back(Section{std::u16string(name), {}, {}, {}});
+    sections_.push_back(Section{std::u16string(name), {}, {}, {}, true});
     target = &sections_.back();
     target->keys.reserve(kFirstKeys);
     target->text.reserve(kFirstTextChars);
@@ -206,6 +206,7 @@ void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* val
                                static_cast<std::uint32_t>(keyName.size()), 0, 0});
     target->text += keyName;
     target->text += u'\0';
+    target->plain = target->plain && IsPlainKey(keyName);
   }
   // The value follows the text; a value given again leaves the old one unused.
   const std::u16string_view valueText(value);
@@ -226,10 +227,8 @@ int IniWriteBatch::FlushSection(const Section& section) {
     // (profile_scope.h); a write that changes the file ends the scope's look.
     std::optional<plat::ProfileReadScope> oneLook(std::in_place);
     const SectionText read = ReadSection(name, path_);
-    bool plain = true;
-    for (std::size_t k = 0; k < section.keys.size(); ++k) plain = plain && IsPlainKey(section.KeyName(k));
     std::u16string list;
-    if (plain) {
+    if (section.plain) {
       list = MergedList(section, read.lines);
     } else {
       std::vector<std::u16string> lines(read.lines.begin(), read.lines.end());

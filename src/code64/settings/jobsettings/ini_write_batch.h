@@ -40,6 +40,8 @@ class IniWriteBatch {
     std::u16string text;
     std::vector<Key> keys;
     std::vector<std::uint32_t> slots;
+    // Whether every key is plain (IsPlainKey), noted as each is added.
+    bool plain = true;
     std::u16string_view KeyName(std::size_t k) const { return {text.data() + keys[k].key, keys[k].keyChars}; }
     std::u16string_view Value(std::size_t k) const { return {text.data() + keys[k].value, keys[k].valueChars}; }
     const WCHAR* KeyText(std::size_t k) const { return text.c_str() + keys[k].key; }

@@ -59,16 +59,14 @@ struct SingleByteTable {
   std::unique_ptr<std::uint8_t[]> toByte;  // 65536 entries
 };
 
-// One conversion through iconv of a short input; returns bytes written or -1.
-long IconvOnce(const char* to, const char* from, const char* in, std::size_t inLen, char* out,
-               std::size_t outCap) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+// One conversion through a descriptor, its state reset first; returns bytes
+// written or -1.
+long Convert(iconv_t cd, const char* in, std::size_t inLen, char* out, std::size_t outCap) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* inp = const_cast<char*>(in);
   char* outp = out;
   std::size_t inLeft = inLen, outLeft = outCap;
   std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-  iconv_close(cd);
   if (r == static_cast<std::size_t>(-1) || inLeft != 0) return -1;
   return static_cast<long>(outCap - outLeft);
 }
@@ -84,19 +82,22 @@ const SingleByteTable* SingleTable(UINT cp) {
   auto t = std::make_unique<SingleByteTable>();
   t->toByte = std::make_unique<std::uint8_t[]>(65536);
   std::memset(t->toByte.get(), 0, 65536);
+  // One descriptor for the 256 bytes, its state reset before each: an open
+  // costs a converter lookup and several allocations, and every process that
+  // sets its code page builds this table.
   iconv_t cd = iconv_open("UTF-16LE", name);
   if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
-  iconv_close(cd);
   for (int b = 0; b < 256; ++b) {
     char in = static_cast<char>(b);
     char out[8];
-    long n = IconvOnce("UTF-16LE", name, &in, 1, out, sizeof out);
+    long n = Convert(cd, &in, 1, out, sizeof out);
     // Bytes the code page leaves undefined map to the same code point, as
     // Windows does for 0x81, 0x8D, 0x8F, 0x90 and 0x9D of 1252.
     char16_t w = static_cast<char16_t>(b);
     if (n == 2) w = static_cast<char16_t>(static_cast<std::uint8_t>(out[0]) | (static_cast<std::uint8_t>(out[1]) << 8));
     t->toWide[b] = w;
   }
+  iconv_close(cd);
   for (int b = 255; b >= 0; --b) t->toByte[t->toWide[b]] = static_cast<std::uint8_t>(b);
   auto* raw = t.get();
   tables.emplace(cp, std::move(t));
@@ -126,16 +127,6 @@ IconvPair* PairFor(UINT cp) {
   auto* raw = p.get();
   pairs.emplace(cp, std::move(p));
   return raw;
-}
-
-long Convert(iconv_t cd, const char* in, std::size_t inLen, char* out, std::size_t outCap) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* inp = const_cast<char*>(in);
-  char* outp = out;
-  std::size_t inLeft = inLen, outLeft = outCap;
-  std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
-  if (r == static_cast<std::size_t>(-1) || inLeft != 0) return -1;
-  return static_cast<long>(outCap - outLeft);
 }
 
 bool LeadByte(UINT cp, std::uint8_t b) {

@@ -28,6 +28,9 @@ TEST_P(CodePageRoundTrip, BothWays) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, CodePageRoundTrip,
     ::testing::Values(RoundTrip{1252, "Gr\xFC\xDF" "e \x80", u"Grüße €"},
+                      // Bytes 1252 leaves undefined keep their code point, and
+                      // the bytes after them convert as they do alone.
+                      RoundTrip{1252, "\x80\x81\x82\x8D\x8E\x90\x91", u"\u20AC\u0081\u201A\u008D\u017D\u0090\u2018"},
                       RoundTrip{1250, "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD", u"Příliš žluťoučký"},
                       RoundTrip{932, "\x93\xFA\x96\x7B\x8C\xEA A", u"日本語 A"},
                       RoundTrip{936, "\xD6\xD0\xCE\xC4", u"中文"},

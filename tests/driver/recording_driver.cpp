@@ -2,6 +2,7 @@
 #include "driver/recording_driver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -367,12 +368,18 @@ void FillWhite(SURFOBJ* pso) {
                 static_cast<std::size_t>(std::abs(pso->lDelta)));
 }
 
-// Black pixels (0 bits) of the band within the page width.
+// Black pixels (0 bits) of the band within the page width: a row's whole
+// bytes counted eight pixels at a time, then the leading bits of its last
+// byte (the first pixel is a byte's high bit).
 std::uint64_t Ink(SURFOBJ* pso) {
   std::uint64_t ink = 0;
+  const LONG wholeBytes = pso->sizlBitmap.cx / 8;
+  const int lastBits = static_cast<int>(pso->sizlBitmap.cx % 8);
+  const unsigned lastMask = (0xFF00u >> lastBits) & 0xFFu;
   for (LONG y = 0; y < pso->sizlBitmap.cy; ++y) {
     const BYTE* row = static_cast<const BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
-    for (LONG x = 0; x < pso->sizlBitmap.cx; ++x) ink += ((row[x >> 3] >> (7 - (x & 7))) & 1) == 0;
+    for (LONG b = 0; b < wholeBytes; ++b) ink += static_cast<unsigned>(std::popcount(static_cast<BYTE>(~row[b])));
+    if (lastBits != 0) ink += static_cast<unsigned>(std::popcount(static_cast<unsigned>(~row[wholeBytes]) & lastMask));
   }
   return ink;
 }

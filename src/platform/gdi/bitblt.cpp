@@ -180,6 +180,7 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
   const ULONG bits = FormatBits(tf);
   const ULONG keep = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
   const bool rowCopy = !useMask && fore == ROP3_SRCCOPY && xlate.Trivial() && src->iBitmapFormat == tf;
+  const bool foreS = UsesSource(fore), foreP = UsesPattern(fore), foreD = UsesTarget(fore);
   for (const RECTL& r : ClipRects(pco, area)) {
     LONG width = r.right - r.left;
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -196,7 +197,7 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
       // 32-bit rows without a mask go a whole pixel at a time (the rows
       // hold little-endian words, as ReadPixel reads them).
       if (!useMask && bits == 32 && (!needS || src->iBitmapFormat == tf)) {
-        const bool readS = UsesSource(fore), readP = UsesPattern(fore), readD = UsesTarget(fore);
+        const bool readS = foreS, readP = foreP, readD = foreD;
         // A fill of one value (no source or target, a solid pattern or none).
         if (!readS && !readD && (!readP || pattern.bitmap == nullptr)) {
           const ULONG v = ApplyRop3(fore, pattern.solid, 0, 0);
@@ -216,15 +217,21 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
       std::int64_t my = y + maskDy;
       if (useMask && my >= 0 && my < mask->sizlBitmap.cy) mrow = Row(mask, static_cast<LONG>(my));
       for (LONG x = r.left; x < r.right; ++x) {
+        // The operands the fore ROP reads, unless the mask picks the ROP of
+        // this pixel.
         BYTE rop = fore;
+        bool readS = foreS, readP = foreP, readD = foreD;
         if (useMask) {
           std::int64_t mx = x + maskDx;
           bool on = mrow && mx >= 0 && mx < mask->sizlBitmap.cx && ReadPixel(mrow, BMF_1BPP, static_cast<LONG>(mx));
           rop = on ? fore : back;
+          readS = UsesSource(rop);
+          readP = UsesPattern(rop);
+          readD = UsesTarget(rop);
         }
-        ULONG s = UsesSource(rop) ? xlate(ReadPixel(srow, src->iBitmapFormat, static_cast<LONG>(x + srcDx))) : 0;
-        ULONG p = UsesPattern(rop) ? pattern.At(x, y, patternXlate) : 0;
-        ULONG d = UsesTarget(rop) ? ReadPixel(trow, tf, x) : 0;
+        ULONG s = readS ? xlate(ReadPixel(srow, src->iBitmapFormat, static_cast<LONG>(x + srcDx))) : 0;
+        ULONG p = readP ? pattern.At(x, y, patternXlate) : 0;
+        ULONG d = readD ? ReadPixel(trow, tf, x) : 0;
         WritePixel(trow, tf, x, ApplyRop3(rop, p, s, d) & keep);
       }
     }

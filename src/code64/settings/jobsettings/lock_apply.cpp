@@ -11,6 +11,7 @@
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_records.h"
+#include "platform/spooler/spool_scope.h"
 
 namespace {
 
@@ -178,6 +179,10 @@ int LockResolutionMode(SettingsContext* ctx) {
 
 int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
+  // The locked values are read one after the other, with only the context's
+  // own items written in between: one look at the spooler's store serves
+  // them all, and the next enforcement looks again.
+  plat::SpoolReadScope oneLook;
   // A missing value leaves its own lock unenforced, never the later ones.
   bool all = true;
   for (const LockRow& lock : kLocks) {

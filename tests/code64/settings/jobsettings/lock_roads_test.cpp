@@ -307,5 +307,26 @@ TEST_F(LockRoadsTest, HeldLocksMarkNothingChanged) {
   EXPECT_EQ(ctx()->work->modified, 0);
 }
 
+// Each enforcement reads the locked values as they are then: a value another
+// process rewrote after an enforcement is the one the next one holds.
+TEST_F(LockRoadsTest, EachEnforcementReadsTheLockedValuesAsTheyAreThen) {
+  Fresh();
+  for (const LockKind& kind : Kinds()) Lock(kind);
+  ASSERT_EQ(LockEnforceLockedValues(printer_, ctx()), 1);
+  ASSERT_EQ(Value(kDefaultSource), 1u);
+  ASSERT_EQ(Value(kColor), 1u);
+  const HANDLE printer = printer_;
+  EXPECT_TRUE(RunInChildren(1, [printer](int) {
+    DWORD tray = 3, color = 2;
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(u"LockTrayData"), REG_DWORD, reinterpret_cast<LPBYTE>(&tray),
+                           sizeof tray) == ERROR_SUCCESS &&
+           SetPrinterDataW(printer, const_cast<LPWSTR>(u"LockColorData"), REG_DWORD, reinterpret_cast<LPBYTE>(&color),
+                           sizeof color) == ERROR_SUCCESS;
+  }));
+  ASSERT_EQ(LockEnforceLockedValues(printer_, ctx()), 1);
+  EXPECT_EQ(Value(kDefaultSource), 3u);
+  EXPECT_EQ(Value(kColor), 2u);
+}
+
 }  // namespace
 }  // namespace kvdltest

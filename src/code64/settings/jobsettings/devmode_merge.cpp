@@ -2,6 +2,7 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 
 #include <cstring>
+#include <optional>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/item_validation.h"
@@ -22,6 +23,8 @@
 #include "code64/settings/jobsettings/public_merge.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_evaluator.h"
+#include "platform/spooler/spool_scope.h"
 
 namespace {
 
@@ -178,11 +181,23 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
     CtxSetItemValue(ctx, kItemExtOutput2A4Fit, 0);
   }
   if (EnvTestFeatureBit(kFeaturePluginTint) != 0 && (flags & kDmMergePluginSteps) != 0) ApplyTintPlugin(ctx);
+  // The locks are enforced up to three times below, each time reading the
+  // same locked values from printer data. From here on the merge's reads of
+  // the spooler's store answer from one look (spool_scope.h), except where
+  // a step may wait for another process: the job-control library and the
+  // plug-ins are other programs' modules, the area load and the remote
+  // printer's lock lists take the driver mutex, and the feature modules told
+  // of the merged fields, or asked by a rule, may do either. Each such step
+  // lifts the stretch, so the reads after it look again. What is left between
+  // the reads writes only the context's items, or sends the merge-done and
+  // defaults-built events, on which no module row acts.
+  plat::SpoolReadScope oneLook;
   // The administrator's locks hold for every caller, whatever it asked for;
   // only the callers of the lock steps tell the locked lists.
   if ((flags & kDmMergeLockSteps) != 0) {
     LockApplyLockedValues(ctx->printer, ctx);
     if (CtxIsRemotePrinter(ctx) != 0) {
+      plat::SpoolReadPause modulesWait;
       SeamSendEvent(ctx, UcfEvLockedQualitySets, nullptr);
       SeamSendEvent(ctx, UcfEvLockedPresets, nullptr);
     }
@@ -198,13 +213,21 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
     CtxSetVLInstalled(ctx, tools.preview);
   }
   if (host == CtxLibraryHost::Ui && (flags & DmMergeWithPrompt) != 0) {
+    plat::SpoolReadPause libraryCall;
     JcReadAttributesIfEnabled(ctx, kJobOwnerMergeMask);
   }
-  if ((flags & DmMergeQuiet) == 0 && (flags & kDmMergeLockSteps) != 0) SyncLoadArea(ctx->printer, ctx, 1, 0);
+  if ((flags & DmMergeQuiet) == 0 && (flags & kDmMergeLockSteps) != 0) {
+    plat::SpoolReadPause mutexWait;
+    SyncLoadArea(ctx->printer, ctx, 1, 0);
+  }
   if (EnvTestFeatureBit(kFeaturePluginFlags) != 0 && (flags & kDmMergeUiFlagSteps) != 0) {
+    plat::SpoolReadPause pluginCall;
     PlugApplyUiControlFlags(ctx);
   }
-  DmApplyPublicToItems(own, AsDevmode(work), ctx);
+  {
+    plat::SpoolReadPause modulesTold;
+    DmApplyPublicToItems(own, AsDevmode(work), ctx);
+  }
   // Public fields of the incoming DEVMODE (a duplex of 1, another colour)
   // must not undo a lock either, nor steer the rules: the locked values once
   // more, quietly.
@@ -213,7 +236,13 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   SeamSendEvent(ctx, UcfEvMergeDone, &done);
   CtxSetItemValue(ctx, kItemExtOutputEmfSpool, 1);
   CtxSetItemValue(ctx, kItemUIStart, 0);
-  if ((flags & kDmMergeRuleSteps) != 0) RuleApplyAll(ctx);
+  if ((flags & kDmMergeRuleSteps) != 0) {
+    // A rule's built-in function, where the UI installs one, sends its code
+    // to the feature modules.
+    std::optional<plat::SpoolReadPause> modulesAsked;
+    if (RuleGetSources().builtInFunc != nullptr) modulesAsked.emplace();
+    RuleApplyAll(ctx);
+  }
   const std::uint32_t merged = ctx->work->workFlags;
   if ((merged & (DmMergeExchanged | DmMergeWithPrompt)) != 0) {
     DmSyncPublicFields(ctx->block, ctx, kDeriveAfterMerge);

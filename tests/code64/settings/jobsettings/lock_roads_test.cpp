@@ -328,5 +328,85 @@ TEST_F(LockRoadsTest, EachEnforcementReadsTheLockedValuesAsTheyAreThen) {
   EXPECT_EQ(Value(kColor), 2u);
 }
 
+// A feature module that, told of one code during a merge, waits on another
+// process that rewrites the locked tray.
+struct ModuleWait {
+  std::uint32_t code = 0;
+  bool command = false;
+  HANDLE printer = nullptr;
+  DWORD tray = 0;
+  bool done = false;
+};
+ModuleWait g_moduleWait;
+
+bool RewriteTrayInChild(HANDLE printer, DWORD tray) {
+  return RunInChildren(1, [printer, tray](int) {
+    DWORD value = tray;
+    return SetPrinterDataW(printer, const_cast<LPWSTR>(u"LockTrayData"), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                           sizeof value) == ERROR_SUCCESS;
+  });
+}
+void WaitIfAsked(std::uint32_t code, bool command) {
+  ModuleWait& w = g_moduleWait;
+  if (w.done || w.printer == nullptr || code != w.code || command != w.command) return;
+  w.done = RewriteTrayInChild(w.printer, w.tray);
+}
+std::uint32_t WaitOnEvent(SettingsContext*, std::uint32_t code, void*, void*) {
+  WaitIfAsked(code, false);
+  return 0;
+}
+std::uint32_t WaitOnCommand(SettingsContext*, std::uint16_t code, void*) {
+  WaitIfAsked(code, true);
+  return 0;
+}
+
+// A merge holds the locked values as they are when it reaches them: a value
+// another process rewrote before the merge, or while a module the merge
+// called waited on that process, is the one the merge ends with.
+TEST_F(LockRoadsTest, AMergeHoldsTheLockedValuesAsTheyAreAfterEachWait) {
+  struct Case {
+    const char* what;
+    std::uint32_t flags;
+    std::uint32_t code;  // 0: rewritten before the merge
+    bool command;
+  };
+  // Merges with the lock steps load the area after the first enforcement;
+  // a print job's merge goes from it to the merged fields.
+  const Case cases[] = {
+      {"before the merge", 0xc, 0, false},
+      {"before a print job's merge", 0x10008, 0, false},
+      {"during the area load's event", 0xc, UcfEvSyncLoaded, false},
+      {"during the merged fields' event", 0xc, UcfEvMergeChapters, false},
+      {"during a print job's merged fields' event", 0x10008, UcfEvMergeChapters, false},
+      {"during a print job's selected profile's load", 0x10008, UcfCmdLoadSelectedProfile, true},
+  };
+  CtxSeams().ucfSendEvent = UcfSendEvent;
+  rows_[UcfRowPresets].onEvent = WaitOnEvent;
+  rows_[UcfRowPresets].onCommand = WaitOnCommand;
+  UcfRemoveModules(ctx());
+  UcfInstallModules(ctx());
+  const LockKind tray = Kinds()[0];
+  DWORD locked = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    Lock(tray);
+    Merge(ctx(), c.flags);
+    ASSERT_EQ(Value(kDefaultSource), locked);
+    locked = locked == 1 ? 3 : 1;
+    if (c.code == 0) {
+      ASSERT_TRUE(RewriteTrayInChild(printer_, locked));
+    } else {
+      g_moduleWait = ModuleWait{c.code, c.command, printer_, locked, false};
+    }
+    Fresh();
+    Lock(tray);
+    Merge(ctx(), c.flags);
+    EXPECT_TRUE(c.code == 0 || g_moduleWait.done);
+    g_moduleWait = ModuleWait{};
+    EXPECT_EQ(Value(kDefaultSource), locked);
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

@@ -188,9 +188,11 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
   // plug-ins are other programs' modules, the area load and the remote
   // printer's lock lists take the driver mutex, and the feature modules told
   // of the merged fields, or asked by a rule, may do either. Each such step
-  // lifts the stretch, so the reads after it look again. What is left between
-  // the reads writes only the context's items, or sends the merge-done and
-  // defaults-built events, on which no module row acts.
+  // lifts the stretch, so the reads after it look again. The rest waits for
+  // nothing: it writes the context's items, and of the module rows only the
+  // lock row (remembering the locked values) and the custom-size and job
+  // rows (answering the public fields' events) act on what it sends, on
+  // items alone; no row acts on the merge-done and defaults-built events.
   plat::SpoolReadScope oneLook;
   // The administrator's locks hold for every caller, whatever it asked for;
   // only the callers of the lock steps tell the locked lists.

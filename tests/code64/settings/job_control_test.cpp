@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/outside_fixture.h"
+#include "platform/spooler/spool_scope.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -34,11 +37,13 @@ struct FakeLibrary {
   std::uint32_t openResult = 0;
   std::uint32_t claimedNeed = 0;  // when set, the size a null-buffer query reports
   std::uint32_t readFailure = 0;  // when set, a read into a buffer scribbles on it and answers this
+  std::function<void()> onOpen;   // when set, what the library does while it opens a session
 };
 FakeLibrary g_lib;
 
 std::uint32_t FakeOpen(const WCHAR*, std::uint64_t* session) {
   ++g_lib.opens;
+  if (g_lib.onOpen) g_lib.onOpen();
   *session = g_lib.openResult == 0 ? 0x1234 : 0;
   return g_lib.openResult;
 }
@@ -192,6 +197,38 @@ TEST_F(JobControlTest, DriverAttributesAreNotReadable) {
   EXPECT_EQ(g_lib.gets, 0);
   EXPECT_EQ(JcDispatch(ctx(), JcOpClose, 0), 0u);
   EXPECT_EQ(State().module, nullptr);
+}
+
+// The library may wait for another program that writes printer data: the
+// caller's reads after a library call look at the spooler's store again,
+// even within one look of the caller's.
+TEST_F(JobControlTest, ReadsAfterTheLibraryLookAtTheStoreAgain) {
+  HANDLE admin = nullptr;
+  {
+    AsUser administrator(u"admin");
+    admin = Open(kPrinter, PRINTER_ALL_ACCESS);
+  }
+  ASSERT_NE(admin, nullptr);
+  auto setProbe = [admin](DWORD value) {
+    return SetPrinterDataW(admin, const_cast<LPWSTR>(u"JcProbe"), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
+                           sizeof value) == ERROR_SUCCESS;
+  };
+  auto probe = [this] {
+    DWORD type = 0, value = 0, needed = 0;
+    GetPrinterDataW(printer_, const_cast<LPWSTR>(u"JcProbe"), &type, reinterpret_cast<LPBYTE>(&value), sizeof value,
+                    &needed);
+    return value;
+  };
+  RegisterFake();
+  ASSERT_TRUE(setProbe(1));
+  bool rewritten = false;
+  g_lib.onOpen = [&] { rewritten = kvdltest::RunInChildren(1, [&](int) { return setProbe(2); }); };
+  plat::SpoolReadScope oneLook;
+  EXPECT_EQ(probe(), 1u);
+  JcReadAttributes(ctx(), 0x1);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(probe(), 2u);
+  ClosePrinter(admin);
 }
 
 TEST_F(JobControlTest, LongTextIsCutToTheItem) {

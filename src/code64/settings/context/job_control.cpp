@@ -12,8 +12,8 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
+#include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
-
 namespace {
 
 constexpr std::uint16_t kItemUserCodeGet = 716;  // kdmUserCodeGet
@@ -138,11 +138,12 @@ const JcAttributeRow* JcFindAttribute(std::uint32_t attribute) {
   return nullptr;
 }
 
-std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
-  if (state == nullptr || ctx == nullptr) return ERROR_INVALID_PARAMETER;
-  if (state->module != nullptr) return 0;
+namespace {
+
+// Loads the library from path (read beforehand) and asks its interface.
+std::uint32_t ConnectFrom(JobControlState* state, SettingsContext* ctx, const WCHAR* path) {
   *state = JobControlState{};
-  HMODULE module = LoadLibraryW(CtxGetDriverFilePath(ctx, kJobControlDll));
+  HMODULE module = LoadLibraryW(path);
   if (module == nullptr) return LastErrorOr(ERROR_MOD_NOT_FOUND);
   state->module = module;
   state->getInterface = reinterpret_cast<void*>(GetProcAddress(module, kJobControlGetExport));
@@ -157,6 +158,14 @@ std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
   }
   if (rc != 0) JcDisconnect(state, ctx);
   return rc;
+}
+
+}  // namespace
+
+std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
+  if (state == nullptr || ctx == nullptr) return ERROR_INVALID_PARAMETER;
+  if (state->module != nullptr) return 0;
+  return ConnectFrom(state, ctx, CtxGetDriverFilePath(ctx, kJobControlDll));
 }
 
 std::uint32_t JcDisconnect(JobControlState* state, SettingsContext*) {
@@ -296,12 +305,22 @@ std::uint32_t JcDispatch(SettingsContext* ctx, std::uint32_t operation, std::uin
   JobControlState* s = StateOf(ctx);
   if (s == nullptr) return ERROR_INVALID_PARAMETER;
   if (!EnvIsFeatureOn(ctx, 0)) mask &= ~kJcAuthMask;
+  // The library is another program's module, which may wait for its server:
+  // from its load to its release the spooler reads look at the store again
+  // (spool_scope.h), and so do the caller's reads after it. The library's
+  // path is read before, from the caller's look.
+  const bool connects = (operation == JcOpRead || operation == JcOpWrite || operation == JcOpOpen ||
+                         operation == JcOpOpenReadAll) &&
+                        s->module == nullptr;
+  const WCHAR* path = connects ? CtxGetDriverFilePath(ctx, kJobControlDll) : nullptr;
+  plat::SpoolReadPause libraryCalls;
+  auto connect = [s, ctx, path] { return path != nullptr ? ConnectFrom(s, ctx, path) : JcConnect(s, ctx); };
   auto read = [ctx](std::uint32_t a) { JcReadAttribute(ctx, a); };
   auto write = [ctx, operation](std::uint32_t a) { JcWriteAttribute(ctx, a, operation); };
   switch (operation) {
     case JcOpRead:
     case JcOpWrite: {
-      std::uint32_t rc = JcConnect(s, ctx);
+      std::uint32_t rc = connect();
       if (rc != 0) return rc;
       std::uint32_t opened = JcOpenPrinter(ctx);
       if (opened == 0) {
@@ -317,7 +336,7 @@ std::uint32_t JcDispatch(SettingsContext* ctx, std::uint32_t operation, std::uin
     }
     case JcOpOpen:
     case JcOpOpenReadAll: {
-      std::uint32_t rc = JcConnect(s, ctx);
+      std::uint32_t rc = connect();
       if (rc != 0) return rc;
       rc = JcOpenPrinter(ctx);
       if (operation == JcOpOpenReadAll) {

@@ -214,8 +214,8 @@ void MergeWorkCopy(SettingsContext* ctx, BYTE* work, std::uint32_t flags) {
     CtxSetJBInstalled(ctx, tools.jobBinder);
     CtxSetVLInstalled(ctx, tools.preview);
   }
+  // The job-control library's calls lift the stretch themselves.
   if (host == CtxLibraryHost::Ui && (flags & DmMergeWithPrompt) != 0) {
-    plat::SpoolReadPause libraryCall;
     JcReadAttributesIfEnabled(ctx, kJobOwnerMergeMask);
   }
   if ((flags & DmMergeQuiet) == 0 && (flags & kDmMergeLockSteps) != 0) {

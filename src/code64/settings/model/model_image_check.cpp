@@ -308,8 +308,9 @@ struct Checker {
   void Rules() {
     std::uint64_t at = U64(kImgFirstRule);
     firstRuleNode = at;
+    const std::uint64_t maxRuleNodes = size / sizeof(RuleNode);
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
-      if (steps > size / sizeof(RuleNode) || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
+      if (steps > maxRuleNodes || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
       ++ruleNodeCount;
       Judge(U64(at + 8));
       Judge(U64(at + 16));
@@ -385,8 +386,9 @@ struct Checker {
     // The data borrowing nodes read, with their kind.
     std::vector<std::pair<std::uint64_t, std::uint16_t>> borrowed;
     std::uint64_t n = U64(kImgFirstNode);
+    const std::uint64_t maxNodes = size / sizeof(ItemNode);
     for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
-      if (steps > size / sizeof(ItemNode) || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
+      if (steps > maxNodes || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
       nodeStarts.Set(n);
       if (std::uint64_t pair = U64(n + kNodePair)) {
         if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
@@ -438,10 +440,11 @@ struct Checker {
   }
 
   void Entries(std::uint64_t e, int depth) {
+    const std::uint64_t maxEntries = size / 16;
     for (std::uint64_t steps = 0; ok && e != 0; ++steps) {
       if (e < kImgHeaderSize || e >= size || size - e < 16) return void(ok = false);
       const auto kind = static_cast<CommandEntryKind>(U64(e + kEntryKind));
-      if (steps > size / 16 || kind == CommandEntryKind::Empty || static_cast<std::uint64_t>(kind) > 4) {
+      if (steps > maxEntries || kind == CommandEntryKind::Empty || static_cast<std::uint64_t>(kind) > 4) {
         return void(ok = false);
       }
       if (!Add(e, CommandEntrySize(kind), Region::Entry)) return;

@@ -284,6 +284,8 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
   }
   ASSERT_NE(b, 0u);
   const std::uint64_t aData = sample.U64(a + kNodeData);
+  std::uint64_t aLastChoice = aData;
+  while (sample.U64(aLastChoice + kChoiceNext) != 0) aLastChoice = sample.U64(aLastChoice + kChoiceNext);
   const std::uint64_t group = sample.U64(kImgJobStart);
   struct Case {
     const char* what;
@@ -296,6 +298,10 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
       {"node in the header", kImgFirstNode, 100, 8},
       {"node past the end", kImgFirstNode, sample.size - 8, 8},
       {"node list in a circle", n1 + kNodeNext, n1, 8},
+      // A chain met twice sends the check to its sorting walk, which must
+      // end each chain by its own count.
+      {"choice list in a circle", aLastChoice + kChoiceNext, aData, 8},
+      {"command entry list in a circle", sample.U64(group + 8), sample.U64(group + 8), 8},
       {"two nodes own one choice list", b + kNodeData, aData, 8},
       {"slot naming a choice", kImgLowSlots, aData, 8},
       {"rule node spacing", rule, rule + 80, 8},

@@ -678,6 +678,29 @@ TEST_F(Windows, ShowEnableAndFocusFollowVisibility) {
   ShowWindow(a, SW_SHOW);
   ShowWindow(top, SW_HIDE);
   EXPECT_FALSE(IsWindowVisible(a));  // hidden with its parent
+  // Every window on the way up counts, asked from this thread and another;
+  // a destroyed window is not visible.
+  HWND b = MakeWindow("b", a);
+  HWND c = MakeWindow("c", b);
+  struct Case {
+    const char* what;
+    HWND hidden;
+    bool visible;
+  };
+  const Case cases[] = {{"all shown", nullptr, true}, {"the window", c, false}, {"its parent", b, false},
+                        {"a grandparent", a, false}, {"the top", top, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (HWND h : {top, a, b, c}) ShowWindow(h, h == k.hidden ? SW_HIDE : SW_SHOW);
+    EXPECT_EQ(IsWindowVisible(c) != 0, k.visible);
+    bool there = !k.visible;
+    std::thread([&] { there = IsWindowVisible(c) != 0; }).join();
+    EXPECT_EQ(there, k.visible);
+  }
+  for (HWND h : {top, a, b, c}) ShowWindow(h, SW_SHOW);
+  DestroyWindow(c);
+  EXPECT_FALSE(IsWindowVisible(c));
+  EXPECT_TRUE(IsWindowVisible(b));
 }
 
 // Bringing a window to the foreground activates its top-level window; a

@@ -402,7 +402,7 @@ extern "C" BOOL IsDialogMessageW(HWND dlg, LPMSG msg) {
 }
 
 extern "C" HWND GetDlgItem(HWND dlg, int id) {
-  if (!Find(dlg)) return nullptr;
+  if (FindOwn(dlg) == nullptr && !Find(dlg)) return nullptr;
   for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
     if (GetDlgCtrlID(c) == id) return c;
   return plat::FailWith(ERROR_CONTROL_ID_NOT_FOUND, HWND{});

@@ -188,10 +188,31 @@ extern "C" BOOL ShowWindow(HWND hwnd, int cmd) {
   return was;
 }
 
-extern "C" BOOL IsWindowVisible(HWND hwnd) {
+namespace {
+
+// Whether no window on the way from hwnd up through its parents lacks
+// WS_VISIBLE (a parent that is gone ends the way).
+bool NoneHidden(HWND hwnd) {
   for (auto w = FindQuiet(hwnd); w; w = w->parent ? FindQuiet(w->parent) : nullptr)
-    if (!(w->style & WS_VISIBLE)) return FALSE;
-  return FindQuiet(hwnd) != nullptr;
+    if (!(w->style & WS_VISIBLE)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" BOOL IsWindowVisible(HWND hwnd) {
+  // The calling thread's windows on the way up are read in place, without
+  // counts on them; from the first window of another thread on, through
+  // FindQuiet.
+  const Window* own = FindOwn(hwnd);
+  if (own == nullptr) return NoneHidden(hwnd) && FindQuiet(hwnd) != nullptr;
+  for (;;) {
+    if (!(own->style & WS_VISIBLE)) return FALSE;
+    if (own->parent == nullptr) return TRUE;
+    const Window* up = FindOwn(own->parent);
+    if (up == nullptr) return NoneHidden(own->parent);
+    own = up;
+  }
 }
 
 extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {

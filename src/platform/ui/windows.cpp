@@ -725,6 +725,9 @@ extern "C" DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
 }
 
 extern "C" int GetDlgCtrlID(HWND hwnd) {
+  // A window of the calling thread is read in place, without a count on it
+  // (GetDlgItem asks this of every child it passes).
+  if (const Window* own = OwnWindowOf(hwnd)) return (own->style & WS_CHILD) ? static_cast<int>(own->id) : 0;
   auto w = Find(hwnd);
   return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }

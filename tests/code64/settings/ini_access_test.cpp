@@ -334,6 +334,122 @@ TEST_F(IniAccessTest, WriteBatchKeepsOneLineForAKeyGivenAgain) {
   }
 }
 
+// A save gathers the lines an earlier save wrote: a section that holds
+// exactly them, in order, is written as it stands; any other difference
+// (a key's case, a value, the order, a line more or fewer, a key given
+// with blanks or "=") takes the merge, and the file ends as the merge
+// leaves it either way.
+TEST_F(IniAccessTest, WriteBatchTakesASectionHoldingItsLinesAsItStands) {
+  using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
+  const Keys ab = {{u"a", u"1"}, {u"b", u"2"}};
+  std::string longBefore = "[S]\r\n";
+  Keys longKeys;
+  for (int i = 0; i < 3000; ++i) {
+    longBefore += "key" + std::to_string(i) + "=value" + std::to_string(i) + "\r\n";
+    longKeys.emplace_back(u"key" + plat::Widen(std::to_string(i)), u"value" + plat::Widen(std::to_string(i)));
+  }
+  std::string longAfter = longBefore;
+  const std::string lastLine = "key2999=value2999\r\n";
+  longAfter.replace(longAfter.size() - lastLine.size(), lastLine.size(), "key2999=other\r\n");
+  Keys longChanged = longKeys;
+  longChanged.back().second = u"other";
+  struct Case {
+    const char* what;
+    std::string before;
+    Keys keys;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"the lines gathered", "[S]\r\na=1\r\nb=2\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"the lines gathered, other sections around", "[R]\r\nr=0\r\n[S]\r\na=1\r\nb=2\r\n[T]\r\nt=0\r\n", ab,
+       "[R]\r\nr=0\r\n[S]\r\na=1\r\nb=2\r\n[T]\r\nt=0\r\n"},
+      {"a key in another case", "[S]\r\nA=1\r\nb=2\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"a value in another case", "[S]\r\na=X\r\n", {{u"a", u"x"}}, "[S]\r\na=x\r\n"},
+      {"another value", "[S]\r\na=1\r\nb=3\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"a value one character longer", "[S]\r\na=1\r\nb=22\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"a key one character longer", "[S]\r\naa=1\r\nb=2\r\n", ab, "[S]\r\naa=1\r\nb=2\r\na=1\r\n"},
+      {"the lines in another order", "[S]\r\nb=2\r\na=1\r\n", ab, "[S]\r\nb=2\r\na=1\r\n"},
+      {"a line fewer", "[S]\r\na=1\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"a line more", "[S]\r\na=1\r\nb=2\r\nc=3\r\n", ab, "[S]\r\na=1\r\nb=2\r\nc=3\r\n"},
+      {"a line of a key twice", "[S]\r\na=1\r\na=1\r\n", {{u"a", u"1"}, {u"b", u"2"}},
+       "[S]\r\na=1\r\na=1\r\nb=2\r\n"},
+      {"the same count, one line another key's", "[S]\r\na=1\r\nc=2\r\n", ab, "[S]\r\na=1\r\nc=2\r\nb=2\r\n"},
+      {"a comment between the lines", "[S]\r\na=1\r\n;note\r\nb=2\r\n", ab, "[S]\r\na=1\r\nb=2\r\n"},
+      {"a value holding =", "[S]\r\na=1=2\r\n", {{u"a", u"1=2"}}, "[S]\r\na=1=2\r\n"},
+      {"a gathered key holding =", "[S]\r\na=b=1\r\n", {{u"a=b", u"1"}}, "[S]\r\na=b=1\r\na=b=1\r\n"},
+      {"a gathered key with a blank at its end", "[S]\r\na =1\r\n", {{u"a ", u"1"}}, "[S]\r\na=1\r\na=1\r\n"},
+      {"a long section holding the lines gathered", longBefore, longKeys, longBefore},
+      {"a long section with its last value changed", longBefore, longChanged, longAfter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.WriteFile(kFile, c.before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
+    EXPECT_EQ(batch.Flush(), 1);
+    EXPECT_EQ(ReadBack(), c.after);
+  }
+}
+
+// Batches that lend one room one after another (and one made while another
+// holds it) each write what a batch with buffers of its own writes: nothing
+// of an earlier batch's sections, keys, index, read or list carries over,
+// after a long section grew the buffers and after a short one.
+TEST_F(IniAccessTest, WriteBatchesLendingOneRoomWriteAsBatchesOfTheirOwn) {
+  using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
+  struct Step {
+    const char* what;
+    std::string before;
+    std::vector<std::pair<std::u16string, Keys>> sections;
+  };
+  std::string longBefore = "[S]\r\n";
+  Keys longKeys;
+  for (int i = 0; i < 3000; ++i) {
+    longBefore += "key" + std::to_string(i) + "=value" + std::to_string(i) + "\r\n";
+    if (i % 3 == 0) longKeys.emplace_back(u"key" + plat::Widen(std::to_string(i)), u"new");
+  }
+  const Step steps[] = {
+      {"two sections", "[S]\r\na=0\r\nx=1\r\n", {{u"S", {{u"a", u"1"}, {u"b", u"2"}}}, {u"T", {{u"c", u"3"}}}}},
+      {"a long section", longBefore, {{u"S", longKeys}}},
+      {"a short section after it", "[S]\r\nkey3=old\r\nb=1\r\n", {{u"S", {{u"b", u"2"}}}}},
+      {"the other section alone", "[T]\r\nc=0\r\n[S]\r\na=5\r\n", {{u"T", {{u"C", u"4"}, {u"d", u"5"}}}}},
+      {"keys another batch had, in another case", "[S]\r\nA=0\r\n", {{u"S", {{u"B", u"7"}, {u"a", u"8"}}}}},
+  };
+  IniWriteRoom room;
+  auto run = [&](const Step& step, IniWriteRoom* lent) {
+    machine_.WriteFile(kFile, step.before);
+    IniWriteBatch batch(kFile, lent);
+    for (const auto& [section, keys] : step.sections) {
+      for (const auto& [key, value] : keys) batch.Add(section.c_str(), key.c_str(), value.c_str());
+    }
+    EXPECT_EQ(batch.Flush(), 1);
+    return ReadBack();
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      const std::string alone = run(step, nullptr);
+      EXPECT_EQ(run(step, &room), alone);
+    }
+  }
+  // A batch made while another holds the room's sections.
+  machine_.WriteFile(kFile, "[S]\r\na=0\r\n");
+  IniWriteBatch outer(kFile, &room);
+  outer.Add(u"S", u"a", u"1");
+  {
+    IniWriteBatch inner(kFile, &room);
+    inner.Add(u"S", u"b", u"2");
+    EXPECT_EQ(inner.Flush(), 1);
+  }
+  outer.Add(u"S", u"c", u"3");
+  EXPECT_EQ(outer.Flush(), 1);
+  EXPECT_EQ(ReadBack(), "[S]\r\na=1\r\nb=2\r\nc=3\r\n");
+  IniWriteBatch after(kFile, &room);
+  after.Add(u"S", u"d", u"4");
+  EXPECT_EQ(after.Flush(), 1);
+  EXPECT_EQ(ReadBack(), "[S]\r\na=1\r\nb=2\r\nc=3\r\nd=4\r\n");
+}
+
 // A section longer than the first read buffer is read whole: every line
 // stays in its place, the keys given take their values (a key of 64 or more
 // characters matches only a line's key of its own length), a new one

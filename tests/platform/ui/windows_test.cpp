@@ -92,6 +92,11 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
     EXPECT_EQ(IsWindow(made[i]) != 0, live) << i;
     EXPECT_EQ(GetWindowLongPtrW(made[i], GWLP_ID), live ? static_cast<LONG_PTR>(i + 1) : 0) << i;
     EXPECT_EQ(GetParent(made[i]), live ? top : nullptr) << i;
+    // A child's control id, and the child found by it, while it lives.
+    SetLastError(0);
+    EXPECT_EQ(GetDlgCtrlID(made[i]), live ? static_cast<int>(i + 1) : 0) << i;
+    EXPECT_EQ(GetLastError(), live ? DWORD{0} : static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << i;
+    EXPECT_EQ(GetDlgItem(top, static_cast<int>(i + 1)), live ? made[i] : nullptr) << i;
     // The walk over the siblings steps from live window to live window.
     SetLastError(0);
     const HWND next = live && i + 2 < made.size() ? made[i + 2] : nullptr;
@@ -115,6 +120,12 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
     SetLastError(0);
     EXPECT_EQ(GetTopWindow(bad), nullptr) << std::hex << value;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << std::hex << value;
+    SetLastError(0);
+    EXPECT_EQ(GetDlgCtrlID(bad), 0) << std::hex << value;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << std::hex << value;
+    SetLastError(0);
+    EXPECT_EQ(GetDlgItem(bad, 2), nullptr) << std::hex << value;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE)) << std::hex << value;
   }
   // A window of another thread, seen from here while it lives.
   HWND theirs = nullptr;
@@ -126,7 +137,8 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
     HWND w = CreateWindowExW(0, u"STATIC", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(w, GWLP_ID, 77);
     seenThere = IsWindow(made[1]) && GetParent(made[1]) == top && !IsWindow(made[0]) && GetTopWindow(top) == made[1] &&
-                GetWindowLongPtrW(made[3], GWLP_ID) == 4;
+                GetWindowLongPtrW(made[3], GWLP_ID) == 4 && GetDlgCtrlID(made[3]) == 4 && GetDlgCtrlID(made[0]) == 0 &&
+                GetDlgCtrlID(top) == 0 && GetDlgItem(top, 4) == made[3] && GetDlgItem(top, 1) == nullptr;
     std::unique_lock<std::mutex> lock(m);
     theirs = w;
     stage = 1;
@@ -142,6 +154,7 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
     EXPECT_TRUE(seenThere);
     EXPECT_TRUE(IsWindow(theirs));
     EXPECT_EQ(GetWindowLongPtrW(theirs, GWLP_ID), 77);
+    EXPECT_EQ(GetDlgCtrlID(theirs), 0);  // a popup is no child
     EXPECT_FALSE(DestroyWindow(theirs));  // not this thread's window
     stage = 2;
     cv.notify_all();
@@ -149,6 +162,21 @@ TEST_F(Windows, HandlesAreFoundByEveryThreadUntilTheirWindowGoes) {
   }
   worker.join();
   EXPECT_FALSE(IsWindow(theirs));
+  // A window that is no child has no control id, whatever its id slot holds;
+  // a child whose id changes is found by the new one; of two children with
+  // one id, the first in z-order is the item.
+  EXPECT_EQ(GetDlgCtrlID(top), 0);
+  SetWindowLongPtrW(made[5], GWLP_ID, 9001);
+  EXPECT_EQ(GetDlgCtrlID(made[5]), 9001);
+  EXPECT_EQ(GetDlgItem(top, 9001), made[5]);
+  EXPECT_EQ(GetDlgItem(top, 6), nullptr);
+  SetWindowLongPtrW(made[7], GWLP_ID, 9001);
+  EXPECT_EQ(GetDlgItem(top, 9001), made[5]);
+  SetWindowPos(made[7], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetDlgItem(top, 9001), made[7]);
+  SetLastError(0);
+  EXPECT_EQ(GetDlgItem(top, 4242), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CONTROL_ID_NOT_FOUND));
 }
 
 TEST_F(Windows, SendFromAnotherThreadFailsLoudly) {
@@ -650,6 +678,29 @@ TEST_F(Windows, ShowEnableAndFocusFollowVisibility) {
   ShowWindow(a, SW_SHOW);
   ShowWindow(top, SW_HIDE);
   EXPECT_FALSE(IsWindowVisible(a));  // hidden with its parent
+  // Every window on the way up counts, asked from this thread and another;
+  // a destroyed window is not visible.
+  HWND b = MakeWindow("b", a);
+  HWND c = MakeWindow("c", b);
+  struct Case {
+    const char* what;
+    HWND hidden;
+    bool visible;
+  };
+  const Case cases[] = {{"all shown", nullptr, true}, {"the window", c, false}, {"its parent", b, false},
+                        {"a grandparent", a, false}, {"the top", top, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (HWND h : {top, a, b, c}) ShowWindow(h, h == k.hidden ? SW_HIDE : SW_SHOW);
+    EXPECT_EQ(IsWindowVisible(c) != 0, k.visible);
+    bool there = !k.visible;
+    std::thread([&] { there = IsWindowVisible(c) != 0; }).join();
+    EXPECT_EQ(there, k.visible);
+  }
+  for (HWND h : {top, a, b, c}) ShowWindow(h, SW_SHOW);
+  DestroyWindow(c);
+  EXPECT_FALSE(IsWindowVisible(c));
+  EXPECT_TRUE(IsWindowVisible(b));
 }
 
 // Bringing a window to the foreground activates its top-level window; a

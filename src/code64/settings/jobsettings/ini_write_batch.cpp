@@ -24,31 +24,30 @@ std::u16string_view LineKey(std::u16string_view line, std::size_t eq) {
 }
 
 // The section's lines as written ("key=value"), each a view into the text
-// read; none for a missing section. The buffer starts at 16384 characters
-// and grows fourfold up to 2^24; it is not cleared first (every save reads
-// each of its sections), as only the n characters the read wrote, each line
-// ending in a null, are looked at.
-struct SectionText {
-  std::unique_ptr<WCHAR[]> text;
-  std::vector<std::u16string_view> lines;
-};
-
-SectionText ReadSection(const WCHAR* section, const WCHAR* path) {
-  std::size_t size = 16384;
-  SectionText read{std::make_unique_for_overwrite<WCHAR[]>(size), {}};
+// read (read.text, kept from one read to the next); none for a missing
+// section. The buffer holds at least 16384 characters and grows fourfold up
+// to 2^24; it is not cleared first (every save reads each of its sections),
+// as only the n characters the read wrote, each line ending in a null, are
+// looked at.
+void ReadSection(const WCHAR* section, const WCHAR* path, IniReadBuffer& read) {
+  constexpr std::size_t kFirstChars = 16384;
+  if (read.text == nullptr || read.size < kFirstChars) {
+    read.size = kFirstChars;
+    read.text = std::make_unique_for_overwrite<WCHAR[]>(read.size);
+  }
   DWORD n = 0;
   for (;;) {
-    n = GetPrivateProfileSectionW(section, read.text.get(), static_cast<DWORD>(size), path);
-    if (n + 2 < size || size >= (1u << 24)) break;
-    size *= 4;
-    read.text = std::make_unique_for_overwrite<WCHAR[]>(size);
+    n = GetPrivateProfileSectionW(section, read.text.get(), static_cast<DWORD>(read.size), path);
+    if (n + 2 < read.size || read.size >= (1u << 24)) break;
+    read.size *= 4;
+    read.text = std::make_unique_for_overwrite<WCHAR[]>(read.size);
   }
+  read.lines.clear();
   for (DWORD i = 0; i < n;) {
     const std::u16string_view line(read.text.get() + i);
     i += static_cast<DWORD>(line.size()) + 1;
     if (!line.empty()) read.lines.push_back(line);
   }
-  return read;
 }
 
 // A key's hash up to ASCII case, as EqualI compares keys: keys it takes for
@@ -60,6 +59,14 @@ std::uint64_t FoldedHash(std::u16string_view key) {
     h *= 1099511628211ull;
   }
   return h;
+}
+
+// A key's mark, 0 to 255, from its length and its first and last
+// characters up to ASCII case: keys EqualI takes alike have one mark.
+unsigned KeyMark(std::u16string_view key) {
+  std::uint32_t h = static_cast<std::uint32_t>(key.size());
+  if (!key.empty()) h = (h * 31 + kvdl_text::FoldAscii(key.front())) * 31 + kvdl_text::FoldAscii(key.back());
+  return (h * 2654435761u) >> 24;
 }
 
 // Slots a section's key index starts with (room for half as many keys
@@ -104,13 +111,15 @@ void IniWriteBatch::PutKeys(const Section& section, std::vector<std::u16string>&
 // key is plain: a rewritten line keeps its key up to case and the gathered
 // keys differ from each other even so (Add merges them), so at most one
 // gathered key matches a line read and none matches a line another wrote.
-// Each line's key is cut out once, and no line is copied but into the list.
-std::u16string IniWriteBatch::MergedList(const Section& section, const std::vector<std::u16string_view>& lines) {
+// Each line's key is cut out once, and no line is copied but into the list
+// (which is emptied first, keeping its room).
+void IniWriteBatch::MergedList(const Section& section, const std::vector<std::u16string_view>& lines,
+                               std::u16string& list) {
   std::vector<bool> found(section.keys.size(), false);
   std::size_t chars = 1;
   for (std::u16string_view line : lines) chars += line.size() + 1;
   for (const Key& kv : section.keys) chars += kv.keyChars + kv.valueChars + 2;
-  std::u16string list;
+  list.clear();
   list.reserve(chars);
   auto putKey = [&list, &section](std::size_t k) {
     list += section.KeyName(k);
@@ -118,22 +127,42 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
     list += section.Value(k);
     list += u'\0';
   };
-  // The lengths the gathered keys have (63 standing for any longer one): a
-  // line whose key has none of them is passed over without a comparison.
-  std::uint64_t lengths = 0;
-  for (const Key& kv : section.keys) lengths |= std::uint64_t{1} << std::min<std::size_t>(kv.keyChars, 63);
+  // The gathered keys marked by their length and first and last characters
+  // up to case, which EqualI compares alike: a line whose key is not marked
+  // matches none of them and is passed over without a comparison.
+  std::uint64_t marks[4] = {};
+  for (std::size_t k = 0; k < section.keys.size(); ++k) {
+    const unsigned bit = KeyMark(section.KeyName(k));
+    marks[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
   // A section an earlier save wrote holds the keys in the order they are
   // gathered, so the key after the last one matched is tried first; as at
   // most one key matches a line, trying it first finds the same one.
   std::size_t next = 0;
   for (std::u16string_view line : lines) {
+    // The very line the next key puts (its plain key and "=" lead it, so
+    // its key is that key): taken over as it stands.
+    if (next < section.keys.size()) {
+      const std::u16string_view key = section.KeyName(next);
+      const std::u16string_view value = section.Value(next);
+      if (line.size() == key.size() + 1 + value.size() && line[key.size()] == u'=' &&
+          line.substr(0, key.size()) == key && line.substr(key.size() + 1) == value) {
+        found[next++] = true;
+        list += line;
+        list += u'\0';
+        continue;
+      }
+    }
     std::size_t match = section.keys.size();
     if (const std::size_t eq = line.find(u'='); eq != std::u16string_view::npos) {
       const std::u16string_view key = LineKey(line, eq);
-      const bool someLength = ((lengths >> std::min<std::size_t>(key.size(), 63)) & 1) != 0;
-      if (someLength && next < section.keys.size() && kvdl_text::EqualI(key, section.KeyName(next))) match = next;
-      for (std::size_t k = 0; someLength && k < section.keys.size() && match == section.keys.size(); ++k) {
-        if (kvdl_text::EqualI(key, section.KeyName(k))) match = k;
+      const unsigned bit = KeyMark(key);
+      const bool marked = ((marks[bit / 64] >> (bit % 64)) & 1) != 0;
+      if (marked && next < section.keys.size() && kvdl_text::EqualI(key, section.KeyName(next))) match = next;
+      // Else the section's index finds the one key the line may hold.
+      if (marked && match == section.keys.size() && !section.slots.empty()) {
+        std::size_t slot = 0;
+        match = Find(section, key, slot);
       }
     }
     if (match < section.keys.size()) {
@@ -149,7 +178,6 @@ std::u16string IniWriteBatch::MergedList(const Section& section, const std::vect
     if (!found[k]) putKey(k);
   }
   list += u'\0';
-  return list;
 }
 
 // The key's position among the section's keys, or the key count when none
@@ -178,20 +206,34 @@ void IniWriteBatch::Reindex(Section& section) {
   }
 }
 
+IniWriteBatch::IniWriteBatch(const WCHAR* iniPath, IniWriteRoom* room) : path_(iniPath), room_(room) {
+  if (room_ != nullptr) sections_.swap(room_->sections);
+}
+
+IniWriteBatch::~IniWriteBatch() {
+  if (room_ != nullptr && room_->sections.empty()) sections_.swap(room_->sections);
+}
+
 void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
   if (section == nullptr || key == nullptr || value == nullptr) return;
   const std::u16string_view name(section);
   // Names are kept once each, so the first that matches is the one.
   Section* target = nullptr;
-  for (Section& s : sections_) {
-    if (s.name == name) {
-      target = &s;
+  for (std::size_t i = 0; i < used_; ++i) {
+    if (sections_[i].name == name) {
+      target = &sections_[i];
       break;
     }
   }
   if (target == nullptr) {
-    sections_.push_back(Section{std::u16string(name), {}, {}, {}, true});
-    target = &sections_.back();
+    // A kept section's buffers are emptied, keeping their room.
+    if (used_ == sections_.size()) sections_.emplace_back();
+    target = &sections_[used_++];
+    target->name.assign(name);
+    target->text.clear();
+    target->keys.clear();
+    target->slots.clear();
+    target->plain = true;
     target->keys.reserve(kFirstKeys);
     target->text.reserve(kFirstTextChars);
   }
@@ -226,11 +268,16 @@ int IniWriteBatch::FlushSection(const Section& section) {
     // section is read and its write checked against one look at the file
     // (profile_scope.h); a write that changes the file ends the scope's look.
     std::optional<plat::ProfileReadScope> oneLook(std::in_place);
-    const SectionText read = ReadSection(name, path_);
-    std::u16string list;
+    // The read and the list go into the room's buffers, or the batch's own.
+    IniReadBuffer ownRead;
+    std::u16string ownList;
+    IniReadBuffer& read = room_ != nullptr ? room_->read : ownRead;
+    std::u16string& list = room_ != nullptr ? room_->list : ownList;
+    ReadSection(name, path_, read);
     if (section.plain) {
-      list = MergedList(section, read.lines);
+      MergedList(section, read.lines, list);
     } else {
+      list.clear();
       std::vector<std::u16string> lines(read.lines.begin(), read.lines.end());
       PutKeys(section, lines);
       for (const std::u16string& line : lines) {
@@ -259,9 +306,9 @@ int IniWriteBatch::FlushSection(const Section& section) {
 
 int IniWriteBatch::Flush() {
   int ok = 1;
-  for (const Section& s : sections_) {
-    if (!FlushSection(s)) ok = 0;
+  for (std::size_t i = 0; i < used_; ++i) {
+    if (!FlushSection(sections_[i])) ok = 0;
   }
-  sections_.clear();
+  used_ = 0;
   return ok;
 }

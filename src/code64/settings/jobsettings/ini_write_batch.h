@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,11 +13,25 @@
 
 #include "platform/types.h"
 
+class IniWriteRoom;
+
+// A section read whole: the text, its size in characters, and its lines
+// ("key=value", views into the text).
+struct IniReadBuffer {
+  std::unique_ptr<WCHAR[]> text;
+  std::size_t size = 0;
+  std::vector<std::u16string_view> lines;
+};
+
 class IniWriteBatch {
  public:
   // Keys of one file; a null or drive-less path is refused at Flush as
-  // IniWriteString refuses it.
-  explicit IniWriteBatch(const WCHAR* iniPath) : path_(iniPath) {}
+  // IniWriteString refuses it. A room, when given, lends the batch the
+  // buffers an earlier batch used and takes them back at the end.
+  explicit IniWriteBatch(const WCHAR* iniPath, IniWriteRoom* room = nullptr);
+  ~IniWriteBatch();
+  IniWriteBatch(const IniWriteBatch&) = delete;
+  IniWriteBatch& operator=(const IniWriteBatch&) = delete;
   void Add(const WCHAR* section, const WCHAR* key, const WCHAR* value);
   // Writes every section gathered: 1 when each key was written. A section
   // that cannot be written whole (a name or value the file refuses) is
@@ -25,7 +40,6 @@ class IniWriteBatch {
   // mutex): each section is read and written back under one look at the file.
   int Flush();
 
- private:
   // A key and its value: where each starts in its section's text, and its
   // length (both are followed by a null there).
   struct Key {
@@ -47,11 +61,30 @@ class IniWriteBatch {
     const WCHAR* KeyText(std::size_t k) const { return text.c_str() + keys[k].key; }
     const WCHAR* ValueText(std::size_t k) const { return text.c_str() + keys[k].value; }
   };
+
+ private:
   static std::size_t Find(const Section& section, std::u16string_view key, std::size_t& slot);
   static void Reindex(Section& section);
   int FlushSection(const Section& section);
   static void PutKeys(const Section& section, std::vector<std::u16string>& lines);
-  static std::u16string MergedList(const Section& section, const std::vector<std::u16string_view>& lines);
+  static void MergedList(const Section& section, const std::vector<std::u16string_view>& lines,
+                         std::u16string& list);
   const WCHAR* path_;
+  IniWriteRoom* room_;
+  // The sections gathered are the first `used_`; the rest are buffers kept
+  // for sections to come.
   std::vector<Section> sections_;
+  std::size_t used_ = 0;
+};
+
+// The buffers of a context's save batches, kept from one batch to the next
+// (a save runs several, one after another), so that a context that has
+// saved once gathers its later saves without allocating. A batch made while
+// another holds the sections gathers into sections of its own; the read and
+// list buffers serve one section's write at a time.
+class IniWriteRoom {
+ public:
+  std::vector<IniWriteBatch::Section> sections;
+  IniReadBuffer read;
+  std::u16string list;  // the list a section is written with
 };

@@ -3,6 +3,7 @@
 #include "code64/settings/jobsettings/item_sync.h"
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "code64/settings/context/bidi_flags.h"
@@ -350,6 +351,16 @@ std::uint32_t TextChars(const SettingsItem* item) {
 
 bool IsDeviceRow(const SettingsItem* item) {
   return PartOf(item) == ItemPart::Device || PartOf(item) == ItemPart::None;
+}
+
+// The context's room for its save batches, made on its first save; null
+// without the job settings' record or when it cannot be made (the batch
+// then uses buffers of its own).
+IniWriteRoom* SaveRoomOf(SettingsContext* ctx) {
+  JobSide* side = JobSideOf(ctx);
+  if (side == nullptr) return nullptr;
+  if (side->iniRoom == nullptr) side->iniRoom = new (std::nothrow) IniWriteRoom();
+  return side->iniRoom;
 }
 
 int SaveSeam(SettingsContext* ctx, int area, std::uint32_t flags) {
@@ -773,7 +784,7 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
                        (flags & kSyncSaveAll) == 0;
     bool withoutLogCodes = CtxIsRemotePrinter(ctx) && CtxGetItemValue(ctx, kItemServerLogCode) == 0;
     SettingsItem* actionRow = nullptr;
-    IniWriteBatch iniWrites(iniPath);
+    IniWriteBatch iniWrites(iniPath, SaveRoomOf(ctx));
 
     // Outside mode 2 every test before the area's only passes rows over, so
     // a row of another area (most of the table), or one that stores nothing,

@@ -2,6 +2,7 @@
 #include "code64/settings/jobsettings/job_side.h"
 
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/jobsettings/ini_write_batch.h"
 #include "code64/settings/jobsettings/sync_item_answers.h"
 
 JobSide* JobSideOf(SettingsContext* ctx) {
@@ -20,6 +21,7 @@ void JobSideFree(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return;
   if (ctx->work->jobSide != nullptr) {
     SyncFreeItemAnswers(ctx);
+    delete ctx->work->jobSide->iniRoom;
     for (PresetSnapshot& slot : ctx->work->jobSide->presets) MemFree(slot.block);
   }
   MemFree(ctx->work->jobSide);

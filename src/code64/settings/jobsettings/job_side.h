@@ -20,6 +20,7 @@ struct PresetSnapshot {
 
 struct ChapterEntry;
 struct SyncItemAnswers;
+class IniWriteRoom;
 struct JobSide {
   BYTE transfer[kSyncTransferBytes];
   PresetSnapshot presets[kPresetSnapshotSlots];
@@ -33,6 +34,9 @@ struct JobSide {
   // The modules' answers to the ini walks' item question, once the context
   // keeps them (sync_item_answers.h); null until then.
   SyncItemAnswers* itemAnswers;
+  // The buffers the saves' settings-ini batches keep from one to the next
+  // (ini_write_batch.h); null until the first save.
+  IniWriteRoom* iniRoom;
 };
 
 // The context's record, or null (a context made without the job settings).

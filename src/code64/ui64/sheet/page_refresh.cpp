@@ -202,24 +202,30 @@ bool NeedsRefresh(SettingsContext* ctx, const PageDescriptor* page, ControlEntry
   return GetUpdateRect(control->hwnd, &update, FALSE) != 0;
 }
 
-// Where the page's first tab control lists a control: under no tab, under
-// the selected tab, or under another tab (which hides it).
-enum class TabPlace { Unlisted, Selected, Other };
-TabPlace PlaceOnTabs(const PageDescriptor* page, const ControlEntry* control) {
+// The page's first tab control, or null. A control's type is fixed by the
+// page's table, so a refresh finds it once.
+const ControlEntry* FirstTab(const PageDescriptor* page) {
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    const ControlEntry& tab = page->controls[i];
-    if (tab.controlType != kCtlTab) continue;
-    const auto* tabs = static_cast<const TabPages*>(CtlGetExtraData(&tab, ExtraKind::Tabs));
-    if (tabs == nullptr || tab.hwnd == nullptr) return TabPlace::Unlisted;
-    const auto selected = static_cast<std::int16_t>(SendMessageW(tab.hwnd, TCM_GETCURSEL, 0, 0));
-    for (std::int16_t t = 0; t < tabs->count; ++t) {
-      for (std::int16_t k = 0; k < tabs->pages[t].controlCount; ++k) {
-        if (tabs->pages[t].controlIds[k] == control->controlId) {
-          return t == selected ? TabPlace::Selected : TabPlace::Other;
-        }
+    if (page->controls[i].controlType == kCtlTab) return &page->controls[i];
+  }
+  return nullptr;
+}
+
+// Where the page's first tab control (tab, or null for none) lists a
+// control: under no tab, under the selected tab, or under another tab (which
+// hides it).
+enum class TabPlace { Unlisted, Selected, Other };
+TabPlace PlaceOnTabs(const ControlEntry* tab, const ControlEntry* control) {
+  if (tab == nullptr) return TabPlace::Unlisted;
+  const auto* tabs = static_cast<const TabPages*>(CtlGetExtraData(tab, ExtraKind::Tabs));
+  if (tabs == nullptr || tab->hwnd == nullptr) return TabPlace::Unlisted;
+  const auto selected = static_cast<std::int16_t>(SendMessageW(tab->hwnd, TCM_GETCURSEL, 0, 0));
+  for (std::int16_t t = 0; t < tabs->count; ++t) {
+    for (std::int16_t k = 0; k < tabs->pages[t].controlCount; ++k) {
+      if (tabs->pages[t].controlIds[k] == control->controlId) {
+        return t == selected ? TabPlace::Selected : TabPlace::Other;
       }
     }
-    return TabPlace::Unlisted;
   }
   return TabPlace::Unlisted;
 }
@@ -242,7 +248,7 @@ bool IndicatorsSuppressed(SettingsContext* ctx) {
 }
 
 void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written,
-                    PageChildren& children) {
+                    const ControlEntry* tab, PageChildren& children) {
   if (control->hwnd == nullptr) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
   if (control->hwnd == nullptr) return;
   const bool hiddenBefore = (control->state & kControlStateHiddenMask) != 0;
@@ -261,7 +267,7 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
       CtlInitControl(ctx, page, control);
     }
   } else if (!NeedsRefresh(ctx, page, control, flag)) {
-    place = PlaceOnTabs(page, control);
+    place = PlaceOnTabs(tab, control);
     if (!TabDisagrees(*place, hiddenBefore)) return;
   }
   control->lockFlags &= ~kLockNoRebuild;
@@ -269,7 +275,7 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   // for a control with a node; one without keeps its state, except under a
   // tab: no rule hides it there, so the state it has is the tab's from the
   // last refresh and the tab decides again.
-  if (!place) place = PlaceOnTabs(page, control);
+  if (!place) place = PlaceOnTabs(tab, control);
   std::uint16_t hidden = 0;
   if (control->node != nullptr) {
     hidden = static_cast<std::uint16_t>(
@@ -339,8 +345,9 @@ void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
     }
   }
   PageChildren children = ReadPageChildren(page);
+  const ControlEntry* tab = FirstTab(page);
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    RefreshControl(ctx, page, &page->controls[i], flag, written, children);
+    RefreshControl(ctx, page, &page->controls[i], flag, written, tab, children);
   }
   DlgClearItemChanges(ctx);
   // The lock indicators repaint.

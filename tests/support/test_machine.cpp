@@ -22,6 +22,7 @@
 
 #include "platform/win32.h"
 #include "support/set_up_host.h"
+#include "support/shell_words.h"
 
 namespace kvdltest {
 
@@ -108,11 +109,29 @@ std::string BinDir() {
   return p.substr(0, p.rfind('/'));
 }
 
+namespace {
+
+// The environment a program started by /bin/sh gets from it: the entries as
+// given, with PWD naming the working folder (the shell keeps an absolute PWD
+// that leads there and sets it from getcwd otherwise).
+void SetShellPwd(std::vector<std::string>& envText) {
+  auto pwd = std::find_if(envText.begin(), envText.end(),
+                          [](const std::string& e) { return e.rfind("PWD=", 0) == 0; });
+  struct stat here {}, named {};
+  if (pwd != envText.end() && pwd->size() > 4 && (*pwd)[4] == '/' && stat(".", &here) == 0 &&
+      stat(pwd->c_str() + 4, &named) == 0 && here.st_dev == named.st_dev && here.st_ino == named.st_ino)
+    return;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return;
+  if (pwd == envText.end()) envText.push_back(std::string("PWD=") + cwd);
+  else *pwd = std::string("PWD=") + cwd;
+}
+
+}  // namespace
+
 int RunProgram(const std::string& program, const std::string& args, int limitSeconds, std::string* out,
                const std::vector<std::string>& env) {
   if (out) out->clear();
-  // The shell only splits the quoted arguments and then becomes the program.
-  const std::string line = "exec '" + program + "' " + args;
   // The given entries, then this process's environment without the names
   // they set.
   std::vector<std::string> envText(env);
@@ -123,9 +142,6 @@ int RunProgram(const std::string& program, const std::string& args, int limitSec
     });
     if (!replaced) envText.emplace_back(entry);
   }
-  std::vector<char*> envp;
-  for (std::string& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -133,11 +149,37 @@ int RunProgram(const std::string& program, const std::string& args, int limitSec
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  char sh[] = "/bin/sh";
-  char dashC[] = "-c";
-  char* argv[] = {sh, dashC, const_cast<char*>(line.c_str()), nullptr};
+  // The arguments come quoted for the shell. When they use nothing but
+  // quoting, they are split here and the program started directly, with the
+  // environment the shell would give it: a shell costs a process start
+  // (about 13 ms of CPU) on each of the host tests' thousands of runs.
+  // Otherwise, or when the program cannot be started, the shell splits them
+  // and then becomes the program (exec), reporting what it cannot run.
+  const std::string line = "'" + program + "' " + args;
+  std::vector<std::string> words;
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, sh, &actions, nullptr, argv, envp.data());
+  int spawned = -1;
+  if (SplitShellWords(line, words) && words[0].find('/') != std::string::npos) {
+    std::vector<std::string> shellEnv(envText);
+    SetShellPwd(shellEnv);
+    std::vector<char*> envp;
+    for (std::string& e : shellEnv) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  }
+  if (spawned != 0) {
+    std::vector<char*> envp;
+    for (std::string& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string shellLine = "exec " + line;
+    char sh[] = "/bin/sh";
+    char dashC[] = "-c";
+    char* argv[] = {sh, dashC, shellLine.data(), nullptr};
+    spawned = posix_spawn(&pid, sh, &actions, nullptr, argv, envp.data());
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) {

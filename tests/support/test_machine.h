@@ -35,7 +35,9 @@ class TestMachine {
 // Runs program with arguments already quoted for the shell, stdin from
 // /dev/null, within a time limit (a program that hangs fails the test instead
 // of stalling it: it is killed and 124 returned, as timeout(1) does); env
-// holds NAME=value entries added to the environment. The shell execs the
+// holds NAME=value entries added to the environment. Arguments that use
+// nothing but quoting are split as the shell would (SplitShellWords) and the
+// program started directly; others go through /bin/sh, which execs the
 // program, so no process stands between the test and it. Returns the exit
 // code (-1 when it died of a signal or could not start) and, in out, what it
 // wrote to stdout and stderr.

@@ -15,26 +15,24 @@
 
 namespace {
 
-// The NUL-separated output of a program, as words.
-std::vector<std::string> NulWords(const std::string& text) {
-  std::vector<std::string> words;
+// A program's output cut at each separator (none after the last piece).
+std::vector<std::string> Pieces(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\0', at);
-    words.push_back(text.substr(at, end - at));
+    const std::size_t end = text.find(separator, at);
+    pieces.push_back(text.substr(at, end - at));
     at = end == std::string::npos ? text.size() : end + 1;
   }
-  return words;
+  return pieces;
 }
+
+// The NUL-separated output of a program, as words.
+std::vector<std::string> NulWords(const std::string& text) { return Pieces(text, '\0'); }
 
 // The lines of a program's output in order: the shell passes the
 // environment on in an order of its own.
 std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    lines.push_back(text.substr(at, end - at));
-    at = end == std::string::npos ? text.size() : end + 1;
-  }
+  std::vector<std::string> lines = Pieces(text, '\n');
   std::sort(lines.begin(), lines.end());
   return lines;
 }

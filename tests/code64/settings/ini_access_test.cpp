@@ -33,6 +33,16 @@ class IniAccessTest : public PathsTest {
     CloseHandle(f);
     return out;
   }
+
+  using KeyValues = std::vector<std::pair<std::u16string, std::u16string>>;
+  // The file after one batch over before, given keys of section S in order.
+  std::string AfterBatch(const std::string& before, const KeyValues& keys) {
+    machine_.WriteFile(kFile, before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : keys) batch.Add(u"S", key.c_str(), value.c_str());
+    EXPECT_EQ(batch.Flush(), 1);
+    return ReadBack();
+  }
 };
 
 TEST_F(IniAccessTest, BracketedSectionNamesBecomeCommas) {
@@ -272,11 +282,7 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    machine_.WriteFile(kFile, c.before);
-    IniWriteBatch batch(kFile);
-    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
-    EXPECT_EQ(batch.Flush(), 1);
-    EXPECT_EQ(ReadBack(), c.after);
+    EXPECT_EQ(AfterBatch(c.before, c.keys), c.after);
   }
 }
 
@@ -326,11 +332,7 @@ TEST_F(IniAccessTest, WriteBatchKeepsOneLineForAKeyGivenAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    machine_.WriteFile(kFile, "[S]\r\n");
-    IniWriteBatch batch(kFile);
-    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
-    EXPECT_EQ(batch.Flush(), 1);
-    EXPECT_EQ(ReadBack(), c.after);
+    EXPECT_EQ(AfterBatch("[S]\r\n", c.keys), c.after);
   }
 }
 
@@ -383,11 +385,7 @@ TEST_F(IniAccessTest, WriteBatchTakesASectionHoldingItsLinesAsItStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    machine_.WriteFile(kFile, c.before);
-    IniWriteBatch batch(kFile);
-    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
-    EXPECT_EQ(batch.Flush(), 1);
-    EXPECT_EQ(ReadBack(), c.after);
+    EXPECT_EQ(AfterBatch(c.before, c.keys), c.after);
   }
 }
 

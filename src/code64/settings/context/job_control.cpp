@@ -14,6 +14,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
+
 namespace {
 
 constexpr std::uint16_t kItemUserCodeGet = 716;  // kdmUserCodeGet

@@ -800,7 +800,8 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
         if (k == walk.End()) break;
       }
       SettingsItem* item = &ctx->items->rows[walk.Row(k)];
-      if (areaFirst && PassedOverInArea(item, area)) continue;
+      // A walk that steps across has tested this row already.
+      if (areaFirst && !stepsOver && PassedOverInArea(item, area)) continue;
       std::uint64_t id = item->id;
       if ((mode & kSyncSaveCustomFuncs) != 0 && !InRange(id, kItemCustomFuncFirst, kItemCustomFuncLast)) continue;
       if ((mode & kSyncSaveDeviceOnly) != 0 && !QstIsDeviceItem(item) &&

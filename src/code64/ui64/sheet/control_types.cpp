@@ -97,9 +97,27 @@ const void* CtlGetExtraData(const ControlEntry* control, ExtraKind kind) {
   return *static_cast<const ExtraKind*>(control->extra) == kind ? control->extra : nullptr;
 }
 
-int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+bool CtlOnlySetsWindow(std::uint16_t type) {
+  // Statics, the picture that only repaints, check and radio buttons, and
+  // the list and combo boxes: their steps read the settings and the rules
+  // and send their own window the messages that show them (entries, texts,
+  // checks, selections), none of which any hook acts on or notifies a
+  // handler.
+  switch (type) {
+    case 1: case 2: case 4: case 5: case 6: case 22: case 41: case 42: case 43: case 44: case 45: case 46:
+    case 47: case 48: case 49: case 64: case 65: case 83: case 101: case 102:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, ControlWork work) {
   if (control == nullptr) return 0;
-  if (UiRunControlHooks(ctx, page, control, kHookInitControl, 0, 0) == 1) return 0;
+  if (UiRunControlHooks(ctx, page, control, kHookInitControl, 0, 0) == 1) {
+    control->lockFlags &= ~kLockEntriesOwed;
+    return 0;
+  }
   const ControlType* type = CtlFindType(control->controlType);
   if (type == nullptr) return 0;
   // Subclassed once, however often the control is initialised again.
@@ -108,12 +126,26 @@ int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
         SetWindowLongPtrW(control->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(type->subclass)));
     SetWindowLongPtrW(control->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
   }
-  return type->init != nullptr ? type->init(ctx, page, control) : 0;
+  if (type->init == nullptr) return 0;
+  if (work == ControlWork::Settings && CtlOnlySetsWindow(control->controlType)) {
+    control->lockFlags |= kLockEntriesOwed;
+    return 0;
+  }
+  control->lockFlags &= ~kLockEntriesOwed;
+  return type->init(ctx, page, control);
 }
 
-void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+void CtlInitOwedEntries(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
+  if (control == nullptr || (control->lockFlags & kLockEntriesOwed) == 0) return;
+  control->lockFlags &= ~kLockEntriesOwed;
+  const ControlType* type = CtlFindType(control->controlType);
+  if (type != nullptr && type->init != nullptr) type->init(ctx, page, control);
+}
+
+void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, ControlWork work) {
   if (control == nullptr) return;
   if (UiRunControlHooks(ctx, page, control, kHookRefreshControl, 0, 0) == 1) return;
+  if (work == ControlWork::Settings && CtlOnlySetsWindow(control->controlType)) return;
   const ControlType* type = CtlFindType(control->controlType);
   if (type != nullptr && type->refresh != nullptr) type->refresh(ctx, page, control);
 }

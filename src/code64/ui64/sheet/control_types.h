@@ -53,12 +53,36 @@ const ControlType* CtlFindType(std::uint16_t type);
 // The control's extra block when its first u16 names the kind, else null.
 const void* CtlGetExtraData(const ControlEntry* control, ExtraKind kind);
 
+// How much of a control's initialisation or refresh runs. Windows: all of
+// it. Settings: what the settings and the feature modules see, for a page
+// whose sheet closes right after: the hooks are asked as ever, and a kind
+// whose own step only sets the control's window from the settings (the
+// statics, check and radio buttons, list and combo boxes: no module event,
+// no item write, no notification that reaches a handler) leaves that step
+// out; every other kind runs it.
+enum class ControlWork : std::uint8_t { Windows, Settings };
+// Whether the kind's own init and refresh steps only set its window.
+bool CtlOnlySetsWindow(std::uint16_t type);
+
+// Run-time bits of ControlEntry::lockFlags kept by the refresh: the entries
+// of a list whose init step a Settings run left out, and a window a Settings
+// run left as it was. A later refresh with windows brings both in line.
+inline constexpr std::uint32_t kLockEntriesOwed = 0x4, kLockWindowBehind = 0x8;
+
 // The hooks see code 272 first (an answer of 1: they filled the control,
 // 0 is returned); otherwise the type's subclass procedure is installed once
 // (the entry in the window's user data) and the init slot's answer returned.
-int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
-// The hooks see code 15 first; without an answer of 1 the refresh slot runs.
-void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
+// A Settings run of a kind that only sets its window leaves the slot out and
+// marks the entries owed.
+int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                   ControlWork work = ControlWork::Windows);
+// The init slot alone, for entries a Settings run left owed (the hooks heard
+// that init already).
+void CtlInitOwedEntries(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
+// The hooks see code 15 first; without an answer of 1 the refresh slot runs,
+// except in a Settings run of a kind that only sets its window.
+void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
+                       ControlWork work = ControlWork::Windows);
 int CtlOnCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM lParam);
 // The hooks see WM_COMMAND first; without an answer the command slot runs
 // when the command's id is the control's. A handled command posts WM_PAINT to

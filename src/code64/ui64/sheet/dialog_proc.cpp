@@ -70,7 +70,10 @@ bool IsControlNotification(UINT code) {
 // WM_NOTIFY's sheet notifications; TRUE when the apply was refused.
 INT_PTR Notify(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, const NMHDR* header) {
   if (header == nullptr || ctx == nullptr || page == nullptr) return FALSE;
-  if (header->code == PSN_APPLY) return DlgApplySheet(ctx, page, hwnd);
+  // PSN_APPLY comes as a PSHNOTIFY whose lParam tells OK (TRUE) from Apply.
+  if (header->code == PSN_APPLY) {
+    return DlgApplySheet(ctx, page, hwnd, reinterpret_cast<const PSHNOTIFY*>(header)->lParam != FALSE);
+  }
   if (header->code == PSN_SETACTIVE) {
     UiRecordOf(ctx)->currentPage = page->pageId;
     DlgRefreshPage(ctx, page, 1);
@@ -188,6 +191,10 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       if (wParam == kTipTimerId) DlgOnTooltipTimer(ctx, hwnd);
+      if (wParam == kRefreshBehindTimerId) {
+        KillTimer(hwnd, kRefreshBehindTimerId);
+        DlgRefreshPage(ctx, page, 0);
+      }
       return 0;
     case WM_DESTROY:
       // The tip goes with its page; the controls still see the message.

@@ -248,29 +248,31 @@ bool IndicatorsSuppressed(SettingsContext* ctx) {
 }
 
 void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written,
-                    const ControlEntry* tab, PageChildren& children) {
+                    const ControlEntry* tab, PageChildren& children, ControlWork work) {
   if (control->hwnd == nullptr) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
   if (control->hwnd == nullptr) return;
+  const bool windows = work == ControlWork::Windows;
   const bool hiddenBefore = (control->state & kControlStateHiddenMask) != 0;
-  if ((flag != 0 || written != 0) && control->controlType == kCtlIconList && !hiddenBefore) {
+  if (windows && (flag != 0 || written != 0) && control->controlType == kCtlIconList && !hiddenBefore) {
     InvalidateRect(control->hwnd, nullptr, FALSE);
   }
   // Where a tab lists the control, found once (after any re-initialisation).
   std::optional<TabPlace> place;
   const std::uint32_t shared = CtxGetChangeFlags(ctx) & control->flags & kReinitMask;
   if (shared != 0) {
-    CtlInitControl(ctx, page, control);
+    CtlInitControl(ctx, page, control, work);
     CtxClearChangeFlags(ctx, shared);
   } else if (UiLockStateChanged(ctx, page, control) != 0 || UiDisableStateChanged(ctx, control) != 0) {
     const bool list = control->controlType >= kCtlFirstList && control->controlType <= kCtlLastList;
     if (list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0) {
-      CtlInitControl(ctx, page, control);
+      CtlInitControl(ctx, page, control, work);
     }
   } else if (!NeedsRefresh(ctx, page, control, flag)) {
     place = PlaceOnTabs(tab, control);
     if (!TabDisagrees(*place, hiddenBefore)) return;
   }
   control->lockFlags &= ~kLockNoRebuild;
+  if (windows) CtlInitOwedEntries(ctx, page, control);
   // Hidden, then greyed (a hidden control is greyed too). The rules decide
   // for a control with a node; one without keeps its state, except under a
   // tab: no rule hides it there, so the state it has is the tab's from the
@@ -290,11 +292,13 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
       hidden != 0 ? 1 : static_cast<std::uint16_t>(UiEvalLockState(ctx, page, control) != 0 ? 1 : 0);
   control->state = static_cast<std::uint16_t>(hidden | (grey << kControlStateGreyShift));
   const bool disabled = grey != 0;
-  // Enabled state and lock indicator.
+  // Enabled state and lock indicator. A closing refresh touches no window
+  // but forgets the notes of a setting that shows no indicators, as the
+  // full refresh does.
   const bool enabled = IsWindowEnabled(control->hwnd) != 0;
   if (enabled == disabled) {
-    if (!(control->controlId == 2164 && disabled)) EnableWindow(control->hwnd, disabled ? FALSE : TRUE);
-    if (control->controlType == kCtlIconList || control->controlType == kCtlPictureList) {
+    if (windows && !(control->controlId == 2164 && disabled)) EnableWindow(control->hwnd, disabled ? FALSE : TRUE);
+    if (windows && (control->controlType == kCtlIconList || control->controlType == kCtlPictureList)) {
       InvalidateRect(control->hwnd, nullptr, TRUE);
     }
     if ((control->infoMessageId != 0 || control->adminLockMessageId != 0) && hidden == 0) {
@@ -302,30 +306,40 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
         control->infoMessageId = 0;
         control->adminLockMessageId = 0;
         control->adminLockItem = 0;
-      } else if (NeedsIndicator(ctx, control, disabled)) {
+      } else if (windows && NeedsIndicator(ctx, control, disabled)) {
         MakeIndicator(ctx, page, control, children);
-      } else {
+      } else if (windows) {
         DestroyIndicator(children, control);
       }
     }
-  } else if (UiHasLockIndicator(ctx, control) != 0 && hidden == 0) {
+  } else if (windows && UiHasLockIndicator(ctx, control) != 0 && hidden == 0) {
     MakeIndicator(ctx, page, control, children);
-  } else if (!disabled || (control->infoMessageId == 0 && (control->lockFlags & kLockAdmin) == 0) || hidden != 0) {
+  } else if (windows &&
+             (!disabled || (control->infoMessageId == 0 && (control->lockFlags & kLockAdmin) == 0) || hidden != 0)) {
     DestroyIndicator(children, control);
   }
-  const bool visible = IsWindowVisible(control->hwnd) != 0;
-  if (visible == (hidden != 0)) ShowWindow(control->hwnd, hidden != 0 ? SW_HIDE : SW_SHOW);
+  if (windows) {
+    const bool visible = IsWindowVisible(control->hwnd) != 0;
+    if (visible == (hidden != 0)) ShowWindow(control->hwnd, hidden != 0 ? SW_HIDE : SW_SHOW);
+  }
   if (hidden == 0 || (control->flags & kFlagDisplayUnits) != 0) {
-    if (control->controlType != kCtlSpin || grey != 1) CtlRefreshControl(ctx, page, control);
+    if (control->controlType != kCtlSpin || grey != 1) CtlRefreshControl(ctx, page, control, work);
   }
 }
 
-}  // namespace
-
-void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
+// The refresh of the page with its controls' windows (Windows) or, for a
+// page whose sheet closes, without them (Settings): the same steps in the
+// same order, every settings, module, flag and mark effect kept.
+void RefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag, ControlWork work) {
   UiRecord* record = UiRecordOf(ctx);
   if (record == nullptr || page == nullptr || ctx->items == nullptr) return;
   if (record->pageInitInProgress != 0 || record->refreshGuard != 0) return;
+  const bool windows = work == ControlWork::Windows;
+  // A refresh without windows marks every control of the page as left
+  // behind, so the page's first control tells whether the last refresh was
+  // one; the next refresh with windows is then the full one it left out.
+  const bool behind = page->controlCount > 0 && (page->controls[0].lockFlags & kLockWindowBehind) != 0;
+  if (windows && behind) flag = 1;
   HWND focus = GetFocus();
   record->refreshGuard = 1;
   DropPresetOnChange(ctx, page);
@@ -344,21 +358,26 @@ void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
       ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kItemFlagChangedMask) | kItemFlagChanged;
     }
   }
-  PageChildren children = ReadPageChildren(page);
+  PageChildren children = windows ? ReadPageChildren(page) : PageChildren{};
   const ControlEntry* tab = FirstTab(page);
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
-    RefreshControl(ctx, page, &page->controls[i], flag, written, tab, children);
+    ControlEntry* control = &page->controls[i];
+    control->lockFlags = windows ? control->lockFlags & ~kLockWindowBehind : control->lockFlags | kLockWindowBehind;
+    RefreshControl(ctx, page, control, flag, written, tab, children, work);
   }
   DlgClearItemChanges(ctx);
   // The lock indicators repaint.
-  for (HWND child = GetWindow(page->hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child = windows ? GetWindow(page->hwnd, GW_CHILD) : nullptr; child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
     auto* owner = reinterpret_cast<ControlEntry*>(GetWindowLongPtrW(child, GWLP_USERDATA));
     if (owner != nullptr && owner >= page->controls && owner < page->controls + page->controlCount &&
         owner->hwnd != child) {
       InvalidateRect(child, nullptr, FALSE);
     }
   }
-  // The focus moves on from a control the refresh disabled.
+  // The focus moves on from a control the refresh disabled (a closing
+  // refresh runs only while the focus is outside the page, where it
+  // disables nothing, so the same walk serves).
   if (focus != nullptr && IsWindowEnabled(focus) == 0) {
     HWND at = focus;
     for (int wraps = 0; wraps < 2;) {
@@ -376,6 +395,28 @@ void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
     }
   }
   record->refreshGuard = 0;
+}
+
+}  // namespace
+
+void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag) {
+  RefreshPage(ctx, page, flag, ControlWork::Windows);
+}
+
+void DlgRefreshClosingPage(SettingsContext* ctx, PageDescriptor* page) {
+  // With the focus inside the page, disabling its control moves the focus
+  // (which a control may answer): the full refresh runs.
+  HWND focus = GetFocus();
+  const bool focusInPage = page != nullptr && page->hwnd != nullptr && focus != nullptr &&
+                           (focus == page->hwnd || IsChild(page->hwnd, focus) != 0);
+  if (focusInPage) {
+    RefreshPage(ctx, page, 1, ControlWork::Windows);
+    return;
+  }
+  RefreshPage(ctx, page, 1, ControlWork::Settings);
+  // Should the sheet stay open after all (a later page refused the apply),
+  // the timer runs the refresh with windows.
+  if (page != nullptr && page->hwnd != nullptr) SetTimer(page->hwnd, kRefreshBehindTimerId, 0, nullptr);
 }
 
 LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

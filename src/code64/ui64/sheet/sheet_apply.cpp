@@ -106,7 +106,7 @@ void DlgRefuseApply(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
   SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
 }
 
-INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
+INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, bool closing) {
   UiRecord* record = UiRecordOf(ctx);
   if (record == nullptr || page == nullptr) return FALSE;
   record->applyInProgress = 1;
@@ -142,7 +142,11 @@ INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd) {
       SetUiStart(ctx, 0);
     }
     DlgClearItemChanges(ctx);
-    DlgRefreshPage(ctx, page, 1);
+    if (closing) {
+      DlgRefreshClosingPage(ctx, page);
+    } else {
+      DlgRefreshPage(ctx, page, 1);
+    }
     if (document) UcfSendEvent(ctx, kEventDocumentApplied, nullptr);
     if (device && EnvIsFeatureOn(ctx, kFeatureLocks) != 0) StoreLockSettings(ctx, hwnd, record);
   }

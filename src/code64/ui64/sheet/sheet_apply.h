@@ -7,8 +7,11 @@
 #include "platform/win32.h"
 
 // The page's answer (PSNRET_*) is left in DWLP_MSGRESULT; TRUE when the
-// apply was refused.
-INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd);
+// apply was refused. closing: the apply is OK's (PSN_APPLY's lParam TRUE),
+// so the sheet closes once every page accepted; the page's refresh after the
+// sheet-level apply then leaves the controls' windows alone
+// (DlgRefreshClosingPage).
+INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, bool closing = false);
 // Refuses the page's apply: the sheet's current page (the given page when
 // the sheet shows none) is refreshed and the page answers
 // PSNRET_INVALID_NOCHANGEPAGE.

@@ -58,6 +58,21 @@ void DlgClearItemChanges(SettingsContext* ctx);
 // flag 1: every item counts as changed. Nothing for a null page, during
 // initialisation or inside another refresh.
 void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag);
+// The full refresh (flag 1) of a page whose sheet closes right after (OK):
+// every effect on the settings, the change flags and marks, the preset
+// selection and the feature modules (their events and hooks, in the same
+// order with the same arguments) as DlgRefreshPage's, without bringing the
+// statics, buttons and lists' windows, their enabled state, visibility and
+// lock indicators in line, which nobody sees after the close. While the
+// focus is inside the page the full refresh runs. Should the sheet stay
+// open after all, the page's next refresh (its timer's below, or any earlier
+// one) is the full one, which also fills the lists it left owed.
+void DlgRefreshClosingPage(SettingsContext* ctx, PageDescriptor* page);
+// The timer a closing refresh leaves on its page (the tooltip's is 1): a
+// page that outlives the close, its sheet kept open by a later page's
+// refusal, runs the refresh with windows at its first tick; a closed sheet's
+// page takes its timer with it.
+inline constexpr UINT_PTR kRefreshBehindTimerId = 2;
 // The window procedure of the lock indicators beside locked controls.
 LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

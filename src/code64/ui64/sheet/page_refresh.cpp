@@ -344,14 +344,17 @@ void RefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag, ControlWo
   record->refreshGuard = 1;
   DropPresetOnChange(ctx, page);
   // The written mark counts only while an item (table position 11 aside)
-  // carries a change mark.
+  // carries a change mark; a full refresh (flag 1) looks at every control
+  // whatever it says, so only a refresh of what changed looks for one.
   int written = ctx->work->modified;
   ctx->work->modified = 0;
-  bool anyMarked = false;
-  for (std::int16_t i = 0; i < ctx->items->count; ++i) {
-    anyMarked = anyMarked || (i != 11 && (ctx->items->rows[i].flags & kItemFlagChanged) != 0);
+  if (written != 0 && flag == 0) {
+    bool anyMarked = false;
+    for (std::int16_t i = 0; i < ctx->items->count && !anyMarked; ++i) {
+      anyMarked = i != 11 && (ctx->items->rows[i].flags & kItemFlagChanged) != 0;
+    }
+    if (!anyMarked) written = 0;
   }
-  if (!anyMarked) written = 0;
   if (Changed(CtxFindItem(ctx, kItemOrientation))) DlgRefreshNupDuplexControls(ctx);
   if (flag == 1) {
     for (std::int16_t i = 0; i < ctx->items->count; ++i) {

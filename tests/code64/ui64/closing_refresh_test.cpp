@@ -376,7 +376,7 @@ TEST_F(ClosingRefreshTest, EveryEffectButTheWindowsOnes) {
 
 // With the focus inside the page, disabling a control could move it: the
 // closing refresh then is the full one, windows included, and leaves nothing
-// behind for the next refresh.
+// behind for the next refresh or its timer.
 TEST_F(ClosingRefreshTest, FocusInsideThePageRefreshesInFull) {
   OpenPage full(printer_, 1002), closing(printer_, 1002);
   ASSERT_NE(full.page, nullptr);
@@ -392,6 +392,10 @@ TEST_F(ClosingRefreshTest, FocusInsideThePageRefreshesInFull) {
     EXPECT_EQ(closing.page->controls[i].lockFlags & (kLockEntriesOwed | kLockWindowBehind), 0u)
         << closing.page->controls[i].controlId;
   }
+  // Its timer's tick finds nothing left to do.
+  g_heard.clear();
+  DlgRefreshPageLeftBehind(closing.c, closing.page);
+  EXPECT_TRUE(g_heard.empty());
 }
 
 // The messages the full refresh sends and the closing one leaves out: every

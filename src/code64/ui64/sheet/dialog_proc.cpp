@@ -193,7 +193,7 @@ INT_PTR DlgDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kTipTimerId) DlgOnTooltipTimer(ctx, hwnd);
       if (wParam == kRefreshBehindTimerId) {
         KillTimer(hwnd, kRefreshBehindTimerId);
-        DlgRefreshPage(ctx, page, 0);
+        DlgRefreshPageLeftBehind(ctx, page);
       }
       return 0;
     case WM_DESTROY:

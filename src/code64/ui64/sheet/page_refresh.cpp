@@ -327,6 +327,12 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   }
 }
 
+// A refresh without windows marks every control of the page as left behind,
+// so the page's first control tells whether the last refresh was one.
+bool LeftBehind(const PageDescriptor* page) {
+  return page->controlCount > 0 && (page->controls[0].lockFlags & kLockWindowBehind) != 0;
+}
+
 // The refresh of the page with its controls' windows (Windows) or, for a
 // page whose sheet closes, without them (Settings): the same steps in the
 // same order, every settings, module, flag and mark effect kept.
@@ -335,11 +341,9 @@ void RefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag, ControlWo
   if (record == nullptr || page == nullptr || ctx->items == nullptr) return;
   if (record->pageInitInProgress != 0 || record->refreshGuard != 0) return;
   const bool windows = work == ControlWork::Windows;
-  // A refresh without windows marks every control of the page as left
-  // behind, so the page's first control tells whether the last refresh was
-  // one; the next refresh with windows is then the full one it left out.
-  const bool behind = page->controlCount > 0 && (page->controls[0].lockFlags & kLockWindowBehind) != 0;
-  if (windows && behind) flag = 1;
+  // The next refresh with windows after one without is the full one it left
+  // out.
+  if (windows && LeftBehind(page)) flag = 1;
   HWND focus = GetFocus();
   record->refreshGuard = 1;
   DropPresetOnChange(ctx, page);
@@ -420,6 +424,10 @@ void DlgRefreshClosingPage(SettingsContext* ctx, PageDescriptor* page) {
   // Should the sheet stay open after all (a later page refused the apply),
   // the timer runs the refresh with windows.
   if (page != nullptr && page->hwnd != nullptr) SetTimer(page->hwnd, kRefreshBehindTimerId, 0, nullptr);
+}
+
+void DlgRefreshPageLeftBehind(SettingsContext* ctx, PageDescriptor* page) {
+  if (page != nullptr && LeftBehind(page)) RefreshPage(ctx, page, 1, ControlWork::Windows);
 }
 
 LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -70,9 +70,12 @@ void DlgRefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag);
 void DlgRefreshClosingPage(SettingsContext* ctx, PageDescriptor* page);
 // The timer a closing refresh leaves on its page (the tooltip's is 1): a
 // page that outlives the close, its sheet kept open by a later page's
-// refusal, runs the refresh with windows at its first tick; a closed sheet's
-// page takes its timer with it.
+// refusal, runs DlgRefreshPageLeftBehind at its first tick; a closed
+// sheet's page takes its timer with it.
 inline constexpr UINT_PTR kRefreshBehindTimerId = 2;
+// The full refresh a closing refresh left out, when no refresh of the page
+// has run it since; nothing otherwise.
+void DlgRefreshPageLeftBehind(SettingsContext* ctx, PageDescriptor* page);
 // The window procedure of the lock indicators beside locked controls.
 LRESULT DlgLockIndicatorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -113,8 +113,10 @@ struct State {
   // started afresh, a folder on the way gone, moved or made anew). seq moves
   // on with every read that took notices and every token given.
   std::set<std::string> contentDirs;
-  // Watch -> the content-watched files it is on (names of one inode).
+  // Watch -> the content-watched files it is on (names of one inode), and
+  // each such file -> the inode its watch was placed on.
   std::unordered_map<int, std::vector<std::string>> fileWatches;
+  std::unordered_map<std::string, ino_t> watchedInode;
   std::unordered_map<std::string, std::uint64_t> touched;
   std::uint64_t firstSeq = FirstSeq();
   std::uint64_t touchedAll = firstSeq;
@@ -171,6 +173,7 @@ void StopNotices(State& s) {
   s.watchOf.clear();
   s.contentDirs.clear();
   s.fileWatches.clear();
+  s.watchedInode.clear();
   s.touched.clear();
   s.touchedAll = ++s.seq;
   ++s.epoch;
@@ -314,7 +317,10 @@ void TakeNotices(State& s) {
       auto file = s.fileWatches.find(ev->wd);
       if (file != s.fileWatches.end()) {
         for (const std::string& name : file->second) Touch(s, name);
-        if (ev->mask & IN_IGNORED) s.fileWatches.erase(file);
+        if (ev->mask & IN_IGNORED) {
+          for (const std::string& name : file->second) s.watchedInode.erase(name);
+          s.fileWatches.erase(file);
+        }
         continue;
       }
       auto dir = s.dirs.find(ev->wd);
@@ -744,11 +750,16 @@ std::uint64_t ContentWatch(const std::string& host) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? ++s.seq : 0;
   if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return 0;
+  // The file's own watch is placed once per inode: it lasts until the
+  // inode goes (IN_IGNORED).
+  auto known = s.watchedInode.find(host);
+  if (known != s.watchedInode.end() && known->second == st.st_ino) return ++s.seq;
   if (s.fileWatches.size() >= kMaxWatches) return 0;
   const int wd = inotify_add_watch(s.notifyFd, host.c_str(), kFileEvents | IN_DONT_FOLLOW | IN_MASK_ADD);
   if (wd < 0 || s.dirs.count(wd) != 0) return 0;
   std::vector<std::string>& names = s.fileWatches[wd];
   if (std::find(names.begin(), names.end(), host) == names.end()) names.push_back(host);
+  s.watchedInode[host] = st.st_ino;
   return ++s.seq;
 }
 

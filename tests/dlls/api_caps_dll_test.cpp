@@ -13,6 +13,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -66,8 +67,7 @@ class ApiCapsDllTest : public kvdltest::MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out),
-              0)
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add " + name + " --model '" + file + "'", out), 0)
         << out;
   }
   void SetIniLevel(const char* level) {

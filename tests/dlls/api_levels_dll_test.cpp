@@ -10,6 +10,7 @@
 #include "code64/exclude/kvdlexc.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -40,11 +41,11 @@ class ApiLevelsDllTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(),
-                                std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                                    "/models/KX5500AA.KPD'",
-                                out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
   }
   // The driver-directory ini beside the printer's driver file.

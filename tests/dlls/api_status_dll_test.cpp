@@ -14,6 +14,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -97,8 +98,7 @@ class ApiStatusDllTest : public kvdltest::MachineTest {
     const std::string file = machine_.root() + "/Office.kpd";
     std::ofstream(file, std::ios::binary) << s.str();
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add Office --model '" + file + "'", out), 0)
-        << out;
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add Office --model '" + file + "'", out), 0) << out;
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",
                        std::string("[KVDLAPI]\r\nKVDLAPIVer=16\r\n"));
   }

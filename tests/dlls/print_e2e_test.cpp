@@ -23,6 +23,7 @@
 #include "platform/win32.h"
 #include "raster.h"
 #include "support/print_machine.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -182,9 +183,10 @@ class PrintEndToEnd : public MachineTest {
 
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR
-                                       "/models/KX5500AA.KPD' --driver KX5500AA",
-                      out),
+    ASSERT_EQ(kvdltest::SetUpHost(machine_,
+                                  "--user admin printer add " + name +
+                                      " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --driver KX5500AA",
+                                  out),
               0)
         << out;
   }

@@ -19,6 +19,7 @@
 
 #include "code64/exclude/kvdlexc.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -156,7 +157,7 @@ inline void AddSampleCopyPrinter(TestMachine& machine, const std::string& name,
   const std::string file = machine.root() + "/" + name + ".kpd";
   std::ofstream(file, std::ios::binary) << text;
   std::string out;
-  ASSERT_EQ(RunHost(machine.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
+  ASSERT_EQ(SetUpHost(machine, "--user admin printer add " + name + " --model '" + file + "'", out), 0) << out;
 }
 
 }  // namespace kvdltest

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 
 namespace kvdltest {
 
@@ -205,7 +206,7 @@ void OfficePrinterTest::SetUp() {
   const std::string model = machine_.root() + "/KX5500.kpd";
   std::ofstream(model) << "*PPD-Adobe: \"4.3\"\n";
   std::string out;
-  ASSERT_EQ(Host("--user admin printer add Office --model '" + model + "'", &out), 0) << out;
+  ASSERT_EQ(SetUpHost(machine_, "--user admin printer add Office --model '" + model + "'", &out), 0) << out;
 }
 
 std::string HexDump(const void* data, std::size_t size) {

@@ -2,10 +2,11 @@
 // sample model, with the driver ini's API section at level 16.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
@@ -14,9 +15,11 @@ class ApiHostTest : public MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
+        0)
         << out;
     // The level the api command opens its handle at unless told otherwise.
     machine_.WriteFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini",

@@ -2,6 +2,7 @@
 // the driver's device query against the sample model, and its flags shown.
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -11,8 +12,10 @@ class BidiCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     std::string out;
     ASSERT_EQ(Host("machine init", &out), 0) << out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --bidi", &out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD' --bidi", &out),
+        0)
         << out;
   }
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -15,10 +16,11 @@ class CapsCommandTest : public kvdltest::MachineTest {
  protected:
   void AddSamplePrinter() {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
+        0)
         << out;
   }
   // The answer on the line of a capability name.

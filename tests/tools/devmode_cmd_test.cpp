@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -13,10 +14,11 @@ class DevmodeCommandTest : public kvdltest::MachineTest {
  protected:
   void AddSamplePrinter() {
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
+        0)
         << out;
     EXPECT_NE(out.find("default DEVMODE stored (1236 bytes)\n"), std::string::npos) << out;
   }

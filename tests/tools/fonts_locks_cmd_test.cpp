@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -13,10 +14,11 @@ class FontsLocksCommandTest : public kvdltest::MachineTest {
   void SetUp() override {
     kvdltest::MachineTest::SetUp();
     std::string out;
-    ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                       "/models/KX5500AA.KPD'",
-                   &out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
+        0)
         << out;
   }
   static int Answer(const std::string& out, const std::string& name) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -27,7 +28,9 @@ class InstallCheckCommandTest : public kvdltest::MachineTest {
   static std::string Model() { return std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD"; }
   void AddOffice(const std::string& extra = "") {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" + Model() + "'" + extra, &out), 0) << out;
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add Office --model '" + Model() + "'" + extra, &out),
+              0)
+        << out;
   }
   // An application's DocumentPropertiesW as the user: its exit code.
   int Properties(const std::string& user, const std::string& printer, std::string* out = nullptr) {

@@ -2,6 +2,7 @@
 // operations on them run through the host.
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 #include "support/user_lists_fixture.h"
 
@@ -13,7 +14,9 @@ class ListsCommandTest : public kvdltest::MachineTest {
  protected:
   void AddPrinter() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
+              0)
         << out;
     Lists::Write(machine_, u"C:\\_kvdl", u"Office", u"C:\\_kvdl\\QX36M754.ini");
   }

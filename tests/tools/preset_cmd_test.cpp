@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -13,7 +14,9 @@ class PresetCommandTest : public kvdltest::MachineTest {
  protected:
   void AddPrinter() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
+              0)
         << out;
   }
 };

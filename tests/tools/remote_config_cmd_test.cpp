@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -37,7 +38,8 @@ class RemoteConfigCommandTest : public kvdltest::MachineTest {
   static std::string Model() { return std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD"; }
   void Add(const std::string& name) {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add " + name + " --model '" + Model() + "'", &out), 0) << out;
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add " + name + " --model '" + Model() + "'", &out), 0)
+        << out;
   }
   std::string Read(const std::u16string& path) { return machine_.Read(path); }
   bool Exists(const std::u16string& path) { return machine_.Exists(path); }

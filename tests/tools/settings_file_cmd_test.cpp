@@ -15,6 +15,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "driver_context.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -23,10 +24,11 @@ class SettingsFileCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) +
-                       "/models/KX5500AA.KPD'",
-                   out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            "--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
   }
   // Office's lists as a scenario takes them: the default custom sizes, three

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -14,7 +15,9 @@ class SheetDialogCommandTest : public kvdltest::MachineTest {
   // Office, installed with the sample model description.
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
+              0)
         << out;
   }
   std::string Dir() { return machine_.root() + "/pictures"; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "png_read.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -19,7 +20,9 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
   // folder, installed as its presets Draft and Fine.
   void AddPrinterWithShippedPresets() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
+              0)
         << out;
     for (const std::string leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) {
       std::ifstream in(KVDL_SOURCE_DIR "/models/" + leaf, std::ios::binary);

@@ -11,6 +11,7 @@
 
 #include "png_read.h"
 #include "support/cmm_profile_fixture.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 #include "window_dump.h"
 
@@ -27,7 +28,10 @@ class SheetQualityCommandTest : public kvdltest::MachineTest {
   }
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_, "--user admin printer add " + name + " --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+        0)
         << out;
   }
   // What an administrator prepares before adding a printer that comes with

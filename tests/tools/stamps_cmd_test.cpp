@@ -9,6 +9,7 @@
 #include <string>
 
 #include "png_read.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 #include "window_dump.h"
 
@@ -28,7 +29,9 @@ class StampsCommandTest : public kvdltest::MachineTest {
   // settings ini's own (the first [us] section holds the count).
   void AddPrinterWithStamps() {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
+              0)
         << out;
     std::string ini = machine_.Read(kSettingsIni);
     std::string stamps = SourceFile("models/stamps.ini");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "png_read.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -17,7 +18,9 @@ class SummaryCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(Host("--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(
+                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
+              0)
         << out;
   }
   static std::string Golden(const std::string& name) {

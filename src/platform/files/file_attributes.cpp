@@ -103,10 +103,12 @@ std::string FormatAttributeTable(const AttributeTable& table) {
 
 namespace {
 
-bool Live(const std::string& key, ino_t ino) {
+// Whether the object at key under root is still the one of inode ino.
+bool LiveUnder(const std::string& root, const std::string& key, ino_t ino) {
   struct stat st;
-  return stat((MachineRoot() + "/" + key).c_str(), &st) == 0 && st.st_ino == ino;
+  return stat((root + "/" + key).c_str(), &st) == 0 && st.st_ino == ino;
 }
+bool Live(const std::string& key, ino_t ino) { return LiveUnder(MachineRoot(), key, ino); }
 
 // Reads, changes and writes back the table under the exclusive lock; rows of
 // objects that are gone are dropped on the way. False when the table could
@@ -251,6 +253,26 @@ bool ApplyAttributes(const std::string& host, const struct stat& st, DWORD attri
     stored.attributes = attributes & kStoredFileBits;
   }
   return StoreStored(host, st.st_ino, stored);
+}
+
+bool CopyAttributeTable(const std::string& fromRoot, const std::string& toRoot, DWORD& error) {
+  std::string text;
+  // No table: nothing is stored, in the original or the copy.
+  if (!ReadHostFile(fromRoot + "/fileattrs.txt", text, error)) return error == ERROR_FILE_NOT_FOUND;
+  AttributeTable table;
+  ParseAttributeTable(text, table);
+  // A row stays when its object in the original is still the one it was
+  // written for and takes the inode of that object's copy.
+  for (auto it = table.rows.begin(); it != table.rows.end();) {
+    struct stat to;
+    if (!LiveUnder(fromRoot, it->first, it->second.ino) || stat((toRoot + "/" + it->first).c_str(), &to) != 0) {
+      it = table.rows.erase(it);
+      continue;
+    }
+    it->second.ino = to.st_ino;
+    ++it;
+  }
+  return ReplaceHostFile(toRoot + "/fileattrs.txt", FormatAttributeTable(table), error);
 }
 
 }  // namespace plat::detail

@@ -150,6 +150,12 @@ bool StoreStored(const std::string& host, ino_t ino, const StoredAttributes& sto
 // them to a new name (renamed).
 void ForgetStored(const std::string& host);
 void MoveStored(const std::string& from, const std::string& to);
+// Writes the table of toRoot, a copy of the machine folder fromRoot made
+// just now (plat::CopyMachine), from fromRoot's table: each row of an object
+// still there moves to the copy of that object (its inode), rows of objects
+// gone are left out. False with error set when the table cannot be read or
+// written.
+bool CopyAttributeTable(const std::string& fromRoot, const std::string& toRoot, DWORD& error);
 
 // What GetFileAttributesExW and the find calls report about an object.
 struct ObjectInfo {

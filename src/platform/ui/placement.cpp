@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/lasterror.h"
+#include "platform/ui/window_changes.h"
 #include "platform/ui/window_internal.h"
 
 namespace plat::ui {
@@ -97,8 +98,9 @@ RECT FrameWidths(DWORD style, DWORD exStyle) {
 }
 
 namespace {
-// The geometry generation: counts up from 1, under the lock; read without
-// it by GetWindowRect.
+// The geometry generation (the window generation of window_changes.h):
+// counts up from 1, under the lock; read without it by GetWindowRect and
+// WindowChangeCount.
 std::atomic<std::uint64_t> g_geometry{1};
 
 // The window's remembered screen rectangle, read by its own thread without
@@ -120,6 +122,8 @@ bool RememberedScreenRect(const Window& w, RECT* rect) {
 }  // namespace
 
 void GeometryChanged() { g_geometry.store(g_geometry.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+
+std::uint64_t WindowChangeCount() { return g_geometry.load(std::memory_order_acquire); }
 
 RECT ScreenRect(const Window& w) {
   RECT r = w.rect;

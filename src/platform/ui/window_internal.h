@@ -143,10 +143,11 @@ std::vector<HWND> AllWindows();
 
 // The window's screen rectangle and client rectangle in screen coordinates.
 RECT ScreenRect(const Window& w);
-// Callers that hold the lock and change anything a screen rectangle is
-// worked out from (a rectangle, a parent, a style or extended style, which
-// give the frame widths) call this after the change; every window's
-// remembered screen rectangle then counts as old.
+// Callers that hold the lock call this after every change of a window's
+// place, size, style or extended style (visibility, frame widths), parent,
+// place in a child list or the top-level list (z-order), creation or
+// destruction: it moves the window generation (WindowChangeCount), and
+// every window's remembered screen rectangle then counts as old.
 void GeometryChanged();
 RECT ClientScreenRect(const Window& w);
 // The non-client widths of a style: left, top, right, bottom.

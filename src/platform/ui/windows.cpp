@@ -146,6 +146,7 @@ void Unlink(Window& w) {
     if (WindowRow* row = RowOf(w.handle)) row->parent.store(nullptr, std::memory_order_relaxed);
   } else {
     drop(TopLevel());
+    GeometryChanged();
   }
 }
 
@@ -247,7 +248,10 @@ ChildListChange::ChildListChange(HWND parent) : parent_(parent) {
 
 ChildListChange::~ChildListChange() {
   WindowRow* row = RowOf(parent_);
-  if (row == nullptr) return;
+  if (row == nullptr) {
+    GeometryChanged();  // the top-level list
+    return;
+  }
   const Window* p = PeekLocked(parent_);
   row->first.store(p != nullptr && !p->children.empty() ? p->children.front() : nullptr, std::memory_order_relaxed);
   if (p != nullptr) {
@@ -262,6 +266,7 @@ ChildListChange::~ChildListChange() {
     }
   }
   row->childSeq.store(row->childSeq.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  GeometryChanged();
 }
 
 std::recursive_mutex& Lock() {
@@ -380,6 +385,7 @@ HWND CreateWindowRow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ++cls->windows;
     row->window = w;
     row->owner.store(ThreadMark(), std::memory_order_release);
+    GeometryChanged();  // a window made, of either list
   }
   HWND h = w->handle;
   CREATESTRUCTW cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style), windowName,
@@ -497,6 +503,7 @@ void FinishDestroy(HWND h) {
   WindowRow* row = RowOf(h);
   row->owner.store(0, std::memory_order_release);
   row->window.reset();
+  GeometryChanged();  // the window is gone
 }
 
 bool Contains(HWND ancestor, HWND h) {
@@ -577,6 +584,7 @@ extern "C" HWND SetParent(HWND hwnd, HWND newParent) {
     FindQuiet(newParent)->children.insert(FindQuiet(newParent)->children.begin(), hwnd);
   } else {
     TopLevel().insert(TopLevel().begin(), hwnd);
+    GeometryChanged();
   }
   return old;
 }

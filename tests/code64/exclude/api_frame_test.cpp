@@ -9,12 +9,13 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/settings/context/ini_access.h"
-#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "platform/handles.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
@@ -25,11 +26,11 @@ class ApiFrameTest : public MachineTest {
  protected:
   void SetUp() override {
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(),
-                      std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
-                          "/models/KX5500AA.KPD'",
-                      out),
-              0)
+    ASSERT_EQ(
+        kvdltest::SetUpHost(
+            machine_,
+            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
+        0)
         << out;
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();

@@ -13,6 +13,7 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "platform/handles.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
@@ -52,7 +53,7 @@ class ApiLoadShareTest : public MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add " + name + " --model '" + file + "'", out), 0)
         << out;
   }
   static std::vector<std::int32_t> Marked() {

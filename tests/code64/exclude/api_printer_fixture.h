@@ -16,6 +16,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "platform/text/text.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
@@ -46,7 +47,7 @@ class ApiPrinterTest : public MachineTest {
     const std::string file = machine_.root() + "/" + name + ".kpd";
     std::ofstream(file, std::ios::binary) << text;
     std::string out;
-    ASSERT_EQ(RunHost(machine_.root(), "--user admin printer add " + name + " --model '" + file + "'", out), 0)
+    ASSERT_EQ(kvdltest::SetUpHost(machine_, "--user admin printer add " + name + " --model '" + file + "'", out), 0)
         << out;
     DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
     ApiResetProcessState();

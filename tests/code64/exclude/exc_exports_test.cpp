@@ -17,6 +17,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "platform/text/text.h"
 #include "platform/win32.h"
+#include "support/set_up_host.h"
 #include "support/test_machine.h"
 
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
@@ -40,9 +41,10 @@ class ExcExportsTest : public kvdltest::MachineTest {
   }
   void AddPrinter(const std::string& name) {
     std::string out;
-    ASSERT_EQ(kvdltest::RunHost(machine_.root(), "--user admin printer add '" + name + "' --model '" +
-                                                     std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'",
-                                out),
+    ASSERT_EQ(kvdltest::SetUpHost(machine_,
+                                  "--user admin printer add '" + name + "' --model '" + std::string(KVDL_SOURCE_DIR) +
+                                      "/models/KX5500AA.KPD'",
+                                  out),
               0)
         << out;
   }

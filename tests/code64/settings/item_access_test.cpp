@@ -433,6 +433,121 @@ TEST(ValueMaps, SecondListsFollowOrientation) {
   EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
 }
 
+// The value id read by id (inline for the usual item) gives the stored value
+// mapped through the item's active list, and the row, for every kind of
+// item: mapped, not offered and unmapped values, items without a map, the
+// lists that follow the orientation, text kinds, words at the block's end,
+// items without storage, rows not where their id puts them, ids without a
+// row, no block and no context.
+TEST(ValueMaps, ValueIdReadsByIdGiveTheMappedStoredValue) {
+  struct Case {
+    const char* what;
+    std::uint16_t id;
+    void (*set)(ItemContext& c, SettingsItem* item);
+    std::uint64_t want;  // kAddress: the field's address
+    bool found;
+  };
+  constexpr std::uint64_t kAddress = ~std::uint64_t{0};
+  const Case cases[] = {
+      {"mapped value", 8, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 8, 9); }, 41, true},
+      {"value stored but not offered", 8, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 8, 2); }, 2,
+       true},
+      {"value not in the map", 8, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 8, 600); }, 600, true},
+      {"item without a map", 12, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), 12, 5); }, 5, true},
+      {"n-up, portrait", kItemNupType, [](ItemContext& c, SettingsItem*) { CtxSetItemValue(c.get(), kItemNupType, 33); },
+       6249, true},
+      {"n-up, orientation 2", kItemNupType,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), kItemNupType, 33);
+         CtxSetItemValue(c.get(), kItemOrientation, 2);
+       },
+       6292, true},
+      {"duplex, orientation 2", kItemDuplexType,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), kItemDuplexType, 1);
+         CtxSetItemValue(c.get(), kItemOrientation, 2);
+       },
+       6343, true},
+      {"punch, portrait page", kItemPunchType,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), kItemPunchType, 1);
+         g_landscape = 0;
+       },
+       6396, true},
+      {"punch, landscape page", kItemPunchType,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), kItemPunchType, 1);
+         g_landscape = 1;
+       },
+       6403, true},
+      {"staple, landscape page", kItemStapleType,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), kItemStapleType, 33);
+         g_landscape = 1;
+       },
+       6378, true},
+      {"text kind", 1, [](ItemContext&, SettingsItem*) {}, kAddress, true},
+      {"mapped value in the block's last two bytes", 8,
+       [](ItemContext& c, SettingsItem* item) {
+         item->type = MakeItemType(ItemPart::Devmode, ValueKind::Unsigned16, 2);
+         item->offset = kSettingsBlockSize - 2;
+         c.block()[kSettingsBlockSize - 2] = 9;
+       },
+       41, true},
+      {"item without storage", 8,
+       [](ItemContext& c, SettingsItem* item) {
+         CtxSetItemValue(c.get(), 8, 9);
+         item->type = MakeItemType(ItemPart::None, ValueKind::Unsigned16, 2);
+       },
+       0, true},
+      {"row not where its id puts it", 8,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), 8, 9);
+         // Row 0 dropped: every row sits one before its id's place.
+         ++c.get()->items->rows;
+         --c.get()->items->count;
+       },
+       41, true},
+      {"id 0", 0, [](ItemContext&, SettingsItem*) {}, 0, false},
+      {"id between the halves", 1561, [](ItemContext&, SettingsItem*) {}, 0, false},
+      {"id past the table", 10435, [](ItemContext&, SettingsItem*) {}, 0, false},
+      {"no block", 8,
+       [](ItemContext& c, SettingsItem*) {
+         CtxSetItemValue(c.get(), 8, 9);
+         c.get()->block = nullptr;
+       },
+       0, true},
+  };
+  CtxSetOrientationJudge(JudgeForTest);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ItemContext c;
+    SettingsItem* const rows = c.get()->items->rows;
+    const std::int16_t count = c.get()->items->count;
+    BYTE* const block = c.block();
+    SettingsItem* item = c.item(k.id);
+    const SettingsItem saved = item != nullptr ? *item : SettingsItem{};
+    k.set(c, item);
+    const std::uint64_t want =
+        k.want == kAddress ? reinterpret_cast<std::uintptr_t>(CtxGetItemAddress(c.get(), item)) : k.want;
+    SettingsItem* found = reinterpret_cast<SettingsItem*>(&found);
+    EXPECT_EQ(CtxGetItemValueId(c.get(), k.id), want);
+    EXPECT_EQ(CtxGetItemValueId(c.get(), k.id, &found), want);
+    EXPECT_EQ(found, k.found ? CtxFindItem(c.get(), k.id) : nullptr);
+    if (k.found) {
+      EXPECT_NE(found, nullptr);
+    }
+    EXPECT_EQ(CtxGetItemValueIdExact(c.get(), k.id, nullptr), want);
+    c.get()->items->rows = rows;
+    c.get()->items->count = count;
+    c.get()->block = block;
+    if (item != nullptr) *item = saved;
+  }
+  CtxSetOrientationJudge(nullptr);
+  g_landscape = 0;
+  EXPECT_EQ(CtxGetItemValueId(nullptr, 8), 0u);
+}
+
 TEST(TextItems, ReadsAndWritesStayInsideFieldAndBuffer) {
   ItemContext c;
   SettingsItem* narrow = c.item(697);  // kdmIniFileName, 16 bytes

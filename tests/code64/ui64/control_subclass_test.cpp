@@ -307,6 +307,56 @@ TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesWindowsAsTheyStand) {
   EXPECT_TRUE(hoverRuns()) << "another thread's window destroyed";
 }
 
+// Each hover test also sees the page's control array as it stands, though
+// no window changed since the last: a window over the point is foreign
+// until a control names it; named by a later control it covers the picture
+// while that control is shown, and named by an earlier one it does not.
+TEST_F(ControlSubclassTest, EachHoverTestSeesThePagesControlsAsTheyStand) {
+  PageDescriptor* page = Open(1002);
+  ASSERT_NE(page->hwnd, nullptr);
+  ControlEntry* picture = Control(page, 2067);
+  ASSERT_NE(picture, nullptr);
+  const std::ptrdiff_t at = picture - page->controls;
+  ASSERT_GT(at, 0);
+  ASSERT_LT(at + 1, page->controlCount);
+  ControlEntry* earlier = &page->controls[0];
+  ControlEntry* later = &page->controls[page->controlCount - 1];
+  ASSERT_NE(later->controlType, kCtlTab);
+  const LPARAM screen = ScreenPoint(picture->hwnd, 141, 75);
+  POINT point{static_cast<short>(LOWORD(screen)), static_cast<short>(HIWORD(screen))};
+  ScreenToClient(page->hwnd, &point);
+  HWND cover = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE, point.x - 5, point.y - 5, 10, 10,
+                               page->hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  const HWND earlierOwn = earlier->hwnd, laterOwn = later->hwnd;
+  const std::uint16_t laterState = later->state;
+  const struct {
+    const char* name;
+    HWND earlierWindow, laterWindow;
+    bool laterHidden;
+    bool hoverRuns;
+  } steps[] = {
+      {"a foreign window over the point", earlierOwn, laterOwn, false, false},
+      {"the window named by a later control", earlierOwn, cover, false, false},
+      {"that control hidden", earlierOwn, cover, true, true},
+      {"that control shown again", earlierOwn, cover, false, false},
+      {"the window named by an earlier control", cover, laterOwn, false, true},
+      {"no control names it again", earlierOwn, laterOwn, false, false},
+  };
+  for (const auto& step : steps) {
+    earlier->hwnd = step.earlierWindow;
+    later->hwnd = step.laterWindow;
+    later->state = step.laterHidden ? static_cast<std::uint16_t>((laterState & ~0x3) | 0x1) : laterState;
+    picture->tipStringId = 77;
+    SendMessageW(picture->hwnd, WM_NCHITTEST, 0, screen);
+    EXPECT_EQ(picture->tipStringId == 2, step.hoverRuns) << step.name;
+  }
+  earlier->hwnd = earlierOwn;
+  later->hwnd = laterOwn;
+  later->state = laterState;
+  DestroyWindow(cover);
+}
+
 // A label whose buddy is a radio group targets its next enabled, shown
 // button after the checked one and wraps; a group whose only live member is
 // the checked one gives no target.

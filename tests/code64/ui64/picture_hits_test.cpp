@@ -2,6 +2,9 @@
 // value cycle of picture clicks and the step of the repeat buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/item_context.h"
@@ -80,6 +83,89 @@ TEST(PicHitTest, MirroredPointsMissEveryShippedRow) {
   EXPECT_NE(PicHitTest(c.get(), nullptr, POINT{-11, 4}, mirrored), nullptr);
   EXPECT_EQ(PicHitTest(c.get(), nullptr, POINT{-10, 0}, mirrored), nullptr);
   EXPECT_EQ(PicHitTest(c.get(), nullptr, POINT{-21, 0}, mirrored), nullptr);
+}
+
+// Without a rectangle to give, the hit test passes by the rows that no set
+// of their offsets brings over the point; it answers the row the full test
+// answers, at every point, whatever the offsets' items hold: the shipped
+// tables (downward and upward offsets) and a table of the caller's own with
+// offsets on both axes, several on one row and a mirrored row.
+TEST(PicHitTest, RowsPassedByUnreadAnswerAsTheFullTest) {
+  static constexpr HitOffsetRow kMoves[] = {{10018, 6, 0}, {10023, -7, 3}, {10020, 0, -5}, {0, 0, 0}};
+  static constexpr HitOffsetRow kMirroredMoves[] = {{10014, -4, 2}, {10018, 3, 0}, {0, 0, 0}};
+  static constexpr HitOffsetRow kNone[] = {{0, 0, 0}};
+  const PictureHitRow own[] = {{kPictureModelId, {10, 10, 20, 20}, 0, 7, 0, 0, kMoves},
+                               {kPictureModelId, {-10, 0, -20, 8}, 0, 8, 0, 0, kMirroredMoves},
+                               {kPictureModelId, {12, 4, 14, 30}, 10023, 9, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 0, 0}, 0, 0, 0, 0, kNone}};
+  struct Table {
+    const char* name;
+    const PictureHitRow* rows;
+    int left, top, right, bottom;  // the points tried
+  };
+  const Table tables[] = {{"trays", UiGetTrayHitTable(kPictureModelId), 30, 0, 170, 112},
+                          {"bins", UiGetOutputHitTable(kPictureModelId), 30, 0, 170, 112},
+                          {"own", own, -40, -10, 40, 40}};
+  const std::uint16_t items[] = {10018, 10023, 10020, 10014, 10058, 10074, 10064};
+  // Each item alone, none, and a few together.
+  const std::vector<std::vector<std::uint16_t>> settings = {
+      {}, {10018}, {10023}, {10020}, {10014}, {10018, 10023, 10020, 10014}, {10058, 10018}, {10074, 10023},
+      {10064, 10014, 10020}};
+  for (const auto& on : settings) {
+    ItemContext c;
+    for (std::uint16_t item : items) {
+      const bool set = std::find(on.begin(), on.end(), item) != on.end();
+      CtxSetItemValue(c.get(), item, set ? 1 : 0);
+    }
+    for (const Table& t : tables) {
+      int differ = 0, hits = 0;
+      for (int x = t.left; x < t.right; ++x) {
+        for (int y = t.top; y < t.bottom; ++y) {
+          HitRect r{};
+          const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{x, y}, t.rows);
+          const PictureHitRow* quick = PicHitTest(c.get(), nullptr, POINT{x, y}, t.rows);
+          if (quick != full) ++differ;
+          if (full != nullptr) ++hits;
+        }
+      }
+      EXPECT_EQ(differ, 0) << t.name << " with " << on.size() << " items on";
+      EXPECT_GT(hits, 0) << t.name << " with " << on.size() << " items on";
+    }
+  }
+}
+
+// Rows in a run that share a condition item take one answer, but a row that
+// asks anything else of the context (another second item or second value
+// id, another condition item) is asked afresh: the first row whose own
+// conditions hold answers, with or without a rectangle to give.
+TEST(PicHitTest, RowsOfARunAskTheirOwnConditions) {
+  static constexpr HitOffsetRow kNone[] = {{0, 0, 0}};
+  const PictureHitRow run[] = {{kPictureModelId, {0, 0, 10, 10}, 10058, 11, 10074, 1, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10058, 12, 10075, 1, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10058, 13, 10075, 0, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 10076, 14, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 10, 10}, 0, 15, 0, 0, kNone},
+                               {kPictureModelId, {0, 0, 0, 0}, 0, 0, 0, 0, kNone}};
+  struct Case {
+    std::uint32_t v10058, v10074, v10075, v10076;
+    std::uint16_t want;
+  } cases[] = {
+      {0, 1, 0, 0, 15}, {0, 1, 0, 1, 14}, {1, 1, 0, 0, 11}, {1, 0, 1, 0, 12}, {1, 0, 0, 0, 13}, {1, 0, 0, 1, 13},
+  };
+  for (const Case& k : cases) {
+    ItemContext c;
+    CtxSetItemValue(c.get(), 10058, k.v10058);
+    CtxSetItemValue(c.get(), 10074, k.v10074);
+    CtxSetItemValue(c.get(), 10075, k.v10075);
+    CtxSetItemValue(c.get(), 10076, k.v10076);
+    SCOPED_TRACE(testing::Message() << k.v10058 << " " << k.v10074 << " " << k.v10075 << " " << k.v10076);
+    HitRect r{};
+    const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{5, 5}, run);
+    const PictureHitRow* quick = PicHitTest(c.get(), nullptr, POINT{5, 5}, run);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->valueId, k.want);
+    EXPECT_EQ(quick, full);
+  }
 }
 
 class ValueStepTest : public SheetTest {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/sheet/control_types.h"
@@ -223,36 +225,80 @@ TEST_F(HookChainTest, HitTestsPassByOnlyTheTablesOwnHooks) {
   }
 }
 
-// Every row of the UI DLL's table leaves every control's hit test alone, on
-// every page of a sample context: each hook answers 0 and the settings
-// block, the change flags and the controls' states stay as they were. The
-// chain passes these rows by on that message.
-TEST_F(SheetTest, EveryModuleLeavesHitTestsAlone) {
+// Every row of the UI DLL's table leaves each message the chain passes it by
+// for alone, for every control on every page of a sample context, with the
+// build's feature switches as they are and with every switch on (pages and
+// controls the sample leaves off): each hook answers 0 and the settings
+// block, the change flags, the controls' states and a text buffer handed
+// with the message stay as they were. The messages the hooks act on are
+// never passed by.
+TEST_F(SheetTest, EveryModuleLeavesThePassedByMessagesAlone) {
   UiContext c(printer_);
   ASSERT_NE(c.ctx, nullptr);
   ASSERT_NE(c.ctx->pages, nullptr);
-  ASSERT_EQ(UiRowsLeavingControlMessage(WM_NCHITTEST), (1u << kUcfModuleCount) - 1);
-  const std::vector<BYTE> block(c.ctx->block, c.ctx->block + kSettingsBlockSize);
-  const std::uint32_t flags = c.ctx->work->changeFlags;
-  int offered = 0;
-  for (int p = 0; p < c.ctx->pages->count; ++p) {
-    PageDescriptor* page = &c.ctx->pages->rows[p];
-    for (std::int16_t i = 0; i < page->controlCount; ++i) {
-      ControlEntry* control = &page->controls[i];
-      const std::uint16_t state = control->state, tip = control->tipStringId;
-      const std::uint32_t controlFlags = control->flags;
-      for (int row = 0; row < kUcfModuleCount; ++row) {
-        EXPECT_EQ(OfferToRow(c.ctx, row, page, control, WM_NCHITTEST, 0, MAKELONG(10, 10)), 0)
-            << "row " << row << " page " << page->pageId << " control " << control->controlId;
-        ++offered;
-      }
-      EXPECT_TRUE(control->state == state && control->tipStringId == tip && control->flags == controlFlags)
-          << "page " << page->pageId << " control " << control->controlId;
-    }
+  constexpr std::uint32_t kEveryRow = (1u << kUcfModuleCount) - 1;
+  WCHAR text[64];
+  const struct {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } passedBy[] = {
+      {WM_NCHITTEST, 0, MAKELONG(10, 10)},
+      {CB_GETCOUNT, 0, 0},
+      {CB_GETCURSEL, 0, 0},
+      {CB_GETTOPINDEX, 0, 0},
+      {CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text)},
+      {CB_GETLBTEXTLEN, 1, 0},
+      {CB_GETITEMDATA, 2, 0},
+  };
+  const UINT actedOn[] = {WM_COMMAND,   WM_INITDIALOG, WM_DRAWITEM,     WM_PAINT,       WM_CHAR,     WM_SETFOCUS,
+                          WM_LBUTTONUP, CB_SETCURSEL,  CB_ADDSTRING,    CB_RESETCONTENT, CB_SETITEMDATA};
+  for (const UINT acted : actedOn) {
+    EXPECT_EQ(UiRowsLeavingControlMessage(acted), 0u) << acted;
   }
-  EXPECT_GT(offered, 1000);
-  EXPECT_EQ(std::memcmp(block.data(), c.ctx->block, kSettingsBlockSize), 0);
-  EXPECT_EQ(c.ctx->work->changeFlags, flags);
+  const int featureWas = EnvSwitchFeature0(0);
+  std::uint32_t bitsWere[2] = {};
+  for (int bit = 0; bit < 64; ++bit) {
+    bitsWere[bit / 32] |= static_cast<std::uint32_t>(EnvTestFeatureBit(bit)) << (bit % 32);
+  }
+  for (const bool allOn : {false, true}) {
+    EnvSwitchFeature0(allOn ? 1 : featureWas);
+    for (int bit = 0; bit < 64; ++bit) {
+      EnvSwitchFeatureBit(bit, allOn ? 1 : static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
+    }
+    const std::vector<BYTE> block(c.ctx->block, c.ctx->block + kSettingsBlockSize);
+    const std::uint32_t flags = c.ctx->work->changeFlags;
+    int offered = 0;
+    for (const auto& m : passedBy) {
+      ASSERT_EQ(UiRowsLeavingControlMessage(m.message), kEveryRow) << m.message;
+      for (int p = 0; p < c.ctx->pages->count; ++p) {
+        PageDescriptor* page = &c.ctx->pages->rows[p];
+        for (std::int16_t i = 0; i < page->controlCount; ++i) {
+          ControlEntry* control = &page->controls[i];
+          const std::uint16_t state = control->state, tip = control->tipStringId;
+          const std::uint32_t controlFlags = control->flags;
+          for (int row = 0; row < kUcfModuleCount; ++row) {
+            std::fill(std::begin(text), std::end(text), u'x');
+            EXPECT_EQ(OfferToRow(c.ctx, row, page, control, m.message, m.wParam, m.lParam), 0)
+                << "message " << m.message << " row " << row << " page " << page->pageId << " control "
+                << control->controlId << (allOn ? " (every feature on)" : "");
+            EXPECT_TRUE(std::all_of(std::begin(text), std::end(text), [](WCHAR ch) { return ch == u'x'; }))
+                << "message " << m.message << " row " << row << " control " << control->controlId;
+            ++offered;
+          }
+          EXPECT_TRUE(control->state == state && control->tipStringId == tip && control->flags == controlFlags)
+              << "message " << m.message << " page " << page->pageId << " control " << control->controlId;
+        }
+      }
+    }
+    EXPECT_GT(offered, 7000);
+    EXPECT_EQ(std::memcmp(block.data(), c.ctx->block, kSettingsBlockSize), 0) << (allOn ? "every feature on" : "");
+    EXPECT_EQ(c.ctx->work->changeFlags, flags) << (allOn ? "every feature on" : "");
+  }
+  EnvSwitchFeature0(featureWas);
+  for (int bit = 0; bit < 64; ++bit) {
+    EnvSwitchFeatureBit(bit, static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
+  }
 }
 
 // The UI DLL's table: ten rows, every UI hook present and answering 0 until

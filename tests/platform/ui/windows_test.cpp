@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ui/window_changes.h"
 #include "ui_fixture.h"
 
 namespace kvdltest {
@@ -749,6 +750,78 @@ TEST_F(Windows, WindowRectsFollowEveryChangeOfTheirGeometry) {
     EXPECT_TRUE(same(r, middleWant)) << step.change << ": the window at " << r.left << "," << r.top << "-"
                                             << r.right << "," << r.bottom;
   }
+  DestroyWindow(top);
+  DestroyWindow(other);
+}
+
+// The window generation moves with every change of any window a cached
+// picture of windows (their order and rectangles) is worked out from, made
+// on this thread or another, and stands while windows are only read or
+// their texts and slots change.
+TEST_F(Windows, TheWindowGenerationMovesWithEveryChangeOfAnyWindow) {
+  HWND top = MakeWindow("top");
+  HWND other = MakeWindow("other");
+  HWND a = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, top, nullptr, nullptr,
+                           nullptr);
+  HWND b = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD | WS_VISIBLE, 50, 20, 30, 40, top, nullptr, nullptr,
+                           nullptr);
+  HWND doomed = nullptr;
+  HWND doomedTop = nullptr;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    bool moves;
+  } steps[] = {
+      {"a child made", [&] { doomed = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, top, nullptr,
+                                                      nullptr, nullptr); }, true},
+      {"a top-level window made", [&] { doomedTop = MakeWindow("doomed"); }, true},
+      {"a child moved", [&] { MoveWindow(a, 11, 20, 30, 40, FALSE); }, true},
+      {"a child sized", [&] { MoveWindow(a, 11, 20, 31, 40, FALSE); }, true},
+      {"a child hidden", [&] { ShowWindow(a, SW_HIDE); }, true},
+      {"a child shown", [&] { ShowWindow(a, SW_SHOW); }, true},
+      {"a child raised", [&] { SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, true},
+      {"a top-level window lowered", [&] { SetWindowPos(top, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       true},
+      {"a child given a border",
+       [&] { SetWindowLongPtrW(a, GWL_STYLE, GetWindowLongPtrW(a, GWL_STYLE) | WS_BORDER); }, true},
+      {"a child moved to another parent", [&] { SetParent(b, other); }, true},
+      {"a child made top-level", [&] { SetParent(b, nullptr); }, true},
+      {"a child destroyed", [&] { DestroyWindow(doomed); }, true},
+      {"a top-level window destroyed", [&] { DestroyWindow(doomedTop); }, true},
+      {"another thread's child made and destroyed", [&] {
+         std::thread([&] {
+           HWND theirs = CreateWindowExW(0, kRecordClass, nullptr, WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr,
+                                         nullptr);
+           DestroyWindow(theirs);
+         }).join();
+       }, true},
+      {"another thread moves a window", [&] {
+         std::thread([&] { SetWindowPos(other, nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }).join();
+       }, true},
+      {"windows read", [&] {
+         RECT r{};
+         GetWindowRect(a, &r);
+         GetClientRect(a, &r);
+         GetTopWindow(top);
+         GetWindow(a, GW_HWNDNEXT);
+         IsWindowVisible(a);
+       }, false},
+      {"a text and a slot set", [&] {
+         SetWindowTextW(a, u"text");
+         SetWindowLongPtrW(a, GWLP_USERDATA, 5);
+       }, false},
+  };
+  for (const auto& step : steps) {
+    const std::uint64_t before = plat::ui::WindowChangeCount();
+    step.make();
+    const std::uint64_t after = plat::ui::WindowChangeCount();
+    if (step.moves) {
+      EXPECT_GT(after, before) << step.change;
+    } else {
+      EXPECT_EQ(after, before) << step.change;
+    }
+  }
+  DestroyWindow(b);
   DestroyWindow(top);
   DestroyWindow(other);
 }

@@ -315,7 +315,7 @@ std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id,
   if (outItem) *outItem = item;
   return item ? CtxReadLockDefaultItemValue(ctx, item) : 0;
 }
-std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
+std::uint64_t CtxGetItemValueIdExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
   SettingsItem* item = CtxFindItem(ctx, id);
   if (outItem) *outItem = item;
   return item ? CtxReadItemValueId(ctx, item) : 0;
@@ -395,19 +395,16 @@ int CtxIsTrayItem(std::uint16_t id) {
 std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value) {
   const ValueMapPair* list = ActiveList(ctx, item);
   if (list == nullptr) return value;
-  const ValueMapPair* hit = nullptr;
-  for (const ValueMapPair* p = list; p->id != 0; ++p) {
-    if (p->value == value && p->id != kValueNotOffered) {
-      hit = p;
-      break;
-    }
-  }
-  if (hit == nullptr) return value;
+  const ValueMapPair* hit = CtxFindValuePair(list, value);
+  return hit != nullptr ? CtxSwitchMappedValueId(ctx, item, hit->id) : value;
+}
+
+std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
   // Tray value ids may be switched to a replacement; an empty switch table
   // (this build's) is asked here, before the call.
   const TraySwitchRow* rows = TblGetTraySwitches();
-  if (rows == nullptr || rows->valueId == 0) return hit->id;
-  return CtxSwitchTrayValueId(ctx, item, hit->id, rows);
+  if (rows == nullptr || rows->valueId == 0) return valueId;
+  return CtxSwitchTrayValueId(ctx, item, valueId, rows);
 }
 
 std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,

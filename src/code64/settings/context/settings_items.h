@@ -49,22 +49,32 @@ std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item)
 // registers).
 std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem);
 [[gnu::pure]] std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id);
-// The usual item, a row where its id puts it and a number or bit whose word
-// lies inside the live block, is read inline: the row, its type's read and
-// one word load.
-inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+// The usual item: a row where its id puts it and a number or bit whose word
+// lies inside the live block. Its row, with the word's start and its type's
+// read; null for every other item (the exact roads take those).
+inline SettingsItem* CtxUsualItemRow(SettingsContext* ctx, std::uint16_t id, std::uint64_t* start,
+                                     const ItemTypeRead** read) {
   if (ctx != nullptr && ctx->items != nullptr && ctx->items->rows != nullptr && ctx->block != nullptr) [[likely]] {
     const ItemTable* table = ctx->items;
     const int row = ItemRowOfId(id);
     if (row >= 0 && row < table->count && table->rows[row].id == id) [[likely]] {
       SettingsItem* item = &table->rows[row];
       const ItemTypeRead& r = ItemTypeReadOf(item->type);
-      std::uint64_t start;
-      if (ItemWordStart(item->type, item->offset, r, &start)) [[likely]] {
-        if (outItem != nullptr) *outItem = item;
-        return ReadItemWord(ctx->block, start, r);
+      if (ItemWordStart(item->type, item->offset, r, start)) [[likely]] {
+        *read = &r;
+        return item;
       }
     }
+  }
+  return nullptr;
+}
+// The usual item is read inline: the row, its type's read and one word load.
+inline std::uint64_t CtxGetItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+  std::uint64_t start;
+  const ItemTypeRead* r;
+  if (SettingsItem* item = CtxUsualItemRow(ctx, id, &start, &r)) [[likely]] {
+    if (outItem != nullptr) *outItem = item;
+    return ReadItemWord(ctx->block, start, *r);
   }
   return outItem != nullptr ? CtxGetItemValueExact(ctx, id, outItem) : CtxGetItemValueExact(ctx, id);
 }
@@ -80,7 +90,46 @@ inline std::uint64_t CtxReadItemValueInline(SettingsContext* ctx, const Settings
 }
 std::uint64_t CtxGetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
 std::uint64_t CtxGetLockDefaultItemValue(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
-std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr);
+// The value id by id by the exact road: the row found (null when none) and
+// its value mapped (CtxMapValueToId).
+std::uint64_t CtxGetItemValueIdExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem);
+// The pair of a stored value in a value list (ended by value id 0), passing
+// by the values stored but not offered; null when there is none.
+inline const ValueMapPair* CtxFindValuePair(const ValueMapPair* list, std::uint64_t value) {
+  for (; list->id != 0; ++list) {
+    if (list->value == value && list->id != kValueNotOffered) return list;
+  }
+  return nullptr;
+}
+// Items whose active value list follows the orientation (ActiveList's
+// second list): n-up, duplex, punch and staple types.
+inline bool CtxListFollowsOrientation(std::uint64_t id) {
+  constexpr std::uint64_t kFirst = kItemNupType;
+  static_assert(kItemDuplexType - kFirst < 32 && kItemPunchType - kFirst < 32 && kItemStapleType - kFirst < 32);
+  constexpr std::uint32_t kMask = 1u << (kItemNupType - kFirst) | 1u << (kItemDuplexType - kFirst) |
+                                  1u << (kItemPunchType - kFirst) | 1u << (kItemStapleType - kFirst);
+  return id - kFirst < 32 && ((kMask >> (id - kFirst)) & 1u) != 0;
+}
+// The tray-switch step of a mapped value id with this build's switch table
+// (CtxSwitchTrayValueId; an empty table leaves every value id as it is).
+std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
+// The value id of the usual item, read inline: the row and the word as
+// CtxGetItemValue reads them, then the row's own (first) value list; the
+// items whose list follows the orientation, and every item the inline read
+// hands on, take the exact road. Same answer as CtxGetItemValueIdExact.
+inline std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem = nullptr) {
+  std::uint64_t start;
+  const ItemTypeRead* r;
+  SettingsItem* item = CtxUsualItemRow(ctx, id, &start, &r);
+  if (item != nullptr && !CtxListFollowsOrientation(id)) [[likely]] {
+    if (outItem != nullptr) *outItem = item;
+    const std::uint64_t value = ReadItemWord(ctx->block, start, *r);
+    if (item->side == nullptr || item->side->valueMap == nullptr) return value;
+    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+    return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
+  }
+  return CtxGetItemValueIdExact(ctx, id, outItem);
+}
 
 // Typed writes. Number kinds take the low bits, bit kinds set the bit for any
 // non-zero value. Text kinds take a pointer to a terminated text (narrow or

@@ -5,6 +5,7 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "platform/ui/user.h"
+#include "platform/ui/window_changes.h"
 
 namespace {
 
@@ -21,7 +22,67 @@ ControlEntry* ControlInPage(PageDescriptor* page, HWND hwnd) {
   return nullptr;
 }
 
+thread_local PageWindows t_pageWindows;
+
+// Whether the kept windows are those of the page as it stands at this
+// generation.
+bool StillStands(const PageWindows& kept, const PageDescriptor* page, std::uint64_t generation) {
+  const ControlEntry* controls = page->controls;
+  if (kept.generation != generation || kept.page != page || kept.pageWindow != page->hwnd ||
+      kept.controls != controls) {
+    return false;
+  }
+  const std::ptrdiff_t count = controls != nullptr && page->controlCount > 0 ? page->controlCount : 0;
+  if (kept.count != count) return false;
+  const HWND* windows = kept.controlWindows.data();
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    if (controls[i].hwnd != windows[i]) return false;
+  }
+  return true;
+}
+
+// Works the page's windows out afresh, the generation read before any of
+// them.
+[[gnu::cold]] [[gnu::noinline]] void WorkOutPageWindows(PageWindows& kept, const PageDescriptor* page,
+                                                         std::uint64_t generation) {
+  kept.generation = 0;
+  PageControlWalk walk = UiStartPageControlWalk(page);
+  kept.foreign.clear();
+  for (HWND child = GetTopWindow(page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!UiIsPageControlWindow(&walk, child) && GetWindowRect(child, &r)) kept.foreign.push_back(r);
+  }
+  const auto count = static_cast<std::size_t>(walk.count);
+  kept.controlWindows.assign(count, nullptr);
+  kept.controlRects.assign(count, RECT{});
+  kept.controlHasRect.assign(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const HWND window = walk.controls[i].hwnd;
+    kept.controlWindows[i] = window;
+    RECT r{};
+    if (window != nullptr && GetWindowRect(window, &r)) {
+      kept.controlRects[i] = r;
+      kept.controlHasRect[i] = 1;
+    }
+  }
+  POINT offset{0, 0};
+  kept.offsetKnown = ScreenToClient(page->hwnd, &offset) != FALSE;
+  kept.clientOffset = offset;
+  kept.page = page;
+  kept.pageWindow = page->hwnd;
+  kept.controls = page->controls;
+  kept.count = walk.count;
+  kept.generation = generation;
+}
+
 }  // namespace
+
+const PageWindows& UiPageWindows(const PageDescriptor* page) {
+  PageWindows& kept = t_pageWindows;
+  const std::uint64_t generation = plat::ui::WindowChangeCount();
+  if (!StillStands(kept, page, generation)) [[unlikely]] WorkOutPageWindows(kept, page, generation);
+  return kept;
+}
 
 std::uint64_t UiGetItemOption(SettingsContext* ctx, std::uint16_t symbol, SettingsItem** out) {
   SettingsItem* item = CtxFindItemBySymbol(ctx, symbol);

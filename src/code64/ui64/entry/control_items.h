@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
@@ -78,6 +79,35 @@ inline bool UiIsPageControlWindow(PageControlWalk* walk, HWND hwnd) {
   walk->inOrder = false;
   return true;
 }
+
+// The page's windows as the hover test of its controls looks at them,
+// worked out once and kept for the calling thread while they stand: the
+// rectangles of the page's child windows that are none of its controls (in
+// z-order, the walk above), each control's window rectangle, and the page's
+// client origin. They were worked out from the window system at one window
+// generation (plat::ui::WindowChangeCount) and from the page's control
+// array, and hold while the generation reads the same and the page still
+// has that window, array, count and every control that window; the check
+// compares them all on each look, and anything else is worked out afresh.
+// Each thread keeps its own (the last page it asked about), so no other
+// thread writes it; windows other threads change move the generation too.
+struct PageWindows {
+  std::uint64_t generation = 0;  // 0: nothing kept (the generation starts at 1)
+  const PageDescriptor* page = nullptr;
+  HWND pageWindow = nullptr;
+  const ControlEntry* controls = nullptr;
+  std::ptrdiff_t count = 0;  // as the walk counts: 0 for a negative count
+  std::vector<HWND> controlWindows;  // controls[i].hwnd, as worked out from
+  std::vector<RECT> foreign;         // the page's windows that are no control
+  // controls[i]'s window rectangle, when GetWindowRect gave one.
+  std::vector<RECT> controlRects;
+  std::vector<std::uint8_t> controlHasRect;
+  POINT clientOffset{};  // what ScreenToClient(page window) adds to a point
+  bool offsetKnown = false;
+};
+// The calling thread's kept windows of a page that has a window, brought up
+// to date.
+const PageWindows& UiPageWindows(const PageDescriptor* page);
 
 // The first alert row (of a chain) whose condition holds, else null.
 const AlertRow* UiFirstActiveConflict(const AlertRow* rows, SettingsContext* ctx);

@@ -167,40 +167,43 @@ ControlEntry* FindBuddy(SettingsContext* ctx, std::uint16_t buddy) {
   return nullptr;
 }
 
-// Whether the window's screen rectangle holds the point.
-[[gnu::cold]] bool WindowHolds(HWND window, const POINT& pt) {
-  RECT r{};
-  return GetWindowRect(window, &r) && HoldsHalfOpen(r, pt);
-}
-
-// Whether a window of the page that is not one of its controls holds the
-// point. The control lookup reads only the page's array, so it comes before
-// the rectangle, which asks the window system. Kept out of line so that the
-// walk's few values stay in registers across its window calls.
-[[gnu::noinline]] bool ForeignWindowHolds(const PageDescriptor* page, const POINT& pt) {
-  PageControlWalk walk = UiStartPageControlWalk(page);
-  for (HWND child = GetTopWindow(page->hwnd); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!UiIsPageControlWindow(&walk, child) && WindowHolds(child, pt)) [[unlikely]] return true;
-  }
-  return false;
+// The index of the bound control in its page's array, -1 for a control of
+// another array (a page's copy).
+std::ptrdiff_t IndexInPage(const Bound& b) {
+  const ControlEntry* first = b.page->controls;
+  const bool inPage = first != nullptr && b.control >= first && b.control < first + b.page->controlCount;
+  return inPage ? b.control - first : -1;
 }
 
 // Whether the point is left to the window under it: a window of the page
 // that is not one of its controls, or a control later in the array that
-// covers this one.
-bool PointBelongsElsewhere(const Bound& b, POINT pt) {
-  if (ForeignWindowHolds(b.page, pt)) return true;
-  // A control of another array (a page's copy) has no later controls here.
-  const ControlEntry* first = b.page->controls;
-  const bool inPage = first != nullptr && b.control >= first && b.control < first + b.page->controlCount;
-  const std::int16_t next = inPage ? static_cast<std::int16_t>(b.control - first + 1) : b.page->controlCount;
-  for (std::int16_t i = next; i < b.page->controlCount; ++i) {
+// covers this one. The windows' rectangles are the page's kept ones.
+bool PointBelongsElsewhere(const Bound& b, const PageWindows& windows, POINT pt) {
+  for (const RECT& r : windows.foreign) {
+    if (HoldsHalfOpen(r, pt)) [[unlikely]] return true;
+  }
+  // A control of another array has no later controls here.
+  const std::ptrdiff_t at = IndexInPage(b);
+  const std::ptrdiff_t next = at >= 0 ? at + 1 : windows.count;
+  for (std::ptrdiff_t i = next; i < windows.count; ++i) {
     const ControlEntry* c = &b.page->controls[i];
     if (c->controlType == kCtlTab || Hidden(c) || c->hwnd == nullptr) continue;
-    RECT r{};
-    if (GetWindowRect(c->hwnd, &r) && HoldsInclusive(r, pt)) return true;
+    if (windows.controlHasRect[i] != 0 && HoldsInclusive(windows.controlRects[i], pt)) return true;
   }
   return false;
+}
+
+// The control's window rectangle: the kept one when the window is the
+// control's own.
+RECT OwnRect(const Bound& b, const PageWindows* windows, HWND window) {
+  RECT r{};
+  const std::ptrdiff_t at = windows != nullptr ? IndexInPage(b) : -1;
+  if (at >= 0 && at < windows->count && windows->controlWindows[at] == window) {
+    if (windows->controlHasRect[at] != 0) r = windows->controlRects[at];
+  } else {
+    GetWindowRect(window, &r);
+  }
+  return r;
 }
 
 // Whether the point is over something the control lets the user click. A
@@ -216,14 +219,15 @@ bool HoverHits(const Bound& b, const RECT& r, POINT pt, POINT* tipAt, bool* tipG
   if (IsPrinterPicture(c)) {
     c->tipStringId = 0;
     const PictureHitRow* row = nullptr;
-    HitRect rect{};
     if (LiveCombo(b.ctx, b.page, kTrayCombo) != nullptr) {
-      row = PicHitTest(b.ctx, &rect, relative, UiGetTrayHitTable(kPictureModelId));
+      row = PicHitTest(b.ctx, nullptr, relative, UiGetTrayHitTable(kPictureModelId));
     }
     if (row == nullptr && LiveCombo(b.ctx, b.page, kOutputCombo) != nullptr) {
-      row = PicHitTest(b.ctx, &rect, relative, UiGetOutputHitTable(kPictureModelId));
+      row = PicHitTest(b.ctx, nullptr, relative, UiGetOutputHitTable(kPictureModelId));
     }
     if (row != nullptr) {
+      // The hit row's moved rectangle, as the hit test worked it out.
+      const HitRect rect = UiHitRowRect(b.ctx, *row);
       c->tipStringId = row->valueId;
       hit = true;
       *tipAt = POINT{c->controlId == kPictureExtensions ? rect.left + r.right : rect.right + r.left, rect.top + r.top};
@@ -266,18 +270,21 @@ POINT TipPointBelow(const ControlEntry* c, const RECT& r, POINT pt) {
 
 LRESULT OnHitTest(const Bound& b, HWND window, WPARAM wParam, LPARAM lParam) {
   const POINT pt = ScreenPointOf(lParam);
-  if (b.page->hwnd != nullptr && PointBelongsElsewhere(b, pt)) {
+  const PageWindows* windows = b.page->hwnd != nullptr ? &UiPageWindows(b.page) : nullptr;
+  if (windows != nullptr && PointBelongsElsewhere(b, *windows, pt)) {
     return DefaultStep(b.control, window, WM_NCHITTEST, wParam, lParam);
   }
-  RECT r{};
-  GetWindowRect(window, &r);
+  const RECT r = OwnRect(b, windows, window);
+  // Copied: the hover test below may hear messages that look again.
+  const bool offsetKnown = windows != nullptr && windows->offsetKnown;
+  const POINT offset = offsetKnown ? windows->clientOffset : POINT{};
   POINT tipAt{};
   bool tipGiven = false;
   ShowHoverCursor(UiRecordOf(b.ctx), HoverHits(b, r, pt, &tipAt, &tipGiven));
   const std::uint16_t type = b.control->controlType;
-  if (b.page->hwnd != nullptr) {
+  if (windows != nullptr) {
     if (!tipGiven) tipAt = TipPointBelow(b.control, r, pt);
-    ScreenToClient(b.page->hwnd, &tipAt);
+    if (offsetKnown) tipAt = POINT{tipAt.x + offset.x, tipAt.y + offset.y};
     DlgUpdateTooltip(b.ctx, b.control, b.page->hwnd, tipAt.x, tipAt.y);
   }
   if (type == kCtlStatic || type == kCtlPicture || type == kCtlPictureOther || type == kCtlGroupBox) return HTCLIENT;

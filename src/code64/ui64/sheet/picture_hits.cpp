@@ -14,17 +14,76 @@
 
 namespace {
 
+// Whether two rows ask the same of the context (UiHitRowApplies).
+bool SameCondition(const PictureHitRow& a, const PictureHitRow& b) {
+  return a.conditionItem == b.conditionItem && a.secondItem == b.secondItem && a.secondValueId == b.secondValueId;
+}
+
 bool RectHolds(const HitRect& r, POINT p) {
   if (p.y < r.top || p.y >= r.bottom) return false;
   return p.x >= 0 ? (r.left <= p.x && p.x < r.right) : (r.right <= p.x && p.x < r.left);
+}
+
+// Where a row can be hit whatever its offsets' items hold: its rectangle
+// widened on each axis by the sum of its negative offsets on one side and of
+// its positive ones on the other (an offset moves both edges of an axis
+// alike, so every moved rectangle lies within). For a point measured from a
+// picture's right edge the mirrored edges count.
+struct Reach {
+  std::int64_t top, bottom, left, right, mirroredLeft, mirroredRight;
+};
+Reach ReachOf(const PictureHitRow& row) {
+  std::int64_t dxLow = 0, dxHigh = 0, dyLow = 0, dyHigh = 0;
+  for (const HitOffsetRow* o = row.offsets; o != nullptr && o->item != 0; ++o) {
+    (o->dx < 0 ? dxLow : dxHigh) += o->dx;
+    (o->dy < 0 ? dyLow : dyHigh) += o->dy;
+  }
+  const HitRect& r = row.rect;
+  return Reach{r.top + dyLow, r.bottom + dyHigh, r.left + dxLow, r.right + dxHigh, r.right + dxLow, r.left + dxHigh};
+}
+bool MayHold(const Reach& reach, POINT p) {
+  if (p.y < reach.top || p.y >= reach.bottom) return false;
+  return p.x >= 0 ? (reach.left <= p.x && p.x < reach.right)
+                  : (reach.mirroredLeft <= p.x && p.x < reach.mirroredRight);
+}
+
+std::vector<Reach> ReachesOf(const PictureHitRow* table) {
+  std::vector<Reach> reaches;
+  for (const PictureHitRow* row = table; row->valueId != 0; ++row) reaches.push_back(ReachOf(*row));
+  return reaches;
+}
+// The reaches of the shipped tables' rows, which never change, worked out
+// once; null for a table of the caller's own.
+const Reach* ShippedReaches(const PictureHitRow* table) {
+  static const std::vector<Reach> trays = ReachesOf(UiGetTrayHitTable(kPictureModelId));
+  static const std::vector<Reach> bins = ReachesOf(UiGetOutputHitTable(kPictureModelId));
+  if (table == UiGetTrayHitTable(kPictureModelId)) return trays.data();
+  if (table == UiGetOutputHitTable(kPictureModelId)) return bins.data();
+  return nullptr;
 }
 
 }  // namespace
 
 const PictureHitRow* PicHitTest(SettingsContext* ctx, HitRect* rect, POINT point, const PictureHitRow* table) {
   if (table == nullptr) return nullptr;
+  const Reach* reaches = rect == nullptr ? ShippedReaches(table) : nullptr;
+  // The rows of one bin come in runs with the same condition: a row asking
+  // what the last row asked takes its answer (nothing is written meanwhile).
+  const PictureHitRow* asked = nullptr;
+  bool applies = false;
   for (const PictureHitRow* row = table; row->valueId != 0; ++row) {
-    if (!UiHitRowApplies(ctx, *row)) continue;
+    // Without a rectangle to give, a row that no move brings over the point
+    // is passed by without reading its items: the hover test asks on every
+    // move of the pointer, and most rows lie elsewhere.
+    if (rect == nullptr) {
+      const bool mayHold = reaches != nullptr ? MayHold(*reaches++, point) : MayHold(ReachOf(*row), point);
+      if (!mayHold) continue;
+    }
+    if (asked == nullptr || !SameCondition(*asked, *row)) {
+      applies = UiHitRowApplies(ctx, *row);
+      asked = row;
+    }
+    if (!applies) continue;
     const HitRect moved = UiHitRowRect(ctx, *row);
     if (rect != nullptr) *rect = moved;
     if (RectHolds(moved, point)) return row;

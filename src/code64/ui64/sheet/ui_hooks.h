@@ -47,7 +47,8 @@ std::int64_t DlgPageInitFixups(SettingsContext* ctx, PageDescriptor* page, Contr
 const UcfModule* UiGetModuleTable();
 // The rows of that table (bit n for row n) whose UI hook leaves this message
 // of a control alone: it answers 0 and changes nothing, so the chain passes
-// by a row that still holds that hook. Only a control's WM_NCHITTEST, which
-// comes with every move of the pointer, has such rows.
+// by a row that still holds that hook. The hit test (WM_NCHITTEST, which
+// comes with every move of the pointer) and the combo box's read-only
+// questions have such rows.
 std::uint32_t UiRowsLeavingControlMessage(std::uint32_t message);
 void UiInstallModuleTable();

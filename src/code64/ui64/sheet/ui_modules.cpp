@@ -46,17 +46,34 @@ constexpr UcfModule kUiModules[kUcfModuleCount] = {
     {0, nullptr, JobFieldCommand, JobFieldControlHook, JobEvent},    // job type, storage, authentication
 };
 
-// The rows whose UI hook leaves a control's hit test alone (answers 0 and
-// changes nothing): every row's, as no feature page acts on where the
-// pointer is over a control. Bit n stands for row n.
-constexpr std::uint32_t kRowsLeavingHitTests = (1u << kUcfModuleCount) - 1;
+// The rows (bit n for row n) whose UI hook leaves a control's message alone
+// (answers 0 and changes nothing). Every row leaves the hit test, as no
+// feature page acts on where the pointer is over a control, and the combo
+// box's read-only questions (count, selection, top entry, an entry's text,
+// its length and its data), which a list's refresh asks for each entry it
+// holds: each hook acts only on its own codes (WM_COMMAND and the hook's
+// commands, WM_DRAWITEM, the paint, focus, key and mouse messages, the init
+// and refresh codes), none of which is one of these.
+constexpr std::uint32_t kEveryRow = (1u << kUcfModuleCount) - 1;
 
 }  // namespace
 
 const UcfModule* UiGetModuleTable() { return kUiModules; }
 
 std::uint32_t UiRowsLeavingControlMessage(std::uint32_t message) {
-  return message == WM_NCHITTEST ? kRowsLeavingHitTests : 0;
+  // Asked for every message of a control: one switch.
+  switch (message) {
+    case WM_NCHITTEST:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_GETTOPINDEX:
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN:
+    case CB_GETITEMDATA:
+      return kEveryRow;
+    default:
+      return 0;
+  }
 }
 
 void UiInstallModuleTable() { UcfSetModuleTable(kUiModules, kUcfModuleCount); }

@@ -480,3 +480,89 @@ TEST(ModelImageCheck, EverySlotIsCheckedAndRelocated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records that touch or overlap, met by the walk in either order, at even
+// and odd offsets, and across the words of the check's bit map: records
+// that touch pass, a byte held by two records is refused. The records are
+// moved to a tail added to the sample, which starts on a 64-byte boundary.
+// Each case is checked again with both DLL names made one wide text, which
+// the bit-map walk leaves to the sorting one: both must decide alike.
+TEST(ModelImageCheck, TouchingAndOverlappingRecordsInEitherOrder) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  // Two choices of one node: the walk meets the first one's text first.
+  std::uint64_t first = 0;
+  for (std::uint64_t n = sample.U64(kImgFirstNode); n != 0 && first == 0; n = sample.U64(n + kNodeNext)) {
+    const std::uint64_t data = sample.U64(n + kNodeData);
+    if (sample.Get<std::int16_t>(n + kNodeVariant) == 0 && sample.Get<std::uint16_t>(n + kNodeKind) == 1 &&
+        data != 0 && sample.U64(data + kChoiceNext) != 0) {
+      first = data;
+    }
+  }
+  ASSERT_NE(first, 0u);
+  const std::uint64_t second = sample.U64(first + kChoiceNext);
+  const std::int32_t fontCount = sample.Get<std::int32_t>(kImgDeviceFontCount);
+  ASSERT_GE(fontCount, 1);
+  ASSERT_LE(fontCount, 7);
+  const std::uint64_t fonts = sample.U64(kImgDeviceFonts);
+  const std::uint64_t fontEntry = sample.U64(fonts);
+  const std::uint64_t tail = (sample.size + 63) & ~std::uint64_t{63};
+
+  // A text laid at a tail offset, or (text null) a reference to a byte of
+  // the tail as it is; kKeep leaves the field as compiled.
+  constexpr std::uint64_t kKeep = ~std::uint64_t{0};
+  struct Placed {
+    std::uint64_t at;
+    const char* text;
+  };
+  struct Case {
+    const char* what;
+    Placed firstText, secondText;
+    Placed fontName;  // the first device font's name, met after the list
+    bool passes;
+  } cases[] = {
+      {"as moved", {kKeep, nullptr}, {kKeep, nullptr}, {kKeep, nullptr}, true},
+      {"texts touching across a word, lower met first", {188, "abcdefg"}, {196, "hijklmn"}, {kKeep, nullptr}, true},
+      {"texts touching across a word, higher met first", {196, "hijklmn"}, {188, "abcdefg"}, {kKeep, nullptr}, true},
+      {"texts touching at odd offsets, lower met first", {235, "abcd"}, {240, "efgh"}, {kKeep, nullptr}, true},
+      {"texts touching at odd offsets, higher met first", {240, "efgh"}, {235, "abcd"}, {kKeep, nullptr}, true},
+      {"a text's last byte held again, lower met first", {188, "abcdefg"}, {195, nullptr}, {kKeep, nullptr}, false},
+      {"a text's last byte held again, higher met first", {195, nullptr}, {188, "abcdefg"}, {kKeep, nullptr}, false},
+      {"an odd text's last byte held again", {239, nullptr}, {235, "abcd"}, {kKeep, nullptr}, false},
+      // The font list is moved to tail + 8 with 20 slots (160 bytes, three
+      // words); the slots past the compiled ones are empty.
+      {"a text right below the font list", {0, "abcdefg"}, {kKeep, nullptr}, {kKeep, nullptr}, true},
+      {"a text right above the font list", {168, "abcdefg"}, {kKeep, nullptr}, {kKeep, nullptr}, true},
+      {"a text on the font list's last byte", {167, nullptr}, {kKeep, nullptr}, {kKeep, nullptr}, false},
+      {"a text inside the font list's middle word", {100, nullptr}, {kKeep, nullptr}, {kKeep, nullptr}, false},
+      {"a font name right above its list", {kKeep, nullptr}, {kKeep, nullptr}, {168, "abc"}, true},
+      {"a font name on its list's last byte", {kKeep, nullptr}, {kKeep, nullptr}, {167, nullptr}, false},
+      {"a font name inside its list", {kKeep, nullptr}, {kKeep, nullptr}, {64, nullptr}, false},
+      {"a font name over a choice's text", {208, "abcdefg"}, {kKeep, nullptr}, {212, nullptr}, false},
+  };
+  for (const bool sorted : {false, true}) {
+    for (const Case& c : cases) {
+      FlatImage img;
+      img.size = tail + 256;
+      img.words.assign(img.size / 8, 0);
+      std::memcpy(img.data(), sample.words.data(), sample.size);
+      if (sorted) ImgWrite<std::uint64_t>(img.data(), kImgUiResDllName, sample.U64(kImgExcDepDllName));
+      ImgWrite<std::uint32_t>(img.data(), kImgSize, static_cast<std::uint32_t>(img.size));
+      std::memcpy(img.data() + tail + 8, sample.Bytes().data() + fonts, 8 * std::uint64_t(fontCount));
+      ImgWrite<std::uint64_t>(img.data(), kImgDeviceFonts, tail + 8);
+      ImgWrite<std::int32_t>(img.data(), kImgDeviceFontCount, 20);
+      const std::pair<Placed, std::uint64_t> fields[] = {
+          {c.firstText, first + kChoiceText}, {c.secondText, second + kChoiceText}, {c.fontName, fontEntry + 8}};
+      for (const auto& [placed, field] : fields) {
+        if (placed.at == kKeep) continue;
+        const std::uint64_t at = tail + placed.at;
+        if (placed.text != nullptr) std::memcpy(img.data() + at, placed.text, std::strlen(placed.text) + 1);
+        ImgWrite<std::uint64_t>(img.data(), field, at);
+      }
+      EXPECT_EQ(MdlValidateImage(img.data(), img.size), c.passes) << c.what << (sorted ? ", sorted" : "");
+    }
+  }
+}
+
+}  // namespace

@@ -162,6 +162,9 @@ namespace {
 // that resolution led to (knownIni), which is then the client folder's.
 int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known, const WCHAR* knownIni) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
+  // The client folder may be upgraded and written under the driver mutex:
+  // outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
   // there is no shared folder to upgrade.
@@ -248,6 +251,9 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
   }
   oneLook.reset();
   if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved, ini);
+  // The user's copy may be set up, written and upgraded under the driver
+  // mutex: outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   return InstCheckUserCopy(printer, record.info);
 }
 

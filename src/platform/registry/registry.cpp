@@ -18,6 +18,7 @@
 
 #include "platform/text/facts.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/registry/registry_hive.h"
@@ -59,6 +60,10 @@ struct CachedHive {
   plat::HostFileStamp stamp;
   bool racy = true;
   bool absent = false;  // the tree is the empty one of a hive without a file
+  // The content watch (path_cache.h) given before the tree was read or
+  // found current: while no notice touched the file since (nor made it),
+  // the tree is the file's without a look at its stamp. 0: none.
+  std::uint64_t token = 0;
   std::unique_ptr<RegKey> root;
 };
 std::map<std::string, CachedHive> g_hives;
@@ -143,10 +148,20 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
     if (it != g_hives.end() && it->second.root) {
       bool changed = false;
       if (ScopeHolds(it->second)) return op(*it->second.root, changed);
+      CachedHive& cached = it->second;
+      // Within a stretch of reads, notices read once for the stretch, else
+      // the stamp.
+      const bool stretch = plat::detail::InStretch();
+      if (stretch && plat::detail::ContentUnchanged(path, cached.token)) {
+        KeepScopedLook(cached);
+        return op(*cached.root, changed);
+      }
+      // The watch comes before the stamp's look it keeps true.
+      const std::uint64_t token = stretch ? plat::detail::ContentWatch(path) : 0;
       plat::HostFileStamp stamp;
       const bool exists = plat::StampHostFile(path, stamp);
-      const CachedHive& cached = it->second;
       if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
+        if (stretch) cached.token = token;
         KeepScopedLook(cached);
         return op(*cached.root, changed);
       }
@@ -159,8 +174,11 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   const std::string path = HivePath(ref.hive, ref.user);
   if (path.empty()) return ERROR_ACCESS_DENIED;
   CachedHive& cached = g_hives[path];
+  // The watch comes before the look and the read it keeps true.
+  const std::uint64_t token = plat::detail::InStretch() ? plat::detail::ContentWatch(path) : 0;
   plat::HostFileStamp stamp;
   bool exists = plat::StampHostFile(path, stamp);
+  cached.token = 0;
   if (!cached.root || cached.racy || !exists || !(cached.stamp == stamp)) {
     long long readAt = plat::HostNowNs();
     std::string bytes;
@@ -179,6 +197,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   bool changed = false;
   LSTATUS rc = op(*cached.root, changed);
   if (!changed) {
+    if (token != 0) cached.token = token;
     KeepScopedLook(cached);
     return rc;
   }

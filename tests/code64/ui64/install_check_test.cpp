@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,56 @@ TEST_F(InstallCheckTest, MarksRewrittenByAnotherProgramAfterACheckAreSeenByTheNe
     EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
     EXPECT_EQ(Value(u"DrvInstVersion"), c.expectedVersion);
     EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  }
+}
+
+// The marks are decided under the driver mutex: a check that had to wait
+// for it reads them as its holder left them, whatever the check looked at
+// before it waited (an installation in progress writes them before it is
+// done, and another program may rewrite them while it holds the mutex).
+TEST_F(InstallCheckTest, AHolderOfTheDriverMutexWhoRewritesTheMarksIsSeenByTheCheckWaitingForIt) {
+  Connect();
+  struct Case {
+    const char* name;
+    const char* text;  // the whole settings ini, as the holder leaves it
+    bool installs;
+  };
+  const Case cases[] = {
+      {"left as it was", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.62\r\n", false},
+      {"older driver text", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.61\r\n", false},
+      {"marks gone", "[\\\\SRV\\Sample]\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", u"7.62");
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    g_events.clear();
+    const std::u16string ini = ConnectionIni();
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    // The holder rewrites the ini behind the profile's back while the check
+    // waits for the mutex, then lets it go.
+    std::thread holder([&] {
+      EnvDriverMutexScope lock(nullptr);
+      {
+        std::lock_guard<std::mutex> guard(m);
+        held = true;
+      }
+      cv.notify_all();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      machine_.WriteFile(ini, c.text);
+    });
+    {
+      std::unique_lock<std::mutex> guard(m);
+      cv.wait(guard, [&] { return held; });
+    }
+    EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    holder.join();
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+    EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
   }
 }
 

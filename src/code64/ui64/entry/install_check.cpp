@@ -101,12 +101,17 @@ struct PrinterRecord {
 
 // The first-use step on the connection's machine settings ini; untouched
 // tells whether it found the connection current and changed nothing.
-int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr) {
+// stretch: the caller's stretch of reads, ended once the marks are read.
+int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr,
+             std::optional<plat::SpoolReadScope>* stretch = nullptr) {
   const WCHAR* version = DriverVersionText();
   {
     // The installation and the read-modify-write of the machine settings
     // ini under the driver mutex: another process's check of the same
-    // connection waits for it.
+    // connection waits for it. An installation writes the marks before it
+    // is done, so they are read only under the mutex. A stretch of reads of
+    // the caller goes on past a take of the mutex that waited for nothing,
+    // with nobody holding it since the stretch looked (read_scope.h).
     EnvDriverMutexScope lock(nullptr);
     bool installed = false, current = false;
     {
@@ -116,6 +121,7 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
       installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
       current = installed && SameVersionText(ini, printerName);
     }
+    if (stretch != nullptr) stretch->reset();
     if (installed) {
       if (current) {
         if (untouched != nullptr) *untouched = true;
@@ -156,6 +162,9 @@ namespace {
 // that resolution led to (knownIni), which is then the client folder's.
 int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known, const WCHAR* knownIni) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
+  // The client folder may be upgraded and written under the driver mutex:
+  // outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
   // there is no shared folder to upgrade.
@@ -219,10 +228,12 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 }
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
-  // The record and the connection's client value are read one after the
-  // other, waiting for nothing in between (the first-use step takes the
-  // driver mutex after the scope): one look at the spooler's store serves
-  // both.
+  // The record, the connection's client value and its marks are read one
+  // after the other, waiting for nothing in between but the driver mutex,
+  // which ends the stretch when anyone held it since: one look at the
+  // spooler's store serves them, and one read of the change notices every
+  // file they read. The first-use step ends the stretch once the marks are
+  // read.
   std::optional<plat::SpoolReadScope> oneLook(std::in_place);
   PrinterRecord record(printer, info);
   // The client value's resolution made to find the settings ini, kept for
@@ -234,13 +245,15 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     // found without fetching the printer again.
     const WCHAR* name = record.info->pPrinterName;
     if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
-    oneLook.reset();
     bool untouched = false;
-    if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
+    if (FirstUse(printer, name, ini, &untouched, &oneLook) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;
   }
   oneLook.reset();
   if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved, ini);
+  // The user's copy may be set up, written and upgraded under the driver
+  // mutex: outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   return InstCheckUserCopy(printer, record.info);
 }
 

@@ -231,6 +231,52 @@ TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerM
   EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
 }
 
+// The check fetches the connection's record itself when the caller gives
+// none: its name and server name, whatever their length, lead it to the
+// first use exactly as a record the caller gives.
+TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOnceWhateverItsNamesLength) {
+  struct Case {
+    const char* name;
+    std::size_t serverChars;
+    bool recordGiven;
+  };
+  const Case cases[] = {
+      {"short names, record fetched", 3, false},
+      {"short names, record given", 3, true},
+      {"long server name, record fetched", 150, false},
+      {"long server name, record given", 150, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name = u"\\\\" + std::u16string(c.serverChars, u'S') + u"\\Sample";
+    std::u16string text = name;
+    ASSERT_TRUE(AddPrinterConnectionW(text.data()));
+    HANDLE connection = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(text.data(), &connection, &defaults));
+    DWORD need = 0;
+    GetPrinterW(connection, 2, nullptr, 0, &need);
+    std::vector<BYTE> record(need);
+    ASSERT_TRUE(GetPrinterW(connection, 2, record.data(), need, &need));
+    const auto* given = c.recordGiven ? reinterpret_cast<const PRINTER_INFO_2W*>(record.data()) : nullptr;
+    WCHAR ini[kMaxPathChars] = {};
+    ASSERT_NE(EnvGetSettingsIniPath(ini, 0, connection), 0);
+    // Never installed: no marks left by an earlier row of the same name.
+    WritePrivateProfileStringW(name.c_str(), nullptr, nullptr, ini);
+    for (int round = 0; round < 2; ++round) {
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection, 1, given), 1);
+      // Installed by the first check only; the second finds it current.
+      const std::vector<std::uint32_t> installs{kUiEventRegisterConnection, kUiEventListsRepaired};
+      EXPECT_EQ(g_events, round == 0 ? installs : std::vector<std::uint32_t>{});
+      EXPECT_EQ(IniText(ini, name, u"BatchInstallDone"), u"1");
+      EXPECT_EQ(IniText(ini, name, u"DrvInstVersion"), u"7.62");
+    }
+    ClosePrinter(connection);
+    ASSERT_TRUE(DeletePrinterConnectionW(text.data()));
+  }
+}
+
 TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
   const std::u16string folder = u"C:\\Shared";
   CreateDirectoryW(folder.c_str(), nullptr);

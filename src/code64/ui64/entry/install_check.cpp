@@ -82,17 +82,34 @@ std::u16string NameOf(HANDLE printer, const PRINTER_INFO_2W* info) {
   return text;
 }
 
-// The record given or lent by the entry call, or one fetched and freed with
-// this holder.
+// The record given or lent by the entry call, or else the only fields the
+// check and the steps it runs read of it (the printer's name, whether it has
+// a server name) fetched at level 4, without the DEVMODE and the other texts
+// a level-2 copy packs: a PRINTER_INFO_2W holding the name, the server name
+// and the attributes, every other field null. A record too large for the
+// room here is fetched at level 2 into a block freed with this holder.
 struct PrinterRecord {
   const PRINTER_INFO_2W* info = nullptr;
   BYTE* owned = nullptr;
+  PRINTER_INFO_2W names{};
+  // Worst case: the 24-byte level-4 record and its two names; 512 bytes
+  // hold names of up to 240 characters together (a connection's name and
+  // its server's), larger records take the level-2 fetch.
+  alignas(PRINTER_INFO_4W) BYTE room[512];
   PrinterRecord(HANDLE printer, const PRINTER_INFO_2W* given)
       : info(given != nullptr ? given : PrnCallRecord(printer)) {
-    if (info == nullptr) {
-      owned = PrnGetPrinterInfo(printer, 2);
-      info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
+    if (info != nullptr) return;
+    DWORD needed = 0;
+    if (GetPrinterW(printer, 4, room, sizeof room, &needed) != FALSE) {
+      const auto* short4 = reinterpret_cast<const PRINTER_INFO_4W*>(room);
+      names.pPrinterName = short4->pPrinterName;
+      names.pServerName = short4->pServerName;
+      names.Attributes = short4->Attributes;
+      info = &names;
+      return;
     }
+    owned = PrnGetPrinterInfo(printer, 2);
+    info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
   }
   PrinterRecord(const PrinterRecord&) = delete;
   PrinterRecord& operator=(const PrinterRecord&) = delete;

@@ -260,20 +260,25 @@ std::uint32_t Predefined(HKEY key) {
   return low == Low32(HKEY_LOCAL_MACHINE) || low == Low32(HKEY_CURRENT_USER) ? low : 0;
 }
 
-// Resolves a handle (predefined or opened) to what it stands for. Caller
+// Resolves a handle (predefined or opened) to what it stands for: an opened
+// handle's own record, valid while g_mutex stays held, or scratch filled for
+// a predefined key. Null, with rc set, for a handle that is neither. Caller
 // holds g_mutex.
-LSTATUS Resolve(HKEY key, KeyRef& ref) {
+const KeyRef* Resolve(HKEY key, KeyRef& scratch, LSTATUS& rc) {
+  rc = ERROR_SUCCESS;
   if (std::uint32_t pre = Predefined(key)) {
-    ref.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
-    ref.user = plat::CurrentUserName();
-    ref.path.clear();
-    ref.granted = Allowed(ref.hive, ref.user);
-    return ERROR_SUCCESS;
+    scratch.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
+    scratch.user = plat::CurrentUserName();
+    scratch.path.clear();
+    scratch.granted = Allowed(scratch.hive, scratch.user);
+    return &scratch;
   }
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
-  ref = h->ref;
-  return ERROR_SUCCESS;
+  if (!key || !g_handles.count(h)) {
+    rc = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  return &h->ref;
 }
 
 // Checks a subkey path and gives it without its trailing backslashes, so that
@@ -323,9 +328,11 @@ std::u16string ValueName(LPCWSTR name) {
 template <typename Op>
 LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange) {
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(handle, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(handle, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
   return WithHive(
       ref,
@@ -345,13 +352,16 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
-  REGSAM allowed = Allowed(ref.hive, ref.user);
+  // A predefined key's record holds the caller's rights just worked out.
+  REGSAM allowed = Predefined(key) != 0 ? ref.granted : Allowed(ref.hive, ref.user);
   bool granted = Grant(access, allowed, target.granted);
   if (create && !granted) return ERROR_ACCESS_DENIED;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
@@ -456,9 +466,11 @@ extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
 extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays

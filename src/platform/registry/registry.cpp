@@ -18,6 +18,7 @@
 
 #include "platform/text/facts.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/registry/registry_hive.h"
@@ -59,6 +60,10 @@ struct CachedHive {
   plat::HostFileStamp stamp;
   bool racy = true;
   bool absent = false;  // the tree is the empty one of a hive without a file
+  // The content watch (path_cache.h) given before the tree was read or
+  // found current: while no notice touched the file since (nor made it),
+  // the tree is the file's without a look at its stamp. 0: none.
+  std::uint64_t token = 0;
   std::unique_ptr<RegKey> root;
 };
 std::map<std::string, CachedHive> g_hives;
@@ -143,10 +148,20 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
     if (it != g_hives.end() && it->second.root) {
       bool changed = false;
       if (ScopeHolds(it->second)) return op(*it->second.root, changed);
+      CachedHive& cached = it->second;
+      // Within a stretch of reads, notices read once for the stretch, else
+      // the stamp.
+      const bool stretch = plat::detail::InStretch();
+      if (stretch && plat::detail::ContentUnchanged(path, cached.token)) {
+        KeepScopedLook(cached);
+        return op(*cached.root, changed);
+      }
+      // The watch comes before the stamp's look it keeps true.
+      const std::uint64_t token = stretch ? plat::detail::ContentWatch(path) : 0;
       plat::HostFileStamp stamp;
       const bool exists = plat::StampHostFile(path, stamp);
-      const CachedHive& cached = it->second;
       if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
+        if (stretch) cached.token = token;
         KeepScopedLook(cached);
         return op(*cached.root, changed);
       }
@@ -159,8 +174,11 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   const std::string path = HivePath(ref.hive, ref.user);
   if (path.empty()) return ERROR_ACCESS_DENIED;
   CachedHive& cached = g_hives[path];
+  // The watch comes before the look and the read it keeps true.
+  const std::uint64_t token = plat::detail::InStretch() ? plat::detail::ContentWatch(path) : 0;
   plat::HostFileStamp stamp;
   bool exists = plat::StampHostFile(path, stamp);
+  cached.token = 0;
   if (!cached.root || cached.racy || !exists || !(cached.stamp == stamp)) {
     long long readAt = plat::HostNowNs();
     std::string bytes;
@@ -179,6 +197,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   bool changed = false;
   LSTATUS rc = op(*cached.root, changed);
   if (!changed) {
+    if (token != 0) cached.token = token;
     KeepScopedLook(cached);
     return rc;
   }
@@ -241,20 +260,25 @@ std::uint32_t Predefined(HKEY key) {
   return low == Low32(HKEY_LOCAL_MACHINE) || low == Low32(HKEY_CURRENT_USER) ? low : 0;
 }
 
-// Resolves a handle (predefined or opened) to what it stands for. Caller
+// Resolves a handle (predefined or opened) to what it stands for: an opened
+// handle's own record, valid while g_mutex stays held, or scratch filled for
+// a predefined key. Null, with rc set, for a handle that is neither. Caller
 // holds g_mutex.
-LSTATUS Resolve(HKEY key, KeyRef& ref) {
+const KeyRef* Resolve(HKEY key, KeyRef& scratch, LSTATUS& rc) {
+  rc = ERROR_SUCCESS;
   if (std::uint32_t pre = Predefined(key)) {
-    ref.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
-    ref.user = plat::CurrentUserName();
-    ref.path.clear();
-    ref.granted = Allowed(ref.hive, ref.user);
-    return ERROR_SUCCESS;
+    scratch.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
+    scratch.user = plat::CurrentUserName();
+    scratch.path.clear();
+    scratch.granted = Allowed(scratch.hive, scratch.user);
+    return &scratch;
   }
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
-  ref = h->ref;
-  return ERROR_SUCCESS;
+  if (!key || !g_handles.count(h)) {
+    rc = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  return &h->ref;
 }
 
 // Checks a subkey path and gives it without its trailing backslashes, so that
@@ -304,9 +328,11 @@ std::u16string ValueName(LPCWSTR name) {
 template <typename Op>
 LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange) {
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(handle, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(handle, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
   return WithHive(
       ref,
@@ -326,13 +352,16 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
-  REGSAM allowed = Allowed(ref.hive, ref.user);
+  // A predefined key's record holds the caller's rights just worked out.
+  REGSAM allowed = Predefined(key) != 0 ? ref.granted : Allowed(ref.hive, ref.user);
   bool granted = Grant(access, allowed, target.granted);
   if (create && !granted) return ERROR_ACCESS_DENIED;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
@@ -437,9 +466,11 @@ extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
 extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -592,6 +596,61 @@ TEST_F(RegistryTest, AReadScopeLooksAtAHiveOnceUntilItsOutermostEnd) {
     ASSERT_TRUE(SetSeenInChild(3));
     plat::RegistryReadScope next;
     EXPECT_EQ(ReadSeen(), 3);  // a new scope's first read looks
+  }
+}
+
+// A hive rewritten by plain file writes between two reads, as a program
+// working behind the registry's back would, is read anew by the next read,
+// however its stamp looks afterwards.
+TEST_F(RegistryTest, AHiveRewrittenBehindTheRegistrysBackIsReadAnew) {
+  const std::string hive = machine_.root() + "/registry/machine.hive";
+  auto bytesOf = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto putInPlace = [&](const std::string& bytes) {
+    const int fd = open(hive.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& older)> rewrite;
+    long expected;
+  };
+  const Case cases[] = {
+      {"older bytes written in place", [&](const std::string& older) { putInPlace(older); }, 1},
+      {"older bytes written in place, times put back",
+       [&](const std::string& older) {
+         struct stat st {};
+         ASSERT_EQ(stat(hive.c_str(), &st), 0);
+         putInPlace(older);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+       },
+       1},
+      {"older bytes renamed over it",
+       [&](const std::string& older) {
+         {
+           std::ofstream out(hive + ".new", std::ios::binary);
+           out << older;
+         }
+         ASSERT_EQ(rename((hive + ".new").c_str(), hive.c_str()), 0);
+       },
+       1},
+      {"removed", [&](const std::string&) { ASSERT_EQ(unlink(hive.c_str()), 0); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetSeenInChild(1));
+    const std::string older = bytesOf();
+    ASSERT_TRUE(SetSeenInChild(2));
+    SettleWrites();
+    EXPECT_EQ(ReadSeen(), 2);
+    EXPECT_EQ(ReadSeen(), 2);
+    c.rewrite(older);
+    EXPECT_EQ(ReadSeen(), c.expected);
   }
 }
 

@@ -65,6 +65,19 @@ struct CachedHive {
   // the tree is the file's without a look at its stamp. 0: none.
   std::uint64_t token = 0;
   std::unique_ptr<RegKey> root;
+  // Paths below the root, as opens of the predefined key spelled them, at
+  // which the tree holds no key (empty: none), the oldest replaced first: an
+  // open of one of them again answers without a walk while the tree stays
+  // as it is. Cleared whenever the tree is read anew or changed. Worst case
+  // kept: kMissingKeys paths (the few keys a driver looks for that a machine
+  // may lack).
+  static constexpr std::size_t kMissingKeys = 4;
+  std::u16string missingKeys[kMissingKeys];
+  std::size_t nextMissing = 0;
+  void ForgetMissing() {
+    for (auto& k : missingKeys) k.clear();
+  }
+  bool KnownMissing(LPCWSTR subKey) const;
 };
 std::map<std::string, CachedHive> g_hives;
 
@@ -132,6 +145,33 @@ bool MakeDir(const std::string& dir) {
 // What an operation may do to its hive.
 enum class HiveUse { kRead, kChange };
 
+// The cached tree of the hive at path when a read may answer from it: the
+// thread's read scope looked at it with no change seen since, or, within a
+// stretch of reads, notices read once for the stretch vouch for it, else its
+// file's stamp does (or the hive still has no file). Null when the hive must
+// be read under its lock. Caller holds g_mutex.
+CachedHive* CurrentTree(const std::string& path) {
+  auto it = path.empty() ? g_hives.end() : g_hives.find(path);
+  if (it == g_hives.end() || !it->second.root) return nullptr;
+  CachedHive& cached = it->second;
+  if (ScopeHolds(cached)) return &cached;
+  const bool stretch = plat::detail::InStretch();
+  if (stretch && plat::detail::ContentUnchanged(path, cached.token)) {
+    KeepScopedLook(cached);
+    return &cached;
+  }
+  // The watch comes before the stamp's look it keeps true.
+  const std::uint64_t token = stretch ? plat::detail::ContentWatch(path) : 0;
+  plat::HostFileStamp stamp;
+  const bool exists = plat::StampHostFile(path, stamp);
+  if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
+    if (stretch) cached.token = token;
+    KeepScopedLook(cached);
+    return &cached;
+  }
+  return nullptr;
+}
+
 // Runs an operation on the root of a hive, under the hive lock, and writes the
 // hive back when the operation reports a change. Caller holds g_mutex.
 // A read of a hive whose cached tree its file's stamp still vouches for (or
@@ -143,28 +183,9 @@ enum class HiveUse { kRead, kChange };
 template <typename Op>
 LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   if (use == HiveUse::kRead) {
-    const std::string& path = HivePath(ref.hive, ref.user);
-    auto it = path.empty() ? g_hives.end() : g_hives.find(path);
-    if (it != g_hives.end() && it->second.root) {
+    if (CachedHive* cached = CurrentTree(HivePath(ref.hive, ref.user))) {
       bool changed = false;
-      if (ScopeHolds(it->second)) return op(*it->second.root, changed);
-      CachedHive& cached = it->second;
-      // Within a stretch of reads, notices read once for the stretch, else
-      // the stamp.
-      const bool stretch = plat::detail::InStretch();
-      if (stretch && plat::detail::ContentUnchanged(path, cached.token)) {
-        KeepScopedLook(cached);
-        return op(*cached.root, changed);
-      }
-      // The watch comes before the stamp's look it keeps true.
-      const std::uint64_t token = stretch ? plat::detail::ContentWatch(path) : 0;
-      plat::HostFileStamp stamp;
-      const bool exists = plat::StampHostFile(path, stamp);
-      if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
-        if (stretch) cached.token = token;
-        KeepScopedLook(cached);
-        return op(*cached.root, changed);
-      }
+      return op(*cached->root, changed);
     }
   }
   std::string dir = plat::MachinePart("registry");
@@ -190,6 +211,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
       return static_cast<LSTATUS>(err);
     }
     cached.root = plat::hive::ParseHive(bytes);
+    cached.ForgetMissing();
     cached.stamp = stamp;
     cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
     cached.absent = !exists;
@@ -203,6 +225,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   }
   // This process changes the hive: every scope looks again.
   g_hiveChanges.Note();
+  cached.ForgetMissing();
   long long writtenAt = plat::HostNowNs();
   DWORD err = 0;
   if (!plat::ReplaceHostFile(path, plat::hive::SerialiseHive(*cached.root), err)) {
@@ -344,6 +367,21 @@ LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange)
       use);
 }
 
+// Whether a caller's subkey text is exactly a nonempty text kept, ended
+// there.
+bool SameText(LPCWSTR subKey, const std::u16string& kept) {
+  if (subKey == nullptr || kept.empty()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (subKey[i] != kept[i]) return false;
+  return subKey[kept.size()] == 0;
+}
+
+bool CachedHive::KnownMissing(LPCWSTR subKey) const {
+  for (const auto& kept : missingKeys)
+    if (SameText(subKey, kept)) return true;
+  return false;
+}
+
 // Opens a subkey of a handle, making the missing keys on the way when create
 // is set. An open of a missing key reports it missing before any refusal of
 // the rights asked for; a create is refused those rights before it makes
@@ -352,6 +390,20 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
+  // An open of a path of the machine's hive found missing before, in the
+  // tree a read would answer from now, is missing still: it fails before
+  // the caller's identity and rights are worked out, as any open of a
+  // missing key does. The text kept passed the path's check when it was
+  // found missing. Only such a path costs the tree's look here; any other
+  // open looks once, as it reads.
+  const bool predefined = Predefined(key) != 0;
+  if (!create && Predefined(key) == Low32(HKEY_LOCAL_MACHINE)) {
+    static const std::u16string kNoUser;
+    const std::string& path = HivePath(Hive::kMachine, kNoUser);
+    auto it = path.empty() ? g_hives.end() : g_hives.find(path);
+    if (it != g_hives.end() && it->second.root && it->second.KnownMissing(subKey) && CurrentTree(path) == &it->second)
+      return ERROR_FILE_NOT_FOUND;
+  }
   KeyRef scratch;
   LSTATUS rc = ERROR_SUCCESS;
   const KeyRef* found = Resolve(key, scratch, rc);
@@ -361,9 +413,10 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
   // A predefined key's record holds the caller's rights just worked out.
-  REGSAM allowed = Predefined(key) != 0 ? ref.granted : Allowed(ref.hive, ref.user);
+  REGSAM allowed = predefined ? ref.granted : Allowed(ref.hive, ref.user);
   bool granted = Grant(access, allowed, target.granted);
   if (create && !granted) return ERROR_ACCESS_DENIED;
+  bool missing = false;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
     RegKey* k = Walk(root, ref.path);
     if (!k) return ERROR_KEY_DELETED;
@@ -372,7 +425,10 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
       const std::u16string_view comp = TakeName(rest);
       RegKey* next = Child(*k, comp, false);
       if (!next) {
-        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!create) {
+          missing = true;
+          return ERROR_FILE_NOT_FOUND;
+        }
         // Making a key needs the caller's right to create subkeys there; the
         // rights the parent handle was opened with do not count, as on
         // Windows.
@@ -385,6 +441,17 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
     }
     return ERROR_SUCCESS;
   }, create ? HiveUse::kChange : HiveUse::kRead);
+  // The tree the walk found the path missing in is the hive's cached one
+  // (a read changes nothing): the path is kept with it, as the caller spelled
+  // it, when it ends where the check of the path ended it.
+  if (missing && predefined && ref.hive == Hive::kMachine && subKey != nullptr && rel.size() == plat::WLen(subKey)) {
+    auto it = g_hives.find(HivePath(ref.hive, ref.user));
+    if (it != g_hives.end() && it->second.root) {
+      CachedHive& tree = it->second;
+      tree.missingKeys[tree.nextMissing].assign(rel);
+      tree.nextMissing = (tree.nextMissing + 1) % CachedHive::kMissingKeys;
+    }
+  }
   if (rc != ERROR_SUCCESS) return rc;
   if (!granted) return ERROR_ACCESS_DENIED;
   *result = NewHandle(target);

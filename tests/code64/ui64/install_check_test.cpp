@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -150,6 +154,56 @@ TEST_F(InstallCheckTest, MarksRewrittenByAnotherProgramAfterACheckAreSeenByTheNe
   }
 }
 
+// The marks are decided under the driver mutex: a check that had to wait
+// for it reads them as its holder left them, whatever the check looked at
+// before it waited (an installation in progress writes them before it is
+// done, and another program may rewrite them while it holds the mutex).
+TEST_F(InstallCheckTest, AHolderOfTheDriverMutexWhoRewritesTheMarksIsSeenByTheCheckWaitingForIt) {
+  Connect();
+  struct Case {
+    const char* name;
+    const char* text;  // the whole settings ini, as the holder leaves it
+    bool installs;
+  };
+  const Case cases[] = {
+      {"left as it was", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.62\r\n", false},
+      {"older driver text", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.61\r\n", false},
+      {"marks gone", "[\\\\SRV\\Sample]\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", u"7.62");
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    g_events.clear();
+    const std::u16string ini = ConnectionIni();
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    // The holder rewrites the ini behind the profile's back while the check
+    // waits for the mutex, then lets it go.
+    std::thread holder([&] {
+      EnvDriverMutexScope lock(nullptr);
+      {
+        std::lock_guard<std::mutex> guard(m);
+        held = true;
+      }
+      cv.notify_all();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      machine_.WriteFile(ini, c.text);
+    });
+    {
+      std::unique_lock<std::mutex> guard(m);
+      cv.wait(guard, [&] { return held; });
+    }
+    EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    holder.join();
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+    EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+  }
+}
+
 TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerModeOnlyMarked) {
   Connect();
   ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
@@ -175,6 +229,52 @@ TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerM
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
   EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
   EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+}
+
+// The check fetches the connection's record itself when the caller gives
+// none: its name and server name, whatever their length, lead it to the
+// first use exactly as a record the caller gives.
+TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOnceWhateverItsNamesLength) {
+  struct Case {
+    const char* name;
+    std::size_t serverChars;
+    bool recordGiven;
+  };
+  const Case cases[] = {
+      {"short names, record fetched", 3, false},
+      {"short names, record given", 3, true},
+      {"long server name, record fetched", 150, false},
+      {"long server name, record given", 150, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name = u"\\\\" + std::u16string(c.serverChars, u'S') + u"\\Sample";
+    std::u16string text = name;
+    ASSERT_TRUE(AddPrinterConnectionW(text.data()));
+    HANDLE connection = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(text.data(), &connection, &defaults));
+    DWORD need = 0;
+    GetPrinterW(connection, 2, nullptr, 0, &need);
+    std::vector<BYTE> record(need);
+    ASSERT_TRUE(GetPrinterW(connection, 2, record.data(), need, &need));
+    const auto* given = c.recordGiven ? reinterpret_cast<const PRINTER_INFO_2W*>(record.data()) : nullptr;
+    WCHAR ini[kMaxPathChars] = {};
+    ASSERT_NE(EnvGetSettingsIniPath(ini, 0, connection), 0);
+    // Never installed: no marks left by an earlier row of the same name.
+    WritePrivateProfileStringW(name.c_str(), nullptr, nullptr, ini);
+    for (int round = 0; round < 2; ++round) {
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection, 1, given), 1);
+      // Installed by the first check only; the second finds it current.
+      const std::vector<std::uint32_t> installs{kUiEventRegisterConnection, kUiEventListsRepaired};
+      EXPECT_EQ(g_events, round == 0 ? installs : std::vector<std::uint32_t>{});
+      EXPECT_EQ(IniText(ini, name, u"BatchInstallDone"), u"1");
+      EXPECT_EQ(IniText(ini, name, u"DrvInstVersion"), u"7.62");
+    }
+    ClosePrinter(connection);
+    ASSERT_TRUE(DeletePrinterConnectionW(text.data()));
+  }
 }
 
 TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {

@@ -56,6 +56,15 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
       if (judged && byModel && step.kind != 0 && DmKindAllows(step.kind, range, value)) continue;
       const ItemNode* node = judged ? MdlRowNode(nodes, step.itemRow, ctx) : nullptr;
       const auto id = static_cast<std::int16_t>(row.itemId);
+      // A fixed node of a known kind is judged by the check the validation
+      // would ask; a value it passes (allowed or hidden) needs no repair and
+      // no handler. Any other verdict goes to the validation, which asks the
+      // check again on the same settings: the check changes items only on
+      // its way to passing the N-up type, so the answer and the repair are
+      // those of one validation.
+      if (judged && byModel && step.kind != 0 && DmCheckPassesKnownNode(item, step.kind, id, value, ctx, node)) {
+        continue;
+      }
       // An item without a symbol or without a node is the handler's without
       // a check.
       int verdict = judged ? CtxCheckNoNode : CtxCheckNoSymbol;

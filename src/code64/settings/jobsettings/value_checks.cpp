@@ -29,18 +29,25 @@ enum CheckedItem : std::uint16_t {
   kItemColorMatchingImage = 963,
 };
 
-// Items that are checked only while their switch item is on.
-struct SwitchedItem {
-  std::uint16_t itemId;
-  std::uint16_t switchId;
-};
-constexpr SwitchedItem kSwitchedItems[] = {
-    {94, 58},    // kdmDuplexType: kdmFuncSelectDuplex
-    {120, 62},   // kdmPunchType: kdmFuncSelectPunch
-    {121, 63},   // kdmStapleType: kdmFuncSelectStaple
-    {511, 78},   // kdmFoldType: kdmFuncSelectFold
-    {522, 516},  // kdmCopyProtectTileMask: kdmCopyProtectFuncSelectMaskPattern
-};
+// The switch item of an item that is checked only while its switch is on;
+// 0 for every other item. Every choice check asks, so the answer is one
+// jump rather than a walk.
+constexpr std::uint16_t SwitchOf(std::uint16_t itemId) {
+  switch (itemId) {
+    case 94:  // kdmDuplexType
+      return 58;  // kdmFuncSelectDuplex
+    case 120:  // kdmPunchType
+      return 62;  // kdmFuncSelectPunch
+    case 121:  // kdmStapleType
+      return 63;  // kdmFuncSelectStaple
+    case 511:  // kdmFoldType
+      return 78;  // kdmFuncSelectFold
+    case 522:  // kdmCopyProtectTileMask
+      return 516;  // kdmCopyProtectFuncSelectMaskPattern
+    default:
+      return 0;
+  }
+}
 
 // Colour-profile selections of the colour-matching items.
 constexpr std::uint32_t kProfileFirst = 200, kProfileLast = 215;
@@ -54,12 +61,21 @@ bool IsColorMatchingItem(std::uint16_t id) {
 bool ChoiceId(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, std::uint32_t* id) {
   *id = value;
   if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return true;
+  // The row's own list is the active one unless the item's list follows the
+  // orientation: one search then gives both the pair and whether the value
+  // is mapped, as CtxMapValueToId and CtxIsValueMapped would.
+  if (!CtxListFollowsOrientation(item->id)) {
+    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+    if (pair == nullptr) return false;
+    *id = static_cast<std::uint32_t>(CtxSwitchMappedValueId(ctx, item, pair->id));
+    return true;
+  }
   *id = static_cast<std::uint32_t>(CtxMapValueToId(ctx, item, value));
   return *id != value || CtxIsValueMapped(ctx, item, value) != 0;
 }
 
-bool IsChoiceCode(const ItemNode* node, std::uint32_t id) {
-  for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+bool IsChoiceCode(const void* choices, std::uint32_t id) {
+  for (auto* c = static_cast<const ChoiceEntry*>(choices); c != nullptr; c = MdlChoiceNext(c)) {
     if (MdlChoiceValueId(c) == id) return true;
   }
   return false;
@@ -67,12 +83,12 @@ bool IsChoiceCode(const ItemNode* node, std::uint32_t id) {
 
 // The mapping and the choice-list test of the choice kinds: 1 when the id
 // may be judged by the rules, 0 not allowed; a node without a choice list
-// answers in *listless.
-int ChoiceTest(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, const ItemNode* node,
+// (choices: the node's data) answers in *listless.
+int ChoiceTest(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, const void* choices,
                std::uint32_t* id, bool* listless) {
   *listless = false;
   if (!ChoiceId(ctx, item, value, id)) return 0;
-  if (MdlNodeData(node) == nullptr) {
+  if (choices == nullptr) {
     *listless = true;
     return *id != 0 ? 1 : 0;
   }
@@ -86,12 +102,13 @@ int PlainNodeVerdict(const ItemNode* node, std::uint16_t kind, std::uint32_t val
   return DmPlainKindVerdict(kind, value, read ? &range : nullptr);
 }
 
-// A switch item is on: its node exists, is neither disabled nor hidden,
-// and its value is non-zero.
+// A switch item is on: its value is non-zero and its node exists and is
+// neither disabled nor hidden. The rule tests only read, so a switch that is
+// off is told by its value alone.
 bool SwitchOn(SettingsContext* ctx, std::uint16_t switchId) {
+  if (CtxGetItemValue(ctx, switchId) == 0) return false;
   const ItemNode* node = MdlFindItemNode(switchId, ctx);
-  if (node == nullptr || RuleIsDisabled(node, 0, ctx) != 0 || RuleIsHidden(node, 0, ctx) != 0) return false;
-  return CtxGetItemValue(ctx, switchId) != 0;
+  return node != nullptr && RuleIsDisabled(node, 0, ctx) == 0 && RuleIsHidden(node, 0, ctx) == 0;
 }
 
 // The N-up type follows its kind: a candidate of another kind moves
@@ -121,20 +138,19 @@ int CheckChoice(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, S
                 const ItemNode* node) {
   std::uint32_t id = 0;
   bool listless = false;
-  const int listed = ChoiceTest(ctx, item, value, node, &id, &listless);
+  const void* choices = MdlNodeData(node);
+  const int listed = ChoiceTest(ctx, item, value, choices, &id, &listless);
   if (listed == 0 || listless) return listed;
   // Profile selections of the colour-matching items need not be choices.
   if (IsColorMatchingItem(itemId) && value >= kProfileFirst && value <= kProfileLast) return DmVerdictAllowed;
-  if (!IsChoiceCode(node, id)) return DmVerdictNotAllowed;
+  if (!IsChoiceCode(choices, id)) return DmVerdictNotAllowed;
   const auto valueId = static_cast<std::uint16_t>(id);
   if (itemId == kItemNupType) {
     RepairNupType(ctx, node, value, id);
     return DmVerdictAllowed;
   }
-  for (const SwitchedItem& s : kSwitchedItems) {
-    if (s.itemId != itemId) continue;
-    return SwitchOn(ctx, s.switchId) && RuleIsDisabled(node, valueId, ctx) != 0 ? DmVerdictDisabled
-                                                                                : DmVerdictAllowed;
+  if (const std::uint16_t switchId = SwitchOf(itemId); switchId != 0) {
+    return SwitchOn(ctx, switchId) && RuleIsDisabled(node, valueId, ctx) != 0 ? DmVerdictDisabled : DmVerdictAllowed;
   }
   if (RuleIsDisabled(node, valueId, ctx) != 0) return DmVerdictDisabled;
   if (RuleIsHidden(node, valueId, ctx) != 0) return DmVerdictHidden;
@@ -147,12 +163,10 @@ int CheckSeam(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, Set
   return DmCheckItemValue(item, itemId, value, ctx, static_cast<const ItemNode*>(node));
 }
 
-}  // namespace
-
-int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
-                     const ItemNode* node) {
+// DmCheckItemValue with the node's kind (without flags) known.
+int CheckOfKind(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                const ItemNode* node, std::uint16_t kind) {
   int verdict = DmVerdictAllowed;
-  const std::uint16_t kind = node != nullptr ? KindBase(MdlNodeKind(node)) : 0;
   if (node != nullptr && DmIsChoiceKind(kind)) {
     verdict = CheckChoice(item, itemId, value, ctx, node);
   } else if (node != nullptr) {
@@ -163,6 +177,13 @@ int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t val
     verdict = DmVerdictAllowed;
   }
   return verdict;
+}
+
+}  // namespace
+
+int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                     const ItemNode* node) {
+  return CheckOfKind(item, itemId, value, ctx, node, node != nullptr ? KindBase(MdlNodeKind(node)) : 0);
 }
 
 int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx) {
@@ -176,15 +197,24 @@ int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t val
   if (!DmIsChoiceKind(kind)) return PlainNodeVerdict(node, kind, value);
   std::uint32_t id = 0;
   bool listless = false;
-  if (ChoiceTest(ctx, item, value, node, &id, &listless) == 0) return 0;
+  const void* choices = MdlNodeData(node);
+  if (ChoiceTest(ctx, item, value, choices, &id, &listless) == 0) return 0;
   if (listless) return 1;
-  if (!IsChoiceCode(node, id)) return 0;
+  if (!IsChoiceCode(choices, id)) return 0;
   return RuleIsDisabled(node, static_cast<std::uint16_t>(id), ctx) != 0 ? 0 : 1;
 }
 
 bool DmChecksByModel() {
   auto check = CtxSeams().dmCheckItemValue;
   return check == nullptr || check == CheckSeam;
+}
+
+bool DmCheckPassesKnownNode(SettingsItem* item, std::uint16_t kind, std::int16_t itemId, std::uint32_t value,
+                            SettingsContext* ctx, const ItemNode* node) {
+  if ((kind & KindWord(ModelKind::TypeUnknown)) != 0) return false;
+  if (CtxSeams().dmCheckItemValue == nullptr) return true;
+  const int verdict = CheckOfKind(item, static_cast<std::uint16_t>(itemId), value, ctx, node, KindBase(kind));
+  return verdict == DmVerdictAllowed || verdict == DmVerdictHidden;
 }
 
 void RuleApplyAll(SettingsContext* ctx) {

@@ -39,6 +39,14 @@ inline bool DmKindAllows(std::uint16_t kind, const NumericValueRecord* range, st
 // Whether the settings core's check seam gives DmCheckItemValue's verdicts
 // (or none, which allows every value).
 bool DmChecksByModel();
+// With DmChecksByModel: whether the settings core's validation of a value
+// of an item with a symbol and this node (kind: the node's kind word) would
+// pass it without a repair, asking the check as the validation does (the
+// check is asked only for a node of a known kind; without a check seam
+// every such value passes). False for a node of unknown kind, which the
+// validation hands to the item's handler.
+bool DmCheckPassesKnownNode(SettingsItem* item, std::uint16_t kind, std::int16_t itemId, std::uint32_t value,
+                            SettingsContext* ctx, const ItemNode* node);
 // The same with the item's node looked up.
 int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx);
 // 1 or 0: the choice test without item repairs and without the hidden test.

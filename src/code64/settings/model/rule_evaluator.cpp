@@ -38,7 +38,7 @@ std::int32_t ReadItem(SettingsContext* ctx, SettingsItem* item) {
     while (text[n] != 0) ++n;
     return n;
   }
-  return static_cast<std::int32_t>(CtxReadItemValueId(ctx, item));
+  return static_cast<std::int32_t>(CtxReadItemValueIdInline(ctx, item));
 }
 
 std::int32_t Compare(RuleOp op, std::uint32_t left, std::uint32_t right) {
@@ -66,10 +66,15 @@ std::int32_t Compare(RuleOp op, std::uint32_t left, std::uint32_t right) {
 
 // One evaluation's frame on the context's stack: every push and pop stays
 // between the frame's base and the stack's end, and the top goes back to
-// the base however the evaluation ends.
+// the base however the evaluation ends. The frame keeps its top to itself
+// and tells it to the context (Publish) before anything that may start an
+// evaluation inside this one, which then starts above this frame's values.
 class StackFrame {
  public:
-  explicit StackFrame(SettingsWorkArea* work) : work_(work), base_(work->evalTop) { ++work_->evalDepth; }
+  explicit StackFrame(SettingsWorkArea* work)
+      : work_(work), stack_(work->evalStack), base_(work->evalTop), top_(work->evalTop) {
+    ++work_->evalDepth;
+  }
   ~StackFrame() {
     work_->evalTop = base_;
     --work_->evalDepth;
@@ -81,19 +86,22 @@ class StackFrame {
     return work_->evalDepth <= kRuleMaxNesting && base_ >= 0 && base_ <= kRuleStackValues;
   }
   bool Push(std::int32_t v) {
-    if (work_->evalTop >= kRuleStackValues) return false;
-    work_->evalStack[work_->evalTop++] = v;
+    if (top_ >= kRuleStackValues) return false;
+    stack_[top_++] = v;
     return true;
   }
   bool Pop(std::int32_t* v) {
-    if (work_->evalTop <= base_) return false;
-    *v = work_->evalStack[--work_->evalTop];
+    if (top_ <= base_) return false;
+    *v = stack_[--top_];
     return true;
   }
+  void Publish() { work_->evalTop = static_cast<std::int16_t>(top_); }
 
  private:
   SettingsWorkArea* work_;
+  std::int32_t* stack_;
   std::int16_t base_;
+  int top_;
 };
 
 // The disabled or hidden condition of a rule node or of one of its values.
@@ -141,6 +149,7 @@ std::int32_t RuleEvaluate(const RuleCell* cells, SettingsContext* ctx) {
         SettingsItem* item = CtxFindItem(ctx, cell.value);
         if (item == nullptr) return 0;
         if (item != lastItem) {
+          frame.Publish();
           lastValue = ReadItem(ctx, item);
           lastItem = item;
         }

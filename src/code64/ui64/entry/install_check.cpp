@@ -82,17 +82,34 @@ std::u16string NameOf(HANDLE printer, const PRINTER_INFO_2W* info) {
   return text;
 }
 
-// The record given or lent by the entry call, or one fetched and freed with
-// this holder.
+// The record given or lent by the entry call, or else the only fields the
+// check and the steps it runs read of it (the printer's name, whether it has
+// a server name) fetched at level 4, without the DEVMODE and the other texts
+// a level-2 copy packs: a PRINTER_INFO_2W holding the name, the server name
+// and the attributes, every other field null. A record too large for the
+// room here is fetched at level 2 into a block freed with this holder.
 struct PrinterRecord {
   const PRINTER_INFO_2W* info = nullptr;
   BYTE* owned = nullptr;
+  PRINTER_INFO_2W names{};
+  // Worst case: the 24-byte level-4 record and its two names; 512 bytes
+  // hold names of up to 240 characters together (a connection's name and
+  // its server's), larger records take the level-2 fetch.
+  alignas(PRINTER_INFO_4W) BYTE room[512];
   PrinterRecord(HANDLE printer, const PRINTER_INFO_2W* given)
       : info(given != nullptr ? given : PrnCallRecord(printer)) {
-    if (info == nullptr) {
-      owned = PrnGetPrinterInfo(printer, 2);
-      info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
+    if (info != nullptr) return;
+    DWORD needed = 0;
+    if (GetPrinterW(printer, 4, room, sizeof room, &needed) != FALSE) {
+      const auto* short4 = reinterpret_cast<const PRINTER_INFO_4W*>(room);
+      names.pPrinterName = short4->pPrinterName;
+      names.pServerName = short4->pServerName;
+      names.Attributes = short4->Attributes;
+      info = &names;
+      return;
     }
+    owned = PrnGetPrinterInfo(printer, 2);
+    info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
   }
   PrinterRecord(const PrinterRecord&) = delete;
   PrinterRecord& operator=(const PrinterRecord&) = delete;
@@ -101,12 +118,17 @@ struct PrinterRecord {
 
 // The first-use step on the connection's machine settings ini; untouched
 // tells whether it found the connection current and changed nothing.
-int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr) {
+// stretch: the caller's stretch of reads, ended once the marks are read.
+int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr,
+             std::optional<plat::SpoolReadScope>* stretch = nullptr) {
   const WCHAR* version = DriverVersionText();
   {
     // The installation and the read-modify-write of the machine settings
     // ini under the driver mutex: another process's check of the same
-    // connection waits for it.
+    // connection waits for it. An installation writes the marks before it
+    // is done, so they are read only under the mutex. A stretch of reads of
+    // the caller goes on past a take of the mutex that waited for nothing,
+    // with nobody holding it since the stretch looked (read_scope.h).
     EnvDriverMutexScope lock(nullptr);
     bool installed = false, current = false;
     {
@@ -116,6 +138,7 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
       installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
       current = installed && SameVersionText(ini, printerName);
     }
+    if (stretch != nullptr) stretch->reset();
     if (installed) {
       if (current) {
         if (untouched != nullptr) *untouched = true;
@@ -156,6 +179,9 @@ namespace {
 // that resolution led to (knownIni), which is then the client folder's.
 int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known, const WCHAR* knownIni) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
+  // The client folder may be upgraded and written under the driver mutex:
+  // outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
   // there is no shared folder to upgrade.
@@ -219,10 +245,12 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 }
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
-  // The record and the connection's client value are read one after the
-  // other, waiting for nothing in between (the first-use step takes the
-  // driver mutex after the scope): one look at the spooler's store serves
-  // both.
+  // The record, the connection's client value and its marks are read one
+  // after the other, waiting for nothing in between but the driver mutex,
+  // which ends the stretch when anyone held it since: one look at the
+  // spooler's store serves them, and one read of the change notices every
+  // file they read. The first-use step ends the stretch once the marks are
+  // read.
   std::optional<plat::SpoolReadScope> oneLook(std::in_place);
   PrinterRecord record(printer, info);
   // The client value's resolution made to find the settings ini, kept for
@@ -234,13 +262,15 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     // found without fetching the printer again.
     const WCHAR* name = record.info->pPrinterName;
     if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
-    oneLook.reset();
     bool untouched = false;
-    if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
+    if (FirstUse(printer, name, ini, &untouched, &oneLook) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;
   }
   oneLook.reset();
   if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved, ini);
+  // The user's copy may be set up, written and upgraded under the driver
+  // mutex: outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   return InstCheckUserCopy(printer, record.info);
 }
 

@@ -991,6 +991,11 @@ void plat::detail::SetProfileStampTick(long long tickNs) {
   NoteChangeSeen();
 }
 
+std::shared_ptr<const void> plat::ProfileContentNow(LPCWSTR file) {
+  if (file == nullptr) return nullptr;
+  return LoadFile(file);
+}
+
 plat::ProfileReadScope::ProfileReadScope() { t_readScope.Enter(); }
 
 plat::ProfileReadScope::~ProfileReadScope() {

@@ -56,6 +56,10 @@ struct KeyHandle {
 std::mutex g_mutex;  // guards the handle table and the hive cache
 std::set<KeyHandle*> g_handles;
 
+// The last version given to a cached tree (CachedHive::version). Guarded by
+// g_mutex.
+std::uint64_t g_treeVersions = 0;
+
 struct CachedHive {
   plat::HostFileStamp stamp;
   bool racy = true;
@@ -74,8 +78,14 @@ struct CachedHive {
   static constexpr std::size_t kMissingKeys = 4;
   std::u16string missingKeys[kMissingKeys];
   std::size_t nextMissing = 0;
-  void ForgetMissing() {
+  // Names the tree as it stands: a number no other tree of this process
+  // had, given whenever the tree is read anew or changed.
+  std::uint64_t version = 0;
+  // The tree was read anew or changed: the paths found missing in it go,
+  // and it takes a new version.
+  void Renewed() {
     for (auto& k : missingKeys) k.clear();
+    version = ++g_treeVersions;
   }
   bool KnownMissing(LPCWSTR subKey) const;
 };
@@ -211,7 +221,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
       return static_cast<LSTATUS>(err);
     }
     cached.root = plat::hive::ParseHive(bytes);
-    cached.ForgetMissing();
+    cached.Renewed();
     cached.stamp = stamp;
     cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
     cached.absent = !exists;
@@ -225,7 +235,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   }
   // This process changes the hive: every scope looks again.
   g_hiveChanges.Note();
-  cached.ForgetMissing();
+  cached.Renewed();
   long long writtenAt = plat::HostNowNs();
   DWORD err = 0;
   if (!plat::ReplaceHostFile(path, plat::hive::SerialiseHive(*cached.root), err)) {
@@ -610,6 +620,13 @@ extern "C" LSTATUS RegCloseKey(HKEY key) {
   g_handles.erase(h);
   delete h;
   return ERROR_SUCCESS;
+}
+
+std::uint64_t plat::RegistryMachineTreeVersion() {
+  static const std::u16string kNoUser;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  const CachedHive* tree = CurrentTree(HivePath(Hive::kMachine, kNoUser));
+  return tree != nullptr ? tree->version : 0;
 }
 
 plat::RegistryReadScope::RegistryReadScope() { t_hiveScope.Enter(); }

@@ -440,6 +440,11 @@ const DriverRecord* FindDriver(const SpoolState& s, std::u16string_view name) {
 
 }  // namespace plat::spool
 
+std::uint64_t plat::SpoolStoreGeneration() {
+  const plat::spool::StateRef state = plat::spool::Snapshot();
+  return state ? state->generation : 0;
+}
+
 plat::SpoolReadScope::SpoolReadScope() { plat::spool::t_storeScope.Enter(); }
 
 plat::SpoolReadScope::~SpoolReadScope() { plat::spool::t_storeScope.Leave(); }

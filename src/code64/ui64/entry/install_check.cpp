@@ -3,6 +3,7 @@
 // point works on a printer.
 #include "code64/ui64/entry/install_check.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,9 @@
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "platform/profile/profile_scope.h"
+#include "platform/registry/registry_scope.h"
 #include "platform/spooler/spool_scope.h"
+#include "platform/text/machine.h"
 #include "platform/win32.h"
 
 namespace {
@@ -116,6 +119,23 @@ struct PrinterRecord {
   ~PrinterRecord() { MemFree(owned); }
 };
 
+// The marks of the thread's last connection found installed and current,
+// with the parsed settings ini they were read from: while a read of that ini
+// would answer from that same parse (never changed once made), the same
+// section's marks are as they were. Only that answer is kept; any other
+// leads to a step that writes.
+struct KeptMarks {
+  std::shared_ptr<const void> content;
+  WCHAR ini[kMaxPathChars] = {};
+  WCHAR section[kPrinterNameChars] = {};
+  bool Hold(const std::shared_ptr<const void>& now, const WCHAR* iniPath, const WCHAR* name) const {
+    using kvdl_text::Bounded;
+    return now != nullptr && content == now && Bounded(ini, kMaxPathChars) == Bounded(iniPath, kMaxPathChars) &&
+           Bounded(section, kPrinterNameChars) == Bounded(name, kPrinterNameChars);
+  }
+};
+thread_local KeptMarks t_keptMarks;
+
 // The first-use step on the connection's machine settings ini; untouched
 // tells whether it found the connection current and changed nothing.
 // stretch: the caller's stretch of reads, ended once the marks are read.
@@ -133,10 +153,23 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
     bool installed = false, current = false;
     {
       // Both marks read one after the other under the mutex every writer of
-      // them takes: one look at the ini serves both.
+      // them takes: one look at the ini serves both, and a parse the marks
+      // were found current in before answers for them.
       plat::ProfileReadScope oneLook;
-      installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
-      current = installed && SameVersionText(ini, printerName);
+      const std::shared_ptr<const void> content = plat::ProfileContentNow(ini);
+      if (t_keptMarks.Hold(content, ini, printerName)) {
+        installed = current = true;
+      } else {
+        t_keptMarks.content = nullptr;
+        installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
+        current = installed && SameVersionText(ini, printerName);
+        if (current && content != nullptr && plat::ProfileContentNow(ini) == content &&
+            kvdl_text::PutText(t_keptMarks.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars)) &&
+            kvdl_text::PutText(t_keptMarks.section, kPrinterNameChars,
+                               kvdl_text::Bounded(printerName, kPrinterNameChars))) {
+          t_keptMarks.content = content;
+        }
+      }
     }
     if (stretch != nullptr) stretch->reset();
     if (installed) {
@@ -162,6 +195,60 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
     // Outside terminal-server mode there is no user's copy to set up.
     return IniWriteString(printerName, kInstVersionKey, version, ini) != FALSE ? 1 : 0;
   }
+}
+
+// What a connection's settings ini is found from when its printer data
+// holds no client folder value: the spooler store's state (that value's
+// absence) and the machine hive's tree (the settings folder value), in the
+// machine folder in use. Not known when either store gives no sign.
+struct IniSources {
+  std::uint64_t storeGeneration = 0;
+  std::uint64_t hiveVersion = 0;
+  std::uint64_t rootGeneration = 0;
+  static IniSources Now() {
+    return {plat::SpoolStoreGeneration(), plat::RegistryMachineTreeVersion(), plat::MachineRootGeneration()};
+  }
+  bool Known() const { return storeGeneration != 0 && hiveVersion != 0; }
+  bool operator==(const IniSources&) const = default;
+};
+
+// The settings ini of the thread's last checked connection that has no
+// client folder value, with the sources it was found from: while they are
+// as they were, the same handle's ini is that again (a handle names one
+// printer for its life and its value is never given again). Only such an
+// ini is kept: it follows from the registry value or the system drive
+// alone, never from a folder on disk or a user's profile.
+struct KeptConnectionIni {
+  HANDLE printer = nullptr;
+  IniSources sources;
+  WCHAR ini[kMaxPathChars] = {};
+};
+thread_local KeptConnectionIni t_keptIni;
+
+bool ClientValueAbsent(HANDLE printer) {
+  DWORD type = 0, needed = 0;
+  return GetPrinterDataW(printer, const_cast<LPWSTR>(kSettingsDirClientValue), &type, nullptr, 0, &needed) ==
+         ERROR_FILE_NOT_FOUND;
+}
+
+// EnvGetConnectionIniPath, answered from the kept ini while its sources
+// hold. A new answer is kept only when both stores gave the same sign
+// before and after it was found, so every read it made saw those states.
+int ConnectionIniPath(WCHAR* ini, HANDLE printer, int* clientResolved) {
+  const IniSources before = IniSources::Now();
+  if (before.Known() && t_keptIni.printer == printer && t_keptIni.sources == before) {
+    *clientResolved = 0;
+    return kvdl_text::PutText(ini, kMaxPathChars, kvdl_text::Bounded(t_keptIni.ini, kMaxPathChars)) != 0 ? 1 : 0;
+  }
+  t_keptIni.printer = nullptr;
+  const int found = EnvGetConnectionIniPath(ini, printer, clientResolved);
+  if (found == 0 || ini[0] == 0 || *clientResolved != 0 || !before.Known() || !ClientValueAbsent(printer) ||
+      !(IniSources::Now() == before))
+    return found;
+  kvdl_text::PutText(t_keptIni.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars));
+  t_keptIni.sources = before;
+  t_keptIni.printer = printer;
+  return found;
 }
 
 }  // namespace
@@ -261,7 +348,7 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     // The record says the printer is a connection: its settings ini is
     // found without fetching the printer again.
     const WCHAR* name = record.info->pPrinterName;
-    if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
+    if (name == nullptr || ConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
     bool untouched = false;
     if (FirstUse(printer, name, ini, &untouched, &oneLook) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;

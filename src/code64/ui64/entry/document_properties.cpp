@@ -18,6 +18,7 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
@@ -261,6 +262,7 @@ LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     header->cbOut = kUiDevmodeSize;
     return kUiDevmodeSize;
   }
+  UiHoldUserEnv();
   // The call's reads of the printer's stores (its record, its data, the
   // hives, the settings files) make one stretch (read_scope.h): they wait for
   // nothing, so they answer from one look taken at the call's start, and a

@@ -49,11 +49,12 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
       // An item the model cannot judge and no handler takes is left as it
       // is: its check would change nothing.
       if (row.handler == nullptr && !judged) continue;
+      // A value the check against its fixed node passes whatever the context
+      // holds needs no check, no repair and no handler; when every value the
+      // field can hold does, the value is not read.
+      if (judged && byModel && DmFixedPassUnread(step.passes, item)) continue;
       const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
-      // A value the kind of its fixed node allows passes the check without
-      // a change, whatever the context holds: nothing to do.
-      const NumericValueRecord* range = step.rangeRead ? &step.range : nullptr;
-      if (judged && byModel && step.kind != 0 && DmKindAllows(step.kind, range, value)) continue;
+      if (judged && byModel && DmFixedPass(step.passes, item, value)) continue;
       const ItemNode* node = judged ? MdlRowNode(nodes, step.itemRow, ctx) : nullptr;
       const auto id = static_cast<std::int16_t>(row.itemId);
       // A fixed node of a known kind is judged by the check the validation

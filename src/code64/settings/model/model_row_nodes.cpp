@@ -40,6 +40,7 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     if (fixed) {
       step.kind = MdlNodeKind(node);
       step.rangeRead = MdlReadNumericRecord(node, &step.range);
+      step.passes = DmFixedPassesOf(&items->rows[row], node);
     }
     table->validation.push_back(step);
   }

@@ -9,6 +9,7 @@
 
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_image.h"
 #include "code64/settings/model/model_readers.h"
 
@@ -34,10 +35,13 @@ struct MdlRowNodes {
   // walk passes over such a row without reading it.
   // Each step also keeps what the value test of its item reads from a node
   // the image fixes (every row but the custom-size ones): the node's kind
-  // word (0 for no fixed node) and, for a numeric node, its range, if read.
+  // word (0 for no fixed node), for a numeric node its range, if read, and
+  // the values the check passes whatever the context holds (none without a
+  // fixed node).
   struct ValidationStep {
     std::int32_t handlerRow;
     std::int32_t itemRow;
+    DmFixedPasses passes{};
     std::uint16_t kind = 0;
     bool rangeRead = false;
     NumericValueRecord range{};

@@ -3,6 +3,7 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_conditions.h"
 
 namespace {
 
@@ -104,17 +105,36 @@ class StackFrame {
   int top_;
 };
 
-// The disabled or hidden condition of a rule node or of one of its values.
-// Returns -1 when the value has no value rule.
-int TestRule(const RuleNode* rule, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t conditionField) {
-  if (valueId == 0) return RuleEvaluate(Cells(rule, conditionField), ctx) != 0;
+// The disabled or hidden condition of a rule node (value id 0) or of one of
+// its values, in *cells (null for none); false when the value has no value
+// rule.
+bool FindCondition(const RuleNode* rule, std::uint16_t valueId, std::uint64_t conditionField, const RuleCell** cells) {
+  if (valueId == 0) {
+    *cells = Cells(rule, conditionField);
+    return true;
+  }
   const ValueRule* value = RuleFindValueEntry(rule, valueId);
-  if (value == nullptr) return -1;
+  if (value == nullptr) return false;
   // ValueRule keeps disabled and hidden at the same offsets as RuleNode.
-  return RuleEvaluate(Cells(value, conditionField), ctx) != 0;
+  *cells = Cells(value, conditionField);
+  return true;
 }
 static_assert(offsetof(ValueRule, disabled) == offsetof(RuleNode, disabled) &&
               offsetof(ValueRule, hidden) == offsetof(RuleNode, hidden));
+
+// That condition evaluated; -1 when the value has no value rule.
+int TestRule(const RuleNode* rule, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t conditionField) {
+  const RuleCell* cells = nullptr;
+  if (!FindCondition(rule, valueId, conditionField, &cells)) return -1;
+  return RuleEvaluate(cells, ctx) != 0;
+}
+
+// Whether the test of a node's field evaluates a condition at all.
+bool NodeTestEvaluates(const ItemNode* node, std::uint16_t valueId, std::uint64_t field) {
+  const RuleNode* rule = node != nullptr ? MdlNodeRule(node) : nullptr;
+  const RuleCell* cells = nullptr;
+  return rule != nullptr && FindCondition(rule, valueId, field, &cells) && cells != nullptr;
+}
 
 int TestNode(const ItemNode* node, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t field) {
   if (node == nullptr) return 0;
@@ -184,6 +204,14 @@ int RuleIsDisabled(const ItemNode* node, std::uint16_t valueId, SettingsContext*
 
 int RuleIsHidden(const ItemNode* node, std::uint16_t valueId, SettingsContext* ctx) {
   return TestNode(node, valueId, ctx, offsetof(RuleNode, hidden));
+}
+
+bool RuleDisabledTestEvaluates(const ItemNode* node, std::uint16_t valueId) {
+  return NodeTestEvaluates(node, valueId, offsetof(RuleNode, disabled));
+}
+
+bool RuleHiddenTestEvaluates(const ItemNode* node, std::uint16_t valueId) {
+  return NodeTestEvaluates(node, valueId, offsetof(RuleNode, hidden));
 }
 
 int RuleIsDisabledBySymbol(std::uint16_t symbol, std::uint16_t valueId, SettingsContext* ctx) {

@@ -262,4 +262,57 @@ TEST(ValidationWalk, ChoicesAreKeptOrRepairedAsTheChecksJudgeThem) {
   }
 }
 
+// What the walk passes over unasked on the choice model: values whose check
+// asks no rule condition and reads no switch, within the kinds' ranges.
+TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
+  enum : std::uint16_t { kMediaType = 54, kFuncSelectDuplex = 58, kDuplexType = 94, kColorMatchingMode = 133,
+                         kBrightness = 138 };
+  CheckSeams seams;
+  ModelContext cached(kChoiceModel);
+  ASSERT_NE(cached.ctx()->model, nullptr);
+  const std::size_t size = cached.image().words.size() * sizeof(std::uint64_t);
+  void* copy = MemAllocZero(size);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copy, cached.ctx()->model, size);
+  MdlCacheInsert(copy, u"C:\\validation walk test\\fixed sets.KPD");
+  cached.ctx()->model = copy;
+  const MdlRowNodes* table = MdlRowNodesOf(cached.ctx());
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t value;
+    bool held;
+  };
+  const Case cases[] = {
+      {"media choice without a rule", kMediaType, 1, true},
+      {"media hidden by a rule", kMediaType, 257, false},
+      {"media disabled by a rule", kMediaType, 2, false},
+      {"media the map lists as not offered", kMediaType, 3, false},
+      {"media the map does not know", kMediaType, 77, false},
+      {"media mapped, not a choice", kMediaType, 258, false},
+      {"duplex type: its list follows the orientation", kDuplexType, 2, false},
+      {"colour profile, first", kColorMatchingMode, 200, true},
+      {"colour profile, last", kColorMatchingMode, 215, true},
+      {"past the colour profiles", kColorMatchingMode, 216, false},
+      {"colour matching choice", kColorMatchingMode, 1, true},
+      {"brightness at its low end", kBrightness, static_cast<std::uint32_t>(-50), true},
+      {"brightness at its high end", kBrightness, 50, true},
+      {"brightness past its low end", kBrightness, static_cast<std::uint32_t>(-51), false},
+      {"brightness past its high end", kBrightness, 51, false},
+      {"switch off, whatever its rule", kFuncSelectDuplex, 0, true},
+      {"switch on", kFuncSelectDuplex, 1, true},
+      {"switch past a boolean", kFuncSelectDuplex, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MdlRowNodes::ValidationStep* found = nullptr;
+    for (const MdlRowNodes::ValidationStep& step : table->validation) {
+      if (step.itemRow >= 0 && table->ids[static_cast<std::size_t>(step.itemRow)] == c.item) found = &step;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(DmFixedPass(found->passes, cached.item(c.item), c.value), c.held);
+  }
+}
+
 }  // namespace

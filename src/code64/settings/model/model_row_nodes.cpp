@@ -35,6 +35,7 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     const ItemNode* node = row >= 0 ? table->nodes[static_cast<std::size_t>(row)] : nullptr;
     if (h.handler == nullptr && node == nullptr) continue;
     MdlRowNodes::ValidationStep step{i, row};
+    step.handlerOnly = node == nullptr;
     const std::uint16_t id = node != nullptr ? table->ids[static_cast<std::size_t>(row)] : 0;
     const bool fixed = node != nullptr && id != kMdlItemFreeWidth && id != kMdlItemFreeLength;
     if (fixed) {

@@ -37,10 +37,13 @@ struct MdlRowNodes {
   // the image fixes (every row but the custom-size ones): the node's kind
   // word (0 for no fixed node), for a numeric node its range, if read, and
   // the values the check passes whatever the context holds (none without a
-  // fixed node).
+  // fixed node). A step whose item has no node (or no row) and whose row
+  // has a handler is the handler's alone: with or without a symbol, the
+  // model cannot judge the item.
   struct ValidationStep {
     std::int32_t handlerRow;
     std::int32_t itemRow;
+    bool handlerOnly = false;
     DmFixedPasses passes{};
     std::uint16_t kind = 0;
     bool rangeRead = false;

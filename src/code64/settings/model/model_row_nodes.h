@@ -31,15 +31,16 @@ struct MdlRowNodes {
   // The validation walk over the default-handler table: the handler rows
   // the walk must visit, in table order, each with the row of its item (-1
   // for none). A handler row is left out only when it has no handler and
-  // its item is missing or has no node, whatever the item's symbol: the
-  // walk passes over such a row without reading it.
+  // its item is missing, has no node or a fixed node of a kind the model
+  // marks unknown, whatever the item's symbol: the walk passes over such a
+  // row without reading it.
   // Each step also keeps what the value test of its item reads from a node
   // the image fixes (every row but the custom-size ones): the node's kind
   // word (0 for no fixed node), for a numeric node its range, if read, and
   // the values the check passes whatever the context holds (none without a
-  // fixed node). A step whose item has no node (or no row) and whose row
-  // has a handler is the handler's alone: with or without a symbol, the
-  // model cannot judge the item.
+  // fixed node). A step whose item has no node (or no row, or a fixed node
+  // of unknown kind) and whose row has a handler is the handler's alone:
+  // with or without a symbol, the model cannot judge the item.
   struct ValidationStep {
     std::int32_t handlerRow;
     std::int32_t itemRow;

@@ -166,6 +166,9 @@ int MdlGetOutputPaperSize(SettingsContext* ctx, MdlSize* size) {
   if (paper == nullptr) return 0;
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr) return 0;
+  // A paper item that already holds the code reads as the write would leave
+  // it: the size is read as it stands, without the write and its undo.
+  if (CtxReadItemValue(ctx, paper) == code) return CurrentSizeOf(ctx, node, size);
   const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, paper);
   CtxWriteItemValue(ctx, paper, code);
   const int found = CurrentSizeOf(ctx, node, size);

@@ -125,7 +125,8 @@ struct CustomReader {
 };
 
 // The output paper's size for every kind of output paper: a model paper
-// measured through the paper item (turned for landscape), the same size as
+// measured through the paper item (turned for landscape), whether the paper
+// item holds another paper or that paper already, the same size as
 // the paper (a custom paper through the custom-size reader, asked for the
 // current paper), a custom output paper (asked for itself), a code the model
 // lacks. Whatever the answer, the paper item's value and mark, the modified
@@ -143,6 +144,10 @@ TEST_F(SamplePaper, OutputPaperOfEveryKindLeavesTheContextAsItWas) {
       {"A3 output, letter paper", 8, 1, 1, 1, 2970, 4200, -1},
       {"A3 output, landscape", 8, 1, 2, 1, 4200, 2970, -1},
       {"A4 output, A4 paper", 9, 9, 1, 1, 2100, 2970, -1},
+      {"A3 output, A3 paper, landscape", 8, 8, 2, 1, 4200, 2970, -1},
+      {"letter output, letter paper", 1, 1, 1, 1, 2159, 2794, -1},
+      {"output paper not in the model, the paper the same", 600, 600, 1, 0, 0, 0, -1},
+      {"output code offered by no list, the paper the same", 2, 2, 2, 0, 0, 0, -1},
       {"letter output, paper not in the model", 1, 600, 1, 1, 2159, 2794, -1},
       {"same size as letter", kMdlSameSizeOutPaper, 1, 1, 1, 2159, 2794, -1},
       {"same size as A4, landscape", kMdlSameSizeOutPaper, 9, 2, 1, 2970, 2100, -1},

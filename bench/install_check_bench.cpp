@@ -103,6 +103,15 @@ void BM_InstallCheckOfACurrentConnectionAgainstGetPrinter(benchmark::State& stat
   kvdlbench::LetWritesSettle();
   GetPrinterW(connection, 2, nullptr, 0, &need);
   std::vector<BYTE> fetched(need);
+  // One untimed check, as GetPrinterW has its untimed size query above: the
+  // first check of a process pays one-off costs (the driver mutex made, the
+  // terminal-server test's first run, the change watches placed) that are
+  // not the steady state this compares, and a failed first trial of one
+  // iteration would stop the run on them.
+  if (!kvdlbench::Check(state, InstEnsureInstalled(connection, 1, nullptr) == 1, "the check fails")) {
+    ClosePrinter(connection);
+    return;
+  }
 
   double checkSeconds = 0, getSeconds = 0;
   bool ok = true;

@@ -3,9 +3,12 @@
 // settings, the administrator's locks applied, and copied back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/text/machine.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/propsheet.h"
@@ -85,6 +88,72 @@ TEST_F(DocumentPropertiesDllTest, TheAdministratorsDuplexLockHolds) {
   EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, nullptr, Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
   EXPECT_EQ(Dm(out)->dmCopies, 3);
   EXPECT_EQ(Dm(out)->dmDuplex, locked);
+}
+
+// The spooler's store rewritten in place by another program between two
+// calls (the lock's bytes put back or taken away, the printer gone): each
+// call answers from the store as it is when it starts, so no look at the
+// store outlives a call, neither the spooler's nor the driver's.
+TEST_F(DocumentPropertiesDllTest, EachCallSeesTheStoreRewrittenBeforeIt) {
+  const std::string store = plat::MachinePart("spooler") + "/spool.dat";
+  auto bytesOf = [&] {
+    std::ifstream in(store, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::vector<BYTE> in = Current();
+  const std::string unlocked = bytesOf();
+  const BYTE group = 0x20;  // duplex locked: on, of the locked type
+  SetData(u"kdmLock000InfoBit", &group, sizeof group);
+  const DWORD type = 1;
+  SetData(u"LockDuplexTypeData", &type, sizeof type);
+  std::vector<BYTE> current = Current();
+  const SHORT locked = Dm(current)->dmDuplex;
+  ASSERT_NE(locked, 1);
+  const std::string withLock = bytesOf();
+  ASSERT_NE(withLock, unlocked);
+  // The store without the printer: its record cut from the locked bytes is
+  // not a store the spooler reads, so a second printer is added and the
+  // store with it compared against the store without it.
+  HANDLE other = AddSamplePrinter(machine_, u"Other");
+  ASSERT_NE(other, nullptr);
+  const std::string withOther = bytesOf();
+  Dm(in)->dmCopies = 3;
+  Dm(in)->dmDuplex = 1;  // simplex asked
+  Dm(in)->dmFields |= DM_COPIES | DM_DUPLEX;
+  struct Case {
+    const char* what;
+    const std::string* bytes;
+    HANDLE printer;
+    LONG answer;
+    SHORT duplex;
+  };
+  const Case cases[] = {
+      {"the lock taken away", &unlocked, printer_, IDOK, 1},
+      {"the lock back", &withLock, printer_, IDOK, locked},
+      {"the lock away again", &unlocked, printer_, IDOK, 1},
+      {"the other printer there", &withOther, other, IDOK, 1},
+      {"the other printer gone", &withLock, other, -1, 0},
+      {"the other printer back", &withOther, other, IDOK, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> out(1236);
+    // While the printer is there, this call parks a context of it for the
+    // next one.
+    DocumentPropertiesW(nullptr, c.printer, nullptr, Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER);
+    {
+      std::ofstream rewrite(store, std::ios::binary | std::ios::trunc);
+      rewrite << *c.bytes;
+    }
+    out.assign(1236, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, c.printer, nullptr, Dm(out), Dm(in), DM_IN_BUFFER | DM_OUT_BUFFER),
+              c.answer)
+        << c.what;
+    if (c.answer == IDOK) {
+      EXPECT_EQ(Dm(out)->dmCopies, 3) << c.what;
+      EXPECT_EQ(Dm(out)->dmDuplex, c.duplex) << c.what;
+    }
+  }
+  ClosePrinter(other);
 }
 
 // Letters typed into the basic page's copies edit never reach it: the edit

@@ -18,16 +18,21 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <ctime>
 #include <mutex>
+#include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sync/fork_fresh.h"
+#include "platform/sync/read_scope.h"
 #include "platform/text/text.h"
 #include "platform/types.h"
 
@@ -47,8 +52,27 @@ constexpr std::size_t kMaxKept = 64;
 // Changes of a folder's entries that can change what a path through it maps
 // to: a name made, removed or renamed (links included), and the folder itself
 // removed or moved.
-constexpr std::uint32_t kWatchMask =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kWatchMask = kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// Added on a folder whose files' content is watched (ContentWatch): a file
+// in it written, cut, or its attributes or link count changed.
+constexpr std::uint32_t kContentEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB;
+// On a content-watched file itself, so that a write through another of its
+// names (a hard link elsewhere) is seen too: written, cut, attributes or
+// link count changed, removed or moved.
+constexpr std::uint32_t kFileEvents = kContentEvents | IN_DELETE_SELF | IN_MOVE_SELF;
+// Files whose last touch is remembered; past the bound every file counts as
+// touched and the record starts afresh.
+constexpr std::size_t kMaxTouched = 4096;
+
+// Each cache state of the process counts its content watches from a base
+// apart from every earlier state's: a child of fork gets a new state, and the
+// tokens its copy of the stores' caches holds were given by its parent's
+// watches, which vouch for nothing in the child.
+std::uint64_t FirstSeq() {
+  static std::uint64_t states = 0;
+  return ++states << 40;
+}
 
 struct Entry {
   std::string host;
@@ -83,6 +107,20 @@ struct State {
   // The file status scope (file_status_scope.h) of the open that made the
   // process's last use of the cache, or 0 when that use was no such open.
   std::uint64_t lookScope = 0;
+  // Content watches: the folders whose files' content is watched too, the
+  // count of notice reads at which each file in them was last touched, and
+  // the count at which every file counts as touched (notices lost or
+  // started afresh, a folder on the way gone, moved or made anew). seq moves
+  // on with every read that took notices and every token given.
+  std::set<std::string> contentDirs;
+  // Watch -> the content-watched files it is on (names of one inode), and
+  // each such file -> the inode its watch was placed on.
+  std::unordered_map<int, std::vector<std::string>> fileWatches;
+  std::unordered_map<std::string, ino_t> watchedInode;
+  std::unordered_map<std::string, std::uint64_t> touched;
+  std::uint64_t firstSeq = FirstSeq();
+  std::uint64_t touchedAll = firstSeq;
+  std::uint64_t seq = firstSeq;
 };
 
 // A child of fork starts with a cache of its own (fork_fresh.h).
@@ -133,6 +171,11 @@ void StopNotices(State& s) {
   s.notifyFd = -1;
   s.dirs.clear();
   s.watchOf.clear();
+  s.contentDirs.clear();
+  s.fileWatches.clear();
+  s.watchedInode.clear();
+  s.touched.clear();
+  s.touchedAll = ++s.seq;
   ++s.epoch;
   for (auto it = s.entries.begin(); it != s.entries.end();)
     it = it->second.watched ? Erase(s, it) : std::next(it);
@@ -214,6 +257,25 @@ void ForgetWatchesAt(State& s, const std::string& path) {
   const std::string below = path + "/";
   auto it = s.watchOf.lower_bound(below);
   while (it != s.watchOf.end() && it->first.compare(0, below.size(), below) == 0) it = s.watchOf.erase(it);
+  // A content watch there may now be on another folder, or on none: every
+  // file counts as touched.
+  bool content = s.contentDirs.erase(path) != 0;
+  auto c = s.contentDirs.lower_bound(below);
+  while (c != s.contentDirs.end() && c->compare(0, below.size(), below) == 0) {
+    c = s.contentDirs.erase(c);
+    content = true;
+  }
+  if (content) s.touchedAll = s.seq;
+}
+
+// Notes that a notice touched file path in a content-watched folder.
+void Touch(State& s, std::string path) {
+  if (s.touched.size() >= kMaxTouched) {
+    s.touched.clear();
+    s.touchedAll = s.seq;
+    return;
+  }
+  s.touched[std::move(path)] = s.seq;
 }
 
 // Applies one notice about folder dir to the entries kept by notices.
@@ -243,6 +305,7 @@ void TakeNotices(State& s) {
       return;
     }
     ++s.epoch;
+    ++s.seq;
     for (ssize_t at = 0; at < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
@@ -251,14 +314,29 @@ void TakeNotices(State& s) {
         StopNotices(s);
         return;
       }
+      auto file = s.fileWatches.find(ev->wd);
+      if (file != s.fileWatches.end()) {
+        for (const std::string& name : file->second) Touch(s, name);
+        if (ev->mask & IN_IGNORED) {
+          for (const std::string& name : file->second) s.watchedInode.erase(name);
+          s.fileWatches.erase(file);
+        }
+        continue;
+      }
       auto dir = s.dirs.find(ev->wd);
       if (dir == s.dirs.end()) continue;
       if (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
         ApplyNotice(s, dir->second, nullptr, ev->mask);
         ForgetWatchesAt(s, dir->second);
+        // A folder on the way of a content-watched file gone or moved.
+        s.touchedAll = s.seq;
       } else if (ev->len > 0) {
-        ApplyNotice(s, dir->second, ev->name, ev->mask);
-        ForgetWatchesAt(s, dir->second + "/" + ev->name);
+        // Content notices leave the mapping of every path as it was.
+        if (ev->mask & kNameEvents) {
+          ApplyNotice(s, dir->second, ev->name, ev->mask);
+          ForgetWatchesAt(s, dir->second + "/" + ev->name);
+        }
+        if (s.contentDirs.count(dir->second)) Touch(s, dir->second + "/" + ev->name);
       }
       if (ev->mask & IN_IGNORED) s.dirs.erase(dir);
     }
@@ -370,7 +448,69 @@ Entry& FreshEntry(State& s, const std::u16string& key) {
   return e;
 }
 
+// The thread's stretch of reads (read_scope.h): its depth, and whether it
+// holds a look at the notices, taken while the count of changes this
+// process made or learnt of was changesSeen, of the cache state at state
+// (a child of fork has another).
+struct Stretch {
+  int depth = 0;
+  bool held = false;
+  std::uint64_t changesSeen = 0;
+  const State* state = nullptr;
+  std::int64_t lookNs = 0;  // CLOCK_MONOTONIC nanoseconds taken before the look
+  std::uint64_t breaks = 0;  // stretches ended by a mutex taken (StretchBreaks)
+};
+thread_local Stretch t_stretch;
+std::atomic<std::uint64_t> g_anyChanges{0};
+
+// Takes the pending notices, unless the thread's stretch has taken them
+// already and nothing was changed or learnt since: true when it took them.
+// Caller holds s.mu.
+bool Look(State& s) {
+  const std::uint64_t changes = g_anyChanges.load(std::memory_order_acquire);
+  Stretch& t = t_stretch;
+  if (t.depth > 0 && t.held && t.changesSeen == changes && t.state == &s) return false;
+  const std::int64_t now = t.depth > 0 ? MonotonicNs() : 0;
+  TakeNotices(s);
+  if (t.depth > 0) {
+    t.held = true;
+    t.changesSeen = changes;
+    t.state = &s;
+    t.lookNs = now;
+  }
+  return true;
+}
+
 }  // namespace
+
+void StretchEnter(int depth) { t_stretch.depth += depth; }
+
+void StretchLeave(int depth, bool forget) {
+  Stretch& t = t_stretch;
+  t.depth -= depth;
+  if (t.depth <= 0 || forget) t.held = false;
+  if (t.depth < 0) t.depth = 0;
+}
+
+void NoteAnyChange() { g_anyChanges.fetch_add(1, std::memory_order_acq_rel); }
+
+void StretchAfterLock(bool waited, std::int64_t lastReleaseNs) {
+  Stretch& t = t_stretch;
+  if (t.depth == 0) return;
+  if (!waited && t.held && lastReleaseNs < t.lookNs) return;
+  t.held = false;
+  ++t.breaks;
+}
+
+std::uint64_t StretchBreaks() { return t_stretch.breaks; }
+
+bool InStretch() { return t_stretch.depth > 0; }
+
+std::int64_t MonotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 void PathCacheKey(std::u16string_view winPath, std::u16string& key) {
   key.assign(winPath);
@@ -394,9 +534,20 @@ bool PathCacheFind(const std::u16string& key, std::string& host, PathQuery& q, s
   // (and its number reused) by a machine switch meanwhile.
   std::lock_guard<std::mutex> lock(s.mu);
   s.lookScope = 0;
-  TakeNotices(s);
-  epoch = s.epoch;
+  const bool looked = q.readOnly ? Look(s) : true;
+  if (!q.readOnly) {
+    // A change may follow a mapping made for it: the stretches look again.
+    NoteAnyChange();
+    TakeNotices(s);
+  }
   auto it = s.entries.find(key);
+  // A path found missing holds nothing for a stretch: it is looked for
+  // again, as each read of a missing file looks again.
+  if (!looked && it != s.entries.end() && it->second.missing) {
+    TakeNotices(s);
+    it = s.entries.find(key);
+  }
+  epoch = s.epoch;
   if (it == s.entries.end()) return false;
   // Nothing along a missing path changed since it was found missing.
   if (it->second.missing) {
@@ -452,6 +603,7 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
   // changed meanwhile by another process races with the stretch either way:
   // the open itself still finds the object the host path names now.
   const std::uint64_t scope = FileStatusScopeNumber();
+  if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) NoteAnyChange();
   if (scope == 0 || s.lookScope != scope) TakeNotices(s);
   s.lookScope = scope;
   auto it = s.entries.find(key);
@@ -477,6 +629,7 @@ void PathCacheStore(const std::u16string& key, const std::string& root, const st
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.lookScope = 0;
+  NoteAnyChange();
   // A resolution that began before a switch of machines is not stored: it
   // would make the old folder the cache's root again. The switch sets the
   // new root before it empties the cache, so this check cannot miss it.
@@ -514,6 +667,7 @@ void PathCacheStoreMissing(const std::u16string& key, const std::string& root, c
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
   s.lookScope = 0;
+  NoteAnyChange();
   // As for an existing object: never for a machine switched meanwhile.
   if (root != MachineRoot() || !UseRoot(s, root)) return;
   // The watches come first; then the deepest folder must still be there
@@ -562,7 +716,61 @@ std::string PathCacheRootReal(const std::string& root) {
 void PathCacheReset() {
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mu);
+  NoteAnyChange();
   ResetLocked(s);
+}
+
+std::uint64_t ContentWatch(const std::string& host) {
+  if (!g_enabled || !g_haveOpenat2) return 0;
+  const std::string root = MachineRoot();
+  const std::size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash < root.size() || host.size() <= root.size() + 1 ||
+      host.compare(0, root.size(), root) != 0 || host[root.size()] != '/' || slash + 1 >= host.size())
+    return 0;
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!UseRoot(s, root)) return 0;
+  // Notices already pending are taken first: what they tell came before
+  // the caller's read.
+  TakeNotices(s);
+  if (!WatchFolders(s, host, slash)) return 0;
+  const std::string folder = host.substr(0, slash);
+  if (!s.contentDirs.count(folder)) {
+    // The root is watched where its descriptor points, as by WatchFolders.
+    const bool isRoot = folder == s.root;
+    const std::string path = isRoot ? "/proc/self/fd/" + std::to_string(s.rootFd) : folder;
+    const std::uint32_t mask = kWatchMask | kContentEvents | IN_MASK_ADD | (isRoot ? 0u : IN_DONT_FOLLOW);
+    const int wd = inotify_add_watch(s.notifyFd, path.c_str(), mask);
+    if (wd < 0 || s.dirs.count(wd) == 0 || s.dirs[wd] != folder) return 0;
+    s.contentDirs.insert(folder);
+  }
+  // A link's target may be written without a notice in this folder. The
+  // file itself is watched too (a missing one is made under a notice of the
+  // folder).
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? ++s.seq : 0;
+  if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)) return 0;
+  // The file's own watch is placed once per inode: it lasts until the
+  // inode goes (IN_IGNORED).
+  auto known = s.watchedInode.find(host);
+  if (known != s.watchedInode.end() && known->second == st.st_ino) return ++s.seq;
+  if (s.fileWatches.size() >= kMaxWatches) return 0;
+  const int wd = inotify_add_watch(s.notifyFd, host.c_str(), kFileEvents | IN_DONT_FOLLOW | IN_MASK_ADD);
+  if (wd < 0 || s.dirs.count(wd) != 0) return 0;
+  std::vector<std::string>& names = s.fileWatches[wd];
+  if (std::find(names.begin(), names.end(), host) == names.end()) names.push_back(host);
+  s.watchedInode[host] = st.st_ino;
+  return ++s.seq;
+}
+
+bool ContentUnchanged(const std::string& host, std::uint64_t token) {
+  if (token == 0 || !g_enabled) return false;
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mu);
+  Look(s);
+  if (token <= s.firstSeq || s.touchedAll >= token) return false;
+  auto it = s.touched.find(host);
+  return it == s.touched.end() || it->second < token;
 }
 
 }  // namespace plat::detail

@@ -55,6 +55,11 @@ struct PathQuery {
   std::uint64_t generation = 0;
   // The object itself is known to be no symbolic link (false: not known).
   bool notLink = false;
+  // The caller maps the path only to read what it names: within the
+  // thread's stretch of reads (read_scope.h) the lookup answers from the
+  // stretch's look at the notices. Any other lookup makes the next check of
+  // the stretch read the notices again, since a change may follow it.
+  bool readOnly = false;
 };
 // The host path cached for a key, checked as above; false when there is none
 // (or it no longer holds). On a miss, epoch receives the notice state the
@@ -89,6 +94,22 @@ void PathCacheStoreMissing(const std::u16string& key, const std::string& root, c
 std::string PathCacheRootReal(const std::string& root);
 // Drops every entry and the root's state (machine switched).
 void PathCacheReset();
+
+// Content watches: the same notices keep a file's content true between
+// looks. ContentWatch places watches on every folder from the machine
+// folder down to the file's own (its names, and the content and attributes
+// of the files in it) and answers a token, or 0 when notices cannot vouch
+// for the file (lookup caches off, no notices, a link on the way, the file
+// itself a link, outside the machine folder). The watches come first: the
+// caller takes the token before it reads or checks the file, and keeps it
+// with what it found. ContentUnchanged tells whether no notice touched the
+// file (written, cut, its attributes or links changed, made, removed or
+// renamed over, a folder on the way moved or removed, notices lost) since
+// the token was given; it reads the pending notices, once for a whole
+// stretch of reads (read_scope.h). A file written through another name of
+// the same inode (a hard link elsewhere) is not noticed.
+std::uint64_t ContentWatch(const std::string& host);
+bool ContentUnchanged(const std::string& host, std::uint64_t token);
 
 // plat::MapPath that also gives the object's status when the mapping came
 // from the cache (haveStat), sparing the caller a second walk of the path.

@@ -191,6 +191,22 @@ std::string FindInProgramFolder(const std::u16string& name, LoadEpoch& epoch) {
   return host;
 }
 
+// The loader maps a path only to read the file it names (or its folder's
+// presence): within the thread's stretch of reads the mapping answers from
+// the stretch's look at the notices, and it never counts as a change
+// (path_cache.h). missing, when given, tells that the path names no object.
+bool MapForReading(std::u16string_view winPath, std::string& host, bool* missing = nullptr,
+                   struct stat* st = nullptr, bool* haveStat = nullptr) {
+  plat::detail::PathQuery q;
+  q.readOnly = true;
+  q.wantStat = st != nullptr;
+  const bool ok = plat::detail::MapPathQuery(winPath, host, q);
+  if (missing != nullptr) *missing = q.missing;
+  if (haveStat != nullptr) *haveStat = q.haveStat;
+  if (st != nullptr && q.haveStat) *st = q.st;
+  return ok;
+}
+
 // A file of the given name in a folder of the machine, mapped as every path
 // is (without regard to case, links kept inside the machine, a repeated miss
 // answered by the path cache); only a file counts.
@@ -198,7 +214,7 @@ std::string FindInMachineFolder(const std::u16string& dir, const std::u16string&
   std::string host;
   struct stat st;
   bool haveStat = false, missing = false;
-  if (!plat::detail::MapPathWithStat(dir + u"\\" + name, host, st, haveStat, &missing) || missing) return {};
+  if (!MapForReading(dir + u"\\" + name, host, &missing, &st, &haveStat) || missing) return {};
   if (!haveStat && stat(host.c_str(), &st) != 0) return {};
   return S_ISREG(st.st_mode) ? host : std::string();
 }
@@ -225,7 +241,7 @@ bool IsServedSystemDll(const std::u16string& name) {
   for (const char16_t* s : kServed) known = known || plat::WEqualI(base, s);
   if (!known) return false;
   std::string a, b;
-  return plat::MapPath(FolderOf(name), a) && plat::MapPath(plat::SystemDirectory(), b) && a == b;
+  return MapForReading(FolderOf(name), a) && MapForReading(plat::SystemDirectory(), b) && a == b;
 }
 
 // Windows appends ".dll" to a name without an extension.
@@ -246,10 +262,10 @@ const Registered* FindRegistered(const std::u16string& name, bool isPath) {
     // A path spelled as the registered folder is mapped once: the two
     // mappings would be one.
     if (want == folder) {
-      if (plat::MapPath(folder, a)) return r.get();
+      if (MapForReading(folder, a)) return r.get();
       continue;
     }
-    if (plat::MapPath(folder, a) && plat::MapPath(want, b) && a == b) return r.get();
+    if (MapForReading(folder, a) && MapForReading(want, b) && a == b) return r.get();
   }
   return nullptr;
 }
@@ -288,7 +304,7 @@ HMODULE Load(LPCWSTR rawName, DWORD flags) {
     } else if (isPath) {
       // A path the mapping found missing needs no further look.
       bool missing = false;
-      if (!plat::detail::MapPathOrMissing(name, host, missing) || missing || access(host.c_str(), R_OK) != 0) {
+      if (!MapForReading(name, host, &missing) || missing || access(host.c_str(), R_OK) != 0) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
       }

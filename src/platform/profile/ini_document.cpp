@@ -35,9 +35,16 @@ IniLine ParseLine(std::u16string_view raw) {
 
 namespace {
 
+// WFold with its ASCII rule inline: the names read are mostly ASCII, and
+// below 0x80 WFold changes only the small letters.
+char16_t FoldUnit(char16_t c) {
+  if (c >= 0x80) return WFold(c);
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+}
+
 void FoldInto(std::u16string_view s, std::u16string& out) {
   out.assign(s);
-  for (auto& c : out) c = WFold(c);
+  for (auto& c : out) c = FoldUnit(c);
 }
 
 // The folded form of a name looked up, in a buffer of the thread: a lookup

@@ -76,6 +76,10 @@ struct CacheEntry {
   bool racy = true;
   WrittenFileWatch written;
   unsigned long long lastUse = 0;
+  // The content watch (path_cache.h) given before the parse was read or
+  // found current: while no notice touched the file since, the parse is the
+  // file's without a look at its stamp. 0: none.
+  std::uint64_t token = 0;
   std::shared_ptr<const IniDocument> doc;
   std::shared_ptr<const std::string> bytes;
 };
@@ -111,6 +115,7 @@ void Remember(const std::string& host, const FileStamp& stamp, UINT cp, std::sha
   e.written = e.racy ? written : WrittenFileWatch{};
   if (!e.racy) plat::detail::EndWrittenFileWatch(written);
   e.lastUse = ++g_useCounter;
+  e.token = 0;
   e.doc = std::move(doc);
   e.bytes = std::move(bytes);
 }
@@ -193,6 +198,29 @@ std::shared_ptr<const IniDocument> Trusted(const std::string& host, const FileSt
   return it->second.doc;
 }
 
+// The parsed file the cache holds while notices vouch that nobody touched
+// the file since its watch; null otherwise. Reads nothing of the file.
+std::shared_ptr<const IniDocument> Watched(const std::string& host) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  auto it = g_cache.find(host);
+  if (it == g_cache.end() || it->second.token == 0 || it->second.codePage != GetACP()) return nullptr;
+  if (!plat::detail::ContentUnchanged(host, it->second.token)) {
+    it->second.token = 0;
+    return nullptr;
+  }
+  it->second.lastUse = ++g_useCounter;
+  return it->second.doc;
+}
+
+// Keeps a content watch with the parse the cache holds for host, when that
+// is still doc: the watch was given before doc was read or found current.
+void KeepWatch(const std::string& host, const std::shared_ptr<const IniDocument>& doc, std::uint64_t token) {
+  if (token == 0) return;
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  auto it = g_cache.find(host);
+  if (it != g_cache.end() && it->second.doc == doc) it->second.token = token;
+}
+
 // Drops what the cache holds of a file whose state is not known.
 void Drop(const std::string& host) {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
@@ -245,12 +273,29 @@ std::shared_ptr<const IniDocument> LoadFile(LPCWSTR file) {
   if (std::shared_ptr<const IniDocument> held = ScopedParse(name)) return held;
   const std::uint64_t changesSeen = g_changesSeen.Now();
   const std::uint64_t rootGeneration = plat::MachineRootGeneration();
-  struct stat st;
-  bool haveStat = false;
-  if (!plat::detail::MapPathWithStat(name, host, st, haveStat)) return nullptr;
-  FileStamp stamp;
-  if (haveStat) stamp = CacheStamp(st);
-  std::shared_ptr<const IniDocument> doc = Load(host, haveStat ? &stamp : nullptr);
+  std::shared_ptr<const IniDocument> doc;
+  if (plat::detail::InStretch()) {
+    // Mapped only to be read: within a stretch of reads the mapping and the
+    // content watch answer from one look at the notices.
+    plat::detail::PathQuery q;
+    q.readOnly = true;
+    if (!plat::detail::MapPathQuery(name, host, q)) return nullptr;
+    if (!q.missing) doc = Watched(host);
+    if (!doc) {
+      // The watch comes before the stamp's look and the read it keeps true.
+      const std::uint64_t token = q.missing ? 0 : plat::detail::ContentWatch(host);
+      doc = Load(host);
+      if (doc) KeepWatch(host, doc, token);
+    }
+  } else {
+    // Outside a stretch the path cache's mapping brings the file's stamp.
+    struct stat st;
+    bool haveStat = false;
+    if (!plat::detail::MapPathWithStat(name, host, st, haveStat)) return nullptr;
+    FileStamp stamp;
+    if (haveStat) stamp = CacheStamp(st);
+    doc = Load(host, haveStat ? &stamp : nullptr);
+  }
   // A look that found nothing usable holds nothing: the next read looks again.
   if (doc) t_readScope.Keep(name, doc, changesSeen, rootGeneration);
   return doc;
@@ -944,6 +989,11 @@ void plat::detail::SetProfileStampTick(long long tickNs) {
   for (auto& [host, e] : g_cache) plat::detail::EndWrittenFileWatch(e.written);
   g_cache.clear();
   NoteChangeSeen();
+}
+
+std::shared_ptr<const void> plat::ProfileContentNow(LPCWSTR file) {
+  if (file == nullptr) return nullptr;
+  return LoadFile(file);
 }
 
 plat::ProfileReadScope::ProfileReadScope() { t_readScope.Enter(); }

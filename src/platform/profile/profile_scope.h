@@ -18,8 +18,19 @@
 // Do not hold a scope across a change this process makes to a file through
 // the file calls without a flush of it.
 #pragma once
+#include <memory>
+
+#include "platform/types.h"
 
 namespace plat {
+
+// The parsed content a read of the file by this thread would answer from
+// now, looked at as a read looks (its read scope's look, the stretch's
+// notices, else the file), or null when a read would find nothing usable.
+// A parse is never changed once made (every change of the file makes a new
+// one), and the answer holds it alive: two answers that are the same object
+// mean the reads made between them answered from that one content.
+std::shared_ptr<const void> ProfileContentNow(LPCWSTR file);
 
 class ProfileReadScope {
  public:

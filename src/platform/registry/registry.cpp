@@ -18,6 +18,7 @@
 
 #include "platform/text/facts.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/path_cache.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
 #include "platform/registry/registry_hive.h"
@@ -55,11 +56,38 @@ struct KeyHandle {
 std::mutex g_mutex;  // guards the handle table and the hive cache
 std::set<KeyHandle*> g_handles;
 
+// The last version given to a cached tree (CachedHive::version). Guarded by
+// g_mutex.
+std::uint64_t g_treeVersions = 0;
+
 struct CachedHive {
   plat::HostFileStamp stamp;
   bool racy = true;
   bool absent = false;  // the tree is the empty one of a hive without a file
+  // The content watch (path_cache.h) given before the tree was read or
+  // found current: while no notice touched the file since (nor made it),
+  // the tree is the file's without a look at its stamp. 0: none.
+  std::uint64_t token = 0;
   std::unique_ptr<RegKey> root;
+  // Paths below the root, as opens of the predefined key spelled them, at
+  // which the tree holds no key (empty: none), the oldest replaced first: an
+  // open of one of them again answers without a walk while the tree stays
+  // as it is. Cleared whenever the tree is read anew or changed. Worst case
+  // kept: kMissingKeys paths (the few keys a driver looks for that a machine
+  // may lack).
+  static constexpr std::size_t kMissingKeys = 4;
+  std::u16string missingKeys[kMissingKeys];
+  std::size_t nextMissing = 0;
+  // Names the tree as it stands: a number no other tree of this process
+  // had, given whenever the tree is read anew or changed.
+  std::uint64_t version = 0;
+  // The tree was read anew or changed: the paths found missing in it go,
+  // and it takes a new version.
+  void Renewed() {
+    for (auto& k : missingKeys) k.clear();
+    version = ++g_treeVersions;
+  }
+  bool KnownMissing(LPCWSTR subKey) const;
 };
 std::map<std::string, CachedHive> g_hives;
 
@@ -127,6 +155,33 @@ bool MakeDir(const std::string& dir) {
 // What an operation may do to its hive.
 enum class HiveUse { kRead, kChange };
 
+// The cached tree of the hive at path when a read may answer from it: the
+// thread's read scope looked at it with no change seen since, or, within a
+// stretch of reads, notices read once for the stretch vouch for it, else its
+// file's stamp does (or the hive still has no file). Null when the hive must
+// be read under its lock. Caller holds g_mutex.
+CachedHive* CurrentTree(const std::string& path) {
+  auto it = path.empty() ? g_hives.end() : g_hives.find(path);
+  if (it == g_hives.end() || !it->second.root) return nullptr;
+  CachedHive& cached = it->second;
+  if (ScopeHolds(cached)) return &cached;
+  const bool stretch = plat::detail::InStretch();
+  if (stretch && plat::detail::ContentUnchanged(path, cached.token)) {
+    KeepScopedLook(cached);
+    return &cached;
+  }
+  // The watch comes before the stamp's look it keeps true.
+  const std::uint64_t token = stretch ? plat::detail::ContentWatch(path) : 0;
+  plat::HostFileStamp stamp;
+  const bool exists = plat::StampHostFile(path, stamp);
+  if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
+    if (stretch) cached.token = token;
+    KeepScopedLook(cached);
+    return &cached;
+  }
+  return nullptr;
+}
+
 // Runs an operation on the root of a hive, under the hive lock, and writes the
 // hive back when the operation reports a change. Caller holds g_mutex.
 // A read of a hive whose cached tree its file's stamp still vouches for (or
@@ -138,18 +193,9 @@ enum class HiveUse { kRead, kChange };
 template <typename Op>
 LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   if (use == HiveUse::kRead) {
-    const std::string& path = HivePath(ref.hive, ref.user);
-    auto it = path.empty() ? g_hives.end() : g_hives.find(path);
-    if (it != g_hives.end() && it->second.root) {
+    if (CachedHive* cached = CurrentTree(HivePath(ref.hive, ref.user))) {
       bool changed = false;
-      if (ScopeHolds(it->second)) return op(*it->second.root, changed);
-      plat::HostFileStamp stamp;
-      const bool exists = plat::StampHostFile(path, stamp);
-      const CachedHive& cached = it->second;
-      if (exists ? !cached.absent && !cached.racy && cached.stamp == stamp : cached.absent) {
-        KeepScopedLook(cached);
-        return op(*cached.root, changed);
-      }
+      return op(*cached->root, changed);
     }
   }
   std::string dir = plat::MachinePart("registry");
@@ -159,8 +205,11 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   const std::string path = HivePath(ref.hive, ref.user);
   if (path.empty()) return ERROR_ACCESS_DENIED;
   CachedHive& cached = g_hives[path];
+  // The watch comes before the look and the read it keeps true.
+  const std::uint64_t token = plat::detail::InStretch() ? plat::detail::ContentWatch(path) : 0;
   plat::HostFileStamp stamp;
   bool exists = plat::StampHostFile(path, stamp);
+  cached.token = 0;
   if (!cached.root || cached.racy || !exists || !(cached.stamp == stamp)) {
     long long readAt = plat::HostNowNs();
     std::string bytes;
@@ -172,6 +221,7 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
       return static_cast<LSTATUS>(err);
     }
     cached.root = plat::hive::ParseHive(bytes);
+    cached.Renewed();
     cached.stamp = stamp;
     cached.racy = !exists || plat::StampIsRacy(stamp, readAt);
     cached.absent = !exists;
@@ -179,11 +229,13 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   bool changed = false;
   LSTATUS rc = op(*cached.root, changed);
   if (!changed) {
+    if (token != 0) cached.token = token;
     KeepScopedLook(cached);
     return rc;
   }
   // This process changes the hive: every scope looks again.
   g_hiveChanges.Note();
+  cached.Renewed();
   long long writtenAt = plat::HostNowNs();
   DWORD err = 0;
   if (!plat::ReplaceHostFile(path, plat::hive::SerialiseHive(*cached.root), err)) {
@@ -241,20 +293,25 @@ std::uint32_t Predefined(HKEY key) {
   return low == Low32(HKEY_LOCAL_MACHINE) || low == Low32(HKEY_CURRENT_USER) ? low : 0;
 }
 
-// Resolves a handle (predefined or opened) to what it stands for. Caller
+// Resolves a handle (predefined or opened) to what it stands for: an opened
+// handle's own record, valid while g_mutex stays held, or scratch filled for
+// a predefined key. Null, with rc set, for a handle that is neither. Caller
 // holds g_mutex.
-LSTATUS Resolve(HKEY key, KeyRef& ref) {
+const KeyRef* Resolve(HKEY key, KeyRef& scratch, LSTATUS& rc) {
+  rc = ERROR_SUCCESS;
   if (std::uint32_t pre = Predefined(key)) {
-    ref.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
-    ref.user = plat::CurrentUserName();
-    ref.path.clear();
-    ref.granted = Allowed(ref.hive, ref.user);
-    return ERROR_SUCCESS;
+    scratch.hive = pre == Low32(HKEY_LOCAL_MACHINE) ? Hive::kMachine : Hive::kUser;
+    scratch.user = plat::CurrentUserName();
+    scratch.path.clear();
+    scratch.granted = Allowed(scratch.hive, scratch.user);
+    return &scratch;
   }
   auto* h = reinterpret_cast<KeyHandle*>(key);
-  if (!key || !g_handles.count(h)) return ERROR_INVALID_HANDLE;
-  ref = h->ref;
-  return ERROR_SUCCESS;
+  if (!key || !g_handles.count(h)) {
+    rc = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  return &h->ref;
 }
 
 // Checks a subkey path and gives it without its trailing backslashes, so that
@@ -304,9 +361,11 @@ std::u16string ValueName(LPCWSTR name) {
 template <typename Op>
 LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange) {
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(handle, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(handle, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   if (!(ref.granted & needed)) return ERROR_ACCESS_DENIED;
   return WithHive(
       ref,
@@ -318,6 +377,21 @@ LSTATUS OnKey(HKEY handle, REGSAM needed, Op op, HiveUse use = HiveUse::kChange)
       use);
 }
 
+// Whether a caller's subkey text is exactly a nonempty text kept, ended
+// there.
+bool SameText(LPCWSTR subKey, const std::u16string& kept) {
+  if (subKey == nullptr || kept.empty()) return false;
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    if (subKey[i] != kept[i]) return false;
+  return subKey[kept.size()] == 0;
+}
+
+bool CachedHive::KnownMissing(LPCWSTR subKey) const {
+  for (const auto& kept : missingKeys)
+    if (SameText(subKey, kept)) return true;
+  return false;
+}
+
 // Opens a subkey of a handle, making the missing keys on the way when create
 // is set. An open of a missing key reports it missing before any refusal of
 // the rights asked for; a create is refused those rights before it makes
@@ -326,15 +400,33 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  // An open of a path of the machine's hive found missing before, in the
+  // tree a read would answer from now, is missing still: it fails before
+  // the caller's identity and rights are worked out, as any open of a
+  // missing key does. The text kept passed the path's check when it was
+  // found missing. Only such a path costs the tree's look here; any other
+  // open looks once, as it reads.
+  const bool predefined = Predefined(key) != 0;
+  if (!create && Predefined(key) == Low32(HKEY_LOCAL_MACHINE)) {
+    static const std::u16string kNoUser;
+    const std::string& path = HivePath(Hive::kMachine, kNoUser);
+    auto it = path.empty() ? g_hives.end() : g_hives.find(path);
+    if (it != g_hives.end() && it->second.root && it->second.KnownMissing(subKey) && CurrentTree(path) == &it->second)
+      return ERROR_FILE_NOT_FOUND;
+  }
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   KeyRef target = ref;
-  REGSAM allowed = Allowed(ref.hive, ref.user);
+  // A predefined key's record holds the caller's rights just worked out.
+  REGSAM allowed = predefined ? ref.granted : Allowed(ref.hive, ref.user);
   bool granted = Grant(access, allowed, target.granted);
   if (create && !granted) return ERROR_ACCESS_DENIED;
+  bool missing = false;
   rc = WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
     RegKey* k = Walk(root, ref.path);
     if (!k) return ERROR_KEY_DELETED;
@@ -343,7 +435,10 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
       const std::u16string_view comp = TakeName(rest);
       RegKey* next = Child(*k, comp, false);
       if (!next) {
-        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!create) {
+          missing = true;
+          return ERROR_FILE_NOT_FOUND;
+        }
         // Making a key needs the caller's right to create subkeys there; the
         // rights the parent handle was opened with do not count, as on
         // Windows.
@@ -356,6 +451,17 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
     }
     return ERROR_SUCCESS;
   }, create ? HiveUse::kChange : HiveUse::kRead);
+  // The tree the walk found the path missing in is the hive's cached one
+  // (a read changes nothing): the path is kept with it, as the caller spelled
+  // it, when it ends where the check of the path ended it.
+  if (missing && predefined && ref.hive == Hive::kMachine && subKey != nullptr && rel.size() == plat::WLen(subKey)) {
+    auto it = g_hives.find(HivePath(ref.hive, ref.user));
+    if (it != g_hives.end() && it->second.root) {
+      CachedHive& tree = it->second;
+      tree.missingKeys[tree.nextMissing].assign(rel);
+      tree.nextMissing = (tree.nextMissing + 1) % CachedHive::kMissingKeys;
+    }
+  }
   if (rc != ERROR_SUCCESS) return rc;
   if (!granted) return ERROR_ACCESS_DENIED;
   *result = NewHandle(target);
@@ -437,9 +543,11 @@ extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
 extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef ref;
-  LSTATUS rc = Resolve(key, ref);
-  if (rc != ERROR_SUCCESS) return rc;
+  KeyRef scratch;
+  LSTATUS rc = ERROR_SUCCESS;
+  const KeyRef* found = Resolve(key, scratch, rc);
+  if (found == nullptr) return rc;
+  const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
   if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
@@ -512,6 +620,13 @@ extern "C" LSTATUS RegCloseKey(HKEY key) {
   g_handles.erase(h);
   delete h;
   return ERROR_SUCCESS;
+}
+
+std::uint64_t plat::RegistryMachineTreeVersion() {
+  static const std::u16string kNoUser;
+  std::lock_guard<std::mutex> guard(g_mutex);
+  const CachedHive* tree = CurrentTree(HivePath(Hive::kMachine, kNoUser));
+  return tree != nullptr ? tree->version : 0;
 }
 
 plat::RegistryReadScope::RegistryReadScope() { t_hiveScope.Enter(); }

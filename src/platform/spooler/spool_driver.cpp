@@ -7,6 +7,7 @@
 #include "platform/modules/modules.h"
 #include "platform/spooler/driver_upgrade.h"
 #include "platform/spooler/spool_handles.h"
+#include "platform/spooler/spool_scope.h"
 #include "platform/text/text.h"
 
 using plat::Fail;
@@ -29,6 +30,12 @@ std::u16string DriverFilePath(LPCWSTR file) {
 
 void* ConfigExport(const std::u16string& printerName, const char* exportName, HMODULE* module) {
   *module = nullptr;
+  // The printer's driver record and the look for its configuration file
+  // come one after the other, waiting for nothing (a module's entry point,
+  // which the load runs, must not wait): one look at the change notices
+  // serves both. The scope ends with this call, before the caller calls
+  // into the module.
+  SpoolReadScope oneLook;
   StateRef s = Snapshot();
   if (!s) return nullptr;
   const PrinterRecord* p = FindPrinter(*s, printerName);

@@ -3,8 +3,17 @@
 // store this process makes or learns of, or the lookup caches turned off
 // (path_cache.h), makes the next read look again.
 #pragma once
+#include <cstdint>
 
 namespace plat {
+
+// The generation of the spooler store's state a read by this thread would
+// answer from now, looked at as a read looks (the thread's read scope, the
+// stretch's notices, else the file): every write gives the store a new
+// generation, and the store's reads take a state of the same generation
+// for the same state: two equal answers other than 0 name one state. 0 when
+// the store cannot be read or was never written.
+std::uint64_t SpoolStoreGeneration();
 
 class SpoolReadScope {
  public:

@@ -154,13 +154,19 @@ StateRef g_cache;
 int g_cacheFd = -1;
 plat::HostFileStamp g_cacheStamp;
 bool g_stampTrusted = false;
+// The content watch (path_cache.h) given before the cache's state was read
+// or found current: while no notice touched the file since, the cache is the
+// file's state without a look at its stamp. 0: none.
+std::uint64_t g_cacheToken = 0;
 
 // Remembers the file at path as the one the cache holds (under the shared
-// lock, so no writer replaces it meanwhile). Caller holds g_cacheMutex.
-void RememberFile(const std::string& path, long long readAt) {
+// lock, so no writer replaces it meanwhile), with the content watch given
+// before it was read (0: none). Caller holds g_cacheMutex.
+void RememberFile(const std::string& path, long long readAt, std::uint64_t token) {
   if (g_cacheFd >= 0) close(g_cacheFd);
   g_cacheFd = -1;
   g_stampTrusted = false;
+  g_cacheToken = token;
   if (!plat::LookupCachesEnabled()) return;
   g_cacheFd = open(path.c_str(), O_PATH | O_CLOEXEC);
   struct stat st;
@@ -308,8 +314,19 @@ StateRef Snapshot() {
   if (const StateRef* held = t_storeScope.Find(kWholeStore, changesSeen, rootGeneration)) return *held;
   {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
-    if (g_cache && g_cacheRootGeneration == rootGeneration && RememberedFileCurrent()) {
-      return KeepScopedStoreState(g_cache, changesSeen, rootGeneration);
+    if (g_cache && g_cacheRootGeneration == rootGeneration) {
+      // Within a stretch of reads, notices that no one touched the file
+      // since its state was read (read once for the stretch), else its
+      // stamp; a watch placed before the stamp's look keeps the answer true
+      // for the next stretches.
+      const bool stretch = plat::detail::InStretch();
+      if (stretch && plat::detail::ContentUnchanged(g_cachePath, g_cacheToken))
+        return KeepScopedStoreState(g_cache, changesSeen, rootGeneration);
+      const std::uint64_t token = stretch ? plat::detail::ContentWatch(g_cachePath) : 0;
+      if (RememberedFileCurrent()) {
+        if (stretch) g_cacheToken = token;
+        return KeepScopedStoreState(g_cache, changesSeen, rootGeneration);
+      }
     }
   }
   return KeepScopedStoreState(Look(rootGeneration), changesSeen, rootGeneration);
@@ -319,6 +336,8 @@ namespace {
 
 StateRef Look(std::uint64_t rootGeneration) {
   std::string path = DataPath();
+  // The watch comes before the read it keeps true.
+  const std::uint64_t token = plat::detail::InStretch() ? plat::detail::ContentWatch(path) : 0;
   plat::HostLock lock = LockState(true);
   if (!lock.locked()) {
     SetLastError(ERROR_CANTREAD);
@@ -330,7 +349,7 @@ StateRef Look(std::uint64_t rootGeneration) {
     std::lock_guard<std::mutex> cacheLock(g_cacheMutex);
     if (g_cache && g_cachePath == path && g_cache->generation == generation) {
       g_cacheRootGeneration = rootGeneration;
-      RememberFile(path, readAt);
+      RememberFile(path, readAt, token);
       return g_cache;
     }
   }
@@ -342,7 +361,7 @@ StateRef Look(std::uint64_t rootGeneration) {
   g_cachePath = path;
   g_cacheRootGeneration = rootGeneration;
   g_cache = state;
-  RememberFile(path, readAt);
+  RememberFile(path, readAt, token);
   return state;
 }
 
@@ -389,7 +408,7 @@ DWORD Update(const std::function<DWORD(SpoolState&)>& change) {
   g_cachePath = path;
   g_cacheRootGeneration = rootGeneration;
   g_cache = std::make_shared<const SpoolState>(std::move(s));
-  RememberFile(path, writtenAt);
+  RememberFile(path, writtenAt, 0);
   return ERROR_SUCCESS;
 }
 
@@ -420,6 +439,11 @@ const DriverRecord* FindDriver(const SpoolState& s, std::u16string_view name) {
 }
 
 }  // namespace plat::spool
+
+std::uint64_t plat::SpoolStoreGeneration() {
+  const plat::spool::StateRef state = plat::spool::Snapshot();
+  return state ? state->generation : 0;
+}
 
 plat::SpoolReadScope::SpoolReadScope() { plat::spool::t_storeScope.Enter(); }
 

@@ -28,6 +28,17 @@
 //   hold a scope across a wait for another process (a lock, an event, a
 //   call into another program's module) after which the caller expects to
 //   see that process's change; suspend the thread's scope for it.
+// - While any scope of any store is open on a thread, its reads make one
+//   stretch: the stores whose files change notices keep true (path_cache.h,
+//   content watches) answer from the stretch's first read of the notices.
+//   Any change any store's count notes, a path mapped for other than a
+//   read, a suspend, or the end of the outermost scope makes the next check
+//   read the notices again.
+// - A named mutex taken within a stretch (the one wait a stretch may span):
+//   when the take waited for nothing and nobody released the mutex since
+//   the stretch read the notices, no holder of it can have changed anything
+//   after that read, and the stretch goes on; any other take ends the
+//   stretch's look and every look its scopes hold (sync.cpp).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -36,12 +47,38 @@
 
 namespace plat::detail {
 
+// The thread's stretch of reads (every store's scopes together): Enter and
+// Leave count its depth; a suspend lifts depth scopes and, with forget,
+// gives up the stretch's look at the notices though other scopes stay open
+// (path_cache.cpp).
+void StretchEnter(int depth);
+void StretchLeave(int depth, bool forget = false);
+// Forgets every thread's look at the notices: this process changed, or
+// learnt of a change of, something a stretch may have read.
+void NoteAnyChange();
+// Whether a stretch is open on the thread: only then do the stores answer
+// from content watches (a look shared with the stretch's other reads);
+// outside one each read keeps its own look at its file.
+bool InStretch();
+// After the thread took a mutex: waited, or the mutex's last release (host
+// monotonic nanoseconds) came at or after the stretch's look, ends the
+// stretch's look and every look of the thread's scopes.
+void StretchAfterLock(bool waited, std::int64_t lastReleaseNs);
+// Counts the thread's ended stretches; a scope's look holds only while it
+// stays as it was when the look was kept.
+std::uint64_t StretchBreaks();
+// The host's CLOCK_MONOTONIC in nanoseconds, the same in every process.
+std::int64_t MonotonicNs();
+
 // What this process has learnt of changes of one store; raised by every
 // change seen, never lowered.
 class ChangeCount {
  public:
   std::uint64_t Now() const { return count_.load(std::memory_order_acquire); }
-  void Note() { count_.fetch_add(1, std::memory_order_acq_rel); }
+  void Note() {
+    count_.fetch_add(1, std::memory_order_acq_rel);
+    NoteAnyChange();
+  }
 
  private:
   std::atomic<std::uint64_t> count_{0};
@@ -55,9 +92,13 @@ class ChangeCount {
 template <typename Key, typename Value, std::size_t N>
 class ScopedLooks {
  public:
-  void Enter() { ++depth_; }
+  void Enter() {
+    ++depth_;
+    StretchEnter(1);
+  }
   void Leave() {
     if (--depth_ == 0) Forget();
+    StretchLeave(1);
   }
   // Lifts the thread's scopes (for a wait on another process); Resume gives
   // back the depth Suspend answered, holding nothing.
@@ -65,11 +106,14 @@ class ScopedLooks {
     const int depth = depth_;
     depth_ = 0;
     Forget();
+    StretchLeave(depth, true);
     return depth;
   }
   void Resume(int depth) {
     Forget();
     depth_ = depth;
+    StretchEnter(depth);
+    StretchLeave(0, true);
   }
 
   // Whether the thread holds any look (never outside a scope).
@@ -80,7 +124,10 @@ class ScopedLooks {
     for (std::size_t i = 0; i < count_; ++i) {
       const Look& look = looks_[i];
       if (look.key == key) {
-        return look.changesSeen == changesNow && look.rootGeneration == rootGeneration ? &look.value : nullptr;
+        return look.changesSeen == changesNow && look.rootGeneration == rootGeneration &&
+                       look.breaks == StretchBreaks()
+                   ? &look.value
+                   : nullptr;
       }
     }
     return nullptr;
@@ -90,13 +137,14 @@ class ScopedLooks {
   // again.
   void Keep(const Key& key, Value value, std::uint64_t changesSeen, std::uint64_t rootGeneration) {
     if (depth_ == 0) return;
+    const std::uint64_t breaks = StretchBreaks();
     for (std::size_t i = 0; i < count_; ++i) {
       if (looks_[i].key == key) {
-        looks_[i] = Look{key, std::move(value), changesSeen, rootGeneration};
+        looks_[i] = Look{key, std::move(value), changesSeen, rootGeneration, breaks};
         return;
       }
     }
-    if (count_ < N) looks_[count_++] = Look{key, std::move(value), changesSeen, rootGeneration};
+    if (count_ < N) looks_[count_++] = Look{key, std::move(value), changesSeen, rootGeneration, breaks};
   }
 
  private:
@@ -105,6 +153,7 @@ class ScopedLooks {
     Value value{};
     std::uint64_t changesSeen = 0;
     std::uint64_t rootGeneration = 0;
+    std::uint64_t breaks = 0;
   };
   void Forget() {
     for (std::size_t i = 0; i < count_; ++i) looks_[i] = Look{};

@@ -11,6 +11,11 @@
 // A mapping stays for the life of the process once made: an owned robust
 // mutex is linked into its owner thread's robust list, and unmapping it would
 // break that list.
+//
+// Each release stamps the mutex with the host's monotonic time, so a thread
+// that takes it in a stretch of reads (read_scope.h) knows whether anyone
+// held it since the stretch looked: only a take that waited for nothing,
+// with no release since the look, lets the stretch go on answering from it.
 #include "platform/sync/sync.h"
 #include "platform/process/process.h"
 
@@ -33,6 +38,7 @@
 #include "platform/handles.h"
 #include "platform/lasterror.h"
 #include "platform/security/security.h"
+#include "platform/sync/read_scope.h"
 #include "platform/text/machine.h"
 #include "platform/text/text.h"
 
@@ -45,6 +51,9 @@ struct SharedMutex {
   std::uint32_t magic;
   std::uint32_t reserved;
   pthread_mutex_t mutex;
+  // CLOCK_MONOTONIC nanoseconds of the last release by any holder (0: none
+  // yet), stored before the unlock.
+  std::int64_t lastReleaseNs;
 };
 constexpr std::size_t kMapSize = 4096;
 static_assert(sizeof(SharedMutex) <= kMapSize);
@@ -226,21 +235,27 @@ MutexObject* MakeUnnamed() {
 }
 
 DWORD Acquire(SharedMutex* s, DWORD timeoutMs) {
-  int rc;
-  if (timeoutMs == INFINITE) {
-    rc = pthread_mutex_lock(&s->mutex);
-  } else if (timeoutMs == 0) {
-    rc = pthread_mutex_trylock(&s->mutex);
-  } else {
-    timespec until;
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += static_cast<time_t>(timeoutMs / 1000);
-    until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (until.tv_nsec >= 1000000000L) {
-      until.tv_sec += 1;
-      until.tv_nsec -= 1000000000L;
+  // A take that finds the mutex free waits for nothing: a stretch of reads
+  // may go on past it if nobody released the mutex since the stretch looked
+  // (an owner that ended holding it counts as a wait). Any other take waits.
+  int rc = pthread_mutex_trylock(&s->mutex);
+  if (rc == 0 || rc == EOWNERDEAD) {
+    plat::detail::StretchAfterLock(rc != 0, __atomic_load_n(&s->lastReleaseNs, __ATOMIC_ACQUIRE));
+  } else if (rc == EBUSY && timeoutMs != 0) {
+    if (timeoutMs == INFINITE) {
+      rc = pthread_mutex_lock(&s->mutex);
+    } else {
+      timespec until;
+      clock_gettime(CLOCK_MONOTONIC, &until);
+      until.tv_sec += static_cast<time_t>(timeoutMs / 1000);
+      until.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+      if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+      }
+      rc = pthread_mutex_clocklock(&s->mutex, CLOCK_MONOTONIC, &until);
     }
-    rc = pthread_mutex_clocklock(&s->mutex, CLOCK_MONOTONIC, &until);
+    if (rc == 0 || rc == EOWNERDEAD) plat::detail::StretchAfterLock(true, 0);
   }
   switch (rc) {
     case 0:
@@ -324,6 +339,7 @@ extern "C" BOOL ReleaseMutex(HANDLE mutex) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  __atomic_store_n(&obj->shared->lastReleaseNs, plat::detail::MonotonicNs(), __ATOMIC_RELEASE);
   if (pthread_mutex_unlock(&obj->shared->mutex) != 0) {
     SetLastError(ERROR_NOT_OWNER);
     return FALSE;

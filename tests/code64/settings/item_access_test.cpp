@@ -1,6 +1,7 @@
 // Item lookup by id, typed reads and writes, marks, value maps and texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -367,6 +368,70 @@ TEST(ItemAccess, ChangeBitsArePostedMasked) {
   }
 }
 
+// A write of the value a field already holds (as the default handlers'
+// constants often are) still does everything a write does: it marks the
+// item, marks the context modified, posts the item's change bits and passes
+// a tied horizontal scale on to the vertical one; the block is left as it
+// was. A write of another value is stored.
+TEST(ItemAccess, AWriteOfTheValueHeldStillMarksPostsAndPassesOn) {
+  enum class Subject { Number, Bit, TiedScale };
+  struct Case {
+    const char* what;
+    Subject subject;
+    std::uint64_t held, written;
+    std::uint64_t marks;  // the item's mark bits before
+    std::int32_t modified;
+    std::uint64_t changeBits;
+    std::uint32_t flagsBefore, flagsAfter;
+  };
+  const Case cases[] = {
+      {"everything in place", Subject::Number, 3, 3, kItemFlagChanged, 1, 0x30000, 0x31234, 0x31234},
+      {"item not marked", Subject::Number, 3, 3, 0, 1, 0x30000, 0x31234, 0x31234},
+      {"item marked otherwise", Subject::Number, 3, 3, 0x2, 1, 0, 0x1234, 0x1234},
+      {"context not modified", Subject::Number, 3, 3, kItemFlagChanged, 0, 0, 0x1234, 0x1234},
+      {"change bits not posted", Subject::Number, 3, 3, kItemFlagChanged, 1, 0x30000, 0x1234, 0x31234},
+      {"one of two change bits posted", Subject::Number, 3, 3, kItemFlagChanged, 1, 0x30000, 0x11234, 0x31234},
+      {"low change bits are masked off", Subject::Number, 3, 3, kItemFlagChanged, 1, 0x1FFFF, 0x11234, 0x11234},
+      {"another value", Subject::Number, 2, 3, kItemFlagChanged, 1, 0, 0x1234, 0x1234},
+      {"bit set, set again by 5", Subject::Bit, 1, 5, kItemFlagChanged, 1, 0, 0, 0},
+      {"bit set, item not marked", Subject::Bit, 1, 1, 0, 1, 0, 0, 0},
+      {"bit clear, set", Subject::Bit, 0, 1, kItemFlagChanged, 1, 0, 0, 0},
+      {"tied horizontal scale", Subject::TiedScale, 150, 150, kItemFlagChanged, 1, 0, 0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ItemContext c;
+    SettingsItem* item = k.subject == Subject::Bit        ? FirstOfKind(c, ValueKind::FirstBit)
+                         : k.subject == Subject::TiedScale ? c.item(kItemScaleH)
+                                                           : c.item(12);
+    ASSERT_NE(item, nullptr);
+    if (k.subject == Subject::TiedScale) {
+      CtxSetItemValue(c.get(), kItemScaleType, 1);
+      CtxWriteItemValue(c.get(), item, k.held);
+      CtxSetItemValue(c.get(), kItemScaleV, 100);
+    } else {
+      CtxWriteItemValue(c.get(), item, k.held);
+    }
+    std::vector<BYTE> want(c.block(), c.block() + kSettingsBlockSize);
+    item->flags = (item->flags & ~kItemFlagChangedMask) | k.marks;
+    item->changeBits = k.changeBits;
+    c.get()->work->modified = k.modified;
+    c.get()->work->changeFlags = k.flagsBefore;
+    CtxWriteItemValue(c.get(), item, k.written);
+    EXPECT_EQ(CtxReadItemValue(c.get(), item), k.subject == Subject::Bit ? (k.written != 0 ? 1u : 0u) : k.written);
+    EXPECT_EQ(item->flags & kItemFlagChangedMask, kItemFlagChanged);
+    EXPECT_EQ(c.get()->work->modified, 1);
+    EXPECT_EQ(c.get()->work->changeFlags, k.flagsAfter);
+    if (k.subject == Subject::TiedScale) {
+      EXPECT_EQ(CtxGetItemValue(c.get(), kItemScaleV), k.written);
+    } else if (k.held == k.written || (k.subject == Subject::Bit && (k.held != 0) == (k.written != 0))) {
+      // Nothing but the item's own field may have changed, and that held
+      // the value already.
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), c.block()));
+    }
+  }
+}
+
 TEST(ChangeFlags, AddAndClear) {
   ItemContext c;
   CtxAddChangeFlags(c.get(), 0x30000);
@@ -433,8 +498,9 @@ TEST(ValueMaps, SecondListsFollowOrientation) {
   EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
 }
 
-// The value id read by id (inline for the usual item) gives the stored value
-// mapped through the item's active list, and the row, for every kind of
+// The value id read by id (inline for the usual item), and read from the row
+// found, gives the stored value mapped through the item's active list, and
+// the row, for every kind of
 // item: mapped, not offered and unmapped values, items without a map, the
 // lists that follow the orientation, text kinds, words at the block's end,
 // items without storage, rows not where their id puts them, ids without a
@@ -538,6 +604,10 @@ TEST(ValueMaps, ValueIdReadsByIdGiveTheMappedStoredValue) {
       EXPECT_NE(found, nullptr);
     }
     EXPECT_EQ(CtxGetItemValueIdExact(c.get(), k.id, nullptr), want);
+    // The same read from the row found (the rule evaluator's road).
+    if (k.found) {
+      EXPECT_EQ(CtxReadItemValueIdInline(c.get(), found), want);
+    }
     c.get()->items->rows = rows;
     c.get()->items->count = count;
     c.get()->block = block;

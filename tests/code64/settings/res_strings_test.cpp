@@ -355,6 +355,44 @@ TEST_F(ResDllPathTest, NameWithAFolderOrDriveIsNoPath) {
   CtxRelease(ctx, 5);
 }
 
+// Names of every shape after the driver directory: the language code goes
+// in front of the last "." only where two characters stand there, and a path
+// of 259 characters fits its buffer while one of 260 is no path.
+TEST_F(ResDllPathTest, NamesOfEveryShapeAndLength) {
+  SeamsFixture seams;
+  SettingsContext* ctx = Create(0, CallerKindUi);
+  ASSERT_NE(ctx, nullptr);
+  CtxSeams().mdlGetUiResDllName = NamedResDll;
+  CtxSetItemValue(ctx, 169, 0);  // jp
+  const std::u16string dir = CtxGetDriverDir(ctx);
+  ASSERT_FALSE(dir.empty());
+  ASSERT_LT(dir.size() + 12, 259u);
+  const std::u16string fits = std::u16string(259 - dir.size() - 4, u'R') + u".DLL";
+  const std::u16string over = u"R" + fits;
+  struct Case {
+    std::u16string name, file;  // file: what follows the directory; "-": no path
+  };
+  const Case cases[] = {
+      {u"QX36L7US.DLL", u"QX36L7jp.DLL"},
+      {u"QX36L7US.RES.DLL", u"QX36L7US.Rjp.DLL"},
+      {u"AB.DLL", u"jp.DLL"},
+      {u"A.DLL", u"A.DLL"},
+      {u".DLL", u".DLL"},
+      {u"QX36L7US", u"QX36L7US"},
+      {u"QX36L7US.", u"QX36L7jp."},
+      {fits, fits.substr(0, fits.size() - 6) + u"jp.DLL"},
+      {over, u"-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(c.name.c_str()));
+    s_name = c.name.c_str();
+    const std::u16string want = c.file == u"-" ? u"" : dir + c.file;
+    EXPECT_EQ(Utf8(CtxGetResourceDllPath(ctx)), Utf8(want.c_str()));
+    EXPECT_EQ(std::u16string(CtxGetResourceDllPath(ctx)).size(), want.size());
+  }
+  CtxRelease(ctx, 5);
+}
+
 TEST_F(ResDllPathTest, PathLanguageAndLoading) {
   SeamsFixture seams;
   CtxSeams().mdlGetUiResDllName = nullptr;  // whatever an earlier test of this process installed

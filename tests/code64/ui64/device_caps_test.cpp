@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "platform/text/machine.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
@@ -305,6 +308,46 @@ TEST_F(DeviceCapsTest, BurstsFromTwoThreadsAnswerAsOne) {
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(differing[0], 0);
   EXPECT_EQ(differing[1], 0);
+}
+
+// The spooler's store rewritten by another program between two calls (older
+// bytes put back in place): the call on the parked context answers as one on
+// a context made for it, so no look at the store outlives a call.
+TEST_F(DeviceCapsTest, AParkedContextSeesTheStoreRewrittenBetweenCalls) {
+  const std::string store = plat::MachinePart("spooler") + "/spool.dat";
+  auto bytesOf = [&] {
+    std::ifstream in(store, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string withoutOther = bytesOf();
+  HANDLE other = AddSamplePrinter(machine_, u"Other");
+  ASSERT_NE(other, nullptr);
+  const std::string withOther = bytesOf();
+  ASSERT_NE(withOther, withoutOther);
+  const DWORD papers = DrvDeviceCapabilities(other, nullptr, DC_PAPERS, nullptr, nullptr);
+  ASSERT_NE(papers, kNo);
+  ASSERT_GT(papers, 0u);
+  const struct {
+    const char* what;
+    const std::string* bytes;
+    DWORD expected;
+  } cases[] = {
+      {"the printer gone", &withoutOther, kNo},
+      {"the printer back", &withOther, papers},
+      {"gone again", &withoutOther, kNo},
+  };
+  for (const auto& c : cases) {
+    // While the printer is there, this call parks a context for the next.
+    DrvDeviceCapabilities(other, nullptr, DC_BINS, nullptr, nullptr);
+    {
+      std::ofstream out(store, std::ios::binary | std::ios::trunc);
+      out << *c.bytes;
+    }
+    EXPECT_EQ(DrvDeviceCapabilities(other, nullptr, DC_PAPERS, nullptr, nullptr), c.expected) << c.what;
+    CtxPurgeCache(1);
+    EXPECT_EQ(DrvDeviceCapabilities(other, nullptr, DC_PAPERS, nullptr, nullptr), c.expected) << c.what << ", fresh";
+  }
+  ClosePrinter(other);
 }
 
 TEST_F(DeviceCapsTest, PrintCheckAnswersTheMerge) {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "platform/modules/modules.h"
 #include "platform/sync/clock.h"
 #include "platform/text/facts.h"
+#include "platform/text/machine.h"
 
 namespace kvdltest {
 namespace {
@@ -150,6 +156,106 @@ TEST_F(InstallCheckTest, MarksRewrittenByAnotherProgramAfterACheckAreSeenByTheNe
   }
 }
 
+// A check that found the marks current may answer the next checks from the
+// parse it read them in only while a read would still answer from it: marks
+// changed after it through the profile calls of this process or of another,
+// or rewritten in place behind the profile's back with text of the same
+// size, are read anew by the very next check.
+TEST_F(InstallCheckTest, MarksChangedAfterACheckFoundThemCurrentAreSeenByTheNext) {
+  Connect();
+  struct Case {
+    const char* name;
+    std::function<bool()> change;
+    bool installs;
+  };
+  auto olderText = [this] {
+    SetValue(u"DrvInstVersion", u"7.61");
+    return true;
+  };
+  auto notInstalled = [this] {
+    SetValue(u"BatchInstallDone", u"0");
+    return true;
+  };
+  const std::u16string ini = ConnectionIni();
+  auto sameSizeInPlace = [&] {
+    machine_.WriteFile(ini, "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.61\r\n");
+    return true;
+  };
+  auto inAnotherProcess = [](std::function<bool()> change) {
+    return [change] { return RunInChildren(1, [&](int) { return change(); }); };
+  };
+  const Case cases[] = {
+      {"older driver text written by this process", olderText, false},
+      {"older driver text written by another process", inAnotherProcess(olderText), false},
+      {"older driver text rewritten in place, same size", sameSizeInPlace, false},
+      {"marked not installed by another process", inAnotherProcess(notInstalled), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine_.WriteFile(ini, "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.62\r\n");
+    // Past the window in which the file's stamp is not trusted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    g_events.clear();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+    ASSERT_TRUE(c.change());
+    EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+    EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+  }
+}
+
+// The marks are decided under the driver mutex: a check that had to wait
+// for it reads them as its holder left them, whatever the check looked at
+// before it waited (an installation in progress writes them before it is
+// done, and another program may rewrite them while it holds the mutex).
+TEST_F(InstallCheckTest, AHolderOfTheDriverMutexWhoRewritesTheMarksIsSeenByTheCheckWaitingForIt) {
+  Connect();
+  struct Case {
+    const char* name;
+    const char* text;  // the whole settings ini, as the holder leaves it
+    bool installs;
+  };
+  const Case cases[] = {
+      {"left as it was", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.62\r\n", false},
+      {"older driver text", "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.61\r\n", false},
+      {"marks gone", "[\\\\SRV\\Sample]\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue(u"BatchInstallDone", u"1");
+    SetValue(u"DrvInstVersion", u"7.62");
+    ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    g_events.clear();
+    const std::u16string ini = ConnectionIni();
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    // The holder rewrites the ini behind the profile's back while the check
+    // waits for the mutex, then lets it go.
+    std::thread holder([&] {
+      EnvDriverMutexScope lock(nullptr);
+      {
+        std::lock_guard<std::mutex> guard(m);
+        held = true;
+      }
+      cv.notify_all();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      machine_.WriteFile(ini, c.text);
+    });
+    {
+      std::unique_lock<std::mutex> guard(m);
+      cv.wait(guard, [&] { return held; });
+    }
+    EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    holder.join();
+    EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
+    EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
+    EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+  }
+}
+
 TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerModeOnlyMarked) {
   Connect();
   ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
@@ -175,6 +281,52 @@ TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOrInTerminalServerM
   EXPECT_EQ(g_events, std::vector<std::uint32_t>{});
   EXPECT_EQ(Value(u"BatchInstallDone"), u"1");
   EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
+}
+
+// The check fetches the connection's record itself when the caller gives
+// none: its name and server name, whatever their length, lead it to the
+// first use exactly as a record the caller gives.
+TEST_F(InstallCheckTest, AConnectionNeverInstalledIsInstalledOnceWhateverItsNamesLength) {
+  struct Case {
+    const char* name;
+    std::size_t serverChars;
+    bool recordGiven;
+  };
+  const Case cases[] = {
+      {"short names, record fetched", 3, false},
+      {"short names, record given", 3, true},
+      {"long server name, record fetched", 150, false},
+      {"long server name, record given", 150, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string name = u"\\\\" + std::u16string(c.serverChars, u'S') + u"\\Sample";
+    std::u16string text = name;
+    ASSERT_TRUE(AddPrinterConnectionW(text.data()));
+    HANDLE connection = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+    ASSERT_TRUE(OpenPrinterW(text.data(), &connection, &defaults));
+    DWORD need = 0;
+    GetPrinterW(connection, 2, nullptr, 0, &need);
+    std::vector<BYTE> record(need);
+    ASSERT_TRUE(GetPrinterW(connection, 2, record.data(), need, &need));
+    const auto* given = c.recordGiven ? reinterpret_cast<const PRINTER_INFO_2W*>(record.data()) : nullptr;
+    WCHAR ini[kMaxPathChars] = {};
+    ASSERT_NE(EnvGetSettingsIniPath(ini, 0, connection), 0);
+    // Never installed: no marks left by an earlier row of the same name.
+    WritePrivateProfileStringW(name.c_str(), nullptr, nullptr, ini);
+    for (int round = 0; round < 2; ++round) {
+      g_events.clear();
+      ASSERT_EQ(InstEnsureInstalled(connection, 1, given), 1);
+      // Installed by the first check only; the second finds it current.
+      const std::vector<std::uint32_t> installs{kUiEventRegisterConnection, kUiEventListsRepaired};
+      EXPECT_EQ(g_events, round == 0 ? installs : std::vector<std::uint32_t>{});
+      EXPECT_EQ(IniText(ini, name, u"BatchInstallDone"), u"1");
+      EXPECT_EQ(IniText(ini, name, u"DrvInstVersion"), u"7.62");
+    }
+    ClosePrinter(connection);
+    ASSERT_TRUE(DeletePrinterConnectionW(text.data()));
+  }
 }
 
 TEST_F(InstallCheckTest, AClientFolderIsUpgradedByItsSettingsVersion) {
@@ -251,6 +403,122 @@ TEST_F(InstallCheckTest, AClientFolderRewrittenByAnotherProgramIsUpgradedByTheNe
       EXPECT_EQ(Value(u"DrvInstVersion"), u"7.62");
     }
   }
+}
+
+// A connection without a client folder value: the settings ini one check
+// found may serve the next checks only while the spooler's store and the
+// machine hive are as that check saw them. A client folder value or a
+// settings folder value set after a check (by this process, by another
+// process, or by a file rewritten behind the platform's back) is seen by the
+// very next check, which reads the marks in the new folder, finds none there
+// and installs the connection, marking it in that folder.
+TEST_F(InstallCheckTest, AConnectionsSettingsFolderChangedAfterACheckIsSeenByTheNext) {
+  Connect();
+  const std::u16string shared = u"C:\\Shared", other = u"C:\\Other";
+  for (const std::u16string& folder : {shared, shared + u"\\_kvdl", other})
+    CreateDirectoryW(folder.c_str(), nullptr);
+  const std::string store = plat::MachinePart("spooler") + "/spool.dat";
+  const std::string hive = plat::MachinePart("registry") + "/machine.hive";
+  auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Rewrites a file in place, as a program working behind the platform's
+  // back would.
+  auto rewrite = [](const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+  };
+  auto setFolderValue = [](const std::u16string& dir) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDriverRegKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+      return false;
+    const bool set = RegSetValueExW(key, kSettingsDirRegValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                                    static_cast<DWORD>((dir.size() + 1) * 2)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+  };
+  auto clearValues = [&] {
+    DeletePrinterDataW(printer_, const_cast<LPWSTR>(kSettingsDirClientValue));
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDriverRegKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+      RegDeleteValueW(key, kSettingsDirRegValue);
+      RegCloseKey(key);
+    }
+  };
+  // The store and the hive as they are with each value set.
+  SetClientDir(shared);
+  const std::string storeWithClientFolder = bytesOf(store);
+  clearValues();
+  ASSERT_TRUE(setFolderValue(other));
+  const std::string hiveWithSettingsFolder = bytesOf(hive);
+  clearValues();
+
+  struct Case {
+    const char* name;
+    std::function<bool()> change;
+    std::u16string folder;  // where the connection's settings ini is then
+    std::function<void()> before = [] {};  // the values the checks start from
+  };
+  auto setClientFolder = [&] {
+    SetClientDir(shared);
+    return true;
+  };
+  auto setSettingsFolder = [&] { return setFolderValue(other); };
+  auto inAnotherProcess = [](std::function<bool()> change) {
+    return [change] { return RunInChildren(1, [&](int) { return change(); }); };
+  };
+  // A client folder value naming a folder not made yet: the machine
+  // settings directory applies until the folder is there.
+  const std::u16string later = u"C:\\Later";
+  auto nameLaterFolder = [&] {
+    RemoveDirectoryW((later + u"\\_kvdl").c_str());
+    RemoveDirectoryW(later.c_str());
+    SetClientDir(later);
+  };
+  auto makeLaterFolder = [&] {
+    return CreateDirectoryW(later.c_str(), nullptr) != FALSE &&
+           CreateDirectoryW((later + u"\\_kvdl").c_str(), nullptr) != FALSE;
+  };
+  const Case cases[] = {
+      {"client folder set by this process", setClientFolder, shared + u"\\_kvdl"},
+      {"client folder set by another process", inAnotherProcess(setClientFolder), shared + u"\\_kvdl"},
+      {"spooler store rewritten behind its back", [&] { return rewrite(store, storeWithClientFolder); },
+       shared + u"\\_kvdl"},
+      {"settings folder set by this process", setSettingsFolder, other},
+      {"settings folder set by another process", inAnotherProcess(setSettingsFolder), other},
+      {"machine hive rewritten behind its back", [&] { return rewrite(hive, hiveWithSettingsFolder); }, other},
+      {"named client folder made by another process", inAnotherProcess(makeLaterFolder), later + u"\\_kvdl",
+       nameLaterFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearValues();
+    c.before();
+    const std::u16string machineIni = ConnectionIni();
+    Put(machineIni, kConnection, u"BatchInstallDone", u"1");
+    Put(machineIni, kConnection, u"DrvInstVersion", u"7.62");
+    for (const std::u16string& folder : {shared + u"\\_kvdl", other, later + u"\\_kvdl"})
+      DeleteFileW((folder + u"\\" + StrGetLeafName(machineIni.c_str())).c_str());
+    // Past the window in which the files' stamps are not trusted: the checks
+    // below may keep what they found.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    g_events.clear();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+    // The check comes first after the change: no read of this process
+    // learns of it before.
+    ASSERT_TRUE(c.change());
+    EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    EXPECT_FALSE(g_events.empty());
+    const std::u16string movedIni = ConnectionIni();
+    ASSERT_EQ(movedIni.rfind(c.folder + u"\\", 0), 0u) << std::string(movedIni.begin(), movedIni.end());
+    EXPECT_EQ(IniText(movedIni, kConnection, u"BatchInstallDone"), u"1");
+    EXPECT_EQ(IniText(movedIni, kConnection, u"DrvInstVersion"), u"7.62");
+  }
+  clearValues();
 }
 
 TEST_F(InstallCheckTest, AClientFolderOutsideTheLocalDisksIsNotUpgraded) {

@@ -1,5 +1,6 @@
 // The kept folder listing of the module search: every change another
-// process makes to the folder is seen at the next search.
+// process makes to the folder is seen at the next search. Module paths
+// looked up within a stretch of reads keep the stretch's rules.
 #include "platform/modules/folder_listing.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -93,6 +95,59 @@ TEST_F(MachineTest, AModulePathFoundMissingLoadsOnceMade) {
   FreeLibrary(module);
   std::filesystem::remove(put);
   EXPECT_EQ(LoadLibraryW(path.c_str()), nullptr);
+}
+
+// The loader's lookups within a stretch of reads answer from the stretch's
+// look at the notices, under its rules: a path found missing holds nothing,
+// so a module another process makes meanwhile loads within the stretch, and
+// a change made during the stretch is seen by the first load after it.
+TEST_F(MachineTest, ModulePathsLookedUpWithinAStretchOfReadsSeeAnotherProcesssChanges) {
+  namespace fs = std::filesystem;
+  const std::u16string made = plat::DriverDirectory() + u"\\KvdlStretch.dll";
+  const std::string madeHost = machine_.Host(plat::DriverDirectory()) + "/kvdlstretch.dll";
+  const std::string renamedHost = machine_.Host(plat::DriverDirectory()) + "/KVDLSTRETCH.dll";
+  struct Case {
+    const char* label;
+    bool loadsFirst;               // within the stretch, before the change
+    std::function<bool()> change;  // in another process, within the stretch
+    int loadsWithin;               // after the change within the stretch: 1, 0, -1 either
+    bool loadsAfter;               // after the stretch
+  };
+  const std::vector<Case> cases = {
+      {"a module made", false,
+       [&] {
+         std::error_code ec;
+         fs::copy_file(kvdltest::BinDir() + "/stsdat64.dll", madeHost, ec);
+         return !ec;
+       },
+       1, true},
+      {"a module renamed into another case", true,
+       [&] {
+         std::error_code ec;
+         fs::rename(madeHost, renamedHost, ec);
+         return !ec;
+       },
+       -1, true},
+      {"a module removed", true, [&] { return fs::remove(renamedHost); }, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      plat::SpoolReadScope stretch;
+      HMODULE first = LoadLibraryW(made.c_str());
+      EXPECT_EQ(first != nullptr, c.loadsFirst);
+      if (first != nullptr) FreeLibrary(first);
+      ASSERT_TRUE(InAnotherProcess(c.change));
+      HMODULE within = LoadLibraryW(made.c_str());
+      if (c.loadsWithin >= 0) {
+        EXPECT_EQ(within != nullptr, c.loadsWithin == 1);
+      }
+      if (within != nullptr) FreeLibrary(within);
+    }
+    HMODULE after = LoadLibraryW(made.c_str());
+    EXPECT_EQ(after != nullptr, c.loadsAfter);
+    if (after != nullptr) FreeLibrary(after);
+  }
 }
 
 }  // namespace

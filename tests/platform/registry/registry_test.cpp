@@ -1,9 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -595,6 +600,61 @@ TEST_F(RegistryTest, AReadScopeLooksAtAHiveOnceUntilItsOutermostEnd) {
   }
 }
 
+// A hive rewritten by plain file writes between two reads, as a program
+// working behind the registry's back would, is read anew by the next read,
+// however its stamp looks afterwards.
+TEST_F(RegistryTest, AHiveRewrittenBehindTheRegistrysBackIsReadAnew) {
+  const std::string hive = machine_.root() + "/registry/machine.hive";
+  auto bytesOf = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto putInPlace = [&](const std::string& bytes) {
+    const int fd = open(hive.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& older)> rewrite;
+    long expected;
+  };
+  const Case cases[] = {
+      {"older bytes written in place", [&](const std::string& older) { putInPlace(older); }, 1},
+      {"older bytes written in place, times put back",
+       [&](const std::string& older) {
+         struct stat st {};
+         ASSERT_EQ(stat(hive.c_str(), &st), 0);
+         putInPlace(older);
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, hive.c_str(), times, 0), 0);
+       },
+       1},
+      {"older bytes renamed over it",
+       [&](const std::string& older) {
+         {
+           std::ofstream out(hive + ".new", std::ios::binary);
+           out << older;
+         }
+         ASSERT_EQ(rename((hive + ".new").c_str(), hive.c_str()), 0);
+       },
+       1},
+      {"removed", [&](const std::string&) { ASSERT_EQ(unlink(hive.c_str()), 0); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetSeenInChild(1));
+    const std::string older = bytesOf();
+    ASSERT_TRUE(SetSeenInChild(2));
+    SettleWrites();
+    EXPECT_EQ(ReadSeen(), 2);
+    EXPECT_EQ(ReadSeen(), 2);
+    c.rewrite(older);
+    EXPECT_EQ(ReadSeen(), c.expected);
+  }
+}
+
 // Whatever this process changes or learns of is seen within a scope at
 // once: a write of the thread itself, a write of another thread, and a read
 // of another thread that found the hive changed by another process.
@@ -627,6 +687,62 @@ TEST_F(RegistryTest, AReadScopeSeesWhatThisProcessChangesOrLearns) {
     EXPECT_EQ(ReadSeen(), 4);
     ASSERT_TRUE(c.change());
     EXPECT_EQ(ReadSeen(), 5);
+  }
+}
+
+// A key looked for again and again while it is missing (the hive's file in
+// place, its stamp trusted) is found by the first open after anyone makes
+// it: this process, another process, or a program rewriting the hive's file
+// behind the registry's back; within a read scope, this process's own write
+// is seen at once.
+TEST_F(RegistryTest, AKeyFoundMissingAgainAndAgainIsFoundOnceMade) {
+  const std::string hive = machine_.root() + "/registry/machine.hive";
+  auto bytesOf = [&] {
+    std::ifstream in(hive, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto removeSeen = [] {
+    return RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Seen") == ERROR_SUCCESS;
+  };
+  ASSERT_TRUE(SetSeenInChild(7));
+  const std::string holdingSeven = bytesOf();
+  struct Case {
+    const char* what;
+    bool inScope;
+    std::function<bool()> make;
+    long expected;
+  };
+  const Case cases[] = {
+      {"made by this process", false, [] { return SetSeen(3); }, 3},
+      {"made by this process within a read scope", true, [] { return SetSeen(4); }, 4},
+      {"made by another process", false, [] { return SetSeenInChild(5); }, 5},
+      {"hive rewritten in place behind the registry's back", false,
+       [&] {
+         const int fd = open(hive.c_str(), O_WRONLY | O_TRUNC);
+         if (fd < 0) return false;
+         const bool written = write(fd, holdingSeven.data(), holdingSeven.size()) ==
+                              static_cast<ssize_t>(holdingSeven.size());
+         close(fd);
+         return written;
+       },
+       7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetSeen(1));
+    ASSERT_TRUE(removeSeen());
+    SettleWrites();
+    std::optional<plat::RegistryReadScope> scope;
+    if (c.inScope) scope.emplace();
+    EXPECT_EQ(ReadSeen(), -1);
+    EXPECT_EQ(ReadSeen(), -1);
+    EXPECT_EQ(ReadSeen(), -1);
+    ASSERT_TRUE(c.make());
+    EXPECT_EQ(ReadSeen(), c.expected);
+    SettleWrites();
+    // Read anew once the stamp is trusted, then answered from that tree.
+    EXPECT_EQ(ReadSeen(), c.expected);
+    EXPECT_EQ(ReadSeen(), c.expected);
   }
 }
 

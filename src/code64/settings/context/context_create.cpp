@@ -220,18 +220,34 @@ void CtxCurrentUser(WCHAR (&user)[kUserNameChars]) {
   user[kUserNameChars - 1] = 0;
 }
 
-SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t flags, std::int32_t callerKind,
-                           std::int32_t requestMode, const PRINTER_INFO_2W* printerInfo) {
+namespace {
+
+// The caller kind a context is made and parked under.
+std::uint32_t StoredKind(std::int32_t callerKind) {
   std::uint32_t kind = static_cast<std::uint32_t>(callerKind);
   if (CtxGetInstallFlag() == 1) kind |= CallerFlagInstalling;
+  if (kind == CallerKindGraphics) kind = kCallerKindGraphicsStored;
+  return kind;
+}
+
+}  // namespace
+
+SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t flags, std::int32_t callerKind,
+                           std::int32_t requestMode, const PRINTER_INFO_2W* printerInfo) {
+  const std::uint32_t kind = StoredKind(callerKind);
   PRINTER_INFO_2W* fetched = nullptr;
   if (printerInfo == nullptr) printerInfo = fetched = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
-  if (kind == CallerKindGraphics) kind = kCallerKindGraphicsStored;
 
   SettingsContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo);
   if (ctx == nullptr) ctx = BuildContext(printer, printer2, flags, kind, printerInfo);
   MemFree(fetched);
   return ctx;
+}
+
+SettingsContext* CtxOpenParked(HANDLE printer, HANDLE printer2, std::int32_t callerKind,
+                               const PRINTER_INFO_2W* printerInfo) {
+  if (printerInfo == nullptr) return nullptr;
+  return CtxCacheLookup(printer, printer2, 0, StoredKind(callerKind), 0, printerInfo);
 }
 
 SettingsContext* CtxOpen(HANDLE printer, HANDLE printer2, void* unused, std::int32_t callerKind) {

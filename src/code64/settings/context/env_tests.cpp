@@ -13,6 +13,7 @@
 #include "platform/handles.h"
 #include "platform/modules/modules.h"
 #include "platform/security/security.h"
+#include "platform/spooler/spool_scope.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ int AskTerminalServerDll(HANDLE printer) {
   HMODULE dll = LoadLibraryW(path);
   if (dll == nullptr) return 0;
   auto proc = reinterpret_cast<TerminalServerProc>(GetProcAddress(dll, kTerminalServerExport));
-  int answer = proc != nullptr && proc() == 1 ? 1 : 0;
+  int answer = 0;
+  if (proc != nullptr) {
+    // The test may ask another process (the management service): outside
+    // any stretch of reads of the caller.
+    plat::SpoolReadPause asking;
+    answer = proc() == 1 ? 1 : 0;
+  }
   FreeLibrary(dll);
   return answer;
 }

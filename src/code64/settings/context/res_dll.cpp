@@ -10,29 +10,34 @@
 
 const WCHAR* CtxGetResourceDllPath(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return u"";
-  // The path is built in the work area's driver-directory buffer.
-  std::u16string path(kvdl_text::Bounded(CtxGetDriverDir(ctx), kPathChars));
+  // The path is built in the work area's driver-directory buffer
+  // (kPathChars characters with the terminator), after the directory that
+  // is read into it.
   WCHAR* out = ctx->work->driverDir;
-  out[0] = 0;
+  const std::size_t dirLen = kvdl_text::Bounded(CtxGetDriverDir(ctx), kPathChars).size();
   auto resDllName = CtxSeams().mdlGetUiResDllName;
   std::u16string_view name = kvdl_text::Bounded(resDllName != nullptr ? resDllName(ctx) : nullptr, kPathChars);
   // The name comes from the model description: only a file of the driver
   // directory is loaded, never one a folder part or a drive would name (an
-  // empty directory would leave the loader's search to pick the module).
-  if (path.empty() || name.empty() || name.find_first_of(u"\\/:") != std::u16string_view::npos) return out;
-  const std::size_t dirLen = path.size();
-  path += name;
+  // empty directory would leave the loader's search to pick the module). A
+  // path that would not fit is no path.
+  if (dirLen == 0 || name.empty() || name.find_first_of(u"\\/:") != std::u16string_view::npos ||
+      dirLen + name.size() >= static_cast<std::size_t>(kPathChars)) {
+    out[0] = 0;
+    return out;
+  }
+  WCHAR* file = out + dirLen;
+  name.copy(file, name.size());
+  file[name.size()] = 0;
   // The two characters in front of the name's last "." name the language.
   std::size_t dot = name.rfind(u'.');
   if (dot != std::u16string_view::npos && dot >= 2) {
     const WCHAR* code = CtxGetLanguageCode(ctx);
     if (code[0] != 0 && code[1] != 0) {
-      path[dirLen + dot - 2] = code[0];
-      path[dirLen + dot - 1] = code[1];
+      file[dot - 2] = code[0];
+      file[dot - 1] = code[1];
     }
   }
-  // A path that would not fit is no path.
-  kvdl_text::PutText(out, kPathChars, path);
   return out;
 }
 

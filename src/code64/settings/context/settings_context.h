@@ -295,6 +295,10 @@ SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void* unused, std::u
                            std::int32_t callerKind, std::int32_t requestMode,
                            const PRINTER_INFO_2W* printerInfo);
 SettingsContext* CtxOpen(HANDLE printer, HANDLE printer2, void* unused, std::int32_t callerKind);
+// The parked context CtxCreate (build flags 0, request mode 0) would hand
+// back for the printer's PRINTER_INFO_2, or null: never builds one.
+SettingsContext* CtxOpenParked(HANDLE printer, HANDLE printer2, std::int32_t callerKind,
+                               const PRINTER_INFO_2W* printerInfo);
 // Parks (types 0 and 4) or destroys the context; null is ignored.
 void CtxRelease(SettingsContext* ctx, std::uint16_t releaseType);
 void CtxClose(SettingsContext* ctx);

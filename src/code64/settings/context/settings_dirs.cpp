@@ -1,6 +1,9 @@
 // Settings directories, the settings ini, the driver directory and the names
 // kept in the work area.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
@@ -25,19 +28,44 @@ using kvdl_text::SystemDirText;
 using kvdl_text::WindowsDirText;
 using kvdl_text::StartsWithI;
 
-// Steps 2 and 3 of the machine settings directory: the registry value, else
-// the system drive's root + _kvdl.
-std::u16string RegistryOrDefaultDir(int size) {
-  if (size > 0) {
-    std::u16string value(static_cast<std::size_t>(size), u'\0');
-    if (RegReadDriverValue(kSettingsDirRegValue, value.data(), static_cast<DWORD>(size) * 2)) {
-      std::u16string_view text = Bounded(value.data(), value.size());
-      if (!text.empty() && text.size() < static_cast<std::size_t>(size)) return std::u16string(text);
-    }
+// Writes the pieces one after the other into buf of cap characters, with the
+// terminator: their total length, or 0 with an empty text (when cap > 0)
+// when they are empty or do not fit together (a result never gets cut).
+int PutJoined(WCHAR* buf, std::size_t cap, std::initializer_list<std::u16string_view> pieces) {
+  if (buf == nullptr || cap == 0) return 0;
+  std::size_t total = 0;
+  for (std::u16string_view piece : pieces) total += piece.size();
+  if (total == 0 || total >= cap) {
+    buf[0] = 0;
+    return 0;
   }
-  std::u16string sys = SystemDirText();
-  if (sys.size() < 3) return {};
-  return sys.substr(0, 3) + kSettingsFolderName;
+  WCHAR* out = buf;
+  for (std::u16string_view piece : pieces) out += piece.copy(out, piece.size());
+  *out = 0;
+  return static_cast<int>(total);
+}
+
+// Steps 2 and 3 of the machine settings directory, written into buf of size
+// characters: the registry value, else the system drive's root + _kvdl. Its
+// length, 0 with an empty text when there is none or it does not fit.
+int PutRegistryOrDefaultDir(WCHAR* buf, int size) {
+  if (buf == nullptr || size <= 0) return 0;
+  // The value is read into the caller's buffer, zeroed first: a value stored
+  // without its terminator ends at the first zero after it.
+  std::fill_n(buf, size, WCHAR{0});
+  if (RegReadDriverValue(kSettingsDirRegValue, buf, static_cast<DWORD>(size) * 2)) {
+    const std::size_t length = Bounded(buf, static_cast<std::size_t>(size)).size();
+    if (length != 0 && length < static_cast<std::size_t>(size)) return static_cast<int>(length);
+  }
+  // The system directory's drive root ("C:\"), as GetSystemDirectoryW gives
+  // it in at most 260 characters with the terminator.
+  WCHAR sys[kMaxPathChars];
+  const UINT n = GetSystemDirectoryW(sys, kMaxPathChars);
+  if (n < 3 || n >= static_cast<UINT>(kMaxPathChars)) {
+    buf[0] = 0;
+    return 0;
+  }
+  return PutJoined(buf, static_cast<std::size_t>(size), {std::u16string_view(sys, 3), kSettingsFolderName});
 }
 
 // Set while a "%USERPROFILE%" directory value is being resolved: the profile
@@ -45,18 +73,20 @@ std::u16string RegistryOrDefaultDir(int size) {
 // same value again (it would never end).
 thread_local bool t_resolvingUserProfile = false;
 
+// The machine settings directory written into buf of size characters: its
+// length, 0 with an empty text when there is none or it does not fit.
 // clientResolved, when given, receives EnvResolveDirValue's answer for the
 // connection's _KVDLDirectoryClient, or kClientDirNotResolved when the value
 // was not looked at.
-std::u16string FindSettingsDir(HANDLE printer, bool remote, int size, int* clientResolved = nullptr) {
+int PutSettingsDir(WCHAR* buf, int size, HANDLE printer, bool remote, int* clientResolved = nullptr) {
   if (clientResolved != nullptr) *clientResolved = kClientDirNotResolved;
   if (remote && !t_resolvingUserProfile) {
     WCHAR client[kMaxPathChars] = {};
     const int resolved = EnvResolveDirValue(printer, kSettingsDirClientValue, client, kMaxPathChars);
     if (clientResolved != nullptr) *clientResolved = resolved;
-    if (resolved == 1 && client[0] != 0) return std::u16string(Bounded(client, kMaxPathChars));
+    if (resolved == 1 && client[0] != 0) return PutPathResult(buf, size, Bounded(client, kMaxPathChars));
   }
-  return RegistryOrDefaultDir(size);
+  return PutRegistryOrDefaultDir(buf, size);
 }
 
 // A folder exists when a search for exactly its path finds a folder.
@@ -160,11 +190,11 @@ int EnvResolveDirValue(HANDLE printer, const WCHAR* valueName, WCHAR* buf, int s
 
 int CtxFindSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
   if (ctx == nullptr) return PutPathResult(buf, size, {});
-  return PutPathResult(buf, size, FindSettingsDir(ctx->printer, CtxIsRemotePrinter(ctx) != 0, size));
+  return PutSettingsDir(buf, size, ctx->printer, CtxIsRemotePrinter(ctx) != 0);
 }
 
 int PrnFindSettingsDir(WCHAR* buf, int size, HANDLE printer) {
-  return PutPathResult(buf, size, FindSettingsDir(printer, PrnIsRemoteHandle(printer) != 0, size));
+  return PutSettingsDir(buf, size, printer, PrnIsRemoteHandle(printer) != 0);
 }
 
 int CtxGetSettingsDir(WCHAR* buf, int size, SettingsContext* ctx) {
@@ -178,7 +208,7 @@ int PrnGetSettingsDir(WCHAR* buf, int size, HANDLE printer) {
 }
 
 int PrnGetSettingsDirFor(WCHAR* buf, int size, HANDLE printer, bool remote) {
-  if (EnvIsNT5OrLater()) return PutPathResult(buf, size, FindSettingsDir(printer, remote, size));
+  if (EnvIsNT5OrLater()) return PutSettingsDir(buf, size, printer, remote);
   return PutPathResult(buf, size, SystemDirText());
 }
 
@@ -254,12 +284,12 @@ const WCHAR* CtxGetSettingsIniPath(SettingsContext* ctx) {
 
 namespace {
 
-// The settings ini in a directory of len characters (0: none).
+// The settings ini in a directory of len characters (0: none), written into
+// buf of 260 characters.
 int SettingsIniIn(WCHAR* buf, const WCHAR* dir, int len) {
   if (len == 0) return PutPathResult(buf, kMaxPathChars, {});
-  std::u16string path =
-      std::u16string(dir, static_cast<std::size_t>(len)) + u"\\" + ConstText(nullptr, DrvConstSettingsIniName);
-  return PutText(buf, kMaxPathChars, path) ? 1 : 0;
+  const std::u16string_view folder(dir, static_cast<std::size_t>(len));
+  return PutJoined(buf, kMaxPathChars, {folder, u"\\", ConstText(nullptr, DrvConstSettingsIniName)}) != 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -282,9 +312,8 @@ int EnvGetConnectionIniPath(WCHAR* buf, HANDLE printer, int* clientResolved) {
   *clientResolved = kClientDirNotResolved;
   if (buf == nullptr) return 0;
   if (!EnvIsNT5OrLater()) return EnvGetSettingsIniPathFor(buf, printer, true);
-  WCHAR dir[kMaxPathChars] = {};
-  const int len = PutPathResult(dir, kMaxPathChars, FindSettingsDir(printer, true, kMaxPathChars, clientResolved));
-  return SettingsIniIn(buf, dir, len);
+  WCHAR dir[kMaxPathChars];
+  return SettingsIniIn(buf, dir, PutSettingsDir(dir, kMaxPathChars, printer, true, clientResolved));
 }
 
 WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {

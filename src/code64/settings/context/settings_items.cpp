@@ -30,9 +30,9 @@ BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
   return block + start;
 }
 
-// Rows that are not where their id puts them: a binary search over the rows,
-// which are sorted by id.
-[[gnu::noinline]] SettingsItem* SearchRows(const ItemTable* table, std::uint16_t id) {
+}  // namespace
+
+SettingsItem* CtxSearchItemRows(const ItemTable* table, std::uint16_t id) {
   int lo = 0, hi = table->count - 1;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
@@ -47,20 +47,7 @@ BYTE* ItemAddressIn(BYTE* block, const SettingsItem* item) {
   return nullptr;
 }
 
-// An item's row, indexed directly by its id (ItemRowOfId); the row found
-// must carry the id asked for (ids 1561-1994 would otherwise reach the rows
-// of 10001-10434), else the rows are searched.
-SettingsItem* FindRow(SettingsContext* ctx, std::uint16_t id) {
-  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
-    return nullptr;
-  }
-  const ItemTable* table = ctx->items;
-  const int row = ItemRowOfId(id);
-  if (row < table->count && table->rows[row].id == id) [[likely]] {
-    return &table->rows[row];
-  }
-  return SearchRows(table, id);
-}
+namespace {
 
 // A number or bit field that the word at its start holds whole (the
 // fields the inline read takes, ItemWordStart), written in place as WriteAt
@@ -225,8 +212,6 @@ const ValueMapPair* ActiveList(SettingsContext* ctx, const SettingsItem* item) {
   return list;
 }
 
-bool TraySwitchesPresent() { return TblGetTraySwitches()[0].valueId != 0; }
-
 void MarkWritten(SettingsContext* ctx, SettingsItem* item) {
   item->flags = (item->flags & ~kItemFlagChangedMask) | kItemFlagChanged;
   if (ctx->work) ctx->work->modified = 1;
@@ -267,8 +252,6 @@ void CtxFreeItemTable(ItemTable* table) {
   MemFree(table);
 }
 
-SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id) { return FindRow(ctx, id); }
-
 const WCHAR* CtxGetItemName(SettingsContext* ctx, std::uint16_t id) {
   SettingsItem* item = CtxFindItem(ctx, id);
   return item && item->side ? item->side->name : nullptr;
@@ -298,7 +281,7 @@ std::uint64_t CtxReadItemValueId(SettingsContext* ctx, const SettingsItem* item)
 }
 
 std::uint64_t CtxGetItemValueExact(SettingsContext* ctx, std::uint16_t id, SettingsItem** outItem) {
-  SettingsItem* item = FindRow(ctx, id);
+  SettingsItem* item = CtxFindItem(ctx, id);
   if (outItem) *outItem = item;
   return item ? ReadIn(LiveBlock(ctx), item) : 0;
 }
@@ -347,10 +330,6 @@ void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t
   CtxWriteItemValue(ctx, item, CtxMapIdToValue(ctx, item, valueId));
 }
 
-void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
-  SettingsItem* item = CtxFindItem(ctx, id);
-  if (item) CtxWriteItemValue(ctx, item, value);
-}
 void CtxSetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
   SettingsItem* item = CtxFindItem(ctx, id);
   if (item) CtxWriteSnapshotItemValue(ctx, item, value);
@@ -399,12 +378,14 @@ std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, st
   return hit != nullptr ? CtxSwitchMappedValueId(ctx, item, hit->id) : value;
 }
 
-std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
-  // Tray value ids may be switched to a replacement; an empty switch table
-  // (this build's) is asked here, before the call.
+bool CtxFindTraySwitchRows() {
   const TraySwitchRow* rows = TblGetTraySwitches();
-  if (rows == nullptr || rows->valueId == 0) return valueId;
-  return CtxSwitchTrayValueId(ctx, item, valueId, rows);
+  return rows != nullptr && rows->valueId != 0;
+}
+
+std::uint64_t CtxSwitchMappedValueIdByTable(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
+  // Tray value ids may be switched to a replacement.
+  return CtxSwitchTrayValueId(ctx, item, valueId, TblGetTraySwitches());
 }
 
 std::uint64_t CtxSwitchTrayValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId,
@@ -430,7 +411,7 @@ std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, st
   const ValueMapPair* list = ActiveList(ctx, item);
   if (list == nullptr) return valueId;
   std::uint64_t id = valueId;
-  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && TraySwitchesPresent()) {
+  if (CtxIsTrayItem(static_cast<std::uint16_t>(item->id)) && CtxTraySwitchesPresent()) {
     for (const TraySwitchRow* r = TblGetTraySwitches(); r->valueId != 0; ++r) {
       if (r->replacementId == id) {
         id = r->valueId;

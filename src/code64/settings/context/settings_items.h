@@ -26,7 +26,19 @@ enum ItemId : std::uint16_t {
 inline constexpr std::uint64_t kChangeBitsPostMask = 0x11F0000;
 
 // Lookups. Null for an unknown id (ids outside 1-1560 and 10001-10434).
-SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id);
+// An item's row is where its id puts it (ItemRowOfId) and must carry the id
+// asked for (ids 1561-1994 would otherwise reach the rows of 10001-10434);
+// a table of another layout is searched (the rows are sorted by id).
+SettingsItem* CtxSearchItemRows(const ItemTable* table, std::uint16_t id);
+inline SettingsItem* CtxFindItem(SettingsContext* ctx, std::uint16_t id) {
+  if (ctx == nullptr || ctx->items == nullptr || ctx->items->rows == nullptr || id == 0) [[unlikely]] {
+    return nullptr;
+  }
+  const ItemTable* table = ctx->items;
+  const int row = ItemRowOfId(id);
+  if (row < table->count && table->rows[row].id == id) [[likely]] return &table->rows[row];
+  return CtxSearchItemRows(table, id);
+}
 const WCHAR* CtxGetItemName(SettingsContext* ctx, std::uint16_t id);
 
 // Storage addresses in the live block, the open-time snapshot and the
@@ -110,9 +122,29 @@ inline bool CtxListFollowsOrientation(std::uint64_t id) {
                                   1u << (kItemPunchType - kFirst) | 1u << (kItemStapleType - kFirst);
   return id - kFirst < 32 && ((kMask >> (id - kFirst)) & 1u) != 0;
 }
+// Whether this build's tray switch table has any row. The table is
+// constant, so the answer is worked out once: every mapped value of every
+// item passes the switch step below, and with an empty table (this build's)
+// that step changes nothing.
+bool CtxFindTraySwitchRows();
+inline bool CtxTraySwitchesPresent() {
+  static const bool present = CtxFindTraySwitchRows();
+  return present;
+}
 // The tray-switch step of a mapped value id with this build's switch table
 // (CtxSwitchTrayValueId; an empty table leaves every value id as it is).
-std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
+std::uint64_t CtxSwitchMappedValueIdByTable(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
+inline std::uint64_t CtxSwitchMappedValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
+  return CtxTraySwitchesPresent() ? CtxSwitchMappedValueIdByTable(ctx, item, valueId) : valueId;
+}
+// The value id of a value of an item whose active list is its first one
+// (every item whose list does not follow the orientation): CtxMapValueToId's
+// answer for those.
+inline std::uint64_t CtxMapValueToIdByFirstList(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value) {
+  if (item->side == nullptr || item->side->valueMap == nullptr) return value;
+  const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+  return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
+}
 // The value id of the usual item, read inline: the row and the word as
 // CtxGetItemValue reads them, then the row's own (first) value list; the
 // items whose list follows the orientation, and every item the inline read
@@ -123,12 +155,21 @@ inline std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, S
   SettingsItem* item = CtxUsualItemRow(ctx, id, &start, &r);
   if (item != nullptr && !CtxListFollowsOrientation(id)) [[likely]] {
     if (outItem != nullptr) *outItem = item;
-    const std::uint64_t value = ReadItemWord(ctx->block, start, *r);
-    if (item->side == nullptr || item->side->valueMap == nullptr) return value;
-    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
-    return pair != nullptr ? CtxSwitchMappedValueId(ctx, item, pair->id) : value;
+    return CtxMapValueToIdByFirstList(ctx, item, ReadItemWord(ctx->block, start, *r));
   }
   return CtxGetItemValueIdExact(ctx, id, outItem);
+}
+// The value id of a found item read inline the same way: CtxReadItemValueId's
+// answer.
+inline std::uint64_t CtxReadItemValueIdInline(SettingsContext* ctx, const SettingsItem* item) {
+  if (ctx != nullptr && ctx->block != nullptr && item != nullptr && !CtxListFollowsOrientation(item->id)) [[likely]] {
+    const ItemTypeRead& r = ItemTypeReadOf(item->type);
+    std::uint64_t start;
+    if (ItemWordStart(item->type, item->offset, r, &start)) [[likely]] {
+      return CtxMapValueToIdByFirstList(ctx, item, ReadItemWord(ctx->block, start, r));
+    }
+  }
+  return CtxReadItemValueId(ctx, item);
 }
 
 // Typed writes. Number kinds take the low bits, bit kinds set the bit for any
@@ -143,7 +184,9 @@ inline std::uint64_t CtxGetItemValueId(SettingsContext* ctx, std::uint16_t id, S
 void CtxWriteItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteSnapshotItemValue(SettingsContext* ctx, SettingsItem* item, std::uint64_t value);
 void CtxWriteItemValueId(SettingsContext* ctx, SettingsItem* item, std::uint64_t valueId);
-void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
+inline void CtxSetItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value) {
+  if (SettingsItem* item = CtxFindItem(ctx, id)) CtxWriteItemValue(ctx, item, value);
+}
 void CtxSetSnapshotItemValue(SettingsContext* ctx, std::uint16_t id, std::uint64_t value);
 void CtxSetItemValueId(SettingsContext* ctx, std::uint16_t id, std::uint64_t valueId);
 

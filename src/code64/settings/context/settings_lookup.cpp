@@ -106,38 +106,54 @@ long FindDisplayStringRow(const char* name) {
   return index.Find(name);
 }
 
-// The first row of each item and value id pair of a value-name table, in
-// the table's order, found by one binary search over the pairs: built once
-// per table on first use. The tables list an item's rows together, in item
-// order, so this is the row a search for the item followed by a walk of its
-// rows gives.
+// The first row of each item and value id pair of the value-name table, in
+// the table's order, else of the display-string table, in an open-addressing
+// hash keyed by the pair: built once on first use, as both tables are
+// constant. The value names go in first and a pair already in keeps its
+// row, so a lookup answers as a walk of the value names and then of the
+// display strings does, with one probe in the usual case.
 class ValueRowIndex {
  public:
-  explicit ValueRowIndex(const ValueNameTable* table) : table_(table) {
-    keys_.reserve(table->count);
-    for (std::uint64_t i = 0; i < table->count; ++i) {
-      keys_.push_back({Key(table->rows[i].itemId, table->rows[i].valueId), static_cast<std::uint32_t>(i)});
+  ValueRowIndex(const ValueNameTable* first, const ValueNameTable* second) {
+    std::size_t size = 64;
+    while (size < (first->count + second->count) * 2) size *= 2;
+    slots_.assign(size, Slot{0, nullptr});
+    for (const ValueNameTable* table : {first, second}) {
+      for (std::uint64_t i = 0; i < table->count; ++i) {
+        const ValueNameRow& row = table->rows[i];
+        Slot& slot = Place(Key(row.itemId, row.valueId));
+        if (slot.row == nullptr) slot = Slot{Key(row.itemId, row.valueId), &row};
+      }
     }
-    // Stable: of rows with the same pair, the first in the table comes first.
-    std::stable_sort(keys_.begin(), keys_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   }
   const ValueNameRow* Find(std::int16_t itemId, std::uint16_t valueId) const {
     const std::uint32_t key = Key(itemId, valueId);
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), key, [](const Entry& e, std::uint32_t k) { return e.key < k; });
-    return it != keys_.end() && it->key == key ? &table_->rows[it->row] : nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = Hash(key) & mask; slots_[at].row != nullptr; at = (at + 1) & mask) {
+      if (slots_[at].key == key) return slots_[at].row;
+    }
+    return nullptr;
   }
 
  private:
-  // Signed item ids keep their order: the sign bit flipped.
-  static std::uint32_t Key(std::int16_t itemId, std::uint16_t valueId) {
-    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(itemId) ^ 0x8000u) << 16) | valueId;
-  }
-  struct Entry {
+  struct Slot {
     std::uint32_t key;
-    std::uint32_t row;
+    const ValueNameRow* row;  // null: the slot is free
   };
-  const ValueNameTable* table_;
-  std::vector<Entry> keys_;
+  static std::uint32_t Key(std::int16_t itemId, std::uint16_t valueId) {
+    return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(itemId)) << 16) | valueId;
+  }
+  // Multiplicative hashing: the high bits of the product, where every bit of
+  // the key has a say.
+  static std::size_t Hash(std::uint32_t key) { return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
+  // The slot that holds the key, else the free slot where it would go.
+  Slot& Place(std::uint32_t key) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = Hash(key) & mask;
+    while (slots_[at].row != nullptr && slots_[at].key != key) at = (at + 1) & mask;
+    return slots_[at];
+  }
+  std::vector<Slot> slots_;
 };
 
 PageTable* PagesOf(SettingsContext* ctx) { return ctx ? ctx->pages : CtxGetTemplatePages(); }
@@ -195,10 +211,8 @@ SettingsItem* CtxFindItemBySymbol(SettingsContext* ctx, std::uint16_t symbol) {
 }
 
 const ValueNameRow* CtxFindValueSymbol(std::int16_t itemId, std::uint16_t valueId) {
-  static const ValueRowIndex names(TblGetValueNames());
-  static const ValueRowIndex strings(TblGetDisplayStrings());
-  if (const ValueNameRow* r = names.Find(itemId, valueId)) return r;
-  return strings.Find(itemId, valueId);
+  static const ValueRowIndex index(TblGetValueNames(), TblGetDisplayStrings());
+  return index.Find(itemId, valueId);
 }
 
 const ValueNameRow* CtxFindValueSymbolByName(const char* name) {

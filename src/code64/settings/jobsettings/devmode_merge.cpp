@@ -281,7 +281,9 @@ int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t 
   }
   ctx->work->workFlags = flags;
   if ((flags & DmMergeQuiet) == 0) SetIf(ctx, kItemCtrlWorkPrompt, (flags & DmMergeWithPrompt) != 0);
-  auto* work = static_cast<BYTE*>(MemAllocZero(kDmTotalSize));
+  // The work copy is the block's bytes whole: nothing reads it before the
+  // copy fills it.
+  auto* work = static_cast<BYTE*>(MemAllocUnzeroed(kDmTotalSize));
   if (work == nullptr) return 0;
   std::memcpy(work, ctx->block, kDmTotalSize);
   // The work copy has the block's layout whatever the block's own size

@@ -45,21 +45,31 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
     for (const MdlRowNodes::ValidationStep& step : nodes->validation) {
       const DefaultHandlerRow& row = rows[step.handlerRow];
       SettingsItem* item = step.itemRow >= 0 ? &ctx->items->rows[step.itemRow] : nullptr;
-      const bool judged = item != nullptr && item->symbol != 0;
-      // An item the model cannot judge and no handler takes is left as it
-      // is: its check would change nothing.
-      if (row.handler == nullptr && !judged) continue;
+      // An item the model does not describe, or one without a symbol, is
+      // the handler's without a check; without a handler it is left as it
+      // is, as its check would change nothing.
+      if (step.handlerOnly || item == nullptr || item->symbol == 0) {
+        if (row.handler == nullptr) continue;
+        HandleUnjudged(row, item, static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item)), CtxCheckNoSymbol,
+                       mode, ctx);
+        continue;
+      }
+      // A value the check against its fixed node passes whatever the context
+      // holds needs no check, no repair and no handler; when every value the
+      // field can hold does, the value is not read.
+      if (byModel && DmFixedPassUnread(step.passes, item)) continue;
       const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
-      // A value the kind of its fixed node allows passes the check without
-      // a change, whatever the context holds: nothing to do.
-      const NumericValueRecord* range = step.rangeRead ? &step.range : nullptr;
-      if (judged && byModel && step.kind != 0 && DmKindAllows(step.kind, range, value)) continue;
-      const ItemNode* node = judged ? MdlRowNode(nodes, step.itemRow, ctx) : nullptr;
+      if (byModel && DmFixedPass(step.passes, item, value)) continue;
+      const ItemNode* node = MdlRowNode(nodes, step.itemRow, ctx);
       const auto id = static_cast<std::int16_t>(row.itemId);
-      // An item without a symbol or without a node is the handler's without
-      // a check.
-      int verdict = judged ? CtxCheckNoNode : CtxCheckNoSymbol;
-      if (node != nullptr) verdict = CtxValidateFoundItemValue(item, node, id, value, ctx);
+      // A fixed node of a known kind is judged by the check the validation
+      // would ask; a value it passes (allowed or hidden) needs no repair and
+      // no handler. Any other verdict goes to the validation, which asks the
+      // check again on the same settings: the check changes items only on
+      // its way to passing the N-up type, so the answer and the repair are
+      // those of one validation.
+      if (byModel && step.kind != 0 && DmCheckPassesKnownNode(item, step.kind, id, value, ctx, node)) continue;
+      const int verdict = node != nullptr ? CtxValidateFoundItemValue(item, node, id, value, ctx) : CtxCheckNoNode;
       HandleUnjudged(row, item, value, verdict, mode, ctx);
     }
     return;

@@ -42,6 +42,8 @@ constexpr int kSlotToSourceItems = 1, kSlotToCustomItems = 0;
 std::uint32_t Get(SettingsContext* ctx, std::uint16_t id) { return static_cast<std::uint32_t>(CtxGetItemValue(ctx, id)); }
 void Put(SettingsContext* ctx, std::uint16_t id, std::uint32_t value) { CtxSetItemValue(ctx, id, value); }
 
+// dmFields with the bits of remove cleared and those of add set, in one
+// write (two writes in a row of one item leave what the second one does).
 void ChangeFields(SettingsContext* ctx, std::uint32_t add, std::uint32_t remove) {
   Put(ctx, kItemFields, (Get(ctx, kItemFields) & ~remove) | add);
 }
@@ -77,13 +79,33 @@ void WriteGeometry(SettingsContext* ctx, std::uint16_t first, const Geometry& g)
   for (std::uint16_t i = 0; i < 6; ++i) Put(ctx, static_cast<std::uint16_t>(first + i), values[i]);
 }
 
-// The image area of a code through an item's value map; zero without one.
-bool ImageArea(SettingsContext* ctx, std::uint16_t mapItem, std::uint32_t code, MdlRect* area, MdlSize* paper) {
+// The image area of a paper value id; zero without one.
+bool ImageAreaOfId(SettingsContext* ctx, std::uint64_t id, MdlRect* area, MdlSize* paper) {
   *area = MdlRect{};
   *paper = MdlSize{};
+  return MdlGetPaperImageArea(ctx, area, paper, static_cast<std::uint16_t>(id)) != 0;
+}
+// The value id of a code through an item's value map (the code without one).
+std::uint64_t MappedId(SettingsContext* ctx, std::uint16_t mapItem, std::uint32_t code) {
   SettingsItem* item = CtxFindItem(ctx, mapItem);
-  const auto id = static_cast<std::uint16_t>(item != nullptr ? CtxMapValueToId(ctx, item, code) : code);
-  return MdlGetPaperImageArea(ctx, area, paper, id) != 0;
+  return item != nullptr ? CtxMapValueToId(ctx, item, code) : code;
+}
+// The image area of a code through an item's value map; zero without one.
+bool ImageArea(SettingsContext* ctx, std::uint16_t mapItem, std::uint32_t code, MdlRect* area, MdlSize* paper) {
+  return ImageAreaOfId(ctx, MappedId(ctx, mapItem, code), area, paper);
+}
+// The value id of an output paper code: through the output paper's own map
+// where that maps the code (an offered pair), else through the paper size's.
+// The output paper's list never follows the orientation (only the n-up,
+// duplex, punch and staple types do), so its first list is the active one,
+// searched once.
+std::uint64_t OutputPaperId(SettingsContext* ctx, std::uint32_t code) {
+  SettingsItem* out = CtxFindItem(ctx, kItemOutPaperSize);
+  const ValueMapPair* list = out != nullptr && out->side != nullptr ? out->side->valueMap : nullptr;
+  if (const ValueMapPair* pair = list != nullptr ? CtxFindValuePair(list, code) : nullptr) {
+    return CtxSwitchMappedValueId(ctx, out, pair->id);
+  }
+  return MappedId(ctx, kItemPaperSize, code);
 }
 
 // The work-area slot readied for the code, or null.
@@ -124,7 +146,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
     if (over) {
       Put(ctx, kItemPaperLength, 0);
       Put(ctx, kItemPaperWidth, 0);
-      ChangeFields(ctx, 0, kFieldPaperLengthWidth);
+      ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
     } else {
       // A module in inch mode may write the public size itself.
       UcfSrcCustomPaperEvent event{reinterpret_cast<DEVMODEW*>(block != nullptr ? block : ctx->block), 0};
@@ -134,7 +156,7 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
         Put(ctx, kItemPaperLength, UnitDotsToDisplay(mm, length, 1200));
         Put(ctx, kItemPaperWidth, UnitDotsToDisplay(mm, width, 1200));
       }
-      ChangeFields(ctx, kFieldPaperLengthWidth, 0);
+      ChangeFields(ctx, kFieldPaperLengthWidth | kFieldPaperSize, 0);
     }
   } else if (!MdlIsCustomPaperCode(code) && hasArea) {
     WriteGeometry(ctx, kItemSrcFirst, OfModelPaper(size, area));
@@ -143,11 +165,8 @@ void SetSrcPaper(std::int32_t paper, std::uint16_t itemId, SettingsContext* ctx,
       Put(ctx, kItemPaperLength, static_cast<std::uint32_t>(dims.length));
       Put(ctx, kItemPaperWidth, static_cast<std::uint32_t>(dims.width));
     }
-    ChangeFields(ctx, 0, kFieldPaperLengthWidth);
-  } else {
-    return;
+    ChangeFields(ctx, kFieldPaperSize, kFieldPaperLengthWidth);
   }
-  ChangeFields(ctx, kFieldPaperSize, 0);
 }
 
 void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*, bool oriented) {
@@ -168,11 +187,9 @@ void SetDstPaper(std::int32_t paper, std::uint16_t, SettingsContext* ctx, BYTE*,
       return;
     }
   }
-  SettingsItem* outItem = CtxFindItem(ctx, kItemOutPaperSize);
-  const bool outMapped = outItem != nullptr && CtxIsValueMapped(ctx, outItem, code) != 0;
   MdlRect area{};
   MdlSize size{};
-  const bool hasArea = ImageArea(ctx, outMapped ? kItemOutPaperSize : kItemPaperSize, code, &area, &size);
+  const bool hasArea = ImageAreaOfId(ctx, OutputPaperId(ctx, code), &area, &size);
   if (const FreeSizeSlot* slot = PrepareSlot(ctx, code, kSlotToCustomItems)) {
     auto length = static_cast<std::uint32_t>(slot->length), width = static_cast<std::uint32_t>(slot->width);
     if (oriented && Landscape(ctx)) std::swap(length, width);

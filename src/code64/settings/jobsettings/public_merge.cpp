@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 
+#include "code64/settings/context/item_types.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
@@ -302,6 +303,21 @@ void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, 
   CtxSetItemValue(ctx, kItemScaleV, kFullScale);
 }
 
+// Whether the "Other" text reads with no first character. A narrow text
+// whose first byte is a plain ASCII character (1 to 127) reads with that
+// character first in every ANSI code page, single- or double-byte (such a
+// byte is never a lead byte), so only other texts are converted to tell.
+bool OtherTextEmpty(SettingsContext* ctx) {
+  SettingsItem* item = CtxFindItem(ctx, kItemOther);
+  if (item != nullptr && IsNarrowTextKind(ItemTypeKind(item->type)) && ItemTypeSize(item->type) > 0) {
+    const BYTE* text = CtxGetItemAddress(ctx, item);
+    if (text != nullptr && text[0] >= 0x01 && text[0] <= 0x7F) return false;
+  }
+  WCHAR first[2] = {};
+  CtxGetItemText(ctx, item, first, std::size(first));
+  return first[0] == 0;
+}
+
 }  // namespace
 
 void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
@@ -491,9 +507,7 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   }
   DmUpdateDstGeometry(block, ctx);
   DmStampPrinterModes(ctx);
-  WCHAR first[2] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemOther), first, std::size(first));
-  if (first[0] == 0) CtxBuildOtherText(ctx);
+  if (OtherTextEmpty(ctx)) CtxBuildOtherText(ctx);
   CtxSetItemValue(ctx, kItemUIStart, 0);
   DmValidateItemsByTable(block, ctx, DefModeMerge);
 }

@@ -9,6 +9,7 @@
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_row_nodes.h"
+#include "code64/settings/model/rule_conditions.h"
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
@@ -29,18 +30,25 @@ enum CheckedItem : std::uint16_t {
   kItemColorMatchingImage = 963,
 };
 
-// Items that are checked only while their switch item is on.
-struct SwitchedItem {
-  std::uint16_t itemId;
-  std::uint16_t switchId;
-};
-constexpr SwitchedItem kSwitchedItems[] = {
-    {94, 58},    // kdmDuplexType: kdmFuncSelectDuplex
-    {120, 62},   // kdmPunchType: kdmFuncSelectPunch
-    {121, 63},   // kdmStapleType: kdmFuncSelectStaple
-    {511, 78},   // kdmFoldType: kdmFuncSelectFold
-    {522, 516},  // kdmCopyProtectTileMask: kdmCopyProtectFuncSelectMaskPattern
-};
+// The switch item of an item that is checked only while its switch is on;
+// 0 for every other item. Every choice check asks, so the answer is one
+// jump rather than a walk.
+constexpr std::uint16_t SwitchOf(std::uint16_t itemId) {
+  switch (itemId) {
+    case 94:  // kdmDuplexType
+      return 58;  // kdmFuncSelectDuplex
+    case 120:  // kdmPunchType
+      return 62;  // kdmFuncSelectPunch
+    case 121:  // kdmStapleType
+      return 63;  // kdmFuncSelectStaple
+    case 511:  // kdmFoldType
+      return 78;  // kdmFuncSelectFold
+    case 522:  // kdmCopyProtectTileMask
+      return 516;  // kdmCopyProtectFuncSelectMaskPattern
+    default:
+      return 0;
+  }
+}
 
 // Colour-profile selections of the colour-matching items.
 constexpr std::uint32_t kProfileFirst = 200, kProfileLast = 215;
@@ -51,15 +59,24 @@ bool IsColorMatchingItem(std::uint16_t id) {
 
 // The value id a choice list is searched for: through the item's value map
 // when it has one. False when the map does not know the value.
-bool ChoiceId(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, std::uint32_t* id) {
+bool ChoiceId(SettingsContext* ctx, const SettingsItem* item, std::uint32_t value, std::uint32_t* id) {
   *id = value;
   if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return true;
+  // The row's own list is the active one unless the item's list follows the
+  // orientation: one search then gives both the pair and whether the value
+  // is mapped, as CtxMapValueToId and CtxIsValueMapped would.
+  if (!CtxListFollowsOrientation(item->id)) {
+    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+    if (pair == nullptr) return false;
+    *id = static_cast<std::uint32_t>(CtxSwitchMappedValueId(ctx, item, pair->id));
+    return true;
+  }
   *id = static_cast<std::uint32_t>(CtxMapValueToId(ctx, item, value));
   return *id != value || CtxIsValueMapped(ctx, item, value) != 0;
 }
 
-bool IsChoiceCode(const ItemNode* node, std::uint32_t id) {
-  for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+bool IsChoiceCode(const void* choices, std::uint32_t id) {
+  for (auto* c = static_cast<const ChoiceEntry*>(choices); c != nullptr; c = MdlChoiceNext(c)) {
     if (MdlChoiceValueId(c) == id) return true;
   }
   return false;
@@ -67,12 +84,12 @@ bool IsChoiceCode(const ItemNode* node, std::uint32_t id) {
 
 // The mapping and the choice-list test of the choice kinds: 1 when the id
 // may be judged by the rules, 0 not allowed; a node without a choice list
-// answers in *listless.
-int ChoiceTest(SettingsContext* ctx, SettingsItem* item, std::uint32_t value, const ItemNode* node,
+// (choices: the node's data) answers in *listless.
+int ChoiceTest(SettingsContext* ctx, const SettingsItem* item, std::uint32_t value, const void* choices,
                std::uint32_t* id, bool* listless) {
   *listless = false;
   if (!ChoiceId(ctx, item, value, id)) return 0;
-  if (MdlNodeData(node) == nullptr) {
+  if (choices == nullptr) {
     *listless = true;
     return *id != 0 ? 1 : 0;
   }
@@ -86,12 +103,13 @@ int PlainNodeVerdict(const ItemNode* node, std::uint16_t kind, std::uint32_t val
   return DmPlainKindVerdict(kind, value, read ? &range : nullptr);
 }
 
-// A switch item is on: its node exists, is neither disabled nor hidden,
-// and its value is non-zero.
+// A switch item is on: its value is non-zero and its node exists and is
+// neither disabled nor hidden. The rule tests only read, so a switch that is
+// off is told by its value alone.
 bool SwitchOn(SettingsContext* ctx, std::uint16_t switchId) {
+  if (CtxGetItemValue(ctx, switchId) == 0) return false;
   const ItemNode* node = MdlFindItemNode(switchId, ctx);
-  if (node == nullptr || RuleIsDisabled(node, 0, ctx) != 0 || RuleIsHidden(node, 0, ctx) != 0) return false;
-  return CtxGetItemValue(ctx, switchId) != 0;
+  return node != nullptr && RuleIsDisabled(node, 0, ctx) == 0 && RuleIsHidden(node, 0, ctx) == 0;
 }
 
 // The N-up type follows its kind: a candidate of another kind moves
@@ -117,24 +135,42 @@ void RepairNupType(SettingsContext* ctx, const ItemNode* node, std::uint32_t val
   if (post == 11) CtxSetItemValue(ctx, kItemNupType, portrait ? 129 : 130);
 }
 
-int CheckChoice(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
-                const ItemNode* node) {
-  std::uint32_t id = 0;
+// The part of the choice check that reads only the value, the item's value
+// map and the node's choices (the context only for the tray-switch step of
+// a mapped value and for lists that follow the orientation): the verdict,
+// or kChoiceByRules for a choice, its value id in *id, that the rules judge.
+constexpr int kChoiceByRules = -1;
+int ChoiceListVerdict(SettingsContext* ctx, const SettingsItem* item, std::uint16_t itemId, std::uint32_t value,
+                      const void* choices, std::uint32_t* id) {
   bool listless = false;
-  const int listed = ChoiceTest(ctx, item, value, node, &id, &listless);
+  const int listed = ChoiceTest(ctx, item, value, choices, id, &listless);
   if (listed == 0 || listless) return listed;
   // Profile selections of the colour-matching items need not be choices.
   if (IsColorMatchingItem(itemId) && value >= kProfileFirst && value <= kProfileLast) return DmVerdictAllowed;
-  if (!IsChoiceCode(node, id)) return DmVerdictNotAllowed;
+  if (!IsChoiceCode(choices, *id)) return DmVerdictNotAllowed;
+  return kChoiceByRules;
+}
+
+// Values the driver writes itself pass, whatever the model says.
+int DriverValueVerdict(std::uint16_t itemId, std::uint32_t value, int verdict) {
+  if ((itemId == kItemUserPrintMacro && value == 160) || (itemId == kItemColorMode && value == 255)) {
+    return DmVerdictAllowed;
+  }
+  return verdict;
+}
+
+int CheckChoice(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                const ItemNode* node) {
+  std::uint32_t id = 0;
+  const int listed = ChoiceListVerdict(ctx, item, itemId, value, MdlNodeData(node), &id);
+  if (listed != kChoiceByRules) return listed;
   const auto valueId = static_cast<std::uint16_t>(id);
   if (itemId == kItemNupType) {
     RepairNupType(ctx, node, value, id);
     return DmVerdictAllowed;
   }
-  for (const SwitchedItem& s : kSwitchedItems) {
-    if (s.itemId != itemId) continue;
-    return SwitchOn(ctx, s.switchId) && RuleIsDisabled(node, valueId, ctx) != 0 ? DmVerdictDisabled
-                                                                                : DmVerdictAllowed;
+  if (const std::uint16_t switchId = SwitchOf(itemId); switchId != 0) {
+    return SwitchOn(ctx, switchId) && RuleIsDisabled(node, valueId, ctx) != 0 ? DmVerdictDisabled : DmVerdictAllowed;
   }
   if (RuleIsDisabled(node, valueId, ctx) != 0) return DmVerdictDisabled;
   if (RuleIsHidden(node, valueId, ctx) != 0) return DmVerdictHidden;
@@ -147,22 +183,103 @@ int CheckSeam(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, Set
   return DmCheckItemValue(item, itemId, value, ctx, static_cast<const ItemNode*>(node));
 }
 
-}  // namespace
-
-int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
-                     const ItemNode* node) {
+// DmCheckItemValue with the node's kind (without flags) known.
+int CheckOfKind(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                const ItemNode* node, std::uint16_t kind) {
   int verdict = DmVerdictAllowed;
-  const std::uint16_t kind = node != nullptr ? KindBase(MdlNodeKind(node)) : 0;
   if (node != nullptr && DmIsChoiceKind(kind)) {
     verdict = CheckChoice(item, itemId, value, ctx, node);
   } else if (node != nullptr) {
     verdict = PlainNodeVerdict(node, kind, value);
   }
-  // Values the driver writes itself, whatever the model says.
-  if ((itemId == kItemUserPrintMacro && value == 160) || (itemId == kItemColorMode && value == 255)) {
-    verdict = DmVerdictAllowed;
+  return DriverValueVerdict(itemId, value, verdict);
+}
+
+bool Passes(int verdict) { return verdict == DmVerdictAllowed || verdict == DmVerdictHidden; }
+
+// The values of a plain kind (without flags) that DmPlainKindVerdict allows,
+// as one range: none for a number without a range read.
+void PlainKindPasses(std::uint16_t kind, const ItemNode* node, DmFixedPasses* passes) {
+  std::int32_t minimum = 0, maximum = -1;
+  if (kind == KindWord(ModelKind::Boolean)) {
+    maximum = 1;
+  } else if (kind != KindWord(ModelKind::Numeric)) {
+    passes->ranged = true;
+    passes->span = 0xFFFFFFFF;
+    return;
+  } else if (NumericValueRecord range{}; MdlReadNumericRecord(node, &range)) {
+    minimum = range.minimum;
+    maximum = range.maximum;
   }
-  return verdict;
+  if (minimum > maximum) return;
+  // Ranges are signed: an unsigned offset from the minimum tests both ends.
+  passes->ranged = true;
+  passes->first = static_cast<std::uint32_t>(minimum);
+  passes->span = static_cast<std::uint32_t>(maximum) - static_cast<std::uint32_t>(minimum);
+}
+
+// The choice check's verdict on a value whatever else the context holds,
+// when the check gives it without a rule condition evaluated: false when
+// it would evaluate one, or repair items (the N-up type), or read a switch.
+bool FixedChoiceVerdict(const SettingsItem* item, std::uint16_t itemId, std::uint32_t value, const ItemNode* node,
+                        int* verdict) {
+  std::uint32_t id = 0;
+  *verdict = ChoiceListVerdict(nullptr, item, itemId, value, MdlNodeData(node), &id);
+  if (*verdict == kChoiceByRules) {
+    const auto valueId = static_cast<std::uint16_t>(id);
+    if (itemId == kItemNupType || SwitchOf(itemId) != 0 || RuleDisabledTestEvaluates(node, valueId) ||
+        RuleHiddenTestEvaluates(node, valueId)) {
+      return false;
+    }
+    *verdict = DmVerdictAllowed;
+  }
+  *verdict = DriverValueVerdict(itemId, value, *verdict);
+  return true;
+}
+
+// The values of a choice kind that pass: the values the item's map knows
+// (without a map, the node's value ids), the colour profiles and the
+// driver's own values, each passing for certain.
+void ChoicePasses(const SettingsItem* item, const ItemNode* node, DmFixedPasses* passes) {
+  const auto itemId = static_cast<std::uint16_t>(item->id);
+  passes->byMap = true;
+  passes->map = DmItemValueMap(item);
+  std::vector<std::uint32_t> candidates;
+  if (passes->map != nullptr) {
+    for (const ValueMapPair* pair = passes->map; pair->id != 0; ++pair) candidates.push_back(pair->value);
+  } else if (MdlNodeData(node) == nullptr) {
+    // No map and no list: every value but 0 is its own id and passes.
+    passes->ranged = true;
+    passes->first = 1;
+    passes->span = 0xFFFFFFFE;
+  } else {
+    for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+      candidates.push_back(MdlChoiceValueId(c));
+    }
+  }
+  if (IsColorMatchingItem(itemId)) {
+    for (std::uint32_t v = kProfileFirst; v <= kProfileLast; ++v) candidates.push_back(v);
+  }
+  if (itemId == kItemUserPrintMacro) candidates.push_back(160);
+  if (itemId == kItemColorMode) candidates.push_back(255);
+  for (const std::uint32_t value : candidates) {
+    int verdict = DmVerdictNotAllowed;
+    if (!FixedChoiceVerdict(item, itemId, value, node, &verdict) || !Passes(verdict)) continue;
+    if (value < 64) {
+      passes->low |= std::uint64_t{1} << value;
+    } else {
+      passes->high.push_back(value);
+    }
+  }
+  std::sort(passes->high.begin(), passes->high.end());
+  passes->high.erase(std::unique(passes->high.begin(), passes->high.end()), passes->high.end());
+}
+
+}  // namespace
+
+int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
+                     const ItemNode* node) {
+  return CheckOfKind(item, itemId, value, ctx, node, node != nullptr ? KindBase(MdlNodeKind(node)) : 0);
 }
 
 int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx) {
@@ -176,15 +293,46 @@ int DmIsValueAllowed(SettingsItem* item, std::uint16_t itemId, std::uint32_t val
   if (!DmIsChoiceKind(kind)) return PlainNodeVerdict(node, kind, value);
   std::uint32_t id = 0;
   bool listless = false;
-  if (ChoiceTest(ctx, item, value, node, &id, &listless) == 0) return 0;
+  const void* choices = MdlNodeData(node);
+  if (ChoiceTest(ctx, item, value, choices, &id, &listless) == 0) return 0;
   if (listless) return 1;
-  if (!IsChoiceCode(node, id)) return 0;
+  if (!IsChoiceCode(choices, id)) return 0;
   return RuleIsDisabled(node, static_cast<std::uint16_t>(id), ctx) != 0 ? 0 : 1;
+}
+
+DmFixedPasses DmFixedPassesOf(const SettingsItem* item, const ItemNode* node) {
+  DmFixedPasses passes;
+  if (item == nullptr || node == nullptr) return passes;
+  const std::uint16_t kind = MdlNodeKind(node);
+  // A node of unknown kind goes to the item's handler; the value a choice
+  // maps to follows the orientation for some lists and the context's trays
+  // when this build switches any.
+  if ((kind & KindWord(ModelKind::TypeUnknown)) != 0) return passes;
+  if (!DmIsChoiceKind(KindBase(kind))) {
+    PlainKindPasses(KindBase(kind), node, &passes);
+  } else if (!CtxListFollowsOrientation(item->id) && !CtxTraySwitchesPresent()) {
+    ChoicePasses(item, node, &passes);
+  }
+  // The range's values below 64 by their bit too.
+  for (std::uint32_t v = 0; v < 64; ++v) {
+    if (passes.ranged && v - passes.first <= passes.span) passes.low |= std::uint64_t{1} << v;
+  }
+  passes.anyValue = passes.ranged && passes.span == 0xFFFFFFFF && !passes.byMap;
+  passes.bitValues = (passes.low & 3) == 3;
+  return passes;
 }
 
 bool DmChecksByModel() {
   auto check = CtxSeams().dmCheckItemValue;
   return check == nullptr || check == CheckSeam;
+}
+
+bool DmCheckPassesKnownNode(SettingsItem* item, std::uint16_t kind, std::int16_t itemId, std::uint32_t value,
+                            SettingsContext* ctx, const ItemNode* node) {
+  if ((kind & KindWord(ModelKind::TypeUnknown)) != 0) return false;
+  if (CtxSeams().dmCheckItemValue == nullptr) return true;
+  const int verdict = CheckOfKind(item, static_cast<std::uint16_t>(itemId), value, ctx, node, KindBase(kind));
+  return verdict == DmVerdictAllowed || verdict == DmVerdictHidden;
 }
 
 void RuleApplyAll(SettingsContext* ctx) {

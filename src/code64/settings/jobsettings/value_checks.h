@@ -2,8 +2,11 @@
 // ranges, rules), the repairs a few switch-dependent items make, and the
 // re-application of the rules' consequences.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "code64/settings/context/item_types.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/model/model_image.h"
@@ -28,17 +31,58 @@ inline int DmPlainKindVerdict(std::uint16_t kind, std::uint32_t value, const Num
   const auto v = static_cast<std::int32_t>(value);
   return range != nullptr && v >= range->minimum && v <= range->maximum ? DmVerdictAllowed : DmVerdictNotAllowed;
 }
-// Whether DmCheckItemValue allows value for certain from its node's kind
-// word and numeric range alone (null: none read), without reading the
-// context: false for the choice kinds, a kind the model marks unknown, and
-// values the kind refuses.
-inline bool DmKindAllows(std::uint16_t kind, const NumericValueRecord* range, std::uint32_t value) {
-  if ((kind & KindWord(ModelKind::TypeUnknown)) != 0 || DmIsChoiceKind(KindBase(kind))) return false;
-  return DmPlainKindVerdict(KindBase(kind), value, range) == DmVerdictAllowed;
+// The values of an item that DmCheckItemValue passes (allowed or hidden)
+// against a node the model image fixes for the item, whatever else the
+// context holds: worked out once per loaded image. The check of such a
+// value reads nothing but the value, the node and the item's value map,
+// evaluates no rule condition and changes nothing. A value outside the set
+// may still pass: the check must then be asked.
+struct DmFixedPasses {
+  // Every value passes (a set that needs no map), or 0 and 1 do: the
+  // values a bit field reads.
+  bool anyValue = false;
+  bool bitValues = false;
+  // The choice kinds' values hold only while the item's value map is map.
+  bool byMap = false;
+  // The values v with v - first <= span (unsigned), when ranged.
+  bool ranged = false;
+  std::uint32_t first = 0, span = 0;
+  // Values below 64 by their bit, larger ones sorted.
+  std::uint64_t low = 0;
+  const ValueMapPair* map = nullptr;
+  std::vector<std::uint32_t> high;
+};
+// The set for an item (its id and value map) and its node (none: empty).
+DmFixedPasses DmFixedPassesOf(const SettingsItem* item, const ItemNode* node);
+inline const ValueMapPair* DmItemValueMap(const SettingsItem* item) {
+  return item->side != nullptr ? item->side->valueMap : nullptr;
+}
+// Whether every value the item's field can read is in the set for this
+// item, so that the value need not be read: a bit field reads 0 or 1 on
+// every road.
+inline bool DmFixedPassUnread(const DmFixedPasses& passes, const SettingsItem* item) {
+  if (passes.anyValue) return true;
+  return passes.bitValues && IsBitKind(ItemTypeKind(item->type)) &&
+         (!passes.byMap || DmItemValueMap(item) == passes.map);
+}
+// Whether value is in the set for this item.
+inline bool DmFixedPass(const DmFixedPasses& passes, const SettingsItem* item, std::uint32_t value) {
+  if (passes.byMap && DmItemValueMap(item) != passes.map) return false;
+  if (passes.ranged && value - passes.first <= passes.span) return true;
+  if (value < 64) return ((passes.low >> value) & 1) != 0;
+  return std::binary_search(passes.high.begin(), passes.high.end(), value);
 }
 // Whether the settings core's check seam gives DmCheckItemValue's verdicts
 // (or none, which allows every value).
 bool DmChecksByModel();
+// With DmChecksByModel: whether the settings core's validation of a value
+// of an item with a symbol and this node (kind: the node's kind word) would
+// pass it without a repair, asking the check as the validation does (the
+// check is asked only for a node of a known kind; without a check seam
+// every such value passes). False for a node of unknown kind, which the
+// validation hands to the item's handler.
+bool DmCheckPassesKnownNode(SettingsItem* item, std::uint16_t kind, std::int16_t itemId, std::uint32_t value,
+                            SettingsContext* ctx, const ItemNode* node);
 // The same with the item's node looked up.
 int DmCheckValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx);
 // 1 or 0: the choice test without item repairs and without the hidden test.

@@ -62,6 +62,28 @@ const ItemNode* PaperNode(SettingsContext* ctx) {
   return node != nullptr && KindBase(MdlNodeKind(node)) == KindWord(ModelKind::PickPage) ? node : nullptr;
 }
 
+// The sides of the paper choice of a value id of the paper node, turned
+// for landscape.
+int DimensionsOf(SettingsContext* ctx, const ItemNode* node, std::uint64_t valueId, MdlSize* size) {
+  const ChoiceEntry* choice = FindChoice(node, valueId);
+  if (choice == nullptr) return 0;
+  MdlSize s{ImgRead<std::int32_t>(choice, kPaperWidth), ImgRead<std::int32_t>(choice, kPaperLength)};
+  if (Landscape(ctx)) std::swap(s.width, s.length);
+  *size = s;
+  return 1;
+}
+
+// The size of the paper the paper node's item holds: a custom size through
+// its reader, a model paper by its choice. The item's value is read once for
+// both (nothing between the two reads writes).
+int CurrentSizeOf(SettingsContext* ctx, const ItemNode* node, MdlSize* size) {
+  SettingsItem* item = PaperSettingsItem(ctx, node);
+  const std::uint64_t value = item != nullptr ? CtxReadItemValue(ctx, item) : 0;
+  const auto code = static_cast<std::uint32_t>(value);
+  if (MdlIsCustomPaperCode(code)) return MdlGetCustomPaperSize(ctx, size, code, 1);
+  return DimensionsOf(ctx, node, item != nullptr ? CtxMapValueToId(ctx, item, value) : 0, size);
+}
+
 MdlDeviceFont* BuildFontList(SettingsContext* ctx, std::int32_t* count, std::uint32_t arrayField,
                              std::uint32_t countField) {
   if (ctx == nullptr || ctx->model == nullptr) return nullptr;
@@ -124,21 +146,13 @@ int MdlGetPaperDimensions(SettingsContext* ctx, MdlSize* size, std::uint16_t ite
   } else if (SettingsItem* item = PaperSettingsItem(ctx, node)) {
     valueId = CtxReadItemValueId(ctx, item);
   }
-  const ChoiceEntry* choice = FindChoice(node, valueId);
-  if (choice == nullptr) return 0;
-  MdlSize s{ImgRead<std::int32_t>(choice, kPaperWidth), ImgRead<std::int32_t>(choice, kPaperLength)};
-  if (Landscape(ctx)) std::swap(s.width, s.length);
-  *size = s;
-  return 1;
+  return DimensionsOf(ctx, node, valueId, size);
 }
 
 int MdlGetCurrentPaperSize(SettingsContext* ctx, MdlSize* size) {
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || size == nullptr) return 0;
-  SettingsItem* item = PaperSettingsItem(ctx, node);
-  const auto code = static_cast<std::uint32_t>(item != nullptr ? CtxReadItemValue(ctx, item) : 0);
-  if (MdlIsCustomPaperCode(code)) return MdlGetCustomPaperSize(ctx, size, code, 1);
-  return MdlGetPaperDimensions(ctx, size, 0);
+  return CurrentSizeOf(ctx, node, size);
 }
 
 int MdlGetOutputPaperSize(SettingsContext* ctx, MdlSize* size) {
@@ -150,9 +164,14 @@ int MdlGetOutputPaperSize(SettingsContext* ctx, MdlSize* size) {
   // write changed is put back.
   SettingsItem* paper = CtxFindItem(ctx, kMdlItemPaperSize);
   if (paper == nullptr) return 0;
+  const ItemNode* node = PaperNode(ctx);
+  if (node == nullptr) return 0;
+  // A paper item that already holds the code reads as the write would leave
+  // it: the size is read as it stands, without the write and its undo.
+  if (CtxReadItemValue(ctx, paper) == code) return CurrentSizeOf(ctx, node, size);
   const CtxItemWriteUndo undo = CtxSaveItemForUndo(ctx, paper);
   CtxWriteItemValue(ctx, paper, code);
-  const int found = MdlGetCurrentPaperSize(ctx, size);
+  const int found = CurrentSizeOf(ctx, node, size);
   CtxUndoItemWrite(ctx, paper, undo);
   return found;
 }

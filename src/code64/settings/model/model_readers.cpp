@@ -50,12 +50,6 @@ std::uint16_t MdlNodeDefaultIndex(const ItemNode* node) { return ImgRead<std::ui
 const void* MdlNodeData(const ItemNode* node) { return ImgPtr(node, kNodeData); }
 const RuleNode* MdlNodeRule(const ItemNode* node) { return reinterpret_cast<const RuleNode*>(ImgPtr(node, kNodeRule)); }
 const ItemNode* MdlNodeNext(const ItemNode* node) { return reinterpret_cast<const ItemNode*>(ImgPtr(node, kNodeNext)); }
-const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* c) {
-  return reinterpret_cast<const ChoiceEntry*>(ImgPtr(c, kChoiceNext));
-}
-std::uint16_t MdlChoiceValueId(const ChoiceEntry* c) {
-  return static_cast<std::uint16_t>(ImgRead<std::uint64_t>(c, offsetof(ChoiceEntry, valueId)));
-}
 const char* MdlChoiceText(const ChoiceEntry* c) { return reinterpret_cast<const char*>(ImgPtr(c, kChoiceText)); }
 
 // ---- Node lookup ----

@@ -3,6 +3,7 @@
 // rule evaluator's stack. They read the context's model and never change
 // it; records are read field by field (they are not aligned in the image).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "code64/settings/context/library_seams.h"
@@ -52,9 +53,15 @@ std::uint16_t MdlNodeDefaultIndex(const ItemNode* node);
 const void* MdlNodeData(const ItemNode* node);
 const RuleNode* MdlNodeRule(const ItemNode* node);
 const ItemNode* MdlNodeNext(const ItemNode* node);
-// Choice entries: the next one, the value id and the command text.
-const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* choice);
-std::uint16_t MdlChoiceValueId(const ChoiceEntry* choice);
+// Choice entries: the next one, the value id and the command text. Inline:
+// every choice list walk (value checks, paper lookups) takes two of them a
+// step.
+inline const ChoiceEntry* MdlChoiceNext(const ChoiceEntry* choice) {
+  return reinterpret_cast<const ChoiceEntry*>(ImgPtr(choice, kChoiceNext));
+}
+inline std::uint16_t MdlChoiceValueId(const ChoiceEntry* choice) {
+  return static_cast<std::uint16_t>(ImgRead<std::uint64_t>(choice, offsetof(ChoiceEntry, valueId)));
+}
 const char* MdlChoiceText(const ChoiceEntry* choice);
 
 // The node list from its head, for walks over every node (the graphics

@@ -33,13 +33,17 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     const SettingsItem* item = CtxFindItem(&rowsOnly, static_cast<std::uint16_t>(h.itemId));
     const std::int32_t row = item != nullptr ? static_cast<std::int32_t>(item - items->rows) : -1;
     const ItemNode* node = row >= 0 ? table->nodes[static_cast<std::size_t>(row)] : nullptr;
-    if (h.handler == nullptr && node == nullptr) continue;
-    MdlRowNodes::ValidationStep step{i, row};
     const std::uint16_t id = node != nullptr ? table->ids[static_cast<std::size_t>(row)] : 0;
     const bool fixed = node != nullptr && id != kMdlItemFreeWidth && id != kMdlItemFreeLength;
+    // A fixed node of a kind the model marks unknown judges nothing either.
+    const bool undescribed = node == nullptr || (fixed && (MdlNodeKind(node) & KindWord(ModelKind::TypeUnknown)) != 0);
+    if (h.handler == nullptr && undescribed) continue;
+    MdlRowNodes::ValidationStep step{i, row};
+    step.handlerOnly = undescribed;
     if (fixed) {
       step.kind = MdlNodeKind(node);
       step.rangeRead = MdlReadNumericRecord(node, &step.range);
+      step.passes = DmFixedPassesOf(&items->rows[row], node);
     }
     table->validation.push_back(step);
   }

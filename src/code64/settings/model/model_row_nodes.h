@@ -9,6 +9,7 @@
 
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_image.h"
 #include "code64/settings/model/model_readers.h"
 
@@ -30,14 +31,21 @@ struct MdlRowNodes {
   // The validation walk over the default-handler table: the handler rows
   // the walk must visit, in table order, each with the row of its item (-1
   // for none). A handler row is left out only when it has no handler and
-  // its item is missing or has no node, whatever the item's symbol: the
-  // walk passes over such a row without reading it.
+  // its item is missing, has no node or a fixed node of a kind the model
+  // marks unknown, whatever the item's symbol: the walk passes over such a
+  // row without reading it.
   // Each step also keeps what the value test of its item reads from a node
   // the image fixes (every row but the custom-size ones): the node's kind
-  // word (0 for no fixed node) and, for a numeric node, its range, if read.
+  // word (0 for no fixed node), for a numeric node its range, if read, and
+  // the values the check passes whatever the context holds (none without a
+  // fixed node). A step whose item has no node (or no row, or a fixed node
+  // of unknown kind) and whose row has a handler is the handler's alone:
+  // with or without a symbol, the model cannot judge the item.
   struct ValidationStep {
     std::int32_t handlerRow;
     std::int32_t itemRow;
+    bool handlerOnly = false;
+    DmFixedPasses passes{};
     std::uint16_t kind = 0;
     bool rangeRead = false;
     NumericValueRecord range{};

@@ -3,6 +3,7 @@
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/rule_conditions.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::int32_t ReadItem(SettingsContext* ctx, SettingsItem* item) {
     while (text[n] != 0) ++n;
     return n;
   }
-  return static_cast<std::int32_t>(CtxReadItemValueId(ctx, item));
+  return static_cast<std::int32_t>(CtxReadItemValueIdInline(ctx, item));
 }
 
 std::int32_t Compare(RuleOp op, std::uint32_t left, std::uint32_t right) {
@@ -66,10 +67,15 @@ std::int32_t Compare(RuleOp op, std::uint32_t left, std::uint32_t right) {
 
 // One evaluation's frame on the context's stack: every push and pop stays
 // between the frame's base and the stack's end, and the top goes back to
-// the base however the evaluation ends.
+// the base however the evaluation ends. The frame keeps its top to itself
+// and tells it to the context (Publish) before anything that may start an
+// evaluation inside this one, which then starts above this frame's values.
 class StackFrame {
  public:
-  explicit StackFrame(SettingsWorkArea* work) : work_(work), base_(work->evalTop) { ++work_->evalDepth; }
+  explicit StackFrame(SettingsWorkArea* work)
+      : work_(work), stack_(work->evalStack), base_(work->evalTop), top_(work->evalTop) {
+    ++work_->evalDepth;
+  }
   ~StackFrame() {
     work_->evalTop = base_;
     --work_->evalDepth;
@@ -81,32 +87,54 @@ class StackFrame {
     return work_->evalDepth <= kRuleMaxNesting && base_ >= 0 && base_ <= kRuleStackValues;
   }
   bool Push(std::int32_t v) {
-    if (work_->evalTop >= kRuleStackValues) return false;
-    work_->evalStack[work_->evalTop++] = v;
+    if (top_ >= kRuleStackValues) return false;
+    stack_[top_++] = v;
     return true;
   }
   bool Pop(std::int32_t* v) {
-    if (work_->evalTop <= base_) return false;
-    *v = work_->evalStack[--work_->evalTop];
+    if (top_ <= base_) return false;
+    *v = stack_[--top_];
     return true;
   }
+  void Publish() { work_->evalTop = static_cast<std::int16_t>(top_); }
 
  private:
   SettingsWorkArea* work_;
+  std::int32_t* stack_;
   std::int16_t base_;
+  int top_;
 };
 
-// The disabled or hidden condition of a rule node or of one of its values.
-// Returns -1 when the value has no value rule.
-int TestRule(const RuleNode* rule, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t conditionField) {
-  if (valueId == 0) return RuleEvaluate(Cells(rule, conditionField), ctx) != 0;
+// The disabled or hidden condition of a rule node (value id 0) or of one of
+// its values, in *cells (null for none); false when the value has no value
+// rule.
+bool FindCondition(const RuleNode* rule, std::uint16_t valueId, std::uint64_t conditionField, const RuleCell** cells) {
+  if (valueId == 0) {
+    *cells = Cells(rule, conditionField);
+    return true;
+  }
   const ValueRule* value = RuleFindValueEntry(rule, valueId);
-  if (value == nullptr) return -1;
+  if (value == nullptr) return false;
   // ValueRule keeps disabled and hidden at the same offsets as RuleNode.
-  return RuleEvaluate(Cells(value, conditionField), ctx) != 0;
+  *cells = Cells(value, conditionField);
+  return true;
 }
 static_assert(offsetof(ValueRule, disabled) == offsetof(RuleNode, disabled) &&
               offsetof(ValueRule, hidden) == offsetof(RuleNode, hidden));
+
+// That condition evaluated; -1 when the value has no value rule.
+int TestRule(const RuleNode* rule, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t conditionField) {
+  const RuleCell* cells = nullptr;
+  if (!FindCondition(rule, valueId, conditionField, &cells)) return -1;
+  return RuleEvaluate(cells, ctx) != 0;
+}
+
+// Whether the test of a node's field evaluates a condition at all.
+bool NodeTestEvaluates(const ItemNode* node, std::uint16_t valueId, std::uint64_t field) {
+  const RuleNode* rule = node != nullptr ? MdlNodeRule(node) : nullptr;
+  const RuleCell* cells = nullptr;
+  return rule != nullptr && FindCondition(rule, valueId, field, &cells) && cells != nullptr;
+}
 
 int TestNode(const ItemNode* node, std::uint16_t valueId, SettingsContext* ctx, std::uint64_t field) {
   if (node == nullptr) return 0;
@@ -141,6 +169,7 @@ std::int32_t RuleEvaluate(const RuleCell* cells, SettingsContext* ctx) {
         SettingsItem* item = CtxFindItem(ctx, cell.value);
         if (item == nullptr) return 0;
         if (item != lastItem) {
+          frame.Publish();
           lastValue = ReadItem(ctx, item);
           lastItem = item;
         }
@@ -175,6 +204,14 @@ int RuleIsDisabled(const ItemNode* node, std::uint16_t valueId, SettingsContext*
 
 int RuleIsHidden(const ItemNode* node, std::uint16_t valueId, SettingsContext* ctx) {
   return TestNode(node, valueId, ctx, offsetof(RuleNode, hidden));
+}
+
+bool RuleDisabledTestEvaluates(const ItemNode* node, std::uint16_t valueId) {
+  return NodeTestEvaluates(node, valueId, offsetof(RuleNode, disabled));
+}
+
+bool RuleHiddenTestEvaluates(const ItemNode* node, std::uint16_t valueId) {
+  return NodeTestEvaluates(node, valueId, offsetof(RuleNode, hidden));
 }
 
 int RuleIsDisabledBySymbol(std::uint16_t symbol, std::uint16_t valueId, SettingsContext* ctx) {

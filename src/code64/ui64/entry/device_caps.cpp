@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_tables.h"
@@ -23,6 +24,7 @@
 #include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "platform/profile/profile.h"
+#include "platform/spooler/spool_scope.h"
 
 namespace {
 
@@ -296,12 +298,26 @@ DWORD UiListResolutionPairs(SettingsContext* ctx, std::int32_t* out) {
 }
 
 DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DEVMODEW* devmode) {
+  // The call's reads of the printer's stores (its record, its data, the
+  // hives, the settings files) make one stretch (read_scope.h): they wait for
+  // nothing, so they answer from one look taken at the call's start, and a
+  // change made before the call is seen as by a context made for it. The
+  // installation check runs its steps that install or write outside the
+  // stretch; a context built anew (it may install, write and take the driver
+  // mutex) is built outside it too, and the merge and the answer make a new
+  // one.
+  std::optional<plat::SpoolReadScope> stretch(std::in_place);
   int renamed = 0;
   auto* info = InstFetchRenameCheck(printer, &renamed);
   if (info == nullptr) return kNoAnswer;
   SettingsContext* ctx = nullptr;
   if (renamed != 0 || InstEnsureInstalled(printer, 0, info) == 1) {
-    ctx = CtxOpenWithInfo(printer, printer, nullptr, kCapsContextKind, info);
+    ctx = CtxOpenParked(printer, printer, kCapsContextKind, info);
+    if (ctx == nullptr) {
+      stretch.reset();
+      ctx = CtxOpenWithInfo(printer, printer, nullptr, kCapsContextKind, info);
+      stretch.emplace();
+    }
   }
   DWORD answer = kNoAnswer;
   if (ctx != nullptr) {

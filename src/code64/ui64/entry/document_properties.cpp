@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
@@ -17,6 +18,7 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/ui64/entry/context_wrappers.h"
+#include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/install_rename.h"
 #include "code64/ui64/entry/install_tests.h"
@@ -26,6 +28,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/user_code.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"
 
 namespace {
@@ -132,7 +135,32 @@ void UiRestoreStampedBytes(SettingsContext* ctx, const UiStampedBytes& bytes) {
   CtxSetUserCodeDLL(ctx, userCode);
 }
 
-LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed) {
+namespace {
+
+using Stretch = std::optional<plat::SpoolReadScope>;
+
+// The context of the call: with the caller's stretch of reads open, the
+// parked one is taken within it, and one built anew (which may install,
+// write and take the driver mutex) is built outside it, a new stretch
+// following. A request with fMode DM_COPY alone takes only a context parked
+// for that mode, which the lookup by mode 0 does not tell apart: it takes
+// the common road outside the stretch.
+SettingsContext* OpenCallContext(HANDLE printer, DWORD fMode, const PRINTER_INFO_2W* info, Stretch* stretch) {
+  const auto kind = static_cast<std::int32_t>(CallerKindDocNoUi);
+  if (stretch == nullptr || !stretch->has_value()) {
+    return CtxOpenWithInfoEx(printer, printer, nullptr, kind, static_cast<std::int32_t>(fMode), info);
+  }
+  if (fMode != DM_COPY) {
+    if (SettingsContext* parked = CtxOpenParked(printer, printer, kind, info)) return parked;
+  }
+  stretch->reset();
+  SettingsContext* ctx = CtxOpenWithInfoEx(printer, printer, nullptr, kind, static_cast<std::int32_t>(fMode), info);
+  stretch->emplace();
+  return ctx;
+}
+
+LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed,
+                            Stretch* stretch) {
   if (header == nullptr) return -1;
   // A size given on entry bounds what is written into pdmOut.
   const DWORD outSize = header->cbOut;
@@ -146,8 +174,7 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   // per companion tool, and the printer record the entry fetched.
   EnvCallScope oneCall;
   PrnCallRecordScope entryRecord(printer, info);
-  SettingsContext* ctx = CtxOpenWithInfoEx(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi),
-                                           static_cast<std::int32_t>(fMode), info);
+  SettingsContext* ctx = OpenCallContext(printer, fMode, info, stretch);
   if (ctx == nullptr) return -1;
   UiRecord* record = UiRecordOf(ctx);
   if (ctx->model == nullptr || record == nullptr) {
@@ -160,8 +187,12 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   record->callerMode = fMode;
   record->callerOutSize = outSize;
   // A printer set up under another name gets its settings carried to the
-  // new name and is checked once it has its context.
-  if (renamed != 0) InstHandleRenamedPrinter(ctx);
+  // new name and is checked once it has its context. Its steps install and
+  // write: outside any stretch of reads of the caller.
+  if (renamed != 0) {
+    plat::SpoolReadPause installing;
+    InstHandleRenamedPrinter(ctx);
+  }
   if (EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
     CtxClose(ctx);
@@ -176,7 +207,13 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
     UiRestoreStampedBytes(ctx, stamped);
   }
   LONG answer = 1;
-  if ((fMode & (DM_UPDATE | DM_COPY)) != 0 && UiUpdateOutputDevmode(ctx) < 0) answer = -1;
+  if ((fMode & (DM_UPDATE | DM_COPY)) != 0) {
+    // DM_UPDATE saves the settings, which may wait on the files' locks:
+    // outside any stretch of reads of the caller.
+    std::optional<plat::SpoolReadPause> saving;
+    if ((fMode & DM_UPDATE) != 0) saving.emplace();
+    if (UiUpdateOutputDevmode(ctx) < 0) answer = -1;
+  }
   // The parked context must not keep the caller's buffers.
   record->callerDevmodeIn = nullptr;
   record->callerDevmodeOut = nullptr;
@@ -185,6 +222,12 @@ LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO
   CtxClose(ctx);
   SetLastError(error);
   return answer;
+}
+
+}  // namespace
+
+LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed) {
+  return DocumentPropertiesNoUi(header, info, renamed, nullptr);
 }
 
 LONG UiRunDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput, DEVMODEW* pdmInput,
@@ -219,6 +262,14 @@ LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
     header->cbOut = kUiDevmodeSize;
     return kUiDevmodeSize;
   }
+  UiHoldUserEnv();
+  // The call's reads of the printer's stores (its record, its data, the
+  // hives, the settings files) make one stretch (read_scope.h): they wait for
+  // nothing, so they answer from one look taken at the call's start, and a
+  // change made before the call is seen as by a context made for it. The
+  // steps that install, write, build a context or call another program's
+  // module run outside it.
+  Stretch stretch(std::in_place);
   // The printer check: a printer not set up under another name must be
   // installed before its settings are worked on.
   int renamed = 0;
@@ -226,7 +277,7 @@ LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   if (printerInfo == nullptr) return -1;
   LONG answer = -1;
   if (renamed != 0 || InstEnsureInstalled(header->hPrinter, 1, printerInfo) == 1) {
-    answer = UiDocumentPropertiesNoUi(header, printerInfo, renamed);
+    answer = DocumentPropertiesNoUi(header, printerInfo, renamed, &stretch);
   }
   const DWORD error = GetLastError();
   MemFree(printerInfo);

@@ -3,6 +3,7 @@
 // point works on a printer.
 #include "code64/ui64/entry/install_check.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,7 +27,9 @@
 #include "code64/ui64/pages/job_owner_data.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "platform/profile/profile_scope.h"
+#include "platform/registry/registry_scope.h"
 #include "platform/spooler/spool_scope.h"
+#include "platform/text/machine.h"
 #include "platform/win32.h"
 
 namespace {
@@ -82,40 +85,93 @@ std::u16string NameOf(HANDLE printer, const PRINTER_INFO_2W* info) {
   return text;
 }
 
-// The record given or lent by the entry call, or one fetched and freed with
-// this holder.
+// The record given or lent by the entry call, or else the only fields the
+// check and the steps it runs read of it (the printer's name, whether it has
+// a server name) fetched at level 4, without the DEVMODE and the other texts
+// a level-2 copy packs: a PRINTER_INFO_2W holding the name, the server name
+// and the attributes, every other field null. A record too large for the
+// room here is fetched at level 2 into a block freed with this holder.
 struct PrinterRecord {
   const PRINTER_INFO_2W* info = nullptr;
   BYTE* owned = nullptr;
+  PRINTER_INFO_2W names{};
+  // Worst case: the 24-byte level-4 record and its two names; 512 bytes
+  // hold names of up to 240 characters together (a connection's name and
+  // its server's), larger records take the level-2 fetch.
+  alignas(PRINTER_INFO_4W) BYTE room[512];
   PrinterRecord(HANDLE printer, const PRINTER_INFO_2W* given)
       : info(given != nullptr ? given : PrnCallRecord(printer)) {
-    if (info == nullptr) {
-      owned = PrnGetPrinterInfo(printer, 2);
-      info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
+    if (info != nullptr) return;
+    DWORD needed = 0;
+    if (GetPrinterW(printer, 4, room, sizeof room, &needed) != FALSE) {
+      const auto* short4 = reinterpret_cast<const PRINTER_INFO_4W*>(room);
+      names.pPrinterName = short4->pPrinterName;
+      names.pServerName = short4->pServerName;
+      names.Attributes = short4->Attributes;
+      info = &names;
+      return;
     }
+    owned = PrnGetPrinterInfo(printer, 2);
+    info = reinterpret_cast<const PRINTER_INFO_2W*>(owned);
   }
   PrinterRecord(const PrinterRecord&) = delete;
   PrinterRecord& operator=(const PrinterRecord&) = delete;
   ~PrinterRecord() { MemFree(owned); }
 };
 
+// The marks of the thread's last connection found installed and current,
+// with the parsed settings ini they were read from: while a read of that ini
+// would answer from that same parse (never changed once made), the same
+// section's marks are as they were. Only that answer is kept; any other
+// leads to a step that writes.
+struct KeptMarks {
+  std::shared_ptr<const void> content;
+  WCHAR ini[kMaxPathChars] = {};
+  WCHAR section[kPrinterNameChars] = {};
+  bool Hold(const std::shared_ptr<const void>& now, const WCHAR* iniPath, const WCHAR* name) const {
+    using kvdl_text::Bounded;
+    return now != nullptr && content == now && Bounded(ini, kMaxPathChars) == Bounded(iniPath, kMaxPathChars) &&
+           Bounded(section, kPrinterNameChars) == Bounded(name, kPrinterNameChars);
+  }
+};
+thread_local KeptMarks t_keptMarks;
+
 // The first-use step on the connection's machine settings ini; untouched
 // tells whether it found the connection current and changed nothing.
-int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr) {
+// stretch: the caller's stretch of reads, ended once the marks are read.
+int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* untouched = nullptr,
+             std::optional<plat::SpoolReadScope>* stretch = nullptr) {
   const WCHAR* version = DriverVersionText();
   {
     // The installation and the read-modify-write of the machine settings
     // ini under the driver mutex: another process's check of the same
-    // connection waits for it.
+    // connection waits for it. An installation writes the marks before it
+    // is done, so they are read only under the mutex. A stretch of reads of
+    // the caller goes on past a take of the mutex that waited for nothing,
+    // with nobody holding it since the stretch looked (read_scope.h).
     EnvDriverMutexScope lock(nullptr);
     bool installed = false, current = false;
     {
       // Both marks read one after the other under the mutex every writer of
-      // them takes: one look at the ini serves both.
+      // them takes: one look at the ini serves both, and a parse the marks
+      // were found current in before answers for them.
       plat::ProfileReadScope oneLook;
-      installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
-      current = installed && SameVersionText(ini, printerName);
+      const std::shared_ptr<const void> content = plat::ProfileContentNow(ini);
+      if (t_keptMarks.Hold(content, ini, printerName)) {
+        installed = current = true;
+      } else {
+        t_keptMarks.content = nullptr;
+        installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
+        current = installed && SameVersionText(ini, printerName);
+        if (current && content != nullptr && plat::ProfileContentNow(ini) == content &&
+            kvdl_text::PutText(t_keptMarks.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars)) &&
+            kvdl_text::PutText(t_keptMarks.section, kPrinterNameChars,
+                               kvdl_text::Bounded(printerName, kPrinterNameChars))) {
+          t_keptMarks.content = content;
+        }
+      }
     }
+    if (stretch != nullptr) stretch->reset();
     if (installed) {
       if (current) {
         if (untouched != nullptr) *untouched = true;
@@ -141,6 +197,60 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
   }
 }
 
+// What a connection's settings ini is found from when its printer data
+// holds no client folder value: the spooler store's state (that value's
+// absence) and the machine hive's tree (the settings folder value), in the
+// machine folder in use. Not known when either store gives no sign.
+struct IniSources {
+  std::uint64_t storeGeneration = 0;
+  std::uint64_t hiveVersion = 0;
+  std::uint64_t rootGeneration = 0;
+  static IniSources Now() {
+    return {plat::SpoolStoreGeneration(), plat::RegistryMachineTreeVersion(), plat::MachineRootGeneration()};
+  }
+  bool Known() const { return storeGeneration != 0 && hiveVersion != 0; }
+  bool operator==(const IniSources&) const = default;
+};
+
+// The settings ini of the thread's last checked connection that has no
+// client folder value, with the sources it was found from: while they are
+// as they were, the same handle's ini is that again (a handle names one
+// printer for its life and its value is never given again). Only such an
+// ini is kept: it follows from the registry value or the system drive
+// alone, never from a folder on disk or a user's profile.
+struct KeptConnectionIni {
+  HANDLE printer = nullptr;
+  IniSources sources;
+  WCHAR ini[kMaxPathChars] = {};
+};
+thread_local KeptConnectionIni t_keptIni;
+
+bool ClientValueAbsent(HANDLE printer) {
+  DWORD type = 0, needed = 0;
+  return GetPrinterDataW(printer, const_cast<LPWSTR>(kSettingsDirClientValue), &type, nullptr, 0, &needed) ==
+         ERROR_FILE_NOT_FOUND;
+}
+
+// EnvGetConnectionIniPath, answered from the kept ini while its sources
+// hold. A new answer is kept only when both stores gave the same sign
+// before and after it was found, so every read it made saw those states.
+int ConnectionIniPath(WCHAR* ini, HANDLE printer, int* clientResolved) {
+  const IniSources before = IniSources::Now();
+  if (before.Known() && t_keptIni.printer == printer && t_keptIni.sources == before) {
+    *clientResolved = 0;
+    return kvdl_text::PutText(ini, kMaxPathChars, kvdl_text::Bounded(t_keptIni.ini, kMaxPathChars)) != 0 ? 1 : 0;
+  }
+  t_keptIni.printer = nullptr;
+  const int found = EnvGetConnectionIniPath(ini, printer, clientResolved);
+  if (found == 0 || ini[0] == 0 || *clientResolved != 0 || !before.Known() || !ClientValueAbsent(printer) ||
+      !(IniSources::Now() == before))
+    return found;
+  kvdl_text::PutText(t_keptIni.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars));
+  t_keptIni.sources = before;
+  t_keptIni.printer = printer;
+  return found;
+}
+
 }  // namespace
 
 int InstConnectionFirstUse(HANDLE printer, const WCHAR* printerName) {
@@ -156,6 +266,9 @@ namespace {
 // that resolution led to (knownIni), which is then the client folder's.
 int CheckClientVersion(HANDLE printer, const PRINTER_INFO_2W* info, int known, const WCHAR* knownIni) {
   if (EnvIsNT5OrLater() == 0 || PrnInfoIsRemote(info) == 0) return 1;
+  // The client folder may be upgraded and written under the driver mutex:
+  // outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   // The print server's folder counts only when it resolves to a usable
   // local folder; otherwise the machine settings directory applies and
   // there is no shared folder to upgrade.
@@ -219,10 +332,12 @@ int InstUpgradeClientSettings(HANDLE printer, const WCHAR* iniPath, const WCHAR*
 }
 
 int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_2W* info) {
-  // The record and the connection's client value are read one after the
-  // other, waiting for nothing in between (the first-use step takes the
-  // driver mutex after the scope): one look at the spooler's store serves
-  // both.
+  // The record, the connection's client value and its marks are read one
+  // after the other, waiting for nothing in between but the driver mutex,
+  // which ends the stretch when anyone held it since: one look at the
+  // spooler's store serves them, and one read of the change notices every
+  // file they read. The first-use step ends the stretch once the marks are
+  // read.
   std::optional<plat::SpoolReadScope> oneLook(std::in_place);
   PrinterRecord record(printer, info);
   // The client value's resolution made to find the settings ini, kept for
@@ -233,14 +348,16 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     // The record says the printer is a connection: its settings ini is
     // found without fetching the printer again.
     const WCHAR* name = record.info->pPrinterName;
-    if (name == nullptr || EnvGetConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
-    oneLook.reset();
+    if (name == nullptr || ConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
     bool untouched = false;
-    if (FirstUse(printer, name, ini, &untouched) == 0) return 0;
+    if (FirstUse(printer, name, ini, &untouched, &oneLook) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;
   }
   oneLook.reset();
   if (EnvIsTerminalServerCached(printer) == 0) return CheckClientVersion(printer, record.info, clientResolved, ini);
+  // The user's copy may be set up, written and upgraded under the driver
+  // mutex: outside any stretch of reads of the caller.
+  plat::SpoolReadPause outsideStretch;
   return InstCheckUserCopy(printer, record.info);
 }
 

@@ -24,6 +24,7 @@
 #include "code64/ui64/entry/remote_record.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/pages/user_lists.h"
+#include "platform/spooler/spool_scope.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ int RcfgImportTransferred(SettingsContext* ctx) {
   if (!current || BidiGetRemoteStatusMode(ctx) != 1) return 0;
   std::uint32_t pending = 0;
   if (PrnGetData(ctx->printer, &pending, sizeof pending, kRemoteQascomIni) == 0 || pending != 1) return 0;
+  // The client is another program's module, which may wait for its server,
+  // and the import writes: outside any stretch of reads of the caller.
+  plat::SpoolReadPause clientCall;
   RemoteRecordScope scope;
   RemoteConfigRecord* record = scope.get();
   if (record == nullptr || RcfgLoadClient(record, ctx) == 0) return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_types.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -22,6 +23,7 @@
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/jobsettings/value_checks.h"
+#include "platform/text/text.h"
 #include "support/test_machine.h"
 #include "sync_fixture.h"
 
@@ -190,6 +192,51 @@ constexpr std::uint32_t kMergeWords[] = {
 
 // The driver defaults are a settled DEVMODE: merging them, from an
 // application or as the context's own, changes no byte of it.
+// The "Other" text is built anew by a merge only where it reads with no
+// first character: empty, or (as its reader converts it) starting with a
+// character past the basic plane, whose half is not kept. A first byte of 1
+// to 127 keeps any text in single-byte, double-byte and UTF-8 code pages, and
+// so does a first character of the upper half.
+TEST_F(DevmodeMergeTest, TheOtherTextIsBuiltOnlyWhereItReadsEmpty) {
+  struct Case {
+    const char* what;
+    UINT codePage;
+    const char* text;
+    bool built;
+  };
+  const Case cases[] = {
+      {"empty", 1252, "", true},
+      {"letters", 1252, "K1", false},
+      {"a control character first", 1252, "\x01K", false},
+      {"DEL first", 1252, "\x7F", false},
+      {"a Western letter first", 1252, "\xE9t\xE9", false},
+      {"letters, Shift-JIS", 932, "K1", false},
+      {"a double-byte character first", 932, "\x82\xA0K", false},
+      {"empty, Shift-JIS", 932, "", true},
+      {"letters, UTF-8", 65001, "K1", false},
+      {"a character past the basic plane first", 65001, "\xF0\x9F\x98\x80K", true},
+  };
+  struct CodePage {
+    ~CodePage() { plat::SetProcessCodePage(1252); }
+  } restore;
+  SettingsItem* other = CtxFindItem(ctx(), 10274);
+  ASSERT_NE(other, nullptr);
+  const std::size_t size = ItemTypeSize(other->type);
+  ASSERT_GT(size, 8u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plat::SetProcessCodePage(c.codePage));
+    BYTE* text = CtxGetItemAddress(ctx(), other);
+    ASSERT_NE(text, nullptr);
+    std::memset(text, 0, size);
+    std::memcpy(text, c.text, std::strlen(c.text));
+    ASSERT_EQ(DmMergePrivate(ctx(), nullptr, DmMergeTake), 1);
+    text = CtxGetItemAddress(ctx(), other);
+    EXPECT_EQ(std::strncmp(reinterpret_cast<const char*>(text), c.text, size) != 0, c.built);
+    EXPECT_NE(text[0], 0);
+  }
+}
+
 TEST_F(DevmodeMergeTest, DefaultDevmodeMergesUnchanged) {
   for (std::uint32_t flags : kMergeWords) {
     for (bool own : {false, true}) {

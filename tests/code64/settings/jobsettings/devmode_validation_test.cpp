@@ -1,15 +1,22 @@
 // The validation walk over the default-handler table: the sample model
 // leaves every item valid, items the model cannot judge go to their
-// handlers in both modes, and model defaults are written as value ids.
+// handlers in both modes, model defaults are written as value ids, and the
+// walk keeps or repairs a choice as the checks judge it, by the model
+// image's row table as by the search.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "../model/model_context.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/value_checks.h"
+#include "code64/settings/model/model_cache.h"
+#include "code64/settings/model/model_row_nodes.h"
 
 namespace {
 
@@ -142,6 +149,170 @@ TEST(ValidationWalk, TextItemDeclaredAsChoicesIsLeftAlone) {
   WCHAR text[32] = {};
   CtxGetItemText(m.ctx(), user, text, 32);
   EXPECT_EQ(std::u16string(text), u"alice");
+}
+
+// Choices judged through value maps and rules: media types disabled,
+// hidden or listed as not offered; duplex types that are checked only while
+// the duplex switch is on, and whose list follows the orientation; the
+// switch itself disabled by a rule while brightness is above 10; colour
+// profiles that need not be choices.
+const char* const kChoiceModel =
+    "*OpenUI *KPD_FuncSelectDuplex: Boolean\n"
+    "*DefaultKPD_FuncSelectDuplex: False\n"
+    "*KPD_FuncSelectDuplex True: \"a\"\n"
+    "*KPD_FuncSelectDuplex False: \"b\"\n"
+    "*CloseUI\n"
+    "*OpenUI *KPD_DuplexType: PickOne\n"
+    "*DefaultKPD_DuplexType: KDMDUPLEXTYPE_3\n"
+    "*KPD_DuplexType KDMDUPLEXTYPE_1: \"l\"\n"
+    "*KPD_DuplexType KDMDUPLEXTYPE_2: \"s\"\n"
+    "*KPD_DuplexType KDMDUPLEXTYPE_3: \"t\"\n"
+    "*CloseUI\n"
+    "*OpenUI *KPD_ColorMatchingMode: PickOne\n"
+    "*DefaultKPD_ColorMatchingMode: KDMCOLORMATCHINGMODE_0\n"
+    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_0: \"\"\n"
+    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_1: \"\"\n"
+    "*CloseUI\n"
+    "*OpenUI *KPD_kdmMediaType: PickOne\n"
+    "*DefaultKPD_kdmMediaType: KDMKDMMEDIATYPE_1\n"
+    "*KPD_kdmMediaType KDMKDMMEDIATYPE_1: \"\"\n"
+    "*KPD_kdmMediaType KDMKDMMEDIATYPE_2: \"\"\n"
+    "*KPD_kdmMediaType KDMKDMMEDIATYPE_257: \"\"\n"
+    "*CloseUI\n"
+    "*OpenUI *KPD_Brightness: Numeric\n"
+    "*NumericValue: \"0 0 -50 50\"\n"
+    "*CloseUI\n"
+    "*Judge 1=Always: KPD_FuncSelectDuplex < 2\n"
+    "*Judge 2=Bright: KPD_Brightness > 10\n"
+    "*Item 1=DuplexValues: { KDMDUPLEXTYPE_1 Always NULL NULL }\n"
+    "*Item 2=MediaValues: { KDMKDMMEDIATYPE_2 Always NULL NULL KDMKDMMEDIATYPE_257 NULL Always NULL }\n"
+    "*Exclusive: {\n"
+    "  KPD_FuncSelectDuplex Bright NULL NULL NULL NULL NULL NULL\n"
+    "  KPD_DuplexType NULL NULL DuplexValues NULL NULL NULL NULL\n"
+    "  KPD_kdmMediaType NULL NULL MediaValues NULL NULL NULL NULL\n"
+    "}\n";
+
+TEST(ValidationWalk, ChoicesAreKeptOrRepairedAsTheChecksJudgeThem) {
+  enum : std::uint16_t {
+    kOrientation = 7,
+    kMediaType = 54,
+    kFuncSelectDuplex = 58,
+    kDuplexType = 94,
+    kColorMatchingMode = 133,
+    kBrightness = 138,
+  };
+  CheckSeams seams;
+  // The same model searched, and held by the process cache so that the walk
+  // takes its steps from the image's row table.
+  ModelContext searched(kChoiceModel);
+  ModelContext cached(kChoiceModel);
+  ASSERT_NE(cached.ctx()->model, nullptr);
+  const std::size_t size = cached.image().words.size() * sizeof(std::uint64_t);
+  void* copy = MemAllocZero(size);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copy, cached.ctx()->model, size);
+  MdlCacheInsert(copy, u"C:\\validation walk test\\choices.KPD");
+  cached.ctx()->model = copy;
+  ASSERT_EQ(MdlRowNodesOf(searched.ctx()), nullptr);
+  ASSERT_NE(MdlRowNodesOf(cached.ctx()), nullptr);
+
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t value;
+    std::uint64_t duplexOn;
+    std::uint64_t orientation;
+    std::int32_t brightness;
+    bool kept;  // else the item's model default
+  };
+  const Case cases[] = {
+      {"media choice", kMediaType, 1, 0, 1, 0, true},
+      {"media hidden by a rule", kMediaType, 257, 0, 1, 0, true},
+      {"media disabled by a rule", kMediaType, 2, 0, 1, 0, false},
+      {"media the map lists as not offered", kMediaType, 3, 0, 1, 0, false},
+      {"media the map does not know", kMediaType, 77, 0, 1, 0, false},
+      {"media mapped, not a choice", kMediaType, 258, 0, 1, 0, false},
+      {"duplex type, duplex on", kDuplexType, 2, 1, 1, 0, true},
+      {"disabled duplex type, duplex on", kDuplexType, 1, 1, 1, 0, false},
+      {"disabled duplex type, duplex off", kDuplexType, 1, 0, 1, 0, true},
+      {"disabled duplex type, duplex switch disabled", kDuplexType, 1, 1, 1, 20, true},
+      {"duplex type of the portrait list, landscape", kDuplexType, 2, 1, 2, 0, false},
+      {"duplex type the map does not know", kDuplexType, 99, 1, 1, 0, false},
+      {"colour profile", kColorMatchingMode, 200, 0, 1, 0, true},
+      {"past the colour profiles", kColorMatchingMode, 216, 0, 1, 0, false},
+      {"colour matching choice", kColorMatchingMode, 1, 0, 1, 0, true},
+      {"brightness at its end", kBrightness, static_cast<std::uint32_t>(-50), 0, 1, 0, true},
+      {"brightness past its end", kBrightness, 51, 0, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (ModelContext* m : {&searched, &cached}) {
+      SCOPED_TRACE(m == &cached ? "row table" : "search");
+      Set(*m, kOrientation, c.orientation);
+      Set(*m, kFuncSelectDuplex, c.duplexOn);
+      Set(*m, kBrightness, static_cast<std::uint32_t>(c.brightness));
+      // The item's model default in this state, then the value asked.
+      DmResetItemToDefault(m->ctx(), m->item(c.item));
+      const std::uint64_t fallback = Get(*m, c.item);
+      Set(*m, c.item, c.value);
+      DmValidateItemsByTable(m->ctx()->block, m->ctx(), DefModeMerge);
+      EXPECT_EQ(Get(*m, c.item), c.kept ? c.value : fallback);
+      EXPECT_EQ(Get(*m, kFuncSelectDuplex), c.duplexOn);
+    }
+  }
+}
+
+// What the walk passes over unasked on the choice model: values whose check
+// asks no rule condition and reads no switch, within the kinds' ranges.
+TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
+  enum : std::uint16_t { kMediaType = 54, kFuncSelectDuplex = 58, kDuplexType = 94, kColorMatchingMode = 133,
+                         kBrightness = 138 };
+  CheckSeams seams;
+  ModelContext cached(kChoiceModel);
+  ASSERT_NE(cached.ctx()->model, nullptr);
+  const std::size_t size = cached.image().words.size() * sizeof(std::uint64_t);
+  void* copy = MemAllocZero(size);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copy, cached.ctx()->model, size);
+  MdlCacheInsert(copy, u"C:\\validation walk test\\fixed sets.KPD");
+  cached.ctx()->model = copy;
+  const MdlRowNodes* table = MdlRowNodesOf(cached.ctx());
+  ASSERT_NE(table, nullptr);
+  struct Case {
+    const char* what;
+    std::uint16_t item;
+    std::uint32_t value;
+    bool held;
+  };
+  const Case cases[] = {
+      {"media choice without a rule", kMediaType, 1, true},
+      {"media hidden by a rule", kMediaType, 257, false},
+      {"media disabled by a rule", kMediaType, 2, false},
+      {"media the map lists as not offered", kMediaType, 3, false},
+      {"media the map does not know", kMediaType, 77, false},
+      {"media mapped, not a choice", kMediaType, 258, false},
+      {"duplex type: its list follows the orientation", kDuplexType, 2, false},
+      {"colour profile, first", kColorMatchingMode, 200, true},
+      {"colour profile, last", kColorMatchingMode, 215, true},
+      {"past the colour profiles", kColorMatchingMode, 216, false},
+      {"colour matching choice", kColorMatchingMode, 1, true},
+      {"brightness at its low end", kBrightness, static_cast<std::uint32_t>(-50), true},
+      {"brightness at its high end", kBrightness, 50, true},
+      {"brightness past its low end", kBrightness, static_cast<std::uint32_t>(-51), false},
+      {"brightness past its high end", kBrightness, 51, false},
+      {"switch off, whatever its rule", kFuncSelectDuplex, 0, true},
+      {"switch on", kFuncSelectDuplex, 1, true},
+      {"switch past a boolean", kFuncSelectDuplex, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MdlRowNodes::ValidationStep* found = nullptr;
+    for (const MdlRowNodes::ValidationStep& step : table->validation) {
+      if (step.itemRow >= 0 && table->ids[static_cast<std::size_t>(step.itemRow)] == c.item) found = &step;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(DmFixedPass(found->passes, cached.item(c.item), c.value), c.held);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ enum : std::uint16_t {
   kOutPaperSize = 46,
   kDstFirst = 47,
   kShortOver = 85,
+  kDstLengthMm = 596,
+  kDstWidthMm = 597,
 };
 
 // The custom-size module's stand-in: the slot of a code holds the size the
@@ -185,6 +187,115 @@ TEST_F(PageGeometry, OutputOnTheSourceSizeOfACustomPaper) {
   EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{12000, 3000, 12000, 3000, 0, 0}));
 }
 
+// The output geometry of every kind of output code, in both orientations,
+// by both forms: a model paper (the sample's A4 and A3 have rows of their
+// own for landscape, letter too, A5 only a portrait row that is turned), at
+// another resolution, the source paper's size, a custom-size slot (turned in
+// landscape by the oriented form only), and codes that give no geometry (a
+// custom code without a slot, a code no list offers, a code the model
+// lacks). The output paper item holds the code as well, so its size in
+// tenths of a millimetre is written beside.
+TEST_F(PageGeometry, OutputGeometryOfEveryCode) {
+  using Sides = std::vector<std::uint32_t>;
+  const Sides kKept{21, 22, 23, 24, 25, 26};
+  struct Case {
+    const char* what;
+    std::uint32_t code, paper, orientation, resolution;
+    bool oriented;
+    Sides six;
+    std::uint32_t lengthMm, widthMm;  // 0: left as they were
+  };
+  const Case cases[] = {
+      {"A4", 9, 9, 1, 600, false, {7016, 4960, 6816, 4760, 100, 100}, 2970, 2100},
+      {"A4 landscape", 9, 9, 2, 600, false, {4960, 7016, 4760, 6816, 100, 100}, 2100, 2970},
+      {"A4 on a letter job", 9, 1, 1, 600, true, {7016, 4960, 6816, 4760, 100, 100}, 2970, 2100},
+      {"A3", 8, 9, 1, 600, false, {9921, 7016, 9721, 6816, 100, 100}, 4200, 2970},
+      {"A3 landscape", 8, 9, 2, 600, true, {7016, 9921, 6816, 9721, 100, 100}, 2970, 4200},
+      {"letter", 1, 1, 1, 600, false, {6600, 5100, 6400, 4900, 100, 100}, 2794, 2159},
+      {"letter landscape", 1, 9, 2, 600, false, {5100, 6600, 4900, 6400, 100, 100}, 2159, 2794},
+      {"A5 landscape, its portrait row turned", 11, 9, 2, 600, false, {3496, 4961, 3296, 4761, 100, 100}, 0, 0},
+      {"A4 at 1200 dpi", 9, 9, 1, 1200, false, {14032, 9920, 13632, 9520, 200, 200}, 2970, 2100},
+      {"source size of an A4 job", 1024, 9, 1, 600, false, {7016, 4960, 6816, 4760, 100, 100}, 2970, 2100},
+      {"source size of a letter job, landscape", 1024, 1, 2, 600, true, {5100, 6600, 4900, 6400, 100, 100}, 2159, 2794},
+      {"custom-size slot", 385, 9, 1, 600, true, {6000, 3000, 6000, 3000, 0, 0}, 0, 0},
+      {"custom-size slot, landscape", 385, 9, 2, 600, true, {3000, 6000, 3000, 6000, 0, 0}, 0, 0},
+      {"custom-size slot, landscape, plain form", 385, 9, 2, 600, false, {6000, 3000, 6000, 3000, 0, 0}, 0, 0},
+      {"user size", 256, 9, 1, 600, false, kKept, 0, 0},
+      {"custom code of the output list only", 448, 9, 1, 600, false, kKept, 0, 0},
+      {"code no list offers", 2, 9, 1, 600, false, kKept, 0, 0},
+      {"code the model lacks", 600, 9, 2, 600, true, kKept, 0, 0},
+  };
+  stand_.length = 12000;
+  stand_.width = 6000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(kPaperSize, c.paper);
+    Set(kOrientation, c.orientation);
+    Set(kResolutionW, c.resolution);
+    Set(kResolutionH, c.resolution);
+    Set(kOutPaperSize, c.code);
+    for (std::uint16_t i = 0; i < 6; ++i) Set(static_cast<std::uint16_t>(kDstFirst + i), 21u + i);
+    Set(kDstLengthMm, 7);
+    Set(kDstWidthMm, 8);
+    const auto code = static_cast<std::int32_t>(c.code);
+    if (c.oriented) {
+      DmSetDstPaperOriented(code, kOutPaperSize, ctx(), ctx()->block);
+    } else {
+      DmSetDstPaper(code, kOutPaperSize, ctx(), ctx()->block);
+    }
+    EXPECT_EQ(Six(kDstFirst), c.six);
+    if (c.lengthMm != 0) {
+      EXPECT_EQ(Get(kDstLengthMm), c.lengthMm);
+      EXPECT_EQ(Get(kDstWidthMm), c.widthMm);
+    }
+    // Neither the paper nor the output paper item is left changed.
+    EXPECT_EQ(Get(kPaperSize), c.paper);
+    EXPECT_EQ(Get(kOutPaperSize), c.code);
+  }
+}
+
+// dmFields after the source geometry, on every road, from fields holding
+// none, some or all of the paper bits (and others): a model paper clears the
+// length and width bits, a slot within the public size sets them, one past
+// it clears them, each with the paper-size bit set; a code without geometry
+// leaves the fields. Whatever the road, the other bits stay, and a road that
+// writes the fields marks the item and the context.
+TEST_F(PageGeometry, FieldsOfEverySourceRoad) {
+  struct Road {
+    const char* what;
+    std::int32_t code;
+    std::uint64_t lengthMax;  // 0: the driver's own
+    std::uint32_t add, remove;
+    bool writes;
+  };
+  const Road roads[] = {
+      {"model paper", 9, 0, 0x2, 0xC, true},
+      {"slot within the public size", 385, 0, 0xE, 0, true},
+      {"slot past the public size", 384, 200000, 0x2, 0xC, true},
+      {"code without geometry", 9999, 0, 0, 0, false},
+  };
+  SettingsItem* fields = CtxFindItem(ctx(), kFields);
+  ASSERT_NE(fields, nullptr);
+  const std::uint64_t driverMax = constants_->slot[DrvConstCustomLengthMax].number;
+  for (const Road& r : roads) {
+    for (std::uint32_t before : {0x0u, 0x2u, 0xCu, 0xEu, 0x80000001u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(::testing::Message() << r.what << ", fields 0x" << std::hex << before);
+      CustomLengthMax(r.lengthMax != 0 ? r.lengthMax : driverMax);
+      stand_.length = r.lengthMax != 0 ? 155000 : 12000;
+      stand_.width = 6000;
+      Set(kFields, before);
+      fields->flags &= ~kItemFlagChangedMask;
+      ctx()->work->modified = 0;
+      DmSetSrcPaper(r.code, kPaperSize, ctx(), ctx()->block);
+      EXPECT_EQ(Get(kFields), (before & ~r.remove) | r.add);
+      EXPECT_EQ((fields->flags & kItemFlagChangedMask) != 0, r.writes);
+      if (r.writes) {
+        EXPECT_NE(ctx()->work->modified, 0);
+      }
+    }
+  }
+}
+
 TEST_F(PageGeometry, UserDefinedSizeAtThePrintQuality) {
   Set(kPrintQuality, 600);
   Set(kPaperLength, 2540);
@@ -223,6 +334,8 @@ TEST_F(OddAreas, MarginsWiderThanThePaperLeaveNoPrintableArea) {
   // overflow.
   DmSetSrcPaper(1, kPaperSize, ctx(), ctx()->block);
   EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{2147483647u, 0, 0, 2147483647u - 2147483000u, 2147483000u, 0}));
+  DmSetDstPaper(1, kOutPaperSize, ctx(), ctx()->block);
+  EXPECT_EQ(Six(kDstFirst), Six(kSrcFirst));
   // Custom sizes smaller than the margins: a slot (held at the driver's
   // smallest size) and the user-defined size.
   stand_.length = 1200;

@@ -189,4 +189,27 @@ TEST_F(ValueChecks, ResolutionsFollowEachOther) {
   EXPECT_EQ(Get(17), 1200u);
 }
 
+// A choice node without choices takes every value its item's map offers:
+// a value the map lists as not offered, or does not list, is refused.
+TEST(ValueChecksListless, OnlyOfferedValuesOfTheMapPass) {
+  ModelContext m("*OpenUI *KPD_kdmMediaType: PickOne\n*CloseUI\n");
+  ASSERT_NE(m.ctx()->model, nullptr);
+  struct Case {
+    const char* what;
+    std::uint32_t value;
+    int verdict;
+  };
+  const Case cases[] = {
+      {"offered", 1, DmVerdictAllowed},
+      {"offered, last of the ids", 515, DmVerdictAllowed},
+      {"listed as not offered", 3, DmVerdictNotAllowed},
+      {"not listed", 77, DmVerdictNotAllowed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DmCheckValue(m.item(kMediaType), kMediaType, c.value, m.ctx()), c.verdict);
+    EXPECT_EQ(DmIsValueAllowed(m.item(kMediaType), kMediaType, c.value, m.ctx()), c.verdict == DmVerdictAllowed ? 1 : 0);
+  }
+}
+
 }  // namespace

@@ -110,6 +110,82 @@ TEST_F(SamplePaper, DimensionsAndOutputPaper) {
   seams.prsCustomPaperSize = customSize;
 }
 
+// The custom-size reader's stand-in: what it was asked, and a size that
+// shows it answered.
+struct CustomReader {
+  static inline std::uint32_t code = 0;
+  static inline int current = -1;
+  static int Read(SettingsContext*, std::int32_t* width, std::int32_t* length, std::uint32_t c, int currentPaper) {
+    code = c;
+    current = currentPaper;
+    *width = 1111;
+    *length = 2222;
+    return 1;
+  }
+};
+
+// The output paper's size for every kind of output paper: a model paper
+// measured through the paper item (turned for landscape), whether the paper
+// item holds another paper or that paper already, the same size as
+// the paper (a custom paper through the custom-size reader, asked for the
+// current paper), a custom output paper (asked for itself), a code the model
+// lacks. Whatever the answer, the paper item's value and mark, the modified
+// flag and the change flags are as before.
+TEST_F(SamplePaper, OutputPaperOfEveryKindLeavesTheContextAsItWas) {
+  struct Case {
+    const char* what;
+    std::uint32_t out, paper;
+    int orientation;
+    int found;
+    std::int32_t width, length;
+    int reader;  // -1: not asked, else the current-paper argument
+  };
+  const Case cases[] = {
+      {"A3 output, letter paper", 8, 1, 1, 1, 2970, 4200, -1},
+      {"A3 output, landscape", 8, 1, 2, 1, 4200, 2970, -1},
+      {"A4 output, A4 paper", 9, 9, 1, 1, 2100, 2970, -1},
+      {"A3 output, A3 paper, landscape", 8, 8, 2, 1, 4200, 2970, -1},
+      {"letter output, letter paper", 1, 1, 1, 1, 2159, 2794, -1},
+      {"output paper not in the model, the paper the same", 600, 600, 1, 0, 0, 0, -1},
+      {"output code offered by no list, the paper the same", 2, 2, 2, 0, 0, 0, -1},
+      {"letter output, paper not in the model", 1, 600, 1, 1, 2159, 2794, -1},
+      {"same size as letter", kMdlSameSizeOutPaper, 1, 1, 1, 2159, 2794, -1},
+      {"same size as A4, landscape", kMdlSameSizeOutPaper, 9, 2, 1, 2970, 2100, -1},
+      {"same size as a custom paper", kMdlSameSizeOutPaper, 256, 1, 1, 1111, 2222, 1},
+      {"custom output paper", 384, 9, 1, 1, 1111, 2222, 0},
+      {"output paper not in the model", 600, 9, 1, 0, 0, 0, -1},
+  };
+  SettingsSeams& seams = CtxSeams();
+  const auto saved = seams.prsCustomPaperSize;
+  seams.prsCustomPaperSize = CustomReader::Read;
+  SettingsItem* paper = CtxFindItem(ctx(), kMdlItemPaperSize);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetPaper(c.paper);
+    Orient(c.orientation);
+    CtxSetItemValue(ctx(), kMdlItemOutPaperSize, c.out);
+    paper->flags &= ~kItemFlagChangedMask;
+    ctx()->work->modified = 0;
+    ctx()->work->changeFlags = 0x20000;
+    CustomReader::current = -1;
+    MdlSize size{};
+    EXPECT_EQ(MdlGetOutputPaperSize(ctx(), &size), c.found);
+    if (c.found != 0) {
+      EXPECT_EQ(size.width, c.width);
+      EXPECT_EQ(size.length, c.length);
+    }
+    EXPECT_EQ(CustomReader::current, c.reader);
+    if (c.reader >= 0) {
+      EXPECT_EQ(CustomReader::code, c.reader == 1 ? c.paper : c.out);
+    }
+    EXPECT_EQ(CtxGetItemValue(ctx(), kMdlItemPaperSize), c.paper);
+    EXPECT_EQ(paper->flags & kItemFlagChangedMask, 0u);
+    EXPECT_EQ(ctx()->work->modified, 0);
+    EXPECT_EQ(ctx()->work->changeFlags, 0x20000u);
+  }
+  seams.prsCustomPaperSize = saved;
+}
+
 TEST_F(SamplePaper, MatchStandardPaper) {
   struct Case {
     std::int16_t width, length;

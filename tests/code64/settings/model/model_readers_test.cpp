@@ -230,6 +230,50 @@ TEST(RuleEvaluator, NestedEvaluationsAreBounded) {
   EXPECT_EQ(JudgeCoreHook(ctx, 1421), 0);
 }
 
+// A computed item whose value is a rule that pushes three values of its
+// own: it runs while the outer program holds values on the same stack.
+struct Inner {
+  static inline std::vector<RuleCell> cells;
+  static std::int32_t Computed(SettingsContext* ctx, std::uint16_t) { return RuleEvaluate(cells.data(), ctx); }
+};
+
+TEST(RuleEvaluator, ValuesHeldAcrossANestedEvaluationKeepTheirPlaces) {
+  ModelContext m(kSmallModel);
+  SettingsContext* ctx = m.ctx();
+  // not ((2 and (5 < 7)) == 9): 1.
+  Inner::cells = {Num(2), Num(5), Num(7), Op(RuleOp::Less), Op(RuleOp::And), Num(9), Op(RuleOp::Equal),
+                  Op(RuleOp::Not), kRuleEndCell};
+  struct Case {
+    const char* what;
+    std::vector<RuleCell> cells;
+    std::int32_t want;
+  };
+  const RuleCell inner = Ref(kRuleComputedFirst);
+  const Case cases[] = {
+      {"7 > inner", {Num(7), inner, Op(RuleOp::Greater), kRuleEndCell}, 1},
+      {"2 < inner", {Num(2), inner, Op(RuleOp::Less), kRuleEndCell}, 0},
+      {"3 >= inner", {Num(3), inner, Op(RuleOp::GreaterEqual), kRuleEndCell}, 1},
+      {"0 <= inner", {Num(0), inner, Op(RuleOp::LessEqual), kRuleEndCell}, 1},
+      {"1 == inner", {Num(1), inner, Op(RuleOp::Equal), kRuleEndCell}, 1},
+      {"9 != inner", {Num(9), inner, Op(RuleOp::NotEqual), kRuleEndCell}, 1},
+      {"0 and inner", {Num(0), inner, Op(RuleOp::And), kRuleEndCell}, 0},
+      {"0 or inner", {Num(0), inner, Op(RuleOp::Or), kRuleEndCell}, 1},
+      {"not inner", {inner, Op(RuleOp::Not), kRuleEndCell}, 0},
+      {"5 > (6 > inner)", {Num(5), Num(6), inner, Op(RuleOp::Greater), Op(RuleOp::Greater), kRuleEndCell}, 1},
+      {"8 >= (0 or (inner == inner))",
+       {Num(8), Num(0), inner, inner, Op(RuleOp::Equal), Op(RuleOp::Or), Op(RuleOp::GreaterEqual), kRuleEndCell},
+       1},
+  };
+  RuleGetSources().computedItem = Inner::Computed;
+  ASSERT_EQ(RuleEvaluate(Inner::cells.data(), ctx), 1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(RuleEvaluate(c.cells.data(), ctx), c.want) << c.what;
+    EXPECT_EQ(ctx->work->evalTop, 0) << c.what;
+    EXPECT_EQ(ctx->work->evalDepth, 0) << c.what;
+  }
+  RuleGetSources().computedItem = nullptr;
+}
+
 // Hand-made consequence rows.
 struct Counter {
   static inline int calls = 0;

@@ -221,4 +221,217 @@ TEST(RowNodes, CachedImagesWalkAsTheSearchAtTheEdgesOfEveryKind) {
   CtxSeams() = saved;
 }
 
+// Values to try on an item: small ones, the colour profiles and the
+// driver's own values, the edges of its range, its map's values and their
+// neighbours, the node's value ids, and the largest.
+std::vector<std::uint32_t> TriedValues(const SettingsItem& item, const MdlRowNodes::ValidationStep& step,
+                                       const ItemNode* node) {
+  std::vector<std::uint32_t> values = {0, 1, 2, 3, 63, 64, 160, 199, 200, 215, 216, 255, 256, 0xFFFF, 0xFFFFFFFF};
+  if (step.rangeRead) {
+    for (const std::int32_t d : {-1, 0, 1}) {
+      values.push_back(static_cast<std::uint32_t>(step.range.minimum + d));
+      values.push_back(static_cast<std::uint32_t>(step.range.maximum + d));
+    }
+  }
+  if (item.side != nullptr && item.side->valueMap != nullptr) {
+    for (const ValueMapPair* p = item.side->valueMap; p->id != 0; ++p) {
+      values.push_back(p->value);
+      values.push_back(p->value + 1);
+    }
+  }
+  if (node != nullptr && DmIsChoiceKind(KindBase(step.kind))) {
+    for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+      values.push_back(MdlChoiceValueId(c));
+    }
+  }
+  return values;
+}
+
+std::vector<BYTE> BlockOf(SettingsContext* ctx) {
+  return std::vector<BYTE>(ctx->block, ctx->block + kSettingsBlockSize);
+}
+
+// Writes a number to an item and tells whether its field holds it (a text
+// or buffer field takes none: it reads as its address).
+bool Holds(SettingsContext* ctx, SettingsItem* item, std::uint32_t value) {
+  const ValueKind kind = ItemTypeKind(item->type);
+  if (IsTextKind(kind) || IsBufferKind(kind)) return false;
+  CtxWriteItemValue(ctx, item, value);
+  return static_cast<std::uint32_t>(CtxReadItemValue(ctx, item)) == value;
+}
+
+// Every value a step's fixed set holds is one the check passes against the
+// step's node in every state tried, asking no condition and changing
+// nothing, so that the walk may pass over it unasked; a set that spares the
+// read holds every value the item's field can hold. Values the field cannot
+// hold are not tried.
+TEST(RowNodes, FixedSetsHoldOnlyValuesTheCheckPassesUnchanged) {
+  const SettingsSeams saved = CtxSeams();
+  DmInstallCheckSeams();
+  for (const std::string& text : {std::string(), SecondModelText()}) {
+    ModelContext m(text);
+    SettingsContext* ctx = m.ctx();
+    OwnedRowNodes built(MdlBuildRowNodes(ctx->model, ctx->items));
+    ASSERT_NE(built.table, nullptr);
+    int choicesHeld = 0, plainHeld = 0, unread = 0;
+    for (const MdlRowNodes::ValidationStep& step : built.table->validation) {
+      if (step.itemRow < 0) continue;
+      SettingsItem* item = &ctx->items->rows[step.itemRow];
+      const ItemNode* node = built.table->nodes[static_cast<std::size_t>(step.itemRow)];
+      const auto id = static_cast<std::uint16_t>(item->id);
+      // No fixed node, no set.
+      if (step.kind == 0) {
+        EXPECT_FALSE(DmFixedPassUnread(step.passes, item)) << id;
+        EXPECT_FALSE(DmFixedPass(step.passes, item, 1)) << id;
+        continue;
+      }
+      const bool noRead = DmFixedPassUnread(step.passes, item);
+      unread += noRead ? 1 : 0;
+      for (const std::uint32_t value : TriedValues(*item, step, node)) {
+        if (!Holds(ctx, item, value)) continue;
+        const bool held = DmFixedPass(step.passes, item, value);
+        EXPECT_TRUE(held || !noRead) << id << " value " << value;
+        if (!held) continue;
+        (DmIsChoiceKind(KindBase(step.kind)) ? choicesHeld : plainHeld) += 1;
+        for (const std::uint64_t orientation : {1, 2}) {
+          for (const std::uint64_t duplex : {0, 1}) {
+            CtxSetItemValue(ctx, 7, orientation);
+            CtxSetItemValue(ctx, 58, duplex);
+            const std::vector<BYTE> before = BlockOf(ctx);
+            const int modified = ctx->work->modified;
+            EXPECT_TRUE(DmCheckPassesKnownNode(item, step.kind, static_cast<std::int16_t>(id), value, ctx, node))
+                << id << " value " << value << " orientation " << orientation << " duplex " << duplex;
+            EXPECT_EQ(BlockOf(ctx), before) << id << " value " << value;
+            EXPECT_EQ(ctx->work->modified, modified) << id << " value " << value;
+          }
+        }
+      }
+    }
+    EXPECT_GT(choicesHeld, 0);
+    // The second model describes no plain item of the table.
+    if (text.empty()) {
+      EXPECT_GT(plainHeld, 0);
+      EXPECT_GT(unread, 0);
+    }
+  }
+  CtxSeams() = saved;
+}
+
+// For each item with a fixed node, one value its set holds and one it does
+// not (where there are such) walk alike by the row table and by the search.
+TEST(RowNodes, CachedImagesWalkAsTheSearchForHeldAndOtherValuesOfEachItem) {
+  const SettingsSeams saved = CtxSeams();
+  DmInstallCheckSeams();
+  SearchedAndCached both;
+  const MdlRowNodes* table = MdlRowNodesOf(both.cached.ctx());
+  ASSERT_NE(table, nullptr);
+  int walks = 0;
+  for (const MdlRowNodes::ValidationStep& step : table->validation) {
+    if (step.itemRow < 0 || step.kind == 0) continue;
+    const SettingsItem& row = both.cached.ctx()->items->rows[step.itemRow];
+    const auto id = static_cast<std::uint16_t>(row.id);
+    bool triedHeld = false, triedOther = false;
+    for (const std::uint32_t value : TriedValues(row, step, table->nodes[static_cast<std::size_t>(step.itemRow)])) {
+      bool& tried = DmFixedPass(step.passes, &row, value) ? triedHeld : triedOther;
+      if (tried) continue;
+      // Both contexts take the same writes, held or not.
+      const bool held = Holds(both.cached.ctx(), both.cached.item(id), value);
+      if (!Holds(both.searched.ctx(), both.searched.item(id), value) || !held) continue;
+      tried = true;
+      for (ModelContext* m : {&both.cached, &both.searched}) {
+        DmValidateItemsByTable(m->ctx()->block, m->ctx(), DefModeMerge);
+      }
+      ++walks;
+      EXPECT_EQ(BlockOf(both.cached.ctx()), BlockOf(both.searched.ctx())) << id << " value " << value;
+    }
+  }
+  EXPECT_GT(walks, 100);
+  CtxSeams() = saved;
+}
+
+// A set holds only for the item as the table was built for it: a value map
+// put in its place, a field that is no longer a bit, a symbol gone, or a
+// check seam other than the model's send the walk to the check (or the
+// handler) as the search does.
+TEST(RowNodes, FixedSetsHoldOnlyForTheItemAsBuilt) {
+  // A map that offers nothing.
+  static constexpr ValueMapPair kNothingOffered[] = {{1, kValueNotOffered, 0}, {2, kValueNotOffered, 0}, {0, 0, 0}};
+  enum class Change { MapReplaced, FieldMadeByte, SymbolCleared, OtherSeam };
+  struct Case {
+    const char* what;
+    Change change;
+    std::uint16_t kind;  // of the item's node
+    bool mapped;         // the item has a value map
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {"choice, its map replaced", Change::MapReplaced, KindWord(ModelKind::PickOne), true, 1},
+      {"choice, another check seam", Change::OtherSeam, KindWord(ModelKind::PickOne), true, 1},
+      {"boolean, field made a byte holding 5", Change::FieldMadeByte, KindWord(ModelKind::Boolean), false, 5},
+      {"boolean, field made a byte holding 1", Change::FieldMadeByte, KindWord(ModelKind::Boolean), false, 1},
+      {"boolean, symbol cleared", Change::SymbolCleared, KindWord(ModelKind::Boolean), false, 1},
+      {"boolean, another check seam", Change::OtherSeam, KindWord(ModelKind::Boolean), false, 0},
+  };
+  const SettingsSeams saved = CtxSeams();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DmInstallCheckSeams();
+    SearchedAndCached both;
+    const MdlRowNodes* table = MdlRowNodesOf(both.cached.ctx());
+    ASSERT_NE(table, nullptr);
+    // The first item of the kind whose set holds the value (a byte field
+    // holding 5: 1), with a handler of the plain families (one that writes,
+    // so that a symbol gone shows; the special ones, such as the preset
+    // number's, keep refused values of their own) and a bit field for the
+    // booleans.
+    std::int32_t count = 0;
+    const DefaultHandlerRow* handlers = CtxGetDefaultHandlerTable(&count);
+    std::uint16_t id = 0;
+    for (const MdlRowNodes::ValidationStep& step : table->validation) {
+      const DefaultHandler handler = handlers[step.handlerRow].handler;
+      const bool plainFamily = handler == DefAlwaysWrite || handler == DefKeepIfAllowed;
+      if (step.itemRow < 0 || KindBase(step.kind) != c.kind || !plainFamily ||
+          (c.change == Change::SymbolCleared && handler != DefAlwaysWrite)) {
+        continue;
+      }
+      const SettingsItem& row = both.cached.ctx()->items->rows[step.itemRow];
+      const std::uint32_t held = c.value > 1 ? 1 : c.value;
+      if ((DmItemValueMap(&row) != nullptr) != c.mapped || !DmFixedPass(step.passes, &row, held)) continue;
+      if (c.kind == KindWord(ModelKind::Boolean) && !IsBitKind(ItemTypeKind(row.type))) continue;
+      id = static_cast<std::uint16_t>(row.id);
+      break;
+    }
+    ASSERT_NE(id, 0);
+    for (ModelContext* m : {&both.cached, &both.searched}) {
+      SettingsItem* item = m->item(id);
+      switch (c.change) {
+        case Change::MapReplaced:
+          item->side->valueMap = kNothingOffered;
+          break;
+        case Change::FieldMadeByte:
+          item->type = MakeItemType(ItemTypePart(item->type), ValueKind::Unsigned8, 1);
+          break;
+        case Change::SymbolCleared:
+          item->symbol = 0;
+          break;
+        case Change::OtherSeam:
+          CtxSeams().dmCheckItemValue = [](SettingsItem*, std::uint16_t, std::uint32_t, SettingsContext*,
+                                           const void*) { return static_cast<int>(DmVerdictNotAllowed); };
+          break;
+      }
+      CtxWriteItemValue(m->ctx(), item, c.value);
+      item->flags &= ~kItemFlagChangedMask;
+    }
+    for (ModelContext* m : {&both.cached, &both.searched}) {
+      DmValidateItemsByTable(m->ctx()->block, m->ctx(), DefModeMerge);
+    }
+    EXPECT_EQ(BlockOf(both.cached.ctx()), BlockOf(both.searched.ctx())) << id;
+    // Every change but a held bit value makes the walk write the item (its
+    // default, by the repair or the handler).
+    const bool kept = c.change == Change::FieldMadeByte && c.value == 1;
+    EXPECT_EQ((both.cached.item(id)->flags & kItemFlagChangedMask) == 0, kept) << id;
+    CtxSeams() = saved;
+  }
+}
+
 }  // namespace

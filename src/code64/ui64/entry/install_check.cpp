@@ -4,6 +4,7 @@
 #include "code64/ui64/entry/install_check.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -119,22 +120,43 @@ struct PrinterRecord {
   ~PrinterRecord() { MemFree(owned); }
 };
 
-// The marks of the thread's last connection found installed and current,
+// The marks of the process's last connection found installed and current,
 // with the parsed settings ini they were read from: while a read of that ini
 // would answer from that same parse (never changed once made), the same
-// section's marks are as they were. Only that answer is kept; any other
-// leads to a step that writes.
-struct KeptMarks {
-  std::shared_ptr<const void> content;
-  WCHAR ini[kMaxPathChars] = {};
-  WCHAR section[kPrinterNameChars] = {};
-  bool Hold(const std::shared_ptr<const void>& now, const WCHAR* iniPath, const WCHAR* name) const {
+// section's marks are as they were, whichever thread reads. Only that answer
+// is kept; any other leads to a step that writes. One copy for the process
+// (not one a thread: a thread's copy holding the parse would keep this DLL
+// mapped until the thread ends), its own lock guarding it.
+class KeptMarks {
+ public:
+  bool Hold(const std::shared_ptr<const void>& now, const WCHAR* iniPath, const WCHAR* name) {
     using kvdl_text::Bounded;
-    return now != nullptr && content == now && Bounded(ini, kMaxPathChars) == Bounded(iniPath, kMaxPathChars) &&
-           Bounded(section, kPrinterNameChars) == Bounded(name, kPrinterNameChars);
+    std::lock_guard<std::mutex> guard(lock_);
+    return now != nullptr && content_ == now && Bounded(ini_, kMaxPathChars) == Bounded(iniPath, kMaxPathChars) &&
+           Bounded(section_, kPrinterNameChars) == Bounded(name, kPrinterNameChars);
   }
+  // Keeps the marks of section name in iniPath as found current in now's
+  // parse; a path or name that does not fit keeps nothing.
+  void Keep(const std::shared_ptr<const void>& now, const WCHAR* iniPath, const WCHAR* name) {
+    std::lock_guard<std::mutex> guard(lock_);
+    content_ = nullptr;
+    if (kvdl_text::PutText(ini_, kMaxPathChars, kvdl_text::Bounded(iniPath, kMaxPathChars)) &&
+        kvdl_text::PutText(section_, kPrinterNameChars, kvdl_text::Bounded(name, kPrinterNameChars))) {
+      content_ = now;
+    }
+  }
+  void Forget() {
+    std::lock_guard<std::mutex> guard(lock_);
+    content_ = nullptr;
+  }
+
+ private:
+  std::mutex lock_;
+  std::shared_ptr<const void> content_;
+  WCHAR ini_[kMaxPathChars] = {};
+  WCHAR section_[kPrinterNameChars] = {};
 };
-thread_local KeptMarks t_keptMarks;
+KeptMarks g_keptMarks;
 
 // The first-use step on the connection's machine settings ini; untouched
 // tells whether it found the connection current and changed nothing.
@@ -157,17 +179,14 @@ int FirstUse(HANDLE printer, const WCHAR* printerName, const WCHAR* ini, bool* u
       // were found current in before answers for them.
       plat::ProfileReadScope oneLook;
       const std::shared_ptr<const void> content = plat::ProfileContentNow(ini);
-      if (t_keptMarks.Hold(content, ini, printerName)) {
+      if (g_keptMarks.Hold(content, ini, printerName)) {
         installed = current = true;
       } else {
-        t_keptMarks.content = nullptr;
+        g_keptMarks.Forget();
         installed = IniGetInt(printerName, kBatchDoneKey, 0, ini) != 0;
         current = installed && SameVersionText(ini, printerName);
-        if (current && content != nullptr && plat::ProfileContentNow(ini) == content &&
-            kvdl_text::PutText(t_keptMarks.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars)) &&
-            kvdl_text::PutText(t_keptMarks.section, kPrinterNameChars,
-                               kvdl_text::Bounded(printerName, kPrinterNameChars))) {
-          t_keptMarks.content = content;
+        if (current && content != nullptr && plat::ProfileContentNow(ini) == content) {
+          g_keptMarks.Keep(content, ini, printerName);
         }
       }
     }
@@ -214,14 +233,20 @@ struct IniSources {
 
 // The settings ini of the thread's last checked connection that has no
 // client folder value, with the sources it was found from: while they are
-// as they were, the same handle's ini is that again (a handle names one
-// printer for its life and its value is never given again). Only such an
-// ini is kept: it follows from the registry value or the system drive
-// alone, never from a folder on disk or a user's profile.
+// as they were, the same handle to the same printer finds that ini again.
+// The name is compared too, so that a handle value given again for another
+// printer (as Windows may) never finds this one's ini. Only such an ini is
+// kept: it follows from the registry value or the system drive alone, never
+// from a folder on disk or a user's profile.
 struct KeptConnectionIni {
   HANDLE printer = nullptr;
   IniSources sources;
+  WCHAR name[kPrinterNameChars] = {};
   WCHAR ini[kMaxPathChars] = {};
+  bool Holds(HANDLE handle, const WCHAR* printerName, const IniSources& now) const {
+    return now.Known() && printer == handle && sources == now &&
+           kvdl_text::Bounded(name, kPrinterNameChars) == kvdl_text::Bounded(printerName, kPrinterNameChars);
+  }
 };
 thread_local KeptConnectionIni t_keptIni;
 
@@ -234,9 +259,9 @@ bool ClientValueAbsent(HANDLE printer) {
 // EnvGetConnectionIniPath, answered from the kept ini while its sources
 // hold. A new answer is kept only when both stores gave the same sign
 // before and after it was found, so every read it made saw those states.
-int ConnectionIniPath(WCHAR* ini, HANDLE printer, int* clientResolved) {
+int ConnectionIniPath(WCHAR* ini, HANDLE printer, const WCHAR* printerName, int* clientResolved) {
   const IniSources before = IniSources::Now();
-  if (before.Known() && t_keptIni.printer == printer && t_keptIni.sources == before) {
+  if (t_keptIni.Holds(printer, printerName, before)) {
     *clientResolved = 0;
     return kvdl_text::PutText(ini, kMaxPathChars, kvdl_text::Bounded(t_keptIni.ini, kMaxPathChars)) != 0 ? 1 : 0;
   }
@@ -244,6 +269,9 @@ int ConnectionIniPath(WCHAR* ini, HANDLE printer, int* clientResolved) {
   const int found = EnvGetConnectionIniPath(ini, printer, clientResolved);
   if (found == 0 || ini[0] == 0 || *clientResolved != 0 || !before.Known() || !ClientValueAbsent(printer) ||
       !(IniSources::Now() == before))
+    return found;
+  // A name that does not fit keeps nothing.
+  if (!kvdl_text::PutText(t_keptIni.name, kPrinterNameChars, kvdl_text::Bounded(printerName, kPrinterNameChars)))
     return found;
   kvdl_text::PutText(t_keptIni.ini, kMaxPathChars, kvdl_text::Bounded(ini, kMaxPathChars));
   t_keptIni.sources = before;
@@ -348,7 +376,7 @@ int InstEnsureInstalled(HANDLE printer, std::uint32_t flags, const PRINTER_INFO_
     // The record says the printer is a connection: its settings ini is
     // found without fetching the printer again.
     const WCHAR* name = record.info->pPrinterName;
-    if (name == nullptr || ConnectionIniPath(ini, printer, &clientResolved) == 0 || ini[0] == 0) return 0;
+    if (name == nullptr || ConnectionIniPath(ini, printer, name, &clientResolved) == 0 || ini[0] == 0) return 0;
     bool untouched = false;
     if (FirstUse(printer, name, ini, &untouched, &oneLook) == 0) return 0;
     if (!untouched) clientResolved = kClientDirNotResolved;

@@ -586,7 +586,7 @@ struct Checker {
 // Every reference of the image, from the header on, in the order relocation
 // does not depend on (each field is turned on its own).
 template <Write W>
-[[gnu::flatten]] void Walk(Checker<W>& c) {
+void Walk(Checker<W>& c) {
   c.Rules();
   c.Nodes();
   c.WideText(c.Plain(kImgUiResDllName));
@@ -595,6 +595,13 @@ template <Write W>
   c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
   c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
 }
+
+// The walks of every check and every cache-file load, with every step
+// inlined into one function: a call for each record and text costs about a
+// tenth of the walk. The undo, which only a crafted image needs, stays as
+// it compiles.
+[[gnu::flatten]] void CheckingWalk(Checker<Write::None>& c) { Walk(c); }
+[[gnu::flatten]] void RelocatingWalk(Checker<Write::Relocate>& c) { Walk(c); }
 
 // The header's size and FileVersion, checked before any walk.
 bool HeaderHolds(const void* image, std::uint64_t size) {
@@ -614,7 +621,7 @@ struct GiveBackTable {
 // The sorting walk's verdict on an image in offset form.
 bool SortingWalkPasses(const std::uint8_t* image, std::uint64_t size) {
   Checker<Write::None> c(image, size, true);
-  Walk(c);
+  CheckingWalk(c);
   return c.ok && c.Disjoint();
 }
 
@@ -627,7 +634,7 @@ bool MdlValidateImage(const void* image, std::uint64_t size) {
     // The bit-map walk, then, only when it met a byte twice, the sorting one.
     const auto* bytes = static_cast<const std::uint8_t*>(image);
     Checker<Write::None> c(bytes, size, false);
-    Walk(c);
+    CheckingWalk(c);
     return c.met ? SortingWalkPasses(bytes, size) : c.ok;
   } catch (const std::bad_alloc&) {
     return false;
@@ -641,7 +648,7 @@ bool MdlCheckAndRelocateImage(void* image, std::uint64_t size) {
   try {
     {
       Checker<Write::Relocate> c(bytes, size, false);
-      Walk(c);
+      RelocatingWalk(c);
       if (!c.met) {
         if (!c.ok) return false;
         c.BorrowedData();

@@ -147,9 +147,20 @@ function(kvdl_gtest name)
     # process (kvdl_suite_tests.cmake): a sanitized program spends a third of
     # a second starting (relocations, shadow memory, the leak check at exit),
     # which per test or per short suite would outweigh the tests themselves.
+    # The program lists its tests right after each link, while the build
+    # still has other steps to run beside it (kvdl_list_tests.cmake), not one
+    # program after the other while CTest starts: about 0.4 s of CPU a
+    # sanitized program, paid again at every CTest run without it.
+    set(listing "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${name}>" "-DOUTPUT=${listing}"
+              -P "${KVDL_CMAKE_DIR}/kvdl_list_tests.cmake"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      VERBATIM)
     set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     file(GENERATE OUTPUT "${include}" CONTENT
 "set(KVDL_SUITE_PROGRAM \"$<TARGET_FILE:${name}>\")
+set(KVDL_SUITE_LISTING \"${listing}\")
 set(KVDL_SUITE_PREFIX \"${name}\")
 set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")

@@ -149,7 +149,7 @@ function(kvdl_gtest name)
     # which per test or per short suite would outweigh the tests themselves.
     # The program lists its tests right after each link, while the build
     # still has other steps to run beside it (kvdl_list_tests.cmake), not one
-    # program after the other while CTest starts: about 0.4 s of CPU a
+    # program after the other while CTest starts: 0.4-0.6 s of CPU a
     # sanitized program, paid again at every CTest run without it.
     set(listing "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt")
     add_custom_command(TARGET ${name} POST_BUILD

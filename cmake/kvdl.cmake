@@ -102,6 +102,16 @@ function(kvdl_test_optimize target)
   endif()
 endfunction()
 
+# kvdl_populate_bss(TARGET): in the sanitizer build, the program maps its
+# zero-initialised data at start in one call (populate_bss.c), which the
+# leak checker reads whole at every exit. For the programs the tests start
+# hundreds of times: the test programs, kvdlhost, kvdlapp, kvdldump.
+function(kvdl_populate_bss target)
+  if(KVDL_SANITIZE)
+    target_sources(${target} PRIVATE "${KVDL_CMAKE_DIR}/populate_bss.c")
+  endif()
+endfunction()
+
 # kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]
 #            [SANITIZED_SECONDS_PER_TEST s]): one GoogleTest binary,
 # registered with CTest. SECONDS_PER_TEST, what one of its tests takes on
@@ -131,6 +141,7 @@ function(kvdl_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  kvdl_populate_bss(${name})
   # The default preset starts a test program once per test (about 2,800
   # starts, most of that phase's CPU); linked without PIE, the loader
   # relocates nothing of the program's own at each start (ui_tests: about

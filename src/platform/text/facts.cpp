@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "platform/files/file_replace.h"
 #include "platform/text/display_facts.h"
@@ -190,17 +191,39 @@ const DisplayFacts& Display() {
 
 bool SetDisplayFacts(const DisplayFacts& display) { return WriteFacts(Facts(), display); }
 
-std::u16string CurrentUserName() {
-  if (!t_identity.empty()) return t_identity;
+namespace {
+
+// Hands the calling thread's identity to use while it cannot change (the
+// process user's under the facts lock), so a caller that only copies or
+// compares it makes no string of its own.
+template <typename Use>
+auto UseCurrentUserName(Use&& use) {
+  if (!t_identity.empty()) return use(std::u16string_view(t_identity));
   std::lock_guard<std::mutex> lock(g_factsMutex);
-  if (!g_processUser.empty()) return g_processUser;
+  if (!g_processUser.empty()) return use(std::u16string_view(g_processUser));
   // A program started by CreateProcessW runs as its starter's identity.
   static const std::u16string started = [] {
     const char* env = std::getenv("KVDL_USER");
     return env ? FromUtf8(env) : std::u16string();
   }();
-  if (!started.empty()) return started;
-  return Current().user;
+  if (!started.empty()) return use(std::u16string_view(started));
+  return use(std::u16string_view(Current().user));
+}
+
+}  // namespace
+
+std::u16string CurrentUserName() {
+  return UseCurrentUserName([](std::u16string_view name) { return std::u16string(name); });
+}
+
+std::size_t CopyCurrentUserName(char16_t* buffer, std::size_t chars) {
+  return UseCurrentUserName([&](std::u16string_view name) {
+    if (buffer != nullptr && name.size() < chars) {
+      name.copy(buffer, name.size());
+      buffer[name.size()] = 0;
+    }
+    return name.size();
+  });
 }
 
 bool IsAdmin(const std::u16string& user) {

@@ -41,6 +41,9 @@ DWORD CheckFactsFile(std::size_t& badLine);
 // The identity the calling thread runs as: the process user unless the thread
 // impersonates. The spooler runs as "SYSTEM", which counts as administrator.
 std::u16string CurrentUserName();
+// The same name copied into buffer with its terminator when it fits chars
+// (the buffer is left alone otherwise); answers the name's length.
+std::size_t CopyCurrentUserName(char16_t* buffer, std::size_t chars);
 bool CurrentUserIsAdmin();
 bool IsAdmin(const std::u16string& user);
 // Sets the process user (tests, the host's --user).

@@ -209,7 +209,22 @@ BOOL CopyName(const std::u16string& name, LPWSTR buf, LPDWORD cch) {
 }
 }  // namespace
 
-extern "C" BOOL GetUserNameW(LPWSTR buf, LPDWORD cch) { return CopyName(plat::CurrentUserName(), buf, cch); }
+// The name is copied from where the platform keeps it, without a string of
+// its own: the same answers and errors as CopyName.
+extern "C" BOOL GetUserNameW(LPWSTR buf, LPDWORD cch) {
+  if (!cch) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::size_t size = plat::CopyCurrentUserName(buf, *cch);
+  const bool fits = buf != nullptr && size < *cch;
+  *cch = static_cast<DWORD>(size + 1);
+  if (!fits) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  return TRUE;
+}
 
 extern "C" BOOL GetComputerNameW(LPWSTR buf, LPDWORD cch) {
   BOOL ok = CopyName(plat::Facts().computerName, buf, cch);

@@ -2,6 +2,7 @@
 // lookups, value conversions and the allowed values of a setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,6 +254,43 @@ TEST(PjlAllowed, ValuesByConfigurationAndLocks) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(PjlListAllowedValues(c.get(), 61, 2, values, &count), 0);
   EXPECT_EQ(count, 0);
+}
+
+// Asked with room for exactly the list, the caller gets the list; with one
+// slot less, only the count, and its array is left as it was.
+TEST(PjlAllowed, ListOrCountAtTheEdgeOfTheCallersRoom) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> set;
+    std::uint16_t item;
+    int leaveOutDefault;
+    std::vector<std::int32_t> want;
+  };
+  const Case cases[] = {
+      {"sort alone", {}, 119, 0, {0}},
+      {"sort, storage", {{kHdd, 1}}, 119, 0, {1, 0}},
+      {"sort, storage, default left out", {{kHdd, 1}}, 119, 1, {1}},
+      {"tray locked to 3", {{kTrayLockBit, 1}, {kTrayLocked, 3}}, 13, 0, {3}},
+      {"punch, NA finisher", {{kFin4Na, 1}}, 120, 0, {1, 2, 3, 17, 18, 19, 0}},
+      {"N-up every kind", {{kNupLockBit, 1}, {kNupAllLockBit, 1}, {1204, 2}},
+       92, 0, {1, 2, 3, 33, 37, 34, 38, 65, 69, 66, 70, 97, 101, 98, 102}},
+  };
+  constexpr std::int32_t kUntouched = 0x5A5A5A5A;
+  for (const Case& k : cases) {
+    ItemContext c;
+    for (const auto& [item, value] : k.set) CtxSetItemValue(c.get(), item, value);
+    const auto n = static_cast<std::int32_t>(k.want.size());
+    for (std::int32_t room : {n, n - 1}) {
+      std::vector<std::int32_t> values(static_cast<std::size_t>(n) + 1, kUntouched);
+      std::int32_t count = -1;
+      const int r = PjlListAllowedValuesEx(c.get(), k.item, room, values.data(), &count, k.leaveOutDefault);
+      EXPECT_EQ(count, n) << k.what << " room " << room;
+      std::vector<std::int32_t> want(static_cast<std::size_t>(n) + 1, kUntouched);
+      if (room == n) std::copy(k.want.begin(), k.want.end(), want.begin());
+      EXPECT_EQ(r, room == n ? 0 : 1) << k.what << " room " << room;
+      EXPECT_EQ(values, want) << k.what << " room " << room;
+    }
+  }
 }
 
 TEST(PjlAllowed, Names) {

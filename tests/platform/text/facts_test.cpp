@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <fstream>
 
 #include "platform/files/file_replace.h"
@@ -78,6 +80,49 @@ TEST_F(MachineTest, UserNameTwoCallProtocol) {
   WCHAR buf[6];
   EXPECT_TRUE(GetUserNameW(buf, &size));
   EXPECT_EQ(std::u16string(buf), u"alice");
+}
+
+// Every source of the name (the thread's identity, the process user, the
+// machine's user) through every buffer size: a name longer than a short
+// string's inline room included, and a buffer too small left untouched.
+TEST_F(MachineTest, UserNameOfEverySourceAndBufferSize) {
+  plat::MachineFacts f = plat::Facts();
+  f.user = u"machine-interactive-user";
+  ASSERT_TRUE(plat::SetFacts(f));
+  struct Case {
+    const char16_t* processUser;
+    const char16_t* threadIdentity;
+    std::u16string want;
+  } sources[] = {{u"", u"", u"machine-interactive-user"},
+                 {u"alice", u"", u"alice"},
+                 {u"a-process-user-of-many-letters", u"", u"a-process-user-of-many-letters"},
+                 {u"alice", u"SYSTEM", u"SYSTEM"},
+                 {u"", u"an-impersonated-caller-name", u"an-impersonated-caller-name"}};
+  for (const auto& c : sources) {
+    plat::SetProcessUser(c.processUser);
+    plat::SetThreadIdentity(c.threadIdentity);
+    const DWORD need = static_cast<DWORD>(c.want.size() + 1);
+    struct Size {
+      bool buffer;
+      DWORD chars;
+    } sizes[] = {{false, 0}, {false, 300}, {true, 0}, {true, need - 1}, {true, need}, {true, 300}};
+    for (const auto& z : sizes) {
+      WCHAR buf[300];
+      std::fill(std::begin(buf), std::end(buf), u'#');
+      DWORD cch = z.chars;
+      SetLastError(0);
+      const bool fits = z.buffer && z.chars >= need;
+      EXPECT_EQ(GetUserNameW(z.buffer ? buf : nullptr, &cch) != FALSE, fits) << plat::ToUtf8(c.want) << " " << z.chars;
+      EXPECT_EQ(cch, need);
+      EXPECT_EQ(GetLastError(), fits ? 0u : static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+      if (fits) EXPECT_EQ(std::u16string(buf), c.want);
+      else EXPECT_EQ(buf[0], u'#');
+    }
+    EXPECT_EQ(plat::CurrentUserName(), c.want);
+  }
+  EXPECT_FALSE(GetUserNameW(nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  plat::SetThreadIdentity(u"");
 }
 
 TEST_F(MachineTest, VersionAndTerminalSuite) {

@@ -60,6 +60,12 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
       if (byModel && DmFixedPassUnread(step.passes, item)) continue;
       const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
       if (byModel && DmFixedPass(step.passes, item, value)) continue;
+      // So does a value of an item whose list follows the orientation that
+      // passes in both lists while the item's switch is off.
+      if (byModel && step.offSwitch != 0 && DmFixedPass(step.offPasses, item, value) &&
+          CtxGetItemValue(ctx, step.offSwitch) == 0) {
+        continue;
+      }
       const ItemNode* node = MdlRowNode(nodes, step.itemRow, ctx);
       const auto id = static_cast<std::int16_t>(row.itemId);
       // A fixed node of a known kind is judged by the check the validation

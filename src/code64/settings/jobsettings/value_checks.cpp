@@ -1,6 +1,8 @@
 // Item value checks against the model and the rule walks.
 #include "code64/settings/jobsettings/value_checks.h"
 
+#include <array>
+
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
@@ -58,15 +60,18 @@ bool IsColorMatchingItem(std::uint16_t id) {
 }
 
 // The value id a choice list is searched for: through the item's value map
-// when it has one. False when the map does not know the value.
-bool ChoiceId(SettingsContext* ctx, const SettingsItem* item, std::uint32_t value, std::uint32_t* id) {
+// when it has one. False when the map does not know the value. list fixes
+// which of the map's lists is searched (null: the active one).
+bool ChoiceId(SettingsContext* ctx, const SettingsItem* item, std::uint32_t value, std::uint32_t* id,
+              const ValueMapPair* list = nullptr) {
   *id = value;
   if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return true;
   // The row's own list is the active one unless the item's list follows the
   // orientation: one search then gives both the pair and whether the value
-  // is mapped, as CtxMapValueToId and CtxIsValueMapped would.
-  if (!CtxListFollowsOrientation(item->id)) {
-    const ValueMapPair* pair = CtxFindValuePair(item->side->valueMap, value);
+  // is mapped, as CtxMapValueToId and CtxIsValueMapped would (both pass by
+  // the same pairs, so a list given gets the same answer from one search).
+  if (list != nullptr || !CtxListFollowsOrientation(item->id)) {
+    const ValueMapPair* pair = CtxFindValuePair(list != nullptr ? list : item->side->valueMap, value);
     if (pair == nullptr) return false;
     *id = static_cast<std::uint32_t>(CtxSwitchMappedValueId(ctx, item, pair->id));
     return true;
@@ -86,9 +91,9 @@ bool IsChoiceCode(const void* choices, std::uint32_t id) {
 // may be judged by the rules, 0 not allowed; a node without a choice list
 // (choices: the node's data) answers in *listless.
 int ChoiceTest(SettingsContext* ctx, const SettingsItem* item, std::uint32_t value, const void* choices,
-               std::uint32_t* id, bool* listless) {
+               std::uint32_t* id, bool* listless, const ValueMapPair* list = nullptr) {
   *listless = false;
-  if (!ChoiceId(ctx, item, value, id)) return 0;
+  if (!ChoiceId(ctx, item, value, id, list)) return 0;
   if (choices == nullptr) {
     *listless = true;
     return *id != 0 ? 1 : 0;
@@ -139,11 +144,12 @@ void RepairNupType(SettingsContext* ctx, const ItemNode* node, std::uint32_t val
 // map and the node's choices (the context only for the tray-switch step of
 // a mapped value and for lists that follow the orientation): the verdict,
 // or kChoiceByRules for a choice, its value id in *id, that the rules judge.
+// list fixes which of the map's lists is searched (null: the active one).
 constexpr int kChoiceByRules = -1;
 int ChoiceListVerdict(SettingsContext* ctx, const SettingsItem* item, std::uint16_t itemId, std::uint32_t value,
-                      const void* choices, std::uint32_t* id) {
+                      const void* choices, std::uint32_t* id, const ValueMapPair* list = nullptr) {
   bool listless = false;
-  const int listed = ChoiceTest(ctx, item, value, choices, id, &listless);
+  const int listed = ChoiceTest(ctx, item, value, choices, id, &listless, list);
   if (listed == 0 || listless) return listed;
   // Profile selections of the colour-matching items need not be choices.
   if (IsColorMatchingItem(itemId) && value >= kProfileFirst && value <= kProfileLast) return DmVerdictAllowed;
@@ -275,7 +281,67 @@ void ChoicePasses(const SettingsItem* item, const ItemNode* node, DmFixedPasses*
   passes->high.erase(std::unique(passes->high.begin(), passes->high.end()), passes->high.end());
 }
 
+// The switch whose being off (reading 0) passes every listed choice of an
+// item whose list follows the orientation: the N-up type is repaired, and
+// the duplex, punch and staple types judged by rules, only while it is on.
+std::uint16_t OffSwitchOf(std::uint16_t itemId) {
+  return itemId == kItemNupType ? std::uint16_t{kItemFuncSelectNup} : SwitchOf(itemId);
+}
+
+// The two lists of a map whose active list follows the orientation: the
+// first, and the one after its end.
+std::array<const ValueMapPair*, 2> OrientationLists(const ValueMapPair* map) {
+  const ValueMapPair* second = map;
+  while (second->id != 0) ++second;
+  return {map, second + 1};
+}
+
 }  // namespace
+
+DmFixedPasses DmSwitchedOffPassesOf(const SettingsItem* item, const ItemNode* node, std::uint16_t* offSwitch) {
+  DmFixedPasses passes;
+  *offSwitch = 0;
+  if (item == nullptr || node == nullptr || !CtxListFollowsOrientation(item->id) || CtxTraySwitchesPresent()) {
+    return passes;
+  }
+  const std::uint16_t kind = MdlNodeKind(node);
+  const ValueMapPair* map = DmItemValueMap(item);
+  const auto itemId = static_cast<std::uint16_t>(item->id);
+  const std::uint16_t switchId = OffSwitchOf(itemId);
+  if ((kind & KindWord(ModelKind::TypeUnknown)) != 0 || !DmIsChoiceKind(KindBase(kind)) || map == nullptr ||
+      switchId == 0) {
+    return passes;
+  }
+  passes.byMap = true;
+  passes.map = map;
+  const auto lists = OrientationLists(map);
+  // A candidate is any value either list maps; it is held when it passes
+  // the list test of both, so that the orientation does not matter: with
+  // the switch off, a choice the rules would judge passes unasked.
+  std::vector<std::uint32_t> candidates;
+  for (const ValueMapPair* list : lists) {
+    for (const ValueMapPair* pair = list; pair->id != 0; ++pair) candidates.push_back(pair->value);
+  }
+  for (const std::uint32_t value : candidates) {
+    bool both = true;
+    for (const ValueMapPair* list : lists) {
+      std::uint32_t id = 0;
+      int verdict = ChoiceListVerdict(nullptr, item, itemId, value, MdlNodeData(node), &id, list);
+      if (verdict == kChoiceByRules) verdict = DmVerdictAllowed;
+      both = both && Passes(DriverValueVerdict(itemId, value, verdict));
+    }
+    if (!both) continue;
+    if (value < 64) {
+      passes.low |= std::uint64_t{1} << value;
+    } else {
+      passes.high.push_back(value);
+    }
+  }
+  std::sort(passes.high.begin(), passes.high.end());
+  passes.high.erase(std::unique(passes.high.begin(), passes.high.end()), passes.high.end());
+  if (passes.low != 0 || !passes.high.empty()) *offSwitch = switchId;
+  return passes;
+}
 
 int DmCheckItemValue(SettingsItem* item, std::uint16_t itemId, std::uint32_t value, SettingsContext* ctx,
                      const ItemNode* node) {

@@ -72,6 +72,15 @@ inline bool DmFixedPass(const DmFixedPasses& passes, const SettingsItem* item, s
   if (value < 64) return ((passes.low >> value) & 1) != 0;
   return std::binary_search(passes.high.begin(), passes.high.end(), value);
 }
+// For an item whose value list follows the orientation (the N-up, duplex,
+// punch and staple types): the values the check passes against the node
+// whatever else the context holds, as long as the switch it names in
+// *offSwitch reads 0 (the N-up function, or the item's own switch). With
+// the switch off, the check reads nothing but the value, the node, the
+// item's value map and the switch, evaluates no rule condition and changes
+// nothing; a value is held only when it passes in both of the map's lists.
+// Empty, and *offSwitch 0, for every other item.
+DmFixedPasses DmSwitchedOffPassesOf(const SettingsItem* item, const ItemNode* node, std::uint16_t* offSwitch);
 // Whether the settings core's check seam gives DmCheckItemValue's verdicts
 // (or none, which allows every value).
 bool DmChecksByModel();

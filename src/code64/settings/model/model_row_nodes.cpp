@@ -44,6 +44,7 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
       step.kind = MdlNodeKind(node);
       step.rangeRead = MdlReadNumericRecord(node, &step.range);
       step.passes = DmFixedPassesOf(&items->rows[row], node);
+      step.offPasses = DmSwitchedOffPassesOf(&items->rows[row], node, &step.offSwitch);
     }
     table->validation.push_back(step);
   }

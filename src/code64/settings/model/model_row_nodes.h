@@ -46,6 +46,10 @@ struct MdlRowNodes {
     std::int32_t itemRow;
     bool handlerOnly = false;
     DmFixedPasses passes{};
+    // For the items whose list follows the orientation: the values the
+    // check passes while the switch offSwitch reads 0 (offSwitch 0: none).
+    DmFixedPasses offPasses{};
+    std::uint16_t offSwitch = 0;
     std::uint16_t kind = 0;
     bool rangeRead = false;
     NumericValueRecord range{};

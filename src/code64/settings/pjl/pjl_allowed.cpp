@@ -1,6 +1,7 @@
 // The values a setting may take on the printer as configured, from its PJL
 // option row: offered choices, the N-up lock rule and the lock overrides.
 #include <cstring>
+#include <iterator>
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -51,6 +52,9 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
   *count = 0;
   const PjlOptionRow* row = RowWithChoices(ctx, item, kPjlUseJob);
   if (row == nullptr) return 0;
+  // The list is gathered on the stack: the longest choice list in the tables
+  // has 33 rows, so 64 covers every one; a longer list takes the heap.
+  std::int32_t local[64];
   std::int32_t locked = 0;
   std::int32_t n = 0;
   std::int32_t* answer = nullptr;
@@ -58,8 +62,12 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
     answer = &locked;
     n = 1;
   } else {
-    answer = static_cast<std::int32_t*>(MemAllocZero(row->choices->count * sizeof(std::int32_t)));
-    if (answer == nullptr) return -1;
+    if (row->choices->count <= std::size(local)) {
+      answer = local;
+    } else {
+      answer = static_cast<std::int32_t*>(MemAllocZero(row->choices->count * sizeof(std::int32_t)));
+      if (answer == nullptr) return -1;
+    }
     for (std::uint64_t i = 0; i < row->choices->count; ++i) {
       const PjlChoiceRow& c = row->choices->rows[i];
       if (leaveOutDefault != 0 && (c.flags & kPjlChoiceDefault) != 0) continue;
@@ -75,7 +83,7 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
       result = 1;
     }
   }
-  if (answer != &locked) MemFree(answer);
+  if (answer != &locked && answer != local) MemFree(answer);
   return result;
 }
 

@@ -283,6 +283,9 @@ TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
     std::uint16_t item;
     std::uint32_t value;
     bool held;
+    // Held while the item's switch is off: only values that pass in both of
+    // the lists of an item whose list follows the orientation.
+    bool heldWhileOff = false;
   };
   const Case cases[] = {
       {"media choice without a rule", kMediaType, 1, true},
@@ -292,6 +295,9 @@ TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
       {"media the map does not know", kMediaType, 77, false},
       {"media mapped, not a choice", kMediaType, 258, false},
       {"duplex type: its list follows the orientation", kDuplexType, 2, false},
+      {"duplex type a rule disables, a choice in the portrait list only", kDuplexType, 1, false, false},
+      {"duplex type, a choice in the portrait list only", kDuplexType, 3, false, false},
+      {"duplex type both lists map, not a choice", kDuplexType, 17, false, false},
       {"colour profile, first", kColorMatchingMode, 200, true},
       {"colour profile, last", kColorMatchingMode, 215, true},
       {"past the colour profiles", kColorMatchingMode, 216, false},
@@ -312,6 +318,7 @@ TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
     }
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(DmFixedPass(found->passes, cached.item(c.item), c.value), c.held);
+    EXPECT_EQ(found->offSwitch != 0 && DmFixedPass(found->offPasses, cached.item(c.item), c.value), c.heldWhileOff);
   }
 }
 

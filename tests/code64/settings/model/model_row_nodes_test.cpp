@@ -434,4 +434,139 @@ TEST(RowNodes, FixedSetsHoldOnlyForTheItemAsBuilt) {
   }
 }
 
+// The orientation the judge of the tests below gives (1: the second list).
+int g_judgedSecond = 0;
+int JudgeAsSet(SettingsContext*) { return g_judgedSecond; }
+
+// Both lists' values of an item whose list follows the orientation, each
+// with its neighbour, and the node's value ids.
+std::vector<std::uint32_t> BothListsValues(const SettingsItem& item, const ItemNode* node) {
+  std::vector<std::uint32_t> values;
+  if (const ValueMapPair* map = DmItemValueMap(&item)) {
+    const ValueMapPair* p = map;
+    for (int list = 0; list < 2; ++list, ++p) {
+      for (; p->id != 0; ++p) {
+        values.push_back(p->value);
+        values.push_back(p->value + 1);
+      }
+    }
+  }
+  for (auto* c = static_cast<const ChoiceEntry*>(MdlNodeData(node)); c != nullptr; c = MdlChoiceNext(c)) {
+    values.push_back(MdlChoiceValueId(c));
+  }
+  return values;
+}
+
+// The items whose list follows the orientation have a set that holds only
+// while their switch is off: every value it holds passes the check against
+// the step's node unchanged with the switch off, whichever list is active
+// (by the orientation item and by the judge); no other item has one.
+TEST(RowNodes, SwitchedOffSetsHoldOnlyValuesTheCheckPassesUnchanged) {
+  const SettingsSeams saved = CtxSeams();
+  DmInstallCheckSeams();
+  CtxSetOrientationJudge(JudgeAsSet);
+  for (const std::string& text : {std::string(), SecondModelText()}) {
+    ModelContext m(text);
+    SettingsContext* ctx = m.ctx();
+    OwnedRowNodes built(MdlBuildRowNodes(ctx->model, ctx->items));
+    ASSERT_NE(built.table, nullptr);
+    std::vector<std::uint16_t> switched;
+    for (const MdlRowNodes::ValidationStep& step : built.table->validation) {
+      if (step.itemRow < 0) continue;
+      SettingsItem* item = &ctx->items->rows[step.itemRow];
+      const ItemNode* node = built.table->nodes[static_cast<std::size_t>(step.itemRow)];
+      const auto id = static_cast<std::uint16_t>(item->id);
+      if (step.offSwitch == 0) {
+        EXPECT_EQ(step.offPasses.low, 0u) << id;
+        EXPECT_TRUE(step.offPasses.high.empty()) << id;
+        continue;
+      }
+      EXPECT_TRUE(CtxListFollowsOrientation(id)) << id;
+      switched.push_back(id);
+      int held = 0;
+      for (const std::uint32_t value : BothListsValues(*item, node)) {
+        if (!Holds(ctx, item, value) || !DmFixedPass(step.offPasses, item, value)) continue;
+        ++held;
+        for (const std::uint64_t orientation : {1, 2}) {
+          for (const int second : {0, 1}) {
+            CtxSetItemValue(ctx, 7, orientation);
+            CtxSetItemValue(ctx, step.offSwitch, 0);
+            g_judgedSecond = second;
+            const std::vector<BYTE> before = BlockOf(ctx);
+            const int modified = ctx->work->modified;
+            EXPECT_TRUE(DmCheckPassesKnownNode(item, step.kind, static_cast<std::int16_t>(id), value, ctx, node))
+                << id << " value " << value << " orientation " << orientation << " judged " << second;
+            EXPECT_EQ(BlockOf(ctx), before) << id << " value " << value;
+            EXPECT_EQ(ctx->work->modified, modified) << id << " value " << value;
+          }
+        }
+      }
+      EXPECT_GT(held, 0) << id;
+    }
+    // The sample's N-up and duplex types; its punch and staple types map
+    // every value to another value id in each orientation, so no value
+    // passes in both lists.
+    if (text.empty()) {
+      std::sort(switched.begin(), switched.end());
+      EXPECT_EQ(switched, (std::vector<std::uint16_t>{92, 94}));
+    }
+  }
+  CtxSetOrientationJudge(nullptr);
+  CtxSeams() = saved;
+}
+
+// Each value of those items, held or not, walks by the row table as by the
+// search with the switch off and on, in both orientations, and with the
+// item's map replaced by one that offers nothing.
+TEST(RowNodes, CachedImagesWalkAsTheSearchForSwitchedItemsInEveryState) {
+  static constexpr ValueMapPair kNothingOffered[] = {{1, kValueNotOffered, 0}, {0, 0, 0},
+                                                     {1, kValueNotOffered, 0}, {0, 0, 0}};
+  const SettingsSeams saved = CtxSeams();
+  DmInstallCheckSeams();
+  CtxSetOrientationJudge(JudgeAsSet);
+  int walks = 0, heldWalks = 0;
+  for (const bool replaced : {false, true}) {
+    SearchedAndCached both;
+    const MdlRowNodes* table = MdlRowNodesOf(both.cached.ctx());
+    ASSERT_NE(table, nullptr);
+    for (const MdlRowNodes::ValidationStep& step : table->validation) {
+      if (step.itemRow < 0 || step.offSwitch == 0) continue;
+      const SettingsItem& row = both.cached.ctx()->items->rows[step.itemRow];
+      const auto id = static_cast<std::uint16_t>(row.id);
+      const std::vector<std::uint32_t> values =
+          BothListsValues(row, table->nodes[static_cast<std::size_t>(step.itemRow)]);
+      if (replaced) {
+        for (ModelContext* m : {&both.cached, &both.searched}) m->item(id)->side->valueMap = kNothingOffered;
+      }
+      for (const std::uint32_t value : values) {
+        for (const std::uint64_t switchValue : {0, 1}) {
+          for (const int second : {0, 1}) {
+            g_judgedSecond = second;
+            const bool held = DmFixedPass(step.offPasses, both.cached.item(id), value) && switchValue == 0;
+            bool written = true;
+            for (ModelContext* m : {&both.cached, &both.searched}) {
+              CtxSetItemValue(m->ctx(), 7, second != 0 ? 2 : 1);
+              CtxSetItemValue(m->ctx(), step.offSwitch, switchValue);
+              written = Holds(m->ctx(), m->item(id), value) && written;
+            }
+            if (!written) continue;
+            for (ModelContext* m : {&both.cached, &both.searched}) {
+              DmValidateItemsByTable(m->ctx()->block, m->ctx(), DefModeMerge);
+            }
+            ++walks;
+            heldWalks += held ? 1 : 0;
+            EXPECT_EQ(BlockOf(both.cached.ctx()), BlockOf(both.searched.ctx()))
+                << id << " value " << value << " switch " << switchValue << " second " << second
+                << (replaced ? " map replaced" : "");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(walks, 100);
+  EXPECT_GT(heldWalks, 10);
+  CtxSetOrientationJudge(nullptr);
+  CtxSeams() = saved;
+}
+
 }  // namespace

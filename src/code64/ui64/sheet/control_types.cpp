@@ -27,38 +27,38 @@ constexpr std::uint16_t kPresetIconList = 2001;
 // kind but the push buttons takes the common window procedure; the push
 // buttons take it once their window is bound.
 constexpr ControlType kControlTypes[kControlTypeCount] = {
-    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {2, CtlCycleValue, nullptr, CtlInvalidateRefresh, nullptr, nullptr, CtlSubclassProc},
+    {1, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {2, CtlCycleValue, nullptr, CtlInvalidateRefresh, nullptr, nullptr, CtlSubclassProc, true},
     {3, CtlCycleValue, nullptr, CtlValuePictureRefresh, nullptr, nullptr, CtlSubclassProc},
-    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {4, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {5, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {6, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
     {21, nullptr, CtlButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonMessage, CtlButtonSubclassProc},
     {24, nullptr, CtlCaptionButtonInit, CtlStaticRefresh, CtlButtonCommand, CtlButtonMessage, CtlButtonSubclassProc},
-    {22, CtlCheckActivate, nullptr, CtlCheckRefresh, CtlCheckCommand, nullptr, CtlSubclassProc},
-    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, CtlSubclassProc},
-    {42, nullptr, CtlListInit, CtlListSelectValue, CtlListCommand, nullptr, CtlSubclassProc},
-    {43, nullptr, CtlComboInit, CtlComboSelectValue, CtlComboCommand, nullptr, CtlSubclassProc},
-    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {47, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlImageListMessage, CtlSubclassProc},
-    {48, nullptr, CtlComboInit, CtlComboRefresh, CtlComboCommand, CtlComboMessage, CtlSubclassProc},
-    {49, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlCheckListMessage, CtlSubclassProc},
+    {22, CtlCheckActivate, nullptr, CtlCheckRefresh, CtlCheckCommand, nullptr, CtlSubclassProc, true},
+    {41, CtlRadioActivate, nullptr, CtlRadioRefresh, CtlRadioCommand, nullptr, CtlSubclassProc, true},
+    {42, nullptr, CtlListInit, CtlListSelectValue, CtlListCommand, nullptr, CtlSubclassProc, true},
+    {43, nullptr, CtlComboInit, CtlComboSelectValue, CtlComboCommand, nullptr, CtlSubclassProc, true},
+    {44, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {45, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {46, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {47, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlImageListMessage, CtlSubclassProc, true},
+    {48, nullptr, CtlComboInit, CtlComboRefresh, CtlComboCommand, CtlComboMessage, CtlSubclassProc, true},
+    {49, nullptr, CtlImageListInit, nullptr, CtlListCommand, CtlCheckListMessage, CtlSubclassProc, true},
     {50, nullptr, CtlIconListInit, nullptr, CtlIconListCommand, CtlIconListMessage, CtlSubclassProc},
     {61, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
     {62, nullptr, CtlTextEditInit, CtlTextEditRefresh, CtlTextEditCommand, nullptr, CtlSubclassProc},
     {63, nullptr, CtlNumEditInit, CtlNumEditRefresh, CtlNumEditCommand, CtlNumEditMessage, CtlSubclassProc},
     {23, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
-    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {64, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {65, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
     {81, nullptr, CtlSpinBarInit, CtlSpinBarRefresh, nullptr, CtlSpinBarMessage, CtlSubclassProc},
     {82, nullptr, CtlSliderInit, CtlScrollBarRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
-    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {83, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
     {84, nullptr, CtlSliderInit, CtlSliderRefresh, nullptr, CtlSliderMessage, CtlSubclassProc},
     {85, nullptr, CtlTrackBarInit, CtlTrackBarRefresh, nullptr, CtlTrackBarMessage, CtlSubclassProc},
-    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
-    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc},
+    {101, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
+    {102, nullptr, nullptr, CtlStaticRefresh, nullptr, nullptr, CtlSubclassProc, true},
     {104, nullptr, CtlTabInit, nullptr, nullptr, CtlTabMessage, CtlSubclassProc},
     {105, nullptr, CtlTreeInit, nullptr, nullptr, CtlTreeMessage, CtlSubclassProc},
 };
@@ -98,18 +98,8 @@ const void* CtlGetExtraData(const ControlEntry* control, ExtraKind kind) {
 }
 
 bool CtlOnlySetsWindow(std::uint16_t type) {
-  // Statics, the picture that only repaints, check and radio buttons, and
-  // the list and combo boxes: their steps read the settings and the rules
-  // and send their own window the messages that show them (entries, texts,
-  // checks, selections), none of which any hook acts on or notifies a
-  // handler.
-  switch (type) {
-    case 1: case 2: case 4: case 5: case 6: case 22: case 41: case 42: case 43: case 44: case 45: case 46:
-    case 47: case 48: case 49: case 64: case 65: case 83: case 101: case 102:
-      return true;
-    default:
-      return false;
-  }
+  const ControlType* row = CtlFindType(type);
+  return row != nullptr && row->onlySetsWindow;
 }
 
 int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, ControlWork work) {
@@ -127,7 +117,7 @@ int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
     SetWindowLongPtrW(control->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
   }
   if (type->init == nullptr) return 0;
-  if (work == ControlWork::Settings && CtlOnlySetsWindow(control->controlType)) {
+  if (work == ControlWork::Settings && type->onlySetsWindow) {
     control->lockFlags |= kLockEntriesOwed;
     return 0;
   }
@@ -145,9 +135,9 @@ void CtlInitOwedEntries(SettingsContext* ctx, PageDescriptor* page, ControlEntry
 void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, ControlWork work) {
   if (control == nullptr) return;
   if (UiRunControlHooks(ctx, page, control, kHookRefreshControl, 0, 0) == 1) return;
-  if (work == ControlWork::Settings && CtlOnlySetsWindow(control->controlType)) return;
   const ControlType* type = CtlFindType(control->controlType);
-  if (type != nullptr && type->refresh != nullptr) type->refresh(ctx, page, control);
+  if (type == nullptr || (work == ControlWork::Settings && type->onlySetsWindow)) return;
+  if (type->refresh != nullptr) type->refresh(ctx, page, control);
 }
 
 int CtlOnCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM lParam) {

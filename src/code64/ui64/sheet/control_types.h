@@ -27,6 +27,12 @@ struct ControlType {
   CtlCommandFn command;
   CtlMessageFn message;
   WNDPROC subclass;
+  // The kind's own init and refresh steps only set its window from the
+  // settings and the rules (statics, the picture that only repaints, check
+  // and radio buttons, list and combo boxes): they send their own window
+  // the messages that show the settings (entries, texts, checks,
+  // selections), none of which any hook acts on or notifies a handler.
+  bool onlySetsWindow = false;
 };
 inline constexpr int kControlTypeCount = 34;
 
@@ -61,7 +67,8 @@ const void* CtlGetExtraData(const ControlEntry* control, ExtraKind kind);
 // no item write, no notification that reaches a handler) leaves that step
 // out; every other kind runs it.
 enum class ControlWork : std::uint8_t { Windows, Settings };
-// Whether the kind's own init and refresh steps only set its window.
+// Whether the kind's own init and refresh steps only set its window (its
+// row says so; an unknown kind does not).
 bool CtlOnlySetsWindow(std::uint16_t type);
 
 // Run-time bits of ControlEntry::lockFlags kept by the refresh: the entries

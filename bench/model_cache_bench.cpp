@@ -91,11 +91,10 @@ struct CacheFixture {
     void* image = MdlReadCacheFile(path.c_str(), version);
     if (image == nullptr) return nullptr;
     if (lstrcmpiW(version, u"7.62") != 0 || !MdlVersionMatches(image, version) ||
-        !MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
+        !MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
       MemFree(image);
       return nullptr;
     }
-    MdlRelocateImage(image);
     return image;
   }
   double LoadSeconds(int times) {

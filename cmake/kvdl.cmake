@@ -102,6 +102,16 @@ function(kvdl_test_optimize target)
   endif()
 endfunction()
 
+# kvdl_populate_bss(TARGET): in the sanitizer build, the program maps its
+# zero-initialised data at start in one call (populate_bss.c), which the
+# leak checker reads whole at every exit. For the programs the tests start
+# hundreds of times: the test programs, kvdlhost, kvdlapp, kvdldump.
+function(kvdl_populate_bss target)
+  if(KVDL_SANITIZE)
+    target_sources(${target} PRIVATE "${KVDL_CMAKE_DIR}/populate_bss.c")
+  endif()
+endfunction()
+
 # kvdl_gtest(NAME SOURCES... [LIBS libs...] [SECONDS_PER_TEST s]
 #            [SANITIZED_SECONDS_PER_TEST s]): one GoogleTest binary,
 # registered with CTest. SECONDS_PER_TEST, what one of its tests takes on
@@ -131,6 +141,7 @@ function(kvdl_gtest name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  kvdl_populate_bss(${name})
   # The default preset starts a test program once per test (about 2,800
   # starts, most of that phase's CPU); linked without PIE, the loader
   # relocates nothing of the program's own at each start (ui_tests: about
@@ -147,9 +158,20 @@ function(kvdl_gtest name)
     # process (kvdl_suite_tests.cmake): a sanitized program spends a third of
     # a second starting (relocations, shadow memory, the leak check at exit),
     # which per test or per short suite would outweigh the tests themselves.
+    # The program lists its tests right after each link, while the build
+    # still has other steps to run beside it (kvdl_list_tests.cmake), not one
+    # program after the other while CTest starts: 0.4-0.6 s of CPU a
+    # sanitized program, paid again at every CTest run without it.
+    set(listing "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt")
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${name}>" "-DOUTPUT=${listing}"
+              -P "${KVDL_CMAKE_DIR}/kvdl_list_tests.cmake"
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      VERBATIM)
     set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     file(GENERATE OUTPUT "${include}" CONTENT
 "set(KVDL_SUITE_PROGRAM \"$<TARGET_FILE:${name}>\")
+set(KVDL_SUITE_LISTING \"${listing}\")
 set(KVDL_SUITE_PREFIX \"${name}\")
 set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")

@@ -4,7 +4,8 @@
 # KVDL_SUITE_PROGRAM (the program), KVDL_SUITE_PREFIX (the tests' name
 # prefix), KVDL_SUITE_DIR (working directory), KVDL_SUITE_ENV (environment),
 # KVDL_SUITE_TENTHS_PER_TEST (a test's average time in a batch, in tenths of
-# a second; 0 for the default below).
+# a second; 0 for the default below), KVDL_SUITE_LISTING (where the build
+# wrote the program's list of tests).
 # A sanitized test program spends 0.2-0.4 s of CPU starting and exiting
 # (relocations, shadow memory, the leak check at exit) whatever it runs, and
 # most suites take less than that: one process per suite spent about 150 s of
@@ -18,13 +19,21 @@ if(NOT EXISTS "${KVDL_SUITE_PROGRAM}")
   add_test("${KVDL_SUITE_PREFIX}:NOT_BUILT" "${KVDL_SUITE_PROGRAM}")
   return()
 endif()
-execute_process(COMMAND "${KVDL_SUITE_PROGRAM}" --gtest_list_tests
-                WORKING_DIRECTORY "${KVDL_SUITE_DIR}"
-                OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err
-                TIMEOUT 120)
-if(NOT rc EQUAL 0)
-  add_test("${KVDL_SUITE_PREFIX}:LIST_FAILED" "${KVDL_SUITE_PROGRAM}" --gtest_list_tests)
-  return()
+# The listing the build wrote after the program's last link
+# (KVDL_SUITE_LISTING, kvdl_list_tests.cmake) when it is newer than the
+# program; otherwise the program lists its tests now.
+if(KVDL_SUITE_LISTING AND EXISTS "${KVDL_SUITE_LISTING}" AND
+   NOT "${KVDL_SUITE_PROGRAM}" IS_NEWER_THAN "${KVDL_SUITE_LISTING}")
+  file(READ "${KVDL_SUITE_LISTING}" listing)
+else()
+  execute_process(COMMAND "${KVDL_SUITE_PROGRAM}" --gtest_list_tests
+                  WORKING_DIRECTORY "${KVDL_SUITE_DIR}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err
+                  TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    add_test("${KVDL_SUITE_PREFIX}:LIST_FAILED" "${KVDL_SUITE_PROGRAM}" --gtest_list_tests)
+    return()
+  endif()
 endif()
 # Suite lines start in column 0 and end with a dot, optionally followed by a
 # "# TypeParam = ..." comment; test lines are indented.

@@ -2,8 +2,12 @@
 // images; whatever passes is relocated and every node, choice, rule row,
 // expression, command entry and text of it is read, and the capability
 // lists and the page-size fit are asked of it on a context of defaults.
+// The check that relocates as it reads, as the model load calls it, must
+// give the same verdict and, on a pass, the same bytes as the check
+// followed by relocation.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -76,8 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The size field is made to match (its check is plain), so that mutations
   // reach the records behind the header.
   if (size > kImgHeaderSize && size < kImgMaxSize) ImgWrite<std::uint32_t>(block.data(), kImgSize, std::uint32_t(size));
-  if (!MdlValidateImage(block.data(), size)) return 0;
+  const std::vector<std::uint64_t> original = block;
+  const bool passes = MdlValidateImage(block.data(), size);
+  if (MdlCheckAndRelocateImage(block.data(), size) != passes) std::abort();
+  if (!passes) return 0;
+  // The separate relocation of the same bytes at the same address, so that
+  // the pointers compare.
+  const std::vector<std::uint64_t> fused = block;
+  std::memcpy(block.data(), original.data(), size);
   MdlRelocateImage(block.data());
+  if (std::memcmp(block.data(), fused.data(), size) != 0) std::abort();
   MdlWalkImage(block.data());
   // Every input starts from the same zeroed settings.
   SettingsContext* ctx = Context();

@@ -242,10 +242,10 @@ const void* MdlLoadModel(SettingsContext* ctx) {
       if (void* image = MdlReadCacheFile(path, version)) {
         mayWrite = lstrcmpiW(version, driverVersion) == 0;
         if (mayWrite && MdlVersionMatches(image, driverVersion) &&
-            MdlValidateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
-          MdlRelocateImage(image);
+            MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
           result = image;
         } else {
+          // A refused image may be part-relocated: it is only freed.
           MemFree(image);
           MdlDeleteCacheFile(path);
         }

@@ -64,6 +64,21 @@ constexpr std::uint64_t ImgTag(std::uint64_t offset) { return offset == 0 ? 0 : 
 constexpr bool ImgIsTagged(std::uint64_t v) { return (v & 1) != 0; }
 constexpr std::uint64_t ImgTagOffset(std::uint64_t v) { return (v & 0xFFFFFFFFu) / 16; }
 
+// The one step of relocation, for a field of the image at base holding v:
+// the pointer a plain or a tagged offset becomes, and the offset a pointer
+// came from (in address arithmetic, so that the step back is exact for any
+// value the step forth was given).
+inline std::uintptr_t ImgPlainPointer(const void* base, std::uint64_t v) {
+  return reinterpret_cast<std::uintptr_t>(base) + v;
+}
+inline std::uintptr_t ImgTaggedPointer(const void* base, std::uint64_t v) {
+  return reinterpret_cast<std::uintptr_t>(base) + ImgTagOffset(v);
+}
+inline std::uint64_t ImgPlainOffset(const void* base, std::uintptr_t p) {
+  return p - reinterpret_cast<std::uintptr_t>(base);
+}
+inline std::uint64_t ImgTaggedOffset(const void* base, std::uintptr_t p) { return ImgTag(ImgPlainOffset(base, p)); }
+
 // ---- Field readers: records are unaligned, so every access copies ----
 template <typename T>
 inline T ImgRead(const void* base, std::uint64_t offset) {
@@ -139,12 +154,20 @@ std::uint64_t MdlFlattenModel(void* block, ModelParseResult* r);
 // Turns every reference of an image in offset form into a pointer, in place.
 // The image must come from MdlFlattenModel or have passed MdlValidateImage.
 void MdlRelocateImage(void* image);
+// The header's filled item slots alone, as MdlRelocateImage turns them.
+void ImgRelocateSlots(void* image);
 
 // Checks an image in offset form read from outside: the size, every
 // reference and the whole record behind it, every text's terminator, every
 // count and chain, the rule-node spacing and the command nesting, and that
 // no two records overlap, so that relocation and the readers stay inside.
 bool MdlValidateImage(const void* image, std::uint64_t size);
+
+// MdlValidateImage and, on a pass, MdlRelocateImage, in one walk that
+// writes each pointer where it reads the offset: the same verdict for every
+// image and, on a pass, the same relocated bytes. A refused image may be
+// left part-relocated and is only fit to be freed.
+bool MdlCheckAndRelocateImage(void* image, std::uint64_t size);
 
 // The ordinary nodes' data records, the chains and texts of a relocated
 // image, visited in order; used by the dump and by tests.

@@ -15,6 +15,19 @@
 // twice sends the image to a second walk that keeps every range and sorts
 // them, which alone tells the other shared read-only records (any other
 // text reached twice among them) from an overlap.
+//
+// The cache-file load checks and relocates in one walk: the first walk
+// writes each reference's pointer where it reads the offset (the step
+// relocation takes, model_image.h), while nothing has failed yet. Every
+// reference lies in a record claimed once before its fields are read, so
+// each is written once; a read of another record that reaches changed
+// bytes would claim some of them, so it fails there as the plain check
+// would. Should the walk meet a byte twice, the same walk again turns the
+// pointers it wrote back into offsets (it reads the same values, so it
+// takes the same road to the same place), and the sorting walk and then
+// relocation run on the image as it was. The one write not turned back
+// clears the array references of a choice with no entries, which no walk
+// reads and relocation clears too.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -144,7 +157,8 @@ class ByteClaims {
   bool Placed() const { return words_ != nullptr; }
   // Claims the length bytes at at (inside the image, length > 0); false
   // when one of them was claimed before.
-  bool Claim(std::uint64_t at, std::uint64_t length) {
+  // Kept inline: a call for each record costs more than the claim itself.
+  [[gnu::always_inline]] bool Claim(std::uint64_t at, std::uint64_t length) {
     const std::uint64_t last = at + length - 1;
     const std::uint64_t lastWord = last / 64;
     // Whole words from the first byte's on, then the last word up to the
@@ -163,6 +177,12 @@ class ByteClaims {
   void Set(std::uint64_t at) { words_[at / 64] |= std::uint64_t{1} << (at % 64); }
 };
 
+// What a walk writes into the image: nothing (the check alone), the
+// pointer of each reference it reads (the check that relocates), or the
+// offset back into each reference the relocating walk changed (its undo).
+enum class Write : std::uint8_t { None, Relocate, Undo };
+
+template <Write W>
 struct Checker {
   // keepRanges: the second walk, which keeps every range for sorting.
   Checker(const std::uint8_t* image, std::uint64_t bytes, bool keepRanges)
@@ -213,6 +233,47 @@ struct Checker {
 
   std::uint64_t U64(std::uint64_t at) const { return ImgRead<std::uint64_t>(base, at); }
 
+  // The writable image of the walks that write (the block they were given).
+  std::uint8_t* Out() const { return const_cast<std::uint8_t*>(base); }
+  // The plain reference at at, as an offset. While the walk holds, the
+  // relocating walk leaves the pointer there, and its undo the offset
+  // again (a field it wrote holds base + offset, the wrap included).
+  std::uint64_t Plain(std::uint64_t at) {
+    std::uint64_t v = U64(at);
+    if constexpr (W == Write::Relocate) {
+      if (ok && v != 0) ImgWrite<std::uintptr_t>(Out(), at, ImgPlainPointer(base, v));
+    } else if constexpr (W == Write::Undo) {
+      if (ok && v != 0) ImgWrite<std::uint64_t>(Out(), at, v = ImgPlainOffset(base, v));
+    }
+    return v;
+  }
+  // The tagged reference at at, as its target offset (0 for none); the
+  // same writes, for a field whose form holds.
+  std::uint64_t Tagged(std::uint64_t at) {
+    std::uint64_t v = U64(at);
+    if constexpr (W == Write::Undo) {
+      if (ok && v != 0) ImgWrite<std::uint64_t>(Out(), at, v = ImgTaggedOffset(base, v));
+    }
+    const std::uint64_t target = TagTarget(v);
+    if constexpr (W == Write::Relocate) {
+      if (ok && target != 0) ImgWrite<std::uintptr_t>(Out(), at, ImgTaggedPointer(base, v));
+    }
+    return target;
+  }
+  // The array reference of a choice with no entries: relocation clears it.
+  void Cleared(std::uint64_t at) {
+    if constexpr (W == Write::Relocate) {
+      if (ok) ImgWrite<std::uint64_t>(Out(), at, 0);
+    }
+  }
+  // A node's next or data field read again after the node walk: the
+  // relocating walk has made it a pointer by then.
+  std::uint64_t Again(std::uint64_t at) const {
+    const std::uint64_t v = U64(at);
+    if constexpr (W == Write::Relocate) return v == 0 ? 0 : ImgPlainOffset(base, v);
+    return v;
+  }
+
   // A record of length bytes at the offset inside the records part.
   bool Add(std::uint64_t at, std::uint64_t length, Region type) {
     if (!ok || at < kImgHeaderSize || at >= size || length > size - at) return ok = false;
@@ -257,8 +318,9 @@ struct Checker {
     if ((at & 1) != 0 || at < kImgHeaderSize) return ok = false, 0;
     return at;
   }
+  // The Judge named by the tagged field at field.
   void Judge(std::uint64_t field) {
-    std::uint64_t at = TagTarget(field);
+    const std::uint64_t at = Tagged(field);
     if (at == 0) return;
     if (at >= size) return void(ok = false);
     if (Lazy(judgeStarts, Map::JudgeStarts).Has(at)) return;
@@ -275,7 +337,7 @@ struct Checker {
   // and a list that leads back into itself is refused.
   template <typename Fields>
   void Rows(std::uint64_t field, std::uint64_t rowSize, Region type, Fields fields) {
-    std::uint64_t at = TagTarget(field);
+    std::uint64_t at = Tagged(field);
     const std::uint32_t walk = ++walks;
     const std::uint64_t maxRows = size / rowSize;
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
@@ -289,14 +351,14 @@ struct Checker {
       }
       if (!Add(at, rowSize, type)) return;
       fields(at);
-      at = TagTarget(U64(at));
+      at = Tagged(at);
     }
   }
   void ActionRows(std::uint64_t field) { Rows(field, 24, Region::ActionRow, [](std::uint64_t) {}); }
   void TransactRows(std::uint64_t field) {
     Rows(field, 24, Region::TransactRow, [this](std::uint64_t r) {
-      Judge(U64(r + 8));
-      ActionRows(U64(r + 16));
+      Judge(r + 8);
+      ActionRows(r + 16);
     });
   }
 
@@ -306,29 +368,28 @@ struct Checker {
   }
 
   void Rules() {
-    std::uint64_t at = U64(kImgFirstRule);
+    std::uint64_t at = Plain(kImgFirstRule);
     firstRuleNode = at;
     const std::uint64_t maxRuleNodes = size / sizeof(RuleNode);
     for (std::uint64_t steps = 0; ok && at != 0; ++steps) {
       if (steps > maxRuleNodes || !Add(at, sizeof(RuleNode), Region::RuleNode)) return void(ok = false);
       ++ruleNodeCount;
-      Judge(U64(at + 8));
-      Judge(U64(at + 16));
-      Judge(U64(at + 56));
-      Rows(U64(at + 24), sizeof(ValueRule), Region::ValueRule, [this](std::uint64_t r) {
-        Judge(U64(r + 8));
-        Judge(U64(r + 16));
-        Judge(U64(r + 24));
+      Judge(at + 8);
+      Judge(at + 16);
+      Judge(at + 56);
+      Rows(at + 24, sizeof(ValueRule), Region::ValueRule, [this](std::uint64_t r) {
+        Judge(r + 8);
+        Judge(r + 16);
+        Judge(r + 24);
       });
-      Rows(U64(at + 32), sizeof(AlertRow), Region::AlertRow, [this](std::uint64_t r) {
-        Judge(U64(r + 8));
-        Rows(U64(r + 24), sizeof(AlertActionRow), Region::AlertActionRow,
-             [this](std::uint64_t a) { TransactRows(U64(a + 16)); });
+      Rows(at + 32, sizeof(AlertRow), Region::AlertRow, [this](std::uint64_t r) {
+        Judge(r + 8);
+        Rows(r + 24, sizeof(AlertActionRow), Region::AlertActionRow, [this](std::uint64_t a) { TransactRows(a + 16); });
       });
-      TransactRows(U64(at + 40));
-      TransactRows(U64(at + 48));
+      TransactRows(at + 40);
+      TransactRows(at + 48);
       // Exclusive rows lie one after the other.
-      std::uint64_t next = U64(at);
+      std::uint64_t next = Plain(at);
       if (next != 0 && next != at + sizeof(RuleNode)) return void(ok = false);
       at = next;
     }
@@ -340,8 +401,8 @@ struct Checker {
     // walk any other kind with bit 2 as something else.
     if (base16 == 4) {
       if (!Add(data, sizeof(BooleanValueRecord), Region::ValueRecord)) return;
-      Text(U64(data + 8));
-      Text(U64(data + 16));
+      Text(Plain(data + 8));
+      Text(Plain(data + 16));
       return;
     }
     if (low != 1 && low != 2) {
@@ -356,55 +417,72 @@ struct Checker {
     // steps * choiceSize > size: more choices than fit (no division a node).
     for (std::uint64_t steps = 0; ok && c != 0; ++steps) {
       if (steps * choiceSize > size || !Add(c, choiceSize, Region::Choice)) return void(ok = false);
-      Text(U64(c + kChoiceText));
+      Text(Plain(c + kChoiceText));
       if (base16 == 0x101) {
-        std::uint64_t a = U64(c + kChoiceRef1);
+        std::uint64_t a = Plain(c + kChoiceRef1);
         for (std::uint64_t n = 0; ok && a != 0; ++n) {
           if (n > size / sizeof(PageArea) || !Add(a, sizeof(PageArea), Region::Area)) return void(ok = false);
-          a = U64(a);
+          a = Plain(a);
         }
       } else if (base16 == 0x201) {
         const std::int32_t count = ImgRead<std::int32_t>(base, c + kChoiceCount);
-        const std::uint64_t papers = U64(c + kChoiceRef1);
-        if (count < 0 || (count > 0 && papers == 0)) return void(ok = false);
-        if (count > 0) Add(papers, 2 * std::uint64_t(count), Region::Papers);
+        if (count < 0) return void(ok = false);
+        if (count == 0) {
+          Cleared(c + kChoiceRef1);
+        } else {
+          const std::uint64_t papers = Plain(c + kChoiceRef1);
+          if (papers == 0) return void(ok = false);
+          Add(papers, 2 * std::uint64_t(count), Region::Papers);
+        }
       } else if (base16 == 0x401) {
         const std::int32_t count = ImgRead<std::int32_t>(base, c + kChoiceCount);
         if (count < 0) return void(ok = false);
         for (std::uint64_t ref : {kChoiceRef1, kChoiceRef2}) {
-          std::uint64_t array = U64(c + ref);
-          if (array == 0 || count == 0) continue;
+          if (count == 0) {
+            Cleared(c + ref);
+            continue;
+          }
+          const std::uint64_t array = Plain(c + ref);
+          if (array == 0) continue;
           if (!Add(array, 8 * std::uint64_t(count), Region::RefArray)) return;
-          for (std::int32_t i = 0; i < count; ++i) Text(U64(array + 8 * std::uint64_t(i)));
+          for (std::int32_t i = 0; i < count; ++i) Text(Plain(array + 8 * std::uint64_t(i)));
         }
       }
-      c = U64(c + kChoiceNext);
+      c = Plain(c + kChoiceNext);
     }
   }
 
+  // A borrowing node: where it is, the data it reads, and its kind.
+  struct Borrowing {
+    std::uint64_t node;
+    std::uint64_t data;
+    std::uint16_t kind;
+  };
+  std::vector<Borrowing> borrowed;
+
   void Nodes() {
-    // The data borrowing nodes read, with their kind.
-    std::vector<std::pair<std::uint64_t, std::uint16_t>> borrowed;
-    std::uint64_t n = U64(kImgFirstNode);
+    std::uint64_t n = Plain(kImgFirstNode);
     const std::uint64_t maxNodes = size / sizeof(ItemNode);
     for (std::uint64_t steps = 0; ok && n != 0; ++steps) {
       if (steps > maxNodes || !Add(n, sizeof(ItemNode), Region::Node)) return void(ok = false);
       nodeStarts.Set(n);
-      if (std::uint64_t pair = U64(n + kNodePair)) {
+      if (std::uint64_t pair = Plain(n + kNodePair)) {
         if (Add(pair, sizeof(OptionCommandPair), Region::Pair)) {
-          Text(U64(pair));
-          Text(U64(pair + 8));
+          Text(Plain(pair));
+          Text(Plain(pair + 8));
         }
       }
-      std::uint64_t rule = U64(n + kNodeRule);
+      std::uint64_t rule = Plain(n + kNodeRule);
       if (rule != 0 && !IsRuleNode(rule)) return void(ok = false);
-      const std::uint64_t data = U64(n + kNodeData);
       const std::uint16_t kind = ImgRead<std::uint16_t>(base, n + kNodeKind);
-      if (data != 0) {
-        if (ImgRead<std::int16_t>(base, n + kNodeVariant) == 0) NodeData(data, kind);
-        else borrowed.emplace_back(data, kind & 0xCFFF);
+      // A borrowing node's data is relocated once the image has passed
+      // (BorrowedData), as only then is it known to be an ordinary node's.
+      if (ImgRead<std::int16_t>(base, n + kNodeVariant) == 0) {
+        if (const std::uint64_t data = Plain(n + kNodeData)) NodeData(data, kind);
+      } else if (const std::uint64_t data = U64(n + kNodeData)) {
+        borrowed.push_back({n, data, std::uint16_t(kind & 0xCFFF)});
       }
-      n = U64(n + kNodeNext);
+      n = Plain(n + kNodeNext);
     }
     if (!ok) return;
     // A borrowing node reads data of an ordinary node of its own kind (the
@@ -418,25 +496,31 @@ struct Checker {
     if (!borrowed.empty()) {
       std::uint64_t filter[64] = {};
       auto bit = [](std::uint64_t data) { return static_cast<unsigned>((data * 0x9E3779B97F4A7C15ull) >> 52); };
-      for (auto [data, kind] : borrowed) filter[bit(data) / 64] |= std::uint64_t{1} << (bit(data) % 64);
+      for (const Borrowing& b : borrowed) filter[bit(b.data) / 64] |= std::uint64_t{1} << (bit(b.data) % 64);
       // The row lists are all followed by now: the table serves again.
       OffsetTable& checkedAs = ThreadOffsets();
-      for (n = U64(kImgFirstNode); n != 0; n = U64(n + kNodeNext)) {
-        const std::uint64_t data = U64(n + kNodeData);
-        if (data == 0 || ImgRead<std::int16_t>(base, n + kNodeVariant) != 0) continue;
-        if (((filter[bit(data) / 64] >> (bit(data) % 64)) & 1) == 0) continue;
+      for (n = Again(kImgFirstNode); n != 0; n = Again(n + kNodeNext)) {
+        if (ImgRead<std::int16_t>(base, n + kNodeVariant) != 0) continue;
+        const std::uint64_t data = Again(n + kNodeData);
+        if (data == 0 || ((filter[bit(data) / 64] >> (bit(data) % 64)) & 1) == 0) continue;
         bool fresh = false;
         checkedAs.Insert(data, ImgRead<std::uint16_t>(base, n + kNodeKind) & 0xCFFF, fresh);
       }
-      for (auto [data, kind] : borrowed) {
-        const std::uint32_t* as = checkedAs.Find(data);
-        if (as == nullptr || *as != kind) return void(ok = false);
+      for (const Borrowing& b : borrowed) {
+        const std::uint32_t* as = checkedAs.Find(b.data);
+        if (as == nullptr || *as != b.kind) return void(ok = false);
       }
     }
     // Every filled slot names a node.
     ok = ImgEachFilledSlot(base, [this](std::uint32_t, std::uint64_t slot) {
       return slot < size && nodeStarts.Has(slot);
     });
+  }
+
+  // After a pass of the relocating walk: the references it left to be
+  // written once the whole image was known to hold.
+  void BorrowedData() {
+    for (const Borrowing& b : borrowed) ImgWrite<std::uintptr_t>(Out(), b.node + kNodeData, ImgPlainPointer(base, b.data));
   }
 
   void Entries(std::uint64_t e, int depth) {
@@ -448,33 +532,34 @@ struct Checker {
         return void(ok = false);
       }
       if (!Add(e, CommandEntrySize(kind), Region::Entry)) return;
-      if (kind == CommandEntryKind::String) Text(U64(e + kEntryStringText), true);
-      if (kind == CommandEntryKind::Nested) Block(U64(e + kEntryNested), depth + 1);
-      e = U64(e);
+      if (kind == CommandEntryKind::String) Text(Plain(e + kEntryStringText), true);
+      if (kind == CommandEntryKind::Nested) Block(Plain(e + kEntryNested), depth + 1);
+      e = Plain(e);
     }
   }
   void Block(std::uint64_t at, int depth) {
     if (at == 0) return;
     if (depth > kCommandMaxDepth || !Add(at, sizeof(CommandBlock), Region::Block)) return void(ok = false);
-    Judge(U64(at));
-    Entries(U64(at + 8), depth);
-    Entries(U64(at + 16), depth);
+    Judge(at);
+    Entries(Plain(at + 8), depth);
+    Entries(Plain(at + 16), depth);
   }
   void FontList(std::uint64_t arrayField, std::uint64_t countField) {
     const std::int32_t count = ImgRead<std::int32_t>(base, countField);
-    const std::uint64_t array = U64(arrayField);
     if (count < 0) return void(ok = false);
-    if (count == 0 || array == 0) return;
+    // Relocation leaves the array of an empty list as it is.
+    const std::uint64_t array = count == 0 ? 0 : Plain(arrayField);
+    if (array == 0) return;
     if (!Add(array, 8 * std::uint64_t(count), Region::RefArray)) return;
     for (std::int32_t i = 0; ok && i < count; ++i) {
-      std::uint64_t entry = U64(array + 8 * std::uint64_t(i));
+      std::uint64_t entry = Plain(array + 8 * std::uint64_t(i));
       if (entry == 0) {
         // Missing names are laid as one trailing run of empty slots.
         for (std::int32_t j = i + 1; j < count; ++j)
           if (U64(array + 8 * std::uint64_t(j)) != 0) ok = false;
         break;
       }
-      if (Add(entry, sizeof(IdListEntry), Region::IdEntry)) Text(U64(entry + 8));
+      if (Add(entry, sizeof(IdListEntry), Region::IdEntry)) Text(Plain(entry + 8));
     }
   }
 
@@ -498,33 +583,89 @@ struct Checker {
   }
 };
 
-}  // namespace
+// Every reference of the image, from the header on, in the order relocation
+// does not depend on (each field is turned on its own).
+template <Write W>
+void Walk(Checker<W>& c) {
+  c.Rules();
+  c.Nodes();
+  c.WideText(c.Plain(kImgUiResDllName));
+  c.WideText(c.Plain(kImgExcDepDllName));
+  for (std::uint64_t at = kImgJobStart; at <= kImgPageEnd; at += 8) c.Block(c.Plain(at), 0);
+  c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
+  c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
+}
 
-bool MdlValidateImage(const void* image, std::uint64_t size) {
+// The walks of every check and every cache-file load, with every step
+// inlined into one function: a call for each record and text costs about a
+// tenth of the walk. The undo, which only a crafted image needs, stays as
+// it compiles.
+[[gnu::flatten]] void CheckingWalk(Checker<Write::None>& c) { Walk(c); }
+[[gnu::flatten]] void RelocatingWalk(Checker<Write::Relocate>& c) { Walk(c); }
+
+// The header's size and FileVersion, checked before any walk.
+bool HeaderHolds(const void* image, std::uint64_t size) {
   if (image == nullptr || size <= kImgHeaderSize || size >= kImgMaxSize) return false;
   if (ImgRead<std::uint32_t>(image, kImgSize) != size) return false;
   // The FileVersion text ends within its field.
   bool terminated = false;
   for (int i = 0; i < kFileVersionChars && !terminated; ++i) terminated = ImgRead<WCHAR>(image, 2 * i) == 0;
-  if (!terminated) return false;
-  // A table grown for a large image is not kept once the check is over.
-  struct GiveBackTable {
-    ~GiveBackTable() { ThreadOffsets(); }
-  } giveBack;
+  return terminated;
+}
+
+// A table grown for a large image is not kept once the check is over.
+struct GiveBackTable {
+  ~GiveBackTable() { ThreadOffsets(); }
+};
+
+// The sorting walk's verdict on an image in offset form.
+bool SortingWalkPasses(const std::uint8_t* image, std::uint64_t size) {
+  Checker<Write::None> c(image, size, true);
+  CheckingWalk(c);
+  return c.ok && c.Disjoint();
+}
+
+}  // namespace
+
+bool MdlValidateImage(const void* image, std::uint64_t size) {
+  if (!HeaderHolds(image, size)) return false;
+  GiveBackTable giveBack;
   try {
     // The bit-map walk, then, only when it met a byte twice, the sorting one.
-    for (bool keepRanges : {false, true}) {
-      Checker c(static_cast<const std::uint8_t*>(image), size, keepRanges);
-      c.Rules();
-      c.Nodes();
-      c.WideText(c.U64(kImgUiResDllName));
-      c.WideText(c.U64(kImgExcDepDllName));
-      for (std::uint64_t at = kImgJobStart; at <= kImgPageEnd; at += 8) c.Block(c.U64(at), 0);
-      c.FontList(kImgDeviceFonts, kImgDeviceFontCount);
-      c.FontList(kImgFontCartridges, kImgFontCartridgeCount);
-      if (!c.met) return c.ok && c.Disjoint();
-    }
+    const auto* bytes = static_cast<const std::uint8_t*>(image);
+    Checker<Write::None> c(bytes, size, false);
+    CheckingWalk(c);
+    return c.met ? SortingWalkPasses(bytes, size) : c.ok;
+  } catch (const std::bad_alloc&) {
     return false;
+  }
+}
+
+bool MdlCheckAndRelocateImage(void* image, std::uint64_t size) {
+  if (!HeaderHolds(image, size)) return false;
+  GiveBackTable giveBack;
+  const auto* bytes = static_cast<const std::uint8_t*>(image);
+  try {
+    {
+      Checker<Write::Relocate> c(bytes, size, false);
+      RelocatingWalk(c);
+      if (!c.met) {
+        if (!c.ok) return false;
+        c.BorrowedData();
+        ImgRelocateSlots(image);
+        return true;
+      }
+    }
+    // A byte met twice: the pointers written go back to offsets, and the
+    // image is judged and relocated as MdlValidateImage and
+    // MdlRelocateImage would.
+    {
+      Checker<Write::Undo> undo(bytes, size, false);
+      Walk(undo);
+    }
+    if (!SortingWalkPasses(bytes, size)) return false;
+    MdlRelocateImage(image);
+    return true;
   } catch (const std::bad_alloc&) {
     return false;
   }

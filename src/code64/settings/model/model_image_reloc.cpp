@@ -19,18 +19,18 @@ struct Relocator {
   Byte* Plain(Byte* p, std::uint64_t offset) {
     std::uint64_t v = ImgRead<std::uint64_t>(p, offset);
     if (v == 0) return nullptr;
-    Byte* target = base + v;
-    ImgWrite<std::uintptr_t>(p, offset, reinterpret_cast<std::uintptr_t>(target));
-    return target;
+    const std::uintptr_t target = ImgPlainPointer(base, v);
+    ImgWrite<std::uintptr_t>(p, offset, target);
+    return reinterpret_cast<Byte*>(target);
   }
   // The tagged field as a pointer when it was relocated now; null when it is
   // 0 or was relocated before.
   Byte* Tagged(Byte* p, std::uint64_t offset) {
     std::uint64_t v = ImgRead<std::uint64_t>(p, offset);
     if (!ImgIsTagged(v)) return nullptr;
-    Byte* target = base + ImgTagOffset(v);
-    ImgWrite<std::uintptr_t>(p, offset, reinterpret_cast<std::uintptr_t>(target));
-    return target;
+    const std::uintptr_t target = ImgTaggedPointer(base, v);
+    ImgWrite<std::uintptr_t>(p, offset, target);
+    return reinterpret_cast<Byte*>(target);
   }
 
   void NodeData(Byte* data, std::uint16_t kind) {
@@ -77,10 +77,7 @@ struct Relocator {
         NodeData(data, ImgRead<std::uint16_t>(n, kNodeKind));
       }
     }
-    ImgEachFilledSlot(base, [this](std::uint32_t at, std::uint64_t slot) {
-      ImgWrite<std::uintptr_t>(base, at, reinterpret_cast<std::uintptr_t>(base + slot));
-      return true;
-    });
+    ImgRelocateSlots(base);
   }
 
   // Walks a list of rows from a row just reached; fields relocates the
@@ -155,6 +152,13 @@ struct Relocator {
 };
 
 }  // namespace
+
+void ImgRelocateSlots(void* image) {
+  ImgEachFilledSlot(image, [image](std::uint32_t at, std::uint64_t slot) {
+    ImgWrite<std::uintptr_t>(image, at, ImgPlainPointer(image, slot));
+    return true;
+  });
+}
 
 void MdlRelocateImage(void* image) {
   Relocator r{static_cast<Byte*>(image)};

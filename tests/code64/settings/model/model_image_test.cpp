@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/settings_lookup.h"
 #include "image_text.h"
@@ -24,6 +25,28 @@ const char* const kColorItem =
     "*KPD_Color KDMCOLOR_1: \"one\"\n"
     "*KPD_Color KDMCOLOR_2: \"two\"\n"
     "*CloseUI\n";
+
+// The check of an image read from outside, whose verdict it returns, with
+// the check that relocates as it reads held against it on a copy: the same
+// verdict, and on a pass the same bytes as the check followed by relocation
+// (both at one address, so that the pointers compare). The image given is
+// left as it was.
+bool CheckBothWays(const void* image, std::uint64_t size) {
+  const bool passes = MdlValidateImage(image, size);
+  std::vector<std::uint64_t> copy((size + 7) / 8);
+  std::memcpy(copy.data(), image, size);
+  std::vector<std::uint64_t> separate;
+  if (passes) {
+    MdlRelocateImage(copy.data());
+    separate = copy;
+    std::memcpy(copy.data(), image, size);
+  }
+  EXPECT_EQ(MdlCheckAndRelocateImage(copy.data(), size), passes);
+  if (passes) {
+    EXPECT_EQ(std::memcmp(copy.data(), separate.data(), size), 0) << "relocated bytes differ";
+  }
+  return passes;
+}
 
 TEST(ModelImage, DescriptionWithoutItems) {
   FlatImage img = FlattenText("*FileVersion: 7.62");
@@ -172,7 +195,7 @@ TEST(ModelImage, ArraysOfEmptyChoicesAreClearedNotRelocated) {
     const bool font = std::string(c.name) == "font";
     ImgWrite<std::uint64_t>(img.data(), choice + kChoiceRef1, 0x7FFFFFFF00ull);
     if (font) ImgWrite<std::uint64_t>(img.data(), choice + kChoiceRef2, 0x7FFFFFFF00ull);
-    ASSERT_TRUE(MdlValidateImage(img.data(), img.size)) << c.name;
+    ASSERT_TRUE(CheckBothWays(img.data(), img.size)) << c.name;
     MdlRelocateImage(img.data());
     EXPECT_EQ(ImgRead<std::uint64_t>(img.data(), choice + kChoiceRef1), 0u) << c.name;
     if (font) {
@@ -212,7 +235,7 @@ TEST(ModelImage, EmptyCommandEntriesAreLeftOut) {
   const std::uint64_t first = img.U64(img.U64(kImgJobStart) + 8);
   EXPECT_EQ(img.U64(first + kEntryKind), std::uint64_t(CommandEntryKind::String));
   EXPECT_EQ(img.U64(first), 0u);
-  EXPECT_TRUE(MdlValidateImage(img.data(), img.size));
+  EXPECT_TRUE(CheckBothWays(img.data(), img.size));
 }
 
 TEST(ModelImage, SharedTransactListIsRelocatedOnce) {
@@ -225,7 +248,7 @@ TEST(ModelImage, SharedTransactListIsRelocatedOnce) {
                               "  KPD_Copies NULL NULL NULL NULL T NULL NULL\n"
                               "}\n");
   EXPECT_EQ(img.end, img.size);
-  ASSERT_TRUE(MdlValidateImage(img.data(), img.size));
+  ASSERT_TRUE(CheckBothWays(img.data(), img.size));
   const std::uint64_t rules = img.U64(kImgFirstRule);
   ASSERT_NE(rules, 0u);
   EXPECT_EQ(img.U64(rules), rules + sizeof(RuleNode));
@@ -252,7 +275,7 @@ TEST(ModelImage, SampleLaysExactlyItsSizeAndRelocates) {
   FlatImage img = kvdltest::FlattenSample();
   ASSERT_NE(img.end, 0u);
   EXPECT_EQ(img.end, img.size);
-  ASSERT_TRUE(MdlValidateImage(img.data(), img.size));
+  ASSERT_TRUE(CheckBothWays(img.data(), img.size));
   MdlRelocateImage(img.data());
   const ImageWalkCounts counts = MdlWalkImage(img.data());
   EXPECT_GT(counts.nodes, 30u);
@@ -272,7 +295,7 @@ namespace {
 // relocation would follow it.
 TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
   const FlatImage sample = kvdltest::FlattenSample();
-  ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
+  ASSERT_TRUE(CheckBothWays(sample.words.data(), sample.size));
   const std::uint64_t n1 = sample.U64(kImgFirstNode);
   const std::uint64_t rule = sample.U64(kImgFirstRule);
   ASSERT_NE(rule, 0u);
@@ -321,7 +344,7 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
       for (std::uint64_t i = 0; i < 32; i += 8) ImgWrite<std::uint64_t>(img.data(), i, c.value);
     } else if (c.width == 4) ImgWrite<std::uint32_t>(img.data(), c.at, static_cast<std::uint32_t>(c.value));
     else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
-    EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
+    EXPECT_FALSE(CheckBothWays(img.words.data(), img.size)) << c.what;
   }
   // Faults a reader would walk into after relocation: a row list leading
   // back to itself (the alert and consequence walks would never end), a font
@@ -345,10 +368,10 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
     FlatImage img = sample;
     if (c.width == 2) ImgWrite<std::uint16_t>(img.data(), c.at, static_cast<std::uint16_t>(c.value));
     else ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
-    EXPECT_FALSE(MdlValidateImage(img.words.data(), img.size)) << c.what;
+    EXPECT_FALSE(CheckBothWays(img.words.data(), img.size)) << c.what;
   }
 
-  EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgHeaderSize));
+  EXPECT_FALSE(CheckBothWays(sample.words.data(), kImgHeaderSize));
   // Images of 256 MiB or more cannot hold tagged offsets: refused by size.
   EXPECT_FALSE(MdlValidateImage(sample.words.data(), kImgMaxSize));
 
@@ -358,9 +381,9 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
   longer.words.resize((longer.size + 7) / 8);
   std::memset(longer.data() + sample.size, 'A', 8);
   ImgWrite<std::uint32_t>(longer.data(), kImgSize, static_cast<std::uint32_t>(longer.size));
-  ASSERT_TRUE(MdlValidateImage(longer.words.data(), longer.size));
+  ASSERT_TRUE(CheckBothWays(longer.words.data(), longer.size));
   ImgWrite<std::uint64_t>(longer.data(), aData + kChoiceText, sample.size);
-  EXPECT_FALSE(MdlValidateImage(longer.words.data(), longer.size));
+  EXPECT_FALSE(CheckBothWays(longer.words.data(), longer.size));
 }
 
 }  // namespace
@@ -377,7 +400,7 @@ namespace {
 // of strings, nodes and Judges apart.
 TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
   const FlatImage sample = kvdltest::FlattenSample();
-  ASSERT_TRUE(MdlValidateImage(sample.words.data(), sample.size));
+  ASSERT_TRUE(CheckBothWays(sample.words.data(), sample.size));
   // An ordinary choice node with a pair of option commands, and one without.
   std::uint64_t paired = 0, other = 0;
   for (std::uint64_t n = sample.U64(kImgFirstNode); n != 0; n = sample.U64(n + kNodeNext)) {
@@ -429,7 +452,7 @@ TEST(ModelImageCheck, SharedRecordsAgainstOverlaps) {
   for (const Case& c : cases) {
     FlatImage img = sample;
     ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
-    EXPECT_EQ(MdlValidateImage(img.words.data(), img.size), c.passes) << c.what;
+    EXPECT_EQ(CheckBothWays(img.words.data(), img.size), c.passes) << c.what;
   }
 }
 
@@ -474,11 +497,11 @@ TEST(ModelImageCheck, VariantsReadOnlyDataTheirOrdinaryNodeOwns) {
     if (c.width == 8) ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
     if (c.width == 2) ImgWrite<std::uint16_t>(img.data(), c.at, static_cast<std::uint16_t>(c.value));
     FlatImage before = good;
-    ASSERT_TRUE(MdlValidateImage(before.data(), before.size)) << c.what;
-    EXPECT_EQ(MdlValidateImage(img.data(), img.size), c.passes) << c.what;
+    ASSERT_TRUE(CheckBothWays(before.data(), before.size)) << c.what;
+    EXPECT_EQ(CheckBothWays(img.data(), img.size), c.passes) << c.what;
   }
   FlatImage sample = kvdltest::FlattenSample();
-  for (int round = 0; round < 3; ++round) EXPECT_TRUE(MdlValidateImage(sample.data(), sample.size)) << round;
+  for (int round = 0; round < 3; ++round) EXPECT_TRUE(CheckBothWays(sample.data(), sample.size)) << round;
 }
 
 }  // namespace
@@ -497,12 +520,12 @@ TEST(ModelImageCheck, EverySlotIsCheckedAndRelocated) {
   for (const std::uint64_t at : slots) {
     FlatImage named = sample;
     ImgWrite<std::uint64_t>(named.data(), at, node);
-    ASSERT_TRUE(MdlValidateImage(named.data(), named.size)) << at;
+    ASSERT_TRUE(CheckBothWays(named.data(), named.size)) << at;
     MdlRelocateImage(named.data());
     EXPECT_EQ(ImgPtr(named.data(), at), named.data() + node) << at;
     FlatImage wrong = sample;
     ImgWrite<std::uint64_t>(wrong.data(), at, choices);
-    EXPECT_FALSE(MdlValidateImage(wrong.data(), wrong.size)) << at;
+    EXPECT_FALSE(CheckBothWays(wrong.data(), wrong.size)) << at;
   }
 }
 
@@ -587,7 +610,7 @@ TEST(ModelImageCheck, TouchingAndOverlappingRecordsInEitherOrder) {
         if (placed.text != nullptr) std::memcpy(img.data() + at, placed.text, std::strlen(placed.text) + 1);
         ImgWrite<std::uint64_t>(img.data(), field, at);
       }
-      EXPECT_EQ(MdlValidateImage(img.data(), img.size), c.passes) << c.what << (sorted ? ", sorted" : "");
+      EXPECT_EQ(CheckBothWays(img.data(), img.size), c.passes) << c.what << (sorted ? ", sorted" : "");
     }
   }
 }
@@ -643,8 +666,90 @@ TEST(ModelImageCheck, NodeStartsOfAnEarlierImageAreNotKept) {
       // take the memory the earlier check's maps left.
       const FlatImage earlier = moved(c.earlierAt, kNone, sorted);
       const FlatImage later = moved(c.laterAt, c.named, sorted);
-      ASSERT_TRUE(MdlValidateImage(earlier.words.data(), earlier.size)) << c.what;
-      EXPECT_EQ(MdlValidateImage(later.words.data(), later.size), c.passes) << c.what << (sorted ? ", sorted" : "");
+      ASSERT_TRUE(CheckBothWays(earlier.words.data(), earlier.size)) << c.what;
+      EXPECT_EQ(CheckBothWays(later.words.data(), later.size), c.passes) << c.what << (sorted ? ", sorted" : "");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The check that relocates as it reads has turned the references of every
+// record before into pointers when a byte met twice sends the image to the
+// sorting walk: that walk must read the offsets again, and a pass must end
+// in the bytes relocation makes of the image as it was. Each case makes a
+// record met late (a late node's choice, pair or rule, a command entry, a
+// font name) reach a record of the first ordinary node, relocated by then,
+// after the rule rows (relocated first) and, in the last image, a variant
+// (whose data is relocated only once the image has passed). A slot choice
+// with no entries has its array reference cleared on the way, which no walk
+// reads.
+TEST(ModelImageCheck, SortingWalkAfterReferencesWereRelocated) {
+  const std::string slot =
+      "*OpenUI *KPD_DefaultSource: PickSlot\n*KPD_DefaultSource KDMDEFAULTSOURCE_1: \"t\"\n"
+      "*SlotPaper KPD_DefaultSource KDMDEFAULTSOURCE_1: { KDMPAPERSIZE_9 }\n*CloseUI\n";
+  struct Image {
+    const char* name;
+    FlatImage img;
+  } images[] = {
+      {"sample", kvdltest::FlattenSample()},
+      {"slot first", FlattenText(slot + kColorItem)},
+      {"slot last, a variant", FlattenText(kColorItem + slot + "*OpenUI *KPD_Color 2: PickOne\n*CloseUI\n")},
+  };
+  for (const Image& im : images) {
+    const FlatImage& base = im.img;
+    ASSERT_TRUE(CheckBothWays(base.words.data(), base.size)) << im.name;
+    // The first and the last ordinary node with choices.
+    std::uint64_t first = 0, last = 0;
+    for (std::uint64_t n = base.U64(kImgFirstNode); n != 0; n = base.U64(n + kNodeNext)) {
+      const std::uint16_t low = base.Get<std::uint16_t>(n + kNodeKind) & 0xFF;
+      if (base.Get<std::int16_t>(n + kNodeVariant) != 0 || (low != 1 && low != 2)) continue;
+      (first == 0 ? first : last) = n;
+    }
+    ASSERT_NE(last, 0u) << im.name;
+    const std::uint64_t firstChoice = base.U64(first + kNodeData);
+    std::uint64_t lastChoice = base.U64(last + kNodeData);
+    while (base.U64(lastChoice + kChoiceNext) != 0) lastChoice = base.U64(lastChoice + kChoiceNext);
+    const std::uint64_t firstText = base.U64(firstChoice + kChoiceText);
+    ASSERT_NE(firstText, 0u) << im.name;
+    // A command entry naming a string, and a font name (the sample only).
+    const std::uint64_t group = base.U64(kImgJobStart);
+    const std::uint64_t entry = group == 0 ? 0 : base.U64(group + 8);
+    const std::uint64_t stringField =
+        entry != 0 && base.U64(entry + kEntryKind) == std::uint64_t(CommandEntryKind::String) ? entry + kEntryStringText : 0;
+    const std::uint64_t fonts = base.U64(kImgDeviceFonts);
+    const std::uint64_t fontName = fonts == 0 ? 0 : base.U64(fonts) + 8;
+    struct Case {
+      const char* what;
+      std::uint64_t at;  // 0: not in this image
+      std::uint64_t value;
+      bool passes;
+    } cases[] = {
+        {"a late choice shares a text", lastChoice + kChoiceText, firstText, true},
+        {"a late choice's text starts inside one", lastChoice + kChoiceText, firstText + 1, false},
+        {"a late choice list runs into the first", lastChoice + kChoiceNext, firstChoice, false},
+        {"a late node owns the first node's choices", last + kNodeData, firstChoice, false},
+        {"a late node's pair is the first node's choice", last + kNodePair, firstChoice, false},
+        {"a late node's rule is no rule node", last + kNodeRule, firstChoice, false},
+        {"a command string is a choice's text", stringField, firstText, true},
+        {"a command string over a choice", stringField, firstChoice, false},
+        {"a font name is a choice's text", fontName, firstText, true},
+        {"a font name over a choice", fontName, firstChoice, false},
+    };
+    for (const Case& c : cases) {
+      if (c.at == 0) continue;
+      for (const bool empty : {false, true}) {
+        FlatImage img = base;
+        if (empty) {
+          if ((img.Get<std::uint16_t>(first + kNodeKind) & 0xCFFF) != 0x201) continue;
+          ImgWrite<std::int32_t>(img.data(), firstChoice + kChoiceCount, 0);
+          ImgWrite<std::uint64_t>(img.data(), firstChoice + kChoiceRef1, 0x7FFFFFFF00ull);
+        }
+        ImgWrite<std::uint64_t>(img.data(), c.at, c.value);
+        EXPECT_EQ(CheckBothWays(img.data(), img.size), c.passes) << im.name << ": " << c.what << (empty ? ", empty" : "");
+      }
     }
   }
 }

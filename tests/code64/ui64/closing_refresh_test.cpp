@@ -422,15 +422,8 @@ TEST_F(ClosingRefreshTest, EveryModuleLeavesTheLeftOutMessagesAlone) {
       {LB_RESETCONTENT, 0, 0},      {LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)},
       {LB_SETITEMDATA, 0, 13},      {LB_SETCURSEL, 0, 0},
   };
-  const int featureWas = EnvSwitchFeature0(0);
-  std::uint32_t bitsWere[2] = {};
-  for (int bit = 0; bit < 64; ++bit) bitsWere[bit / 32] |= static_cast<std::uint32_t>(EnvTestFeatureBit(bit)) << (bit % 32);
   int offered = 0;
-  for (const bool allOn : {false, true}) {
-    EnvSwitchFeature0(allOn ? 1 : featureWas);
-    for (int bit = 0; bit < 64; ++bit) {
-      EnvSwitchFeatureBit(bit, allOn ? 1 : static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
-    }
+  ForFeaturesAsBuiltThenAllOn([&](bool allOn) {
     const std::vector<BYTE> block(c.ctx->block, c.ctx->block + kSettingsBlockSize);
     const std::uint32_t flags = c.ctx->work->changeFlags;
     for (int p = 0; p < c.ctx->pages->count; ++p) {
@@ -454,9 +447,7 @@ TEST_F(ClosingRefreshTest, EveryModuleLeavesTheLeftOutMessagesAlone) {
     }
     EXPECT_EQ(std::memcmp(block.data(), c.ctx->block, kSettingsBlockSize), 0) << (allOn ? "every feature on" : "");
     EXPECT_EQ(c.ctx->work->changeFlags, flags) << (allOn ? "every feature on" : "");
-  }
-  EnvSwitchFeature0(featureWas);
-  for (int bit = 0; bit < 64; ++bit) EnvSwitchFeatureBit(bit, static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
+  });
   EXPECT_GT(offered, 100000);
 }
 
@@ -491,35 +482,6 @@ void ExpectShowsItsSettings(SettingsContext* ctx, const PageDescriptor* page, co
   EXPECT_GT(combos, 0) << when;
 }
 
-struct SheetRun {
-  HANDLE printer = nullptr;
-  SettingsContext* ctx = nullptr;
-};
-SheetRun* g_run = nullptr;
-
-LONG DocumentSheet(PROPSHEETUI_INFO* info, LPARAM) {
-  if (info == nullptr || g_run == nullptr) return -1;
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-      g_run->ctx = CtxOpenWithInfo(g_run->printer, g_run->printer, nullptr, static_cast<std::int32_t>(CallerKindUi),
-                                   nullptr);
-      if (g_run->ctx == nullptr) return -1;
-      if (g_run->ctx->resDll == nullptr) g_run->ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-      UiRecord* record = UiRecordOf(g_run->ctx);
-      record->sheetKind = UiSheetKind::Document;
-      record->sheetCallback = reinterpret_cast<void*>(info->pfnComPropSheet);
-      record->sheetHandle = info->hComPropSheet;
-      return DlgAddSheetPages(g_run->ctx, kPageDocumentSheet) > 0 ? 1 : -1;
-    }
-    case PROPSHEETUI_REASON_DESTROY:
-      CtxReleaseAs(g_run->ctx, CtxReleaseDestroy);
-      g_run->ctx = nullptr;
-      return 1;
-    default:
-      return 1;
-  }
-}
-
 // A page that refuses every apply without touching anything, as a page of
 // another party may.
 WNDPROC g_pageProc = nullptr;
@@ -538,7 +500,8 @@ LRESULT CALLBACK RefusingPage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 TEST_F(ClosingRefreshTest, APageWhoseSheetStaysOpenShowsItsSettings) {
   SheetRun run;
   run.printer = printer_;
-  g_run = &run;
+  run.documentSheet = true;
+  g_sheetRun = &run;
   namespace ui = plat::ui;
   PageDescriptor* first = nullptr;
   const ui::Expect sheet = ui::ModalWindow(ui::ModalKind::PropertySheet);
@@ -581,11 +544,11 @@ TEST_F(ClosingRefreshTest, APageWhoseSheetStaysOpenShowsItsSettings) {
       {sheet, ui::PressCancel()},
   });
   DWORD result = 0;
-  DlgRunCommonSheet(nullptr, DocumentSheet, 0, &result);
+  DlgRunCommonSheet(nullptr, SheetRunCallback, 0, &result);
   EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
   EXPECT_EQ(ui::StepsLeft(), 0u);
   EXPECT_TRUE(refused);
-  g_run = nullptr;
+  g_sheetRun = nullptr;
 }
 
 }  // namespace

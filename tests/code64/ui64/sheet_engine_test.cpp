@@ -401,43 +401,10 @@ TEST_F(PageWindowsTest, FixupsAtInitialisation) {
 
 // ---- The sheets through the common property-sheet UI ----
 
-struct SheetRun {
-  HANDLE printer = nullptr;
-  std::uint32_t kind = kPageDocumentSheet;
-  std::uint32_t changeFlags = 0;
-  SettingsContext* ctx = nullptr;
-  std::int32_t added = 0;
-};
-SheetRun* g_run = nullptr;
-
-LONG TestSheetCallback(PROPSHEETUI_INFO* info, LPARAM) {
-  if (info == nullptr || g_run == nullptr) return -1;
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: {
-      g_run->ctx = CtxOpenWithInfo(g_run->printer, g_run->printer, nullptr, static_cast<std::int32_t>(CallerKindUi),
-                                   nullptr);
-      if (g_run->ctx == nullptr) return -1;
-      if (g_run->ctx->resDll == nullptr) g_run->ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-      UiRecord* record = UiRecordOf(g_run->ctx);
-      record->sheetCallback = reinterpret_cast<void*>(info->pfnComPropSheet);
-      record->sheetHandle = info->hComPropSheet;
-      if (g_run->changeFlags != 0) CtxAddChangeFlags(g_run->ctx, g_run->changeFlags);
-      g_run->added = DlgAddSheetPages(g_run->ctx, g_run->kind);
-      return g_run->added > 0 ? 1 : -1;
-    }
-    case PROPSHEETUI_REASON_DESTROY:
-      CtxReleaseAs(g_run->ctx, CtxReleaseDestroy);
-      g_run->ctx = nullptr;
-      return 1;
-    default:
-      return 1;
-  }
-}
-
 class CommonSheetTest : public SheetEngineTest {
  protected:
   void TearDown() override {
-    g_run = nullptr;
+    g_sheetRun = nullptr;
     ui::ResetDriving();
     SheetEngineTest::TearDown();
   }
@@ -446,7 +413,7 @@ class CommonSheetTest : public SheetEngineTest {
   // it.
   LONG Run(SheetRun& run, const std::vector<std::function<void(HWND sheet)>>& steps) {
     run.printer = printer_;
-    g_run = &run;
+    g_sheetRun = &run;
     ui::ResetDriving();
     std::vector<ui::Step> script;
     for (const auto& step : steps) {
@@ -456,7 +423,7 @@ class CommonSheetTest : public SheetEngineTest {
     script.push_back(ui::Step{ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressCancel()});
     ui::SetScript(script);
     DWORD result = 0;
-    LONG answer = DlgRunCommonSheet(nullptr, TestSheetCallback, 0, &result);
+    LONG answer = DlgRunCommonSheet(nullptr, SheetRunCallback, 0, &result);
     EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
     return answer;
   }

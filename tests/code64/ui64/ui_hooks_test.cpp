@@ -256,16 +256,7 @@ TEST_F(SheetTest, EveryModuleLeavesThePassedByMessagesAlone) {
   for (const UINT acted : actedOn) {
     EXPECT_EQ(UiRowsLeavingControlMessage(acted), 0u) << acted;
   }
-  const int featureWas = EnvSwitchFeature0(0);
-  std::uint32_t bitsWere[2] = {};
-  for (int bit = 0; bit < 64; ++bit) {
-    bitsWere[bit / 32] |= static_cast<std::uint32_t>(EnvTestFeatureBit(bit)) << (bit % 32);
-  }
-  for (const bool allOn : {false, true}) {
-    EnvSwitchFeature0(allOn ? 1 : featureWas);
-    for (int bit = 0; bit < 64; ++bit) {
-      EnvSwitchFeatureBit(bit, allOn ? 1 : static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
-    }
+  ForFeaturesAsBuiltThenAllOn([&](bool allOn) {
     const std::vector<BYTE> block(c.ctx->block, c.ctx->block + kSettingsBlockSize);
     const std::uint32_t flags = c.ctx->work->changeFlags;
     int offered = 0;
@@ -294,11 +285,7 @@ TEST_F(SheetTest, EveryModuleLeavesThePassedByMessagesAlone) {
     EXPECT_GT(offered, 7000);
     EXPECT_EQ(std::memcmp(block.data(), c.ctx->block, kSettingsBlockSize), 0) << (allOn ? "every feature on" : "");
     EXPECT_EQ(c.ctx->work->changeFlags, flags) << (allOn ? "every feature on" : "");
-  }
-  EnvSwitchFeature0(featureWas);
-  for (int bit = 0; bit < 64; ++bit) {
-    EnvSwitchFeatureBit(bit, static_cast<int>((bitsWere[bit / 32] >> (bit % 32)) & 1));
-  }
+  });
 }
 
 // The UI DLL's table: ten rows, every UI hook present and answering 0 until

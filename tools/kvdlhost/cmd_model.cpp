@@ -405,10 +405,10 @@ bool LooksLikeCacheFile(const std::string& bytes) {
 int DumpCacheFile(const std::string& file, const std::string& bytes) {
   std::vector<std::uint64_t> block((bytes.size() + 7) / 8);
   std::memcpy(block.data(), bytes.data(), bytes.size());
-  if (!MdlValidateImage(block.data(), bytes.size())) {
+  // Checked and relocated in one walk, as the driver loads a cache file.
+  if (!MdlCheckAndRelocateImage(block.data(), bytes.size())) {
     return kvdlhost::Fail("cannot read model cache file " + file + ": its records do not hold together");
   }
-  MdlRelocateImage(block.data());
   DumpImage(reinterpret_cast<const Byte*>(block.data()));
   return 0;
 }

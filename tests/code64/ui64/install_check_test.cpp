@@ -97,6 +97,15 @@ class InstallCheckTest : public PackageUiTest {
     return ini;
   }
   std::u16string Value(const char16_t* key) { return IniText(ConnectionIni(), kConnection, key); }
+  // Waits out the window in which the files' stamps are not trusted, then
+  // checks three times, finding everything current: from then on the checks
+  // may keep what they found, which is what a change after must undo.
+  void CheckUntilKept() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    g_events.clear();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
+    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+  }
   void SetValue(const char16_t* key, const char16_t* value) { Put(ConnectionIni(), kConnection, key, value); }
   void SetClientDir(const std::u16string& dir) {
     SetPrinterDataW(printer_, const_cast<LPWSTR>(kSettingsDirClientValue), REG_SZ,
@@ -193,11 +202,7 @@ TEST_F(InstallCheckTest, MarksChangedAfterACheckFoundThemCurrentAreSeenByTheNext
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     machine_.WriteFile(ini, "[\\\\SRV\\Sample]\r\nBatchInstallDone=1\r\nDrvInstVersion=7.62\r\n");
-    // Past the window in which the file's stamp is not trusted.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    g_events.clear();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
-    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+    ASSERT_NO_FATAL_FAILURE(CheckUntilKept());
     ASSERT_TRUE(c.change());
     EXPECT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
     EXPECT_EQ(!g_events.empty() && g_events.front() == kUiEventRegisterConnection, c.installs);
@@ -502,12 +507,7 @@ TEST_F(InstallCheckTest, AConnectionsSettingsFolderChangedAfterACheckIsSeenByThe
     Put(machineIni, kConnection, u"DrvInstVersion", u"7.62");
     for (const std::u16string& folder : {shared + u"\\_kvdl", other, later + u"\\_kvdl"})
       DeleteFileW((folder + u"\\" + StrGetLeafName(machineIni.c_str())).c_str());
-    // Past the window in which the files' stamps are not trusted: the checks
-    // below may keep what they found.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    g_events.clear();
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(InstEnsureInstalled(connection_, 1, nullptr), 1);
-    ASSERT_EQ(g_events, std::vector<std::uint32_t>{});
+    ASSERT_NO_FATAL_FAILURE(CheckUntilKept());
     // The check comes first after the change: no read of this process
     // learns of it before.
     ASSERT_TRUE(c.change());

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../model/model_context.h"
+#include "check_items_text.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
@@ -156,32 +158,7 @@ TEST(ValidationWalk, TextItemDeclaredAsChoicesIsLeftAlone) {
 // the duplex switch is on, and whose list follows the orientation; the
 // switch itself disabled by a rule while brightness is above 10; colour
 // profiles that need not be choices.
-const char* const kChoiceModel =
-    "*OpenUI *KPD_FuncSelectDuplex: Boolean\n"
-    "*DefaultKPD_FuncSelectDuplex: False\n"
-    "*KPD_FuncSelectDuplex True: \"a\"\n"
-    "*KPD_FuncSelectDuplex False: \"b\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_DuplexType: PickOne\n"
-    "*DefaultKPD_DuplexType: KDMDUPLEXTYPE_3\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_1: \"l\"\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_2: \"s\"\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_3: \"t\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_ColorMatchingMode: PickOne\n"
-    "*DefaultKPD_ColorMatchingMode: KDMCOLORMATCHINGMODE_0\n"
-    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_0: \"\"\n"
-    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_1: \"\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_kdmMediaType: PickOne\n"
-    "*DefaultKPD_kdmMediaType: KDMKDMMEDIATYPE_1\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_1: \"\"\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_2: \"\"\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_257: \"\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_Brightness: Numeric\n"
-    "*NumericValue: \"0 0 -50 50\"\n"
-    "*CloseUI\n"
+const std::string kChoiceModel = std::string(kvdltest::kCheckItemsText) +
     "*Judge 1=Always: KPD_FuncSelectDuplex < 2\n"
     "*Judge 2=Bright: KPD_Brightness > 10\n"
     "*Item 1=DuplexValues: { KDMDUPLEXTYPE_1 Always NULL NULL }\n"
@@ -191,6 +168,19 @@ const char* const kChoiceModel =
     "  KPD_DuplexType NULL NULL DuplexValues NULL NULL NULL NULL\n"
     "  KPD_kdmMediaType NULL NULL MediaValues NULL NULL NULL NULL\n"
     "}\n";
+
+// Puts a copy of m's image in the process cache under path and lets m use
+// it: an image the cache holds gets its row table, which the walk then takes
+// its steps from instead of searching the model.
+void HoldInProcessCache(ModelContext& m, const char16_t* path) {
+  ASSERT_NE(m.ctx()->model, nullptr);
+  const std::size_t size = m.image().words.size() * sizeof(std::uint64_t);
+  void* copy = MemAllocZero(size);
+  ASSERT_NE(copy, nullptr);
+  std::memcpy(copy, m.ctx()->model, size);
+  MdlCacheInsert(copy, path);
+  m.ctx()->model = copy;
+}
 
 TEST(ValidationWalk, ChoicesAreKeptOrRepairedAsTheChecksJudgeThem) {
   enum : std::uint16_t {
@@ -206,13 +196,7 @@ TEST(ValidationWalk, ChoicesAreKeptOrRepairedAsTheChecksJudgeThem) {
   // takes its steps from the image's row table.
   ModelContext searched(kChoiceModel);
   ModelContext cached(kChoiceModel);
-  ASSERT_NE(cached.ctx()->model, nullptr);
-  const std::size_t size = cached.image().words.size() * sizeof(std::uint64_t);
-  void* copy = MemAllocZero(size);
-  ASSERT_NE(copy, nullptr);
-  std::memcpy(copy, cached.ctx()->model, size);
-  MdlCacheInsert(copy, u"C:\\validation walk test\\choices.KPD");
-  cached.ctx()->model = copy;
+  HoldInProcessCache(cached, u"C:\\validation walk test\\choices.KPD");
   ASSERT_EQ(MdlRowNodesOf(searched.ctx()), nullptr);
   ASSERT_NE(MdlRowNodesOf(cached.ctx()), nullptr);
 
@@ -269,13 +253,7 @@ TEST(ValidationWalk, FixedSetsHoldTheValuesNoConditionJudges) {
                          kBrightness = 138 };
   CheckSeams seams;
   ModelContext cached(kChoiceModel);
-  ASSERT_NE(cached.ctx()->model, nullptr);
-  const std::size_t size = cached.image().words.size() * sizeof(std::uint64_t);
-  void* copy = MemAllocZero(size);
-  ASSERT_NE(copy, nullptr);
-  std::memcpy(copy, cached.ctx()->model, size);
-  MdlCacheInsert(copy, u"C:\\validation walk test\\fixed sets.KPD");
-  cached.ctx()->model = copy;
+  HoldInProcessCache(cached, u"C:\\validation walk test\\fixed sets.KPD");
   const MdlRowNodes* table = MdlRowNodesOf(cached.ctx());
   ASSERT_NE(table, nullptr);
   struct Case {

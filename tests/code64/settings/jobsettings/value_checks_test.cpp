@@ -3,7 +3,10 @@
 // Boolean and signed numeric ranges, and the rule walks.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../model/model_context.h"
+#include "check_items_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_readers.h"
@@ -12,32 +15,7 @@ namespace {
 
 using kvdltest::ModelContext;
 
-const char* const kCheckModel =
-    "*OpenUI *KPD_FuncSelectDuplex: Boolean\n"
-    "*DefaultKPD_FuncSelectDuplex: False\n"
-    "*KPD_FuncSelectDuplex True: \"a\"\n"
-    "*KPD_FuncSelectDuplex False: \"b\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_DuplexType: PickOne\n"
-    "*DefaultKPD_DuplexType: KDMDUPLEXTYPE_3\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_1: \"l\"\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_2: \"s\"\n"
-    "*KPD_DuplexType KDMDUPLEXTYPE_3: \"t\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_ColorMatchingMode: PickOne\n"
-    "*DefaultKPD_ColorMatchingMode: KDMCOLORMATCHINGMODE_0\n"
-    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_0: \"\"\n"
-    "*KPD_ColorMatchingMode KDMCOLORMATCHINGMODE_1: \"\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_kdmMediaType: PickOne\n"
-    "*DefaultKPD_kdmMediaType: KDMKDMMEDIATYPE_1\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_1: \"\"\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_2: \"\"\n"
-    "*KPD_kdmMediaType KDMKDMMEDIATYPE_257: \"\"\n"
-    "*CloseUI\n"
-    "*OpenUI *KPD_Brightness: Numeric\n"
-    "*NumericValue: \"0 0 -50 50\"\n"
-    "*CloseUI\n"
+const std::string kCheckModel = std::string(kvdltest::kCheckItemsText) +
     "*OpenUI *KPD_FuncSelectNup: Boolean\n"
     "*DefaultKPD_FuncSelectNup: False\n"
     "*KPD_FuncSelectNup True: \"\"\n"

@@ -56,6 +56,13 @@ class DocumentPropertiesDllTest : public MachineTest {
     ClosePrinter(admin);
     plat::SetThreadIdentity(saved);
   }
+  // The administrator's lock: duplex on, of the locked type.
+  void LockDuplex() {
+    const BYTE group = 0x20;
+    SetData(u"kdmLock000InfoBit", &group, sizeof group);
+    const DWORD type = 1;
+    SetData(u"LockDuplexTypeData", &type, sizeof type);
+  }
   HANDLE printer_ = nullptr;
 };
 
@@ -74,10 +81,7 @@ TEST_F(DocumentPropertiesDllTest, AnApplicationsDevmodeComesBackMerged) {
 }
 
 TEST_F(DocumentPropertiesDllTest, TheAdministratorsDuplexLockHolds) {
-  const BYTE group = 0x20;  // duplex locked: on, of the locked type
-  SetData(u"kdmLock000InfoBit", &group, sizeof group);
-  const DWORD type = 1;
-  SetData(u"LockDuplexTypeData", &type, sizeof type);
+  LockDuplex();
   std::vector<BYTE> in = Current();
   const SHORT locked = Dm(in)->dmDuplex;
   ASSERT_NE(locked, 1);  // simplex
@@ -102,10 +106,7 @@ TEST_F(DocumentPropertiesDllTest, EachCallSeesTheStoreRewrittenBeforeIt) {
   };
   std::vector<BYTE> in = Current();
   const std::string unlocked = bytesOf();
-  const BYTE group = 0x20;  // duplex locked: on, of the locked type
-  SetData(u"kdmLock000InfoBit", &group, sizeof group);
-  const DWORD type = 1;
-  SetData(u"LockDuplexTypeData", &type, sizeof type);
+  LockDuplex();
   std::vector<BYTE> current = Current();
   const SHORT locked = Dm(current)->dmDuplex;
   ASSERT_NE(locked, 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -348,6 +349,65 @@ TEST_F(DeviceCapsTest, AParkedContextSeesTheStoreRewrittenBetweenCalls) {
     EXPECT_EQ(DrvDeviceCapabilities(other, nullptr, DC_PAPERS, nullptr, nullptr), c.expected) << c.what << ", fresh";
   }
   ClosePrinter(other);
+}
+
+// The paper and tray names come from the driver's language DLL. Another
+// program places or removes it after a context was parked: the call on the
+// parked context answers as one on a context made for it, with names exactly
+// while the DLL is there (a failed load is tried again by the next list,
+// never remembered).
+TEST_F(DeviceCapsTest, NameFillsFollowTheLanguageDllPlacedOrRemovedBehindTheSpooler) {
+  SettingsContext* ctx = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindUi), nullptr);
+  ASSERT_NE(ctx, nullptr);
+  const std::u16string dllPath = CtxGetResourceDllPath(ctx);
+  CtxReleaseAs(ctx, CtxReleaseDestroy);
+  ASSERT_FALSE(dllPath.empty());
+  const std::string host = machine_.Host(dllPath);
+  std::error_code ec;
+  std::filesystem::remove(host, ec);
+  // A names fill and how many of its entries hold a name.
+  struct Fill {
+    std::vector<WCHAR> names;
+    int named = 0;
+  };
+  auto fill = [&](WORD index, DWORD width) {
+    Fill f;
+    const DWORD n = Caps(index);
+    EXPECT_TRUE(n != kNo && n > 0 && n < 1000) << index;
+    if (n == kNo || n == 0 || n >= 1000) return f;
+    f.names.assign(n * width, u'#');
+    EXPECT_EQ(Caps(index, f.names.data()), n) << index;
+    for (DWORD i = 0; i < n; ++i) f.named += f.names[i * width] != 0 ? 1 : 0;
+    return f;
+  };
+  const struct {
+    const char* what;
+    bool present;
+  } cases[] = {{"missing", false}, {"placed", true}, {"removed", false}, {"placed again", true}};
+  const struct {
+    WORD index;
+    DWORD width;
+  } lists[] = {{DC_PAPERNAMES, 64}, {DC_BINNAMES, 24}};
+  for (const auto& c : cases) {
+    for (const auto& l : lists) {
+      // A context parked before the change, which has loaded no names.
+      CtxPurgeCache(1);
+      ASSERT_NE(Caps(DC_BINS), kNo);
+      if (c.present) {
+        std::filesystem::copy_file(BinDir() + "/QX36L7us.dll", host, std::filesystem::copy_options::overwrite_existing);
+      } else {
+        std::filesystem::remove(host, ec);
+      }
+      const Fill parked = fill(l.index, l.width);
+      CtxPurgeCache(1);
+      const Fill fresh = fill(l.index, l.width);
+      EXPECT_EQ(parked.names, fresh.names) << c.what << ", list " << l.index;
+      EXPECT_EQ(parked.named > 0, c.present) << c.what << ", list " << l.index;
+      // A second call on the context parked by the first answers the same.
+      EXPECT_EQ(fill(l.index, l.width).names, fresh.names) << c.what << ", list " << l.index << ", again";
+    }
+  }
+  std::filesystem::remove(host, ec);
 }
 
 TEST_F(DeviceCapsTest, PrintCheckAnswersTheMerge) {

@@ -73,6 +73,32 @@ void PutResourceName(SettingsContext* ctx, char (&field)[kFreeSizeNameBytes], st
   PutSlotName(field, text);
 }
 
+// The current custom sizes of paper codes 256 and 448: the first of their
+// four items (width, length, tray, orientation) and their list name's string.
+struct CustomSizeSource {
+  std::int32_t code;
+  std::uint16_t first;
+  std::uint32_t stringId;
+};
+constexpr CustomSizeSource kCustomSizeSources[] = {
+    {kCodeCustomPaper, kPrsItemPaperFreeWidth, kStringCustomPaper},
+    {kCodeCustomPrintPaper, kPrsItemPrintFreeWidth, kStringCustomPrintPaper},
+};
+
+const CustomSizeSource* SourceOfCode(std::int32_t code) {
+  for (const CustomSizeSource& source : kCustomSizeSources) {
+    if (source.code == code) return &source;
+  }
+  return nullptr;
+}
+
+void CaptureSizes(SettingsContext* ctx, FreeSizeSlot& s, std::uint16_t first) {
+  s.width = static_cast<std::int32_t>(CtxGetItemValue(ctx, first));
+  s.length = static_cast<std::int32_t>(CtxGetItemValue(ctx, Item(first, 1)));
+  s.tray = static_cast<std::int16_t>(CtxGetItemValue(ctx, Item(first, 2)));
+  s.orientation = static_cast<std::int16_t>(CtxGetItemValue(ctx, Item(first, 3)));
+}
+
 void ClearItems(SettingsContext* ctx, std::uint16_t first) {
   CtxSetItemText(ctx, CtxFindItem(ctx, first), u"");
   for (int field = 1; field <= 4; ++field) CtxSetItemValue(ctx, Item(first, field), 0);
@@ -206,8 +232,14 @@ int CustomPaperSize(SettingsContext* ctx, std::int32_t* width, std::int32_t* len
 }
 
 void LoadFreeSizeSeam(SettingsContext* ctx, int index) { PrsLoadFreeSize(ctx, index); }
+// The capability list of paper sizes reads only a custom code's width and
+// length: its slot takes the current sizes, tray and orientation, but not the
+// list name, a resource string (and a load of the language DLL) nobody reads
+// there. Every other reader of slots 10 and 11 captures them in full first.
 void CaptureSeam(SettingsContext* ctx, std::uint32_t code, int slot) {
-  PrsCaptureCustomSize(ctx, static_cast<std::int32_t>(code), slot);
+  FreeSizeSlot* s = Slot(ctx, slot);
+  const CustomSizeSource* source = SourceOfCode(static_cast<std::int32_t>(code));
+  if (s != nullptr && source != nullptr) CaptureSizes(ctx, *s, source->first);
 }
 
 }  // namespace
@@ -291,23 +323,10 @@ void PrsSrcItemsToFreeSizeSlot(SettingsContext* ctx, std::int32_t slot) { ItemsT
 
 void PrsCaptureCustomSize(SettingsContext* ctx, std::int32_t paperCode, std::int32_t slot) {
   FreeSizeSlot* s = Slot(ctx, slot);
-  if (s == nullptr) return;
-  std::uint16_t first = 0;
-  std::uint32_t stringId = 0;
-  if (paperCode == kCodeCustomPaper) {
-    first = kPrsItemPaperFreeWidth;
-    stringId = kStringCustomPaper;
-  } else if (paperCode == kCodeCustomPrintPaper) {
-    first = kPrsItemPrintFreeWidth;
-    stringId = kStringCustomPrintPaper;
-  } else {
-    return;
-  }
-  PutResourceName(ctx, s->listName, stringId);
-  s->width = static_cast<std::int32_t>(CtxGetItemValue(ctx, first));
-  s->length = static_cast<std::int32_t>(CtxGetItemValue(ctx, Item(first, 1)));
-  s->tray = static_cast<std::int16_t>(CtxGetItemValue(ctx, Item(first, 2)));
-  s->orientation = static_cast<std::int16_t>(CtxGetItemValue(ctx, Item(first, 3)));
+  const CustomSizeSource* source = SourceOfCode(paperCode);
+  if (s == nullptr || source == nullptr) return;
+  PutResourceName(ctx, s->listName, source->stringId);
+  CaptureSizes(ctx, *s, source->first);
 }
 
 int PrsIsCustomPaperInch(SettingsContext* ctx) {

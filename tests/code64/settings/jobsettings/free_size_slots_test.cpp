@@ -4,17 +4,21 @@
 // geometry and the capability lists use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/text_helpers.h"
+#include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/model/model_caps.h"
 #include "platform/win32.h"
 #include "sync_fixture.h"
 #include "undo_levels.h"
@@ -209,6 +213,50 @@ TEST_F(FreeSizeSlots, PreparingASlotForTheGeometry) {
   EXPECT_EQ(Value(kSrcFreeName + 2), 6000u);
   EXPECT_EQ(CtxSeams().prsPrepareFreeSizeSlot(ctx(), 448, 0), 11);
   EXPECT_EQ(Value(kFreeName + 3), 5u);
+}
+
+// The paper-size list reads the custom codes through its seam: for every
+// state of both custom item groups, each listed size is the one a full
+// capture of the same slot gives, and the slot then holds the full capture's
+// sizes, tray and orientation.
+TEST_F(FreeSizeSlots, TheSizeListTakesEachCustomSizeAsTheFullCapture) {
+  const std::int32_t n = MdlListPaperDimensions(ctx(), nullptr, 0, kPaperSize);
+  ASSERT_GT(n, 0);
+  std::vector<std::uint16_t> codes(static_cast<std::size_t>(n));
+  ASSERT_EQ(MdlListChoiceCodes(ctx(), codes.data(), n, kPaperSize), n);
+  ASSERT_NE(std::find(codes.begin(), codes.end(), 256), codes.end());
+  const struct {
+    std::uint32_t width, length;
+    std::uint16_t tray, orientation;
+  } states[] = {{0, 0, 0, 0}, {2400, 3600, 3, 1}, {4800, 6000, 5, 2}, {1, 65535, 0, 2}, {70000, 12, 31, 1}};
+  auto mm10 = [](std::int32_t dots) {
+    return dots <= 0 ? 0 : static_cast<std::int32_t>(UnitDotsToDisplay(int(DisplayUnit::Mm10), std::uint32_t(dots), 1200));
+  };
+  for (const auto& st : states) {
+    // The two groups differ, so a size taken from the other group shows.
+    SetCustom(kPaperFreeWidth, st.width, st.length, st.tray, st.orientation);
+    SetCustom(kPrintFreeWidth, st.length + 1, st.width + 2, static_cast<std::uint16_t>(st.tray + 1),
+              static_cast<std::uint16_t>(3 - st.orientation));
+    std::vector<std::int32_t> dims(2 * static_cast<std::size_t>(n), -7);
+    ASSERT_EQ(MdlListPaperDimensions(ctx(), dims.data(), n, kPaperSize), n);
+    for (std::int32_t code : {256, 448}) {
+      // Only a listed code's slot is taken (the sample lists 256).
+      if (std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+      const std::int32_t slot = PrsFindFreeSizeSlot(code);
+      const FreeSizeSlot listed = Slot(slot);
+      PrsCaptureCustomSize(ctx(), code, slot);
+      const FreeSizeSlot& full = Slot(slot);
+      EXPECT_EQ(listed.width, full.width) << code << " " << st.width;
+      EXPECT_EQ(listed.length, full.length) << code << " " << st.width;
+      EXPECT_EQ(listed.tray, full.tray) << code << " " << st.width;
+      EXPECT_EQ(listed.orientation, full.orientation) << code << " " << st.width;
+      for (std::int32_t i = 0; i < n; ++i) {
+        if (codes[static_cast<std::size_t>(i)] != code) continue;
+        EXPECT_EQ(dims[2 * static_cast<std::size_t>(i)], mm10(full.width)) << code << " " << st.width;
+        EXPECT_EQ(dims[2 * static_cast<std::size_t>(i) + 1], mm10(full.length)) << code << " " << st.width;
+      }
+    }
+  }
 }
 
 TEST_F(FreeSizeSlots, CustomPaperSizesInTenthsOfAMillimetre) {

@@ -234,23 +234,28 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
       const bool text = IsTextKind(ItemTypeKind(item->type)) || IsBufferKind(ItemTypeKind(item->type));
       if (text && row.defaultArg != 0) continue;
       const WriteMarks pristine = MarksOf(c);
-      for (int state = 0; state < 16; ++state) {
-        const bool writtenBefore = (state & 1) != 0, sameValue = (state & 2) != 0;
-        const bool posts = (state & 4) != 0, tiedScales = (state & 8) != 0;
+      // The marks an earlier write left: none, all but the item's changed
+      // mark (another item written since the marks were cleared), all but
+      // the change flags, or all.
+      enum class Marks { None, OthersOnly, NoChangeFlags, All };
+      for (int state = 0; state < 32; ++state) {
+        const bool sameValue = (state & 1) != 0, posts = (state & 2) != 0, tiedScales = (state & 4) != 0;
+        const auto marks = static_cast<Marks>(state >> 3);
         Restore(c, pristine);
         item->changeBits = posts ? 0x10000 : 0;
         CtxSetItemValue(c.get(), kItemScaleType, tiedScales ? 1 : 0);
-        CtxSetItemValue(c.get(), kItemScaleV, 77);
         const std::uint64_t before = sameValue ? row.defaultArg : row.defaultArg ^ 1;
         if (!text) CtxWriteItemValue(c.get(), item, before);
-        // The marks of the earlier write, or none.
-        if (!writtenBefore) {
+        // The vertical scale apart from the horizontal one, tied or not.
+        if (id != kItemScaleV) CtxSetItemValue(c.get(), kItemScaleV, 77);
+        if (marks == Marks::None) {
           for (std::int16_t r = 0; r < c.get()->items->count; ++r) {
             c.get()->items->rows[r].flags &= ~kItemFlagChangedMask;
           }
           c.get()->work->modified = 0;
-          c.get()->work->changeFlags = 0;
         }
+        if (marks == Marks::OthersOnly) item->flags &= ~kItemFlagChangedMask;
+        if (marks == Marks::None || marks == Marks::NoChangeFlags) c.get()->work->changeFlags = 0;
         const WriteMarks start = MarksOf(c);
         CtxWriteItemValue(c.get(), item, row.defaultArg);
         const WriteMarks written = MarksOf(c);
@@ -265,8 +270,8 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
       }
     }
   }
-  EXPECT_GT(cases, 5000);
-  EXPECT_GT(unchanged, 500);
+  EXPECT_GT(cases, 10000);
+  EXPECT_GT(unchanged, 1000);
 }
 
 }  // namespace

@@ -227,9 +227,10 @@ std::u16string_view FileNameOf(std::u16string_view p) {
 
 std::u16string BaseName(std::u16string_view p) { return std::u16string(FileNameOf(p)); }
 
-std::u16string FolderOf(std::u16string_view p) {
+// The folder of a path, within the path's own text; empty for a bare name.
+std::u16string_view FolderViewOf(std::u16string_view p) {
   std::size_t s = p.find_last_of(u"\\/");
-  return s == std::u16string_view::npos ? std::u16string() : std::u16string(p.substr(0, s));
+  return s == std::u16string_view::npos ? std::u16string_view() : p.substr(0, s);
 }
 
 bool IsPath(std::u16string_view n) { return n.find_first_of(u"\\/:") != std::u16string_view::npos; }
@@ -244,7 +245,7 @@ bool IsServedSystemDll(const std::u16string& name) {
   for (const char16_t* s : kServed) known = known || plat::WEqualI(base, s);
   if (!known) return false;
   std::string a, b;
-  return MapForReading(FolderOf(name), a) && MapForReading(plat::SystemDirectory(), b) && a == b;
+  return MapForReading(FolderViewOf(name), a) && MapForReading(plat::SystemDirectory(), b) && a == b;
 }
 
 // Windows appends ".dll" to a name without an extension.
@@ -258,16 +259,17 @@ const Registered* FindRegistered(const std::u16string& name, bool isPath) {
   for (auto& r : RegisteredModules()) {
     if (!plat::WEqualI(base, r->fileName)) continue;
     if (!isPath) return r.get();
-    std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
-    std::u16string want = FolderOf(name);
+    const std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : std::u16string();
+    const std::u16string_view registeredIn = r->folder.empty() ? std::u16string_view(folder) : r->folder;
+    const std::u16string_view want = FolderViewOf(name);
     std::string a, b;
     // A path spelled as the registered folder is mapped once: the two
     // mappings would be one.
-    if (want == folder) {
-      if (MapForReading(folder, a)) return r.get();
+    if (want == registeredIn) {
+      if (MapForReading(registeredIn, a)) return r.get();
       continue;
     }
-    if (MapForReading(folder, a) && MapForReading(want, b) && a == b) return r.get();
+    if (MapForReading(registeredIn, a) && MapForReading(want, b) && a == b) return r.get();
   }
   return nullptr;
 }

@@ -219,14 +219,18 @@ std::string FindInMachineFolder(const std::u16string& dir, const std::u16string&
   return S_ISREG(st.st_mode) ? host : std::string();
 }
 
-std::u16string BaseName(std::u16string_view p) {
+// The file name of a path, within the path's own text.
+std::u16string_view FileNameOf(std::u16string_view p) {
   std::size_t s = p.find_last_of(u"\\/");
-  return std::u16string(s == std::u16string_view::npos ? p : p.substr(s + 1));
+  return s == std::u16string_view::npos ? p : p.substr(s + 1);
 }
 
-std::u16string FolderOf(std::u16string_view p) {
+std::u16string BaseName(std::u16string_view p) { return std::u16string(FileNameOf(p)); }
+
+// The folder of a path, within the path's own text; empty for a bare name.
+std::u16string_view FolderViewOf(std::u16string_view p) {
   std::size_t s = p.find_last_of(u"\\/");
-  return s == std::u16string_view::npos ? std::u16string() : std::u16string(p.substr(0, s));
+  return s == std::u16string_view::npos ? std::u16string_view() : p.substr(0, s);
 }
 
 bool IsPath(std::u16string_view n) { return n.find_first_of(u"\\/:") != std::u16string_view::npos; }
@@ -236,36 +240,36 @@ bool IsPath(std::u16string_view n) { return n.find_first_of(u"\\/:") != std::u16
 // finds them there too.
 bool IsServedSystemDll(const std::u16string& name) {
   static constexpr const char16_t* kServed[] = {u"compstui.dll", u"UxTheme.dll", u"comctl32.dll"};
-  std::u16string base = BaseName(name);
+  const std::u16string_view base = FileNameOf(name);
   bool known = false;
   for (const char16_t* s : kServed) known = known || plat::WEqualI(base, s);
   if (!known) return false;
   std::string a, b;
-  return MapForReading(FolderOf(name), a) && MapForReading(plat::SystemDirectory(), b) && a == b;
+  return MapForReading(FolderViewOf(name), a) && MapForReading(plat::SystemDirectory(), b) && a == b;
 }
 
 // Windows appends ".dll" to a name without an extension.
 std::u16string WithExtension(std::u16string n) {
-  std::u16string base = BaseName(n);
-  if (base.find(u'.') == std::u16string::npos) n += u".dll";
+  if (FileNameOf(n).find(u'.') == std::u16string_view::npos) n += u".dll";
   return n;
 }
 
 const Registered* FindRegistered(const std::u16string& name, bool isPath) {
-  const std::u16string base = BaseName(name);
+  const std::u16string_view base = FileNameOf(name);
   for (auto& r : RegisteredModules()) {
     if (!plat::WEqualI(base, r->fileName)) continue;
     if (!isPath) return r.get();
-    std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : r->folder;
-    std::u16string want = FolderOf(name);
+    const std::u16string folder = r->folder.empty() ? plat::SystemDirectory() : std::u16string();
+    const std::u16string_view registeredIn = r->folder.empty() ? std::u16string_view(folder) : r->folder;
+    const std::u16string_view want = FolderViewOf(name);
     std::string a, b;
     // A path spelled as the registered folder is mapped once: the two
     // mappings would be one.
-    if (want == folder) {
-      if (MapForReading(folder, a)) return r.get();
+    if (want == registeredIn) {
+      if (MapForReading(registeredIn, a)) return r.get();
       continue;
     }
-    if (MapForReading(folder, a) && MapForReading(want, b) && a == b) return r.get();
+    if (MapForReading(registeredIn, a) && MapForReading(want, b) && a == b) return r.get();
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/settings_items.h"
@@ -158,6 +159,119 @@ TEST_F(DefaultHandlers, DriverDefaultsModeWritesEveryKeepIfAllowedDefault) {
     ++visited;
   }
   EXPECT_EQ(visited, 56);
+}
+
+// What a write may change: the block, every item's flags, the modified flag
+// and the change flags.
+struct WriteMarks {
+  std::vector<BYTE> block;
+  std::vector<std::uint64_t> flags;
+  std::int32_t modified;
+  std::uint32_t changeFlags;
+  bool operator==(const WriteMarks&) const = default;
+};
+WriteMarks MarksOf(kvdltest::ItemContext& c) {
+  WriteMarks m{std::vector<BYTE>(c.block(), c.block() + kSettingsBlockSize), {}, c.get()->work->modified,
+               c.get()->work->changeFlags};
+  for (std::int16_t i = 0; i < c.get()->items->count; ++i) m.flags.push_back(c.get()->items->rows[i].flags);
+  return m;
+}
+void Restore(kvdltest::ItemContext& c, const WriteMarks& m) {
+  std::memcpy(c.block(), m.block.data(), kSettingsBlockSize);
+  for (std::int16_t i = 0; i < c.get()->items->count; ++i) c.get()->items->rows[i].flags = m.flags[i];
+  c.get()->work->modified = m.modified;
+  c.get()->work->changeFlags = m.changeFlags;
+}
+
+// A handler that writes its default leaves the context exactly as the
+// write of the default would, for fields of every kind and size, whether
+// the item already holds the default or another value, with or without
+// the marks an earlier write left (changed mark, modified flag, the change
+// flags the item posts), and for the horizontal scale with the scales tied
+// or not: a write that would change nothing may be left out, and only that.
+TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
+  struct Shape {
+    const char* what;
+    ValueKind kind;  // Signed8 with size 0: the item's own type
+    std::uint32_t size;
+  };
+  const Shape shapes[] = {
+      {"own type", ValueKind::Signed8, 0},
+      {"signed byte", ValueKind::Signed8, 1},
+      {"signed word", ValueKind::Signed16, 2},
+      {"unsigned byte", ValueKind::Unsigned8, 1},
+      {"unsigned word", ValueKind::Unsigned16, 2},
+      {"unsigned word in one byte", ValueKind::Unsigned16, 1},
+      {"32-bit", ValueKind::Word32, 4},
+      {"unsigned 32-bit", ValueKind::Unsigned32, 4},
+      {"unsigned 32-bit in two bytes", ValueKind::Unsigned32, 2},
+      {"bit 0", ValueKind::FirstBit, 1},
+      {"bit 13 of two bytes", static_cast<ValueKind>(static_cast<std::uint32_t>(ValueKind::FirstBit) + 13), 2},
+      {"bit 9 past one byte", static_cast<ValueKind>(static_cast<std::uint32_t>(ValueKind::FirstBit) + 9), 1},
+      {"narrow text", ValueKind::NarrowText, 8},
+      {"buffer", ValueKind::Buffer, 4},
+  };
+  std::int32_t count = 0;
+  const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
+  int cases = 0, unchanged = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const DefaultHandlerRow& row = rows[i];
+    const bool writesDefault = row.handler == DefAlwaysWrite || row.handler == DefKeepIfAllowed ||
+                               row.handler == DefInRange<20, 400> || row.handler == DefInRange<-50, 50>;
+    if (!writesDefault) continue;
+    const auto id = static_cast<std::uint16_t>(row.itemId);
+    for (const Shape& shape : shapes) {
+      kvdltest::ItemContext c;
+      SettingsItem* item = c.item(id);
+      ASSERT_NE(item, nullptr) << id;
+      if (shape.size != 0) {
+        item->type = MakeItemType(ItemTypePart(item->type), shape.kind, shape.size);
+      } else if (shape.kind != ValueKind::Signed8) {
+        continue;
+      }
+      // A text or buffer field takes a number as a source address: only 0
+      // (a cleared field) is written to one.
+      const bool text = IsTextKind(ItemTypeKind(item->type)) || IsBufferKind(ItemTypeKind(item->type));
+      if (text && row.defaultArg != 0) continue;
+      const WriteMarks pristine = MarksOf(c);
+      // The marks an earlier write left: none, all but the item's changed
+      // mark (another item written since the marks were cleared), all but
+      // the change flags, or all.
+      enum class Marks { None, OthersOnly, NoChangeFlags, All };
+      for (int state = 0; state < 32; ++state) {
+        const bool sameValue = (state & 1) != 0, posts = (state & 2) != 0, tiedScales = (state & 4) != 0;
+        const auto marks = static_cast<Marks>(state >> 3);
+        Restore(c, pristine);
+        item->changeBits = posts ? 0x10000 : 0;
+        CtxSetItemValue(c.get(), kItemScaleType, tiedScales ? 1 : 0);
+        const std::uint64_t before = sameValue ? row.defaultArg : row.defaultArg ^ 1;
+        if (!text) CtxWriteItemValue(c.get(), item, before);
+        // The vertical scale apart from the horizontal one, tied or not.
+        if (id != kItemScaleV) CtxSetItemValue(c.get(), kItemScaleV, 77);
+        if (marks == Marks::None) {
+          for (std::int16_t r = 0; r < c.get()->items->count; ++r) {
+            c.get()->items->rows[r].flags &= ~kItemFlagChangedMask;
+          }
+          c.get()->work->modified = 0;
+        }
+        if (marks == Marks::OthersOnly) item->flags &= ~kItemFlagChangedMask;
+        if (marks == Marks::None || marks == Marks::NoChangeFlags) c.get()->work->changeFlags = 0;
+        const WriteMarks start = MarksOf(c);
+        CtxWriteItemValue(c.get(), item, row.defaultArg);
+        const WriteMarks written = MarksOf(c);
+        Restore(c, start);
+        // A value off the handler's list, in the mode where every handler
+        // that may write writes.
+        row.handler(id, static_cast<std::int32_t>(CtxReadItemValue(c.get(), item)), item, row.defaultArg,
+                    DefModeDriverDefaults, c.get());
+        EXPECT_TRUE(MarksOf(c) == written) << id << " " << shape.what << " state " << state;
+        ++cases;
+        unchanged += written == start ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(cases, 10000);
+  EXPECT_GT(unchanged, 1000);
 }
 
 }  // namespace

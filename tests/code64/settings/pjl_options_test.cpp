@@ -293,6 +293,74 @@ TEST(PjlAllowed, ListOrCountAtTheEdgeOfTheCallersRoom) {
   }
 }
 
+// Asked about some values only, the list is the whole list with the others
+// left out, in its order, under every state that shapes the whole list (the
+// conditions, a lock pinning one value, the N-up lock rule); asked about
+// none of its values, it is empty. The whole list is the row's choices
+// offered one by one (choices sharing a condition among them), unless a
+// lock pins the item.
+TEST(PjlAllowed, AListOfAskedValuesIsTheWholeListWithTheOthersLeftOut) {
+  struct State {
+    const char* what;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> set;
+    std::uint16_t pinnedItem;
+  };
+  const State states[] = {
+      {"nothing installed", {}, 0},
+      {"storage", {{kHdd, 1}}, 0},
+      {"memory and a finisher", {{kMemory, 256}, {kFin2000NoPunch, 1}}, 0},
+      {"NA finisher", {{kFin4Na, 1}}, 0},
+      {"NA finisher and storage", {{kFin2000Na, 1}, {kHdd, 1}}, 0},
+      {"tray locked to 3", {{kTrayLockBit, 1}, {kTrayLocked, 3}}, 13},
+      {"N-up kind locked to 2", {{kNupLockBit, 1}, {1204, 2}}, 0},
+  };
+  const std::uint16_t items[] = {119, 120, 121, 46, 13, 92, 61};
+  const std::vector<std::vector<std::int32_t>> askedSets = {
+      {}, {0}, {3}, {1, 4, 6}, {1, 2, 3}, {34, 33, 65, 67, 66, 50, 49, 1}, {8, 9, 11, 70, 1, 5, -2, 269},
+      {7, 1}, {33, 37, 1000},
+  };
+  for (const State& state : states) {
+    ItemContext c;
+    for (const auto& [item, value] : state.set) CtxSetItemValue(c.get(), item, value);
+    for (std::uint16_t item : items) {
+      const std::vector<std::int32_t> whole = Allowed(c.get(), item);
+      const PjlOptionRow* row = PjlFindItemOption(Table(), c.get(), item, kPjlUseJob);
+      if (row != nullptr && row->choices != nullptr && item != state.pinnedItem) {
+        std::vector<std::int32_t> offered;
+        for (std::uint64_t i = 0; i < row->choices->count; ++i) {
+          if (PjlIsChoiceOffered(c.get(), row, &row->choices->rows[i]) != 0) {
+            offered.push_back(row->choices->rows[i].value);
+          }
+        }
+        EXPECT_EQ(whole, offered) << state.what << ", item " << item;
+      }
+      for (const std::vector<std::int32_t>& asked : askedSets) {
+        std::vector<std::int32_t> want;
+        for (std::int32_t v : whole) {
+          if (std::find(asked.begin(), asked.end(), v) != asked.end()) want.push_back(v);
+        }
+        std::int32_t count = -1;
+        std::int32_t values[64] = {};
+        const int r = PjlListAllowedValuesAmong(c.get(), item, PjlValueSet{asked.data(), asked.size()}, 64, values,
+                                                &count);
+        EXPECT_EQ(r, 0) << state.what << ", item " << item;
+        EXPECT_EQ(std::vector<std::int32_t>(values, values + std::max(count, 0)), want)
+            << state.what << ", item " << item << ", " << asked.size() << " asked";
+      }
+    }
+  }
+  // The sizing answers keep their meaning: too small an array gives the
+  // count of the asked values listed, none asked gives none.
+  ItemContext c;
+  CtxSetItemValue(c.get(), kFin4Na, 1);
+  const std::int32_t asked[] = {2, 17, 0};
+  std::int32_t count = -1, one[1] = {};
+  EXPECT_EQ(PjlListAllowedValuesAmong(c.get(), 120, PjlValueSet{asked, 3}, 1, one, &count), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(PjlListAllowedValuesAmong(c.get(), 120, PjlValueSet{asked, 0}, 1, one, &count), 0);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(PjlAllowed, Names) {
   ItemContext c;
   std::size_t needed = 0;

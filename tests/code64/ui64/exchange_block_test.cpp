@@ -256,6 +256,41 @@ TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedValues) {
   }
 }
 
+// The answer's list bytes where the finishers and storage make the sorting,
+// punch and staple lists non-empty, and where a lock pins a list to one
+// value: golden bytes 0 to 17.
+TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedFinishingValues) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
+    std::vector<BYTE> answer;
+  };
+  // Bytes 2 (sorting), 4 (punch), 5 and 6 (staples) change with the
+  // finishers; the rest as installed.
+  auto answer = [](BYTE sorts, BYTE punches, BYTE staplesA, BYTE staplesB) {
+    return std::vector<BYTE>{0x00, 0x00, sorts, 0x03, punches, staplesA, staplesB, 0x02, 0x00,
+                             0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
+  };
+  const Case cases[] = {
+      {"storage", {{10070, 1}}, answer(0x01, 0x00, 0x00, 0x00)},
+      {"storage, finisher NA", {{10070, 1}, {10074, 1}}, answer(0x03, 0x07, 0xC3, 0x07)},
+      {"storage, finisher EU", {{10070, 1}, {10075, 1}}, answer(0x03, 0x07, 0xC3, 0x07)},
+      {"memory, finisher NE", {{10012, 256}, {10076, 1}}, answer(0x03, 0x00, 0xC3, 0x07)},
+      {"memory, finisher without punch", {{10012, 384}, {10077, 1}}, answer(0x03, 0x00, 0xC3, 0x07)},
+      {"storage, FIN4 NA", {{10070, 1}, {10098, 1}}, answer(0x03, 0x07, 0xC0, 0x07)},
+      {"storage, FIN4 domestic", {{10070, 1}, {10103, 1}}, answer(0x03, 0x00, 0xC0, 0x07)},
+      {"finisher NA, no storage", {{10074, 1}}, answer(0x00, 0x07, 0x00, 0x00)},
+  };
+  const std::vector<BYTE> plain(ctx_->block, ctx_->block + kSettingsBlockSize);
+  for (const Case& c : cases) {
+    std::memcpy(ctx_->block, plain.data(), plain.size());
+    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint64_t>(value));
+    ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1) << c.name;
+    const BYTE* answer = ctx_->block + kDmExchangeAnswer;
+    EXPECT_EQ(std::vector<BYTE>(answer, answer + 18), c.answer) << c.name << ": " << Hex(answer, 18);
+  }
+}
+
 TEST_F(ExchangeBlockTest, FinisherTable) {
   EXPECT_EQ(UiIsFinisherCode(33, kUiFinisherSecondCode), 1);
   EXPECT_EQ(UiIsFinisherCode(31, 64), 1);

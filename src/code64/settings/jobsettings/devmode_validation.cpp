@@ -50,8 +50,11 @@ void DmValidateItemsByTable(BYTE*, SettingsContext* ctx, std::int32_t mode) {
       // is, as its check would change nothing.
       if (step.handlerOnly || item == nullptr || item->symbol == 0) {
         if (row.handler == nullptr) continue;
-        HandleUnjudged(row, item, static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item)), CtxCheckNoSymbol,
-                       mode, ctx);
+        const auto value = static_cast<std::uint32_t>(CtxReadItemValueInline(ctx, item));
+        // A value the handler keeps in a merge whatever the context holds
+        // needs no call: it would answer "kept" and write nothing.
+        if (mode == DefModeMerge && step.keptSet >= 0 && DmFixedPass(MdlKeptPasses(nodes, step), item, value)) continue;
+        HandleUnjudged(row, item, value, CtxCheckNoSymbol, mode, ctx);
         continue;
       }
       // A value the check against its fixed node passes whatever the context

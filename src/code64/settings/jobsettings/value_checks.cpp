@@ -7,6 +7,7 @@
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/model/model_readers.h"
@@ -386,6 +387,28 @@ DmFixedPasses DmFixedPassesOf(const SettingsItem* item, const ItemNode* node) {
   passes.anyValue = passes.ranged && passes.span == 0xFFFFFFFF && !passes.byMap;
   passes.bitValues = (passes.low & 3) == 3;
   return passes;
+}
+
+DmFixedPasses DmHandlerKeptPassesOf(const DefaultHandlerRow& row) {
+  DmFixedPasses kept;
+  if (row.handler != DefKeepIfAllowed) return kept;
+  // The item id and the value as the walk hands them to the handler.
+  const auto id = static_cast<std::int16_t>(static_cast<std::uint16_t>(row.itemId));
+  for (const AllowedValueRow* r = TblGetAllowedValues(); r != nullptr && r->itemId != 0; ++r) {
+    if (r->itemId != id) continue;
+    for (std::uint32_t i = 0; i < r->count; ++i) {
+      if (TblIsValueAllowed(id, r->values[i]) == 0) continue;
+      const auto value = static_cast<std::uint32_t>(r->values[i]);
+      if (value < 64) {
+        kept.low |= std::uint64_t{1} << value;
+      } else {
+        kept.high.push_back(value);
+      }
+    }
+  }
+  std::sort(kept.high.begin(), kept.high.end());
+  kept.high.erase(std::unique(kept.high.begin(), kept.high.end()), kept.high.end());
+  return kept;
 }
 
 bool DmChecksByModel() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "code64/settings/context/default_handlers.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_context.h"
@@ -81,6 +82,12 @@ inline bool DmFixedPass(const DmFixedPasses& passes, const SettingsItem* item, s
 // nothing; a value is held only when it passes in both of the map's lists.
 // Empty, and *offSwitch 0, for every other item.
 DmFixedPasses DmSwitchedOffPassesOf(const SettingsItem* item, const ItemNode* node, std::uint16_t* offSwitch);
+// The values a merge's walk leaves to a handler row that keeps them whatever
+// the context holds, without a write: for the keep-if-allowed family, the
+// item's allowed values (each one the allowed-value test passes). Empty for
+// every other handler, whose answer may follow the context. A value outside
+// the set still goes to the handler.
+DmFixedPasses DmHandlerKeptPassesOf(const DefaultHandlerRow& row);
 // Whether the settings core's check seam gives DmCheckItemValue's verdicts
 // (or none, which allows every value).
 bool DmChecksByModel();

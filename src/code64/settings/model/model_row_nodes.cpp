@@ -1,6 +1,7 @@
 #include "code64/settings/model/model_row_nodes.h"
 
 #include <new>
+#include <utility>
 
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_cache.h"
@@ -40,6 +41,11 @@ MdlRowNodes* MdlBuildRowNodes(const void* image, const ItemTable* items) {
     if (h.handler == nullptr && undescribed) continue;
     MdlRowNodes::ValidationStep step{i, row};
     step.handlerOnly = undescribed;
+    DmFixedPasses kept = DmHandlerKeptPassesOf(h);
+    if (kept.low != 0 || !kept.high.empty()) {
+      step.keptSet = static_cast<std::int32_t>(table->kept.size());
+      table->kept.push_back(std::move(kept));
+    }
     if (fixed) {
       step.kind = MdlNodeKind(node);
       step.rangeRead = MdlReadNumericRecord(node, &step.range);

@@ -50,12 +50,18 @@ struct MdlRowNodes {
     // check passes while the switch offSwitch reads 0 (offSwitch 0: none).
     DmFixedPasses offPasses{};
     std::uint16_t offSwitch = 0;
+    // The values the step's handler keeps in a merge without a write, in
+    // kept (-1: none).
+    std::int32_t keptSet = -1;
     std::uint16_t kind = 0;
     bool rangeRead = false;
     NumericValueRecord range{};
   };
   const DefaultHandlerRow* handlers = nullptr;  // the table the steps were made for
   std::vector<ValidationStep> validation;
+  // The steps' sets of values kept by their handlers, for the few steps
+  // that have one (kept apart so that the steps stay small).
+  std::vector<DmFixedPasses> kept;
 };
 
 // The table of an image for the rows of an item table (null without
@@ -68,6 +74,11 @@ bool MdlRowNodesFit(const MdlRowNodes* table, const ItemTable* items);
 // context's rows are not those the table was built for (callers then
 // search as before).
 const MdlRowNodes* MdlRowNodesOf(SettingsContext* ctx);
+// The values a step's handler keeps (an empty set for none).
+inline const DmFixedPasses& MdlKeptPasses(const MdlRowNodes* table, const MdlRowNodes::ValidationStep& step) {
+  static const DmFixedPasses none;
+  return step.keptSet >= 0 ? table->kept[static_cast<std::size_t>(step.keptSet)] : none;
+}
 // The node MdlFindItemNode gives for the item of a row of a fitting table:
 // the custom-size items whose answer follows the context's values are
 // asked afresh, every other row answers from the table.

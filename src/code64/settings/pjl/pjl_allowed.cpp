@@ -34,10 +34,8 @@ bool LockedValue(SettingsContext* ctx, const PjlOptionRow& row, std::int32_t* va
   return false;
 }
 
-}  // namespace
-
-int PjlIsChoiceOffered(SettingsContext* ctx, const PjlOptionRow* row, const PjlChoiceRow* choice) {
-  if (row == nullptr || choice == nullptr || PjlEvalCondition(ctx, choice->condition) == 0) return 0;
+// The N-up lock rule for a choice whose condition holds.
+int NupLockAdmits(SettingsContext* ctx, const PjlOptionRow* row, const PjlChoiceRow* choice) {
   if (row->item != kPjlItemNupType || CtxIsAnyLockOn(ctx) == 0 || CtxIsNupKindLocked(ctx) == 0) return 1;
   // The N-up kind is locked: no OFF, and only the locked kind unless every
   // kind is allowed.
@@ -46,12 +44,45 @@ int PjlIsChoiceOffered(SettingsContext* ctx, const PjlOptionRow* row, const PjlC
   return choice->assignments->value == CtxGetItemValue(ctx, kPjlItemNupKindLocked) ? 1 : 0;
 }
 
-int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
-                           std::int32_t* count, int leaveOutDefault) {
+}  // namespace
+
+int PjlIsChoiceOffered(SettingsContext* ctx, const PjlOptionRow* row, const PjlChoiceRow* choice) {
+  if (row == nullptr || choice == nullptr || PjlEvalCondition(ctx, choice->condition) == 0) return 0;
+  return NupLockAdmits(ctx, row, choice);
+}
+
+namespace {
+
+// The values a caller asks about, with a 64-bit sieve of their low bits
+// that turns most other values away before the list is searched.
+struct AskedValues {
+  const PjlValueSet* set = nullptr;  // null: every value
+  std::uint64_t sieve = 0;
+
+  static std::uint64_t Bit(std::int32_t value) { return std::uint64_t{1} << (static_cast<std::uint32_t>(value) & 63u); }
+  explicit AskedValues(const PjlValueSet* among) : set(among) {
+    if (set == nullptr) return;
+    for (std::size_t i = 0; i < set->count; ++i) sieve |= Bit(set->values[i]);
+  }
+  bool Wanted(std::int32_t value) const {
+    if (set == nullptr) return true;
+    if ((sieve & Bit(value)) == 0) return false;
+    for (std::size_t i = 0; i < set->count; ++i) {
+      if (set->values[i] == value) return true;
+    }
+    return false;
+  }
+};
+
+// The allowed values, those not among the asked ones left out before their
+// condition is evaluated (a value left out could add nothing to the list).
+int ListAllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
+                      std::int32_t* count, int leaveOutDefault, const PjlValueSet* among) {
   if (count == nullptr) return -1;
   *count = 0;
   const PjlOptionRow* row = RowWithChoices(ctx, item, kPjlUseJob);
   if (row == nullptr) return 0;
+  const AskedValues asked(among);
   // The list is gathered on the stack: the longest choice list in the tables
   // has 33 rows, so 64 covers every one; a longer list takes the heap.
   std::int32_t local[64];
@@ -60,7 +91,7 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
   std::int32_t* answer = nullptr;
   if (LockedValue(ctx, *row, &locked)) {
     answer = &locked;
-    n = 1;
+    n = asked.Wanted(locked) ? 1 : 0;
   } else {
     if (row->choices->count <= std::size(local)) {
       answer = local;
@@ -68,10 +99,22 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
       answer = static_cast<std::int32_t*>(MemAllocZero(row->choices->count * sizeof(std::int32_t)));
       if (answer == nullptr) return -1;
     }
+    // Choices one after the other often share their condition: nothing
+    // changes the context during the listing, so a condition evaluated for
+    // the choice before holds or fails alike for this one.
+    const PjlNode* lastCondition = nullptr;
+    int lastHolds = 0;
+    bool evaluated = false;
     for (std::uint64_t i = 0; i < row->choices->count; ++i) {
       const PjlChoiceRow& c = row->choices->rows[i];
       if (leaveOutDefault != 0 && (c.flags & kPjlChoiceDefault) != 0) continue;
-      if (PjlIsChoiceOffered(ctx, row, &c) != 0) answer[n++] = c.value;
+      if (!asked.Wanted(c.value)) continue;
+      if (!evaluated || c.condition != lastCondition) {
+        lastCondition = c.condition;
+        lastHolds = PjlEvalCondition(ctx, c.condition);
+        evaluated = true;
+      }
+      if (lastHolds != 0 && NupLockAdmits(ctx, row, &c) != 0) answer[n++] = c.value;
     }
   }
   int result = 0;
@@ -85,6 +128,18 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
   }
   if (answer != &locked && answer != local) MemFree(answer);
   return result;
+}
+
+}  // namespace
+
+int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
+                           std::int32_t* count, int leaveOutDefault) {
+  return ListAllowedValues(ctx, item, capacity, values, count, leaveOutDefault, nullptr);
+}
+
+int PjlListAllowedValuesAmong(SettingsContext* ctx, std::uint16_t item, const PjlValueSet& among,
+                              std::int32_t capacity, std::int32_t* values, std::int32_t* count) {
+  return ListAllowedValues(ctx, item, capacity, values, count, 0, &among);
 }
 
 int PjlListAllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,

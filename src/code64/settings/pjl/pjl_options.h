@@ -97,6 +97,16 @@ int PjlListAllowedValuesEx(SettingsContext* ctx, std::uint16_t item, std::int32_
                            std::int32_t* count, int leaveOutDefault);
 int PjlListAllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
                          std::int32_t* count);
+// Values a caller asks about: count values at values (none when count is 0).
+struct PjlValueSet {
+  const std::int32_t* values = nullptr;
+  std::size_t count = 0;
+};
+// PjlListAllowedValues' list with every value not among the asked ones left
+// out (same order, same answers); the conditions of the choices left out are
+// not evaluated, so a caller that reads only some values pays only for them.
+int PjlListAllowedValuesAmong(SettingsContext* ctx, std::uint16_t item, const PjlValueSet& among,
+                              std::int32_t capacity, std::int32_t* values, std::int32_t* count);
 // The value texts of the offered choices, each with its NUL, then one more
 // NUL; needed = their size + 1. 0 written (or nothing: needed 0), 1 buffer
 // missing or too small, -1 no working memory.

@@ -3,6 +3,8 @@
 #include "code64/ui64/entry/exchange_block.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -246,9 +248,11 @@ void ApplySettings(SettingsContext* ctx, const BYTE* request) {
 // The context's DEVMODE over the incoming one.
 void CopyOut(SettingsContext* ctx, BYTE* incoming) { std::memcpy(incoming, ctx->block, kDmTotalSize); }
 
-// An allowed-value list of the job options: a size query, then the list.
+// The allowed values of the job options among those the answer has a bit
+// for (a value with no bit adds nothing to it): a size query, then the list.
 // False when its memory cannot be had; values null with count 0 for none.
-bool AllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t** values, std::int32_t* count) {
+bool AllowedValues(SettingsContext* ctx, std::uint16_t item, const PjlValueSet& asked, std::int32_t** values,
+                   std::int32_t* count) {
   *values = nullptr;
   *count = 0;
   // A list of up to kShortList values comes in one question; a longer one
@@ -256,7 +260,7 @@ bool AllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t** valu
   constexpr std::int32_t kShortList = 64;
   std::int32_t shortList[kShortList];
   std::int32_t needed = 0;
-  const int sized = PjlListAllowedValues(ctx, item, kShortList, shortList, &needed);
+  const int sized = PjlListAllowedValuesAmong(ctx, item, asked, kShortList, shortList, &needed);
   if (sized < 0) return false;
   if (needed <= 0) return true;
   *values = static_cast<std::int32_t*>(MemAllocZero(sizeof(std::int32_t) * static_cast<std::size_t>(needed)));
@@ -264,7 +268,7 @@ bool AllowedValues(SettingsContext* ctx, std::uint16_t item, std::int32_t** valu
   if (sized == 0) {
     std::memcpy(*values, shortList, sizeof(std::int32_t) * static_cast<std::size_t>(needed));
     *count = needed;
-  } else if (PjlListAllowedValues(ctx, item, needed, *values, count) != 0) {
+  } else if (PjlListAllowedValuesAmong(ctx, item, asked, needed, *values, count) != 0) {
     *count = 0;
   }
   return true;
@@ -293,6 +297,24 @@ constexpr std::int32_t kAnswerPapersC[] = {-2, 269};
 constexpr std::uint8_t kAnswerDuplexUnit = 7, kAnswerBinsAlways = 0x02;
 constexpr std::uint8_t kAnswerFinisherSecond = 0x20, kAnswerFinisherFirst = 0x40;
 constexpr int kAnswerFinisherFirstSelector = 64;
+// The codes of a list's answer bytes, in one array.
+template <std::size_t... N>
+constexpr std::array<std::int32_t, (N + ...)> Joined(const std::int32_t (&... parts)[N]) {
+  std::array<std::int32_t, (N + ...)> all{};
+  std::size_t at = 0;
+  ((std::copy(parts, parts + N, all.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+  return all;
+}
+constexpr auto kAskedStaples = Joined(kAnswerStaplesA, kAnswerStaplesB);
+constexpr auto kAskedPapers = Joined(kAnswerPapersA, kAnswerPapersB, kAnswerPapersC);
+template <std::size_t N>
+constexpr PjlValueSet Asked(const std::array<std::int32_t, N>& codes) {
+  return PjlValueSet{codes.data(), N};
+}
+template <std::size_t N>
+constexpr PjlValueSet Asked(const std::int32_t (&codes)[N]) {
+  return PjlValueSet{codes, N};
+}
 // Fixed answer bytes.
 constexpr std::uint8_t kAnswerByte3 = 3, kAnswerByte11 = 1, kAnswerByte12 = 63, kAnswerByte17 = 1;
 
@@ -316,10 +338,10 @@ struct AnswerLists {
 };
 
 bool ReadAnswerLists(SettingsContext* ctx, AnswerLists& l) {
-  if (!AllowedValues(ctx, kItemSortType, &l.sorts, &l.sortCount) ||
-      !AllowedValues(ctx, kItemPunchType, &l.punches, &l.punchCount) ||
-      !AllowedValues(ctx, kItemStapleType, &l.staples, &l.stapleCount) ||
-      !AllowedValues(ctx, kItemOutPaperSize, &l.papers, &l.paperCount)) {
+  if (!AllowedValues(ctx, kItemSortType, Asked(kAnswerSortTypes), &l.sorts, &l.sortCount) ||
+      !AllowedValues(ctx, kItemPunchType, Asked(kAnswerPunchTypes), &l.punches, &l.punchCount) ||
+      !AllowedValues(ctx, kItemStapleType, Asked(kAskedStaples), &l.staples, &l.stapleCount) ||
+      !AllowedValues(ctx, kItemOutPaperSize, Asked(kAskedPapers), &l.papers, &l.paperCount)) {
     return false;
   }
   const std::int32_t bins = UiListOfferedBins(ctx, nullptr, 0);

@@ -14,6 +14,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_cache.h"
@@ -566,6 +567,126 @@ TEST(RowNodes, CachedImagesWalkAsTheSearchForSwitchedItemsInEveryState) {
   EXPECT_GT(walks, 100);
   EXPECT_GT(heldWalks, 10);
   CtxSetOrientationJudge(nullptr);
+  CtxSeams() = saved;
+}
+
+// The values of an item's allowed-value rows with their neighbours, and
+// values no list holds.
+std::vector<std::uint32_t> AllowedAndNearValues(std::int16_t id) {
+  std::vector<std::uint32_t> values = {0, 1, 2, 63, 64, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+  for (const AllowedValueRow* r = TblGetAllowedValues(); r->itemId != 0; ++r) {
+    if (r->itemId != id) continue;
+    for (std::uint32_t i = 0; i < r->count; ++i) {
+      for (const std::int32_t d : {-1, 0, 1}) values.push_back(static_cast<std::uint32_t>(r->values[i] + d));
+    }
+  }
+  return values;
+}
+
+// What a handler may change besides the block: the item's flags and the
+// context's modified flag and change flags.
+struct Marks {
+  std::vector<BYTE> block;
+  std::uint64_t flags;
+  std::int32_t modified;
+  std::uint32_t changeFlags;
+  bool operator==(const Marks&) const = default;
+};
+Marks MarksOf(SettingsContext* ctx, const SettingsItem* item) {
+  return {BlockOf(ctx), item != nullptr ? item->flags : 0, ctx->work->modified,
+          static_cast<std::uint32_t>(ctx->work->changeFlags)};
+}
+// Clears the marks a write leaves, so that a write the walk makes shows.
+void ClearMarks(SettingsContext* ctx, SettingsItem* item) {
+  item->flags &= ~kItemFlagChangedMask;
+  ctx->work->modified = 0;
+  ctx->work->changeFlags = 0;
+}
+
+// A step's kept set holds exactly the values its keep-if-allowed handler's
+// test allows, among the item's listed values, their neighbours and values
+// no list holds; its handler keeps each of them in a merge with nothing
+// written or marked. Every other handler's set is empty.
+TEST(RowNodes, HandlerKeptSetsHoldOnlyValuesTheHandlerKeepsUnchanged) {
+  for (const std::string& text : {std::string(), SecondModelText()}) {
+    ModelContext m(text);
+    SettingsContext* ctx = m.ctx();
+    OwnedRowNodes built(MdlBuildRowNodes(ctx->model, ctx->items));
+    ASSERT_NE(built.table, nullptr);
+    int keptRows = 0, keptCalls = 0;
+    for (const MdlRowNodes::ValidationStep& step : built.table->validation) {
+      const DefaultHandlerRow& row = built.table->handlers[step.handlerRow];
+      const auto id = static_cast<std::uint16_t>(row.itemId);
+      SettingsItem* item = step.itemRow >= 0 ? &ctx->items->rows[step.itemRow] : nullptr;
+      if (row.handler != DefKeepIfAllowed) {
+        EXPECT_TRUE(MdlKeptPasses(built.table, step).low == 0 && MdlKeptPasses(built.table, step).high.empty()) << id;
+        continue;
+      }
+      const DmFixedPasses& keptSet = MdlKeptPasses(built.table, step);
+      keptRows += keptSet.low != 0 || !keptSet.high.empty() ? 1 : 0;
+      for (const std::uint32_t value : AllowedAndNearValues(static_cast<std::int16_t>(id))) {
+        const bool kept = DmFixedPass(keptSet, item, value);
+        EXPECT_EQ(kept, TblIsValueAllowed(static_cast<std::int16_t>(id), static_cast<std::int32_t>(value)) != 0)
+            << id << " value " << value;
+        if (!kept || item == nullptr || !Holds(ctx, item, value)) continue;
+        ClearMarks(ctx, item);
+        const Marks before = MarksOf(ctx, item);
+        EXPECT_EQ(row.handler(id, static_cast<std::int32_t>(value), item, row.defaultArg, DefModeMerge, ctx), 1)
+            << id << " value " << value;
+        EXPECT_TRUE(MarksOf(ctx, item) == before) << id << " value " << value;
+        ++keptCalls;
+      }
+    }
+    EXPECT_GT(keptRows, 10);
+    EXPECT_GT(keptCalls, 10);
+  }
+}
+
+// For each item a keep-if-allowed handler judges, a value it keeps that
+// differs from the default and a value it does not keep walk alike by the
+// row table and by the search, in a merge and after driver defaults (where
+// the handler writes the default whatever the value): the same settings,
+// item flags, modified flag and change flags.
+TEST(RowNodes, CachedImagesWalkAsTheSearchForKeptAndOtherValuesOfHandlerItems) {
+  const SettingsSeams saved = CtxSeams();
+  DmInstallCheckSeams();
+  SearchedAndCached both;
+  const MdlRowNodes* table = MdlRowNodesOf(both.cached.ctx());
+  ASSERT_NE(table, nullptr);
+  int walks = 0, keptWalks = 0;
+  for (const MdlRowNodes::ValidationStep& step : table->validation) {
+    if (step.itemRow < 0 || (MdlKeptPasses(table, step).low == 0 && MdlKeptPasses(table, step).high.empty())) continue;
+    const DefaultHandlerRow& row = table->handlers[step.handlerRow];
+    const auto id = static_cast<std::uint16_t>(row.itemId);
+    const SettingsItem* item = &both.cached.ctx()->items->rows[step.itemRow];
+    std::uint32_t kept = 0, other = 0;
+    bool haveKept = false, haveOther = false;
+    for (const std::uint32_t value : AllowedAndNearValues(static_cast<std::int16_t>(id))) {
+      if (DmFixedPass(MdlKeptPasses(table, step), item, value)) {
+        if (!haveKept && value != row.defaultArg) kept = value, haveKept = true;
+      } else if (!haveOther && value != row.defaultArg) {
+        other = value, haveOther = true;
+      }
+    }
+    for (const auto& [value, tried] : {std::pair{kept, haveKept}, std::pair{other, haveOther}}) {
+      if (!tried) continue;
+      for (const std::int32_t mode : {DefModeMerge, DefModeDriverDefaults}) {
+        const bool held = Holds(both.cached.ctx(), both.cached.item(id), value);
+        if (!Holds(both.searched.ctx(), both.searched.item(id), value) || !held) continue;
+        for (ModelContext* m : {&both.cached, &both.searched}) {
+          ClearMarks(m->ctx(), m->item(id));
+          DmValidateItemsByTable(m->ctx()->block, m->ctx(), mode);
+        }
+        ++walks;
+        keptWalks += value == kept && mode == DefModeMerge ? 1 : 0;
+        EXPECT_TRUE(MarksOf(both.cached.ctx(), both.cached.item(id)) ==
+                    MarksOf(both.searched.ctx(), both.searched.item(id)))
+            << id << " value " << value << " mode " << mode;
+      }
+    }
+  }
+  EXPECT_GT(keptWalks, 5);
+  EXPECT_GT(walks, 20);
   CtxSeams() = saved;
 }
 

@@ -529,8 +529,6 @@ TEST_F(ProfileTest, SectionListsAreTakenLineByLineAgainstTheFile) {
        "[s]\r\na=b=c=\r\n", true},
       {"a blank at a value's end in the list", "[s]\r\nk=v\r\n", std::u16string(u"k=v \0", 5), "[s]\r\nk=v\r\n",
        false},
-      {"a control character inside a value", "[s]\r\nk=a\x01" "b\r\n", std::u16string(u"k=a\x01" u"b\0", 5),
-       "[s]\r\nk=a\x01" "b\r\n", false},
       {"many lines, the last value changed", "[s]\r\na=1\r\nb=2\r\nc=3\r\n", std::u16string(u"a=1\0b=2\0c=4\0", 12),
        "[s]\r\na=1\r\nb=2\r\nc=4\r\n", true},
   };

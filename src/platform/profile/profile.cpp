@@ -667,6 +667,39 @@ bool ItemGivesLine(const IniLine& line, std::u16string_view item, std::size_t eq
          SameText(line.key, item.substr(0, equals)) && SameText(line.value, item.substr(equals + 1));
 }
 
+// Whether the list item at item is a "key=value" line, compared as it is
+// read: each character against the line's, until the item's end. Answers
+// ItemGivesLine's question (after ScanListItem's) for such a line without a
+// scan first. The item's characters must be printable ASCII, and the key
+// none an "=", so that the item's first "=" is the one after the key; a
+// mismatch stops at the item's null at the latest, as the line's characters
+// are then printable, so nothing past the item is read. room: characters
+// from item to the list's bound; an item reaching it is refused, as the scan
+// refuses it. chars receives the item's length when it gives the line.
+bool KeyItemGivesLine(const IniLine& line, const char16_t* item, std::size_t room, std::size_t& chars) {
+  const std::u16string& key = line.key;
+  const std::u16string& value = line.value;
+  if (key.empty() || key.front() == u' ' || key.back() == u' ' || key.front() == u';' || key.front() == u'[') {
+    return false;
+  }
+  if (!value.empty() && (value.front() == u' ' || value.back() == u' ')) return false;
+  const std::size_t length = key.size() + 1 + value.size();
+  if (length >= room) return false;
+  auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (item[i] != key[i] || !printable(item[i]) || item[i] == u'=') return false;
+  }
+  const char16_t* rest = item + key.size();
+  if (rest[0] != u'=') return false;
+  ++rest;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (rest[i] != value[i] || !printable(rest[i])) return false;
+  }
+  if (rest[value.size()] != 0) return false;
+  chars = length;
+  return true;
+}
+
 // Whether a section list gives exactly the lines of a section, item for
 // item, in printable ASCII: then reading it line by line would give the same
 // lines (so it holds no line break, no section name and nothing a code page
@@ -674,6 +707,13 @@ bool ItemGivesLine(const IniLine& line, std::u16string_view item, std::size_t eq
 bool ListGivesLines(const char16_t* lines, const std::vector<IniLine>& want) {
   std::size_t pos = 0;
   for (const IniLine& line : want) {
+    // Most lines are "key=value": their item is compared as it stands.
+    if (line.kind == IniLine::Kind::kKey && line.hasValue) {
+      std::size_t chars = 0;
+      if (!KeyItemGivesLine(line, lines + pos, kMaxSectionListChars - pos, chars)) return false;
+      pos += chars + 1;
+      continue;
+    }
     const ListItemScan scan = ScanListItem(lines + pos, kMaxSectionListChars - pos);
     if (!scan.printable || pos + scan.length >= kMaxSectionListChars) return false;
     if (!ItemGivesLine(line, std::u16string_view(lines + pos, scan.length), scan.equals)) return false;

@@ -279,6 +279,13 @@ TEST_F(IniAccessTest, WriteBatchGivesEveryLineOfAKeyItsNewValue) {
        {{u"a", u"7"}, {u"b", u"8"}, {u"c", u"9"}}, "[S]\r\nc=9\r\nb=8\r\na=7\r\n"},
       {"a line of no key between lines in the order given", "[S]\r\na=1\r\nx=0\r\nb=2\r\n",
        {{u"a", u"5"}, {u"b", u"6"}}, "[S]\r\na=5\r\nx=0\r\nb=6\r\n"},
+      {"runs of other lines before, between and after the keys' lines",
+       "[S]\r\nx1=a\r\nx2=b\r\nk=1\r\nx3=c\r\nbare\r\nx4=d\r\nm=2\r\nx5=e\r\n",
+       {{u"k", u"9"}, {u"m", u"8"}, {u"n", u"7"}},
+       "[S]\r\nx1=a\r\nx2=b\r\nk=9\r\nx3=c\r\nbare\r\nx4=d\r\nm=8\r\nx5=e\r\nn=7\r\n"},
+      {"a key's line kept as it stands between other lines, the next key's changed",
+       "[S]\r\nx=0\r\nk=1\r\ny=0\r\nm=2\r\nz=0\r\n", {{u"k", u"1"}, {u"m", u"3"}},
+       "[S]\r\nx=0\r\nk=1\r\ny=0\r\nm=3\r\nz=0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

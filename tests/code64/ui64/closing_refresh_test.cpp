@@ -398,6 +398,73 @@ TEST_F(ClosingRefreshTest, FocusInsideThePageRefreshesInFull) {
   EXPECT_TRUE(g_heard.empty());
 }
 
+// A full refresh, with or without its windows, asks the modules about each
+// control's lock state before the control's refresh hook: once for the state
+// test of a control with a rule node, and once more for the greyed state of
+// a control left shown, whatever the state test found (a rebuilt list or
+// not, a state unchanged or changed behind the refresh's back).
+TEST_F(ClosingRefreshTest, EachControlsLockStateIsAskedBeforeItsRefreshHook) {
+  const struct {
+    const char* name;
+    std::function<void(SettingsContext*, PageDescriptor*)> prepare;
+  } cases[] = {
+      {"nothing changed", [](SettingsContext*, PageDescriptor*) {}},
+      {"values moved, every control's state flipped",
+       [](SettingsContext* ctx, PageDescriptor* page) {
+         MoveShownValues(ctx, page);
+         for (std::int16_t i = 0; i < page->controlCount; ++i) {
+           page->controls[i].state = static_cast<std::uint16_t>(page->controls[i].state ^ 0x5u);
+         }
+       }},
+  };
+  const std::function<void(SettingsContext*, PageDescriptor*)> refreshes[] = {
+      [](SettingsContext* ctx, PageDescriptor* page) { DlgRefreshPage(ctx, page, 1); },
+      [](SettingsContext* ctx, PageDescriptor* page) { DlgRefreshClosingPage(ctx, page); },
+  };
+  int asked = 0;
+  for (std::uint16_t pageId : {1001, 1002, 1003, 1004, 1005, 1006, 1010, 1011}) {
+    for (const auto& k : cases) {
+      for (int closing = 0; closing < 2; ++closing) {
+        SCOPED_TRACE(std::string(k.name) + ", page " + std::to_string(pageId) + (closing ? ", closing" : ", full"));
+        OpenPage open(printer_, pageId);
+        ASSERT_NE(open.page, nullptr);
+        ASSERT_NE(open.page->hwnd, nullptr);
+        k.prepare(open.c, open.page);
+        // No list is due to be filled again, so every control takes the tests.
+        CtxClearChangeFlags(open.c, 0x11F0000);
+        SetFocus(open.frame);
+        g_heard.clear();
+        refreshes[closing](open.c, open.page);
+        const std::vector<Heard> heard = std::move(g_heard);
+        g_heard.clear();
+        for (std::int16_t i = 0; i < open.page->controlCount; ++i) {
+          const ControlEntry& control = open.page->controls[i];
+          if (control.hwnd == nullptr) continue;
+          const auto sameId = [&](const ControlEntry& other) { return other.controlId == control.controlId; };
+          if (std::count_if(open.page->controls, open.page->controls + open.page->controlCount, sameId) != 1) continue;
+          // The first row hears every send.
+          int queries = 0, queriesBeforeHook = -1;
+          for (const Heard& h : heard) {
+            if (h.row != 0 || h.page != pageId || h.control != control.controlId) continue;
+            if (h.kind == HeardKind::Event && h.code == UcfEvControlLock) ++queries;
+            if (h.kind == HeardKind::Hook && h.code == kHookRefreshControl && queriesBeforeHook < 0) {
+              queriesBeforeHook = queries;
+            }
+          }
+          const bool shown = (control.state & kControlStateHiddenMask) == 0;
+          const int expected = (control.node != nullptr ? 1 : 0) + (shown ? 1 : 0);
+          EXPECT_EQ(queries, expected) << "control " << control.controlId;
+          if (queriesBeforeHook >= 0) {
+            EXPECT_EQ(queriesBeforeHook, expected) << "control " << control.controlId;
+          }
+          asked += queries;
+        }
+      }
+    }
+  }
+  EXPECT_GT(asked, 1000);
+}
+
 // The messages the full refresh sends and the closing one leaves out: every
 // hook of every row leaves them alone (answers 0, changes no setting, flag or
 // control entry) for every control of every page, with the build's feature

@@ -173,6 +173,46 @@ TEST_F(SheetEngineTest, RefreshDropsThePresetOnOtherChanges) {
   UiRecordOf(c)->pageInitInProgress = 0;
 }
 
+// Every item's change mark is set (what a full refresh starts from) and
+// cleared, the row's other flag bits kept and rows past the table's end left
+// alone, whatever mark each item carried and whatever the table's length
+// (the walks go several items at a time).
+TEST(ItemChangeMarks, SetAndClearedOnEveryItemOfTheTable) {
+  constexpr int kPast = 9;
+  for (const int count : {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 2003}) {
+    std::vector<SettingsItem> rows(static_cast<std::size_t>(count + kPast));
+    std::vector<std::uint64_t> before;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      // Every mark (0-3) with other bits of the row's flags beside it.
+      rows[i].id = i + 1;
+      rows[i].flags = (i % 4) | ((i * 0x9E3779B9u) & 0x3FCu) | (i % 3 == 0 ? 0x8000000000000000u : 0);
+      before.push_back(rows[i].flags);
+    }
+    ItemTable table{static_cast<std::int16_t>(count), rows.data(), nullptr};
+    SettingsContext ctx{};
+    ctx.items = &table;
+    DlgMarkEveryItemChanged(&ctx);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::uint64_t expected =
+          static_cast<int>(i) < count ? (before[i] & ~kItemFlagChangedMask) | kItemFlagChanged : before[i];
+      ASSERT_EQ(rows[i].flags, expected) << "marked, " << count << " items, row " << i;
+    }
+    EXPECT_EQ(DlgAnyItemChanged(&ctx), count > 0 ? 1 : 0) << count;
+    DlgClearItemChanges(&ctx);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::uint64_t expected = static_cast<int>(i) < count ? before[i] & ~kItemFlagChangedMask : before[i];
+      ASSERT_EQ(rows[i].flags, expected) << "cleared, " << count << " items, row " << i;
+    }
+    EXPECT_EQ(DlgAnyItemChanged(&ctx), 0) << count;
+  }
+  // No table, no context: nothing to do.
+  SettingsContext none{};
+  DlgMarkEveryItemChanged(&none);
+  DlgClearItemChanges(&none);
+  DlgMarkEveryItemChanged(nullptr);
+  DlgClearItemChanges(nullptr);
+}
+
 INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // The basic page made from its template without the engine: the window holds

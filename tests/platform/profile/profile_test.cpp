@@ -513,6 +513,24 @@ TEST_F(ProfileTest, SectionListsAreTakenLineByLineAgainstTheFile) {
       {"one item fewer", "[s]\r\na=1\r\nb=2\r\n", std::u16string(u"a=1\0", 4), "[s]\r\na=1\r\n", true},
       {"one item more", "[s]\r\na=1\r\n", std::u16string(u"a=1\0b=2\0", 8), "[s]\r\na=1\r\nb=2\r\n", true},
       {"a key of another case", "[s]\r\nKey=1\r\n", std::u16string(u"key=1\0", 6), "[s]\r\nkey=1\r\n", true},
+      // A "key=value" item differing from its line by one character, at
+      // either end of the key or the value, or by where its first "=" is.
+      {"a value one character longer", "[s]\r\nk=vw\r\nz=1\r\n", std::u16string(u"k=vwx\0z=1\0", 11),
+       "[s]\r\nk=vwx\r\nz=1\r\n", true},
+      {"a value one character shorter", "[s]\r\nk=vw\r\nz=1\r\n", std::u16string(u"k=v\0z=1\0", 9),
+       "[s]\r\nk=v\r\nz=1\r\n", true},
+      {"an empty value given one", "[s]\r\nk=\r\n", std::u16string(u"k=x\0", 4), "[s]\r\nk=x\r\n", true},
+      {"a value given empty", "[s]\r\nk=x\r\n", std::u16string(u"k=\0", 3), "[s]\r\nk=\r\n", true},
+      {"a key one character longer", "[s]\r\nk=v\r\n", std::u16string(u"kk=v\0", 5), "[s]\r\nkk=v\r\n", true},
+      {"a value's last character changed", "[s]\r\nkey=value\r\n", std::u16string(u"key=valuf\0", 10),
+       "[s]\r\nkey=valuf\r\n", true},
+      {"an = inside the value", "[s]\r\na=b=c\r\n", std::u16string(u"a=b=c\0", 6), "[s]\r\na=b=c\r\n", false},
+      {"the value's = moved into the key", "[s]\r\na=b=c\r\n", std::u16string(u"a=b=c=\0", 7),
+       "[s]\r\na=b=c=\r\n", true},
+      {"a blank at a value's end in the list", "[s]\r\nk=v\r\n", std::u16string(u"k=v \0", 5), "[s]\r\nk=v\r\n",
+       false},
+      {"many lines, the last value changed", "[s]\r\na=1\r\nb=2\r\nc=3\r\n", std::u16string(u"a=1\0b=2\0c=4\0", 12),
+       "[s]\r\na=1\r\nb=2\r\nc=4\r\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -112,7 +112,10 @@ void IniWriteBatch::PutKeys(const Section& section, std::vector<std::u16string>&
 // keys differ from each other even so (Add merges them), so at most one
 // gathered key matches a line read and none matches a line another wrote.
 // Each line's key is cut out once, and no line is copied but into the list
-// (which is emptied first, keeping its room).
+// (which is emptied first, keeping its room). Each line is a view into the
+// text read, followed there by its null (ReadSection's lines), so lines
+// kept as they stand that follow each other in that text are copied as one
+// run, the nulls between them included.
 void IniWriteBatch::MergedList(const Section& section, const std::vector<std::u16string_view>& lines,
                                std::u16string& list) {
   std::vector<bool> found(section.keys.size(), false);
@@ -121,7 +124,26 @@ void IniWriteBatch::MergedList(const Section& section, const std::vector<std::u1
   for (const Key& kv : section.keys) chars += kv.keyChars + kv.valueChars + 2;
   list.clear();
   list.reserve(chars);
-  auto putKey = [&list, &section](std::size_t k) {
+  // The run of lines kept as they stand not yet copied: from runFirst to
+  // runEnd, the end of its last line. A line that starts just after that
+  // line's null joins the run.
+  const char16_t* runFirst = nullptr;
+  const char16_t* runEnd = nullptr;
+  auto endRun = [&runFirst, &runEnd, &list] {
+    if (runFirst == nullptr) return;
+    list.append(runFirst, static_cast<std::size_t>(runEnd - runFirst));
+    list += u'\0';
+    runFirst = nullptr;
+  };
+  auto keepLine = [&runFirst, &runEnd, &endRun](std::u16string_view line) {
+    if (runFirst == nullptr || line.data() != runEnd + 1) {
+      endRun();
+      runFirst = line.data();
+    }
+    runEnd = line.data() + line.size();
+  };
+  auto putKey = [&list, &section, &endRun](std::size_t k) {
+    endRun();
     list += section.KeyName(k);
     list += u'=';
     list += section.Value(k);
@@ -148,8 +170,7 @@ void IniWriteBatch::MergedList(const Section& section, const std::vector<std::u1
       if (line.size() == key.size() + 1 + value.size() && line[key.size()] == u'=' &&
           line.substr(0, key.size()) == key && line.substr(key.size() + 1) == value) {
         found[next++] = true;
-        list += line;
-        list += u'\0';
+        keepLine(line);
         continue;
       }
     }
@@ -170,10 +191,10 @@ void IniWriteBatch::MergedList(const Section& section, const std::vector<std::u1
       found[match] = true;
       putKey(match);
     } else {
-      list += line;
-      list += u'\0';
+      keepLine(line);
     }
   }
+  endRun();
   for (std::size_t k = 0; k < section.keys.size(); ++k) {
     if (!found[k]) putKey(k);
   }

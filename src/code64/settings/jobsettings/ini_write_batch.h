@@ -20,6 +20,7 @@ class IniWriteRoom;
 struct IniReadBuffer {
   std::unique_ptr<WCHAR[]> text;
   std::size_t size = 0;
+  // Each a view into text, followed there by its null.
   std::vector<std::u16string_view> lines;
 };
 

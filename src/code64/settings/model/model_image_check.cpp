@@ -29,11 +29,16 @@
 // clears the array references of a choice with no entries, which no walk
 // reads and relocation clears too.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "code64/settings/model/model_image.h"
 
@@ -287,6 +292,24 @@ struct Checker {
     }
     return true;
   }
+  // The offset of the first 0 byte at or after at (below size), or size when
+  // there is none. Texts are short (commands of some tens of bytes), and a
+  // library call for each of the thousands of texts of a large image cost
+  // more than the search: the bytes are compared here, sixteen at a time
+  // while sixteen remain, so no load reaches past the image.
+  std::uint64_t Terminator(std::uint64_t at) const {
+    std::uint64_t p = at;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; size - p >= 16; p += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p));
+      const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+      if (zeros != 0) return p + static_cast<unsigned>(std::countr_zero(zeros));
+    }
+#endif
+    while (p < size && base[p] != 0) ++p;
+    return p;
+  }
   // A text; a command string (string) may be named again by another entry.
   bool Text(std::uint64_t at, bool string = false) {
     if (at == 0) return true;
@@ -295,9 +318,9 @@ struct Checker {
     // again (its length follows from its bytes): it is neither measured
     // nor claimed.
     if (string && !exact && Lazy(stringStarts, Map::StringStarts).Has(at)) return ok;
-    const void* nul = std::memchr(base + at, 0, size - at);
-    if (nul == nullptr) return ok = false;
-    if (!Add(at, static_cast<const std::uint8_t*>(nul) - (base + at) + 1, Region::Text)) return false;
+    const std::uint64_t nul = Terminator(at);
+    if (nul == size) return ok = false;
+    if (!Add(at, nul - at + 1, Region::Text)) return false;
     if (string && !exact) stringStarts.Set(at);
     return true;
   }

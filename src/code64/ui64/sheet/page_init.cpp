@@ -367,9 +367,28 @@ int DlgAnyItemChanged(SettingsContext* ctx) {
   return 0;
 }
 
+namespace {
+
+// Every item's change mark set to `mark` (0 clears it). A table holds about
+// 2000 items and an apply walks it three times: the walk reads the table
+// once and is unrolled.
+[[gnu::always_inline]] inline void SetEveryChangeMark(const ItemTable& items, std::uint64_t mark) {
+  SettingsItem* rows = items.rows;
+  const int count = items.count;
+#pragma GCC unroll 8
+  for (int i = 0; i < count; ++i) rows[i].flags = (rows[i].flags & ~kItemFlagChangedMask) | mark;
+}
+
+}  // namespace
+
 void DlgClearItemChanges(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->items == nullptr) return;
-  for (std::int16_t i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kItemFlagChangedMask;
+  SetEveryChangeMark(*ctx->items, 0);
+}
+
+void DlgMarkEveryItemChanged(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->items == nullptr) return;
+  SetEveryChangeMark(*ctx->items, kItemFlagChanged);
 }
 
 void InitBehaviourFlags(SettingsContext* ctx) {

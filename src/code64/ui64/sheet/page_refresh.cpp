@@ -259,14 +259,19 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   // Where a tab lists the control, found once (after any re-initialisation).
   std::optional<TabPlace> place;
   const std::uint32_t shared = CtxGetChangeFlags(ctx) & control->flags & kReinitMask;
+  const bool list = control->controlType >= kCtlFirstList && control->controlType <= kCtlLastList;
+  const bool rebuilds = list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0;
   if (shared != 0) {
     CtlInitControl(ctx, page, control, work);
     CtxClearChangeFlags(ctx, shared);
+  } else if (flag != 0 && !rebuilds) {
+    // A full refresh looks at a control that no state change rebuilds
+    // whatever the tests say, so only their one effect stays: the lock
+    // test's event, which the state test sends first for a control with a
+    // node (the disable test and the rest of the lock test only read).
+    if (control->node != nullptr) UiEvalLockState(ctx, page, control);
   } else if (UiLockStateChanged(ctx, page, control) != 0 || UiDisableStateChanged(ctx, control) != 0) {
-    const bool list = control->controlType >= kCtlFirstList && control->controlType <= kCtlLastList;
-    if (list && (control->flags & kFlagFixedList) == 0 && (control->lockFlags & kLockNoRebuild) == 0) {
-      CtlInitControl(ctx, page, control, work);
-    }
+    if (rebuilds) CtlInitControl(ctx, page, control, work);
   } else if (!NeedsRefresh(ctx, page, control, flag)) {
     place = PlaceOnTabs(tab, control);
     if (!TabDisagrees(*place, hiddenBefore)) return;
@@ -294,14 +299,18 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   const bool disabled = grey != 0;
   // Enabled state and lock indicator. A closing refresh touches no window
   // but forgets the notes of a setting that shows no indicators, as the
-  // full refresh does.
-  const bool enabled = IsWindowEnabled(control->hwnd) != 0;
-  if (enabled == disabled) {
+  // full refresh does: it asks the window's state only for a shown control
+  // with notes.
+  const bool notes = (control->infoMessageId != 0 || control->adminLockMessageId != 0) && hidden == 0;
+  const bool enabled = (windows || notes) && IsWindowEnabled(control->hwnd) != 0;
+  if (!windows && !notes) {
+    // Nothing below acts.
+  } else if (enabled == disabled) {
     if (windows && !(control->controlId == 2164 && disabled)) EnableWindow(control->hwnd, disabled ? FALSE : TRUE);
     if (windows && (control->controlType == kCtlIconList || control->controlType == kCtlPictureList)) {
       InvalidateRect(control->hwnd, nullptr, TRUE);
     }
-    if ((control->infoMessageId != 0 || control->adminLockMessageId != 0) && hidden == 0) {
+    if (notes) {
       if (IndicatorsSuppressed(ctx)) {
         control->infoMessageId = 0;
         control->adminLockMessageId = 0;
@@ -360,11 +369,7 @@ void RefreshPage(SettingsContext* ctx, PageDescriptor* page, int flag, ControlWo
     if (!anyMarked) written = 0;
   }
   if (Changed(CtxFindItem(ctx, kItemOrientation))) DlgRefreshNupDuplexControls(ctx);
-  if (flag == 1) {
-    for (std::int16_t i = 0; i < ctx->items->count; ++i) {
-      ctx->items->rows[i].flags = (ctx->items->rows[i].flags & ~kItemFlagChangedMask) | kItemFlagChanged;
-    }
-  }
+  if (flag == 1) DlgMarkEveryItemChanged(ctx);
   PageChildren children = windows ? ReadPageChildren(page) : PageChildren{};
   const ControlEntry* tab = FirstTab(page);
   for (std::int16_t i = 0; i < page->controlCount; ++i) {

@@ -53,6 +53,8 @@ void DlgLoadPresetTexts(SettingsContext* ctx, std::int64_t index);
 void InitBehaviourFlags(SettingsContext* ctx);
 int DlgAnyItemChanged(SettingsContext* ctx);
 void DlgClearItemChanges(SettingsContext* ctx);
+// Every item carries the changed mark (what a full refresh starts from).
+void DlgMarkEveryItemChanged(SettingsContext* ctx);
 
 // ---- Refresh ----
 // flag 1: every item counts as changed. Nothing for a null page, during

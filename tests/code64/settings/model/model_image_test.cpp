@@ -386,6 +386,51 @@ TEST(ModelImageCheck, RefusesImagesThatPointOutsideOrOverlap) {
   EXPECT_FALSE(CheckBothWays(longer.words.data(), longer.size));
 }
 
+// A text is measured to its first terminator wherever that lies: in the
+// first sixteen bytes or later, right before the image's last bytes or on
+// the very last one. Two choices' texts are laid past the sample's records:
+// the second one starting right after the first one's terminator holds
+// (a text measured one byte long overlaps it), starting on that terminator
+// overlaps (a text measured one byte short does not; after an empty first
+// text it is the same text, which two choices may share), and a first text
+// without a terminator runs out of the image, whatever follows the image.
+TEST(ModelImageCheck, TextsEndAtTheirFirstTerminator) {
+  const FlatImage sample = kvdltest::FlattenSample();
+  std::uint64_t first = 0;
+  for (std::uint64_t n = sample.U64(kImgFirstNode); n != 0 && first == 0; n = sample.U64(n + kNodeNext)) {
+    const std::uint64_t data = sample.U64(n + kNodeData);
+    if (sample.Get<std::int16_t>(n + kNodeVariant) == 0 && sample.Get<std::uint16_t>(n + kNodeKind) == 1 &&
+        sample.U64(data + kChoiceNext) != 0)
+      first = data;
+  }
+  ASSERT_NE(first, 0u);
+  const std::uint64_t second = sample.U64(first + kChoiceNext);
+  enum class Second { AfterTerminator, OnTerminator, Unterminated };
+  for (const std::uint64_t length : {0, 1, 2, 14, 15, 16, 17, 30, 31, 32, 33, 47, 48}) {
+    for (const std::uint64_t rest : {0, 1, 7, 14, 15, 16, 17, 40}) {
+      for (const Second way : {Second::AfterTerminator, Second::OnTerminator, Second::Unterminated}) {
+        // The first text, its terminator, then rest bytes of the second
+        // text and its terminator, which ends the image.
+        FlatImage img = sample;
+        const std::uint64_t at = sample.size;
+        img.size = at + length + 1 + rest + 1;
+        img.words.resize((img.size + 7) / 8);
+        std::memset(img.data() + at, 'A', length);
+        img.data()[at + length] = way == Second::Unterminated ? 'A' : 0;
+        std::memset(img.data() + at + length + 1, 'B', rest);
+        img.data()[img.size - 1] = way == Second::Unterminated ? 'B' : 0;
+        ImgWrite<std::uint32_t>(img.data(), kImgSize, static_cast<std::uint32_t>(img.size));
+        ImgWrite<std::uint64_t>(img.data(), first + kChoiceText, at);
+        if (way != Second::Unterminated)
+          ImgWrite<std::uint64_t>(img.data(), second + kChoiceText, at + length + (way == Second::AfterTerminator));
+        const bool holds = way == Second::AfterTerminator || (way == Second::OnTerminator && length == 0);
+        EXPECT_EQ(CheckBothWays(img.words.data(), img.size), holds)
+            << "length " << length << ", rest " << rest << ", way " << int(way);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <string_view>
@@ -29,47 +28,6 @@
 namespace {
 
 constexpr std::string_view kEachFlag = "--each-in-own-process";
-
-// GoogleTest's wildcard match: '*' any run of characters, '?' one.
-bool GlobMatches(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-// Whether any of the ':'-separated patterns matches.
-bool AnyMatches(std::string_view patterns, std::string_view name) {
-  while (true) {
-    const size_t colon = patterns.find(':');
-    if (GlobMatches(patterns.substr(0, colon), name)) return true;
-    if (colon == std::string_view::npos) return false;
-    patterns.remove_prefix(colon + 1);
-  }
-}
-
-// GoogleTest's filter: positive patterns, then optionally '-' and negative
-// ones; no positive pattern means every test.
-bool FilterSelects(std::string_view filter, std::string_view name) {
-  const size_t dash = filter.find('-');
-  std::string_view positive = filter.substr(0, dash);
-  if (positive.empty()) positive = "*";
-  if (!AnyMatches(positive, name)) return false;
-  return dash == std::string_view::npos || !AnyMatches(filter.substr(dash + 1), name);
-}
 
 int ThreadCount() {
   int count = 0;
@@ -82,33 +40,77 @@ int ThreadCount() {
   return count;
 }
 
-// The tests the filter selects, in GoogleTest's order; disabled ones only
-// when asked for, as GoogleTest itself does.
-std::vector<std::string> SelectedTests() {
-  const std::string filter = GTEST_FLAG_GET(filter);
-  const bool alsoDisabled = GTEST_FLAG_GET(also_run_disabled_tests);
-  std::vector<std::string> names;
-  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
-  for (int s = 0; s < unit.total_test_suite_count(); ++s) {
-    const testing::TestSuite& suite = *unit.GetTestSuite(s);
-    for (int t = 0; t < suite.total_test_count(); ++t) {
-      const testing::TestInfo& info = *suite.GetTestInfo(t);
-      std::string name = std::string(suite.name()) + "." + info.name();
-      const bool disabled = std::string_view(suite.name()).starts_with("DISABLED_") ||
-                            std::string_view(info.name()).starts_with("DISABLED_");
-      if ((alsoDisabled || !disabled) && FilterSelects(filter, name)) {
-        names.push_back(std::move(name));
-      }
-    }
+// The tests the filter selects, in GoogleTest's order, as GoogleTest's own
+// listing gives them (a child lists with the program's filter); disabled
+// ones only when asked for, as GoogleTest runs them. Returns false when the
+// listing fails.
+bool SelectedTests(std::vector<std::string>& names) {
+  int out[2];
+  if (pipe(out) != 0) {
+    std::perror("pipe");
+    return false;
   }
-  return names;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    return false;
+  }
+  if (pid == 0) {
+    close(out[0]);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[1]);
+    GTEST_FLAG_SET(list_tests, true);
+    std::exit(RUN_ALL_TESTS());
+  }
+  close(out[1]);
+  std::string listing;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(out[0], buffer, sizeof buffer)) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    listing.append(buffer, static_cast<size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "listing the tests failed\n");
+    return false;
+  }
+  // Suite lines start in column 0 and end with a dot, test lines are
+  // indented by two; either may carry a "  # TypeParam = ..." comment.
+  const bool alsoDisabled = GTEST_FLAG_GET(also_run_disabled_tests);
+  std::string_view rest = listing;
+  std::string_view suite;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const bool isTest = line.starts_with("  ");
+    if (isTest) line.remove_prefix(2);
+    line = line.substr(0, line.find("  #"));
+    if (line.empty()) continue;
+    if (!isTest) {
+      suite = line.substr(0, line.size() - (line.ends_with('.') ? 1 : 0));
+      continue;
+    }
+    const bool disabled = suite.starts_with("DISABLED_") || line.starts_with("DISABLED_");
+    if (alsoDisabled || !disabled) names.push_back(std::string(suite) + "." + std::string(line));
+  }
+  return true;
 }
 
 // Runs each selected test in a child of its own; returns the exit code.
 // `args` are the program's arguments without the mode's flag and the
 // filter, for a child that executes the program anew.
 int RunEachInOwnProcess(const std::vector<std::string>& args) {
-  const std::vector<std::string> names = SelectedTests();
+  std::vector<std::string> names;
+  if (!SelectedTests(names)) return 1;
   const bool reexec = ThreadCount() > 1;
   std::vector<std::string> failed;
   for (const std::string& name : names) {
@@ -131,8 +133,10 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
         execv("/proc/self/exe", argv.data());
         _exit(127);
       }
+      // Exactly the one test, or the name was not GoogleTest's.
       GTEST_FLAG_SET(filter, name);
-      std::exit(RUN_ALL_TESTS());
+      const int result = RUN_ALL_TESTS();
+      std::exit(testing::UnitTest::GetInstance()->test_to_run_count() == 1 ? result : 1);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -168,6 +172,10 @@ int main(int argc, char** argv) {
     }
   }
   testing::InitGoogleTest(&argc, argv);
-  if (each && !GTEST_FLAG_GET(list_tests)) return RunEachInOwnProcess(args);
+  // A listing, and a death test's child (started again with the program's
+  // arguments as given), run as GoogleTest runs them.
+  if (each && !GTEST_FLAG_GET(list_tests) && GTEST_FLAG_GET(internal_run_death_test).empty()) {
+    return RunEachInOwnProcess(args);
+  }
   return RUN_ALL_TESTS();
 }

@@ -140,7 +140,7 @@ function(kvdl_gtest name)
     math(EXPR sanitizedTenths "${CMAKE_MATCH_1} * 10 + ${tenth}")
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest kvdl_testmain Threads::Threads)
   kvdl_populate_bss(${name})
   # The default preset starts a test program once per test (about 2,800
   # starts, most of that phase's CPU); linked without PIE, the loader
@@ -153,6 +153,16 @@ function(kvdl_gtest name)
   if(count GREATER 4)
     kvdl_pch(${name} "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
   endif()
+  # What kvdl_suite_tests.cmake needs to register the program's batches.
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt")
+  set(suiteVars
+"set(KVDL_SUITE_PROGRAM \"$<TARGET_FILE:${name}>\")
+set(KVDL_SUITE_PREFIX \"${name}\")
+set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
+set(KVDL_SUITE_TENTHS_PER_TEST \"${sanitizedTenths}\")
+")
   if(KVDL_TEST_PER_SUITE)
     # CTest tests of whole suites, batches of consecutive suites in one
     # process (kvdl_suite_tests.cmake): a sanitized program spends a third of
@@ -162,27 +172,44 @@ function(kvdl_gtest name)
     # still has other steps to run beside it (kvdl_list_tests.cmake), not one
     # program after the other while CTest starts: 0.4-0.6 s of CPU a
     # sanitized program, paid again at every CTest run without it.
-    set(listing "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt")
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${name}>" "-DOUTPUT=${listing}"
               -P "${KVDL_CMAKE_DIR}/kvdl_list_tests.cmake"
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       VERBATIM)
-    set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
     file(GENERATE OUTPUT "${include}" CONTENT
-"set(KVDL_SUITE_PROGRAM \"$<TARGET_FILE:${name}>\")
-set(KVDL_SUITE_LISTING \"${listing}\")
-set(KVDL_SUITE_PREFIX \"${name}\")
-set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
-set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
-set(KVDL_SUITE_TENTHS_PER_TEST \"${sanitizedTenths}\")
+"${suiteVars}set(KVDL_SUITE_LISTING \"${listing}\")
+set(KVDL_SUITE_EACH OFF)
 include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
 ")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
   else()
+    # One CTest test per GoogleTest test (a test selected by name with
+    # `ctest -R`), or, when KVDL_TEST_BATCHES is set in CTest's environment
+    # (the test preset `batches`, which the test command and CI run), the
+    # same batches as the sanitizer build, whose tests each run in a process
+    # of their own forked from the batch's (--each-in-own-process,
+    # tests/support/test_main.cpp): CTest then forks itself about a hundred
+    # times instead of once per test (about 15 ms of its CPU each), and a
+    # test pays a fork instead of the program's start. The discovery's own
+    # include file is taken off the directory's list and included from ours.
+    get_property(before DIRECTORY PROPERTY TEST_INCLUDE_FILES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}"
                          COST ${T_SECONDS_PER_TEST})
+    get_property(after DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+    list(LENGTH before known)
+    list(SUBLIST after ${known} -1 discovery)
+    set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${before})
+    file(GENERATE OUTPUT "${include}" CONTENT
+"if(\"\$ENV{KVDL_TEST_BATCHES}\")
+${suiteVars}set(KVDL_SUITE_LISTING \"\")
+set(KVDL_SUITE_EACH ON)
+include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
+else()
+include(\"${discovery}\")
+endif()
+")
   endif()
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # kvdl_resource_blob(NAME OUT_VAR FILE.rct...): a build step (custom target

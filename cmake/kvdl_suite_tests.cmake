@@ -5,7 +5,9 @@
 # prefix), KVDL_SUITE_DIR (working directory), KVDL_SUITE_ENV (environment),
 # KVDL_SUITE_TENTHS_PER_TEST (a test's average time in a batch, in tenths of
 # a second; 0 for the default below), KVDL_SUITE_LISTING (where the build
-# wrote the program's list of tests).
+# wrote the program's list of tests; empty: the program lists them now),
+# KVDL_SUITE_EACH (each test of a batch in a process of its own, forked by
+# the batch's: the default preset's batches).
 # A sanitized test program spends 0.2-0.4 s of CPU starting and exiting
 # (relocations, shadow memory, the leak check at exit) whatever it runs, and
 # most suites take less than that: one process per suite spent about 150 s of
@@ -68,7 +70,11 @@ macro(add_batch)
     endif()
     list(TRANSFORM batch APPEND ".*" OUTPUT_VARIABLE patterns)
     string(JOIN ":" filter ${patterns})
-    add_test("${test}" "${KVDL_SUITE_PROGRAM}" "--gtest_filter=${filter}")
+    if(KVDL_SUITE_EACH)
+      add_test("${test}" "${KVDL_SUITE_PROGRAM}" "--gtest_filter=${filter}" --each-in-own-process)
+    else()
+      add_test("${test}" "${KVDL_SUITE_PROGRAM}" "--gtest_filter=${filter}")
+    endif()
     # A whole number of seconds is plenty to order by.
     math(EXPR cost "${batchTenths} / 10")
     set_tests_properties("${test}" PROPERTIES

@@ -61,6 +61,24 @@ std::string Hex(const BYTE* bytes, std::size_t n) {
 
 class ExchangeBlockTest : public MachineTest {
  protected:
+  // A case of the answer's golden bytes 0 to 17: items set on the
+  // settings as they were at the start, and the bytes the answer then holds.
+  struct AnswerCase {
+    const char* name;
+    std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
+    std::vector<BYTE> answer;
+  };
+  template <std::size_t N>
+  void ExpectAnswers(const AnswerCase (&cases)[N]) {
+    const std::vector<BYTE> plain(ctx_->block, ctx_->block + kSettingsBlockSize);
+    for (const AnswerCase& c : cases) {
+      std::memcpy(ctx_->block, plain.data(), plain.size());
+      for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint64_t>(value));
+      ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1) << c.name;
+      const BYTE* answer = ctx_->block + kDmExchangeAnswer;
+      EXPECT_EQ(std::vector<BYTE>(answer, answer + 18), c.answer) << c.name << ": " << Hex(answer, 18);
+    }
+  }
   void SetUp() override {
     CtxProcessAttach(CtxLibraryHost::Ui);
     JobOwnerInstallSeams();
@@ -230,48 +248,31 @@ TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
 // papers) as the model's offered values give them, for the printer as it is
 // and with finishers installed: golden bytes 0 to 17.
 TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedValues) {
-  struct Case {
-    const char* name;
-    std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
-    std::vector<BYTE> answer;
-  };
   const std::vector<BYTE> installed = {0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
                                        0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
   std::vector<BYTE> withDuplex = installed;
   withDuplex[1] = 0x07;
-  const Case cases[] = {
+  const AnswerCase cases[] = {
       {"as installed", {}, installed},
       {"finisher 10058", {{10058, 1}}, installed},
       {"finisher 10060", {{10060, 1}}, installed},
       {"finisher 10082", {{10082, 1}}, installed},
       {"finisher 10103 and the duplex unit", {{10103, 1}, {kItemSourceOptionTypeDuplex, 1}}, withDuplex},
   };
-  const std::vector<BYTE> plain(ctx_->block, ctx_->block + kSettingsBlockSize);
-  for (const Case& c : cases) {
-    std::memcpy(ctx_->block, plain.data(), plain.size());
-    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint64_t>(value));
-    ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1) << c.name;
-    const BYTE* answer = ctx_->block + kDmExchangeAnswer;
-    EXPECT_EQ(std::vector<BYTE>(answer, answer + 18), c.answer) << c.name << ": " << Hex(answer, 18);
-  }
+  ExpectAnswers(cases);
 }
 
 // The answer's list bytes where the finishers and storage make the sorting,
 // punch and staple lists non-empty, and where a lock pins a list to one
 // value: golden bytes 0 to 17.
 TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedFinishingValues) {
-  struct Case {
-    const char* name;
-    std::vector<std::pair<std::uint16_t, std::int32_t>> setup;
-    std::vector<BYTE> answer;
-  };
   // Bytes 2 (sorting), 4 (punch), 5 and 6 (staples) change with the
   // finishers; the rest as installed.
   auto answer = [](BYTE sorts, BYTE punches, BYTE staplesA, BYTE staplesB) {
     return std::vector<BYTE>{0x00, 0x00, sorts, 0x03, punches, staplesA, staplesB, 0x02, 0x00,
                              0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
   };
-  const Case cases[] = {
+  const AnswerCase cases[] = {
       {"storage", {{10070, 1}}, answer(0x01, 0x00, 0x00, 0x00)},
       {"storage, finisher NA", {{10070, 1}, {10074, 1}}, answer(0x03, 0x07, 0xC3, 0x07)},
       {"storage, finisher EU", {{10070, 1}, {10075, 1}}, answer(0x03, 0x07, 0xC3, 0x07)},
@@ -281,14 +282,7 @@ TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedFinishingValues) {
       {"storage, FIN4 domestic", {{10070, 1}, {10103, 1}}, answer(0x03, 0x00, 0xC0, 0x07)},
       {"finisher NA, no storage", {{10074, 1}}, answer(0x00, 0x07, 0x00, 0x00)},
   };
-  const std::vector<BYTE> plain(ctx_->block, ctx_->block + kSettingsBlockSize);
-  for (const Case& c : cases) {
-    std::memcpy(ctx_->block, plain.data(), plain.size());
-    for (const auto& [id, value] : c.setup) CtxSetItemValue(ctx_, id, static_cast<std::uint64_t>(value));
-    ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1) << c.name;
-    const BYTE* answer = ctx_->block + kDmExchangeAnswer;
-    EXPECT_EQ(std::vector<BYTE>(answer, answer + 18), c.answer) << c.name << ": " << Hex(answer, 18);
-  }
+  ExpectAnswers(cases);
 }
 
 TEST_F(ExchangeBlockTest, FinisherTable) {

@@ -244,6 +244,22 @@ bool FixedChoiceVerdict(const SettingsItem* item, std::uint16_t itemId, std::uin
   return true;
 }
 
+// Adds a value to a set of passes: a bit below 64, else a row of the
+// high list, which SortHighValues then orders.
+void AddPass(DmFixedPasses& passes, std::uint32_t value) {
+  if (value < 64) {
+    passes.low |= std::uint64_t{1} << value;
+  } else {
+    passes.high.push_back(value);
+  }
+}
+
+// Orders a set's high list and drops repeats, as DmFixedPass's search needs.
+void SortHighValues(DmFixedPasses& passes) {
+  std::sort(passes.high.begin(), passes.high.end());
+  passes.high.erase(std::unique(passes.high.begin(), passes.high.end()), passes.high.end());
+}
+
 // The values of a choice kind that pass: the values the item's map knows
 // (without a map, the node's value ids), the colour profiles and the
 // driver's own values, each passing for certain.
@@ -272,14 +288,9 @@ void ChoicePasses(const SettingsItem* item, const ItemNode* node, DmFixedPasses*
   for (const std::uint32_t value : candidates) {
     int verdict = DmVerdictNotAllowed;
     if (!FixedChoiceVerdict(item, itemId, value, node, &verdict) || !Passes(verdict)) continue;
-    if (value < 64) {
-      passes->low |= std::uint64_t{1} << value;
-    } else {
-      passes->high.push_back(value);
-    }
+    AddPass(*passes, value);
   }
-  std::sort(passes->high.begin(), passes->high.end());
-  passes->high.erase(std::unique(passes->high.begin(), passes->high.end()), passes->high.end());
+  SortHighValues(*passes);
 }
 
 // The switch whose being off (reading 0) passes every listed choice of an
@@ -332,14 +343,9 @@ DmFixedPasses DmSwitchedOffPassesOf(const SettingsItem* item, const ItemNode* no
       both = both && Passes(DriverValueVerdict(itemId, value, verdict));
     }
     if (!both) continue;
-    if (value < 64) {
-      passes.low |= std::uint64_t{1} << value;
-    } else {
-      passes.high.push_back(value);
-    }
+    AddPass(passes, value);
   }
-  std::sort(passes.high.begin(), passes.high.end());
-  passes.high.erase(std::unique(passes.high.begin(), passes.high.end()), passes.high.end());
+  SortHighValues(passes);
   if (passes.low != 0 || !passes.high.empty()) *offSwitch = switchId;
   return passes;
 }
@@ -399,15 +405,10 @@ DmFixedPasses DmHandlerKeptPassesOf(const DefaultHandlerRow& row) {
     for (std::uint32_t i = 0; i < r->count; ++i) {
       if (TblIsValueAllowed(id, r->values[i]) == 0) continue;
       const auto value = static_cast<std::uint32_t>(r->values[i]);
-      if (value < 64) {
-        kept.low |= std::uint64_t{1} << value;
-      } else {
-        kept.high.push_back(value);
-      }
+      AddPass(kept, value);
     }
   }
-  std::sort(kept.high.begin(), kept.high.end());
-  kept.high.erase(std::unique(kept.high.begin(), kept.high.end()), kept.high.end());
+  SortHighValues(kept);
   return kept;
 }
 

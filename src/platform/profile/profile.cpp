@@ -650,21 +650,18 @@ bool IsPrintable(std::u16string_view s) {
 }
 
 // Whether a list item of printable ASCII (its first "=" at equals) is the
-// line as the list's reading would give it back: a key line as "key=value"
-// or "key", a comment or a line naming no key ("=x") as it stands, each
-// without blanks at its ends or around the "=", a key neither empty nor
-// opening with ";" or "[".
+// line as the list's reading would give it back, for the lines that are not
+// "key=value" (KeyItemGivesLine's): a key line as "key", a comment or a line
+// naming no key ("=x") as it stands, each without blanks at its ends, a key
+// neither empty nor opening with ";" or "[".
 bool ItemGivesLine(const IniLine& line, std::u16string_view item, std::size_t equals) {
   auto edgeFree = [](std::u16string_view t) { return !t.empty() && t.front() != u' ' && t.back() != u' '; };
   if (line.kind == IniLine::Kind::kOther) {
     return !line.hasValue && line.value.empty() && edgeFree(line.key) &&
            (line.key[0] == u';' || line.key[0] == u'=') && SameText(line.key, item);
   }
-  if (!edgeFree(line.key) || line.key[0] == u';' || line.key[0] == u'[') return false;
-  if (!line.hasValue) return line.value.empty() && equals == std::u16string_view::npos && SameText(line.key, item);
-  if (!line.value.empty() && (line.value.front() == u' ' || line.value.back() == u' ')) return false;
-  return equals == line.key.size() && item.size() == line.key.size() + 1 + line.value.size() &&
-         SameText(line.key, item.substr(0, equals)) && SameText(line.value, item.substr(equals + 1));
+  if (!edgeFree(line.key) || line.key[0] == u';' || line.key[0] == u'[' || line.hasValue) return false;
+  return line.value.empty() && equals == std::u16string_view::npos && SameText(line.key, item);
 }
 
 // Whether the list item at item is a "key=value" line, compared as it is

@@ -67,7 +67,8 @@ constexpr std::uint64_t ImgTagOffset(std::uint64_t v) { return (v & 0xFFFFFFFFu)
 // The one step of relocation, for a field of the image at base holding v:
 // the pointer a plain or a tagged offset becomes, and the offset a pointer
 // came from (in address arithmetic, so that the step back is exact for any
-// value the step forth was given).
+// plain offset the step forth was given, and for a tagged one in the form
+// the image check accepts: high 32 bits 0, low 32 bits offset * 16 + 1).
 inline std::uintptr_t ImgPlainPointer(const void* base, std::uint64_t v) {
   return reinterpret_cast<std::uintptr_t>(base) + v;
 }

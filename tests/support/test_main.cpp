@@ -6,10 +6,11 @@
 // run yet), one after the other: each test sees the state a fresh start of
 // the program gives it, as when it runs alone, without paying an exec, the
 // loader's relocations and the static initialisation again for every test.
-// A failed or crashed test is named in a closing summary; the program fails
-// if any test did. When the program already runs a second thread at that
-// point (a fork would lose it), each child executes the program anew
-// instead, with the test's name as its filter.
+// A failed or crashed test is named in a closing summary, and so is one that
+// skipped itself; the program fails if any test did. When the program
+// already runs a second thread at that point (a fork would lose it), each
+// child executes the program anew instead, with the test's name as its
+// filter, and answers as a forked child does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +29,20 @@
 namespace {
 
 constexpr std::string_view kEachFlag = "--each-in-own-process";
+// Given to a child that executes the program anew for one test.
+constexpr std::string_view kOneTestFlag = "--each-in-own-process-child";
+// A child's exit code for its one test skipped (GoogleTest answers 0 then).
+constexpr int kSkippedExit = 77;
+
+// The exit code of a child that ran the one test its filter names: 1 when
+// the filter named not exactly one test (the name was not GoogleTest's),
+// kSkippedExit when the test skipped itself, else GoogleTest's result.
+int OneTestExit(int result) {
+  const testing::UnitTest* unit = testing::UnitTest::GetInstance();
+  if (unit->test_to_run_count() != 1) return 1;
+  if (result == 0 && unit->skipped_test_count() == 1) return kSkippedExit;
+  return result;
+}
 
 int ThreadCount() {
   int count = 0;
@@ -112,10 +127,11 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   if (!SelectedTests(names)) return 1;
   const bool reexec = ThreadCount() > 1;
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, skipped;
   for (const std::string& name : names) {
     // Prepared before the fork: a child of a threaded program only execs.
     std::vector<std::string> childArgs = args;
+    childArgs.emplace_back(kOneTestFlag);
     childArgs.push_back("--gtest_filter=" + name);
     std::vector<char*> argv;
     for (std::string& a : childArgs) argv.push_back(a.data());
@@ -133,10 +149,8 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
         execv("/proc/self/exe", argv.data());
         _exit(127);
       }
-      // Exactly the one test, or the name was not GoogleTest's.
       GTEST_FLAG_SET(filter, name);
-      const int result = RUN_ALL_TESTS();
-      std::exit(testing::UnitTest::GetInstance()->test_to_run_count() == 1 ? result : 1);
+      std::exit(OneTestExit(RUN_ALL_TESTS()));
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -145,13 +159,16 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
         return 1;
       }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kSkippedExit) {
+      skipped.push_back(name);
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       failed.push_back(WIFSIGNALED(status) ? name + " (signal " + std::to_string(WTERMSIG(status)) + ")"
                                            : name);
     }
   }
-  std::printf("[==========] %zu tests ran, each in its own process; %zu failed.\n", names.size(),
-              failed.size());
+  std::printf("[==========] %zu tests ran, each in its own process; %zu skipped, %zu failed.\n", names.size(),
+              skipped.size(), failed.size());
+  for (const std::string& name : skipped) std::printf("[  SKIPPED ] %s\n", name.c_str());
   for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
   return failed.empty() ? 0 : 1;
 }
@@ -161,12 +178,14 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // The arguments as given, without the mode's flag and the filter, for a
   // child that executes the program anew.
-  bool each = false;
+  bool each = false, oneTest = false;
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == kEachFlag) {
       each = true;
+    } else if (arg == kOneTestFlag) {
+      oneTest = true;
     } else if (!arg.starts_with("--gtest_filter=")) {
       args.emplace_back(arg);
     }
@@ -177,5 +196,7 @@ int main(int argc, char** argv) {
   if (each && !GTEST_FLAG_GET(list_tests) && GTEST_FLAG_GET(internal_run_death_test).empty()) {
     return RunEachInOwnProcess(args);
   }
+  // A child started anew by a batch answers as a forked one does.
+  if (oneTest && GTEST_FLAG_GET(internal_run_death_test).empty()) return OneTestExit(RUN_ALL_TESTS());
   return RUN_ALL_TESTS();
 }

@@ -73,7 +73,8 @@ extern "C" DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 // owner with it on every enter and leave. The child of a fork asks again,
 // since its one thread has an id of its own.
 namespace {
-thread_local DWORD t_threadId = 0;
+// Initial-exec: one read of the thread pointer, no call, in this library.
+[[gnu::tls_model("initial-exec")]] thread_local DWORD t_threadId = 0;
 void ForgetThreadIdInChild() { t_threadId = 0; }
 }  // namespace
 

@@ -224,6 +224,8 @@ TEST(ValidationFallbacks, FixedListsAndPaperCodes) {
       {"slot code 0", DmIsFreeSizeSlotCode, 0, 0},      {"slot code 384", DmIsFreeSizeSlotCode, 384, 1},
       {"slot code 393", DmIsFreeSizeSlotCode, 393, 1},  {"slot code 256", DmIsFreeSizeSlotCode, 256, 1},
       {"slot code 448", DmIsFreeSizeSlotCode, 448, 1},  {"slot code 394", DmIsFreeSizeSlotCode, 394, 0},
+      {"slot code 383", DmIsFreeSizeSlotCode, 383, 0},  {"slot code 389", DmIsFreeSizeSlotCode, 389, 1},
+      {"slot code 257", DmIsFreeSizeSlotCode, 257, 0},  {"slot code 447", DmIsFreeSizeSlotCode, 447, 0},
       {"same size 1024", DmIsSameSizeOutPaper, 1024, 1}, {"custom 449", DmIsCustomPaperCode, 449, 0},
       {"custom 448", DmIsCustomPaperCode, 448, 1},
   };

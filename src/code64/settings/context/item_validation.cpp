@@ -232,12 +232,15 @@ int DmIsValidDitherType(std::uint32_t value, SettingsContext* ctx) {
   return ValidateByChoice(kItemDitherType, value, ctx, DmIsValidDitherFallback);
 }
 
+// The slots' codes are one run (slots 1 to 10) and the two current custom
+// papers; the merge asks this for every paper it carries, so it is three
+// compares rather than a walk of the table.
+static_assert(kFreeSizeSlotCount == kPaperFreeSizeSlot10 - kPaperFreeSizeSlot1 + 3);
+static_assert(kFreeSizeSlotCodes[0] == kPaperFreeSizeSlot1 && kFreeSizeSlotCodes[9] == kPaperFreeSizeSlot10 &&
+              kFreeSizeSlotCodes[10] == kPaperCustom && kFreeSizeSlotCodes[11] == kPaperPrintCustom);
 int DmIsFreeSizeSlotCode(std::uint32_t value) {
-  if (value == 0) return 0;
-  for (std::int32_t code : kFreeSizeSlotCodes) {
-    if (static_cast<std::uint32_t>(code) == value) return 1;
-  }
-  return 0;
+  const bool slot = value >= kPaperFreeSizeSlot1 && value <= kPaperFreeSizeSlot10;
+  return slot || value == kPaperCustom || value == kPaperPrintCustom ? 1 : 0;
 }
 int DmIsSameSizeOutPaper(std::uint32_t value) { return value == kPaperOutSameAsSource ? 1 : 0; }
 int DmIsCustomPaperCode(std::uint32_t value) { return MdlIsCustomPaperCode(value) ? 1 : 0; }

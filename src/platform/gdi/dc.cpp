@@ -540,6 +540,18 @@ bool WindowSurface(HWND root, SurfaceView* out) {
   return true;
 }
 
+void ForgetWindow(HWND hwnd) {
+  DcGuard g(DcLock());
+  S().windowLogs.erase(hwnd);
+  auto it = S().surfaces.find(hwnd);
+  if (hwnd == nullptr || it == S().surfaces.end()) return;
+  if (it->second.so) {
+    EngUnlockSurface(it->second.so);
+    EngDeleteSurface(it->second.surface);
+  }
+  S().surfaces.erase(it);
+}
+
 void DropDeadSurfaces() {
   DcGuard g(DcLock());
   for (auto it = S().surfaces.begin(); it != S().surfaces.end();) {

@@ -222,6 +222,10 @@ struct SurfaceView {
 bool WindowSurface(HWND root, SurfaceView* out);
 // Forgets the surfaces of windows that no longer exist.
 void DropDeadSurfaces();
+// Forgets a destroyed window's draw log and, for a top-level window, its
+// surface: nothing reads them once the window is gone, and a process that
+// opens dialogs for hours would otherwise keep every one.
+void ForgetWindow(HWND hwnd);
 
 // CreateDIBitmap over a packed DIB (header, colour table, rows) of size
 // bytes: null when the header fails its checks or the bytes end early.

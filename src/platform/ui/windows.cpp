@@ -5,6 +5,7 @@
 #include <cstring>
 #include <pthread.h>
 
+#include "platform/gdi/dc.h"
 #include "platform/lasterror.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/driving.h"
@@ -489,21 +490,26 @@ void FinishDestroy(HWND h) {
   if (auto w = FindQuiet(h)) children = w->children;
   for (HWND c : children) FinishDestroy(c);
   Deliver(h, WM_NCDESTROY, 0, 0);
-  Guard g(Lock());
-  auto w = FindQuiet(h);
-  if (!w) return;
-  Unlink(*w);
-  --w->cls->windows;
-  auto& input = Input();
-  if (input.capture == h) input.capture = nullptr;
-  ThreadQueue& q = QueueOf(w->thread);
-  if (q.focus == h) q.focus = nullptr;
-  if (q.active == h) q.active = nullptr;
-  std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
-  WindowRow* row = RowOf(h);
-  row->owner.store(0, std::memory_order_release);
-  row->window.reset();
-  GeometryChanged();  // the window is gone
+  {
+    Guard g(Lock());
+    auto w = FindQuiet(h);
+    if (!w) return;
+    Unlink(*w);
+    --w->cls->windows;
+    auto& input = Input();
+    if (input.capture == h) input.capture = nullptr;
+    ThreadQueue& q = QueueOf(w->thread);
+    if (q.focus == h) q.focus = nullptr;
+    if (q.active == h) q.active = nullptr;
+    std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == h; });
+    WindowRow* row = RowOf(h);
+    row->owner.store(0, std::memory_order_release);
+    row->window.reset();
+    GeometryChanged();  // the window is gone
+  }
+  // The DC table's lock is taken before this one where a surface is sized
+  // (PixelsOf asks for the window's rectangle), so never under it.
+  plat::dc::ForgetWindow(h);
 }
 
 bool Contains(HWND ancestor, HWND h) {

@@ -3,6 +3,7 @@
 // window's draw log holds the geometry; PNG files are written.
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 
 #include "platform/ui/render.h"
 #include "template_builder.h"
@@ -131,6 +132,35 @@ TEST_F(Render, WindowLogsHoldTheGeometryDrawn) {
   EXPECT_NE(std::find(log.begin(), log.end(), box), log.end()) << ::testing::PrintToString(log);
   EXPECT_TRUE(plat::dc::TakeWindowLog(on).empty()) << "taken";
   DestroyWindow(dlg);
+}
+
+// A destroyed window keeps no draw log and no surface: a process that opens
+// and closes dialogs all day (the spooler's host of the property sheets) holds
+// no more memory for them after the hundredth than after the first.
+TEST_F(Render, DestroyedWindowsLeaveNoDrawingBehind) {
+  HWND dlg = MakeDialog();
+  HWND on = GetDlgItem(dlg, kChecked);
+  ui::Image img;
+  ASSERT_TRUE(ui::Render(dlg, img));
+  ASSERT_TRUE(IsWindow(on));
+  DestroyWindow(dlg);
+  EXPECT_TRUE(plat::dc::TakeWindowLog(on).empty()) << "the dead check box's log";
+
+  // Painted, never rendered (rendering drops the dead ones): each dialog's
+  // surface alone is about 200 KB.
+  auto inUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  auto openPaintClose = [this] {
+    HWND d = MakeDialog();
+    UpdateWindow(d);
+    DestroyWindow(d);
+  };
+  openPaintClose();
+  const std::size_t first = inUse();
+  for (int i = 0; i < 20; ++i) openPaintClose();
+  EXPECT_LT(inUse(), first + (512u << 10)) << "bytes in use after 20 more dialogs, against " << first;
 }
 
 TEST_F(Render, OwnerDrawnButtonsAskTheirParent) {

@@ -460,7 +460,10 @@ struct Stretch {
   std::int64_t lookNs = 0;  // CLOCK_MONOTONIC nanoseconds taken before the look
   std::uint64_t breaks = 0;  // stretches ended by a mutex taken (StretchBreaks)
 };
-thread_local Stretch t_stretch;
+// Initial-exec: read from the thread pointer, without a call into the
+// dynamic linker, on each of the many scope entries and leaves of a call
+// (this library is loaded with the program, as windows.cpp's walk assumes).
+[[gnu::tls_model("initial-exec")]] thread_local Stretch t_stretch;
 std::atomic<std::uint64_t> g_anyChanges{0};
 
 // Takes the pending notices, unless the thread's stretch has taken them

@@ -16,9 +16,14 @@ namespace plat::detail {
 
 // The process's one State (default-constructed at first use; State has an
 // int notifyFd, -1 when it holds no inotify instance).
+// Once made, the state is found by one load: std::call_once would set two
+// thread-local pointers of the C++ runtime on every call, and this is asked
+// for on every path lookup and notice check. The child's handler swaps the
+// pointer before any code of the child runs, so the load finds its state.
 template <typename State>
 State& ForkFreshState() {
   static std::atomic<State*> current{nullptr};
+  if (State* made = current.load(std::memory_order_acquire)) return *made;
   static std::once_flag once;
   std::call_once(once, [] {
     current = new State;

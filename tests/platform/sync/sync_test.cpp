@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -5,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sync/fork_fresh.h"
 #include "platform/win32.h"
 #include "support/test_machine.h"
 
@@ -191,6 +193,80 @@ TEST(CriticalSectionTest, OwnerIsTheCallingThreadAlsoInAForkedChild) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   DeleteCriticalSection(&cs);
+}
+
+// A per-process state kept by ForkFreshState; Tag makes each row's state its
+// own, so that a row's first use comes where the row says.
+template <int Tag>
+struct ForkProbe {
+  int notifyFd = -1;
+};
+
+// Every thread of a process is given the one state; a child of fork is given
+// a state of its own from its first ask on (its parent's may have been left
+// half changed, its lock held by a thread the child lacks), with the
+// parent's instance closed in the child only; the parent keeps its state.
+// Child exit codes: 1 the parent's state, 2 another state on a later ask,
+// 3 another state in another thread, 4 the parent's instance still open,
+// 5 the state made in the child not fresh.
+template <int Tag>
+void CheckForkFreshState(bool usedBeforeFork, bool holdsInstance) {
+  using Probe = ForkProbe<Tag>;
+  Probe* before = nullptr;
+  int instance = -1;
+  if (usedBeforeFork) {
+    before = &plat::detail::ForkFreshState<Probe>();
+    Probe* fromThread = nullptr;
+    std::thread([&] { fromThread = &plat::detail::ForkFreshState<Probe>(); }).join();
+    EXPECT_EQ(fromThread, before);
+    EXPECT_EQ(&plat::detail::ForkFreshState<Probe>(), before);
+    if (holdsInstance) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      close(ends[1]);
+      instance = ends[0];
+      before->notifyFd = instance;
+    }
+  }
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Probe* mine = &plat::detail::ForkFreshState<Probe>();
+    if (before != nullptr && mine == before) _exit(1);
+    if (&plat::detail::ForkFreshState<Probe>() != mine) _exit(2);
+    Probe* fromThread = nullptr;
+    std::thread([&] { fromThread = &plat::detail::ForkFreshState<Probe>(); }).join();
+    if (fromThread != mine) _exit(3);
+    if (instance >= 0 && fcntl(instance, F_GETFD) != -1) _exit(4);
+    _exit(mine->notifyFd == -1 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (usedBeforeFork) {
+    EXPECT_EQ(&plat::detail::ForkFreshState<Probe>(), before);
+  }
+  if (instance >= 0) {
+    EXPECT_NE(fcntl(instance, F_GETFD), -1) << "the parent's instance was closed";
+    close(instance);
+  }
+}
+
+TEST(ForkFreshStateTest, OneStatePerProcessAndAFreshOneInEachChild) {
+  const struct {
+    const char* label;
+    void (*check)();
+  } rows[] = {
+      {"first asked for in the child", [] { CheckForkFreshState<0>(false, false); }},
+      {"asked for before the fork, no instance held", [] { CheckForkFreshState<1>(true, false); }},
+      {"asked for before the fork, holding an instance", [] { CheckForkFreshState<2>(true, true); }},
+      {"a second fork after the first", [] { CheckForkFreshState<2>(true, true); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    row.check();
+  }
 }
 
 }  // namespace

@@ -197,24 +197,35 @@ TEST_F(SyncTest, PackedActionWordTakesItsLineInTheSectionAsItStands) {
 // the DEVMODE areas (an Apply, then OK) is read by the second: it keeps the
 // other's keys and writes its own packed word over the other's.
 TEST_F(SyncTest, ASecondSaveMergesWithWhatAnotherProcessWroteSinceTheFirst) {
-  Set(kActionSecurity, 1);
-  Set(kActionProof, 0);
-  ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
-  ASSERT_EQ(Ini(u"Office", u"kdmAction"), u"1");
-  // Behind the platform's back: the word changed, a key added before it, and
-  // a section of another printer added.
-  std::string bytes = machine_.Read(IniPath());
-  const std::size_t at = bytes.find("kdmAction=1");
-  ASSERT_NE(at, std::string::npos);
-  bytes.replace(at, 11, "Foreign=1\r\nkdmAction=2");
-  bytes += "[Second]\r\nkdmAction=2\r\n";
-  machine_.WriteFile(IniPath(), bytes);
-  Set(kActionProof, 1);
-  ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
-  const std::string after = machine_.Read(IniPath());
-  EXPECT_NE(after.find("Foreign=1\r\nkdmAction=3\r\n"), std::string::npos) << after;
-  EXPECT_NE(after.find("[Second]\r\nkdmAction=2\r\n"), std::string::npos) << after;
-  EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"3");
+  // Saves batch into buffers of their own, or into those a context with a
+  // job-side record keeps from one save to the next (as the sheet's does).
+  for (const bool keptBuffers : {false, true}) {
+    SCOPED_TRACE(keptBuffers ? "buffers kept by the context" : "buffers of each save");
+    if (keptBuffers) {
+      ASSERT_EQ(JobSideCreate(ctx()), 1);
+    }
+    const std::string host = machine_.Host(IniPath());
+    std::remove(host.c_str());
+    Set(kActionSecurity, 1);
+    Set(kActionProof, 0);
+    ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
+    ASSERT_EQ(Ini(u"Office", u"kdmAction"), u"1");
+    // Behind the platform's back: the word changed, a key added before it,
+    // and a section of another printer added.
+    std::string bytes = machine_.Read(IniPath());
+    const std::size_t at = bytes.find("kdmAction=1");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 11, "Foreign=1\r\nkdmAction=2");
+    bytes += "[Second]\r\nkdmAction=2\r\n";
+    machine_.WriteFile(IniPath(), bytes);
+    Set(kActionProof, 1);
+    ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
+    const std::string after = machine_.Read(IniPath());
+    EXPECT_NE(after.find("Foreign=1\r\nkdmAction=3\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Second]\r\nkdmAction=2\r\n"), std::string::npos) << after;
+    EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"3");
+    if (keptBuffers) JobSideFree(ctx());
+  }
 }
 
 // An area load takes the settings ini's state once for its walk, and only

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -108,6 +110,122 @@ TEST_F(SyncTest, PackedActionRebuiltFromSingleKeys) {
   EXPECT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevmode, 0), 1);
   EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"3");
   EXPECT_EQ(Ini(u"Office", u"ACT_SECUREPRINT"), u"1");
+}
+
+// The packed action word written by a DEVMODE-area save, against the
+// settings ini as it stands (written behind the platform's back): its line
+// keeps its place and spelling when the section holds it, and is otherwise
+// the section's last key, after every other new one; nothing else of the
+// file moves, and exactly one line holds it.
+TEST_F(SyncTest, PackedActionWordTakesItsLineInTheSectionAsItStands) {
+  // The lines of a section of the file's bytes, without the header.
+  auto sectionLines = [](const std::string& bytes, const std::string& name) {
+    std::vector<std::string> lines;
+    bool in = false;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t end = bytes.find("\r\n", at);
+      if (end == std::string::npos) end = bytes.size();
+      const std::string line = bytes.substr(at, end - at);
+      at = end + 2;
+      if (!line.empty() && line[0] == '[') {
+        in = line == "[" + name + "]";
+        continue;
+      }
+      if (in) lines.push_back(line);
+    }
+    return lines;
+  };
+  auto keyOf = [](const std::string& line) {
+    std::string key = line.substr(0, line.find('='));
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+  };
+  struct Case {
+    const char* what;
+    std::string file;            // "" : no file
+    std::string spelling;        // the key's line as the file spells it
+    int at;                      // its index among the section's lines; -1: the last key line
+    std::vector<std::string> kept;  // lines of [Office] that stay, in this order
+  };
+  const Case cases[] = {
+      {"in the middle", "[Office]\r\nAlpha=1\r\nkdmAction=0\r\nZulu=2\r\n[Other]\r\nkdmAction=7\r\n", "kdmAction", 1,
+       {"Alpha=1", "Zulu=2"}},
+      {"spelt otherwise", "[Office]\r\nKDMACTION=9\r\nAlpha=1\r\n", "KDMACTION", 0, {"Alpha=1"}},
+      {"holding the word already", "[Office]\r\nAlpha=1\r\nkdmAction=3\r\n", "kdmAction", 1, {"Alpha=1"}},
+      {"absent", "[Office]\r\nAlpha=1\r\nZulu=2\r\n", "kdmAction", -1, {"Alpha=1", "Zulu=2"}},
+      {"no section", "[Other]\r\nBeta=1\r\n", "kdmAction", -1, {}},
+      {"no file", "", "kdmAction", -1, {}},
+  };
+  const std::string other = "[Other]\r\nkdmAction=7\r\n";
+  for (const Case& c : cases) {
+    for (unsigned word = 0; word < 4; ++word) {
+      SCOPED_TRACE(std::string(c.what) + ", word " + std::to_string(word));
+      const std::string host = machine_.Host(IniPath());
+      std::remove(host.c_str());
+      if (!c.file.empty()) machine_.WriteFile(IniPath(), c.file);
+      Set(kActionSecurity, word & 1);
+      Set(kActionProof, word >> 1);
+      ASSERT_EQ(SyncSaveArea(printer_, ctx(), SyncAreaDevmode, 0), 1);
+      const std::string bytes = machine_.Read(IniPath());
+      const std::vector<std::string> lines = sectionLines(bytes, "Office");
+      std::vector<std::size_t> held;
+      std::size_t lastKey = 0;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keyOf(lines[i]) == "kdmaction") held.push_back(i);
+        if (!lines[i].empty() && lines[i][0] != ';') lastKey = i;
+      }
+      ASSERT_EQ(held.size(), 1u) << bytes;
+      EXPECT_EQ(lines[held[0]], c.spelling + "=" + std::to_string(word)) << bytes;
+      EXPECT_EQ(held[0], c.at < 0 ? lastKey : static_cast<std::size_t>(c.at)) << bytes;
+      // The section's other lines stay in their order; another section's
+      // key of the same name is left alone.
+      std::size_t next = 0;
+      for (const std::string& line : lines) {
+        if (next < c.kept.size() && line == c.kept[next]) ++next;
+      }
+      EXPECT_EQ(next, c.kept.size()) << bytes;
+      if (c.file.find(other) != std::string::npos) {
+        EXPECT_NE(bytes.find(other), std::string::npos) << bytes;
+      }
+      EXPECT_EQ(Ini(u"Office", u"kdmAction"), plat::Widen(std::to_string(word)));
+    }
+  }
+}
+
+// What another process writes into the settings ini between two saves of
+// the DEVMODE areas (an Apply, then OK) is read by the second: it keeps the
+// other's keys and writes its own packed word over the other's.
+TEST_F(SyncTest, ASecondSaveMergesWithWhatAnotherProcessWroteSinceTheFirst) {
+  // Saves batch into buffers of their own, or into those a context with a
+  // job-side record keeps from one save to the next (as the sheet's does).
+  for (const bool keptBuffers : {false, true}) {
+    SCOPED_TRACE(keptBuffers ? "buffers kept by the context" : "buffers of each save");
+    if (keptBuffers) {
+      ASSERT_EQ(JobSideCreate(ctx()), 1);
+    }
+    const std::string host = machine_.Host(IniPath());
+    std::remove(host.c_str());
+    Set(kActionSecurity, 1);
+    Set(kActionProof, 0);
+    ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
+    ASSERT_EQ(Ini(u"Office", u"kdmAction"), u"1");
+    // Behind the platform's back: the word changed, a key added before it,
+    // and a section of another printer added.
+    std::string bytes = machine_.Read(IniPath());
+    const std::size_t at = bytes.find("kdmAction=1");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 11, "Foreign=1\r\nkdmAction=2");
+    bytes += "[Second]\r\nkdmAction=2\r\n";
+    machine_.WriteFile(IniPath(), bytes);
+    Set(kActionProof, 1);
+    ASSERT_EQ(SyncSaveDevmodeAreas(printer_, ctx()), 1);
+    const std::string after = machine_.Read(IniPath());
+    EXPECT_NE(after.find("Foreign=1\r\nkdmAction=3\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("[Second]\r\nkdmAction=2\r\n"), std::string::npos) << after;
+    EXPECT_EQ(Ini(u"Office", u"kdmAction"), u"3");
+    if (keptBuffers) JobSideFree(ctx());
+  }
 }
 
 // An area load takes the settings ini's state once for its walk, and only

@@ -172,6 +172,42 @@ TEST_F(EditControlsTest, PlainNumberKeepsTheItemsKind) {
   EXPECT_EQ(Text(copies), std::u16string(u"999"));
 }
 
+// The refresh reads a field's text up to the UI's text size (1024
+// characters): a text read whole that still means the value stays as it
+// is, one cut at the size loses its last digit and is rewritten, and so is
+// an empty field.
+TEST_F(EditControlsTest, FieldTextReadUpToTheTextSize) {
+  ControlEntry* copies = Edit(1002, 3431);
+  ASSERT_NE(copies, nullptr);
+  ASSERT_EQ(copies->item->id, kItemCopies);
+  CtxWriteItemValueId(ctx(), copies->item, 7);
+  const auto zerosThen7 = [](std::size_t zeros) { return std::u16string(zeros, u'0') + u"7"; };
+  struct Case {
+    std::u16string typed;
+    bool kept;
+  };
+  const Case cases[] = {
+      {u"", false},
+      {u"7", true},
+      {u" 7", true},
+      {u"8", false},
+      {zerosThen7(1022), true},
+      {zerosThen7(1023), true},   // 1024 characters: read whole
+      {zerosThen7(1024), false},  // 1025: the 7 is past the size
+      {zerosThen7(1500), false},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(copies->hwnd, c.typed.c_str());
+    copies->item->flags &= ~kItemFlagChangedMask;
+    CtlNumEditRefresh(ctx(), nullptr, copies);
+    const int length = GetWindowTextLengthW(copies->hwnd);
+    std::u16string shown(static_cast<std::size_t>(length) + 1, u'\0');
+    shown.resize(static_cast<std::size_t>(GetWindowTextW(copies->hwnd, shown.data(), length + 1)));
+    const std::u16string want = c.kept ? c.typed : std::u16string(u"7");
+    EXPECT_TRUE(shown == want) << c.typed.size() << " characters typed, " << shown.size() << " shown";
+  }
+}
+
 // A password item shows "*" and takes the record's length.
 TEST_F(EditControlsTest, PasswordEdit) {
   ControlEntry* password = Edit(1019, 2245);

@@ -34,11 +34,13 @@ bool HasChangedMark(const SettingsItem* item) {
   return item != nullptr && (item->flags & kItemFlagChangedMask) == kItemFlagChanged;
 }
 
+// The edit's text, read on the stack up to the UI's text size and kept at
+// its own length: a numeric edit's text is a few characters, and every
+// refresh reads it, so no text-size string is zeroed and freed each time.
 std::u16string WindowText(HWND hwnd) {
-  std::u16string text(kEditChars, u'\0');
-  const int n = GetWindowTextW(hwnd, text.data(), kEditChars);
-  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-  return text;
+  WCHAR text[kEditChars];
+  const int n = GetWindowTextW(hwnd, text, kEditChars);
+  return std::u16string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 std::u16string UnitText(SettingsContext* ctx, const CtlNumberRecord& record) {

@@ -181,6 +181,18 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
   const ULONG keep = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
   const bool rowCopy = !useMask && fore == ROP3_SRCCOPY && xlate.Trivial() && src->iBitmapFormat == tf;
   const bool foreS = UsesSource(fore), foreP = UsesPattern(fore), foreD = UsesTarget(fore);
+  // Pixels of at most eight bits with neither mask nor source, under a solid
+  // pattern or none: the ROP3 works bitwise and every pixel holds the same
+  // pattern bits, so each target bit becomes one of two values, the result
+  // for a set target bit or for a clear one, and a row goes a byte at a time.
+  const bool byteRows = !useMask && bits <= 8 && !foreS && (!foreP || pattern.bitmap == nullptr);
+  BYTE whereSet = 0, whereClear = 0;
+  if (byteRows) {
+    ULONG p = 0;  // the solid pattern in every pixel of a byte
+    for (ULONG shift = 0; shift < 8; shift += bits) p |= (pattern.solid & keep) << shift;
+    whereSet = static_cast<BYTE>(ApplyRop3(fore, p, 0, 0xFFu));
+    whereClear = static_cast<BYTE>(ApplyRop3(fore, p, 0, 0));
+  }
   for (const RECTL& r : ClipRects(pco, area)) {
     LONG width = r.right - r.left;
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -192,6 +204,22 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
           (static_cast<std::uint64_t>(sx0) * bits) % 8 == 0 && (static_cast<std::uint64_t>(width) * bits) % 8 == 0) {
         std::memmove(trow + static_cast<std::size_t>(r.left) * bits / 8, srow + static_cast<std::size_t>(sx0) * bits / 8,
                      static_cast<std::size_t>(width) * bits / 8);
+        continue;
+      }
+      if (byteRows) {
+        // Pixels lie from the byte's high bits down; the first and last
+        // bytes keep the bits of the pixels outside the rectangle.
+        const std::uint64_t from = static_cast<std::uint64_t>(r.left) * bits;
+        const std::uint64_t to = static_cast<std::uint64_t>(r.right) * bits;
+        const std::size_t first = from / 8, last = (to - 1) / 8;
+        for (std::size_t b = first; b <= last; ++b) {
+          BYTE keepOut = 0;
+          if (b == first) keepOut |= static_cast<BYTE>(~(0xFFu >> (from % 8)));
+          if (b == last) keepOut |= static_cast<BYTE>(0xFFu >> ((to - 1) % 8 + 1));
+          const BYTE d = trow[b];
+          const BYTE v = static_cast<BYTE>((d & whereSet) | (~d & whereClear));
+          trow[b] = static_cast<BYTE>((d & keepOut) | (v & ~keepOut));
+        }
         continue;
       }
       // 32-bit rows without a mask go a whole pixel at a time (the rows

@@ -63,6 +63,52 @@ TEST(EngineBitBlt, EveryRop3WorksBitwiseOnWholePixels) {
   }
 }
 
+TEST(EngineBitBlt, EveryRop3KeepsPixelsBesideTheSpanOfPackedRows) {
+  // Pixels of one, four and eight bits, spans that start and end inside a
+  // byte, inside one byte, on byte edges and across several bytes: each
+  // pixel of the span follows the truth table bit by bit with a solid
+  // brush, and every pixel beside it keeps its value.
+  struct Span {
+    LONG left, right;
+  };
+  const Span kSpans[] = {{0, 24}, {0, 1}, {3, 5}, {7, 9}, {5, 21}, {8, 16}, {1, 23}, {23, 24}};
+  const ULONG kPattern = 0xA6;
+  for (ULONG format : {BMF_1BPP, BMF_4BPP, BMF_8BPP}) {
+    const ULONG bits = format == BMF_1BPP ? 1 : format == BMF_4BPP ? 4 : 8;
+    const ULONG keep = (1u << bits) - 1;
+    Bitmap src(24, 1, format), dst(24, 1, format);
+    ULONG srcValues[24], dstValues[24];
+    for (int x = 0; x < 24; ++x) {
+      srcValues[x] = static_cast<ULONG>(x * 37 + 11) & keep;
+      dstValues[x] = static_cast<ULONG>(x * 91 + 200 + x / 3) & keep;
+      src.Set(x, 0, srcValues[x]);
+    }
+    plat::BrushObject brush(kPattern);
+    for (const Span& span : kSpans) {
+      for (int rop = 0; rop < 256; ++rop) {
+        for (int x = 0; x < 24; ++x) dst.Set(x, 0, dstValues[x]);
+        RECTL r{span.left, 0, span.right, 1};
+        POINTL srcAt{span.left, 0};  // each pixel reads the source pixel in its own place
+        ASSERT_TRUE(EngBitBlt(dst.so(), src.so(), nullptr, nullptr, nullptr, &r, &srcAt, nullptr, &brush, nullptr,
+                              MakeRop4(static_cast<BYTE>(rop), static_cast<BYTE>(rop))));
+        for (int x = 0; x < 24; ++x) {
+          ULONG want = dstValues[x];
+          if (x >= span.left && x < span.right) {
+            want = 0;
+            for (ULONG b = 0; b < bits; ++b) {
+              want |= static_cast<ULONG>(TruthTable(rop, (kPattern >> b) & 1, (srcValues[x] >> b) & 1,
+                                                    (dstValues[x] >> b) & 1))
+                      << b;
+            }
+          }
+          ASSERT_EQ(dst.Get(x, 0), want) << "format " << format << " span " << span.left << ".." << span.right
+                                         << " rop 0x" << std::hex << rop << " pixel " << std::dec << x;
+        }
+      }
+    }
+  }
+}
+
 TEST(EngineBitBlt, MaskChoosesForegroundWhereSetAndBackgroundElsewhere) {
   Bitmap dst(8, 1, BMF_1BPP), mask(8, 2, BMF_1BPP);
   // Mask row 1 is 11110000; it is read from (0, 1).

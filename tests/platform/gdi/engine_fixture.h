@@ -39,6 +39,9 @@ class Bitmap {
     BYTE* r = Row(y);
     switch (so_->iBitmapFormat) {
       case BMF_1BPP: r[x / 8] = static_cast<BYTE>((r[x / 8] & ~(0x80 >> x % 8)) | ((v & 1) << (7 - x % 8))); break;
+      case BMF_4BPP:
+        r[x / 2] = static_cast<BYTE>(x % 2 ? (r[x / 2] & 0xF0) | (v & 15) : (r[x / 2] & 0x0F) | (v & 15) << 4);
+        break;
       case BMF_8BPP: r[x] = static_cast<BYTE>(v); break;
       case BMF_24BPP:
         r[3 * x] = static_cast<BYTE>(v);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -184,6 +186,77 @@ TEST_F(ModelCacheTest, ForeignFileVersionDeletesTheCacheFileAndWritesNone) {
   // The process still keeps the compiled image.
   EXPECT_EQ(MdlLoadModel(&ctx_), image);
   EXPECT_FALSE(CacheExists());
+}
+
+// Another process changes one of the two files after a load had both at
+// hand (their paths, times and the description's version): rewritten in
+// place, replaced by a new file of the same size and time, or removed. The
+// next load of a fresh process sees the files as they are now.
+TEST_F(ModelCacheTest, LoadSeesFilesAnotherProcessChanged) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  ASSERT_FALSE(good.empty());
+  // A cache file whose use shows in the model.
+  std::string marked = good;
+  const std::size_t at = marked.find("@PJL SET PAPER=A4");
+  ASSERT_NE(at, std::string::npos);
+  marked[at + 16] = '5';
+  const std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  // The same size with a FileVersion that allows no cache file.
+  std::string foreign = text;
+  foreign.replace(foreign.find("*FileVersion: 7.62"), 18, "*FileVersion: 7.63");
+
+  enum class Change { Rewrite, Replace, Remove };
+  const struct Case {
+    const char* what;
+    bool description;  // else the cache file changes
+    Change change;
+    const std::string* bytes;  // the changed file's new bytes
+    int seconds;  // added to the changed file's time
+    const char* paper;  // the model's paper command, null for no model
+    const std::string* cacheAfter;  // null when no cache file is left
+  } cases[] = {
+      {"cache file rewritten", false, Change::Rewrite, &marked, 0, "@PJL SET PAPER=A5", &marked},
+      {"cache file replaced", false, Change::Replace, &marked, 0, "@PJL SET PAPER=A5", &marked},
+      {"cache file replaced by an older one", false, Change::Replace, &marked, -1, "@PJL SET PAPER=A4", &good},
+      {"cache file removed", false, Change::Remove, nullptr, 0, "@PJL SET PAPER=A4", &good},
+      {"description rewritten", true, Change::Rewrite, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
+      {"description replaced", true, Change::Replace, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
+      {"description replaced by a newer one", true, Change::Replace, &text, 1, "@PJL SET PAPER=A4", &good},
+      {"description removed", true, Change::Remove, nullptr, 0, nullptr, &marked},
+  };
+  for (const Case& c : cases) {
+    // Before: a load from the cache file, whose bytes are those the
+    // description's cases must see it replace (marked) or not.
+    Describe(text);
+    WriteCache(c.description ? marked : good);
+    StampCache(0);
+    const void* before = LoadAfresh();
+    ASSERT_NE(before, nullptr) << c.what;
+    ASSERT_EQ(NodeText(before, "KPD_PaperSize"), c.description ? "@PJL SET PAPER=A5" : "@PJL SET PAPER=A4") << c.what;
+
+    const std::filesystem::path host = machine_.Host(c.description ? path_ : cacheName_);
+    const auto time = std::filesystem::last_write_time(host) + std::chrono::seconds(c.seconds);
+    if (c.change == Change::Remove) {
+      ASSERT_TRUE(std::filesystem::remove(host)) << c.what;
+    } else {
+      // In place, or as a new file renamed over it.
+      const std::filesystem::path target = c.change == Change::Rewrite ? host : std::filesystem::path(host.string() + ".new");
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << *c.bytes;
+      std::filesystem::last_write_time(target, time);
+      if (c.change == Change::Replace) std::filesystem::rename(target, host);
+    }
+
+    const void* after = LoadAfresh();
+    if (c.paper == nullptr) {
+      EXPECT_EQ(after, nullptr) << c.what;
+    } else {
+      ASSERT_NE(after, nullptr) << c.what;
+      EXPECT_EQ(NodeText(after, "KPD_PaperSize"), c.paper) << c.what;
+    }
+    if (c.cacheAfter == nullptr) EXPECT_FALSE(CacheExists()) << c.what;
+    else EXPECT_TRUE(CacheBytes() == *c.cacheAfter) << c.what;
+  }
 }
 
 TEST_F(ModelCacheTest, CacheWriteCutShortOrFailedLeavesNoFile) {

@@ -284,7 +284,7 @@ TEST_F(ModelCacheTest, KeptDescriptionVersionFollowsChangesBehindThePlatform) {
   other[versionAt] = '3';
   namespace fs = std::filesystem;
 
-  enum class Change { Rewrite, Replace, Touch, Remove, Folder, Pipe, Mapped };
+  enum class Change { Rewrite, Replace, Link, Touch, Remove, Folder, Pipe, Mapped };
   const struct Case {
     const char* what;
     Change change;
@@ -293,6 +293,7 @@ TEST_F(ModelCacheTest, KeptDescriptionVersionFollowsChangesBehindThePlatform) {
   } cases[] = {
       {"rewritten in place, same size and time", Change::Rewrite, true, "7.63"},
       {"replaced by rename, same size and time", Change::Replace, true, "7.63"},
+      {"replaced by a link to a file of the same size and time", Change::Link, true, "7.63"},
       {"touched", Change::Touch, true, nullptr},
       {"removed", Change::Remove, true, nullptr},
       {"made a folder", Change::Folder, true, nullptr},
@@ -338,6 +339,12 @@ TEST_F(ModelCacheTest, KeptDescriptionVersionFollowsChangesBehindThePlatform) {
         fs::last_write_time(host + ".new", time);
         fs::rename(host + ".new", host);
         break;
+      case Change::Link:
+        std::ofstream(host + ".target", std::ios::binary) << other;
+        fs::last_write_time(host + ".target", time);
+        ASSERT_TRUE(fs::remove(host)) << c.what;
+        fs::create_symlink(fs::path(host).filename().string() + ".target", host);
+        break;
       case Change::Touch:
         fs::last_write_time(host, time + std::chrono::seconds(1));
         break;
@@ -368,6 +375,7 @@ TEST_F(ModelCacheTest, KeptDescriptionVersionFollowsChangesBehindThePlatform) {
       EXPECT_EQ(plat::ToUtf8(after), c.version) << c.what;
     }
     fs::remove_all(host, ec);
+    fs::remove_all(host + ".target", ec);
   }
 }
 

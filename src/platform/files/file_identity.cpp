@@ -51,7 +51,7 @@ bool FileIdentityOfHandle(HANDLE file, FileIdentity& id) {
   const DWORD error = GetLastError();
   detail::FileObject* f = detail::FileFromHandle(file);
   struct stat st {};
-  const bool ok = f != nullptr && fstat(f->fd, &st) == 0;
+  const bool ok = f != nullptr && (detail::KeptStatusServes(*f) ? (st = f->keptStatus, true) : fstat(f->fd, &st) == 0);
   SetLastError(error);
   if (ok) FromStatus(st, id);
   return ok;

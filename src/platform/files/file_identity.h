@@ -42,7 +42,9 @@ struct FileIdentity {
 // identity. False when the path names nothing or cannot be mapped (the last
 // error is left as it was).
 bool FileIdentityOfPath(LPCWSTR path, FileIdentity& id);
-// The identity of an open file, read from its descriptor now.
+// The identity of an open file: within the file status scope it was opened
+// in, from the status its open read (file_status_scope.h); otherwise read
+// from its descriptor now.
 bool FileIdentityOfHandle(HANDLE file, FileIdentity& id);
 // The host's real-time clock in nanoseconds (the clock change times come
 // from).

@@ -164,6 +164,10 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   if (kept != nullptr && (!plat::FileIdentityOfPath(path, now) || !now.regular || !(now == kept->identity))) {
     kept = nullptr;
   }
+  // Otherwise the description is opened as the load always did; the clock
+  // is read before its open, whose status gives the identity kept with
+  // the version probed after it (plat::FileIdentitySettled).
+  const std::int64_t clock = kept != nullptr ? 0 : plat::RealTimeNs();
   FileHandle description(kept != nullptr ? nullptr : OpenForRead(path));
   if (kept != nullptr) {
     source = FILETIME{static_cast<DWORD>(now.lastWrite), static_cast<DWORD>(now.lastWrite >> 32)};
@@ -191,10 +195,7 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
     return block;
   }
   // The description is open already: its version is probed through the
-  // same handle rather than by opening it again. The identity kept with the
-  // answer is taken after the clock and before the bytes are read, so any
-  // change after it moves it (plat::FileIdentitySettled).
-  const std::int64_t clock = plat::RealTimeNs();
+  // same handle rather than by opening it again.
   plat::FileIdentity identity;
   const bool identified = plat::FileIdentityOfHandle(description.get(), identity) && identity.regular;
   const MdlProbeAnswer answer = MdlProbeOpenFileVersion(description.get(), descriptionVersion);

@@ -30,6 +30,7 @@ struct FileObject {
   std::uint64_t statusScope = 0;
   ULONGLONG keptSize = 0;
   ULONGLONG keptLastWrite = 0;
+  struct stat keptStatus {};  // the whole status, for the file's identity
 };
 // The file object of a handle, or null with ERROR_INVALID_HANDLE.
 FileObject* FileFromHandle(HANDLE h);

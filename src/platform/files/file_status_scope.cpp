@@ -34,6 +34,7 @@ void detail::KeepOpenStatus(FileObject& f, const struct stat& st) {
   f.statusScope = t_scope.number;
   f.keptSize = static_cast<ULONGLONG>(st.st_size);
   f.keptLastWrite = FileTimeFromTimespec(st.st_mtim);
+  f.keptStatus = st;
 }
 
 std::uint64_t detail::FileStatusScopeNumber() { return t_scope.number; }

@@ -5,8 +5,9 @@
 // one system call each. While a FileStatusScope lives on a thread, a handle
 // that thread opens within the scope for reading only, through a path the
 // path cache holds, keeps the status its open read, and the thread's
-// GetFileSize(Ex) and its GetFileTime asking for the last-write time alone
-// answer from it until the scope ends. Any other call, another thread's, one
+// GetFileSize(Ex), its GetFileTime asking for the last-write time alone and
+// its plat::FileIdentityOfHandle (file_identity.h) answer from it until the
+// scope ends. Any other call, another thread's, one
 // asking for the creation or last-access time (a read moves the latter), or
 // one on a handle opened outside the scope, reads the status as always. Once
 // the outermost scope of the thread ends no kept status serves again: a later

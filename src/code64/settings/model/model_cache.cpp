@@ -5,11 +5,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_row_nodes.h"
+#include "platform/files/file_identity.h"
 #include "platform/files/file_status_scope.h"
 #include "platform/files/files.h"
 #include "platform/handles.h"
@@ -52,6 +54,54 @@ HANDLE OpenForRead(const WCHAR* path) {
 }
 
 std::uint64_t TimeValue(const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+// ---- What the last probes of descriptions found ----
+// A description's FileVersion together with the file's identity when its
+// bytes were read. A later cache-file read whose description still has that
+// identity, trusted (plat::FileIdentitySettled), answers from it with one
+// status look instead of opening and reading the file; any other identity,
+// a description missing or not a regular file, takes the full road. Kept
+// per process in fixed storage (no allocation, nothing to free at detach);
+// a forked child's copy stays true, identities being the host's.
+struct KeptProbe {
+  WCHAR path[kCacheNameChars];  // empty: a free slot; the path as spelled
+  plat::FileIdentity identity;
+  bool found;  // the file holds a FileVersion (else the buffer is left)
+  WCHAR version[kFileVersionChars];  // NUL-terminated
+};
+// Far above the descriptions one process loads; past it the oldest slot
+// is reused. Guarded by g_cacheLock.
+constexpr std::size_t kKeptProbes = 8;
+KeptProbe g_probes[kKeptProbes];
+std::size_t g_nextProbe = 0;
+
+KeptProbe* FindKeptProbe(const WCHAR* path) {
+  for (KeptProbe& p : g_probes) {
+    if (p.path[0] != 0 && std::u16string_view(p.path) == std::u16string_view(path)) return &p;
+  }
+  return nullptr;
+}
+
+// Keeps what a probe found, or forgets the path's probe when the identity
+// cannot be trusted (changed too recently) or the probe failed.
+void KeepProbe(const WCHAR* path, const plat::FileIdentity* identity, bool found, const WCHAR* version) {
+  KeptProbe* slot = FindKeptProbe(path);
+  if (identity == nullptr) {
+    if (slot != nullptr) slot->path[0] = 0;
+    return;
+  }
+  const std::size_t len = plat::WLen(path);
+  if (len >= kCacheNameChars) return;
+  if (slot == nullptr) {
+    slot = &g_probes[g_nextProbe];
+    g_nextProbe = (g_nextProbe + 1) % kKeptProbes;
+  }
+  std::memcpy(slot->path, path, (len + 1) * sizeof(WCHAR));
+  slot->identity = *identity;
+  slot->found = found;
+  std::memset(slot->version, 0, sizeof slot->version);
+  if (found) std::memcpy(slot->version, version, plat::WLen(version) * sizeof(WCHAR));
+}
 
 const WCHAR* DriverModelVersion(SettingsContext* ctx) {
   const WCHAR* v = ctx->constants != nullptr ? ctx->constants->slot[DrvConstModelVersion].text : nullptr;
@@ -97,6 +147,7 @@ bool MdlVersionMatches(const void* image, const WCHAR* version) {
 void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   WCHAR name[kCacheNameChars];
   if (!MdlMakeCacheFileName(name, path)) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
   // Both files are asked their time and size right after they are opened,
   // waiting for nothing in between, and neither is changed here: the status
   // each open read answers (file_status_scope.h) until the call returns, and
@@ -105,13 +156,26 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   plat::FileStatusScope oneLook;
   FileHandle cache(OpenForRead(name));
   if (!cache.ok()) return nullptr;
-  // A cache file older than its description is stale; equal times are not.
-  FileHandle description(OpenForRead(path));
+  // The description's version as its last probe found it, when the file
+  // still has the identity it had then: its time comes from the same look.
   FILETIME own{}, source{};
-  if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source) ||
-      !GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) {
+  const KeptProbe* kept = descriptionVersion != nullptr ? FindKeptProbe(path) : nullptr;
+  plat::FileIdentity now;
+  if (kept != nullptr && (!plat::FileIdentityOfPath(path, now) || !now.regular || !(now == kept->identity))) {
+    kept = nullptr;
+  }
+  // Otherwise the description is opened as the load always did; the clock
+  // is read before its open, whose status gives the identity kept with
+  // the version probed after it (plat::FileIdentitySettled).
+  const std::int64_t clock = kept != nullptr ? 0 : plat::RealTimeNs();
+  FileHandle description(kept != nullptr ? nullptr : OpenForRead(path));
+  if (kept != nullptr) {
+    source = FILETIME{static_cast<DWORD>(now.lastWrite), static_cast<DWORD>(now.lastWrite >> 32)};
+  } else if (!description.ok() || !GetFileTime(description.get(), nullptr, nullptr, &source)) {
     return nullptr;
   }
+  // A cache file older than its description is stale; equal times are not.
+  if (!GetFileTime(cache.get(), nullptr, nullptr, &own) || TimeValue(own) < TimeValue(source)) return nullptr;
   DWORD high = 0;
   const DWORD size = GetFileSize(cache.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;
@@ -124,9 +188,19 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
     MemFree(block);
     return nullptr;
   }
+  if (descriptionVersion == nullptr) return block;
+  if (kept != nullptr) {
+    // As the probe writes it: the text and its terminator, the rest left.
+    if (kept->found) std::memcpy(descriptionVersion, kept->version, (plat::WLen(kept->version) + 1) * sizeof(WCHAR));
+    return block;
+  }
   // The description is open already: its version is probed through the
   // same handle rather than by opening it again.
-  if (descriptionVersion != nullptr) MdlProbeOpenFileVersion(description.get(), descriptionVersion);
+  plat::FileIdentity identity;
+  const bool identified = plat::FileIdentityOfHandle(description.get(), identity) && identity.regular;
+  const MdlProbeAnswer answer = MdlProbeOpenFileVersion(description.get(), descriptionVersion);
+  const bool trusted = identified && answer != MdlProbeAnswer::Unknown && plat::FileIdentitySettled(identity, clock);
+  KeepProbe(path, trusted ? &identity : nullptr, answer == MdlProbeAnswer::Version, descriptionVersion);
   return block;
 }
 

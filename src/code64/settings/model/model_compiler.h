@@ -49,5 +49,8 @@ ModelParseResult* MdlParseBuffer(const void* data, std::size_t size);
 // characters) into buffer (at least 15 characters); the buffer is left as
 // it was when there is none. Always 1.
 int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer);
-// The same on a description file the caller has open and keeps open.
-void MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer);
+// The same on a description file the caller has open and keeps open, and
+// what it found: the version (copied), none in the file (the buffer left),
+// or nothing known (the file could not be read, or memory ran out).
+enum class MdlProbeAnswer : std::uint8_t { Unknown, NoVersion, Version };
+MdlProbeAnswer MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer);

@@ -89,18 +89,18 @@ namespace {
 constexpr std::size_t kProbeHeadBytes = 4096;
 
 // Lexes up to the first FileVersion statement. Over a partial head, a
-// statement that reaches the head's end may be cut short: then the answer is
-// "not known" (false) and the whole file is probed.
-bool ProbeReader(ModelFileReader* reader, ModelStatement* st, WCHAR* buffer) {
+// statement that reaches the head's end may be cut short: then nothing is
+// known and the whole file is probed.
+MdlProbeAnswer ProbeReader(ModelFileReader* reader, ModelStatement* st, WCHAR* buffer) {
   LexResult lex;
   while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
-    if (reader->partial && reader->left == 0) return false;
+    if (reader->partial && reader->left == 0) return MdlProbeAnswer::Unknown;
     if (lex == LexResult::Statement && std::strcmp(st->keyword.text, "FileVersion") == 0) {
       StrAnsiToWideN(buffer, 15, st->value.text, st->value.length);
-      return true;
+      return MdlProbeAnswer::Version;
     }
   }
-  return !reader->partial;
+  return reader->partial ? MdlProbeAnswer::Unknown : MdlProbeAnswer::NoVersion;
 }
 
 }  // namespace
@@ -113,20 +113,21 @@ int MdlProbeFileVersion(const WCHAR* path, WCHAR* buffer) {
   return 1;
 }
 
-void MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer) {
+MdlProbeAnswer MdlProbeOpenFileVersion(HANDLE file, WCHAR* buffer) {
   ModelStatement* st = MdlNewStatement();
-  if (!st) return;
-  bool known = false;
+  if (!st) return MdlProbeAnswer::Unknown;
+  MdlProbeAnswer answer = MdlProbeAnswer::Unknown;
   if (ModelFileReader* head = MdlOpenFileReader(file, kProbeHeadBytes)) {
-    known = ProbeReader(head, st, buffer);
+    answer = ProbeReader(head, st, buffer);
     MdlCloseReader(head);
   }
   // The whole file from its start, the head included.
-  if (!known && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
+  if (answer == MdlProbeAnswer::Unknown && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0) {
     if (ModelFileReader* reader = MdlOpenFileReader(file, kModelFileMaxBytes)) {
-      ProbeReader(reader, st, buffer);
+      answer = ProbeReader(reader, st, buffer);
       MdlCloseReader(reader);
     }
   }
   MdlFreeStatement(st);
+  return answer;
 }

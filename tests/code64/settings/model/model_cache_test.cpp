@@ -1,10 +1,17 @@
 // The model cache: cache file names, when a cache file is used, replaced or
 // deleted, the process cache, two processes loading one model, and the
 // stored bytes of the sample model's image.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <chrono>
+#include <thread>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -184,6 +191,192 @@ TEST_F(ModelCacheTest, ForeignFileVersionDeletesTheCacheFileAndWritesNone) {
   // The process still keeps the compiled image.
   EXPECT_EQ(MdlLoadModel(&ctx_), image);
   EXPECT_FALSE(CacheExists());
+}
+
+// Another process changes one of the two files after a load had both at
+// hand (their paths, times and the description's version): rewritten in
+// place, replaced by a new file of the same size and time, or removed. The
+// next load of a fresh process sees the files as they are now.
+TEST_F(ModelCacheTest, LoadSeesFilesAnotherProcessChanged) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  ASSERT_FALSE(good.empty());
+  // A cache file whose use shows in the model.
+  std::string marked = good;
+  const std::size_t at = marked.find("@PJL SET PAPER=A4");
+  ASSERT_NE(at, std::string::npos);
+  marked[at + 16] = '5';
+  const std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  // The same size with a FileVersion that allows no cache file.
+  std::string foreign = text;
+  foreign.replace(foreign.find("*FileVersion: 7.62"), 18, "*FileVersion: 7.63");
+
+  enum class Change { Rewrite, Replace, Remove };
+  const struct Case {
+    const char* what;
+    bool description;  // else the cache file changes
+    Change change;
+    const std::string* bytes;  // the changed file's new bytes
+    int seconds;  // added to the changed file's time
+    const char* paper;  // the model's paper command, null for no model
+    const std::string* cacheAfter;  // null when no cache file is left
+  } cases[] = {
+      {"cache file rewritten", false, Change::Rewrite, &marked, 0, "@PJL SET PAPER=A5", &marked},
+      {"cache file replaced", false, Change::Replace, &marked, 0, "@PJL SET PAPER=A5", &marked},
+      {"cache file replaced by an older one", false, Change::Replace, &marked, -1, "@PJL SET PAPER=A4", &good},
+      {"cache file removed", false, Change::Remove, nullptr, 0, "@PJL SET PAPER=A4", &good},
+      {"description rewritten", true, Change::Rewrite, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
+      {"description replaced", true, Change::Replace, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
+      {"description replaced by a newer one", true, Change::Replace, &text, 1, "@PJL SET PAPER=A4", &good},
+      {"description removed", true, Change::Remove, nullptr, 0, nullptr, &marked},
+  };
+  for (const Case& c : cases) {
+    // Before: a load from the cache file, whose bytes are those the
+    // description's cases must see it replace (marked) or not.
+    Describe(text);
+    WriteCache(c.description ? marked : good);
+    StampCache(0);
+    const void* before = LoadAfresh();
+    ASSERT_NE(before, nullptr) << c.what;
+    ASSERT_EQ(NodeText(before, "KPD_PaperSize"), c.description ? "@PJL SET PAPER=A5" : "@PJL SET PAPER=A4") << c.what;
+
+    const std::filesystem::path host = machine_.Host(c.description ? path_ : cacheName_);
+    const auto time = std::filesystem::last_write_time(host) + std::chrono::seconds(c.seconds);
+    if (c.change == Change::Remove) {
+      ASSERT_TRUE(std::filesystem::remove(host)) << c.what;
+    } else {
+      // In place, or as a new file renamed over it.
+      const std::filesystem::path target = c.change == Change::Rewrite ? host : std::filesystem::path(host.string() + ".new");
+      std::ofstream(target, std::ios::binary | std::ios::trunc) << *c.bytes;
+      std::filesystem::last_write_time(target, time);
+      if (c.change == Change::Replace) std::filesystem::rename(target, host);
+    }
+
+    const void* after = LoadAfresh();
+    if (c.paper == nullptr) {
+      EXPECT_EQ(after, nullptr) << c.what;
+    } else {
+      ASSERT_NE(after, nullptr) << c.what;
+      EXPECT_EQ(NodeText(after, "KPD_PaperSize"), c.paper) << c.what;
+    }
+    if (c.cacheAfter == nullptr) EXPECT_FALSE(CacheExists()) << c.what;
+    else EXPECT_TRUE(CacheBytes() == *c.cacheAfter) << c.what;
+  }
+}
+
+// A read of the cache file answers the description's version from what the
+// last read of this process found while the description keeps its identity.
+// Another process changes the description behind the platform's back after
+// such a read: rewritten in place or replaced by a file of the same size and
+// time, touched, removed, made a folder or a pipe, or changed right after
+// the read (within the time a change time may not tell it apart). The next
+// read answers as a fresh process would: the version the file holds now, or
+// no cache file at all.
+TEST_F(ModelCacheTest, KeptDescriptionVersionFollowsChangesBehindThePlatform) {
+  ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
+  const std::string good = CacheBytes();
+  ASSERT_FALSE(good.empty());
+  const std::string text = ReadSourceFile("models/KX5500AA.KPD");
+  const std::size_t at = text.find("*FileVersion: 7.62");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t versionAt = at + 17;  // the version's last character
+  std::string other = text;
+  other[versionAt] = '3';
+  namespace fs = std::filesystem;
+
+  enum class Change { Rewrite, Replace, Link, Touch, Remove, Folder, Pipe, Mapped };
+  const struct Case {
+    const char* what;
+    Change change;
+    bool settled;  // the first read comes well after the description was written
+    const char* version;  // what the next read answers, null: no cache file
+  } cases[] = {
+      {"rewritten in place, same size and time", Change::Rewrite, true, "7.63"},
+      {"replaced by rename, same size and time", Change::Replace, true, "7.63"},
+      {"replaced by a link to a file of the same size and time", Change::Link, true, "7.63"},
+      {"touched", Change::Touch, true, nullptr},
+      {"removed", Change::Remove, true, nullptr},
+      {"made a folder", Change::Folder, true, nullptr},
+      {"made a pipe", Change::Pipe, true, nullptr},
+      {"rewritten right after a read of a new file", Change::Rewrite, false, "7.63"},
+      {"written again through a shared mapping", Change::Mapped, false, "7.63"},
+  };
+  for (const Case& c : cases) {
+    const std::string host = machine_.Host(path_);
+    std::error_code ec;
+    fs::remove_all(host, ec);
+    Describe(text);
+    // A mapping written once before the first read, as a writer that goes
+    // on writing through it.
+    char* view = nullptr;
+    if (c.change == Change::Mapped) {
+      const int fd = open(host.c_str(), O_RDWR);
+      ASSERT_GE(fd, 0) << c.what;
+      void* v = mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      close(fd);
+      ASSERT_NE(v, MAP_FAILED) << c.what;
+      view = static_cast<char*>(v);
+      view[versionAt] = '2';
+    }
+    WriteCache(good);
+    StampCache(0);
+    if (c.settled) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const fs::file_time_type time = fs::last_write_time(host);
+
+    WCHAR version[kFileVersionChars] = u"unchanged";
+    void* read = MdlReadCacheFile(path_.c_str(), version);
+    EXPECT_NE(read, nullptr) << c.what;
+    MemFree(read);
+    EXPECT_EQ(plat::ToUtf8(version), "7.62") << c.what;
+
+    switch (c.change) {
+      case Change::Rewrite:
+        std::ofstream(host, std::ios::binary | std::ios::in | std::ios::out) << other;
+        fs::last_write_time(host, time);
+        break;
+      case Change::Replace:
+        std::ofstream(host + ".new", std::ios::binary) << other;
+        fs::last_write_time(host + ".new", time);
+        fs::rename(host + ".new", host);
+        break;
+      case Change::Link:
+        std::ofstream(host + ".target", std::ios::binary) << other;
+        fs::last_write_time(host + ".target", time);
+        ASSERT_TRUE(fs::remove(host)) << c.what;
+        fs::create_symlink(fs::path(host).filename().string() + ".target", host);
+        break;
+      case Change::Touch:
+        fs::last_write_time(host, time + std::chrono::seconds(1));
+        break;
+      case Change::Remove:
+        ASSERT_TRUE(fs::remove(host)) << c.what;
+        break;
+      case Change::Folder:
+        ASSERT_TRUE(fs::remove(host)) << c.what;
+        ASSERT_TRUE(fs::create_directory(host)) << c.what;
+        break;
+      case Change::Pipe:
+        ASSERT_TRUE(fs::remove(host)) << c.what;
+        ASSERT_EQ(mkfifo(host.c_str(), 0600), 0) << c.what;
+        break;
+      case Change::Mapped:
+        view[versionAt] = '3';
+        munmap(view, text.size());
+        break;
+    }
+
+    WCHAR after[kFileVersionChars] = u"unchanged";
+    read = MdlReadCacheFile(path_.c_str(), after);
+    MemFree(read);
+    if (c.version == nullptr) {
+      EXPECT_EQ(read, nullptr) << c.what;
+    } else {
+      EXPECT_NE(read, nullptr) << c.what;
+      EXPECT_EQ(plat::ToUtf8(after), c.version) << c.what;
+    }
+    fs::remove_all(host, ec);
+    fs::remove_all(host + ".target", ec);
+  }
 }
 
 TEST_F(ModelCacheTest, CacheWriteCutShortOrFailedLeavesNoFile) {

@@ -232,6 +232,8 @@ void Unrelated() {}
 // folder lookups until the DLL's detach frees it; after that a load finds
 // whatever module is there (here one without the export: no folder).
 TEST_F(DocumentPropertiesTest, TheUserEnvHeldByTheCallsIsGivenUpAtDetach) {
+  // The DLL's own attach and detach stand in for the fixture's.
+  CtxProcessDetach();
   DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
   UiHoldUserEnv();
   WCHAR buf[kMaxPathChars] = {};
@@ -242,7 +244,7 @@ TEST_F(DocumentPropertiesTest, TheUserEnvHeldByTheCallsIsGivenUpAtDetach) {
   EXPECT_EQ(EnvGetUserProfileDirEx(buf, kMaxPathChars, printer_, 1), 0);
   EXPECT_EQ(std::u16string(buf), u"");
   plat::UnregisterModule(u"UserEnv.dll");
-  // The fixture's attach, which the detach ended, for its tear-down.
+  // The fixture's attach again, for its tear-down.
   CtxProcessAttach(CtxLibraryHost::Ui);
 }
 

@@ -123,6 +123,53 @@ TEST_F(SettingsDirsTest, UserProfileOfTheCallingThread) {
   EXPECT_EQ(std::u16string(small), u"C:\\_kvdl");
 }
 
+// UserEnv.dll held by a caller: each lookup answers as a load of it would,
+// for the thread's identity and the room given; once the hold is given up
+// and the module freed, the lookup asks whatever module a load finds.
+TEST_F(SettingsDirsTest, AProfileAskedWhileUserEnvIsHeldIsTheOneALoadGives) {
+  struct Case {
+    const char16_t* user;  // null: the process's own identity
+    int room;
+    int answer;
+    const char16_t* expected;
+  } cases[] = {
+      {nullptr, kMaxPathChars, 1, u"C:\\Users\\user"},
+      {u"admin", kMaxPathChars, 1, u"C:\\Users\\admin"},
+      {nullptr, 10, 0, u""},
+      {u"admin", 10, 0, u""},
+  };
+  HMODULE held = LoadLibraryW(u"UserEnv.dll");
+  ASSERT_NE(held, nullptr);
+  const struct {
+    const char* name;
+    HMODULE module;
+  } steps[] = {{"not held", nullptr}, {"held", held}, {"given up", nullptr}};
+  for (const auto& step : steps) {
+    EnvUseHeldUserEnv(step.module);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(step.name) + ", room " + std::to_string(c.room) + (c.user ? ", admin" : ""));
+      WCHAR buf[kMaxPathChars] = {u'x'};
+      if (c.user != nullptr) {
+        AsUser other(c.user);
+        EXPECT_EQ(EnvGetUserProfileDirEx(buf, c.room, printer_, 1), c.answer);
+      } else {
+        EXPECT_EQ(EnvGetUserProfileDirEx(buf, c.room, printer_, 1), c.answer);
+      }
+      EXPECT_EQ(std::u16string(buf), c.expected);
+    }
+  }
+  FreeLibrary(held);
+  // Freed, the module is gone: a UserEnv.dll without the export that comes
+  // in its place is the one the lookup asks.
+  plat::RegisterModule(u"UserEnv.dll", {{"Unrelated", reinterpret_cast<void*>(&Unrelated)}});
+  WCHAR buf[kMaxPathChars] = {u'x'};
+  EXPECT_EQ(EnvGetUserProfileDirEx(buf, kMaxPathChars, printer_, 1), 0);
+  EXPECT_EQ(std::u16string(buf), u"");
+  plat::UnregisterModule(u"UserEnv.dll");
+  ASSERT_EQ(EnvGetUserProfileDirEx(buf, kMaxPathChars, printer_, 1), 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Users\\user");
+}
+
 TEST_F(SettingsDirsTest, PerUserDirectory) {
   SettingsContext* ctx = Light();
   EXPECT_EQ(Dir(CtxGetUserSettingsDir, ctx), u"C:\\Users\\user\\_kvdl");

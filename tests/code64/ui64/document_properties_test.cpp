@@ -20,6 +20,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/convert_devmode.h"
+#include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
@@ -29,6 +30,8 @@
 #include "platform/spooler/spooler_fixture.h"
 #include "platform/text/machine.h"
 #include "support/test_machine.h"
+
+KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);
 
 namespace kvdltest {
 namespace {
@@ -222,6 +225,28 @@ TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {
 int g_docPropsTsAnswer = 1;
 int g_docPropsTsAsked = 0;
 int DocPropsTsExport() { return ++g_docPropsTsAsked, g_docPropsTsAnswer; }
+
+void Unrelated() {}
+
+// The UserEnv.dll the calls without a window hold serves the per-user
+// folder lookups until the DLL's detach frees it; after that a load finds
+// whatever module is there (here one without the export: no folder).
+TEST_F(DocumentPropertiesTest, TheUserEnvHeldByTheCallsIsGivenUpAtDetach) {
+  // The DLL's own attach and detach stand in for the fixture's.
+  CtxProcessDetach();
+  DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr);
+  UiHoldUserEnv();
+  WCHAR buf[kMaxPathChars] = {};
+  EXPECT_EQ(EnvGetUserProfileDirEx(buf, kMaxPathChars, printer_, 1), 1);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Users\\user");
+  DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+  plat::RegisterModule(u"UserEnv.dll", {{"Unrelated", reinterpret_cast<void*>(&Unrelated)}});
+  EXPECT_EQ(EnvGetUserProfileDirEx(buf, kMaxPathChars, printer_, 1), 0);
+  EXPECT_EQ(std::u16string(buf), u"");
+  plat::UnregisterModule(u"UserEnv.dll");
+  // The fixture's attach again, for its tear-down.
+  CtxProcessAttach(CtxLibraryHost::Ui);
+}
 
 // On a terminal server one call asks the test DLL once for both the
 // remote-status test and kdmTSE, and the next call asks it again: a changed

@@ -1,6 +1,7 @@
 // Settings directories, the settings ini, the driver directory and the names
 // kept in the work area.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -212,13 +213,31 @@ int PrnGetSettingsDirFor(WCHAR* buf, int size, HANDLE printer, bool remote) {
   return PutPathResult(buf, size, SystemDirText());
 }
 
+namespace {
+
+using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
+// The held UserEnv.dll's export (EnvUseHeldUserEnv); null: none held.
+std::atomic<ProfileDirProc> g_heldProfileDirProc{nullptr};
+
+ProfileDirProc ProfileDirExport(HMODULE lib) {
+  return lib != nullptr ? reinterpret_cast<ProfileDirProc>(GetProcAddress(lib, "GetUserProfileDirectoryW")) : nullptr;
+}
+
+}  // namespace
+
+void EnvUseHeldUserEnv(HMODULE module) {
+  g_heldProfileDirProc.store(ProfileDirExport(module), std::memory_order_release);
+}
+
 int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff) {
-  using ProfileDirProc = BOOL (*)(HANDLE, LPWSTR, LPDWORD);
   bool ok = false;
   if (buf != nullptr && size > 0) {
-    HMODULE lib = LoadLibraryW(u"UserEnv.dll");
-    auto proc = lib != nullptr ? reinterpret_cast<ProfileDirProc>(GetProcAddress(lib, "GetUserProfileDirectoryW"))
-                               : nullptr;
+    HMODULE lib = nullptr;
+    ProfileDirProc proc = g_heldProfileDirProc.load(std::memory_order_acquire);
+    if (proc == nullptr) {
+      lib = LoadLibraryW(u"UserEnv.dll");
+      proc = ProfileDirExport(lib);
+    }
     if (proc != nullptr) {
       // The thread's token, checked under the process's identity; the
       // process token when the thread has none.

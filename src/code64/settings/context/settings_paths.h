@@ -45,6 +45,11 @@ int EnvGetUserProfileDir(WCHAR* buf, int size, HANDLE printer);
 // The same; with fallbackOff nonzero a profile that cannot be had answers 0
 // (and an empty text) instead of the machine settings directory.
 int EnvGetUserProfileDirEx(WCHAR* buf, int size, HANDLE printer, int fallbackOff);
+// While a caller holds UserEnv.dll loaded (module), the profile lookups call
+// the export it resolved once: a load by name gives the held module, so the
+// same export, without the load, the lookup and the free each time. Null,
+// before the caller frees the module, gives the hold up.
+void EnvUseHeldUserEnv(HMODULE module);
 
 // ---- The settings ini ----
 // The work area's settings-ini path, rebuilt at each call (empty when no

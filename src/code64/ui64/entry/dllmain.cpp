@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
@@ -15,7 +16,10 @@ HINSTANCE g_module = nullptr;
 std::atomic<HMODULE> g_heldUserEnv{nullptr};
 
 void ReleaseHeldModules() {
-  if (HMODULE held = g_heldUserEnv.exchange(nullptr)) FreeLibrary(held);
+  if (HMODULE held = g_heldUserEnv.exchange(nullptr)) {
+    EnvUseHeldUserEnv(nullptr);
+    FreeLibrary(held);
+  }
 }
 }  // namespace
 
@@ -26,7 +30,12 @@ void UiHoldUserEnv() {
   HMODULE loaded = LoadLibraryW(u"UserEnv.dll");
   HMODULE none = nullptr;
   // Another thread that held it first keeps its reference alone.
-  if (loaded != nullptr && !g_heldUserEnv.compare_exchange_strong(none, loaded)) FreeLibrary(loaded);
+  if (loaded == nullptr) return;
+  if (g_heldUserEnv.compare_exchange_strong(none, loaded)) {
+    EnvUseHeldUserEnv(loaded);
+  } else {
+    FreeLibrary(loaded);
+  }
 }
 
 // Attach: the module handle is kept for the sheets' header, the settings

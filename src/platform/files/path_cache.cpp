@@ -452,6 +452,9 @@ Entry& FreshEntry(State& s, const std::u16string& key) {
 // holds a look at the notices, taken while the count of changes this
 // process made or learnt of was changesSeen, of the cache state at state
 // (a child of fork has another).
+// A stretch answers up to kMissingAnswered paths found missing from its look;
+// past them every missing path looks again.
+constexpr std::size_t kMissingAnswered = 8;
 struct Stretch {
   int depth = 0;
   bool held = false;
@@ -459,6 +462,9 @@ struct Stretch {
   const State* state = nullptr;
   std::int64_t lookNs = 0;  // CLOCK_MONOTONIC nanoseconds taken before the look
   std::uint64_t breaks = 0;  // stretches ended by a mutex taken (StretchBreaks)
+  // The generations of the missing entries the held look has answered.
+  std::uint64_t missingAnswered[kMissingAnswered] = {};
+  std::size_t missingCount = 0;
 };
 // Initial-exec: read from the thread pointer, without a call into the
 // dynamic linker, on each of the many scope entries and leaves of a call
@@ -480,7 +486,22 @@ bool Look(State& s) {
     t.changesSeen = changes;
     t.state = &s;
     t.lookNs = now;
+    t.missingCount = 0;
   }
+  return true;
+}
+
+// Whether a missing entry may answer from the look the lookup just made or
+// the stretch holds: a path found missing holds nothing, so only its first
+// read under that look does; any later one reads the notices again, seeing
+// a file another process made since. Caller holds s.mu.
+bool MissingAnswersFromLook(const Entry& e, bool looked) {
+  Stretch& t = t_stretch;
+  if (t.depth == 0 || !t.held) return looked;
+  for (std::size_t i = 0; i < t.missingCount; ++i)
+    if (t.missingAnswered[i] == e.generation) return false;
+  if (t.missingCount == kMissingAnswered) return looked;
+  t.missingAnswered[t.missingCount++] = e.generation;
   return true;
 }
 
@@ -544,9 +565,9 @@ bool PathCacheFind(const std::u16string& key, std::string& host, PathQuery& q, s
     TakeNotices(s);
   }
   auto it = s.entries.find(key);
-  // A path found missing holds nothing for a stretch: it is looked for
-  // again, as each read of a missing file looks again.
-  if (!looked && it != s.entries.end() && it->second.missing) {
+  // A path found missing holds nothing for a stretch: read again, it is
+  // looked for again.
+  if (it != s.entries.end() && it->second.missing && !MissingAnswersFromLook(it->second, looked)) {
     TakeNotices(s);
     it = s.entries.find(key);
   }
@@ -605,11 +626,26 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
   // end of the outermost scope makes the next open look again. A name
   // changed meanwhile by another process races with the stretch either way:
   // the open itself still finds the object the host path names now.
+  // Without such a look, an open for reading answers from the look of the
+  // thread's stretch of reads, as a lookup for reading does.
   const std::uint64_t scope = FileStatusScopeNumber();
-  if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) NoteAnyChange();
-  if (scope == 0 || s.lookScope != scope) TakeNotices(s);
-  s.lookScope = scope;
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
+  if (!reading) NoteAnyChange();
+  const bool scopeLook = scope != 0 && s.lookScope == scope;
+  bool looked = false;
+  if (!scopeLook && reading) {
+    looked = Look(s);
+  } else if (!scopeLook) {
+    TakeNotices(s);
+    looked = true;
+  }
+  // Only a look this open made serves the scope's next opens.
+  if (!scopeLook) s.lookScope = looked ? scope : 0;
   auto it = s.entries.find(key);
+  if (!scopeLook && it != s.entries.end() && it->second.missing && !MissingAnswersFromLook(it->second, looked)) {
+    TakeNotices(s);
+    it = s.entries.find(key);
+  }
   if (it == s.entries.end()) return -1;
   if (it->second.missing) {
     if (missingError) *missingError = MissingErrorOf(it->second);

@@ -73,7 +73,9 @@ bool PathCacheFind(const std::u16string& key, std::string& host, PathQuery& q, s
 // (as PathQuery::missingError; else 0): the caller may answer with it.
 // Within a file status scope, an open right after one of the same scope
 // (no other use of the cache between them) answers from that open's look at
-// the change notices instead of reading them again.
+// the change notices instead of reading them again; any other open for
+// reading answers from the look of the thread's stretch of reads, as a
+// read-only lookup does (read_scope.h).
 int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struct stat& st,
                   std::uint32_t* missingError = nullptr);
 // The number of the calling thread's outermost file status scope

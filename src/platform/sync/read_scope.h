@@ -33,7 +33,9 @@
 //   content watches) answer from the stretch's first read of the notices.
 //   Any change any store's count notes, a path mapped for other than a
 //   read, a suspend, or the end of the outermost scope makes the next check
-//   read the notices again.
+//   read the notices again. A path found missing holds nothing: its first
+//   read under that look answers from it, and each later read of it reads
+//   the notices again.
 // - A named mutex taken within a stretch (the one wait a stretch may span):
 //   when the take waited for nothing and nobody released the mutex since
 //   the stretch read the notices, no holder of it can have changed anything

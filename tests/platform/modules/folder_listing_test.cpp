@@ -3,11 +3,14 @@
 // looked up within a stretch of reads keep the stretch's rules.
 #include "platform/modules/folder_listing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,6 +150,74 @@ TEST_F(MachineTest, ModulePathsLookedUpWithinAStretchOfReadsSeeAnotherProcesssCh
     HMODULE after = LoadLibraryW(made.c_str());
     EXPECT_EQ(after != nullptr, c.loadsAfter);
     if (after != nullptr) FreeLibrary(after);
+  }
+}
+
+// The read system calls the calling thread has made so far; the read of
+// the count itself is counted only by the next one.
+long ThreadReads() {
+  char text[1024] = {};
+  const int fd = open("/proc/thread-self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  const char* at = n > 0 ? std::strstr(text, "syscr: ") : nullptr;
+  return at != nullptr ? std::strtol(at + 7, nullptr, 10) : -1;
+}
+
+// Within a stretch of reads, a path found missing answers from the
+// stretch's one look at the notices the first time it is read, with no read
+// of them; read again, it looks again, so a file another process made since
+// the look is found then. Module loads and opens for reading keep the rule
+// alike.
+TEST_F(MachineTest, PathsFoundMissingWithinAStretchLookAgainOnlyWhenReadAgain) {
+  namespace fs = std::filesystem;
+  const std::u16string dir = plat::DriverDirectory();
+  const std::string hostDir = machine_.Host(dir);
+  struct Case {
+    const char* label;
+    std::function<bool(const std::u16string&)> found;
+  };
+  const std::vector<Case> cases = {
+      {"a module loaded",
+       [](const std::u16string& path) {
+         HMODULE module = LoadLibraryW(path.c_str());
+         if (module != nullptr) FreeLibrary(module);
+         return module != nullptr;
+       }},
+      {"a file opened for reading",
+       [](const std::u16string& path) {
+         HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+         return file != INVALID_HANDLE_VALUE;
+       }},
+  };
+  ASSERT_GE(ThreadReads(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string made = dir + u"\\KvdlMadeLater.dll", other = dir + u"\\KvdlNeverMade.dll";
+    // Both found missing once before the stretch, so their entries are kept.
+    EXPECT_FALSE(c.found(made));
+    EXPECT_FALSE(c.found(other));
+    {
+      plat::SpoolReadScope stretch;
+      EXPECT_FALSE(c.found(made));
+      long before = ThreadReads();
+      EXPECT_FALSE(c.found(other));
+      EXPECT_EQ(ThreadReads() - before, 1) << "the first read of a second missing path read the notices";
+      before = ThreadReads();
+      EXPECT_FALSE(c.found(other));
+      EXPECT_EQ(ThreadReads() - before, 2) << "a second read of a missing path did not read the notices";
+      ASSERT_TRUE(InAnotherProcess([&] {
+        std::error_code ec;
+        fs::copy_file(kvdltest::BinDir() + "/stsdat64.dll", hostDir + "/kvdlmadelater.dll", ec);
+        return !ec;
+      }));
+      EXPECT_TRUE(c.found(made));
+    }
+    fs::remove(hostDir + "/kvdlmadelater.dll");
+    EXPECT_FALSE(c.found(made));
   }
 }
 

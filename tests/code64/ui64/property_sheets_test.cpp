@@ -14,6 +14,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -22,6 +23,7 @@
 #include "code64/ui64/entry/install_defaults.h"
 #include "code64/ui64/entry/sheet_commit.h"
 #include "code64/ui64/sheet_support.h"
+#include "platform/modules/modules.h"
 #include "platform/ui/driving.h"
 
 namespace kvdltest {
@@ -376,6 +378,72 @@ TEST_F(PropertySheetsTest, DocumentPropertiesWithAPrompt) {
     } else {
       EXPECT_EQ(out[0], 0xEE);  // nothing written
     }
+  }
+}
+
+// A job-control library standing in the driver directory that counts its
+// loads: it refuses to load, or loads and offers no interface, or offers
+// one whose printer sessions never open.
+struct CountingLibrary {
+  static inline int loads = 0;
+  static inline bool refuses = false;
+  static BOOL Main(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    ++loads;
+    return refuses ? FALSE : TRUE;
+  }
+  static std::uint32_t OpenNone(const WCHAR*, std::uint64_t*) { return 0x20000000; }
+  // Only the opening is ever asked: nothing goes through a session that
+  // did not open.
+  static inline JobControlInterface closed{&OpenNone, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr,   nullptr, nullptr, nullptr};
+  static std::uint32_t NoInterface(std::uint32_t, void** table) {
+    *table = nullptr;
+    return kJcNotSupported;
+  }
+  static std::uint32_t ClosedInterface(std::uint32_t, void** table) {
+    *table = &closed;
+    return 0;
+  }
+  static std::uint32_t Dispose(void*) { return 0; }
+};
+
+// OK on the document sheet reaches the job-control library in three steps
+// (the apply's session and its read-back, the destruction's session); a
+// library that will not load is looked for once, one that loads at each.
+TEST_F(PropertySheetsTest, DocumentSheetOkConnectsToTheJobControlLibrary) {
+  struct Case {
+    const char* name;
+    bool refuses;
+    JcGetInterfaceProc getInterface;
+    int loads;
+  };
+  const Case cases[] = {
+      {"refusing to load", true, &CountingLibrary::NoInterface, 1},
+      {"without the interface", false, &CountingLibrary::NoInterface, 3},
+      {"whose sessions never open", false, &CountingLibrary::ClosedInterface, 3},
+  };
+  std::u16string name = kName;
+  std::vector<BYTE> in = Current();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingLibrary::refuses = c.refuses;
+    plat::RegisterModule(kJobControlDll,
+                         {{kJobControlGetExport, reinterpret_cast<void*>(c.getInterface)},
+                          {kJobControlDisposeExport, reinterpret_cast<void*>(&CountingLibrary::Dispose)}},
+                         &CountingLibrary::Main, nullptr, 0, plat::DriverDirectory());
+    std::vector<BYTE> out(kUiDevmodeSize, 0);
+    ui::ResetDriving();
+    // Counted from the press on: the sheet's start connects too.
+    ui::SetScript({{ui::ModalWindow(ui::ModalKind::PropertySheet), ui::Call([] { CountingLibrary::loads = 0; })},
+                   {ui::ModalWindow(ui::ModalKind::PropertySheet), ui::PressOk()}});
+    EXPECT_EQ(UiDrvDocumentProperties(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                      reinterpret_cast<DEVMODEW*>(in.data()),
+                                      DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
+    EXPECT_EQ(CountingLibrary::loads, c.loads);
+    plat::UnregisterModule(kJobControlDll);
   }
 }
 

@@ -145,7 +145,10 @@ namespace {
 std::uint32_t ConnectFrom(JobControlState* state, SettingsContext* ctx, const WCHAR* path) {
   *state = JobControlState{};
   HMODULE module = LoadLibraryW(path);
-  if (module == nullptr) return LastErrorOr(ERROR_MOD_NOT_FOUND);
+  if (module == nullptr) {
+    state->loadFailed = 1;
+    return LastErrorOr(ERROR_MOD_NOT_FOUND);
+  }
   state->module = module;
   state->getInterface = reinterpret_cast<void*>(GetProcAddress(module, kJobControlGetExport));
   state->disposeInterface = reinterpret_cast<void*>(GetProcAddress(module, kJobControlDisposeExport));
@@ -167,6 +170,11 @@ std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx) {
   if (state == nullptr || ctx == nullptr) return ERROR_INVALID_PARAMETER;
   if (state->module != nullptr) return 0;
   return ConnectFrom(state, ctx, CtxGetDriverFilePath(ctx, kJobControlDll));
+}
+
+bool JcLibraryWouldNotLoad(SettingsContext* ctx) {
+  const JobControlState* s = StateOf(ctx);
+  return s != nullptr && s->loadFailed != 0;
 }
 
 std::uint32_t JcDisconnect(JobControlState* state, SettingsContext*) {

@@ -102,6 +102,10 @@ std::uint32_t JcDispatch(SettingsContext* ctx, std::uint32_t operation, std::uin
 // 0, the platform's error code, or the library's result. Loads the library
 // unless the state holds it; any failure unloads it again.
 std::uint32_t JcConnect(JobControlState* state, SettingsContext* ctx);
+// Whether the context's last connect found no library to load: its file
+// missing or refusing to load (a library that loads but offers no interface
+// does not count). A connect that follows at once finds the same.
+bool JcLibraryWouldNotLoad(SettingsContext* ctx);
 // Disposes the interface, unloads the library; the session field stays.
 std::uint32_t JcDisconnect(JobControlState* state, SettingsContext* ctx);
 // The library's result; 0 when nothing was to do.

@@ -157,6 +157,9 @@ struct JobControlState {
   void* disposeInterface;
   void* table;
   std::uint16_t version;
+  // The last connect found no library to load (its file missing or refusing
+  // to load); every connect starts without the note.
+  std::uint8_t loadFailed;
 };
 struct ApiState;  // the settings API's per-handle state
 struct JobSide;   // the job-settings state of a context (created and freed with it)

@@ -332,9 +332,13 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* header, c
 }
 
 // The job-owner attributes of the document sheet's OK; an absent user name
-// or password is emptied.
+// or password is emptied. The session is not tried when OK's apply, just
+// before, found no library to load and nothing has connected since: the
+// attribute transfers would move nothing all the same.
 void DocumentAuthStep(SettingsContext* ctx) {
-  JobOwnerOpenSession(ctx);
+  const UiRecord* record = UiRecordOf(ctx);
+  const bool noLibrary = record != nullptr && record->okFoundNoJobLibrary != 0 && JcLibraryWouldNotLoad(ctx);
+  if (!noLibrary) JobOwnerOpenSession(ctx);
   JobOwnerWriteAttributes(ctx, kAttrDocumentClose);
   const std::uint16_t present = UiGetAuthFieldsMask(ctx, kAuthUserName | kAuthPassword);
   if ((present & kAuthUserName) == 0) {

@@ -115,7 +115,9 @@ int UiApplyDeviceSheet(SettingsContext* ctx) {
   // Later saves compare against the applied state.
   CtxFreeSnapshotLists(ctx);
   CtxTakeOpenSnapshot(ctx);
-  JcReadAttributesIfEnabled(ctx, kAttrAllOwner);
+  // The save's job-owner session has just looked for the library: when it
+  // found none to load, a read-back's connect would find the same.
+  if (!JcLibraryWouldNotLoad(ctx)) JcReadAttributesIfEnabled(ctx, kAttrAllOwner);
   CtxSetPresentUIMode(ctx, presentUiMode);
   if (record->sheetCallback != nullptr) {
     if (IsDeviceSheet(record)) {

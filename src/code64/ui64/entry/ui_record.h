@@ -98,6 +98,9 @@ struct UiRecord {
   // area's drawing handles, deleted with it).
   std::int32_t pageInitInProgress;  // from WM_INITDIALOG until the rescale step ends
   std::int32_t applyInProgress;     // while the sheet's apply runs
+  // OK's sheet-level apply found no job-control library to load (its
+  // destruction, which follows, does not look for it again).
+  std::int32_t okFoundNoJobLibrary;
   std::uint16_t firstPageId;        // the first page initialised in this context, 0 none
   std::uint16_t lastCommandId;      // low word of the last WM_COMMAND
   std::int32_t lockSettingsChanged; // the limitation dialog's OK took locks; the device sheet's apply clears it

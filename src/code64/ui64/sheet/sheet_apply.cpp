@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -133,11 +134,13 @@ INT_PTR DlgApplySheet(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, boo
     const bool device = (page->flags & kPageDeviceSheet) != 0;
     if (document) UcfSendCommand(ctx, kCommandDocumentApply);
     if (device && LocksEdited(ctx, record)) DlgApplySmallTrayLock(ctx, TblGetSizeLimitTrays());
+    record->okFoundNoJobLibrary = 0;
     if (EnvIsNT5OrLater() != 0) {
       SendMessageW(GetParent(hwnd), PSM_UNCHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
       SetUiStart(ctx, 0);
       UiApplyDeviceSheet(ctx);
       SetUiStart(ctx, 1);
+      record->okFoundNoJobLibrary = closing && JcLibraryWouldNotLoad(ctx) ? 1 : 0;
     } else {
       SetUiStart(ctx, 0);
     }

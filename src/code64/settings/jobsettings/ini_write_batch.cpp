@@ -155,7 +155,12 @@ class KeptSections {
   Entry entries_[kKeptSections];
   std::uint64_t uses_ = 0;
 };
-KeptSections g_keptSections;
+// Made once and never destroyed, so a save made while the process ends
+// still finds it.
+KeptSections& Kept() {
+  static KeptSections* const kept = new KeptSections();
+  return *kept;
+}
 
 }  // namespace
 
@@ -366,7 +371,7 @@ int IniWriteBatch::FlushSection(const Section& section, bool last) {
     const std::shared_ptr<const void> content = plat::ProfileContentNow(path_);
     BOOL written = TRUE;
     DWORD error = ERROR_SUCCESS;
-    if (!g_keptSections.Holds(path_, name, section, content)) {
+    if (!Kept().Holds(path_, name, section, content)) {
       // The read and the list go into the room's buffers, or the batch's own.
       IniReadBuffer ownRead;
       std::u16string ownList;
@@ -390,7 +395,7 @@ int IniWriteBatch::FlushSection(const Section& section, bool last) {
       // A write that left the content as the look found it found the section
       // holding the list already.
       if (written && content != nullptr && plat::ProfileContentHeld(path_) == content) {
-        g_keptSections.Keep(path_, name, section, content);
+        Kept().Keep(path_, name, section, content);
       }
     }
     const int apartOk = written && last ? WriteApartKeys() : 1;

@@ -1033,6 +1033,11 @@ std::shared_ptr<const void> plat::ProfileContentNow(LPCWSTR file) {
   return LoadFile(file);
 }
 
+std::shared_ptr<const void> plat::ProfileContentHeld(LPCWSTR file) {
+  if (file == nullptr) return nullptr;
+  return ScopedFile(file);
+}
+
 plat::ProfileReadScope::ProfileReadScope() { t_readScope.Enter(); }
 
 plat::ProfileReadScope::~ProfileReadScope() {

@@ -31,6 +31,12 @@ namespace plat {
 // one), and the answer holds it alive: two answers that are the same object
 // mean the reads made between them answered from that one content.
 std::shared_ptr<const void> ProfileContentNow(LPCWSTR file);
+// The parse the thread's read scope holds for the file, which its reads
+// answer from without looking again; null when it holds none (no scope, the
+// file not read within it, or a change learnt of since). Never looks at the
+// file: a write within the scope that left the file as the look found it
+// leaves the same parse held, any other write ends the hold.
+std::shared_ptr<const void> ProfileContentHeld(LPCWSTR file);
 
 class ProfileReadScope {
  public:

@@ -1,6 +1,8 @@
 // Single ini values, ini images and the rewrite of one section.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,13 @@ class IniAccessTest : public PathsTest {
   // The file after one batch over before, given keys of section S in order.
   std::string AfterBatch(const std::string& before, const KeyValues& keys) {
     machine_.WriteFile(kFile, before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : keys) batch.Add(u"S", key.c_str(), value.c_str());
+    EXPECT_EQ(batch.Flush(), 1);
+    return ReadBack();
+  }
+  // The file after one batch over it as it stands.
+  std::string AfterBatchAsItStands(const KeyValues& keys) {
     IniWriteBatch batch(kFile);
     for (const auto& [key, value] : keys) batch.Add(u"S", key.c_str(), value.c_str());
     EXPECT_EQ(batch.Flush(), 1);
@@ -477,6 +486,111 @@ TEST_F(IniAccessTest, WriteBatchKeepsEveryLineOfALongSection) {
   batch.Add(u"S", u"key7", u"new");
   EXPECT_EQ(batch.Flush(), 1);
   EXPECT_EQ(ReadBack(), after);
+}
+
+// A key given apart is written after the batch's sections under the last
+// one's look: the file ends byte for byte as the batch followed by a single
+// write of the key (IniWriteString) leaves it, whatever the section held of
+// the key before (in another spelling, twice, as a line without "=", in
+// another section) and when the batch's own write is refused.
+TEST_F(IniAccessTest, WriteBatchWritesAKeyGivenApartAsASingleWriteAfterIt) {
+  using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
+  const Keys ab = {{u"a", u"1"}, {u"b", u"2"}};
+  struct Case {
+    const char* what;
+    std::string before;  // "": no file
+    Keys keys;           // of section S
+    const char16_t* apartSection;
+    int written;  // what the flush answers
+    std::string after;
+  };
+  const Case cases[] = {
+      {"absent", "[S]\r\na=0\r\n", ab, u"S", 1, "[S]\r\na=1\r\nb=2\r\nkdmAction=5\r\n"},
+      {"holding the value", "[S]\r\na=1\r\nb=2\r\nkdmAction=5\r\n", ab, u"S", 1,
+       "[S]\r\na=1\r\nb=2\r\nkdmAction=5\r\n"},
+      {"first, another section holding it too", "[S]\r\nkdmAction=0\r\na=0\r\n[T]\r\nkdmAction=7\r\n", ab, u"S", 1,
+       "[S]\r\nkdmAction=5\r\na=1\r\nb=2\r\n[T]\r\nkdmAction=7\r\n"},
+      {"spelt otherwise", "[S]\r\nKDMACTION=9\r\n", ab, u"S", 1, "[S]\r\nKDMACTION=5\r\na=1\r\nb=2\r\n"},
+      {"twice", "[S]\r\nkdmAction=1\r\nx=0\r\nkdmaction=2\r\n", ab, u"S", 1,
+       "[S]\r\nkdmAction=5\r\nx=0\r\nkdmaction=2\r\na=1\r\nb=2\r\n"},
+      {"a line without =", "[S]\r\nkdmAction\r\n", ab, u"S", 1, "[S]\r\nkdmAction=5\r\na=1\r\nb=2\r\n"},
+      {"a comment before it", "[S]\r\n;note\r\nkdmAction=3\r\n", ab, u"S", 1, "[S]\r\nkdmAction=5\r\na=1\r\nb=2\r\n"},
+      {"no section", "[T]\r\nt=1\r\n", ab, u"S", 1, "[T]\r\nt=1\r\n[S]\r\na=1\r\nb=2\r\nkdmAction=5\r\n"},
+      {"no file", "", ab, u"S", 1, "[S]\r\na=1\r\nb=2\r\nkdmAction=5\r\n"},
+      {"in another section than the batch's", "[R]\r\nr=1\r\n[S]\r\na=0\r\n", ab, u"R", 1,
+       "[R]\r\nr=1\r\nkdmAction=5\r\n[S]\r\na=1\r\nb=2\r\n"},
+      {"the only key", "[S]\r\na=0\r\n", {}, u"S", 1, "[S]\r\na=0\r\nkdmAction=5\r\n"},
+      {"after a section the file refuses whole", "[S]\r\na=0\r\n", {{u"a", u"1"}, {u"b", u"\u4e00"}}, u"S", 0,
+       "[S]\r\na=1\r\nkdmAction=5\r\n"},
+  };
+  const std::string host = machine_.Host(kFile);
+  auto run = [&](const Case& c, bool apart, int& written) {
+    std::remove(host.c_str());
+    if (!c.before.empty()) machine_.WriteFile(kFile, c.before);
+    IniWriteBatch batch(kFile);
+    for (const auto& [key, value] : c.keys) batch.Add(u"S", key.c_str(), value.c_str());
+    if (apart) batch.AddApart(c.apartSection, u"kdmAction", u"5");
+    written = batch.Flush();
+    if (!apart && !IniWriteString(c.apartSection, u"kdmAction", u"5", kFile)) written = 0;
+    return ReadBack();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int single = -1, together = -1;
+    const std::string bySingleWrite = run(c, false, single);
+    const std::string byBatch = run(c, true, together);
+    EXPECT_EQ(byBatch, bySingleWrite) << HexDump(byBatch.data(), byBatch.size()) << "\n"
+                                      << HexDump(bySingleWrite.data(), bySingleWrite.size());
+    EXPECT_EQ(byBatch, c.after) << HexDump(byBatch.data(), byBatch.size());
+    EXPECT_EQ(together, c.written);
+    EXPECT_EQ(single, c.written);
+  }
+}
+
+// A batch gathering what an earlier one wrote leaves the section as it
+// stands only while the file is as that write left it: a change made since
+// in any way (through the profile calls, behind the platform's back in
+// place, by another process, the section or the file removed) is merged
+// with, keeping the other keys and writing the batch's values over them.
+TEST_F(IniAccessTest, WriteBatchGivenTheSameKeysAgainMergesWithEveryChangeSince) {
+  using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
+  const Keys keys = {{u"a", u"1"}, {u"b", u"2"}};
+  const std::string written = "[S]\r\nx=0\r\na=1\r\nb=2\r\n";
+  const std::string host = machine_.Host(kFile);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, written},
+      {"a value through the profile calls",
+       [] { ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"a", u"9", kFile)); }, written},
+      {"a key added through the profile calls",
+       [] { ASSERT_TRUE(WritePrivateProfileStringW(u"S", u"y", u"3", kFile)); }, "[S]\r\nx=0\r\na=1\r\nb=2\r\ny=3\r\n"},
+      {"a value in place, the same size, behind the platform's back",
+       [&] { machine_.WriteFile(kFile, "[S]\r\nx=7\r\na=8\r\nb=2\r\n"); }, "[S]\r\nx=7\r\na=1\r\nb=2\r\n"},
+      {"a value by another process",
+       [&] {
+         ASSERT_TRUE(RunInChildren(1, [](int) {
+           return WritePrivateProfileStringW(u"S", u"b", u"6", kFile) &&
+                  WritePrivateProfileStringW(u"S", u"z", u"4", kFile);
+         }));
+       },
+       "[S]\r\nx=0\r\na=1\r\nb=2\r\nz=4\r\n"},
+      {"the section removed", [] { ASSERT_TRUE(WritePrivateProfileStringW(u"S", nullptr, nullptr, kFile)); },
+       "[S]\r\na=1\r\nb=2\r\n"},
+      {"the file removed", [&] { std::remove(host.c_str()); }, "[S]\r\na=1\r\nb=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.WriteFile(kFile, "[S]\r\nx=0\r\n");
+    // Twice, the second finding the section as the first left it.
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(AfterBatchAsItStands(keys), written);
+    c.change();
+    const std::string after = AfterBatchAsItStands(keys);
+    EXPECT_EQ(after, c.after) << HexDump(after.data(), after.size());
+  }
 }
 
 TEST_F(IniAccessTest, FailedRewriteKeepsTheFileAndRecordsTheError) {

@@ -835,6 +835,41 @@ TEST_F(ProfileTest, ReadScopesTakeAFilesStateOnceUntilAChangeIsSeen) {
   EXPECT_EQ(got[0], u'2');
 }
 
+// The parse a read scope holds is the one its look found, for as long as
+// its reads answer from it: a write that leaves the file as it was keeps
+// it, any change this process makes or learns of (a write, a flush, a look
+// that finds the file changed) ends it, and nothing is held outside a scope
+// or for a file not read within it.
+TEST_F(ProfileTest, ContentHeldIsTheScopesLookUntilAChange) {
+  const std::string before = "[s]\r\nk=1\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> between;  // after the scope's look
+    bool held;                      // the look's parse still held
+  } cases[] = {
+      {"nothing", [] {}, true},
+      {"a write of the value the file holds",
+       [] { ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"1", kIni)); }, true},
+      {"a write of another value", [] { ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"2", kIni)); }, false},
+      {"a flush", [] { WritePrivateProfileStringW(nullptr, nullptr, nullptr, kIni); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(before);
+    // Read once first: a look that learns of a change holds nothing.
+    ASSERT_NE(plat::ProfileContentNow(kIni), nullptr);
+    EXPECT_EQ(plat::ProfileContentHeld(kIni), nullptr);
+    plat::ProfileReadScope scope;
+    EXPECT_EQ(plat::ProfileContentHeld(kIni), nullptr);
+    const std::shared_ptr<const void> look = plat::ProfileContentNow(kIni);
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(plat::ProfileContentHeld(kIni), look);
+    c.between();
+    EXPECT_EQ(plat::ProfileContentHeld(kIni) == look, c.held);
+    EXPECT_EQ(plat::ProfileContentHeld(u"C:\\Windows\\unread.ini"), nullptr);
+  }
+}
+
 // A write within a read scope that would leave the file as the scope's look
 // found it is done as of that look; once this process has changed the file,
 // learnt of a change or flushed, or the value differs from the look's, the

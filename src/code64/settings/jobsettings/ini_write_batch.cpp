@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <type_traits>
 
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
@@ -82,6 +85,81 @@ constexpr std::size_t kFirstTextChars = 2048;
 bool IsPlainKey(std::u16string_view key) {
   return key.find(u'=') == std::u16string_view::npos &&
          (key.empty() || (key.front() != u' ' && key.front() != u'\t' && key.back() != u' ' && key.back() != u'\t'));
+}
+
+// Sections this process found holding what a batch's keys leave them, each
+// with the file's parsed content it found that in (profile_scope.h). A parse
+// is never changed once made, so while a look at the file finds that very
+// parse, the section still holds those lines, and a batch gathering the same
+// keys and values in the same order would write it as it stands. A save of a
+// printer's DEVMODE areas writes its section three times over, each with
+// keys of its own: worst case kept, kKeptSections sections (about five
+// printers' saves); the one used longest ago gives way.
+class KeptSections {
+ public:
+  bool Holds(std::u16string_view path, std::u16string_view name, const IniWriteBatch::Section& section,
+             const std::shared_ptr<const void>& content) {
+    if (content == nullptr) return false;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (Entry& e : entries_) {
+      if (e.content == content && Same(e, path, name, section)) {
+        e.lastUse = ++uses_;
+        return true;
+      }
+    }
+    return false;
+  }
+  void Keep(std::u16string_view path, std::u16string_view name, const IniWriteBatch::Section& section,
+            const std::shared_ptr<const void>& content) {
+    std::lock_guard<std::mutex> hold(lock_);
+    Entry* slot = &entries_[0];
+    for (Entry& e : entries_) {
+      if (e.content != nullptr && Same(e, path, name, section)) {
+        slot = &e;
+        break;
+      }
+      if (e.lastUse < slot->lastUse) slot = &e;
+    }
+    slot->content = content;
+    slot->path.assign(path);
+    slot->name.assign(name);
+    slot->text.assign(section.text);
+    slot->keys.assign(section.keys.begin(), section.keys.end());
+    slot->lastUse = ++uses_;
+  }
+
+ private:
+  static constexpr std::size_t kKeptSections = 16;
+  struct Entry {
+    std::shared_ptr<const void> content;
+    std::u16string path, name, text;
+    std::vector<IniWriteBatch::Key> keys;
+    std::uint64_t lastUse = 0;
+  };
+  // The same file, section and keys given in the same way: the keys' text
+  // (each key and value, a value given again after the others) and where
+  // each key and its last value lie in it. The sizes first, then the texts
+  // and places compared a block of bytes at a time.
+  static bool Same(const Entry& e, std::u16string_view path, std::u16string_view name,
+                   const IniWriteBatch::Section& section) {
+    return e.keys.size() == section.keys.size() && e.text.size() == section.text.size() && e.name == name &&
+           e.path == path && SameBytes(e.text.data(), section.text.data(), e.text.size()) &&
+           SameBytes(e.keys.data(), section.keys.data(), e.keys.size());
+  }
+  static_assert(std::has_unique_object_representations_v<IniWriteBatch::Key>);
+  template <typename T>
+  static bool SameBytes(const T* a, const T* b, std::size_t count) {
+    return count == 0 || std::memcmp(a, b, count * sizeof(T)) == 0;
+  }
+  std::mutex lock_;
+  Entry entries_[kKeptSections];
+  std::uint64_t uses_ = 0;
+};
+// Made once and never destroyed, so a save made while the process ends
+// still finds it.
+KeptSections& Kept() {
+  static KeptSections* const kept = new KeptSections();
+  return *kept;
 }
 
 }  // namespace
@@ -280,7 +358,7 @@ void IniWriteBatch::Add(const WCHAR* section, const WCHAR* key, const WCHAR* val
   target->text += u'\0';
 }
 
-int IniWriteBatch::FlushSection(const Section& section) {
+int IniWriteBatch::FlushSection(const Section& section, bool last) {
   WCHAR name[kIniSectionChars + 1] = {};
   const bool named = kvdl_text::PutText(name, kIniSectionChars + 1, section.name);
   if (named && IniIsDrivePath(path_)) {
@@ -288,32 +366,48 @@ int IniWriteBatch::FlushSection(const Section& section) {
     // The caller holds the lock every writer of the file takes, so the
     // section is read and its write checked against one look at the file
     // (profile_scope.h); a write that changes the file ends the scope's look.
+    // The keys given apart follow under that look, before the flush.
     std::optional<plat::ProfileReadScope> oneLook(std::in_place);
-    // The read and the list go into the room's buffers, or the batch's own.
-    IniReadBuffer ownRead;
-    std::u16string ownList;
-    IniReadBuffer& read = room_ != nullptr ? room_->read : ownRead;
-    std::u16string& list = room_ != nullptr ? room_->list : ownList;
-    ReadSection(name, path_, read);
-    if (section.plain) {
-      MergedList(section, read.lines, list);
-    } else {
-      list.clear();
-      std::vector<std::u16string> lines(read.lines.begin(), read.lines.end());
-      PutKeys(section, lines);
-      for (const std::u16string& line : lines) {
-        list += line;
+    const std::shared_ptr<const void> content = plat::ProfileContentNow(path_);
+    BOOL written = TRUE;
+    DWORD error = ERROR_SUCCESS;
+    if (!Kept().Holds(path_, name, section, content)) {
+      // The read and the list go into the room's buffers, or the batch's own.
+      IniReadBuffer ownRead;
+      std::u16string ownList;
+      IniReadBuffer& read = room_ != nullptr ? room_->read : ownRead;
+      std::u16string& list = room_ != nullptr ? room_->list : ownList;
+      ReadSection(name, path_, read);
+      if (section.plain) {
+        MergedList(section, read.lines, list);
+      } else {
+        list.clear();
+        std::vector<std::u16string> lines(read.lines.begin(), read.lines.end());
+        PutKeys(section, lines);
+        for (const std::u16string& line : lines) {
+          list += line;
+          list += u'\0';
+        }
         list += u'\0';
       }
-      list += u'\0';
+      written = WritePrivateProfileSectionW(name, list.c_str(), path_);
+      error = GetLastError();
+      // A write that left the content as the look found it found the section
+      // holding the list already.
+      if (written && content != nullptr && plat::ProfileContentHeld(path_) == content) {
+        Kept().Keep(path_, name, section, content);
+      }
     }
-    const BOOL written = WritePrivateProfileSectionW(name, list.c_str(), path_);
-    const DWORD error = GetLastError();
+    const int apartOk = written && last ? WriteApartKeys() : 1;
     oneLook.reset();
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
-    if (written) return 1;
+    if (written) return apartOk;
     // A file whose folder is missing refuses every key alike.
     if (error == ERROR_PATH_NOT_FOUND) {
+      if (last) {
+        WriteApartKeys();
+        WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
+      }
       SetLastError(error);
       return 0;
     }
@@ -322,14 +416,44 @@ int IniWriteBatch::FlushSection(const Section& section) {
   for (std::size_t k = 0; k < section.keys.size(); ++k) {
     if (!IniWriteString(section.name.c_str(), section.KeyText(k), section.ValueText(k), path_)) ok = 0;
   }
+  if (last) {
+    if (!WriteApartKeys()) ok = 0;
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
+  }
   return ok;
+}
+
+// Each key given apart, as IniWriteString writes it but for the flush,
+// which follows.
+int IniWriteBatch::WriteApartKeys() {
+  int ok = 1;
+  for (const ApartKey& apart : apart_) {
+    WCHAR name[kIniSectionChars + 1] = {};
+    if (!IniIsDrivePath(path_) || !kvdl_text::PutText(name, kIniSectionChars + 1, apart.section)) {
+      ok = 0;
+      continue;
+    }
+    IniSanitizeSectionName(name);
+    if (!WritePrivateProfileStringW(name, apart.key.c_str(), apart.value.c_str(), path_)) ok = 0;
+  }
+  return ok;
+}
+
+void IniWriteBatch::AddApart(const WCHAR* section, const WCHAR* key, const WCHAR* value) {
+  if (section == nullptr || key == nullptr || value == nullptr) return;
+  apart_.push_back(ApartKey{section, key, value});
 }
 
 int IniWriteBatch::Flush() {
   int ok = 1;
   for (std::size_t i = 0; i < used_; ++i) {
-    if (!FlushSection(sections_[i])) ok = 0;
+    if (!FlushSection(sections_[i], i + 1 == used_)) ok = 0;
+  }
+  if (used_ == 0 && !apart_.empty()) {
+    if (!WriteApartKeys()) ok = 0;
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_);
   }
   used_ = 0;
+  apart_.clear();
   return ok;
 }

@@ -34,11 +34,19 @@ class IniWriteBatch {
   IniWriteBatch(const IniWriteBatch&) = delete;
   IniWriteBatch& operator=(const IniWriteBatch&) = delete;
   void Add(const WCHAR* section, const WCHAR* key, const WCHAR* value);
-  // Writes every section gathered: 1 when each key was written. A section
-  // that cannot be written whole (a name or value the file refuses) is
-  // written key by key, so that one refused value keeps no other key out.
-  // The caller holds the lock every writer of the file takes (the driver
-  // mutex): each section is read and written back under one look at the file.
+  // A key written on its own once every section is written, as a single
+  // write of it (IniWriteString) leaves the file: a line of the key keeps
+  // its place and spelling, and a key no line holds follows the section's
+  // others. Written under the last section's look, before its flush.
+  void AddApart(const WCHAR* section, const WCHAR* key, const WCHAR* value);
+  // Writes every section gathered, then the keys given apart: 1 when each
+  // key was written. A section that cannot be written whole (a name or
+  // value the file refuses) is written key by key, so that one refused
+  // value keeps no other key out. The caller holds the lock every writer of
+  // the file takes (the driver mutex): each section is read and written back
+  // under one look at the file. A section this process found holding what
+  // its keys leave, in the very content the look finds now, is not read or
+  // written again (the file is as a write would leave it).
   int Flush();
 
   // A key and its value: where each starts in its section's text, and its
@@ -66,7 +74,13 @@ class IniWriteBatch {
  private:
   static std::size_t Find(const Section& section, std::u16string_view key, std::size_t& slot);
   static void Reindex(Section& section);
-  int FlushSection(const Section& section);
+  // A key given apart: its section, name and value.
+  struct ApartKey {
+    std::u16string section, key, value;
+  };
+  // last: whether the keys given apart follow this section's write.
+  int FlushSection(const Section& section, bool last);
+  int WriteApartKeys();
   static void PutKeys(const Section& section, std::vector<std::u16string>& lines);
   static void MergedList(const Section& section, const std::vector<std::u16string_view>& lines,
                          std::u16string& list);
@@ -76,6 +90,7 @@ class IniWriteBatch {
   // for sections to come.
   std::vector<Section> sections_;
   std::size_t used_ = 0;
+  std::vector<ApartKey> apart_;
 };
 
 // The buffers of a context's save batches, kept from one batch to the next

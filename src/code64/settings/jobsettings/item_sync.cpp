@@ -468,9 +468,11 @@ int SyncWritePrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* ite
 
 namespace {
 
-// The ini text of an item into an image, a write batch, or the file itself.
+// The ini text of an item into an image, a write batch (among its
+// section's keys, or apart: written on its own after them), or the file
+// itself.
 int WriteIniItemTo(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath, SyncSectionImage* image,
-                   IniWriteBatch* batch) {
+                   IniWriteBatch* batch, bool apart = false) {
   if (ctx == nullptr || item == nullptr) return 0;
   if (item->iniKey == nullptr || CtxIsSecretItem(item->id)) return 1;
   if (image == nullptr && !IniIsDrivePath(iniPath)) return 1;
@@ -494,6 +496,8 @@ int WriteIniItemTo(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPat
   int ok = 1;
   if (image != nullptr) {
     ok = IniImageAppendKey(&image->length, item->iniKey, text, image->text, image->capacity);
+  } else if (batch != nullptr && apart) {
+    batch->AddApart(SectionOf(ctx, item), item->iniKey, text);
   } else if (batch != nullptr) {
     batch->Add(SectionOf(ctx, item), item->iniKey, text);
   } else {
@@ -845,11 +849,13 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
         ok = false;
       }
     }
-    if (!iniWrites.Flush()) ok = false;
-    if (actionRow != nullptr && actionRow->storage == ItemStorage::IniKey &&
-        !SavePackedGroupAt(printer, ctx, actionRow, SyncStore::Ini, kActionPackedKind, kActionPackedName, iniPath)) {
-      ok = false;
+    // The packed action word is written on its own after the section's
+    // other keys, as a single write of it leaves the file.
+    if (actionRow != nullptr && actionRow->storage == ItemStorage::IniKey) {
+      PackedAccess packed(actionRow, kActionPackedName, kActionPackedKind);
+      if (!WriteIniItemTo(ctx, actionRow, iniPath, nullptr, &iniWrites, true)) ok = false;
     }
+    if (!iniWrites.Flush()) ok = false;
     if (customMedia && (mode & kSyncSaveDeviceOnly) != 0 && !PrsSaveCustomMedia(printer, ctx)) ok = false;
     UcfSyncSavedEvent saved{static_cast<std::uint64_t>(static_cast<std::int64_t>(area)), mode};
     SeamSendEvent(ctx, kEventAreaSaved, &saved);

@@ -6,11 +6,14 @@
 // run yet), one after the other: each test sees the state a fresh start of
 // the program gives it, as when it runs alone, without paying an exec, the
 // loader's relocations and the static initialisation again for every test.
-// A failed or crashed test is named in a closing summary, and so is one that
-// skipped itself; the program fails if any test did. When the program
-// already runs a second thread at that point (a fork would lose it), each
-// child executes the program anew instead, with the test's name as its
-// filter, and answers as a forked child does.
+// The children keep their fixtures' set-ups for the later ones in a folder
+// of the batch's (SetUpShare), as a program running its tests one after the
+// other keeps them for itself: each child still starts fresh, with a copy of
+// the machine such a set-up left. A failed or crashed test is named in a
+// closing summary, and so is one that skipped itself; the program fails if
+// any test did. When the program already runs a second thread at that point
+// (a fork would lose it), each child executes the program anew instead,
+// with the test's name as its filter, and answers as a forked child does.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -25,6 +28,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/set_up_share.h"
 
 namespace {
 
@@ -127,6 +132,7 @@ int RunEachInOwnProcess(const std::vector<std::string>& args) {
   std::vector<std::string> names;
   if (!SelectedTests(names)) return 1;
   const bool reexec = ThreadCount() > 1;
+  const kvdltest::SetUpShare share;
   std::vector<std::string> failed, skipped;
   for (const std::string& name : names) {
     // Prepared before the fork: a child of a threaded program only execs.

@@ -264,9 +264,9 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
         // The vertical scale apart from the horizontal one, tied or not.
         if (id != kItemScaleV) CtxSetItemValue(c.get(), kItemScaleV, 77);
         if (marks == Marks::None) {
-          SettingsItem* rows = c.get()->items->rows;
-          const std::int16_t count = c.get()->items->count;
-          for (std::int16_t r = 0; r < count; ++r) rows[r].flags &= ~kItemFlagChangedMask;
+          SettingsItem* itemRows = c.get()->items->rows;
+          const std::int16_t itemCount = c.get()->items->count;
+          for (std::int16_t r = 0; r < itemCount; ++r) itemRows[r].flags &= ~kItemFlagChangedMask;
           c.get()->work->modified = 0;
         }
         if (marks == Marks::OthersOnly) item->flags &= ~kItemFlagChangedMask;

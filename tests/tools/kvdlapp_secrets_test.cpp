@@ -6,7 +6,6 @@
 // every file under the machine folder is searched for each secret.
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,18 +30,25 @@ class KvdlAppSecretsTest : public kvdltest::KvdlAppTest {
     };
     return {{"ANSI", text}, {"UTF-16LE", wide}, {"hex of ANSI", hex(text)}, {"hex of UTF-16LE", hex(wide)}};
   }
-  // "file (form)" of every file under the machine folder holding the text.
-  std::vector<std::string> FilesHolding(const std::string& text) const {
-    std::vector<std::string> found;
+  // For each text, "file (form)" of every file under the machine folder
+  // holding it. Each file is read once for all the texts, into one buffer
+  // kept from file to file: the machine holds the driver DLLs (tens of MB),
+  // and reading it whole for every text cost more than the program runs.
+  std::vector<std::vector<std::string>> FilesHolding(const std::vector<std::string>& texts) const {
+    std::vector<std::vector<std::pair<std::string, std::string>>> forms;
+    for (const std::string& text : texts) forms.push_back(Forms(text));
+    std::vector<std::vector<std::string>> found(texts.size());
+    std::string bytes;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(machine_.root())) {
       if (!e.is_regular_file()) continue;
       std::ifstream in(e.path(), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      const std::string bytes = s.str();
-      for (const auto& [form, needle] : Forms(text))
-        if (bytes.find(needle) != std::string::npos)
-          found.push_back(fs::relative(e.path(), machine_.root()).string() + " (" + form + ")");
+      bytes.resize(static_cast<std::size_t>(e.file_size()));
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(in.gcount()));
+      for (std::size_t t = 0; t < texts.size(); ++t)
+        for (const auto& [form, needle] : forms[t])
+          if (bytes.find(needle) != std::string::npos)
+            found[t].push_back(fs::relative(e.path(), machine_.root()).string() + " (" + form + ")");
     }
     return found;
   }
@@ -63,8 +69,11 @@ TEST_F(KvdlAppSecretsTest, NoSecretIsStoredInTheClear) {
   const char* userId = "Qz7usr9";
   const std::vector<std::string> secrets = {"39517284", "62840597", "7315", "4821", "Pw59-Qx7Secret",
                                             "Nk60-Zr4Secret"};
-  for (const std::string& s : secrets) ASSERT_TRUE(FilesHolding(s).empty()) << s << " is in the fresh machine";
-  ASSERT_TRUE(FilesHolding(userId).empty());
+  // The secrets, then the user ID.
+  std::vector<std::string> texts = secrets;
+  texts.push_back(userId);
+  const std::vector<std::vector<std::string>> fresh = FilesHolding(texts);
+  for (std::size_t t = 0; t < texts.size(); ++t) ASSERT_TRUE(fresh[t].empty()) << texts[t] << " is in the fresh machine";
 
   const std::string id = std::string(" 12:") + userId;
   struct Set {
@@ -94,9 +103,10 @@ TEST_F(KvdlAppSecretsTest, NoSecretIsStoredInTheClear) {
   EXPECT_EQ(App("Office road --out '" + devmode + "'", out), 0) << out;
   std::remove(devmode.c_str());
 
-  for (const std::string& s : secrets)
-    EXPECT_TRUE(FilesHolding(s).empty()) << s << " found in\n" << Joined(FilesHolding(s));
-  EXPECT_FALSE(FilesHolding(userId).empty()) << "the user ID was not stored";
+  const std::vector<std::vector<std::string>> after = FilesHolding(texts);
+  for (std::size_t t = 0; t < secrets.size(); ++t)
+    EXPECT_TRUE(after[t].empty()) << secrets[t] << " found in\n" << Joined(after[t]);
+  EXPECT_FALSE(after.back().empty()) << "the user ID was not stored";
 }
 
 }  // namespace

@@ -170,17 +170,30 @@ struct WriteMarks {
   std::uint32_t changeFlags;
   bool operator==(const WriteMarks&) const = default;
 };
-WriteMarks MarksOf(kvdltest::ItemContext& c) {
-  WriteMarks m{std::vector<BYTE>(c.block(), c.block() + kSettingsBlockSize), {}, c.get()->work->modified,
-               c.get()->work->changeFlags};
-  for (std::int16_t i = 0; i < c.get()->items->count; ++i) m.flags.push_back(c.get()->items->rows[i].flags);
-  return m;
+// Takes the context's marks into m, reusing its buffers. The test below
+// takes them over 100,000 times over a table of about 2,000 items; at -O0
+// under the sanitizers fresh vectors filled element by element (and their
+// trip through the allocator's quarantine) were most of its time.
+void TakeMarks(kvdltest::ItemContext& c, WriteMarks& m) {
+  const SettingsContext* ctx = c.get();
+  const SettingsItem* rows = ctx->items->rows;
+  const std::int16_t count = ctx->items->count;
+  m.block.assign(c.block(), c.block() + kSettingsBlockSize);
+  m.flags.resize(static_cast<std::size_t>(count));
+  std::uint64_t* flags = m.flags.data();
+  for (std::int16_t i = 0; i < count; ++i) flags[i] = rows[i].flags;
+  m.modified = ctx->work->modified;
+  m.changeFlags = ctx->work->changeFlags;
 }
 void Restore(kvdltest::ItemContext& c, const WriteMarks& m) {
+  SettingsContext* ctx = c.get();
+  SettingsItem* rows = ctx->items->rows;
+  const std::int16_t count = ctx->items->count;
+  const std::uint64_t* flags = m.flags.data();
   std::memcpy(c.block(), m.block.data(), kSettingsBlockSize);
-  for (std::int16_t i = 0; i < c.get()->items->count; ++i) c.get()->items->rows[i].flags = m.flags[i];
-  c.get()->work->modified = m.modified;
-  c.get()->work->changeFlags = m.changeFlags;
+  for (std::int16_t i = 0; i < count; ++i) rows[i].flags = flags[i];
+  ctx->work->modified = m.modified;
+  ctx->work->changeFlags = m.changeFlags;
 }
 
 // A handler that writes its default leaves the context exactly as the
@@ -214,6 +227,7 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
   std::int32_t count = 0;
   const DefaultHandlerRow* rows = CtxGetDefaultHandlerTable(&count);
   int cases = 0, unchanged = 0;
+  WriteMarks start, written, after;  // taken anew for each case
   for (std::int32_t i = 0; i < count; ++i) {
     const DefaultHandlerRow& row = rows[i];
     const bool writesDefault = row.handler == DefAlwaysWrite || row.handler == DefKeepIfAllowed ||
@@ -233,7 +247,8 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
       // (a cleared field) is written to one.
       const bool text = IsTextKind(ItemTypeKind(item->type)) || IsBufferKind(ItemTypeKind(item->type));
       if (text && row.defaultArg != 0) continue;
-      const WriteMarks pristine = MarksOf(c);
+      WriteMarks pristine;
+      TakeMarks(c, pristine);
       // The marks an earlier write left: none, all but the item's changed
       // mark (another item written since the marks were cleared), all but
       // the change flags, or all.
@@ -249,22 +264,23 @@ TEST(DefaultHandlerWrites, LeaveTheContextAsTheWriteWould) {
         // The vertical scale apart from the horizontal one, tied or not.
         if (id != kItemScaleV) CtxSetItemValue(c.get(), kItemScaleV, 77);
         if (marks == Marks::None) {
-          for (std::int16_t r = 0; r < c.get()->items->count; ++r) {
-            c.get()->items->rows[r].flags &= ~kItemFlagChangedMask;
-          }
+          SettingsItem* itemRows = c.get()->items->rows;
+          const std::int16_t itemCount = c.get()->items->count;
+          for (std::int16_t r = 0; r < itemCount; ++r) itemRows[r].flags &= ~kItemFlagChangedMask;
           c.get()->work->modified = 0;
         }
         if (marks == Marks::OthersOnly) item->flags &= ~kItemFlagChangedMask;
         if (marks == Marks::None || marks == Marks::NoChangeFlags) c.get()->work->changeFlags = 0;
-        const WriteMarks start = MarksOf(c);
+        TakeMarks(c, start);
         CtxWriteItemValue(c.get(), item, row.defaultArg);
-        const WriteMarks written = MarksOf(c);
+        TakeMarks(c, written);
         Restore(c, start);
         // A value off the handler's list, in the mode where every handler
         // that may write writes.
         row.handler(id, static_cast<std::int32_t>(CtxReadItemValue(c.get(), item)), item, row.defaultArg,
                     DefModeDriverDefaults, c.get());
-        EXPECT_TRUE(MarksOf(c) == written) << id << " " << shape.what << " state " << state;
+        TakeMarks(c, after);
+        EXPECT_TRUE(after == written) << id << " " << shape.what << " state " << state;
         ++cases;
         unchanged += written == start ? 1 : 0;
       }

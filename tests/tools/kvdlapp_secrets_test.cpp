@@ -47,10 +47,32 @@ class KvdlAppSecretsTest : public kvdltest::KvdlAppTest {
       bytes.resize(static_cast<std::size_t>(in.gcount()));
       for (std::size_t t = 0; t < texts.size(); ++t)
         for (const auto& [form, needle] : forms[t])
-          if (bytes.find(needle) != std::string::npos)
+          if (Holds(bytes, needle, ShortNumber(texts[t]) && form.rfind("hex", 0) != 0))
             found[t].push_back(fs::relative(e.path(), machine_.root()).string() + " (" + form + ")");
     }
     return found;
+  }
+  // A text of at most four digits turns up by chance inside the long numbers
+  // the machine's files hold (inode numbers in the file attribute table, times
+  // in the registry hives); stored in the clear it stands as a value of its
+  // own. So its plain forms count only where no digit adjoins them.
+  static bool ShortNumber(const std::string& text) {
+    return text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  }
+  // Whether bytes hold needle; when delimited, only where neither neighbour
+  // is a digit in the needle's form (a byte, or a UTF-16LE unit of two).
+  static bool Holds(const std::string& bytes, const std::string& needle, bool delimited) {
+    if (!delimited) return bytes.find(needle) != std::string::npos;
+    const std::size_t unit = needle.size() > 1 && needle[1] == '\0' ? 2 : 1;
+    const auto digitAt = [&](std::size_t at) {
+      return at + unit <= bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && (unit == 1 || bytes[at + 1] == '\0');
+    };
+    for (std::size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1)) {
+      const bool before = at >= unit && digitAt(at - unit);
+      const bool after = digitAt(at + needle.size());
+      if (!before && !after) return true;
+    }
+    return false;
   }
   static std::string Joined(const std::vector<std::string>& v) {
     std::string s;

@@ -155,11 +155,19 @@ class KeptSections {
   Entry entries_[kKeptSections];
   std::uint64_t uses_ = 0;
 };
-// Made once and never destroyed, so a save made while the process ends
-// still finds it.
-KeptSections& Kept() {
-  static KeptSections* const kept = new KeptSections();
-  return *kept;
+// Made at the first save and destroyed with the module's other statics (a
+// process that loads and frees the DLL again and again keeps nothing of
+// it); a save made after that, while the process ends, keeps and finds
+// nothing and merges in full.
+constinit bool g_keptGone = false;
+struct KeptHolder {
+  KeptSections kept;
+  ~KeptHolder() { g_keptGone = true; }
+};
+KeptSections* Kept() {
+  if (g_keptGone) return nullptr;
+  static KeptHolder holder;
+  return &holder.kept;
 }
 
 }  // namespace
@@ -371,7 +379,8 @@ int IniWriteBatch::FlushSection(const Section& section, bool last) {
     const std::shared_ptr<const void> content = plat::ProfileContentNow(path_);
     BOOL written = TRUE;
     DWORD error = ERROR_SUCCESS;
-    if (!Kept().Holds(path_, name, section, content)) {
+    KeptSections* kept = Kept();
+    if (kept == nullptr || !kept->Holds(path_, name, section, content)) {
       // The read and the list go into the room's buffers, or the batch's own.
       IniReadBuffer ownRead;
       std::u16string ownList;
@@ -394,8 +403,8 @@ int IniWriteBatch::FlushSection(const Section& section, bool last) {
       error = GetLastError();
       // A write that left the content as the look found it found the section
       // holding the list already.
-      if (written && content != nullptr && plat::ProfileContentHeld(path_) == content) {
-        Kept().Keep(path_, name, section, content);
+      if (kept != nullptr && written && content != nullptr && plat::ProfileContentHeld(path_) == content) {
+        kept->Keep(path_, name, section, content);
       }
     }
     const int apartOk = written && last ? WriteApartKeys() : 1;

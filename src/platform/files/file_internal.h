@@ -28,9 +28,7 @@ struct FileObject {
   // The status the open read, kept for the file status scope it was opened
   // in (file_status_scope.h); scope 0: none kept.
   std::uint64_t statusScope = 0;
-  ULONGLONG keptSize = 0;
-  ULONGLONG keptLastWrite = 0;
-  struct stat keptStatus {};  // the whole status, for the file's identity
+  struct stat keptStatus {};
 };
 // The file object of a handle, or null with ERROR_INVALID_HANDLE.
 FileObject* FileFromHandle(HANDLE h);

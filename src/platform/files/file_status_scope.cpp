@@ -32,8 +32,6 @@ FileStatusScope::~FileStatusScope() {
 void detail::KeepOpenStatus(FileObject& f, const struct stat& st) {
   if (t_scope.number == 0) return;
   f.statusScope = t_scope.number;
-  f.keptSize = static_cast<ULONGLONG>(st.st_size);
-  f.keptLastWrite = FileTimeFromTimespec(st.st_mtim);
   f.keptStatus = st;
 }
 

@@ -355,7 +355,7 @@ extern "C" BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size) {
   if (!f) return FALSE;
   if (!size) return Fail(ERROR_INVALID_PARAMETER);
   if (KeptStatusServes(*f)) {
-    size->QuadPart = static_cast<LONGLONG>(f->keptSize);
+    size->QuadPart = static_cast<LONGLONG>(f->keptStatus.st_size);
     return TRUE;
   }
   if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
@@ -378,7 +378,7 @@ extern "C" BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAcc
   // A read may move the last-access time, so only the last-write time alone
   // comes from a kept status.
   if (lastWrite && !creation && !lastAccess && KeptStatusServes(*f)) {
-    *lastWrite = plat::MakeFileTime(f->keptLastWrite);
+    *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(f->keptStatus.st_mtim));
     return TRUE;
   }
   if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);

@@ -540,31 +540,30 @@ bool WindowSurface(HWND root, SurfaceView* out) {
   return true;
 }
 
-void ForgetWindow(HWND hwnd) {
-  DcGuard g(DcLock());
-  S().windowLogs.erase(hwnd);
-  auto it = S().surfaces.find(hwnd);
-  if (hwnd == nullptr || it == S().surfaces.end()) return;
+namespace {
+// Frees a window's surface and forgets it; the entry after it. Caller holds
+// the DC table's lock.
+auto DropSurface(decltype(S().surfaces)::iterator it) {
   if (it->second.so) {
     EngUnlockSurface(it->second.so);
     EngDeleteSurface(it->second.surface);
   }
-  S().surfaces.erase(it);
+  return S().surfaces.erase(it);
+}
+}  // namespace
+
+void ForgetWindow(HWND hwnd) {
+  if (hwnd == nullptr) return;
+  DcGuard g(DcLock());
+  S().windowLogs.erase(hwnd);
+  auto it = S().surfaces.find(hwnd);
+  if (it != S().surfaces.end()) DropSurface(it);
 }
 
 void DropDeadSurfaces() {
   DcGuard g(DcLock());
-  for (auto it = S().surfaces.begin(); it != S().surfaces.end();) {
-    if (it->first && !IsWindow(it->first)) {
-      if (it->second.so) {
-        EngUnlockSurface(it->second.so);
-        EngDeleteSurface(it->second.surface);
-      }
-      it = S().surfaces.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = S().surfaces.begin(); it != S().surfaces.end();)
+    it = it->first && !IsWindow(it->first) ? DropSurface(it) : std::next(it);
   for (auto it = S().windowLogs.begin(); it != S().windowLogs.end();)
     it = IsWindow(it->first) ? std::next(it) : S().windowLogs.erase(it);
 }

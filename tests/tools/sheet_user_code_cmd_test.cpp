@@ -61,4 +61,31 @@ TEST_F(SheetUserCodeCommandTest, TheTypedCodeIsKeptShownAgainAndSent) {
   EXPECT_NE(listing.find("@PJL SET USERCODE=4711"), std::string::npos) << listing;
 }
 
+// A user without the right to change the printer sees the device sheet
+// read-only: the page's switch and edit are greyed, a script cannot tick
+// the switch, and the sheet's result stays as it was decided (OK is OK,
+// though nothing is stored).
+TEST_F(SheetUserCodeCommandTest, TheDeviceSheetIsReadOnlyWithoutTheRight) {
+  const std::string look = File("look.txt"), tick = File("tick.txt");
+  std::ofstream(look, std::ios::binary) << "expect sheet\ntab 3\nrender page\ntab 1\nrender options\nok\n";
+  std::ofstream(tick, std::ios::binary) << "expect sheet\ntab 3\ncheck 3761 on\nok\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --device --script '" + look + "' --render '" + File("pictures") + "' --dump", out), 0)
+      << out;
+  EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+  EXPECT_NE(out.find("permission: none"), std::string::npos) << out;
+  EXPECT_NE(out.find("Button id=3761 \"Send a user code with every job\" (338,231,686,247) disabled"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Edit id=3763 \"\" (431,257,551,276) disabled"), std::string::npos) << out;
+  EXPECT_NE(out.find("ComboBox id=2170 \"Plain\" (578,377,686,397) disabled"), std::string::npos) << out;
+  // The buttons that end the sheet stay usable.
+  EXPECT_NE(out.find("  Button id=1 \"OK\" (468,567,543,590)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("    Button id=1 \"OK\" (440,523,515,545)\n"), std::string::npos) << out;
+  EXPECT_NE(Host("sheet Office --device --script '" + tick + "'", out), 0) << out;
+  EXPECT_NE(out.find("3761"), std::string::npos) << out;
+  ASSERT_EQ(Host("--user admin printer-data Office get UserCodeUse", out), 0) << out;
+  EXPECT_NE(out.find("00"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -152,10 +152,8 @@ void CtlNumEditRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* cont
   if (units && CtxIsDspUnitMm(ctx) == 0 && AskAnswer(ctx, control, UcfEvEditHundredths)) {
     same = CtlParseDecimal(text.c_str(), 100, ctx) == CtxItemToDisplayUnits(ctx, 0, ItemValue(ctx, control->item));
   }
-  // While the user types, a text that still means the value stays; a field
-  // the user left shows the value's own text (a pasted "5.005.00" that was
-  // taken as 5.00 reads 5.00).
-  if (focused && (shown == want || same)) return;
+  // While the user types, a text that still means the value stays.
+  if ((!text.empty() || focused) && (!HasChangedMark(control->item) || focused) && (shown == want || same)) return;
   std::u16string next;
   if (units && hasRecord) {
     next = DisplayText(ctx, control, record, want, text.empty());

@@ -436,18 +436,24 @@ TEST(SheetPages, MalformedSourcesAreRefusedWithFileAndLine) {
   };
   const Case cases[] = {
       {"2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n", "t.page:1: controls come after the page line"},
-      {"page 1 KPD_IDD_X flags=1 count=1\n", "t.page:1: the page line needs flags=, count= and size="},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 7 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1\n", "t.page:1: the page line needs flags=, count= and size="},
+      // Every page names its caption: the tab title or the title bar.
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n",
+       "t.page:1: the page line is: page <id> <KPD_ name> \"caption\" flags=... count=... size=cx,cy"},
+      {"page 1 KPD_IDD_X \"\" flags=1 count=1 size=1,1\n",
+       "t.page:1: the page's caption is empty: a tab or title bar would show nothing"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 \"Y\" count=1 size=1,1\n", "t.page:1: the page line has one caption"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 7 - 0 0 1 1 \"\"\n",
        "t.page:2: control 2001: unknown control type 7"},
-      {"page 1 KPD_IDD_X flags=1 count=2 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n2001 KPD_IDC_Y 50 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=2 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n2001 KPD_IDC_Y 50 - 0 0 1 1 \"\"\n",
        "t.page:3: control 2001: the id is already used on this page"},
-      {"page 1 KPD_IDD_X flags=1 count=0 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=0 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n",
        "t.page:2: page 1 holds more rows than its count 0"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
        "t.page:2: control 2001: bad number in tip=70000"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
        "t.page:2: a template-only window is: - type x y cx cy \"title\""},
   };
   for (const Case& c : cases) {

@@ -416,7 +416,7 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
   ASSERT_NE(p, pages.end());
   std::string error;
   const std::string radio =
-      "page 4013 KPD_IDD_DIALOG_ORIENTATION flags=0x4 help=20302 count=11 size=252,218\n"
+      "page 4013 KPD_IDD_DIALOG_ORIENTATION \"Orientation\" flags=0x4 help=20302 count=11 size=252,218\n"
       "2026 KPD_RADIOLIST_1 41 dmOrientation 7 7 80 10 \"Portrait\"\n"
       "2028 KPD_RADIOLIST_1 41 dmOrientation 7 21 80 10 \"Landscape\"\n";
   ASSERT_TRUE(sheetsrc::ParsePage(radio, p->file, *p, error)) << error;

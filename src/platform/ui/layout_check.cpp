@@ -133,11 +133,17 @@ std::vector<LayoutFinding> CheckLayout(HWND window) {
     if (c.kind == Kind::Tabs) CheckTabs(c, out);
     if (c.kind == Kind::DropList && SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0) < 0)
       out.push_back({c.id, LayoutFault::NoValue, 0, 0, {}});
-    // A frame (group box, tab control) holds the controls over it.
-    if (c.kind == Kind::Frame || c.kind == Kind::Tabs) continue;
+    // A frame (group box, tab control) holds the controls wholly inside it;
+    // one that reaches into a frame from outside lies over it, as do two
+    // frames that cross.
+    auto isFrame = [](const Child& x) { return x.kind == Kind::Frame || x.kind == Kind::Tabs; };
+    auto holds = [](const Child& frame, const Child& x) {
+      return x.rect.left >= frame.rect.left && x.rect.top >= frame.rect.top && x.rect.right <= frame.rect.right &&
+             x.rect.bottom <= frame.rect.bottom;
+    };
     for (std::size_t k = 0; k < i; ++k) {
       const Child& o = children[k];
-      if (o.kind == Kind::Frame || o.kind == Kind::Tabs) continue;
+      if ((isFrame(o) && holds(o, c)) || (isFrame(c) && holds(c, o))) continue;
       const RECT both{std::max(c.rect.left, o.rect.left), std::max(c.rect.top, o.rect.top),
                       std::min(c.rect.right, o.rect.right), std::min(c.rect.bottom, o.rect.bottom)};
       if (both.left >= both.right || both.top >= both.bottom) continue;

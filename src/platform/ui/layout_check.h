@@ -23,7 +23,7 @@ enum class LayoutFault {
   TextTooWide,    // a one-line text (button, check box, group title, label) wider than its room
   TextTooTall,    // a wrapping label whose lines need more height than it has
   Outside,        // the control reaches out of the window's client area
-  Overlaps,       // the control lies over another that is neither group box nor tab control
+  Overlaps,       // the control lies over another that is not a frame (group box, tab control) holding it
   UntitledTab,    // a tab without a title
   NoValue,        // a drop-down list without a current entry
 };

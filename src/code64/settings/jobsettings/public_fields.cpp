@@ -417,10 +417,16 @@ void DmSetPublicMediaType(SettingsContext* ctx) {
   Put(ctx, kItemMediaType, static_cast<std::uint32_t>(Value(ctx, kItemPrivMediaType)));
 }
 
+void DmSetPublicCollate(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return;
+  Put(ctx, kItemCollate, DmCanCollate(ctx) != 0 && Value(ctx, kItemFuncSelectSort) != 0 ? 1 : 0);
+}
+
 void DmSyncPublicFields(BYTE* block, SettingsContext* ctx, int mode) {
   DmSyncDerivedItems(block, ctx, mode);
   DmSetPublicDuplex(ctx);
   DmSetPublicMediaType(ctx);
+  DmSetPublicCollate(ctx);
 }
 
 void DmFinishDriverDefaults(BYTE* block, SettingsContext* ctx) {

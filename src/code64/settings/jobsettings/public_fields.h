@@ -40,12 +40,15 @@ void DmInitPrivateTexts(SettingsContext* ctx);
 // Resolution, source and destination geometry, the printer stamps, kdmOther
 // (modes 1, 3, 4), wdmUIStart, event 53, kdmExtOutputEMFSpool.
 void DmSyncDerivedItems(BYTE* block, SettingsContext* ctx, int mode);
-// DmSyncDerivedItems, then dmDuplex and dmMediaType from their items.
+// DmSyncDerivedItems, then dmDuplex, dmMediaType and dmCollate from their
+// items.
 void DmSyncPublicFields(BYTE* block, SettingsContext* ctx, int mode);
 // dmDuplex from kdmFuncSelectDuplex and kdmDuplexType, dmMediaType from
-// kdmMediaType; neither touches dmFields.
+// kdmMediaType, dmCollate from kdmFuncSelectSort where the printer can sort
+// (0 where it cannot); none touches dmFields.
 void DmSetPublicDuplex(SettingsContext* ctx);
 void DmSetPublicMediaType(SettingsContext* ctx);
+void DmSetPublicCollate(SettingsContext* ctx);
 
 // The source geometry from dmPaperSize and the destination geometry from
 // kdmOutPaperSize.

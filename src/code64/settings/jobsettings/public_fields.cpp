@@ -273,8 +273,7 @@ void DefaultYResolution(SettingsContext* ctx) {
   }
   Put(ctx, kItemYResolution, Value(ctx, kItemPrintQuality));
 }
-// dmFormName's characters with its NUL; the first custom-size code.
-constexpr std::int32_t kFormNameChars = 32;
+// The first custom-size code.
 constexpr std::int32_t kPaperCustomCode = 256;
 
 // dmFormName := the name of the spooler's form of the model paper

@@ -87,7 +87,7 @@ TEST(SampleRules, EveryReferenceNamesAStatement) {
     check(alerts, n->alerts, s->name);
     check(transacts, n->transacts, s->name);
   }
-  EXPECT_EQ(rows, 65);
+  EXPECT_EQ(rows, 67);
   EXPECT_TRUE(symbols.count("KPD_DstResolutionBoth"));  // a resolution code sets the dots per inch
   EXPECT_TRUE(symbols.count("KPD_ConditionOption"));
   EXPECT_TRUE(symbols.count("KPD_ConvertDevmode"));

@@ -9,6 +9,12 @@
 // collation and duplex: the raster script plays those combinations at
 // 300 dpi and one of them (the most asked: 3 collated copies on both sides)
 // at 600 and 1200 dpi.
+// The sanitizer build runs the same code many times slower and looks for
+// faults of memory, which the sizes of the pages reach and the header's
+// texts do not: there each paper meets each resolution once, the copies,
+// collation and duplex turning through their eight combinations over those
+// twelve jobs, and the raster script makes its large bitmaps for the custom
+// paper only (its odd widths end rows between bytes).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -50,7 +56,22 @@ constexpr Paper kPapers[] = {
     // 7086 x 11810 at 1200, less the margins.
     {"custom", 256, 1500, 2500, "CUSTOM", {{1671, 2852}, {3343, 5705}, {6686, 11410}}},
 };
+constexpr int kPaperCount = static_cast<int>(std::size(kPapers));
+constexpr int kCustomPaper = kPaperCount - 1;
 constexpr std::uint32_t kResolutions[] = {300, 600, 1200};
+
+// Whether this is the sanitizer build (g++ and clang name it differently).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // What one job asks for.
 struct Ask {
@@ -163,6 +184,13 @@ struct ScriptCase {
   bool raster;  // every combination at 300 dpi only, see above
 };
 
+// Whether a script plays paper p at resolution r with a combination of
+// copies (4: three), collation (2) and duplex (1); see the top of the file.
+bool Plays(const ScriptCase& sc, int p, int r, int combination) {
+  if (kSanitized) return combination == (p * 3 + r) % 8 && (!sc.raster || r == 0 || p == kCustomPaper);
+  return !sc.raster || r == 0 || combination == 7;
+}
+
 class PrintSettingsEndToEnd : public MachineTest, public ::testing::WithParamInterface<ScriptCase> {
  protected:
   void SetUp() override {
@@ -176,6 +204,17 @@ class PrintSettingsEndToEnd : public MachineTest, public ::testing::WithParamInt
   }
   PathGuard path_;
 };
+
+// A spool file's bytes, read in one piece: a raster page at 1200 dpi is a
+// quarter of a gigabyte, which a byte-wise copy takes seconds over.
+Bytes FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  Bytes bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!in) bytes.clear();
+  return bytes;
+}
 
 std::string Expect(const std::map<std::string, std::string>& set, const char* name, const std::string& want) {
   const auto it = set.find(name);
@@ -191,62 +230,65 @@ TEST_P(PrintSettingsEndToEnd, HeaderPagesAndDeviceAgreeWithTheSettings) {
   std::string parseError;
   ASSERT_TRUE(plat::player::ParseScript(text, script, parseError)) << parseError;
   int jobs = 0;
-  for (const Paper& paper : kPapers)
+  for (int p = 0; p < kPaperCount; ++p)
     for (int r = 0; r < 3; ++r)
-      for (short copies : {1, 3})
-        for (bool collate : {false, true})
-          for (bool duplex : {false, true}) {
-            if (sc.raster && r > 0 && !(copies == 3 && collate && duplex)) continue;
-            const Ask ask{&paper, r, copies, collate, duplex};
-            SCOPED_TRACE(ask.Name());
-            plat::player::PlayOptions options(u"Office", {});
-            options.settings = SettingsOf(ask);
-            options.settings.insert(options.settings.end(), sc.extra.begin(), sc.extra.end());
-            options.applySettings = ApplyFields;
-            plat::player::PlayReport report;
-            plat::player::PlayError error;
-            ASSERT_TRUE(plat::player::PlayScript(script, options, report, error)) << error.what;
-            // The device GDI draws on: the printable area at the resolution.
-            const std::uint32_t dpi = kResolutions[r];
-            std::uint32_t w = paper.area[r][0], l = paper.area[r][1];
-            if (sc.resetToLandscape) std::swap(w, l);
-            EXPECT_EQ(report.gdi.ulLogPixelsX, dpi);
-            EXPECT_EQ(report.gdi.ulLogPixelsY, dpi);
-            EXPECT_EQ(report.gdi.ulHorzRes, w);
-            EXPECT_EQ(report.gdi.ulVertRes, l);
-            if (report.spoolFile.empty()) continue;  // a script without pages
-            std::ifstream spool(report.spoolFile, std::ios::binary);
-            const Bytes job((std::istreambuf_iterator<char>(spool)), std::istreambuf_iterator<char>());
-            JobReading reading;
-            kvdldump::DecodeJobStream(job.data(), job.size(), {}, reading);
-            ++jobs;
-            EXPECT_TRUE(reading.problems.empty()) << ::testing::PrintToString(reading.problems);
-            ASSERT_FALSE(reading.sections.empty());
-            for (std::size_t s = 0; s < reading.sections.size(); ++s) {
-              const Section& section = reading.sections[s];
-              const bool reset = s > 0 && sc.resetToLandscape;
-              const short wantCopies = s > 0 && sc.resetCopies != 0 ? sc.resetCopies : copies;
-              // The sample printer cannot sort (no storage, 128 MB): the
-              // merge drops collation.
-              const std::string header = Expect(section.set, "PAPER", paper.pjl) +
-                                         Expect(section.set, "RESOLUTION", std::to_string(dpi)) +
-                                         Expect(section.set, "QTY", std::to_string(wantCopies)) +
-                                         Expect(section.set, "COLLATE", "OFF") +
-                                         Expect(section.set, "DUPLEX", duplex ? "ON" : "OFF") +
-                                         Expect(section.set, "ORIENTATION", reset ? "LANDSCAPE" : "PORTRAIT");
-              EXPECT_EQ(header, "") << "job section " << s + 1;
-              std::uint32_t pw = paper.area[r][0], pl = paper.area[r][1];
-              if (reset) std::swap(pw, pl);
-              for (const PageStart& p : section.pages) {
-                EXPECT_EQ(p.xres, dpi);
-                EXPECT_EQ(p.yres, dpi);
-                EXPECT_EQ(p.width, pw);
-                EXPECT_EQ(p.length, pl);
-              }
-            }
+      for (int combination = 0; combination < 8; ++combination) {
+        if (!Plays(sc, p, r, combination)) continue;
+        const Paper& paper = kPapers[p];
+        const short copies = combination & 4 ? 3 : 1;
+        const bool collate = (combination & 2) != 0, duplex = (combination & 1) != 0;
+        const Ask ask{&paper, r, copies, collate, duplex};
+        SCOPED_TRACE(ask.Name());
+        plat::player::PlayOptions options(u"Office", {});
+        options.settings = SettingsOf(ask);
+        options.settings.insert(options.settings.end(), sc.extra.begin(), sc.extra.end());
+        options.applySettings = ApplyFields;
+        plat::player::PlayReport report;
+        plat::player::PlayError error;
+        ASSERT_TRUE(plat::player::PlayScript(script, options, report, error)) << error.what;
+        // The device GDI draws on: the printable area at the resolution.
+        const std::uint32_t dpi = kResolutions[r];
+        std::uint32_t w = paper.area[r][0], l = paper.area[r][1];
+        if (sc.resetToLandscape) std::swap(w, l);
+        EXPECT_EQ(report.gdi.ulLogPixelsX, dpi);
+        EXPECT_EQ(report.gdi.ulLogPixelsY, dpi);
+        EXPECT_EQ(report.gdi.ulHorzRes, w);
+        EXPECT_EQ(report.gdi.ulVertRes, l);
+        if (report.spoolFile.empty()) continue;  // a script without pages
+      const Bytes job = FileBytes(report.spoolFile);
+        JobReading reading;
+        kvdldump::DecodeJobStream(job.data(), job.size(), {}, reading);
+        ++jobs;
+        EXPECT_TRUE(reading.problems.empty()) << ::testing::PrintToString(reading.problems);
+        ASSERT_FALSE(reading.sections.empty());
+        for (std::size_t s = 0; s < reading.sections.size(); ++s) {
+          const Section& section = reading.sections[s];
+          const bool reset = s > 0 && sc.resetToLandscape;
+          const short wantCopies = s > 0 && sc.resetCopies != 0 ? sc.resetCopies : copies;
+          // The sample printer cannot sort (no storage, 128 MB): the
+          // merge drops collation.
+          const std::string header = Expect(section.set, "PAPER", paper.pjl) +
+                                     Expect(section.set, "RESOLUTION", std::to_string(dpi)) +
+                                     Expect(section.set, "QTY", std::to_string(wantCopies)) +
+                                     Expect(section.set, "COLLATE", "OFF") +
+                                     Expect(section.set, "DUPLEX", duplex ? "ON" : "OFF") +
+                                     Expect(section.set, "ORIENTATION", reset ? "LANDSCAPE" : "PORTRAIT");
+          EXPECT_EQ(header, "") << "job section " << s + 1;
+          std::uint32_t pw = paper.area[r][0], pl = paper.area[r][1];
+          if (reset) std::swap(pw, pl);
+          for (const PageStart& page : section.pages) {
+            EXPECT_EQ(page.xres, dpi);
+            EXPECT_EQ(page.yres, dpi);
+            EXPECT_EQ(page.width, pw);
+            EXPECT_EQ(page.length, pl);
           }
+        }
+      }
   if (std::string(sc.file) != "enable-only.kps") {
-    EXPECT_EQ(jobs, sc.raster ? 4 * (8 + 1 + 1) : 4 * 3 * 2 * 2 * 2);
+    if (kSanitized)
+      EXPECT_EQ(jobs, sc.raster ? 4 + 2 : 4 * 3);
+    else
+      EXPECT_EQ(jobs, sc.raster ? 4 * (8 + 1 + 1) : 4 * 3 * 2 * 2 * 2);
   }
 }
 

@@ -432,7 +432,7 @@ TEST_F(PrintEndToEnd, PasswordsNeverReachTheSpoolFile) {
       }
       return std::search(job.begin(), job.end(), needle.begin(), needle.end()) != job.end();
     };
-    EXPECT_TRUE(holds("@PJL SET OWNER=Owner Zed", false));
+    EXPECT_TRUE(holds("@PJL SET OWNER = \"Owner Zed\"\r\n", false));
     for (const auto& [attribute, text] : attributes) {
       if (attribute == 2) continue;
       EXPECT_FALSE(holds(text, false)) << text;

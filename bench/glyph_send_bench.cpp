@@ -55,7 +55,7 @@ void BM_GlyphRunAgainstImages(benchmark::State& state) {
   while (text.size() < kGlyphs) text += line;
   text.resize(kGlyphs);
   GrFontDesc desc{};
-  std::strcpy(desc.faceName, "Synthetic Sans");
+  std::strcpy(desc.faceName, "Arial");
   desc.mode = 5;
   desc.glyphMode = 2;
 

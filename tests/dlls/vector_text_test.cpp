@@ -1,7 +1,8 @@
 // Text played through the graphics DLL loaded from the driver directory in
 // vector mode on a Windows 7 machine, decoded strictly and drawn by
 // kvdldump: the text page of the sample script of every road as font
-// records, glyph strings, positioned characters and filled outlines.
+// records, glyph strings, positioned characters and filled outlines, device
+// fonts drawn with their substitutes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,8 +57,11 @@ TEST_F(VectorText, TheTextPageOfTheRoads) {
   EXPECT_EQ(At(p, 510, 489), kBlack);
   EXPECT_EQ(At(p, 500, 505), kWhite);
   EXPECT_EQ(At(p, 486, 565), kWhite);
-  // "Face 0" goes by name: the printer draws it, the picture does not.
-  EXPECT_EQ(At(p, 475, 390), kWhite);
+  // "Face 0" goes by name: the picture draws it with a substitute, the sans
+  // 'F' with its stem from x 481 to 488, nothing left of it.
+  EXPECT_EQ(At(p, 484, 390), kBlack);
+  EXPECT_EQ(At(p, 484, 345), kBlack);
+  EXPECT_EQ(At(p, 476, 390), kWhite);
 }
 
 }  // namespace

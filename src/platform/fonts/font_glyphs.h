@@ -16,6 +16,11 @@ namespace plat::fonts {
 // baseline (the faces come in regular and bold only).
 inline constexpr double kItalicSlant = 0.2;
 
+// The character a code of the symbol encoding stands for (the encoding's
+// Greek letters, arrows and signs): the codes 0x20 to 0xFF, or U+F020 to
+// U+F0FF where symbol fonts hold them; 0 for a code without one.
+char32_t SymbolCharacter(std::uint32_t code);
+
 // The faces a look draws with, in the order a character is looked for: the
 // look's own face (bold when asked), the Japanese face, then DejaVu Sans
 // (bold when asked); no file twice.

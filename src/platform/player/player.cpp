@@ -847,7 +847,8 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   for (GLYPHPOS& g : text.positions) {
     double x = origin.x + dx * along, y = origin.y + dy * along;
     g.ptl = POINTL{clampL(std::llround(x)), clampL(std::llround(y))};
-    LONG advance = t.fixed ? t.fixed : font.Advance(g.hg);
+    // Vertical writing steps a whole em, as full-width characters do.
+    LONG advance = t.fixed ? t.fixed : t.vertical ? em : font.Advance(g.hg);
     // The glyph's cell: its advance along the run, the face's ascent up
     // and descent down.
     double ux = dy, uy = -dx;

@@ -70,7 +70,8 @@
 //                                  on the baseline, at most 1024 characters;
 //                                  glyphindex takes the characters as glyph
 //                                  handles, fixed= spaces them ADVANCE apart,
-//                                  vertical sets them top to bottom.
+//                                  vertical sets them top to bottom, an em
+//                                  apart.
 //                                  Realised fonts are kept for the job, one
 //                                  per face, size, angle and mirror
 //   icm FILE | icm none            the colour profile whose use later

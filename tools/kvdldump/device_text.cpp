@@ -16,6 +16,11 @@ namespace {
 // Font record fields (kind 2 is the printer-font flag 0x0008).
 constexpr std::uint16_t kFlagSimItalic = 0x0001, kFlagSimBold = 0x0002, kFlagByName = 0x0008, kFlagVertical = 0x0080;
 constexpr std::uint8_t kSymbolCharset = 2;
+// The largest em drawn, as the engine's fonts realise them (a glyph's bits
+// stay within 2 MB), and the glyph bits a page keeps (past it the kept
+// glyphs are dropped and made again as needed).
+constexpr int kMaxEm = 4096;
+constexpr std::size_t kKeptBytes = std::size_t{64} << 20;
 
 // The record's face name: its bytes up to the first zero.
 std::string FaceName(const PageRecord& r) {
@@ -56,6 +61,7 @@ void DeviceText::StartPage() {
   font_ = 0;
   substitutions_.clear();
   glyphs_.clear();
+  keptBytes_ = 0;
 }
 
 void DeviceText::SetFont(const PageRecord& r) {
@@ -66,8 +72,11 @@ void DeviceText::SetFont(const PageRecord& r) {
   if (!(flags & kFlagByName)) return;
   const int weight = S16(b + 6), escapement = S16(b + 8);
   const int width = std::abs(S16(b + 10)), height = std::abs(S16(b + 12));
-  if (height == 0) return;
   const std::string name = FaceName(r);
+  if (height == 0 || height > kMaxEm || width > kMaxEm) {
+    if (height) substitutions_.insert("\"" + Shown(name) + "\" at " + std::to_string(height) + " dots: too large, not drawn");
+    return;
+  }
   const bool bold = weight >= 600 || (flags & kFlagSimBold);
   const bool italic = (flags & kFlagSimItalic) || Says(name, "italic") || Says(name, "oblique");
   symbol_ = b[2] == kSymbolCharset;
@@ -115,6 +124,10 @@ const plat::fonts::GlyphBits* DeviceText::Glyph(std::uint16_t code) {
   const std::uint64_t key = GlyphKey(font_, 0x08, code);
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second.get();
+  if (keptBytes_ > kKeptBytes) {
+    glyphs_.clear();
+    keptBytes_ = 0;
+  }
   auto bits = std::make_unique<plat::fonts::GlyphBits>();
   {
     plat::fonts::FaceSet& set = plat::fonts::Faces();
@@ -123,6 +136,7 @@ const plat::fonts::GlyphBits* DeviceText::Glyph(std::uint16_t code) {
     const char32_t c = symbol_ ? plat::fonts::SymbolCharacter(code) : static_cast<char32_t>(code);
     if (glyph.Load(style_, c, transform_)) *bits = glyph.Bits();
   }
+  keptBytes_ += bits->rows.size();
   return glyphs_.emplace(key, std::move(bits)).first->second.get();
 }
 

@@ -11,7 +11,8 @@
 // slanted for simulated italic or a face name that says Italic or Oblique,
 // along the record's escapement. The symbol character set draws the symbol
 // encoding. Glyphs are filled unhinted at the record's transform, as the
-// engine's fonts make them.
+// engine's fonts make them. An em past 4096 dots is not drawn (the page
+// says so).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -60,6 +61,7 @@ class DeviceText {
   std::string current_;  // the substitution line of the font in force
   std::set<std::string> substitutions_;
   std::unordered_map<std::uint64_t, std::unique_ptr<plat::fonts::GlyphBits>> glyphs_;
+  std::size_t keptBytes_ = 0;
 };
 
 }  // namespace kvdldump

@@ -354,11 +354,11 @@ FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
 FontObject::~FontObject() { LiveFonts().Remove(this); }
 
 LONG FontObject::Ascent() const {
-  return std::lround(const_cast<FontObject*>(this)->Metrics()->fwdWinAscender * em_ / kNotionalEm);
+  return std::lround(Metrics()->fwdWinAscender * em_ / kNotionalEm);
 }
 
 LONG FontObject::Descent() const {
-  return std::lround(const_cast<FontObject*>(this)->Metrics()->fwdWinDescender * em_ / kNotionalEm);
+  return std::lround(Metrics()->fwdWinDescender * em_ / kNotionalEm);
 }
 
 LONG FontObject::Advance(HGLYPH hg) const {
@@ -553,7 +553,8 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
     glyphs[i] = s->font.GetGlyph(s->positions[s->next + i].hg);
     if (glyphs[i]) words += (glyphs[i]->bits.size() + 7) / 8;
   }
-  s->batchBits = std::make_unique<std::uint64_t[]>(std::max<std::size_t>(words, 1));
+  // Every glyph's bytes are copied in whole: the block needs no clearing first.
+  s->batchBits = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(words, 1));
   s->batchBegin = s->next;
   s->batchEnd = s->next + n;
   for (std::size_t i = 0, at = 0; i < n; ++i) {

@@ -91,6 +91,7 @@ class FontObject : public FONTOBJ {
   LONG Ascent() const;
   LONG Descent() const;
   IFIMETRICS* Metrics() { return reinterpret_cast<IFIMETRICS*>(ifi_.data()); }
+  const IFIMETRICS* Metrics() const { return reinterpret_cast<const IFIMETRICS*>(ifi_.data()); }
   XformObject xform;
   struct Glyph {
     GLYPHDATA data{};

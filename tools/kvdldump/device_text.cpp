@@ -1,6 +1,8 @@
+// Device-font text drawn with substitute outline fonts.
 #include "device_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -45,7 +47,7 @@ std::string Shown(const std::string& name) {
 }
 
 bool Says(std::string name, const char* word) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name.find(word) != std::string::npos;
 }
 
@@ -74,7 +76,8 @@ void DeviceText::SetFont(const PageRecord& r) {
   const int width = std::abs(S16(b + 10)), height = std::abs(S16(b + 12));
   const std::string name = FaceName(r);
   if (height == 0 || height > kMaxEm || width > kMaxEm) {
-    if (height) substitutions_.insert("\"" + Shown(name) + "\" at " + std::to_string(height) + " dots: too large, not drawn");
+    if (height)
+      substitutions_.insert("\"" + Shown(name) + "\" at " + std::to_string(height) + " dots: too large, not drawn");
     return;
   }
   const bool bold = weight >= 600 || (flags & kFlagSimBold);

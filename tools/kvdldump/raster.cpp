@@ -146,8 +146,9 @@ void ScanPolygons(const std::vector<Polygon>& polys, bool winding, int width, in
   // Only the rows the edges reach.
   double bottom = edges[0].bottom;
   for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
-  const int first = static_cast<int>(std::clamp(std::floor(edges[0].top / scale - 0.5), 0.0, static_cast<double>(height)));
-  const int last = static_cast<int>(std::clamp(std::ceil(bottom / scale), 0.0, static_cast<double>(height)));
+  const double rows = height;
+  const int first = static_cast<int>(std::clamp(std::floor(edges[0].top / scale - 0.5), 0.0, rows));
+  const int last = static_cast<int>(std::clamp(std::ceil(bottom / scale), 0.0, rows));
   for (int cy = first; cy < last; ++cy) {
     const double y = (cy + 0.5) * scale;
     while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);

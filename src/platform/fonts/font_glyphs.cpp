@@ -172,7 +172,8 @@ bool PlacedGlyph::Load(const GlyphStyle& style, char32_t c, const EmTransform& t
     const double y = src.points[i].y / em;
     const double x = src.points[i].x / em * narrow + style.slant * y;
     const double dx = std::clamp(t.xx * x + t.yx * y, -kFar, kFar), dy = std::clamp(t.xy * x + t.yy * y, -kFar, kFar);
-    outline_.points[i] = FT_Vector{static_cast<FT_Pos>(std::llround(dx * 64)), static_cast<FT_Pos>(std::llround(-dy * 64))};
+    outline_.points[i] =
+        FT_Vector{static_cast<FT_Pos>(std::llround(dx * 64)), static_cast<FT_Pos>(std::llround(-dy * 64))};
   }
   // A transform that mirrors turns the contours round.
   if (t.xx * -t.yy - -t.xy * t.yx < 0) outline_.flags ^= FT_OUTLINE_REVERSE_FILL;
@@ -224,7 +225,8 @@ GlyphBits PlacedGlyph::Bits() const {
   out.rows.assign(rowBytes * static_cast<std::size_t>(out.height), 0);
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x)
-      if (bit(left + x, top + y)) out.rows[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (bit(left + x, top + y))
+        out.rows[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
   return out;
 }
 

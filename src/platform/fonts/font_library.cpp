@@ -464,7 +464,8 @@ struct OutlineSink : OutlineVisitor {
   std::vector<BYTE>& types;
   double penX, penY;
 
-  OutlineSink(std::vector<POINT>& p, std::vector<BYTE>& t, double x, double y) : points(p), types(t), penX(x), penY(y) {}
+  OutlineSink(std::vector<POINT>& p, std::vector<BYTE>& t, double x, double y)
+      : points(p), types(t), penX(x), penY(y) {}
   POINT Device(const FT_Vector& v) const {
     return POINT{Round(penX + v.x / 64.0), Round(penY - v.y / 64.0)};
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 
 #include "platform/fonts/font_glyphs.h"
 #include "platform/gdi/engine_internal.h"
@@ -300,8 +301,7 @@ FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
   // A double-byte face's average is its half-width character, as in the
   // Windows Japanese faces.
   const bool japanese = info.style.row && info.style.row->look == fonts::Look::kJapanese;
-  m->fwdAveCharWidth = japanese ? static_cast<FWORD>(kNotionalEm / 2)
-                                : os2 ? Notional(os2->xAvgCharWidth, scale * narrow) : static_cast<FWORD>(kNotionalEm / 2);
+  m->fwdAveCharWidth = japanese || !os2 ? static_cast<FWORD>(kNotionalEm / 2) : Notional(os2->xAvgCharWidth, scale * narrow);
   m->fwdMaxCharInc = hhea ? Notional(hhea->advance_Width_Max, scale * narrow) : static_cast<FWORD>(kNotionalEm);
   m->fwdCapHeight = Notional(info.capHeight, scale);
   m->fwdXHeight = Notional(info.xHeight, scale);
@@ -344,7 +344,7 @@ FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
   m->ptlAspect = POINTL{1, 1};
   // The caret leans with the slant of a simulated italic.
   m->ptlCaret = face_->italic ? POINTL{static_cast<LONG>(std::lround(fonts::kItalicSlant * 1024)), 1024} : POINTL{0, 1};
-  m->lItalicAngle = face_->italic ? -static_cast<LONG>(std::lround(std::atan(fonts::kItalicSlant) * 1800 / 3.14159265358979))
+  m->lItalicAngle = face_->italic ? -static_cast<LONG>(std::lround(std::atan(fonts::kItalicSlant) * 1800 / std::numbers::pi))
                                   : 0;
   m->cKerningPairs = static_cast<ULONG>(info.kerning.empty() ? 0 : info.kerning.size() - 1);
   cxMax = static_cast<ULONG>(std::lround(m->fwdMaxCharInc * em_ / kNotionalEm) + 1);
@@ -388,11 +388,14 @@ FontObject::Glyph* FontObject::GetGlyph(HGLYPH hg) {
   auto g = std::make_unique<Glyph>();
   g->path = std::make_unique<PathObject>();
   fonts::GlyphBits bits;
+  // The face's part is made before the font files' lock is taken (its making
+  // takes the lock).
+  const FaceInfo& info = InfoOf(index_);
   {
     fonts::FaceSet& set = fonts::Faces();
     std::lock_guard hold(set.lock);
     fonts::PlacedGlyph glyph;
-    if (!glyph.Load(InfoOf(index_).style, CharacterOf(*face_, hg), EmTransformOf(xform.matrix))) return nullptr;
+    if (!glyph.Load(info.style, CharacterOf(*face_, hg), EmTransformOf(xform.matrix))) return nullptr;
     bits = glyph.Bits();
     // The outline in 28.4 from the origin, device y down.
     struct ToPath : fonts::OutlineVisitor {
@@ -490,7 +493,8 @@ extern "C" FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {
   plat::FontObject* font = plat::AsFont(pfo);
   // The sets are made once and never written after.
   if (!font) return nullptr;
-  return const_cast<FD_GLYPHSET*>(plat::EngineGlyphSet(static_cast<std::size_t>(&font->Face() - plat::EngineFaces().data())));
+  const auto face = static_cast<std::size_t>(&font->Face() - plat::EngineFaces().data());
+  return const_cast<FD_GLYPHSET*>(plat::EngineGlyphSet(face));
 }
 
 extern "C" ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {

@@ -871,12 +871,16 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   RECTL extra[3] = {};
   std::size_t extras = 0;
   const IFIMETRICS& ifi = *font.Metrics();
-  auto pixels = [&](FWORD units) { return static_cast<LONG>(std::lround(units * static_cast<double>(em) / ifi.fwdUnitsPerEm)); };
+  auto pixels = [&](FWORD units) {
+    return static_cast<LONG>(std::lround(units * static_cast<double>(em) / ifi.fwdUnitsPerEm));
+  };
   LONG left = text.rclBkGround.left, right = text.rclBkGround.right;
   const LONG underTop = origin.y - pixels(ifi.fwdUnderscorePosition);
+  const LONG underThick = std::max<LONG>(1, pixels(ifi.fwdUnderscoreSize));
   const LONG strikeBottom = origin.y - pixels(ifi.fwdStrikeoutPosition);
-  if (t.underline) extra[extras++] = RECTL{left, underTop, right, underTop + std::max<LONG>(1, pixels(ifi.fwdUnderscoreSize))};
-  if (t.strike) extra[extras++] = RECTL{left, strikeBottom - std::max<LONG>(1, pixels(ifi.fwdStrikeoutSize)), right, strikeBottom};
+  const LONG strikeThick = std::max<LONG>(1, pixels(ifi.fwdStrikeoutSize));
+  if (t.underline) extra[extras++] = RECTL{left, underTop, right, underTop + underThick};
+  if (t.strike) extra[extras++] = RECTL{left, strikeBottom - strikeThick, right, strikeBottom};
   RECTL opaque{t.opaqueRect.left - offset.x, t.opaqueRect.top - offset.y, t.opaqueRect.right - offset.x,
                t.opaqueRect.bottom - offset.y};
   BrushObject background(DeviceColor(t.background));

@@ -186,7 +186,10 @@ TEST(EngineFonts, GlyphsFollowTheFontsTransform) {
   const std::vector<Pixel> upright = InkOf(GlyphOf(font, 'L')->gdf.pgb);
   const float s = 40.0f / 2048;
   font.xform.matrix = XFORML{0, -s, s, 0, 0, 0};
-  GLYPHDATA* turned = GlyphOf(font, 'L');
+  // A glyph's data lasts until the transform changes: what is needed of the
+  // turned glyph is read now.
+  const GLYPHDATA* turned = GlyphOf(font, 'L');
+  const POINTQF advance = turned->ptqD;
   // (x, y) turns to (y, -x) on a y-down device; the pixel grid moves each
   // pixel's corner, so the turned ink is the upright ink moved by at most a
   // pixel: compare sizes and the number of set pixels.
@@ -206,8 +209,8 @@ TEST(EngineFonts, GlyphsFollowTheFontsTransform) {
   for (const Pixel& p : ink) full += p.first == right;
   EXPECT_GE(full, gb->sizlBitmap.cy - 2);
   // The advance goes up the page.
-  EXPECT_EQ(turned->ptqD.x.QuadPart, 0);
-  EXPECT_LT(turned->ptqD.y.QuadPart, 0);
+  EXPECT_EQ(advance.x.QuadPart, 0);
+  EXPECT_LT(advance.y.QuadPart, 0);
 
   font.xform.matrix = XFORML{-s, 0, 0, s, 0, 0};
   std::vector<Pixel> mirrored = InkOf(GlyphOf(font, 'L')->gdf.pgb);

@@ -55,10 +55,21 @@ void BM_GlyphRunAgainstImages(benchmark::State& state) {
   while (text.size() < kGlyphs) text += line;
   text.resize(kGlyphs);
   GrFontDesc desc{};
-  std::strcpy(desc.faceName, "Synthetic Sans");
+  std::strcpy(desc.faceName, "Arial");
   desc.mode = 5;
   desc.glyphMode = 2;
 
+  // The engine makes a font's glyphs (FreeType's outlines filled) on first
+  // use and keeps them: one untimed page makes them, so both roads are
+  // timed on the glyphs as the driver finds them from then on.
+  {
+    plat::StringObject warm(font, text, POINTL{100, 200});
+    if (!Check(state, SendPage(pdev, [&] { return GrSendGlyphRun(pdev, &font, &warm, 75, desc); }) > 0,
+               "glyphs not sent")) {
+      GrPoolDestroy(pool);
+      return;
+    }
+  }
   double runSeconds = 0, imageSeconds = 0;
   for (auto _ : state) {
     plat::StringObject runText(font, text, POINTL{100, 200});

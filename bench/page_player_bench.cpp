@@ -16,6 +16,7 @@
 
 #include "bench_machine.h"
 #include "driver/in_process.h"
+#include "platform/gdi/fonts.h"
 #include "platform/player/player.h"
 
 namespace {
@@ -109,6 +110,13 @@ void BM_PlayRoadsScript(benchmark::State& state) {
   kvdlbench::TempMachine machine;
   if (!kvdltest::AddInProcessRecordingPrinter(u"Bench")) {
     state.SkipWithError("no printer");
+    return;
+  }
+  // The engine reads its faces' font files once a process (glyph sets,
+  // kerning pairs): before the timing, as every play after the first
+  // finds them read.
+  if (!plat::EngineGlyphSet(0)) {
+    state.SkipWithError("no engine faces");
     return;
   }
   plat::player::Script roads, fills;

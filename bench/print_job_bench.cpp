@@ -10,7 +10,7 @@
 //   conversion moves its bytes at least 0.3x as fast as memcpy of them,
 //   both with their buffers in use (the job's first page of the picture is
 //   untimed and its time reported apart);
-// - CmdPackGlyphBitmap over the glyph bitmaps of the synthetic faces at 12
+// - CmdPackGlyphBitmap over the glyph bitmaps of the engine faces at 12
 //   to 72 pixels packs at least 3x the bytes per second of zlib's
 //   compress2 at level 1 over the same bitmaps; both packed sizes reported.
 // Each checks what it timed: the job decodes strict with its pages, the
@@ -312,11 +312,11 @@ BENCHMARK(BM_BitBltPictureAgainstMemcpy)->Unit(benchmark::kMillisecond)->Iterati
 
 // ---- Glyph packing against zlib ----
 
-// The glyph bitmaps (rows of whole bytes) of every synthetic face at 12 to
+// The glyph bitmaps (rows of whole bytes) of every engine face at 12 to
 // 72 pixels, printable ASCII.
 std::vector<std::vector<std::uint8_t>> GlyphBitmaps() {
   std::vector<std::vector<std::uint8_t>> out;
-  const std::size_t faces = plat::SyntheticFaces().size();
+  const std::size_t faces = plat::EngineFaces().size();
   ULONG uniq = 1;
   for (std::size_t face = 0; face < faces; ++face)
     for (LONG em = 12; em <= 72; em += 6) {

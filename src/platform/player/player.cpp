@@ -835,6 +835,7 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   if (t.mirror) dx = -dx;
   double along = 0;
   LONG em = font.EmHeight();
+  const double ascent = font.Ascent(), descent = font.Descent();
   std::int64_t minX = origin.x, minY = origin.y, maxX = origin.x, maxY = origin.y;
   auto cover = [&](double x, double y) {
     minX = std::min<std::int64_t>(minX, std::llround(std::floor(x)));
@@ -846,12 +847,14 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   for (GLYPHPOS& g : text.positions) {
     double x = origin.x + dx * along, y = origin.y + dy * along;
     g.ptl = POINTL{clampL(std::llround(x)), clampL(std::llround(y))};
-    LONG advance = t.fixed ? t.fixed : font.Advance(g.hg);
-    // The glyph's cell: its advance along the run, 3/4 em up and 1/4 down.
+    // Vertical writing steps a whole em, as full-width characters do.
+    LONG advance = t.fixed ? t.fixed : t.vertical ? em : font.Advance(g.hg);
+    // The glyph's cell: its advance along the run, the face's ascent up
+    // and descent down.
     double ux = dy, uy = -dx;
     if (t.vertical) ux = -1, uy = 0;
     for (double s : {0.0, static_cast<double>(advance)})
-      for (double h : {-em / 4.0, em * 3.0 / 4})
+      for (double h : {-descent, ascent})
         cover(x + dx * s + ux * h, y + dy * s + uy * h);
     along += advance;
   }
@@ -863,14 +866,21 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   if (t.glyphIndex) text.flAccel |= SO_GLYPHINDEX_TEXTOUT;
   if (t.fixed) text.ulCharInc = static_cast<ULONG>(t.fixed);
 
-  // Underline and strike-out as extra rectangles under the run, ended by an
-  // all-zero rectangle.
+  // Underline and strike-out as extra rectangles under the run where the
+  // face puts them, at least a pixel thick, ended by an all-zero rectangle.
   RECTL extra[3] = {};
   std::size_t extras = 0;
-  LONG thick = std::max<LONG>(1, em / 16);
+  const IFIMETRICS& ifi = *font.Metrics();
+  auto pixels = [&](FWORD units) {
+    return static_cast<LONG>(std::lround(units * static_cast<double>(em) / ifi.fwdUnitsPerEm));
+  };
   LONG left = text.rclBkGround.left, right = text.rclBkGround.right;
-  if (t.underline) extra[extras++] = RECTL{left, origin.y + em / 8, right, origin.y + em / 8 + thick};
-  if (t.strike) extra[extras++] = RECTL{left, origin.y - em / 4 - thick, right, origin.y - em / 4};
+  const LONG underTop = origin.y - pixels(ifi.fwdUnderscorePosition);
+  const LONG underThick = std::max<LONG>(1, pixels(ifi.fwdUnderscoreSize));
+  const LONG strikeBottom = origin.y - pixels(ifi.fwdStrikeoutPosition);
+  const LONG strikeThick = std::max<LONG>(1, pixels(ifi.fwdStrikeoutSize));
+  if (t.underline) extra[extras++] = RECTL{left, underTop, right, underTop + underThick};
+  if (t.strike) extra[extras++] = RECTL{left, strikeBottom - strikeThick, right, strikeBottom};
   RECTL opaque{t.opaqueRect.left - offset.x, t.opaqueRect.top - offset.y, t.opaqueRect.right - offset.x,
                t.opaqueRect.bottom - offset.y};
   BrushObject background(DeviceColor(t.background));

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_rules.h"
@@ -70,9 +71,8 @@ void BM_OfferedAgainstRuleTest(benchmark::State& state) {
   const double bareRate = bareTime > 0 ? nodes.size() / bareTime : 0;
   const double ratio = bareRate > 0 ? offeredRate / bareRate : 0;
   state.counters["settings"] = static_cast<double>(settings.size());
-  state.counters["ratio"] = ratio;
   if (offered == 0 || offered > enabled) return state.SkipWithError("the offered test disagrees with the rules");
-  if (ratio < 0.3) state.SkipWithError("the offered test runs below 0.3 times the bare rule test's rate");
+  kvdlbench::AtLeast(state, "ratio", ratio, 0.3, "ApiIsItemOffered vs RuleIsDisabled on the same nodes, rate");
 }
 BENCHMARK(BM_OfferedAgainstRuleTest)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

@@ -122,13 +122,11 @@ void BM_OwnerDrawnButtonAgainstPlatformButton(benchmark::State& state) {
   DestroyWindow(parent);
   CtxRelease(ctx, CtxReleaseDestroy);
   const double ratio = platform > 0 ? own / platform : 0;
-  state.counters["ratio"] = ratio;
   state.counters["owner_drawn_us"] = own * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["platform_us"] = platform * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   if (!kvdlbench::Check(state, everyPaint, "not every paint drew the owner-drawn button")) return;
   if (!kvdlbench::Check(state, pictured, "the value's picture was not drawn on the button")) return;
-  const std::string slow = "the owner-drawn button costs more than 4 platform buttons (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 4, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 4, "owner-drawn push button vs platform push button, WM_PAINT time");
 }
 BENCHMARK(BM_OwnerDrawnButtonAgainstPlatformButton)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -70,11 +70,9 @@ void BM_CompositeAgainstBitBlt(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, drawn && right, "the picture was not composited through the cache")) return;
   const double ratio = copy > 0 ? composite / copy : 0;
-  state.counters["ratio"] = ratio;
   state.counters["composite_us"] = composite * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["bitblt_us"] = copy * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
-  const std::string slow = "compositing costs more than 12 block transfers (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 12, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 12, "printer picture composite vs SRCCOPY BitBlt, time");
 }
 BENCHMARK(BM_CompositeAgainstBitBlt)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -81,12 +81,13 @@ void CreateDestroyPages(benchmark::State& state, const int (&pages)[N]) {
     }
   }
   // Time per control: the slowest page against the batch's mean.
-  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
+  std::size_t slowest = 0;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size(), &slowest);
+  state.counters["slowest_id"] = pages[slowest];
   int all = 0;
   for (int n : controls) all += n;
-  state.counters["slowest_to_mean"] = ratio;
   state.SetItemsProcessed(state.iterations() * kRounds * all);
-  kvdlbench::Check(state, ratio <= 3, "one page costs more than 3x the mean per control");
+  kvdlbench::AtMost(state, "slowest_to_mean", ratio, 3, "slowest page per control vs the batch's mean, thread CPU");
   DestroyWindow(g_frame);
   FreeLibrary(dll);
 }

@@ -122,15 +122,12 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
 
   const double ratio = platform > 0 ? own / platform : 0;
-  state.counters["ratio"] = ratio;
   state.counters["stamps"] = static_cast<double>(origins.size());
   state.counters["preview_us"] = own * 1e6 / kRounds;
   state.counters["textout_us"] = platform * 1e6 / kRounds;
   if (!kvdlbench::Check(state, origins.size() > 4, "the tiled stamp did not repeat over the preview")) return;
   if (!kvdlbench::Check(state, stamped > 0, "the stamp did not reach the picture cache")) return;
-  const std::string slow =
-      "the stamp preview costs more than 3 times its TextOutW calls (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 3, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 3, "tiled stamp preview vs TextOutW of its stamps, time");
 }
 BENCHMARK(BM_TiledStampPreviewAgainstTextOut)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -65,11 +65,11 @@ void BM_SubDialogsOpenAndCancel(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "a dialog did not open, or did not close with Cancel")) return;
   // Time per control: the slowest dialog against the batch's mean.
-  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
-  state.counters["slowest_to_mean"] = ratio;
+  std::size_t slowest = 0;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size(), &slowest);
+  state.counters["slowest_id"] = kPages[slowest];
   state.SetItemsProcessed(state.iterations() * kRounds * static_cast<std::int64_t>(std::size(kPages)));
-  const std::string slow = "one dialog costs more than 3x the mean per control (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 3, slow.c_str());
+  kvdlbench::AtMost(state, "slowest_to_mean", ratio, 3, "slowest sub-dialog per control vs batch mean, time");
 }
 BENCHMARK(BM_SubDialogsOpenAndCancel)->Iterations(3)->Unit(benchmark::kMillisecond);
 

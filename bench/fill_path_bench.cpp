@@ -75,8 +75,11 @@ void BM_FilledPathAgainstStraightWrites(benchmark::State& state) {
       return DrvFillPath(&job.device, &path, nullptr, &black, nullptr, kCopy, FP_ALTERNATEMODE) == TRUE;
     });
   };
-  const std::uint64_t first = job.SpoolBytes();
   ok = ok && Check(state, sendPage() && RecordAsSent(job), "the path did not decode as sent");
+  // The first page carried the job's header too: a second one, untimed,
+  // gives the bytes of a page alone.
+  const std::uint64_t first = job.SpoolBytes();
+  ok = ok && Check(state, sendPage(), "a second page was not sent");
   // The straight writes carry as many bytes as a page of the path.
   std::vector<std::uint8_t> source(ok ? job.SpoolBytes() - first : 0), copy;
   for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 13);

@@ -3,8 +3,8 @@
 // conditions) runs on every mouse move. It is compared with the plainest
 // test of the same kind: the same points against every row's rectangle of
 // the same tables, without conditions or offsets, measured in the same run
-// in thread CPU time: at most 4 times its time. Both must find a row for
-// the same points.
+// in thread CPU time: no more than its time (the test's index of the rows
+// each point may lie in is what keeps it there). Both must find a row.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -69,7 +69,7 @@ void BM_HoverAgainstPlainRectTest(benchmark::State& state) {
   const double rounds = static_cast<double>(state.iterations()) * kRounds;
   state.counters["hover_ns"] = hover * 1e9 / rounds;
   state.counters["plain_ns"] = plain * 1e9 / rounds;
-  kvdlbench::AtMost(state, "ratio", plain > 0 ? hover / plain : 0, 4,
+  kvdlbench::AtMost(state, "ratio", plain > 0 ? hover / plain : 0, 1,
                     "PicHitTest over trays and bins vs plain rectangle test of the same rows, thread CPU");
 }
 BENCHMARK(BM_HoverAgainstPlainRectTest)->Iterations(20)->Unit(benchmark::kMillisecond);

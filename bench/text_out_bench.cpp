@@ -3,7 +3,7 @@
 // driver does with the same calls: each line's glyphs enumerated with
 // STROBJ_bEnum and their handles and positions copied into the page's bytes
 // (as a recording driver keeps them), in the same run, thread CPU time. The
-// road may cost at most 4 times that.
+// road may cost no more than that.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -109,7 +109,7 @@ void BM_PrinterFontAgainstGlyphEnumeration(benchmark::State& state) {
   GrPoolDestroy(pool);
   if (state.error_occurred() || keepSeconds <= 0) return;
   state.counters["road_pages_per_second"] = static_cast<double>(state.iterations()) / roadSeconds;
-  kvdlbench::AtMost(state, "ratio_to_enumeration", roadSeconds / keepSeconds, 4,
+  kvdlbench::AtMost(state, "ratio_to_enumeration", roadSeconds / keepSeconds, 1,
                     "printer-font text road vs enumerating and keeping the same glyphs, thread CPU");
 }
 BENCHMARK(BM_PrinterFontAgainstGlyphEnumeration)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -4,7 +4,6 @@
 // row texts, both painted through WM_PAINT of their windows in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,9 +39,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 void PaintRounds(HWND list) {
   for (int i = 0; i < kRounds; ++i) {

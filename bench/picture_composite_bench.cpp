@@ -3,7 +3,6 @@
 // SRCCOPY block transfer of the same size, measured in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "bench_check.h"
@@ -21,9 +20,8 @@ constexpr std::uint16_t kPrinterPicture = 8000;  // 4 bits, white key, in the bi
 constexpr int kWidth = 108, kHeight = 91;
 constexpr int kRounds = 200;
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 void BM_CompositeAgainstBitBlt(benchmark::State& state) {
   kvdlbench::SamplePrinter p;

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +32,8 @@ constexpr const char16_t* kText = u"COPY";
 constexpr PreviewBlock kStampItems{ExtraKind::Preview,
                                    {929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 0}};
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 struct MemoryDc {
   HDC dc;

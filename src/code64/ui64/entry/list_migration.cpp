@@ -214,10 +214,8 @@ bool FreeSizesNeedRepair(const WCHAR* settingsIni, SettingsContext* ctx) {
   return repair;
 }
 
-void RepairFreeSizes(SettingsContext* ctx, bool repair) {
-  const std::int32_t slots = PrsCountFreeSizeSlots();
-  const std::int32_t defaults = repair ? FreeSizeReadDefaultCount(ctx) : slots;
-  if (!repair && (defaults == 0 || defaults == slots)) return;
+void RepairFreeSizes(SettingsContext* ctx) {
+  const std::int32_t defaults = FreeSizeReadDefaultCount(ctx);
   PrsPushUndo(ctx);
   FreeSizeWriteCount(ctx, defaults);
   for (std::int32_t i = 0; i < defaults; ++i) {
@@ -377,7 +375,7 @@ int InstRepairFreeSizeAndStamps(SettingsContext* ctx) {
     stampCount = UserListReadCount(settingsIni.c_str(), lang.c_str(), u"StampCount", kUserListMaxStamps);
     stamps = StampsNeedRepair(settingsIni.c_str(), stampCount, ctx);
   }
-  RepairFreeSizes(ctx, freeSizes);
+  if (freeSizes) RepairFreeSizes(ctx);
   if (stamps) RepairStamps(settingsIni.c_str(), lang.c_str(), ctx, stampCount);
   return 1;
 }

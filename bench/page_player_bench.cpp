@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "driver/in_process.h"
 #include "platform/gdi/fonts.h"
@@ -138,8 +139,9 @@ void BM_PlayRoadsScript(benchmark::State& state) {
   double roadsRate = roadsCalls / std::max(roadsSeconds, 1e-9), fillRate = fillCalls / std::max(fillSeconds, 1e-9);
   state.counters["calls_per_second"] = roadsRate;
   state.counters["fill_calls_per_second"] = fillRate;
-  if (roadsRate < 0.25 * fillRate) state.SkipWithError("roads.kps plays below a quarter of the fill script's call rate");
+  kvdlbench::AtLeast(state, "ratio_to_fills", fillRate > 0 ? roadsRate / fillRate : 0, 0.25,
+                     "roads.kps vs the fill script through the recording driver, call rate");
 }
-BENCHMARK(BM_PlayRoadsScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayRoadsScript)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

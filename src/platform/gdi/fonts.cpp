@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <numbers>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/fonts/font_glyphs.h"
 #include "platform/gdi/engine_internal.h"
@@ -549,26 +551,25 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
   std::size_t left = s->positions.size() - s->next;
   std::size_t n = s->batch ? std::min<std::size_t>(s->batch, left) : left;
   // The glyphs handed out carry a copy of their bits, each at an 8-byte
-  // boundary in one block that lives until the next request.
+  // boundary in one block that lives until the next request. A glyph the
+  // batch holds more than once has one copy, as GDI's glyph cache hands out
+  // one entry per glyph.
   plat::ReleaseBatch(*s);
   std::vector<plat::FontObject::Glyph*> glyphs(n);
+  std::unordered_map<const plat::FontObject::Glyph*, std::size_t> copyAt;  // in words
   std::size_t words = 0;
   for (std::size_t i = 0; i < n; ++i) {
     glyphs[i] = s->font.GetGlyph(s->positions[s->next + i].hg);
-    if (glyphs[i]) words += (glyphs[i]->bits.size() + 7) / 8;
+    if (glyphs[i] && copyAt.emplace(glyphs[i], words).second) words += (glyphs[i]->bits.size() + 7) / 8;
   }
   // Every glyph's bytes are copied in whole: the block needs no clearing first.
   s->batchBits = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(words, 1));
   s->batchBegin = s->next;
   s->batchEnd = s->next + n;
-  for (std::size_t i = 0, at = 0; i < n; ++i) {
-    GLYPHBITS* copy = nullptr;
-    if (glyphs[i]) {
-      copy = reinterpret_cast<GLYPHBITS*>(s->batchBits.get() + at);
-      std::memcpy(copy, glyphs[i]->bits.data(), glyphs[i]->bits.size());
-      at += (glyphs[i]->bits.size() + 7) / 8;
-    }
-    s->defs[s->next + i].pgb = copy;
+  for (const auto& [glyph, at] : copyAt) std::memcpy(s->batchBits.get() + at, glyph->bits.data(), glyph->bits.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    s->defs[s->next + i].pgb =
+        glyphs[i] ? reinterpret_cast<GLYPHBITS*>(s->batchBits.get() + copyAt.find(glyphs[i])->second) : nullptr;
   }
   *ppgpos = s->positions.data() + s->next;
   *pc = static_cast<ULONG>(n);

@@ -55,6 +55,8 @@ LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 bool ListBoxSelect(HWND, LONG_PTR);
 bool ComboBoxSelect(HWND, LONG_PTR);
 bool ScrollBarScroll(HWND, int, int);
+// A user's clicks on a window's own vertical bar.
+bool WindowBarScroll(HWND, int, int);
 bool TrackbarSelect(HWND, LONG_PTR);
 bool TrackbarScroll(HWND, int, int);
 bool TabSelect(HWND, LONG_PTR);

@@ -454,6 +454,68 @@ TEST_F(Controls, OwnerDrawnListsMeasureAndDrawTheirItems) {
   DestroyWindow(combo);
 }
 
+// A list made with WS_VSCROLL shows its own bar only while its items do not
+// all fit: the client area narrows by the bar, the bar's range is the items
+// and its page those that fit; the user's clicks on the bar scroll the
+// later items into view, and the first item shown never leaves blank rows
+// at the end. A combo box's scroll style is its dropped list's: the field
+// has no bar.
+TEST_F(Controls, ListsShowTheirScrollBarWhileTheirItemsDoNotFit) {
+  HWND list = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL, u"", 10, 10, 120, 100);
+  auto clientWidth = [](HWND h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    return c.right;
+  };
+  auto hasBar = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (LPARAM data = 0; data < 5; ++data) SendMessageW(list, LB_ADDSTRING, 0, data);
+  EXPECT_FALSE(hasBar(list)) << "five rows of 20 pixels fit in 100";
+  EXPECT_EQ(clientWidth(list), 120);
+  for (LPARAM data = 5; data < 8; ++data) SendMessageW(list, LB_ADDSTRING, 0, data);
+  ASSERT_TRUE(hasBar(list));
+  EXPECT_EQ(clientWidth(list), 120 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 7);
+  EXPECT_EQ(si.nPage, 5u);
+  EXPECT_EQ(si.nPos, 0);
+
+  // A click on the bar's lower arrow shows one item more; a page down goes
+  // no further than the last five; the bar follows.
+  Drive(ui::Scroll(kId, SB_LINEDOWN));
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+  Drive(ui::Scroll(kId, SB_PAGEDOWN));
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3);
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 3);
+  g_parentLog.clear();
+  ui::PaintControl(list);
+  EXPECT_EQ(g_parentLog, (Heard{"draw 2 3 a1 s0 d3 y0-20", "draw 2 4 a1 s0 d4 y20-40", "draw 2 5 a1 s0 d5 y40-60",
+                                "draw 2 6 a1 s0 d6 y60-80", "draw 2 7 a1 s0 d7 y80-100"}));
+  // Choosing an item out of view brings it in.
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+
+  // Once the items fit again the bar goes and the client area widens.
+  for (int i = 0; i < 3; ++i) SendMessageW(list, LB_DELETESTRING, 0, 0);
+  EXPECT_FALSE(hasBar(list));
+  EXPECT_EQ(clientWidth(list), 120);
+  DestroyWindow(list);
+
+  // LBS_DISABLENOSCROLL keeps the bar, with nothing to scroll.
+  HWND kept = Make(WC_LISTBOXW, LBS_NOTIFY | LBS_DISABLENOSCROLL | WS_VSCROLL, u"", 10, 10, 120, 100);
+  SendMessageW(kept, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+  EXPECT_TRUE(hasBar(kept));
+  DestroyWindow(kept);
+
+  HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL, u"", 10, 10, 120, 200);
+  for (int i = 0; i < 30; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+  EXPECT_FALSE(hasBar(combo));
+  EXPECT_EQ(clientWidth(combo), 120);
+  DestroyWindow(combo);
+}
+
 // With redrawing off a list's changes mark nothing for painting and draw no
 // owner-drawn rows; turning it back on repaints the list once.
 // A list emptied and filled again holds exactly the new texts, whatever

@@ -130,6 +130,21 @@ void SyncBar(HWND h, ListState& s) {
   // width; the page stays.
 }
 
+// Without LBS_NOINTEGRALHEIGHT a list of fixed-height items is made as
+// high as the whole items its height holds (at least one), as the system's
+// list box is, so that no item shows cut at its bottom edge.
+void FitWholeItems(HWND h, const ListState& s) {
+  if ((StyleOf(h) & LBS_NOINTEGRALHEIGHT) || KindOf(h, false).variable || s.itemHeight == 0) return;
+  const int client = ClientHeight(h);
+  const int item = static_cast<int>(s.itemHeight);
+  const int whole = std::max(1, client / item) * item;
+  if (whole == client) return;
+  RECT window{};
+  GetWindowRect(h, &window);
+  SetWindowPos(h, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + whole - client,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
 // Marks the whole list for painting, unless its redrawing is off; its bar
 // follows the items then.
 void Invalidate(HWND h, ListState& s) {
@@ -505,6 +520,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       if (KindOf(h, false).ownerDraw && !KindOf(h, false).variable)
         s->itemHeight = SendMeasureItem(h, ODT_LISTBOX, 0, kItemHeight, 0);
+      FitWholeItems(h, *s);
       // The bar asked for shows once the items need it.
       s->bar = (StyleOf(h) & WS_VSCROLL) && !(StyleOf(h) & LBS_MULTICOLUMN);
       if (s->bar) SyncBar(h, *s);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/control_common.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -227,6 +228,51 @@ TEST_F(Controls, AutoRadioButtonsCheckOneOfTheirGroup) {
   EXPECT_EQ(Check(b), BST_CHECKED);
   EXPECT_EQ(Check(other), BST_CHECKED);
   EXPECT_EQ(g_parentLog, (Heard{"command 2 0"}));
+}
+
+// Tabs that do not fit one row wrap into more with TCS_MULTILINE, the page
+// area moves down by the rows, and the row of the selected tab stands next
+// to the page, where a click on it lands.
+TEST_F(Controls, MultiLineTabsWrapAndKeepTheSelectedRowNextToThePage) {
+  auto insert = [](HWND tab, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::u16string text = u"Device Setup";  // 84 pixels a tab
+      TCITEMW item{TCIF_TEXT, 0, 0, text.data(), 0, -1, 0};
+      SendMessageW(tab, TCM_INSERTITEMW, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    }
+  };
+  auto pageTop = [](HWND tab) {
+    RECT r{0, 0, 300, 200};
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r.top;
+  };
+  HWND single = Make(WC_TABCONTROLW, 0, u"", 10, 10, 300, 200);
+  insert(single, 5);
+  EXPECT_EQ(SendMessageW(single, TCM_GETROWCOUNT, 0, 0), 1);
+  const LONG oneRow = pageTop(single);
+  DestroyWindow(single);
+
+  // 296 pixels of room hold three tabs a row: five take two rows.
+  HWND tab = Make(WC_TABCONTROLW, TCS_MULTILINE, u"", 10, 10, 300, 200);
+  insert(tab, 5);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETROWCOUNT, 0, 0), 2);
+  EXPECT_EQ(pageTop(tab), oneRow + 18);
+  RECT back{0, 0, 300, 200};
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&back));
+  SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.top, 0);
+  // With tab 0 chosen the second row stands above the first; a click in the
+  // top row's first place chooses tab 3, whose row then moves down, so the
+  // same click next chooses tab 0.
+  Drive(ui::Select(kId, 3));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 3);
+  SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+  const LPARAM topRowFirst = (10 << 16) | 20;  // x 20, y 10
+  SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, topRowFirst);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 3);
+  SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, topRowFirst);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  DestroyWindow(tab);
 }
 
 TEST_F(Controls, TabsListViewsAndTreesNotifyAsWindowsDoes) {
@@ -514,6 +560,32 @@ TEST_F(Controls, ListsShowTheirScrollBarWhileTheirItemsDoNotFit) {
   EXPECT_FALSE(hasBar(combo));
   EXPECT_EQ(clientWidth(combo), 120);
   DestroyWindow(combo);
+}
+
+// A list box of fixed-height items is as high as the whole items it holds,
+// unless LBS_NOINTEGRALHEIGHT keeps the height it was given: no item shows
+// cut at its bottom edge or reaches past it into what lies below.
+TEST_F(Controls, ListsShowOnlyWholeItemsUnlessToldOtherwise) {
+  auto clientHeight = [](HWND h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    return c.bottom;
+  };
+  struct Case {
+    DWORD style;
+    int height;
+    int expected;
+  } cases[] = {
+      {LBS_OWNERDRAWFIXED, 110, 100},                       // five items of 20
+      {LBS_OWNERDRAWFIXED, 100, 100},                       // already whole
+      {LBS_OWNERDRAWFIXED, 12, 20},                         // at least one
+      {LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 110, 110},
+  };
+  for (const Case& c : cases) {
+    HWND list = Make(WC_LISTBOXW, c.style | LBS_NOTIFY, u"", 10, 10, 120, c.height);
+    EXPECT_EQ(clientHeight(list), c.expected) << "given " << c.height;
+    DestroyWindow(list);
+  }
 }
 
 // With redrawing off a list's changes mark nothing for painting and draw no

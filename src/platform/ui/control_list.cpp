@@ -131,14 +131,15 @@ void SyncBar(HWND h, ListState& s) {
 }
 
 // Without LBS_NOINTEGRALHEIGHT a list of fixed-height items is made as
-// high as the whole items its height holds (at least one), as the system's
-// list box is, so that no item shows cut at its bottom edge.
+// high as the whole items its height holds, as the system's list box is, so
+// that no item shows cut at its bottom edge; a list lower than one item
+// keeps its height (it never grows over what lies below).
 void FitWholeItems(HWND h, const ListState& s) {
   if ((StyleOf(h) & LBS_NOINTEGRALHEIGHT) || KindOf(h, false).variable || s.itemHeight == 0) return;
   const int client = ClientHeight(h);
   const int item = static_cast<int>(s.itemHeight);
-  const int whole = std::max(1, client / item) * item;
-  if (whole == client) return;
+  const int whole = client / item * item;
+  if (whole == 0 || whole == client) return;
   RECT window{};
   GetWindowRect(h, &window);
   SetWindowPos(h, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + whole - client,

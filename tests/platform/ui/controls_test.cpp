@@ -578,7 +578,7 @@ TEST_F(Controls, ListsShowOnlyWholeItemsUnlessToldOtherwise) {
   } cases[] = {
       {LBS_OWNERDRAWFIXED, 110, 100},                       // five items of 20
       {LBS_OWNERDRAWFIXED, 100, 100},                       // already whole
-      {LBS_OWNERDRAWFIXED, 12, 20},                         // at least one
+      {LBS_OWNERDRAWFIXED, 12, 12},                         // lower than one item
       {LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 110, 110},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // the print paper's custom size, sizes turned upright, the default source
 // taken from a stored size's tray, and the current slot saved.
 #include <cstdint>
+#include <cstring>
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
@@ -11,6 +12,7 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/list_entries.h"
 
 namespace {
 
@@ -60,7 +62,13 @@ void ExchangeWhenLower(SettingsContext* ctx, std::uint16_t lower, std::uint16_t 
 void FreeSizeSaveCurrentSlot(SettingsContext* ctx) {
   const UiRecord* record = UiRecordOf(ctx);
   if (record != nullptr && record->customSizeSlot >= 0 && record->customSizeSlot < PrsCountFreeSizeSlots()) {
+    // Marked only when it changes: a slot merely passed through is saved
+    // at OK as the settings ini holds it then.
+    const FreeSizeSlot before = ctx->work->freeSizeSlots[record->customSizeSlot];
     PrsItemsToFreeSizeSlot(ctx, record->customSizeSlot);
+    if (std::memcmp(&before, &ctx->work->freeSizeSlots[record->customSizeSlot], sizeof before) != 0) {
+      FreeSizeMarkEdited(ctx, record->customSizeSlot);
+    }
   }
 }
 

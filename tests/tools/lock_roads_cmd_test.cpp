@@ -127,4 +127,26 @@ TEST_F(LockRoadsCommandTest, EveryCommandEndsWithTheLockedValues) {
   EXPECT_NE(out.find("its settings differ from the options the administrator locked"), std::string::npos) << out;
 }
 
+// The settings API reads the locked print type: a stored method of 1 made
+// before the administrator locked the print type to 0 reads as 0 through
+// status 10 (which reads the method from the settings ini again), as the
+// job prints it.
+TEST_F(LockRoadsCommandTest, TheApiReadsTheLockedPrintType) {
+  std::string out;
+  ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                     "/models/KX5500AA.KPD'",
+                 &out),
+            0)
+      << out;
+  ASSERT_EQ(Host("ini set 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini' KVDLAPI KVDLAPIVer 16", &out),
+            0)
+      << out;
+  ASSERT_EQ(Host("api Office --level 16 set 10.2 4=1 8=129 12:user1 390:12345678", &out), 0) << out;
+  ASSERT_EQ(Host("api Office --level 16 get 10", &out), 0) << out;
+  ASSERT_NE(out.find("  method (4): 1\n"), std::string::npos) << "the method is stored\n" << out;
+  ASSERT_EQ(Host("--user admin locks Office set printtype 0", &out), 0) << out;
+  ASSERT_EQ(Host("api Office --level 16 get 10", &out), 0) << out;
+  EXPECT_NE(out.find("  method (4): 0\n"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -149,7 +149,8 @@ TEST(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
       {"--script '" + withSetting + "' --set kdmImagePrint=0", 0, "setting kdmImagePrint=1\nsetting dmOrientation=2\n"},
       {"--script '" + script + "' --set kdmNoSuchItem=1", 1, "kvdlhost: printer Office: no item is named kdmNoSuchItem"},
       {"--script '" + script + "' --set dmOrientation=3", 1,
-       "kvdlhost: printer Office: value 3 is outside the value map of item dmOrientation"},
+       "kvdlhost: printer Office: value 3 is outside the value map of item dmOrientation: The parameter is incorrect. "
+       "(error 87)\n"},
       {"--script '" + script + "' --set kdmImagePrint=256", 1,
        "kvdlhost: printer Office: value 256 is outside the range of item kdmImagePrint"},
       {"--script '" + script + "' --set kdmImagePrint=on", 1,

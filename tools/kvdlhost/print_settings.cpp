@@ -88,7 +88,12 @@ bool ApplyPrintSettings(const std::string& printer, std::vector<BYTE>& devmode,
     }
     for (const auto& s : settings) {
       error = SetItem(ctx, s);
-      if (!error.empty()) return kFailed;
+      if (!error.empty()) {
+        // A refused value is the setting's own fault: no error of a call
+        // made on the way (a file looked for and not found) goes with it.
+        SetLastError(ERROR_SUCCESS);
+        return kFailed;
+      }
     }
     // The DEVMODE as it leaves the library: secret items cleared.
     result.assign(ctx->block, ctx->block + kDmTotalSize);

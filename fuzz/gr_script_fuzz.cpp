@@ -76,16 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
   plat::player::PlayReport report;
   plat::player::PlayError failure;
-  bool ok = plat::player::PlayScript(script, {u"F", {}}, report, failure);
+  // The job's bytes are copied out as the document ends: the spooler deletes
+  // the spool file once the job printed.
+  plat::player::PlayOptions options(u"F", {});
+  options.jobCopy = kvdlfuzz::MachineFolder() + "/job.bin";
+  unlink(options.jobCopy.c_str());
+  bool ok = plat::player::PlayScript(script, options, report, failure);
   if (ok != failure.what.empty()) std::abort();
   if (report.spoolFile.empty()) return 0;
   if (ok) {
-    std::ifstream in(report.spoolFile, std::ios::binary);
+    std::ifstream in(options.jobCopy, std::ios::binary);
     std::vector<std::uint8_t> job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (job.size() != report.bytes) std::abort();
     Issues issues;
     kvdldump::DecodeJobStream(job.data(), job.size(), {}, issues);
     if (issues.count != 0) std::abort();
   }
-  unlink(report.spoolFile.c_str());
+  // The spooler leaves no spool file of a job that printed or failed.
+  if (access(report.spoolFile.c_str(), F_OK) == 0) std::abort();
   return 0;
 }

@@ -57,6 +57,15 @@ void ExchangeWhenLower(SettingsContext* ctx, std::uint16_t lower, std::uint16_t 
   CtxSetItemValue(ctx, higher, static_cast<std::uint32_t>(a));
 }
 
+// Whether two slots store the same size: the name the user gave and the
+// four sizes the slot's section holds. The list and resource names are the
+// slot's display text (they follow the display unit), not stored data, so
+// a slot shown again in another unit is no edit.
+bool SameStoredSize(const FreeSizeSlot& a, const FreeSizeSlot& b) {
+  return std::strncmp(a.userName, b.userName, sizeof a.userName) == 0 && a.width == b.width &&
+         a.length == b.length && a.tray == b.tray && a.orientation == b.orientation;
+}
+
 }  // namespace
 
 void FreeSizeSaveCurrentSlot(SettingsContext* ctx) {
@@ -66,7 +75,7 @@ void FreeSizeSaveCurrentSlot(SettingsContext* ctx) {
     // at OK as the settings ini holds it then.
     const FreeSizeSlot before = ctx->work->freeSizeSlots[record->customSizeSlot];
     PrsItemsToFreeSizeSlot(ctx, record->customSizeSlot);
-    if (std::memcmp(&before, &ctx->work->freeSizeSlots[record->customSizeSlot], sizeof before) != 0) {
+    if (!SameStoredSize(before, ctx->work->freeSizeSlots[record->customSizeSlot])) {
       FreeSizeMarkEdited(ctx, record->customSizeSlot);
     }
   }

@@ -9,14 +9,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "code64/gr64/gr_pdev.h"
 #include "fuzz_machine.h"
 #include "job_stream.h"
+#include "platform/files/file_replace.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
 
@@ -85,11 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   if (ok != failure.what.empty()) std::abort();
   if (report.spoolFile.empty()) return 0;
   if (ok) {
-    std::ifstream in(options.jobCopy, std::ios::binary);
-    std::vector<std::uint8_t> job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (job.size() != report.bytes) std::abort();
+    // Read in one piece: a job of megabytes read a character at a time
+    // took seconds of a run.
+    std::string job;
+    DWORD error = 0;
+    if (!plat::ReadHostFile(options.jobCopy, job, error) || job.size() != report.bytes) std::abort();
     Issues issues;
-    kvdldump::DecodeJobStream(job.data(), job.size(), {}, issues);
+    kvdldump::DecodeJobStream(reinterpret_cast<const std::uint8_t*>(job.data()), job.size(), {}, issues);
     if (issues.count != 0) std::abort();
   }
   // The spooler leaves no spool file of a job that printed or failed.

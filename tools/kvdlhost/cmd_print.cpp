@@ -3,6 +3,8 @@
 // the job's bytes; --device, --escapes and --events show what the device
 // was, what the escapes answered and which document events the interface
 // DLL answered (with the escape-122 rows it sent).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -126,7 +128,6 @@ int Print(const Args& a) {
   if (script.empty()) return Usage("print needs --script FILE");
 
   std::string text;
-  DWORD err = 0;
   if (int rc = ReadScriptFile(script, text)) return rc;
   if (!out.empty())
     if (int rc = RequireRegularFile(out, "output file " + out, true)) return rc;
@@ -138,6 +139,9 @@ int Print(const Args& a) {
   // library onto the printer's current DEVMODE.
   plat::player::PlayOptions options(plat::FromUtf8(printer), {});
   options.settings = settings;
+  // The job's bytes are copied out as the document ends: the spooler then
+  // prints the job and deletes its spool file.
+  options.jobCopy = out;
   SettingsApplied applied;
   // A setting refused names the item and the reason; no system error
   // belongs to it.
@@ -185,11 +189,13 @@ int Print(const Args& a) {
   std::printf("printed %u pages of %s on %s: job %u, %llu bytes\n", report.pages, script.c_str(), printer.c_str(),
               report.jobId, static_cast<unsigned long long>(report.bytes));
   if (report.spoolFile.empty()) return kOk;  // a script without pages makes no job
-  std::printf("spool file: %s\n", plat::ToUtf8(plat::UnmapPath(report.spoolFile)).c_str());
+  // A printer that keeps printed jobs keeps the spool file; else the
+  // spooler deleted it when the job printed.
+  struct stat st {};
+  const bool kept = stat(report.spoolFile.c_str(), &st) == 0;
+  std::printf("spool file: %s%s\n", plat::ToUtf8(plat::UnmapPath(report.spoolFile)).c_str(),
+              kept ? "" : " (deleted when the job printed)");
   if (out.empty()) return kOk;
-  std::string bytes;
-  if (!plat::ReadHostFile(report.spoolFile, bytes, err)) return Fail("cannot read the spool file of job " + std::to_string(report.jobId), err);
-  if (!plat::ReplaceHostFile(out, bytes, err)) return Fail("cannot write " + out, err);
   std::printf("job written to %s\n", out.c_str());
   return kOk;
 }

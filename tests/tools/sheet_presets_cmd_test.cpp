@@ -189,4 +189,40 @@ TEST_F(SheetPresetsCommandTest, ChangedSettingDropsThePresetInTheStandardMode) {
   }
 }
 
+// The basic page's name edit (2388) names the preset chosen on the preset
+// page, keeps naming it while the preset stays chosen (the simple mode, the
+// sample's default: a changed paper and a change of tabs keep it), and
+// names the other preset when the basic page's selector chooses it.
+TEST_F(SheetPresetsCommandTest, TheNameEditKeepsTheChosenPresetsName) {
+  AddPrinterWithShippedPresets();
+  const std::string script = machine_.root() + "/name.txt";
+  std::ofstream(script, std::ios::binary) << "expect sheet\n"
+                                             "tab 1\n"
+                                             "select 2001 value 1\n"
+                                             "tab 2\n"
+                                             "render chosen\n"
+                                             "select 2017 value 0\n"
+                                             "tab 1\n"
+                                             "tab 2\n"
+                                             "render changed\n"
+                                             "select 2036 value 0\n"
+                                             "render renamed\n"
+                                             "cancel\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --script '" + script + "' --dump", &out), 0) << out;
+  const struct {
+    const char* tree;
+    const char* name;
+  } cases[] = {{"chosen", "Fine"}, {"changed", "Fine"}, {"renamed", "Draft"}};
+  for (const auto& c : cases) {
+    const std::string dumped = kvdltest::DumpedTree(out, c.tree);
+    EXPECT_NE(kvdltest::DumpedControl(dumped, 2036).find("ComboBox id=2036 \"" + std::string(c.name) + "\""),
+              std::string::npos)
+        << c.tree << "\n" << dumped;
+    EXPECT_NE(kvdltest::DumpedControl(dumped, 2388).find("Edit id=2388 \"" + std::string(c.name) + "\""),
+              std::string::npos)
+        << c.tree << "\n" << dumped;
+  }
+}
+
 }  // namespace

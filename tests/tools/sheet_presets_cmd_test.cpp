@@ -79,6 +79,11 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
     return CtxGetItemValue(driver.ctx(), kItemPresetNo) & 0xFF;
   }
 
+  // Script steps: Fine chosen on the preset page (pictured "chosen" on the
+  // basic page), then A4 on the basic page and a change of tabs ("changed").
+  static constexpr const char* kChooseFineThenA4 =
+      "expect sheet\ntab 1\nselect 2001 value 1\ntab 2\nrender chosen\n"
+      "select 2017 value 0\ntab 1\ntab 2\nrender changed\n";
   static constexpr std::uint16_t kItemUiModeChange = 36, kItemPresetNo = 37;
   // kdmPresetNo as stored: no preset (-1 in its byte), and the second
   // entry (Fine).
@@ -150,16 +155,7 @@ TEST_F(SheetPresetsCommandTest, ApplyWaitsForAChange) {
 TEST_F(SheetPresetsCommandTest, ChangedSettingDropsThePresetInTheStandardMode) {
   AddPrinterWithShippedPresets();
   const std::string script = machine_.root() + "/drop.txt";
-  std::ofstream(script, std::ios::binary) << "expect sheet\n"
-                                             "tab 1\n"
-                                             "select 2001 value 1\n"
-                                             "tab 2\n"
-                                             "render chosen\n"
-                                             "select 2017 value 0\n"
-                                             "tab 1\n"
-                                             "tab 2\n"
-                                             "render changed\n"
-                                             "ok\n";
+  std::ofstream(script, std::ios::binary) << kChooseFineThenA4 << "ok\n";
   const struct {
     std::uint64_t uiMode;
     const char* selectorAfterChange;
@@ -196,18 +192,7 @@ TEST_F(SheetPresetsCommandTest, ChangedSettingDropsThePresetInTheStandardMode) {
 TEST_F(SheetPresetsCommandTest, TheNameEditKeepsTheChosenPresetsName) {
   AddPrinterWithShippedPresets();
   const std::string script = machine_.root() + "/name.txt";
-  std::ofstream(script, std::ios::binary) << "expect sheet\n"
-                                             "tab 1\n"
-                                             "select 2001 value 1\n"
-                                             "tab 2\n"
-                                             "render chosen\n"
-                                             "select 2017 value 0\n"
-                                             "tab 1\n"
-                                             "tab 2\n"
-                                             "render changed\n"
-                                             "select 2036 value 0\n"
-                                             "render renamed\n"
-                                             "cancel\n";
+  std::ofstream(script, std::ios::binary) << kChooseFineThenA4 << "select 2036 value 0\nrender renamed\ncancel\n";
   std::string out;
   ASSERT_EQ(Host("sheet Office --script '" + script + "' --dump", &out), 0) << out;
   const struct {

@@ -47,14 +47,7 @@ struct PrinterHandle {
 // before a double-byte character that would not fit whole; the rest zeros.
 void CopyAnsiField(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
-  const UINT acp = GetACP();
-  std::size_t n = 0;
-  while (text[n] != '\0') {
-    const std::size_t step = IsDBCSLeadByteEx(acp, static_cast<BYTE>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
-    if (n + step > size - 1) break;
-    n += step;
-  }
-  std::memcpy(field, text, n);
+  std::memcpy(field, text, plat::AnsiCutPoint(text, size - 1));
 }
 
 // The DEVMODEW as the ANSI DEVMODE of out (kAnsiDevmodeSize bytes).

@@ -60,24 +60,6 @@ struct RoadHandles {
   }
 };
 
-// An incoming DEVMODE within its own header's sizes (at most the driver's
-// whole DEVMODE), zero-padded to the driver's size, so that the version and
-// model tests read nothing past what the caller gave.
-struct BoundedDevmode {
-  alignas(DEVMODEW) BYTE bytes[kDmTotalSize] = {};
-  explicit BoundedDevmode(const DEVMODEW* dm) {
-    if (dm == nullptr) return;
-    std::uint32_t size = static_cast<std::uint32_t>(dm->dmSize) + dm->dmDriverExtra;
-    if (size > kDmTotalSize) size = kDmTotalSize;
-    std::memcpy(bytes, dm, size);
-    auto* copy = get();
-    if (static_cast<std::uint32_t>(copy->dmSize) + copy->dmDriverExtra > kDmTotalSize) {
-      copy->dmDriverExtra = static_cast<WORD>(copy->dmSize < kDmTotalSize ? kDmTotalSize - copy->dmSize : 0);
-    }
-  }
-  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(bytes); }
-};
-
 DEVMODEW* ContextDevmode(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*>(ctx->block); }
 
 // The context's DEVMODE into the caller's output in the output's own layout.
@@ -97,7 +79,7 @@ bool NameHasClient(const WCHAR* name) {
 BOOL TakeServerDevmode(HANDLE printer, const WCHAR* name, DEVMODEW* out, std::uint32_t* serverType) {
   SettingsContext* ctx = CtxOpenWithFlags(printer, printer, nullptr, kUpgradeFlags, kUiKind);
   if (ctx == nullptr) return FALSE;
-  BoundedDevmode server(nullptr);
+  DmBoundedDevmode server(nullptr);
   if (RcfgFetchDevMode(printer, ctx, server.get(), serverType) != 0) {
     if (DmIsCurrentVersion(server.get()) != 0) {
       std::memcpy(out, server.get(), kDmTotalSize);
@@ -174,7 +156,7 @@ void RefreshCurrentVersion(SettingsContext* ctx) {
 
 // An installation whose DEVMODE goes out in the caller's layout. 1/0.
 int InstallInto(HANDLE printer, DEVMODEW* out, int kind) {
-  BoundedDevmode installed(nullptr);
+  DmBoundedDevmode installed(nullptr);
   if (InstInstallPrinter(printer, out != nullptr ? installed.get() : nullptr, kind) == 0) return 0;
   if (out != nullptr && kind == InstKindBatch) DmCopyOldSpecDevmode(installed.get(), out);
   return 1;
@@ -208,7 +190,10 @@ int UpgradeStoredSettings(RoadHandles& road, const WCHAR* name, DEVMODEW* in, in
 
 // CDM_CONVERT after the core's copy into out.
 BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
-  BoundedDevmode in(pdmIn);
+  // The version and model tests read a bounded copy, so nothing past what
+  // the caller gave; unlike the document properties, a public part of any
+  // size is taken here, since the spooler converts whatever it stored.
+  DmBoundedDevmode in(pdmIn);
   const int relation = DmCheckVersion(pdmIn != nullptr ? in.get() : nullptr);
   RoadHandles road;
   road.printer = UiOpenPrinterByName(name, UiIsClientConnection(name) != 0 ? kClientPrinterAccess : PRINTER_ALL_ACCESS);

@@ -1,5 +1,5 @@
-// DrvConvertDevMode: the driver-default road and the conversion road with
-// their installation steps.
+// The driver-default road and the conversion road of DrvConvertDevMode
+// with their installation steps.
 #include "code64/ui64/entry/convert_devmode_install.h"
 
 #include <cstring>
@@ -96,34 +96,6 @@ BOOL TakeServerDevmode(HANDLE printer, const WCHAR* name, DEVMODEW* out, std::ui
   return TRUE;
 }
 
-// CDM_DRIVER_DEFAULT: out holds kDmTotalSize bytes (the core accepted them).
-BOOL DriverDefaultRoad(const WCHAR* name, DEVMODEW* out) {
-  RoadHandles road;
-  road.printer = UiOpenPrinterByName(name, kClientPrinterAccess);
-  const bool remote = road.printer != nullptr && PrnIsRemoteHandle(road.printer) != 0;
-  if (road.printer != nullptr && !remote) {
-    ClosePrinter(road.printer);
-    road.printer = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
-  }
-  if (road.printer == nullptr) return FALSE;
-  InstallScope scope;
-  if (remote || (InstIsBatchInstallDone(road.printer) != 0 && InstHasPrinterDevmode(road.printer) != 0)) {
-    road.ctx = CtxOpenWithFlags(road.printer, road.printer, nullptr, kQuickFlags, kUiKind);
-    if (road.ctx == nullptr) return FALSE;
-    DmApplyDriverDefaults(road.ctx);
-    std::memcpy(out, road.ctx->block, kDmTotalSize);
-    return TRUE;
-  }
-  {
-    InstallLock lock;
-    if (InstInstallPrinter(road.printer, out, InstKindDefault) == 0) return FALSE;
-  }
-  std::uint32_t serverType = 0;
-  if (EnvTestFeatureBit(7) != 0 && TakeServerDevmode(road.printer, name, out, &serverType) == FALSE) return FALSE;
-  const int mode = NameHasClient(name) || serverType == kServerTypeConfigured ? InstStampMachine : InstStampMachineFirst;
-  return InstWriteStamps(road.printer, InstStampInstalled, mode) != 0 ? TRUE : FALSE;
-}
-
 // The stored settings brought to this driver's minor version.
 void UpgradeMinorVersion(SettingsContext* ctx, DEVMODEW* in, DEVMODEW* out) {
   if (CtxIsRemotePrinter(ctx) == 0) InstCheckStatusData(ctx);
@@ -188,7 +160,35 @@ int UpgradeStoredSettings(RoadHandles& road, const WCHAR* name, DEVMODEW* in, in
   return InstStampRecreated;
 }
 
-// CDM_CONVERT after the core's copy into out.
+}  // namespace
+
+BOOL DriverDefaultRoad(const WCHAR* name, DEVMODEW* out) {
+  RoadHandles road;
+  road.printer = UiOpenPrinterByName(name, kClientPrinterAccess);
+  const bool remote = road.printer != nullptr && PrnIsRemoteHandle(road.printer) != 0;
+  if (road.printer != nullptr && !remote) {
+    ClosePrinter(road.printer);
+    road.printer = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
+  }
+  if (road.printer == nullptr) return FALSE;
+  InstallScope scope;
+  if (remote || (InstIsBatchInstallDone(road.printer) != 0 && InstHasPrinterDevmode(road.printer) != 0)) {
+    road.ctx = CtxOpenWithFlags(road.printer, road.printer, nullptr, kQuickFlags, kUiKind);
+    if (road.ctx == nullptr) return FALSE;
+    DmApplyDriverDefaults(road.ctx);
+    std::memcpy(out, road.ctx->block, kDmTotalSize);
+    return TRUE;
+  }
+  {
+    InstallLock lock;
+    if (InstInstallPrinter(road.printer, out, InstKindDefault) == 0) return FALSE;
+  }
+  std::uint32_t serverType = 0;
+  if (EnvTestFeatureBit(7) != 0 && TakeServerDevmode(road.printer, name, out, &serverType) == FALSE) return FALSE;
+  const int mode = NameHasClient(name) || serverType == kServerTypeConfigured ? InstStampMachine : InstStampMachineFirst;
+  return InstWriteStamps(road.printer, InstStampInstalled, mode) != 0 ? TRUE : FALSE;
+}
+
 BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
   // The version and model tests read a bounded copy, so nothing past what
   // the caller gave; unlike the document properties, a public part of any
@@ -214,22 +214,10 @@ BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
   return InstWriteStamps(road.printer, type, InstStampMachine) != 0 ? TRUE : FALSE;
 }
 
-}  // namespace
-
 int UiIsClientConnection(const WCHAR* printerName) {
   HANDLE printer = UiOpenPrinterByName(printerName, kClientPrinterAccess);
   if (printer == nullptr) return 0;
   const int remote = PrnIsRemoteHandle(printer) != 0 ? 1 : 0;
   ClosePrinter(printer);
   return remote;
-}
-
-KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
-                                   DWORD fMode) {
-  if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
-  const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
-  if (core == UiConvertFailed) return FALSE;
-  if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
-  if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
-  return ConvertRoad(printerName, pdmIn, pdmOut);
 }

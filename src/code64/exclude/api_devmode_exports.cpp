@@ -11,29 +11,6 @@
 
 namespace {
 
-// The handle's printer reopened for one call, closed when the call returns;
-// the context keeps no printer open between calls.
-class ReopenedPrinter {
- public:
-  explicit ReopenedPrinter(ApiHandleRecord* record) : record_(record) {
-    ok_ = ApiReopenPrinter(record, &printer_, nullptr) != 0;
-  }
-  ~ReopenedPrinter() {
-    if (printer_ == nullptr) return;
-    ClosePrinter(printer_);
-    record_->context->printer = nullptr;
-    record_->context->printer2 = nullptr;
-  }
-  ReopenedPrinter(const ReopenedPrinter&) = delete;
-  ReopenedPrinter& operator=(const ReopenedPrinter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  ApiHandleRecord* record_;
-  HANDLE printer_ = nullptr;
-  bool ok_ = false;
-};
-
 // The live handle's record and context; null for handle 0 and unknown handles.
 SettingsContext* ContextOf(KvdlApiHandle handle, ApiHandleRecord*& record) {
   record = ApiFindHandle(handle);
@@ -46,8 +23,8 @@ KVDL_EXPORT std::int32_t KVDLDrvGetDevmode(KvdlApiHandle handle, std::uint32_t f
   ApiHandleRecord* record = nullptr;
   SettingsContext* ctx = ContextOf(handle, record);
   if (ctx == nullptr) return -1;
-  ReopenedPrinter printer(record);
-  if (!printer.ok()) {
+  ApiCallPrinter printer(ctx);
+  if (!printer.Open(record)) {
     SetApiLastError(handle, KvdlErrGeneral);
     return -1;
   }
@@ -60,8 +37,8 @@ KVDL_EXPORT std::int32_t KVDLDrvGetDevmodeEx(KvdlApiHandle handle, std::uint32_t
   ApiHandleRecord* record = nullptr;
   SettingsContext* ctx = ContextOf(handle, record);
   if (ctx == nullptr) return -1;
-  ReopenedPrinter printer(record);
-  if (!printer.ok()) {
+  ApiCallPrinter printer(ctx);
+  if (!printer.Open(record)) {
     SetApiLastError(handle, KvdlErrGeneral);
     return -1;
   }

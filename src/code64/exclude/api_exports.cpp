@@ -39,13 +39,6 @@ constexpr std::int32_t kApiWatermark = 256;
 // kStoredKeyChars; the values hold at most 260 characters.
 constexpr int kQualityNameChars = 261;
 
-struct PrinterGuard {
-  HANDLE h = nullptr;
-  ~PrinterGuard() {
-    if (h != nullptr) ClosePrinter(h);
-  }
-};
-
 // The level the driver-directory ini of an open printer names, -1 when it
 // names none.
 std::int32_t ReadIniLevel(HANDLE printer) {
@@ -125,8 +118,8 @@ KVDL_EXPORT std::int32_t KVDLDrvCheckAPIVer(const char* printerName) {
   if (!ApiConvertPrinterName(printerName, name, kCheckNameChars)) return 0;
   std::int32_t level = kNoLevel;
   {
-    PrinterGuard p;
-    if (OpenPrinterW(name, &p.h, nullptr)) level = ReadIniLevel(p.h);
+    ApiCallPrinter printer;
+    if (printer.OpenByName(name)) level = ReadIniLevel(printer.handle());
   }
   if (level == kNoLevel) level = kDefaultLevel;
   if (level > kApiMaxLevel) level = kApiMaxLevel;
@@ -143,21 +136,19 @@ KVDL_EXPORT KvdlApiHandle KVDLDrvEnable(const char* printerName) {
 
   WCHAR name[kEnableNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kEnableNameChars)) return 0;
-  PrinterGuard p;
-  if (!OpenPrinterW(name, &p.h, nullptr)) {
-      p.h = nullptr;
-    return 0;
-  }
+  ApiCallPrinter printer;
+  if (!printer.OpenByName(name)) return 0;
   // The spooler's current DEVMODE, asked and discarded; a size of 0 or less
   // skips the step.
-  const LONG size = DocumentPropertiesW(nullptr, p.h, name, nullptr, nullptr, 0);
+  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), name, nullptr, nullptr, 0);
   if (size > 0) {
     void* dm = MemAllocZero(static_cast<std::size_t>(size));
     if (dm == nullptr) return 0;
-    DocumentPropertiesW(nullptr, p.h, name, static_cast<DEVMODEW*>(dm), nullptr, DM_OUT_BUFFER);
+    DocumentPropertiesW(nullptr, printer.handle(), name, static_cast<DEVMODEW*>(dm), nullptr, DM_OUT_BUFFER);
     MemFree(dm);
   }
-  SettingsContext* ctx = CtxOpen(p.h, p.h, nullptr, static_cast<std::int32_t>(CallerKindDrvApi));
+  const HANDLE opened = printer.handle();
+  SettingsContext* ctx = CtxOpen(opened, opened, nullptr, static_cast<std::int32_t>(CallerKindDrvApi));
   if (ctx == nullptr) return 0;
   auto* record = new ApiHandleRecord{ctx};
   bool ok = ctx->work != nullptr ? BuildState(ctx, name) != 0 : true;

@@ -1,10 +1,11 @@
-// The DEVMODE conversion core.
+// DrvConvertDevMode: the conversion core, then the installation roads.
 #include "code64/ui64/entry/convert_devmode.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "code64/settings/context/settings_block.h"
+#include "code64/ui64/entry/convert_devmode_install.h"
 #include "platform/win32.h"
 
 namespace {
@@ -60,4 +61,14 @@ int UiConvertDevModeCore(const WCHAR*, const DEVMODEW* pdmIn, DEVMODEW* pdmOut, 
     case CDM_DRIVER_DEFAULT: return AskDriverDefault(pdmOut, pcbNeeded);
     default: return UiConvertDriverDefault;
   }
+}
+
+KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                   DWORD fMode) {
+  if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
+  const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
+  if (core == UiConvertFailed) return FALSE;
+  if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
+  if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
+  return ConvertRoad(printerName, pdmIn, pdmOut);
 }

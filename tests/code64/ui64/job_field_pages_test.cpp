@@ -22,6 +22,7 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "job_fields_fixture.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
@@ -154,7 +155,7 @@ TEST_F(JobFieldPagesTest, AuthenticationAlertFocus) {
   // Messages 387 and 388 of the sample carry strings 12015 and 12016.
   for (const Case& c : {Case{387, 3003}, Case{388, 3006}}) {
     SetFocus(Control(page, 1)->hwnd);
-    EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, kHookAlertRefused, c.messageId, 0), 1);
+    EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, kHookChangeRefused, c.messageId, 0), 1);
     EXPECT_EQ(GetFocus(), Control(page, c.focused)->hwnd) << c.messageId;
   }
 }

@@ -26,6 +26,7 @@
 #include "code64/ui64/pages/merge_file.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "job_fields_fixture.h"
@@ -419,14 +420,14 @@ TEST_F(JobFieldsTest, FocusAfterAnAnsweredAlert) {
 
 // ---- Other pages and the commands ----
 
-// Every code 32775 is the row's, whatever the page.
+// Every kHookChangeRefused is the row's, whatever the page.
 TEST_F(JobFieldsTest, AnswersEveryAlertRefusal) {
   for (std::uint16_t id : {1001, 1002, 1010, 4022}) {
-    EXPECT_EQ(OfferToRow(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookAlertRefused,
+    EXPECT_EQ(OfferToRow(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookChangeRefused,
                          382, 0),
               1);
   }
-  EXPECT_EQ(OfferToRow(ctx(), kJobRow, nullptr, nullptr, kHookAlertRefused, 382, 0), 1);
+  EXPECT_EQ(OfferToRow(ctx(), kJobRow, nullptr, nullptr, kHookChangeRefused, 382, 0), 1);
 }
 
 // The tray whose name edit has the focus (1 to 9), 0 once it left.

@@ -16,6 +16,7 @@
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
@@ -35,7 +36,7 @@ std::vector<std::uint32_t> g_refusals;
 UcfModule g_spyTable[kUcfModuleCount];
 std::uint32_t SpyUi(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
                     std::uint64_t wParam, std::int64_t lParam, void* buffer) {
-  if (message == kHookAlertRefused) g_refusals.push_back(static_cast<std::uint32_t>(wParam));
+  if (message == kHookChangeRefused) g_refusals.push_back(static_cast<std::uint32_t>(wParam));
   auto next = UiGetModuleTable()[0].onUi;
   return next != nullptr ? next(ctx, page, control, message, wParam, lParam, buffer) : 0;
 }
@@ -172,7 +173,7 @@ TEST_F(PresetCommandTest, CancelledDialogStoresNothing) {
 }
 
 // With every user file name taken no entry is appended, nothing is saved and
-// the command is refused (hook 32775 with 0) instead of reusing a name.
+// the command is refused (kHookChangeRefused with 0) instead of reusing a name.
 TEST_F(PresetCommandTest, NoFreeFileNameRefuses) {
   UiContext c(printer_);
   DlgInitPage(c, nullptr);

@@ -25,6 +25,7 @@
 #include "code64/ui64/pages/preset_steps.h"
 #include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "platform/ui/driving.h"
 
 namespace kvdltest {
@@ -289,7 +290,7 @@ TEST_F(PresetPageTest, TheStatusPaneListsTheSettings) {
   ASSERT_NE(page, nullptr);
   ControlEntry* pane = Control(page, 2148);
   SetWindowTextW(pane->hwnd, u"");
-  EXPECT_EQ(OfferToRow(ctx(), kRow, page, pane, 15, 0, 0), 0);
+  EXPECT_EQ(OfferToRow(ctx(), kRow, page, pane, kHookRefreshControl, 0, 0), 0);
   EXPECT_FALSE(TextOf(pane->hwnd).empty());
 }
 

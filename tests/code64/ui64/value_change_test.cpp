@@ -19,6 +19,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/propsheet.h"
@@ -44,7 +45,7 @@ std::uint32_t SpyEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 }
 std::uint32_t SpyUi(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
                     std::uint64_t wParam, std::int64_t lParam, void* buffer) {
-  if (message == kHookAlertRefused) g_hooks.emplace_back(static_cast<std::uint32_t>(wParam), control != nullptr ? control->controlId : 0);
+  if (message == kHookChangeRefused) g_hooks.emplace_back(static_cast<std::uint32_t>(wParam), control != nullptr ? control->controlId : 0);
   auto next = UiGetModuleTable()[0].onUi;
   return next != nullptr ? next(ctx, page, control, message, wParam, lParam, buffer) : 0;
 }
@@ -139,7 +140,7 @@ TEST_F(ValueChangeTest, InformationAlertKeepsThePaper) {
 }
 
 // Stapling on A3 asks Yes/No: either answer undoes the change in mode 1,
-// then the answer's action runs, event 42 and hook code 32775 report it.
+// then the answer's action runs, event 42 and kHookChangeRefused report it.
 TEST_F(ValueChangeTest, YesNoAlertUndoesWhateverTheAnswer) {
   for (int answer : {IDYES, IDNO}) {
     UiContext c(printer_);

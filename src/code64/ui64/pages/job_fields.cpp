@@ -294,7 +294,7 @@ std::uint32_t JobFieldCommand(SettingsContext* ctx, std::uint16_t code, void* bu
 
 std::uint32_t JobFieldControlHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
                                   std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, void*) {
-  if (message == kHookAlertRefused) {
+  if (message == kHookChangeRefused) {
     if (ctx != nullptr && page != nullptr && page->pageId == kPagePrintType) FocusAfterAlert(ctx, page, wParam);
     if (ctx != nullptr && page != nullptr && page->pageId == kPageAuthentication && AuthenticationOn(ctx)) {
       JobAuthenticationAfterAlert(ctx, page, wParam);

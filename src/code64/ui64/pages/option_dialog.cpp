@@ -55,8 +55,7 @@ constexpr std::uint16_t kPictureFeed = 6193;
 constexpr std::uint32_t kColumnTitleFirst = 6001;
 constexpr int kColumns = 4;
 // The list's command step after a toggle: LBN_SELCHANGE of the list.
-constexpr WPARAM kListSelChange = 0x10000;
-constexpr WPARAM kNotifySelChange = 1;
+constexpr WPARAM kListSelChange = static_cast<WPARAM>(LBN_SELCHANGE) << 16;
 constexpr std::uint32_t kDisabledBits = 0xC;
 
 bool IsDrawAction(const DRAWITEMSTRUCT* item) {
@@ -339,7 +338,7 @@ std::uint32_t EditorCommand(SettingsContext* ctx, PageDescriptor* page, ControlE
   switch (control->controlId) {
     case kTrayPaper:
     case kTrayMedia:
-      if (message != WM_COMMAND || HIWORD(wParam) != kNotifySelChange) return 0;
+      if (message != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE) return 0;
       CtlOnCommand(ctx, page, control, wParam, lParam);
       if (bit >= 0) {
         SetTrayValueId(ctx, TrayItem(control->controlId == kTrayPaper ? kTrayPaperFirst : kTrayMediaFirst, bit),

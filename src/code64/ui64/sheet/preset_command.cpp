@@ -106,7 +106,7 @@ bool StorePreset(SettingsContext* ctx) {
 
 void Refuse(SettingsContext* ctx, PageDescriptor* page, WORD id) {
   ControlEntry* control = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
-  UiRunControlHooks(ctx, page, control, kHookAlertRefused, 0, 0);
+  UiRunControlHooks(ctx, page, control, kHookChangeRefused, 0, 0);
 }
 
 }  // namespace

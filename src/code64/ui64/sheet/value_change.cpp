@@ -120,7 +120,7 @@ int SettleAlert(SettingsContext* ctx, PageDescriptor* page, ControlEntry* contro
   if (PresetFollowUp(ctx, page, before)) {
     if (ControlEntry* list = CtxFindControlById(ctx, page, kPresetListId)) reported = list;
   }
-  UiRunControlHooks(ctx, page, reported, kHookAlertRefused, RowField(row, offsetof(AlertRow, messageId)), 0);
+  UiRunControlHooks(ctx, page, reported, kHookChangeRefused, RowField(row, offsetof(AlertRow, messageId)), 0);
   return 1;
 }
 

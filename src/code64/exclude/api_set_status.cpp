@@ -1,6 +1,7 @@
-// KVDLDrvSetStatus and its transaction: guards, the printer reopened, the
-// roll-back copies, the set handler under the last-error discipline, the
-// consequences and the bitmap, the verify handler and the clean-up.
+// The transaction behind KVDLDrvSetStatus (api_status_exports.cpp): guards,
+// the printer reopened, the roll-back copies, the set handler under the
+// last-error discipline, the consequences and the bitmap, the verify handler
+// and the clean-up.
 #include "api_set_status.h"
 
 #include <cstring>
@@ -239,14 +240,4 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
     if (bits != nullptr) std::memset(bits, 0, bitmapBytes);
   }
   return result;
-}
-
-KVDL_EXPORT std::int32_t KVDLDrvSetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record,
-                                          void* changedItems, std::int32_t mode) {
-  if (handle == 0) return -1;
-  if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {
-    SetApiLastError(handle, KvdlErrNotSupported);
-    return -1;
-  }
-  return SetStatusTransaction(handle, statusId, record, changedItems, mode);
 }

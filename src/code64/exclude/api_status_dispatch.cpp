@@ -1,6 +1,7 @@
-// KVDLDrvGetStatus: the supported test, the row, the printer reopened for the
-// call, the record-version negotiation and the last-error discipline around
-// the item's get handler; and the helpers its handlers share.
+// The status read behind KVDLDrvGetStatus (api_status_exports.cpp): the
+// supported test, the row, the printer reopened for the call, the
+// record-version negotiation and the last-error discipline around the item's
+// get handler; and the helpers its handlers share.
 #include <string>
 
 #include "api_caps_dispatch.h"
@@ -55,8 +56,7 @@ std::int32_t StAskCount(SettingsContext* ctx, std::uint32_t capabilityId) {
   return CapsAsk(ctx, capabilityId, nullptr, kCapsRoomUnknown, CapsAskRules::Dispatch);
 }
 
-KVDL_EXPORT std::int32_t KVDLDrvGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record,
-                                          std::uint32_t version) {
+std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record, std::uint32_t version) {
   ApiHandleRecord* handleRecord = ApiFindHandle(handle);
   if (handleRecord == nullptr || handleRecord->context == nullptr) return -1;
   if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {

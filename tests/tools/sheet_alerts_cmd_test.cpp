@@ -7,20 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetAlertsCommandTest : public kvdltest::MachineTest {
+class SheetAlertsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   // Runs the script on the document sheet with the window trees dumped.
   std::string RunScript(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";

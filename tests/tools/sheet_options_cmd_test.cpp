@@ -9,7 +9,7 @@
 #include <string>
 
 #include "png_read.h"
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,15 +24,8 @@ struct Area {
   int left, top, right, bottom;
 };
 
-class SheetOptionsCommandTest : public kvdltest::MachineTest {
+class SheetOptionsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   // The printer-data value of a name as its listing shows it.
   static std::string Stored(const std::string& listing, const std::string& name) {
     const std::size_t at = listing.find("\n" + name + " = ");

@@ -9,22 +9,13 @@
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetUiCommandTest : public kvdltest::MachineTest {
+class SheetUiCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Script(const std::string& text) {
     std::string path = File("script.txt");

@@ -25,6 +25,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler_fixture.h"
@@ -50,22 +51,11 @@ int SortOffered(SettingsContext*, std::uint16_t, std::int32_t capacity, std::int
   return 0;
 }
 
-class DocumentPropertiesTest : public MachineTest {
+class DocumentPropertiesTest : public SampleUiUserTest {
  protected:
-  void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
-  }
   void TearDown() override {
     if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    SampleUiUserTest::TearDown();
   }
 
   // A context of the printer of the given kind (the sheets' by default).
@@ -99,9 +89,6 @@ class DocumentPropertiesTest : public MachineTest {
     return DrvDocumentProperties(nullptr, printer_, nullptr, out, in, mode);
   }
 
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
   SettingsContext* ctx_ = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "code64/ui64/entry/document_properties.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
@@ -59,7 +60,7 @@ std::string Hex(const BYTE* bytes, std::size_t n) {
   return out;
 }
 
-class ExchangeBlockTest : public MachineTest {
+class ExchangeBlockTest : public SampleUiUserTest {
  protected:
   // A case of the answer's golden bytes 0 to 17: items set on the
   // settings as they were at the start, and the bytes the answer then holds.
@@ -80,21 +81,14 @@ class ExchangeBlockTest : public MachineTest {
     }
   }
   void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
+    SampleUiUserTest::SetUp();
+    if (HasFatalFailure()) return;
     ctx_ = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi), nullptr);
     ASSERT_NE(ctx_, nullptr);
   }
   void TearDown() override {
     if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    SampleUiUserTest::TearDown();
   }
 
   // The context's DEVMODE with a request of kind (1 unless said) and the
@@ -113,9 +107,6 @@ class ExchangeBlockTest : public MachineTest {
   std::int32_t Item(std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx_, id)); }
   DEVMODEW* Own() { return reinterpret_cast<DEVMODEW*>(ctx_->block); }
 
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
   SettingsContext* ctx_ = nullptr;
 };
 

@@ -123,7 +123,7 @@ class DocPrintTest : public GrTest {
 TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
   ASSERT_NE(Enable(), nullptr);
   std::vector<BYTE> dm = Devmode({{ItemFrontFunc, 0x120}, {ItemPreviewPrint, 1}, {ItemVlInstalled, 1},
-                                  {ItemOutPaperSize, 1024}, {GrItemApiUseFlag, 0}});
+                                  {ItemOutPaperSize, 1024}, {item::kdmAPIUseFlag, 0}});
   ASSERT_NE(Enable(reinterpret_cast<DEVMODEW*>(dm.data())), nullptr);
   SettingsContext* ctx = pdev_->settings;
   CtxSetItemText(ctx, CtxFindItem(ctx, ItemJobPassword), u"job1234");
@@ -166,7 +166,7 @@ TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
 // header records; page 2 is written as usual.
 TEST_F(DocPrintTest, PassThroughLeavesPageOneToTheApplication) {
   ASSERT_NE(Enable(), nullptr);
-  Reload({{GrItemRidIzedir, 1}});
+  Reload({{item::kdmRidIzedir, 1}});
   ASSERT_EQ(pdev_->passThrough, 1);
   ASSERT_NE(StartJob(), 0u);
   ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_));
@@ -313,7 +313,7 @@ TEST_F(DocPrintTest, ResetDcCarriesTheJobOver) {
   std::vector<BYTE> oldDm = Devmode({{ItemStapleType, 33}, {ItemCopies, 3}});
   std::vector<BYTE> newDm = Devmode({{ItemStapleType, 34}, {ItemCopies, 5}});
   ASSERT_NE(Enable(reinterpret_cast<DEVMODEW*>(oldDm.data())), nullptr);
-  Reload({{GrItemPrnFuncTakeOver, 1}});
+  Reload({{item::kdmPrnFuncTakeOver, 1}});
   ASSERT_EQ(pdev_->takeOver, 1u);
   CtxSetItemText(pdev_->settings, CtxFindItem(pdev_->settings, ItemOwnerName), u"owner A");
   pdev_->passThrough = 0;

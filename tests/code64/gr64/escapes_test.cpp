@@ -89,7 +89,7 @@ TEST_F(EscapeTest, CopyCountIsBoundedAndWrittenToTheItem) {
     EXPECT_EQ(Esc(GrEscSetCopyCount, &c.asked, sizeof c.asked, &out, sizeof out), 1u) << c.asked;
     EXPECT_EQ(out, c.kept);
     EXPECT_EQ(pdev_->copies, c.kept);
-    EXPECT_EQ(CtxGetItemValue(pdev_->settings, GrItemCopies), static_cast<std::uint64_t>(c.kept));
+    EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::dmCopies), static_cast<std::uint64_t>(c.kept));
   }
   // Without a whole input: -1 and nothing changes; a short output stays as it was.
   std::int32_t asked = 5;
@@ -207,8 +207,8 @@ TEST_F(EscapeTest, TelephoneLineTakesDigitsTheItemOffers) {
 
 TEST_F(EscapeTest, ValuesAreReadBackInSixteenBits) {
   CtxSetItemValue(pdev_->settings, 13, 7);
-  CtxSetItemValue(pdev_->settings, GrItemPrnMethod, 2);
-  CtxSetItemValue(pdev_->settings, GrItemApiUseFlag, 1);
+  CtxSetItemValue(pdev_->settings, item::kdmPrnMethod, 2);
+  CtxSetItemValue(pdev_->settings, item::kdmAPIUseFlag, 1);
   std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
   EXPECT_EQ(Esc(GrEscDefaultSource, nullptr, 0, out, sizeof out), 1u);
   EXPECT_EQ(out[0], 7);
@@ -278,7 +278,7 @@ class EscapePrintTest : public EscapeTest {
 };
 
 TEST_F(EscapePrintTest, PassThroughFlushesThePageBufferThenWritesTheBytes) {
-  Reload({{GrItemRidIzedir, 1}});
+  Reload({{item::kdmRidIzedir, 1}});
   ASSERT_EQ(pdev_->passThrough, 1);
   DOC_INFO_1W doc{};
   std::u16string name = u"Doc";

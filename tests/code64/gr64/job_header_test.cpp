@@ -655,7 +655,6 @@ TEST_F(JobHeaderTest, BuildSetCommandRefusesUnsafeLines) {
   ExpectText(Format([&](JobText* t) { EXPECT_EQ(JobBuildSetCommand(t, "A", "\"a\"b\""), -1); }), "");
 }
 
-
 // The sample printer's own description in place of the header fixture's.
 class SampleHeaderTest : public HeaderTest {
  protected:
@@ -717,7 +716,7 @@ TEST_F(SampleHeaderTest, StapleAndPunchValuesSendTheirOptionInEitherOrientation)
 // quotes closed; three copies go out as QTY=3, and sorting asked for as
 // COLLATE=ON (the copies' command was once dropped).
 TEST_F(SampleHeaderTest, JobAndPageStartSendOneCommandALineWithTheCopies) {
-  Set(GrItemCopies, 3);
+  Set(item::dmCopies, 3);
   Set(61, 1);  // kdmFuncSelectSort
   for (GrTextProducer producer : {&JobMakeJobStartText, &JobMakePageStartText}) {
     Produced p = RunProducer(producer, ctx_);

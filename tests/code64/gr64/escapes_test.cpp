@@ -12,6 +12,7 @@
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_stream.h"
 #include "code64/gr64/job_header.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "gr_fixture.h"
 #include "support/print_machine.h"
@@ -201,12 +202,12 @@ TEST_F(EscapeTest, TelephoneLineTakesDigitsTheItemOffers) {
                         {"-1", 0, 0}, {"4", 1, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(EscText(GrEscTelLine, c.sent), c.answer) << c.sent;
-    EXPECT_EQ(CtxGetItemValue(pdev_->settings, 232), c.kept) << c.sent;
+    EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::kdmTelLine), c.kept) << c.sent;
   }
 }
 
 TEST_F(EscapeTest, ValuesAreReadBackInSixteenBits) {
-  CtxSetItemValue(pdev_->settings, 13, 7);
+  CtxSetItemValue(pdev_->settings, item::dmDefaultSource, 7);
   CtxSetItemValue(pdev_->settings, item::kdmPrnMethod, 2);
   CtxSetItemValue(pdev_->settings, item::kdmAPIUseFlag, 1);
   std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
@@ -368,7 +369,7 @@ TEST_F(JobHeaderTest, LocalizedTextTakesTheEscapeRowsText) {
 
 TEST_F(JobHeaderTest, FilteredStringKeepsWithinTheItem) {
   // No row carries the filtered format: the context's owner row is given it.
-  SettingsItem* owner = CtxFindItem(ctx_, 204);
+  SettingsItem* owner = CtxFindItem(ctx_, item::kdmOwnerName);
   ASSERT_NE(owner, nullptr);
   owner->unitClass = 8;
   JobCommandNode node = Node("KPD_OwnerName");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemWmKind = 117;
 // kdmWmKind of a text and of an image watermark.
 constexpr std::uint64_t kWmKindText = 1;
 constexpr std::uint64_t kWmKindImage = 2;
@@ -211,7 +211,7 @@ KVDL_EXPORT std::int32_t ExcGetWaterMarkList(ExcHandle* handle, std::int32_t kin
   const std::int32_t count = PrsGetStampCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsLoadStamp(ctx, i);
-    if (CtxGetItemValue(ctx, kItemWmKind) == wanted) PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text);
+    if (CtxGetItemValue(ctx, item::kdmWmKind) == wanted) PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text);
   }
   std::memcpy(ctx->block, saved.data(), saved.size());
   std::int32_t result = -1;

@@ -2,6 +2,7 @@
 // through the bounded formatter, check boxes with an indeterminate item,
 // radio buttons over their own value, push buttons' captions and the free
 // square of a two-line button, and the follow-up dialog of a push button.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/button_controls.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ constexpr std::uint16_t kPortrait = 2026, kLandscape = 2027;
 constexpr std::uint16_t kCheckDuplex = 3418;
 constexpr std::uint16_t kCopiesEdit = 3401;
 constexpr std::uint16_t kPaperCombo = 2017;
-constexpr std::uint16_t kItemPaper = 8, kItemSource = 13;
 constexpr std::uint16_t kButtonMaintenance = 2002, kButtonChange = 2003, kButtonDefault = 2034;
 constexpr std::uint32_t kEventCommitted = 47;
 
@@ -304,13 +304,13 @@ TEST_F(ButtonsTest, APushButtonAfterAConflictOpensNothingMore) {
   EXPECT_EQ(CtlButtonCommand(ctx(), page_, button, kButtonDefault, 0), 1);
   EXPECT_EQ(g_committed, 1);
 
-  CtxSetItemValueId(ctx(), kItemSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  CtxSetItemValueId(ctx(), item::dmDefaultSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
   bool conflict = false;
   for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_9", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1",
                            "KDMPAPERSIZE_5", "KDMPAPERSIZE_20"}) {
     const ValueNameRow* row = CtxFindValueSymbolByName(name);
     if (row == nullptr) continue;
-    CtxSetItemValueId(ctx(), kItemPaper, row->valueId);
+    CtxSetItemValueId(ctx(), item::dmPaperSize, row->valueId);
     if ((conflict = RuleGetActiveAlert(node, ctx()) != 0)) break;
   }
   ASSERT_TRUE(conflict) << "no paper of the list is missing from tray 1";

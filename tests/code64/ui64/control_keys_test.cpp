@@ -1,4 +1,5 @@
 // Key filters of the edit controls on a printer of the sample model.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/control_keys.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemLanguageId = 169;
 
 using ControlKeysTest = SampleUiTest;
 
@@ -24,7 +23,7 @@ TEST_F(ControlKeysTest, NumericKeyFollowsTheDecimalMark) {
   };
   for (const Case& k : {Case{1, false}, Case{2, true}, Case{9, true}, Case{15, true}, Case{16, false},
                         Case{0, false}}) {
-    CtxSetItemValue(c, kItemLanguageId, k.language);
+    CtxSetItemValue(c, item::kdmLanguageID, k.language);
     SCOPED_TRACE(testing::Message() << "language " << k.language);
     EXPECT_EQ(CtlIsNumericKey(c, u','), k.comma ? 1 : 0);
     EXPECT_EQ(CtlIsNumericKey(c, u'.'), k.comma ? 0 : 1);

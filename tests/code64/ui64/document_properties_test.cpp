@@ -3,6 +3,7 @@
 // fields, the merge of a caller's DEVMODE as outside input, the output size
 // the caller gave, the owner items and secrets kept out of the copy, and the
 // DEVMODE conversion core.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/document_properties.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,6 @@ KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemFuncSelectSort = 61;
-constexpr std::uint16_t kItemUserCode = 203;
-constexpr std::uint16_t kItemJobPassword = 207;
-constexpr std::uint16_t kItemHidden3Func0 = 615;
 
 // Sorting offered: the sort types 0 and 1 allowed.
 int SortOffered(SettingsContext*, std::uint16_t, std::int32_t capacity, std::int32_t* values, std::int32_t* count) {
@@ -199,7 +195,7 @@ TEST_F(DocumentPropertiesTest, TheCallersOutputSizeBoundsTheCopy) {
 
 TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {
   std::vector<BYTE> in =
-      ModelDevmode({}, {{kItemUserCode, u"U1234"}, {kItemJobPassword, u"Pw9876"}});
+      ModelDevmode({}, {{item::kdmUserCode, u"U1234"}, {item::kdmJOBPassword, u"Pw9876"}});
   ASSERT_TRUE(Holds(in, u"Pw9876"));
   std::vector<BYTE> out(kDmTotalSize);
   EXPECT_EQ(Properties(Dm(out), Dm(in), DM_MODIFY | DM_COPY), IDOK);
@@ -333,7 +329,7 @@ TEST_F(DocumentPropertiesTest, OutputLayoutFollowsASmallerInput) {
   for (const Case& c : cases) {
     SettingsContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    CtxSetItemValue(ctx, kItemHidden3Func0, c.hidden3);
+    CtxSetItemValue(ctx, item::kdmHidden3Func0, c.hidden3);
     std::vector<BYTE> in(kDmTotalSize);
     Dm(in)->dmSize = 188;
     Dm(in)->dmDriverExtra = 0;
@@ -360,7 +356,7 @@ TEST_F(DocumentPropertiesTest, CollateFieldsOfTheOutput) {
   for (const Case& c : cases) {
     SettingsContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+    CtxSetItemValue(ctx, item::kdmFuncSelectSort, 1);
     auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
     own->dmCollate = 0;
     CtxSetCallSrc(ctx, c.callSrc);
@@ -383,7 +379,7 @@ TEST_F(DocumentPropertiesTest, UpdateAloneFixesTheContextsCollate) {
   CtxSeams().pjlListAllowedValues = SortOffered;
   SettingsContext* ctx = Open();
   ASSERT_NE(ctx, nullptr);
-  CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+  CtxSetItemValue(ctx, item::kdmFuncSelectSort, 1);
   auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
   own->dmCollate = 0;
   own->dmFields &= ~DM_COLLATE;

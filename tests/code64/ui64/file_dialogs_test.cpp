@@ -2,6 +2,7 @@
 // headless window system: the hook's name checks and confirmations, the
 // launcher's save, load and delete, the spool folder, the in-use test and
 // the name handling the hook builds on.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/file_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,7 @@ TEST_F(FileDialogTest, OkOnTheSettingsPageSavesAndAsksAgain) {
   OpenIn(c, 4002);
   SaveSettings(c, In(u"old.qst"));
   const std::string before = Bytes(In(u"old.qst"));
-  CtxSetItemValue(c, 58, 1);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 1);
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"old")},
                  {Dialog(4002), ui::PressOk()},
                  {Box(), ui::Press(IDCANCEL)},
@@ -291,7 +292,7 @@ TEST_F(FileDialogTest, LoadAndDelete) {
   UiContext c(printer_);
   OpenIn(c, 4002);
   SaveLists(c);
-  CtxSetItemValue(c, 58, 1);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 1);
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept")}, {Dialog(4002), ui::Press(5001)}});
   ASSERT_EQ(DlgOpenSubDialog(c, 4, 4002, nullptr), 1);
   ASSERT_TRUE(Exists(In(u"kept.qst")));
@@ -302,11 +303,11 @@ TEST_F(FileDialogTest, LoadAndDelete) {
   ASSERT_FALSE(scenario.empty());
   ASSERT_TRUE(Exists(scenario));
 
-  CtxSetItemValue(c, 58, 0);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 0);
   ui::ResetDriving();
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept.qst")}, {Dialog(4002), ui::Press(5002)}});
   EXPECT_EQ(DlgOpenSubDialog(c, 4, 4002, nullptr), 1);
-  EXPECT_EQ(CtxGetItemValue(c, 58), 1u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmFuncSelectDuplex), 1u);
 
   ui::ResetDriving();
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept.qst")}, {Dialog(4002), ui::Press(5003)}, {Box(), ui::Press(IDOK)}});

@@ -4,6 +4,7 @@
 // released, the parameter record the plug-in receives, the device sheet
 // through the common property-sheet UI, and "QCapability" at installation.
 // Model feature bit 8 is off in this build: these tests switch it on.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/zulmo_page.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ constexpr const char16_t* kOffice = u"Office";
 constexpr const char16_t* kListedDriver = u"TARVO KVDL P5200";
 constexpr const char16_t* kPluginDir = u"C:\\Program Files\\TARVO\\ZulmoUI";
 constexpr const char16_t* kPluginDll = u"ZULMOUI.DLL";
-constexpr std::uint16_t kItemMachineTypeColor = 234, kItemAuthMode = 10354;
 
 // The common UI's side: pages accepted (and destroyed) or refused.
 struct FakeSheet {
@@ -356,8 +356,8 @@ TEST_F(ZulmoPageTest, TheParameterRecordThePluginGets) {
   SheetContext ctx(office_, &sheet);
   ASSERT_NE(ctx.ctx, nullptr);
   CtxSetNoPermission(ctx, 1);
-  CtxSetItemValue(ctx, kItemMachineTypeColor, 0);
-  CtxSetItemValue(ctx, kItemAuthMode, 1);
+  CtxSetItemValue(ctx, item::kdmMachineTypeColor, 0);
+  CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationMode, 1);
   ASSERT_EQ(ZulmoPageAdd(ctx), 1);
   TakeJournal();
   ZulmoPageRelease(ctx);

@@ -4,6 +4,7 @@
 // end ends the list; any other empty item is an error. Ranges are taken
 // first, in text order, then the single pages, so that a page a range
 // already gave is not given twice.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/chapter_parse.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemChapterMax = 994, kItemChapterKind = 1002;
 constexpr std::uint16_t kPageEdit = 2776;
 constexpr int kFeatureBitTypedText = 9;
 
@@ -192,12 +192,12 @@ void ChapterSortValues(std::uint32_t* values, std::int32_t n, WCHAR (*texts)[kCh
 }
 
 std::int32_t ChapterParseLimit(SettingsContext* ctx) {
-  const auto max = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterMax)));
+  const auto max = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterMax)));
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(max, 0, kChapterValueSlots));
 }
 
 bool ChapterKeepsRanges(SettingsContext* ctx) {
-  return CtxGetItemValue(ctx, kItemChapterKind) == kChapterKindRange;
+  return CtxGetItemValue(ctx, item::wdmChapterKind) == kChapterKindRange;
 }
 
 int ChapterCheckPageChars(SettingsContext* ctx, HWND dialog, const WCHAR* text) {

@@ -1,6 +1,7 @@
 // The options dialog's UI hook: ticking options through the combination
 // table, the owner-drawn option and tray lists, and the selected tray's
 // editors.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/option_dialog.h"
 
 #include "code64/settings/context/res_strings.h"
@@ -35,14 +36,12 @@ enum : std::uint16_t {
 };
 // Per-tray device items, numbered by the tray's bit.
 enum : std::uint16_t {
-  kTrayFieldFirst = 10111,
-  kTrayOrientFirst = 10143,
-  kTrayPaperFirst = 10175,
-  kTrayMediaFirst = 10207,
-  kTrayLockFirst = 10239,
+  kTrayFieldFirst = item::kdmTrayField0,
+  kTrayOrientFirst = item::kdmTrayOrient0,
+  kTrayPaperFirst = item::kdmTray1Paper,
+  kTrayMediaFirst = item::kdmTray1Media,
+  kTrayLockFirst = item::kdmTrayLock0,
 };
-constexpr std::uint16_t kItemMachineTypeFeed = 235;
-constexpr std::uint16_t kItemRemote = 10062;
 // The tray value the list starts from.
 constexpr std::uint64_t kFirstTrayValue = 2;
 
@@ -117,7 +116,7 @@ std::uint32_t DrawOption(SettingsContext* ctx, PageDescriptor* page, ControlEntr
     const OptionComboRow* row = OptionFindRow(optionId);
     const bool greyed = (control->state & kDisabledBits) != 0 || OptionIsGreyed(ctx, row) ||
                         (row == nullptr && optionId >= kRemoteOptionFirst && optionId <= kRemoteOptionLast &&
-                         CtxGetItemValue(ctx, kItemRemote) == 0);
+                         CtxGetItemValue(ctx, item::kdmOutputOptionTypeRemote) == 0);
     const bool on = OptionIsOn(ctx, row);
     const std::uint16_t picture = on ? (greyed ? kPictureOnGrey : kPictureOn) : (greyed ? kPictureOffGrey : kPictureOff);
     WCHAR text[kScratchTextChars] = {};
@@ -289,7 +288,7 @@ std::uint32_t DrawTray(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
       if (c == 2) {
         ExtTextOutW(dc, cell.left, cell.top, ETO_OPAQUE, &cell, u"", 0, nullptr);
         if (bit >= 0) {
-          const bool otherFeed = CtxGetItemValue(ctx, kItemMachineTypeFeed) == 1;
+          const bool otherFeed = CtxGetItemValue(ctx, item::kdmMachineTypeFeed) == 1;
           const std::uint16_t picture = static_cast<std::uint16_t>(kPictureFeed + (orient == otherFeed ? 1 : 0));
           // The picture's place is given within the cell: two pixels in,
           // centred on the row.

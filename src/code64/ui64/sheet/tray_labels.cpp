@@ -1,6 +1,7 @@
 // The owner-drawn tray labels: "<tray><854><paper> [feed] /<media>", each
 // part after the one before it, the paper cut with an ellipsis so that the
 // feed picture and the media keep their room.
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/tray_labels.h"
 
 #include <algorithm>
@@ -24,10 +25,9 @@ constexpr std::uint32_t kTraySeparatorString = 854;
 constexpr std::int16_t kPaperChoice = 2168;
 constexpr std::int16_t kMediaChoice = 2170;
 // Per tray n: its paper, its media type and its feed flag.
-constexpr std::uint16_t kTrayPaperItem = 10175;
-constexpr std::uint16_t kTrayMediaItem = 10207;
-constexpr std::uint16_t kTrayFeedItem = 10143;
-constexpr std::uint16_t kMachineTypeFeedItem = 235;  // kdmMachineTypeFeed
+constexpr std::uint16_t kTrayPaperItem = item::kdmTray1Paper;
+constexpr std::uint16_t kTrayMediaItem = item::kdmTray1Media;
+constexpr std::uint16_t kTrayFeedItem = item::kdmTrayOrient0;
 // The two feed pictures.
 constexpr std::uint16_t kFeedPictureShort = 6193;
 constexpr std::uint16_t kFeedPictureLong = 6194;
@@ -130,7 +130,7 @@ void CtlGetTrayLabelParts(SettingsContext* ctx, PageDescriptor* page, ControlEnt
   if (!parts->showPaper || tray == kTrayNoPaperLine) return;
   // The feed picture: the tray's own flag against the machine's feed type.
   const bool trayFlag = CtxGetItemValue(ctx, static_cast<std::uint16_t>(kTrayFeedItem + tray)) != 0;
-  const bool machineFeed = CtxGetItemValue(ctx, kMachineTypeFeedItem) == 1;
+  const bool machineFeed = CtxGetItemValue(ctx, item::kdmMachineTypeFeed) == 1;
   parts->feedPicture = trayFlag == machineFeed ? kFeedPictureLong : kFeedPictureShort;
   if (mode == TrayLabelMode::PaperMedia)
     parts->showMedia = MappedText(ctx, kMediaChoice, static_cast<std::uint16_t>(kTrayMediaItem + tray), parts->mediaText);

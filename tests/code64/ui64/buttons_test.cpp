@@ -33,7 +33,7 @@ constexpr std::uint16_t kPortrait = 2026, kLandscape = 2027;
 constexpr std::uint16_t kCheckDuplex = 3418;
 constexpr std::uint16_t kCopiesEdit = 3401;
 constexpr std::uint16_t kPaperCombo = 2017;
-constexpr std::uint16_t kItemPaper = 8, kItemSource = 13;
+constexpr std::uint16_t kItemPaper = 8, kItemSource = 13, kItemTray1Paper = 10175;
 constexpr std::uint16_t kButtonMaintenance = 2002, kButtonChange = 2003, kButtonDefault = 2034;
 constexpr std::uint32_t kEventCommitted = 47;
 
@@ -305,6 +305,8 @@ TEST_F(ButtonsTest, APushButtonAfterAConflictOpensNothingMore) {
   EXPECT_EQ(g_committed, 1);
 
   CtxSetItemValueId(ctx(), kItemSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), kItemTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   bool conflict = false;
   for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_9", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1",
                            "KDMPAPERSIZE_5", "KDMPAPERSIZE_20"}) {

@@ -37,6 +37,7 @@ namespace {
 
 namespace ui = plat::ui;
 
+constexpr std::uint16_t kItemTray1Paper = 10175;
 constexpr std::uint16_t kItemCopies = 12, kItemUserId = 202, kItemOwner = 204, kItemMergeName = 205,
                         kItemJobPassword = 207, kItemStoredPassword = 208, kItemPrnMethod = 209,
                         kItemSeparationCycle = 411, kItemHoldName = 608, kItemSaveName = 609, kItemCharSet = 686,
@@ -450,6 +451,8 @@ TEST_F(JobFieldsTest, Commands) {
   PageDescriptor* page = Open(1002);
   ASSERT_NE(page->hwnd, nullptr);
   CtxSetItemValueId(ctx(), 13, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), kItemTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   ControlEntry* paper = Control(page, 2017);
   ASSERT_NE(paper, nullptr);
   UiRecordOf(ctx())->lastCommandId = 2017;

@@ -30,7 +30,8 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemPaper = 8, kItemSource = 13, kItemMedia = 54, kItemDuplex = 58, kItemStaple = 63;
+constexpr std::uint16_t kItemPaper = 8, kItemSource = 13, kItemMedia = 54, kItemDuplex = 58, kItemStaple = 63,
+                        kItemTray1Paper = 10175;
 constexpr std::uint16_t kItemPresetNo = 37;
 
 // The events and UI hook codes the feature modules were sent, recorded by a
@@ -125,6 +126,8 @@ TEST_F(ValueChangeTest, InformationAlertKeepsThePaper) {
   ControlEntry* paper = CtxFindControlById(c, basic, 2017);
   ASSERT_NE(paper, nullptr);
   CtxSetItemValueId(c, kItemSource, ValueId("KDMDEFAULTSOURCE_1"));
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(c, kItemTray1Paper, ValueId("KDMTRAY1PAPER_5"));
   const std::uint64_t size = PaperNotInTray1(c, paper);
   ASSERT_NE(size, 0u) << "no paper of the list is missing from tray 1";
   Answer({IDOK});

@@ -71,8 +71,8 @@ TEST_F(ExcCommandTest, StepsOnOneHandle) {
             "  ALL\n"
             "  TRAY1\n"
             "  TRAY2\n"
-            "printer-value TRAYPAPER1: 0 (done), 5 bytes\n"
-            "  NONE\n"
+            "printer-value TRAYPAPER1: 0 (done), 3 bytes\n"
+            "  A4\n"
             // Installation brought the driver's watermark list into the settings ini.
             "watermarks text: 0 (done), 60 bytes\n"
             "  watermark block 1:\n"

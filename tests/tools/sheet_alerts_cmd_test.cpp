@@ -14,6 +14,14 @@ namespace {
 
 class SheetAlertsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
+  void SetUp() override {
+    SampleOfficeTest::SetUp();
+    if (HasFatalFailure()) return;
+    std::string out;
+    // Tray 1 is loaded with Executive, none of the papers the cases choose
+    // (the sample's trays hold A4 when added).
+    ASSERT_EQ(Host("--user admin printer-data Office set Tray1Paper binary 0700", out), 0) << out;
+  }
   // Runs the script on the document sheet with the window trees dumped.
   std::string RunScript(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";
@@ -25,7 +33,7 @@ class SheetAlertsCommandTest : public kvdltest::SampleOfficeTest {
 };
 
 // Tray 1 is entry 1 of the basic page's source list; the paper list offers
-// A4, Letter, Legal, Executive, A3, ...; tray 1 holds Letter only.
+// A4, Letter, Legal, Executive, A3, ...; the job's paper starts as Letter.
 TEST_F(SheetAlertsCommandTest, APaperTray1DoesNotHoldShowsTheInformationBoxAndIsKept) {
   const struct {
     int entry;

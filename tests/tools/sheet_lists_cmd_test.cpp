@@ -57,9 +57,11 @@ TEST_F(SheetListsCommandTest, AGreyedTrayIsRefusedWithItsNote) {
   EXPECT_NE(out.find("dmDefaultSource: 7\n"), std::string::npos) << out;
 }
 
-// Tray 1 holds no A3: choosing A3 shows the model's information alert, and
-// the paper stands.
+// Tray 1 holds no A3 (it is loaded with Executive here): choosing A3 shows
+// the model's information alert, and the paper stands.
 TEST_F(SheetListsCommandTest, TrayOnesAlertLetsThePaperStand) {
+  std::string loaded;
+  ASSERT_EQ(Host("--user admin printer-data Office set Tray1Paper binary 0700", loaded), 0) << loaded;
   const std::string out =
       Run(std::string("expect sheet\ntab 2\n") + kChooseTray1 + kChooseA3 + "expect msgbox\nanswer ok\nexpect sheet\nok\n");
   EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;

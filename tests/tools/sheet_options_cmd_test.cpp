@@ -78,7 +78,7 @@ TEST_F(SheetOptionsCommandTest, SampleScriptStoresTheOptionsAndTheTray) {
       {"BankTray", "binary: 01 00 00 00"},   {"Tray3Field", "binary: 01 00 00 00"},
       {"Tray4Field", "binary: 01 00 00 00"}, {"Tray3Paper", "binary: 08 00"},
       {"Tray3Media", "binary: 02 00"},       {"Tray3Orient", "binary: 01 00 00 00"},
-      {"Tray3Lock", "binary: 01 00 00 00"},  {"Tray1Paper", "binary: 00 00"},
+      {"Tray3Lock", "binary: 01 00 00 00"},  {"Tray1Paper", "binary: 09 00"},
       {"Tray1Media", "binary: 01 00"},       {"Tray1Lock", "binary: 00 00 00 00"},
   };
   for (const Expected& e : stored) EXPECT_EQ(Stored(data, e.name), e.value) << e.name;

@@ -305,6 +305,8 @@ TEST_F(ButtonsTest, APushButtonAfterAConflictOpensNothingMore) {
   EXPECT_EQ(g_committed, 1);
 
   CtxSetItemValueId(ctx(), item::dmDefaultSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   bool conflict = false;
   for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_9", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1",
                            "KDMPAPERSIZE_5", "KDMPAPERSIZE_20"}) {

@@ -450,6 +450,8 @@ TEST_F(JobFieldsTest, Commands) {
   PageDescriptor* page = Open(1002);
   ASSERT_NE(page->hwnd, nullptr);
   CtxSetItemValueId(ctx(), item::dmDefaultSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   ControlEntry* paper = Control(page, 2017);
   ASSERT_NE(paper, nullptr);
   UiRecordOf(ctx())->lastCommandId = 2017;

@@ -124,6 +124,8 @@ TEST_F(ValueChangeTest, InformationAlertKeepsThePaper) {
   ControlEntry* paper = CtxFindControlById(c, basic, 2017);
   ASSERT_NE(paper, nullptr);
   CtxSetItemValueId(c, item::dmDefaultSource, ValueId("KDMDEFAULTSOURCE_1"));
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(c, item::kdmTray1Paper, ValueId("KDMTRAY1PAPER_5"));
   const std::uint64_t size = PaperNotInTray1(c, paper);
   ASSERT_NE(size, 0u) << "no paper of the list is missing from tray 1";
   Answer({IDOK});

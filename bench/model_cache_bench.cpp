@@ -15,8 +15,11 @@
 // cache file costs some 8 us even through bare system calls on a virtual
 // machine whose system call costs about 1.5 us, so no load that reads the
 // file can be 20 times faster there. For that model the bound is on what the
-// load adds to its file read (probe, checks, relocation): the load costs at
-// most twice the bare read ("load/bare_read").
+// load adds to its file read: a status look at the description (whose
+// FileVersion probe is kept while the file is unchanged), the two files'
+// times, the header checks and the relocation pass, about as many calls
+// again as the bare read makes; the load costs at most 2.5 times the bare
+// read ("load/bare_read").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -162,7 +165,7 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text, LoadBoun
   if (bound == LoadBound::kAgainstBareRead) {
     state.counters["compile/load"] = ratio;
     const double overRead = kvdlbench::MedianOfRounds(5, [&] { return f.LoadSeconds(20) / f.BareReadSeconds(20); });
-    kvdlbench::AtMost(state, "load/bare_read", overRead, 2,
+    kvdlbench::AtMost(state, "load/bare_read", overRead, 2.5,
                       "cache-file load road vs a bare read of the same file, processor time");
     return;
   }

@@ -42,7 +42,7 @@ constexpr std::uint16_t kHiddenFuncPage = 1065, kHiddenFuncList = 2817;
 constexpr std::uint16_t kMarginPage = 1024, kMarginTab = 3912;
 constexpr std::uint16_t kAddressPage = 1035, kAddressTree = 3971;
 constexpr std::uint16_t kPatternPage = 4017, kPatternColour = 2937;
-constexpr std::uint16_t kSourceNote = 17100, kItemTray1Paper = 10175;
+constexpr std::uint16_t kSourceNote = 17100;
 constexpr std::uint16_t kFunctionText = 17000;  // any string of the language DLL
 constexpr std::uint32_t kPaperA3 = 8, kPaperA5 = 11, kSourceTray1 = 1, kSourceLct = 11;
 constexpr std::uint32_t kPaperCustom = 256, kMethodStored = 3;
@@ -413,7 +413,7 @@ TEST_F(ListControlsTest, ChoicesRunTheValueChangeFlow) {
   ASSERT_NE(method, nullptr);
   StoreOf(kBasicPage, kSourceCombo, kSourceTray1);
   // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
-  CtxSetItemValueId(ctx(), kItemTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   Store(paper, kPaperA3);
   CtlInitControl(ctx(), page(kBasicPage), paper);
   CtlInitControl(ctx(), page(kBasicPage), method);

@@ -2,7 +2,6 @@
 // the step of each scroll code, display units, reversal by a feature module,
 // the refusal of presses at a limit, the painting of the ends and thumb, and
 // which of them run the value-change flow.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/bar_controls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/ucf_events.h"

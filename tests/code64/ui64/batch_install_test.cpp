@@ -1,7 +1,6 @@
 // Batch installation of the sample printer: the keys of its section of the
 // batch-install file, the batch and driver default settings files, the
 // package's install files, and the full context's finishing step.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/batch_install.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
-#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/stamps_quality.h"

@@ -2,7 +2,6 @@
 // through the bounded formatter, check boxes with an indeterminate item,
 // radio buttons over their own value, push buttons' captions and the free
 // square of a two-line button, and the follow-up dialog of a push button.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/button_controls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/ucf_modules.h"

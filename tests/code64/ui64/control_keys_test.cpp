@@ -1,9 +1,9 @@
 // Key filters of the edit controls on a printer of the sample model.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/control_keys.h"
 
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sample_ui_fixture.h"
 

@@ -4,7 +4,6 @@
 // chapters switch's warning; Cancel putting back the list, also after a
 // nested undo level; OK collecting the trays; and the cover tray combos'
 // default-tray suffix.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/cover_module.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

@@ -1,7 +1,6 @@
 // The sheets' device-query flags on a printer of the sample model: where a
 // printer's flags live, the default trays taken over once, the query's
 // failure and the settings ini that forbids it.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/device_query_flags.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

@@ -3,7 +3,6 @@
 // fields, the merge of a caller's DEVMODE as outside input, the output size
 // the caller gave, the owner items and secrets kept out of the copy, and the
 // DEVMODE conversion core.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/document_properties.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +13,12 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
-#include "code64/settings/context/printer_access.h"
-#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/convert_devmode.h"
 #include "code64/ui64/entry/dll_module.h"
@@ -27,10 +27,10 @@
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
 #include "code64/ui64/sample_ui_fixture.h"
-#include "support/sample_printer.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler_fixture.h"
 #include "platform/text/machine.h"
+#include "support/sample_printer.h"
 #include "support/test_machine.h"
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);

@@ -2,7 +2,6 @@
 // from display units, the field kept while it still means the item's value,
 // the custom-size clamp, the rewrite after a unit switch, the kind's range
 // guard of plain numbers, passwords and blank trimming.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/edit_controls.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"

@@ -2,7 +2,6 @@
 // applied in the UI DLL's merge (kinds, the request table, requests that are
 // not the application's own), the answer and the consumed request of a copy,
 // and the finisher table.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/exchange_block.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

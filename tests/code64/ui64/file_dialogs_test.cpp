@@ -2,7 +2,6 @@
 // headless window system: the hook's name checks and confirmations, the
 // launcher's save, load and delete, the spool folder, the in-use test and
 // the name handling the hook builds on.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/file_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +15,16 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
-#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_file_gates.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/presets.h"
-#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "code64/ui64/sheet/file_dialog_names.h"

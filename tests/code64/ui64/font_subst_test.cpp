@@ -3,7 +3,6 @@
 // terminator), the lookup of a face, the device-font and substitution lists'
 // selection changes, the Default button, the table's replacement over a
 // context's life, and the face combos' enumeration.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/font_subst.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_state.h"

@@ -2,7 +2,6 @@
 // size converted when the display unit changes, the row's commands, the
 // custom-size dialog's slot list, edits, tray and Default button, and the
 // size input dialog's inch clamp.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/free_sizes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/units.h"
@@ -18,8 +18,8 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/list_entries.h"
 #include "code64/ui64/page_window_fixture.h"
+#include "code64/ui64/pages/list_entries.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace kvdltest {

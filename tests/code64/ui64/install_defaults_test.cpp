@@ -1,13 +1,13 @@
 // The display defaults of QX44L754.ini on a sample printer: the locale's
 // defaults, the help file's language winning, stored defaults taken over
 // once, and values a user wrote into the file that are out of range.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/install_defaults.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"

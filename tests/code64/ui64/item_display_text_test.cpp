@@ -1,7 +1,6 @@
 // Display texts of item values on the sample model with the English
 // language DLL: list values through their strings and the value-to-string
 // table, on/off, measurements in the display unit, texts, the stamp items.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/item_display_text.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"

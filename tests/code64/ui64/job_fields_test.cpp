@@ -3,7 +3,6 @@
 // is a double-byte one), the merge file's folder and name check, the print
 // type dialog's password confirmation, character set and focus after an
 // alert, and the row's commands.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/job_fields.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

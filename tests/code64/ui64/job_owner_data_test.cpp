@@ -3,7 +3,6 @@
 // without build feature 0, the direct library calls and the connection
 // set-up against the package's job-control stand-in and its journal, and the
 // user code from printer data or the user's defaults.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/job_owner_data.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_block.h"

@@ -1,11 +1,11 @@
 // The job-owner session of the UI DLL against the package's job-control
 // library: values written through an open session reach the library, values
 // the library holds come back into the items, and closing releases it.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/job_owner_session.h"
 
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/outside_fixture.h"

@@ -3,7 +3,6 @@
 // selection of values no entry carries, the check list's toggles, the tab
 // pages' hiding, the tree's texts, and the entries' drawing (through the
 // drawing log and against the pictures placed alone).
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/list_controls.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"

@@ -4,7 +4,6 @@
 // marks taken out of a scenario's preset and quality files (and the paths
 // that touch nothing), the dialog's boxes and OK, and a caller who may not
 // change the printer.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/lock_module.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"

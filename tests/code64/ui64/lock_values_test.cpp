@@ -1,7 +1,6 @@
 // The administrator's lock data of a sample printer as the UI DLL writes
 // it: the locked values, the lock-default copy at installation, and a
 // connection's take-over of the server's locks.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/lock_values.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sample_ui_fixture.h"

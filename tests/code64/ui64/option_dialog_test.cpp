@@ -1,7 +1,6 @@
 // Row 5 of the UI's module table on the sample printer: the options dialog's
 // combination table driven through its option list, the tray list and the
 // selected tray's editors, and the tray code table's rows.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/option_dialog.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_items.h"

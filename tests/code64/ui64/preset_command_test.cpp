@@ -2,7 +2,6 @@
 // dialog (a fresh user file, the new entry selected and saved, OK pressed
 // afterwards), the update's name checks, and the refusals that store
 // nothing (every user file name taken, a name the user will not replace).
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/preset_command.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"

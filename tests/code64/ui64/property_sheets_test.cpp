@@ -3,7 +3,6 @@
 // device-query refresh captured and put back, the commit steps, the
 // display-language defaults, and the sheets through the common UI as
 // PrinterProperties and DM_PROMPT run them.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/property_sheets.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

@@ -2,7 +2,6 @@
 // kind, the follow-ups of a manual adjustment, the UI's part of the profile
 // commands, the profile selector, the user's quality sets on the
 // print-quality page and the row's hook codes.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/quality_page.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

@@ -1,7 +1,6 @@
 // Row 7 of the UI's module table on the sample printer: the summary panes'
 // lines under the display conditions, their texts, the budget, the panes'
 // own texts with line breaks, and the status dialog's refresh.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/settings_summary.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

@@ -2,7 +2,6 @@
 // the sheet-level apply run once by the first page, the small-paper-tray
 // lock, item 989 around the commit, and the result the document sheet's
 // Apply passes up only for a caller that asked for an update or a copy.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/sheet_apply.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/presets.h"

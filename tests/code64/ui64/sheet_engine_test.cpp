@@ -2,7 +2,6 @@
 // sheet gets, page initialisation and its guard, the refresh's preset rule
 // and guard, lock indicators and context help, and the document and device
 // sheets shown through the common property-sheet UI.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +12,10 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
-#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_context.h"

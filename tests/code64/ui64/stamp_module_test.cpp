@@ -1,7 +1,6 @@
 // Row 1 of the UI's module table on the sample printer: the edit page's
 // stamp list and its buttons, the stamp dialogs' start-up, the face combos,
 // the margin edits and the margin dialog without its optional area.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/stamp_module.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"

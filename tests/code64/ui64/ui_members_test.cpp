@@ -1,13 +1,13 @@
 // The UI DLL's members of the settings library: private flag bytes,
 // authentication fields, printer names into caller buffers and the
 // custom-size tray lookup.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/ui_members.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/ui_fixture.h"

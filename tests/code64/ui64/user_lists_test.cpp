@@ -1,7 +1,6 @@
 // The UI DLL's operations on a sample printer's stored lists: the rewrite of
 // every entry, the presets' companions and read-only marks, the driver's
 // default stamps and sizes, and the shipped files' condition sections.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/user_lists.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"

@@ -2,7 +2,6 @@
 // consequences, the item events of consequences, and the sub-dialog
 // launcher's undo level, events and sheet notices; message boxes and
 // dialogs are answered by scripts of the headless window system.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/value_change.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/undo_stack.h"
@@ -22,9 +22,9 @@
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet_support.h"
+#include "platform/text/text.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/propsheet.h"
-#include "platform/text/text.h"
 #include "support/sample_printer.h"
 
 namespace kvdltest {

@@ -4,7 +4,6 @@
 // released, the parameter record the plug-in receives, the device sheet
 // through the common property-sheet UI, and "QCapability" at installation.
 // Model feature bit 8 is off in this build: these tests switch it on.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/zulmo_page.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/plugins.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

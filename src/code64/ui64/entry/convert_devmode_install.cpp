@@ -1,6 +1,5 @@
 // The driver-default road and the conversion road of DrvConvertDevMode
 // with their installation steps.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/convert_devmode_install.h"
 
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/print_notify.h"
 #include "code64/settings/context/printer_access.h"

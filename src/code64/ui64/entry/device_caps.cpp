@@ -1,6 +1,5 @@
 // DrvDeviceCapabilities: the answer table, its direct reads and its
 // context road.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/device_caps.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/paper_codes.h"

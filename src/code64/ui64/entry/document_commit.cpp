@@ -1,11 +1,11 @@
 // The document settings leaving a context.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/document_commit.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"

@@ -1,6 +1,5 @@
 // The application exchange block: the request applied in the merge, the
 // answer written on a copy out.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/exchange_block.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <iterator>
 
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

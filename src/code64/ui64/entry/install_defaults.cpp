@@ -1,5 +1,4 @@
 // The display defaults of QX44L754.ini.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/install_defaults.h"
 
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"

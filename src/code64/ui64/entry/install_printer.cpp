@@ -1,5 +1,4 @@
 // Installation of a printer's stored settings, step by step.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/install_printer.h"
 
 #include <cstring>
@@ -7,6 +6,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/print_notify.h"

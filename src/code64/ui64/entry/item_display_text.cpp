@@ -1,10 +1,10 @@
 // The display text of an item's value.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/item_display_text.h"
 
 #include <cstdio>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/secret_items.h"

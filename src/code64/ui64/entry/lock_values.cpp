@@ -1,9 +1,9 @@
 // Lock values, the lock-default copy and the lock take-over of a connection.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/lock_values.h"
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"

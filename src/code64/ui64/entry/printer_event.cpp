@@ -1,11 +1,11 @@
 // DrvPrinterEvent and DrvUpgradePrinter.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/printer_event.h"
 
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"

@@ -1,5 +1,4 @@
 // The document and device property sheets and PrinterProperties.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/property_sheets.h"
 
 #include <cstring>
@@ -7,6 +6,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/print_notify.h"

@@ -1,7 +1,7 @@
 // The settings of a property sheet leaving its context.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/sheet_commit.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

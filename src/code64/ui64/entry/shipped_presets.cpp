@@ -1,10 +1,10 @@
 // The shipped presets at first use, the custom-setup save and the text
 // settings file.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/shipped_presets.h"
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"

@@ -1,11 +1,11 @@
 // The UI DLL's members of the settings library.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/entry/ui_members.h"
 
 #include <string>
 #include <string_view>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"

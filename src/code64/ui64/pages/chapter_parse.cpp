@@ -4,7 +4,6 @@
 // end ends the list; any other empty item is an error. Ranges are taken
 // first, in text order, then the single pages, so that a page a range
 // already gave is not given twice.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/chapter_parse.h"
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/sheet/messages.h"

@@ -1,8 +1,8 @@
 // Row 9's hidden functions: the dialog a Ctrl+Shift double click on a
 // version picture opens for a user who may change the printer, its switches
 // kept as printer data at OK, and the disk-limit dialog it leads to.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/ucf_events.h"

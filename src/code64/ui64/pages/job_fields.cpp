@@ -1,12 +1,12 @@
 // Row 9's command handler and UI hook: the job fields' input filters, the
 // main pages' controls that refresh what they touch, the print-post tray
 // edits, and the print type dialog's checks at OK.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/job_fields.h"
 
 #include <iterator>
 #include <string_view>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/name_tables.h"

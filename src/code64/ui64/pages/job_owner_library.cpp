@@ -1,8 +1,8 @@
 // The job-owner steps that reach the job-control library: the flag reset and
 // erase through the settings library's dispatcher, the direct interface
 // calls (notify, request, bracket, query) and the connection set-up.
-#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/pages/job_owner_data.h"

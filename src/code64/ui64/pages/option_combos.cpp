@@ -1,9 +1,9 @@
 // The options dialog's combination table and the switching of its rows.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/option_combos.h"
 
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {

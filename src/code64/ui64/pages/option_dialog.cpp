@@ -1,9 +1,9 @@
 // The options dialog's UI hook: ticking options through the combination
 // table, the owner-drawn option and tray lists, and the selected tray's
 // editors.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/option_dialog.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

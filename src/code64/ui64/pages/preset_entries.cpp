@@ -1,6 +1,5 @@
 // The preset list's entries: writability, user file names, finding by name,
 // and the maintenance dialog's moves.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/preset_entries.h"
 
 #include <array>
@@ -9,6 +8,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"

@@ -1,11 +1,11 @@
 // Row 0's UI hook: the preset selector, name edit and maintenance button of
 // every main page, and the preset page's icon list and buttons; the
 // save-preset and maintenance dialogs have files of their own.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/preset_page.h"
 
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/print_notify.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"

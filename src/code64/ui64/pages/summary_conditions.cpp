@@ -3,10 +3,11 @@
 // 95 shift direction, 100 to 102 header and footer date, page and text on,
 // 117 stamp kind, 130 colour matching, 131 ICM type, 707 operating-system
 // kind.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/summary_conditions.h"
 
 #include <iterator>
+
+#include "code64/settings/context/item_ids.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The user code from printer data or from the user's defaults.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/user_code.h"
 
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"

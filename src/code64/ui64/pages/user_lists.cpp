@@ -1,6 +1,5 @@
 // The UI DLL's operations on the stored presets, quality sets, stamps and
 // custom sizes.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/user_lists.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"

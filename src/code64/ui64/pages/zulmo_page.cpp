@@ -1,9 +1,9 @@
 // The ZulmoUI plug-in's page in the device property sheet.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/pages/zulmo_page.h"
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/plugins.h"
 #include "code64/settings/context/printer_access.h"

@@ -1,12 +1,12 @@
 // The control-type table and its dispatchers, and the refreshes of the
 // passive kinds.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/control_types.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

@@ -1,7 +1,6 @@
 // The device-query flags of a printer and the sheets' device-query steps:
 // the decision at the document sheet's start, the query with its progress
 // box, the device's default trays taken into the job settings once.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/device_query_flags.h"
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"

@@ -1,8 +1,8 @@
 // The preset commands of a sheet page and the page's own alert test.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/preset_command.h"
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/presets.h"

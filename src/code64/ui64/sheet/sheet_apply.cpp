@@ -1,10 +1,10 @@
 // PSN_APPLY of a sheet page.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/sheet_apply.h"
 
 #include <cstring>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"

@@ -1,18 +1,18 @@
 // The owner-drawn tray labels: "<tray><854><paper> [feed] /<media>", each
 // part after the one before it, the paper cut with an ellipsis so that the
 // feed picture and the media keep their room.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/tray_labels.h"
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/offered_values.h"
+#include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The UI hook chain and the page fix-ups at initialisation.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"

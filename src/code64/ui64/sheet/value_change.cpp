@@ -1,9 +1,9 @@
 // The value-change flow of the property sheets: a control's item set, the
 // model's alert for its node shown and answered, the change kept or undone,
 // the node's consequences run, and the preset selection kept in step.
-#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/sheet/value_change.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/res_strings.h"

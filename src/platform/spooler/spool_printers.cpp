@@ -1,7 +1,8 @@
 // Printers: GetPrinterW, SetPrinterW, AddPrinterW, DeletePrinter and
 // printer connections. Each user may keep an own default DEVMODE for a
-// printer (levels 8 and 9): level 2 shows it in place of the printer's. A connection "\\server\share" is a record of its own
-// whose printer data, driver and settings are its server printer's.
+// printer (levels 8 and 9): level 2 shows it in place of the printer's.
+// A connection "\\server\share" is a record of its own whose printer
+// data, driver and settings are its server printer's.
 #include <mutex>
 
 #include "platform/text/facts.h"

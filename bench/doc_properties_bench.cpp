@@ -11,6 +11,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
@@ -103,7 +104,6 @@ BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
 // 2 merges. Every merge's answer is checked, and the request's values in
 // the context after it.
 constexpr double kMostPlainMerges = 2.0;
-constexpr std::uint16_t kItemDuplexType = 94;
 
 void BM_ExchangeRequestMerge(benchmark::State& state) {
   LoadedUiDll dll;
@@ -122,7 +122,7 @@ void BM_ExchangeRequestMerge(benchmark::State& state) {
   // one untimed merge of each: the first merge of a kind fills the caches and
   // tables both kinds then share, and whichever ran second would be favoured.
   const auto requestMerge = [&] {
-    return DmMergePrivate(ctx, Dm(request), kMergeFlags) == 1 && CtxGetItemValue(ctx, kItemDuplexType) == 2;
+    return DmMergePrivate(ctx, Dm(request), kMergeFlags) == 1 && CtxGetItemValue(ctx, item::kdmDuplexType) == 2;
   };
   const auto plainMerge = [&] { return DmMergePrivate(ctx, Dm(plain), kMergeFlags) == 1; };
   const auto timed = [&](const auto& merge, double* seconds) {

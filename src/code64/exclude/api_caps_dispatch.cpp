@@ -10,6 +10,7 @@
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_tables.h"
+#include "api_terminal_server.h"
 #include "kvdlexc.h"
 #include "platform/win32.h"
 

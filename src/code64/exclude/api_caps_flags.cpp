@@ -4,9 +4,9 @@
 
 #include "api_caps_dispatch.h"
 #include "api_caps_handlers.h"
+#include "api_driver_ini.h"
 #include "api_levels.h"
 #include "api_rules.h"
-#include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"

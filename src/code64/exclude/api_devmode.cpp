@@ -6,13 +6,17 @@
 
 #include "api_handles.h"
 #include "api_levels.h"
+#include "api_margins.h"
+#include "api_page_limits.h"
+#include "api_resolution_form.h"
 #include "api_rules.h"
-#include "api_settings_ops.h"
+#include "api_user_macro.h"
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/print_notify.h"
@@ -176,7 +180,7 @@ void BuildCurrent(SettingsContext* ctx, std::uint32_t flags, std::int32_t level)
   const NotifyFlags notify = RunAddOns(ctx, flags, level, true);
   if (locked) return;
   SyncLoadItemsByKind(ctx->printer, 1, ctx);
-  ApiReadJobControl(ctx, kJobControlMask);
+  JcReadAttributesIfEnabled(ctx, kJobControlMask);
   CtxApplyLocaleDefaults(ctx);
   if (CtxGetConstNumber(ctx, DrvConstDriverType) == 1 && ctx->work != nullptr)
     CtxSetItemValue(ctx, item::dmPaperSize, ctx->work->defaultPaper);
@@ -198,7 +202,7 @@ bool BuildDefaults(SettingsContext* ctx, std::uint32_t flags, std::int32_t level
   const NotifyFlags notify = RunAddOns(ctx, flags, level, true);
   ApiResetShiftDefaults(ctx);
   ApiClearMarginsIfOff(ctx);
-  ApiReadJobControl(ctx, kJobControlMask);
+  JcReadAttributesIfEnabled(ctx, kJobControlMask);
   StampEnvironment(ctx);
   ApiRevalidateSettings(ctx, nullptr);
   KeepNotifyFlags(ctx, notify);
@@ -374,7 +378,7 @@ std::int32_t ApiMergeDevmodeRequest(SettingsContext* ctx, const DEVMODEW* in, DE
   ApiPrepareDevmodeRequest(ctx, ApiDevmodeMerge);
   ApiResetShiftDefaults(ctx);
   ApiClearMarginsIfOff(ctx);
-  ApiReadJobControl(ctx, kJobControlMask);
+  JcReadAttributesIfEnabled(ctx, kJobControlMask);
   ApiRevalidateSettings(ctx, nullptr);
   CtxSetItemValue(ctx, item::kdmUIModeChange, uiModeChange);
   return CopyOut(ctx, out);

@@ -22,11 +22,6 @@ namespace {
 // Page flag bits under which a control's node speaks for its setting.
 constexpr std::uint32_t kEffectivePageBits = 0x1 | 0x20;
 
-enum ApiRuleItem : std::uint16_t {
-  kItemPaperOutOfLimits = 863,
-};
-constexpr std::uint64_t kUserPrintMacro160 = 160;
-
 // The setting's page and control from the item-control table; false when
 // the table or the context's pages lack one of them.
 bool FindItemControl(SettingsContext* ctx, std::uint16_t setting, PageDescriptor** page, ControlEntry** control) {
@@ -52,20 +47,6 @@ int IsShownOn(SettingsContext* ctx, std::uint16_t setting, PageDescriptor* page)
   if (node == nullptr) return 0;
   if (CtxFindControlBySymbol(ctx, page, MdlNodeSymbol(node)) == nullptr) return 0;
   return RuleIsDisabled(node, 0, ctx) == 0 ? 1 : 0;
-}
-
-// The page geometry of the current settings, as the limit checks read it.
-void RecomputeGeometry(SettingsContext* ctx) {
-  BYTE* block = ctx->block;
-  DmUpdateDstGeometry(block, ctx);
-  const auto* dm = reinterpret_cast<const DEVMODEW*>(block);
-  if ((dm->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
-    DmSetCustomPaperArea(block, ctx);
-  } else {
-    DmSetSrcPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::dmPaperSize)), item::dmPaperSize, ctx, block);
-  }
-  DmSetDstPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize)), item::kdmOutPaperSize, ctx,
-                block);
 }
 
 }  // namespace
@@ -134,28 +115,3 @@ int ApiIsAlertActive(SettingsContext* ctx, std::uint16_t setting, std::uint16_t 
   return 1;
 }
 
-int ApiIsTerminalServer(SettingsContext* ctx) { return CtxGetTSE(ctx) != 0 ? 1 : 0; }
-
-int ApiIsRestrictedTerminalUser(SettingsContext* ctx) {
-  return ApiIsTerminalServer(ctx) != 0 && CtxGetAdmin(ctx) == 0 ? 1 : 0;
-}
-
-int ApiIsUserPrintMacro160(SettingsContext* ctx) {
-  return CtxGetItemValue(ctx, item::kdmUseUserMacro) != 0 &&
-                 CtxGetItemValue(ctx, item::kdmUserPrintMacro) == kUserPrintMacro160
-             ? 1
-             : 0;
-}
-
-int ApiIsPageWithinLimits(SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->block == nullptr) return 0;
-  RecomputeGeometry(ctx);
-  if (CtxGetItemValue(ctx, item::dmPrintQuality) == static_cast<std::uint64_t>(kFitThresholdDpi)) return 1;
-  return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0 ? 1 : 0;
-}
-
-std::int32_t ApiRecheckPaperLimits(SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->block == nullptr) return 0;
-  RecomputeGeometry(ctx);
-  return JudgeComputedItem(ctx, kItemPaperOutOfLimits);
-}

@@ -1,7 +1,6 @@
 // The rule and UI tests of the settings API: which model node speaks for a
 // setting, whether a setting or value is on offer under the model's rules
-// and the property-sheet tables, alerts, terminal-server modes and the
-// paper and margin checks.
+// and the property-sheet tables, and the alerts of a setting's node.
 #pragma once
 #include <cstdint>
 
@@ -35,15 +34,3 @@ void ApiBindControlNode(std::uint16_t setting, SettingsContext* ctx);
 // test holds, puts the earlier value back; the trial value stays otherwise.
 int ApiIsAlertActive(SettingsContext* ctx, std::uint16_t setting, std::uint16_t stringId, std::uint64_t trial,
                      int mode);
-int ApiIsTerminalServer(SettingsContext* ctx);
-int ApiIsRestrictedTerminalUser(SettingsContext* ctx);
-// Setting 176 (use user macro) on and 179 (user print macro) at 160.
-int ApiIsUserPrintMacro160(SettingsContext* ctx);
-// Recomputes the destination and paper geometry from the DEVMODE (a custom
-// width and length, else dmPaperSize) and setting 46; 1 at 600 dpi, else 1
-// only when the destination page and the scaled page are within the model's
-// limits.
-int ApiIsPageWithinLimits(SettingsContext* ctx);
-// The geometry recomputed as ApiIsPageWithinLimits does; computed item 863
-// (non-zero when the paper is out of the model's limits).
-std::int32_t ApiRecheckPaperLimits(SettingsContext* ctx);

@@ -8,7 +8,6 @@
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_set_working.h"
-#include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/item_ids.h"
@@ -96,7 +95,7 @@ std::int32_t StoreUserCode(SettingsContext* ctx, const char* code) {
   if (plan.Commit() != 1) return -1;
   WCHAR probe[kUserCodeDigits + 2] = {};
   if (JcReadAttributeOnce(ctx->printer, kJcAttributeUserCode, kJcKindText, probe) == 0) {
-    ApiWriteJobControl(ctx, kJcAttributeUserCode);
+    JcWriteAttributesIfEnabled(ctx, kJcAttributeUserCode);
     return 1;
   }
   // 8 digits make 8 UTF-16 characters; the room holds them and the NUL.
@@ -198,7 +197,7 @@ std::int32_t ApiSetAuthenticationMode(SettingsContext* ctx, std::uint32_t, void*
     plan.PutText(item::wdmAuthenticationNetworkKey,
                  reinterpret_cast<const char*>(static_cast<const std::uint8_t*>(record) + kNetworkKeyOffset));
     if (plan.Commit() != 1) return -1;
-    ApiWriteJobControl(ctx, kJobControlNetworkKey);
+    JcWriteAttributesIfEnabled(ctx, kJobControlNetworkKey);
   }
   return 1;
 }

@@ -4,12 +4,13 @@
 
 #include "api_caps_dispatch.h"
 #include "api_levels.h"
+#include "api_margins.h"
 #include "api_set_working.h"
-#include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "api_text.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -104,8 +105,8 @@ std::int32_t ApiSetSettingsFile(SettingsContext* ctx, std::uint32_t, void* recor
   if (CtxGetItemValue(ctx, item::kdmFuncSelectMargin) == 0) ApiClearMarginItems(ctx);
   // The settings files carry no secret items: the passwords handed on are
   // the ones the handle held.
-  ApiReadJobControl(ctx, kJcUserCode);
-  for (std::uint32_t attribute : kJcAfterLoad) ApiWriteJobControl(ctx, attribute);
+  JcReadAttributesIfEnabled(ctx, kJcUserCode);
+  for (std::uint32_t attribute : kJcAfterLoad) JcWriteAttributesIfEnabled(ctx, attribute);
   if (CtxGetLastIniError(ctx) == kIniNotRead) return ApiSetRefuse(ctx, KvdlErrSettingsFile);
   SyncSaveDevmodeAreas(ctx->printer, ctx);
   return 1;
@@ -138,7 +139,7 @@ std::int32_t ApiSetAuthentication(SettingsContext* ctx, std::uint32_t, void* rec
   plan.PutText(item::wdmAuthenticationPassword, secret);
   if (plan.Commit() != 1) return -1;
   // The library seals the password; the secret item is stored nowhere else.
-  ApiWriteJobControl(ctx, kJcAuthUserName);
-  ApiWriteJobControl(ctx, kJcAuthPassword);
+  JcWriteAttributesIfEnabled(ctx, kJcAuthUserName);
+  JcWriteAttributesIfEnabled(ctx, kJcAuthPassword);
   return 1;
 }

@@ -2,9 +2,9 @@
 // that writes a request only once all of it has passed.
 #include "api_set_kit.h"
 
+#include "api_action_item.h"
 #include "api_caps_dispatch.h"
 #include "api_choices.h"
-#include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "api_text.h"
 #include "code64/settings/context/item_validation.h"

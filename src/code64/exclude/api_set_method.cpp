@@ -8,10 +8,10 @@
 #include "api_rules.h"
 #include "api_set_access.h"
 #include "api_set_layout.h"
-#include "api_settings_ops.h"
 #include "api_text.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "kvdlexc.h"
 
@@ -109,7 +109,7 @@ struct MethodWrites {
 // user ID after reading the library's must not be empty.
 bool UserIdRule(SettingsContext* ctx, const void* record, std::uint32_t flags, bool strict, MethodWrites& w) {
   if ((flags & kFlUserId) == 0) {
-    ApiReadJobControl(ctx, kJcUserId);
+    JcReadAttributesIfEnabled(ctx, kJcUserId);
     return !StoredTextEmpty(ctx, item::kdmUserID);
   }
   const char* id = ReadText(ctx, record, kUserIdField);
@@ -206,7 +206,7 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
         if (ok) w.Text(item::kdmJOBPassword, pw, kJcJobPassword);
       } else if (ok) {
         // The stored password must be a whole one; it is never read out.
-        ApiReadJobControl(ctx, kJcJobPassword);
+        JcReadAttributesIfEnabled(ctx, kJcJobPassword);
         SettingsItem* item = CtxFindItem(ctx, item::kdmJOBPassword);
         WCHAR held[kStoredTextChars] = {};
         if (item != nullptr) CtxGetItemText(ctx, item, held, kStoredTextChars);
@@ -274,6 +274,6 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
       return -1;
   }
   if (!ok || w.plan.Commit() != 1) return -1;
-  for (int i = 0; i < w.jobControlCount; ++i) ApiWriteJobControl(ctx, w.jobControl[i]);
+  for (int i = 0; i < w.jobControlCount; ++i) JcWriteAttributesIfEnabled(ctx, w.jobControl[i]);
   return 1;
 }

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "api_levels.h"
+#include "api_paper_commands.h"
 #include "api_rules.h"
 #include "api_set_layout.h"
 #include "api_set_single.h"
-#include "api_settings_ops.h"
 #include "api_text.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"

@@ -6,7 +6,7 @@
 
 #include "api_caps_dispatch.h"
 #include "api_choices.h"
-#include "api_settings_ops.h"
+#include "api_colour_profiles.h"
 #include "api_set_single.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"

@@ -5,15 +5,18 @@
 
 #include <atomic>
 
+#include "api_driver_ini.h"
+#include "api_page_limits.h"
+#include "api_resolution_form.h"
 #include "api_rules.h"
-#include "api_settings_ops.h"
 #include "api_text.h"
 #include "code64/settings/context/item_ids.h"
-#include "kvdlexc.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/rule_evaluator.h"
+#include "kvdlexc.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ std::int32_t ApiSetUserId(SettingsContext* ctx, std::uint32_t, void* record, voi
   ApiSetPlan plan(ctx);
   plan.PutText(item::kdmUserID, text);
   if (plan.Commit() != 1) return -1;
-  ApiWriteJobControl(ctx, kJobControlUserId);
+  JcWriteAttributesIfEnabled(ctx, kJobControlUserId);
   return 1;
 }
 

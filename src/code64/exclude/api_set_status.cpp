@@ -6,11 +6,14 @@
 
 #include <cstring>
 
-#include "api_levels.h"
-#include "api_rules.h"
-#include "api_settings_ops.h"
-#include "api_snapshots.h"
+#include "api_action_item.h"
 #include "api_caps_dispatch.h"
+#include "api_levels.h"
+#include "api_margins.h"
+#include "api_rules.h"
+#include "api_snapshots.h"
+#include "api_terminal_server.h"
+#include "api_user_macro.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "api_caps_dispatch.h"
+#include "api_driver_ini.h"
 #include "api_levels.h"
 #include "api_rules.h"
 #include "api_set_layout.h"
 #include "api_set_working.h"
-#include "api_settings_ops.h"
 #include "api_tables.h"
 #include "api_text.h"
 #include "code64/settings/context/item_ids.h"

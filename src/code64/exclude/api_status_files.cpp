@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "api_caps_dispatch.h"
-#include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "api_text.h"
+#include "api_working_watermark.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"

@@ -6,10 +6,10 @@
 
 #include "api_levels.h"
 #include "api_rules.h"
-#include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -119,7 +119,7 @@ std::int32_t StGetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, void
     if (version >= f.version) StClear(record, f.offset, f.size);
   RecPut32(record, 4, StValue(ctx, item::kdmPrnMethod));
   RecPut32(record, 8, kMethodFlags[version - 1] & ~kPasswordFlags);
-  for (std::uint32_t mask : kJcTextMasks) ApiReadJobControl(ctx, mask);
+  for (std::uint32_t mask : kJcTextMasks) JcReadAttributesIfEnabled(ctx, mask);
   StCopyText(ctx, item::kdmUserID, record, 12, 9, 8);
   StCopyText(ctx, item::kdmOwnerName, record, 31, 17, 16);
   StCopyText(ctx, item::kdmDocumentName, record, 48, 17, 16);
@@ -137,7 +137,7 @@ std::int32_t StGetUserId(SettingsContext* ctx, std::uint32_t, void* record, std:
   if (record == nullptr) return kSize;
   RecPut32(record, 8, 0);
   StClear(record, 12, 9);
-  ApiReadJobControl(ctx, kJcUserId);
+  JcReadAttributesIfEnabled(ctx, kJcUserId);
   if (StCopyText(ctx, item::kdmUserID, record, 12, 9, 8) != 0) RecPut32(record, 8, 1);
   return kSize;
 }
@@ -159,7 +159,7 @@ std::int32_t StGetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record, 
   }
   if (selector == 246 && level >= 13) {
     r->mode = ApiIsPageControlEnabled(ctx, 1010, 2570, kApiTestHidden) != 0 ? 1 : 0;
-    ApiReadJobControl(ctx, kJcUserCode);
+    JcReadAttributesIfEnabled(ctx, kJcUserCode);
     StCopyText(ctx, item::kdmUserCode, record, offsetof(KvdlDriverInfoRecord, text), 9, 8);
     return kDriverInfoSize;
   }

@@ -2,9 +2,11 @@
 // capability-gated items, the function-switch records and the records that
 // gather a few settings of one function.
 #include "api_choices.h"
+#include "api_driver_ini.h"
 #include "api_levels.h"
+#include "api_paper_commands.h"
+#include "api_resolution_form.h"
 #include "api_rules.h"
-#include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"

@@ -14,7 +14,6 @@
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_caps_dispatch.h"
 #include "code64/exclude/api_choices.h"
-#include "code64/exclude/api_settings_ops.h"
 #include "code64/exclude/api_snapshots.h"
 #include "code64/exclude/api_tables.h"
 #include "code64/settings/context/ini_access.h"

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "api_printer_fixture.h"
+#include "code64/exclude/api_page_limits.h"
 #include "code64/exclude/api_rules.h"
+#include "code64/exclude/api_terminal_server.h"
+#include "code64/exclude/api_user_macro.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"

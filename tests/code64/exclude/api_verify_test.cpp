@@ -7,7 +7,7 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_handles.h"
-#include "code64/exclude/api_settings_ops.h"
+#include "code64/exclude/api_resolution_form.h"
 #include "code64/exclude/api_verify.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"

@@ -1,6 +1,8 @@
-// The settings API's shared settings operations on a printer of the sample
-// model: the ini switches read at each call, the packed action word in the
-// settings ini, custom paper from a record and the margin settings.
+// The settings API's helpers shared by its handlers, on a printer of the
+// sample model: the driver ini's switches read at each call, the packed
+// action word in the settings ini, the resolution form, the paper commands
+// and custom paper from a record, the working watermark, the job-control
+// transfers, colour profiles and the margin settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,26 +11,32 @@
 #include <string>
 
 #include "api_printer_fixture.h"
-#include "code64/exclude/api_settings_ops.h"
+#include "code64/exclude/api_action_item.h"
+#include "code64/exclude/api_colour_profiles.h"
+#include "code64/exclude/api_driver_ini.h"
+#include "code64/exclude/api_margins.h"
+#include "code64/exclude/api_paper_commands.h"
+#include "code64/exclude/api_resolution_form.h"
+#include "code64/exclude/api_working_watermark.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
+#include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
-#include "code64/settings/context/static_tables.h"
-#include "code64/settings/context/settings_lookup.h"
-#include "code64/settings/context/name_tables.h"
 #include "code64/settings/model/model_readers.h"
-#include "platform/text/text.h"
 #include "platform/spooler/devmode.h"
+#include "platform/text/text.h"
 
 namespace kvdltest {
 namespace {
 
-class ApiSettingsOpsTest : public ApiPrinterTest {
+class ApiSettingHelpersTest : public ApiPrinterTest {
  protected:
   // Makes the context's printer handles an open printer for the call.
   void Reopen() {
@@ -47,7 +55,7 @@ class ApiSettingsOpsTest : public ApiPrinterTest {
   PRINTER_DEFAULTSW defaults_{};
 };
 
-TEST_F(ApiSettingsOpsTest, Func1FlagsAreReadAtEachCall) {
+TEST_F(ApiSettingHelpersTest, Func1FlagsAreReadAtEachCall) {
   Open("Office");
   Reopen();
   WCHAR path[kMaxPathChars] = {};
@@ -60,7 +68,7 @@ TEST_F(ApiSettingsOpsTest, Func1FlagsAreReadAtEachCall) {
   EXPECT_EQ(ApiGetFunc1Flags(ctx_), 4u);
 }
 
-TEST_F(ApiSettingsOpsTest, ActionWordGoesToTheSettingsIniOnly) {
+TEST_F(ApiSettingHelpersTest, ActionWordGoesToTheSettingsIniOnly) {
   Open("Office");
   Reopen();
   const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
@@ -90,7 +98,7 @@ TEST_F(ApiSettingsOpsTest, ActionWordGoesToTheSettingsIniOnly) {
   EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 210, ini), 0);  // not an action setting
 }
 
-TEST_F(ApiSettingsOpsTest, CustomPaperFromARecord) {
+TEST_F(ApiSettingHelpersTest, CustomPaperFromARecord) {
   Open("Office");
   BYTE record[16] = {};
   const std::uint32_t paper = 256;
@@ -108,7 +116,7 @@ TEST_F(ApiSettingsOpsTest, CustomPaperFromARecord) {
             static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH));
 }
 
-TEST_F(ApiSettingsOpsTest, MarginSettings) {
+TEST_F(ApiSettingHelpersTest, MarginSettings) {
   Open("Office");
   const std::uint16_t zeroed[] = {96, 97, 98, 99, 100, 101, 102, 537, 81, 82, 691, 692};
   const auto fill = [&] {
@@ -133,7 +141,7 @@ TEST_F(ApiSettingsOpsTest, MarginSettings) {
   EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmShiftDir), MdlGetItemDefault(95, ctx_));
 }
 
-TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
+TEST_F(ApiSettingHelpersTest, WorkingWatermarkNeedsItsKind) {
   Open("Office");
   const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
   WCHAR section[kStoredKeyChars] = {};
@@ -148,7 +156,7 @@ TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
   EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
 }
 
-TEST_F(ApiSettingsOpsTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
+TEST_F(ApiSettingHelpersTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
   // The sample's width resolution is numeric: the combined form while its
   // value is set, no usable form while it is 0.
   Open("Office");
@@ -160,7 +168,7 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
-TEST_F(ApiSettingsOpsTest, ResolutionFormOfAListModel) {
+TEST_F(ApiSettingHelpersTest, ResolutionFormOfAListModel) {
   Open("ListWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
                       "*OpenUI *KPD_DstResolutionW: PickOne\r\n*DefaultKPD_DstResolutionW: KDMDSTRESOLUTIONBOTH_3\r\n"
                       "*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_1: \"\"\r\n*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_3: \"\"\r\n"}});
@@ -168,7 +176,7 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormOfAListModel) {
   EXPECT_EQ(ApiGetResolutionForm(ctx_), 0);
 }
 
-TEST_F(ApiSettingsOpsTest, ResolutionFormOfAnEmptyList) {
+TEST_F(ApiSettingHelpersTest, ResolutionFormOfAnEmptyList) {
   Open("EmptyWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
                        "*OpenUI *KPD_DstResolutionW: PickOne\r\n"}});
   const ItemNode* node = MdlFindItemNode(38, ctx_);
@@ -178,13 +186,13 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormOfAnEmptyList) {
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
-TEST_F(ApiSettingsOpsTest, ResolutionFormOfAModelWithoutTheWidthSetting) {
+TEST_F(ApiSettingHelpersTest, ResolutionFormOfAModelWithoutTheWidthSetting) {
   Open("NoWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n", ""}});
   CtxSetItemValue(ctx_, item::kdmDstResolutionW, 600);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
-TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
+TEST_F(ApiSettingHelpersTest, CommandOneAppliesThePaperOthersDoNot) {
   Open("Office");
   const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
   ASSERT_NE(a4, nullptr);
@@ -204,7 +212,7 @@ TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
   ApiApplyCommand(nullptr, 1);
 }
 
-TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
+TEST_F(ApiSettingHelpersTest, JobControlMovesOnlyTheMaskedAttributes) {
   Open("Office");
   InstallBesideDriver("QXOJC64.DLL");
   // Attribute bits and their settings: user code, owner name, job
@@ -228,7 +236,7 @@ TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
   for (const Row& r : rows) {
     clear();
     CtxSetItemText(ctx_, CtxFindItem(ctx_, r.setting), r.text);
-    ApiWriteJobControl(ctx_, r.bit);
+    JcWriteAttributesIfEnabled(ctx_, r.bit);
   }
   struct Case {
     std::uint32_t mask;
@@ -236,14 +244,14 @@ TEST_F(ApiSettingsOpsTest, JobControlMovesOnlyTheMaskedAttributes) {
   const Case cases[] = {{8}, {2 | 16}, {0x389F}, {0}};
   for (const Case& c : cases) {
     clear();
-    ApiReadJobControl(ctx_, c.mask);
+    JcReadAttributesIfEnabled(ctx_, c.mask);
     for (const Row& r : rows)
       EXPECT_EQ(text(r.setting), (c.mask & r.bit) != 0 ? std::u16string(r.text) : u"")
           << "mask " << c.mask << " setting " << r.setting;
   }
 }
 
-TEST_F(ApiSettingsOpsTest, ColourProfilesOfTheSettingsIni) {
+TEST_F(ApiSettingHelpersTest, ColourProfilesOfTheSettingsIni) {
   Open("Office");
   const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
   const WCHAR* counters = IniGetCmmSection(ctx_);

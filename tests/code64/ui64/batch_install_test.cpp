@@ -1,7 +1,7 @@
 // Batch installation of the sample printer: the keys of its section of the
 // batch-install file, the batch and driver default settings files, the
 // package's install files, and the full context's finishing step.
-#include "code64/ui64/entry/batch_install.h"
+#include "code64/ui64/install/batch_install.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
-#include "code64/ui64/entry/install_paths.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/install/install_paths.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/registry/registry.h"
 #include "platform/text/text.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
-#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/installer_presets.h"
-#include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/install/list_migration.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"

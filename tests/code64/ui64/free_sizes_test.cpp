@@ -16,7 +16,7 @@
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/model/model_readers.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/item_reads.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
 #include "code64/ui64/pages/list_entries.h"

@@ -1,7 +1,7 @@
 // The installation check of a connection: its first use, and a client
 // folder shared with the print server brought to the driver's settings
 // version.
-#include "code64/ui64/entry/install_check.h"
+#include "code64/ui64/install/install_check.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/ui64/entry/install_printer.h"
-#include "code64/ui64/entry/install_rename.h"
-#include "code64/ui64/entry/install_stamps.h"
-#include "code64/ui64/entry/install_user.h"
 #include "code64/ui64/entry/printer_event.h"
-#include "code64/ui64/entry/install_tests.h"
-#include "code64/ui64/entry/install_files.h"
-#include "code64/ui64/entry/install_ts_ini.h"
 #include "code64/ui64/entry/ui_language.h"
+#include "code64/ui64/install/install_files.h"
+#include "code64/ui64/install/install_printer.h"
+#include "code64/ui64/install/install_rename.h"
+#include "code64/ui64/install/install_stamps.h"
+#include "code64/ui64/install/install_tests.h"
+#include "code64/ui64/install/install_ts_ini.h"
+#include "code64/ui64/install/install_user.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/sync/clock.h"

@@ -1,6 +1,6 @@
 // The printer data and registry values written at installation, read back
 // byte for byte, and the readers that go with them.
-#include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/install/install_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The display defaults of QX44L754.ini on a sample printer: the locale's
 // defaults, the help file's language winning, stored defaults taken over
 // once, and values a user wrote into the file that are out of range.
-#include "code64/ui64/entry/install_defaults.h"
+#include "code64/ui64/install/install_defaults.h"
 
 #include <gtest/gtest.h>
 

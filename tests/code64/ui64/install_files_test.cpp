@@ -1,7 +1,7 @@
 // The file utilities of installation: copies by mode, driver-file updates,
 // ini writes that keep the file's time, folders, pattern deletes and the
 // read-only attribute, with names planted to lead elsewhere.
-#include "code64/ui64/entry/install_files.h"
+#include "code64/ui64/install/install_files.h"
 
 #include <gtest/gtest.h>
 

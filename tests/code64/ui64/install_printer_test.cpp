@@ -1,6 +1,6 @@
 // Installation of the sample printer's stored settings by kind, the install
 // stamps, and the driver mutex an installation holds.
-#include "code64/ui64/entry/install_printer.h"
+#include "code64/ui64/install/install_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +10,23 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_version.h"
 #include "code64/ui64/entry/convert_devmode_install.h"
-#include "code64/ui64/entry/install_files.h"
 #include "code64/ui64/entry/printer_event.h"
-#include "code64/ui64/entry/install_stamps.h"
+#include "code64/ui64/install/install_files.h"
+#include "code64/ui64/install/install_stamps.h"
 #include "code64/ui64/package_ui_fixture.h"
+#include "platform/modules/modules.h"
 #include "platform/registry/registry.h"
 #include "platform/sync/clock.h"
 #include "platform/text/facts.h"
-#include "platform/modules/modules.h"
-#include "code64/settings/context/env_locks.h"
-#include "code64/settings/context/settings_paths.h"
-#include "code64/settings/context/printer_access.h"
-#include "code64/settings/context/ini_access.h"
 
 namespace kvdltest {
 namespace {

@@ -1,7 +1,7 @@
 // The programs of the driver-directory ini's "Expand File" section: which
 // entries run, in which folder and as whom, which values are refused, and a
 // program that never ends.
-#include "code64/ui64/entry/install_programs.h"
+#include "code64/ui64/install/install_programs.h"
 
 #include <gtest/gtest.h>
 

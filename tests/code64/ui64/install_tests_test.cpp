@@ -1,6 +1,6 @@
 // The installation predicates: renamed printers, administrator changes,
 // local printers, and the installation check's answer on a local printer.
-#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/install/install_tests.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/ui64/entry/control_items.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
 #include "code64/ui64/sheet/ui_hooks.h"

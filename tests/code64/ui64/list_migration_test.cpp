@@ -1,7 +1,7 @@
 // The sample package's custom sizes, stamps and printer information carried
 // into a sample printer's settings ini, the repair of incomplete lists and
 // the registration of the status-data component in qxodb.ini.
-#include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/install/list_migration.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
-#include "code64/ui64/entry/status_data.h"
+#include "code64/ui64/install/status_data.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "code64/ui64/pages/user_lists.h"
 

@@ -25,7 +25,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
 #include "platform/ui/driving.h"

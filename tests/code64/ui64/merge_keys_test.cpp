@@ -1,13 +1,13 @@
 // The job-merge and preview keys of a sample printer's settings ini, and the
 // path helpers of installation.
-#include "code64/ui64/entry/merge_keys.h"
+#include "code64/ui64/install/merge_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "code64/settings/context/settings_items.h"
-#include "code64/ui64/entry/install_paths.h"
+#include "code64/ui64/install/install_paths.h"
 #include "code64/ui64/sample_ui_fixture.h"
 
 namespace kvdltest {

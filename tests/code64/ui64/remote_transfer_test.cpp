@@ -18,9 +18,9 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
-#include "code64/ui64/entry/install_tests.h"
-#include "code64/ui64/entry/remote_config.h"
-#include "code64/ui64/entry/remote_record.h"
+#include "code64/ui64/install/install_tests.h"
+#include "code64/ui64/install/remote_config.h"
+#include "code64/ui64/install/remote_record.h"
 #include "package_ui_fixture.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
-#include "code64/ui64/entry/batch_install.h"
+#include "code64/ui64/install/batch_install.h"
 #include "code64/ui64/package_ui_fixture.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "platform/sync/clock.h"

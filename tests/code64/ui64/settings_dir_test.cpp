@@ -2,7 +2,7 @@
 // preparing and securing it as the spooler and as a plain user, the walk of
 // owner and access over its entries, and removing the default tree, with
 // names planted in it that lead elsewhere.
-#include "code64/ui64/entry/settings_dir.h"
+#include "code64/ui64/install/settings_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/ui64/entry/dir_security.h"
-#include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/install/dir_security.h"
+#include "code64/ui64/install/install_data.h"
 #include "code64/ui64/ui_fixture.h"
 
 namespace kvdltest {

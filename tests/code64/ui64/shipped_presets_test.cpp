@@ -15,7 +15,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
-#include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/install/install_data.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/text/text.h"

@@ -1,7 +1,11 @@
 // The UI DLL's members of the settings library: private flag bytes,
 // authentication fields, printer names into caller buffers and the
 // custom-size tray lookup.
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/constant_answers.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
+#include "code64/ui64/entry/item_reads.h"
+#include "code64/ui64/entry/printer_paths.h"
+#include "code64/ui64/entry/system_checks.h"
 
 #include <gtest/gtest.h>
 

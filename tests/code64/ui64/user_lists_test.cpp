@@ -14,7 +14,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
-#include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/install/list_migration.h"
 #include "code64/ui64/package_ui_fixture.h"
 
 namespace kvdltest {

@@ -1,7 +1,7 @@
 // The document events of the printer interface DLL.
 #include "code64/ui64/entry/document_event.h"
 
-#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/install/install_tests.h"
 #include "code64/ui64/pages/doc_event_strings.h"
 #include "code64/ui64/pages/job_owner_doc_start.h"
 #include "platform/gdi/printer_dc.h"

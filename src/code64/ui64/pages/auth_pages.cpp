@@ -10,7 +10,7 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/entry/control_items.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/item_reads.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_field_kit.h"
 #include "code64/ui64/pages/job_field_pages.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "code64/settings/context/path_text.h"
-#include "code64/ui64/entry/install_data.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/printer_paths.h"
+#include "code64/ui64/install/install_data.h"
 #include "platform/gdi/printer_dc.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/ucf_custom_size.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/item_reads.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/free_sizes.h"
 #include "code64/ui64/pages/list_entries.h"

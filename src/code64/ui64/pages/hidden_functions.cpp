@@ -1,12 +1,12 @@
 // Row 9's hidden functions: the dialog a Ctrl+Shift double click on a
 // version picture opens for a user who may change the printer, its switches
 // kept as printer data at OK, and the disk-limit dialog it leads to.
-#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/ucf_events.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/job_field_kit.h"
 #include "code64/ui64/pages/job_field_pages.h"

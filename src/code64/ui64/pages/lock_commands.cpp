@@ -4,15 +4,15 @@
 // device sheet's apply and of the scenario export.
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/item_ids.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
-#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/lock_module.h"
 

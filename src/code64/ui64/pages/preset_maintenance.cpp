@@ -16,7 +16,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/control_items.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/item_reads.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/file_dialog_path.h"
 #include "code64/ui64/pages/preset_entries.h"

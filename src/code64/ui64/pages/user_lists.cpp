@@ -25,8 +25,8 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/font_tables.h"
-#include "code64/ui64/entry/install_paths.h"
-#include "code64/ui64/entry/merge_keys.h"
+#include "code64/ui64/install/install_paths.h"
+#include "code64/ui64/install/merge_keys.h"
 #include "platform/profile/profile.h"
 
 namespace {

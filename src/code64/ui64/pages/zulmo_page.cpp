@@ -11,7 +11,7 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/devmode_flag_bytes.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "platform/win32.h"
 

@@ -20,7 +20,7 @@
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
-#include "code64/ui64/pages/chapter_parse.h"
+#include "code64/ui64/pages/chapters/chapter_parse.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"

@@ -1,7 +1,7 @@
 // The chapter dialog's page text: the cases of the grammar (kinds that
 // expand ranges and kind 3 that keeps them), the refusals with their
 // messages, the limits of the list and of the tables, and the sort.
-#include "code64/ui64/pages/chapter_parse.h"
+#include "code64/ui64/pages/chapters/chapter_parse.h"
 
 #include <gtest/gtest.h>
 

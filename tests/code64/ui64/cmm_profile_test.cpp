@@ -1,7 +1,7 @@
 // The colour profiles as files: the header check over the profile fixtures
 // (also under a name outside the ANSI code page) and the profile's file
 // dialog run through the sub-dialog launcher on the headless window system.
-#include "code64/ui64/pages/cmm_profile.h"
+#include "code64/ui64/pages/quality/cmm_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // chapters switch's warning; Cancel putting back the list, also after a
 // nested undo level; OK collecting the trays; and the cover tray combos'
 // default-tray suffix.
-#include "code64/ui64/pages/cover_module.h"
+#include "code64/ui64/pages/covers/cover_module.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "code64/settings/context/static_tables.h"
-#include "code64/ui64/pages/doc_event_strings.h"
-#include "code64/ui64/pages/job_owner_doc_start.h"
+#include "code64/ui64/pages/job_owner/doc_event_strings.h"
+#include "code64/ui64/pages/job_owner/job_owner_doc_start.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/modules/resource_blob.h"
 #include "platform/player/player_fixture.h"

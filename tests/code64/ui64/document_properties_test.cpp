@@ -25,7 +25,7 @@
 #include "code64/ui64/entry/document_commit.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sample_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler_fixture.h"

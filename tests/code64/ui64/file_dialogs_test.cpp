@@ -26,7 +26,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/install/install_data.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "code64/ui64/sheet/file_dialog_names.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"

@@ -3,7 +3,7 @@
 // terminator), the lookup of a face, the device-font and substitution lists'
 // selection changes, the Default button, the table's replacement over a
 // context's life, and the face combos' enumeration.
-#include "code64/ui64/pages/font_subst.h"
+#include "code64/ui64/pages/fonts/font_subst.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // size converted when the display unit changes, the row's commands, the
 // custom-size dialog's slot list, edits, tray and Default button, and the
 // size input dialog's inch clamp.
-#include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/free_sizes/free_sizes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "code64/ui64/entry/item_reads.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
-#include "code64/ui64/pages/list_entries.h"
+#include "code64/ui64/pages/lists/list_entries.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace kvdltest {

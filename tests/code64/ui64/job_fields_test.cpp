@@ -3,7 +3,7 @@
 // is a double-byte one), the merge file's folder and name check, the print
 // type dialog's password confirmation, character set and focus after an
 // alert, and the row's commands.
-#include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/pages/job_fields/job_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/input_filters.h"
-#include "code64/ui64/pages/merge_file.h"
+#include "code64/ui64/pages/job_fields/input_filters.h"
+#include "code64/ui64/pages/job_fields/merge_file.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"

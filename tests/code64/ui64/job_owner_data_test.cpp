@@ -3,7 +3,7 @@
 // without build feature 0, the direct library calls and the connection
 // set-up against the package's job-control stand-in and its journal, and the
 // user code from printer data or the user's defaults.
-#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/entry/context_wrappers.h"
-#include "code64/ui64/pages/job_owner_session.h"
-#include "code64/ui64/pages/user_code.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/user_code.h"
 #include "ui_fixture.h"
 
 namespace kvdltest {

@@ -1,7 +1,7 @@
 // The job-owner session of the UI DLL against the package's job-control
 // library: values written through an open session reach the library, values
 // the library holds come back into the items, and closing releases it.
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/ui64/install/status_data.h"
 #include "code64/ui64/package_ui_fixture.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 
 namespace kvdltest {
 namespace {

@@ -4,7 +4,7 @@
 // marks taken out of a scenario's preset and quality files (and the paths
 // that touch nothing), the dialog's boxes and OK, and a caller who may not
 // change the printer.
-#include "code64/ui64/pages/lock_module.h"
+#include "code64/ui64/pages/locks/lock_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Row 5 of the UI's module table on the sample printer: the options dialog's
 // combination table driven through its option list, the tray list and the
 // selected tray's editors, and the tray code table's rows.
-#include "code64/ui64/pages/option_dialog.h"
+#include "code64/ui64/pages/options/option_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/option_combos.h"
+#include "code64/ui64/pages/options/option_combos.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet_support.h"

@@ -15,7 +15,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/control_items.h"
-#include "code64/ui64/pages/preset_entries.h"
+#include "code64/ui64/pages/presets/preset_entries.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"

@@ -2,7 +2,7 @@
 // maintenance dialog's moves, delete, load and name edits, the greyed
 // buttons, the save-preset dialog's name checks, the selectors of the main
 // pages, the device items a Refresh keeps, and the foreign-command check.
-#include "code64/ui64/pages/preset_page.h"
+#include "code64/ui64/pages/presets/preset_page.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
-#include "code64/ui64/pages/preset_entries.h"
-#include "code64/ui64/pages/preset_steps.h"
+#include "code64/ui64/pages/presets/preset_entries.h"
+#include "code64/ui64/pages/presets/preset_steps.h"
 #include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
 #include "code64/ui64/sheet/ui_hooks.h"

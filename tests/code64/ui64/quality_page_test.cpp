@@ -2,7 +2,7 @@
 // kind, the follow-ups of a manual adjustment, the UI's part of the profile
 // commands, the profile selector, the user's quality sets on the
 // print-quality page and the row's hook codes.
-#include "code64/ui64/pages/quality_page.h"
+#include "code64/ui64/pages/quality/quality_page.h"
 
 #include <gtest/gtest.h>
 

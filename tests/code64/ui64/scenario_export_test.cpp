@@ -23,7 +23,7 @@
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/ui64/install/batch_install.h"
 #include "code64/ui64/package_ui_fixture.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/sync/clock.h"
 
 namespace kvdltest {

@@ -1,7 +1,7 @@
 // Row 7 of the UI's module table on the sample printer: the summary panes'
 // lines under the display conditions, their texts, the budget, the panes'
 // own texts with line breaks, and the status dialog's refresh.
-#include "code64/ui64/pages/settings_summary.h"
+#include "code64/ui64/pages/summary/settings_summary.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"

@@ -1,7 +1,7 @@
 // Row 1 of the UI's module table on the sample printer: the edit page's
 // stamp list and its buttons, the stamp dialogs' start-up, the face combos,
 // the margin edits and the margin dialog without its optional area.
-#include "code64/ui64/pages/stamp_module.h"
+#include "code64/ui64/pages/stamps/stamp_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The UI DLL's operations on a sample printer's stored lists: the rewrite of
 // every entry, the presets' companions and read-only marks, the driver's
 // default stamps and sizes, and the shipped files' condition sections.
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 
 #include <gtest/gtest.h>
 

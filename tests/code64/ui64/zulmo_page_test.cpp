@@ -4,7 +4,7 @@
 // released, the parameter record the plug-in receives, the device sheet
 // through the common property-sheet UI, and "QCapability" at installation.
 // Model feature bit 8 is off in this build: these tests switch it on.
-#include "code64/ui64/pages/zulmo_page.h"
+#include "code64/ui64/pages/zulmo/zulmo_page.h"
 
 #include <gtest/gtest.h>
 

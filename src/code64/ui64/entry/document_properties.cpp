@@ -27,7 +27,7 @@
 #include "code64/ui64/install/install_rename.h"
 #include "code64/ui64/install/install_tests.h"
 #include "code64/ui64/install/remote_config.h"
-#include "code64/ui64/pages/user_code.h"
+#include "code64/ui64/pages/job_owner/user_code.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "platform/spooler/spool_scope.h"
 #include "platform/win32.h"

@@ -15,8 +15,8 @@
 #include "code64/ui64/install/install_stamps.h"
 #include "code64/ui64/install/install_tests.h"
 #include "code64/ui64/install/install_user.h"
-#include "code64/ui64/pages/job_owner_data.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "platform/win32.h"
 
 HANDLE UiOpenPrinterByName(const WCHAR* name, ACCESS_MASK access) {

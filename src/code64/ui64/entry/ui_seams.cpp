@@ -8,7 +8,7 @@
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/install/batch_install.h"
-#include "code64/ui64/pages/list_entries.h"
+#include "code64/ui64/pages/lists/list_entries.h"
 #include "platform/win32.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "code64/ui64/install/install_files.h"
 #include "code64/ui64/install/install_paths.h"
 #include "code64/ui64/install/install_tests.h"
-#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
 #include "platform/win32.h"
 
 namespace {

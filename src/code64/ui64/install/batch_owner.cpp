@@ -14,8 +14,8 @@
 #include "code64/ui64/install/batch_install.h"
 #include "code64/ui64/install/install_defaults.h"
 #include "code64/ui64/install/install_files.h"
-#include "code64/ui64/pages/job_owner_data.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "platform/win32.h"
 
 namespace {

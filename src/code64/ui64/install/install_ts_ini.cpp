@@ -18,7 +18,7 @@
 #include "code64/ui64/install/install_user_files.h"
 #include "code64/ui64/install/merge_keys.h"
 #include "code64/ui64/install/settings_dir.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/win32.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include "code64/ui64/install/list_migration.h"
 #include "code64/ui64/install/merge_keys.h"
 #include "code64/ui64/install/settings_dir.h"
-#include "code64/ui64/pages/job_owner_data.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/win32.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/ui64/install/install_files.h"
 #include "code64/ui64/install/install_paths.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/profile/profile.h"
 #include "platform/profile/profile_scope.h"
 

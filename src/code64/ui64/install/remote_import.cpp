@@ -23,7 +23,7 @@
 #include "code64/ui64/install/list_migration.h"
 #include "code64/ui64/install/remote_config.h"
 #include "code64/ui64/install/remote_record.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/spooler/spool_scope.h"
 
 namespace {

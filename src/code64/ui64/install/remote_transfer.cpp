@@ -20,7 +20,7 @@
 #include "code64/ui64/install/remote_config.h"
 #include "code64/ui64/install/remote_record.h"
 #include "code64/ui64/install/settings_dir.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/files/files.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler.h"

@@ -20,7 +20,7 @@
 #include "code64/ui64/install/install_data.h"
 #include "code64/ui64/install/install_paths.h"
 #include "code64/ui64/install/install_tests.h"
-#include "code64/ui64/pages/preset_entries.h"
+#include "code64/ui64/pages/presets/preset_entries.h"
 #include "code64/ui64/sheet/file_dialog_names.h"
 #include "code64/ui64/sheet/file_dialogs.h"
 #include "code64/ui64/sheet/messages.h"

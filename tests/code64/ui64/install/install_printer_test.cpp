@@ -185,7 +185,7 @@ TEST_F(InstallPrinterTest, TheDefaultDevmodeHasTheLocalesPaperWithItsSizes) {
 TEST_F(InstallPrinterTest, WithoutTheBatchFileTheDriversDefaultSettingsFileApplies) {
   for (const char* name : {"QU9SR600.qsd", "QU9SR601.qsb", "QU9SR610.qsq"}) {
     machine_.WriteFile(DriverFile(std::u16string(name, name + std::strlen(name))),
-                       SourceText(std::string("tests/code64/ui64/batch/scenario/") + name));
+                       SourceText(std::string("tests/code64/ui64/install/batch/scenario/") + name));
   }
   Put(DriverIni(), u"us", u"DefaultQst", u"QU9SR601.qsb");
   ASSERT_EQ(Install(InstKindFirst), 1);
@@ -195,7 +195,7 @@ TEST_F(InstallPrinterTest, WithoutTheBatchFileTheDriversDefaultSettingsFileAppli
 }
 
 TEST_F(InstallPrinterTest, ABatchFileSectionMarksThePackageInstallation) {
-  machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD", SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
+  machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD", SourceText("tests/code64/ui64/install/batch/KX55BAT.QSD"));
   machine_.WriteFile(BatchIni(), "[Sample]\r\nDefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
   const std::size_t fontBuffers = FontBufCount();
   ASSERT_EQ(Install(InstKindBatch), 1);
@@ -440,7 +440,7 @@ TEST_F(InstallRoadsTest, AnotherDriversDevmodeInstallsThePrinter) {
 
 TEST_F(InstallRoadsTest, BatchKeysWaitForTheConversion) {
   TerminalServer();
-  machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD", SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
+  machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD", SourceText("tests/code64/ui64/install/batch/KX55BAT.QSD"));
   machine_.WriteFile(BatchIni(), "[Sample]\r\nDefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
   EXPECT_TRUE(UiInitializePrinter(kName));
   EXPECT_EQ(Setting(u"DrvInstVersion"), u"<absent>");

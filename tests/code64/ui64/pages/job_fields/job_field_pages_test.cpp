@@ -24,7 +24,7 @@
 #include "code64/ui64/pages/job_fields/job_field_pages.h"
 #include "code64/ui64/pages/job_fields/job_fields.h"
 #include "code64/ui64/sheet/ui_hooks.h"
-#include "job_fields_fixture.h"
+#include "code64/ui64/job_fields_fixture.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
 #include "support/test_machine.h"

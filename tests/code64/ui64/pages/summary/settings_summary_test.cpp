@@ -315,7 +315,7 @@ TEST_F(SettingsSummaryTest, GoldenTextsOfTheDefaults) {
   const std::pair<const char*, std::pair<std::uint16_t, std::uint16_t>> panes[] = {
       {"maintenance.txt", {kPageMaintenance, kPaneMaintenance}}, {"status.txt", {kPageStatus, kPaneStatus}}};
   for (const auto& [file, ids] : panes) {
-    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/tests/code64/ui64/summary_golden/" + file, std::ios::binary);
+    std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/tests/code64/ui64/pages/summary/summary_golden/" + file, std::ios::binary);
     ASSERT_TRUE(in) << file;
     std::stringstream golden;
     golden << in.rdbuf();

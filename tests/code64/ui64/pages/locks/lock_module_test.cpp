@@ -61,7 +61,7 @@ class LockModuleTest : public PageWindowTest {
   // The six stamps of the fixture in the printer's settings ini.
   void AddStamps() {
     const std::u16string fixture = u"C:\\_kvdl\\stamps-fixture.ini";
-    machine_.WriteFile(fixture, ReadSource("tests/code64/ui64/locks/stamps.ini"));
+    machine_.WriteFile(fixture, ReadSource("tests/code64/ui64/pages/locks/fixtures/stamps.ini"));
     for (const char16_t* section : {u"us", u"Stamp0us", u"Stamp1us", u"Stamp2us", u"Stamp3us", u"Stamp4us",
                                     u"Stamp5us"}) {
       WCHAR lines[4096] = {};
@@ -81,7 +81,7 @@ class LockModuleTest : public PageWindowTest {
     std::vector<std::u16string> files;
     for (int i = 0; i < count; ++i) {
       files.push_back(std::u16string(kScenario) + u"\\Q" + stamp + InstDigit(i) + u"." + ext);
-      machine_.WriteFile(files.back(), ReadSource("tests/code64/ui64/locks/locked.qsd"));
+      machine_.WriteFile(files.back(), ReadSource("tests/code64/ui64/pages/locks/fixtures/locked.qsd"));
     }
     return files;
   }

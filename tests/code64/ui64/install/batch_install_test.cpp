@@ -43,7 +43,7 @@ class BatchInstallTest : public PackageUiTest {
     return s.str();
   }
   void CopyBatchFile(const std::string& name, const std::u16string& to) {
-    machine_.WriteFile(to, SourceText("tests/code64/ui64/batch/" + name));
+    machine_.WriteFile(to, SourceText("tests/code64/ui64/install/batch/" + name));
   }
   static std::u16string Text(SettingsContext* ctx, std::uint16_t id) {
     WCHAR buf[300] = {};
@@ -354,7 +354,7 @@ TEST_F(BatchListsTest, PreparationPlacesTheListedPresetFile) {
 // from the driver folder with their private copies; named by a
 // terminal-server user's own settings ini, neither is taken.
 TEST_F(BatchListsTest, ListedFilesElsewhereArePlacedOnlyFromAnAdministratorsList) {
-  std::string text = SourceText("tests/code64/ui64/batch/KX55BAT.QSD");
+  std::string text = SourceText("tests/code64/ui64/install/batch/KX55BAT.QSD");
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"%sysdir%KX55BATP.QSD", "C:\\Shared\\KX55BATP.QSD"},
                                  {"%sysdir%KX55BATQ.QSQ", "C:\\Shared\\KX55BATQ.QSQ"}}) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) text.replace(at, from.size(), to);
@@ -398,8 +398,8 @@ TEST_F(BatchListsTest, ListedFilesElsewhereArePlacedOnlyFromAnAdministratorsList
 // the driver's or the settings folders; elsewhere, or without a terminal
 // server or an upgrade, nothing is loaded.
 TEST_F(BatchListsTest, ATerminalServerUserTakesOnlyAnAllowedDefaultFile) {
-  machine_.WriteFile(DriverFile(u"KX55BAT.QSD"), SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
-  machine_.WriteFile(u"C:\\Users\\Public\\KX55BAT.QSD", SourceText("tests/code64/ui64/batch/KX55BAT.QSD"));
+  machine_.WriteFile(DriverFile(u"KX55BAT.QSD"), SourceText("tests/code64/ui64/install/batch/KX55BAT.QSD"));
+  machine_.WriteFile(u"C:\\Users\\Public\\KX55BAT.QSD", SourceText("tests/code64/ui64/install/batch/KX55BAT.QSD"));
   struct Case {
     const char* name;
     bool terminal;

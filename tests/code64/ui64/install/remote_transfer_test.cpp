@@ -21,7 +21,7 @@
 #include "code64/ui64/install/install_tests.h"
 #include "code64/ui64/install/remote_config.h"
 #include "code64/ui64/install/remote_record.h"
-#include "package_ui_fixture.h"
+#include "code64/ui64/package_ui_fixture.h"
 
 namespace {
 

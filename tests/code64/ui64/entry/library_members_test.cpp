@@ -1,4 +1,4 @@
-// The UI DLL's members of the settings library: private flag bytes,
+// The settings library members only the UI DLL has: private flag bytes,
 // authentication fields, printer names into caller buffers and the
 // custom-size tray lookup.
 #include "code64/ui64/entry/constant_answers.h"

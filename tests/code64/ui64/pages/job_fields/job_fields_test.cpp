@@ -30,7 +30,7 @@
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
-#include "job_fields_fixture.h"
+#include "code64/ui64/job_fields_fixture.h"
 #include "platform/text/text.h"
 #include "platform/ui/driving.h"
 

@@ -19,7 +19,7 @@
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/pages/job_owner/user_code.h"
-#include "ui_fixture.h"
+#include "code64/ui64/ui_fixture.h"
 
 namespace kvdltest {
 namespace {

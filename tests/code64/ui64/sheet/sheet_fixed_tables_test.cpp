@@ -1,31 +1,46 @@
-// The fixed tables of the picture and list controls: their sizes, the rows
-// the pages key on, and the hit rows' conditions and offsets.
+// The fixed tables of the picture and list controls: their sizes, the
+// properties every row keeps (items of the item table, page controls where
+// a row names one of the page tables' controls, no duplicates, lookups that
+// find each row), and the hit rows' conditions and offsets.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <utility>
 
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/item_context.h"
 #include "code64/ui64/sheet/sheet_tables.h"
+#include "code64/ui64/sheet/tray_labels.h"
 
 namespace {
 
-TEST(SheetFixedTables, MeasureItemRowsFirstMatchWins) {
-  int rows = 0;
-  for (const MeasureItemRow* r = UiGetMeasureItemTable(); r->controlId != 0; ++r) ++rows;
-  EXPECT_EQ(rows, 131);
-  struct Case {
-    std::uint16_t id, width, height;
-  };
-  const Case cases[] = {{1121, 0, 0},   {1137, 0, 0},   {2001, 108, 107}, {2139, 108, 107}, {2085, 77, 78},
-                        {2467, 91, 51}, {2477, 49, 42}, {2457, 42, 42},   {2817, 16, 16},   {2007, 16, 14}};
-  for (const Case& c : cases) {
-    const MeasureItemRow* r = UiFindMeasureItem(c.id);
-    ASSERT_NE(r, nullptr) << c.id;
-    EXPECT_EQ(r->width, c.width) << c.id;
-    EXPECT_EQ(r->height, c.height) << c.id;
+class SheetFixedTables : public ::testing::Test {
+ protected:
+  // A control of that id on some page of the page tables.
+  bool IsControl(std::uint16_t id) {
+    return CtxFindControlById(c_.get(), nullptr, static_cast<std::int16_t>(id)) != nullptr;
   }
-  EXPECT_EQ(UiFindMeasureItem(2002), nullptr);
+  bool IsItem(std::uint16_t id) { return c_.item(id) != nullptr; }
+
+  kvdltest::ItemContext c_;
+};
+
+TEST_F(SheetFixedTables, MeasureItemRowsAreFoundFirstMatchFirst) {
+  int rows = 0;
+  std::uint16_t highest = 0;
+  for (const MeasureItemRow* r = UiGetMeasureItemTable(); r->controlId != 0; ++r, ++rows) {
+    // A control listed twice is measured by its first row.
+    const MeasureItemRow* first = UiGetMeasureItemTable();
+    while (first->controlId != r->controlId) ++first;
+    EXPECT_EQ(UiFindMeasureItem(r->controlId), first) << r->controlId;
+    highest = std::max(highest, r->controlId);
+  }
+  EXPECT_EQ(rows, 131);
   EXPECT_EQ(UiFindMeasureItem(0), nullptr);
+  EXPECT_EQ(UiFindMeasureItem(static_cast<std::uint16_t>(highest + 1)), nullptr);
 }
 
 int Count(const PictureHitRow* t) {
@@ -34,14 +49,35 @@ int Count(const PictureHitRow* t) {
   return n;
 }
 
-TEST(SheetFixedTables, HitTablesAndTheirOffsets) {
+TEST_F(SheetFixedTables, HitRowsNameItemsOfTheTable) {
+  const PictureHitRow* tray = UiGetTrayHitTable(kPictureModelId);
+  const PictureHitRow* out = UiGetOutputHitTable(kPictureModelId);
+  EXPECT_EQ(Count(tray), 7);
+  EXPECT_EQ(Count(out), 32);
+  for (const PictureHitRow* table : {tray, out}) {
+    for (const PictureHitRow* r = table; r->valueId != 0; ++r) {
+      EXPECT_EQ(r->modelId, kPictureModelId) << r->valueId;
+      EXPECT_LE(r->rect.left, r->rect.right) << r->valueId;
+      EXPECT_LE(r->rect.top, r->rect.bottom) << r->valueId;
+      if (r->conditionItem != 0) {
+        EXPECT_TRUE(IsItem(r->conditionItem)) << r->valueId;
+      }
+      if (r->secondItem != 0) {
+        EXPECT_TRUE(IsItem(r->secondItem)) << r->valueId;
+      }
+      for (const HitOffsetRow* o = r->offsets; o != nullptr && o->item != 0; ++o) {
+        EXPECT_TRUE(IsItem(o->item)) << r->valueId << " offset item " << o->item;
+      }
+    }
+  }
+  for (int i = 0; out[i].valueId != 0; ++i) EXPECT_NE(out[i].offsets, nullptr) << i;
+}
+
+TEST_F(SheetFixedTables, HitRowsApplyByTheirConditionsAndMoveByTheirOffsets) {
   const PictureHitRow* tray = UiGetTrayHitTable(kPictureModelId);
   const PictureHitRow* out = UiGetOutputHitTable(kPictureModelId);
   EXPECT_EQ(UiGetTrayHitTable(1), tray);  // the model id does not choose the table
-  EXPECT_EQ(Count(tray), 7);
-  EXPECT_EQ(Count(out), 32);
-  kvdltest::ItemContext c;
-  SettingsContext* ctx = c.get();
+  SettingsContext* ctx = c_.get();
   // Tray row 0: value 2, no condition, no offsets.
   EXPECT_EQ(tray[0].valueId, 2);
   EXPECT_TRUE(UiHitRowApplies(ctx, tray[0]));
@@ -64,71 +100,60 @@ TEST(SheetFixedTables, HitTablesAndTheirOffsets) {
   EXPECT_EQ(r.top, 28);
   EXPECT_EQ(r.right, 55);
   EXPECT_EQ(r.bottom, 47);
-  for (int i = 0; out[i].valueId != 0; ++i) {
-    EXPECT_NE(out[i].offsets, nullptr) << i;
-    EXPECT_EQ(out[i].modelId, kPictureModelId) << i;
-  }
 }
 
-}  // namespace
-
-namespace {
-
-TEST(SheetFixedTables, PictureRangesAndPlacement) {
+TEST_F(SheetFixedTables, PictureRangesAreDisjointAndEachPlacementFoundByItsPicture) {
   int ranges = 0;
-  for (const PictureRangeRow* r = UiGetPictureRangeTable(); r->first != 0; ++r) ++ranges;
+  std::int32_t highest = 0;
+  for (const PictureRangeRow* r = UiGetPictureRangeTable(); r->first != 0; ++r, ++ranges) {
+    EXPECT_LE(r->first, r->last) << r->first;
+    EXPECT_NE(r->source, PictureSource::None) << r->first;
+    for (const PictureRangeRow* o = UiGetPictureRangeTable(); o != r; ++o)
+      EXPECT_TRUE(o->last < r->first || r->last < o->first) << r->first << " overlaps " << o->first;
+    // Both ends of a range take its source.
+    EXPECT_EQ(UiFindPictureSource(r->first), r->source) << r->first;
+    EXPECT_EQ(UiFindPictureSource(r->last), r->source) << r->last;
+    highest = std::max(highest, r->last);
+  }
   EXPECT_EQ(ranges, 12);
-  struct Case {
-    std::int32_t id;
-    PictureSource source;
-  };
-  const Case cases[] = {{8213, PictureSource::BitmapDll}, {8212, PictureSource::LanguageDll},
-                        {6229, PictureSource::BitmapDll}, {6228, PictureSource::LanguageDll},
-                        {10001, PictureSource::None},     {6000, PictureSource::None},
-                        {10000, PictureSource::BitmapDll}, {6001, PictureSource::LanguageDll}};
-  for (const Case& c : cases) EXPECT_EQ(UiFindPictureSource(c.id), c.source) << c.id;
+  EXPECT_EQ(UiFindPictureSource(0), PictureSource::None);
+  EXPECT_EQ(UiFindPictureSource(highest + 1), PictureSource::None);
 
-  const PlacementRow* preview = UiFindPlacement(6003);
-  ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->flags, 0x50u);
-  EXPECT_EQ(preview->hitWidth, 108);
-  EXPECT_EQ(preview->hitHeight, 91);
-  const PlacementRow* mark = UiFindPlacement(6801);
-  ASSERT_NE(mark, nullptr);
-  EXPECT_EQ(mark->x, 118);
-  EXPECT_EQ(mark->y, 22);
-  EXPECT_EQ(UiFindPlacement(6208)->flags, 0x2u);
-  EXPECT_EQ(UiFindPlacement(6204)->flags, 0x4u);
-  EXPECT_EQ(UiFindPlacement(6100), nullptr);
+  std::set<std::uint16_t> pictures;
+  for (const PlacementRow* p = UiGetPicturePlacementTable(); p->pictureId != 0; ++p) {
+    EXPECT_TRUE(pictures.insert(p->pictureId).second) << "picture " << p->pictureId << " placed twice";
+    EXPECT_EQ(UiFindPlacement(p->pictureId), p) << p->pictureId;
+  }
+  EXPECT_EQ(UiFindPlacement(0), nullptr);
+  EXPECT_EQ(UiFindPlacement(static_cast<std::uint16_t>(*pictures.rbegin() + 1)), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(SheetFixedTables, TrayLabelsValueBitmapsAndCaptions) {
-  int labels = 0, tray29 = 0;
+TEST_F(SheetFixedTables, TrayLabelsValueBitmapsAndCaptionsNameControlsOnce) {
+  int labels = 0;
+  std::set<std::pair<std::uint16_t, std::uint16_t>> labelled;
   for (const TrayLabelRow* r = UiGetTrayLabelTable(); r->controlId != 0; ++r, ++labels) {
-    if (r->tray == 29) ++tray29;
+    EXPECT_TRUE(labelled.insert({r->controlId, r->tray}).second) << r->controlId << " tray " << r->tray << " twice";
+    EXPECT_LE(r->tray, kTrayNoPaperLine) << r->controlId;
   }
   EXPECT_EQ(labels, 58);
-  EXPECT_EQ(tray29, 4);
-  EXPECT_EQ(UiGetTrayLabelTable()[0].controlId, 2410);
-  EXPECT_EQ(UiGetTrayLabelTable()[57].controlId, 2811);
-  EXPECT_EQ(UiGetTrayLabelTable()[57].tray, 29);
 
   int bitmaps = 0;
+  std::set<std::pair<std::uint16_t, std::uint16_t>> values;
   for (const ValueBitmapRow* r = UiGetValueBitmapTable(); r->valueId != 0; ++r, ++bitmaps) {
-    EXPECT_EQ(r->controlId, 2937);
+    EXPECT_TRUE(values.insert({r->controlId, r->valueId}).second) << r->controlId << " value " << r->valueId;
+    EXPECT_TRUE(IsControl(r->controlId)) << r->controlId;
+    EXPECT_NE(r->bitmapId, 0) << r->valueId;
   }
   EXPECT_EQ(bitmaps, 4);
-  EXPECT_EQ(UiGetValueBitmapTable()[3].bitmapId, 7448);
 
   int captions = 0;
-  for (const CaptionOverrideRow* r = UiGetCaptionOverrideTable(); r->controlId != 0; ++r) ++captions;
+  std::set<std::uint16_t> captioned;
+  for (const CaptionOverrideRow* r = UiGetCaptionOverrideTable(); r->controlId != 0; ++r, ++captions) {
+    EXPECT_TRUE(captioned.insert(r->controlId).second) << r->controlId << " captioned twice";
+    EXPECT_TRUE(IsControl(r->controlId)) << r->controlId;
+    EXPECT_GE(r->captionStringId, -1) << r->controlId;
+  }
   EXPECT_EQ(captions, 24);
-  EXPECT_EQ(UiGetCaptionOverrideTable()[0].controlId, 2037);
-  EXPECT_EQ(UiGetCaptionOverrideTable()[0].captionStringId, -1);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "bench_printer.h"
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/settings_context.h"
-#include "code64/ui64/entry/batch_install.h"
 #include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/install/batch_install.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/cover_module.h"
+#include "code64/ui64/pages/covers/cover_module.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "bench_check.h"
 #include "bench_machine.h"
-#include "code64/ui64/pages/cmm_profile.h"
-#include "code64/ui64/pages/cmm_signatures.h"
+#include "code64/ui64/pages/quality/cmm_profile.h"
+#include "code64/ui64/pages/quality/cmm_signatures.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "bench_check.h"
 #include "bench_machine.h"
 #include "code64/ui64/entry/document_event.h"
-#include "code64/ui64/pages/doc_event_strings.h"
+#include "code64/ui64/pages/job_owner/doc_event_strings.h"
 #include "platform/gdi/printer_dc.h"
 #include "platform/win32.h"
 

@@ -14,7 +14,7 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/font_subst.h"
+#include "code64/ui64/pages/fonts/font_subst.h"
 #include "platform/fonts/font_library.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/free_sizes/free_sizes.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"

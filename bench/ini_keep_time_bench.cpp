@@ -10,7 +10,7 @@
 #include "bench_check.h"
 #include "bench_machine.h"
 #include "code64/settings/context/ini_access.h"
-#include "code64/ui64/entry/install_files.h"
+#include "code64/ui64/install/install_files.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
-#include "code64/ui64/entry/install_tests.h"
-#include "code64/ui64/entry/settings_dir.h"
+#include "code64/ui64/install/install_tests.h"
+#include "code64/ui64/install/settings_dir.h"
 
 namespace {
 

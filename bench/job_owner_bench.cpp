@@ -10,7 +10,7 @@
 #include "bench_context.h"
 #include "bench_machine.h"
 #include "code64/settings/context/settings_items.h"
-#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
 
 namespace {
 

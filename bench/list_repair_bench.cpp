@@ -16,7 +16,7 @@
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/entry/context_wrappers.h"
-#include "code64/ui64/entry/list_migration.h"
+#include "code64/ui64/install/list_migration.h"
 #include "platform/profile/profile.h"
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);

@@ -18,8 +18,8 @@
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/lock_module.h"
-#include "code64/ui64/pages/stamp_module.h"
+#include "code64/ui64/pages/locks/lock_module.h"
+#include "code64/ui64/pages/stamps/stamp_module.h"
 
 namespace {
 

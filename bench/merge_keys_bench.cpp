@@ -13,7 +13,7 @@
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/context_wrappers.h"
-#include "code64/ui64/entry/merge_keys.h"
+#include "code64/ui64/install/merge_keys.h"
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);
 

@@ -15,7 +15,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/context_wrappers.h"
-#include "code64/ui64/pages/preset_entries.h"
+#include "code64/ui64/pages/presets/preset_entries.h"
 #include "platform/profile/profile.h"
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);

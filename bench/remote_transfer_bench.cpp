@@ -19,8 +19,8 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stored_lists.h"
-#include "code64/ui64/entry/remote_config.h"
 #include "code64/ui64/entry/ui_seams.h"
+#include "code64/ui64/install/remote_config.h"
 #include "platform/modules/modules.h"
 #include "platform/text/facts.h"
 

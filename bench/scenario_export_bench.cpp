@@ -20,7 +20,7 @@
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/scenario_export.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/user_lists.h"
+#include "code64/ui64/pages/lists/user_lists.h"
 #include "platform/sync/clock.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "code64/ui64/entry/sheet_commit.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sheet/sheet_apply.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"

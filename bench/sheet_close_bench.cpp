@@ -13,7 +13,7 @@
 #include "bench_printer.h"
 #include "code64/ui64/entry/document_properties.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "platform/ui/driving.h"
 

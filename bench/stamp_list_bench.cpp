@@ -15,7 +15,7 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/stamp_module.h"
+#include "code64/ui64/pages/stamps/stamp_module.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 

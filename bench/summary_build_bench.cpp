@@ -15,7 +15,7 @@
 #include "code64/ui64/entry/item_display_text.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/settings_summary.h"
+#include "code64/ui64/pages/summary/settings_summary.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet/sheet_engine.h"

@@ -17,7 +17,7 @@
 #include "code64/settings/model/model_records.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/option_dialog.h"
+#include "code64/ui64/pages/options/option_dialog.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"

@@ -14,7 +14,7 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/zulmo_page.h"
+#include "code64/ui64/pages/zulmo/zulmo_page.h"
 
 namespace {
 

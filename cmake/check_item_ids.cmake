@@ -1,11 +1,12 @@
-# Checks that the driver DLLs and their tests name settings items by the
+# Checks that the driver DLLs, kvdlhost and their tests name settings items by the
 # generated item_ids.h instead of retyping ids: it fails on
 # - a constant whose name holds "Item" defined as a number that is an item id
 #   (kItemPaperSize = 8),
 # - a constant defined as a number whose comment names that item
 #   (kPaper = 8,  // dmPaperSize),
-# - a call of the item functions with a number as the item id
-#   (CtxSetItemValue(ctx, 10290, 0)).
+# - a call of the item functions, or of the settings API's re-apply and
+#   status-read steps, with a number as the item id
+#   (CtxSetItemValue(ctx, 10290, 0), Reapply(ctx, 119)).
 # Items without a name in item_ids.h (no field and no symbol) may be written
 # as numbers. A constant of another meaning whose name holds "Item" and whose
 # value happens to be an item id is listed in kAllowed below.
@@ -17,6 +18,7 @@ endif()
 set(kAllowed
   SyncItem           # a kind of stored place
   kJobItemTextBytes  # a buffer size
+  kItemTextChars     # a buffer size
 )
 
 file(STRINGS "${SOURCE_DIR}/src/code64/settings/context/item_ids.h" id_lines
@@ -30,9 +32,10 @@ if(NOT id_lines)
   message(FATAL_ERROR "check_item_ids.cmake: no ids in item_ids.h")
 endif()
 
-set(item_calls "CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
+set(item_calls "Reapply|StValue|CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
 set(sources "")
-foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 tests/code64/exclude tests/code64/gr64 tests/code64/ui64)
+foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 tests/code64/exclude tests/code64/gr64
+                    tests/code64/ui64 tools tests/tools)
   file(GLOB_RECURSE found "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
   list(APPEND sources ${found})
 endforeach()

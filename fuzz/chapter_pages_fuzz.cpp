@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "code64/ui64/pages/chapter_parse.h"
+#include "code64/ui64/pages/chapters/chapter_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "code64/ui64/pages/cmm_profile.h"
-#include "code64/ui64/pages/cmm_signatures.h"
+#include "code64/ui64/pages/quality/cmm_profile.h"
+#include "code64/ui64/pages/quality/cmm_signatures.h"
 #include "fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

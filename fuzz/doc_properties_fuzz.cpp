@@ -23,7 +23,7 @@
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/document_properties.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "fuzz_machine.h"
 #include "platform/win32.h"
 

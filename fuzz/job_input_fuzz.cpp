@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "code64/settings/context/static_tables.h"
-#include "code64/ui64/pages/input_filters.h"
-#include "code64/ui64/pages/merge_file.h"
+#include "code64/ui64/pages/job_fields/input_filters.h"
+#include "code64/ui64/pages/job_fields/merge_file.h"
 #include "platform/text/text.h"
 
 namespace {

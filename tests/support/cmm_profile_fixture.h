@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "code64/ui64/pages/cmm_signatures.h"
+#include "code64/ui64/pages/quality/cmm_signatures.h"
 
 namespace kvdltest {
 

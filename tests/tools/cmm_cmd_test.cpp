@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -23,7 +24,7 @@ class CmmCommandTest : public kvdltest::OfficePrinterTest {
     {
       kvdltest::DriverContext driver(u"Office");
       ASSERT_NE(driver.ctx(), nullptr);
-      CtxSetItemValue(driver.ctx(), kItemLanguageId, language);
+      CtxSetItemValue(driver.ctx(), item::kdmLanguageID, language);
       dm.assign(driver.ctx()->block, driver.ctx()->block + kDmTotalSize);
     }
     plat::SetProcessUser(u"admin");
@@ -54,7 +55,6 @@ class CmmCommandTest : public kvdltest::OfficePrinterTest {
     }
     return list;
   }
-  static constexpr std::uint16_t kItemLanguageId = 169;  // kdmLanguageID
   static constexpr std::uint16_t kLanguageFrench = 6;
 };
 

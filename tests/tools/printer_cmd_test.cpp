@@ -165,7 +165,7 @@ namespace {
 // custom sizes, the printer's keys are deleted and the markers written;
 // another printer's section stays as it was.
 TEST_F(PrinterCommandTest, AddingAPrinterAppliesItsBatchSection) {
-  std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/batch/KX55BAT.QSD", std::ios::binary);
+  std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/install/batch/KX55BAT.QSD", std::ios::binary);
   ASSERT_TRUE(in);
   machine_.WriteFile(u"C:\\Windows\\System32\\KX55BAT.QSD",
                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));

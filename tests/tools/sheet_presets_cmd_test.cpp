@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "driver_context.h"
@@ -52,7 +53,7 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
     {
       kvdltest::DriverContext driver(u"Office");
       ASSERT_NE(driver.ctx(), nullptr);
-      CtxSetItemValue(driver.ctx(), kItemUiModeChange, mode);
+      CtxSetItemValue(driver.ctx(), item::kdmUIModeChange, mode);
       dm.assign(driver.ctx()->block, driver.ctx()->block + kDmTotalSize);
     }
     plat::SetProcessUser(u"admin");
@@ -76,7 +77,7 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
     kvdltest::DriverContext driver(u"Office");
     if (driver.ctx() == nullptr || bytes.size() < kDmTotalSize) return 0;
     std::memcpy(driver.ctx()->block, bytes.data(), kDmTotalSize);
-    return CtxGetItemValue(driver.ctx(), kItemPresetNo) & 0xFF;
+    return CtxGetItemValue(driver.ctx(), item::kdmPresetNo) & 0xFF;
   }
 
   // Script steps: Fine chosen on the preset page (pictured "chosen" on the
@@ -84,7 +85,6 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
   static constexpr const char* kChooseFineThenA4 =
       "expect sheet\ntab 1\nselect 2001 value 1\ntab 2\nrender chosen\n"
       "select 2017 value 0\ntab 1\ntab 2\nrender changed\n";
-  static constexpr std::uint16_t kItemUiModeChange = 36, kItemPresetNo = 37;
   // kdmPresetNo as stored: no preset (-1 in its byte), and the second
   // entry (Fine).
   static constexpr std::uint64_t kPresetNone = 0xFF, kPresetFine = 1;

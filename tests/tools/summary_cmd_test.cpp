@@ -17,7 +17,7 @@ namespace {
 class SummaryCommandTest : public kvdltest::SampleOfficeTest {
  protected:
   static std::string Golden(const std::string& name) {
-    std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/summary_golden/" + name, std::ios::binary);
+    std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/pages/summary/summary_golden/" + name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

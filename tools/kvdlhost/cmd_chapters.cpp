@@ -11,6 +11,7 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -19,16 +20,13 @@
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
-#include "code64/ui64/pages/chapter_parse.h"
+#include "code64/ui64/pages/chapters/chapter_parse.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"
 
 namespace kvdlhost {
 namespace {
-
-constexpr std::uint16_t kItemChapterNum = 996;
-constexpr std::uint16_t kItemChapterKind = 1002;
 
 // A whole decimal number 1 to 65535, or 0.
 std::uint32_t PageNumber(const std::string& s) {
@@ -39,7 +37,7 @@ std::uint32_t PageNumber(const std::string& s) {
 }
 
 int List(SettingsContext* ctx) {
-  std::printf("%d of %d chapters, in %s\n", static_cast<int>(CtxGetItemValue(ctx, kItemChapterNum)),
+  std::printf("%d of %d chapters, in %s\n", static_cast<int>(CtxGetItemValue(ctx, item::wdmChapterNum)),
               UcfChapterCapacity(ctx), plat::ToUtf8(CtxGetSettingsIniPath(ctx)).c_str());
   for (std::int32_t i = 0;; ++i) {
     const ChapterEntry* e = UcfGetChapterEntry(ctx, i);
@@ -69,7 +67,7 @@ int Insert(SettingsContext* ctx, const std::string& printer, const std::string& 
   }
   // A range is a chapter of its own settings; a single page takes the kind
   // the settings name for new chapters.
-  if (last != 0 && last != first) CtxSetItemValue(ctx, kItemChapterKind, kChapterKindRange);
+  if (last != 0 && last != first) CtxSetItemValue(ctx, item::wdmChapterKind, kChapterKindRange);
   UcfApiInsertRequest in{{first, 0}, last, 0};
   UcfApiOperation(ctx, UcfApiChapterInsert, &in);
   if (in.result != 0) {
@@ -88,7 +86,7 @@ int Add(SettingsContext* ctx, const std::string& printer, const std::string& tex
     char* end = nullptr;
     const long k = std::strtol(kind.c_str(), &end, 10);
     if (*end != 0 || k < 0 || k > 3) return Usage("bad chapter kind '" + kind + "': 0 to 3");
-    CtxSetItemValue(ctx, kItemChapterKind, static_cast<std::uint64_t>(k));
+    CtxSetItemValue(ctx, item::wdmChapterKind, static_cast<std::uint64_t>(k));
   }
   const std::u16string wide = plat::FromUtf8(text);
   if (wide.size() > static_cast<std::size_t>(kChapterTextChars)) {
@@ -125,7 +123,7 @@ int Delete(SettingsContext* ctx, const std::string& printer, const std::string& 
   UcfApiOperation(ctx, UcfApiChapterDelete, &in);
   if (in.result != 0) {
     return Fail(printer + " has no chapter " + indexText + " (" +
-                std::to_string(CtxGetItemValue(ctx, kItemChapterNum)) + " chapters)");
+                std::to_string(CtxGetItemValue(ctx, item::wdmChapterNum)) + " chapters)");
   }
   if (int rc = Store(ctx, printer); rc != kOk) return rc;
   std::printf("deleted chapter %ld\n", index);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -22,7 +23,6 @@
 namespace kvdlhost {
 namespace {
 
-constexpr std::uint16_t kItemColorMatchingMode = 133;
 // What the profile items and the ini's 260-character values hold.
 constexpr std::size_t kNameMaxChars = 32;
 constexpr std::size_t kFileMaxChars = 260;
@@ -89,7 +89,7 @@ int Delete(SettingsContext* ctx, const std::string& printer, const std::string& 
     return Fail(printer + " has no profile " + indexText + " (" + std::to_string(before) + " profiles)");
   }
   // The module deletes the profile the selector names.
-  CtxSetItemValue(ctx, kItemColorMatchingMode, static_cast<std::uint64_t>(kCmmFirstValue + index));
+  CtxSetItemValue(ctx, item::kdmColorMatchingMode, static_cast<std::uint64_t>(kCmmFirstValue + index));
   UcfSendCommand(ctx, UcfCmdDeleteProfile);
   if (UcfGetCmmCount(ctx) != before - 1) {
     return Fail("cannot write the settings ini " + plat::ToUtf8(CtxGetSettingsIniPath(ctx)), GetLastError());

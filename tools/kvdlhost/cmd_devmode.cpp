@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
@@ -28,8 +29,6 @@
 
 namespace kvdlhost {
 namespace {
-
-constexpr std::uint16_t kItemFuncSelectDuplex = 58;  // kdmFuncSelectDuplex
 
 // The DEVMODE of a context as it leaves the process (printed, written to a
 // file or stored with the printer): the secret items are cleared.
@@ -163,7 +162,7 @@ void PrintDevmode(const std::vector<BYTE>& bytes, std::size_t size) {
   if (items.ctx.block != nullptr && items.ctx.items != nullptr) {
     std::memcpy(items.ctx.block, bytes.data(), kDmTotalSize);
     std::printf("kdmFuncSelectDuplex: %u\nkdmDuplexType: %u\n",
-                static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemFuncSelectDuplex)),
+                static_cast<unsigned>(CtxGetItemValue(&items.ctx, item::kdmFuncSelectDuplex)),
                 static_cast<unsigned>(CtxGetItemValue(&items.ctx, kItemDuplexType)));
   }
   // The exchange blocks with applications: the request (kind, present,

@@ -11,7 +11,7 @@
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
-#include "code64/ui64/pages/job_owner_data.h"
+#include "code64/ui64/pages/job_owner/job_owner_data.h"
 #include "host.h"
 #include "platform/win32.h"
 #include "printer_context.h"

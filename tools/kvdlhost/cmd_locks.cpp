@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
@@ -20,7 +21,6 @@ namespace {
 
 // The locked resolution is a device item, a code of the resolution table,
 // stored with the device items.
-constexpr std::uint16_t kItemLockedResolution = 10434;
 
 struct LockRow {
   const char* name;
@@ -65,7 +65,7 @@ int Show(const std::string& printer) {
     for (const LockRow& row : kLocks) {
       std::printf("%s: %s", row.name, CtxGetItemValue(ctx, row.bitItem) != 0 ? "on" : "off");
       if (row.values[0] == nullptr) {
-        std::printf(", code %u", static_cast<unsigned>(CtxGetItemValue(ctx, kItemLockedResolution)));
+        std::printf(", code %u", static_cast<unsigned>(CtxGetItemValue(ctx, item::kdmLockDstResolutionBoth)));
       }
       for (const WCHAR* name : row.values) {
         if (name == nullptr) continue;
@@ -119,13 +119,13 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
     // Switched on without a code, the resolution lock holds the stored one:
     // without a resolution code stored it would lock no resolution.
     if (wanted == 0 && !off && !withCode &&
-        MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemLockedResolution)) & 0xFFFF) ==
-            nullptr) {
+        MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmLockDstResolutionBoth)) &
+                                0xFFFF) == nullptr) {
       return Fail(std::string("printer ") + printer + " has no resolution code stored for the " + row.name +
                   " lock: give one");
     }
     CtxSetItemValue(ctx, row.bitItem, off ? 0 : 1);
-    if (withCode) CtxSetItemValue(ctx, kItemLockedResolution, code);
+    if (withCode) CtxSetItemValue(ctx, item::kdmLockDstResolutionBoth, code);
     if (SyncSaveArea(h, ctx, SyncAreaDevice, kSyncSaveAll) == 0) {
       return Fail("cannot store the locks of printer " + printer, GetLastError());
     }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "code64/ui64/entry/install_data.h"
-#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/install/install_data.h"
+#include "code64/ui64/install/install_tests.h"
 #include "host.h"
 #include "platform/files/file_replace.h"
 #include "platform/win32.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
@@ -24,7 +25,6 @@
 namespace kvdlhost {
 namespace {
 
-constexpr std::uint16_t kItemPresetNo = 37;  // kdmPresetNo
 constexpr std::uint64_t kPresetNone = 255;
 
 constexpr const char* kUsage =
@@ -104,7 +104,7 @@ int SettingsFile(const Args& a) {
       EnvDriverMutexScope lock(ctx);
       QstCompleteForSave(ctx);
     }
-    CtxSetItemValue(ctx, kItemPresetNo, kPresetNone);
+    CtxSetItemValue(ctx, item::kdmPresetNo, kPresetNone);
     CtxApplyLocaleDefaults(ctx);
     DmMergePrivate(ctx, nullptr, DmMergeQuiet | DmMergeTake);
     const std::vector<BYTE> before(ctx->block, ctx->block + CtxGetSettingsBlockSize());

@@ -18,7 +18,7 @@
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"

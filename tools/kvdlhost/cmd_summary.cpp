@@ -9,7 +9,7 @@
 
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_lookup.h"
-#include "code64/ui64/pages/settings_summary.h"
+#include "code64/ui64/pages/summary/settings_summary.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "host.h"
 #include "platform/text/text.h"

@@ -65,14 +65,32 @@ struct MethodText {
   std::uint32_t flags;
 };
 constexpr MethodText kMethodTexts[] = {
-    {0, 202, 0x1},  {1, 202, 0x1},    {1, 207, 0x82},   {2, 202, 0x1},    {3, 202, 0x1},
-    {3, 208, 0x104}, {3, 204, 0x8},   {3, 206, 0x10},   {5, 205, 0x20},   {7, 953, 0x40},
-    {8, 202, 0x1},  {8, 206, 0x200},  {9, 202, 0x1},    {9, 206, 0x400},  {9, 208, 0x800},
-    {9, 607, 0x4000}, {10, 202, 0x1}, {10, 206, 0x1000}, {10, 208, 0x2000}, {10, 607, 0x4000},
+    {0, item::kdmUserID, 0x1},
+    {1, item::kdmUserID, 0x1},
+    {1, item::kdmJOBPassword, 0x82},
+    {2, item::kdmUserID, 0x1},
+    {3, item::kdmUserID, 0x1},
+    {3, item::kdmStoredPassword, 0x104},
+    {3, item::kdmOwnerName, 0x8},
+    {3, item::kdmDocumentName, 0x10},
+    {5, item::kdmMergeFileName, 0x20},
+    {7, item::wdmOvlPath, 0x40},
+    {8, item::kdmUserID, 0x1},
+    {8, item::kdmDocumentName, 0x200},
+    {9, item::kdmUserID, 0x1},
+    {9, item::kdmDocumentName, 0x400},
+    {9, item::kdmStoredPassword, 0x800},
+    {9, item::kdmSharedPrnData, 0x4000},
+    {10, item::kdmUserID, 0x1},
+    {10, item::kdmDocumentName, 0x1000},
+    {10, item::kdmStoredPassword, 0x2000},
+    {10, item::kdmSharedPrnData, 0x4000},
 };
 
 // Status 79: the folding settings, whose nodes are applied in one walk.
-constexpr std::uint16_t kFoldingSettings[] = {544, 545, 693, 694, 695, 696};
+constexpr std::uint16_t kFoldingSettings[] = {
+    item::kdmFunc2SelectFoldingPunch, item::kdmFunc2SelectFoldingCorner, item::kdmFoldingType,
+    item::kdmFoldingLongFanType,      item::kdmFoldingCustomType,        item::kdmFoldingProgramType};
 
 void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* record) {
   switch (statusId) {
@@ -90,13 +108,15 @@ void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* reco
       else if (type == 1) Reapply(ctx, item::kdmScaleH);
       break;
     }
-    case 14: ReapplyWith(ctx, 0, {91, item::kdmNUPType}); break;
+    case 14: ReapplyWith(ctx, 0, {item::kdmNUPPOSTKind, item::kdmNUPType}); break;
     case 15: Reapply(ctx, item::kdmDuplexType); break;
-    case 19: Reapply(ctx, 119); break;
-    case 20: Reapply(ctx, 121); break;
-    case 21: Reapply(ctx, 120); break;
-    case 35: ReapplyWith(ctx, 0, {145, 146, 147}); break;
-    case 51: Reapply(ctx, 511); break;
+    case 19: Reapply(ctx, item::kdmSortType); break;
+    case 20: Reapply(ctx, item::kdmStapleType); break;
+    case 21: Reapply(ctx, item::kdmPunchType); break;
+    case 35:
+      ReapplyWith(ctx, 0, {item::kdmPlaneUseCMYKMagenta, item::kdmPlaneUseCMYKYellow, item::kdmPlaneUseCMYKBlack});
+      break;
+    case 51: Reapply(ctx, item::kdmFoldType); break;
     case 79:
       for (const ItemNode* n = MdlFirstNode(ctx); n != nullptr; n = MdlNodeNext(n)) {
         const std::uint16_t id = MdlNodeItemId(n);
@@ -104,7 +124,10 @@ void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* reco
           if (id == s) RuleApply(n, ctx);
       }
       break;
-    case 262: ReapplyWith(ctx, item::wdmCtrlWorkPrompt, {176, 177, 178, 179}); break;
+    case 262:
+      ReapplyWith(ctx, item::wdmCtrlWorkPrompt,
+                  {item::kdmUseUserMacro, item::kdmPrintMacro, item::kdmBalanceMacro, item::kdmUserPrintMacro});
+      break;
     default: break;
   }
 }
@@ -220,7 +243,9 @@ bool OwnBit(SettingsContext* ctx, std::uint32_t id, const void* record, std::int
 // The rows whose linked colour settings are examined for every object too.
 constexpr std::uint32_t kObjectRows[] = {39, 40, 41, 42, 43, 46, 267, 269};
 // Texts whose change always sets the bit.
-constexpr std::uint16_t kAlwaysTexts[] = {202, 204, 205, 206, 207, 208, 953};
+constexpr std::uint16_t kAlwaysTexts[] = {item::kdmUserID,       item::kdmOwnerName,   item::kdmMergeFileName,
+                                          item::kdmDocumentName, item::kdmJOBPassword, item::kdmStoredPassword,
+                                          item::wdmOvlPath};
 
 template <typename T, std::size_t N>
 bool In(const T (&list)[N], T v) {

@@ -251,7 +251,8 @@ std::int32_t StGetResolution(SettingsContext* ctx, std::uint32_t, void* record, 
 
 std::int32_t StGetPlanes(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  for (std::uint16_t i = 0; i < 4; ++i) RecPut32(record, 4 + 4u * i, StValue(ctx, static_cast<std::uint16_t>(144 + i)));
+  for (std::uint16_t i = 0; i < 4; ++i)
+    RecPut32(record, 4 + 4u * i, StValue(ctx, static_cast<std::uint16_t>(item::kdmPlaneUseCMYKCyan + i)));
   return kSmallRecord;
 }
 

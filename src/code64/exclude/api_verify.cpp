@@ -117,23 +117,56 @@ struct PlainRow {
   Width width;
 };
 constexpr PlainRow kPlainRows[] = {
-    {2, 4, 13, Width::Field32},    {3, 4, 54, Width::Field32},    {4, 4, 53, Width::Field32},
-    {5, 4, 15, Width::Field32},    {6, 4, 7, Width::Field32},     {9, 4, 12, Width::Field32},
-    {10, 4, 209, Width::Field32},  {22, 4, 183, Width::Field32},  {23, 4, 184, Width::Field32},
-    {24, 4, 187, Width::Field32},  {25, 4, 201, Width::Field32},  {27, 4, 173, Width::Field32},
-    {29, 4, 215, Width::Field32},  {30, 4, 212, Width::Field32},  {31, 4, 211, Width::Field32},
-    {32, 4, 213, Width::Field32},  {33, 4, 217, Width::Field32},  {35, 4, 144, Width::Field32},
-    {35, 8, 145, Width::Field32},  {35, 12, 146, Width::Field32}, {35, 16, 147, Width::Field32},
-    {38, 4, 128, Width::Field32},  {39, 8, 134, Width::Adjusted16}, {40, 8, 138, Width::Adjusted16},
-    {41, 8, 139, Width::Adjusted16}, {42, 8, 140, Width::Adjusted16}, {43, 8, 141, Width::Adjusted16},
-    {43, 10, 142, Width::Adjusted16}, {43, 12, 143, Width::Adjusted16}, {45, 4, 383, Width::Field32},
-    {46, 8, 163, Width::Adjusted16}, {48, 4, 193, Width::Field32}, {49, 4, 174, Width::Field32},
-    {52, 4, 530, Width::Field32},  {53, 4, 531, Width::Field32},  {57, 4, 601, Width::Field32},
-    {69, 4, 80, Width::Field32},   {72, 4, 393, Width::Field32},  {73, 4, 539, Width::Field32},
-    {74, 4, 394, Width::Field32},  {76, 4, 218, Width::Field32},  {77, 4, 219, Width::Field32},
-    {78, 4, 220, Width::Field32},  {257, 4, 129, Width::Field32}, {263, 4, 154, Width::Field32},
-    {265, 4, 130, Width::Field32}, {266, 4, 131, Width::Field32}, {267, 8, 132, Width::Adjusted16},
-    {268, 4, 196, Width::Field32}, {269, 8, 133, Width::Adjusted16},
+    {2, 4, item::dmDefaultSource, Width::Field32},
+    {3, 4, item::kdmMediaType, Width::Field32},
+    {4, 4, item::kdmOutputTrayID, Width::Field32},
+    {5, 4, item::dmColor, Width::Field32},
+    {6, 4, item::dmOrientation, Width::Field32},
+    {9, 4, item::dmCopies, Width::Field32},
+    {10, 4, item::kdmPrnMethod, Width::Field32},
+    {22, 4, item::kdmExtOutputDirection, Width::Field32},
+    {23, 4, item::kdmExtOutputOrderly, Width::Field32},
+    {24, 4, item::kdmExtOutputWhitePaper, Width::Field32},
+    {25, 4, item::kdmEmulation, Width::Field32},
+    {27, 4, item::kdmExtPrintArea, Width::Field32},
+    {29, 4, item::kdmActionMarge, Width::Field32},
+    {30, 4, item::kdmActionProof, Width::Field32},
+    {31, 4, item::kdmActionSecurity, Width::Field32},
+    {32, 4, item::kdmActionStored, Width::Field32},
+    {33, 4, item::kdmActionOverlay, Width::Field32},
+    {35, 4, item::kdmPlaneUseCMYKCyan, Width::Field32},
+    {35, 8, item::kdmPlaneUseCMYKMagenta, Width::Field32},
+    {35, 12, item::kdmPlaneUseCMYKYellow, Width::Field32},
+    {35, 16, item::kdmPlaneUseCMYKBlack, Width::Field32},
+    {38, 4, item::kdmAdjustMode, Width::Field32},
+    {39, 8, item::kdmColorMode, Width::Adjusted16},
+    {40, 8, item::kdmBrightness, Width::Adjusted16},
+    {41, 8, item::kdmContrast, Width::Adjusted16},
+    {42, 8, item::kdmSaturation, Width::Adjusted16},
+    {43, 8, item::kdmColorBalanceR, Width::Adjusted16},
+    {43, 10, item::kdmColorBalanceG, Width::Adjusted16},
+    {43, 12, item::kdmColorBalanceB, Width::Adjusted16},
+    {45, 4, item::kdmExtOutput2A4Fit, Width::Field32},
+    {46, 8, item::kdmQualityFuncColorRevision, Width::Adjusted16},
+    {48, 4, item::kdmExtOutputEMFSpool, Width::Field32},
+    {49, 4, item::kdmImagePrint, Width::Field32},
+    {52, 4, item::kdmFunc2SelectJobComplete, Width::Field32},
+    {53, 4, item::kdmFunc2SelectJobErr, Width::Field32},
+    {57, 4, item::kdmPreviewPrint, Width::Field32},
+    {69, 4, item::kdmFuncSelectMarginOverlap, Width::Field32},
+    {72, 4, item::kdmExtOutput2PaperFace, Width::Field32},
+    {73, 4, item::kdmFunc2SelectPageSeparation, Width::Field32},
+    {74, 4, item::kdmExtOutput2NearStandard, Width::Field32},
+    {76, 4, item::kdmActionPause, Width::Field32},
+    {77, 4, item::kdmActionSave, Width::Field32},
+    {78, 4, item::kdmActionPrintAndSave, Width::Field32},
+    {257, 4, item::kdmAdjustObject, Width::Field32},
+    {263, 4, item::kdmQualityFuncEcoColor, Width::Field32},
+    {265, 4, item::kdmColorMatching, Width::Field32},
+    {266, 4, item::kdmICMType, Width::Field32},
+    {267, 8, item::kdmICMIntent, Width::Adjusted16},
+    {268, 4, item::kdmExtOutputprinterSide, Width::Field32},
+    {269, 8, item::kdmColorMatchingMode, Width::Adjusted16},
 };
 
 // Statuses 60 and 62: a mode at offset 4 asks for two settings on or off.
@@ -142,7 +175,10 @@ struct ModePairRow {
   std::uint16_t a;
   std::uint16_t b;
 };
-constexpr ModePairRow kModePairs[] = {{60, 10354, 10355}, {62, 197, 195}};
+constexpr ModePairRow kModePairs[] = {
+    {60, item::kdmPrnFuncAuthenticationMode, item::kdmPrnFuncAuthenticationSecureMode},
+    {62, item::kdmExtOutputIndexRotation, item::kdmExtOutputShiftPrint},
+};
 
 }  // namespace
 
@@ -170,77 +206,83 @@ std::int32_t ApiVerifyPlain(SettingsContext* ctx, std::uint32_t statusId, void* 
 
 std::int32_t ApiVerifyPaper(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  if (!Eq(ctx, r, 4, 8)) return kMismatch;
+  if (!Eq(ctx, r, 4, item::dmPaperSize)) return kMismatch;
   if (r.U32(4) != 256) return kOk;
   // The custom size in 1200-dpi dots, converted without storing.
   const std::int32_t w = CtxDisplayUnitsToItem(ctx, 0, r.S32(8));
   const std::int32_t l = CtxDisplayUnitsToItem(ctx, 0, r.S32(12));
-  if (!On(ctx, 85) && !(Eq(ctx, r, 8, 10) && Eq(ctx, r, 12, 9))) return kMismatch;
+  if (!On(ctx, item::kdmFuncSelectFreeShortOver) &&
+      !(Eq(ctx, r, 8, item::dmPaperWidth) && Eq(ctx, r, 12, item::dmPaperLength)))
+    return kMismatch;
   if (w != static_cast<std::int32_t>(Value(ctx, item::kdmPaperFreeSizeWidth)) ||
       l != static_cast<std::int32_t>(Value(ctx, item::kdmPaperFreeSizeLength)))
     return kMismatch;
-  return Result(r.Version() < 2 || Eq(ctx, r, 16, 343));
+  return Result(r.Version() < 2 || Eq(ctx, r, 16, item::kdmPaperFreeSizeOrient));
 }
 
 std::int32_t ApiVerifyOutPaper(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  if (!Eq(ctx, r, 4, 46)) return kMismatch;
+  if (!Eq(ctx, r, 4, item::kdmOutPaperSize)) return kMismatch;
   if (r.U32(4) != 448 || r.Version() < 2) return kOk;
   const auto display = [&](std::uint16_t id) {
     return CtxItemToDisplayUnits(ctx, 0, static_cast<std::int32_t>(CtxGetItemValueId(ctx, id)));
   };
-  if (r.S32(8) != display(344) || r.S32(12) != display(345)) return kMismatch;
-  return Result(r.Version() < 3 || Eq(ctx, r, 16, 347));
+  if (r.S32(8) != display(item::kdmPrintFreeSizeWidth) || r.S32(12) != display(item::kdmPrintFreeSizeLength))
+    return kMismatch;
+  return Result(r.Version() < 3 || Eq(ctx, r, 16, item::kdmPrintFreeSizeOrient));
 }
 
 std::int32_t ApiVerifyScale(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (std::int32_t head = SwitchedHead(ctx, statusId, r)) return head;
-  if (!Eq(ctx, r, 4, 87)) return kMismatch;
+  if (!Eq(ctx, r, 4, item::kdmScaleType)) return kMismatch;
   const std::uint32_t type = r.U32(4);
   if (type != 1 && type != 3) return kOk;
-  if (!Eq(ctx, r, 8, 89) || (type == 3 && !Eq(ctx, r, 12, 90))) return kMismatch;
-  return Result(r.Version() < 2 || Eq(ctx, r, 16, 88));
+  if (!Eq(ctx, r, 8, item::kdmScaleH) || (type == 3 && !Eq(ctx, r, 12, item::kdmScaleV))) return kMismatch;
+  return Result(r.Version() < 2 || Eq(ctx, r, 16, item::kdmScaleCentering));
 }
 
 std::int32_t ApiVerifyCover(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (std::int32_t head = SwitchedHead(ctx, statusId, r)) return head;
-  return Result(Eq(ctx, r, 4, 124) && Eq(ctx, r, 8, 125));
+  return Result(Eq(ctx, r, 4, item::kdmCoverType) && Eq(ctx, r, 8, item::kdmCoverInputTray));
 }
 
 std::int32_t ApiVerifyMark(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (std::int32_t head = SwitchedHead(ctx, statusId, r)) return head;
-  return Result(Eq(ctx, r, 4, 122) && Eq(ctx, r, 8, 123));
+  return Result(Eq(ctx, r, 4, item::kdmMarkPaperType) && Eq(ctx, r, 8, item::kdmMPInputTray));
 }
 
 std::int32_t ApiVerifyNup(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (std::int32_t head = SwitchedHead(ctx, statusId, r)) return head;
   if (r.Version() < 2 || r.U32(4) > 32768) return kOk;
-  return Result(Eq(ctx, r, 8, 93));
+  return Result(Eq(ctx, r, 8, item::kdmNUPLine));
 }
 
 std::int32_t ApiVerifySort(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (std::int32_t head = SwitchedHead(ctx, statusId, r)) return head;
   if (r.Version() < 2 || !CapsYes(ctx, 76, CapsAskRules::Dispatch)) return kOk;
-  return Result(Eq(ctx, r, 8, 388));
+  return Result(Eq(ctx, r, 8, item::kdmExtOutput2SeparationSheet));
 }
 
 std::int32_t ApiVerifyRotation(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   switch (r.Version()) {
-    case 1: return Result(Eq(ctx, r, 4, 194));
+    case 1: return Result(Eq(ctx, r, 4, item::kdmExtOutputPaperRotation));
     case 2:
-      if (r.U32(8) == 2 && !Eq(ctx, r, 4, 194)) return kMismatch;
-      return Result(Eq(ctx, r, 8, 602));
+      if (r.U32(8) == 2 && !Eq(ctx, r, 4, item::kdmExtOutputPaperRotation)) return kMismatch;
+      return Result(Eq(ctx, r, 8, item::kdmRotationMode));
     case 3:
-      if (r.U32(8) == 2) return Result(Eq(ctx, r, 4, 194) && Eq(ctx, r, 8, 602));
-      if (!Eq(ctx, r, 8, 602)) return kMismatch;
-      if (ApiIsItemOffered(ctx, item::kdmNupLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 12, 679)) return kMismatch;
-      if (ApiIsItemOffered(ctx, item::kdmBookLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 16, 680)) return kMismatch;
+      if (r.U32(8) == 2)
+        return Result(Eq(ctx, r, 4, item::kdmExtOutputPaperRotation) && Eq(ctx, r, 8, item::kdmRotationMode));
+      if (!Eq(ctx, r, 8, item::kdmRotationMode)) return kMismatch;
+      if (ApiIsItemOffered(ctx, item::kdmNupLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 12, item::kdmNupLayout))
+        return kMismatch;
+      if (ApiIsItemOffered(ctx, item::kdmBookLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 16, item::kdmBookLayout))
+        return kMismatch;
       return kOk;
     default: return kOk;
   }
@@ -258,7 +300,7 @@ std::int32_t ApiVerifyResolution(SettingsContext* ctx, std::uint32_t, void* reco
       const ResolutionRow* row = code > 0 ? MdlFindResolutionByCode(static_cast<std::uint32_t>(code)) : nullptr;
       return Result(row != nullptr && Value(ctx, item::kdmDstResolutionW) == row->xDpi);
     }
-    case 1: return Result(Eq(ctx, r, 4, 152));
+    case 1: return Result(Eq(ctx, r, 4, item::kdmDstResolutionBoth));
     default: return kOk;
   }
 }
@@ -272,24 +314,30 @@ std::int32_t ApiVerifyHeaderFooter(SettingsContext* ctx, std::uint32_t, void* re
     std::uint16_t on, position, form;
     std::uint32_t at;
   };
-  constexpr Element kElements[] = {{0x1, 100, 108, 109, 44}, {0x2, 101, 110, 111, 52}, {0x4, 102, 112, 113, 60}};
+  constexpr Element kElements[] = {
+      {0x1, item::kdmHFFuncSelectDate, item::kdmHFDatePosi, item::kdmHFDateForm, 44},
+      {0x2, item::kdmHFFuncSelectPage, item::kdmHFPagePosi, item::kdmHFPageForm, 52},
+      {0x4, item::kdmHFFuncSelectString, item::kdmHFStrPosi, item::kdmHFStrForm, 60},
+  };
   for (const Element& p : kElements) {
     const bool set = (flags & p.bit) != 0;
     if (std::uint64_t{set ? 1u : 0u} != Value(ctx, p.on)) return kMismatch;
     if (!set) continue;
     if (!Eq(ctx, r, p.at, p.position) || !Eq(ctx, r, p.at + 4, p.form)) return kMismatch;
-    if (p.on == 102 && r.U32(64) == 2 && !TextEq(ctx, r, 68, 104 - 68, 114)) return kMismatch;
+    if (p.on == item::kdmHFFuncSelectString && r.U32(64) == 2 && !TextEq(ctx, r, 68, 104 - 68, item::kdmHFString))
+      return kMismatch;
   }
   if ((flags & 0x7) == 0) return kOk;
-  if (!TextEq(ctx, r, 8, 40 - 8, 115) || !Eq(ctx, r, 40, 116)) return kMismatch;
-  if (r.Version() >= 2 && CapsYes(ctx, 79, CapsAskRules::Dispatch) && !Eq(ctx, r, 104, 103)) return kMismatch;
+  if (!TextEq(ctx, r, 8, 40 - 8, item::kdmHFFontName) || !Eq(ctx, r, 40, item::kdmHFFontPoint)) return kMismatch;
+  if (r.Version() >= 2 && CapsYes(ctx, 79, CapsAskRules::Dispatch) && !Eq(ctx, r, 104, item::kdmHFFuncSelectOrder))
+    return kMismatch;
   return kOk;
 }
 
 std::int32_t ApiVerifyUserCode(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (r.U32(4) != 254 || ApiGetCurrentLevel() < 12) return kOk;
-  return Result(Eq(ctx, r, 24, 704));
+  return Result(Eq(ctx, r, 24, item::kdmRidIzedir));
 }
 
 std::int32_t ApiVerifyCopyProtect(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
@@ -300,27 +348,37 @@ std::int32_t ApiVerifyCopyProtect(SettingsContext* ctx, std::uint32_t statusId, 
   const std::uint32_t mode = r.U32(4);
   if (mode == 0) return kOk;
   if (!On(ctx, w)) return kMismatch;
-  const bool patternEmpty = TextEmpty(ctx, 524);
-  if (mode == 1) return Result(On(ctx, 515) && patternEmpty);
-  if (patternEmpty || (mode == 3 && !On(ctx, 515))) return kMismatch;
+  const bool patternEmpty = TextEmpty(ctx, item::kdmCopyProtectChar);
+  if (mode == 1) return Result(On(ctx, item::kdmCopyProtectFuncSelectCopyGuard) && patternEmpty);
+  if (patternEmpty || (mode == 3 && !On(ctx, item::kdmCopyProtectFuncSelectCopyGuard))) return kMismatch;
   if (mode != 3) {
-    if (!Eq(ctx, r, 8, 512) || !Eq(ctx, r, 12, 513)) return kMismatch;
-    if (r.U32(16) == 0 ? On(ctx, 516) : !Eq(ctx, r, 16, 522)) return kMismatch;
-    if (!Eq(ctx, r, 20, 514)) return kMismatch;
-    if (r.U32(148) == 255 && !On(ctx, 518)) return kMismatch;
+    if (!Eq(ctx, r, 8, item::kdmCopyProtectColor) || !Eq(ctx, r, 12, item::kdmCopyProtectDensity)) return kMismatch;
+    if (r.U32(16) == 0 ? On(ctx, item::kdmCopyProtectFuncSelectMaskPattern)
+                       : !Eq(ctx, r, 16, item::kdmCopyProtectTileMask))
+      return kMismatch;
+    if (!Eq(ctx, r, 20, item::kdmCopyProtectFuncSelectSwitchPattern)) return kMismatch;
+    if (r.U32(148) == 255 && !On(ctx, item::kdmCopyProtectFuncSelectWhiteBackground)) return kMismatch;
   }
   const std::uint32_t position = r.U32(136);
   if (position == 64) {
-    if (!On(ctx, 519) || On(ctx, 520) != (r.U32(144) != 0) || !Eq(ctx, r, 140, 529)) return kMismatch;
-  } else if (!Eq(ctx, r, 136, 523)) {
+    if (!On(ctx, item::kdmCopyProtectFuncSelectRepeat) ||
+        On(ctx, item::kdmCopyProtectFuncSelectReverse) != (r.U32(144) != 0) ||
+        !Eq(ctx, r, 140, item::kdmCopyProtectLinePitch))
+      return kMismatch;
+  } else if (!Eq(ctx, r, 136, item::kdmCopyProtectPosi)) {
     return kMismatch;
   }
-  if ((position == 64 || position == 0) && !Eq(ctx, r, 132, 528)) return kMismatch;
+  if ((position == 64 || position == 0) && !Eq(ctx, r, 132, item::kdmCopyProtectAngle)) return kMismatch;
   const std::uint32_t outline = r.U32(148);
-  if (outline == 3 && (On(ctx, 518) || !On(ctx, 517))) return kMismatch;
-  if (outline == 0 && (On(ctx, 518) || On(ctx, 517))) return kMismatch;
-  return Result(TextEq(ctx, r, 24, 65, 524) && TextEq(ctx, r, 89, 124 - 89, 525) && Eq(ctx, r, 124, 527) &&
-                Eq(ctx, r, 128, 526));
+  if (outline == 3 &&
+      (On(ctx, item::kdmCopyProtectFuncSelectWhiteBackground) || !On(ctx, item::kdmCopyProtectFuncSelectOutline)))
+    return kMismatch;
+  if (outline == 0 &&
+      (On(ctx, item::kdmCopyProtectFuncSelectWhiteBackground) || On(ctx, item::kdmCopyProtectFuncSelectOutline)))
+    return kMismatch;
+  return Result(TextEq(ctx, r, 24, 65, item::kdmCopyProtectChar) &&
+                TextEq(ctx, r, 89, 124 - 89, item::kdmCopyProtectFontName) &&
+                Eq(ctx, r, 124, item::kdmCopyProtectFontPoint) && Eq(ctx, r, 128, item::kdmCopyProtectFontStyle));
 }
 
 std::int32_t ApiVerifyPreset(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
@@ -330,8 +388,8 @@ std::int32_t ApiVerifyPreset(SettingsContext* ctx, std::uint32_t, void* record, 
 
 std::int32_t ApiVerifyManualTray(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  if (!Eq(ctx, r, 4, 386)) return kMismatch;
-  return Result(r.U32(4) == 0 || Eq(ctx, r, 8, 403));
+  if (!Eq(ctx, r, 4, item::kdmExtOutput2OrientationManualTray)) return kMismatch;
+  return Result(r.U32(4) == 0 || Eq(ctx, r, 8, item::kdmOrientationManualTray));
 }
 
 std::int32_t ApiVerifyModePair(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
@@ -368,31 +426,32 @@ std::int32_t ApiVerifyLoadShare(SettingsContext* ctx, std::uint32_t, void* recor
 std::int32_t ApiVerifyBackCover(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint32_t kind = r.U32(4);
-  if (kind == 0) return Result(!On(ctx, 66));
+  if (kind == 0) return Result(!On(ctx, item::kdmFuncSelectBack));
   constexpr std::uint64_t kBackTypes[] = {0, 2, 3};  // of kinds 1, 2 and 3
   if (kind >= 1 && kind <= 3 && Value(ctx, item::kdmBackCoverType) != kBackTypes[kind - 1]) return kMismatch;
-  if (!Eq(ctx, r, 8, 127)) return kMismatch;
+  if (!Eq(ctx, r, 8, item::kdmBackCoverInputTray)) return kMismatch;
   return Result(ApiIsItemOffered(ctx, item::kdmExtOutput2ReverseCoverOutside, 0, kOfferedFlags) == 0 ||
-                Eq(ctx, r, 12, 387));
+                Eq(ctx, r, 12, item::kdmExtOutput2ReverseCoverOutside));
 }
 
 std::int32_t ApiVerifyReverseCover(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint32_t kind = r.U32(4);
-  if (kind == 0) return Result(!On(ctx, 70));
+  if (kind == 0) return Result(!On(ctx, item::kdmFuncSelectReverseCover));
   if ((kind == 1 || kind == 2) && Value(ctx, item::kdmReverseCoverType) != kind) return kMismatch;
-  if (!Eq(ctx, r, 8, 408)) return kMismatch;
+  if (!Eq(ctx, r, 8, item::kdmReverseCoverInputTray)) return kMismatch;
   return Result(ApiIsItemOffered(ctx, item::kdmExtOutput2ReverseCoverOutside, 0, kOfferedFlags) == 0 ||
-                Eq(ctx, r, 12, 387));
+                Eq(ctx, r, 12, item::kdmExtOutput2ReverseCoverOutside));
 }
 
 std::int32_t ApiVerifyChapters(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint64_t n = Value(ctx, item::wdmChapterNum);
   switch (r.U32(8)) {
-    case 0: return Result(n == 0 ? !On(ctx, 69) : Eq(ctx, r, 4, 69));
+    case 0: return Result(n == 0 ? !On(ctx, item::kdmFuncSelectChapter) : Eq(ctx, r, 4, item::kdmFuncSelectChapter));
     case 1: {
-      if (n == 0 || !Eq(ctx, r, 4, 69) || !Eq(ctx, r, 24, 1002)) return kMismatch;
+      if (n == 0 || !Eq(ctx, r, 4, item::kdmFuncSelectChapter) || !Eq(ctx, r, 24, item::wdmChapterKind))
+        return kMismatch;
       // The page text read as a decimal number, as atoi reads it.
       WCHAR page[32] = {};
       CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmChapterPage), page, 32);
@@ -404,12 +463,12 @@ std::int32_t ApiVerifyChapters(SettingsContext* ctx, std::uint32_t, void* record
       for (; *p >= u'0' && *p <= u'9' && number < 0x100000000LL; ++p) number = number * 10 + (*p - u'0');
       if (static_cast<std::int32_t>(negative ? -number : number) != r.S32(20)) return kMismatch;
       const std::uint32_t kind = r.U32(24);
-      if (kind == 0) return Result(Eq(ctx, r, 28, 1003) && Eq(ctx, r, 32, 1004));
-      if (kind == 3) return Result(Eq(ctx, r, 28, 1003));
+      if (kind == 0) return Result(Eq(ctx, r, 28, item::wdmChapterTray) && Eq(ctx, r, 32, item::wdmChapterPrint));
+      if (kind == 3) return Result(Eq(ctx, r, 28, item::wdmChapterTray));
       return kOk;
     }
-    case 2: return Result(n != 0 || !On(ctx, 69));
-    case 3: return Result(n == 0 && !On(ctx, 69));
+    case 2: return Result(n != 0 || !On(ctx, item::kdmFuncSelectChapter));
+    case 3: return Result(n == 0 && !On(ctx, item::kdmFuncSelectChapter));
     default: return kOk;
   }
 }
@@ -417,13 +476,13 @@ std::int32_t ApiVerifyChapters(SettingsContext* ctx, std::uint32_t, void* record
 std::int32_t ApiVerifyEdgeCorner(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   if (r.U32(kSwitchField) == 0) return kOk;
-  return Result(On(ctx, 537) && Eq(ctx, r, 4, 690));
+  return Result(On(ctx, item::kdmFunc2SelectEdgeCorner) && Eq(ctx, r, 4, item::kdmCornerPosi));
 }
 
 std::int32_t ApiVerifyCrops(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  if (!Eq(ctx, r, 4, 81)) return kMismatch;
-  return Result(r.U32(4) != 1 || Eq(ctx, r, 8, 82));
+  if (!Eq(ctx, r, 4, item::kdmFuncSelectCrops)) return kMismatch;
+  return Result(r.U32(4) != 1 || Eq(ctx, r, 8, item::kdmFuncSelectCropsFirst));
 }
 
 // The creep margins in tenths of a millimetre at 1200 dpi.
@@ -433,7 +492,7 @@ std::int32_t ApiVerifyCreep(SettingsContext* ctx, std::uint32_t, void* record, v
     return static_cast<std::int32_t>(UnitDotsToDisplay(static_cast<int>(DisplayUnit::Mm10),
                                                        static_cast<std::uint32_t>(Value(ctx, id)), 1200));
   };
-  return Result(r.S32(4) == tenths(691) && r.S32(8) == tenths(692));
+  return Result(r.S32(4) == tenths(item::kdmCreepMarginInside) && r.S32(8) == tenths(item::kdmCreepMarginOutside));
 }
 
 std::int32_t ApiVerifyFolding(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
@@ -449,11 +508,12 @@ std::int32_t ApiVerifyFolding(SettingsContext* ctx, std::uint32_t statusId, void
 std::int32_t ApiVerifyUserMacro(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint32_t use = r.U32(kSwitchField);
-  if (use != 0) return Result(Eq(ctx, r, 12, 179) && Eq(ctx, r, kSwitchField, 176));
-  if (CapsYes(ctx, 266, CapsAskRules::HandlerOnly) && !Eq(ctx, r, 4, 177)) return kMismatch;
-  if (CapsYes(ctx, 268, CapsAskRules::HandlerOnly) && !Eq(ctx, r, 8, 178)) return kMismatch;
+  if (use != 0)
+    return Result(Eq(ctx, r, 12, item::kdmUserPrintMacro) && Eq(ctx, r, kSwitchField, item::kdmUseUserMacro));
+  if (CapsYes(ctx, 266, CapsAskRules::HandlerOnly) && !Eq(ctx, r, 4, item::kdmPrintMacro)) return kMismatch;
+  if (CapsYes(ctx, 268, CapsAskRules::HandlerOnly) && !Eq(ctx, r, 8, item::kdmBalanceMacro)) return kMismatch;
   if (r.U32(8) == 32) return kOk;
-  return Result(!On(ctx, 176));
+  return Result(!On(ctx, item::kdmUseUserMacro));
 }
 
 std::int32_t ApiVerifyTonerSave(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
@@ -462,5 +522,5 @@ std::int32_t ApiVerifyTonerSave(SettingsContext* ctx, std::uint32_t statusId, vo
   const auto w = static_cast<std::uint16_t>(ApiFindSwitchSetting(statusId, &row));
   if (row == nullptr) return kMismatch;
   if (r.U32(kSwitchField) == 0) return kOk;
-  return Result(Eq(ctx, r, kSwitchField, w) && Eq(ctx, r, 4, 200));
+  return Result(Eq(ctx, r, kSwitchField, w) && Eq(ctx, r, 4, item::kdmTonerSave));
 }

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "code64/ui64/entry/remote_client.h"
+#include "code64/ui64/install/remote_client.h"
 #include "platform/win32.h"
 
 namespace {

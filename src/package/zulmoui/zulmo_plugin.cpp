@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "code64/ui64/pages/zulmo_interface.h"
+#include "code64/ui64/pages/zulmo/zulmo_interface.h"
 #include "package/common/module_files.h"
 #include "package/zulmoui/zulmo_switches.h"
 #include "platform/win32.h"

@@ -1,12 +1,16 @@
-// The settings API's item tables: their row counts and spot rows, the lookups
-// by id under each API level, the walk over a level's status ids and the
+// The settings API's item tables: their row counts, the properties every row
+// keeps (items of the item table, found by their ids), the lookups by id
+// under each API level, the walk over a level's status ids and the
 // supported-item bitmaps.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/api_tables.h"
+#include "code64/settings/item_context.h"
 
 namespace {
 
@@ -47,56 +51,66 @@ TEST_F(ApiTablesTest, TablesHoldTheirRowsWithIdsAtTheirPositions) {
   }
 }
 
-TEST_F(ApiTablesTest, SpotRowsCarryTheirVersionsSettingsAndFlags) {
-  struct Case {
-    std::uint32_t id;
-    std::int32_t enabled;
-    std::uint32_t version;
-    std::uint32_t main;
-    std::vector<std::uint16_t> linked;
-  };
-  const Case cases[] = {
-      {7, 1, 2, 8, {8, 10, 9}},
-      {10, 1, 3, 209, {209, 202, 207, 208, 204, 206, 205, 953}},
-      {37, 0, 1, 0, {}},
-      {44, 0, 1, 0, {}},
-      {54, 1, 1, 10354, {10354, 10355}},
-      {66, 1, 1, 0, {404, 405, 406, 407, 409}},
-      {67, 1, 2, 69, {69, 997, 998, 999, 1005, 1006, 1007, 1008}},
-      {262, 1, 1, 0, {176, 177, 178, 179}},
-      {263, 1, 1, 154, {154}},
-  };
-  for (const Case& c : cases) {
-    const StatusItemRow* r = ApiFindStatusRowAt(16, c.id);
-    ASSERT_NE(r, nullptr) << c.id;
-    EXPECT_EQ(r->enabled, c.enabled) << c.id;
-    EXPECT_EQ(r->version, c.version) << c.id;
-    EXPECT_EQ(r->mainSetting, c.main) << c.id;
-    std::vector<std::uint16_t> linked;
-    for (std::uint16_t s : r->linked) {
-      if (s == 0) break;
-      linked.push_back(s);
+// Every setting a row names is an item of the item table, named once in
+// its row; every row is found again by its own lookup.
+TEST_F(ApiTablesTest, RowsNameItemsOfTheItemTableAndAreFoundByTheirIds) {
+  const ApiTables* t = ApiShippedTables();
+  kvdltest::ItemContext items;
+  const auto isItem = [&](std::uint32_t id) { return id <= 0xFFFF && items.item(static_cast<std::uint16_t>(id)); };
+  for (int i = 0; i < t->statusLowCount + t->statusHighCount; ++i) {
+    const StatusItemRow& r = i < t->statusLowCount ? t->statusLow[i] : t->statusHigh[i - t->statusLowCount];
+    EXPECT_GE(r.version, 1u) << r.id;
+    EXPECT_LE(r.version, static_cast<std::uint32_t>(kApiMaxRecordVersions)) << r.id;
+    if (r.mainSetting != 0) {
+      EXPECT_TRUE(isItem(r.mainSetting)) << r.id;
     }
-    EXPECT_EQ(linked, c.linked) << c.id;
+    std::set<std::uint16_t> linked;
+    for (std::uint16_t s : r.linked) {
+      if (s == 0) break;
+      EXPECT_TRUE(isItem(s)) << r.id << " links " << s;
+      EXPECT_TRUE(linked.insert(s).second) << r.id << " links " << s << " twice";
+    }
+    EXPECT_EQ(ApiFindStatusRowAt(99, r.id), &r) << r.id;
   }
-  for (std::uint32_t off : {58u, 59u, 68u}) EXPECT_EQ(ApiFindCapabilityRowAt(16, off)->enabled, 0) << off;
-  EXPECT_EQ(ApiFindCapabilityRowAt(16, 77)->guardedSetting, 1081u);
-  EXPECT_EQ(ApiFindCapabilityRowAt(16, 282)->guardedSetting, 133u);
-  const StatusVersionGroup* v = ApiFindStatusVersions(10);
-  ASSERT_NE(v, nullptr);
-  EXPECT_EQ(v->count, 3);
-  EXPECT_EQ(v->rows[2].size, 484u);
-  EXPECT_EQ(v->rows[2].level, 14);
+  for (const auto& [rows, count] : {std::pair{t->capabilityLow, t->capabilityLowCount},
+                                    std::pair{t->capabilityHigh, t->capabilityHighCount},
+                                    std::pair{t->capabilityExtra, t->capabilityExtraCount}}) {
+    for (int i = 0; i < count; ++i) {
+      if (rows[i].guardedSetting != 0) {
+        EXPECT_TRUE(isItem(rows[i].guardedSetting)) << rows[i].id;
+      }
+      EXPECT_EQ(ApiFindCapabilityRowAt(99, rows[i].id), &rows[i]) << rows[i].id;
+    }
+  }
+  for (int i = 0; i < t->switchCount; ++i) {
+    const FunctionSwitchRow& sw = t->switches[i];
+    EXPECT_TRUE(isItem(sw.switchSetting)) << sw.statusId;
+    const FunctionSwitchRow* found = nullptr;
+    EXPECT_EQ(ApiFindSwitchSetting(sw.statusId, &found), sw.switchSetting) << sw.statusId;
+    EXPECT_EQ(found, &sw) << sw.statusId;
+  }
+  for (int i = 0; i < t->versionCount; ++i) {
+    const StatusVersionGroup& g = t->versions[i];
+    EXPECT_EQ(ApiFindStatusVersions(g.statusId), &g) << g.statusId;
+    ASSERT_GE(g.count, 1) << g.statusId;
+    ASSERT_LE(g.count, kApiMaxRecordVersions) << g.statusId;
+    // A later version is a record no smaller, for the same or a later level.
+    for (int v = 1; v < g.count; ++v) {
+      EXPECT_GE(g.rows[v].size, g.rows[v - 1].size) << g.statusId << " version " << v + 1;
+      EXPECT_GE(g.rows[v].level, g.rows[v - 1].level) << g.statusId << " version " << v + 1;
+    }
+  }
+  for (int i = 0; i < t->colourCount; ++i)
+    EXPECT_EQ(ApiFindWatermarkColour(t->colours[i].index), &t->colours[i]) << int{t->colours[i].index};
+  // Rows of ids this driver does not support are never enabled.
+  for (std::uint32_t id : {37u, 44u}) EXPECT_EQ(ApiFindStatusRowAt(16, id)->enabled, 0) << id;
+  for (std::uint32_t id : {58u, 59u, 68u}) EXPECT_EQ(ApiFindCapabilityRowAt(16, id)->enabled, 0) << id;
+  // Ids no row has.
   const FunctionSwitchRow* sw = nullptr;
-  EXPECT_EQ(ApiFindSwitchSetting(12, &sw), 65u);
-  ASSERT_NE(sw, nullptr);
-  EXPECT_EQ(sw->flags, 3u);
   EXPECT_EQ(ApiFindSwitchSetting(9, &sw), 0u);
   EXPECT_EQ(sw, nullptr);
-  ASSERT_NE(ApiFindWatermarkColour(5), nullptr);
-  EXPECT_EQ(ApiFindWatermarkColour(5)->red, 255);
-  EXPECT_EQ(ApiFindWatermarkColour(5)->green, 0);
   EXPECT_EQ(ApiFindWatermarkColour(7), nullptr);
+  EXPECT_EQ(ApiFindStatusVersions(0), nullptr);
 }
 
 TEST_F(ApiTablesTest, LookupsObeyTheLevelBounds) {

@@ -1,6 +1,7 @@
 // Model-based checks of item values and the public-field validators.
 #include "code64/settings/context/item_validation.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_items.h"
@@ -21,7 +22,6 @@ enum : std::uint16_t {
   kItemIcmIntent = 28,
   kItemMediaType = 29,
   kItemDitherType = 30,
-  kItemPresetNo = 37,
   kItemOutPaperSize = 46,
 };
 
@@ -94,7 +94,7 @@ int ValidateSubject(const Subject& s, std::int16_t itemId, std::uint32_t value, 
   const auto id = static_cast<std::uint16_t>(itemId);
   const int verdict = CheckValue(s.item, id, value, ctx, s.node);
   if (verdict == DmVerdictAllowed || verdict == DmVerdictHidden) return CtxCheckValid;
-  if (id == kItemPresetNo) {
+  if (id == item::kdmPresetNo) {
     RepairPresetNumber(ctx, s.item, value);
     return CtxCheckValid;
   }
@@ -142,7 +142,7 @@ int CtxValidateItemChoice(std::int16_t itemId, std::uint32_t value, SettingsCont
   // A mapped list item answers whether the value is known at all.
   const bool mapped = s.item->side != nullptr && s.item->side->valueMap != nullptr;
   if (mapped && KindIsList(MdlNodeKind(s.node))) return CtxIsValueMapped(ctx, s.item, value);
-  if (id == kItemPresetNo) {
+  if (id == item::kdmPresetNo) {
     RepairPresetNumber(ctx, s.item, value);
   } else {
     ResetToDefault(ctx, s.item);

@@ -6,6 +6,7 @@
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
@@ -25,7 +26,6 @@ enum : std::uint16_t {
   kItemDefaultSource = 13,
   kItemColor = 15,
   kItemUIModeChange = 36,
-  kItemPresetNo = 37,
   kItemMediaType = 54,
   kItemFuncSelectDuplex = 58,
   kItemNupPostKind = 91,
@@ -131,7 +131,7 @@ void DmApplyItemDefaults(SettingsContext* ctx) {
   for (std::int16_t i = 0; i < ctx->items->count; ++i) {
     SettingsItem* item = &ctx->items->rows[i];
     const auto id = static_cast<std::uint16_t>(item->id);
-    if (id == kItemPresetNo) {
+    if (id == item::kdmPresetNo) {
       const std::uint32_t preset = MdlGetItemDefault(id, ctx);
       CtxWriteItemValue(ctx, item, preset >= kPresetIdFirst ? preset - kPresetIdFirst : 0);
       continue;

@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_file_gates.h"
@@ -31,7 +32,6 @@ constexpr const WCHAR* kNumFilesKey = u"NumDeficonfiles";
 constexpr const WCHAR* kDoneKey = u"DrvInstPresetDone";
 constexpr const WCHAR* kBatchInstKey = u"BatchInstQst";
 constexpr std::uint32_t kAbsentCount = 0xFFFF;
-constexpr std::uint16_t kItemPresetNo = 37;  // kdmPresetNo
 // Load flags of the alert test: preset items, quietly.
 constexpr std::uint32_t kAlertLoadFlags = QstFlagPreset | QstFlagQuiet;
 // Copy flags of a shipped file into its private copy (quality items kept).
@@ -145,7 +145,7 @@ int QstPresetPassesAlerts(const WCHAR* path, SettingsContext* ctx) {
   int pass = 1;
   QstLoadSettings(ctx->printer, path, kAlertLoadFlags, ctx);
   if ((CtxGetLastIniError(ctx) & 1) == 0) {
-    const ItemControlRow* row = CtxFindItemControl(kItemPresetNo);
+    const ItemControlRow* row = CtxFindItemControl(item::kdmPresetNo);
     PageDescriptor* page = row != nullptr ? CtxFindPage(ctx, row->pageId) : nullptr;
     ControlEntry* control = page != nullptr ? CtxFindControlById(ctx, page, row->controlId) : nullptr;
     const auto* node = control != nullptr ? static_cast<const ItemNode*>(control->node) : nullptr;

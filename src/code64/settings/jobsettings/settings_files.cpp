@@ -17,6 +17,7 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -49,7 +50,6 @@ enum : std::uint16_t {
   kItemPaperSize = 8,        // dmPaperSize
   kItemDefaultSource = 13,   // dmDefaultSource
   kItemColor = 15,           // dmColor
-  kItemPresetNo = 37,        // kdmPresetNo
   kItemDstResolutionW = 38,  // kdmDstResolutionW
   kItemDstResolutionH = 39,
   kItemOutPaperSize = 46,    // kdmOutPaperSize
@@ -533,7 +533,7 @@ int MoveItems(HANDLE printer, const WCHAR* path, std::uint32_t flags, SettingsCo
     const WCHAR* key = ItemKey(item, freeSizeFirst != 0 ? kPublicRows : row, numberKey);
     if (key == nullptr) continue;
     if (!MoveItem(printer, ctx, item, key, path, flags, access)) result = 0;
-    if (!writing && IsPlainLoad(flags) && item->id == kItemPresetNo) CtxWriteItemValue(ctx, item, 255);
+    if (!writing && IsPlainLoad(flags) && item->id == item::kdmPresetNo) CtxWriteItemValue(ctx, item, 255);
   }
   if (!writing && result == 1 && convertFrom != 0) CtxRunConvertSteps(convertFrom, DriverVersion(ctx), ctx);
 
@@ -991,7 +991,7 @@ void ApplyLoadFixUps(SettingsContext* ctx, const LoadKept& kept) {
 
   const std::int32_t quality = PrsCurrentQualityIndex(ctx);
   if (quality >= 0) PrsSaveQualityIndex(ctx, quality);
-  CtxSetItemValue(ctx, kItemPresetNo, 255);
+  CtxSetItemValue(ctx, item::kdmPresetNo, 255);
 
   // The merge, with the UI mode and (outside the UI and graphics DLLs) the
   // adjust mode off for its time.

@@ -4,7 +4,7 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/ui64/entry/device_caps.h"
-#include "code64/ui64/entry/install_tests.h"
+#include "code64/ui64/install/install_tests.h"
 
 namespace {
 constexpr std::int32_t kQueryContextKind = static_cast<std::int32_t>(0x80000000u);

@@ -23,8 +23,8 @@
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/pjl/pjl_options.h"
 #include "code64/ui64/entry/context_wrappers.h"
-#include "code64/ui64/entry/install_tests.h"
-#include "code64/ui64/entry/ui_members.h"
+#include "code64/ui64/entry/printer_paths.h"
+#include "code64/ui64/install/install_tests.h"
 #include "platform/profile/profile.h"
 #include "platform/spooler/spool_scope.h"
 

@@ -5,7 +5,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/dll_module.h"
 #include "code64/ui64/entry/ui_seams.h"
-#include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/pages/job_owner/job_owner_session.h"
 #include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "platform/win32.h"

@@ -15,8 +15,8 @@
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/ui64/entry/exchange_block.h"
-#include "code64/ui64/entry/install_tests.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/install/install_tests.h"
 #include "platform/win32.h"
 
 namespace {

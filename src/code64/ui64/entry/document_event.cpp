@@ -1,9 +1,9 @@
 // The document events of the printer interface DLL.
 #include "code64/ui64/entry/document_event.h"
 
-#include "code64/ui64/entry/install_tests.h"
-#include "code64/ui64/pages/doc_event_strings.h"
-#include "code64/ui64/pages/job_owner_doc_start.h"
+#include "code64/ui64/install/install_tests.h"
+#include "code64/ui64/pages/job_owner/doc_event_strings.h"
+#include "code64/ui64/pages/job_owner/job_owner_doc_start.h"
 #include "platform/gdi/printer_dc.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
-#include "code64/ui64/entry/install_files.h"
-#include "code64/ui64/entry/settings_dir.h"
+#include "code64/ui64/install/install_files.h"
+#include "code64/ui64/install/settings_dir.h"
 #include "platform/win32.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_paths.h"
-#include "code64/ui64/entry/install_data.h"
+#include "code64/ui64/install/install_data.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/static_tables.h"
-#include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/entry/ui_record.h"
+#include "code64/ui64/install/install_data.h"
 #include "platform/text/facts.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
-#include "code64/ui64/pages/zulmo_page.h"
+#include "code64/ui64/pages/zulmo/zulmo_page.h"
 #include "code64/ui64/sheet/sheet_extra_blocks.h"
 #include "platform/spooler/devmode.h"
 

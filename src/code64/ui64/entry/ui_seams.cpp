@@ -3,12 +3,12 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
-#include "code64/ui64/entry/batch_install.h"
-#include "code64/ui64/entry/font_tables.h"
 #include "code64/ui64/entry/exchange_block.h"
+#include "code64/ui64/entry/font_tables.h"
 #include "code64/ui64/entry/ui_language.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/list_entries.h"
+#include "code64/ui64/install/batch_install.h"
+#include "code64/ui64/pages/lists/list_entries.h"
 #include "platform/win32.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/preset_entries.h"
+#include "code64/ui64/pages/presets/preset_entries.h"
 #include "code64/ui64/sheet/list_controls.h"
 #include "code64/ui64/sheet/offered_values.h"
 #include "code64/ui64/sheet/pictures.h"

@@ -20,8 +20,8 @@
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
-#include "code64/settings/model/model_records.h"
 #include "code64/settings/model/model_readers.h"
+#include "code64/settings/model/model_records.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 #include "model_context.h"
 #include "page_source.h"
@@ -37,7 +37,7 @@ using kvdltest::ReadSourceFile;
 using sheetsrc::ControlSource;
 using sheetsrc::PageSource;
 
-const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/ui64/sheet/pages";
+const char* const kPagesDir = KVDL_SOURCE_DIR "/src/code64/settings/page_tables";
 
 // Items the rows bind that the sample printer does not describe yet. The
 // sample grows in parallel; empty this list as it gains them.
@@ -71,7 +71,7 @@ struct Expectations {
 };
 
 Expectations ReadExpectations() {
-  std::istringstream in(ReadSourceFile("src/code64/ui64/sheet/control_expectations.txt"));
+  std::istringstream in(ReadSourceFile("src/code64/settings/page_tables/control_expectations.txt"));
   Expectations out;
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
@@ -400,7 +400,7 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
     auto pages = ReadSources();
     auto p = std::find_if(pages.begin(), pages.end(), [&](const PageSource& s) { return s.id == c.page; });
     ASSERT_NE(p, pages.end());
-    std::string text = ReadSourceFile(std::string("src/code64/ui64/sheet/pages/") + p->file);
+    std::string text = ReadSourceFile(std::string("src/code64/settings/page_tables/") + p->file);
     const std::size_t at = text.find(c.from);
     ASSERT_NE(at, std::string::npos) << c.what;
     text.replace(at, c.from.size(), c.to);
@@ -602,7 +602,7 @@ TEST(SheetPages, MarginTabsAndPlusMinusSliders) {
 // The summary panes' line lists as transcribed: 74 lines for the maintenance
 // pane, 69 for the status pane with its four colour-matching blocks.
 TEST(SheetPages, SummaryLineLists) {
-  std::istringstream in(ReadSourceFile("src/code64/ui64/sheet/summary_lists.txt"));
+  std::istringstream in(ReadSourceFile("src/code64/settings/page_tables/summary_lists.txt"));
   std::map<std::string, std::vector<std::string>> lines;
   std::string text;
   while (std::getline(in, text)) {

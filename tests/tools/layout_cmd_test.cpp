@@ -18,32 +18,52 @@ namespace {
 const std::set<std::string> kWaitingForSampleData = {
     "1002 2036", "1003 2078", "1004 2095", "1005 2109", "1009 2384", "1042 2713", "1012 3803",
     "4004 2384",
-    "1044 2771", "1044 2867", "1044 2781", "1044 2791", "4014 2846", "4014 2855", "4014 4016",
+    "1044 2867", "1044 2781", "1044 2791", "4014 2846", "4014 2855", "4014 4016",
     "4016 2921", "4017 2937", "4017 2950", "4017 2914", "4024 3029", "4025 4091", "4026 4097", "4028 4105",
     "4030 3112", "4031 3148", "4034 4152", "4034 4154", "4034 4156", "4034 4158", "4034 4160"};
 
+// The drop-down lists with entries that their selection field cuts once
+// chosen ("page control"): the value texts are the system's own, so each
+// list needs a wider control in its page's layout. Each entry leaves this
+// list once its page gives the room; an entry that fits now fails the test,
+// so the list only shrinks.
+const std::set<std::string> kEntriesCutByTheirField = {
+    "1001 2007", "1001 2013", "1001 3412", "1002 2007", "1002 2041", "1002 3427", "1003 2089", "1003 3460",
+    "1003 3461", "1003 3463", "1003 3464", "1003 3466", "1003 3467", "1004 3303", "1004 3306", "1004 3315",
+    "1006 3386", "1006 3387", "1006 3388", "1010 3501", "1010 3504", "1010 3507", "1010 3510", "1010 3513",
+    "1010 3516", "1042 3321", "1042 3328", "1042 3330", "1042 3334"};
+
 class LayoutCommandTest : public kvdltest::SampleOfficeTest {};
+
+bool EndsWith(const std::string& line, const std::string& suffix) {
+  return line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 // Every page and dialog fits: texts in their controls, controls inside their
 // window and apart, every tab titled; only the lists that wait for the
-// sample's data show no value.
+// sample's data show no value, and only the lists waiting for room cut
+// entries.
 TEST_F(LayoutCommandTest, EveryPageAndDialogOfTheSampleFits) {
   std::string out;
   const int rc = Host("layout Office", &out);
   std::istringstream lines(out);
   std::string line;
-  std::set<std::string> empty;
+  std::set<std::string> empty, cut;
   for (int n = 0; std::getline(lines, line); ++n) {
     if (line.rfind("layout of Office: ", 0) == 0) {
       EXPECT_NE(line.find(" 84 windows checked"), std::string::npos) << line;
       continue;
     }
-    const std::string suffix = ": the drop-down list shows no value";
     std::istringstream w(line);
     std::string page, pageId, control, controlId;
     w >> page >> pageId >> control >> controlId;
-    if (line.size() > suffix.size() && line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      empty.insert(pageId + " " + controlId.substr(0, controlId.size() - 1));
+    const std::string where = pageId + " " + controlId.substr(0, controlId.size() - 1);
+    if (EndsWith(line, ": the drop-down list shows no value")) {
+      empty.insert(where);
+      continue;
+    }
+    if (EndsWith(line, " wider than the field shows") && kEntriesCutByTheirField.count(where)) {
+      cut.insert(where);
       continue;
     }
     ADD_FAILURE() << line;
@@ -51,7 +71,9 @@ TEST_F(LayoutCommandTest, EveryPageAndDialogOfTheSampleFits) {
   for (const std::string& e : empty) EXPECT_TRUE(kWaitingForSampleData.count(e)) << "no value: page " << e;
   for (const std::string& e : kWaitingForSampleData)
     EXPECT_TRUE(empty.count(e)) << "page " << e << " shows a value now: take it off kWaitingForSampleData";
-  EXPECT_EQ(rc, empty.empty() ? 0 : 1) << out;
+  for (const std::string& e : kEntriesCutByTheirField)
+    EXPECT_TRUE(cut.count(e)) << "page " << e << " shows its entries whole now: take it off kEntriesCutByTheirField";
+  EXPECT_EQ(rc, empty.empty() && cut.empty() ? 0 : 1) << out;
 }
 
 TEST_F(LayoutCommandTest, AnUnknownPrinterOrArgumentIsRefused) {

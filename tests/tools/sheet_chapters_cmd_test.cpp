@@ -28,6 +28,28 @@ TEST_F(SheetChaptersCommandTest, DialogsPictureTheList) {
   EXPECT_NE(out.find("4 of 100 chapters"), std::string::npos) << out;
 }
 
+// The paper source chosen in the chapter dialog is the tray of the pages
+// added next: its list offers the trays as the insert trays do (entry 2 is
+// tray 2, code 3; entry 5 tray 4, code 256), and choosing one is kept, not
+// put back by the page refresh that the chapter list runs on its own
+// changes.
+TEST_F(SheetChaptersCommandTest, ChosenPaperSourceIsTheTrayOfAddedPages) {
+  const std::string path = machine_.root() + "/trays.txt";
+  std::ofstream(path, std::ios::binary) << "expect dialog 1044\n"
+                                           "type 2776 \"3,5\"\n"
+                                           "select 2771 value 2\n"
+                                           "press 2792\n"
+                                           "type 2776 \"8\"\n"
+                                           "select 2771 value 5\n"
+                                           "press 2792\n"
+                                           "ok\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --dialog 1044 --script '" + path + "'", out), 0) << out;
+  for (const char* changed : {"wdmChapterNum: 0 -> 3", "wdmChapterTrayNum: 0 -> 2", "wdmChapterUseTray1: 0 -> 3",
+                              "wdmChapterUseTray2: 0 -> 256", "wdmChapterTray: 1 -> 256"})
+    EXPECT_NE(out.find(changed), std::string::npos) << changed << "\n" << out;
+}
+
 // The sample script: "Chapter pages" opens the chapter dialog, "3,1-2" is
 // added as three chapters, the second is deleted after message 10064, and
 // both dialogs are pictured before their OK; the covers page keeps the two

@@ -2,8 +2,9 @@
 // of the document and the device sheet is shown in its sheet as the spooler
 // shows it, and every other page of the page table is opened as a page opens
 // it over itself; each is checked as a person would see it (texts that fit,
-// controls inside and apart, titled tabs, drop-down lists with a value) and
-// every finding names the page, the control and the overflow in pixels.
+// controls inside and apart, titled tabs, drop-down lists with a value and
+// entries their field shows whole) and every finding names the page, the
+// control and the overflow in pixels.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -388,7 +388,7 @@ void UserSelectsListItem(HWND h, ListState& s, int index, bool toggle) {
 // One item's text in the classic look: selected items on the highlight.
 void DrawTextItem(HWND h, HDC dc, const ListState& s, int i, RECT r, bool selected) {
   if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-  RECT text{r.left + 2, r.top, r.right - 2, r.bottom};
+  RECT text{r.left + kListTextInset, r.top, r.right - kListTextInset, r.bottom};
   DrawLabel(dc, h, s.items[static_cast<std::size_t>(i)].text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
             !IsWindowEnabled(h), GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   if (selected && s.focus) DrawFocusRect(dc, &r);
@@ -704,5 +704,7 @@ bool ComboDropped(HWND combo) {
   auto s = ControlOf<ListState>(combo);
   return s && s->dropped;
 }
+
+RECT ComboItemRect(HWND combo) { return ComboFieldOf(combo).item; }
 
 }  // namespace plat::ui

@@ -294,5 +294,12 @@ HBRUSH ControlBackground(HWND control);
 void PaintControl(HWND control);
 // Whether a combo box's list is dropped down.
 bool ComboDropped(HWND combo);
+// Where a combo box's selection field shows its current item, in the
+// combo's client coordinates: inside the sunken edge, left of the drop
+// button. An owner draws the item in this rectangle; the combo's own
+// painter draws an item's text kListTextInset pixels inside it on each side,
+// as a list box does in an item's rectangle.
+RECT ComboItemRect(HWND combo);
+inline constexpr int kListTextInset = 2;
 }  // namespace plat::ui
 

@@ -92,6 +92,29 @@ void CheckText(Ruler& ruler, const Child& c, std::vector<LayoutFinding>& out) {
   }
 }
 
+// Every entry of a drop-down list, as its selection field shows it once
+// chosen: in the item's place left of the drop button, the combo's own
+// painter inset by kListTextInset on each side; an owner draws from the
+// place's left edge and is clipped at its right (an owner-drawn list
+// without strings has no texts to measure).
+void CheckEntries(Ruler& ruler, const Child& c, std::vector<LayoutFinding>& out) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(c.hwnd, GWL_STYLE));
+  const bool ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  if (ownerDraw && (style & CBS_HASSTRINGS) == 0) return;
+  const RECT place = ComboItemRect(c.hwnd);
+  const int room = static_cast<int>(place.right - place.left) - (ownerDraw ? 0 : 2 * kListTextInset);
+  const auto count = static_cast<int>(SendMessageW(c.hwnd, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(c.hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    SendMessageW(c.hwnd, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    const RECT need = ruler.Measure(c.hwnd, text, std::max(room, 1), DT_SINGLELINE | DT_NOPREFIX);
+    if (need.right > room) out.push_back({c.id, LayoutFault::EntryTooWide, static_cast<int>(need.right - room), i, text});
+  }
+}
+
 void CheckTabs(const Child& c, std::vector<LayoutFinding>& out) {
   const auto count = static_cast<int>(SendMessageW(c.hwnd, TCM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
@@ -133,6 +156,7 @@ std::vector<LayoutFinding> CheckLayout(HWND window) {
     if (c.kind == Kind::Tabs) CheckTabs(c, out);
     if (c.kind == Kind::DropList && SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0) < 0)
       out.push_back({c.id, LayoutFault::NoValue, 0, 0, {}});
+    if (c.kind == Kind::DropList) CheckEntries(ruler, c, out);
     // A frame (group box, tab control) holds the controls wholly inside it;
     // one that reaches into a frame from outside lies over it, as do two
     // frames that cross.
@@ -171,6 +195,8 @@ std::string DescribeFinding(const LayoutFinding& f) {
       return id + "lies " + px + " over control " + std::to_string(f.other);
     case LayoutFault::UntitledTab: return id + "tab " + std::to_string(f.other + 1) + " has no title";
     case LayoutFault::NoValue: return id + "the drop-down list shows no value";
+    case LayoutFault::EntryTooWide:
+      return id + "entry " + std::to_string(f.other + 1) + " " + text + " is " + px + " wider than the field shows";
   }
   return id;
 }

@@ -1,7 +1,8 @@
 // The layout check of a dialog or property-sheet page as a person sees it:
 // every shown text fits the room its control gives it in the control's own
 // font, no control lies outside the window or over another that does not
-// frame it, every tab has a title and every drop-down list shows a value.
+// frame it, every tab has a title and every drop-down list shows a value
+// and has no entry its selection field would cut.
 // Only texts are measured; nothing is painted.
 #pragma once
 #include <string>
@@ -26,13 +27,14 @@ enum class LayoutFault {
   Overlaps,       // the control lies over another that is not a frame (group box, tab control) holding it
   UntitledTab,    // a tab without a title
   NoValue,        // a drop-down list without a current entry
+  EntryTooWide,   // an entry of a drop-down list wider than the selection field shows
 };
 
 struct LayoutFinding {
   int controlId = 0;  // the control's dialog id (-1: a template label)
   LayoutFault fault = LayoutFault::TextTooWide;
   int overflow = 0;   // pixels beyond the room (Overlaps: the overlap's smaller side)
-  int other = 0;      // Overlaps: the other control's id; UntitledTab: the tab's index
+  int other = 0;      // Overlaps: the other control's id; UntitledTab, EntryTooWide: the tab's or entry's index
   std::u16string text;
 };
 

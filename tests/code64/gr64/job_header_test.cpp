@@ -277,7 +277,8 @@ TEST_F(JobHeaderTest, ChapterLines) {
     BYTE kind, print;
     std::u16string range;
   };
-  const Entry entries[] = {{4, 2, 3, 1, u"4-9"}, {12, 1, 0, 2, u""}, {20, 0, 1, 0, u""}, {30, 2, 0, 0, u""}};
+  // Trays are tray codes: 3 is tray 2, 1 tray 1.
+  const Entry entries[] = {{4, 3, 3, 1, u"4-9"}, {12, 1, 0, 2, u""}, {20, 0, 1, 0, u""}, {30, 3, 0, 0, u""}};
   for (int i = 0; i < 4; ++i) {
     ChapterEntry* e = UcfGetChapterEntry(ctx_, i);
     ASSERT_NE(e, nullptr);

@@ -1,6 +1,7 @@
 // The layout check of a window: texts measured against the room their
 // control draws them in, controls outside the window or over one another,
-// tabs without titles, drop-down lists without a value; each finding names
+// tabs without titles, drop-down lists without a value or with entries their
+// field cuts; each finding names
 // the control and the overflow in pixels.
 #include <algorithm>
 #include <string>
@@ -111,6 +112,48 @@ TEST_F(LayoutCheck, UntitledTabsAndEmptyDropDownListsAreReported) {
   EXPECT_EQ(ui::DescribeFinding(found[0]), "control 20: tab 2 has no title");
   EXPECT_EQ(found[1].fault, LayoutFault::NoValue);
   EXPECT_EQ(ui::DescribeFinding(found[1]), "control 21: the drop-down list shows no value");
+}
+
+// Each entry of a drop-down list is measured as the selection field shows
+// it once chosen: in the place between the field's 3-pixel sunken edge and
+// the drop button (SM_CXVSCROLL wide, 2 pixels inside the right edge, one
+// pixel apart), the combo's own text inset 2 pixels on each side; an owner
+// draws from the place's left edge. Entries that fit are not reported, nor
+// an owner-drawn list without strings.
+TEST_F(LayoutCheck, DropDownEntriesWiderThanTheFieldAreReported) {
+  const std::u16string text = u"Booklet F, Right Binding";
+  const int w = Width(text);
+  const int button = GetSystemMetrics(SM_CXVSCROLL) + 2 + 1;
+  const int plain = 3 + button + 2 * 2;  // edge, button, text insets
+  const int owner = 3 + button;
+  const DWORD ownerStyle = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+  const struct {
+    int id;
+    DWORD style;
+    int width;
+  } combos[] = {{40, CBS_DROPDOWNLIST, w + plain},          // fits
+                {41, CBS_DROPDOWNLIST, w + plain - 1},      // 1 px short
+                {42, ownerStyle, w + owner},                // fits
+                {43, ownerStyle, w + owner - 3},            // 3 px short
+                {44, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 40}};  // no texts to measure
+  int y = 0;
+  for (const auto& c : combos) {
+    HWND combo = Make(WC_COMBOBOXW, c.style, u"", c.id, {0, y, c.width, y + 100});
+    y += 30;
+    // The long entry second, the current one first.
+    for (const char16_t* entry : {u"A4", text.c_str()})
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  }
+  const std::vector<ui::LayoutFinding> found = ui::CheckLayout(parent);
+  std::string all;
+  for (const ui::LayoutFinding& f : found) all += ui::DescribeFinding(f) + "\n";
+  ASSERT_EQ(found.size(), 2u) << all;
+  EXPECT_EQ(found[0].fault, LayoutFault::EntryTooWide);
+  EXPECT_EQ(ui::DescribeFinding(found[0]),
+            "control 41: entry 2 \"Booklet F, Right Binding\" is 1 px wider than the field shows");
+  EXPECT_EQ(found[1].controlId, 43);
+  EXPECT_EQ(found[1].overflow, 3);
 }
 
 // Controls reaching out of the window or lying over one another are

@@ -1466,7 +1466,7 @@ const SettingsItemDef kItemDefs[kItemDefCount] = {
     {1000, 0, 0xC5000002u, 1974, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterTrayNum"},
     {1001, 0, 0xCA000201u, 1976, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterPage"},
     {1002, 0, 0xC4000001u, 2489, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterKind"},
-    {1003, 550, 0xC2000002u, 2490, ItemStorage::NotStored, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterTray"},
+    {1003, 550, 0xC2000002u, 2490, ItemStorage::NotStored, nullptr, nullptr, kMap123, 0, 0x0, u"wdmChapterTray"},
     {1004, 0, 0xC4000001u, 2492, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterPrint"},
     {1005, 0, 0xC2000002u, 2494, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterUseTray4"},
     {1006, 0, 0xC2000002u, 2496, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"wdmChapterUseTray5"},

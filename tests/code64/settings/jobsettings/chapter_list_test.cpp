@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint16_t kFuncSelectCover = 65, kCoverType = 124;
 
+// The tray of each step is a tray code: 1 is tray 1, 3 tray 2, 2 tray 3
+// (three distinct tray bits).
 TEST_F(ChapterTest, MergeCases) {
   struct Step {
     std::vector<std::uint32_t> pages;
@@ -27,26 +29,26 @@ TEST_F(ChapterTest, MergeCases) {
     std::uint32_t refusal;
     const char* listing;  // after the step
   } cases[] = {
-      {"page 5 replaces the old 5", {{{2, 5, 9}, 0, 2, 0, {}}}, {{5}, 0, 3, 0, {}}, ChapterMerged, "2:2 5:3 9:2"},
-      {"a repeated page adds one entry", {}, {{3, 3}, 0, 2, 0, {}}, ChapterMerged, "3:2"},
-      {"pages merge in order", {{{4, 8}, 0, 2, 0, {}}}, {{1, 6, 12}, 0, 2, 0, {}}, ChapterMerged, "1:2 4:2 6:2 8:2 12:2"},
-      {"a range inside a later range", {{{6}, 3, 2, 0, {u"6-12"}}}, {{4}, 3, 2, 0, {u"4-9"}}, ChapterOverlap,
-       "6[6-12]:2"},
-      {"a range enclosing an entry", {{{6}, 0, 2, 0, {}}}, {{4}, 3, 2, 0, {u"4-9"}}, ChapterOverlap, "6:2"},
-      {"a range before an entry", {{{10}, 0, 2, 0, {}}}, {{4}, 3, 2, 0, {u"4-9"}}, ChapterMerged, "4[4-9]:2 10:2"},
-      {"a page inside an earlier range", {{{10}, 3, 2, 0, {u"10-20"}}}, {{15}, 0, 2, 0, {u"15"}}, ChapterOverlap,
-       "10[10-20]:2"},
-      {"a range reaching into an earlier range", {{{10}, 3, 2, 0, {u"10-20"}}}, {{18}, 3, 2, 0, {u"18-25"}},
-       ChapterOverlap, "10[10-20]:2"},
-      {"a page after an earlier range", {{{10}, 3, 2, 0, {u"10-20"}}}, {{21}, 0, 2, 0, {u"21"}}, ChapterMerged,
-       "10[10-20]:2 21:2"},
-      {"a third tray over a limit of 2", {{{1}, 0, 2, 0, {}}, {{2}, 0, 3, 0, {}}}, {{3}, 0, 5, 0, {}},
-       ChapterTooManyTrays, "1:2 2:3"},
-      {"one tray printed two ways", {{{1}, 0, 2, 1, {}}}, {{2}, 0, 2, 2, {}}, ChapterPrintKindsMixed, "1:2"},
-      {"more pages than the capacity", {{{1, 2, 3, 4, 5}, 0, 2, 0, {}}}, {{6, 7}, 0, 2, 0, {}}, ChapterListFull,
-       "1:2 2:2 3:2 4:2 5:2"},
-      {"a page above 65535", {{{1}, 0, 2, 0, {}}}, {{65536}, 0, 2, 0, {}}, ChapterBadPage, "1:2"},
-      {"page 65535", {}, {{65535}, 0, 2, 0, {}}, ChapterMerged, "65535:2"},
+      {"page 5 replaces the old 5", {{{2, 5, 9}, 0, 1, 0, {}}}, {{5}, 0, 3, 0, {}}, ChapterMerged, "2:1 5:3 9:1"},
+      {"a repeated page adds one entry", {}, {{3, 3}, 0, 1, 0, {}}, ChapterMerged, "3:1"},
+      {"pages merge in order", {{{4, 8}, 0, 1, 0, {}}}, {{1, 6, 12}, 0, 3, 0, {}}, ChapterMerged, "1:3 4:1 6:3 8:1 12:3"},
+      {"a range inside a later range", {{{6}, 3, 1, 0, {u"6-12"}}}, {{4}, 3, 1, 0, {u"4-9"}}, ChapterOverlap,
+       "6[6-12]:1"},
+      {"a range enclosing an entry", {{{6}, 0, 1, 0, {}}}, {{4}, 3, 1, 0, {u"4-9"}}, ChapterOverlap, "6:1"},
+      {"a range before an entry", {{{10}, 0, 1, 0, {}}}, {{4}, 3, 3, 0, {u"4-9"}}, ChapterMerged, "4[4-9]:3 10:1"},
+      {"a page inside an earlier range", {{{10}, 3, 1, 0, {u"10-20"}}}, {{15}, 0, 1, 0, {u"15"}}, ChapterOverlap,
+       "10[10-20]:1"},
+      {"a range reaching into an earlier range", {{{10}, 3, 1, 0, {u"10-20"}}}, {{18}, 3, 1, 0, {u"18-25"}},
+       ChapterOverlap, "10[10-20]:1"},
+      {"a page after an earlier range", {{{10}, 3, 1, 0, {u"10-20"}}}, {{21}, 0, 1, 0, {u"21"}}, ChapterMerged,
+       "10[10-20]:1 21:1"},
+      {"a third tray over a limit of 2", {{{1}, 0, 1, 0, {}}, {{2}, 0, 3, 0, {}}}, {{3}, 0, 2, 0, {}},
+       ChapterTooManyTrays, "1:1 2:3"},
+      {"one tray printed two ways", {{{1}, 0, 1, 1, {}}}, {{2}, 0, 1, 2, {}}, ChapterPrintKindsMixed, "1:1"},
+      {"more pages than the capacity", {{{1, 2, 3, 4, 5}, 0, 1, 0, {}}}, {{6, 7}, 0, 1, 0, {}}, ChapterListFull,
+       "1:1 2:1 3:1 4:1 5:1"},
+      {"a page above 65535", {{{1}, 0, 1, 0, {}}}, {{65536}, 0, 1, 0, {}}, ChapterBadPage, "1:1"},
+      {"page 65535", {}, {{65535}, 0, 1, 0, {}}, ChapterMerged, "65535:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,18 +66,28 @@ TEST_F(ChapterTest, MergeCases) {
 }
 
 TEST_F(ChapterTest, TrayCountAndNinthTray) {
+  // The insert trays' codes name six trays; a printer with seven paper trays,
+  // the large-capacity and the manual tray names nine, each with its own
+  // tray bit, and the automatic choice, whose bit is the large-capacity
+  // tray's.
+  static const ValueMapPair kNineTrays[] = {
+      {1u, 2, 0},     {3u, 3, 0},  {2u, 5, 0}, {256u, 6, 0}, {261u, 439, 0}, {262u, 839, 0},
+      {263u, 837, 0}, {11u, 169, 0}, {4u, 4, 0}, {7u, 7, 0},   {0u, 0, 0},     {0u, 0, 0},
+  };
+  CtxFindItem(ctx(), kChapterTray)->side->valueMap = kNineTrays;
   // Eight distinct tray bits fill the use-tray items; a ninth is refused even
   // when the limit asks for more.
   Set(kChapterMax, 20);
   Set(kChapterTrayMax, 12);
-  const std::uint16_t trays[] = {2, 3, 5, 6, 7, 4, 8, 823, 439};
+  const std::uint16_t trays[] = {1, 3, 2, 256, 261, 262, 263, 11, 4};
   for (std::uint32_t i = 0; i < 8; ++i) ASSERT_EQ(Merge({i + 1}, 0, trays[i]), 0u) << i;
   EXPECT_EQ(Value(kChapterTrayNum), 8u);
-  EXPECT_EQ(Value(997), 2u);
-  EXPECT_EQ(Value(1009), 823u);
+  EXPECT_EQ(Value(997), 1u);
+  EXPECT_EQ(Value(1009), 11u);
   EXPECT_EQ(Merge({9}, 0, trays[8]), static_cast<std::uint32_t>(ChapterTooManyTrays));
-  // Trays that share a bit count once (169 and 7 both map to bit 25).
-  EXPECT_EQ(Merge({9}, 0, 169), 0u);
+  // Trays that share a bit count once (the automatic choice and the
+  // large-capacity tray both have bit 25).
+  EXPECT_EQ(Merge({9}, 0, 7), 0u);
   EXPECT_EQ(Value(kChapterTrayNum), 8u);
 }
 
@@ -154,7 +166,7 @@ TEST_F(ChapterTest, TrayBitsAndRangeEnds) {
 }
 
 TEST_F(ChapterTest, SettingsIniRoundTripAndClampedCount) {
-  ASSERT_EQ(Merge({3}, 3, 5, 1, {u"3-8"}), 0u);
+  ASSERT_EQ(Merge({3}, 3, 256, 1, {u"3-8"}), 0u);
   ASSERT_EQ(Merge({10}, 0, 2, 2), 0u);
   UcfSaveChapterList(ctx(), nullptr);
   EXPECT_EQ(Ini(u"Office", u"wdmChapterPage1"), u"3");
@@ -164,7 +176,7 @@ TEST_F(ChapterTest, SettingsIniRoundTripAndClampedCount) {
   UcfClearChapters(ctx());
   Set(kChapterNum, 2);
   EXPECT_EQ(UcfLoadChapterList(ctx(), nullptr, 0), 2);
-  EXPECT_EQ(Listing(), "3[3-8]:5 10:2");
+  EXPECT_EQ(Listing(), "3[3-8]:256 10:2");
   // A stored count beyond the list is cut to it; pages above 65535 end it,
   // long range texts are cut.
   for (int i = 3; i <= 9; ++i) PutIni(u"Office", u"wdmChapterPage" + plat::FromUtf8(std::to_string(i)), u"20");

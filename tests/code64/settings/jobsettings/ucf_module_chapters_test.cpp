@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chapter_fixture.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/ucf_handlers.h"
@@ -29,6 +30,26 @@ TEST_F(ChapterTest, SyncEventsPassOnlyTheChapterItems) {
       EXPECT_EQ(UcfChaptersOnEvent(ctx(), event, &direct, nullptr), c.veto) << c.item << " event " << event;
       EXPECT_EQ(direct.veto, c.veto) << c.item << " event " << event;
     }
+  }
+}
+
+// The chapter tray holds a tray code, as the insert trays do: each code
+// maps to the same value id as the multi-purpose insert tray's (whose string
+// names the tray in the chapter list), and that value id gives the tray's bit.
+TEST_F(ChapterTest, TrayCodesMapToTheInsertTraysValueIds) {
+  const struct {
+    std::uint32_t code;
+    std::uint64_t valueId;
+    std::uint32_t bit;
+  } cases[] = {{1, 2, 0}, {2, 5, 2}, {3, 3, 1}, {4, 4, 27}, {11, 169, 25}, {256, 6, 3}};
+  const SettingsItem* chapterTray = CtxFindItem(ctx(), 1003);
+  const SettingsItem* insertTray = CtxFindItem(ctx(), 123);
+  ASSERT_NE(chapterTray, nullptr);
+  ASSERT_NE(insertTray, nullptr);
+  for (const auto& c : cases) {
+    EXPECT_EQ(CtxMapValueToId(ctx(), chapterTray, c.code), c.valueId) << c.code;
+    EXPECT_EQ(CtxMapValueToId(ctx(), insertTray, c.code), c.valueId) << c.code;
+    EXPECT_EQ(UcfChapterTrayBit(ctx(), c.code), c.bit) << c.code;
   }
 }
 

@@ -51,11 +51,10 @@ const char* const kNotYetDescribed[] = {
     // quality mode (1558) have no symbol, so no node lists their choices.
     "1065/2817", "1021/2632",
     // Items the sample describes but whose values have no value names: the
-    // item table gives image print (174), the ICM method (27), the chapter
-    // tray (1003, a number on the sample, although the chapter list maps its
-    // codes through a value map) and the stamp's page (941) no value map, so a list of them cannot name an entry (a value id is the
-    // stored value, and 0 ends a list).
-    "1021/2253", "1021/2709", "1044/2771", "4025/4091",
+    // item table gives image print (174), the ICM method (27) and the
+    // stamp's page (941) no value map, so a list of them cannot name an
+    // entry (a value id is the stored value, and 0 ends a list).
+    "1021/2253", "1021/2709", "4025/4091",
 };
 // Pages that are the driver's parts of the common file dialogs.
 constexpr std::uint32_t kFileDialogPages = 0xFF00;

@@ -183,7 +183,10 @@ std::uint32_t ChapterControlHook(SettingsContext* ctx, PageDescriptor* page, Con
       return 1;
     }
     if (message == kHookInitControl) return static_cast<std::uint32_t>(ChapterFillList(ctx, page, control));
-    if (message == kHookCommand && HIWORD(wParam) == LBN_SELCHANGE) DlgRefreshPage(ctx, page, 1);
+    // Only the list's own change refreshes the page: every control's command
+    // passes by this hook, and a combo's CBN_SELCHANGE has the same code.
+    if (message == kHookCommand && LOWORD(wParam) == control->controlId && HIWORD(wParam) == LBN_SELCHANGE)
+      DlgRefreshPage(ctx, page, 1);
     return 0;
   }
   switch (control->controlId) {

@@ -150,6 +150,6 @@ void BM_ExchangeRequestMerge(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
   kvdlbench::AtMost(state, "plain_merges_per_request_merge", ratio, kMostPlainMerges, "merge with exchange request vs plain merge, time");
 }
-BENCHMARK(BM_ExchangeRequestMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeRequestMerge)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -97,7 +97,7 @@ void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
   kvdlbench::AtMost(state, "merges_per_call", ratio, kMostMerges, "DocumentPropertiesW call vs one DEVMODE merge, time");
 }
-BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // A merge whose DEVMODE carries an application's exchange request with bytes
 // 2 to 13 set, against the same merge without one, in the same run: at most
@@ -150,6 +150,6 @@ void BM_ExchangeRequestMerge(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
   kvdlbench::AtMost(state, "plain_merges_per_request_merge", ratio, kMostPlainMerges, "merge with exchange request vs plain merge, time");
 }
-BENCHMARK(BM_ExchangeRequestMerge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeRequestMerge)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

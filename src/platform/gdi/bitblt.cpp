@@ -48,27 +48,96 @@ class Translator {
     if (xlo_ && (xlo_->flXlate & XO_TABLE)) {
       table_ = xlo_->pulXlate;
       count_ = table_ ? xlo_->cEntries : 0;
+    } else if (xlo_ && LiveXlates().Contains(xlo_)) {
+      sameFormatBits_ = static_cast<XlateObject*>(xlo_)->sameFormatBits;
     }
   }
   bool Trivial() const { return !xlo_; }
   ULONG operator()(ULONG v) {
     if (!xlo_) return v;
     if (xlo_->flXlate & XO_TABLE) return v < count_ ? table_[v] : 0;
+    if (sameFormatBits_ != 0) return v & sameFormatBits_;
+    // Values of pixels of at most 8 bits are kept once asked: a picture's
+    // indices change from pixel to pixel, and each ask of the translation
+    // finds its palettes again.
+    if (v < kSmall) {
+      if (!known_[v]) {
+        small_[v] = Through(v);
+        known_[v] = true;
+      }
+      return small_[v];
+    }
     if (!cached_ || v != lastIn_) {
       lastIn_ = v;
-      lastOut_ = XLATEOBJ_iXlate(xlo_, v);
+      lastOut_ = Through(v);
       cached_ = true;
     }
     return lastOut_;
   }
 
  private:
+  static constexpr ULONG kSmall = 256;
+  ULONG Through(ULONG v) const { return XLATEOBJ_iXlate(xlo_, v); }
   XLATEOBJ* xlo_;
+  ULONG sameFormatBits_ = 0;
   const ULONG* table_ = nullptr;
   ULONG count_ = 0;
   bool cached_ = false;
   ULONG lastIn_ = 0, lastOut_ = 0;
+  bool known_[kSmall] = {};
+  ULONG small_[kSmall];
 };
+
+// The source pixels sx0 .. sx0 + width - 1 of a row, translated: the
+// format's loop chosen once for the row.
+void ReadSourceSpan(const BYTE* row, ULONG format, LONG sx0, LONG width, Translator& xlate, ULONG* out) {
+  switch (format) {
+    case BMF_1BPP:
+      for (LONG i = 0; i < width; ++i) out[i] = xlate(ReadPixel(row, BMF_1BPP, sx0 + i));
+      break;
+    case BMF_4BPP:
+      for (LONG i = 0; i < width; ++i) out[i] = xlate(ReadPixel(row, BMF_4BPP, sx0 + i));
+      break;
+    case BMF_8BPP:
+      for (LONG i = 0; i < width; ++i) out[i] = xlate(row[sx0 + i]);
+      break;
+    case BMF_16BPP:
+      for (LONG i = 0; i < width; ++i) out[i] = xlate(ReadPixel(row, BMF_16BPP, sx0 + i));
+      break;
+    case BMF_24BPP:
+      for (LONG i = 0; i < width; ++i) out[i] = xlate(ReadPixel(row, BMF_24BPP, sx0 + i));
+      break;
+    default:
+      for (LONG i = 0; i < width; ++i) {
+        ULONG v;
+        std::memcpy(&v, row + 4 * static_cast<std::size_t>(sx0 + i), 4);
+        out[i] = xlate(v);
+      }
+      break;
+  }
+}
+
+// One 32-bit row span under a ROP3 without a pattern: the common codes get
+// their own loops, the rest the bitwise rule per pixel. s holds the span's
+// source pixels when the code reads them.
+void RopSpan32(BYTE rop, BYTE* trow, const ULONG* s, LONG width) {
+  auto each = [&](auto op) {
+    for (LONG i = 0; i < width; ++i) {
+      ULONG d;
+      std::memcpy(&d, trow + 4 * static_cast<std::size_t>(i), 4);
+      const ULONG v = op(s != nullptr ? s[i] : 0, d);
+      std::memcpy(trow + 4 * static_cast<std::size_t>(i), &v, 4);
+    }
+  };
+  switch (rop) {
+    case ROP3_SRCCOPY: std::memcpy(trow, s, 4 * static_cast<std::size_t>(width)); break;
+    case ROP3_SRCAND: each([](ULONG a, ULONG d) { return a & d; }); break;
+    case ROP3_SRCPAINT: each([](ULONG a, ULONG d) { return a | d; }); break;
+    case ROP3_SRCINVERT: each([](ULONG a, ULONG d) { return a ^ d; }); break;
+    case ROP3_DSTINVERT: each([](ULONG, ULONG d) { return ~d; }); break;
+    default: each([rop](ULONG a, ULONG d) { return ApplyRop3(rop, 0, a, d); }); break;
+  }
+}
 
 // The pattern operand: a solid value or a brush's pattern bitmap.
 struct Pattern {
@@ -193,6 +262,7 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
     whereSet = static_cast<BYTE>(ApplyRop3(fore, p, 0, 0xFFu));
     whereClear = static_cast<BYTE>(ApplyRop3(fore, p, 0, 0));
   }
+  std::vector<ULONG> span;  // one row's source pixels, translated
   for (const RECTL& r : ClipRects(pco, area)) {
     LONG width = r.right - r.left;
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -220,6 +290,17 @@ BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
           const BYTE v = static_cast<BYTE>((d & whereSet) | (~d & whereClear));
           trow[b] = static_cast<BYTE>((d & keepOut) | (v & ~keepOut));
         }
+        continue;
+      }
+      // 32-bit rows without a mask or pattern, from a source of any
+      // format: the source span read and translated first, then the ROP
+      // over the row.
+      if (!useMask && bits == 32 && !foreP && (foreS || foreD)) {
+        if (foreS) {
+          span.resize(static_cast<std::size_t>(width));
+          ReadSourceSpan(srow, src->iBitmapFormat, sx0, width, xlate, span.data());
+        }
+        RopSpan32(fore, trow + 4 * static_cast<std::size_t>(r.left), foreS ? span.data() : nullptr, width);
         continue;
       }
       // 32-bit rows without a mask go a whole pixel at a time (the rows

@@ -168,6 +168,10 @@ class XlateObject : public XLATEOBJ {
   std::vector<ULONG> table;
   HPALETTE source = nullptr;
   HPALETTE target = nullptr;
+  // Between two palettes of one format (the same bit fields of 8 bits each,
+  // or both RGB or both BGR without colours) a pixel keeps its value within
+  // these bits and loses the others; 0 for any other translation.
+  ULONG sameFormatBits = 0;
 };
 
 // A clip region: a set of rectangles kept as non-overlapping horizontal bands

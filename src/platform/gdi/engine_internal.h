@@ -36,6 +36,9 @@ bool GetPalette(HPALETTE hpal, Palette* out);
 // indexed palette).
 ULONG PaletteToColor(const Palette& pal, ULONG pixel);
 ULONG PaletteFromColor(const Palette& pal, ULONG color);
+// The bits a pixel keeps through PaletteToColor(from) and PaletteFromColor(to)
+// when that is all the two do, else 0.
+ULONG SameFormatBits(const Palette& from, const Palette& to);
 // The index of the colour nearest to color (0x00RRGGBB) by squared distance,
 // the first of equals; 0 when there are none.
 ULONG NearestColorIndex(std::span<const ULONG> colors, ULONG color);

@@ -48,6 +48,25 @@ ULONG ToMask(ULONG channel, ULONG mask) {
 
 namespace engine {
 
+ULONG SameFormatBits(const Palette& from, const Palette& to) {
+  if (from.mode != to.mode) return 0;
+  switch (from.mode) {
+    case PAL_RGB: return 0xFFFFFF;
+    case PAL_BGR: return from.colors.empty() && to.colors.empty() ? 0xFFFFFF : 0;
+    case PAL_BITFIELDS: {
+      // Channels of 8 bits scale to colours and back unchanged.
+      ULONG bits = 0;
+      for (int i = 0; i < 3; ++i) {
+        const ULONG mask = from.masks[i];
+        if (mask != to.masks[i] || mask == 0 || (mask >> __builtin_ctz(mask)) != 0xFF || (bits & mask) != 0) return 0;
+        bits |= mask;
+      }
+      return bits;
+    }
+    default: return 0;
+  }
+}
+
 bool GetPalette(HPALETTE hpal, Palette* out) {
   auto& t = Palettes();
   std::lock_guard lock(t.mutex);
@@ -126,6 +145,8 @@ XlateObject::XlateObject(HPALETTE src, HPALETTE dst) : XLATEOBJ{}, source(src), 
     flXlate = XO_TABLE;
     cEntries = static_cast<ULONG>(table.size());
     pulXlate = table.data();
+  } else if (haveFrom && haveTo) {
+    sameFormatBits = engine::SameFormatBits(from, to);
   }
   engine::LiveXlates().Add(this);
 }
@@ -182,6 +203,7 @@ extern "C" ULONG XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   if (pxlo->flXlate & XO_TABLE) return iColor < pxlo->cEntries && pxlo->pulXlate ? pxlo->pulXlate[iColor] : 0;
   if (!plat::engine::LiveXlates().Contains(pxlo)) return iColor;
   auto* x = static_cast<plat::XlateObject*>(pxlo);
+  if (x->sameFormatBits != 0) return iColor & x->sameFormatBits;
   Palette from, to;
   bool haveFrom = plat::engine::GetPalette(x->source, &from);
   bool haveTo = plat::engine::GetPalette(x->target, &to);

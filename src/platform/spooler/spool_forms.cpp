@@ -6,6 +6,8 @@
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
 
+#include <mutex>
+
 using plat::Fail;
 
 namespace plat::spool {
@@ -85,18 +87,26 @@ std::size_t FormCount(const SpoolState& s) { return std::size(kBuiltinForms) + s
 
 using namespace plat::spool;
 
-extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
-                           LPDWORD pcReturned) {
-  if (!FromHandle(hPrinter)) return FALSE;
-  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
-  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
-  *pcReturned = 0;
-  StateRef s = Snapshot();
-  if (!s) return FALSE;
-  const std::size_t count = FormCount(*s);
-  BOOL ok = PackInto(pForm, cbBuf, pcbNeeded, count * sizeof(FORM_INFO_1W), [&](Packer& pk, BYTE* out) {
+namespace plat::spool {
+namespace {
+
+// The form list of one state of the store as EnumFormsW lays it out, packed
+// at address 0: each record's name pointer holds its text's offset. Callers
+// list the forms far more often than anyone adds or deletes one, so the
+// list of the state last asked about is kept whole and a call copies it.
+struct FormImage {
+  StateRef state;  // held, so no later state can take its address
+  std::vector<BYTE> bytes;
+  std::size_t count = 0;
+};
+
+std::shared_ptr<const FormImage> MakeFormImage(StateRef state) {
+  auto image = std::make_shared<FormImage>();
+  image->count = FormCount(*state);
+  DWORD needed = 0;
+  const auto fill = [&](Packer& pk, BYTE* out) {
     std::size_t i = 0;
-    ForEachForm(*s, [&](DWORD flags, std::u16string_view name, LONG cx, LONG cy, const RECTL& area) {
+    ForEachForm(*state, [&](DWORD flags, std::u16string_view name, LONG cx, LONG cy, const RECTL& area) {
       FORM_INFO_1W r{};
       r.Flags = flags;
       r.pName = pk.Text(name);
@@ -105,9 +115,65 @@ extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbB
       if (out) std::memcpy(out + i * sizeof r, &r, sizeof r);
       ++i;
     });
-  });
-  if (ok) *pcReturned = static_cast<DWORD>(count);
-  return ok;
+  };
+  const std::size_t fixed = image->count * sizeof(FORM_INFO_1W);
+  PackInto(nullptr, 0, &needed, fixed, fill);
+  image->bytes.resize(needed);
+  PackInto(image->bytes.data(), needed, &needed, fixed, fill);
+  // Names as offsets from the list's start.
+  BYTE* base = image->bytes.data();
+  for (std::size_t i = 0; i < image->count; ++i) {
+    FORM_INFO_1W r;
+    std::memcpy(&r, base + i * sizeof r, sizeof r);
+    if (r.pName != nullptr)
+      r.pName = reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(reinterpret_cast<BYTE*>(r.pName) - base));
+    std::memcpy(base + i * sizeof r, &r, sizeof r);
+  }
+  image->state = std::move(state);
+  return image;
+}
+
+std::mutex g_formImageMutex;
+std::shared_ptr<const FormImage> g_formImage;
+
+// The packed form list of the state given, made once per state.
+std::shared_ptr<const FormImage> FormImageOf(const StateRef& state) {
+  {
+    std::lock_guard<std::mutex> lock(g_formImageMutex);
+    if (g_formImage && g_formImage->state == state) return g_formImage;
+  }
+  std::shared_ptr<const FormImage> image = MakeFormImage(state);
+  std::lock_guard<std::mutex> lock(g_formImageMutex);
+  g_formImage = image;
+  return image;
+}
+
+}  // namespace
+}  // namespace plat::spool
+
+extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                           LPDWORD pcReturned) {
+  if (!FromHandle(hPrinter)) return FALSE;
+  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
+  *pcReturned = 0;
+  StateRef s = Snapshot();
+  if (!s) return FALSE;
+  const std::shared_ptr<const FormImage> image = FormImageOf(s);
+  const std::size_t need = image->bytes.size();
+  *pcbNeeded = static_cast<DWORD>(need);
+  if (!pForm || cbBuf < need) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  // The list copied, each name's offset made a pointer into the caller's
+  // buffer.
+  std::memcpy(pForm, image->bytes.data(), need);
+  for (std::size_t i = 0; i < image->count; ++i) {
+    FORM_INFO_1W r;
+    std::memcpy(&r, pForm + i * sizeof r, sizeof r);
+    if (r.pName != nullptr) r.pName = reinterpret_cast<LPWSTR>(pForm + reinterpret_cast<std::uintptr_t>(r.pName));
+    std::memcpy(pForm + i * sizeof r, &r, sizeof r);
+  }
+  *pcReturned = static_cast<DWORD>(image->count);
+  return TRUE;
 }
 
 extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <vector>
+#include <memory>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
@@ -294,12 +294,13 @@ bool PutPaperFormName(SettingsContext* ctx) {
   // One call lists the forms when the buffer holds them (the 49 built-in
   // forms take about 3 KB, each added one under 200 bytes); a longer list is
   // asked again at the size the first call told.
+  // The buffer is left unset: the spooler writes what it lists.
   DWORD needed = 0, count = 0;
-  std::vector<BYTE> buffer(kFormListGuessBytes);
-  bool listed = EnumFormsW(ctx->printer, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count) != FALSE;
-  if (!listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > buffer.size()) {
-    buffer.resize(needed);
-    listed = EnumFormsW(ctx->printer, 1, buffer.data(), needed, &needed, &count) != FALSE;
+  std::unique_ptr<BYTE[]> buffer(new BYTE[kFormListGuessBytes]);
+  bool listed = EnumFormsW(ctx->printer, 1, buffer.get(), static_cast<DWORD>(kFormListGuessBytes), &needed, &count) != FALSE;
+  if (!listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > kFormListGuessBytes) {
+    buffer.reset(new BYTE[needed]);
+    listed = EnumFormsW(ctx->printer, 1, buffer.get(), needed, &needed, &count) != FALSE;
   }
   SetLastError(lastError);
   if (!listed) return false;
@@ -307,7 +308,7 @@ bool PutPaperFormName(SettingsContext* ctx) {
   auto near = [](LONG form, std::int32_t mm10) { return std::abs(std::int64_t{form} - std::int64_t{mm10} * 100) <= 1000; };
   for (DWORD i = 0; i < count; ++i) {
     FORM_INFO_1W form{};
-    std::memcpy(&form, buffer.data() + i * sizeof form, sizeof form);
+    std::memcpy(&form, buffer.get() + i * sizeof form, sizeof form);
     const bool upright = near(form.Size.cx, dims.width) && near(form.Size.cy, dims.length);
     const bool across = near(form.Size.cx, dims.length) && near(form.Size.cy, dims.width);
     if ((upright || across) && form.pName != nullptr && form.pName[0] != 0)

@@ -169,9 +169,21 @@ struct Picture {
   bool haveDib = false;
   IndexedDib dib{};
   bool indexed = false;  // the packed DIB has at most 8 bits per pixel
+  bool keyBlack = false;  // its key colour's pixels drawn black
 };
 
-bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref, Picture* out) {
+// The table with the key colour's entries black: a picture drawn with it is
+// the picture already cut by its mask.
+DibInfo KeyBlackened(const IndexedDib& dib, COLORREF key) {
+  DibInfo info = WithTable(dib);
+  for (int i = 0; i < dib.colours; ++i)
+    if (Colour(dib.table[i]) == key) info.table[i] = RGBQUAD{0, 0, 0, 0};
+  return info;
+}
+
+// keyBlack asks for the picture cut by its mask where that costs nothing
+// (out->keyBlack tells whether it was).
+bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref, Picture* out, bool keyBlack = false) {
   if (ref.kind == PicRefKind::Id) {
     DWORD size = 0;
     HGLOBAL data = ResLoadBitmapResource(ctx, ref.id, &size);
@@ -185,7 +197,9 @@ bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref,
       out->height = out->dib.header.biHeight < 0 ? -out->dib.header.biHeight : out->dib.header.biHeight;
       out->memory = std::make_unique<WorkDc>(target, out->width, out->height);
       if (!out->memory->ok()) return false;
-      DrawDib(out->memory->dc, 0, 0, out->dib, WithTable(out->dib));
+      out->keyBlack = keyBlack;
+      DrawDib(out->memory->dc, 0, 0, out->dib,
+              keyBlack ? KeyBlackened(out->dib, KeyColour(out->dib, nullptr, out->height)) : WithTable(out->dib));
       return true;
     }
   }
@@ -376,7 +390,10 @@ void PicComposite(SettingsContext* ctx, PageDescriptor* page, ControlEntry* cont
     y = r.bottom / 2;
   }
   Picture picture;
-  if (!LoadPicture(ctx, record, target, ref, &picture)) return;
+  // A masked picture is wanted cut by its mask: drawn so at once, it needs
+  // no pass of the mask over it.
+  const bool masked = !(flags & (kPicBackground | kPicOpaque));
+  if (!LoadPicture(ctx, record, target, ref, &picture, masked)) return;
   HDC memory = picture.memory->dc;
   const int pw = picture.width, ph = picture.height;
   if (flags & kPicBackground) {
@@ -409,12 +426,14 @@ void PicComposite(SettingsContext* ctx, PageDescriptor* page, ControlEntry* cont
   if (picture.fromFile || (flags & kPicOpaque)) {
     BitBlt(work.dc, 0, 0, w, h, target, r.left, r.top, SRCCOPY);
   } else {
-    PatBlt(work.dc, 0, 0, w, h, BLACKNESS);
+    // The work is black where the mask, drawn over it, leaves it.
+    const bool maskCovers = picture.indexed && x <= 0 && y <= 0 && x + pw >= w && y + ph >= h;
+    if (!maskCovers) PatBlt(work.dc, 0, 0, w, h, BLACKNESS);
     // Pictures of more than 8 bits get no mask: black stays around them.
     if (picture.indexed) {
       const COLORREF key = KeyColour(picture.dib, memory, ph);
       DrawMask(work.dc, x, y, picture.dib, key);
-      BitBlt(memory, 0, 0, pw, ph, work.dc, x, y, SRCAND);
+      if (!picture.keyBlack) BitBlt(memory, 0, 0, pw, ph, work.dc, x, y, SRCAND);
       if (flags & kPicTransparent) {
         PatBlt(work.dc, 0, 0, w, h, DSTINVERT);
         BitBlt(work.dc, 0, 0, w, h, target, r.left, r.top, SRCAND);

@@ -108,7 +108,6 @@ int Print(const Args& a) {
   if (script.empty()) return Usage("print needs --script FILE");
 
   std::string text;
-  DWORD err = 0;
   if (int rc = ReadScriptFile(script, text)) return rc;
   if (!out.empty())
     if (int rc = RequireRegularFile(out, "output file " + out, true)) return rc;
@@ -146,12 +145,17 @@ int Print(const Args& a) {
   for (const auto& item : applied) std::printf("setting %s\n", item.c_str());
   std::printf("printed %u pages of %s on %s: job %u, %llu bytes\n", report.pages, script.c_str(), printer.c_str(),
               report.jobId, static_cast<unsigned long long>(report.bytes));
-  if (report.spoolFile.empty()) return kOk;  // a script without pages makes no job
+  // A script without pages makes no job: there is nothing to write.
+  if (report.spoolFile.empty()) {
+    if (out.empty()) return kOk;
+    return Fail("script " + script + " has no pages and made no job: nothing written to " + out);
+  }
   std::printf("spool file: %s\n", plat::ToUtf8(plat::UnmapPath(report.spoolFile)).c_str());
   if (out.empty()) return kOk;
-  std::string bytes;
-  if (!plat::ReadHostFile(report.spoolFile, bytes, err)) return Fail("cannot read the spool file of job " + std::to_string(report.jobId), err);
-  if (!plat::ReplaceHostFile(out, bytes, err)) return Fail("cannot write " + out, err);
+  // Copied file to file, however large the job.
+  DWORD err = 0;
+  if (!plat::CopyHostFile(report.spoolFile, out, err))
+    return Fail("cannot copy the spool file of job " + std::to_string(report.jobId) + " to " + out, err);
   std::printf("job written to %s\n", out.c_str());
   return kOk;
 }

@@ -269,10 +269,11 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
 
 KVDL_EXPORT std::int32_t KVDLDrvSetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record,
                                           void* changedItems, std::int32_t mode) {
-  if (handle == 0) return -1;
-  if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {
-    SetApiLastError(handle, KvdlErrNotSupported);
-    return -1;
-  }
-  return SetStatusTransaction(handle, statusId, record, changedItems, mode);
+  return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord*) -> std::int32_t {
+    if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {
+      SetApiLastError(handle, KvdlErrNotSupported);
+      return -1;
+    }
+    return SetStatusTransaction(handle, statusId, record, changedItems, mode);
+  });
 }

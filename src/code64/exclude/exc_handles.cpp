@@ -22,7 +22,7 @@ constexpr std::uintptr_t kHandleStep = 16;
 struct HandleTable {
   std::mutex lock;
   std::uintptr_t lastNumber = 0;
-  std::unordered_map<std::uintptr_t, ExcHandle*> live;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<ExcEntry>> live;
 };
 
 // The table goes with the module, so unloading the DLL leaves nothing behind.
@@ -70,15 +70,19 @@ void CloseContext(ExcHandle* h) {
 }  // namespace
 
 ExcHandle* ExcRegisterHandle(ExcHandle* handle) {
+  auto entry = std::make_shared<ExcEntry>(handle);
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.lastNumber >= UINTPTR_MAX / kHandleStep) return nullptr;
-  const std::uintptr_t key = ++t.lastNumber * kHandleStep;
-  t.live[key] = handle;
+  const std::uintptr_t key = (t.lastNumber + 1) * kHandleStep;
+  t.live.emplace(key, std::move(entry));
+  ++t.lastNumber;
   return reinterpret_cast<ExcHandle*>(key);
 }
 
-ExcHandle* ExcFindHandle(ExcHandle* held) {
+namespace {
+
+std::shared_ptr<ExcEntry> FindEntry(ExcHandle* held) {
   if (held == nullptr) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
@@ -86,15 +90,26 @@ ExcHandle* ExcFindHandle(ExcHandle* held) {
   return it == t.live.end() ? nullptr : it->second;
 }
 
-ExcHandle* ExcUnregisterHandle(ExcHandle* held) {
+}  // namespace
+
+ExcHandle* ExcFindHandle(ExcHandle* held) {
+  std::shared_ptr<ExcEntry> entry = FindEntry(held);
+  return entry != nullptr ? entry->handle : nullptr;
+}
+
+std::shared_ptr<ExcEntry> ExcUnregisterHandle(ExcHandle* held) {
   if (held == nullptr) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   auto it = t.live.find(reinterpret_cast<std::uintptr_t>(held));
   if (it == t.live.end()) return nullptr;
-  ExcHandle* h = it->second;
+  std::shared_ptr<ExcEntry> entry = std::move(it->second);
   t.live.erase(it);
-  return h;
+  return entry;
+}
+
+ExcHandleHold::ExcHandleHold(ExcHandle* held) : entry_(FindEntry(held)) {
+  if (entry_ != nullptr) turn_ = std::unique_lock<std::recursive_mutex>(entry_->call);
 }
 
 int ExcLiveHandleCount() {

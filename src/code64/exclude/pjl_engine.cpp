@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "code64/settings/context/library_seams.h"
@@ -522,15 +523,13 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
     if (applyResult == kPjlAppliedPunch) PjlSyncPunchToHole(h);
     PjlRefreshValues(h, 1);
   }
-  PjlText buffer{};
-  if (PjlTextInit(&buffer) != 0) return -1;
+  PjlOwnedText buffer;
   PjlWriteCurrentSettings(&buffer, h);
   PjlHandleForceFeed(&buffer, h, update, 1);
-  char* current = CopyText(buffer.data, buffer.length);
-  if (current == nullptr) {
-    PjlTextFree(&buffer);
-    return -1;
-  }
+  // Freed however the rest ends.
+  std::unique_ptr<char, void (*)(void*)> currentText(CopyText(buffer.data, buffer.length), MemFree);
+  char* current = currentText.get();
+  if (current == nullptr) return -1;
   PjlTextTruncate(&buffer, 0);
   PjlDiffLines(&buffer, h->baseText, current, update);
   int feedMatters = PjlHandleForceFeed(&buffer, h, update, 0);
@@ -547,8 +546,6 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
       result = -1;
     }
   }
-  MemFree(current);
-  PjlTextFree(&buffer);
   return result;
 }
 
@@ -642,9 +639,11 @@ int PjlTestValueByTrial(ExcHandle* h, const PjlOptionRow* row, const PjlChoiceRo
   if (h == nullptr || row == nullptr || h->baseText == nullptr) return 0;
   if (choice != nullptr && PjlIsChoiceAllowed(h->context, row, choice) == 0) return 0;
   TrialSnapshot snapshot(h);
-  PjlText trial{}, current{}, diff{};
+  // Texts that cannot be had fail the export around: a trial without them
+  // would answer "not allowed" for an allowed value.
+  PjlOwnedText trial, current, diff;
   int answer = 0;
-  if (PjlTextInit(&trial) == 0 && PjlTextInit(&current) == 0 && PjlTextInit(&diff) == 0) {
+  {
     bool lineMade = false;
     if (choice != nullptr) {
       if ((choice->flags & kPjlChoiceDefault) == 0) {
@@ -685,9 +684,6 @@ int PjlTestValueByTrial(ExcHandle* h, const PjlOptionRow* row, const PjlChoiceRo
       answer = diff.length == 0 ? 1 : 0;
     }
   }
-  PjlTextFree(&trial);
-  PjlTextFree(&current);
-  PjlTextFree(&diff);
   return answer;
 }
 

@@ -1,6 +1,7 @@
 // Ini files read whole as narrow text, searched in memory, and one section
 // rewritten in one piece.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "code64/settings/context/ini_access.h"
@@ -147,8 +148,11 @@ char* IniReadImage(const WCHAR* path, int largeOnly) {
   // The image is the file's bytes and a terminator; a UTF-16 file is read
   // as its ANSI text.
   if (IsUtf16File(text)) text = WideToAnsi(FromUtf16Bytes(text));
+  // Memory that runs out is no unreadable file: the reader's text already
+  // throws then, and so does its image.
   auto* image = static_cast<char*>(MemAllocZero(text.size() + 1));
-  if (image != nullptr) std::memcpy(image, text.data(), text.size());
+  if (image == nullptr) throw std::bad_alloc();
+  std::memcpy(image, text.data(), text.size());
   return image;
 }
 

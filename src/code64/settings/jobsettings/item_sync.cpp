@@ -434,10 +434,12 @@ int SyncReadIniItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPa
   auto* text = static_cast<WCHAR*>(MemAllocZero((chars + 1) * sizeof(WCHAR)));
   WCHAR* absent = clearable ? static_cast<WCHAR*>(MemAllocZero((chars + kAbsentMarkExtra + 1) * sizeof(WCHAR)))
                             : nullptr;
+  // Without its buffers the item would read as absent: the transfer fails
+  // instead, through the export's guard.
   if (text == nullptr || (clearable && absent == nullptr)) {
     MemFree(text);
     MemFree(absent);
-    return 0;
+    throw std::bad_alloc();
   }
   if (clearable) {
     for (std::uint32_t i = 0; i < chars + kAbsentMarkExtra; ++i) absent[i] = u'*';

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 // A growable byte text. The length never counts the NUL that follows the
 // text unless a NUL was appended as content.
@@ -35,6 +36,18 @@ int PjlTextAppendByte(PjlText* text, char byte);
 // Cuts the text back to length n (n <= length).
 void PjlTextTruncate(PjlText* text, std::int32_t n);
 void PjlTextFree(PjlText* text);
+
+// A text freed when its scope ends. Starting it throws std::bad_alloc when
+// its first block cannot be had: for code inside an export's guard, where an
+// answer made without the text would be a wrong answer, not a failure.
+struct PjlOwnedText : PjlText {
+  PjlOwnedText() : PjlText{} {
+    if (PjlTextInit(this) != 0) throw std::bad_alloc();
+  }
+  ~PjlOwnedText() { PjlTextFree(this); }
+  PjlOwnedText(const PjlOwnedText&) = delete;
+  PjlOwnedText& operator=(const PjlOwnedText&) = delete;
+};
 
 // Parses the first line of text. Returns the bytes consumed (leading blanks
 // and the CR LF included), 0 when only blanks remain (or an argument is

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_context.h"
 #include "platform/win32.h"
 
 namespace {
@@ -19,11 +20,15 @@ int Fail(DWORD error) {
 }
 
 // The caller's output layout decides: the copy fits when the buffer holds
-// the output's header and its dmSize + dmDriverExtra.
+// the output's header and its dmSize + dmDriverExtra. An output of this
+// driver's own layout whose header names no driver version gets this
+// driver's: a DEVMODE without one is refused as a stored one later.
 int ConvertIntoCallerLayout(const DEVMODEW* in, DEVMODEW* out, LONG* needed) {
   if (out == nullptr || *needed < kHeaderBytes) return Fail(ERROR_INVALID_PARAMETER);
   const LONG outBytes = static_cast<LONG>(out->dmSize) + out->dmDriverExtra;
   if (*needed < outBytes || DmCopyOldSpecDevmode(in, out) <= 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (out->dmSize == kDmPublicSize && out->dmDriverExtra == kDmPrivateSize && out->dmDriverVersion == 0)
+    out->dmDriverVersion = static_cast<WORD>(CtxGetConstNumber(CtxGetTemplate(), DrvConstDriverVersion));
   *needed = outBytes;
   return UiConvertDone;
 }

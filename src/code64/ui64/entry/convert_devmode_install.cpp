@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/print_notify.h"
@@ -241,10 +242,12 @@ int UiIsClientConnection(const WCHAR* printerName) {
 
 KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
                                    DWORD fMode) {
-  if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
-  const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
-  if (core == UiConvertFailed) return FALSE;
-  if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
-  if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
-  return ConvertRoad(printerName, pdmIn, pdmOut);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
+    const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
+    if (core == UiConvertFailed) return FALSE;
+    if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
+    if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
+    return ConvertRoad(printerName, pdmIn, pdmOut);
+  });
 }

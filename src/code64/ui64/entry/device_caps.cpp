@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -330,43 +331,45 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
 }
 
 KVDL_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR, WORD iDevCap, void* pOutput, DEVMODEW* pDevMode) {
-  switch (iDevCap) {
-    case DC_MINEXTENT:
-    case DC_MAXEXTENT:
-      return MdlGetFreeSizeLimit16(nullptr, static_cast<std::int16_t*>(pOutput), iDevCap == DC_MINEXTENT ? 4 : 5);
-    case DC_DUPLEX:
-      return DuplexAnswer(hPrinter);
-    case DC_SIZE:
-      return kDmPublicSize;
-    case DC_EXTRA:
-      return kDmPrivateSize;
-    case DC_VERSION:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstSpecVersion));
-    case DC_DRIVER:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstDriverVersion));
-    case DC_FILEDEPENDENCIES:
-      return 0;
-    case DC_ORIENTATION:
-      return static_cast<DWORD>(MdlGetLandscapeAngle(nullptr));
-    case DC_COPIES:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstMaxCopies));
-    case DC_MANUFACTURER:
-    case DC_MODEL:
-    case DC_PRINTERMEM:
-      return kNoAnswer;
-    case DC_PERSONALITY:
-      return PersonalityAnswer(pOutput);
-    case DC_PRINTRATE:
-    case DC_PRINTRATEPPM:
-      return PrintRate(hPrinter);
-    case DC_PRINTRATEUNIT:
-      return PRINTRATEUNIT_PPM;
-    case DC_COLORDEVICE:
-      return UiColorDeviceTest(hPrinter);
-    case DC_NUP:
-      return NupAnswer(hPrinter, static_cast<DWORD*>(pOutput));
-    default:
-      if (iDevCap == 0 || iDevCap > kUiLastDevCap) return kNoAnswer;
-      return UiDeviceCapabilitiesCtx(hPrinter, iDevCap, pOutput, pDevMode);
-  }
+  return KvdlGuardExport(static_cast<DWORD>(-1), [&]() -> DWORD {
+    switch (iDevCap) {
+      case DC_MINEXTENT:
+      case DC_MAXEXTENT:
+        return MdlGetFreeSizeLimit16(nullptr, static_cast<std::int16_t*>(pOutput), iDevCap == DC_MINEXTENT ? 4 : 5);
+      case DC_DUPLEX:
+        return DuplexAnswer(hPrinter);
+      case DC_SIZE:
+        return kDmPublicSize;
+      case DC_EXTRA:
+        return kDmPrivateSize;
+      case DC_VERSION:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstSpecVersion));
+      case DC_DRIVER:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstDriverVersion));
+      case DC_FILEDEPENDENCIES:
+        return 0;
+      case DC_ORIENTATION:
+        return static_cast<DWORD>(MdlGetLandscapeAngle(nullptr));
+      case DC_COPIES:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstMaxCopies));
+      case DC_MANUFACTURER:
+      case DC_MODEL:
+      case DC_PRINTERMEM:
+        return kNoAnswer;
+      case DC_PERSONALITY:
+        return PersonalityAnswer(pOutput);
+      case DC_PRINTRATE:
+      case DC_PRINTRATEPPM:
+        return PrintRate(hPrinter);
+      case DC_PRINTRATEUNIT:
+        return PRINTRATEUNIT_PPM;
+      case DC_COLORDEVICE:
+        return UiColorDeviceTest(hPrinter);
+      case DC_NUP:
+        return NupAnswer(hPrinter, static_cast<DWORD*>(pOutput));
+      default:
+        if (iDevCap == 0 || iDevCap > kUiLastDevCap) return kNoAnswer;
+        return UiDeviceCapabilitiesCtx(hPrinter, iDevCap, pOutput, pDevMode);
+    }
+  });
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -300,13 +301,19 @@ LONG UiDrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceNa
 }
 
 KVDL_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  return UiDrvDocumentPropertySheets(info, lParam);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDocumentPropertySheets(info, lParam);
+  });
 }
 KVDL_EXPORT LONG DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pdmOutput,
                                        DEVMODEW* pdmInput, DWORD fMode) {
-  return UiDrvDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
+  });
 }
 KVDL_EXPORT LONG DrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                DEVMODEW* pdmOutput, DEVMODEW* pdmInput) {
-  return UiDrvAdvancedDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvAdvancedDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
+  });
 }

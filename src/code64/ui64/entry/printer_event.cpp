@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
@@ -157,38 +158,42 @@ BOOL UiInitializePrinter(const WCHAR* printerName) {
 }
 
 KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
-  switch (event) {
-    case PRINTER_EVENT_ADD_CONNECTION:
-      return UiAddConnection(printerName);
-    case PRINTER_EVENT_DELETE_CONNECTION:
-      UiDeleteConnection(printerName);
-      return TRUE;
-    case PRINTER_EVENT_INITIALIZE:
-      return UiInitializePrinter(printerName);
-    case PRINTER_EVENT_DELETE:
-      UiDeletePrinter(printerName);
-      return TRUE;
-    default:
-      return TRUE;
-  }
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    switch (event) {
+      case PRINTER_EVENT_ADD_CONNECTION:
+        return UiAddConnection(printerName);
+      case PRINTER_EVENT_DELETE_CONNECTION:
+        UiDeleteConnection(printerName);
+        return TRUE;
+      case PRINTER_EVENT_INITIALIZE:
+        return UiInitializePrinter(printerName);
+      case PRINTER_EVENT_DELETE:
+        UiDeletePrinter(printerName);
+        return TRUE;
+      default:
+        return TRUE;
+    }
+  });
 }
 
 KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
-  const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
-  HANDLE printer =
-      level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
-  if (printer == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  BOOL ok = FALSE;
-  if (InstEnsureInstalled(printer, 1, nullptr) == 1) {
-    SettingsContext* ctx = CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi));
-    if (ctx != nullptr) {
-      ok = InstWriteDriverPrinterData(printer, ctx) != 0 ? TRUE : FALSE;
-      CtxClose(ctx);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
+    HANDLE printer =
+        level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
+    if (printer == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
     }
-  }
-  ClosePrinter(printer);
-  return ok;
+    BOOL ok = FALSE;
+    if (InstEnsureInstalled(printer, 1, nullptr) == 1) {
+      SettingsContext* ctx = CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi));
+      if (ctx != nullptr) {
+        ok = InstWriteDriverPrinterData(printer, ctx) != 0 ? TRUE : FALSE;
+        CtxClose(ctx);
+      }
+    }
+    ClosePrinter(printer);
+    return ok;
+  });
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -441,6 +442,12 @@ BOOL UiPrinterProperties(HWND hWnd, HANDLE hPrinter) {
 }
 
 KVDL_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  return UiDrvDevicePropertySheets(info, lParam);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDevicePropertySheets(info, lParam);
+  });
 }
-KVDL_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) { return UiPrinterProperties(hWnd, hPrinter); }
+KVDL_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    return UiPrinterProperties(hWnd, hPrinter);
+  });
+}

@@ -183,6 +183,41 @@ TEST_F(DocumentPropertiesDllTest, LettersTypedIntoTheCopiesEditChangeNothing) {
   plat::ui::ResetDriving();
 }
 
+// DrvAdvancedDocumentProperties answers with the sheet's own result: the
+// user's Cancel is 0 and leaves the output as the caller filled it; OK is 1
+// with the output written (the copies of the incoming DEVMODE in it).
+TEST_F(DocumentPropertiesDllTest, TheAdvancedSheetAnswersCancelAndOkApart) {
+  HMODULE dll = LoadLibraryW(u"kvdlui.dll");
+  ASSERT_NE(dll, nullptr);
+  using Advanced = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*);
+  const auto advanced = reinterpret_cast<Advanced>(GetProcAddress(dll, "DrvAdvancedDocumentProperties"));
+  ASSERT_NE(advanced, nullptr);
+  std::u16string device = u"Office";
+  struct Case {
+    bool ok;
+    LONG answer;
+  };
+  for (const Case& k : {Case{false, 0}, Case{true, 1}}) {
+    std::vector<BYTE> in = Current();
+    Dm(in)->dmCopies = 3;
+    Dm(in)->dmFields |= DM_COPIES;
+    const auto sheet = plat::ui::ModalWindow(plat::ui::ModalKind::PropertySheet);
+    plat::ui::ResetDriving();
+    plat::ui::SetScript({{sheet, k.ok ? plat::ui::PressOk() : plat::ui::PressCancel()}});
+    std::vector<BYTE> out(1236, 0xCD);
+    EXPECT_EQ(advanced(nullptr, printer_, device.data(), Dm(out), Dm(in)), k.answer) << (k.ok ? "OK" : "Cancel");
+    EXPECT_TRUE(plat::ui::Failures().empty()) << (plat::ui::Failures().empty() ? "" : plat::ui::Failures().front());
+    if (k.ok) {
+      EXPECT_EQ(Dm(out)->dmSize, 220);
+      EXPECT_EQ(Dm(out)->dmCopies, 3);
+    } else {
+      EXPECT_EQ(out, std::vector<BYTE>(1236, 0xCD)) << "a cancelled sheet leaves the output alone";
+    }
+    plat::ui::ResetDriving();
+  }
+  FreeLibrary(dll);
+}
+
 // Without stapling or punching the finishing page's punch-hole list is
 // greyed, and its note stands the lock indicator beside it: 20 pixels to its
 // left, just below it in the z-order, over the tab control that lies below

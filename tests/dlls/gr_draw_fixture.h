@@ -29,6 +29,10 @@ struct Drawn : kvdldump::Sink {
     if (r.op == 0x33 && r.length >= 8)
       dashes.push_back({r.bytes[1], static_cast<std::uint32_t>(r.bytes[4] | r.bytes[5] << 8 | r.bytes[6] << 16) |
                                          static_cast<std::uint32_t>(r.bytes[7]) << 24});
+    // Miter limit (x 256) of each line-join record.
+    if (r.op == 0x36 && r.length >= 8)
+      miters.push_back(static_cast<std::uint32_t>(r.bytes[4] | r.bytes[5] << 8 | r.bytes[6] << 16) |
+                       static_cast<std::uint32_t>(r.bytes[7]) << 24);
     raster.OnPageRecord(block, r);
   }
   void OnPageDone(int job, int page) override { raster.OnPageDone(job, page); }
@@ -37,6 +41,7 @@ struct Drawn : kvdldump::Sink {
   std::map<int, kvdlhost::RgbImage> pages;
   std::vector<std::uint8_t> ops;
   std::vector<std::pair<std::uint8_t, std::uint32_t>> dashes;
+  std::vector<std::uint32_t> miters;
   std::vector<std::string> issues;
 };
 

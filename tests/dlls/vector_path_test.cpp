@@ -60,6 +60,27 @@ TEST_F(VectorPaths, LinesCurvesAndFillModesArePathRecords) {
   EXPECT_EQ(At(p, 2200, 2950), kBlack);
 }
 
+// The line-join record carries the miter limit x 256, once: a geometric
+// line's own limit (4.5 gives 1152; below 1.0 it is 1.0), a cosmetic line's
+// fixed 10.0.
+TEST_F(VectorPaths, TheJoinRecordCarriesTheMiterLimitTimes256) {
+  const struct {
+    const char* line;
+    std::uint32_t miter;
+  } cases[] = {
+      {"path stroke 472,1600 972,1300 1472,1600 width=24 join=miter miter=4.5", 1152},
+      {"path stroke 472,1600 972,1300 1472,1600 width=24 join=miter miter=0.5", 256},
+      {"path stroke 472,1600 972,1300 1472,1600 miter=4.5", 2560},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Play(std::string("job \"Miter\"\ndevmode dmPrintQuality=600\npage\n") + c.line + "\n"))
+        << c.line << ": " << error_.what << " (" << error_.code << ")";
+    auto d = Draw();
+    ASSERT_TRUE(d->issues.empty()) << c.line << ": " << ::testing::PrintToString(d->issues);
+    EXPECT_EQ(d->miters, std::vector<std::uint32_t>{c.miter}) << c.line;
+  }
+}
+
 // Lines the printer cannot express go back to GDI (the hook answers FALSE),
 // which draws them through the engine onto the device surface: the page
 // plays, and the lines are on it.

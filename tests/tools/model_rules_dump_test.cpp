@@ -42,10 +42,10 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 71012 bytes\nFileVersion: 7.62\n",
+      "Cache file of 72716 bytes\nFileVersion: 7.62\n",
       "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "64 Exclusive rows",
+      "66 Exclusive rows",
       "CommandGroup PageEnd\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;

@@ -3,6 +3,7 @@
 // name the object with the error's text.
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,14 +19,16 @@ namespace {
 constexpr int kLargePages = 3;
 constexpr long long kLargeJobKb = 48 * 1024;
 
+// A host file's bytes; empty when it cannot be read.
+std::string ReadJobFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 class PrintCommandTest : public kvdltest::MachineTest {
  protected:
   void SetUp() override { ASSERT_TRUE(kvdltest::AddRecordingPrinter(machine_, u"Office")); }
   static std::string Sample(const char* name) { return std::string(KVDL_SOURCE_DIR) + "/models/scripts/" + name; }
-  static std::string Read(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
 };
 
 TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
@@ -37,10 +40,10 @@ TEST_F(PrintCommandTest, PlaysTheSampleScriptsAndWritesTheJob) {
     std::size_t at = out.find("spool file: ");
     ASSERT_NE(at, std::string::npos) << out;
     std::string spool = out.substr(at + 12, out.find('\n', at) - at - 12);
-    std::string bytes = Read(job);
+    std::string bytes = ReadJobFile(job);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(static_cast<BYTE>(bytes[0]), 0xF3);
-    EXPECT_EQ(bytes, Read(machine_.Host(plat::FromUtf8(spool))));
+    EXPECT_EQ(bytes, ReadJobFile(machine_.Host(plat::FromUtf8(spool))));
     EXPECT_NE(out.find(std::to_string(bytes.size()) + " bytes"), std::string::npos) << out;
   }
 }
@@ -101,24 +104,33 @@ TEST_F(PrintCommandTest, FailuresNameTheObjectAndCarryTheErrorText) {
   EXPECT_NE(out.find("kvdlhost: printer Office: DrvStartDoc failed (line 6): The specified module could not be found."),
             std::string::npos)
       << out;
-  EXPECT_EQ(Read(job), "");
+  EXPECT_EQ(ReadJobFile(job), "");
 }
 
 }  // namespace
 
 namespace {
 
-// A printer added with the sample model prints through the driver's own
-// graphics DLL: a script without pages loads kvdlgr.dll from the driver
-// directory, enables and disables its record, and makes no job.
-TEST(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
+// A printer Office of the sample model added by an administrator on a
+// machine of its own.
+class PrintThroughGraphicsDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(kvdltest::RunHost(machine.root(),
+                                "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'",
+                                out),
+              0)
+        << out;
+  }
   kvdltest::TestMachine machine;
   kvdltest::PathGuard path;
   std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine.root(),
-                              "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-            0)
-      << out;
+};
+
+// A printer added with the sample model prints through the driver's own
+// graphics DLL: a script without pages loads kvdlgr.dll from the driver
+// directory, enables and disables its record, and makes no job.
+TEST_F(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
   const std::string script = KVDL_SOURCE_DIR "/models/scripts/enable-only.kps";
   ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "'", out), 0) << out;
   EXPECT_NE(out.find("printed 0 pages of " + script + " on Office: job 0, 0 bytes"), std::string::npos) << out;
@@ -176,14 +188,7 @@ namespace {
 // current DEVMODE through the settings library: the library reads the value
 // back from the DEVMODE the graphics DLL gets; an unknown item or a value
 // outside the item's map stops the job before it plays.
-TEST(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
-  kvdltest::TestMachine machine;
-  kvdltest::PathGuard path;
-  std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine.root(),
-                              "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-            0)
-      << out;
+TEST_F(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
   const std::string script = KVDL_SOURCE_DIR "/models/scripts/enable-only.kps";
   const std::string withSetting = machine.root() + "/setting.kps";
   std::ofstream(withSetting) << "setting kdmImagePrint=1 dmOrientation=2\n";
@@ -193,15 +198,29 @@ TEST(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
     std::string message;
   };
   const Case cases[] = {
-      {"--script '" + script + "' --set kdmImagePrint=1", 0, "setting kdmImagePrint=1\nprinted 0 pages"},
-      {"--script '" + withSetting + "'", 0, "setting kdmImagePrint=1\nsetting dmOrientation=2\nprinted 0 pages"},
+      {"--script '" + script + "' --set kdmImagePrint=1", 0,
+       "setting kdmImagePrint=1\njob commands the settings change: none\nprinted 0 pages"},
+      {"--script '" + withSetting + "'", 0,
+       "setting kdmImagePrint=1\nsetting dmOrientation=2\njob commands the settings change: dmOrientation 1 -> 2\n"
+       "printed 0 pages"},
       // The script's lines come after --set: the last one holds.
       {"--script '" + withSetting + "' --set kdmImagePrint=0", 0, "setting kdmImagePrint=1\nsetting dmOrientation=2\n"},
-      {"--script '" + script + "' --set kdmNoSuchItem=1", 1, "kvdlhost: printer Office: no item is named kdmNoSuchItem"},
+      // A refused setting names the item, the reason and what it takes,
+      // with no system error of its own.
+      {"--script '" + script + "' --set kdmNoSuchItem=1", 1,
+       "kvdlhost: printer Office: no item is named kdmNoSuchItem; kvdlhost print Office --set list shows the names\n"},
+      {"--script '" + script + "' --set KPD_NUPType=2", 1,
+       "kvdlhost: printer Office: no item is named KPD_NUPType (KPD_NUPType is the model's symbol of item "
+       "kdmNUPType); kvdlhost print Office --set list shows the names\n"},
+      {"--script '" + withSetting + "' --set kdmNoSuchItem=1", 1,
+       "kvdlhost: printer Office: no item is named kdmNoSuchItem; kvdlhost print Office --set list shows the names "
+       "(line 1)\n"},
       {"--script '" + script + "' --set dmOrientation=3", 1,
-       "kvdlhost: printer Office: value 3 is outside the value map of item dmOrientation"},
+       "kvdlhost: printer Office: value 3 is outside the value map of item dmOrientation (its values: 1 2)\n"},
+      {"--script '" + script + "' --set kdmHFPageForm=99", 1,
+       "kvdlhost: printer Office: value 99 is outside the value map of item kdmHFPageForm (its values: 0 1 2 3 4)\n"},
       {"--script '" + script + "' --set kdmImagePrint=256", 1,
-       "kvdlhost: printer Office: value 256 is outside the range of item kdmImagePrint"},
+       "kvdlhost: printer Office: value 256 is outside the range of item kdmImagePrint (0 to 255)\n"},
       {"--script '" + script + "' --set kdmImagePrint=on", 1,
        "kvdlhost: printer Office: value 'on' of item kdmImagePrint is not a number"},
       {"--script '" + script + "' --set kdmImagePrint", 2,
@@ -212,7 +231,93 @@ TEST(PrintThroughGraphicsDll, SettingsReachTheDevmodeOrStopTheJob) {
   for (const auto& c : cases) {
     EXPECT_EQ(kvdltest::RunHost(machine.root(), "print Office " + c.args, out), c.code) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
+    EXPECT_EQ(out.find("(error "), std::string::npos) << c.args << "\n" << out;
   }
+}
+
+// A value the driver does not print with is reported with what it printed
+// with and why: the administrator's lock, a public DEVMODE field the merge
+// applies over the item, a value the printer's model does not offer, a rule
+// that disables the value or sets another; then the job's commands the
+// settings changed, "none" when the job's commands are as without them.
+TEST_F(PrintThroughGraphicsDll, ReplacedSettingsSayWhatWasUsedAndWhy) {
+  const std::string script = KVDL_SOURCE_DIR "/models/scripts/two-pages.kps";
+  const std::string job = machine.root() + "/job.bin";
+  struct Case {
+    std::string sets;
+    std::string lines;  // what the tool says
+    std::string pjl;    // what the job then carries ("" when not checked)
+  };
+  const Case cases[] = {
+      {"--set dmDuplex=2 --set kdmFuncSelectDuplex=0",
+       "setting dmDuplex=2\nsetting kdmFuncSelectDuplex=0 replaced by 1: the DEVMODE's dmDuplex 2 sets it (the merge "
+       "applies the public field over it)\n",
+       "DUPLEX=ON"},
+      {"--set dmDuplex=1 --set kdmFuncSelectDuplex=0",
+       "setting dmDuplex=1\nsetting kdmFuncSelectDuplex=0\n", "DUPLEX=OFF"},
+      {"--set kdmMediaType=515",
+       "setting kdmMediaType=515 replaced by 1: the printer's model does not offer 515 for it\n"
+       "job commands the settings change: none\n",
+       "MEDIATYPE=PLAIN"},
+      {"--set kdmFuncSelectStaple=1 --set kdmMediaType=2",
+       "setting kdmMediaType=2 replaced by 1: a rule of the printer's model disables 2 with these settings\n", ""},
+      {"--set dmPaperSize=256 --set kdmFuncSelectNup=1 --set kdmNUPType=3",
+       "setting kdmNUPType=3 replaced by 1: a rule of the printer's model sets it (the consequences of KPD_NUPType)\n",
+       ""},
+      // N-up reaches the DEVMODE, and no command of the model sends it.
+      {"--set kdmFuncSelectNup=1 --set kdmNUPType=3",
+       "setting kdmFuncSelectNup=1\nsetting kdmNUPType=3\njob commands the settings change: none\n", ""},
+      {"--set dmOrientation=2", "setting dmOrientation=2\njob commands the settings change: dmOrientation 1 -> 2\n",
+       "ORIENTATION=LANDSCAPE"},
+  };
+  for (const auto& c : cases) {
+    std::remove(job.c_str());
+    const std::string args = "print Office --script '" + script + "' --out '" + job + "' " + c.sets;
+    EXPECT_EQ(kvdltest::RunHost(machine.root(), args, out), 0) << c.sets << "\n" << out;
+    EXPECT_NE(out.find(c.lines), std::string::npos) << c.sets << "\n" << out;
+    if (!c.pjl.empty()) {
+      EXPECT_NE(ReadJobFile(job).find(c.pjl), std::string::npos) << c.sets;
+    }
+  }
+  // The administrator's colour lock holds dmColor whatever a setting asks.
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "--user admin locks Office set color 1", out), 0) << out;
+  const std::string colour = "print Office --script '" + script + "' --out '" + job + "' --set dmColor=2";
+  EXPECT_EQ(kvdltest::RunHost(machine.root(), colour, out), 0) << out;
+  EXPECT_NE(out.find("setting dmColor=2 replaced by 1: the administrator's color lock holds it\n"), std::string::npos)
+      << out;
+  EXPECT_NE(ReadJobFile(job).find("RENDERMODE=GRAYSCALE"), std::string::npos);
+}
+
+// --set list names every item a setting takes with the model item it
+// belongs to; it needs the printer but no script.
+TEST_F(PrintThroughGraphicsDll, SetListNamesTheItemsWithTheirModelItems) {
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --set list", out), 0) << out;
+  for (const char* line : {"\nkdmNUPType                       KPD_NUPType\n",
+                           "\ndmDuplex                         (no model item)\n",
+                           "\nkdmFuncSelectDuplex              KPD_FuncSelectDuplex\n",
+                           " items a setting takes, by field name, with the model item each belongs to\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // Secret items cannot be set, so they are not listed.
+  for (const char* secret : {"kdmJOBPassword", "wdmAuthenticationPassword"})
+    EXPECT_EQ(out.find(secret), std::string::npos) << secret;
+  EXPECT_EQ(kvdltest::RunHost(machine.root(), "print --set list", out), 2);
+  EXPECT_NE(out.find("kvdlhost: print needs a printer name"), std::string::npos) << out;
+}
+
+// --device shows the sizes GDIINFO gives in micrometres (negative) as
+// millimetres: the printable area's dots at the device's resolution.
+TEST_F(PrintThroughGraphicsDll, DeviceSizesAreSignedMillimetres) {
+  const std::string script = KVDL_SOURCE_DIR "/models/scripts/enable-only.kps";
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "' --device", out), 0) << out;
+  unsigned dotsX = 0, dotsY = 0, dpiX = 0, dpiY = 0;
+  double mmX = 0, mmY = 0;
+  const std::size_t dots = out.find("device: "), size = out.find("size ");
+  ASSERT_NE(dots, std::string::npos) << out;
+  ASSERT_NE(size, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + dots, "device: %ux%u dots at %ux%u dpi", &dotsX, &dotsY, &dpiX, &dpiY), 4) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + size, "size %lfx%lf mm", &mmX, &mmY), 2) << out;
+  EXPECT_NEAR(mmX, dotsX * 25.4 / dpiX, 0.1) << out;
+  EXPECT_NEAR(mmY, dotsY * 25.4 / dpiY, 0.1) << out;
 }
 
 }  // namespace

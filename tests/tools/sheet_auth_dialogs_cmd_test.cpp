@@ -6,6 +6,7 @@
 // preferences.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/text/machine.h"
@@ -76,20 +77,30 @@ TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsAndVersionPictures) {
 // The hidden functions as a person reaches them: the printing preferences'
 // document sheet, its Version button, Ctrl and Shift with a right double
 // click on the driver's picture. Their OK stores the switches as printer data
-// (a switch that is off deletes its value). An application's sheet, which the
-// driver does not count as its own, opens nothing there: the step after the
-// double click finds no hidden-functions dialog and the data stays.
+// (a switch that is off deletes its value). The README's command runs the
+// sample script as written on a fresh printer, whose first sheet shows the
+// shipped presets' notice and the options page first. An application's
+// sheet, which the driver does not count as its own, shows neither and
+// opens nothing at the picture: the step after the double click finds no
+// hidden-functions dialog and the data stays.
 TEST_F(SheetAuthDialogsCommandTest, HiddenFunctionsFromThePreferences) {
   std::string out;
-  // The shipped presets' notice of a first sheet is past.
-  machine_.WriteFile(u"C:\\_kvdl\\QX36M754.ini", "[Office]\r\nPresetRefresh=1\r\n");
   ASSERT_EQ(Host("--user admin printer-data Office set QMFSave dword 1", out), 0) << out;
-  const std::string script = "'" KVDL_SOURCE_DIR "/models/scripts/hidden-functions.txt'";
-  EXPECT_NE(Host("--user admin sheet Office --script " + script, out), 0) << out;
+  std::ifstream in(KVDL_SOURCE_DIR "/models/scripts/hidden-functions.txt", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t sheet = text.find("\nexpect sheet\n");
+  ASSERT_NE(sheet, std::string::npos);
+  const std::string application = machine_.root() + "/application.txt";
+  std::ofstream(application, std::ios::binary) << text.substr(sheet + 1);
+  EXPECT_NE(Host("--user admin sheet Office --script '" + application + "'", out), 0) << out;
   EXPECT_NE(out.find("id 1065"), std::string::npos) << out;
   EXPECT_EQ(Host("--user admin printer-data Office get QMFSave", out), 0) << out;
+
   const std::string dir = machine_.root() + "/pictures";
-  ASSERT_EQ(Host("--user admin sheet Office --preferences --script " + script + " --render '" + dir + "'", out), 0)
+  ASSERT_EQ(Host("--user admin sheet Office --preferences --script '" KVDL_SOURCE_DIR
+                 "/models/scripts/hidden-functions.txt' --render '" + dir + "'",
+                 out),
+            0)
       << out;
   EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
   EXPECT_TRUE(kvdltest::IsPngFile(dir + "/version.png")) << out;

@@ -37,17 +37,35 @@ class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
 };
 
 // 8 inches are 9600 dots of 1/1200 inch, 5 inches 6000; the slot's tray
-// goes from its default, tray 7 in the driver's default sizes, to tray 1.
+// goes from its default, the bypass tray (4) in the driver's default sizes,
+// to tray 1. The dialog shows the first slot's tray when it opens, and the
+// size the script pasted in each group's own unit: the pasted texts, taken
+// as 8.00 and 5.00, read so once the edits are left.
 TEST_F(SheetCustomSizesCommandTest, SampleScriptStoresTheSlot) {
   std::string out;
   ASSERT_EQ(Host("lists Office free-size-defaults", out), 0) << out;
-  EXPECT_EQ(Stored("wdmFreeSizeTray"), "7\n");
+  EXPECT_EQ(Stored("wdmFreeSizeTray"), "4\n");
   const std::string dir = machine_.root() + "/pictures";
   ASSERT_EQ(Host("sheet Office --dialog 1017 --script '" KVDL_SOURCE_DIR "/models/scripts/custom-sizes.txt' --render '" +
-                     dir + "'",
+                     dir + "' --dump",
                  out),
             0)
       << out;
+  const std::size_t opened = out.find("dialog-1017:\n"), sized = out.find("custom-sizes:\n");
+  ASSERT_NE(opened, std::string::npos) << out;
+  ASSERT_NE(sized, std::string::npos) << out;
+  const std::string first = out.substr(opened, sized - opened), last = out.substr(sized);
+  EXPECT_NE(first.find("ComboBox id=2217 \"Bypass Tray\""), std::string::npos) << first;
+  struct Edit {
+    const char* id;
+    const char* text;
+  };
+  for (const Edit& e : {Edit{"2220", "203.2"}, Edit{"2224", "127.0"}, Edit{"2392", "8.00"}, Edit{"2394", "5.00"},
+                        Edit{"2400", "8.00"}, Edit{"2398", "5.00"}}) {
+    EXPECT_NE(last.find(std::string("Edit id=") + e.id + " \"" + e.text + "\""), std::string::npos)
+        << e.id << " " << e.text << "\n"
+        << last;
+  }
   EXPECT_NE(out.find("result: 1 (kept)"), std::string::npos) << out;
   EXPECT_TRUE(kvdltest::IsPngFile(dir + "/custom-sizes.png")) << out;
   EXPECT_NE(Stored("wdmFreeSizeName").find("Poster"), std::string::npos);

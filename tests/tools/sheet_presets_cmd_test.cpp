@@ -68,4 +68,32 @@ TEST_F(SheetPresetsCommandTest, SampleScriptPicksAndStoresPresets) {
       << out;
 }
 
+// The sheet opens with Apply disabled although the presets fill the
+// selectors (the refresh that shows the preset's name changes nothing); a
+// paper the user chooses enables it.
+TEST_F(SheetPresetsCommandTest, ApplyWaitsForAChange) {
+  AddPrinterWithShippedPresets();
+  const std::string script = machine_.root() + "/apply.txt";
+  std::ofstream(script, std::ios::binary) << "expect sheet\n"
+                                             "tab 2\n"
+                                             "render opened\n"
+                                             "select 2036 value 1\n"
+                                             "select 2017 value 3\n"
+                                             "render changed\n"
+                                             "cancel\n";
+  const std::string dir = machine_.root() + "/pictures";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --script '" + script + "' --render '" + dir + "' --dump", &out), 0) << out;
+  auto section = [&out](const std::string& name) {
+    const std::size_t at = out.find("\n" + name + ":\n");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find("\n" + name + ": ", at) - at);
+  };
+  const std::string opened = section("opened"), changed = section("changed");
+  const std::string disabled = "Button id=12321 \"&Apply\" (630,567,705,590) disabled";
+  EXPECT_NE(opened.find("ComboBox id=2036 \"Draft\""), std::string::npos) << opened;
+  EXPECT_NE(opened.find(disabled), std::string::npos) << opened;
+  EXPECT_NE(changed.find("ComboBox id=2017 \"Executive\""), std::string::npos) << changed;
+  EXPECT_EQ(changed.find(disabled), std::string::npos) << changed;
+}
+
 }  // namespace

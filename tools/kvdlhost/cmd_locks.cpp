@@ -141,6 +141,13 @@ int Set(const std::string& printer, const LockRow& row, const std::string& setti
 
 }  // namespace
 
+const char* LockName(std::uint16_t bitItem) {
+  for (const LockRow& row : kLocks) {
+    if (row.bitItem == bitItem) return row.name;
+  }
+  return nullptr;
+}
+
 int Locks(const Args& a) {
   if (a.size() == 2 && a[1] == "show") return Show(a[0]);
   if (a.size() == 4 && a[1] == "set") {

@@ -26,12 +26,25 @@ std::string Hex(std::uint64_t v) {
   return buf;
 }
 
+// A GDIINFO size in millimetres: given as is, or, when negative, as
+// micrometres (to three decimals, trailing zeros dropped).
+std::string Millimetres(ULONG size) {
+  const auto v = static_cast<LONG>(size);
+  if (v >= 0) return std::to_string(v);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%.3f", -static_cast<double>(v) / 1000.0);
+  std::string mm = buf;
+  mm.erase(mm.find_last_not_of('0') + 1);
+  if (mm.back() == '.') mm.pop_back();
+  return mm;
+}
+
 void PrintDevice(const GDIINFO& g, const DEVINFO& d) {
   std::printf("device: %ux%u dots at %ux%u dpi, %u bits x %u planes, %u colours, technology %u\n", g.ulHorzRes,
               g.ulVertRes, g.ulLogPixelsX, g.ulLogPixelsY, g.cBitsPixel, g.cPlanes, g.ulNumColors, g.ulTechnology);
-  std::printf("device: page %dx%d dots, printable offset %d,%d, size %ux%u mm, GDIINFO version %s\n",
-              g.szlPhysSize.cx, g.szlPhysSize.cy, g.ptlPhysOffset.x, g.ptlPhysOffset.y, g.ulHorzSize, g.ulVertSize,
-              Hex(g.ulVersion).c_str());
+  std::printf("device: page %dx%d dots, printable offset %d,%d, size %sx%s mm, GDIINFO version %s\n",
+              g.szlPhysSize.cx, g.szlPhysSize.cy, g.ptlPhysOffset.x, g.ptlPhysOffset.y,
+              Millimetres(g.ulHorzSize).c_str(), Millimetres(g.ulVertSize).c_str(), Hex(g.ulVersion).c_str());
   std::printf("device: graphics caps %s, caps2 %s, dither format %u, halftone pattern %u, %s palette\n",
               Hex(d.flGraphicsCaps).c_str(), Hex(d.flGraphicsCaps2).c_str(), d.iDitherFormat, g.ulHTPatternSize,
               d.hpalDefault ? "a default" : "no");
@@ -78,7 +91,7 @@ int ReadScriptFile(const std::string& script, std::string& text) {
 
 int Print(const Args& a) {
   std::string printer, script, out;
-  bool device = false, escapes = false, events = false;
+  bool device = false, escapes = false, events = false, listNames = false;
   std::vector<plat::player::SettingValue> settings;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto value = [&](std::string& into) {
@@ -95,6 +108,10 @@ int Print(const Args& a) {
     else if (a[i] == "--set") {
       std::string item;
       if (!value(item)) return Usage("print: --set needs NAME=VALUE");
+      if (item == "list") {
+        listNames = true;
+        continue;
+      }
       std::size_t eq = item.find('=');
       if (eq == std::string::npos || eq == 0 || eq + 1 == item.size())
         return Usage("print: --set takes NAME=VALUE, not '" + item + "'");
@@ -105,6 +122,7 @@ int Print(const Args& a) {
     if (!ok) return Usage("print: bad argument " + a[i]);
   }
   if (printer.empty()) return Usage("print needs a printer name");
+  if (listNames) return ListSettingNames(printer);
   if (script.empty()) return Usage("print needs --script FILE");
 
   std::string text;
@@ -119,9 +137,15 @@ int Print(const Args& a) {
   // library onto the printer's current DEVMODE.
   plat::player::PlayOptions options(plat::FromUtf8(printer), {});
   options.settings = settings;
-  std::vector<std::string> applied;
+  SettingsApplied applied;
+  // A setting refused names the item and the reason; no system error
+  // belongs to it.
+  bool refused = false;
   options.applySettings = [&](std::vector<BYTE>& devmode, const std::vector<plat::player::SettingValue>& items,
-                              std::string& why) { return ApplyPrintSettings(printer, devmode, items, applied, why); };
+                              std::string& why) {
+    refused = !ApplyPrintSettings(printer, devmode, items, applied, why);
+    return !refused;
+  };
   plat::player::PlayReport report;
   plat::player::PlayError error;
   bool played = plat::player::PlayScript(parsed, options, report, error);
@@ -139,10 +163,24 @@ int Print(const Args& a) {
   }
   if (!played) {
     std::string what = "printer " + printer + ": " + error.what;
-    return error.code ? Fail(what, error.code) : Fail(what);
+    return error.code && !refused ? Fail(what, error.code) : Fail(what);
   }
 
-  for (const auto& item : applied) std::printf("setting %s\n", item.c_str());
+  // Each setting with the value the job uses, and what replaced it; then the
+  // commands of the job they changed.
+  for (const SettingOutcome& o : applied.items) {
+    if (o.why.empty()) {
+      std::printf("setting %s=%s\n", o.name.c_str(), o.asked.c_str());
+    } else {
+      std::printf("setting %s=%s replaced by %s: %s\n", o.name.c_str(), o.asked.c_str(), o.used.c_str(),
+                  o.why.c_str());
+    }
+  }
+  if (!applied.items.empty()) {
+    std::string changes;
+    for (const std::string& c : applied.commandChanges) changes += (changes.empty() ? "" : ", ") + c;
+    std::printf("job commands the settings change: %s\n", changes.empty() ? "none" : changes.c_str());
+  }
   std::printf("printed %u pages of %s on %s: job %u, %llu bytes\n", report.pages, script.c_str(), printer.c_str(),
               report.jobId, static_cast<unsigned long long>(report.bytes));
   // A script without pages makes no job: there is nothing to write.

@@ -93,14 +93,16 @@ void StartRun(SheetRun& run, std::vector<ui::Step> script) {
   ui::Expect sheet = ui::ModalWindow(ui::ModalKind::PropertySheet);
   bool scripted = !run.options->script.empty();
   // The script's leading steps for message boxes and dialogs answer the
-  // windows the sheet's start shows before the sheet itself.
-  std::vector<ui::Step> steps;
+  // windows the sheet's start shows before the sheet itself. Those windows
+  // belong to a printer's first sheet: a sheet that starts without them
+  // passes its leading steps over.
+  std::vector<ui::Step> leading;
   auto first = script.begin();
   while (first != script.end() && !first->expect.any && first->expect.kind != ui::ModalKind::PropertySheet) {
-    steps.push_back(*first++);
+    leading.push_back(*first++);
   }
   script.erase(script.begin(), first);
-  steps.push_back({sheet, ui::Call([&run, sheet, scripted, script]() {
+  const ui::Step shown{sheet, ui::Call([&run, sheet, scripted, script]() {
                     ShowPage(run, 1);
                     if (!run.error.empty()) return;
                     HWND tab = GetDlgItem(ui::InnermostModal().window, kPropSheetTabId);
@@ -114,8 +116,17 @@ void StartRun(SheetRun& run, std::vector<ui::Step> script) {
                     }
                     for (const ui::Step& s : script) ui::AddStep(s);
                     if (!scripted) ui::AddStep({sheet, ui::PressCancel()});
-                  })});
-  ui::SetScript(steps);
+                  })};
+  if (leading.empty()) {
+    ui::SetScript({shown});
+    return;
+  }
+  ui::SetScript({{ui::AnyWindow(), ui::Call([leading, shown]() {
+                   if (ui::InnermostModal().kind != ui::ModalKind::PropertySheet) {
+                     for (const ui::Step& s : leading) ui::AddStep(s);
+                   }
+                   ui::AddStep(shown);
+                 })}});
 }
 
 int ParseSheetArgs(const Args& a, SheetOptions& o) {

@@ -164,14 +164,18 @@ constexpr Command kCommands[] = {
      "  PAGE is a page id or its symbol name (KPD_IDD_BASIC). With --model, each bound control's\n"
      "  model node and whether the rules hide or grey it on a fresh context. With --printer, each\n"
      "  control's greyed verdict and the text its value shows on the printer's settings."},
-    {"print", "PRINTER --script FILE [--out JOB.bin] [--set NAME=VALUE ...] [--device] [--escapes] [--events]",
+    {"print",
+     "PRINTER --script FILE [--out JOB.bin] [--set NAME=VALUE ...] [--device] [--escapes] [--events] | "
+     "PRINTER --set list",
      "play a page script through a device context of the printer and keep the job's bytes", M::kExisting, Print,
      "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
      "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file.\n"
      "  --device shows the device the graphics DLL described, --escapes each escape's answer, --events\n"
      "  each document event of the printer's interface DLL with its answer and the escape-122 rows it sent.\n"
      "  --set puts a driver item (by field name) on the printer's current DEVMODE for this job, as\n"
-     "  the script's setting lines do; the value is checked against the item first."},
+     "  the script's setting lines do; the value is checked against the item first. Each setting is\n"
+     "  shown with the value the driver reads back, and why when a lock, a rule of the model or the\n"
+     "  merge replaced it. --set list shows the field names with their model items (no --script)."},
     {"cmm", "PRINTER list | add NAME FILE | delete INDEX",
      "the printer's user colour-matching profiles: list them, add one at the end, delete one", M::kExisting, Cmm,
      "  The profiles live in the printer's settings ini, per display language; deleting moves the\n"

@@ -95,6 +95,10 @@ int StoreDefaultDevmode(const std::string& printer);
 // Prints a printer, its driver and its printer data (values too with values).
 int ShowPrinter(const std::string& name, bool values);
 
+// The name of the administrator's lock whose switch is the item (a lock bit
+// of the device record), as kvdlhost locks names it; null for another item.
+const char* LockName(std::uint16_t bitItem);
+
 // The driver directory of an open printer, with its final backslash; empty
 // when the driver cannot be read.
 std::u16string PrinterDriverDir(HANDLE printer);

@@ -20,20 +20,6 @@ namespace {
 
 std::string U(std::u16string_view s) { return plat::ToUtf8(s); }
 
-// An item's value as text: numbers in decimal, texts as they stand.
-std::string ValueText(SettingsContext* ctx, const SettingsItem* item) {
-  if (IsTextKind(ItemTypeKind(item->type))) {
-    WCHAR text[1100] = {};
-    CtxGetItemText(ctx, item, text, std::size(text));
-    return "\"" + U(text) + "\"";
-  }
-  const ValueKind kind = ItemTypeKind(item->type);
-  const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
-  if (kind == ValueKind::Signed8 || kind == ValueKind::Signed16 || kind == ValueKind::Word32)
-    return std::to_string(static_cast<std::int32_t>(value));
-  return std::to_string(value);
-}
-
 // The settings library attached to this process for one command, as a DLL
 // that links it would be; the detach destroys the contexts parked in the
 // cache.
@@ -65,6 +51,19 @@ std::string KindText(std::uint32_t kind) {
 }
 
 }  // namespace
+
+std::string ItemValueText(SettingsContext* ctx, const SettingsItem* item) {
+  if (IsTextKind(ItemTypeKind(item->type))) {
+    WCHAR text[1100] = {};
+    CtxGetItemText(ctx, item, text, std::size(text));
+    return "\"" + U(text) + "\"";
+  }
+  const ValueKind kind = ItemTypeKind(item->type);
+  const auto value = static_cast<std::uint32_t>(CtxReadItemValue(ctx, item));
+  if (kind == ValueKind::Signed8 || kind == ValueKind::Signed16 || kind == ValueKind::Word32)
+    return std::to_string(static_cast<std::int32_t>(value));
+  return std::to_string(value);
+}
 
 int WithSettings(const std::string& printer, ACCESS_MASK access, CallerKind kind,
                  const std::function<int(SettingsContext* ctx, HANDLE printer)>& use) {
@@ -113,9 +112,9 @@ void ListChanges(SettingsContext* ctx, const std::vector<BYTE>& before) {
     // A secret item's value is never shown, not even as a change.
     if (CtxIsSecretItem(item->id)) continue;
     std::memcpy(ctx->block, before.data(), before.size());
-    const std::string old = ValueText(ctx, item);
+    const std::string old = ItemValueText(ctx, item);
     std::memcpy(ctx->block, after.data(), after.size());
-    const std::string now = ValueText(ctx, item);
+    const std::string now = ItemValueText(ctx, item);
     if (old == now) continue;
     std::printf("%s: %s -> %s\n", U(item->side->name).c_str(), old.c_str(), now.c_str());
     ++changed;

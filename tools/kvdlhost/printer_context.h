@@ -42,6 +42,10 @@ int WithSettings(const std::string& printer, ACCESS_MASK access, CallerKind kind
 // What a settings-file status means to a person.
 std::string SettingsFileStatusText(std::uint32_t status);
 
+// An item's value as a person reads it: a number in decimal (signed for the
+// signed kinds), a text in quotes.
+std::string ItemValueText(SettingsContext* ctx, const SettingsItem* item);
+
 // Prints the items whose value differs from the block copy, with both
 // values, and their number.
 void ListChanges(SettingsContext* ctx, const std::vector<BYTE>& before);

@@ -41,6 +41,8 @@ enum DocSettingsItem : std::uint16_t {
   ItemTelLine = 232,          // kdmTelLine
   ItemFrontFunc = 348,        // kdmFrontFunc
   ItemPreviewFlag = 561,      // kdmFunc2SelectPreviewFlag
+  ItemLogCodeUse = 10002,     // kdmLogCodeUse
+  ItemLogCode = 10003,        // kdmLogCode
 };
 
 // kdmFrontFunc bits of the two fit extensions.
@@ -50,13 +52,16 @@ constexpr std::uint64_t kFrontFuncFit = 0x20;
 constexpr std::int32_t kAutoOutPaperFirst = 1024;
 constexpr std::int32_t kAutoOutPaperLast = 1028;
 
+// A user code holds at most 8 characters.
+constexpr std::size_t kUserCodeChars = 8;
+
 // The texts kept through the merge, each with the longest text kept.
 struct KeptText {
   std::uint16_t id;
   std::size_t limit;
 };
 constexpr KeptText kKeptTexts[] = {
-    {ItemUserId, 8},     {ItemUserCode, 8},  {ItemJobPassword, 8}, {ItemStoredPassword, 8},
+    {ItemUserId, 8},     {ItemUserCode, kUserCodeChars},  {ItemJobPassword, 8}, {ItemStoredPassword, 8},
     {ItemOwnerName, 16}, {ItemDocumentName, 16}, {ItemTelNo, 64},
 };
 constexpr std::size_t kKeptTextMax = 64;
@@ -115,6 +120,20 @@ bool DuplexBlocksFit(SettingsContext* ctx) {
   return CtxGetItemValue(ctx, ItemSelectDuplex) != 0 && (type < 1 || type > 3);
 }
 
+// The user code kept on the device sheet stands in for the job's own when
+// the job brings none (no escape, no DEVMODE text, nothing from the
+// job-control library): the job header then sends it with the model's user
+// code command.
+void TakeDeviceUserCode(SettingsContext* ctx) {
+  if ((CtxGetItemValue(ctx, ItemLogCodeUse) & 0xFF) == 0) return;
+  char text[kKeptTextMax + 1];
+  SaveText(ctx, KeptText{ItemUserCode, kUserCodeChars}, text);
+  if (text[0] != '\0') return;
+  SaveText(ctx, KeptText{ItemLogCode, kUserCodeChars}, text);
+  SettingsItem* jobCode = CtxFindItem(ctx, ItemUserCode);
+  if (text[0] != '\0' && jobCode != nullptr) CtxWriteItemValue(ctx, jobCode, reinterpret_cast<std::uintptr_t>(text));
+}
+
 }  // namespace
 
 int JobPrepareDocSettings(SettingsContext* ctx, const DEVMODEW* devmode, std::uint32_t mergeFlags, HANDLE printer,
@@ -140,6 +159,7 @@ int JobPrepareDocSettings(SettingsContext* ctx, const DEVMODEW* devmode, std::ui
   }
   CtxSetItemValue(ctx, ItemTelLine, saved.telLine);
   JobImportJobControl(ctx, printer, jobId);
+  TakeDeviceUserCode(ctx);
   CtxSetItemValue(ctx, ItemPreviewFlag, 1);
   return 1;
 }

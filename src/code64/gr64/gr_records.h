@@ -84,6 +84,8 @@ std::uint8_t* CmdAddLineWidth(GrOutputStream* stream, std::uint8_t dashStep, std
                               std::uint32_t dashPattern);
 std::uint8_t* CmdAddLineStyleStep(GrOutputStream* stream, std::uint8_t dashOffset);
 std::uint8_t* CmdAddLineCap(GrOutputStream* stream, std::uint8_t cap);
+// miterLimit is the limit x 256 as GrConvertLineAttrs gives it; the record
+// carries it as it comes.
 std::uint8_t* CmdAddLineJoin(GrOutputStream* stream, std::uint8_t join, std::uint32_t miterLimit);
 std::uint8_t* CmdAddClipReset(GrOutputStream* stream);
 std::uint8_t* CmdAddPageStart(GrPdev* pdev);

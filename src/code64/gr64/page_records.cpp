@@ -139,7 +139,7 @@ std::uint8_t* CmdAddLineJoin(GrOutputStream* stream, std::uint8_t join, std::uin
   std::uint8_t* p = CmdReserve(stream, 8);
   if (!p) return nullptr;
   PutHead(p, GrOp::LineJoin, join, 0, 0);
-  Put32(p + 4, miterLimit * 256);
+  Put32(p + 4, miterLimit);
   return p;
 }
 

@@ -676,6 +676,12 @@ bool ParseCommand(const std::vector<Token>& tokens, Command& c, std::string& err
 
 }  // namespace
 
+const char* DevmodeFieldName(DWORD flag) {
+  for (const auto& f : kDevmodeFields)
+    if (f.flag == flag) return f.name;
+  return nullptr;
+}
+
 bool ParseScript(std::string_view text, Script& out, std::string& error) {
   out.commands.clear();
   bool inPage = false;

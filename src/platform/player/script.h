@@ -249,4 +249,8 @@ inline constexpr std::size_t kEscapeRowBytes = 526;
 // Parses a script (UTF-8). False with error "line N: what is wrong".
 bool ParseScript(std::string_view text, Script& out, std::string& error);
 
+// The name of the DEVMODE field a dmFields bit marks (dmDuplex for DM_DUPLEX),
+// among the fields a devmode line sets; null for any other bit.
+const char* DevmodeFieldName(DWORD flag);
+
 }  // namespace plat::player

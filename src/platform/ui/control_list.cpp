@@ -455,6 +455,11 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_RESETCONTENT: {
       LRESULT r = ListMessage(h, *s, true, LB_RESETCONTENT, wp, lp);
       SelectOne(h, *s, true, -1);
+      // An emptied combo box shows no text, whatever it showed before.
+      if (WindowPtr w = FindQuiet(h)) {
+        Guard g(Lock());
+        w->text.clear();
+      }
       return r;
     }
     case CB_GETCOUNT: return ListMessage(h, *s, true, LB_GETCOUNT, wp, lp);

@@ -68,7 +68,7 @@ TEST_F(GraphicsStateTest, PatternCopyIsCachedAsAskedAndSentAsSourceCopy) {
 }
 
 TEST_F(GraphicsStateTest, LineAttributesSendOnlyWhatChanged) {
-  GrLineAttrs a{1, 0, 1, 3, 0, 10, 0xFFFFFFFF};
+  GrLineAttrs a{1, 0, 1, 3, 0, 2560, 0xFFFFFFFF};
   EXPECT_TRUE(GrSetLineAttrs(pdev_, a));
   EXPECT_EQ(Ops(s_), (V{0x33, 0x34, 0x35, 0x36}));
   EXPECT_TRUE(GrSetLineAttrs(pdev_, a));
@@ -80,7 +80,7 @@ TEST_F(GraphicsStateTest, LineAttributesSendOnlyWhatChanged) {
       {[](GrLineAttrs& x) { x.width = 4; }, 0x33},      {[](GrLineAttrs& x) { x.dashPattern = 0xF0F0; }, 0x33},
       {[](GrLineAttrs& x) { x.dashStep = 2; }, 0x33},   {[](GrLineAttrs& x) { x.dashOffset = 8; }, 0x34},
       {[](GrLineAttrs& x) { x.cap = 2; }, 0x35},        {[](GrLineAttrs& x) { x.join = 1; }, 0x36},
-      {[](GrLineAttrs& x) { x.miterLimit = 4; }, 0x36},
+      {[](GrLineAttrs& x) { x.miterLimit = 1024; }, 0x36},
   };
   for (const Case& c : cases) {
     CmdResetPageBuffer(s_);

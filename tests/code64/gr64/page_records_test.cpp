@@ -47,7 +47,7 @@ TEST_F(PageRecordTest, FixedAndColourRecordsDecodeToTheirGoldenBytes) {
        {0x33, 3, 0x02, 0x01, 0xF0, 0xF0, 0xF0, 0xF0}},
       {"dash offset", [](GrOutputStream* s) { return CmdAddLineStyleStep(s, 7); }, {0x34, 7, 0, 0}},
       {"line cap", [](GrOutputStream* s) { return CmdAddLineCap(s, 2); }, {0x35, 2, 0, 0}},
-      {"line join", [](GrOutputStream* s) { return CmdAddLineJoin(s, 2, 10); }, {0x36, 2, 0, 0, 0x00, 0x0A, 0, 0}},
+      {"line join", [](GrOutputStream* s) { return CmdAddLineJoin(s, 2, 1152); }, {0x36, 2, 0, 0, 0x80, 0x04, 0, 0}},
       {"clip reset", [](GrOutputStream* s) { return CmdAddClipReset(s); }, {0x37, 0, 0, 0}},
   };
   BeginPage();

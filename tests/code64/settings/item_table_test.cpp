@@ -85,7 +85,7 @@ TEST(ItemTable, CountsOfPartsStorageKindsAndFlags) {
   EXPECT_EQ(storage[ItemStorage::WithPart], 1859);
   EXPECT_EQ(storage[ItemStorage::IniKey], 10);
   EXPECT_EQ(maps, 97);
-  EXPECT_EQ(keys, 87);
+  EXPECT_EQ(keys, 88);  // the user code (kdmLogCode) is kept under its field name too
   EXPECT_EQ(noName, 228);
   EXPECT_EQ(preset, 61);
   EXPECT_EQ(quality, 67);

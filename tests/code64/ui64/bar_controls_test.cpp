@@ -115,10 +115,25 @@ TEST_F(BarControlsTest, SpinBarSteps) {
 }
 
 // A display-unit spin shows tenths of a millimetre or hundredths of an inch
-// and stores even dots.
+// and stores even dots: the custom-size dialog's third group follows the
+// display unit, its millimetre and inch groups keep their own.
 TEST_F(BarControlsTest, DisplayUnitSpin) {
-  ControlEntry* spin = Bar(1017, 2221, u"SCROLLBAR", SBS_VERT);
+  ControlEntry* spin = Bar(1017, 2401, u"SCROLLBAR", SBS_VERT);
+  ControlEntry* mm = Bar(1017, 2221, u"SCROLLBAR", SBS_VERT);
+  ControlEntry* inch = Bar(1017, 2393, u"SCROLLBAR", SBS_VERT);
   ASSERT_NE(spin, nullptr);
+  ASSERT_NE(mm, nullptr);
+  ASSERT_NE(inch, nullptr);
+  for (int unit : {0, 1}) {
+    CtxSetItemValueId(ctx(), kItemDspUnit, static_cast<std::uint64_t>(unit));
+    const std::uint64_t chosen = CtxGetItemValue(ctx(), kItemDspUnit);
+    CtxWriteItemValueId(ctx(), mm->item, 9920);
+    CtlInitControl(ctx(), page(1017), mm);
+    CtlInitControl(ctx(), page(1017), inch);
+    EXPECT_EQ(Pos(mm), 2100) << unit;
+    EXPECT_EQ(Pos(inch), 827) << unit;
+    EXPECT_EQ(CtxGetItemValue(ctx(), kItemDspUnit), chosen) << "the unit stays the user's";
+  }
   for (int unit : {0, 1}) {
     CtxSetItemValueId(ctx(), kItemDspUnit, static_cast<std::uint64_t>(unit));
     CtxWriteItemValueId(ctx(), spin->item, 9920);

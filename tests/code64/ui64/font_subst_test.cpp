@@ -74,20 +74,20 @@ class FontSubstTest : public SheetTest {
   }
   SettingsContext* ctx() const { return context_->ctx; }
   // A page from its template under the sheet window, its controls bound and
-  // initialised as the page initialisation does.
+  // initialised as the page initialisation does: one after the other in
+  // array order, so a control's initialisation finds the later ones unbound.
   PageDescriptor* Open(std::uint16_t pageId) {
     PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(pageId));
     page->hwnd = CreateDialogParamW(ctx()->resDll, MAKEINTRESOURCEW(pageId), sheet_, PlainDialog, 0);
     EXPECT_NE(page->hwnd, nullptr);
     SetWindowLongPtrW(page->hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(ctx()));
     UiRecordOf(ctx())->currentPage = pageId;
+    for (std::int16_t i = 0; i < page->controlCount; ++i) page->controls[i].hwnd = nullptr;
     for (std::int16_t i = 0; i < page->controlCount; ++i) {
       ControlEntry* control = &page->controls[i];
       control->hwnd = GetDlgItem(page->hwnd, control->controlId);
       control->savedWndProc = nullptr;
-    }
-    for (std::int16_t i = 0; i < page->controlCount; ++i) {
-      if (page->controls[i].hwnd != nullptr) CtlInitControl(ctx(), page, &page->controls[i]);
+      if (control->hwnd != nullptr) CtlInitControl(ctx(), page, control);
     }
     return page;
   }
@@ -205,11 +205,14 @@ TEST_F(FontSubstTest, SubstitutionLines) {
   EXPECT_EQ(Lines(Window(page, kDeviceFonts), true),
             (std::vector<std::u16string>{u"Courier", u"CG Times", u"Univers", u"Letter Gothic", u"Line Printer",
                                          u"OCR-A", u"OCR-B"}));
-  // Line 0 is selected and its face shown; no device font is selected.
+  // Line 0 is selected and its face shown beside "Device font for:" (the
+  // text after the list in the template); no device font is selected.
   EXPECT_EQ(SendMessageW(Window(page, kLines), LB_GETCURSEL, 0, 0), 0);
   WCHAR face[64] = {};
   GetWindowTextW(Window(page, kFaceText), face, 64);
-  EXPECT_EQ(lines[0].rfind(face, 0), 0u);
+  ASSERT_FALSE(lines.empty());
+  const std::u16string firstFace = lines[0].substr(0, lines[0].find_last_not_of(u' ', 31) + 1);
+  EXPECT_EQ(std::u16string(face), firstFace);
   EXPECT_EQ(SendMessageW(Window(page, kDeviceFonts), CB_GETCURSEL, 0, 0), CB_ERR);
 
   // Storing the list keeps every face not printed with the default font,

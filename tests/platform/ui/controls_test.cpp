@@ -499,6 +499,20 @@ TEST_F(Controls, ListsFilledAgainHoldTheirNewTexts) {
     EXPECT_EQ(held, c.expected);
     DestroyWindow(h);
   }
+  // A combo box emptied while an entry was chosen shows no text any more,
+  // also when no entry follows.
+  HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST, u"", 10, 10, 120, 100);
+  for (const char16_t* t : {u"Draft", u"Fine"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  WCHAR shown[32] = {};
+  GetWindowTextW(combo, shown, 32);
+  EXPECT_EQ(std::u16string(shown), u"Fine");
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const char16_t* t : {u"Draft", u"Fine"}) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  GetWindowTextW(combo, shown, 32);
+  EXPECT_EQ(std::u16string(shown), u"");
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  DestroyWindow(combo);
   // An owner-drawn list without strings keeps each item's data.
   HWND h = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED, u"", 10, 10, 120, 100);
   for (LPARAM data : {11, 12}) SendMessageW(h, LB_ADDSTRING, 0, data);

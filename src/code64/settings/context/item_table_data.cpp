@@ -2026,7 +2026,9 @@ const SettingsItemDef kItemDefs[kItemDefCount] = {
     {1560, 0, 0xCA000209u, 3709, ItemStorage::NotStored, nullptr, nullptr, nullptr, 0, 0x0, nullptr},
     {10001, 572, 0x84000001u, 0, ItemStorage::WithPart, u"PRINTLOG", u"ServerUse", nullptr, 0, 0x0, u"kdmServerLogCode"},
     {10002, 573, 0x84000001u, 1, ItemStorage::WithPart, u"PRINTLOG", u"UserCodeUse", nullptr, 0, 0x0, u"kdmLogCodeUse"},
-    {10003, 574, 0x8A000009u, 2, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"kdmLogCode"},
+    // The user code of the device sheet is kept in printer data under its
+    // field name, where the job-owner data keeps its user code.
+    {10003, 574, 0x8A000009u, 2, ItemStorage::WithPart, u"PRINTLOG", u"kdmLogCode", nullptr, 0, 0x0, u"kdmLogCode"},
     {10004, 0, 0x82000002u, 12, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"kdmFontTableNum"},
     {10005, 0, 0x86000004u, 16, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"kdmFontTable"},
     {10006, 0, 0x82000002u, 20, ItemStorage::WithPart, nullptr, nullptr, nullptr, 0, 0x0, u"kdmDeviceFontNum"},

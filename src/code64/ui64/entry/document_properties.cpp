@@ -250,8 +250,6 @@ LONG UiRunDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVM
   } else {
     answer = UiDocumentPropertiesNoUi(&header, nullptr, 1);
   }
-  if (answer > 0) return IDOK;
-  if (answer == 0) return IDCANCEL;
   return answer;
 }
 
@@ -290,13 +288,18 @@ LONG UiDrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVM
                              DEVMODEW* pdmInput, DWORD fMode) {
   if (fMode == 0 || pdmOutput == nullptr) return kUiDevmodeSize;
   InstEnsureInstalled(hPrinter, 1, nullptr);
-  return UiRunDocumentProperties(hWnd, hPrinter, deviceName, pdmOutput, pdmInput, fMode);
+  const LONG answer = UiRunDocumentProperties(hWnd, hPrinter, deviceName, pdmOutput, pdmInput, fMode);
+  if (answer > 0) return IDOK;
+  if (answer == 0) return IDCANCEL;
+  return answer;
 }
 
 LONG UiDrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput,
                                      DEVMODEW* pdmInput) {
   if (pdmOutput == nullptr) return kUiDevmodeSize;
   InstEnsureInstalled(hPrinter, 1, nullptr);
+  // The sheet's own answer: accepted (and the output written) is 1, a
+  // cancelled or failed sheet 0 with the output untouched.
   return UiRunDocumentProperties(hWnd, hPrinter, deviceName, pdmOutput, pdmInput, kUiAdvancedMode) > 0 ? 1 : 0;
 }
 

@@ -46,8 +46,9 @@ int UiMergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t
 // or null; renamed tells that the printer was set up under another name.
 LONG UiDocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2W* info, int renamed);
 // The runner of the older entry points: the header built, with DM_PROMPT the
-// document sheet through the common UI (its result), else the road without a
-// window; the answer mapped (> 0 IDOK, 0 IDCANCEL, negative unchanged).
+// document sheet through the common UI (its result: above 0 accepted, 0
+// cancelled), else the road without a window; negative when it failed. Each
+// entry point maps the answer to its own return values.
 LONG UiRunDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceName, DEVMODEW* pdmOutput,
                              DEVMODEW* pdmInput, DWORD fMode);
 

@@ -110,9 +110,14 @@ std::u16string_view ReadLine(HWND list, int index, WCHAR* buffer) {
   return {buffer, static_cast<std::size_t>(n)};
 }
 
+// The window of a control of the page. While the page initialises, the
+// controls after the one being initialised are not bound yet: their windows
+// come from the page's template.
 HWND ControlWindow(SettingsContext* ctx, PageDescriptor* page, std::uint16_t id) {
   ControlEntry* control = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
-  return control != nullptr ? control->hwnd : nullptr;
+  if (control == nullptr) return nullptr;
+  if (control->hwnd == nullptr && page->hwnd != nullptr) return GetDlgItem(page->hwnd, id);
+  return control->hwnd;
 }
 
 void TellSheetChanged(PageDescriptor* page) {

@@ -2,6 +2,8 @@
 // passive kinds.
 #include "code64/ui64/sheet/control_types.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "code64/settings/context/res_strings.h"
@@ -65,6 +67,42 @@ constexpr ControlType kControlTypes[kControlTypeCount] = {
 
 bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) == 1; }
 
+// The custom-size dialog shows its sizes in three groups: the millimetre
+// edits and spins always in millimetres, the inch ones always in inches, the
+// third group in the unit the user chose for display. While a control of a
+// fixed group works, the context's display unit is that group's; the stored
+// unit is put back when it is done, unmarked (nothing was set).
+constexpr std::uint16_t kFreeSizePage = 1017;
+constexpr std::uint16_t kItemDspUnit = 171;  // kdmDspUnit: 0 millimetres, 1 inches
+constexpr std::uint16_t kMmControls[] = {2220, 2221, 2224, 2225};
+constexpr std::uint16_t kInchControls[] = {2392, 2393, 2394, 2395};
+
+class FixedUnitScope {
+ public:
+  FixedUnitScope(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control) {
+    if (ctx == nullptr || page == nullptr || page->pageId != kFreeSizePage) return;
+    const auto in = [control](const auto& ids) {
+      return std::find(std::begin(ids), std::end(ids), control->controlId) != std::end(ids);
+    };
+    const bool mm = in(kMmControls);
+    if (!mm && !in(kInchControls)) return;
+    SettingsItem* unit = CtxFindItem(ctx, kItemDspUnit);
+    unit_ = unit != nullptr ? const_cast<BYTE*>(CtxGetItemAddress(ctx, unit)) : nullptr;
+    if (unit_ == nullptr) return;
+    saved_ = *unit_;
+    *unit_ = mm ? 0 : 1;
+  }
+  ~FixedUnitScope() {
+    if (unit_ != nullptr) *unit_ = saved_;
+  }
+  FixedUnitScope(const FixedUnitScope&) = delete;
+  FixedUnitScope& operator=(const FixedUnitScope&) = delete;
+
+ private:
+  BYTE* unit_ = nullptr;
+  BYTE saved_ = 0;
+};
+
 // A display text used as the format of one number, through the UI's one
 // bounded formatter: no text of the resource DLL is handed to a printf. The
 // first number placeholder takes the value id; other placeholders stay as
@@ -122,6 +160,7 @@ int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
     return 0;
   }
   control->lockFlags &= ~kLockEntriesOwed;
+  FixedUnitScope unit(ctx, page, control);
   return type->init(ctx, page, control);
 }
 
@@ -129,6 +168,7 @@ void CtlInitOwedEntries(SettingsContext* ctx, PageDescriptor* page, ControlEntry
   if (control == nullptr || (control->lockFlags & kLockEntriesOwed) == 0) return;
   control->lockFlags &= ~kLockEntriesOwed;
   const ControlType* type = CtlFindType(control->controlType);
+  FixedUnitScope unit(ctx, page, control);
   if (type != nullptr && type->init != nullptr) type->init(ctx, page, control);
 }
 
@@ -137,12 +177,14 @@ void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
   if (UiRunControlHooks(ctx, page, control, kHookRefreshControl, 0, 0) == 1) return;
   const ControlType* type = CtlFindType(control->controlType);
   if (type == nullptr || (work == ControlWork::Settings && type->onlySetsWindow)) return;
+  FixedUnitScope unit(ctx, page, control);
   if (type->refresh != nullptr) type->refresh(ctx, page, control);
 }
 
 int CtlOnCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, WPARAM wParam, LPARAM lParam) {
   if (control == nullptr) return 0;
   const ControlType* type = CtlFindType(control->controlType);
+  FixedUnitScope unit(ctx, page, control);
   return type != nullptr && type->command != nullptr ? type->command(ctx, page, control, wParam, lParam) : 0;
 }
 
@@ -160,6 +202,7 @@ int CtlOnMessage(SettingsContext* ctx, PageDescriptor* page, ControlEntry* contr
   if (control == nullptr) return 0;
   if (message == WM_LBUTTONDOWN && control->controlType == kCtlSlider) return 0;
   const ControlType* type = CtlFindType(control->controlType);
+  FixedUnitScope unit(ctx, page, control);
   return type != nullptr && type->message != nullptr ? type->message(ctx, page, control, message, wParam, lParam)
                                                      : 0;
 }

@@ -49,6 +49,7 @@ enum ControlKind : std::uint16_t {
   kCtlIconList = 50,
   kCtlSlider = 84,
   kCtlTab = 104,
+  kCtlTree = 105,
 };
 // List kinds whose value list a lock-state change rebuilds.
 inline constexpr std::uint16_t kCtlFirstList = 42, kCtlLastList = 49;

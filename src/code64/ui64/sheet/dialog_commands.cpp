@@ -173,14 +173,25 @@ void ReapplyPreset(SettingsContext* ctx, PageDescriptor* page) {
   DlgResolveConflict(ctx, page, list->node, list->eventCode);
 }
 
+// A notification the engine's own writes to a window caused (a refresh or
+// the page's initialisation setting an edit's text): no change of the user.
+bool OwnWriteNotification(SettingsContext* ctx) {
+  const UiRecord* record = UiRecordOf(ctx);
+  return record != nullptr && (record->refreshGuard != 0 || record->pageInitInProgress != 0);
+}
+
 // Any other command goes to the page's controls with a window, in array
-// order; the first that handles it ends the walk.
+// order; the first that handles it ends the walk. The sheet hears of a
+// change only when the user made it: a refresh marks every item changed
+// while it shows the settings, and the notifications of its own writes
+// change nothing.
 INT_PTR RouteCommand(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WPARAM wParam, LPARAM lParam) {
   for (std::int16_t i = 0; i < page->controlCount; ++i) {
     ControlEntry* control = &page->controls[i];
     if (control->hwnd == nullptr || CtlDispatchCommand(ctx, page, control, wParam, lParam) != 1) continue;
     if (page->pageId == kPagePreset) ReapplyPreset(ctx, page);
-    if (DlgAnyItemChanged(ctx) != 0) SendMessageW(GetParent(hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (DlgAnyItemChanged(ctx) != 0 && !OwnWriteNotification(ctx))
+      SendMessageW(GetParent(hwnd), PSM_CHANGED, reinterpret_cast<WPARAM>(hwnd), 0);
     DlgRefreshPage(ctx, page, 0);
     return TRUE;
   }

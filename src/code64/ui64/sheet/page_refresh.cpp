@@ -36,6 +36,8 @@ constexpr std::uint32_t kLockNoRebuild = 0x2;
 constexpr std::uint32_t kLockAdmin = 0x1;
 constexpr int kIndicatorSize = 20;
 constexpr std::uint16_t kIndicatorBitmap = 7006;
+// The Close button of a dialog (IDCLOSE).
+constexpr WORD kIdClose = 8;
 
 // The STATIC procedure the indicators replaced (the same for every
 // indicator, so whichever thread stores it first stores the one value) and,
@@ -247,6 +249,34 @@ bool IndicatorsSuppressed(SettingsContext* ctx) {
          ctx->block[static_cast<std::uint32_t>(DmFlagByte::CallSrc)] == 1;
 }
 
+// A device sheet shown to a user without the right to change the printer
+// is read-only: every control that takes input is greyed, so nothing the
+// user does looks stored. Texts, frames and the page's own tabs stay as
+// they are, and so do the buttons that end a dialog.
+bool ReadOnlyForCaller(SettingsContext* ctx, const ControlEntry* control) {
+  const UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr || ctx->block == nullptr ||
+      (static_cast<std::uint16_t>(record->sheetKind) & static_cast<std::uint16_t>(UiSheetKind::Device)) == 0 ||
+      ctx->block[static_cast<std::uint32_t>(DmFlagByte::NoPermission)] != 1) {
+    return false;
+  }
+  switch (control->controlId) {
+    case IDOK:
+    case IDCANCEL:
+    case IDYES:
+    case IDNO:
+    case kIdClose:
+    case IDHELP:
+      return false;
+    default:
+      break;
+  }
+  const ControlType* type = CtlFindType(control->controlType);
+  const bool passive = type != nullptr && type->command == nullptr && type->message == nullptr &&
+                       type->activate == nullptr && type->init == nullptr;
+  return !passive && control->controlType != kCtlTab && control->controlType != kCtlTree;
+}
+
 void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, int flag, int written,
                     const ControlEntry* tab, PageChildren& children, ControlWork work) {
   if (control->hwnd == nullptr) control->hwnd = GetDlgItem(page->hwnd, control->controlId);
@@ -293,8 +323,11 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   if (hidden == 0 && *place == TabPlace::Other) hidden = 1;
   UiRecord* record = UiRecordOf(ctx);
   if (record->installOptionDialog == 1 && page->pageId == kPageOption && control->controlId == IDCANCEL) hidden = 1;
-  const std::uint16_t grey =
-      hidden != 0 ? 1 : static_cast<std::uint16_t>(UiEvalLockState(ctx, page, control) != 0 ? 1 : 0);
+  const std::uint16_t grey = hidden != 0 ? 1
+                                          : static_cast<std::uint16_t>(
+                                                UiEvalLockState(ctx, page, control) != 0 || ReadOnlyForCaller(ctx, control)
+                                                    ? 1
+                                                    : 0);
   control->state = static_cast<std::uint16_t>(hidden | (grey << kControlStateGreyShift));
   const bool disabled = grey != 0;
   // Enabled state and lock indicator. A closing refresh touches no window

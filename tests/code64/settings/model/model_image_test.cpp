@@ -279,7 +279,7 @@ TEST(ModelImage, SampleLaysExactlyItsSizeAndRelocates) {
   MdlRelocateImage(img.data());
   const ImageWalkCounts counts = MdlWalkImage(img.data());
   EXPECT_GT(counts.nodes, 30u);
-  EXPECT_EQ(counts.ruleNodes, 64u);
+  EXPECT_EQ(counts.ruleNodes, 66u);
   EXPECT_EQ(counts.fonts, 7u);
   // The slot of an item id holds a node of that id.
   const std::uint8_t* paper = ImgPtr(img.data(), kImgLowSlots + 8 * (ItemIdOf("KPD_PaperSize") - 1));

@@ -87,7 +87,7 @@ TEST(SampleRules, EveryReferenceNamesAStatement) {
     check(alerts, n->alerts, s->name);
     check(transacts, n->transacts, s->name);
   }
-  EXPECT_EQ(rows, 64);
+  EXPECT_EQ(rows, 66);
   EXPECT_TRUE(symbols.count("KPD_ConditionOption"));
   EXPECT_TRUE(symbols.count("KPD_ConvertDevmode"));
   // A page target and a model default among the assignments.

@@ -149,14 +149,7 @@ TEST_F(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
 // command's memory does not grow by it. Measured as the largest resident
 // size of this test's finished child processes, which the second print (with
 // --out) must not raise by anything near the job's size.
-TEST(PrintThroughGraphicsDll, TheJobIsCopiedOutWithoutBeingHeldInMemory) {
-  kvdltest::TestMachine machine;
-  kvdltest::PathGuard path;
-  std::string out;
-  ASSERT_EQ(kvdltest::RunHost(machine.root(),
-                              "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-            0)
-      << out;
+TEST_F(PrintThroughGraphicsDll, TheJobIsCopiedOutWithoutBeingHeldInMemory) {
   // Raster pages: each an A4 picture at 600 dpi in the job.
   const std::string script = machine.root() + "/large.kps";
   {

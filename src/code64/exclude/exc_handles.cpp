@@ -2,6 +2,7 @@
 #include "exc_handles.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -145,11 +146,10 @@ ExcHandle* ExcMakeHandle(const WCHAR* printerName) {
     return nullptr;
   }
   h->printer = printer;
-  if (ExcResetContext(h, true) != 0) {
-    ExcReleaseHandle(h);
-    return nullptr;
-  }
-  return h;
+  // Released however the context's making ends, unless it is made.
+  std::unique_ptr<ExcHandle, void (*)(ExcHandle*)> made(h, ExcReleaseHandle);
+  if (ExcResetContext(h, true) != 0) return nullptr;
+  return made.release();
 }
 
 void ExcReleaseHandle(ExcHandle* h) {

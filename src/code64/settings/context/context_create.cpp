@@ -173,19 +173,26 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE printer2, std::uint16_t fla
   ctx->displayStrings = tmpl->displayStrings;
   ctx->messages = tmpl->messages;
 
-  // Any allocation that fails ends the creation with nothing left behind.
-  bool ok = (ctx->items = CtxCopyItemTable(CtxGetItemDefs())) != nullptr;
-  if (ok) {
-    ctx->pages = KeepsTemplatePages() ? CtxGetTemplatePages() : CopyPages(CtxGetTemplatePages());
-    ok = ctx->pages != nullptr;
+  // Any allocation that fails ends the creation with nothing left behind,
+  // also when a step throws.
+  bool ok = false;
+  try {
+    ok = (ctx->items = CtxCopyItemTable(CtxGetItemDefs())) != nullptr;
+    if (ok) {
+      ctx->pages = KeepsTemplatePages() ? CtxGetTemplatePages() : CopyPages(CtxGetTemplatePages());
+      ok = ctx->pages != nullptr;
+    }
+    if (ok) {
+      ctx->constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
+      ok = ctx->constants != nullptr;
+      if (ok) std::memcpy(ctx->constants, CtxGetTemplateConstants(), sizeof(DriverConstants));
+    }
+    ok = ok && SetUpWorkArea(ctx, flags, kind, info);
+    if (ok && ctx->work->buildType < kBuildTypeLight) ok = BuildSettings(ctx, flags);
+  } catch (...) {
+    CtxDestroy(ctx, CtxReleaseDestroy);
+    throw;
   }
-  if (ok) {
-    ctx->constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
-    ok = ctx->constants != nullptr;
-    if (ok) std::memcpy(ctx->constants, CtxGetTemplateConstants(), sizeof(DriverConstants));
-  }
-  ok = ok && SetUpWorkArea(ctx, flags, kind, info);
-  if (ok && ctx->work->buildType < kBuildTypeLight) ok = BuildSettings(ctx, flags);
   if (!ok) {
     CtxDestroy(ctx, CtxReleaseDestroy);
     return nullptr;

@@ -118,7 +118,7 @@ TEST_F(SheetButtonsDllTest, ThePresetPageShowsTheFixedCaptions) {
   ui::SetRenderHook([&](const std::u16string&) { tree = ui::DumpWindowTree(ui::InnermostModal().window); });
   Show(Script("expect sheet\nrender preset\nok\n"));
   ui::SetRenderHook(nullptr);
-  EXPECT_NE(tree.find("Button id=2003 \"Change Settings...\""), std::string::npos) << tree;
+  EXPECT_NE(tree.find("Button id=2003 \"Change...\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("Button id=2002 \"\""), std::string::npos) << tree;
   EXPECT_NE(tree.find("Button id=2034 \"Default\""), std::string::npos) << tree;
 }

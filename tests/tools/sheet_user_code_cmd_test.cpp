@@ -79,9 +79,10 @@ TEST_F(SheetUserCodeCommandTest, TheDeviceSheetIsReadOnlyWithoutTheRight) {
       << out;
   EXPECT_NE(out.find("Edit id=3763 \"\" (431,257,551,276) disabled"), std::string::npos) << out;
   EXPECT_NE(out.find("ComboBox id=2170 \"Plain\" (578,377,686,397) disabled"), std::string::npos) << out;
-  // The buttons that end the sheet stay usable.
+  // The sheet's own buttons stay usable; the options page's dialog-ending
+  // buttons are not shown inside the sheet at all.
   EXPECT_NE(out.find("  Button id=1 \"OK\" (468,567,543,590)\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("    Button id=1 \"OK\" (440,523,515,545)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("    Button id=1 \"OK\" (440,523,515,545) hidden"), std::string::npos) << out;
   EXPECT_NE(Host("sheet Office --device --script '" + tick + "'", out), 0) << out;
   EXPECT_NE(out.find("3761"), std::string::npos) << out;
   ASSERT_EQ(Host("--user admin printer-data Office get UserCodeUse", out), 0) << out;

@@ -87,7 +87,7 @@ TEST_F(StampsCommandTest, PagePreviewShowsTheTiledStamp) {
   ASSERT_EQ(Host("sheet Office --script '" + script + "' --render '" + dir + "' --dump", out), 0) << out;
   const std::size_t section = out.find("basic-copy:\n");
   ASSERT_NE(section, std::string::npos) << out;
-  const Box sheet = kvdltest::DumpedRect(out, "#32770 \"Office\"", section);
+  const Box sheet = kvdltest::DumpedRect(out, "#32770 \"Office Printing Preferences\"", section);
   const Box preview = kvdltest::DumpedRect(out, "Static id=2039 ", section);
   ASSERT_LT(preview.left, preview.right) << out;
   kvdlhost::RgbImage plain, copy;

@@ -26,6 +26,7 @@
 #include "platform/ui/render.h"
 #include "platform/ui/ui_script.h"
 #include "printer_context.h"
+#include "ui_library.h"
 
 namespace kvdlhost {
 namespace {
@@ -69,37 +70,6 @@ int ParseDialogArgs(const Args& a, DialogOptions& o) {
   if (o.printer.empty()) return Usage("sheet needs a printer name");
   return kOk;
 }
-
-// The UI DLL's steps in this process while the dialog runs, as its process
-// attach installs them; undone when the command ends.
-struct UiLibrary {
-  UiLibrary() {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    UiInstallModuleTable();
-    DlgInstallItemEvents();
-  }
-  ~UiLibrary() {
-    CtxProcessDetach();
-    UcfSetModuleTable(nullptr, 0);
-    RuleGetSources().builtInFunc = nullptr;
-  }
-  UiLibrary(const UiLibrary&) = delete;
-  UiLibrary& operator=(const UiLibrary&) = delete;
-};
-
-// A full UI context of the printer, destroyed at the end.
-struct UiContext {
-  SettingsContext* ctx = nullptr;
-  explicit UiContext(HANDLE printer)
-      : ctx(CtxOpenWithInfo(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi), nullptr)) {}
-  ~UiContext() {
-    if (ctx != nullptr) CtxReleaseAs(ctx, CtxReleaseDestroy);
-  }
-  UiContext(const UiContext&) = delete;
-  UiContext& operator=(const UiContext&) = delete;
-};
 
 int ParseScript(const DialogOptions& o, SettingsContext* ctx, std::vector<ui::Step>& steps) {
   if (o.script.empty()) return kOk;

@@ -50,6 +50,7 @@ int Api(const Args&);
 int Exc(const Args&);
 int Sheet(const Args&);
 int Template(const Args&);
+int Layout(const Args&);
 int Pages(const Args&);
 int FileShowCommand(const Args&);
 int Summary(const Args&);
@@ -276,6 +277,14 @@ constexpr Command kCommands[] = {
      "  caller as its own, so a first sheet installs the shipped presets and the hidden functions open.\n"
      "  --dialog ID opens page ID of the page table as a page opens it over itself (DIR/dialog-ID.png),\n"
      "  on a UI context of the printer; prints the result and the settings the window changed."},
+    {"layout", "PRINTER [--dialog ID]", "check the layout of every page of the printer's property sheets and dialogs", M::kExisting,
+     Layout,
+     "  Shows every page of the document and device sheets in its sheet and opens every other page of the\n"
+     "  page table over itself, and checks each as a person sees it: every text fits its control in the\n"
+     "  dialog font, no control lies outside its window or over another that is not its group box, every\n"
+     "  tab has a title and every drop-down list shows a value. One line per finding names the page, the\n"
+     "  control id and the overflow in pixels; exit code 1 when there is any. --dialog ID checks only\n"
+     "  page ID of the page table, opened over itself."},
     {"template", "DLL ID --out FILE.png", "picture one dialog template of a DLL by itself", M::kExisting, Template},
     {"summary", "PRINTER [--pane maintenance|status]",
      "print the settings summary a pane shows for the printer's current settings", M::kExisting, Summary,

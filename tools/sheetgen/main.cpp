@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
   for (const sheetsrc::PageSource& p : pages) {
     rct << "\nDIALOGEX " << p.id << ", 0, 0, " << p.cx << ", " << p.cy << ", " << p.help << "\n";
     rct << ((p.flags & 0x3) ? "STYLE DS_CONTROL|WS_CHILD|DS_3DLOOK\n" : "STYLE WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME|DS_3DLOOK\n");
-    rct << "FONT 8, \"MS Shell Dlg\"\nBEGIN\n";
+    rct << "CAPTION \"" << p.caption << "\"\nFONT 8, \"MS Shell Dlg\"\nBEGIN\n";
     // Template-only windows (id -1) in their places between the rows.
     std::size_t next = 0;
     auto windowsBefore = [&](std::size_t row) {

@@ -137,12 +137,15 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
     long long v = 0;
     if (w[0] == "page") {
       if (havePage) return fail("a second page line");
-      if (w.size() < 3 || !ToNumber(w[1], 1, 65535, v) || !IsSymbolName(w[2]))
-        return fail("the page line is: page <id> <KPD_ name> flags=... count=... size=cx,cy");
+      if (w.size() < 4 || !ToNumber(w[1], 1, 65535, v) || !IsSymbolName(w[2]) || !quoted[3])
+        return fail("the page line is: page <id> <KPD_ name> \"caption\" flags=... count=... size=cx,cy");
       out.id = static_cast<std::uint16_t>(v);
       out.name = w[2];
+      out.caption = w[3];
+      if (out.caption.empty()) return fail("the page's caption is empty: a tab or title bar would show nothing");
       bool haveFlags = false, haveCount = false, haveSize = false;
-      for (std::size_t i = 3; i < w.size(); ++i) {
+      for (std::size_t i = 4; i < w.size(); ++i) {
+        if (quoted[i]) return fail("the page line has one caption");
         std::size_t eq = w[i].find('=');
         std::string key = w[i].substr(0, eq), val = eq == std::string::npos ? "" : w[i].substr(eq + 1);
         if (key == "flags" && ToNumber(val, 0, 0xFFFFFFFFll, v)) {

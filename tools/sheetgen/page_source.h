@@ -4,10 +4,12 @@
 // dialog templates of the language DLL; the checks read them too.
 //
 // Format (blank lines and lines starting with '#' are ignored):
-//   page <page id> <symbol name> flags=<n> [help=<n>] count=<n> size=<cx>,<cy>
+//   page <page id> <symbol name> "<caption>" flags=<n> [help=<n>] count=<n> size=<cx>,<cy>
 //   <control id> <symbol name> <type> <item> <x> <y> <cx> <cy> "<title>" [key=value...]
 //   - <type> <x> <y> <cx> <cy> "<title>"
-// The second control form is a template-only window (a label or frame the
+// The caption is the template's: the tab title of a sheet page, the title
+// bar of a dialog; every page has one. The second control form is a
+// template-only window (a label or frame the
 // rules never hide or grey): id -1 in the template and no row.
 // <item> is "-" (none), a settings field name (kdmPresetNo) or #<item id>
 // for an item without a symbol of its own. Optional keys: help, tip, note,
@@ -55,6 +57,7 @@ struct PageSource {
   std::string file;
   std::uint16_t id = 0;
   std::string name;
+  std::string caption;
   std::uint32_t flags = 0;
   std::uint32_t help = 0;
   int count = 0;

@@ -8,6 +8,7 @@
 // DESTROY (lParam: whether an apply succeeded; the groups below a function
 // are destroyed before it, the last added first).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/lasterror.h"
@@ -155,18 +156,26 @@ extern "C" __attribute__((visibility("default"))) LONG CommonPropertySheetUIW(HW
     DropPages(sheet, top);
     return CPSUI_CANCEL;
   }
+  // The header starts with "Properties" asked for; the top function may
+  // change the flags and names the title.
   WCHAR empty[1] = {0};
-  PROPSHEETUI_INFO_HEADER header{sizeof(PROPSHEETUI_INFO_HEADER), 0, empty, owner, nullptr, {nullptr}};
+  PROPSHEETUI_INFO_HEADER header{sizeof(PROPSHEETUI_INFO_HEADER), PSUIHDRF_PROPTITLE, empty, owner, nullptr, {nullptr}};
   Call(top, PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header));
+  // The title bar: the title as it stands with PSUIHDRF_EXACT_PTITLE, else
+  // followed by " Default" (PSUIHDRF_DEFTITLE) and " Properties"
+  // (PSUIHDRF_PROPTITLE, which the property sheet adds).
+  const bool exact = (header.Flags & PSUIHDRF_EXACT_PTITLE) != 0;
+  std::u16string title = header.pTitle ? header.pTitle : u"";
+  if (!exact && (header.Flags & PSUIHDRF_DEFTITLE)) title += u" Default";
   std::vector<HPROPSHEETPAGE> pages;
   for (const auto& p : sheet.pages) pages.push_back(p.page);
   PROPSHEETHEADERW ps{};
   ps.dwSize = sizeof ps;
   ps.dwFlags = ((header.Flags & PSUIHDRF_NOAPPLYNOW) ? PSH_NOAPPLYNOW : 0) |
-               ((header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0);
+               (!exact && (header.Flags & PSUIHDRF_PROPTITLE) ? PSH_PROPTITLE : 0);
   ps.hwndParent = owner;
   ps.hInstance = header.hInst;
-  ps.pszCaption = header.pTitle;
+  ps.pszCaption = title.c_str();
   ps.nPages = static_cast<UINT>(pages.size());
   ps.nStartPage = sheet.startPage;
   ps.phpage = pages.data();

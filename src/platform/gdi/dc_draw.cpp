@@ -467,28 +467,6 @@ extern "C" BOOL DrawFocusRect(HDC h, const RECT* rect) {
   });
 }
 
-extern "C" BOOL DrawIcon(HDC h, int x, int y, HICON icon) {
-  if (!icon) return FALSE;
-  if (const plat::GdiBitmap* b = plat::FindGdiBitmap(reinterpret_cast<HBITMAP>(icon))) {
-    // An icon given as a bitmap is drawn as it stands.
-    HDC mem = CreateCompatibleDC(h);
-    HGDIOBJ old = SelectObject(mem, reinterpret_cast<HGDIOBJ>(icon));
-    BOOL ok = BitBlt(h, x, y, b->width, b->height, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    return ok;
-  }
-  return Drawing(h, [&](Dc& dc, Target& t) -> BOOL {
-    Log(dc, "DrawIcon " + std::to_string(x) + "," + std::to_string(y));
-    // Any other icon: the 32 x 32 information sign of the classic look.
-    LONG ox = x + dc.origin.x, oy = y + dc.origin.y;
-    FillDevice(dc, t, RECTL{ox + 4, oy + 4, ox + 28, oy + 28}, PixelOf(t, RGB(0, 0, 255)), ROP3_PATCOPY);
-    FillDevice(dc, t, RECTL{ox + 14, oy + 8, ox + 18, oy + 12}, PixelOf(t, RGB(255, 255, 255)), ROP3_PATCOPY);
-    FillDevice(dc, t, RECTL{ox + 14, oy + 14, ox + 18, oy + 25}, PixelOf(t, RGB(255, 255, 255)), ROP3_PATCOPY);
-    return TRUE;
-  });
-}
-
 extern "C" BOOL BeginPath(HDC h) {
   if (!AbortPath(h)) return FALSE;
   DcGuard g(DcLock());

@@ -19,12 +19,13 @@ namespace {
 struct SheetRoad {
   PFNPROPSHEETUI driver = nullptr;  // DrvDocumentPropertySheets or DrvDevicePropertySheets
   LPARAM header = 0;                // its DOCUMENTPROPERTYHEADER or DEVICEPROPERTYHEADER
-  std::u16string title;             // the printer's name
+  std::u16string title;             // the sheet's title, made from the printer's name
   WORD titleFlags = 0;
 };
 
 // The spooler's function at the top of the sheet: INIT adds the driver's
-// group, GET_INFO_HEADER names the sheet after the printer, SET_RESULT keeps
+// group, GET_INFO_HEADER titles the sheet after the printer ("<printer>
+// Printing Preferences", "<printer> Properties"), SET_RESULT keeps
 // the result that reached it.
 LONG SpoolerSheet(PROPSHEETUI_INFO* info, LPARAM lParam) {
   auto* road = reinterpret_cast<SheetRoad*>(info->lParamInit);
@@ -111,7 +112,8 @@ extern "C" LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceNa
       header.cbOut = static_cast<DWORD>(rc);
       header.fMode = fMode;
       if (fMode & DM_IN_PROMPT) {
-        SheetRoad road{fn, reinterpret_cast<LPARAM>(&header), name, 0};
+        // The document sheet is the printer's printing preferences.
+        SheetRoad road{fn, reinterpret_cast<LPARAM>(&header), name + u" Printing Preferences", PSUIHDRF_EXACT_PTITLE};
         LONG result = RunSheet(hWnd, road);
         rc = result < 0 ? -1 : result == CPSUI_OK ? IDOK : IDCANCEL;
       } else {

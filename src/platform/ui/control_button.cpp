@@ -122,7 +122,7 @@ void PaintButton(HWND h, HDC dc, const ButtonState& s, HBRUSH bg) {
     if (!text.empty()) {
       RECT label{8, 0, 8 + ext.cx + 4, tm.tmHeight};
       FillRect(dc, &label, bg);
-      RECT inner{10, 0, r.right - 8, tm.tmHeight};
+      RECT inner{kGroupTitleLeft, 0, r.right - kGroupTitleRight, tm.tmHeight};
       DrawLabel(dc, h, text, inner, DT_SINGLELINE | DT_LEFT, disabled);
     }
     return;
@@ -134,7 +134,7 @@ void PaintButton(HWND h, HDC dc, const ButtonState& s, HBRUSH bg) {
   } else {
     DrawCheckBox(dc, box, s.check, disabled);
   }
-  RECT label{17, 0, r.right, r.bottom};
+  RECT label{kCheckTextLeft, 0, r.right, r.bottom};
   UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
   DrawLabel(dc, h, text, label, format, disabled);
   if (s.focus && !text.empty()) {

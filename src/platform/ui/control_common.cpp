@@ -74,9 +74,13 @@ void SendDrawItem(HWND control, UINT type, UINT item, UINT action, UINT state, R
   HWND parent = GetParent(control);
   if (!parent) return;
   HDC dc = GetDC(control);
+  // The owner draws with the control's font, as the control itself would.
+  HGDIOBJ oldFont = nullptr;
+  if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0))) oldFont = SelectObject(dc, font);
   DRAWITEMSTRUCT dis{type, static_cast<UINT>(GetDlgCtrlID(control)), item, action, state, control, dc, rect, data};
   if (!IsWindowEnabled(control)) dis.itemState |= ODS_DISABLED;
   SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  if (oldFont) SelectObject(dc, oldFont);
   ReleaseDC(control, dc);
 }
 

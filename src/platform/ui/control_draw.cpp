@@ -76,8 +76,9 @@ void DrawButtonFace(HDC dc, HWND hwnd, RECT r, const std::u16string& text, bool 
   } else {
     DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
   }
-  RECT label{r.left + 4 + (pushed ? 1 : 0), r.top + 4 + (pushed ? 1 : 0), r.right - 4 + (pushed ? 1 : 0),
-             r.bottom - 4 + (pushed ? 1 : 0)};
+  const int shift = pushed ? 1 : 0;
+  RECT label{r.left + kButtonTextInset + shift, r.top + 4 + shift, r.right - kButtonTextInset + shift,
+             r.bottom - 4 + shift};
   DrawLabel(dc, hwnd, text, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, disabled);
   if (focus) {
     RECT f{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4};

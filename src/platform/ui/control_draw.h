@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gdi/dc.h"
+#include "platform/ui/layout_check.h"
 #include "platform/ui/user.h"
 
 namespace plat::ui {

@@ -291,21 +291,33 @@ void DrawTextItem(HWND h, HDC dc, const ListState& s, int i, RECT r, bool select
   if (selected && s.focus) DrawFocusRect(dc, &r);
 }
 
-// A combo box: the selection field with the current item and the drop
-// button; a dropped list is drawn under it.
-void PaintComboField(HWND h, HDC dc, const ListState& s, HBRUSH bg) {
+// The parts of a combo box's selection field: the sunken box (the window
+// keeps the field's height), the drop button at its right inside the edge,
+// and the item's place left of the button, where an owner draws the
+// current item.
+struct ComboField {
+  RECT box, button, item;
+};
+ComboField ComboFieldOf(HWND h) {
   RECT r{};
   GetClientRect(h, &r);
   LONG field = static_cast<LONG>(kItemHeight) + 2 * kComboEdge;
-  RECT box{0, 0, r.right, std::min(r.bottom, field)};
+  ComboField f{};
+  f.box = RECT{0, 0, r.right, std::min(r.bottom, field)};
+  f.button = RECT{f.box.right - 2 - GetSystemMetrics(SM_CXVSCROLL), 2, f.box.right - 2, f.box.bottom - 2};
+  f.item = RECT{kComboEdge, kComboEdge, f.button.left - 1, f.box.bottom - kComboEdge};
+  return f;
+}
+
+// A combo box: the selection field with the current item and the drop
+// button; a dropped list is drawn under it.
+void PaintComboField(HWND h, HDC dc, const ListState& s, HBRUSH bg) {
+  const ComboField f = ComboFieldOf(h);
+  RECT box = f.box;
   FillRect(dc, &box, bg);
   DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
-  RECT button{box.right - 2 - GetSystemMetrics(SM_CXVSCROLL), 2, box.right - 2, box.bottom - 2};
-  DrawArrowButton(dc, button, 3, !IsWindowEnabled(h));
-  if (s.current >= 0 && !KindOf(h, true).ownerDraw) {
-    RECT item{kComboEdge, kComboEdge, button.left - 1, box.bottom - kComboEdge};
-    DrawTextItem(h, dc, s, s.current, item, s.focus);
-  }
+  DrawArrowButton(dc, f.button, 3, !IsWindowEnabled(h));
+  if (s.current >= 0 && !KindOf(h, true).ownerDraw) DrawTextItem(h, dc, s, s.current, f.item, s.focus);
 }
 
 void PaintList(HWND h, ListState& s, bool combo) {
@@ -328,9 +340,9 @@ void PaintList(HWND h, ListState& s, bool combo) {
   });
   if (!KindOf(h, combo).ownerDraw) return;
   if (combo) {
-    // The selection field shows the current item.
-    RECT r{};
-    GetClientRect(h, &r);
+    // The selection field shows the current item, drawn by the owner in
+    // the field's item place, the edge and the drop button left as drawn.
+    RECT r = ComboFieldOf(h).item;
     ULONG_PTR data = s.current >= 0 ? s.items[static_cast<std::size_t>(s.current)].data : 0;
     UINT state = ODS_COMBOBOXEDIT | (s.focus ? ODS_SELECTED | ODS_FOCUS : 0u);
     SendDrawItem(h, ODT_COMBOBOX, static_cast<UINT>(s.current), ODA_DRAWENTIRE, state, r, data);

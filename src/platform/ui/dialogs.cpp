@@ -232,6 +232,16 @@ bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW 
   return true;
 }
 
+bool PageTemplateCaption(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, std::u16string& caption) {
+  const BYTE* data = reinterpret_cast<const BYTE*>(indirect);
+  std::size_t size = kUnboundedTemplate;
+  if (!indirect && !FindTemplate(instance, templateName, data, size)) return false;
+  DialogTemplate t;
+  if (!ReadDialogTemplate(data, size, t)) return false;
+  caption = t.title;
+  return true;
+}
+
 HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, HWND frame, DLGPROC proc,
                       LPARAM param) {
   const BYTE* data = reinterpret_cast<const BYTE*>(indirect);

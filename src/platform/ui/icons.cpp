@@ -1,14 +1,20 @@
 // Icons and cursors: choosing the image of a group directory, making icon
-// objects from image bytes, and LoadIconW.
+// objects from image bytes, LoadIconW, and DrawIcon (an image through its
+// mask, the standard icons in the classic look).
 #include "platform/ui/icons.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi_objects.h"
 #include "platform/lasterror.h"
 #include "platform/modules/resource_table.h"
 #include "platform/ui/user.h"
@@ -23,6 +29,7 @@ constexpr WORD kFirstSystemIcon = 32512, kLastSystemIcon = 32517;
 struct IconObject {
   IconData data;
   bool shared = false;
+  WORD systemId = 0;  // IDI_* of a standard icon, drawn by DrawStandardIcon
 };
 
 struct IconState {
@@ -93,6 +100,106 @@ HICON Create(const BYTE* bits, DWORD size, bool icon, int cx, int cy, UINT flags
   obj->shared = (flags & LR_SHARED) != 0;
   std::lock_guard<std::mutex> lock(State().mutex);
   return Register(obj);
+}
+
+// The standard icons in the classic look, 32 x 32: a red disc with a white
+// cross (IDI_HAND), a blue disc with a white question mark (IDI_QUESTION), a
+// yellow triangle with a black exclamation mark (IDI_EXCLAMATION), a blue
+// disc with a white "i" (IDI_ASTERISK), and a framed window otherwise.
+void DrawStandardIcon(HDC dc, int x, int y, WORD id) {
+  struct Look {
+    WORD id;
+    COLORREF fill, ink;
+    const char16_t* sign;
+  };
+  static constexpr Look kLooks[] = {{32513, RGB(220, 0, 0), RGB(255, 255, 255), u"X"},
+                                    {32514, RGB(0, 0, 224), RGB(255, 255, 255), u"?"},
+                                    {32515, RGB(255, 220, 0), RGB(0, 0, 0), u"!"},
+                                    {32516, RGB(0, 0, 224), RGB(255, 255, 255), u"i"}};
+  const Look* look = nullptr;
+  for (const Look& l : kLooks)
+    if (l.id == id) look = &l;
+  if (look == nullptr) {
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, x + 2, y + 4, x + 30, y + 28);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    return;
+  }
+  // The disc or triangle, pixel by pixel, with a black rim.
+  for (int row = 0; row < 32; ++row) {
+    for (int col = 0; col < 32; ++col) {
+      double inside = 0;  // > 0 inside the shape, the rim where it is under 1.5
+      if (id == 32515) {
+        // Apex (16, 2), base from (2, 29) to (30, 29).
+        const double half = (row - 2) * 14.0 / 27.0;
+        inside = std::min({static_cast<double>(row) - 2, 29.0 - row, half - std::abs(col + 0.5 - 16.0)});
+      } else {
+        const double dx = col + 0.5 - 16, dy = row + 0.5 - 16;
+        inside = 14 - std::sqrt(dx * dx + dy * dy);
+      }
+      if (inside > 0) SetPixel(dc, x + col, y + row, inside < 1.5 ? RGB(0, 0, 0) : look->fill);
+    }
+  }
+  LOGFONTW lf{};
+  lf.lfHeight = -18;
+  lf.lfWeight = 700;
+  const std::u16string face = u"Arial";
+  face.copy(lf.lfFaceName, face.size());
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, look->ink);
+  RECT r{x, y + (id == 32515 ? 6 : 2), x + 32, y + 30};
+  DrawTextW(dc, look->sign, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
+// An icon's DIB drawn through its mask: the pixels whose AND bit is clear
+// (or, in a 32-bit image with alpha, whose alpha is at least half) are set,
+// the others leave what is under them. False for an image it cannot read.
+bool DrawDibIcon(HDC dc, int x, int y, const std::vector<BYTE>& image) {
+  if (image.size() < kInfoHeader) return false;
+  const BYTE* b = image.data();
+  const auto width = static_cast<int>(plat::Read32(b + 4));
+  const int height = static_cast<int>(plat::Read32(b + 8)) / 2;
+  const int bits = plat::Read16(b + 14);
+  if (width <= 0 || height <= 0 || plat::Read32(b + 16) != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    return false;
+  const std::size_t colours = bits <= 8 ? (plat::Read32(b + 32) ? plat::Read32(b + 32) : (1u << bits)) : 0;
+  const std::size_t palette = plat::Read32(b), stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+  const std::size_t maskStride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  const std::size_t pixels = palette + colours * 4, mask = pixels + stride * static_cast<std::size_t>(height);
+  if (mask + maskStride * static_cast<std::size_t>(height) > image.size()) return false;
+  bool alpha = false;
+  if (bits == 32)
+    for (std::size_t i = pixels + 3; i < mask; i += 4) alpha = alpha || b[i] != 0;
+  for (int row = 0; row < height; ++row) {
+    const BYTE* line = b + pixels + stride * static_cast<std::size_t>(height - 1 - row);
+    const BYTE* maskLine = b + mask + maskStride * static_cast<std::size_t>(height - 1 - row);
+    for (int col = 0; col < width; ++col) {
+      BYTE blue = 0, green = 0, red = 0, a = 255;
+      if (bits <= 8) {
+        const int perByte = 8 / bits;
+        const unsigned index = (line[col / perByte] >> ((perByte - 1 - col % perByte) * bits)) & ((1u << bits) - 1);
+        if (index >= colours) continue;
+        const BYTE* entry = b + palette + index * 4;
+        blue = entry[0], green = entry[1], red = entry[2];
+      } else {
+        const BYTE* px = line + static_cast<std::size_t>(col) * (bits / 8);
+        blue = px[0], green = px[1], red = px[2];
+        if (bits == 32) a = px[3];
+      }
+      const bool masked = (maskLine[col / 8] >> (7 - col % 8)) & 1;
+      if (alpha ? a < 128 : masked) continue;
+      SetPixel(dc, x + col, y + row, RGB(red, green, blue));
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -174,6 +281,7 @@ extern "C" HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
       obj = new IconObject;
       obj->data.width = obj->data.height = 32;
       obj->shared = true;
+      obj->systemId = id;
       Register(obj);
     }
     return reinterpret_cast<HICON>(obj);
@@ -202,4 +310,32 @@ extern "C" HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     State().shared[{bits, 0, 0}] = reinterpret_cast<IconObject*>(made);
   }
   return made;
+}
+
+extern "C" BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+  if (!icon) return FALSE;
+  if (const plat::GdiBitmap* b = plat::FindGdiBitmap(reinterpret_cast<HBITMAP>(icon))) {
+    // An icon given as a bitmap is drawn as it stands.
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, reinterpret_cast<HGDIOBJ>(icon));
+    BOOL ok = BitBlt(dc, x, y, b->width, b->height, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return ok;
+  }
+  IconData data;
+  WORD systemId = 0;
+  {
+    auto* obj = reinterpret_cast<IconObject*>(icon);
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().live.count(obj)) return plat::Fail(ERROR_INVALID_HANDLE);
+    data = obj->data;
+    systemId = obj->systemId;
+  }
+  if (systemId != 0) {
+    DrawStandardIcon(dc, x, y, systemId);
+    return TRUE;
+  }
+  // A PNG image is kept, not drawn.
+  return data.png || DrawDibIcon(dc, x, y, data.image);
 }

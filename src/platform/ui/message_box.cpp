@@ -10,6 +10,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/driving.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/window_internal.h"
 
@@ -191,9 +192,18 @@ extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
   HWND dlg = CreateDialogFrame(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME,
                                record.caption, RECT{x, y, x + w, y + h}, BoxProc, reinterpret_cast<LPARAM>(&data));
   if (!dlg) return 0;
-  if (icon)
-    CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, kIcon, kIcon, dlg,
-                    reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kMessageBoxIconId)), nullptr, nullptr);
+  if (icon) {
+    // The standard icon the type names: MB_ICONHAND, MB_ICONQUESTION,
+    // MB_ICONEXCLAMATION or MB_ICONASTERISK (0x10 to 0x40).
+    static constexpr WORD kIconOfType[] = {32513, 32514, 32515, 32516};
+    const UINT kind = ((type & MB_ICONMASK) >> 4) - 1;
+    HWND sign = CreateWindowExW(0, WC_STATICW, nullptr, WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, kIcon,
+                                kIcon, dlg, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kMessageBoxIconId)),
+                                nullptr, nullptr);
+    if (sign && kind < std::size(kIconOfType))
+      SendMessageW(sign, STM_SETIMAGE, IMAGE_ICON,
+                   reinterpret_cast<LPARAM>(LoadIconW(nullptr, MAKEINTRESOURCEW(kIconOfType[kind]))));
+  }
   CreateWindowExW(0, WC_STATICW, record.text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, textX, kMargin, textW, textH,
                   dlg, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kMessageBoxTextId)), nullptr, nullptr);
   // The default button: the first, or the one MB_DEFBUTTONn names.

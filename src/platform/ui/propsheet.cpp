@@ -52,6 +52,8 @@ LRESULT NotifyPage(HPROPSHEETPAGE p, UINT code, LPARAM lParam, HWND frame) {
   return SendMessageW(p->hwnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
 }
 
+LPCDLGTEMPLATEW Indirect(const PROPSHEETPAGEW* psp);
+
 std::u16string TitleOf(HPROPSHEETPAGE p) {
   PROPSHEETPAGEW* psp = p->page();
   if ((psp->dwFlags & PSP_USETITLE) && psp->pszTitle) {
@@ -67,7 +69,11 @@ std::u16string TitleOf(HPROPSHEETPAGE p) {
     GetWindowTextW(p->hwnd, text, 256);
     return text;
   }
-  return {};
+  // A page not made yet shows its template's caption, as the sheet reads
+  // every page's template when it starts.
+  std::u16string caption;
+  if (!PageTemplateCaption(psp->hInstance, psp->pszTemplate, Indirect(psp), caption)) return {};
+  return caption;
 }
 
 LPCDLGTEMPLATEW Indirect(const PROPSHEETPAGEW* psp) {

@@ -16,23 +16,6 @@
 namespace plat::ui {
 namespace {
 
-// Messages a render takes from the queue at most: a program that posts
-// forever still gets its picture.
-constexpr int kPumpLimit = 100000;
-
-void PumpToIdle() {
-  MSG msg{};
-  for (int n = 0; n < kPumpLimit && TakeMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
-    if (msg.message == WM_QUIT) {
-      // The quit stays for the program's own loop.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 void PaintTree(HWND h, bool top) {
   if (!IsWindow(h)) return;
   if (!top && !(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) return;
@@ -51,6 +34,23 @@ void PaintTree(HWND h, bool top) {
 }
 
 }  // namespace
+
+// Messages taken from the queue at most: a program that posts forever
+// still gets its picture.
+constexpr int kPumpLimit = 100000;
+
+void PumpToIdle() {
+  MSG msg{};
+  for (int n = 0; n < kPumpLimit && TakeMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+    if (msg.message == WM_QUIT) {
+      // The quit stays for the program's own loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
 
 bool Render(HWND hwnd, Image& out) {
   auto w = Find(hwnd);

@@ -15,6 +15,9 @@ namespace plat::ui {
 // platform's RGB picture, as the PNG writer takes it.
 using Image = plat::image::RgbImage;
 
+// Takes the thread's waiting messages and dispatches them until none is
+// left (a program that posts forever is stopped after a bound).
+void PumpToIdle();
 // False (with the last error set) for a window that is not a live window
 // of this thread.
 bool Render(HWND hwnd, Image& out);

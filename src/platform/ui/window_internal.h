@@ -231,6 +231,8 @@ HWND CreatePageDialog(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW 
                       LPARAM param);
 // The pixel size of a page's template; false when it cannot be read.
 bool PageTemplateSize(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, POINT* pixels);
+// The caption of a page's template (its tab title before the page is made).
+bool PageTemplateCaption(HINSTANCE instance, LPCWSTR templateName, LPCDLGTEMPLATEW indirect, std::u16string& caption);
 
 // The message path shared by the loops.
 bool TakeMessage(MSG* out, HWND filter, UINT lo, UINT hi, UINT remove);

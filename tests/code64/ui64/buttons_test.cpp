@@ -245,7 +245,7 @@ TEST_F(ButtonsTest, PushButtonCaptionsFollowTheOverrideTable) {
   struct Case {
     std::uint16_t id;
     const char16_t* caption;  // null: none
-  } cases[] = {{kButtonDefault, u"..."}, {kButtonMaintenance, nullptr}, {kButtonChange, u"Change Settings..."}};
+  } cases[] = {{kButtonDefault, u"..."}, {kButtonMaintenance, nullptr}, {kButtonChange, u"Change..."}};
   for (const Case& c : cases) {
     // Wide enough for the caption on one line.
     ControlEntry* button = Bound(c.id);
@@ -259,7 +259,7 @@ TEST_F(ButtonsTest, PushButtonCaptionsFollowTheOverrideTable) {
     EXPECT_NEAR(last - first + 1, TextWidth(button, c.caption), 2) << c.id;
     EXPECT_EQ(record()->captionOverride, 0) << c.id;
   }
-  EXPECT_EQ(TextOf(Bound(kButtonChange)->hwnd), u"Change Settings...");
+  EXPECT_EQ(TextOf(Bound(kButtonChange)->hwnd), u"Change...");
   EXPECT_EQ(TextOf(Bound(kButtonMaintenance)->hwnd), u"");
   // The table alone.
   CtlSetCaptionOverride(ctx(), Bound(kButtonMaintenance));

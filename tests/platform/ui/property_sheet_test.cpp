@@ -301,6 +301,39 @@ TEST_F(Sheets, DocumentPropertiesShowsTheDriversPagesThroughTheCommonSheet) {
   ClosePrinter(h);
 }
 
+// The sheet's title bar is made by the common UI from the top function's
+// header as Windows makes it: the spooler's document sheet is "<printer>
+// Printing Preferences", its exact title; a tab shows its page's template
+// caption before the page is made.
+TEST_F(Sheets, ThePreferencesAreTitledAsWindowsTitlesThemAndEveryTabHasItsCaption) {
+  Pages pages;
+  g_calls = Calls{{}, &pages};
+  plat::RegisterModule(u"kvdlui.dll",
+                       {{"DrvDocumentPropertySheets", reinterpret_cast<void*>(&DocumentPropertySheets)}}, nullptr,
+                       nullptr, 0, plat::DriverDirectory());
+  std::vector<std::u16string> seen;
+  auto look = ui::Call([&seen]() {
+    HWND frame = ui::InnermostModal().window;
+    WCHAR text[128] = {};
+    GetWindowTextW(frame, text, 128);
+    seen.push_back(text);
+    HWND tab = GetDlgItem(frame, kPropSheetTabId);
+    for (int i = 0; i < 2; ++i) {
+      WCHAR title[64] = {};
+      TCITEMW item{TCIF_TEXT, 0, 0, title, 64, -1, 0};
+      SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      seen.push_back(title);
+    }
+  });
+  HANDLE h = Open(kPrinter);
+  DEVMODEW out{};
+  Script({look, ui::PressCancel()});
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, nullptr, &out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
+  ClosePrinter(h);
+  const std::u16string printer = kPrinter;
+  EXPECT_EQ(seen, (std::vector<std::u16string>{printer + u" Printing Preferences", u"General", u"Paper"}));
+}
+
 TEST_F(Sheets, MessageBoxFlagsGiveTheirButtons) {
   struct Row {
     UINT type;

@@ -26,6 +26,17 @@ constexpr std::uint16_t kItemPresentUiMode = 712;
 constexpr std::uint16_t kPresetFirstValue = 119, kPresetNone = 118;
 constexpr std::int64_t kPresetSlots = 16;
 constexpr std::uint16_t kPageMaintenance = 1007, kPageOption = 1011, kPageSavePreset = 1032;
+
+// A page that is also a dialog (the options and post-print pages) carries
+// OK, Cancel and Help for its dialog; shown in a sheet, whose own buttons
+// end it, they are hidden.
+bool IsDialogEndingButtonInSheet(const PageDescriptor* page, const ControlEntry* control) {
+  constexpr std::uint32_t kSheetPage = kPageDocumentSheet | kPageDeviceSheet;
+  constexpr std::uint16_t kHelpButton = 9;
+  return page->modal == 0 && (page->flags & kSheetPage) != 0 &&
+         (control->controlId == IDOK || control->controlId == IDCANCEL || control->controlId == kHelpButton);
+}
+
 constexpr std::uint16_t kPresetCommentControl = 2146;
 // Items whose change keeps the preset selection.
 constexpr std::uint16_t kPresetNeutralItems[] = {925, 36, 10003, 996};
@@ -323,6 +334,7 @@ void RefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   if (hidden == 0 && *place == TabPlace::Other) hidden = 1;
   UiRecord* record = UiRecordOf(ctx);
   if (record->installOptionDialog == 1 && page->pageId == kPageOption && control->controlId == IDCANCEL) hidden = 1;
+  if (IsDialogEndingButtonInSheet(page, control)) hidden = 1;
   const std::uint16_t grey = hidden != 0 ? 1
                                           : static_cast<std::uint16_t>(
                                                 UiEvalLockState(ctx, page, control) != 0 || ReadOnlyForCaller(ctx, control)

@@ -416,7 +416,7 @@ TEST(SheetPages, AlteredSourcesFailNamingPageAndControl) {
   ASSERT_NE(p, pages.end());
   std::string error;
   const std::string radio =
-      "page 4013 KPD_IDD_DIALOG_ORIENTATION flags=0x4 help=20302 count=11 size=252,218\n"
+      "page 4013 KPD_IDD_DIALOG_ORIENTATION \"Orientation\" flags=0x4 help=20302 count=11 size=252,218\n"
       "2026 KPD_RADIOLIST_1 41 dmOrientation 7 7 80 10 \"Portrait\"\n"
       "2028 KPD_RADIOLIST_1 41 dmOrientation 7 21 80 10 \"Landscape\"\n";
   ASSERT_TRUE(sheetsrc::ParsePage(radio, p->file, *p, error)) << error;
@@ -436,18 +436,24 @@ TEST(SheetPages, MalformedSourcesAreRefusedWithFileAndLine) {
   };
   const Case cases[] = {
       {"2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n", "t.page:1: controls come after the page line"},
-      {"page 1 KPD_IDD_X flags=1 count=1\n", "t.page:1: the page line needs flags=, count= and size="},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 7 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1\n", "t.page:1: the page line needs flags=, count= and size="},
+      // Every page names its caption: the tab title or the title bar.
+      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n",
+       "t.page:1: the page line is: page <id> <KPD_ name> \"caption\" flags=... count=... size=cx,cy"},
+      {"page 1 KPD_IDD_X \"\" flags=1 count=1 size=1,1\n",
+       "t.page:1: the page's caption is empty: a tab or title bar would show nothing"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 \"Y\" count=1 size=1,1\n", "t.page:1: the page line has one caption"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 7 - 0 0 1 1 \"\"\n",
        "t.page:2: control 2001: unknown control type 7"},
-      {"page 1 KPD_IDD_X flags=1 count=2 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n2001 KPD_IDC_Y 50 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=2 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n2001 KPD_IDC_Y 50 - 0 0 1 1 \"\"\n",
        "t.page:3: control 2001: the id is already used on this page"},
-      {"page 1 KPD_IDD_X flags=1 count=0 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=0 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\"\n",
        "t.page:2: page 1 holds more rows than its count 0"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"open\n", "t.page:2: a title's quote is not closed"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n2001 KPD_IDC_X 50 - 0 0 1 1 \"\" tip=70000\n",
        "t.page:2: control 2001: bad number in tip=70000"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
-      {"page 1 KPD_IDD_X flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n- 7 0 0 1 1 \"\"\n", "t.page:2: template-only window: unknown control type 7"},
+      {"page 1 KPD_IDD_X \"X\" flags=1 count=1 size=1,1\n- 1 0 0 1 1 \"\" help=3\n",
        "t.page:2: a template-only window is: - type x y cx cy \"title\""},
   };
   for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_levels.h"
@@ -49,9 +50,8 @@ void BM_FlagCapabilityAgainstPrinterOpen(benchmark::State& state) {
   KVDLDrvDisable(h);
   ApiResetProcessState();
   const double ratio = capsTime > 0 ? pairTime / capsTime : 0;
-  state.counters["ratio"] = ratio;
   if (!ok) return state.SkipWithError("capability 31 did not answer 1, or the printer did not open");
-  if (ratio < 0.5) state.SkipWithError("a flag capability runs below 0.5 times the rate of a printer open and close");
+  kvdlbench::AtLeast(state, "ratio", ratio, 0.5, "flag capability vs OpenPrinterW+ClosePrinter, rate");
 }
 BENCHMARK(BM_FlagCapabilityAgainstPrinterOpen)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -85,9 +85,8 @@ void BM_AllCapsAgainstFlagCapability(benchmark::State& state) {
   KVDLDrvDisable(h);
   ApiResetProcessState();
   const double ratio = flagTime > 0 ? recordTime / flagTime : 0;
-  state.counters["ratio"] = ratio;
   if (!ok) return state.SkipWithError("the record was not collected and freed, or capability 31 did not answer 1");
-  if (ratio > kMaxRecordToFlagRatio) state.SkipWithError("the record takes more than 300 times a flag capability");
+  kvdlbench::AtMost(state, "ratio", ratio, kMaxRecordToFlagRatio, "level-16 record vs flag capability, time");
 }
 BENCHMARK(BM_AllCapsAgainstFlagCapability)->Iterations(30)->Unit(benchmark::kMillisecond);
 

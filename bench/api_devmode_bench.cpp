@@ -47,9 +47,8 @@ void BM_RevalidateAgainstReload(benchmark::State& state) {
   }
   KVDLDrvDisable(h);
   const double ratio = revalidate > 0 ? reload / revalidate : 0;
-  state.counters["reload/revalidate"] = ratio;
   if (!kvdlbench::Check(state, ok, "a DEVMODE request failed")) return;
-  if (ratio < 2.0) state.SkipWithError("re-validating costs more than half a reload");
+  kvdlbench::AtLeast(state, "reload/revalidate", ratio, 2.0, "reload (request 1) vs re-validate (request 4), thread CPU");
 }
 BENCHMARK(BM_RevalidateAgainstReload)->Iterations(20)->Unit(benchmark::kMillisecond);
 

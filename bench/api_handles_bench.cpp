@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
@@ -47,9 +48,8 @@ void BM_EnableDisableAgainstContext(benchmark::State& state) {
     context += kvdlbench::ThreadCpuSeconds() - start;
   }
   const double ratio = context > 0 ? cycle / context : 0;
-  state.counters["ratio"] = ratio;
   if (!ok) return state.SkipWithError("an enable, disable or context creation failed");
-  if (ratio > 3.0) state.SkipWithError("an enable and disable cycle costs more than 3 context creations");
+  kvdlbench::AtMost(state, "ratio", ratio, 3.0, "KVDLDrvEnable+Disable vs full context create+destroy, thread CPU");
 }
 BENCHMARK(BM_EnableDisableAgainstContext)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // The settings API's offered test: ApiIsItemOffered over the main setting of
 // every status item against the bare disabled test (RuleIsDisabled) on the
 // same nodes, in one run, as a ratio of rates: the offered test is to keep
-// at least 0.3 times the bare test's rate.
+// at least 0.3 times the bare test's rate (the median of the iterations'
+// ratios).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_rules.h"
@@ -50,29 +52,30 @@ void BM_OfferedAgainstRuleTest(benchmark::State& state) {
     KVDLDrvDisable(h);
     return state.SkipWithError("no main setting has a node");
   }
-  double offeredTime = 0, bareTime = 0;
+  // Each iteration times both side by side; the ratio is the median of the
+  // iterations' ratios, so a pause of the machine moves single iterations.
+  std::vector<double> ratios;
   int offered = 0, enabled = 0;
   for (auto _ : state) {
     double start = kvdlbench::ThreadCpuSeconds();
     offered = 0;
     for (std::uint16_t s : settings) offered += ApiIsItemOffered(ctx, s, 0, kApiTestDisabled);
-    offeredTime += kvdlbench::ThreadCpuSeconds() - start;
+    const double offeredTime = kvdlbench::ThreadCpuSeconds() - start;
     start = kvdlbench::ThreadCpuSeconds();
     enabled = 0;
     for (const ItemNode* n : nodes) enabled += RuleIsDisabled(n, 0, ctx) == 0 ? 1 : 0;
-    bareTime += kvdlbench::ThreadCpuSeconds() - start;
+    const double bareTime = kvdlbench::ThreadCpuSeconds() - start;
     benchmark::DoNotOptimize(offered);
     benchmark::DoNotOptimize(enabled);
+    // Rates per setting: the offered test walks settings.size(), the bare test nodes.size().
+    if (offeredTime > 0 && bareTime > 0)
+      ratios.push_back((static_cast<double>(settings.size()) / offeredTime) / (static_cast<double>(nodes.size()) / bareTime));
   }
   KVDLDrvDisable(h);
-  // Rates per setting: the offered test walks settings.size(), the bare test nodes.size().
-  const double offeredRate = offeredTime > 0 ? settings.size() / offeredTime : 0;
-  const double bareRate = bareTime > 0 ? nodes.size() / bareTime : 0;
-  const double ratio = bareRate > 0 ? offeredRate / bareRate : 0;
+  const double ratio = kvdlbench::Median(ratios);
   state.counters["settings"] = static_cast<double>(settings.size());
-  state.counters["ratio"] = ratio;
   if (offered == 0 || offered > enabled) return state.SkipWithError("the offered test disagrees with the rules");
-  if (ratio < 0.3) state.SkipWithError("the offered test runs below 0.3 times the bare rule test's rate");
+  kvdlbench::AtLeast(state, "ratio", ratio, 0.3, "ApiIsItemOffered vs RuleIsDisabled on the same nodes, rate");
 }
 BENCHMARK(BM_OfferedAgainstRuleTest)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

@@ -146,9 +146,8 @@ void BM_RoadLoadedAgainstLinked(benchmark::State& state) {
     ++round;
   }
   const double speed = loaded > 0 ? linked / loaded : 0;
-  state.counters["loaded speed/linked"] = speed;
   if (!kvdlbench::Check(state, ok, "a call of the road failed")) return;
-  if (speed < 0.8) state.SkipWithError("the loaded DLL runs the road slower than 0.8 times the linked calls");
+  kvdlbench::AtLeast(state, "loaded speed/linked", speed, 0.8, "API road through loaded kvdlexc.dll vs linked calls, speed");
 }
 BENCHMARK(BM_RoadLoadedAgainstLinked)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -83,9 +83,8 @@ void BM_CopiesHandlerAgainstEmptyHandler(benchmark::State& state) {
   }
   KVDLDrvDisable(h);
   const double ratio = bare > 0 ? handler / bare : 0;
-  state.counters["handler/empty"] = ratio;
   if (!kvdlbench::Check(state, ok, "a set failed or wrote the wrong copies")) return;
-  if (ratio > 1.2) state.SkipWithError("the copies handler adds more than a fifth to the transaction");
+  kvdlbench::AtMost(state, "handler/empty", ratio, 1.2, "copies set with its handler vs an empty handler, thread CPU");
 }
 BENCHMARK(BM_CopiesHandlerAgainstEmptyHandler)->Iterations(40)->Unit(benchmark::kMillisecond);
 

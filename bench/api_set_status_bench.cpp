@@ -89,9 +89,8 @@ void BM_SetStatusAgainstMerge(benchmark::State& state) {
   }
   KVDLDrvDisable(h);
   const double ratio = merged > 0 ? transaction / merged : 0;
-  state.counters["set/merge"] = ratio;
   if (!kvdlbench::Check(state, ok, "a set or a merge failed")) return;
-  if (ratio > 6.0) state.SkipWithError("a set costs more than six merges of the DEVMODE");
+  kvdlbench::AtMost(state, "set/merge", ratio, 6.0, "KVDLDrvSetStatus (copies) vs DmMergePrivate, thread CPU");
 }
 BENCHMARK(BM_SetStatusAgainstMerge)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -74,11 +74,9 @@ void BM_SetWorkingWatermarkAgainstRead(benchmark::State& state) {
   const std::int32_t code = KVDLDrvGetLastError(h);
   KVDLDrvDisable(h);
   const double ratio = reading > 0 ? setting / reading : 0;
-  state.counters["set/read"] = ratio;
   if (!kvdlbench::Check(state, ok, ("a set or read of status 16 failed (last error " + std::to_string(code) + ")").c_str()))
     return;
-  if (ratio > 4.0)
-    state.SkipWithError(("setting the working watermark costs " + std::to_string(ratio) + " reads (at most 4)").c_str());
+  kvdlbench::AtMost(state, "set/read", ratio, 4.0, "set status 16 vs read status 16, thread CPU");
 }
 BENCHMARK(BM_SetWorkingWatermarkAgainstRead)->Iterations(40)->Unit(benchmark::kMillisecond);
 

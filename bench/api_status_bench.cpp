@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_levels.h"
@@ -59,10 +60,8 @@ void BM_StatusReadsAgainstPrinterOpen(benchmark::State& state) {
   ApiResetProcessState();
   const double ratio = pairTime > 0 ? readTime / pairTime : 0;
   state.counters["items"] = static_cast<double>(ids.size());
-  state.counters["ratio"] = ratio;
   if (!ok) return state.SkipWithError("a status item that read once did not read again, or the printer did not open");
-  if (ratio > kMaxReadToPairRatio)
-    state.SkipWithError("a status read takes more than 3 times a printer open and close");
+  kvdlbench::AtMost(state, "ratio", ratio, kMaxReadToPairRatio, "status read at level 16 vs OpenPrinterW+ClosePrinter, time");
 }
 BENCHMARK(BM_StatusReadsAgainstPrinterOpen)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -66,9 +66,8 @@ void BM_TrySwitchOnAgainstMerge(benchmark::State& state) {
   }
   KVDLDrvDisable(h);
   const double ratio = merges > 0 ? trials / merges : 0;
-  state.counters["trial/merge"] = ratio;
   if (!kvdlbench::Check(state, ok, "a trial or a merge failed")) return;
-  if (ratio > 2.5) state.SkipWithError("a trial costs more than 2.5 merges of the settings");
+  kvdlbench::AtMost(state, "trial/merge", ratio, 2.5, "ApiTrySwitchOn vs ApiMergeAndRecompute, thread CPU");
 }
 BENCHMARK(BM_TrySwitchOnAgainstMerge)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -116,8 +116,7 @@ void BM_BlankBandsAgainstCopies(benchmark::State& state) {
   const double ratio = (bands / bandSeconds) / (copies / copySeconds);
   state.counters["bands_per_second"] = bands / bandSeconds;
   state.counters["copies_per_second"] = copies / copySeconds;
-  state.counters["ratio_to_copies"] = ratio;
-  if (ratio < 0.3) state.SkipWithError("DrvNextBand slower than 0.3 of copying and writing the band");
+  kvdlbench::AtLeast(state, "ratio_to_copies", ratio, 0.3, "DrvNextBand bands vs band copy+clear+write, rate");
 }
 BENCHMARK(BM_BlankBandsAgainstCopies)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

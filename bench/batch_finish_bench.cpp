@@ -1,6 +1,9 @@
 // The batch-install finishing step of a full context: on a printer without
 // "DrvInstSet" it is to add at most 5% to the creation of the context,
-// creation with the step against without it, measured in the same run.
+// creation with the step against without it, measured in the same run. The
+// two creations of an iteration swap places every iteration: a creation
+// right after another finds the caches warmer, so a fixed order would
+// measure the order, not the step.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -33,25 +36,29 @@ void BM_BatchFinishOverhead(benchmark::State& state) {
   if (!kvdlbench::Check(state, CtxLibraryBuildSteps().batchInstall == InstFinishBatchInstall,
                         "the finishing step is not installed"))
     return;
-  double with = 0, without = 0;
-  for (auto _ : state) {
-    // Alternating keeps drifts of the machine out of the comparison.
-    CtxLibraryBuildSteps().batchInstall = nullptr;
-    const double bare = TimedCreation(p.printer);
+  auto timed = [&](bool step) {
+    CtxLibraryBuildSteps().batchInstall = step ? InstFinishBatchInstall : nullptr;
+    const double seconds = TimedCreation(p.printer);
     CtxLibraryBuildSteps().batchInstall = InstFinishBatchInstall;
-    const double stepped = TimedCreation(p.printer);
-    if (!kvdlbench::Check(state, bare >= 0 && stepped >= 0, "context creation failed")) break;
-    without += bare;
-    with += stepped;
+    return seconds;
+  };
+  // One untimed creation each way first, so neither side pays a first touch.
+  if (!kvdlbench::Check(state, timed(false) >= 0 && timed(true) >= 0, "context creation failed")) return;
+  double with = 0, without = 0;
+  bool stepFirst = false;
+  for (auto _ : state) {
+    const double first = timed(stepFirst), second = timed(!stepFirst);
+    if (!kvdlbench::Check(state, first >= 0 && second >= 0, "context creation failed")) break;
+    without += stepFirst ? second : first;
+    with += stepFirst ? first : second;
+    stepFirst = !stepFirst;
   }
   if (state.error_occurred()) return;
   const double overhead = without > 0 ? (with - without) / without : 0;
-  state.counters["overhead_pct"] = overhead * 100;
   state.counters["with_ms"] = with * 1e3 / static_cast<double>(state.iterations());
   state.counters["without_ms"] = without * 1e3 / static_cast<double>(state.iterations());
-  const std::string slow = "the finishing step adds more than 5% to a full context's creation (" +
-                           std::to_string(overhead * 100) + "%)";
-  kvdlbench::Check(state, overhead <= 0.05, slow.c_str());
+  kvdlbench::AtMost(state, "overhead_pct", overhead * 100, 5,
+                    "full context creation with the finishing step vs without, interleaved, thread CPU");
 }
 BENCHMARK(BM_BatchFinishOverhead)->Iterations(60)->Unit(benchmark::kMillisecond);
 

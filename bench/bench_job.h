@@ -12,6 +12,9 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +108,22 @@ struct PrintedJob {
   template <typename Draw>
   bool Page(Draw draw) {
     return DrvStartPage(&device) && draw() && DrvSendPage(&device);
+  }
+
+  // The anchor of a page's road: bytes copied from source into copy and
+  // written through the output library's write in 4096-byte pieces, as the
+  // page buffer hands them on. False when a piece was not taken whole.
+  bool WriteStraight(const std::vector<std::uint8_t>& source, std::vector<std::uint8_t>& copy) {
+    GrOutputStream& out = pdev->stream;
+    if (out.libraryWrite == nullptr) return false;
+    copy.resize(source.size());
+    std::memcpy(copy.data(), source.data(), source.size());
+    HANDLE output = reinterpret_cast<HANDLE>(out.outputHandle);
+    for (std::size_t at = 0; at < copy.size(); at += 4096) {
+      DWORD piece = static_cast<DWORD>(std::min<std::size_t>(4096, copy.size() - at)), done = 0;
+      if (!out.libraryWrite(output, copy.data() + at, piece, &done) || done != piece) return false;
+    }
+    return true;
   }
 
   // The bytes in the job's spool file so far (asking the spooler for the

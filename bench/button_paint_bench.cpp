@@ -1,10 +1,11 @@
 // Painting an owner-drawn push button of the pages (face, caption and the
 // picture of its node's one value) is to cost at most 4 times the platform's
 // own push button of the same size and caption, both painted through
-// WM_PAINT of their windows and measured in the same run.
+// WM_PAINT of their windows and measured in the same run (thread CPU time
+// over all iterations; the median of the iterations' own ratios is reported
+// beside it).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 void PaintRounds(HWND button) {
   for (int i = 0; i < kRounds; ++i) {
@@ -103,18 +103,26 @@ void BM_OwnerDrawnButtonAgainstPlatformButton(benchmark::State& state) {
   g_control.hwnd = owner;
   g_control.node = &node;
   g_drawn = 0;
+  // One untimed round of each first: the first paints of a button class pay
+  // for what later ones find ready, and would decide the ratio.
+  PaintRounds(plain);
+  PaintRounds(owner);
   double own = 0, platform = 0;
+  std::vector<double> ratios;  // each iteration's, both painted side by side
   for (auto _ : state) {
     double start = Seconds();
     PaintRounds(plain);
-    platform += Seconds() - start;
+    const double plainSeconds = Seconds() - start;
+    platform += plainSeconds;
     start = Seconds();
     PaintRounds(owner);
-    own += Seconds() - start;
+    const double ownSeconds = Seconds() - start;
+    own += ownSeconds;
+    if (plainSeconds > 0) ratios.push_back(ownSeconds / plainSeconds);
   }
   // Every paint went through the button's drawing, and the value's picture
   // is on it: the button without its node looks otherwise.
-  const bool everyPaint = g_drawn == static_cast<int>(state.iterations()) * kRounds;
+  const bool everyPaint = g_drawn == static_cast<int>(state.iterations() + 1) * kRounds;
   const std::vector<COLORREF> withPicture = Snapshot(owner);
   g_control.node = nullptr;
   const bool pictured = Snapshot(owner) != withPicture;
@@ -122,14 +130,13 @@ void BM_OwnerDrawnButtonAgainstPlatformButton(benchmark::State& state) {
   DestroyWindow(parent);
   CtxRelease(ctx, CtxReleaseDestroy);
   const double ratio = platform > 0 ? own / platform : 0;
-  state.counters["ratio"] = ratio;
+  state.counters["median_ratio"] = kvdlbench::Median(ratios);
   state.counters["owner_drawn_us"] = own * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["platform_us"] = platform * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   if (!kvdlbench::Check(state, everyPaint, "not every paint drew the owner-drawn button")) return;
   if (!kvdlbench::Check(state, pictured, "the value's picture was not drawn on the button")) return;
-  const std::string slow = "the owner-drawn button costs more than 4 platform buttons (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 4, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 4, "owner-drawn push button vs platform push button, WM_PAINT time");
 }
-BENCHMARK(BM_OwnerDrawnButtonAgainstPlatformButton)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwnerDrawnButtonAgainstPlatformButton)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

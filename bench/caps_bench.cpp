@@ -1,12 +1,13 @@
 // Capability lists and the page-size fit: the paper-code list of the sample
 // model (count then fill, as the device capabilities ask), the resolution
 // list, and JudgeFitPage on a page that fits and one that falls back. None
-// allocates per call.
+// allocates per call: after the timing, 100 calls take no heap block.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench_check.h"
+#include "heap_peak.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_caps.h"
@@ -33,6 +34,8 @@ void BM_PaperCodeList(benchmark::State& state) {
       break;
     }
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { MdlListChoiceCodes(&s.ctx, codes.data(), static_cast<std::int32_t>(codes.size()), kMdlItemPaperSize); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_PaperCodeList)->Arg(0)->Arg(1);
 
@@ -50,6 +53,8 @@ void BM_ResolutionList(benchmark::State& state) {
       break;
     }
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { MdlListResolutions(&s.ctx, pairs.data(), static_cast<std::int32_t>(pairs.size() / 2), MdlResolutionMode::Pairs); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_ResolutionList);
 
@@ -69,6 +74,8 @@ void BM_JudgeFitPage(benchmark::State& state) {
       break;
     }
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { JudgeFitPage(&s.ctx, FitSide::Source, FitCompare::Equal); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_JudgeFitPage)->Arg(32124)->Arg(32125);
 

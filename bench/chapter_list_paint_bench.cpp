@@ -4,7 +4,6 @@
 // row texts, both painted through WM_PAINT of their windows in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,9 +39,8 @@ LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 void PaintRounds(HWND list) {
   for (int i = 0; i < kRounds; ++i) {
@@ -105,14 +103,11 @@ void BM_ChapterListAgainstPlainList(benchmark::State& state) {
   DestroyWindow(parent);
   CtxRelease(ctx, CtxReleaseDestroy);
   const double ratio = own > 0 ? platform / own : 0;
-  state.counters["rate_ratio"] = ratio;
   state.counters["chapter_list_us"] = own * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["plain_list_us"] = platform * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   if (!kvdlbench::Check(state, merged, "the 100 chapters could not be merged")) return;
   if (!kvdlbench::Check(state, everyRow, "not every paint drew the 100 chapter rows")) return;
-  const std::string slow = "the chapter list paints at less than 0.2 times the plain list's rate (" +
-                           std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 0.2, slow.c_str());
+  kvdlbench::AtLeast(state, "rate_ratio", ratio, 0.2, "chapter list vs plain list box, 100 rows, paint rate");
 }
 BENCHMARK(BM_ChapterListAgainstPlainList)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -76,8 +76,7 @@ void BM_ClipSpans(benchmark::State& state) {
   const double ratio = enumSeconds / spanSeconds;
   state.counters["span_rects_per_second"] = rects / spanSeconds;
   state.counters["enum_rects_per_second"] = rects / enumSeconds;
-  state.counters["ratio_to_enum"] = ratio;
-  if (ratio < 0.3) state.SkipWithError("span lists slower than 0.3 of the enumeration alone");
+  kvdlbench::AtLeast(state, "ratio_to_enum", ratio, 0.3, "GrEnumClipRects spans vs CLIPOBJ_bEnum alone, rate");
 }
 BENCHMARK(BM_ClipSpans)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -63,8 +63,7 @@ void BM_ProfileCheckAgainstHeaderRead(benchmark::State& state) {
   }
   if (!ok) return;
   const double ratio = plain > 0 ? check / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > kMostSlowDown) state.SkipWithError("the profile check costs more than twice the header read");
+  kvdlbench::AtMost(state, "ratio", ratio, kMostSlowDown, "CmmCheckProfileFile vs open+ReadFile of 52 bytes, thread CPU");
 }
 BENCHMARK(BM_ProfileCheckAgainstHeaderRead)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -73,11 +73,8 @@ void BM_ComboInitAgainstPlainFill(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "the combo did not hold the paper texts")) return;
   const double ratio = plain > 0 ? init / plain : 0;
-  state.counters["ratio"] = ratio;
   state.counters["entries"] = static_cast<double>(texts.size());
-  const std::string slow =
-      "the combo's init costs more than 5 times the plain fill (" + std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio <= 5.0, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 5.0, "paper combo init vs plain CB_ADDSTRING of the texts, time");
 }
 BENCHMARK(BM_ComboInitAgainstPlainFill)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -123,12 +123,10 @@ void BM_FullContextReuseSpeedup(benchmark::State& state) {
   }
   if (state.error_occurred()) return;
   const double speedup = reuse > 0 ? create / reuse : 0;
-  state.counters["speedup"] = speedup;
   state.counters["create_us"] = create * 1e6 / static_cast<double>(state.iterations());
   state.counters["reuse_us"] = reuse * 1e6 / static_cast<double>(state.iterations());
   // The counters are not shown for a failed run: the message carries the figure.
-  const std::string slow = "reuse is less than 100 times faster than a creation (" + std::to_string(speedup) + " times)";
-  kvdlbench::Check(state, speedup >= 100, slow.c_str());
+  kvdlbench::AtLeast(state, "speedup", speedup, 100, "full context creation vs parked-context reuse, thread CPU");
 }
 BENCHMARK(BM_FullContextReuseSpeedup)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 

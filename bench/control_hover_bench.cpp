@@ -61,10 +61,7 @@ void BM_PictureHoverAgainstPlainStatic(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, ok, "a hit test did not answer HTCLIENT")) return;
   const double ratio = direct > 0 ? hover / direct : 0;
-  state.counters["time_ratio"] = ratio;
-  const std::string slow =
-      "the picture's hit test takes " + std::to_string(ratio) + " times the plain static's (at most 4)";
-  kvdlbench::Check(state, ratio <= 4.0, slow.c_str());
+  kvdlbench::AtMost(state, "time_ratio", ratio, 4.0, "printer picture WM_NCHITTEST vs plain static, time");
 }
 BENCHMARK(BM_PictureHoverAgainstPlainStatic)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -79,9 +79,8 @@ void BM_LockStateChangedAgainstVerdict(benchmark::State& state) {
   const double ratio = eval > 0 ? changed / eval : 0;
   state.counters["controls"] = bound;
   state.counters["greyed"] = greyed;
-  state.counters["changed/eval"] = ratio;
   if (!kvdlbench::Check(state, bound > 0, "no document-sheet control has a node")) return;
-  kvdlbench::Check(state, ratio <= 2.0, "the change test costs more than twice the verdict");
+  kvdlbench::AtMost(state, "changed/eval", ratio, 2.0, "UiLockStateChanged vs UiEvalLockState, time");
 }
 BENCHMARK(BM_LockStateChangedAgainstVerdict)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

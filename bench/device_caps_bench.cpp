@@ -109,12 +109,9 @@ void BM_CapsBurstParkedAgainstFresh(benchmark::State& state) {
     }
   }
   const double ratio = parkedSeconds > 0 ? freshSeconds / parkedSeconds : 0;
-  state.counters["fresh_per_parked"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBurstLength * 2);
   // The counter is not shown for a failed run: the message carries it.
-  const std::string slow =
-      "the parked context makes the burst less than 20 times faster (" + std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio >= kLeastSpeedUp, slow.c_str());
+  kvdlbench::AtLeast(state, "fresh_per_parked", ratio, kLeastSpeedUp, "capability burst fresh context vs parked context, time");
 }
 BENCHMARK(BM_CapsBurstParkedAgainstFresh)->Unit(benchmark::kMillisecond);
 

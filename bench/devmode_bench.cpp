@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "bench_printer.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -156,9 +157,8 @@ void BM_MergeUnderLocks(benchmark::State& state) {
   }
   CtxRelease(ctx, CtxReleaseDestroy);
   const double slowdown = openTime > 0 ? lockedTime / openTime : 0;
-  state.counters["slowdown"] = slowdown;
   if (!held) return state.SkipWithError("a merge under the locks did not end with the locked values");
-  if (slowdown > 1.5) state.SkipWithError("the locks make a merge more than 1.5 times slower");
+  kvdlbench::AtMost(state, "slowdown", slowdown, 1.5, "merge under locks vs without, thread CPU");
 }
 BENCHMARK(BM_MergeUnderLocks)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,15 @@
 // Feature-module dispatch and the validation walk: event 4 sent once per
 // item of the item table over ten rows with handlers (as item
 // synchronisation does), and the walk over the 600 default-handler rows
-// against the sample model. Neither allocates per call.
+// against the sample model. Neither allocates per call: after the timing,
+// 100 calls take no heap block.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "bench_check.h"
+#include "heap_peak.h"
 #include "code64/settings/context/default_handlers.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -55,6 +57,11 @@ void BM_UcfSendEventPerItem(benchmark::State& state) {
     if (!kvdlbench::Check(state, vetoed == expected, "events not dispatched to the vetoing row")) break;
   }
   state.SetItemsProcessed(state.iterations() * count);
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] {
+                       UcfSyncItemEvent event{2, &s.ctx.items->rows[0], 0};
+                       UcfSendEvent(&s.ctx, UcfEvSyncSaveItem, &event);
+                     }), 0,
+                    "heap blocks taken per call after the timing (none)");
   UcfRemoveModules(&s.ctx);
   UcfSetModuleTable(nullptr, 0);
 }
@@ -72,6 +79,8 @@ void BM_ValidateItemsByTable(benchmark::State& state) {
   for (auto _ : state) DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge);
   kvdlbench::Check(state, std::equal(repaired.begin(), repaired.end(), s.ctx.block), "a valid block was changed");
   state.SetItemsProcessed(state.iterations() * kDefaultHandlerRowCount);
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { DmValidateItemsByTable(s.ctx.block, &s.ctx, DefModeMerge); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_ValidateItemsByTable);
 

@@ -106,8 +106,7 @@ void BM_StartDocPreAgainstBareDataLoad(benchmark::State& state) {
   const double rounds = static_cast<double>(kRounds) * static_cast<double>(state.iterations());
   state.counters["events_per_second"] = rounds / eventSeconds;
   state.counters["bare_loads_per_second"] = rounds / loadSeconds;
-  state.counters["cost_to_bare_load"] = ratio;
-  if (ratio > 3.0) state.SkipWithError("STARTDOCPRE costs more than 3 times a bare data load and free");
+  kvdlbench::AtMost(state, "cost_to_bare_load", ratio, 3.0, "STARTDOCPRE vs bare data-file load+free, time");
 }
 BENCHMARK(BM_StartDocPreAgainstBareDataLoad)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

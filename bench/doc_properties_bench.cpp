@@ -93,10 +93,8 @@ void BM_DocumentPropertiesAgainstMerge(benchmark::State& state) {
   CtxClose(ctx);
   if (!ok) return;
   const double ratio = mergeSeconds > 0 ? callSeconds / mergeSeconds : 0;
-  state.counters["merges_per_call"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
-  const std::string slow = "a DocumentPropertiesW call costs more than 3 merges (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= kMostMerges, slow.c_str());
+  kvdlbench::AtMost(state, "merges_per_call", ratio, kMostMerges, "DocumentPropertiesW call vs one DEVMODE merge, time");
 }
 BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
 
@@ -137,11 +135,8 @@ void BM_ExchangeRequestMerge(benchmark::State& state) {
   CtxClose(ctx);
   if (!ok) return;
   const double ratio = plainSeconds > 0 ? requestSeconds / plainSeconds : 0;
-  state.counters["plain_merges_per_request_merge"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCalls);
-  const std::string slow = "a merge with an exchange request costs more than 2 plain merges (" +
-                           std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= kMostPlainMerges, slow.c_str());
+  kvdlbench::AtMost(state, "plain_merges_per_request_merge", ratio, kMostPlainMerges, "merge with exchange request vs plain merge, time");
 }
 BENCHMARK(BM_ExchangeRequestMerge)->Unit(benchmark::kMillisecond);
 

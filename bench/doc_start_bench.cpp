@@ -131,8 +131,7 @@ void BM_StartDocImport(benchmark::State& state) {
   double ratio = (starts / importSeconds) / (starts / absentSeconds);
   state.counters["import_starts_per_second"] = starts / importSeconds;
   state.counters["absent_starts_per_second"] = starts / absentSeconds;
-  state.counters["ratio_to_absent"] = ratio;
-  if (ratio < 0.2) state.SkipWithError("starts with the import slower than 0.2 of starts without it");
+  kvdlbench::AtLeast(state, "ratio_to_absent", ratio, 0.2, "DrvStartDoc with job-control import vs without, rate");
 }
 BENCHMARK(BM_StartDocImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

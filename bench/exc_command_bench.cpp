@@ -50,9 +50,8 @@ void BM_UpdateAgainstBase(benchmark::State& state) {
   }
   ExcFreeExclusive(h);
   const double ratio = update > 0 ? full / update : 0;
-  state.counters["base/update"] = ratio;
   if (!kvdlbench::Check(state, ok, "a command text failed")) return;
-  if (ratio < 2.0) state.SkipWithError("an update costs more than half a command base");
+  kvdlbench::AtLeast(state, "base/update", ratio, 2.0, "command base vs STAPLE line update, thread CPU");
 }
 BENCHMARK(BM_UpdateAgainstBase)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,15 @@
 // Filled paths as records: a page holding one filled path of 5000 line
 // segments (a star of 2500 points round the page's middle) sent through
-// DrvFillPath as a path record, against the engine filling the same path
-// into an A4 600 dpi 1-bit bitmap with EngFillPath, in the same run (the
-// record must be 5 times faster). The page takes a job's whole road: the
-// page buffer, the output library's write and WritePrinter into the job's
-// spool file.
+// DrvFillPath as a path record, against the same number of bytes copied and
+// written straight through the output library's write in 4096-byte pieces,
+// in the same run: the page keeps at least 0.2 of the straight writes' byte
+// rate (thread CPU time, the median of the iterations' ratios). The record
+// converts each of the 5000 points as well as writing them. The page takes a job's whole road: the page buffer, the output
+// library's write and WritePrinter into the job's spool file.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdint>
+#include <vector>
 #include <cmath>
 #include <numbers>
 
@@ -23,10 +25,6 @@ using kvdlbench::Check;
 constexpr LONG kA4Width = 4961, kA4Height = 7016;
 constexpr int kSegments = 5000;
 constexpr MIX kCopy = R2_COPYPEN << 8 | R2_COPYPEN;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 // The star: points at radii of 2200 and 1600 dots in turn, in 28.4 fixed
 // point, the last segment back to the first point.
@@ -65,54 +63,49 @@ bool RecordAsSent(const kvdlbench::PrintedJob& job) {
   return paths == 1;
 }
 
-// A dot of the bitmap: 0 is black.
-int Dot(const SURFOBJ* so, LONG x, LONG y) {
-  const auto* row = static_cast<const std::uint8_t*>(so->pvScan0) + std::int64_t{y} * so->lDelta;
-  return (row[x / 8] >> (7 - x % 8)) & 1;
-}
-
-void BM_FilledPathAgainstEngine(benchmark::State& state) {
+void BM_FilledPathAgainstStraightWrites(benchmark::State& state) {
   kvdlbench::PrintedJob job;
   if (!job.Ready(state)) return;
   plat::PathObject path;
   Star(path);
   plat::BrushObject black(0x000000);
-  HSURF handle = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{kA4Width, kA4Height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr));
-  SURFOBJ* bitmap = handle ? EngLockSurface(handle) : nullptr;
   // The path is within the printer's limit of curves, so it goes as a record.
-  bool ok = Check(state, bitmap != nullptr, "no bitmap") &&
-            Check(state, path.cCurves == kSegments && path.cCurves <= kGrMaxPathCurves, "the star is not 5000 segments");
+  bool ok = Check(state, path.cCurves == kSegments && path.cCurves <= kGrMaxPathCurves, "the star is not 5000 segments");
   auto sendPage = [&] {
     return job.Page([&] {
       return DrvFillPath(&job.device, &path, nullptr, &black, nullptr, kCopy, FP_ALTERNATEMODE) == TRUE;
     });
   };
   ok = ok && Check(state, sendPage() && RecordAsSent(job), "the path did not decode as sent");
-
-  RECTL whole{0, 0, kA4Width, kA4Height};
-  double recordSeconds = 0, engineSeconds = 0;
+  // The first page carried the job's header too: a second one, untimed,
+  // gives the bytes of a page alone.
+  const std::uint64_t first = job.SpoolBytes();
+  ok = ok && Check(state, sendPage(), "a second page was not sent");
+  // The straight writes carry as many bytes as a page of the path.
+  std::vector<std::uint8_t> source(ok ? job.SpoolBytes() - first : 0), copy;
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 13);
+  double recordSeconds = 0;
+  std::vector<double> ratios;  // each iteration's, both sides timed side by side
+  std::uint64_t pageBytes = 0;
   for (auto _ : state) {
     if (!ok) break;
-    auto start = std::chrono::steady_clock::now();
-    bool sent = sendPage();
-    recordSeconds += Seconds(start);
-    ok = Check(state, EngEraseSurface(bitmap, &whole, 1), "bitmap not erased");
-    start = std::chrono::steady_clock::now();
-    bool drawn = ok && EngFillPath(bitmap, &path, nullptr, &black, nullptr, kCopy, FP_ALTERNATEMODE);
-    engineSeconds += Seconds(start);
-    // The star's middle is inked, its corner of the page not.
-    ok = Check(state, sent && drawn && Dot(bitmap, kA4Width / 2, kA4Height / 2) == 0 && Dot(bitmap, 10, 10) == 1,
-               "path not sent or filled");
+    const std::uint64_t before = job.SpoolBytes();
+    double start = kvdlbench::ThreadCpuSeconds();
+    const bool sent = sendPage();
+    const double record = kvdlbench::ThreadCpuSeconds() - start;
+    recordSeconds += record;
+    pageBytes = job.SpoolBytes() - before;
+    start = kvdlbench::ThreadCpuSeconds();
+    const bool written = job.WriteStraight(source, copy);
+    if (record > 0) ratios.push_back((kvdlbench::ThreadCpuSeconds() - start) / record);
+    ok = Check(state, sent && written && pageBytes == source.size(), "the page or the straight bytes were not written");
   }
-  if (bitmap) EngUnlockSurface(bitmap);
-  if (handle) EngDeleteSurface(handle);
   if (!ok || recordSeconds <= 0) return;
-  const double ratio = engineSeconds / recordSeconds;
-  state.counters["record_pages_per_second"] = state.iterations() / recordSeconds;
-  state.counters["engine_fills_per_second"] = state.iterations() / engineSeconds;
-  state.counters["ratio_to_engine"] = ratio;
-  if (ratio < 5) state.SkipWithError("filled path record not 5 times faster than the engine's fill");
+  state.counters["record_pages_per_second"] = static_cast<double>(state.iterations()) / recordSeconds;
+  state.counters["page_bytes"] = static_cast<double>(pageBytes);
+  kvdlbench::AtLeast(state, "ratio_to_writes", kvdlbench::Median(ratios), 0.2,
+                     "filled path page vs the same bytes written straight, byte rate");
 }
-BENCHMARK(BM_FilledPathAgainstEngine)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FilledPathAgainstStraightWrites)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

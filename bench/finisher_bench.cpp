@@ -3,13 +3,15 @@
 // expensive record member (the FinBF11 staple positions) on its own; through
 // the dispatcher of a settings context with its inputs cached, every
 // finishing item and the most expensive one (the Fin100 punch positions,
-// which read every input). No call allocates.
+// which read every input). No call allocates: after the timing, 100 calls
+// take no heap block.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "bench_check.h"
+#include "heap_peak.h"
 #include "bench_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"
@@ -60,6 +62,8 @@ void BM_FinisherMember(benchmark::State& state) {
     if (!kvdlbench::Check(state, judgeAll() == expected, "a pass judged the batch differently")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { FinJudgeMember(inputs.front(), row->family, row->member); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherMember)->Apply([](benchmark::internal::Benchmark* b) {
   for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
@@ -83,6 +87,8 @@ void BM_FinisherWorstMember(benchmark::State& state) {
       break;
     }
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { FinJudgeMember(in, FinFamily::FinBF11, FinMember::StapleTypeSupport); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherWorstMember);
 
@@ -100,6 +106,8 @@ void BM_FinisherFeedDirection(benchmark::State& state) {
     if (!kvdlbench::Check(state, feedAll() == expected, "a pass found other feed directions")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(inputs.size()));
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { FinFeedDirection(inputs.front()); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherFeedDirection);
 
@@ -126,6 +134,8 @@ void BM_FinisherItemInContext(benchmark::State& state) {
       break;
     }
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { JudgeComputedItem(&c.ctx, id); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherItemInContext)->Apply([](benchmark::internal::Benchmark* b) {
   for (int i = 0; i < kFinItemRowCount; ++i) b->Arg(kFinItemRows[i].id);
@@ -140,6 +150,8 @@ void BM_FinisherWorstItemInContext(benchmark::State& state) {
   for (auto _ : state) {
     if (!kvdlbench::Check(state, JudgeComputedItem(&c.ctx, 798) == 1, "the punch positions judged differently")) break;
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { JudgeComputedItem(&c.ctx, 798); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_FinisherWorstItemInContext);
 

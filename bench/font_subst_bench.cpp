@@ -85,9 +85,7 @@ void BM_SubstListFillAgainstEnumeration(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, ok, "the list did not hold a line per face")) return;
   const double rate = fill > 0 ? plain / fill : 0;
-  state.counters["rate"] = rate;
-  const std::string slow = "the fill runs at " + std::to_string(rate) + " of the enumeration's rate (at least 0.5)";
-  kvdlbench::Check(state, rate >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate", rate, 0.5, "substitution list fill vs EnumFontFamiliesW, rate");
 }
 BENCHMARK(BM_SubstListFillAgainstEnumeration)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -58,10 +58,7 @@ void BM_SlotSelectionAgainstPageRefresh(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "a selection did not make its slot the current one")) return;
   const double ratio = select > 0 ? refresh / select : 0;
-  state.counters["rate_ratio"] = ratio;
-  const std::string slow =
-      "choosing a slot runs at less than half the rate of a page refresh (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate_ratio", ratio, 0.5, "custom-size slot choice vs bare refresh, rate");
 }
 BENCHMARK(BM_SlotSelectionAgainstPageRefresh)->Iterations(10)->Unit(benchmark::kMillisecond);
 

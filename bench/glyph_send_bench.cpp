@@ -1,13 +1,14 @@
 // Glyph download speed: a page of 2000 glyphs of repeated characters (12
 // points at 600 dpi) as definitions and one glyph run, against the same text
-// as uncached glyph images in the same run (the run must be 3 times faster).
+// as uncached glyph images in the same run, in thread CPU time (the run must
+// be 3 times faster).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "bench_check.h"
+#include "bench_machine.h"
 #include "code64/gr64/gr_text.h"
 #include "platform/gdi/fonts.h"
 
@@ -22,10 +23,6 @@ BOOL CountingWrite(ULONG_PTR, LPVOID, DWORD count, LPDWORD done) {
   written += count;
   *done = count;
   return TRUE;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Sends the text one way and flushes it; the bytes written, 0 on failure.
@@ -55,21 +52,32 @@ void BM_GlyphRunAgainstImages(benchmark::State& state) {
   while (text.size() < kGlyphs) text += line;
   text.resize(kGlyphs);
   GrFontDesc desc{};
-  std::strcpy(desc.faceName, "Synthetic Sans");
+  std::strcpy(desc.faceName, "Arial");
   desc.mode = 5;
   desc.glyphMode = 2;
 
+  // The engine makes a font's glyphs (FreeType's outlines filled) on first
+  // use and keeps them: one untimed page makes them, so both roads are
+  // timed on the glyphs as the driver finds them from then on.
+  {
+    plat::StringObject warm(font, text, POINTL{100, 200});
+    if (!Check(state, SendPage(pdev, [&] { return GrSendGlyphRun(pdev, &font, &warm, 75, desc); }) > 0,
+               "glyphs not sent")) {
+      GrPoolDestroy(pool);
+      return;
+    }
+  }
   double runSeconds = 0, imageSeconds = 0;
   for (auto _ : state) {
     plat::StringObject runText(font, text, POINTL{100, 200});
     plat::StringObject imageText(font, text, POINTL{100, 200});
-    auto start = std::chrono::steady_clock::now();
+    double start = kvdlbench::ThreadCpuSeconds();
     std::uint64_t runBytes = SendPage(pdev, [&] { return GrSendGlyphRun(pdev, &font, &runText, 75, desc); });
-    runSeconds += Seconds(start);
-    start = std::chrono::steady_clock::now();
+    runSeconds += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
     std::uint64_t imageBytes =
         SendPage(pdev, [&] { return GrSendGlyphImages(pdev, &font, &imageText, 75, false, desc); });
-    imageSeconds += Seconds(start);
+    imageSeconds += kvdlbench::ThreadCpuSeconds() - start;
     // The run holds 6 bytes a glyph; every image at least its 64-byte head.
     if (!Check(state, runBytes >= 6 * kGlyphs && imageBytes >= 64 * kGlyphs && runBytes < imageBytes,
                "glyphs not sent")) {
@@ -77,12 +85,12 @@ void BM_GlyphRunAgainstImages(benchmark::State& state) {
     }
   }
   GrPoolDestroy(pool);
-  double ratio = imageSeconds / runSeconds;
-  state.counters["run_pages_per_second"] = state.iterations() / runSeconds;
-  state.counters["image_pages_per_second"] = state.iterations() / imageSeconds;
-  state.counters["ratio_to_images"] = ratio;
-  if (ratio < 3) state.SkipWithError("glyph run not 3 times faster than uncached glyph images");
+  if (state.error_occurred() || runSeconds <= 0) return;
+  state.counters["run_pages_per_second"] = static_cast<double>(state.iterations()) / runSeconds;
+  state.counters["image_pages_per_second"] = static_cast<double>(state.iterations()) / imageSeconds;
+  kvdlbench::AtLeast(state, "ratio_to_images", imageSeconds / runSeconds, 3,
+                     "2000 glyphs as uncached images vs definitions and one glyph run, thread CPU");
 }
-BENCHMARK(BM_GlyphRunAgainstImages)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_GlyphRunAgainstImages)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -6,6 +6,7 @@
 // time, both measured in the same run).
 #include <benchmark/benchmark.h>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/gr64/gr_pdev.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -71,9 +72,10 @@ void BM_EnableDisableReuseSpeedup(benchmark::State& state) {
       if (!b.Pair()) return state.SkipWithError("DrvEnablePDEV failed");
     reused += kvdlbench::ThreadCpuSeconds() - start;
   }
-  state.counters["speedup"] = reused > 0 ? purged / reused : 0;
   state.counters["reused_pairs_per_s"] = reused > 0 ? kPairs * state.iterations() / reused : 0;
   state.counters["purged_pairs_per_s"] = purged > 0 ? kPairs * state.iterations() / purged : 0;
+  kvdlbench::AtLeast(state, "speedup", reused > 0 ? purged / reused : 0, 3,
+                     "enable+disable with the context purged vs parked and reused, thread CPU");
 }
 BENCHMARK(BM_EnableDisableReuseSpeedup)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/gr64/gr_pdev.h"
 #include "sample_model.h"
@@ -114,8 +115,7 @@ void BM_EmptyPageCycles(benchmark::State& state) {
   state.counters["cycles_per_second"] = cycles / pageSeconds;
   state.counters["page_bytes_per_second"] = pageBytes / pageSeconds;
   state.counters["straight_bytes_per_second"] = straightBytes / writeSeconds;
-  state.counters["ratio_to_straight"] = ratio;
-  if (ratio < 0.3) state.SkipWithError("page cycles slower than 0.3 of straight writes");
+  kvdlbench::AtLeast(state, "ratio_to_straight", ratio, 0.3, "empty page cycles vs straight writes of the bytes, byte rate");
 }
 BENCHMARK(BM_EmptyPageCycles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_check.h"
 #include "code64/gr64/gr_records.h"
 
 namespace {
@@ -71,8 +72,7 @@ void BM_RectRecords(benchmark::State& state) {
   double ratio = copySeconds / rectSeconds;
   state.counters["records_bytes_per_second"] = static_cast<double>(recordBytes) * state.iterations() / rectSeconds;
   state.counters["memcpy_bytes_per_second"] = static_cast<double>(recordBytes) * state.iterations() / copySeconds;
-  state.counters["ratio_to_memcpy"] = ratio;
-  if (ratio < 0.25) state.SkipWithError("rectangle records slower than a quarter of memcpy");
+  kvdlbench::AtLeast(state, "ratio_to_memcpy", ratio, 0.25, "rectangle records vs memcpy of the bytes, byte rate");
 }
 BENCHMARK(BM_RectRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -85,8 +85,7 @@ void BM_DeleteKeysKeepingTheTime(benchmark::State& state) {
   plat::SetThreadIdentity(u"");
   if (!ok) return;
   const double ratio = plain > 0 ? keep / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > 2.0) state.SkipWithError("keeping the file time costs more than 2 times the plain deletes");
+  kvdlbench::AtMost(state, "ratio", ratio, 2.0, "IniWriteKeepTime deletes vs IniWriteString deletes, thread CPU");
 }
 BENCHMARK(BM_DeleteKeysKeepingTheTime)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -64,10 +64,7 @@ void BM_DriverDefaultQuickRoad(benchmark::State& state) {
   const double ratio = quick > 0 ? first / quick : 0;
   state.counters["first_ms"] = first * 1e3 / static_cast<double>(state.iterations());
   state.counters["quick_ms"] = quick * 1e3 / static_cast<double>(state.iterations());
-  state.counters["ratio"] = ratio;
-  const std::string slow =
-      "the quick road is not 20 times faster than the first-time road (" + std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio >= 20, slow.c_str());
+  kvdlbench::AtLeast(state, "ratio", ratio, 20, "first-time road (installation) vs quick road, time");
 }
 BENCHMARK(BM_DriverDefaultQuickRoad)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -55,9 +55,8 @@ void BM_RenamedPrinterTestAgainstGetPrinter(benchmark::State& state) {
     if (!kvdlbench::Check(state, ok, "the printer counts as renamed, or GetPrinterW fails")) return;
   }
   const double ratio = testSeconds / getSeconds;
-  state.counters["renamed_test_per_getprinter"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
-  if (ratio > 3.0) state.SkipWithError("the renamed-printer test costs more than three GetPrinterW level 2 calls");
+  kvdlbench::AtMost(state, "renamed_test_per_getprinter", ratio, 3.0, "renamed-printer test vs GetPrinterW level 2, time");
 }
 BENCHMARK(BM_RenamedPrinterTestAgainstGetPrinter);
 
@@ -128,10 +127,8 @@ void BM_InstallCheckOfACurrentConnectionAgainstGetPrinter(benchmark::State& stat
   ClosePrinter(connection);
   if (!ok) return;
   const double ratio = checkSeconds / getSeconds;
-  state.counters["check_per_getprinter"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
-  const std::string slow = "the installation check costs " + std::to_string(ratio) + " GetPrinterW level 2 calls (at most 2)";
-  if (ratio > 2.0) state.SkipWithError(slow.c_str());
+  kvdlbench::AtMost(state, "check_per_getprinter", ratio, 2.0, "installation check vs GetPrinterW level 2, time");
 }
 BENCHMARK(BM_InstallCheckOfACurrentConnectionAgainstGetPrinter);
 

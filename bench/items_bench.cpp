@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_context.h"
 #include "bench_machine.h"
 #include "code64/settings/context/settings_items.h"
@@ -107,8 +108,10 @@ void BM_ItemReadOverRawLoad(benchmark::State& state) {
       break;
     }
   }
-  state.counters["ratio"] = raw > 0 ? items / raw : 0;
+  if (state.error_occurred()) return;
+  kvdlbench::AtMost(state, "ratio", raw > 0 ? items / raw : 0, 5,
+                    "CtxGetItemValue by id vs load from an array indexed by id, thread CPU");
 }
-BENCHMARK(BM_ItemReadOverRawLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemReadOverRawLoad)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,12 +50,9 @@ std::u16string Type(HWND edit) {
 // The rates' ratio and each edit's time per input; fails below half.
 void Report(benchmark::State& state, double filteredSeconds, double plainSeconds, double inputs, const char* what) {
   const double ratio = filteredSeconds > 0 ? plainSeconds / filteredSeconds : 0;
-  state.counters["rate_ratio"] = ratio;
   state.counters["filtered_ns"] = filteredSeconds * 1e9 / inputs;
   state.counters["plain_ns"] = plainSeconds * 1e9 / inputs;
-  const std::string slow =
-      std::string(what) + " at " + std::to_string(ratio) + " times the plain edit's rate (at least 0.5 wanted)";
-  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate_ratio", ratio, 0.5, what);
 }
 
 // Empties the edit and pastes the clipboard into it, kPastes times; the
@@ -153,7 +150,7 @@ void BM_FilteredNameEditTyping(benchmark::State& state) {
   }
   if (!kvdlbench::Check(state, ok, "a typed character or backspace was lost")) return;
   Report(state, filteredSeconds, plainSeconds, static_cast<double>(state.iterations()) * kCharacters,
-         "the filtered name edit types");
+         "filtered name edit (2423) vs user ID edit (2241), typing rate");
 }
 BENCHMARK(BM_FilteredNameEditTyping)->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -186,7 +183,7 @@ void BM_CheckedUserNamePaste(benchmark::State& state) {
   }
   if (!kvdlbench::Check(state, ok, "a paste was lost")) return;
   Report(state, checkedSeconds, plainSeconds, static_cast<double>(state.iterations()) * kPastes,
-         "the checked user-name edit pastes");
+         "checked user-name paste vs owner edit paste, rate");
 }
 BENCHMARK(BM_CheckedUserNamePaste)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,11 @@
 // The job header's text: the job-start record of the header fixture model
 // (every entry kind and formatter) made by its producer and written through
-// SplWriteTextRecord, against a ready-made text of the same length written
-// through the same writer. The target: the made text at least 0.2 times the
-// records per second of the ready-made one (the counter "ratio", thread CPU
-// time, both measured in the same run).
+// SplWriteTextRecord, beside a ready-made text of the same length written
+// through the same writer, both in thread CPU time in the same run: the
+// counter "ratio" shows how much of a record's cost making its text is.
+// It has no bound: a header is made once a job, so its cost counts against
+// the job's, and that bound (at most 2% of the driver's CPU for the
+// one-page sample letter) is checked by print_job_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -137,7 +139,7 @@ void BM_JobStartTextRatio(benchmark::State& state) {
       if (!kvdlbench::Check(state, b.Write(&ReadyText, length), "ready-made record not written")) return;
     ready += kvdlbench::ThreadCpuSeconds() - start;
   }
-  state.counters["ratio"] = made > 0 ? ready / made : 0;
+  state.counters["ratio"] = made > 0 ? ready / made : 0;  // no bound: see the top
   state.counters["made_records_per_s"] = made > 0 ? kRecords * state.iterations() / made : 0;
   state.counters["ready_records_per_s"] = ready > 0 ? kRecords * state.iterations() / ready : 0;
   state.counters["text_bytes"] = length;

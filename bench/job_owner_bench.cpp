@@ -94,9 +94,8 @@ void BM_JobOwnerLoadSealedAgainstPlain(benchmark::State& state) {
   ClosePrinter(plainPrinter);
   if (!ok) return;
   const double ratio = sealedSeconds / plainSeconds;
-  state.counters["sealed_per_plain"] = ratio;
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBatch);
-  if (ratio > 3.0) state.SkipWithError("loading sealed values costs more than three plain loads");
+  kvdlbench::AtMost(state, "sealed_per_plain", ratio, 3.0, "sealed job-owner load vs plain load, time");
 }
 BENCHMARK(BM_JobOwnerLoadSealedAgainstPlain);
 

@@ -13,22 +13,16 @@
 #include "bench_check.h"
 #include "glyph_unpack.h"
 #include "job_stream.h"
+#include "kvdl_stream_bytes.h"
 #include "listing.h"
 #include "raster.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put32(Bytes& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void Outer(Bytes& out, std::uint8_t tag, const std::uint8_t* p, std::size_t n) {
-  out.insert(out.end(), {tag, 0, 0, 0});
-  Put32(out, static_cast<std::uint32_t>(n));
-  out.insert(out.end(), p, p + n);
-}
+using kvdlbench::A4Job;
+using kvdlbench::Bytes;
+using kvdlbench::Outer;
+using kvdlbench::Put32;
 
 // One page's records: state, fills, an 8-bit image and glyphs, about 1 MB.
 Bytes PageRecords() {
@@ -123,22 +117,6 @@ void BM_UnpackGlyphs(benchmark::State& state) {
     if (!kvdlbench::Check(state, total == std::int64_t{kGlyphs} * unpacked, "glyph misread")) break;
   }
   state.SetItemsProcessed(state.iterations() * kGlyphs);
-}
-
-// A one-page A4 job at 600 dpi holding the given page records.
-Bytes A4Job(const Bytes& records) {
-  Bytes page = {0x60, 0, 0, 0};
-  Put32(page, 4960), Put32(page, 7016), Put32(page, 600 | 600 << 16);
-  page.insert(page.end(), records.begin(), records.end());
-  page.insert(page.end(), {0x61, 0, 0, 0});
-  static const char kStart[] = "\x1B%-12345X@PJL JOB\r\n";
-  Bytes job;
-  Outer(job, 0xF3, reinterpret_cast<const std::uint8_t*>(kStart), sizeof kStart - 1);
-  Outer(job, 0xF4, nullptr, 0);
-  Outer(job, 0xF0, nullptr, 0);
-  Outer(job, 0xF5, page.data(), page.size());
-  Outer(job, 0xF1, nullptr, 0);
-  return job;
 }
 
 // Draws the job's page and encodes it; fails unless the page is one colour

@@ -98,8 +98,7 @@ void BM_RepairOfCompleteListsAgainstSectionReads(benchmark::State& state) {
   CtxReleaseAs(ctx, CtxReleaseDestroy);
   if (!ok) return;
   const double ratio = plain > 0 ? repair / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > kMostSlowDown) state.SkipWithError("the repair costs more than 1.5 times reading the sections");
+  kvdlbench::AtMost(state, "ratio", ratio, kMostSlowDown, "InstRepairFreeSizeAndStamps vs reading the 13 sections, thread CPU");
 }
 BENCHMARK(BM_RepairOfCompleteListsAgainstSectionReads)->Iterations(200)->Unit(benchmark::kMicrosecond);
 

@@ -91,9 +91,7 @@ void BM_LockSaveStampsAgainstPairs(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, ok, "the lock sections did not hold the 32 stamps")) return;
   const double rate = step > 0 ? pairs / step : 0;
-  state.counters["rate"] = rate;
-  const std::string slow = "LockSaveStamps runs at " + std::to_string(rate) + " of the pairs' rate (at least 0.5)";
-  kvdlbench::Check(state, rate >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate", rate, 0.5, "LockSaveStamps vs bare load+save of 32 stamps, rate");
 }
 BENCHMARK(BM_LockSaveStampsAgainstPairs)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -107,8 +107,7 @@ void BM_MergeKeysAgainstPlainWrites(benchmark::State& state) {
   CtxReleaseAs(ctx, CtxReleaseDestroy);
   if (!ok) return;
   const double ratio = plain > 0 ? merge / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > kMostSlowDown) state.SkipWithError("the merge keys cost more than 3 times the plain writes");
+  kvdlbench::AtMost(state, "ratio", ratio, kMostSlowDown, "InstWriteMergeKeys vs IniWriteString of the 22 keys, thread CPU");
 }
 BENCHMARK(BM_MergeKeysAgainstPlainWrites)->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -45,9 +45,7 @@ void BM_FormatAgainstSnprintf(benchmark::State& state) {
   }
   if (state.error_occurred()) return;
   const double ratio = ours > 0 ? theirs / ours : 0;
-  state.counters["speed_vs_snprintf"] = ratio;
-  const std::string slow = "the formatter reaches " + std::to_string(ratio) + " times the speed of snprintf";
-  kvdlbench::Check(state, ratio >= 0.3, slow.c_str());
+  kvdlbench::AtLeast(state, "speed_vs_snprintf", ratio, 0.3, "UI bounded formatter vs std::snprintf, speed");
 }
 BENCHMARK(BM_FormatAgainstSnprintf)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -85,17 +85,11 @@ struct CacheFixture {
     for (int i = 0; i < times; ++i) MemFree(MdlCompileModel(&ctx, path.c_str(), false));
     return double(std::clock() - start) / CLOCKS_PER_SEC / times;
   }
-  // The cache-file road of the model load: the image, null when refused.
+  // The cache-file road of the model load (MdlLoadModel's own) for a
+  // driver of the description's version: the image, null when refused.
   void* Load() {
-    WCHAR version[kFileVersionChars] = {};
-    void* image = MdlReadCacheFile(path.c_str(), version);
-    if (image == nullptr) return nullptr;
-    if (lstrcmpiW(version, u"7.62") != 0 || !MdlVersionMatches(image, version) ||
-        !MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
-      MemFree(image);
-      return nullptr;
-    }
-    return image;
+    bool mayWrite = false;
+    return MdlLoadCacheFile(path.c_str(), u"7.62", &mayWrite);
   }
   double LoadSeconds(int times) {
     const std::clock_t start = std::clock();
@@ -124,13 +118,12 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
   }
   // The ratio in processor time (the machine is shared): five rounds of a
   // few compiles beside a few loads, the median round reported.
-  double ratios[5];
-  for (double& ratio : ratios) {
+  const double ratio = kvdlbench::MedianOfRounds(5, [&] {
     const double compile = f.CompileSeconds(2);
-    ratio = compile / f.LoadSeconds(10);
-  }
-  std::sort(std::begin(ratios), std::end(ratios));
-  state.counters["compile/load"] = ratios[2];
+    return compile / f.LoadSeconds(10);
+  });
+  // Every load above was refused if the cache file was: the loop checked one.
+  kvdlbench::AtLeast(state, "compile/load", ratio, 20, "model compile from the description vs the cache-file load road, processor time");
 }
 
 void BM_ProcessCacheHit(benchmark::State& state, const std::string& text) {
@@ -150,9 +143,9 @@ BENCHMARK_CAPTURE(BM_Compile, sample, Sample())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, kb25, Generated(25 << 10))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample())->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10))->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20))->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20))->Iterations(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, sample, Sample());
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, mb1, Generated(1 << 20));

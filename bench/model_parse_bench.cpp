@@ -220,8 +220,8 @@ void BM_CompileItemsAgainstNarrow(benchmark::State& state) {
   const double narrowRate = narrowItems * iterations / narrowSeconds;
   state.counters["sample_items_per_s"] = sampleRate;
   state.counters["narrow_items_per_s"] = narrowRate;
-  state.counters["ratio"] = sampleRate / narrowRate;
-  if (sampleRate < 0.5 * narrowRate) state.SkipWithError("the sample compiles fewer than half the narrow items per second");
+  kvdlbench::AtLeast(state, "ratio", sampleRate / narrowRate, 0.5,
+                     "grown sample vs narrow KX-5500L description, items compiled per second");
 }
 
 void BM_CompileFileGenerated(benchmark::State& state) {
@@ -275,12 +275,11 @@ void BM_CompileFontListFlat(benchmark::State& state) {
     std::sort(z.peakRatios.begin(), z.peakRatios.end());
     const double timeRatio = z.timeRatios[z.timeRatios.size() / 2];
     const double peakRatio = z.peakRatios[z.peakRatios.size() / 2];
-    state.counters[std::string("time_per_byte_") + z.name + "/16KB"] = timeRatio;
-    state.counters[std::string("peak_per_byte_") + z.name + "/16KB"] = peakRatio;
-    const std::string what = std::string("the ") + z.name + " font list takes more than twice the ";
-    if (timeRatio > 2) state.SkipWithError((what + "time per byte").c_str());
-    else if (peakRatio > 2) state.SkipWithError((what + "peak bytes per byte").c_str());
-    if (state.error_occurred()) return;
+    const std::string time = std::string("time_per_byte_") + z.name + "/16KB";
+    const std::string peak = std::string("peak_per_byte_") + z.name + "/16KB";
+    const std::string list = std::string(z.name) + " vs 16 KB font list, ";
+    kvdlbench::AtMost(state, time.c_str(), timeRatio, 2, (list + "processor time per byte").c_str());
+    kvdlbench::AtMost(state, peak.c_str(), peakRatio, 2, (list + "peak heap bytes per byte").c_str());
   }
 }
 

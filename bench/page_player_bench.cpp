@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_check.h"
 #include "bench_machine.h"
 #include "driver/in_process.h"
+#include "platform/gdi/fonts.h"
 #include "platform/player/player.h"
 
 namespace {
@@ -111,6 +113,13 @@ void BM_PlayRoadsScript(benchmark::State& state) {
     state.SkipWithError("no printer");
     return;
   }
+  // The engine reads its faces' font files once a process (glyph sets,
+  // kerning pairs): before the timing, as every play after the first
+  // finds them read.
+  if (!plat::EngineGlyphSet(0)) {
+    state.SkipWithError("no engine faces");
+    return;
+  }
   plat::player::Script roads, fills;
   std::string error;
   std::string text = RoadsScript(50);
@@ -130,8 +139,9 @@ void BM_PlayRoadsScript(benchmark::State& state) {
   double roadsRate = roadsCalls / std::max(roadsSeconds, 1e-9), fillRate = fillCalls / std::max(fillSeconds, 1e-9);
   state.counters["calls_per_second"] = roadsRate;
   state.counters["fill_calls_per_second"] = fillRate;
-  if (roadsRate < 0.25 * fillRate) state.SkipWithError("roads.kps plays below a quarter of the fill script's call rate");
+  kvdlbench::AtLeast(state, "ratio_to_fills", fillRate > 0 ? roadsRate / fillRate : 0, 0.25,
+                     "roads.kps vs the fill script through the recording driver, call rate");
 }
-BENCHMARK(BM_PlayRoadsScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayRoadsScript)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

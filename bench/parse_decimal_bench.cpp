@@ -45,9 +45,7 @@ void BM_ParseDecimalAgainstStrtol(benchmark::State& state) {
   }
   if (state.error_occurred()) return;
   const double ratio = ours > 0 ? theirs / ours : 0;
-  state.counters["speed_vs_strtol"] = ratio;
-  const std::string slow = "the parser reaches " + std::to_string(ratio) + " times the speed of strtol";
-  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "speed_vs_strtol", ratio, 0.5, "decimal parser vs std::strtol, speed");
 }
 BENCHMARK(BM_ParseDecimalAgainstStrtol)->Iterations(50)->Unit(benchmark::kMillisecond);
 

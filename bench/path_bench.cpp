@@ -1,8 +1,9 @@
 // Mapping a five-component Windows path onto the machine folder, beside one
 // stat() of the host file it maps to. A repeated mapping must cost at most
 // three such stat() calls: the counter "stats" of the cached run (argument 1)
-// is its thread CPU time over the stat's. The uncached run (argument 0) is the full
-// mapping, every component matched on the host.
+// is its thread CPU time over the stat's (the median of five rounds that time
+// both side by side). The uncached run (argument 0) is the full mapping,
+// every component matched on the host; its counter has no bound.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -50,7 +51,12 @@ void BM_MapPath(benchmark::State& state) {
   for (auto _ : state) {
     if (!kvdlbench::Check(state, plat::MapPath(kPath, host) && host == TheMachine().host, "path not mapped")) break;
   }
-  state.counters["stats"] = TimeMaps() / TimeStats();
+  if (state.range(0) != 0) {
+    kvdlbench::AtMost(state, "stats", kvdlbench::MedianOfRounds(5, [] { return TimeMaps() / TimeStats(); }), 3,
+                      "cached five-component path mapping vs one stat() of its host file, thread CPU");
+  } else {
+    state.counters["stats"] = TimeMaps() / TimeStats();
+  }
   plat::SetLookupCachesEnabled(true);
 }
 BENCHMARK(BM_MapPath)->Arg(1)->Arg(0);

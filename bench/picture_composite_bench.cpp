@@ -1,10 +1,12 @@
 // Layering a picture: compositing the 4-bit 108 x 91 printer picture with
 // its key-colour mask into a paint cache is to cost at most 12 times a plain
-// SRCCOPY block transfer of the same size, measured in the same run.
+// SRCCOPY block transfer of the same size, measured in the same run (thread
+// CPU time over all iterations; the median of the iterations' own ratios is
+// reported beside it).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
+#include <vector>
 
 #include "bench_check.h"
 #include "bench_printer.h"
@@ -21,9 +23,8 @@ constexpr std::uint16_t kPrinterPicture = 8000;  // 4 bits, white key, in the bi
 constexpr int kWidth = 108, kHeight = 91;
 constexpr int kRounds = 200;
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 void BM_CompositeAgainstBitBlt(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
@@ -41,21 +42,37 @@ void BM_CompositeAgainstBitBlt(benchmark::State& state) {
   const RECT r{0, 0, kWidth, kHeight};
   // The cache is flushed onto the paint DC, as while a picture paints itself.
   UiRecordOf(ctx)->paintDC = target;
-  double composite = 0, copy = 0;
   bool drawn = true;
-  for (auto _ : state) {
-    double start = Seconds();
+  // One round of each, its time: kRounds transfers, kRounds composites.
+  auto copyRound = [&] {
+    const double start = Seconds();
     for (int i = 0; i < kRounds; ++i) BitBlt(target, 0, 0, kWidth, kHeight, source, 0, 0, SRCCOPY);
-    copy += Seconds() - start;
+    const double seconds = Seconds() - start;
     PatBlt(target, 0, 0, kWidth, kHeight, WHITENESS);
-    start = Seconds();
+    return seconds;
+  };
+  auto compositeRound = [&] {
+    const double start = Seconds();
     for (int i = 0; i < kRounds; ++i) {
       PicBeginCache(ctx);
       PicComposite(ctx, nullptr, nullptr, target, &r, 0, 0, PicById(kPrinterPicture), kPicTransparent, 1);
       drawn = drawn && UiRecordOf(ctx)->cacheDc != nullptr;
       PicFlushCache(ctx, nullptr, &r);
     }
-    composite += Seconds() - start;
+    return Seconds() - start;
+  };
+  // One untimed round of each first: the first of either pays for what
+  // later ones find ready (the picture loaded, the cache's bitmap made).
+  copyRound();
+  compositeRound();
+  double composite = 0, copy = 0;
+  std::vector<double> ratios;  // each iteration's, both timed side by side
+  for (auto _ : state) {
+    const double copied = copyRound();
+    copy += copied;
+    const double composited = compositeRound();
+    composite += composited;
+    if (copied > 0) ratios.push_back(composited / copied);
   }
   // The picture's grey body over the white target, its key left white.
   const bool right = GetPixel(target, 10, 15) == RGB(192, 192, 192) && GetPixel(target, 0, 0) == RGB(255, 255, 255);
@@ -70,12 +87,11 @@ void BM_CompositeAgainstBitBlt(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, drawn && right, "the picture was not composited through the cache")) return;
   const double ratio = copy > 0 ? composite / copy : 0;
-  state.counters["ratio"] = ratio;
+  state.counters["median_ratio"] = kvdlbench::Median(ratios);
   state.counters["composite_us"] = composite * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["bitblt_us"] = copy * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
-  const std::string slow = "compositing costs more than 12 block transfers (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 12, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 12, "printer picture composite vs SRCCOPY BitBlt, time");
 }
-BENCHMARK(BM_CompositeAgainstBitBlt)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeAgainstBitBlt)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

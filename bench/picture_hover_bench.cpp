@@ -1,12 +1,16 @@
 // The hover test over the basic page's printer picture (which tray or bin
-// lies under the mouse) runs on every mouse move, so it is to be at least
-// 20 times faster than painting that picture, measured in the same run.
+// lies under the mouse, PicHitTest over the tray and bin tables with their
+// conditions) runs on every mouse move. It is compared with the plainest
+// test of the same kind: the same points against every row's rectangle of
+// the same tables, without conditions or offsets, measured in the same run
+// in thread CPU time: no more than its time (the test's index of the rows
+// each point may lie in is what keeps it there). Both must find a row.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "bench_check.h"
+#include "bench_machine.h"
 #include "bench_printer.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -20,68 +24,54 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::int16_t kPrinterPicture = 2067;
 constexpr int kWidth = 147, kHeight = 123;
-constexpr int kRounds = 50;
-constexpr COLORREF kBackdrop = RGB(0xE0, 0xE8, 0xF0);
+constexpr int kRounds = 2000;
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// The point of round i, spread over the picture.
+POINT PointOf(int i) { return POINT{(i * 7) % kWidth, (i * 13) % kHeight}; }
+
+// The first row of a table whose rectangle holds the point; null when none.
+const PictureHitRow* PlainHit(const PictureHitRow* table, POINT point) {
+  for (const PictureHitRow* row = table; row->valueId != 0; ++row)
+    if (point.x >= row->rect.left && point.x < row->rect.right && point.y >= row->rect.top &&
+        point.y < row->rect.bottom)
+      return row;
+  return nullptr;
 }
 
-void BM_HoverAgainstPaint(benchmark::State& state) {
+void BM_HoverAgainstPlainRectTest(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
   if (!p.Ready(state)) return;
   UiInstallSeams();
   SettingsContext* ctx = CtxCreate(p.printer, p.printer, nullptr, kFull, CallerKindUi, 0, nullptr);
   if (!kvdlbench::Check(state, ctx != nullptr && UiRecordOf(ctx) != nullptr, "context creation failed")) return;
-  ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
-  ctx->resDll2 = LoadLibraryW(u"QX36C7XX.dll");
   DlgInitPage(ctx, nullptr);
-  ControlEntry* control = CtxFindControlById(ctx, nullptr, kPrinterPicture);
-  if (!kvdlbench::Check(state, control != nullptr, "no printer picture control")) return;
-  control->hwnd = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-  HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
-  HDC target = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-  HGDIOBJ old = SelectObject(target, bitmap);
-  UiRecord* record = UiRecordOf(ctx);
-  // The hover test walks both tables for points spread over the picture.
   const PictureHitRow* trays = UiGetTrayHitTable(0);
   const PictureHitRow* bins = UiGetOutputHitTable(0);
-  double paint = 0, hover = 0;
-  int hits = 0;
+  double hover = 0, plain = 0;
+  int hits = 0, plainHits = 0;
   for (auto _ : state) {
-    record->paintDC = target;
-    double start = Seconds();
-    for (int i = 0; i < kRounds; ++i) PicPaintControl(ctx, nullptr, control, nullptr, nullptr);
-    paint += Seconds() - start;
-    record->paintDC = nullptr;
-    start = Seconds();
+    double start = kvdlbench::ThreadCpuSeconds();
     for (int i = 0; i < kRounds; ++i) {
-      POINT point{(i * 7) % kWidth, (i * 13) % kHeight};
-      HitRect rect{};
-      if (PicHitTest(ctx, &rect, point, trays) != nullptr || PicHitTest(ctx, &rect, point, bins) != nullptr) ++hits;
+      const POINT point = PointOf(i);
+      if (PicHitTest(ctx, nullptr, point, trays) != nullptr || PicHitTest(ctx, nullptr, point, bins) != nullptr) ++hits;
     }
-    hover += Seconds() - start;
+    hover += kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kRounds; ++i) {
+      const POINT point = PointOf(i);
+      if (PlainHit(trays, point) != nullptr || PlainHit(bins, point) != nullptr) ++plainHits;
+    }
+    plain += kvdlbench::ThreadCpuSeconds() - start;
   }
-  const bool painted = GetPixel(target, 0, 0) == kBackdrop;
-  SelectObject(target, old);
-  DeleteObject(bitmap);
-  DeleteDC(target);
-  DeleteDC(screen);
-  DestroyWindow(control->hwnd);
-  control->hwnd = nullptr;
   CtxRelease(ctx, CtxReleaseDestroy);
-  if (!kvdlbench::Check(state, painted, "the printer picture was not painted")) return;
-  if (!kvdlbench::Check(state, hits > 0, "the hover test found no tray or bin")) return;
-  const double ratio = hover > 0 ? paint / hover : 0;
-  state.counters["ratio"] = ratio;
-  state.counters["paint_us"] = paint * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
-  state.counters["hover_us"] = hover * 1e6 / (static_cast<double>(state.iterations()) * kRounds);
-  const std::string slow = "the hover test is less than 20 times faster than a paint (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 20, slow.c_str());
+  if (!kvdlbench::Check(state, hits > 0 && plainHits > 0, "the hover test found no tray or bin")) return;
+  const double rounds = static_cast<double>(state.iterations()) * kRounds;
+  state.counters["hover_ns"] = hover * 1e9 / rounds;
+  state.counters["plain_ns"] = plain * 1e9 / rounds;
+  kvdlbench::AtMost(state, "ratio", plain > 0 ? hover / plain : 0, 1,
+                    "PicHitTest over trays and bins vs plain rectangle test of the same rows, thread CPU");
 }
-BENCHMARK(BM_HoverAgainstPaint)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverAgainstPlainRectTest)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -80,13 +80,11 @@ void BM_LoadByIdAgainstLoadBitmap(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, !pictures.empty() && missing == 0, "a picture of the table did not load")) return;
   const double ratio = known > 0 ? byId / known : 0;
-  state.counters["ratio"] = ratio;
   state.counters["pictures"] = static_cast<double>(pictures.size());
   const double loads = static_cast<double>(state.iterations()) * kRounds * static_cast<double>(pictures.size());
   state.counters["by_id_us"] = byId * 1e6 / loads;
   state.counters["load_bitmap_us"] = known * 1e6 / loads;
-  const std::string slow = "the range lookup costs more than 1.5 times LoadBitmapW (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 1.5, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 1.5, "picture load by id vs LoadBitmapW on the known module, time");
 }
 BENCHMARK(BM_LoadByIdAgainstLoadBitmap)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -121,8 +121,7 @@ void BM_PictureHostReduction(benchmark::State& state) {
   state.counters["whole_bytes"] = static_cast<double>(wholeBytes);
   state.counters["reduced_ms"] = 1e3 * reducedSeconds / static_cast<double>(state.iterations());
   state.counters["whole_ms"] = 1e3 * wholeSeconds / static_cast<double>(state.iterations());
-  state.counters["speedup"] = ratio;
-  if (ratio < 2) state.SkipWithError("host reduction less than twice as fast as sending the whole picture");
+  kvdlbench::AtLeast(state, "speedup", ratio, 2, "picture sent whole vs reduced on the host, time");
 }
 BENCHMARK(BM_PictureHostReduction)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 

@@ -78,8 +78,7 @@ void BM_FindByNameAgainstNameReads(benchmark::State& state) {
   CtxReleaseAs(ctx, CtxReleaseDestroy);
   if (!ok) return;
   const double ratio = plain > 0 ? find / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > kMostSlowDown) state.SkipWithError("finding a preset by name costs more than twice the name reads");
+  kvdlbench::AtMost(state, "ratio", ratio, kMostSlowDown, "PresetFindByName vs reading the 16 name keys, thread CPU");
 }
 BENCHMARK(BM_FindByNameAgainstNameReads)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -95,10 +95,7 @@ void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "a choice did not select its entry or an entry did not apply")) return;
   const double ratio = choose > 0 ? apply / choose : 0;
-  state.counters["rate_ratio"] = ratio;
-  const std::string slow =
-      "choosing a preset runs at less than 0.3 times the rate of applying it (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 0.3, slow.c_str());
+  kvdlbench::AtLeast(state, "rate_ratio", ratio, 0.3, "selector choice vs PrsApplyPresetIndex, rate");
 }
 BENCHMARK(BM_SelectorChoiceAgainstApply)->Iterations(5)->Unit(benchmark::kMillisecond);
 

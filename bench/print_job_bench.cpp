@@ -10,9 +10,21 @@
 //   conversion moves its bytes at least 0.3x as fast as memcpy of them,
 //   both with their buffers in use (the job's first page of the picture is
 //   untimed and its time reported apart);
-// - CmdPackGlyphBitmap over the glyph bitmaps of the synthetic faces at 12
+// - CmdPackGlyphBitmap over the glyph bitmaps of the engine faces at 12
 //   to 72 pixels packs at least 3x the bytes per second of zlib's
-//   compress2 at level 1 over the same bitmaps; both packed sizes reported.
+//   compress2 at level 1 over the same bitmaps; both packed sizes reported;
+// - a page of 5000 fills under a clip of N = 16, 64, 256 and 1024 rectangles:
+//   the job grows as fills + N, at most 64 bytes per rectangle added (the
+//   region is sent once, not with every fill), and its time is linear in N
+//   (a rectangle adds no more from 256 to 1024 than twice what it adds from
+//   16 to 256);
+// - building the job header (the job-start record of the sample printer
+//   with the letter's text table) costs at most 2% of the CPU of printing
+//   the one-page sample letter (two-pages.kps up to its second page)
+//   through kvdlgr.dll, the engine's and the spooler's work for its calls
+//   included, all in thread CPU time in the same run. (The same letter
+//   through the recording driver, reported beside it, costs more than
+//   through kvdlgr.dll, so the harness's share cannot be taken off.)
 // Each checks what it timed: the job decodes strict with its pages, the
 // picture is one image record of its size, every packed glyph unpacks to
 // its bitmap.
@@ -35,7 +47,9 @@
 #include "bench_job.h"
 #include "bench_machine.h"
 #include "code64/gr64/gr_draw.h"
+#include "code64/gr64/gr_escape.h"
 #include "code64/gr64/gr_text.h"
+#include "code64/gr64/job_header.h"
 #include "glyph_unpack.h"
 #include "platform/gdi/fonts.h"
 #include "platform/player/player.h"
@@ -153,8 +167,8 @@ void BM_VectorJobAgainstRecordingDriver(benchmark::State& state) {
   state.counters["pages_per_second"] = grPages;
   state.counters["recording_pages_per_second"] = recPages;
   state.counters["job_MB_per_second"] = static_cast<double>(jobBytes) / 1e6 / grSeconds;
-  state.counters["ratio_to_recording"] = grPages / recPages;
-  if (grPages < 0.3 * recPages) state.SkipWithError("kvdlgr.dll below 0.3x the recording driver's pages per second");
+  kvdlbench::AtLeast(state, "ratio_to_recording", grPages / recPages, 0.3,
+                     "vector job through kvdlgr.dll vs the recording driver, pages per second");
 }
 BENCHMARK(BM_VectorJobAgainstRecordingDriver)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
@@ -228,12 +242,7 @@ void BM_RasterJobAgainstBandCopies(benchmark::State& state) {
   const double ratio = copySeconds / bandSeconds;
   state.counters["bands_per_second"] = static_cast<double>(bands) / bandSeconds;
   state.counters["copies_per_second"] = static_cast<double>(bands) / copySeconds;
-  state.counters["ratio_to_copies"] = ratio;
-  if (ratio < 0.2) {
-    const std::string why = "bands at " + std::to_string(ratio) +
-                            "x the rate of copying, clearing and writing a band, below 0.2x";
-    state.SkipWithError(why.c_str());
-  }
+  kvdlbench::AtLeast(state, "ratio_to_copies", ratio, 0.2, "raster job bands vs band copy+clear+write, rate");
 }
 BENCHMARK(BM_RasterJobAgainstBandCopies)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -296,27 +305,21 @@ void BM_BitBltPictureAgainstMemcpy(benchmark::State& state) {
   const double bytes = static_cast<double>(copy.size()) * static_cast<double>(state.iterations());
   state.counters["blt_MB_per_second"] = bytes / 1e6 / bltSeconds;
   state.counters["memcpy_MB_per_second"] = bytes / 1e6 / copySeconds;
-  state.counters["ratio_to_memcpy"] = copySeconds / bltSeconds;
   state.counters["blt_ms"] = 1e3 * bltSeconds / static_cast<double>(state.iterations());
   state.counters["memcpy_ms"] = 1e3 * copySeconds / static_cast<double>(state.iterations());
   state.counters["first_blt_ms"] = 1e3 * firstSeconds;
-  if (copySeconds / bltSeconds < 0.3) {
-    const std::string why = "DrvBitBlt at " + std::to_string(copySeconds / bltSeconds) + "x memcpy's bytes per second (" +
-                            std::to_string(1e3 * bltSeconds / static_cast<double>(state.iterations())) + " ms against " +
-                            std::to_string(1e3 * copySeconds / static_cast<double>(state.iterations())) +
-                            " ms), below 0.3x";
-    state.SkipWithError(why.c_str());
-  }
+  kvdlbench::AtLeast(state, "ratio_to_memcpy", copySeconds / bltSeconds, 0.3,
+                     "DrvBitBlt SRCCOPY of 24-bit picture vs memcpy of its bytes, byte rate");
 }
 BENCHMARK(BM_BitBltPictureAgainstMemcpy)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 // ---- Glyph packing against zlib ----
 
-// The glyph bitmaps (rows of whole bytes) of every synthetic face at 12 to
+// The glyph bitmaps (rows of whole bytes) of every engine face at 12 to
 // 72 pixels, printable ASCII.
 std::vector<std::vector<std::uint8_t>> GlyphBitmaps() {
   std::vector<std::vector<std::uint8_t>> out;
-  const std::size_t faces = plat::SyntheticFaces().size();
+  const std::size_t faces = plat::EngineFaces().size();
   ULONG uniq = 1;
   for (std::size_t face = 0; face < faces; ++face)
     for (LONG em = 12; em <= 72; em += 6) {
@@ -378,9 +381,187 @@ void BM_GlyphPackingAgainstZlib(benchmark::State& state) {
   state.counters["zlib_bytes"] = static_cast<double>(zipped);
   state.counters["pack_MB_per_second"] = bytes / 1e6 / packSeconds;
   state.counters["zlib_MB_per_second"] = bytes / 1e6 / zlibSeconds;
-  state.counters["ratio_to_zlib"] = zlibSeconds / packSeconds;
-  if (zlibSeconds / packSeconds < 3) state.SkipWithError("glyph packing below 3x zlib level 1's bytes per second");
+  kvdlbench::AtLeast(state, "ratio_to_zlib", zlibSeconds / packSeconds, 3,
+                     "CmdPackGlyphBitmap vs zlib compress2 level 1, byte rate");
 }
 BENCHMARK(BM_GlyphPackingAgainstZlib)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// ---- Clipped pages: 5000 fills under a clip of N rectangles ----
+
+constexpr int kClipFills = 5000;
+constexpr int kClipSizes[] = {16, 64, 256, 1024};
+
+// One page: a clip of rects thin rows down the page, side by side in pairs,
+// then the fills over it.
+std::string ClippedScript(int rects) {
+  std::string s = "job \"clip\"\npage\nclip";
+  for (int i = 0; i < rects; ++i) {
+    const int row = i / 2, left = i % 2 ? 2400 : 100;
+    s += " " + std::to_string(left) + " " + std::to_string(100 + row * 12) + " " + std::to_string(left + 2200) + " " +
+         std::to_string(106 + row * 12);
+  }
+  s += "\n";
+  for (int i = 0; i < kClipFills; ++i) {
+    const int x = 100 + (i * 37) % 4400, y = 100 + (i * 53) % 6000;
+    s += "fill " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 40) + " " +
+         std::to_string(y + 20) + "\n";
+  }
+  return s;
+}
+
+void BM_ClippedFillsAgainstRegionSize(benchmark::State& state) {
+  TwoPrinters machine;
+  if (!Check(state, machine.error.empty(), machine.error.c_str())) return;
+  constexpr std::size_t kSizes = std::size(kClipSizes);
+  plat::player::Script scripts[kSizes];
+  for (std::size_t k = 0; k < kSizes; ++k) {
+    std::string parseError;
+    if (!Check(state, plat::player::ParseScript(ClippedScript(kClipSizes[k]), scripts[k], parseError),
+               parseError.c_str()))
+      return;
+  }
+  std::vector<double> samples[kSizes];
+  std::uint64_t bytes[kSizes] = {};
+  // One page of each size, checked: the bytes; then timed rounds, the sizes
+  // in turn, each size's time the median of its rounds.
+  auto play = [&](std::size_t k, double* seconds) {
+    plat::player::PlayReport report;
+    plat::player::PlayError failure;
+    const double start = kvdlbench::ThreadCpuSeconds();
+    const bool ok = plat::player::PlayScript(scripts[k], {u"Sample", {}}, report, failure);
+    if (seconds != nullptr) *seconds = kvdlbench::ThreadCpuSeconds() - start;
+    const bool clean = ok && DecodesWithPages(report.spoolFile, 1);
+    if (!report.spoolFile.empty()) unlink(report.spoolFile.c_str());
+    bytes[k] = report.bytes;
+    return Check(state, clean, ok ? "the clipped page does not decode clean" : failure.what.c_str());
+  };
+  for (std::size_t k = 0; k < kSizes; ++k)
+    if (!play(k, nullptr)) return;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < kSizes; ++k) {
+      double took = 0;
+      if (!play(k, &took)) return;
+      samples[k].push_back(took);
+    }
+  }
+  double seconds[kSizes] = {};
+  for (std::size_t k = 0; k < kSizes; ++k) {
+    seconds[k] = kvdlbench::Median(samples[k]);
+    const std::string n = std::to_string(kClipSizes[k]);
+    state.counters["job_KB_" + n] = static_cast<double>(bytes[k]) / 1024;
+    state.counters["ms_" + n] = 1e3 * seconds[k];
+  }
+  // Linear in N: what a rectangle adds from 256 to 1024 is no more than
+  // twice what it adds from 16 to 256, in bytes and in time.
+  auto slope = [&](const auto& figure, std::size_t from, std::size_t to) {
+    return (static_cast<double>(figure[to]) - static_cast<double>(figure[from])) / (kClipSizes[to] - kClipSizes[from]);
+  };
+  const double perRect = slope(bytes, 0, kSizes - 1);
+  kvdlbench::AtMost(state, "bytes_per_added_rect", perRect, 64,
+                    "job bytes 1024 vs 16 clip rectangles under 5000 fills, per added rectangle");
+  const double lowTime = slope(seconds, 0, 2), highTime = slope(seconds, 2, kSizes - 1);
+  state.counters["us_per_added_rect"] = 1e6 * highTime;
+  kvdlbench::AtMost(state, "time_slope_high/low", lowTime > 0 ? highTime / lowTime : 0, 2,
+                    "time per added rectangle from 256 to 1024 vs from 16 to 256, thread CPU");
+}
+BENCHMARK(BM_ClippedFillsAgainstRegionSize)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// ---- The job header's share of the one-page sample letter ----
+
+// two-pages.kps up to its second page: the job, its DEVMODE, the text
+// table's escape and the first page.
+std::string LetterPageOne() {
+  std::ifstream in(KVDL_SOURCE_DIR "/models/scripts/two-pages.kps");
+  std::string text, line;
+  int pages = 0;
+  while (std::getline(in, line)) {
+    if (line == "page" && ++pages == 2) break;
+    text += line + "\n";
+  }
+  return pages > 0 ? text : std::string();
+}
+
+std::uint64_t g_headerBytes = 0;
+BOOL CountHeaderBytes(ULONG_PTR, LPVOID, DWORD count, LPDWORD written) {
+  g_headerBytes += count;
+  *written = count;
+  return TRUE;
+}
+
+void BM_JobHeaderShareOfLetter(benchmark::State& state) {
+  TwoPrinters machine;
+  if (!Check(state, machine.error.empty(), machine.error.c_str())) return;
+  plat::player::Script letter;
+  std::string parseError;
+  if (!Check(state, plat::player::ParseScript(LetterPageOne(), letter, parseError), parseError.c_str())) return;
+  const plat::player::Command* table = nullptr;
+  for (const plat::player::Command& c : letter.commands)
+    if (c.verb == plat::player::Verb::Escape && c.escape == GrEscTextTable) table = &c;
+  if (!Check(state, table != nullptr, "the letter has no text table")) return;
+  // The linked graphics objects make the header on the letter's printer, as
+  // the loaded DLL does at the letter's first page.
+  static int anchor;
+  const auto module = reinterpret_cast<HINSTANCE>(&anchor);
+  DllMain(module, DLL_PROCESS_ATTACH, nullptr);
+  HANDLE printer = nullptr;
+  OpenPrinterW(const_cast<LPWSTR>(u"Sample"), &printer, nullptr);
+  GDIINFO gdi{};
+  DEVINFO devinfo{};
+  auto* pdev = printer ? static_cast<GrPdev*>(DrvEnablePDEV(nullptr, nullptr, 0, nullptr, sizeof gdi,
+                                                             reinterpret_cast<ULONG*>(&gdi), sizeof devinfo, &devinfo,
+                                                             nullptr, nullptr, printer))
+                       : nullptr;
+  GrPool* pool = GrPoolCreate();
+  auto* owner = static_cast<GrPdev*>(GrPoolAlloc(pool, sizeof(GrPdev)));
+  bool ok = Check(state, pdev != nullptr && owner != nullptr, "no record on the letter's printer") &&
+            Check(state, GrStoreEscapeTextTable(table->data.data(), table->data.size()) != 0,
+                  "the letter's text table was not taken");
+  if (ok) {
+    std::memset(static_cast<void*>(owner), 0, sizeof(GrPdev));
+    owner->pool = pool;
+    owner->stream.owner = owner;
+    owner->stream.outputModule = reinterpret_cast<HMODULE>(1);
+    owner->stream.writeFunction = &CountHeaderBytes;
+    CmdResetPageBuffer(&owner->stream);
+  }
+  // The record each header makes: its text and the record's head.
+  std::uint32_t length = 0;
+  ok = ok && Check(state, JobMakeJobStartText(pdev->settings, 0, nullptr, &length) > 0 && length > 0,
+                   "the job header's text was not measured");
+  constexpr int kHeaders = 20;
+  double gr = 0, rec = 0, header = 0;
+  auto play = [&](const char16_t* name, double& seconds) {
+    plat::player::PlayReport report;
+    plat::player::PlayError failure;
+    const double start = kvdlbench::ThreadCpuSeconds();
+    const bool played = plat::player::PlayScript(letter, {name, {}}, report, failure);
+    seconds += kvdlbench::ThreadCpuSeconds() - start;
+    const bool clean = played && report.pages == 1 && (name[0] != u'S' || DecodesWithPages(report.spoolFile, 1));
+    if (!report.spoolFile.empty()) unlink(report.spoolFile.c_str());
+    return Check(state, clean, played ? "the letter did not print its page clean" : failure.what.c_str());
+  };
+  for (auto _ : state) {
+    if (!ok) break;
+    ok = play(u"Sample", gr) && play(u"Recorder", rec);
+    const std::uint64_t before = g_headerBytes;
+    const double start = kvdlbench::ThreadCpuSeconds();
+    for (int i = 0; i < kHeaders && ok; ++i) ok = SplWriteJobStart(&owner->stream, pdev->settings, JobMakeJobStartText);
+    header += (kvdlbench::ThreadCpuSeconds() - start) / kHeaders;
+    ok = Check(state, ok && g_headerBytes - before == (length + kGrRecordHeaderBytes) * std::uint64_t{kHeaders},
+               "the job header was not written whole");
+  }
+  if (pdev) DrvDisablePDEV(pdev);
+  if (printer) ClosePrinter(printer);
+  GrPoolDestroy(pool);
+  DllMain(module, DLL_PROCESS_DETACH, nullptr);
+  if (!ok) return;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["header_us"] = 1e6 * header / iterations;
+  state.counters["letter_ms"] = 1e3 * gr / iterations;
+  state.counters["recording_ms"] = 1e3 * rec / iterations;
+  kvdlbench::AtMost(state, "header_pct", gr > 0 ? 100 * header / gr : 100, 2,
+                    "job header vs printing the one-page letter through kvdlgr.dll, thread CPU");
+}
+BENCHMARK(BM_JobHeaderShareOfLetter)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

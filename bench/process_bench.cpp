@@ -85,12 +85,14 @@ void BM_CreateProcess(benchmark::State& state) {
     if (!kvdlbench::Check(state, RunProgram() == 3, "program did not run to exit code 3")) return;
   }
   bool ok = true;
-  double windows = Seconds(RunProgram, ok);
-  double host = Seconds(RunHost, ok);
+  const double spawn = kvdlbench::MedianOfRounds(3, [&] {
+    const double windows = Seconds(RunProgram, ok);
+    return windows / Seconds(RunHost, ok);
+  });
   if (!kvdlbench::Check(state, ok, "a comparison run failed")) return;
-  state.counters["spawn"] = windows / host;
+  kvdlbench::AtMost(state, "spawn", spawn, 2, "CreateProcessW+wait+exit code vs posix_spawn+waitpid, wall time");
 }
-BENCHMARK(BM_CreateProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateProcess)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PosixSpawn(benchmark::State& state) {
   if (!kvdlbench::Check(state, TheMachine().ready, "test program not placed")) return;

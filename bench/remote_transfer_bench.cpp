@@ -159,9 +159,8 @@ void BM_TransferAgainstCopyFile(benchmark::State& state) {
   if (client != nullptr) FreeLibrary(client);
   if (!ok) return;
   const double ratio = transferSeconds / copySeconds;
-  state.counters["transfer_per_copies"] = ratio;
   state.counters["files"] = static_cast<double>(leaves.size());
-  if (ratio > 2.0) state.SkipWithError("the transfer costs more than twice copying its files with CopyFileW");
+  kvdlbench::AtMost(state, "transfer_per_copies", ratio, 2.0, "configuration transfer vs CopyFileW of its files, time");
 }
 BENCHMARK(BM_TransferAgainstCopyFile)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // The rule evaluator: the disabled test of every paper choice of the sample
-// model, and one 127-operand condition. Neither allocates per call.
+// model, and one 127-operand condition. Neither allocates per call: after
+// the timing, 100 calls take no heap block.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench_check.h"
+#include "heap_peak.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "sample_model.h"
@@ -35,6 +37,8 @@ void BM_PaperChoicesDisabled(benchmark::State& state) {
     if (!kvdlbench::Check(state, disabled == expected, "choices judged differently")) break;
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { RuleIsDisabled(paper, values.front(), &s.ctx); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_PaperChoicesDisabled);
 
@@ -51,6 +55,8 @@ void BM_Evaluate127Operands(benchmark::State& state) {
   for (auto _ : state) {
     if (!kvdlbench::Check(state, RuleEvaluate(cells.data(), &s.ctx) == expected, "condition judged differently")) break;
   }
+  kvdlbench::AtMost(state, "heap_blocks_per_call", kvdlbench::HeapBlocksPerCall(100, [&] { RuleEvaluate(cells.data(), &s.ctx); }), 0,
+                    "heap blocks taken per call after the timing (none)");
 }
 BENCHMARK(BM_Evaluate127Operands);
 

@@ -99,12 +99,9 @@ void BM_ScenarioExportAgainstPlainSaves(benchmark::State& state) {
     }
     if (!state.error_occurred()) {
       const double ratio = plainSeconds > 0 ? exportSeconds / plainSeconds : 0;
-      state.counters["ratio"] = ratio;
       state.counters["export_ms"] = exportSeconds * 1e3 / static_cast<double>(state.iterations());
       state.counters["plain_ms"] = plainSeconds * 1e3 / static_cast<double>(state.iterations());
-      const std::string slow =
-          "a scenario export costs more than 3 times 25 plain saves (" + std::to_string(ratio) + " times)";
-      kvdlbench::Check(state, ratio <= 3.0, slow.c_str());
+      kvdlbench::AtMost(state, "ratio", ratio, 3.0, "scenario export vs 25 plain saves, time");
     }
   }
   CtxRelease(ctx, CtxReleaseDestroy);

@@ -91,8 +91,7 @@ void BM_InUseAgainstListReads(benchmark::State& state) {
   CtxReleaseAs(ctx, CtxReleaseDestroy);
   if (!ok) return;
   const double ratio = plain > 0 ? test / plain : 0;
-  state.counters["ratio"] = ratio;
-  if (ratio > kMostSlowDown) state.SkipWithError("the in-use test costs more than twice the list reads");
+  kvdlbench::AtMost(state, "ratio", ratio, kMostSlowDown, "DlgIsSettingsFileInUse vs reading the 24 list keys, thread CPU");
 }
 BENCHMARK(BM_InUseAgainstListReads)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -77,12 +77,9 @@ void BM_DocumentApplyOverCommit(benchmark::State& state) {
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "an apply was refused or a commit failed")) return;
   const double ratio = committed > 0 ? applied / committed : 0;
-  state.counters["ratio"] = ratio;
   state.counters["apply_ms"] = applied * 1e3 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["commit_ms"] = committed * 1e3 / (static_cast<double>(state.iterations()) * kRounds);
-  const std::string slow = "the document sheet's Apply costs more than 3 times one commit (" +
-                           std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio <= 3.0, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 3.0, "document sheet Apply vs one commit, time");
 }
 BENCHMARK(BM_DocumentApplyOverCommit)->Iterations(10)->Unit(benchmark::kMillisecond);
 

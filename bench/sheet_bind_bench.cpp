@@ -54,8 +54,7 @@ void BM_BindEveryControl(benchmark::State& state) {
   }
   const double ratio = create > 0 ? bind / create : 0;
   state.counters["bound"] = bound;
-  state.counters["bind/create"] = ratio;
-  kvdlbench::Check(state, ratio <= 0.25, "binding costs more than a quarter of the context's creation");
+  kvdlbench::AtMost(state, "bind/create", ratio, 0.25, "binding every control vs context creation, thread CPU");
 }
 BENCHMARK(BM_BindEveryControl)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -83,10 +83,7 @@ void BM_DocumentSheetOkAgainstCancel(benchmark::State& state) {
   const double ratio = cancelSeconds > 0 ? okSeconds / cancelSeconds : 0;
   state.counters["ok_ms"] = okSeconds * 1e3 / static_cast<double>(state.iterations());
   state.counters["cancel_ms"] = cancelSeconds * 1e3 / static_cast<double>(state.iterations());
-  state.counters["ok_per_cancel"] = ratio;
-  const std::string slow =
-      "closing with OK costs more than 3 times closing with Cancel (" + std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio <= 3, slow.c_str());
+  kvdlbench::AtMost(state, "ok_per_cancel", ratio, 3, "sheet OK vs Cancel, time");
 }
 BENCHMARK(BM_DocumentSheetOkAgainstCancel)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -5,10 +5,16 @@
 // layout, size, stamp, cover, chapter and job-function dialogs.
 // Each page's cost per control must stay near the batch's mean: one page
 // that costs far more per control than the others points at a template or a
-// control kind that creation handles badly.
+// control kind that creation handles badly. The slowest page's time per
+// window it makes (its own and its controls') is held to 3 times the
+// batch's mean. The pages take turns, one
+// creation each, and a page's cost is the median of its creations (thread
+// CPU time), so a pause of the machine or the order of the pages decides
+// nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench_check.h"
@@ -53,7 +59,7 @@ void CreateDestroyPages(benchmark::State& state, const int (&pages)[N]) {
   if (!kvdlbench::Check(state, dll != nullptr, "the English language DLL does not load")) return;
   g_frame = CreateWindowExW(0, WC_STATICW, nullptr, WS_POPUP, 0, 0, 600, 500, nullptr, nullptr, nullptr, nullptr);
   std::vector<int> controls;
-  std::vector<double> seconds(std::size(pages), 0.0);
+  std::vector<std::vector<double>> samples(std::size(pages));
   for (int id : pages) {
     HWND dlg = MakePage(dll, id);
     if (!kvdlbench::Check(state, dlg != nullptr, "a page's dialog is not made")) {
@@ -65,39 +71,48 @@ void CreateDestroyPages(benchmark::State& state, const int (&pages)[N]) {
     DestroyWindow(dlg);
   }
   for (auto _ : state) {
-    for (std::size_t i = 0; i < std::size(pages); ++i) {
-      const double start = kvdlbench::ThreadCpuSeconds();
-      for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kRounds; ++r) {
+      for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const double start = kvdlbench::ThreadCpuSeconds();
         HWND dlg = MakePage(dll, pages[i]);
         const bool made = dlg != nullptr && CountChildren(dlg) == controls[i];
         if (dlg != nullptr) DestroyWindow(dlg);
+        samples[i].push_back(kvdlbench::ThreadCpuSeconds() - start);
         if (!kvdlbench::Check(state, made, "a page's dialog lost controls")) {
           DestroyWindow(g_frame);
           FreeLibrary(dll);
           return;
         }
       }
-      seconds[i] += kvdlbench::ThreadCpuSeconds() - start;
     }
   }
-  // Time per control: the slowest page against the batch's mean.
-  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
+  std::vector<double> seconds;
+  for (std::vector<double>& s : samples) seconds.push_back(kvdlbench::Median(std::move(s)));
+  // Time per window made, the page's own and its controls': the slowest page
+  // against the batch's mean. A page of one control would otherwise charge
+  // its own window's creation to that control alone.
+  std::vector<int> windows;
+  for (int n : controls) windows.push_back(n + 1);
+  std::size_t slowest = 0;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), windows.data(), seconds.size(), &slowest);
+  state.counters["slowest_id"] = pages[slowest];
   int all = 0;
   for (int n : controls) all += n;
-  state.counters["slowest_to_mean"] = ratio;
   state.SetItemsProcessed(state.iterations() * kRounds * all);
-  kvdlbench::Check(state, ratio <= 3, "one page costs more than 3x the mean per control");
+  const std::string compares =
+      "slowest page (" + std::to_string(pages[slowest]) + ") per window (its own and its controls') vs the batch's mean, thread CPU";
+  kvdlbench::AtMost(state, "slowest_to_mean", ratio, 3, compares.c_str());
   DestroyWindow(g_frame);
   FreeLibrary(dll);
 }
 
 void BM_SheetPagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kDocumentPages); }
-BENCHMARK(BM_SheetPagesCreateDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetPagesCreateDestroy)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_DevicePagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kDevicePages); }
-BENCHMARK(BM_DevicePagesCreateDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DevicePagesCreateDestroy)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_SubDialogPagesCreateDestroy(benchmark::State& state) { CreateDestroyPages(state, kSubDialogPages); }
-BENCHMARK(BM_SubDialogPagesCreateDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubDialogPagesCreateDestroy)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Reading printer data: the settings library reads every stored device item
 // as one printer-data value, so this read is paid hundreds of times per
 // settings context. Run with the lookup caches on and off: the cached read
-// must be at least 5 times faster (the counter "speedup" of the cached run, in thread CPU time).
+// must be at least 5 times faster (the counter "speedup" of the cached run, in
+// thread CPU time, the median of five rounds that time both side by side).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -52,10 +53,13 @@ void BM_GetPrinterData(benchmark::State& state) {
     }
   }
   if (cached) {
-    double fast = TimeReads(m.printer, 500);
-    plat::SetLookupCachesEnabled(false);
-    double slow = TimeReads(m.printer, 500);
-    state.counters["speedup"] = slow / fast;
+    const double speedup = kvdlbench::MedianOfRounds(5, [&] {
+      plat::SetLookupCachesEnabled(true);
+      const double fast = TimeReads(m.printer, 500);
+      plat::SetLookupCachesEnabled(false);
+      return TimeReads(m.printer, 500) / fast;
+    });
+    kvdlbench::AtLeast(state, "speedup", speedup, 5, "GetPrinterDataW without the lookup caches vs with, thread CPU");
   }
   plat::SetLookupCachesEnabled(true);
 }

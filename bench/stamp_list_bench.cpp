@@ -83,9 +83,7 @@ void BM_StampListFillAgainstLoads(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
   if (!kvdlbench::Check(state, ok, "the list did not show the 32 stamps by name")) return;
   const double rate = fill > 0 ? loads / fill : 0;
-  state.counters["rate"] = rate;
-  const std::string slow = "the fill runs at " + std::to_string(rate) + " of the loads' rate (at least 0.5)";
-  kvdlbench::Check(state, rate >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate", rate, 0.5, "stamp list fill vs 32 bare stamp loads, rate");
 }
 BENCHMARK(BM_StampListFillAgainstLoads)->Iterations(10)->Unit(benchmark::kMillisecond);
 

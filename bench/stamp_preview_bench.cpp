@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +32,8 @@ constexpr const char16_t* kText = u"COPY";
 constexpr PreviewBlock kStampItems{ExtraKind::Preview,
                                    {929, 945, 951, 938, 947, 937, 944, 946, 930, 952, 939, 940, 935, 0}};
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// Thread CPU time: what the painting costs, not the pauses of a busy machine.
+double Seconds() { return kvdlbench::ThreadCpuSeconds(); }
 
 struct MemoryDc {
   HDC dc;
@@ -122,15 +122,12 @@ void BM_TiledStampPreviewAgainstTextOut(benchmark::State& state) {
   CtxRelease(ctx, CtxReleaseDestroy);
 
   const double ratio = platform > 0 ? own / platform : 0;
-  state.counters["ratio"] = ratio;
   state.counters["stamps"] = static_cast<double>(origins.size());
   state.counters["preview_us"] = own * 1e6 / kRounds;
   state.counters["textout_us"] = platform * 1e6 / kRounds;
   if (!kvdlbench::Check(state, origins.size() > 4, "the tiled stamp did not repeat over the preview")) return;
   if (!kvdlbench::Check(state, stamped > 0, "the stamp did not reach the picture cache")) return;
-  const std::string slow =
-      "the stamp preview costs more than 3 times its TextOutW calls (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 3, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 3, "tiled stamp preview vs TextOutW of its stamps, time");
 }
 BENCHMARK(BM_TiledStampPreviewAgainstTextOut)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,7 @@
 // Parsing a 64 KB PJL reply with the parallel-port table beside a memchr pass
-// over the same bytes, and checking the reply against its query.
+// over the same bytes, and checking the reply against its query. The parse
+// is to reach at least 200 MB/s and at least 0.08 times the memchr pass's
+// throughput, both in thread CPU time in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -68,12 +70,14 @@ void BM_ParseReply64K(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
-  if (parse > 0) {
-    state.counters["MB_per_s"] = static_cast<double>(parses) * static_cast<double>(reply.size()) / parse / 1e6;
-    state.counters["vs_memchr"] = scan / parse;
-  }
+  if (state.error_occurred()) return;
+  kvdlbench::AtLeast(state, "MB_per_s",
+                     parse > 0 ? static_cast<double>(parses) * static_cast<double>(reply.size()) / parse / 1e6 : 0, 200,
+                     "64 KB PJL reply parse, MB/s of thread CPU");
+  kvdlbench::AtLeast(state, "vs_memchr", parse > 0 ? scan / parse : 0, 0.08,
+                     "reply parse vs memchr pass over the bytes, throughput");
 }
-BENCHMARK(BM_ParseReply64K);
+BENCHMARK(BM_ParseReply64K)->Iterations(2000);
 
 void BM_MemchrPass64K(benchmark::State& state) {
   const std::string reply = Reply64K();

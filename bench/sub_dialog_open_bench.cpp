@@ -5,7 +5,10 @@
 // refreshed). Each dialog's time per control must stay within 3x the
 // batch's mean, measured in the same run: one dialog that costs far more per
 // control than the others points at a control kind or a page step that
-// opening handles badly.
+// opening handles badly. The dialogs take turns, one opening each, after a
+// first untimed round, and a dialog's cost is the median of its openings
+// (thread CPU time), so a pause of the machine or the order of the dialogs
+// decides nothing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,25 +54,34 @@ void BM_SubDialogsOpenAndCancel(benchmark::State& state) {
     controls.push_back(page != nullptr ? page->controlCount : 0);
   }
   bool ok = std::find(controls.begin(), controls.end(), 0) == controls.end();
-  std::vector<double> seconds(std::size(kPages), 0.0);
+  // Every dialog once, untimed: the first opening of each pays for what
+  // later ones find ready.
+  for (std::size_t i = 0; ok && i < std::size(kPages); ++i) ok = OpenAndCancel(ctx, kPages[i], caller);
+  std::vector<std::vector<double>> samples(std::size(kPages));
   for (auto _ : state) {
-    for (std::size_t i = 0; ok && i < std::size(kPages); ++i) {
-      const double start = kvdlbench::ThreadCpuSeconds();
-      for (int r = 0; ok && r < kRounds; ++r) ok = OpenAndCancel(ctx, kPages[i], caller);
-      seconds[i] += kvdlbench::ThreadCpuSeconds() - start;
+    for (int r = 0; ok && r < kRounds; ++r) {
+      for (std::size_t i = 0; ok && i < std::size(kPages); ++i) {
+        const double start = kvdlbench::ThreadCpuSeconds();
+        ok = OpenAndCancel(ctx, kPages[i], caller);
+        samples[i].push_back(kvdlbench::ThreadCpuSeconds() - start);
+      }
     }
   }
+  std::vector<double> seconds;
+  for (std::vector<double>& s : samples) seconds.push_back(kvdlbench::Median(std::move(s)));
   ui::ResetDriving();
   DestroyWindow(caller);
   CtxRelease(ctx, CtxReleaseDestroy);
   UcfSetModuleTable(nullptr, 0);
   if (!kvdlbench::Check(state, ok, "a dialog did not open, or did not close with Cancel")) return;
   // Time per control: the slowest dialog against the batch's mean.
-  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size());
-  state.counters["slowest_to_mean"] = ratio;
+  std::size_t slowest = 0;
+  const double ratio = kvdlbench::SlowestToMean(seconds.data(), controls.data(), seconds.size(), &slowest);
+  state.counters["slowest_id"] = kPages[slowest];
   state.SetItemsProcessed(state.iterations() * kRounds * static_cast<std::int64_t>(std::size(kPages)));
-  const std::string slow = "one dialog costs more than 3x the mean per control (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio <= 3, slow.c_str());
+  const std::string compares =
+      "slowest sub-dialog (" + std::to_string(kPages[slowest]) + ") per control vs the batch's mean, thread CPU";
+  kvdlbench::AtMost(state, "slowest_to_mean", ratio, 3, compares.c_str());
 }
 BENCHMARK(BM_SubDialogsOpenAndCancel)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -84,11 +84,8 @@ void BM_SummaryAgainstValueFormatting(benchmark::State& state) {
   if (!kvdlbench::Check(state, ok, "the pane did not show the summary of the settings")) return;
   // Rate of the summary relative to the plain formatting.
   const double ratio = summary > 0 ? plain / summary : 0;
-  state.counters["ratio"] = ratio;
   state.counters["chars"] = static_cast<double>(expectedLength);
-  const std::string slow =
-      "the summary builds below 0.5 times the rate of formatting its values (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "ratio", ratio, 0.5, "preset summary vs UiFormatItemValue of its values, rate");
 }
 BENCHMARK(BM_SummaryAgainstValueFormatting)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -147,11 +147,8 @@ void BM_TrayListRebuildAgainstPlainInsert(benchmark::State& state) {
   if (!kvdlbench::Check(state, ok, "the tray list did not hold the 32 trays")) return;
   // Rate of the rebuild relative to the plain insertion.
   const double ratio = rebuild > 0 ? insert / rebuild : 0;
-  state.counters["ratio"] = ratio;
   state.counters["rows"] = static_cast<double>(rows.size());
-  const std::string slow =
-      "the tray list's rebuild runs below 0.25 times the plain insertion's rate (" + std::to_string(ratio) + ")";
-  kvdlbench::Check(state, ratio >= 0.25, slow.c_str());
+  kvdlbench::AtLeast(state, "ratio", ratio, 0.25, "tray list rebuild vs LVM_INSERTITEMW of the rows, rate");
 }
 BENCHMARK(BM_TrayListRebuildAgainstPlainInsert)->Iterations(10)->Unit(benchmark::kMillisecond);
 

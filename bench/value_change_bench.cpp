@@ -77,12 +77,9 @@ void BM_ValueChangeOverBareWrite(benchmark::State& state) {
   RuleGetSources().builtInFunc = nullptr;
   if (!kvdlbench::Check(state, ok, "a change was refused or not stored")) return;
   const double ratio = bare > 0 ? changed / bare : 0;
-  state.counters["ratio"] = ratio;
   state.counters["change_ns"] = changed * 1e9 / (static_cast<double>(state.iterations()) * kRounds);
   state.counters["bare_ns"] = bare * 1e9 / (static_cast<double>(state.iterations()) * kRounds);
-  const std::string slow = "a value change costs more than twice the bare write and consequences (" +
-                           std::to_string(ratio) + " times)";
-  kvdlbench::Check(state, ratio <= 2.0, slow.c_str());
+  kvdlbench::AtMost(state, "ratio", ratio, 2.0, "value change in mode 1 vs bare write + consequences, time");
 }
 BENCHMARK(BM_ValueChangeOverBareWrite)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -67,10 +67,9 @@ void BM_ValueTextsAgainstLoadString(benchmark::State& state) {
   const double libraryRate = texts / librarySeconds, plainRate = texts / plainSeconds;
   state.counters["library_texts_per_s"] = libraryRate;
   state.counters["loadstring_texts_per_s"] = plainRate;
-  state.counters["ratio"] = libraryRate / plainRate;
   state.SetItemsProcessed(static_cast<std::int64_t>(texts));
-  if (libraryRate < 0.5 * plainRate) state.SkipWithError("ResLoadString loads fewer than half the texts LoadStringW does");
+  kvdlbench::AtLeast(state, "ratio", libraryRate / plainRate, 0.5, "ResLoadString vs LoadStringW, rate");
 }
-BENCHMARK(BM_ValueTextsAgainstLoadString);
+BENCHMARK(BM_ValueTextsAgainstLoadString)->Iterations(20);
 
 }  // namespace

@@ -116,10 +116,7 @@ void BM_PluginPageAgainstBareLoad(benchmark::State& state) {
   const double per = static_cast<double>(state.iterations()) * kRounds;
   state.counters["page_us"] = page * 1e6 / per;
   state.counters["bare_load_us"] = bare * 1e6 / per;
-  state.counters["rate_of_bare"] = rate;
-  const std::string slow = "adding and releasing the page runs at " + std::to_string(rate) +
-                           " times the rate of a bare load, below 0.5";
-  kvdlbench::Check(state, rate >= 0.5, slow.c_str());
+  kvdlbench::AtLeast(state, "rate_of_bare", rate, 0.5, "plug-in page add+release vs LoadLibraryW+FreeLibrary, rate");
 }
 BENCHMARK(BM_PluginPageAgainstBareLoad)->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "job_stream.h"
+#include "platform/gdi/fonts.h"
 #include "platform/player/player.h"
 #include "platform/text/facts.h"
 #include "platform/win32.h"
@@ -301,7 +304,8 @@ TEST_F(PrintEndToEnd, EverySampleDecodesCleanListsAsItsGoldenAndShowsItsDrawing)
 // Fills, filled paths and pictures drawn in vector mode and in raster mode
 // give pictures that differ in at most 0.5% of the pixels of the drawing's
 // box (edges of shapes and of scaled pictures); strokes and text are left
-// out, as the decoder draws no dashes and no device-font text.
+// out, as the decoder draws no dashes and draws device-font text with a
+// substitute.
 TEST_F(PrintEndToEnd, VectorAndRasterPicturesAgree) {
   const std::string script = machine_.root() + "/shapes.kps";
   std::ofstream(script) << "job \"Shapes\"\npage\n"
@@ -340,6 +344,157 @@ TEST_F(PrintEndToEnd, VectorAndRasterPicturesAgree) {
   const std::uint64_t area = std::uint64_t(box.right - box.left) * (box.bottom - box.top);
   EXPECT_GT(inked, area / 4);  // the drawing is there to compare
   EXPECT_LE(differ, area / 200) << differ << " of " << area << " pixels differ";
+}
+
+// The ink of a box of a page picture: its bounding box (empty when none)
+// and the inked pixels.
+struct Ink {
+  RECTL box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  std::size_t pixels = 0;
+  bool Empty() const { return pixels == 0; }
+};
+Ink InkIn(const kvdlhost::RgbImage& image, const RECTL& area) {
+  Ink ink;
+  for (LONG y = std::max<LONG>(area.top, 0); y < std::min<LONG>(area.bottom, image.height); ++y)
+    for (LONG x = std::max<LONG>(area.left, 0); x < std::min<LONG>(area.right, image.width); ++x) {
+      if ((image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFF) == kWhite) continue;
+      ++ink.pixels;
+      ink.box = RECTL{std::min(ink.box.left, x), std::min(ink.box.top, y), std::max(ink.box.right, x + 1),
+                      std::max(ink.box.bottom, y + 1)};
+    }
+  return ink;
+}
+
+// Where a run of text puts its ink by the font's own metrics: the union of
+// its glyphs' bits, each at the pen position the run's advances reach, for
+// the engine's face at an em of size dots turned by angle degrees (as the
+// page player realises it).
+RECTL ExpectedInk(std::size_t face, LONG size, int angle, std::u16string_view text, POINTL origin) {
+  plat::FontObject font(face, size, 1);
+  const double a = angle * 3.14159265358979323846 / 180, s = static_cast<double>(size) / 2048;
+  font.xform.matrix = XFORML{static_cast<FLOATL>(s * std::cos(a)), static_cast<FLOATL>(-s * std::sin(a)),
+                             static_cast<FLOATL>(s * std::sin(a)), static_cast<FLOATL>(s * std::cos(a)), 0, 0};
+  RECTL box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  double along = 0;
+  for (char16_t c : text) {
+    const LONG x = static_cast<LONG>(std::lround(origin.x + std::cos(a) * along));
+    const LONG y = static_cast<LONG>(std::lround(origin.y - std::sin(a) * along));
+    const plat::FontObject::Glyph* g = font.GetGlyph(c);
+    const auto* gb = reinterpret_cast<const GLYPHBITS*>(g->bits.data());
+    if (gb->sizlBitmap.cx > 0) {
+      box = RECTL{std::min(box.left, x + gb->ptlOrigin.x), std::min(box.top, y + gb->ptlOrigin.y),
+                  std::max(box.right, x + gb->ptlOrigin.x + gb->sizlBitmap.cx),
+                  std::max(box.bottom, y + gb->ptlOrigin.y + gb->sizlBitmap.cy)};
+    }
+    along += font.Advance(c);
+  }
+  return box;
+}
+
+std::string Show(const RECTL& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// Every page of the job drawn; onPage sees each picture while it lasts.
+void EachPage(const Bytes& job, const std::function<void(int, const kvdlhost::RgbImage&)>& onPage) {
+  kvdldump::RasterSink sink({}, onPage);
+  kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
+}
+
+// The letter's greeting, in Arial by name, is drawn by the picture with its
+// substitute where the font's metrics put it: the ink's box is the glyphs'
+// box at their advances (to a dot).
+TEST_F(PrintEndToEnd, TheLetterShowsItsGreetingWhereTheFontPutsIt) {
+  Bytes job = Print(Sample("two-pages.kps"), {{"kdmHFPageForm", "3"}});
+  ASSERT_FALSE(job.empty());
+  const RECTL want = ExpectedInk(0, 100, 0, u"Dear reader,", POINTL{472, 900});
+  ASSERT_LT(want.left, want.right);
+  bool seen = false;
+  EachPage(job, [&](int page, const kvdlhost::RgbImage& image) {
+    if (page != 1) return;
+    seen = true;
+    // Between the filled band (to 600) and the rule (at 1000).
+    const Ink ink = InkIn(image, RECTL{400, 650, 4500, 990});
+    EXPECT_NEAR(ink.box.left, want.left, 1) << Show(ink.box) << " want " << Show(want);
+    EXPECT_NEAR(ink.box.top, want.top, 1) << Show(ink.box) << " want " << Show(want);
+    EXPECT_NEAR(ink.box.right, want.right, 1) << Show(ink.box) << " want " << Show(want);
+    EXPECT_NEAR(ink.box.bottom, want.bottom, 1) << Show(ink.box) << " want " << Show(want);
+  });
+  EXPECT_TRUE(seen);
+}
+
+// A text script in faces 0 to 7, at 8 to 200 points (67 to 1667 dots at
+// 600 dpi), turned a quarter, bold and italic, shows its words: each line's
+// ink lies where its face's glyphs put it, and two different letters leave
+// different ink.
+TEST_F(PrintEndToEnd, TextInEveryFaceSizeAndAngleShowsItsWords) {
+  struct Line {
+    std::size_t face;
+    LONG size;
+    int angle;
+    const char16_t* text;
+    POINTL at;
+  };
+  const Line lines[] = {
+      {0, 67, 0, u"Face 0 at 8 points", {300, 300}},
+      {1, 100, 0, u"Face 1 serif outlines", {300, 500}},
+      {2, 150, 0, u"Face 2", {300, 750}},
+      {3, 200, 0, u"Face 3", {300, 1050}},
+      {4, 250, 0, u"Face 4 bold italic", {300, 1400}},
+      {5, 120, 0, u"Face 5 mono", {300, 1650}},
+      {6, 120, 0, u"Face 6 bitmap", {300, 1850}},
+      {7, 120, 0, u"Face 7 symbol", {300, 2050}},
+      {0, 200, 90, u"Turned up", {4500, 3000}},
+      {0, 300, 0, u"OQ", {3000, 1100}},
+      {0, 1667, 0, u"Ag", {300, 5900}},
+  };
+  std::string script = "job \"Faces\"\ndevmode dmPrintQuality=600\npage\n";
+  for (const Line& l : lines) {
+    std::string text(l.text, l.text + std::char_traits<char16_t>::length(l.text));
+    script += "text " + std::to_string(l.at.x) + " " + std::to_string(l.at.y) + " " + std::to_string(l.size) + " \"" +
+              text + "\" face=" + std::to_string(l.face) + " angle=" + std::to_string(l.angle) + "\n";
+  }
+  const std::string file = machine_.root() + "/faces.kps";
+  std::ofstream(file) << script;
+  Bytes job = Print(file);
+  ASSERT_FALSE(job.empty());
+  Listing listing;
+  kvdldump::DecodeJobStream(job.data(), job.size(), {}, listing);
+  EXPECT_TRUE(listing.issues.empty()) << ::testing::PrintToString(listing.issues);
+  bool seen = false;
+  EachPage(job, [&](int, const kvdlhost::RgbImage& image) {
+    seen = true;
+    for (const Line& l : lines) {
+      SCOPED_TRACE(std::to_string(l.face) + " " + std::to_string(l.size) + " " + std::to_string(l.angle));
+      const RECTL want = ExpectedInk(l.face, l.size, l.angle, l.text, l.at);
+      // Each line alone in the box its glyphs take, widened by a margin
+      // no neighbour reaches.
+      const Ink ink = InkIn(image, RECTL{want.left - 20, want.top - 20, want.right + 20, want.bottom + 20});
+      ASSERT_FALSE(ink.Empty());
+      // Outlines are filled by the picture's own scan converter: a dot of
+      // difference at an edge.
+      EXPECT_NEAR(ink.box.left, want.left, 2) << Show(ink.box) << " want " << Show(want);
+      EXPECT_NEAR(ink.box.top, want.top, 2) << Show(ink.box) << " want " << Show(want);
+      EXPECT_NEAR(ink.box.right, want.right, 2) << Show(ink.box) << " want " << Show(want);
+      EXPECT_NEAR(ink.box.bottom, want.bottom, 2) << Show(ink.box) << " want " << Show(want);
+    }
+    // The O and the Q: the same ink where the O is, more below it for the
+    // Q's tail; cut at their advances, the two cells' ink differs.
+    plat::FontObject font(0, 300, 1);
+    const LONG o = font.Advance(u'O');
+    const RECTL cellO{3000, 1100 - font.Ascent(), 3000 + o, 1100 + font.Descent()};
+    const RECTL cellQ{3000 + o, cellO.top, 3000 + o + font.Advance(u'Q'), cellO.bottom};
+    std::vector<bool> inkO, inkQ;
+    for (LONG y = cellO.top; y < cellO.bottom; ++y)
+      for (LONG x = 0; x < o; ++x) {
+        inkO.push_back((image.pixels[static_cast<std::size_t>(y) * image.width + cellO.left + x] & 0xFFFFFF) != kWhite);
+        inkQ.push_back((image.pixels[static_cast<std::size_t>(y) * image.width + cellQ.left + x] & 0xFFFFFF) != kWhite);
+      }
+    EXPECT_NE(inkO, inkQ);
+    EXPECT_GT(InkIn(image, cellQ).box.bottom, InkIn(image, cellO).box.bottom);
+  });
+  EXPECT_TRUE(seen);
 }
 
 // In pass-through mode page 1 is the application's bytes, whole and alone.
@@ -432,7 +587,7 @@ TEST_F(PrintEndToEnd, PasswordsNeverReachTheSpoolFile) {
       }
       return std::search(job.begin(), job.end(), needle.begin(), needle.end()) != job.end();
     };
-    EXPECT_TRUE(holds("@PJL SET OWNER=Owner Zed", false));
+    EXPECT_TRUE(holds("@PJL SET OWNER = \"Owner Zed\"\r\n", false));
     for (const auto& [attribute, text] : attributes) {
       if (attribute == 2) continue;
       EXPECT_FALSE(holds(text, false)) << text;

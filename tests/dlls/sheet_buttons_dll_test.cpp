@@ -92,19 +92,20 @@ TEST_F(SheetButtonsDllTest, HoverAndWaitShowTheTip) {
   EXPECT_EQ(shown.find(" hidden"), std::string::npos) << shown;
 }
 
-// "check ID off" and "check ID on" on the preset page's two-sided box (on by
-// default) change the DEVMODE that comes back.
+// "check ID off" and "check ID on" on the preset page's two-sided box (off by
+// default: the sample prints one-sided unless asked) change the DEVMODE that
+// comes back.
 TEST_F(SheetButtonsDllTest, ACheckedBoxChangesTheDevmode) {
   std::vector<BYTE> plain = Show(Script("expect sheet\nok\n"));
   UINT was = 99, now = 99;
   std::vector<ui::Step> steps = Script("expect sheet\n");
   steps.push_back(Do([&] { was = ui::ControlCheck(kCheckDuplex); }));
-  for (ui::Step& s : Script("check 3418 off\n")) steps.push_back(std::move(s));
+  for (ui::Step& s : Script("check 3418 on\n")) steps.push_back(std::move(s));
   steps.push_back(Do([&] { now = ui::ControlCheck(kCheckDuplex); }));
   for (ui::Step& s : Script("ok\n")) steps.push_back(std::move(s));
   std::vector<BYTE> cleared = Show(std::move(steps));
-  EXPECT_EQ(was, static_cast<UINT>(BST_CHECKED));
-  EXPECT_EQ(now, static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(was, static_cast<UINT>(BST_UNCHECKED));
+  EXPECT_EQ(now, static_cast<UINT>(BST_CHECKED));
   EXPECT_NE(cleared, plain);
   // Saving toner, off by default, on.
   std::vector<BYTE> saving = Show(Script("expect sheet\ncheck 3425 on\nok\n"));

@@ -1,7 +1,8 @@
 // Text played through the graphics DLL loaded from the driver directory in
 // vector mode on a Windows 7 machine, decoded strictly and drawn by
 // kvdldump: the text page of the sample script of every road as font
-// records, glyph strings, positioned characters and filled outlines.
+// records, glyph strings, positioned characters and filled outlines, device
+// fonts drawn with their substitutes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,15 +49,19 @@ TEST_F(VectorText, TheTextPageOfTheRoads) {
   // licences and mirrors as outlines, boxes and lines as fills.
   for (std::uint8_t op : {0x50, 0x51, 0x52, 0x10}) EXPECT_NE(std::count(d->ops.begin(), d->ops.end(), op), 0) << int{op};
 
-  // "Face 1" (read-only embedding) is filled from its outlines: the 'F' at
-  // 472 on the baseline 560 is a box 75 dots high with a hole inset 12.
+  // "Face 1" (read-only embedding) is filled from its outlines: the serif
+  // 'F' at 472 on the baseline 560 has its stem from x 483 to 490 and its
+  // top bar from y 487 to 491, white between its arms.
   const kvdlhost::RgbImage& p = d->pages.begin()->second;
-  EXPECT_EQ(At(p, 475, 550), kBlack);
-  EXPECT_EQ(At(p, 475, 490), kBlack);
-  EXPECT_EQ(At(p, 500, 520), kWhite);
-  EXPECT_EQ(At(p, 475, 570), kWhite);
-  // "Face 0" goes by name: the printer draws it, the picture does not.
-  EXPECT_EQ(At(p, 475, 390), kWhite);
+  EXPECT_EQ(At(p, 486, 540), kBlack);
+  EXPECT_EQ(At(p, 510, 489), kBlack);
+  EXPECT_EQ(At(p, 500, 505), kWhite);
+  EXPECT_EQ(At(p, 486, 565), kWhite);
+  // "Face 0" goes by name: the picture draws it with a substitute, the sans
+  // 'F' with its stem from x 481 to 488, nothing left of it.
+  EXPECT_EQ(At(p, 484, 390), kBlack);
+  EXPECT_EQ(At(p, 484, 345), kBlack);
+  EXPECT_EQ(At(p, 476, 390), kWhite);
 }
 
 }  // namespace

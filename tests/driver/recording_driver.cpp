@@ -601,14 +601,30 @@ BOOL RealizeBrush(BRUSHOBJ* pbo, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mas
   return BRUSHOBJ_pvAllocRbrush(pbo, 16) != nullptr;
 }
 
-// Notes the kind of clip object a drawing call got.
+// The iUniq values of the complex clips noted since the last reset, in the
+// order first met: a clip is noted by its place here, so that the notes say
+// which calls got the same region whatever numbers GDI handed out.
+std::vector<ULONG> g_clipUniqs;
+
+// Notes the kind of clip object a drawing call got, and for a complex one
+// which region it is ("uniq=0" when its iUniq is 0: not to be kept).
 void NoteClip(const char* call, const CLIPOBJ* pco) {
   const char* kind = !pco                             ? "null"
                      : pco->iDComplexity == DC_TRIVIAL ? "trivial"
                      : pco->iDComplexity == DC_RECT    ? "rect"
                                                        : "complex";
   std::lock_guard<std::mutex> lock(g_logMutex);
-  g_clips += std::string(call) + " " + kind + "\n";
+  g_clips += std::string(call) + " " + kind;
+  if (pco && pco->iDComplexity == DC_COMPLEX) {
+    std::size_t region = 0;
+    if (pco->iUniq != 0) {
+      auto at = std::find(g_clipUniqs.begin(), g_clipUniqs.end(), pco->iUniq);
+      if (at == g_clipUniqs.end()) at = g_clipUniqs.insert(at, pco->iUniq);
+      region = static_cast<std::size_t>(at - g_clipUniqs.begin()) + 1;
+    }
+    g_clips += " uniq=" + std::to_string(region);
+  }
+  g_clips += "\n";
 }
 
 POINTL BandShift(const Pdev* p) { return p->raster ? p->band : POINTL{0, 0}; }
@@ -781,6 +797,7 @@ KVDL_EXPORT void RecDriverReset() {
     g_log.clear();
     g_details.clear();
     g_clips.clear();
+    g_clipUniqs.clear();
     g_devices = 0;
   }
   std::lock_guard<std::mutex> lock(g_escapeMutex);

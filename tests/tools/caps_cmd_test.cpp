@@ -67,6 +67,28 @@ TEST_F(CapsCommandTest, EveryIndexAnswersAndThePaperListsAgree) {
   EXPECT_EQ(Answer(out, "DC_ORIENTATION"), 90) << out;
 }
 
+// The printer's answers and its default DEVMODE tell one printer: a duplex
+// unit (DC_DUPLEX 1) with one-sided printing by default, black and white
+// (DC_COLORDEVICE 0, dmColor 1), no sorting (DC_COLLATE 0, dmCollate 0),
+// custom sizes offered and so the paper length and width among the fields,
+// and the form name of the locale's paper (Letter on the test machine).
+TEST_F(CapsCommandTest, TheDefaultsAgreeWithTheAnswers) {
+  AddSamplePrinter();
+  std::string out;
+  ASSERT_EQ(Host("caps Office", &out), 0) << out;
+  EXPECT_EQ(Answer(out, "DC_DUPLEX"), 1) << out;
+  EXPECT_EQ(Answer(out, "DC_COLORDEVICE"), 0) << out;
+  EXPECT_EQ(Answer(out, "DC_COLLATE"), 0) << out;
+  EXPECT_NE(out.find("     256\n"), std::string::npos) << out;  // DMPAPER_USER among DC_PAPERS
+  constexpr int kPaperLengthWidth = 0x4 | 0x8;  // DM_PAPERLENGTH | DM_PAPERWIDTH
+  EXPECT_EQ(Answer(out, "DC_FIELDS") & kPaperLengthWidth, kPaperLengthWidth) << out;
+  std::string dm;
+  ASSERT_EQ(Host("devmode Office current", &dm), 0) << dm;
+  for (const char* line : {"dmPaperSize: 1\n", "dmFormName: Letter\n", "dmDuplex: 1\n", "dmColor: 1\n",
+                           "dmCollate: 0\n", "kdmFuncSelectDuplex: 0\n"})
+    EXPECT_NE(dm.find(line), std::string::npos) << line << dm;
+}
+
 TEST_F(CapsCommandTest, UsageAndErrors) {
   AddSamplePrinter();
   std::string out;

@@ -59,13 +59,14 @@ TEST_F(DevmodeCommandTest, AddedPrinterStoresTheDefaultDevmode) {
   EXPECT_NE(out.find("verdict: current version\n"), std::string::npos) << out;
 }
 
-// The stored defaults tell one story about duplex: the model switches it on
-// with type 3 (the long edge), which in portrait is dmDuplex 2.
+// The stored defaults tell one story about duplex: the sample prints
+// one-sided by default (dmDuplex 1) and keeps type 3 (the long edge) for
+// when two-sided printing is switched on.
 TEST_F(DevmodeCommandTest, AddedPrintersDuplexFieldsAgree) {
   AddSamplePrinter();
   std::string out;
   ASSERT_EQ(Host("devmode Office current", &out), 0) << out;
-  for (const char* line : {"dmOrientation: 1\n", "dmDuplex: 2\n", "kdmFuncSelectDuplex: 1\n", "kdmDuplexType: 3\n"}) {
+  for (const char* line : {"dmOrientation: 1\n", "dmDuplex: 1\n", "kdmFuncSelectDuplex: 0\n", "kdmDuplexType: 3\n"}) {
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   }
 }

@@ -70,17 +70,17 @@ TEST_F(JobControlCommandTest, ListsSetsAndClearsTheCallersAttributes) {
 }
 
 // An owner sent by escape 112 before the first page reaches the job-start
-// text unless the library has one for the user; one the header's byte test
+// text as a quoted PJL text unless the library has one for the user; one the header's byte test
 // refuses (a quote, a line break) gives no owner line at all.
 TEST_F(JobControlCommandTest, TheOwnerReachesTheJobStartText) {
-  EXPECT_NE(PrintedListing("job \"Own\"\nescape 112 text \"Alice\"\npage\n").find("@PJL SET OWNER=Alice"),
+  EXPECT_NE(PrintedListing("job \"Own\"\nescape 112 text \"Alice\"\npage\n").find("@PJL SET OWNER = \"Alice\""),
             std::string::npos);
   EXPECT_EQ(PrintedListing("job \"Own\"\nescape 112 text \"Al\\\"ice\"\npage\n").find("OWNER"), std::string::npos);
   EXPECT_EQ(PrintedListing("job \"Own\"\nescape 112 hex 416C0D0A696365\npage\n").find("OWNER"), std::string::npos);
   std::string out;
   ASSERT_EQ(Host("job-control Office set 2 Imported", &out), 0) << out;
   const std::string listing = PrintedListing("job \"Own\"\nescape 112 text \"Alice\"\npage\n");
-  EXPECT_NE(listing.find("@PJL SET OWNER=Imported"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("@PJL SET OWNER = \"Imported\""), std::string::npos) << listing;
   EXPECT_EQ(listing.find("Alice"), std::string::npos) << listing;
 }
 

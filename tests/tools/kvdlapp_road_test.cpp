@@ -11,14 +11,14 @@ namespace {
 
 using KvdlAppRoadTest = kvdltest::KvdlAppTest;
 
-// The sample's model has duplex on by default (dmDuplex 2). The road
-// switches it off: the DEVMODE the application asked for says simplex, a
-// later handle's current settings do not, as the API stores only what its
-// handlers store at once. No guard byte after any buffer changed.
-TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
+// The sample's model prints one-sided by default (dmDuplex 1). The road
+// switches two-sided printing on along the long edge (type 3): the DEVMODE
+// the application asked for says so (dmDuplex 2), a later handle's current
+// settings do not, as the API stores only what its handlers store at once. No guard byte after any buffer changed.
+TEST_F(KvdlAppRoadTest, DuplexOnReachesTheHandlesDevmodeOnly) {
   const std::string file = machine_.root() + "/../road-devmode.bin";
   std::string out;
-  ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 0 --out '" + file + "'", out), 0) << out;
+  ASSERT_EQ(App("Office road --level 16 --nup 2 --duplex 3 --out '" + file + "'", out), 0) << out;
   const char* lines[] = {
       "LoadLibraryW(kvdlexc.dll of the driver directory) = loaded\n",
       "GetProcAddress: all 24 exports bound\n",
@@ -28,9 +28,9 @@ TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
       // Status records of N-up and duplex are 32 bytes in version 1.
       "KVDLDrvGetStatus(14, null, 1) = 32; last error 0\n",
       "KVDLDrvSetStatus(14, 4=2 28=1) = 0; last error 0; changed:",
-      "KVDLDrvSetStatus(15, 4=3 28=0) = 0; last error 0; changed:",
+      "KVDLDrvSetStatus(15, 4=3 28=1) = 0; last error 0; changed:",
       "KVDLDrvGetDevmode(4, null) = 1236; last error 0\n",
-      "KVDLDrvGetDevmode(4, 1236 bytes) = 1236; last error 0; dmDuplex 1\n",
+      "KVDLDrvGetDevmode(4, 1236 bytes) = 1236; last error 0; dmDuplex 2\n",
       "KVDLDrvDisable = 1\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
@@ -38,10 +38,10 @@ TEST_F(KvdlAppRoadTest, DuplexOffReachesTheHandlesDevmodeOnly) {
 
   std::string shown;
   ASSERT_EQ(Host("devmode show '" + file + "'", &shown), 0) << shown;
-  EXPECT_NE(shown.find("dmDuplex: 1\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("dmDuplex: 2\n"), std::string::npos) << shown;
   std::string later;
   ASSERT_EQ(Host("api Office devmode current", &later), 0) << later;
-  EXPECT_NE(later.find("dmDuplex: 2\n"), std::string::npos) << later;
+  EXPECT_NE(later.find("dmDuplex: 1\n"), std::string::npos) << later;
   std::remove(file.c_str());
 }
 

@@ -39,13 +39,13 @@ constexpr const char* kTrayNames = "\"Auto Select\" \"Tray 1\" \"Tray 2\"";
 // The stored custom sizes follow the custom paper under the names and sizes
 // of the driver directory's defaults.
 constexpr const char* kPaperNames =
-    "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"B5 (JIS)\" \"Custom Paper\" "
+    "\"A4\" \"Letter\" \"Legal\" \"Executive\" \"A3\" \"A5\" \"B5 (JIS)\" \"Envelope #10\" \"Custom Paper\" "
     "\"Index Card(5.00 x 8.00inch)\" \"Photo 4x6(4.00 x 6.00inch)\" \"Half Letter(5.50 x 8.50inch)\" "
     "\"Square 210(8.27 x 8.27inch)\" \"Banner 297x900(11.70 x 35.44inch)\" \"Receipt(3.94 x 11.70inch)\" "
     "\"Tab Sheet(8.86 x 11.70inch)\" \"Wide A4(9.06 x 11.70inch)\" \"Ticket(3.94 x 7.88inch)\" "
     "\"Long 1200(8.27 x 47.25inch)\"";
 constexpr const char* kPaperSizes =
-    "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1820x2570 2100x2970 1270x2031 1016x1524 1397x2159 2100x2100 "
+    "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1480x2100 1820x2570 1048x2413 2100x2970 1270x2031 1016x1524 1397x2159 2100x2100 "
     "2970x9001 1000x2970 2251x2970 2300x2970 1000x2001 2100x12001";
 constexpr const char* kStaleApiHandle = "stale handle: KVDLDrvGetStatus(14, null, 1) = -1; KVDLDrvGetCaps(1, null) = -1\n";
 
@@ -68,8 +68,8 @@ TEST_F(KvdlAppScenarioTest, CapsOnTheSampleAtEachLevel) {
                          {"KVDLDrvInit(level " + level + ") = 1;", ""},
                          {"KVDLDrvGetCaps(0, null) = " + std::string(c.bitmapBytes) + ";", ""},
                          {"KVDLDrvGetCaps(3, 72 bytes) = 3;", kTrayNames},
-                         {"KVDLDrvGetCaps(11, 1088 bytes) = 17;", kPaperNames},
-                         {"KVDLDrvGetCaps(12, 136 bytes) = 17;", kPaperSizes},
+                         {"KVDLDrvGetCaps(11, 1216 bytes) = 19;", kPaperNames},
+                         {"KVDLDrvGetCaps(12, 152 bytes) = 19;", kPaperSizes},
                          {"KVDLDrvGetCaps(45, null) = -1;", ""},
                          {"KVDLDrvGetCaps(258, null) = " + std::string(c.cap258) + ";", ""},
                          {"KVDLDrvGetCaps(collect all) = an address;", ""},
@@ -121,7 +121,7 @@ TEST_F(KvdlAppScenarioTest, StatusOnTheSampleAtEachLevel) {
     EXPECT_NE(out.find("KVDLDrvGetCaps(0, 32 bytes) = 32; status ids" + ids + "\n"), std::string::npos) << out;
     ExpectLines(out, {
                          {"KVDLDrvGetStatus(14, null, 2) = -1;", ""},
-                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=1"},
+                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=0"},
                      });
     EXPECT_EQ(out.find("KVDLDrvGetStatus(37,"), std::string::npos) << out;
     EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;
@@ -134,7 +134,7 @@ TEST_F(KvdlAppScenarioTest, StatusOnTheSampleAtEachLevel) {
                          {"KVDLDrvGetStatus(14, 32 bytes, 2) = 32;", "0=2 4=1 8=0 28=0"},
                          {"KVDLDrvGetStatus(14, null, 3) = -1;", "last error 6"},
                          {"KVDLDrvGetStatus(15, null, 2) = -1;", "last error 6"},
-                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=1"},
+                         {"KVDLDrvGetStatus(15, 32 bytes, 1) = 32;", "0=1 4=3 8=0 28=0"},
                          {"KVDLDrvGetStatus(257, null, 1) = ", ""},
                      });
     EXPECT_NE(out.find(kStaleApiHandle), std::string::npos) << out;

@@ -20,12 +20,12 @@ TEST_F(ModelCommandTest, DumpsTheSampleDescription) {
   ASSERT_EQ(Host("model dump 'C:\\models\\KX5500AA.KPD'", out), 0) << out;
   for (const char* line : {"FileVersion: 7.62\n", "UIResDLLName: QX36L7us.dll\n",
                            "KPD_PaperSize item 8 PickPage (0x101) default 0\n",
-                           "    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\" size 2100x2970\n",
+                           "    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\\x0D\\x0A\" size 2100x2970\n",
                            "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
                            "KPD_DstResolutionBoth item 152 PickOne (0x1) variant 2 default 1\n",
-                           "    commands \"@PJL SET ECONOMODE=ON\" \"@PJL SET DENSITY=3\"\n",
+                           "    commands \"@PJL SET ECONOMODE=ON\\x0D\\x0A\" \"@PJL SET DENSITY=3\\x0D\\x0A\"\n",
                            "KPD_ColorMode item 134 PickOne|TypeUnknown (0x2001) default 0\n",
-                           "    default 1 range 1 to 999 (lead 0)\n"})
+                           "    default 1 range 1 to 999 (lead 1)\n"})
     EXPECT_NE(out.find(line), std::string::npos) << line << out;
   // The same description from a host path.
   std::string host;

@@ -42,11 +42,15 @@ TEST_F(ModelDumpTest, CacheFileIsReadFromItsImage) {
   std::string out;
   ASSERT_EQ(Host("model dump '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Cache file of 72716 bytes\nFileVersion: 7.62\n",
-      "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\"\n",
+      "Cache file of 75100 bytes\nFileVersion: 7.62\n",
+      "KPD_PaperSize item 8 PickPage (0x101) default 0\n    * KDMPAPERSIZE_9 \"@PJL SET PAPER=A4\\x0D\\x0A\"\n",
       "KPD_OutPaperSize item 46 PickPage|Identity (0x1101) identity of KPD_PaperSize default 0\n",
-      "66 Exclusive rows",
-      "CommandGroup PageEnd\n    string \"\\x0C\"\n",
+      "67 Exclusive rows",
+      // Each page: its PJL lines, then the printer language's reset; the
+      // form feed ends the page after its PJL lines.
+      ("CommandGroup PageStart\n    string \"@PJL SET JOBATTR=\\x22@PGST\\x22\\x0D\\x0A\"\n    if (condition):\n"
+       "        item KPD_StapleType\n    item KPD_DstResolutionBoth\n    string \"\\x1BE\"\n"),
+      "CommandGroup PageEnd\n    if (condition):\n        item KPD_PunchType\n    string \"\\x0C\"\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
 
@@ -117,7 +121,9 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
        "consequences of KPD_NUPType:\n  KPD_NUPType: KDMNUPTYPE_3 -> KDMNUPTYPE_1\n"},
       {"--set KPD_NUPType=KDMNUPTYPE_3 --apply KPD_NUPType", "consequences of KPD_NUPType:\n  (none)\n"},
       {"--set KPD_FuncSelectDuplex=0 --item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 1,"},
-      {"--item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 0,"},
+      // One-sided by default: the binding edge is hidden until duplex is on.
+      {"--item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 1,"},
+      {"--set KPD_FuncSelectDuplex=1 --item KPD_DuplexType", "KPD_DuplexType (item 94): disabled 0, hidden 0,"},
       {"--set KPD_FuncSelectDuplex=0 --set KPD_FuncSelectStaple=1 --set KPD_kdmMediaType=KDMKDMMEDIATYPE_2 --apply "
        "KPD_kdmMediaType",
        "  KPD_FuncSelectStaple: 1 -> 0\n"},
@@ -170,16 +176,19 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
 }
 
 // model caps prints the lists of the sample model on its defaults, named by
-// the English language resource DLL: duplex is on, so A5 and COM10 are left
-// out; the stored custom sizes follow the custom paper without sizes or
-// names (no slot is loaded for the description alone).
+// the English language resource DLL: one-sided by default, so A5 and COM10
+// (refused for two-sided jobs) are listed; the stored custom sizes follow the
+// custom paper without sizes or names (no slot is loaded for the description
+// alone).
 TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
   const std::string path = std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD";
   std::string out;
   ASSERT_EQ(Host("model caps '" + path + "'", out), 0) << out;
   const char* lines[] = {
-      "Paper sizes: 17\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
-      ("  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n"
+      "Paper sizes: 19\n  9     KDMPAPERSIZE_9          2100 x 2970 \"A4\"\n",
+      "  11    KDMPAPERSIZE_11         1480 x 2100 \"A5\"\n",
+      ("  13    KDMPAPERSIZE_13         1820 x 2570 \"B5 (JIS)\"\n  20    KDMPAPERSIZE_20         1048 x 2413 \"Envelope #10\"\n"
+       "  256   KDMPAPERSIZE_256        0 x 0 \"Custom Paper\"\n"
        "  384   KDMPAPERSIZE_384        0 x 0\n"),
       "  393   KDMPAPERSIZE_393        0 x 0\nPaper sources: 6\n",
       "Paper sources: 6\n  7     KDMDEFAULTSOURCE_7 \"Auto Select\"\n  1     KDMDEFAULTSOURCE_1 \"Tray 1\"\n",
@@ -190,7 +199,6 @@ TEST_F(ModelDumpTest, CapsListsTheSampleModel) {
       "Scale (%): horizontal 25 to 400, vertical 25 to 400\n",
   };
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n---\n" << out;
-  EXPECT_EQ(out.find("KDMPAPERSIZE_11"), std::string::npos) << out;
 
   const std::string missing = machine_.root() + "/NONE.KPD";
   EXPECT_EQ(Host("model caps '" + missing + "'", out), 1) << out;

@@ -252,7 +252,9 @@ TEST_F(PrintThroughGraphicsDll, ReplacedSettingsSayWhatWasUsedAndWhy) {
        "setting kdmMediaType=515 replaced by 1: the printer's model does not offer 515 for it\n"
        "job commands the settings change: none\n",
        "MEDIATYPE=PLAIN"},
-      {"--set kdmFuncSelectStaple=1 --set kdmMediaType=2",
+      // Transparencies are refused for two-sided jobs (one-sided is the
+      // sample's default).
+      {"--set dmDuplex=2 --set kdmFuncSelectStaple=1 --set kdmMediaType=2",
        "setting kdmMediaType=2 replaced by 1: a rule of the printer's model disables 2 with these settings\n", ""},
       {"--set dmPaperSize=256 --set kdmFuncSelectNup=1 --set kdmNUPType=3",
        "setting kdmNUPType=3 replaced by 1: a rule of the printer's model sets it (the consequences of KPD_NUPType)\n",

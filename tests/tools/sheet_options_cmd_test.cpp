@@ -90,12 +90,14 @@ TEST_F(SheetOptionsCommandTest, SampleScriptStoresTheOptionsAndTheTray) {
   };
   for (const Expected& e : stored) EXPECT_EQ(Stored(data, e.name), e.value) << e.name;
 
-  // The ticked paper feed unit (row 1) shows the checked picture's mark; the
-  // duplex unit (row 0) an empty box.
+  // The duplex unit (row 0, fitted on the sample) and the ticked paper feed
+  // unit (row 1) show the checked picture's mark; the large-capacity tray
+  // (row 2) an empty box.
   kvdlhost::RgbImage page;
   ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/options.png"), &page));
-  EXPECT_EQ(FirstDarkRow(page, OptionBox(0)), -1);
+  EXPECT_GE(FirstDarkRow(page, OptionBox(0)), 0);
   EXPECT_GE(FirstDarkRow(page, OptionBox(1)), 0);
+  EXPECT_EQ(FirstDarkRow(page, OptionBox(2)), -1);
   // Tray 3 (long edge first) and tray 4 (short edge first) show the two feed
   // pictures: the loaded tray's paper starts higher than the empty tray's box.
   const int longFeed = FirstDarkRow(page, FeedCell(0));

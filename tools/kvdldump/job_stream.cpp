@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "byte_reader.h"
+#include "job_checks.h"
 
 namespace kvdldump {
 namespace {
@@ -87,6 +88,8 @@ class Decoder {
   std::vector<std::string> problems_;
   bool hold_ = false;
   std::vector<Issue> held_;
+  // The job's settings as the PJL lines and the DEVMODE record tell them.
+  JobSettingsCheck settings_;
 };
 
 // Pass-through data (written unframed by the application) may follow the
@@ -130,6 +133,7 @@ void Decoder::Text(const OuterRecord& rec) {
   std::vector<std::string> problems;
   for (const PjlLine& line : SplitPjlLines(text)) {
     sink_.OnTextLine(rec, line);
+    if (line.kind == PjlKind::kSet) settings_.Set(line.key, PjlUnquoted(line.value));
     problems.clear();
     CheckPjlLine(line, &problems);
     for (std::string& p : problems)
@@ -151,6 +155,7 @@ void Decoder::JobStartRecord(OuterRecord& rec) {
   }
   if (rec.role == RecordRole::kJobStartText) {
     ++job_;
+    settings_.NewJob();
     state_ = State::kJobHeader;
     headerStage_ = 0;
     passThroughSeen_ = false;
@@ -201,6 +206,9 @@ void Decoder::EmitPageRecord(const OuterRecord& block, const std::uint8_t* bytes
   CheckPageRecord(r, &problems_);
   if (!cuts.empty()) CheckRecordCuts(r, cuts, &problems_);
   rules_.Record(r, &problems_);
+  // The page-start record: width, length, x and y resolution.
+  if (r.op == static_cast<std::uint8_t>(Op::kPageStart) && size >= 16)
+    settings_.PageStart(U32(bytes + 4), U32(bytes + 8), U16(bytes + 12), U16(bytes + 14), &problems_);
   for (std::string& p : problems_) Report(offset, std::string(OpName(r.op)) + ": " + p);
   sink_.OnPageRecord(block, r);
 }
@@ -296,6 +304,7 @@ DecodeSummary Decoder::Run() {
         if (state_ != State::kJobHeader || headerStage_ >= 3) Report(pos_, "DEVMODE record outside a job header");
         headerStage_ = 3;
         DevmodeInfo dm;
+        settings_.Devmode(rec.payload, rec.available);
         if (!ReadDevmode(rec.payload, rec.available, &dm))
           Report(pos_, "DEVMODE record shorter than a DEVMODE's public fields");
         else if (rec.length != std::max<std::uint64_t>(std::uint64_t{dm.size} + dm.driverExtra, kDriverDevmodeSize))

@@ -1,4 +1,5 @@
 // kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]
+// kvdldump --help | -h
 // Lists, checks and draws a KVDL job stream. Exit code 0 when decoded (and,
 // with --strict, no rule is broken), 1 when --strict finds a problem, 2 for
 // a usage error or a file that cannot be read or written. Only a regular
@@ -28,10 +29,20 @@ using namespace kvdldump;
 // decoded from memory).
 constexpr std::uint64_t kMaxJobBytes = std::uint64_t{1} << 30;
 
+constexpr const char* kUsage =
+    "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n"
+    "       kvdldump --help\n"
+    "  --listing             one line per record, PJL line and page record (the default)\n"
+    "  --json                the same as one JSON document\n"
+    "  --png DIR             each page drawn into DIR/page-NNN.png, one line per page written;\n"
+    "                        device-font text is drawn with a substitute outline font, named there\n"
+    "  --strict              exit code 1 when any rule is broken\n"
+    "  --passthrough-len N   the length of the pass-through data after the first job header\n"
+    "  problems in the stream exit with 0 unless --strict is given (then 1); 2 for a usage error\n"
+    "  or a file that cannot be read or written\n";
+
 int Usage(const char* why) {
-  std::cerr << "kvdldump: " << why << "\n"
-            << "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n"
-            << "       problems in the stream exit with 0 unless --strict is given (then 1)\n";
+  std::cerr << "kvdldump: " << why << "\n" << kUsage;
   return 2;
 }
 
@@ -83,6 +94,10 @@ int main(int argc, char** argv) {
   DecodeOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return std::cout.flush() ? 0 : 2;
+    }
     if (a == "--listing") listing = true;
     else if (a == "--json") json = true;
     else if (a == "--strict") strict = true;
@@ -114,8 +129,13 @@ int main(int argc, char** argv) {
   if (!ReadJob(job, &data)) return 2;
 
   Outputs fan;
-  // Pages drawn into DIR/page-NNN.png; a file that cannot be written ends with exit code 2.
+  // Pages drawn into DIR/page-NNN.png, each announced by a line with its
+  // size and what its device-font text was drawn with (on standard output,
+  // or standard error when a listing or JSON goes there); a file that cannot
+  // be written ends with exit code 2.
   std::string pngError;
+  std::ostream* progress = &std::cout;
+  RasterSink* rasterSink = nullptr;
   RasterSink raster({}, [&](int page, const kvdlhost::RgbImage& image) {
     if (!pngError.empty()) return;
     char name[32];
@@ -129,8 +149,21 @@ int main(int argc, char** argv) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
-    if (!out) pngError = "cannot write " + path.string() + ": " + std::strerror(errno);
+    if (!out) {
+      pngError = "cannot write " + path.string() + ": " + std::strerror(errno);
+      return;
+    }
+    *progress << "wrote " << path.string() << ": " << image.width << " x " << image.height << " pixels, " << png.size()
+              << " bytes";
+    const auto& substituted = rasterSink->Substitutions();
+    if (!substituted.empty()) {
+      *progress << "; device fonts drawn with substitutes:";
+      const char* sep = " ";
+      for (const std::string& line : substituted) *progress << sep << line, sep = "; ";
+    }
+    *progress << std::endl;
   });
+  rasterSink = &raster;
   if (!pngDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(pngDir, ec);
@@ -140,6 +173,7 @@ int main(int argc, char** argv) {
     }
     fan.Add(&raster);
   }
+  if (listing || json) progress = &std::cerr;
   ListingSink listSink(std::cout);
   JsonSink jsonSink(std::cout);
   if (listing) fan.Add(&listSink);

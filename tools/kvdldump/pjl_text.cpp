@@ -93,7 +93,82 @@ void CheckChapterLine(std::string_view key, std::string_view value, std::vector<
   problems->push_back("chapter line with an unknown name " + std::string(key));
 }
 
+std::string Hex2(unsigned char c) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[c >> 4] + kDigits[c & 15];
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Where "@PJL" stands outside double quotes after the line's start; npos
+// when nowhere. Sets *open when a quote is left open at the end.
+std::size_t SecondPjl(std::string_view body, bool* open) {
+  bool quoted = false;
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '"') quoted = !quoted;
+    else if (!quoted && i > 0 && found == std::string_view::npos && body.substr(i, 4) == "@PJL") found = i;
+  }
+  *open = quoted;
+  return found;
+}
+
+// "@PJL SET NAME=VALUE" or "@PJL SET NAME = \"TEXT\"": a name, an equals
+// sign between optional blanks, and a word without blanks or a quoted text.
+void CheckSetGrammar(std::string_view body, std::vector<std::string>* problems) {
+  std::string_view rest = body.substr(kSetPrefix.size());
+  std::size_t n = 0;
+  while (n < rest.size() && IsNameChar(rest[n])) ++n;
+  if (n == 0) return problems->push_back("SET line without a variable name");
+  std::string_view after = TrimBlanks(rest.substr(n));
+  if (after.empty() || after.front() != '=') return problems->push_back("SET line without = after its name");
+  std::string_view value = TrimBlanks(after.substr(1));
+  if (value.empty()) return problems->push_back("SET line without a value");
+  if (value.front() == '"') {
+    const std::size_t close = value.find('"', 1);
+    if (close != std::string_view::npos && close + 1 != value.size())
+      problems->push_back("text after the quoted value of a SET line");
+  } else if (value.find_first_of(" \t\"") != std::string_view::npos) {
+    problems->push_back("SET value of more than one word without quotes");
+  }
+}
+
+void CheckGrammar(const PjlLine& l, std::vector<std::string>* problems) {
+  const std::string_view body = l.body;
+  if (l.kind == PjlKind::kUel) return;
+  if (l.kind == PjlKind::kText) {
+    // The printer-language controls a text record may carry besides PJL.
+    if (body == "\x1B" "E" || body == "\x0C") return;
+    if (body.find("@PJL") != std::string_view::npos) problems->push_back("PJL command not at the start of its line");
+    for (char c : body)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        problems->push_back("control byte " + Hex2(static_cast<unsigned char>(c)) + " in text");
+        break;
+      }
+    return;
+  }
+  if (l.line.size() < 2 || l.line.substr(l.line.size() - 2) != "\r\n") problems->push_back("PJL line not ended by CR LF");
+  for (char c : body)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      problems->push_back("control byte " + Hex2(static_cast<unsigned char>(c)) + " in a PJL line");
+      break;
+    }
+  bool open = false;
+  if (SecondPjl(body, &open) != std::string_view::npos) problems->push_back("a second @PJL command inside the line");
+  // A font list without rows is the driver's fixed form of a lone quote,
+  // which the list's own check reads.
+  const bool emptyList = l.kind == PjlKind::kSet && (l.key == "DEVFONTID" || l.key == "SUBFONTTABLE") && l.value == "\"";
+  if (open && !emptyList) problems->push_back("open quote in a PJL line");
+  if (body.size() > 4 && body[4] != ' ') problems->push_back("PJL line without a blank after @PJL");
+  if (l.kind == PjlKind::kSet && !open && !emptyList) CheckSetGrammar(body, problems);
+}
+
 }  // namespace
+
+std::string_view PjlUnquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+  return value;
+}
 
 const char* PjlKindName(PjlKind kind) {
   switch (kind) {
@@ -134,6 +209,7 @@ std::vector<PjlLine> SplitPjlLines(std::string_view text) {
 
 void CheckPjlLine(const PjlLine& l, std::vector<std::string>* problems) {
   if (l.line.find('\0') != std::string_view::npos) problems->push_back("NUL byte in the text");
+  CheckGrammar(l, problems);
   if (l.kind == PjlKind::kComment && StartsWith(l.body, "@PJL COMMENT NOTIFICATION")) {
     // "@PJL COMMENT NOTIFICATION = \"0xHH\" \r\n", 37 bytes.
     bool ok = l.line.size() == 37 && StartsWith(l.line, "@PJL COMMENT NOTIFICATION = \"0x") &&

@@ -31,8 +31,16 @@ struct PjlLine {
 // the text); a UEL at the start of a line is a line of its own.
 std::vector<PjlLine> SplitPjlLines(std::string_view text);
 
-// The problems of one line: the date, job-name, notification, device-font,
-// font-substitution and chapter lines have a fixed form.
+// The problems of one line: the PJL grammar a printer's parser reads (one
+// command a line, ended by CR LF: "@PJL", "@PJL COMMAND ...", "@PJL SET
+// NAME=VALUE" or "@PJL SET NAME = \"TEXT\""; no control byte, no open
+// quote, no second @PJL outside quotes), and the fixed form of the date,
+// job-name, notification, device-font, font-substitution and chapter lines.
+// A line that is no PJL is a printer-language control (the reset ESC E, the
+// form feed) or plain text; it must hold no @PJL and no other control byte.
 void CheckPjlLine(const PjlLine& line, std::vector<std::string>* problems);
+
+// The value of a SET line without its quotes (a quoted text) or as it is.
+std::string_view PjlUnquoted(std::string_view value);
 
 }  // namespace kvdldump

@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,6 +36,17 @@ using Polygon = std::vector<std::pair<double, double>>;
 
 }  // namespace
 
+namespace {
+
+void AdviseHugePages(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 void RasterSink::StartPage(const PageRecord& r) {
   std::uint64_t w = std::max<std::uint32_t>(U32(r.bytes + 4), 1);
   std::uint64_t h = std::max<std::uint32_t>(U32(r.bytes + 8), 1);
@@ -43,7 +56,14 @@ void RasterSink::StartPage(const PageRecord& r) {
   scale_ = static_cast<int>(s);
   canvas_.width = static_cast<int>((w + s - 1) / s);
   canvas_.height = static_cast<int>((h + s - 1) / s);
-  canvas_.pixels.assign(static_cast<std::size_t>(canvas_.width) * static_cast<std::size_t>(canvas_.height), 0xFFFFFF);
+  const std::size_t pixels = static_cast<std::size_t>(canvas_.width) * static_cast<std::size_t>(canvas_.height);
+  // A page picture is some 140 MB: the memory is asked for in huge pages
+  // where the system grants them, so filling it takes a few hundred page
+  // faults instead of some 35,000.
+  canvas_.pixels.clear();
+  canvas_.pixels.reserve(pixels);
+  AdviseHugePages(canvas_.pixels.data(), pixels * sizeof(std::uint32_t));
+  canvas_.pixels.assign(pixels, 0xFFFFFF);
   open_ = true;
   colours_[0] = 0, colours_[1] = 0xFFFFFF, colours_[2] = 0;
   hasColour_[0] = true, hasColour_[1] = false, hasColour_[2] = false;
@@ -56,6 +76,7 @@ void RasterSink::StartPage(const PageRecord& r) {
   clip_.clear();
   font_ = 0;
   glyphs_.clear();
+  deviceText_.StartPage();
 }
 
 std::uint32_t RasterSink::PaintAt(std::int64_t x, std::int64_t y, bool* paint) const {
@@ -121,7 +142,14 @@ void ScanPolygons(const std::vector<Polygon>& polys, bool winding, int width, in
   std::vector<Cross> cross;
   std::vector<const Edge*> active;
   std::size_t next = 0;
-  for (int cy = 0; cy < height; ++cy) {
+  if (edges.empty()) return;
+  // Only the rows the edges reach.
+  double bottom = edges[0].bottom;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.bottom);
+  const double rows = height;
+  const int first = static_cast<int>(std::clamp(std::floor(edges[0].top / scale - 0.5), 0.0, rows));
+  const int last = static_cast<int>(std::clamp(std::ceil(bottom / scale), 0.0, rows));
+  for (int cy = first; cy < last; ++cy) {
     const double y = (cy + 0.5) * scale;
     while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
     cross.clear();
@@ -389,6 +417,44 @@ void RasterSink::DrawGlyphRun(const PageRecord& r) {
   }
 }
 
+void RasterSink::DrawDeviceGlyph(double x, double y, std::uint16_t code) {
+  const plat::fonts::GlyphBits* g = deviceText_.Glyph(code);
+  if (!g || g->width <= 0) return;
+  // Glyphs sit on whole dots, as the printer places them.
+  DrawGlyphBits(std::llround(x) + g->left, std::llround(y) + g->top, static_cast<std::uint32_t>(g->width),
+                static_cast<std::uint32_t>(g->height), g->rows);
+}
+
+void RasterSink::DrawGlyphString(const PageRecord& r) {
+  if (r.length < 36 || !deviceText_.Active()) return;
+  const std::uint8_t* b = r.bytes;
+  const bool perGlyph = b[2] & 0x80;
+  const std::uint64_t n = U16(b + 32);
+  const std::uint64_t advances = perGlyph ? n : 1;
+  if (36 + 2 * advances + 2 * n > r.length) return;
+  // The origin is the top of the first glyph's cell: the baseline lies the
+  // ascent below it, down the cell (the baseline turned a quarter); each
+  // glyph steps along the baseline, or down the cell in vertical text.
+  const double downX = -deviceText_.AlongY(), downY = deviceText_.AlongX();
+  const double stepX = deviceText_.Vertical() ? downX : deviceText_.AlongX();
+  const double stepY = deviceText_.Vertical() ? downY : deviceText_.AlongY();
+  double x = S32(b + 24) + deviceText_.Ascent() * downX, y = S32(b + 28) + deviceText_.Ascent() * downY;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    DrawDeviceGlyph(x, y, U16(b + 36 + 2 * advances + 2 * i));
+    const int step = S16(b + 36 + 2 * (perGlyph ? i : 0));
+    x += step * stepX;
+    y += step * stepY;
+  }
+}
+
+void RasterSink::DrawPositionedText(const PageRecord& r) {
+  if (r.length < 36 || r.bytes[2] != 0 || !deviceText_.Active()) return;
+  // One character whose cell's top lies at the origin.
+  const double downX = -deviceText_.AlongY(), downY = deviceText_.AlongX();
+  DrawDeviceGlyph(S32(r.bytes + 24) + deviceText_.Ascent() * downX, S32(r.bytes + 28) + deviceText_.Ascent() * downY,
+                  U16(r.bytes + 32));
+}
+
 void RasterSink::OnPageRecord(const OuterRecord&, const PageRecord& r) {
   const Op op = static_cast<Op>(r.op);
   if (op == Op::kPageStart) return StartPage(r);
@@ -445,12 +511,19 @@ void RasterSink::OnPageRecord(const OuterRecord&, const PageRecord& r) {
       break;
     }
     case Op::kFont:
-    case Op::kDownloadFont: font_ = FontIdentity(r); break;
+    case Op::kDownloadFont:
+      font_ = FontIdentity(r);
+      deviceText_.SetFont(r);
+      break;
     case Op::kCachedGlyph:
     case Op::kGlyphImage:
     case Op::kGlyphDef: DrawGlyphRecord(r); break;
     case Op::kGlyphRun: DrawGlyphRun(r); break;
-    case Op::kText: DrawOutlineText(r); break;
+    case Op::kText:
+      DrawOutlineText(r);
+      DrawPositionedText(r);
+      break;
+    case Op::kGlyphString: DrawGlyphString(r); break;
     default: break;
   }
 }

@@ -1,13 +1,16 @@
 // A page rasteriser: draws the page records of each page into an RGB
 // picture, so a person can look at what the printer was asked to print.
-// Device-font text (font records, positioned text, glyph strings) is not
-// drawn: its glyphs live in the printer. Outline text is filled.
+// Device-font text (positioned text and glyph strings of a font by name),
+// whose glyphs live in the printer, is drawn with a substitute outline font
+// (device_text.h) and each page says what it substituted; outline text is
+// filled, downloaded glyphs drawn from their bits.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "device_text.h"
 #include "job_stream.h"
 #include "png_writer.h"
 
@@ -28,6 +31,9 @@ class RasterSink : public Sink {
   void OnPageDone(int job, int page) override;
   // The dots of the page per picture pixel (1 at full size).
   int Scale() const { return scale_; }
+  // During onPage: what the page's device-font text was drawn with, one
+  // line a font (none when the page has no device-font text).
+  const std::set<std::string>& Substitutions() const { return deviceText_.Substitutions(); }
 
  private:
   struct Glyph {
@@ -46,6 +52,10 @@ class RasterSink : public Sink {
   void DrawGlyphBits(std::int64_t left, std::int64_t top, std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& bits);
   void DrawGlyphRecord(const PageRecord& r);
   void DrawGlyphRun(const PageRecord& r);
+  void DrawGlyphString(const PageRecord& r);
+  void DrawPositionedText(const PageRecord& r);
+  // A device-font glyph with its origin on the baseline at (x, y).
+  void DrawDeviceGlyph(double x, double y, std::uint16_t code);
   // Paints the pixels [from, to) of picture row cy with the pen colour, or
   // the brush when pen is null, through the ROP and the clip.
   void FillSpan(int cy, int from, int to, const std::uint32_t* pen);
@@ -68,6 +78,7 @@ class RasterSink : public Sink {
   std::vector<std::uint8_t> clip_;  // one byte per picture pixel
   std::uint64_t font_ = 0;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
+  DeviceText deviceText_;
 };
 
 }  // namespace kvdldump

@@ -200,8 +200,10 @@ bool GrFindCommandNode(std::uint16_t symbol, std::int16_t value, SettingsContext
     }
     NumericValueRecord numbers{};
     if (MdlReadNumericRecord(node, &numbers)) {
-      out->multiplier = numbers.number7;
-      out->divisor = numbers.number8;
+      // The lead number and number 1 scale the value the job language
+      // gets; numbers 5 to 8 belong to the sheets' edit fields.
+      out->multiplier = numbers.lead;
+      out->divisor = numbers.number1;
     }
     return true;
   }

@@ -119,6 +119,11 @@ FaceSet& Faces() {
   return *set;
 }
 
+const char* FacePath(FaceFile file) {
+  const auto i = static_cast<std::size_t>(file);
+  return i < std::size(kFiles) ? kFiles[i] : "";
+}
+
 FaceFile FileFor(Look look, bool bold) {
   switch (look) {
     case Look::kSans: return bold ? FaceFile::kSansBold : FaceFile::kSans;

@@ -71,5 +71,7 @@ FaceSet& Faces();
 
 // The file for a look and weight.
 FaceFile FileFor(Look look, bool bold);
+// The file's path on this machine.
+const char* FacePath(FaceFile file);
 
 }  // namespace plat::fonts

@@ -31,10 +31,9 @@
 #include <numbers>
 #include <unordered_map>
 
-#include "platform/fonts/font_faces.h"
+#include "platform/fonts/font_glyphs.h"
 #include "platform/fonts/font_library.h"
 // After font_faces.h, which brings ft2build.h.
-#include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -43,7 +42,6 @@ namespace {
 
 constexpr LONG kDialogEm = 11;  // 8 points at 96 DPI
 constexpr LONG kMaxEm = 1024;
-constexpr double kItalicSlant = 0.2;
 constexpr std::size_t kKeptCoverage = 128 * 128;
 constexpr BYTE kPtMoveTo = 6, kPtLineTo = 2, kPtBezierTo = 4, kPtCloseFigure = 1;
 constexpr DWORD kTrueTypeFontType = 4;
@@ -94,8 +92,7 @@ int Ceil(double v) { return static_cast<int>(std::ceil(std::clamp(v, -kFar, kFar
 struct Font {
   LOGFONTW lf{};
   const FaceRow* row = nullptr;
-  FaceFile chain[3]{};
-  int chainCount = 0;
+  FaceChain chain;
   FT_F26Dot6 emX = 0, emY = 0;  // pixel sizes in 26.6
   FT_F26Dot6 emXFallback = 0;   // width of the Japanese fallback of a Latin face
   bool fakeBold = false;
@@ -144,20 +141,11 @@ struct Font {
     auto found = glyphs.find(c);
     if (found != glyphs.end()) return found->second;
     Glyph& g = glyphs[c];
-    for (int i = 0; i < chainCount && !g.face; ++i) {
-      FT_Face face = Faces().Get(chain[i]);
-      FT_UInt index = face ? FT_Get_Char_Index(face, c) : 0;
-      if (index) {
-        g.face = face;
-        g.file = chain[i];
-        g.index = index;
-      }
-    }
     // None has it: the first face's missing-glyph box.
-    if (!g.face && chainCount) {
-      g.face = Faces().Get(chain[0]);
-      g.file = chain[0];
-    }
+    const GlyphRef ref = FindGlyph(chain, c);
+    g.face = ref.face;
+    g.file = ref.file;
+    g.index = ref.index;
     if (!g.face || !UseSize(g.file)) {
       g.face = nullptr;
       g.advance = std::max<int>(1, tm.tmAveCharWidth);
@@ -245,12 +233,10 @@ void Build(Font& f, const LOGFONTW& lf) {
   f.row = &MapFace(FaceOf(lf), lf.lfCharSet, lf.lfPitchAndFamily);
   LONG weight = lf.lfWeight <= 0 ? 400 : std::min<LONG>(lf.lfWeight, 1000);
   bool bold = weight >= 600;
-  FaceFile primary = FileFor(f.row->look, bold);
-  for (FaceFile file : {primary, FaceFile::kJapanese, FileFor(Look::kSans, bold)})
-    if (std::find(f.chain, f.chain + f.chainCount, file) == f.chain + f.chainCount) f.chain[f.chainCount++] = file;
-  f.fakeBold = bold && primary == FaceFile::kJapanese;
+  f.chain = ChainFor(f.row->look, bold);
+  f.fakeBold = bold && f.chain.files[0] == FaceFile::kJapanese;
   FT_Face face = nullptr;
-  for (int i = 0; i < f.chainCount && !face; ++i) face = set.Get(f.chain[i]);
+  for (int i = 0; i < f.chain.count && !face; ++i) face = set.Get(f.chain.files[i]);
   const TT_OS2* os2 = face ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
   const TT_HoriHeader* hhea = face ? static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA)) : nullptr;
   double upem = face ? face->units_per_EM : 1000;
@@ -266,11 +252,7 @@ void Build(Font& f, const LOGFONTW& lf) {
   // The look's faces narrowed to the Windows face's width; the Japanese
   // fallback of a Latin face keeps its own.
   // Measured on the regular face, so bold stays wider than regular.
-  FT_Face regular = set.Get(FileFor(f.row->look, false));
-  const TT_OS2* regularOs2 = regular ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(regular, FT_SFNT_OS2)) : nullptr;
-  double narrow = f.row->averageWidth && regularOs2 && regularOs2->xAvgCharWidth > 0
-                      ? f.row->averageWidth / 1000.0 * regular->units_per_EM / regularOs2->xAvgCharWidth
-                      : 1;
+  double narrow = NarrowFactor(*f.row);
   // A Japanese face's average is its half-width character, as in the
   // Windows Japanese faces.
   double avg = f.row->look == Look::kJapanese ? static_cast<double>(em) / 2 : faceAvg * narrow;
@@ -477,53 +459,29 @@ void Draw(const Font& font, Canvas& canvas, int x, int y, std::u16string_view te
 namespace {
 
 // Collects a glyph's outline as path points relative to a pen position.
-struct OutlineSink {
+struct OutlineSink : OutlineVisitor {
   std::vector<POINT>& points;
   std::vector<BYTE>& types;
   double penX, penY;
-  FT_Vector last{};
-  bool open = false;
 
+  OutlineSink(std::vector<POINT>& p, std::vector<BYTE>& t, double x, double y)
+      : points(p), types(t), penX(x), penY(y) {}
   POINT Device(const FT_Vector& v) const {
     return POINT{Round(penX + v.x / 64.0), Round(penY - v.y / 64.0)};
-  }
-  void Close() {
-    if (open && !types.empty()) types.back() |= kPtCloseFigure;
-    open = false;
   }
   void Add(const FT_Vector& v, BYTE type) {
     points.push_back(Device(v));
     types.push_back(type);
-    last = v;
   }
-  static int Move(const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    s->Close();
-    s->Add(*to, kPtMoveTo);
-    s->open = true;
-    return 0;
+  void Move(const FT_Vector& to) override { Add(to, kPtMoveTo); }
+  void Line(const FT_Vector& to) override { Add(to, kPtLineTo); }
+  void Cubic(const FT_Vector& c1, const FT_Vector& c2, const FT_Vector& to) override {
+    Add(c1, kPtBezierTo);
+    Add(c2, kPtBezierTo);
+    Add(to, kPtBezierTo);
   }
-  static int Line(const FT_Vector* to, void* user) {
-    static_cast<OutlineSink*>(user)->Add(*to, kPtLineTo);
-    return 0;
-  }
-  static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
-    // A quadratic segment as the cubic it equals.
-    auto* s = static_cast<OutlineSink*>(user);
-    FT_Vector p0 = s->last;
-    FT_Vector c1{p0.x + (control->x - p0.x) * 2 / 3, p0.y + (control->y - p0.y) * 2 / 3};
-    FT_Vector c2{to->x + (control->x - to->x) * 2 / 3, to->y + (control->y - to->y) * 2 / 3};
-    s->Add(c1, kPtBezierTo);
-    s->Add(c2, kPtBezierTo);
-    s->Add(*to, kPtBezierTo);
-    return 0;
-  }
-  static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-    auto* s = static_cast<OutlineSink*>(user);
-    s->Add(*c1, kPtBezierTo);
-    s->Add(*c2, kPtBezierTo);
-    s->Add(*to, kPtBezierTo);
-    return 0;
+  void Close() override {
+    if (!types.empty()) types.back() |= kPtCloseFigure;
   }
 };
 
@@ -546,15 +504,12 @@ void Outline(const Font& font, int x, int y, std::u16string_view text, std::vect
   double bx = font.BaseX(x), by = font.BaseY(y);
   FaceSet& set = Faces();
   std::lock_guard hold(set.lock);
-  static const FT_Outline_Funcs kFuncs{&OutlineSink::Move, &OutlineSink::Line, &OutlineSink::Conic,
-                                       &OutlineSink::Cubic, 0, 0};
   long long d = 0;
   for (char32_t c : cps) {
     const Glyph& g = font.GlyphOf(c);
     if (font.LoadOutline(g, FT_LOAD_NO_HINTING)) {
-      OutlineSink sink{points, types, std::floor(bx + d * font.cosA + 0.5), std::floor(by - d * font.sinA + 0.5)};
-      FT_Outline_Decompose(&g.face->glyph->outline, &kFuncs, &sink);
-      sink.Close();
+      OutlineSink sink(points, types, std::floor(bx + d * font.cosA + 0.5), std::floor(by - d * font.sinA + 0.5));
+      WalkOutline(g.face->glyph->outline, sink);
     }
     d += g.advance;
   }

@@ -94,6 +94,11 @@ ClipObject::ClipObject(std::span<const RECTL> rects) : CLIPOBJ{} {
   engine::LiveClips().Add(this);
 }
 
+ClipObject::ClipObject(const ClipObject& region, ULONG uniq) : CLIPOBJ(region), bands(region.bands) {
+  iUniq = uniq;
+  engine::LiveClips().Add(this);
+}
+
 ClipObject::~ClipObject() { engine::LiveClips().Remove(this); }
 
 }  // namespace plat

@@ -178,6 +178,8 @@ class ClipObject : public CLIPOBJ {
   // The region covering the rectangles (empty ones skipped); one rectangle
   // makes DC_RECT, none or more DC_COMPLEX.
   explicit ClipObject(std::span<const RECTL> rects);
+  // The same region again under an iUniq: its bands copied, not swept anew.
+  ClipObject(const ClipObject& region, ULONG uniq);
   ~ClipObject();
   ClipObject(const ClipObject&) = delete;
   ClipObject& operator=(const ClipObject&) = delete;

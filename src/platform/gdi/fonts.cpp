@@ -1,34 +1,46 @@
-// The synthetic font source: faces, metrics, glyphs, strings and text output.
+// The engine's font source: faces, metrics, glyphs, strings and text output.
 #include "platform/gdi/fonts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
 
+#include "platform/fonts/font_glyphs.h"
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
+// After font_glyphs.h, which brings ft2build.h.
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 namespace plat {
 namespace {
 
 constexpr ULONG kTrueType = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_1BPP;
+constexpr ULONG kDbcs = kTrueType | FM_INFO_DBCS_FIXED_PITCH;
+constexpr Repertoire kMap = Repertoire::kCharMap;
+// Notional units to the em, for every face.
+constexpr double kNotionalEm = 2048;
 
-const SyntheticFace kFaces[] = {
-    {u"Synthetic Sans", u"Synthetic Sans", 0, 0, 0x22, 400, false, false, kTrueType},
-    {u"Synthetic Serif", u"Synthetic Serif", FM_READONLY_EMBED, 0, 0x12, 400, false, false, kTrueType},
-    {u"Synthetic Editable", u"Synthetic Editable", FM_EDITABLE_EMBED, 0, 0x22, 400, false, false, kTrueType},
-    {u"Synthetic Restricted", u"Synthetic Restricted", FM_NO_EMBEDDING, 0, 0x22, 400, false, false, kTrueType},
-    {u"Synthetic Sans", u"Synthetic Sans Bold Italic", 0, 0, 0x22, 700, true, false, kTrueType},
-    {u"Synthetic Mono", u"Synthetic Mono", 0, 0, 0x31, 400, false, false, kTrueType | FM_INFO_CONSTANT_WIDTH},
-    {u"Synthetic Raster", u"Synthetic Raster", 0, 0, 0x22, 400, false, false, FM_INFO_TECH_BITMAP | FM_INFO_1BPP},
-    {u"Synthetic Symbol", u"Synthetic Symbol", 0, 2, 0x02, 400, false, false, kTrueType},
-    {u"EUDC", u"EUDC", 0, 128, 0x31, 400, false, false, kTrueType},
-    {u"\u660E\u671D", u"\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, false, kTrueType | FM_INFO_DBCS_FIXED_PITCH},
-    {u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, false,
-     kTrueType | FM_INFO_DBCS_FIXED_PITCH},
-    {u"@\u660E\u671D", u"@\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, true, kTrueType | FM_INFO_DBCS_FIXED_PITCH},
-    {u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, true,
-     kTrueType | FM_INFO_DBCS_FIXED_PITCH},
+const EngineFace kFaces[] = {
+    {u"Arial", u"Arial", 0, 0, 0x22, 400, false, false, kTrueType, kMap},
+    {u"Times New Roman", u"Times New Roman", FM_READONLY_EMBED, 0, 0x12, 400, false, false, kTrueType, kMap},
+    {u"Tahoma", u"Tahoma", FM_EDITABLE_EMBED, 0, 0x22, 400, false, false, kTrueType, kMap},
+    {u"Microsoft Sans Serif", u"Microsoft Sans Serif", FM_NO_EMBEDDING, 0, 0x22, 400, false, false, kTrueType, kMap},
+    {u"Arial", u"Arial Bold Italic", 0, 0, 0x22, 700, true, false, kTrueType, kMap},
+    {u"Courier New", u"Courier New", 0, 0, 0x31, 400, false, false, kTrueType | FM_INFO_CONSTANT_WIDTH, kMap},
+    {u"MS Sans Serif", u"MS Sans Serif", 0, 0, 0x22, 400, false, false, FM_INFO_TECH_BITMAP | FM_INFO_1BPP, kMap},
+    {u"Symbol", u"Symbol", 0, 2, 0x02, 400, false, false, kTrueType, Repertoire::kSymbol},
+    {u"EUDC", u"EUDC", 0, 128, 0x31, 400, false, false, kTrueType, Repertoire::kEudc},
+    {u"\u660E\u671D", u"\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, false, kDbcs, kMap},
+    {u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, false, kDbcs, kMap},
+    {u"@\u660E\u671D", u"@\u660E\u671D", FM_READONLY_EMBED, 128, 0x11, 400, false, true, kDbcs, kMap},
+    {u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", u"@\uFF7A\uFF9E\uFF7C\uFF6F\uFF78", 0, 128, 0x31, 400, false, true, kDbcs,
+     kMap},
 };
 
 engine::LiveObjects& LiveFonts() {
@@ -44,37 +56,49 @@ FontObject* AsFont(FONTOBJ* pfo) { return pfo && LiveFonts().Contains(pfo) ? sta
 
 std::size_t Length(const char16_t* s) { return std::char_traits<char16_t>::length(s); }
 
-// The glyph's box and hole in pixels relative to the origin on the baseline.
-struct Shape {
-  LONG left, top, right, bottom;
-  LONG inset;  // 0: no hole
+// The character a handle of the face draws: the symbol face's handles are
+// codes of the symbol encoding.
+char32_t CharacterOf(const EngineFace& face, HGLYPH hg) {
+  return face.repertoire == Repertoire::kSymbol ? fonts::SymbolCharacter(hg) : static_cast<char32_t>(hg);
+}
+
+// What every font of a face shares, made once: the face's glyph style (its
+// look through the window fonts' face mapping), its notional metrics, glyph
+// set and kerning pairs.
+struct FaceInfo {
+  fonts::GlyphStyle style;
+  bool loaded = false;         // the face's own font file could be read
+  double unitScale = 1;        // notional units per font unit
+  const TT_OS2* os2 = nullptr;
+  const TT_HoriHeader* hhea = nullptr;
+  const TT_Postscript* post = nullptr;
+  const TT_Header* head = nullptr;
+  FWORD capHeight = 0, xHeight = 0;
+  std::vector<std::uint64_t> glyphSet;
+  std::vector<FD_KERNINGPAIR> kerning;
 };
-
-}  // namespace
-
-std::span<const SyntheticFace> SyntheticFaces() { return kFaces; }
-
-namespace {
 
 struct CodeRange {
   WCHAR first, last;
 };
-constexpr CodeRange kAnsiRanges[] = {{0x20, 0x7E}, {0xA0, 0xFF}};
-constexpr CodeRange kSymbolRanges[] = {{0xF020, 0xF0FF}};
-constexpr CodeRange kDoubleByteRanges[] = {{0x20, 0x7E},     {0xA0, 0xFF},     {0x3000, 0x303F}, {0x3041, 0x3096},
-                                           {0x30A1, 0x30FA}, {0x4E00, 0x9FA5}, {0xFF01, 0xFF9F}};
-constexpr CodeRange kEudcRanges[] = {{0xE000, 0xF8FF}};
 
-std::span<const CodeRange> FaceRanges(const SyntheticFace& face) {
-  if (face.family == std::u16string_view(u"EUDC")) return kEudcRanges;
-  if (face.charSet == 2) return kSymbolRanges;
-  if (face.charSet == 128) return kDoubleByteRanges;
-  return kAnsiRanges;
+// The face's characters as runs of consecutive code points (lock held).
+std::vector<CodeRange> FaceRanges(const EngineFace& face, FT_Face file) {
+  if (face.repertoire == Repertoire::kSymbol) return {{0xF020, 0xF0FF}};
+  if (face.repertoire == Repertoire::kEudc) return {{0xE000, 0xF8FF}};
+  std::vector<CodeRange> ranges;
+  if (!file) return ranges;
+  FT_UInt index = 0;
+  for (FT_ULong c = FT_Get_First_Char(file, &index); index; c = FT_Get_Next_Char(file, c, &index)) {
+    if (c < 0x20 || c > 0xFFFF || (c >= 0xD800 && c < 0xE000)) continue;
+    if (!ranges.empty() && FT_ULong{ranges.back().last} + 1 == c) ranges.back().last = static_cast<WCHAR>(c);
+    else ranges.push_back({static_cast<WCHAR>(c), static_cast<WCHAR>(c)});
+  }
+  return ranges;
 }
 
-// The laid-out glyph set of a face: header and runs, then the handles.
-std::vector<std::uint64_t> MakeGlyphSet(const SyntheticFace& face) {
-  auto ranges = FaceRanges(face);
+// The laid-out glyph set of the ranges: header and runs, then the handles.
+std::vector<std::uint64_t> MakeGlyphSet(const std::vector<CodeRange>& ranges) {
   const std::size_t head = offsetof(FD_GLYPHSET, awcrun) + ranges.size() * sizeof(WCRUN);
   std::size_t glyphs = 0;
   for (const CodeRange& r : ranges) glyphs += static_cast<std::size_t>(r.last - r.first) + 1;
@@ -97,58 +121,150 @@ std::vector<std::uint64_t> MakeGlyphSet(const SyntheticFace& face) {
   return storage;
 }
 
-std::vector<FD_KERNINGPAIR> MakeKerningPairs(const SyntheticFace& face) {
+std::uint16_t Big16(const FT_Byte* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+// The pairs of the font's kerning table (its horizontal format-0
+// subtables) between characters of the ranges, in notional units narrowed
+// as the glyphs are (lock held). A table that runs past its end is read as
+// far as it holds.
+std::vector<FD_KERNINGPAIR> MakeKerningPairs(FT_Face file, const std::vector<CodeRange>& ranges, double scale) {
   std::vector<FD_KERNINGPAIR> pairs;
-  if (face.charSet == 0 && !(face.flInfo & FM_INFO_CONSTANT_WIDTH)) {
-    for (char16_t first : std::u16string_view(u"AFLPTVWY")) {
-      for (char16_t second : std::u16string_view(u"AVTWYacdeo.,")) {
-        if (first == second) continue;
-        pairs.push_back(FD_KERNINGPAIR{first, second, static_cast<FWORD>(-32 * (1 + (first + second) % 5))});
+  FT_ULong length = 0;
+  if (file && FT_Load_Sfnt_Table(file, TTAG_kern, 0, nullptr, &length) == 0 && length >= 4) {
+    std::vector<FT_Byte> table(length);
+    if (FT_Load_Sfnt_Table(file, TTAG_kern, 0, table.data(), &length) == 0) {
+      // The characters of each glyph.
+      std::unordered_multimap<FT_UInt, WCHAR> chars;
+      for (const CodeRange& r : ranges)
+        for (std::uint32_t c = r.first; c <= r.last; ++c)
+          if (FT_UInt g = FT_Get_Char_Index(file, c)) chars.emplace(g, static_cast<WCHAR>(c));
+      const std::size_t tables = Big16(table.data() + 2);
+      std::size_t at = 4;
+      for (std::size_t t = 0; t < tables && at + 14 <= table.size(); ++t) {
+        const std::size_t size = Big16(table.data() + at + 2);
+        const std::uint16_t coverage = Big16(table.data() + at + 4);
+        // Format 0, horizontal, kerning values (not minimums), not cross-stream.
+        if ((coverage & 0xFF07) == 0x0001) {
+          const std::size_t count = Big16(table.data() + at + 6);
+          for (std::size_t k = 0; k < count && at + 14 + 6 * k + 6 <= table.size(); ++k) {
+            const FT_Byte* e = table.data() + at + 14 + 6 * k;
+            const auto value = static_cast<std::int16_t>(Big16(e + 4));
+            const auto kern = static_cast<FWORD>(std::lround(value * scale));
+            if (kern == 0) continue;
+            auto [f0, f1] = chars.equal_range(Big16(e));
+            auto [s0, s1] = chars.equal_range(Big16(e + 2));
+            for (auto f = f0; f != f1; ++f)
+              for (auto s = s0; s != s1; ++s) pairs.push_back(FD_KERNINGPAIR{f->second, s->second, kern});
+          }
+        }
+        if (size < 6) break;
+        at += size;
       }
     }
-    std::sort(pairs.begin(), pairs.end(), [](const FD_KERNINGPAIR& a, const FD_KERNINGPAIR& b) {
-      return a.wcFirst != b.wcFirst ? a.wcFirst < b.wcFirst : a.wcSecond < b.wcSecond;
-    });
   }
+  std::sort(pairs.begin(), pairs.end(), [](const FD_KERNINGPAIR& a, const FD_KERNINGPAIR& b) {
+    return a.wcFirst != b.wcFirst ? a.wcFirst < b.wcFirst : a.wcSecond < b.wcSecond;
+  });
+  pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                          [](const FD_KERNINGPAIR& a, const FD_KERNINGPAIR& b) {
+                            return a.wcFirst == b.wcFirst && a.wcSecond == b.wcSecond;
+                          }),
+              pairs.end());
   pairs.push_back(FD_KERNINGPAIR{0, 0, 0});
   return pairs;
 }
 
-}  // namespace
-
-const FD_GLYPHSET* SyntheticGlyphSet(std::size_t faceIndex) {
-  static const auto sets = [] {
-    std::vector<std::vector<std::uint64_t>> all;
-    for (const SyntheticFace& face : kFaces) all.push_back(MakeGlyphSet(face));
-    return all;
-  }();
-  return faceIndex < sets.size() ? reinterpret_cast<const FD_GLYPHSET*>(sets[faceIndex].data()) : nullptr;
+// The height of a letter's ink above the baseline, in font units (lock held).
+FWORD LetterHeight(FT_Face file, char32_t c) {
+  FT_UInt index = file ? FT_Get_Char_Index(file, c) : 0;
+  if (!index) return 0;
+  FT_Set_Transform(file, nullptr, nullptr);
+  if (FT_Load_Glyph(file, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) return 0;
+  return static_cast<FWORD>(file->glyph->metrics.horiBearingY);
 }
 
-std::span<const FD_KERNINGPAIR> SyntheticKerningPairs(std::size_t faceIndex) {
-  static const auto pairs = [] {
-    std::vector<std::vector<FD_KERNINGPAIR>> all;
-    for (const SyntheticFace& face : kFaces) all.push_back(MakeKerningPairs(face));
+FaceInfo MakeFaceInfo(const EngineFace& face) {
+  FaceInfo info;
+  const fonts::FaceRow& row = fonts::MapFace(face.family, face.charSet, face.pitchAndFamily);
+  info.style = fonts::StyleFor(row, face.weight >= 700 && row.look != fonts::Look::kJapanese, face.italic);
+  FT_Face file = fonts::Faces().Get(info.style.chain.files[0]);
+  const std::vector<CodeRange> ranges = FaceRanges(face, file);
+  info.glyphSet = MakeGlyphSet(ranges);
+  if (!file) {
+    info.kerning.push_back(FD_KERNINGPAIR{0, 0, 0});
+    return info;
+  }
+  info.loaded = true;
+  info.unitScale = kNotionalEm / file->units_per_EM;
+  info.os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(file, FT_SFNT_OS2));
+  info.hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(file, FT_SFNT_HHEA));
+  info.post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(file, FT_SFNT_POST));
+  info.head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(file, FT_SFNT_HEAD));
+  const bool os2v2 = info.os2 && info.os2->version >= 2;
+  info.capHeight = os2v2 && info.os2->sCapHeight ? info.os2->sCapHeight : LetterHeight(file, U'H');
+  info.xHeight = os2v2 && info.os2->sxHeight ? info.os2->sxHeight : LetterHeight(file, U'x');
+  info.kerning = MakeKerningPairs(file, ranges, info.unitScale * info.style.narrow);
+  return info;
+}
+
+// Every face's shared part, made on first use (the font files' lock held
+// while it is made).
+const FaceInfo& InfoOf(std::size_t faceIndex) {
+  static const std::vector<FaceInfo> infos = [] {
+    std::vector<FaceInfo> all;
+    fonts::FaceSet& set = fonts::Faces();
+    std::lock_guard hold(set.lock);
+    for (const EngineFace& face : kFaces) all.push_back(MakeFaceInfo(face));
     return all;
   }();
-  if (faceIndex >= pairs.size()) return {};
-  return pairs[faceIndex];
+  return infos[std::min(faceIndex, infos.size() - 1)];
+}
+
+FWORD Notional(double units, double scale) {
+  return static_cast<FWORD>(std::clamp<long>(std::lround(units * scale), -32768, 32767));
+}
+
+// The font's transform as ems to device pixels: notional units are y-down
+// ems of 2048.
+fonts::EmTransform EmTransformOf(const XFORML& m) {
+  return fonts::EmTransform{kNotionalEm * m.eM11, kNotionalEm * m.eM12, -kNotionalEm * m.eM21,
+                            -kNotionalEm * m.eM22};
+}
+
+bool SameXform(const XFORML& a, const XFORML& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+std::span<const EngineFace> EngineFaces() { return kFaces; }
+
+const FD_GLYPHSET* EngineGlyphSet(std::size_t faceIndex) {
+  if (faceIndex >= std::size(kFaces)) return nullptr;
+  return reinterpret_cast<const FD_GLYPHSET*>(InfoOf(faceIndex).glyphSet.data());
+}
+
+std::span<const FD_KERNINGPAIR> EngineKerningPairs(std::size_t faceIndex) {
+  if (faceIndex >= std::size(kFaces)) return {};
+  return InfoOf(faceIndex).kerning;
 }
 
 FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
     : FONTOBJ{}, xform(XFORML{1, 0, 0, 1, 0, 0}), face_(&kFaces[std::min(faceIndex, std::size(kFaces) - 1)]),
-      em_(std::clamp<LONG>(emHeight, 2, 4096)) {
+      index_(static_cast<std::size_t>(face_ - kFaces)), em_(std::clamp<LONG>(emHeight, 2, 4096)) {
+  const FaceInfo& info = InfoOf(index_);
+  const double scale = info.unitScale, narrow = info.style.narrow;
   iUniq = uniq;
-  iFace = static_cast<ULONG>(faceIndex + 1);
-  cxMax = static_cast<ULONG>(Advance(0xFFFF) + em_);
+  iFace = static_cast<ULONG>(index_ + 1);
   flFontType = (face_->flInfo & FM_INFO_TECH_BITMAP) ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE;
   if (face_->vertical) flFontType |= FO_VERT_FACE;
   sizLogResPpi = SIZE{600, 600};
-  // Notional (font) units to device pixels: an em of 2048 units is em_ pixels.
-  xform.matrix = XFORML{static_cast<FLOATL>(em_) / 2048, 0, 0, static_cast<FLOATL>(em_) / 2048, 0, 0};
+  // Notional units to device pixels: an em of 2048 units is em_ pixels.
+  xform.matrix = XFORML{static_cast<FLOATL>(em_ / kNotionalEm), 0, 0, static_cast<FLOATL>(em_ / kNotionalEm), 0, 0};
+  made_ = xform.matrix;
 
   // The metrics record with the four names after it.
-  const char16_t* names[] = {face_->family, face_->italic ? u"Bold Italic" : u"Regular", face_->face, face_->face};
+  const char16_t* style = face_->italic ? (face_->weight >= 700 ? u"Bold Italic" : u"Italic")
+                                        : (face_->weight >= 700 ? u"Bold" : u"Regular");
+  const char16_t* names[] = {face_->family, style, face_->face, face_->face};
   std::size_t size = sizeof(IFIMETRICS);
   PTRDIFF offsets[4];
   for (int i = 0; i < 4; ++i) {
@@ -172,83 +288,153 @@ FontObject::FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq)
   m->fsSelection = static_cast<USHORT>((face_->italic ? FM_SEL_ITALIC : 0) | (face_->weight >= 700 ? FM_SEL_BOLD : 0) |
                                        (!face_->italic && face_->weight < 700 ? FM_SEL_REGULAR : 0));
   m->fsType = face_->fsType;
-  m->fwdUnitsPerEm = 2048;
-  m->fwdWinAscender = 1536;
-  m->fwdWinDescender = 512;
-  m->fwdMacAscender = 1536;
-  m->fwdMacDescender = -512;
-  m->fwdTypoAscender = 1536;
-  m->fwdTypoDescender = -512;
-  m->fwdAveCharWidth = 1280;
-  m->fwdMaxCharInc = 1536;
-  m->fwdCapHeight = 1536;
-  m->fwdXHeight = 1024;
-  m->fwdUnderscoreSize = 128;
-  m->fwdUnderscorePosition = -256;
-  m->fwdStrikeoutSize = 128;
-  m->fwdStrikeoutPosition = 640;
+  m->fwdUnitsPerEm = static_cast<FWORD>(kNotionalEm);
+  const TT_OS2* os2 = info.os2;
+  const TT_HoriHeader* hhea = info.hhea;
+  // Without a readable font file the metrics are those of a plain face.
+  m->fwdWinAscender = os2 ? Notional(os2->usWinAscent, scale) : 1638;
+  m->fwdWinDescender = os2 ? Notional(os2->usWinDescent, scale) : 410;
+  m->fwdMacAscender = hhea ? Notional(hhea->Ascender, scale) : m->fwdWinAscender;
+  m->fwdMacDescender = hhea ? Notional(hhea->Descender, scale) : static_cast<FWORD>(-m->fwdWinDescender);
+  m->fwdMacLineGap = hhea ? Notional(hhea->Line_Gap, scale) : 0;
+  m->fwdTypoAscender = os2 ? Notional(os2->sTypoAscender, scale) : m->fwdMacAscender;
+  m->fwdTypoDescender = os2 ? Notional(os2->sTypoDescender, scale) : m->fwdMacDescender;
+  m->fwdTypoLineGap = os2 ? Notional(os2->sTypoLineGap, scale) : 0;
+  // A double-byte face's average is its half-width character, as in the
+  // Windows Japanese faces.
+  const bool japanese = info.style.row && info.style.row->look == fonts::Look::kJapanese;
+  m->fwdAveCharWidth = japanese || !os2 ? static_cast<FWORD>(kNotionalEm / 2) : Notional(os2->xAvgCharWidth, scale * narrow);
+  m->fwdMaxCharInc = hhea ? Notional(hhea->advance_Width_Max, scale * narrow) : static_cast<FWORD>(kNotionalEm);
+  m->fwdCapHeight = Notional(info.capHeight, scale);
+  m->fwdXHeight = Notional(info.xHeight, scale);
+  if (os2) {
+    m->fwdSubscriptXSize = Notional(os2->ySubscriptXSize, scale * narrow);
+    m->fwdSubscriptYSize = Notional(os2->ySubscriptYSize, scale);
+    m->fwdSubscriptXOffset = Notional(os2->ySubscriptXOffset, scale * narrow);
+    m->fwdSubscriptYOffset = Notional(os2->ySubscriptYOffset, scale);
+    m->fwdSuperscriptXSize = Notional(os2->ySuperscriptXSize, scale * narrow);
+    m->fwdSuperscriptYSize = Notional(os2->ySuperscriptYSize, scale);
+    m->fwdSuperscriptXOffset = Notional(os2->ySuperscriptXOffset, scale * narrow);
+    m->fwdSuperscriptYOffset = Notional(os2->ySuperscriptYOffset, scale);
+    m->fwdStrikeoutSize = Notional(os2->yStrikeoutSize, scale);
+    m->fwdStrikeoutPosition = Notional(os2->yStrikeoutPosition, scale);
+    std::memcpy(&m->panose, os2->panose, sizeof m->panose);
+    std::memcpy(m->achVendId, os2->achVendID, 4);
+  }
+  if (info.post) {
+    m->fwdUnderscoreSize = Notional(info.post->underlineThickness, scale);
+    m->fwdUnderscorePosition = Notional(info.post->underlinePosition, scale);
+  }
+  if (info.head) {
+    m->fwdLowestPPEm = static_cast<FWORD>(info.head->Lowest_Rec_PPEM);
+    m->rclFontBox = RECTL{Notional(info.head->xMin, scale * narrow), Notional(info.head->yMax, scale),
+                          Notional(info.head->xMax, scale * narrow), Notional(info.head->yMin, scale)};
+  }
   m->chFirstChar = 0x20;
   m->chLastChar = 0xFF;
   m->chDefaultChar = '?';
   m->chBreakChar = ' ';
-  m->wcFirstChar = face_->charSet == 128 ? u'\u0020' : u'\u0020';
-  m->wcLastChar = face_->family == std::u16string_view(u"EUDC") ? u'\uF8FF' : u'\uFFEE';
+  const auto* set = reinterpret_cast<const FD_GLYPHSET*>(info.glyphSet.data());
+  const auto* runs = reinterpret_cast<const WCRUN*>(reinterpret_cast<const BYTE*>(set) + offsetof(FD_GLYPHSET, awcrun));
+  if (set->cRuns) {
+    m->wcFirstChar = runs[0].wcLow;
+    m->wcLastChar = static_cast<WCHAR>(runs[set->cRuns - 1].wcLow + runs[set->cRuns - 1].cGlyphs - 1);
+  }
   m->wcDefaultChar = u'?';
   m->wcBreakChar = u' ';
   m->ptlBaseline = POINTL{1, 0};
   m->ptlAspect = POINTL{1, 1};
-  m->ptlCaret = POINTL{0, 1};
-  m->rclFontBox = RECTL{0, 1536, 1536, -512};
-  std::memcpy(m->achVendId, "KVDL", 4);
+  // The caret leans with the slant of a simulated italic.
+  m->ptlCaret = face_->italic ? POINTL{static_cast<LONG>(std::lround(fonts::kItalicSlant * 1024)), 1024} : POINTL{0, 1};
+  m->lItalicAngle = face_->italic ? -static_cast<LONG>(std::lround(std::atan(fonts::kItalicSlant) * 1800 / std::numbers::pi))
+                                  : 0;
+  m->cKerningPairs = static_cast<ULONG>(info.kerning.empty() ? 0 : info.kerning.size() - 1);
+  cxMax = static_cast<ULONG>(std::lround(m->fwdMaxCharInc * em_ / kNotionalEm) + 1);
   LiveFonts().Add(this);
 }
 
 FontObject::~FontObject() { LiveFonts().Remove(this); }
 
-LONG FontObject::Advance(HGLYPH hg) const { return std::max<LONG>(2, em_ * static_cast<LONG>(4 + hg % 3) / 8); }
+LONG FontObject::Ascent() const {
+  return std::lround(Metrics()->fwdWinAscender * em_ / kNotionalEm);
+}
+
+LONG FontObject::Descent() const {
+  return std::lround(Metrics()->fwdWinDescender * em_ / kNotionalEm);
+}
+
+LONG FontObject::Advance(HGLYPH hg) const {
+  if (auto it = advances_.find(hg); it != advances_.end()) return it->second;
+  const FaceInfo& info = InfoOf(index_);
+  double ems = 0.5;
+  {
+    fonts::FaceSet& set = fonts::Faces();
+    std::lock_guard hold(set.lock);
+    fonts::PlacedGlyph glyph;
+    if (glyph.Load(info.style, CharacterOf(*face_, hg), fonts::EmTransform{})) ems = glyph.AdvanceEms();
+  }
+  const LONG advance = std::max<LONG>(0, std::lround(ems * em_));
+  advances_.emplace(hg, advance);
+  return advance;
+}
 
 FontObject::Glyph* FontObject::GetGlyph(HGLYPH hg) {
+  // Glyphs are made at the transform in force: a changed one makes them anew.
+  if (!SameXform(made_, xform.matrix)) {
+    glyphs_.clear();
+    made_ = xform.matrix;
+  }
   auto it = glyphs_.find(hg);
   if (it != glyphs_.end()) return it->second.get();
+  const LONG advance = Advance(hg);
   auto g = std::make_unique<Glyph>();
-  LONG advance = Advance(hg);
-  Shape s{1, -(em_ * 3 / 4), std::max<LONG>(2, advance - 1), 0, std::max<LONG>(1, em_ / 8) + static_cast<LONG>(hg % 2)};
-  if (s.top >= s.bottom) s.top = s.bottom - 1;
-  if (s.right - s.left <= 2 * s.inset || s.bottom - s.top <= 2 * s.inset) s.inset = 0;
-
-  // The outline: the box and its hole, in 28.4 relative to the origin.
   g->path = std::make_unique<PathObject>();
-  auto box = [&](LONG l, LONG t, LONG r, LONG b) {
-    g->path->MoveTo(POINTFIX{l * 16, t * 16});
-    g->path->LineTo(POINTFIX{r * 16, t * 16});
-    g->path->LineTo(POINTFIX{r * 16, b * 16});
-    g->path->LineTo(POINTFIX{l * 16, b * 16});
-    g->path->CloseFigure();
-  };
-  box(s.left, s.top, s.right, s.bottom);
-  if (s.inset) box(s.left + s.inset, s.top + s.inset, s.right - s.inset, s.bottom - s.inset);
-
-  // The bits: the outline filled onto a bitmap of the box, rows byte-padded.
-  LONG cx = s.right - s.left, cy = s.bottom - s.top;
-  LONG rowBytes = (cx + 7) / 8;
-  g->bits.assign(offsetof(GLYPHBITS, aj) + static_cast<std::size_t>(rowBytes) * cy + 4, 0);
-  auto* gb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
-  gb->ptlOrigin = POINTL{s.left, s.top};
-  gb->sizlBitmap = SIZEL{cx, cy};
-  for (LONG y = 0; y < cy; ++y) {
-    for (LONG x = 0; x < cx; ++x) {
-      bool inHole = s.inset && x >= s.inset && x < cx - s.inset && y >= s.inset && y < cy - s.inset;
-      if (!inHole) gb->aj[y * rowBytes + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-    }
+  fonts::GlyphBits bits;
+  // The face's part is made before the font files' lock is taken (its making
+  // takes the lock).
+  const FaceInfo& info = InfoOf(index_);
+  {
+    fonts::FaceSet& set = fonts::Faces();
+    std::lock_guard hold(set.lock);
+    fonts::PlacedGlyph glyph;
+    if (!glyph.Load(info.style, CharacterOf(*face_, hg), EmTransformOf(xform.matrix))) return nullptr;
+    bits = glyph.Bits();
+    // The outline in 28.4 from the origin, device y down.
+    struct ToPath : fonts::OutlineVisitor {
+      PathObject& path;
+      explicit ToPath(PathObject& p) : path(p) {}
+      static POINTFIX Fix(const FT_Vector& v) {
+        return POINTFIX{static_cast<FIX>((v.x + 2) >> 2), static_cast<FIX>((-v.y + 2) >> 2)};
+      }
+      void Move(const FT_Vector& to) override { path.MoveTo(Fix(to)); }
+      void Line(const FT_Vector& to) override { path.LineTo(Fix(to)); }
+      void Cubic(const FT_Vector& c1, const FT_Vector& c2, const FT_Vector& to) override {
+        path.BezierTo(Fix(c1), Fix(c2), Fix(to));
+      }
+      void Close() override { path.CloseFigure(); }
+    } sink(*g->path);
+    fonts::WalkOutline(glyph.Outline(), sink);
   }
+
+  // The bits as a GLYPHBITS block; a glyph without ink has an empty bitmap.
+  g->bits.assign(offsetof(GLYPHBITS, aj) + bits.rows.size() + 4, 0);
+  auto* gb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
+  gb->ptlOrigin = POINTL{bits.left, bits.top};
+  gb->sizlBitmap = SIZEL{bits.width, bits.height};
+  std::copy(bits.rows.begin(), bits.rows.end(), gb->aj);
   g->data.hg = hg;
   g->data.fxD = advance * 16;
-  g->data.fxA = s.left * 16;
-  g->data.fxAB = s.right * 16;
-  g->data.fxInkTop = -s.top * 16;
-  g->data.fxInkBottom = 0;
-  g->data.rclInk = RECTL{s.left, s.top, s.right, s.bottom};
-  g->data.ptqD.x.QuadPart = static_cast<LONGLONG>(advance) << 32;
+  g->data.fxA = bits.left * 16;
+  g->data.fxAB = (bits.left + bits.width) * 16;
+  g->data.fxInkTop = -bits.top * 16;
+  g->data.fxInkBottom = -(bits.top + bits.height) * 16;
+  g->data.rclInk = RECTL{bits.left, bits.top, bits.left + bits.width, bits.top + bits.height};
+  // The advance along the transformed baseline, in 32.32.
+  const XFORML& x = xform.matrix;
+  const double along = std::hypot(static_cast<double>(x.eM11), static_cast<double>(x.eM12));
+  const double ux = along > 0 ? x.eM11 / along : 1, uy = along > 0 ? x.eM12 / along : 0;
+  g->data.ptqD.x.QuadPart = static_cast<LONGLONG>(std::llround(advance * ux * 4294967296.0));
+  g->data.ptqD.y.QuadPart = static_cast<LONGLONG>(std::llround(advance * uy * 4294967296.0));
   Glyph* out = g.get();
   glyphs_.emplace(hg, std::move(g));
   return out;
@@ -258,7 +444,7 @@ StringObject::StringObject(FontObject& f, std::u16string t, POINTL origin) : STR
   positions.resize(text.size());
   defs.resize(text.size());
   LONG x = origin.x;
-  rclBkGround = RECTL{origin.x, origin.y - font.EmHeight() * 3 / 4, origin.x, origin.y + font.EmHeight() / 4};
+  rclBkGround = RECTL{origin.x, origin.y - font.Ascent(), origin.x, origin.y + font.Descent()};
   for (std::size_t i = 0; i < text.size(); ++i) {
     HGLYPH hg = text[i];
     positions[i].hg = hg;
@@ -309,7 +495,8 @@ extern "C" FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo) {
   plat::FontObject* font = plat::AsFont(pfo);
   // The sets are made once and never written after.
   if (!font) return nullptr;
-  return const_cast<FD_GLYPHSET*>(plat::SyntheticGlyphSet(static_cast<std::size_t>(&font->Face() - plat::SyntheticFaces().data())));
+  const auto face = static_cast<std::size_t>(&font->Face() - plat::EngineFaces().data());
+  return const_cast<FD_GLYPHSET*>(plat::EngineGlyphSet(face));
 }
 
 extern "C" ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
@@ -364,25 +551,25 @@ extern "C" BOOL STROBJ_bEnum(STROBJ* pstro, ULONG* pc, GLYPHPOS** ppgpos) {
   std::size_t left = s->positions.size() - s->next;
   std::size_t n = s->batch ? std::min<std::size_t>(s->batch, left) : left;
   // The glyphs handed out carry a copy of their bits, each at an 8-byte
-  // boundary in one block that lives until the next request.
+  // boundary in one block that lives until the next request. A glyph the
+  // batch holds more than once has one copy, as GDI's glyph cache hands out
+  // one entry per glyph.
   plat::ReleaseBatch(*s);
   std::vector<plat::FontObject::Glyph*> glyphs(n);
+  std::unordered_map<const plat::FontObject::Glyph*, std::size_t> copyAt;  // in words
   std::size_t words = 0;
   for (std::size_t i = 0; i < n; ++i) {
     glyphs[i] = s->font.GetGlyph(s->positions[s->next + i].hg);
-    if (glyphs[i]) words += (glyphs[i]->bits.size() + 7) / 8;
+    if (glyphs[i] && copyAt.emplace(glyphs[i], words).second) words += (glyphs[i]->bits.size() + 7) / 8;
   }
-  s->batchBits = std::make_unique<std::uint64_t[]>(std::max<std::size_t>(words, 1));
+  // Every glyph's bytes are copied in whole: the block needs no clearing first.
+  s->batchBits = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<std::size_t>(words, 1));
   s->batchBegin = s->next;
   s->batchEnd = s->next + n;
-  for (std::size_t i = 0, at = 0; i < n; ++i) {
-    GLYPHBITS* copy = nullptr;
-    if (glyphs[i]) {
-      copy = reinterpret_cast<GLYPHBITS*>(s->batchBits.get() + at);
-      std::memcpy(copy, glyphs[i]->bits.data(), glyphs[i]->bits.size());
-      at += (glyphs[i]->bits.size() + 7) / 8;
-    }
-    s->defs[s->next + i].pgb = copy;
+  for (const auto& [glyph, at] : copyAt) std::memcpy(s->batchBits.get() + at, glyph->bits.data(), glyph->bits.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    s->defs[s->next + i].pgb =
+        glyphs[i] ? reinterpret_cast<GLYPHBITS*>(s->batchBits.get() + copyAt.find(glyphs[i])->second) : nullptr;
   }
   *ppgpos = s->positions.data() + s->next;
   *pc = static_cast<ULONG>(n);

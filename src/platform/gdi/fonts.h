@@ -1,23 +1,33 @@
-// A synthetic font source for the engine: a table of faces (no font files)
-// and, for every code point, a glyph drawn from a fixed rule, so text can be
-// drawn and tested without fonts installed.
+// The engine's font source: the faces applications ask for, drawn from the
+// installed outline fonts through FreeType (the window fonts' files and face
+// mapping, platform/fonts), with their metrics, glyph sets, kerning pairs,
+// glyph bitmaps and outlines.
 //
-// Glyph rule at an em height of h pixels (h >= 2): the advance is
-// max(2, h * (4 + c % 3) / 8); the glyph is a box from x 1 to advance - 1 and
-// from 3h/4 above the baseline to the baseline, with a box-shaped hole inset
-// by max(1, h / 8) + c % 2 where room is left. Its bitmap is the outline
-// filled in alternate mode.
+// Notional space: every face reports an em of 2048 units (the font file's
+// own units scaled), y pointing down as on the device; a font's transform
+// takes notional units to device pixels, so an upright font at an em of h
+// pixels has the scale h / 2048. Glyph bitmaps and outlines are made at the
+// font's transform (turned, mirrored, scaled), unhinted; a glyph's advance is
+// its width at the em rounded to whole pixels, along the baseline.
 #pragma once
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "platform/gdi/engine.h"
 
 namespace plat {
 
-struct SyntheticFace {
+// The characters a face's glyph set lists.
+enum class Repertoire : BYTE {
+  kCharMap,  // the face's own font file's character map (the BMP, from U+0020)
+  kSymbol,   // U+F020 to U+F0FF, the symbol encoding's 224 characters
+  kEudc,     // the private-use area U+E000 to U+F8FF
+};
+
+struct EngineFace {
   const char16_t* family;
   const char16_t* face;
   USHORT fsType;       // embedding licence
@@ -27,28 +37,38 @@ struct SyntheticFace {
   bool italic;
   bool vertical;       // an "@" face: vertical writing
   ULONG flInfo;        // FM_INFO_*
+  Repertoire repertoire;
 };
 
-// The face table: plain, embeddable read-only and editable, not
-// embeddable, bold italic, bitmap, symbol, EUDC (private-use characters) and
-// the double-byte resident families with their vertical forms.
-std::span<const SyntheticFace> SyntheticFaces();
+// The face table, by index (scripts and tests name faces by it):
+//  0 Arial                 DejaVu Sans narrowed to Arial's width
+//  1 Times New Roman       DejaVu Serif narrowed; read-only embedding
+//  2 Tahoma                sans; editable embedding
+//  3 Microsoft Sans Serif  sans; no embedding allowed
+//  4 Arial Bold Italic     DejaVu Sans Bold, slanted
+//  5 Courier New           DejaVu Sans Mono, fixed pitch
+//  6 MS Sans Serif         sans as a bitmap face
+//  7 Symbol                the symbol character set: U+F020 to U+F0FF (and
+//                          0x20 to 0xFF, as GDI maps them) draw the symbol
+//                          encoding's Greek letters and signs
+//  8 EUDC                  the private-use area (the faces' missing glyph
+//                          where no font has one)
+//  9 明朝, 10 ｺﾞｼｯｸ        the double-byte faces (Droid Sans Fallback)
+// 11 @明朝, 12 @ｺﾞｼｯｸ      their vertical forms
+// A character the face's font lacks is drawn from the Japanese face, then
+// DejaVu Sans, as the window fonts do.
+std::span<const EngineFace> EngineFaces();
 
 // The face's glyph set as the record is laid out: the 16-byte header, its
-// runs, then each run's 32-bit glyph handles in run order (cjThis covers
-// the header and the runs). Handles are the code points
-// (GS_UNICODE_HANDLES). Runs: the ANSI faces have 0x20-0x7E and
-// 0xA0-0xFF; the symbol face 0xF020-0xF0FF; the double-byte faces add the
-// ideographic punctuation, kana, the unified ideographs and the half-width
-// forms; EUDC is the private-use area 0xE000-0xF8FF. Made once, kept for
-// the process; null for an index outside the face table.
-const FD_GLYPHSET* SyntheticGlyphSet(std::size_t faceIndex);
-// The face's kerning pairs in font units (2048 an em), sorted by first and
-// then second character and ended by an all-zero pair. Proportional ANSI
-// faces kern each of "AFLPTVWY" before each of "AVTWYacdeo.,", other
-// than a letter before itself, by -32 * (1 + (first + second) % 5); other
-// faces have only the end pair.
-std::span<const FD_KERNINGPAIR> SyntheticKerningPairs(std::size_t faceIndex);
+// runs, then each run's 32-bit glyph handles in run order (cjThis covers the
+// header and the runs). Handles are the code points (GS_UNICODE_HANDLES).
+// Made once, kept for the process; null for an index outside the face table.
+const FD_GLYPHSET* EngineGlyphSet(std::size_t faceIndex);
+// The face's kerning pairs from its font's kerning table, in notional units,
+// between characters of its glyph set, sorted by first and then second
+// character and ended by an all-zero pair; empty for an index outside the
+// table.
+std::span<const FD_KERNINGPAIR> EngineKerningPairs(std::size_t faceIndex);
 
 class XformObject : public XFORMOBJ {
  public:
@@ -57,16 +77,21 @@ class XformObject : public XFORMOBJ {
 };
 
 // A realised font: a face at an em height, with its metrics record, its
-// transform and its glyphs (made on first use, kept for the font's life).
+// transform and its glyphs (made on first use at the transform then in
+// force, kept for the font's life or until the transform changes).
 class FontObject : public FONTOBJ {
  public:
   FontObject(std::size_t faceIndex, LONG emHeight, ULONG uniq);
   ~FontObject();
   FontObject(const FontObject&) = delete;
   FontObject& operator=(const FontObject&) = delete;
-  const SyntheticFace& Face() const { return *face_; }
+  const EngineFace& Face() const { return *face_; }
   LONG EmHeight() const { return em_; }
+  // The face's Windows ascent and descent at the em height, in whole pixels.
+  LONG Ascent() const;
+  LONG Descent() const;
   IFIMETRICS* Metrics() { return reinterpret_cast<IFIMETRICS*>(ifi_.data()); }
+  const IFIMETRICS* Metrics() const { return reinterpret_cast<const IFIMETRICS*>(ifi_.data()); }
   XformObject xform;
   struct Glyph {
     GLYPHDATA data{};
@@ -75,13 +100,17 @@ class FontObject : public FONTOBJ {
   };
   // The glyph of a handle (its code point); null when it cannot be made.
   Glyph* GetGlyph(HGLYPH hg);
+  // The advance of a handle's glyph in whole pixels at the em height.
   LONG Advance(HGLYPH hg) const;
 
  private:
-  const SyntheticFace* face_;
+  const EngineFace* face_;
+  std::size_t index_;
   LONG em_;
   std::vector<BYTE> ifi_;
+  XFORML made_{};  // the transform the kept glyphs were made at
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs_;
+  mutable std::unordered_map<HGLYPH, LONG> advances_;
 };
 
 // A string of glyphs laid out left to right from an origin on the baseline.
@@ -112,7 +141,7 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* pfo);
 // FO_GLYPHBITS or FO_PATHOBJ for one glyph: *ppvGlyph receives its
 // GLYPHDATA, whose gdf holds the bits or the outline. Returns 1, 0 on failure.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
-// The font's glyph set (SyntheticGlyphSet of its face); null for a font
+// The font's glyph set (EngineGlyphSet of its face); null for a font
 // the engine did not make.
 FD_GLYPHSET* FONTOBJ_pfdg(FONTOBJ* pfo);
 // The number of glyphs of the font; with phg, their handles too (run order).

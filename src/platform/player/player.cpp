@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -28,6 +29,14 @@ namespace {
 
 constexpr ULONG kPatternCount = 6;  // HS_DDI_MAX
 constexpr FLONG ED_ABORTDOC = 1;
+
+// A new clip region's iUniq: unique in the process, as GDI's are, and never
+// 0 (which tells a driver not to keep the region).
+ULONG NextClipUniq() {
+  static std::atomic<ULONG> next{1};
+  ULONG uniq = next.fetch_add(1, std::memory_order_relaxed);
+  return uniq != 0 ? uniq : next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // A bitmap the engine owns for the length of one command.
 class Bitmap {
@@ -259,6 +268,12 @@ class Player : public Record {
   Device device_;
   bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false;
   std::vector<RECTL> clip_;
+  // The iUniq of the clip region in force within the surface (or band), as
+  // GDI gives a region one while it is unchanged; 0 until a drawing call
+  // needs one after the region or the band changed.
+  ULONG clipUniq_ = 0;
+  POINTL clipOffset_{};
+  std::unique_ptr<ClipObject> clipRegion_;  // that region, swept once
   std::vector<const Command*> pageCommands_;  // a banded page's drawing
   ULONG fontUniq_ = 1;
   const Command* at_ = nullptr;  // the script line the calls serve
@@ -427,6 +442,7 @@ bool Player::StartPage() {
   ++report_.pages;
   pageOpen_ = true;
   clip_.clear();
+  clipUniq_ = 0;
   pageCommands_.clear();
   pageIcm_ = hostIcm_;
   return true;
@@ -469,6 +485,7 @@ bool Player::EndPage() {
       return Fail("DrvNextBand of " + page + " never ended the page", at);
     }
     clip_.clear();
+    clipUniq_ = 0;
     hostIcm_ = pageIcm_;
     for (const Command* c : pageCommands_)
       if (!Draw(*c, origin)) return false;
@@ -547,6 +564,7 @@ bool Player::Draw(const Command& c) {
 bool Player::Draw(const Command& c, POINTL offset) {
   if (c.verb == Verb::Clip) {
     clip_ = c.rects;
+    clipUniq_ = 0;
     return true;
   }
   if (c.verb == Verb::Icm) return Icm(c);
@@ -558,15 +576,24 @@ bool Player::Draw(const Command& c, POINTL offset) {
     if (engine::Intersect(shifted, limit, &cut)) rects.push_back(cut);
   }
   if (rects.empty()) return true;  // nothing of it lies in this band
+  // A region met again in the same band keeps its iUniq, so a driver that
+  // downloaded it once knows it again; a new region or band takes a new one.
+  if (clipUniq_ == 0 || clipOffset_.x != offset.x || clipOffset_.y != offset.y) {
+    clipUniq_ = NextClipUniq();
+    clipOffset_ = offset;
+    clipRegion_ = std::make_unique<ClipObject>(rects);
+    clipRegion_->iUniq = clipUniq_;
+  }
   return DrawOne(c, offset, rects, limit);
 }
 
-// The clip object GDI hands a drawing call: the region's rectangles, marked
+// The clip object GDI hands a drawing call: the region in force (its
+// rectangles, swept once into built) with the region's iUniq, marked
 // DC_TRIVIAL when the region is one rectangle holding the drawing's bounds
 // (no clipping to do).
 class DrawClip : public ClipObject {
  public:
-  DrawClip(std::span<const RECTL> region, const RECTL& bounds) : ClipObject(region) {
+  DrawClip(std::span<const RECTL> region, const ClipObject& built, const RECTL& bounds) : ClipObject(built, built.iUniq) {
     if (region.size() == 1 && bounds.left >= region[0].left && bounds.top >= region[0].top &&
         bounds.right <= region[0].right && bounds.bottom <= region[0].bottom) {
       iDComplexity = DC_TRIVIAL;
@@ -731,7 +758,7 @@ bool Player::DrawPath(const Command& c, POINTL offset, std::span<const RECTL> re
   LONG pen = static_cast<LONG>(std::min<double>(std::max<double>(ls.width, 1.0), kMaxCoordinate)) / 2 + 1;
   RECTL bounds{fxBounds.xLeft / 16 - pen, fxBounds.yTop / 16 - pen, fxBounds.xRight / 16 + pen,
                fxBounds.yBottom / 16 + pen};
-  DrawClip pathClip(region, bounds);
+  DrawClip pathClip(region, *clipRegion_, bounds);
   CLIPOBJ* clip = &pathClip;
   MIX mix = c.mix | (c.mix << 8);
   PathOp op = c.verb == Verb::Fill ? PathOp::Fill : c.op;
@@ -835,6 +862,7 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   if (t.mirror) dx = -dx;
   double along = 0;
   LONG em = font.EmHeight();
+  const double ascent = font.Ascent(), descent = font.Descent();
   std::int64_t minX = origin.x, minY = origin.y, maxX = origin.x, maxY = origin.y;
   auto cover = [&](double x, double y) {
     minX = std::min<std::int64_t>(minX, std::llround(std::floor(x)));
@@ -846,12 +874,14 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   for (GLYPHPOS& g : text.positions) {
     double x = origin.x + dx * along, y = origin.y + dy * along;
     g.ptl = POINTL{clampL(std::llround(x)), clampL(std::llround(y))};
-    LONG advance = t.fixed ? t.fixed : font.Advance(g.hg);
-    // The glyph's cell: its advance along the run, 3/4 em up and 1/4 down.
+    // Vertical writing steps a whole em, as full-width characters do.
+    LONG advance = t.fixed ? t.fixed : t.vertical ? em : font.Advance(g.hg);
+    // The glyph's cell: its advance along the run, the face's ascent up
+    // and descent down.
     double ux = dy, uy = -dx;
     if (t.vertical) ux = -1, uy = 0;
     for (double s : {0.0, static_cast<double>(advance)})
-      for (double h : {-em / 4.0, em * 3.0 / 4})
+      for (double h : {-descent, ascent})
         cover(x + dx * s + ux * h, y + dy * s + uy * h);
     along += advance;
   }
@@ -863,14 +893,21 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   if (t.glyphIndex) text.flAccel |= SO_GLYPHINDEX_TEXTOUT;
   if (t.fixed) text.ulCharInc = static_cast<ULONG>(t.fixed);
 
-  // Underline and strike-out as extra rectangles under the run, ended by an
-  // all-zero rectangle.
+  // Underline and strike-out as extra rectangles under the run where the
+  // face puts them, at least a pixel thick, ended by an all-zero rectangle.
   RECTL extra[3] = {};
   std::size_t extras = 0;
-  LONG thick = std::max<LONG>(1, em / 16);
+  const IFIMETRICS& ifi = *font.Metrics();
+  auto pixels = [&](FWORD units) {
+    return static_cast<LONG>(std::lround(units * static_cast<double>(em) / ifi.fwdUnitsPerEm));
+  };
   LONG left = text.rclBkGround.left, right = text.rclBkGround.right;
-  if (t.underline) extra[extras++] = RECTL{left, origin.y + em / 8, right, origin.y + em / 8 + thick};
-  if (t.strike) extra[extras++] = RECTL{left, origin.y - em / 4 - thick, right, origin.y - em / 4};
+  const LONG underTop = origin.y - pixels(ifi.fwdUnderscorePosition);
+  const LONG underThick = std::max<LONG>(1, pixels(ifi.fwdUnderscoreSize));
+  const LONG strikeBottom = origin.y - pixels(ifi.fwdStrikeoutPosition);
+  const LONG strikeThick = std::max<LONG>(1, pixels(ifi.fwdStrikeoutSize));
+  if (t.underline) extra[extras++] = RECTL{left, underTop, right, underTop + underThick};
+  if (t.strike) extra[extras++] = RECTL{left, strikeBottom - strikeThick, right, strikeBottom};
   RECTL opaque{t.opaqueRect.left - offset.x, t.opaqueRect.top - offset.y, t.opaqueRect.right - offset.x,
                t.opaqueRect.bottom - offset.y};
   BrushObject background(DeviceColor(t.background));
@@ -878,7 +915,7 @@ bool Player::DrawText(const Command& c, POINTL offset, std::span<const RECTL> re
   MIX mix = c.mix | (c.mix << 8);
   // The text box widened by an em each way: glyphs may reach past it.
   RECTL box = text.rclBkGround;
-  DrawClip textClip(region, RECTL{box.left - em, box.top - em, box.right + em, box.bottom + em});
+  DrawClip textClip(region, *clipRegion_, RECTL{box.left - em, box.top - em, box.right + em, box.bottom + em});
   CLIPOBJ* clip = &textClip;
   RECTL* pExtra = extras ? extra : nullptr;
   RECTL* pOpaque = t.opaque ? &opaque : nullptr;
@@ -910,7 +947,7 @@ bool Player::DrawOne(const Command& c, POINTL offset, std::span<const RECTL> reg
       RECTL target;
       if (!engine::Intersect(r, region.size() == 1 ? region[0] : limit, &target)) return true;
       std::unique_ptr<DrawClip> complexClip;
-      if (region.size() > 1) complexClip = std::make_unique<DrawClip>(region, target);
+      if (region.size() > 1) complexClip = std::make_unique<DrawClip>(region, *clipRegion_, target);
       CLIPOBJ* clip = complexClip.get();
       // A ROP3 reads the source when its result differs between S = 0 and 1.
       bool readsSource = ((c.rop3 >> 2) ^ c.rop3) & 0x33;
@@ -938,8 +975,9 @@ bool Player::DrawOne(const Command& c, POINTL offset, std::span<const RECTL> reg
     case Verb::StretchRop:
     case Verb::Image:
     case Verb::CopyBits: {
-      DrawClip pictureClip(region, RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom),
-                                         std::max(r.left, r.right), std::max(r.top, r.bottom)});
+      const RECTL bounds{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                         std::max(r.top, r.bottom)};
+      DrawClip pictureClip(region, *clipRegion_, bounds);
       ok = DrawPicture(c, r, &pictureClip, brush.brush.get(), &brushOrg, what);
       break;
     }

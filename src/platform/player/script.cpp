@@ -508,8 +508,8 @@ bool ParseTextOptions(Line& l, Command& c) {
   TextSpec& t = c.textOptions;
   std::int64_t v = 0;
   if (!l.Option("face", 0, INT32_MAX, v)) return false;
-  if (static_cast<std::size_t>(v) >= SyntheticFaces().size())
-    return l.Fail("face=" + std::to_string(v) + " is not one of the " + std::to_string(SyntheticFaces().size()) + " faces");
+  if (static_cast<std::size_t>(v) >= EngineFaces().size())
+    return l.Fail("face=" + std::to_string(v) + " is not one of the " + std::to_string(EngineFaces().size()) + " faces");
   t.face = static_cast<ULONG>(v);
   v = 0;
   if (!l.Option("angle", INT32_MIN, INT32_MAX, v)) return false;

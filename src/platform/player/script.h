@@ -63,12 +63,15 @@
 //   text X Y SIZE "TEXT" [color=C] [face=N] [angle=DEG] [mirror]
 //        [glyphindex] [fixed=ADVANCE] [vertical] [opaque=L,T,R,B bg=C]
 //        [underline] [strike] [mix=R2] [BRUSH]
-//                                  text of face N of the synthetic faces at
-//                                  an em height of SIZE (2 to 256) from X,Y
+//                                  text of face N of the engine's faces
+//                                  (EngineFaces, platform/gdi/fonts.h) at
+//                                  an em height of SIZE dots (2 to 2048;
+//                                  200 points at 600 dpi are 1667) from X,Y
 //                                  on the baseline, at most 1024 characters;
 //                                  glyphindex takes the characters as glyph
 //                                  handles, fixed= spaces them ADVANCE apart,
-//                                  vertical sets them top to bottom.
+//                                  vertical sets them top to bottom, an em
+//                                  apart.
 //                                  Realised fonts are kept for the job, one
 //                                  per face, size, angle and mirror
 //   icm FILE | icm none            the colour profile whose use later
@@ -240,7 +243,7 @@ inline constexpr std::int64_t kMaxPatternSide = 256;
 inline constexpr std::size_t kMaxPathFigures = 64;
 inline constexpr std::size_t kMaxStyleElements = 32;
 inline constexpr std::size_t kMaxSettings = 256;
-inline constexpr std::int64_t kMaxTextSize = 256;
+inline constexpr std::int64_t kMaxTextSize = 2048;
 inline constexpr std::size_t kMaxTextChars = 1024;
 inline constexpr std::size_t kMaxEscapeRows = 64;
 // Bytes of one escape-122 row: value id, string id, 261 UTF-16 units.

@@ -35,6 +35,8 @@ using plat::IniSection;
 constexpr std::size_t kMaxSectionListChars = 16u << 20;
 // Parsed files kept per process.
 constexpr std::size_t kMaxCachedFiles = 64;
+// Whether reads consult and fill the cache (profile_cache.h).
+std::atomic<bool> g_parseCacheEnabled{true};
 using FileStamp = plat::HostFileStamp;
 using plat::detail::WrittenFileWatch;
 
@@ -151,6 +153,15 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
     return nullptr;
   }
   UINT cp = GetACP();
+  if (!g_parseCacheEnabled.load(std::memory_order_relaxed)) {
+    std::string bytes;
+    DWORD err = 0;
+    if (!plat::ReadHostFile(host, bytes, err)) {
+      SetLastError(err);
+      return nullptr;
+    }
+    return std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
+  }
   // A racy entry's parse still serves bytes that read the same.
   std::shared_ptr<const IniDocument> parsed;
   std::shared_ptr<const std::string> knownBytes;
@@ -1017,6 +1028,14 @@ extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCW
     const IniSection* sec = lines ? doc.Find(name) : nullptr;
     return sec != nullptr && SameLines(sec->lines, listed);
   });
+}
+
+void plat::detail::SetProfileParseCacheEnabled(bool enabled) {
+  g_parseCacheEnabled.store(enabled, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  for (auto& [host, e] : g_cache) plat::detail::EndWrittenFileWatch(e.written);
+  g_cache.clear();
+  NoteChangeSeen();
 }
 
 void plat::detail::SetProfileStampTick(long long tickNs) {

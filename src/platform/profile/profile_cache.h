@@ -9,4 +9,9 @@ namespace plat::detail {
 // can show what the cache does where its stamps cannot tell.
 void SetProfileStampTick(long long tickNs);
 
+// Turns the cache of parsed files on or off (on by default). Off, every read
+// reads and parses its file again and nothing is kept: what a benchmark
+// compares the cached reads with.
+void SetProfileParseCacheEnabled(bool enabled);
+
 }  // namespace plat::detail

@@ -526,11 +526,11 @@ TEST(PjlSampleModel, NodesOfTheOptions) {
   const std::uint16_t recycled = CtxFindValueSymbolByName("KDMKDMMEDIATYPE_258")->valueId;
   EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::List, "@PJL SET MEDIATYPE=THICK"), thick);
   EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::List, "THICK"), 0u);
-  ASSERT_EQ(PjlFormatNodeValue(ctx, &view, PjlKind::List, 54, recycled, text, sizeof text), 28u);
-  EXPECT_STREQ(text, "@PJL SET MEDIATYPE=RECYCLED");
+  ASSERT_EQ(PjlFormatNodeValue(ctx, &view, PjlKind::List, 54, recycled, text, sizeof text), 30u);
+  EXPECT_STREQ(text, "@PJL SET MEDIATYPE=RECYCLED\r\n");
   ASSERT_TRUE(PjlFindItemNode(ctx, 58, 0, nullptr, &view));  // kdmFuncSelectDuplex
-  EXPECT_STREQ(view.trueText, "@PJL SET DUPLEX=ON");
-  EXPECT_STREQ(view.falseText, "@PJL SET DUPLEX=OFF");
+  EXPECT_STREQ(view.trueText, "@PJL SET DUPLEX=ON\r\n");
+  EXPECT_STREQ(view.falseText, "@PJL SET DUPLEX=OFF\r\n");
   EXPECT_EQ(PjlParseNodeValue(&view, PjlKind::Boolean, "@PJL SET DUPLEX=ON"), 1u);
   // The sample has no memory list; its user code is a text after its command.
   EXPECT_FALSE(PjlFindItemNode(ctx, 10012, 0, nullptr, &view));

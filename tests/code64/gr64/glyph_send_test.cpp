@@ -1,4 +1,4 @@
-// The glyph cache and the glyph senders with the platform's synthetic
+// The glyph cache and the glyph senders with the platform's engine
 // fonts: what each road writes, decoded strictly by kvdldump (every glyph
 // referenced was stored earlier on its page).
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ class GlyphSendTest : public StreamTest {
 TEST_F(GlyphSendTest, HorizontalTextDefinesEachGlyphOnceAndRunsThem) {
   plat::FontObject font(kSansFace, 16, 7);
   plat::StringObject text(font, u"ABA", POINTL{100, 200});
-  auto records = Page(text, Desc("Synthetic Sans"));
+  auto records = Page(text, Desc("Arial"));
   ASSERT_EQ(Ops(records), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
 
   // Each definition carries the glyph's own rows.
@@ -123,17 +123,17 @@ TEST_F(GlyphSendTest, EveryPageDownloadsAgain) {
   plat::FontObject font(kSansFace, 16, 7);
   plat::StringObject first(font, u"AB", POINTL{100, 200});
   plat::StringObject again(font, u"BA", POINTL{100, 300});
-  EXPECT_EQ(Ops(Page(first, Desc("Synthetic Sans"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
+  EXPECT_EQ(Ops(Page(first, Desc("Arial"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
   // The page end clears the cache.
   GrGlyphCacheClear(pdev_);
   out_.clear();
-  EXPECT_EQ(Ops(Page(again, Desc("Synthetic Sans"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
+  EXPECT_EQ(Ops(Page(again, Desc("Arial"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
 }
 
 TEST_F(GlyphSendTest, RotatedTextSendsCachedImagesOnce) {
   plat::FontObject font(kSansFace, 16, 7);
   plat::StringObject text(font, u"AAB", POINTL{100, 200});
-  auto records = Page(text, Desc("Synthetic Sans", 90), XFORML{0, -1, 1, 0, 0, 0});
+  auto records = Page(text, Desc("Arial", 90), XFORML{0, -1, 1, 0, 0, 0});
   ASSERT_EQ(Ops(records), (std::vector<std::uint8_t>{0x53, 0x53, 0x53}));
   EXPECT_EQ(records[0][2], 0x08);
   EXPECT_EQ(records[1][2], 0x48);  // held: no bitmap
@@ -156,7 +156,7 @@ TEST_F(GlyphSendTest, EudcAndMirroredTextLeaveTheCacheAlone) {
   out_.clear();
   plat::FontObject font(kSansFace, 16, 7);
   plat::StringObject mirrored(font, u"AA", POINTL{100, 200});
-  EXPECT_EQ(Ops(Page(mirrored, Desc("Synthetic Sans"), XFORML{1, 0, 0, -1, 0, 0})),
+  EXPECT_EQ(Ops(Page(mirrored, Desc("Arial"), XFORML{1, 0, 0, -1, 0, 0})),
             (std::vector<std::uint8_t>{0x57, 0x57}));
   EXPECT_TRUE(CacheEmpty());
 }
@@ -187,7 +187,7 @@ TEST_F(GlyphSendTest, CacheFindsEntriesSharingABucketUntilCleared) {
 TEST_F(GlyphSendTest, SendBufferFailureClearsTheCacheAndRetriesOnce) {
   plat::FontObject font(kSansFace, 40, 7);
   plat::StringObject text(font, u"A", POINTL{100, 200});
-  GrFontDesc desc = Desc("Synthetic Sans", 90);
+  GrFontDesc desc = Desc("Arial", 90);
   ASSERT_NE(GrGlyphCacheInsert(pdev_, 3, 99, 0, u'Z', 2), nullptr);
   BeginPage();
   {
@@ -213,7 +213,7 @@ TEST_F(GlyphSendTest, SendBufferFailureClearsTheCacheAndRetriesOnce) {
 TEST_F(GlyphSendTest, FailedDefinitionFallsBackToUncachedImages) {
   plat::FontObject font(kSansFace, 16, 7);
   plat::StringObject text(font, u"AB", POINTL{100, 200});
-  GrFontDesc desc = Desc("Synthetic Sans");
+  GrFontDesc desc = Desc("Arial");
   BeginPage();
   {
     plat::ScopedFault fault(plat::FaultPoint::GlobalAlloc, plat::FaultRule{1, 0, 0});
@@ -230,7 +230,7 @@ TEST_F(GlyphSendTest, StepsBeyondSixteenBitsGoAsImages) {
   plat::StringObject far(font, u"ABA", POINTL{100, 200});
   far.positions[1].ptl.x += 40000;
   far.positions[2].ptl.x += 40000;
-  auto records = Page(far, Desc("Synthetic Sans"));
+  auto records = Page(far, Desc("Arial"));
   ASSERT_EQ(Ops(records), (std::vector<std::uint8_t>{0x54, 0x54, 0x53, 0x53, 0x53}));
   EXPECT_EQ(static_cast<LONG>(U32(records[3], 24)), far.positions[1].ptl.x);
   for (int i = 2; i < 5; ++i) EXPECT_EQ(records[i][2], 0x48);
@@ -240,11 +240,11 @@ TEST_F(GlyphSendTest, StepsBeyondSixteenBitsGoAsImages) {
   GrGlyphCacheClear(pdev_);
   plat::StringObject fixed(font, u"AB", POINTL{100, 200});
   fixed.ulCharInc = 40000;
-  EXPECT_EQ(Ops(Page(fixed, Desc("Synthetic Sans"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x53, 0x53}));
+  EXPECT_EQ(Ops(Page(fixed, Desc("Arial"))), (std::vector<std::uint8_t>{0x54, 0x54, 0x53, 0x53}));
   out_.clear();
   GrGlyphCacheClear(pdev_);
   fixed.ulCharInc = 30000;
-  auto run = Page(fixed, Desc("Synthetic Sans"));
+  auto run = Page(fixed, Desc("Arial"));
   ASSERT_EQ(Ops(run), (std::vector<std::uint8_t>{0x54, 0x54, 0x55}));
   auto* a = reinterpret_cast<const GLYPHBITS*>(font.GetGlyph(u'A')->bits.data());
   auto* b = reinterpret_cast<const GLYPHBITS*>(font.GetGlyph(u'B')->bits.data());

@@ -1,4 +1,4 @@
-// DrvTextOut with the platform's synthetic fonts: the road each font,
+// DrvTextOut with the platform's engine fonts: the road each font,
 // transform, name and setting takes (font record, glyph strings, positioned
 // characters, outlines, downloaded glyphs), the font cache, the opaque box
 // and the underline, and a call that cannot finish leaving no text behind;
@@ -43,7 +43,7 @@ class ScopedCodePage {
   TestMachine machine_;
 };
 
-// A synthetic font at an em of 32 whose family and face names the test
+// An engine font at an em of 32 whose family and face names the test
 // chooses (the metrics point at names the test holds).
 struct Font {
   Font(std::size_t face, ULONG uniq, double angle = 0, bool mirror = false) : font(face, 32, uniq) {
@@ -175,13 +175,15 @@ TEST_F(TextOutTest, AGlyphStringCarriesCodesAndSteps) {
   auto records = One(f, u"Ab");
   ASSERT_EQ(Ops(records), (V{0x50, 0x52}));
   const V& s = records[1];
-  // Per-glyph steps: 'A' is 32 × (4 + 65 % 3) / 8 = 24 wide; the origin is
-  // the first glyph less the ascent (32 × 1536 / 2048 = 24).
+  // Per-glyph steps: 'A' is the font's advance, DejaVu Sans's 1401 of 2048
+  // narrowed to Arial's width (x 0.870), 19 pixels at an em of 32; the
+  // origin is the first glyph less the ascent (32 × 1901 / 2048 = 29.7, 30).
   EXPECT_EQ(s[2], 0x80);
   EXPECT_EQ(S32(s, 24), 100);
-  EXPECT_EQ(S32(s, 28), 200 - 24);
+  EXPECT_EQ(S32(s, 28), 200 - 30);
   EXPECT_EQ(U16(s, 32), 2);
-  EXPECT_EQ(U16(s, 36), 24);
+  EXPECT_EQ(U16(s, 36), 19);
+  EXPECT_EQ(U16(s, 36), f.font.Advance(u'A'));
   EXPECT_EQ(U16(s, 38), 0);
   EXPECT_EQ(U16(s, 40), u'A');
   EXPECT_EQ(U16(s, 42), u'b');
@@ -233,7 +235,7 @@ TEST_F(TextOutTest, StepsBeyondSixteenBitsGoPerCharacter) {
     if (records.size() == 3) {
       // Each character at its own place, less the ascent.
       EXPECT_EQ(S32(records[2], 24), 100 + c.gap + c.charInc);
-      EXPECT_EQ(S32(records[2], 28), 200 - 24);
+      EXPECT_EQ(S32(records[2], 28), 200 - 30);
       EXPECT_EQ(U16(records[2], 32), u'B');
     }
   }
@@ -249,8 +251,8 @@ TEST_F(TextOutTest, RotatedTextGoesPerCharacterShiftedByTheAscent) {
   });
   ASSERT_EQ(Ops(records), (V{0x50, 0x51, 0x51}));
   EXPECT_EQ(static_cast<std::int16_t>(U16(records[0], 8)), 90);
-  // At 90 degrees the ascent (24) lies along -x.
-  const POINTL want[] = {{100 - 24, 200}, {100 - 24, 176}};
+  // At 90 degrees the ascent (30) lies along -x.
+  const POINTL want[] = {{100 - 30, 200}, {100 - 30, 176}};
   for (int i = 0; i < 2; ++i) {
     const V& r = records[1 + i];
     EXPECT_EQ(r[2], 0);
@@ -294,10 +296,10 @@ TEST_F(TextOutTest, EudcTextNamesItsFontAndSendsItEveryTime) {
     EXPECT_TRUE(Draw(f, plain));
   });
   ASSERT_EQ(Ops(records), (V{0x50, 0x51, 0x51, 0x50, 0x51, 0x51, 0x50, 0x52}));
-  EXPECT_EQ(FaceOf(records[0]), "Synthetic Sans_ab12");
-  EXPECT_EQ(FaceOf(records[3]), "Synthetic Sans_ab12");
+  EXPECT_EQ(FaceOf(records[0]), "Arial_ab12");
+  EXPECT_EQ(FaceOf(records[3]), "Arial_ab12");
   EXPECT_EQ(U16(records[2], 32), 0xE000);
-  EXPECT_EQ(FaceOf(records[6]), "Synthetic Sans");
+  EXPECT_EQ(FaceOf(records[6]), "Arial");
 
   // The EUDC font itself: outlines with eudcMode, by name without.
   Font e(kEudc, 7);

@@ -248,16 +248,17 @@ TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
 // papers) as the model's offered values give them, for the printer as it is
 // and with finishers installed: golden bytes 0 to 17.
 TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedValues) {
-  const std::vector<BYTE> installed = {0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
+  // The sample has its duplex unit fitted (byte 1 is 7).
+  const std::vector<BYTE> installed = {0x00, 0x07, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x00,
                                        0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
-  std::vector<BYTE> withDuplex = installed;
-  withDuplex[1] = 0x07;
+  std::vector<BYTE> withoutDuplex = installed;
+  withoutDuplex[1] = 0x00;
   const AnswerCase cases[] = {
       {"as installed", {}, installed},
       {"finisher 10058", {{10058, 1}}, installed},
       {"finisher 10060", {{10060, 1}}, installed},
       {"finisher 10082", {{10082, 1}}, installed},
-      {"finisher 10103 and the duplex unit", {{10103, 1}, {kItemSourceOptionTypeDuplex, 1}}, withDuplex},
+      {"finisher 10103 without the duplex unit", {{10103, 1}, {kItemSourceOptionTypeDuplex, 0}}, withoutDuplex},
   };
   ExpectAnswers(cases);
 }
@@ -269,7 +270,7 @@ TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedFinishingValues) {
   // Bytes 2 (sorting), 4 (punch), 5 and 6 (staples) change with the
   // finishers; the rest as installed.
   auto answer = [](BYTE sorts, BYTE punches, BYTE staplesA, BYTE staplesB) {
-    return std::vector<BYTE>{0x00, 0x00, sorts, 0x03, punches, staplesA, staplesB, 0x02, 0x00,
+    return std::vector<BYTE>{0x00, 0x07, sorts, 0x03, punches, staplesA, staplesB, 0x02, 0x00,
                              0x00, 0x06, 0x01, 0x3F, 0xBF, 0x0D, 0x00, 0x00, 0x01};
   };
   const AnswerCase cases[] = {

@@ -86,12 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"fill 4900 100 5000 200", {"FillPath rect"}},
                       ClipCase{"clip 0 0 1000 1000\nfill 100 100 300 200", {"FillPath trivial"}},
                       ClipCase{"clip 0 0 200 200\nfill 100 100 300 300", {"FillPath rect"}},
-                      ClipCase{"clip 0 0 100 100 200 200 300 300\nfill 0 0 400 400", {"FillPath complex"}},
+                      ClipCase{"clip 0 0 100 100 200 200 300 300\nfill 0 0 400 400", {"FillPath complex uniq=1"}},
                       ClipCase{"path stroke 10,10 400,10 400,50 close width=3", {"StrokePath trivial"}},
                       ClipCase{"path stroke 0,10 400,10 width=3", {"StrokePath rect"}},
                       ClipCase{"blt 50 60 150 160 rop=0xCC", {"BitBlt null"}},
                       ClipCase{"clip 0 0 100 100\nblt 50 60 150 160 rop=0x00", {"BitBlt null"}},
-                      ClipCase{"clip 0 0 100 100 200 200 300 300\nblt 0 0 400 400 rop=0x00", {"BitBlt complex"}},
+                      ClipCase{"clip 0 0 100 100 200 200 300 300\nblt 0 0 400 400 rop=0x00", {"BitBlt complex uniq=1"}},
+                      // A region keeps its iUniq while it is unchanged, as GDI's
+                      // does, so a driver that downloaded it knows it again; a
+                      // new region, even of the same rectangles, gets a new one.
+                      ClipCase{"clip 0 0 100 100 200 200 300 300\nfill 0 0 400 400\nblt 0 0 400 400 rop=0x00\n"
+                               "text 50 60 40 \"Hi\"\nclip 0 0 100 100 200 200 300 300\nfill 0 0 400 400",
+                               {"FillPath complex uniq=1", "BitBlt complex uniq=1", "TextOut complex uniq=1",
+                                "FillPath complex uniq=2"}},
                       ClipCase{"stretch 0 0 400 300 8 6", {"StretchBlt trivial"}},
                       ClipCase{"text 500 600 40 \"Hello\"", {"TextOut trivial"}},
                       ClipCase{"clip 0 0 520 1000\ntext 500 600 40 \"Hello\"", {"TextOut rect"}}));

@@ -92,7 +92,7 @@ TEST(PageScript, NumbersOfAnySizeAreClampedToTheirOperand) {
   EXPECT_EQ(stretch.source.cy, 1024);
   EXPECT_EQ(stretch.stretchMode, 4u);
   Command text = One("page\ntext 1 2 99999 \"" + std::string(3000, 'x') + "\"");
-  EXPECT_EQ(text.size, 256);
+  EXPECT_EQ(text.size, 2048);
   EXPECT_EQ(text.text.size(), 1024u);
   Command dm = One("devmode dmCopies=70000 dmPelsWidth=-5");
   ASSERT_EQ(dm.fields.size(), 2u);

@@ -77,7 +77,7 @@ TEST_F(VerbTest, EachVerbHandsTheDriverWhatItAsks) {
       {"text 10 50 20 \"Ab\" mirror", "TextOut", false, "accel=0xB"},
       {"text 10 50 20 \"Ab\" angle=45", "TextOut", false, "accel=0x1"},
       {"text 10 50 16 \"Ab\" face=3 mix=6 opaque=0,0,100,60 bg=0xFFFFFF underline strike", "TextOut", false,
-       "face=4 accel=0x3 inc=0 mix=0x606 opaque=0 0 100 60 bg=0x1 extra=10 52 34 53 extra=10 45 34 46"},
+       "face=4 accel=0x3 inc=0 mix=0x606 opaque=0 0 100 60 bg=0x1 extra=10 50 29 51 extra=10 45 29 46"},
       // Lines: LINEATTRS of geometric and cosmetic strokes, the transform,
       // and path records with Bezier curves.
       {"path stroke 0,0 100,0 width=2.5 style=4,2.5 startgap cap=butt join=miter miter=3", "StrokePath", false,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -66,18 +67,32 @@ TEST(KvdlDumpCommand, RefusesWhatIsNoJobFile) {
 }
 
 // The sample stream the README points at decodes without a problem, and
-// --png makes its folder and draws both pages.
+// --png makes its folder and draws both pages, a line for each as written.
 TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_sample_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
   std::string out;
   EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN' --strict --png '" + dir + "/pages'", &out, 240), 0)
       << out;
-  EXPECT_EQ(out, "");
+  const std::string written = "wrote " + dir + "/pages/page-00";
+  EXPECT_EQ(out.rfind(written + "1.png: ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n" + written + "2.png: "), std::string::npos) << out;
+  EXPECT_NE(out.find(" pixels, "), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
   for (const char* page : {"/pages/page-001.png", "/pages/page-002.png"}) EXPECT_TRUE(std::filesystem::exists(dir + page)) << page;
   EXPECT_EQ(RunDump(std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN'", &out), 0) << out;
   EXPECT_NE(out.find("jobs 1, pages 2, records 12, page records 17, problems 0\n"), std::string::npos) << out;
   std::filesystem::remove_all(dir);
+}
+
+// --help and -h print the usage on standard output and succeed.
+TEST(KvdlDumpCommand, HelpPrintsTheUsage) {
+  for (const char* option : {"--help", "-h", "job.bin --help"}) {
+    std::string out;
+    EXPECT_EQ(RunDump(option, &out), 0) << option << "\n" << out;
+    EXPECT_EQ(out.rfind("usage: kvdldump JOB.bin", 0), 0u) << option << "\n" << out;
+    EXPECT_NE(out.find("--png DIR"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -223,8 +223,11 @@ void DmSetCustomPaperArea(BYTE*, SettingsContext* ctx) {
   MdlSize size{};
   ImageArea(ctx, kItemPaperSize, static_cast<std::uint32_t>(kPaperCustom), &area, &size);
   const int mm = static_cast<int>(DisplayUnit::Mm10);
-  const std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, kItemPaperLength), r);
-  const std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, kItemPaperWidth), r);
+  std::uint32_t l = UnitDisplayToDots(mm, Get(ctx, kItemPaperLength), r);
+  std::uint32_t w = UnitDisplayToDots(mm, Get(ctx, kItemPaperWidth), r);
+  // The DEVMODE gives the sheet's sides upright; a landscape page lies
+  // across them, as a model paper's printable area does.
+  if (Landscape(ctx)) std::swap(l, w);
   WriteGeometry(ctx, kItemSrcFirst, Centered(l, w, area));
 }
 

@@ -2,7 +2,10 @@
 // derived from them and back.
 #include "code64/settings/jobsettings/public_fields.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/library_seams.h"
@@ -15,7 +18,10 @@
 #include "code64/settings/jobsettings/devmode_validation.h"
 #include "code64/settings/jobsettings/page_geometry.h"
 #include "code64/settings/jobsettings/value_checks.h"
+#include "code64/settings/model/model_paper.h"
 #include "code64/settings/model/model_readers.h"
+#include "platform/lasterror.h"
+#include "platform/spooler/spooler.h"
 
 namespace {
 
@@ -267,10 +273,44 @@ void DefaultYResolution(SettingsContext* ctx) {
   }
   Put(ctx, kItemYResolution, Value(ctx, kItemPrintQuality));
 }
+// The first custom-size code.
+constexpr std::int32_t kPaperCustomCode = 256;
+
+// dmFormName := the name of the spooler's form of the model paper
+// dmPaperSize holds: the first form of its size within a millimetre (in
+// either orientation), as the spooler's form list orders them; false, and
+// nothing written, for a custom size, a paper without a form, or a context
+// without a printer. The caller's last error is kept.
+bool PutPaperFormName(SettingsContext* ctx) {
+  const std::int32_t paper = Value(ctx, kItemPaperSize);
+  MdlSize dims{};
+  if (paper <= 0 || paper >= kPaperCustomCode || ctx->printer == nullptr || MdlGetPaperDimensions(ctx, &dims, 0) == 0)
+    return false;
+  const DWORD lastError = GetLastError();
+  DWORD needed = 0, count = 0;
+  EnumFormsW(ctx->printer, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> buffer(needed);
+  const bool listed = needed != 0 && EnumFormsW(ctx->printer, 1, buffer.data(), needed, &needed, &count) != FALSE;
+  SetLastError(lastError);
+  if (!listed) return false;
+  // Form sizes are in thousandths of a millimetre, the model's in tenths.
+  auto near = [](LONG form, std::int32_t mm10) { return std::abs(std::int64_t{form} - std::int64_t{mm10} * 100) <= 1000; };
+  for (DWORD i = 0; i < count; ++i) {
+    FORM_INFO_1W form{};
+    std::memcpy(&form, buffer.data() + i * sizeof form, sizeof form);
+    const bool upright = near(form.Size.cx, dims.width) && near(form.Size.cy, dims.length);
+    const bool across = near(form.Size.cx, dims.length) && near(form.Size.cy, dims.width);
+    if ((upright || across) && form.pName != nullptr && form.pName[0] != 0)
+      return CtxSetItemText(ctx, CtxFindItem(ctx, kItemFormName), form.pName) != nullptr;
+  }
+  return false;
+}
+
+// The paper's form name, else the driver's default (a Letter default named
+// "A4" would tell the application another paper).
 void DefaultFormName(SettingsContext* ctx) {
   const WCHAR* form = CtxGetConstText(ctx, DrvConstDefFormName);
-  if (form == nullptr) return;
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemFormName), form);
+  if (!PutPaperFormName(ctx) && form != nullptr) CtxSetItemText(ctx, CtxFindItem(ctx, kItemFormName), form);
   DropFields(ctx, kFieldFormName);
 }
 void DefaultCollate(SettingsContext* ctx) { ApplyCollateRule(ctx); }
@@ -417,10 +457,22 @@ void DmSetPublicMediaType(SettingsContext* ctx) {
   Put(ctx, kItemMediaType, static_cast<std::uint32_t>(Value(ctx, kItemPrivMediaType)));
 }
 
+void DmSetPublicFormName(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return;
+  PutPaperFormName(ctx);
+}
+
+void DmSetPublicCollate(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr) return;
+  Put(ctx, kItemCollate, DmCanCollate(ctx) != 0 && Value(ctx, kItemFuncSelectSort) != 0 ? 1 : 0);
+}
+
 void DmSyncPublicFields(BYTE* block, SettingsContext* ctx, int mode) {
   DmSyncDerivedItems(block, ctx, mode);
   DmSetPublicDuplex(ctx);
   DmSetPublicMediaType(ctx);
+  DmSetPublicCollate(ctx);
+  DmSetPublicFormName(ctx);
 }
 
 void DmFinishDriverDefaults(BYTE* block, SettingsContext* ctx) {

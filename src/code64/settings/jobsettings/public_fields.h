@@ -40,12 +40,20 @@ void DmInitPrivateTexts(SettingsContext* ctx);
 // Resolution, source and destination geometry, the printer stamps, kdmOther
 // (modes 1, 3, 4), wdmUIStart, event 53, kdmExtOutputEMFSpool.
 void DmSyncDerivedItems(BYTE* block, SettingsContext* ctx, int mode);
-// DmSyncDerivedItems, then dmDuplex and dmMediaType from their items.
+// DmSyncDerivedItems, then dmDuplex, dmMediaType, dmCollate and dmFormName
+// from their items.
 void DmSyncPublicFields(BYTE* block, SettingsContext* ctx, int mode);
 // dmDuplex from kdmFuncSelectDuplex and kdmDuplexType, dmMediaType from
-// kdmMediaType; neither touches dmFields.
+// kdmMediaType, dmCollate from kdmFuncSelectSort where the printer can sort
+// (0 where it cannot); none touches dmFields.
 void DmSetPublicDuplex(SettingsContext* ctx);
 void DmSetPublicMediaType(SettingsContext* ctx);
+void DmSetPublicCollate(SettingsContext* ctx);
+// dmFormName := the name of the spooler's form of the model paper
+// dmPaperSize holds; its dmFields bit is left as the field's check set it. A
+// custom size, a paper without a form or a context without a printer keeps
+// the name it has.
+void DmSetPublicFormName(SettingsContext* ctx);
 
 // The source geometry from dmPaperSize and the destination geometry from
 // kdmOutPaperSize.

@@ -264,16 +264,6 @@ void ApplyDuplex(const DEVMODEW* target, SettingsContext* ctx) {
   }
 }
 
-// The resolution code of a row the item allows, with the x resolution.
-std::uint32_t AllowedCodeOfWidth(SettingsContext* ctx, SettingsItem* item, std::int32_t xDpi) {
-  if (xDpi <= 0) return 0;
-  for (std::uint16_t code = MdlFindResolutionByWidth(static_cast<std::uint32_t>(xDpi)); code != 0;
-       code = MdlFindNextResolutionByWidth(static_cast<std::uint32_t>(xDpi), code)) {
-    if (DmIsValueAllowed(item, kItemDstResolutionBoth, code, ctx) != 0) return code;
-  }
-  return 0;
-}
-
 // A custom paper that prints on its own size goes out on the standard paper
 // of that size, unscaled, when the printer asks for it.
 void MatchStandardOutputPaper(const DEVMODEW* target, const DEVMODEW* incoming, SettingsContext* ctx) {
@@ -353,7 +343,7 @@ void DmMergePrintQuality(DEVMODEW* target, const DEVMODEW* incoming, SettingsCon
     if (userSet) {
       candidate = current;
     } else {
-      const std::uint32_t code = AllowedCodeOfWidth(ctx, CtxFindItem(ctx, kItemDstResolutionBoth), target->dmPrintQuality);
+      const std::uint32_t code = DmAllowedResolutionCode(ctx, target->dmPrintQuality);
       if (code != 0) candidate = code;
     }
   }
@@ -481,6 +471,9 @@ void DmApplyPublicToItems(DEVMODEW* target, const DEVMODEW* incoming, SettingsCo
   BYTE* block = ctx->block;
   if ((both & DmFieldDuplex) != 0) ApplyDuplex(target, ctx);
   if ((both & DmFieldMediaType) != 0) CtxSetItemValue(ctx, kItemPrivMediaType, target->dmMediaType);
+  // The collation the application asked for, where the printer can sort
+  // (the merge marks dmCollate only there), is the one the job header sends.
+  if ((both & DmFieldCollate) != 0) CtxSetItemValue(ctx, kItemFuncSelectSort, target->dmCollate == kCollateOn ? 1 : 0);
   // The stored stamp and quality set the job names win over the DEVMODE's
   // copies of their items.
   PrsReloadCurrentStamp(ctx);

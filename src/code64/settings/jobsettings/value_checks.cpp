@@ -10,6 +10,7 @@
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/jobsettings/devmode_validation.h"
+#include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_row_nodes.h"
 #include "code64/settings/model/rule_conditions.h"
@@ -24,6 +25,7 @@ enum CheckedItem : std::uint16_t {
   kItemDstResolutionW = 38,
   kItemDstResolutionH = 39,
   kItemFuncSelectNup = 56,
+  kItemDstResolutionBoth = 152,
   kItemNupPostKind = 91,
   kItemNupType = 92,
   kItemColorMatchingMode = 133,
@@ -448,11 +450,34 @@ void RuleApplyItem(SettingsContext* ctx, std::uint16_t itemId) {
 
 int DmCanCollate(SettingsContext* ctx) { return CtxIsSortAvailable(ctx); }
 
+std::uint32_t DmAllowedResolutionCode(SettingsContext* ctx, std::int32_t xDpi) {
+  SettingsItem* item = CtxFindItem(ctx, kItemDstResolutionBoth);
+  if (item == nullptr || xDpi <= 0) return 0;
+  const auto width = static_cast<std::uint32_t>(xDpi);
+  for (std::uint16_t code = MdlFindResolutionByWidth(width); code != 0;
+       code = MdlFindNextResolutionByWidth(width, code)) {
+    if (DmIsValueAllowed(item, kItemDstResolutionBoth, code, ctx) != 0) return code;
+  }
+  return 0;
+}
+
+// The device record, the page geometry and the job header's resolution
+// command must tell one resolution: the header sends the command text of
+// the resolution code, the others read the resolution in dots per inch.
+void DmSyncResolutionCode(SettingsContext* ctx, std::int32_t dpi) {
+  if (MdlFindItemNode(kItemDstResolutionBoth, ctx) == nullptr) return;
+  const ResolutionRow* row = MdlFindResolutionByCode(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemDstResolutionBoth)));
+  if (row != nullptr && row->xDpi == dpi) return;
+  const std::uint32_t code = DmAllowedResolutionCode(ctx, dpi);
+  if (code != 0) CtxSetItemValue(ctx, kItemDstResolutionBoth, code);
+}
+
 void DmSyncResolutionFromQuality(BYTE*, SettingsContext* ctx) {
   const std::uint64_t quality = CtxGetItemValue(ctx, kItemPrintQuality);
   CtxSetItemValue(ctx, kItemYResolution, quality);
   CtxSetItemValue(ctx, kItemDstResolutionW, quality);
   CtxSetItemValue(ctx, kItemDstResolutionH, quality);
+  DmSyncResolutionCode(ctx, static_cast<std::int32_t>(quality));
 }
 
 void DmSyncResolutionFromDst(BYTE*, SettingsContext* ctx) {
@@ -460,6 +485,7 @@ void DmSyncResolutionFromDst(BYTE*, SettingsContext* ctx) {
   CtxSetItemValue(ctx, kItemDstResolutionH, resolution);
   CtxSetItemValue(ctx, kItemPrintQuality, resolution);
   CtxSetItemValue(ctx, kItemYResolution, resolution);
+  DmSyncResolutionCode(ctx, static_cast<std::int32_t>(resolution));
 }
 
 void DmInstallCheckSeams() {

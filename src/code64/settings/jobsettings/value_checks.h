@@ -114,8 +114,19 @@ int DmCanCollate(SettingsContext* ctx);
 
 // dmYResolution and the job resolutions from dmPrintQuality, and the other
 // way from kdmDstResolutionW.
+// Both also bring the resolution code (kdmDstResolutionBoth), whose command
+// text the job header sends, to the resolution they set (DmSyncResolutionCode).
 void DmSyncResolutionFromQuality(BYTE* block, SettingsContext* ctx);
 void DmSyncResolutionFromDst(BYTE* block, SettingsContext* ctx);
+// The first resolution code of x resolution xDpi that the model allows for
+// kdmDstResolutionBoth, trying later table rows of the same width; 0 when
+// none is allowed (or the item is missing).
+std::uint32_t DmAllowedResolutionCode(SettingsContext* ctx, std::int32_t xDpi);
+// kdmDstResolutionBoth := DmAllowedResolutionCode(dpi) when its current code
+// is of another x resolution; a code of this resolution (the fast 600-dpi
+// mode beside the plain one) stays, and so does every code when the model
+// has no node for the item or no allowed code of the resolution.
+void DmSyncResolutionCode(SettingsContext* ctx, std::int32_t dpi);
 
 // Puts the checks, the rule walk and the resolution syncs behind the
 // settings core's seams.

@@ -300,6 +300,23 @@ void MdlFreeModelCache() {
   g_head = g_tail = nullptr;
 }
 
+void* MdlLoadCacheFile(const WCHAR* path, const WCHAR* driverVersion, bool* mayWrite) {
+  *mayWrite = true;
+  // The description's FileVersion decides whether a cache file may exist at
+  // all; the image must carry the same one and hold together.
+  WCHAR version[kFileVersionChars] = {};
+  void* image = MdlReadCacheFile(path, version);
+  if (image == nullptr) return nullptr;
+  *mayWrite = lstrcmpiW(version, driverVersion) == 0;
+  if (*mayWrite && MdlVersionMatches(image, driverVersion) &&
+      MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize)))
+    return image;
+  // A refused image may be part-relocated: it is only freed.
+  MemFree(image);
+  MdlDeleteCacheFile(path);
+  return nullptr;
+}
+
 const void* MdlLoadModel(SettingsContext* ctx) {
   EnvLockDriverMutex(ctx);
   WCHAR* path = MdlGetDataFilePath(ctx->printer);
@@ -308,22 +325,8 @@ const void* MdlLoadModel(SettingsContext* ctx) {
     std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
     result = const_cast<void*>(MdlCacheLookup(path));
     if (result == nullptr) {
-      const WCHAR* driverVersion = DriverModelVersion(ctx);
       bool mayWrite = true;
-      // The description's FileVersion decides whether a cache file may
-      // exist at all; the image must carry the same one and hold together.
-      WCHAR version[kFileVersionChars] = {};
-      if (void* image = MdlReadCacheFile(path, version)) {
-        mayWrite = lstrcmpiW(version, driverVersion) == 0;
-        if (mayWrite && MdlVersionMatches(image, driverVersion) &&
-            MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize))) {
-          result = image;
-        } else {
-          // A refused image may be part-relocated: it is only freed.
-          MemFree(image);
-          MdlDeleteCacheFile(path);
-        }
-      }
+      result = MdlLoadCacheFile(path, DriverModelVersion(ctx), &mayWrite);
       if (result == nullptr) result = MdlCompileModel(ctx, path, mayWrite);
       // Without an entry the image would be lost with the context.
       if (result != nullptr) MdlCacheInsert(result, path);

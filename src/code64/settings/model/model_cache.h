@@ -24,6 +24,13 @@ void* MdlCompileModel(SettingsContext* ctx, const WCHAR* path, bool mayWrite);
 // With descriptionVersion (at least kFileVersionChars characters), a cache
 // file read also gets the description's FileVersion (MdlProbeFileVersion).
 void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion = nullptr);
+// The model load's cache-file road: the cache file read with the
+// description's FileVersion, and its image taken when that version is the
+// driver's, the image carries it too, and its records hold together (then
+// relocated); null otherwise, a refused cache file deleted. mayWrite tells
+// whether a compile may write a cache file: false when the description's
+// version is not the driver's.
+void* MdlLoadCacheFile(const WCHAR* path, const WCHAR* driverVersion, bool* mayWrite);
 // Writes the image in offset form through a temporary file renamed over the
 // cache file; a short write leaves no file. Failures are ignored.
 void MdlWriteCacheFile(const void* image, const WCHAR* path);

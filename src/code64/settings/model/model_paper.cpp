@@ -137,6 +137,17 @@ int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, st
   return 1;
 }
 
+int MdlPaperHasAreaAtResolution(SettingsContext* ctx) {
+  const ItemNode* node = PaperNode(ctx);
+  if (node == nullptr) return 1;
+  const auto code = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kMdlItemPaperSize));
+  if (MdlIsCustomPaperCode(code)) return 1;
+  const ChoiceEntry* choice = FindChoice(node, CtxGetItemValueId(ctx, kMdlItemPaperSize));
+  if (choice == nullptr) return 1;
+  const std::uint64_t resolution = CtxGetItemValueId(ctx, kMdlItemResolution);
+  return FindArea(ctx, choice, resolution, 0, true) != nullptr ? 1 : 0;
+}
+
 int MdlGetPaperDimensions(SettingsContext* ctx, MdlSize* size, std::uint16_t itemId) {
   const ItemNode* node = PaperNode(ctx);
   if (node == nullptr || size == nullptr) return 0;

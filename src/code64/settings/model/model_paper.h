@@ -31,6 +31,11 @@ struct MdlSize {
 // a paper value id at the current resolution and orientation; a row given
 // only for the other orientation comes back transposed. 1 or 0.
 int MdlGetPaperImageArea(SettingsContext* ctx, MdlRect* area, MdlSize* paper, std::uint16_t paperValueId);
+// 0 when the paper item holds a model paper whose choice has no printable-area
+// row at the current resolution (item 38) in any orientation, so that its
+// page would take another resolution's numbers; 1 otherwise (a custom size,
+// a model without a page list, a paper the list lacks, a row found).
+int MdlPaperHasAreaAtResolution(SettingsContext* ctx);
 // The size (0.1 mm) of the paper the item holds (0: the paper item),
 // exchanged in landscape. 1 or 0.
 int MdlGetPaperDimensions(SettingsContext* ctx, MdlSize* size, std::uint16_t itemId);

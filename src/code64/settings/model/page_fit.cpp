@@ -1,11 +1,14 @@
 #include "code64/settings/model/page_fit.h"
 
+#include <algorithm>
+
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/model/model_caps.h"
+#include "code64/settings/model/model_paper.h"
 
 namespace {
 
@@ -79,6 +82,26 @@ bool PageFits(SettingsContext* ctx) {
   return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0;
 }
 
+// The first resolution the paper has a printable area at, with the fallback
+// tried before the model's offered resolutions; 0 when none has one. Item 38
+// is left as it was.
+std::uint16_t ResolutionWithArea(SettingsContext* ctx) {
+  // The model's resolution list holds a handful of rows; more are not tried.
+  constexpr std::int32_t kMaxTried = 16;
+  std::int32_t pairs[2 * kMaxTried] = {};
+  const std::int32_t listed = MdlListResolutions(ctx, pairs, kMaxTried, MdlResolutionMode::Pairs);
+  const std::uint64_t kept = Value(ctx, kItemDstResolution);
+  std::uint16_t found = 0;
+  for (std::int32_t i = -1; i < std::min(listed, kMaxTried) && found == 0; ++i) {
+    const std::int32_t dpi = i < 0 ? kFitFallbackDpi : pairs[2 * i];
+    if (dpi <= 0 || static_cast<std::uint64_t>(dpi) == kept) continue;
+    CtxSetItemValue(ctx, kItemDstResolution, static_cast<std::uint64_t>(dpi));
+    if (MdlPaperHasAreaAtResolution(ctx) != 0) found = static_cast<std::uint16_t>(dpi);
+  }
+  CtxSetItemValue(ctx, kItemDstResolution, kept);
+  return found;
+}
+
 }  // namespace
 
 std::uint16_t JudgeFitPage(SettingsContext* ctx, FitSide side, FitCompare mode) {
@@ -99,6 +122,9 @@ std::uint16_t JudgeFitPage(SettingsContext* ctx, FitSide side, FitCompare mode) 
   }
   RecomputeGeometry(ctx, side);
   std::uint16_t r = PageFits(ctx) ? 0 : kFitFallbackDpi;
+  // A model paper without a printable area at the resolution is refused it:
+  // its page would take another resolution's numbers.
+  if (r == 0 && MdlPaperHasAreaAtResolution(ctx) == 0) r = ResolutionWithArea(ctx);
   // Under the lock nothing changes when the old resolution already is the
   // answer (or at most it); a lock below the fallback is the fallback.
   if (lock != nullptr) {

@@ -58,7 +58,15 @@ bool UseMatches(SettingsContext* ctx, const PjlOptionRow& row, std::uint32_t use
   return true;
 }
 
-bool Same(const char* a, const char* b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
+// A model text (a) names the same value as a text given (b): the model's
+// command texts end with the CR LF that ends their PJL line, which a name
+// given without it still matches.
+bool Same(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  const std::size_t n = std::strlen(b);
+  if (std::strncmp(a, b, n) != 0) return false;
+  return a[n] == '\0' || std::strcmp(a + n, "\r\n") == 0;
+}
 
 std::size_t Emit(const char* s, std::size_t n, char* out, std::size_t room) {
   if (n == 0) return 0;

@@ -12,6 +12,7 @@
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
+#include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -213,11 +214,28 @@ int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* devmode) {
   return DmMergePrivate(ctx, devmode, kCapsMergeFlags);
 }
 
+// The fields the driver's DEVMODE takes: those of the merged DEVMODE, and
+// the paper length and width wherever the paper list offers the custom size
+// (an application gives it by those two fields; the DEVMODE marks them only
+// while a custom size is chosen).
+DWORD FieldsAnswer(SettingsContext* ctx) {
+  if (ctx->block == nullptr) return kNoAnswer;
+  DWORD fields = reinterpret_cast<const DEVMODEW*>(ctx->block)->dmFields;
+  const std::int32_t count = MdlListChoiceCodes(ctx, nullptr, 0, kItemPaperSize);
+  if (count > 0) {
+    std::unique_ptr<std::uint16_t[]> codes(new std::uint16_t[static_cast<std::size_t>(count)]);
+    const std::int32_t listed = MdlListChoiceCodes(ctx, codes.get(), count, kItemPaperSize);
+    if (std::find(codes.get(), codes.get() + std::max(listed, 0), std::uint16_t{kPaperCustom}) != codes.get() + std::max(listed, 0))
+      fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+  }
+  return fields;
+}
+
 // The answers of the context road on an opened, merged context.
 DWORD ContextAnswer(SettingsContext* ctx, WORD index, void* output) {
   switch (index) {
     case DC_FIELDS:
-      return ctx->block != nullptr ? reinterpret_cast<const DEVMODEW*>(ctx->block)->dmFields : kNoAnswer;
+      return FieldsAnswer(ctx);
     case DC_PAPERS:
       return ListAnswer(MdlListChoiceCodes(ctx, static_cast<std::uint16_t*>(output), kCallerCapacity, kItemPaperSize));
     case DC_PAPERSIZE:

@@ -16,6 +16,7 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/public_fields.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_caps.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -234,6 +235,10 @@ void ApplySettings(SettingsContext* ctx, const BYTE* request) {
   mask |= ApplyFunction(ctx, request[kByteStaple], kItemFuncSelectStaple, kItemStapleType, kStapleTypes);
   mask |= ApplyOutputBin(ctx, request[kByteOutputBin]);
   mask |= ApplyValue(ctx, request[kByteResolution], kItemDstResolutionW, kResolutions);
+  // The asked resolution becomes the DEVMODE's print quality too, which the
+  // merge that follows takes every resolution from; alone, the item would
+  // be overwritten by the old print quality there.
+  if (request[kByteResolution] != kUnchanged) DmSyncResolutionFromDst(ctx->block, ctx);
   mask |= ApplyValue(ctx, request[kByteExtPrintArea], kItemExtPrintArea, kExtPrintAreas);
   // The scale is little-endian, read byte by byte.
   const auto scale = static_cast<std::uint16_t>(request[kByteScaleLow] | (request[kByteScaleHigh] << 8));

@@ -21,6 +21,7 @@
 #include "code64/ui64/entry/install_paths.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_scope.h"
 
 namespace {
 
@@ -203,14 +204,18 @@ bool StampComplete(const WCHAR* settingsIni, std::int32_t index, SettingsContext
   return true;
 }
 
-void RepairFreeSizes(const WCHAR* settingsIni, SettingsContext* ctx) {
+// Whether the stored custom sizes call for a repair: the driver's default
+// count is either the slots' or 0, so only a slot that is not complete (or
+// no slot at all) does.
+bool FreeSizesNeedRepair(const WCHAR* settingsIni, SettingsContext* ctx) {
   const std::int32_t slots = PrsCountFreeSizeSlots();
-  // The driver's default count is either the slots' or 0, so only a slot
-  // that is not complete (or no slot at all) calls for a repair.
   bool repair = slots == 0;
   for (std::int32_t i = 0; i < slots && !repair; ++i) repair = !FreeSizeComplete(settingsIni, i, ctx);
-  const std::int32_t defaults = repair ? FreeSizeReadDefaultCount(ctx) : slots;
-  if (!repair && (defaults == 0 || defaults == slots)) return;
+  return repair;
+}
+
+void RepairFreeSizes(SettingsContext* ctx) {
+  const std::int32_t defaults = FreeSizeReadDefaultCount(ctx);
   PrsPushUndo(ctx);
   FreeSizeWriteCount(ctx, defaults);
   for (std::int32_t i = 0; i < defaults; ++i) {
@@ -220,11 +225,15 @@ void RepairFreeSizes(const WCHAR* settingsIni, SettingsContext* ctx) {
   PrsPopUndo(ctx, 1);
 }
 
-void RepairStamps(const WCHAR* settingsIni, const WCHAR* lang, SettingsContext* ctx) {
-  std::int32_t count = UserListReadCount(settingsIni, lang, u"StampCount", kUserListMaxStamps);
+// Whether the stored stamps (count of them) call for a repair: none, or one
+// that is not complete.
+bool StampsNeedRepair(const WCHAR* settingsIni, std::int32_t count, SettingsContext* ctx) {
   bool repair = count < 1;
   for (std::int32_t i = 0; i < count && !repair; ++i) repair = !StampComplete(settingsIni, i, ctx);
-  if (!repair) return;
+  return repair;
+}
+
+void RepairStamps(const WCHAR* settingsIni, const WCHAR* lang, SettingsContext* ctx, std::int32_t count) {
   const std::int32_t defaults = StampReadDefaultCount(ctx);
   PrsPushUndo(ctx);
   if (count < defaults) {
@@ -355,8 +364,19 @@ int InstRepairFreeSizeAndStamps(SettingsContext* ctx) {
   const WCHAR* printerName = CtxGetPrinterName(ctx);
   if (settingsIni.empty() || driverIni.empty() || lang.empty() || printerName == nullptr || printerName[0] == 0)
     return 0;
-  RepairFreeSizes(settingsIni.c_str(), ctx);
-  RepairStamps(settingsIni.c_str(), lang.c_str(), ctx);
+  // Both lists are looked at in one stretch of reads of the settings ini,
+  // which looks at the file once for all their sections; a list found
+  // incomplete is repaired after the stretch.
+  bool freeSizes = false, stamps = false;
+  std::int32_t stampCount = 0;
+  {
+    plat::ProfileReadScope oneLook;
+    freeSizes = FreeSizesNeedRepair(settingsIni.c_str(), ctx);
+    stampCount = UserListReadCount(settingsIni.c_str(), lang.c_str(), u"StampCount", kUserListMaxStamps);
+    stamps = StampsNeedRepair(settingsIni.c_str(), stampCount, ctx);
+  }
+  if (freeSizes) RepairFreeSizes(ctx);
+  if (stamps) RepairStamps(settingsIni.c_str(), lang.c_str(), ctx, stampCount);
   return 1;
 }
 

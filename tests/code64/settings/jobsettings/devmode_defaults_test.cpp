@@ -100,8 +100,8 @@ TEST_F(DevmodeDefaultsTest, SampleModelPublicFieldsAreGolden) {
       {"dmCopies", dm.dmCopies, 1},
       {"dmDefaultSource", dm.dmDefaultSource, 7},
       {"dmPrintQuality", dm.dmPrintQuality, 600},
-      {"dmColor", dm.dmColor, 2},
-      {"dmDuplex", dm.dmDuplex, 2},  // the model's duplex type 3 (long edge) in portrait
+      {"dmColor", dm.dmColor, 1},    // the sample prints in black by default
+      {"dmDuplex", dm.dmDuplex, 1},  // one-sided by default, its duplex unit fitted
       {"dmYResolution", dm.dmYResolution, 600},
       {"dmTTOption", dm.dmTTOption, 3},
       {"dmCollate", dm.dmCollate, 0},

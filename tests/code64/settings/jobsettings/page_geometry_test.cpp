@@ -129,7 +129,9 @@ TEST_F(PageGeometry, CustomSlotWithinTheLimits) {
   stand_.length = 12000;  // 254 mm
   stand_.width = 6000;
   DmSetSrcPaper(385, kPaperSize, ctx(), ctx()->block);
-  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 6000, 3000, 0, 0}));
+  // The slot's sides less the model's margins of the custom sizes (100 dots
+  // at 600 dpi on each side).
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 5800, 2800, 100, 100}));
   EXPECT_EQ(Get(kShortOver), 0u);
   EXPECT_EQ(stand_.events45, 1);
   EXPECT_EQ(Get(kPaperLength), 2540u);
@@ -141,7 +143,7 @@ TEST_F(PageGeometry, CustomSlotWithinTheLimits) {
   Set(kPaperLength, 1);
   stand_.replaced = 1;
   DmSetSrcPaperOriented(385, kPaperSize, ctx(), ctx()->block);
-  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{3000, 6000, 3000, 6000, 0, 0}));
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{3000, 6000, 2800, 5800, 100, 100}));
   EXPECT_EQ(Get(kPaperLength), 1u);
 }
 
@@ -184,7 +186,7 @@ TEST_F(PageGeometry, OutputOnTheSourceSizeOfACustomPaper) {
   // A custom output slot scales length and width by their own resolutions.
   Set(kResolutionH, 1200);
   DmSetDstPaper(387, kOutPaperSize, ctx(), ctx()->block);
-  EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{12000, 3000, 12000, 3000, 0, 0}));
+  EXPECT_EQ(Six(kDstFirst), (std::vector<std::uint32_t>{12000, 3000, 11800, 2800, 100, 100}));
 }
 
 // The output geometry of every kind of output code, in both orientations,
@@ -217,9 +219,9 @@ TEST_F(PageGeometry, OutputGeometryOfEveryCode) {
       {"A4 at 1200 dpi", 9, 9, 1, 1200, false, {14032, 9920, 13632, 9520, 200, 200}, 2970, 2100},
       {"source size of an A4 job", 1024, 9, 1, 600, false, {7016, 4960, 6816, 4760, 100, 100}, 2970, 2100},
       {"source size of a letter job, landscape", 1024, 1, 2, 600, true, {5100, 6600, 4900, 6400, 100, 100}, 2159, 2794},
-      {"custom-size slot", 385, 9, 1, 600, true, {6000, 3000, 6000, 3000, 0, 0}, 0, 0},
-      {"custom-size slot, landscape", 385, 9, 2, 600, true, {3000, 6000, 3000, 6000, 0, 0}, 0, 0},
-      {"custom-size slot, landscape, plain form", 385, 9, 2, 600, false, {6000, 3000, 6000, 3000, 0, 0}, 0, 0},
+      {"custom-size slot", 385, 9, 1, 600, true, {6000, 3000, 5800, 2800, 100, 100}, 0, 0},
+      {"custom-size slot, landscape", 385, 9, 2, 600, true, {3000, 6000, 2800, 5800, 100, 100}, 0, 0},
+      {"custom-size slot, landscape, plain form", 385, 9, 2, 600, false, {6000, 3000, 5800, 2800, 100, 100}, 0, 0},
       {"user size", 256, 9, 1, 600, false, kKept, 0, 0},
       {"custom code of the output list only", 448, 9, 1, 600, false, kKept, 0, 0},
       {"code no list offers", 2, 9, 1, 600, false, kKept, 0, 0},
@@ -301,7 +303,11 @@ TEST_F(PageGeometry, UserDefinedSizeAtThePrintQuality) {
   Set(kPaperLength, 2540);
   Set(kPaperWidth, 1270);
   DmSetCustomPaperArea(ctx()->block, ctx());
-  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 6000, 3000, 0, 0}));
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{6000, 3000, 5800, 2800, 100, 100}));
+  // In landscape the page lies across the sheet's sides.
+  Set(kOrientation, 2);
+  DmSetCustomPaperArea(ctx()->block, ctx());
+  EXPECT_EQ(Six(kSrcFirst), (std::vector<std::uint32_t>{3000, 6000, 2800, 5800, 100, 100}));
 }
 
 // Printable areas a model may well give: margins wider than the paper, an

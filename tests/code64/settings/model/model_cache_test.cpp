@@ -126,21 +126,21 @@ TEST_F(ModelCacheTest, CompileWritesTheCacheFileAndTheProcessKeepsTheImage) {
   ASSERT_GT(bytes.size(), kImgHeaderSize);
   EXPECT_EQ(ImgRead<std::uint32_t>(bytes.data(), kImgSize), bytes.size());
   EXPECT_TRUE(MdlValidateImage(bytes.data(), bytes.size()));
-  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4");
+  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4\r\n");
 }
 
 TEST_F(ModelCacheTest, CacheFileOfEqualTimeIsUsedOneSecondOlderReplaced) {
   ASSERT_NE(MdlLoadModel(&ctx_), nullptr);
   // Mark the cache file so that a load from it shows.
   std::string bytes = CacheBytes();
-  const std::size_t at = bytes.find("@PJL SET PAPER=A4");
+  const std::size_t at = bytes.find("@PJL SET PAPER=A4\r\n");
   ASSERT_NE(at, std::string::npos);
   bytes[at + 16] = '5';
   WriteCache(bytes);
   StampCache(0);
-  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A5");
+  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A5\r\n");
   StampCache(-1);
-  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A4");
+  EXPECT_EQ(NodeText(LoadAfresh(), "KPD_PaperSize"), "@PJL SET PAPER=A4\r\n");
   EXPECT_NE(CacheBytes(), bytes);
   EXPECT_TRUE(MdlValidateImage(CacheBytes().data(), CacheBytes().size()));
 }
@@ -175,7 +175,7 @@ TEST_F(ModelCacheTest, BrokenCacheFileIsDeletedAndReplaced) {
   StampCache(0);
   const void* image = LoadAfresh();
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4");
+  EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4\r\n");
   EXPECT_EQ(CacheBytes(), good);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ModelCacheTest, LoadSeesFilesAnotherProcessChanged) {
   ASSERT_FALSE(good.empty());
   // A cache file whose use shows in the model.
   std::string marked = good;
-  const std::size_t at = marked.find("@PJL SET PAPER=A4");
+  const std::size_t at = marked.find("@PJL SET PAPER=A4\r\n");
   ASSERT_NE(at, std::string::npos);
   marked[at + 16] = '5';
   const std::string text = ReadSourceFile("models/KX5500AA.KPD");
@@ -221,13 +221,13 @@ TEST_F(ModelCacheTest, LoadSeesFilesAnotherProcessChanged) {
     const char* paper;  // the model's paper command, null for no model
     const std::string* cacheAfter;  // null when no cache file is left
   } cases[] = {
-      {"cache file rewritten", false, Change::Rewrite, &marked, 0, "@PJL SET PAPER=A5", &marked},
-      {"cache file replaced", false, Change::Replace, &marked, 0, "@PJL SET PAPER=A5", &marked},
-      {"cache file replaced by an older one", false, Change::Replace, &marked, -1, "@PJL SET PAPER=A4", &good},
-      {"cache file removed", false, Change::Remove, nullptr, 0, "@PJL SET PAPER=A4", &good},
-      {"description rewritten", true, Change::Rewrite, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
-      {"description replaced", true, Change::Replace, &foreign, 0, "@PJL SET PAPER=A4", nullptr},
-      {"description replaced by a newer one", true, Change::Replace, &text, 1, "@PJL SET PAPER=A4", &good},
+      {"cache file rewritten", false, Change::Rewrite, &marked, 0, "@PJL SET PAPER=A5\r\n", &marked},
+      {"cache file replaced", false, Change::Replace, &marked, 0, "@PJL SET PAPER=A5\r\n", &marked},
+      {"cache file replaced by an older one", false, Change::Replace, &marked, -1, "@PJL SET PAPER=A4\r\n", &good},
+      {"cache file removed", false, Change::Remove, nullptr, 0, "@PJL SET PAPER=A4\r\n", &good},
+      {"description rewritten", true, Change::Rewrite, &foreign, 0, "@PJL SET PAPER=A4\r\n", nullptr},
+      {"description replaced", true, Change::Replace, &foreign, 0, "@PJL SET PAPER=A4\r\n", nullptr},
+      {"description replaced by a newer one", true, Change::Replace, &text, 1, "@PJL SET PAPER=A4\r\n", &good},
       {"description removed", true, Change::Remove, nullptr, 0, nullptr, &marked},
   };
   for (const Case& c : cases) {
@@ -238,7 +238,7 @@ TEST_F(ModelCacheTest, LoadSeesFilesAnotherProcessChanged) {
     StampCache(0);
     const void* before = LoadAfresh();
     ASSERT_NE(before, nullptr) << c.what;
-    ASSERT_EQ(NodeText(before, "KPD_PaperSize"), c.description ? "@PJL SET PAPER=A5" : "@PJL SET PAPER=A4") << c.what;
+    ASSERT_EQ(NodeText(before, "KPD_PaperSize"), c.description ? "@PJL SET PAPER=A5\r\n" : "@PJL SET PAPER=A4\r\n") << c.what;
 
     const std::filesystem::path host = machine_.Host(c.description ? path_ : cacheName_);
     const auto time = std::filesystem::last_write_time(host) + std::chrono::seconds(c.seconds);
@@ -395,7 +395,7 @@ TEST_F(ModelCacheTest, CacheWriteCutShortOrFailedLeavesNoFile) {
       // The load still gives the compiled model.
       const void* image = LoadAfresh();
       ASSERT_NE(image, nullptr) << c.what;
-      EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4") << c.what;
+      EXPECT_EQ(NodeText(image, "KPD_PaperSize"), "@PJL SET PAPER=A4\r\n") << c.what;
     }
     EXPECT_FALSE(CacheExists()) << c.what;
     // Nor is the temporary file left behind.

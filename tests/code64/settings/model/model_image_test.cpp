@@ -214,8 +214,8 @@ TEST(ModelImage, CommandGroupsInTheirHeaderFields) {
     const char* text;
   } cases[] = {
       {kImgJobStart, 0, "\x1b%-12345X@PJL\r\n"}, {kImgJobEnd, 1, "@PJL EOJ\r\n"},
-      {kImgDocReset, 1, "@PJL RESET\r\n"},       {kImgPageStart, 1, "\x1b\x45"},
-      {kImgPageEnd, 0, "\x0c"},
+      {kImgDocReset, 1, "@PJL RESET\r\n"},       {kImgPageStart, 0, "@PJL SET JOBATTR=\"@PGST\"\r\n"},
+      {kImgPageEnd, 1, "\x0c"},
   };
   for (const Case& c : cases) {
     std::uint64_t e = img.U64(img.U64(c.field) + 8);
@@ -279,7 +279,7 @@ TEST(ModelImage, SampleLaysExactlyItsSizeAndRelocates) {
   MdlRelocateImage(img.data());
   const ImageWalkCounts counts = MdlWalkImage(img.data());
   EXPECT_GT(counts.nodes, 30u);
-  EXPECT_EQ(counts.ruleNodes, 66u);
+  EXPECT_EQ(counts.ruleNodes, 67u);
   EXPECT_EQ(counts.fonts, 7u);
   // The slot of an item id holds a node of that id.
   const std::uint8_t* paper = ImgPtr(img.data(), kImgLowSlots + 8 * (ItemIdOf("KPD_PaperSize") - 1));

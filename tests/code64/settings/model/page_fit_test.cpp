@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../item_context.h"
+#include "model_context.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/computed_items.h"
@@ -243,6 +244,69 @@ TEST_F(PageFit, GeometryRecomputedBeforeTheTest) {
   MdlInstallSeams();
   ASSERT_NE(CtxSeams().judgeFitPageResolution, nullptr);
   EXPECT_EQ(CtxSeams().judgeFitPageResolution(ctx(), 0), 600u);
+}
+
+}  // namespace
+
+namespace {
+
+// A4 has printable areas at 300 and 1200 dpi, Letter at 600 only, Legal at
+// none; the printer offers 300, 600 and 1200 dpi.
+constexpr const char* kAreasModel =
+    "*OpenUI *KPD_PaperSize: PickPage\r\n"
+    "*DefaultKPD_PaperSize: KDMPAPERSIZE_9\r\n"
+    "*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"\r\n"
+    "*KPD_PaperSize KDMPAPERSIZE_1: \"LETTER\"\r\n"
+    "*KPD_PaperSize KDMPAPERSIZE_5: \"LEGAL\"\r\n"
+    "*KPD_PaperSize KDMPAPERSIZE_256: \"CUSTOM\"\r\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_9: 300 KDMORIENTATION_1 \"50 50 2380 3408 2480 3508\"\r\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_9: 1200 KDMORIENTATION_1 \"200 200 9520 13632 9920 14032\"\r\n"
+    "*PageValue KPD_PaperSize KDMPAPERSIZE_1: 600 KDMORIENTATION_1 \"100 100 4900 6400 5100 6600\"\r\n"
+    "*CloseUI\r\n"
+    "*OpenUI *KPD_DstResolutionBoth: PickOne\r\n"
+    "*DefaultKPD_DstResolutionBoth: KDMDSTRESOLUTIONBOTH_3\r\n"
+    "*KPD_DstResolutionBoth KDMDSTRESOLUTIONBOTH_1: \"300\"\r\n"
+    "*KPD_DstResolutionBoth KDMDSTRESOLUTIONBOTH_3: \"600\"\r\n"
+    "*KPD_DstResolutionBoth KDMDSTRESOLUTIONBOTH_4: \"1200\"\r\n"
+    "*CloseUI\r\n"
+    "*OpenUI *KPD_DstResolutionW: Numeric\r\n"
+    "*NumericValue: \"0 600 300 1200\"\r\n"
+    "*CloseUI\r\n";
+
+// A paper the model gives no printable area at the resolution is refused
+// it (its page would take another resolution's numbers): the check answers
+// the first resolution the paper has an area at, 600 dpi before the model's
+// list; nothing where the paper has one, for custom sizes, and where no
+// resolution has one. The resolution item is left as it was.
+TEST(PageFitAreas, APaperWithoutAnAreaAtTheResolutionIsRefusedIt) {
+  kvdltest::ModelContext model(kAreasModel);
+  SettingsContext* ctx = model.ctx();
+  ASSERT_NE(ctx->model, nullptr);
+  const SettingsSeams saved = CtxSeams();
+  CtxSeams() = SettingsSeams{};  // the items are judged as they stand
+  struct Case {
+    const char* what;
+    std::uint32_t paper, dpi;
+    std::uint16_t answer;
+  };
+  const Case cases[] = {
+      {"Letter at its 600 dpi", 1, 600, 0},
+      {"Letter at 300 dpi, which it lacks", 1, 300, 600},
+      {"Letter at 1200 dpi, which it lacks", 1, 1200, 600},
+      {"A4 at its 300 dpi", 9, 300, 0},
+      {"A4 at its 1200 dpi", 9, 1200, 0},
+      {"A4 at 600 dpi, which it lacks: the list's first it has", 9, 600, 300},
+      {"Legal, without any area", 5, 600, 0},
+      {"a custom size takes its own sides", 256, 1200, 0},
+  };
+  for (const Case& c : cases) {
+    CtxSetItemValue(ctx, kPaper, c.paper);
+    CtxSetItemValue(ctx, kQuality, c.dpi);
+    CtxSetItemValue(ctx, kDstRes, c.dpi);
+    EXPECT_EQ(JudgeFitPageResolution(ctx, 0), c.answer) << c.what;
+    EXPECT_EQ(CtxGetItemValue(ctx, kDstRes), c.dpi) << c.what;
+  }
+  CtxSeams() = saved;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(SampleRules, EveryReferenceNamesAStatement) {
     EXPECT_EQ(RuleCheckExpression(j->cells), 1) << j->number;
     judges.insert(j->number);
   }
-  EXPECT_EQ(judges.size(), 48u);
+  EXPECT_EQ(judges.size(), 51u);
   const auto items = Numbers(m->items), actions = Numbers(m->actions), transacts = Numbers(m->transacts);
   const auto alerts = Numbers(m->alerts), answers = Numbers(m->alertActions);
   // A reference is 0 (none) or names an existing statement.
@@ -87,7 +87,8 @@ TEST(SampleRules, EveryReferenceNamesAStatement) {
     check(alerts, n->alerts, s->name);
     check(transacts, n->transacts, s->name);
   }
-  EXPECT_EQ(rows, 66);
+  EXPECT_EQ(rows, 67);
+  EXPECT_TRUE(symbols.count("KPD_DstResolutionBoth"));  // a resolution code sets the dots per inch
   EXPECT_TRUE(symbols.count("KPD_ConditionOption"));
   EXPECT_TRUE(symbols.count("KPD_ConvertDevmode"));
   // A page target and a model default among the assignments.

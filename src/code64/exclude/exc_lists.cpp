@@ -206,7 +206,8 @@ std::int32_t GetWaterMarkList(ExcHandle* h, std::int32_t kind, std::int32_t size
   const std::int32_t count = PrsGetStampCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsLoadStamp(ctx, i);
-    if (CtxGetItemValue(ctx, kItemWmKind) == wanted) PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text);
+    if (CtxGetItemValue(ctx, kItemWmKind) == wanted && PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text) < 0)
+      return -1;
   }
   if (text.length != 0 && PjlTextAppendByte(&text, '\0') != 0) return -1;
   return ExcAnswer(text.data, static_cast<std::size_t>(text.length), size, buffer, needed);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "code64/settings/context/library_seams.h"
@@ -440,7 +441,9 @@ int PjlWriteCurrentSettings(PjlText* out, const ExcHandle* h) {
       WriteValueOption(out, h, row, value);
     }
   }
-  return PjlTextAppendByte(out, '\0');
+  // A line the text could not take leaves it short: not the settings.
+  if (PjlTextAppendByte(out, '\0') != 0 || out->failed != 0) return -1;
+  return 0;
 }
 
 void PjlDiffLines(PjlText* out, const char* base, const char* current, const char* update) {
@@ -526,6 +529,9 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
   PjlOwnedText buffer;
   PjlWriteCurrentSettings(&buffer, h);
   PjlHandleForceFeed(&buffer, h, update, 1);
+  // Each text below is made whole or the change fails: a text that lost a
+  // line to memory would be taken as the printer's settings.
+  if (buffer.failed != 0) return -1;
   // Freed however the rest ends.
   std::unique_ptr<char, void (*)(void*)> currentText(CopyText(buffer.data, buffer.length), MemFree);
   char* current = currentText.get();
@@ -533,12 +539,15 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
   PjlTextTruncate(&buffer, 0);
   PjlDiffLines(&buffer, h->baseText, current, update);
   int feedMatters = PjlHandleForceFeed(&buffer, h, update, 0);
+  if (buffer.failed != 0) return -1;
   int result = 0;
   if (buffer.length > 0) result = ReplaceText(&h->changeText, &h->changeLength, buffer) ? 1 : -1;
   if (feedMatters != 0 && result != -1) {
     PjlTextTruncate(&buffer, 0);
     PjlRebuildBase(&buffer, h, h->baseText, current, update);
-    if (buffer.length == 0) {
+    if (buffer.failed != 0) {
+      result = -1;
+    } else if (buffer.length == 0) {
       MemFree(h->baseText);
       h->baseText = nullptr;
       h->baseLength = 0;
@@ -683,6 +692,8 @@ int PjlTestValueByTrial(ExcHandle* h, const PjlOptionRow* row, const PjlChoiceRo
       PjlDiffLines(&diff, h->baseText, current.data, trial.data);
       answer = diff.length == 0 ? 1 : 0;
     }
+    // A text short of a line would judge an allowed value refused.
+    if (trial.failed != 0 || current.failed != 0 || diff.failed != 0) throw std::bad_alloc();
   }
   return answer;
 }

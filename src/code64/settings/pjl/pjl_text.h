@@ -7,11 +7,16 @@
 #include <new>
 
 // A growable byte text. The length never counts the NUL that follows the
-// text unless a NUL was appended as content.
+// text unless a NUL was appended as content. failed turns 1 when an append
+// could not grow the text (memory ran out or kPjlTextMax would be passed)
+// and stays 1 until the text is freed: a writer that goes on past such a
+// refusal still knows that its text misses a line and must not pass it on
+// as complete.
 struct PjlText {
   std::int32_t capacity;
   std::int32_t length;
   char* data;
+  std::int32_t failed;
 };
 
 inline constexpr std::int32_t kPjlTextStep = 4096;
@@ -26,7 +31,7 @@ inline constexpr std::size_t kPjlFieldSize = 272;
 int PjlTextInit(PjlText* text);
 // 0 when length + n fits, growing in steps of 4096 into a new block when
 // needed; -1 when memory runs out or the text would pass kPjlTextMax (the
-// text stays as it was).
+// text stays as it was, marked failed).
 int PjlTextReserve(PjlText* text, std::int32_t n);
 // Appends bytes, a NUL-terminated text (the NUL stored but not counted), or
 // one byte (counted). 0, or -1 when the text cannot grow (nothing appended).

@@ -5,6 +5,7 @@
 #include "api_caps_record.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
@@ -369,13 +370,14 @@ class Collector {
     const std::int32_t count = Ask(r.capabilityId, nullptr, kCapsRoomUnknown);
     if (count < 0) return !stamps && Missing(r);
     if (count == 0) return !stamps;
-    void* array = MemAllocZero(static_cast<std::size_t>(count) * r.elementBytes);
-    if (array == nullptr) return false;
-    const std::int32_t got = Ask(r.capabilityId, array, count);
-    if (got < 1) {
-      MemFree(array);
-      return got < 0 && !stamps && Missing(r);
-    }
+    // Freed however the asking ends (also when it throws) until the record
+    // holds it.
+    std::unique_ptr<void, void (*)(void*)> owned(MemAllocZero(static_cast<std::size_t>(count) * r.elementBytes),
+                                                 MemFree);
+    if (owned == nullptr) return false;
+    const std::int32_t got = Ask(r.capabilityId, owned.get(), count);
+    if (got < 1) return got < 0 && !stamps && Missing(r);
+    void* array = owned.release();
     std::memcpy(slot, &got, sizeof got);
     std::memcpy(SlotAt(rec_, PointerOffset(r)), &array, sizeof array);
     return true;

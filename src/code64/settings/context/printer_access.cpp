@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "code64/settings/context/env_locks.h"
@@ -34,31 +35,29 @@ template <typename Fetch>
 BYTE* FetchRecord(Fetch fetch, bool zeroSizeOk, DWORD* outSize) {
   static std::atomic<DWORD> remembered{0};
   const DWORD room = remembered.load(std::memory_order_relaxed);
+  // The blocks are freed however a fetch ends, also when it throws.
+  using Block = std::unique_ptr<BYTE, void (*)(void*)>;
   if (room != 0) {
-    if (auto* block = static_cast<BYTE*>(MemAllocZero(room))) {
+    if (Block block(static_cast<BYTE*>(MemAllocZero(room)), MemFree); block != nullptr) {
       DWORD got = 0;
-      if (fetch(block, room, &got) && got != 0 && got <= room) {
+      if (fetch(block.get(), room, &got) && got != 0 && got <= room) {
         if (outSize != nullptr) *outSize = got;
-        return block;
+        return block.release();
       }
-      MemFree(block);
     }
   }
   DWORD needed = 0;
   if (fetch(nullptr, 0, &needed)) return nullptr;
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || (needed == 0 && !zeroSizeOk)) return nullptr;
-  auto* block = static_cast<BYTE*>(MemAllocZero(needed == 0 ? 1 : needed));
+  Block block(static_cast<BYTE*>(MemAllocZero(needed == 0 ? 1 : needed)), MemFree);
   if (block == nullptr) return nullptr;
   DWORD got = 0;
-  if (!fetch(block, needed, &got)) {
-    MemFree(block);
-    return nullptr;
-  }
+  if (!fetch(block.get(), needed, &got)) return nullptr;
   for (DWORD seen = room; needed > seen && needed <= kMaxRememberedRoom;) {
     if (remembered.compare_exchange_weak(seen, needed, std::memory_order_relaxed)) break;
   }
   if (outSize != nullptr) *outSize = needed;
-  return block;
+  return block.release();
 }
 
 BYTE* FetchPrinter(HANDLE printer, DWORD level, bool zeroSizeOk, DWORD* outSize) {

@@ -2,7 +2,9 @@
 // per iteration, so memory stays at the one job), unpacking a million
 // packed glyph bitmaps into one reused buffer, and drawing an A4 page at
 // 600 dpi into a PNG picture as --png does: a stroke of the largest line
-// width must take less than twice the time of the empty page.
+// width must take less than twice the time of the empty page (the ratio of
+// BM_WideStrokeAgainstEmptyPage, both pages drawn side by side in thread CPU
+// time, the median of its rounds).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench_check.h"
+#include "bench_machine.h"
 #include "glyph_unpack.h"
 #include "job_stream.h"
 #include "kvdl_stream_bytes.h"
@@ -119,40 +122,64 @@ void BM_UnpackGlyphs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kGlyphs);
 }
 
-// Draws the job's page and encodes it; fails unless the page is one colour
+// Draws the job's page and encodes it; false unless the page is one colour
 // (black when painted) at its corners and centre.
+bool DrawA4(const Bytes& job, std::uint32_t expected) {
+  bool ok = false;
+  std::size_t pngBytes = 0;
+  kvdldump::RasterSink sink({}, [&](int, const kvdlhost::RgbImage& image) {
+    const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
+    ok = w == 4960 && h == 7016;
+    for (std::size_t at : {std::size_t{0}, w - 1, (h - 1) * w, h * w - 1, h / 2 * w + w / 2}) ok = ok && image.pixels[at] == expected;
+    pngBytes = kvdlhost::EncodePng(image).size();
+  });
+  kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
+  return ok && pngBytes != 0;
+}
+
 void RenderA4(benchmark::State& state, const Bytes& job, std::uint32_t expected) {
   for (auto _ : state) {
-    bool ok = false;
-    std::size_t pngBytes = 0;
-    kvdldump::RasterSink sink({}, [&](int, const kvdlhost::RgbImage& image) {
-      const std::size_t w = static_cast<std::size_t>(image.width), h = static_cast<std::size_t>(image.height);
-      ok = w == 4960 && h == 7016;
-      for (std::size_t at : {std::size_t{0}, w - 1, (h - 1) * w, h * w - 1, h / 2 * w + w / 2}) ok = ok && image.pixels[at] == expected;
-      pngBytes = kvdlhost::EncodePng(image).size();
-    });
-    kvdldump::DecodeJobStream(job.data(), job.size(), {}, sink);
-    if (!ok || pngBytes == 0) {
-      state.SkipWithError("the page was not drawn as expected");
-      return;
-    }
+    if (!kvdlbench::Check(state, DrawA4(job, expected), "the page was not drawn as expected")) return;
   }
 }
 
-void BM_RenderEmptyA4(benchmark::State& state) { RenderA4(state, A4Job({}), 0xFFFFFF); }
-
-void BM_RenderWideStrokeA4(benchmark::State& state) {
-  // Line width 32767, then a stroke of two points a dot apart (28.4 units).
+// Line width 32767, then a stroke of two points a dot apart (28.4 units).
+Bytes WideStrokeJob() {
   Bytes records = {0x33, 0, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0xFF};
   records.insert(records.end(), {0x12, 0, 0, 0});
   Put32(records, 28 + 12 + 12);
   for (std::uint32_t v : {2480u, 3508u, 2481u, 3508u, 6u, 1u, 2480u * 16, 3508u * 16, 0u, 2481u * 16, 3508u * 16}) Put32(records, v);
-  RenderA4(state, A4Job(records), 0);
+  return A4Job(records);
+}
+
+void BM_RenderEmptyA4(benchmark::State& state) { RenderA4(state, A4Job({}), 0xFFFFFF); }
+
+void BM_RenderWideStrokeA4(benchmark::State& state) { RenderA4(state, WideStrokeJob(), 0); }
+
+// The widest stroke against the empty page: each iteration draws both, one
+// after the other, in thread CPU time; the median of the iterations' ratios
+// is held to its bound.
+void BM_WideStrokeAgainstEmptyPage(benchmark::State& state) {
+  const Bytes empty = A4Job({}), stroke = WideStrokeJob();
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double start = kvdlbench::ThreadCpuSeconds();
+    const bool emptyDrawn = DrawA4(empty, 0xFFFFFF);
+    const double emptySeconds = kvdlbench::ThreadCpuSeconds() - start;
+    start = kvdlbench::ThreadCpuSeconds();
+    const bool strokeDrawn = DrawA4(stroke, 0);
+    const double strokeSeconds = kvdlbench::ThreadCpuSeconds() - start;
+    if (!kvdlbench::Check(state, emptyDrawn && strokeDrawn, "the page was not drawn as expected")) return;
+    if (emptySeconds > 0) ratios.push_back(strokeSeconds / emptySeconds);
+  }
+  kvdlbench::AtMost(state, "stroke/empty", kvdlbench::Median(ratios), 2,
+                    "A4 page with the widest stroke vs the empty page, drawn and encoded, thread CPU");
 }
 
 }  // namespace
 
 BENCHMARK(BM_RenderEmptyA4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWideStrokeA4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideStrokeAgainstEmptyPage)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListJobStream)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackGlyphs)->Unit(benchmark::kMillisecond);

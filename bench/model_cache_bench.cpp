@@ -7,7 +7,11 @@
 // to stay at least 20 times faster than compiling; the ratio is reported as
 // the counter "compile/load" of the load benchmark: the median of five
 // rounds that each time both ways in processor time, side by side, so a
-// change in the machine's load between the two counts less.
+// change in the machine's load between the two counts less. Beside it,
+// "compile/bare_read" puts the compile against a bare read of the cache
+// file alone (open, size, one ReadFile into a fresh block, close): no load
+// can beat it, so where it falls short of 20 the bound is out of reach of
+// any load on that machine (its file calls' cost, not the load's work).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -91,6 +95,25 @@ struct CacheFixture {
     bool mayWrite = false;
     return MdlLoadCacheFile(path.c_str(), u"7.62", &mayWrite);
   }
+  // The cache file read whole and nothing else; false when it was not.
+  bool BareRead() {
+    WCHAR name[kCacheNameChars];
+    if (!MdlMakeCacheFileName(name, path.c_str())) return false;
+    HANDLE h = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD size = GetFileSize(h, nullptr);
+    void* block = MemAllocUnzeroed(size);
+    DWORD read = 0;
+    const bool whole = block != nullptr && ReadFile(h, block, size, &read, nullptr) && read == size;
+    MemFree(block);
+    CloseHandle(h);
+    return whole;
+  }
+  double BareReadSeconds(int times) {
+    const std::clock_t start = std::clock();
+    for (int i = 0; i < times; ++i) BareRead();
+    return double(std::clock() - start) / CLOCKS_PER_SEC / times;
+  }
   double LoadSeconds(int times) {
     const std::clock_t start = std::clock();
     for (int i = 0; i < times; ++i) MemFree(Load());
@@ -121,6 +144,11 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
   const double ratio = kvdlbench::MedianOfRounds(5, [&] {
     const double compile = f.CompileSeconds(2);
     return compile / f.LoadSeconds(10);
+  });
+  if (!kvdlbench::Check(state, f.BareRead(), "cache file not read")) return;
+  state.counters["compile/bare_read"] = kvdlbench::MedianOfRounds(5, [&] {
+    const double compile = f.CompileSeconds(2);
+    return compile / f.BareReadSeconds(10);
   });
   // Every load above was refused if the cache file was: the loop checked one.
   kvdlbench::AtLeast(state, "compile/load", ratio, 20, "model compile from the description vs the cache-file load road, processor time");

@@ -45,8 +45,8 @@ constexpr const char* kPaperNames =
     "\"Tab Sheet(8.86 x 11.70inch)\" \"Wide A4(9.06 x 11.70inch)\" \"Ticket(3.94 x 7.88inch)\" "
     "\"Long 1200(8.27 x 47.25inch)\"";
 constexpr const char* kPaperSizes =
-    "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1480x2100 1820x2570 1048x2413 2100x2970 1270x2031 1016x1524 1397x2159 2100x2100 "
-    "2970x9001 1000x2970 2251x2970 2300x2970 1000x2001 2100x12001";
+    "2100x2970 2159x2794 2159x3556 1842x2667 2970x4200 1480x2100 1820x2570 1048x2413 2100x2970 1270x2032 1016x1524 1397x2159 2100x2100 "
+    "2970x9000 1000x2970 2250x2970 2300x2970 1000x2000 2100x12000";
 constexpr const char* kStaleApiHandle = "stale handle: KVDLDrvGetStatus(14, null, 1) = -1; KVDLDrvGetCaps(1, null) = -1\n";
 
 // The sample's trays, papers and sizes at every level; the bitmap is 32

@@ -58,7 +58,7 @@ TEST_F(ListsCommandTest, DefaultSizesAreStored) {
   EXPECT_NE(out.find("stored the driver's default custom sizes for Office\ncustom sizes: 10\n"), std::string::npos)
       << out;
   // Named by the language resources, sized by the driver-directory ini.
-  EXPECT_NE(out.find("  4   Custom Size 5            14031 x 42520  tray 4  orientation 1\n"), std::string::npos)
+  EXPECT_NE(out.find("  4   Custom Size 5            14030 x 42518  tray 4  orientation 1\n"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("(not stored)"), std::string::npos) << out;
   ASSERT_EQ(Host("lists Office refresh", &out), 0) << out;

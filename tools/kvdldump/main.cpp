@@ -1,4 +1,4 @@
-// kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]
+// kvdldump JOB.bin [--listing] [--json] [--png DIR [--png-pixels N]] [--strict] [--passthrough-len N]
 // kvdldump --help | -h
 // Lists, checks and draws a KVDL job stream. Exit code 0 when decoded (and,
 // with --strict, no rule is broken), 1 when --strict finds a problem, 2 for
@@ -30,12 +30,14 @@ using namespace kvdldump;
 constexpr std::uint64_t kMaxJobBytes = std::uint64_t{1} << 30;
 
 constexpr const char* kUsage =
-    "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR] [--strict] [--passthrough-len N]\n"
+    "usage: kvdldump JOB.bin [--listing] [--json] [--png DIR [--png-pixels N]] [--strict] [--passthrough-len N]\n"
     "       kvdldump --help\n"
     "  --listing             one line per record, PJL line and page record (the default)\n"
     "  --json                the same as one JSON document\n"
     "  --png DIR             each page drawn into DIR/page-NNN.png, one line per page written;\n"
     "                        device-font text is drawn with a substitute outline font, named there\n"
+    "  --png-pixels N        at most N pixels a page picture: larger pages are drawn at 1/2, 1/3, ...\n"
+    "                        of their dots (default 36000000, an A4 page at 600 dpi at full size)\n"
     "  --strict              exit code 1 when any rule is broken\n"
     "  --passthrough-len N   the length of the pass-through data after the first job header\n"
     "  problems in the stream exit with 0 unless --strict is given (then 1); 2 for a usage error\n"
@@ -90,8 +92,9 @@ class Outputs : public SinkList {
 int main(int argc, char** argv) {
   std::string job;
   std::string pngDir;
-  bool listing = false, json = false, strict = false;
+  bool listing = false, json = false, strict = false, pixelsGiven = false;
   DecodeOptions options;
+  RasterOptions rasterOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -101,17 +104,24 @@ int main(int argc, char** argv) {
     if (a == "--listing") listing = true;
     else if (a == "--json") json = true;
     else if (a == "--strict") strict = true;
-    else if (a == "--png" || a == "--passthrough-len") {
+    else if (a == "--png" || a == "--passthrough-len" || a == "--png-pixels") {
       if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
       const std::string v = argv[++i];
       if (a == "--png") {
         pngDir = v;
-      } else {
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
-        if (v.empty() || *end || errno || v[0] == '-') return Usage(("bad pass-through length " + v).c_str());
+        continue;
+      }
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      const bool number = !v.empty() && !*end && !errno && v[0] != '-';
+      if (a == "--passthrough-len") {
+        if (!number) return Usage(("bad pass-through length " + v).c_str());
         options.passThroughLength = n;
+      } else {
+        if (!number || n == 0) return Usage(("bad pixel count " + v).c_str());
+        rasterOptions.maxPixels = n;
+        pixelsGiven = true;
       }
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str());
@@ -124,6 +134,8 @@ int main(int argc, char** argv) {
   if (job.empty()) return Usage("no job file");
   if (listing && json) return Usage("--listing and --json both write to standard output; choose one");
   if (!json && pngDir.empty() && !strict) listing = true;
+  if (pngDir.empty() && pixelsGiven)
+    return Usage("--png-pixels sizes the pictures of --png; give --png DIR");
 
   std::vector<std::uint8_t> data;
   if (!ReadJob(job, &data)) return 2;
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
   std::string pngError;
   std::ostream* progress = &std::cout;
   RasterSink* rasterSink = nullptr;
-  RasterSink raster({}, [&](int page, const kvdlhost::RgbImage& image) {
+  RasterSink raster(rasterOptions, [&](int page, const kvdlhost::RgbImage& image) {
     if (!pngError.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "page-%03d.png", page);

@@ -307,6 +307,26 @@ void Refusal(Canvas& c) {
   c.Line(4, 3, 10, 9, kRed);
 }
 
+// Two sheets, the front one with the lines of a list.
+void PresetList(Canvas& c) {
+  Sheet(c, 4, 1, 14, 13);
+  Sheet(c, 1, 3, 11, 15);
+  for (int y = 6; y <= 12; y += 3) {
+    c.Line(3, y, 4, y, kBlue);
+    c.Line(6, y, 9, y, kLine);
+  }
+}
+
+// A disk: its shutter at the top, its label below.
+void PresetSave(Canvas& c) {
+  c.Box(1, 1, 14, 14, kBlue, kLine);
+  c.Box(4, 1, 11, 5, kMid, kLine);
+  c.Box(8, 2, 9, 4, kDark, kDark);
+  c.Box(3, 8, 12, 14, kPaper, kLine);
+  c.Line(5, 10, 10, 10, kLine);
+  c.Line(5, 12, 10, 12, kLine);
+}
+
 void Swatch(Canvas& c, const Picture& p) { c.Box(1, 1, 14, 12, kSwatch + p.variant + (p.grey ? 4 : 0), p.grey ? kMid : kLine); }
 
 }  // namespace
@@ -332,6 +352,8 @@ Canvas Draw(const Picture& p) {
     case Art::Check: Check(c, p); break;
     case Art::Refusal: Refusal(c); break;
     case Art::Swatch: Swatch(c, p); break;
+    case Art::PresetList: PresetList(c); break;
+    case Art::PresetSave: PresetSave(c); break;
   }
   return c;
 }

@@ -89,6 +89,9 @@ std::vector<Picture> PictureList() {
   // Printer backgrounds: the plain printer, on a stand, with a large output
   // tray, and both.
   for (int i = 0; i < 4; ++i) list.push_back(Make(6205 + i, Art::Printer, 147, 123, 8, i));
+  // The preset buttons' pictures: maintenance and save.
+  list.push_back(Make(6210, Art::PresetList, 16, 16, 4));
+  list.push_back(Make(6211, Art::PresetSave, 16, 16, 4));
   for (const Value& v : kNUp) list.push_back(Make(v.id, Art::NUp, 77, 78, 8, v.value, v.landscape));
   for (const Value& v : kDuplex) list.push_back(Make(v.id, Art::Duplex, 91, 51, 8, v.value, v.landscape));
   for (const Value& v : kStaple) list.push_back(Make(v.id, Art::Staple, 49, 42, 8, v.value, v.landscape));

@@ -27,6 +27,8 @@ enum class Art {
   Check,        // a check-list box
   Refusal,      // the sign beside a refused value
   Swatch,       // a colour swatch beside a colour value
+  PresetList,   // the preset buttons: the list of presets (maintenance)
+  PresetSave,   // and a disk (store the settings as a preset)
 };
 
 struct Picture {

@@ -354,7 +354,13 @@ int main(int argc, char** argv) {
       // row's kind.
       static constexpr sheetsrc::ControlKind kLinesPane{
           0, "EDIT", "WS_CHILD|WS_VISIBLE|WS_BORDER|WS_VSCROLL|ES_MULTILINE|ES_READONLY|ES_AUTOVSCROLL"};
-      const sheetsrc::ControlKind* k = c.linesView ? &kLinesPane : sheetsrc::FindControlKind(c.type);
+      // A button the engine paints is BS_OWNERDRAW in place of BS_PUSHBUTTON
+      // (0): the same style with the draw bits added.
+      static constexpr sheetsrc::ControlKind kOwnerButton{
+          21, "BUTTON", "WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_OWNERDRAW"};
+      const sheetsrc::ControlKind* k = c.linesView    ? &kLinesPane
+                                       : c.ownerDrawn ? &kOwnerButton
+                                                      : sheetsrc::FindControlKind(c.type);
       rct << "  CONTROL \"" << c.title << "\", " << c.id << ", " << k->cls << ", " << k->style
           << (c.hideText ? "|ES_PASSWORD" : "")
           << (c.reportView ? "|LVS_REPORT|LVS_SINGLESEL|LVS_SHOWSELALWAYS|LVS_OWNERDRAWFIXED" : "") << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", 0, " << c.help << "\n";

@@ -227,6 +227,11 @@ bool ParsePage(const std::string& text, const std::string& file, PageSource& out
         // Only edits mask what is typed into them.
         if (val != "text" || (c.type != 61 && c.type != 63)) return fail(where + "hide=text is for edits only");
         c.hideText = true;
+      } else if (key == "draw") {
+        // Push buttons the engine paints itself: a face with the caption
+        // it names and the pictures of the control's model node.
+        if (val != "owner" || c.type != 21) return fail(where + "draw=owner is for push buttons only");
+        c.ownerDrawn = true;
       } else if (key == "view" && val == "lines") {
         // Text panes (static texts and text edits) may show many lines.
         if (c.type != 1 && c.type != 61) return fail(where + "view=lines is for text panes only");

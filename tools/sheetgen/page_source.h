@@ -15,7 +15,8 @@
 // for an item without a symbol of its own. Optional keys: help, tip, note,
 // buddy, event (numbers), flags (number, 0x for hex), extra (the name of
 // an extra block), hide=text (an edit that shows asterisks for what is
-// typed, as every edit of a secret does) and view=report (a list view of
+// typed, as every edit of a secret does), draw=owner (a push button the
+// engine paints: its caption and its model node's pictures) and view=report (a list view of
 // owner-drawn rows with columns, one row selected at a time) or view=lines (a
 // text pane shown as a read-only multi-line edit with a vertical scroll bar,
 // for texts of many lines). count is the page's full control
@@ -41,6 +42,7 @@ struct ControlSource {
   std::uint32_t flags = 0;
   std::string extra;
   bool hideText = false;  // ES_PASSWORD in the template
+  bool ownerDrawn = false;  // BS_OWNERDRAW for BS_PUSHBUTTON in the template
   bool reportView = false;  // LVS_REPORT, LVS_SINGLESEL, LVS_SHOWSELALWAYS, LVS_OWNERDRAWFIXED
   bool linesView = false;   // a read-only multi-line EDIT in the template
 };

@@ -216,6 +216,12 @@ const char* JobOptionText(const JobCommandNode& node, std::uint64_t valueId) {
   return nullptr;
 }
 
+std::uint64_t JobOptionValueId(SettingsContext* context, const JobCommandNode& node, const SettingsItem* item,
+                               std::uint64_t valueId) {
+  if (JobOptionText(node, valueId) != nullptr) return valueId;
+  return CtxPeerValueId(context, item, valueId);
+}
+
 // ---- Running lists ----
 
 int JobRunCommandList(SettingsContext* context, CommandGroupSlot group, JobText* text) {
@@ -266,8 +272,9 @@ int JobEmitSettingCommand(SettingsContext* context, std::uint16_t symbol, std::i
   SettingsItem* item = CtxFindItemBySymbol(context, symbol);
   JobCommandNode node{};
   if (!item || !GrFindCommandNode(symbol, variant, context, &node)) return -1;
-  const std::uint64_t value = CtxReadItemValueId(context, item);
+  std::uint64_t value = CtxReadItemValueId(context, item);
   if (item->unitClass != 0 && JobFormatSpecialValue(context, node, item, value, text)) return 0;
+  if (node.options != nullptr) value = JobOptionValueId(context, node, item, value);
   if (node.flags & kJobNodeSilent) return 0;
   switch (static_cast<std::uint16_t>(node.flags & ~kJobNodeAnySelector)) {
     case FormatPickOne:

@@ -64,6 +64,12 @@ inline constexpr std::uint16_t kJobNodeSilent = 0x2000;
 bool GrFindCommandNode(std::uint16_t symbol, std::int16_t value, SettingsContext* context, JobCommandNode* out);
 // The command text of the option whose value id is valueId; null when none.
 const char* JobOptionText(const JobCommandNode& node, std::uint64_t valueId);
+// The value id whose option the node's list holds for an item's current value
+// id: the id itself when an option carries it, else the id the item's other
+// value list gives the same stored value (the landscape ids of n-up, duplex,
+// punch and staple, whose options a model may name by the first list only).
+std::uint64_t JobOptionValueId(SettingsContext* context, const JobCommandNode& node, const SettingsItem* item,
+                               std::uint64_t valueId);
 
 // ---- Running lists ----
 // Results: 0 done, -1 a node could not be resolved (the list stops).

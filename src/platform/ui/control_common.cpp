@@ -20,7 +20,7 @@ const std::array kControlClasses{
     ControlClassRow{WC_BUTTONW, ButtonProc, {}},
     ControlClassRow{WC_STATICW, StaticProc, {}},
     ControlClassRow{WC_EDITW, EditProc, {}, IDC_IBEAM.id},
-    ControlClassRow{WC_LISTBOXW, ListBoxProc, {ListBoxSelect, nullptr}},
+    ControlClassRow{WC_LISTBOXW, ListBoxProc, {ListBoxSelect, WindowBarScroll}},
     ControlClassRow{WC_COMBOBOXW, ComboBoxProc, {ComboBoxSelect, nullptr}},
     ControlClassRow{WC_SCROLLBARW, ScrollBarProc, {nullptr, ScrollBarScroll}},
     ControlClassRow{TRACKBAR_CLASSW, TrackbarProc, {TrackbarSelect, TrackbarScroll}},

@@ -156,8 +156,8 @@ void PaintFrame(HWND hwnd) {
     style = w->style;
     exStyle = w->exStyle;
   }
-  RECT widths = FrameWidths(style, exStyle);
-  if (!widths.left && !widths.top) return;
+  RECT widths = NonClientWidths(style, exStyle);
+  if (!widths.left && !widths.top && !widths.right && !widths.bottom) return;
   RECT wr{};
   GetWindowRect(hwnd, &wr);
   RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
@@ -214,6 +214,7 @@ void PaintFrame(HWND hwnd) {
       SelectObject(dc, old);
     }
   }
+  PaintWindowBars(hwnd, dc);
   ReleaseDC(hwnd, dc);
 }
 

@@ -33,7 +33,13 @@ void DrawArrowButton(HDC dc, RECT r, int direction, bool disabled);
 // Fills with the brush: a brush handle or COLOR_* + 1.
 void FillBackground(HDC dc, RECT r, HBRUSH brush);
 
-// The non-client parts of a window: border, edges and caption.
+// The non-client parts of a window: border, edges, caption and its own
+// scroll bars.
 void PaintFrame(HWND hwnd);
+// The window's own scroll bars on its window DC.
+void PaintWindowBars(HWND hwnd, HDC windowDc);
+// A press on a window's own bar (SB_HORZ, SB_VERT) at a screen point,
+// tracked until the button goes up; the bar reports to the window.
+void TrackWindowBar(HWND hwnd, int bar, POINT screen);
 
 }  // namespace plat::ui

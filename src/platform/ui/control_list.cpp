@@ -41,6 +41,12 @@ struct ListState : ControlState {
   // vectors trade places at a reset, so neither grows again once the list
   // has been full; never more than the list once held; freed with the list.
   std::vector<Item> spare;
+  // A list made with WS_VSCROLL has its own vertical bar while its items do
+  // not all fit (always, disabled when they do, with LBS_DISABLENOSCROLL);
+  // the values it last showed, so that a change that moves nothing sets
+  // nothing.
+  bool bar = false;
+  int barCount = -1, barPage = -1, barTop = -1;
   // Combo boxes only.
   bool dropped = false;
   int dropHeight = 0;  // the list's height below the selection field
@@ -80,9 +86,105 @@ int Compare(std::u16string_view a, std::u16string_view b) {
   return x.compare(y);
 }
 
-// Marks the whole list for painting, unless its redrawing is off.
-void Invalidate(HWND h, const ListState& s) {
-  if (s.redraw) InvalidateRect(h, nullptr, TRUE);
+int Count(const ListState& s) { return static_cast<int>(s.items.size()); }
+int HeightOf(const ListState& s, int i) { return static_cast<int>(s.items[static_cast<std::size_t>(i)].height); }
+
+// The items that fit whole from the first one shown (at least one).
+int RowsFrom(const ListState& s, int top, int clientHeight) {
+  int rows = 0;
+  for (int i = top, y = 0; i < Count(s); ++i) {
+    y += HeightOf(s, i);
+    if (y > clientHeight) break;
+    ++rows;
+  }
+  return std::max(1, rows);
+}
+
+// The last first item: the one from which the rest of the list fits.
+int LastTop(const ListState& s, int clientHeight) {
+  int top = Count(s);
+  for (int y = 0; top > 0 && y + HeightOf(s, top - 1) <= clientHeight; --top) y += HeightOf(s, top - 1);
+  return std::min(top, std::max(0, Count(s) - 1));
+}
+
+int ClientHeight(HWND h) {
+  RECT client{};
+  GetClientRect(h, &client);
+  return client.bottom;
+}
+
+// The list's own bar set to its items: range the items, page those that
+// fit, position the first shown. The first shown stays within the list.
+void SyncBar(HWND h, ListState& s) {
+  if (!s.bar) return;
+  int height = ClientHeight(h);
+  s.top = std::clamp(s.top, 0, LastTop(s, height));
+  int page = RowsFrom(s, s.top, height);
+  if (Count(s) == s.barCount && page == s.barPage && s.top == s.barTop) return;
+  s.barCount = Count(s), s.barPage = page, s.barTop = s.top;
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(s) - 1),
+                static_cast<UINT>(page), s.top, 0};
+  if (StyleOf(h) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(h, SB_VERT, &si, FALSE);
+  // Showing or hiding the bar changes the height that fits no more than the
+  // width; the page stays.
+}
+
+// Without LBS_NOINTEGRALHEIGHT a list of fixed-height items is made as
+// high as the whole items its height holds, as the system's list box is, so
+// that no item shows cut at its bottom edge; a list lower than one item
+// keeps its height (it never grows over what lies below).
+void FitWholeItems(HWND h, const ListState& s) {
+  if ((StyleOf(h) & LBS_NOINTEGRALHEIGHT) || KindOf(h, false).variable || s.itemHeight == 0) return;
+  const int client = ClientHeight(h);
+  const int item = static_cast<int>(s.itemHeight);
+  const int whole = client / item * item;
+  if (whole == 0 || whole == client) return;
+  RECT window{};
+  GetWindowRect(h, &window);
+  SetWindowPos(h, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + whole - client,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+// Marks the whole list for painting, unless its redrawing is off; its bar
+// follows the items then.
+void Invalidate(HWND h, ListState& s) {
+  if (!s.redraw) return;
+  SyncBar(h, s);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+// Scrolls so that the item shows whole.
+void ShowItem(HWND h, ListState& s, int index) {
+  if (!s.bar || index < 0 || index >= Count(s)) return;
+  int height = ClientHeight(h);
+  int top = s.top;
+  if (index < top) top = index;
+  while (top < index && index >= top + RowsFrom(s, top, height)) ++top;
+  if (top == s.top) return;
+  s.top = top;
+  Invalidate(h, s);
+}
+
+// WM_VSCROLL from the list's bar: the first item shown moves.
+void ScrollList(HWND h, ListState& s, WORD code, int thumb) {
+  int height = ClientHeight(h);
+  int page = RowsFrom(s, s.top, height);
+  int top = s.top;
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= page; break;
+    case SB_PAGEDOWN: top += page; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = thumb; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = Count(s); break;
+    default: return;
+  }
+  top = std::clamp(top, 0, LastTop(s, height));
+  if (top == s.top) return;
+  s.top = top;
+  Invalidate(h, s);
 }
 
 // WM_SETREDRAW: turning redrawing back on repaints what changed meanwhile.
@@ -138,6 +240,7 @@ void SelectOne(HWND h, ListState& s, bool combo, int index) {
   for (auto& item : s.items) item.selected = false;
   s.current = Valid(s, static_cast<WPARAM>(index)) ? index : -1;
   if (s.current >= 0) s.items[static_cast<std::size_t>(s.current)].selected = true;
+  if (!combo) ShowItem(h, s, s.current);
   if (old != s.current) {
     DrawItem(h, s, combo, old, ODA_SELECT);
     DrawItem(h, s, combo, s.current, ODA_SELECT);
@@ -418,6 +521,13 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       if (KindOf(h, false).ownerDraw && !KindOf(h, false).variable)
         s->itemHeight = SendMeasureItem(h, ODT_LISTBOX, 0, kItemHeight, 0);
+      FitWholeItems(h, *s);
+      // The bar asked for shows once the items need it.
+      s->bar = (StyleOf(h) & WS_VSCROLL) && !(StyleOf(h) & LBS_MULTICOLUMN);
+      if (s->bar) SyncBar(h, *s);
+      return 0;
+    case WM_VSCROLL:
+      if (s->bar && lp == 0) ScrollList(h, *s, LOWORD(wp), static_cast<SHORT>(HIWORD(wp)));
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
@@ -502,6 +612,10 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case CB_LIMITTEXT: case CB_GETEDITSEL: return CB_ERR;
     case WM_CREATE: {
+      // The scroll-bar styles are the dropped list's: the field itself has
+      // no bar.
+      if (DWORD style = StyleOf(h); style & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongPtrW(h, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
       // The template's height is the dropped list's; the window keeps the
       // selection field's.
       RECT r{};
@@ -570,6 +684,7 @@ bool ListBoxSelect(HWND h, LONG_PTR index) {
   RECT r = ItemRect(h, *s, static_cast<int>(index));
   if (r.bottom > client.bottom || r.top < 0 || r.right > client.right) {
     s->top = static_cast<int>(index);
+    Invalidate(h, *s);
     r = ItemRect(h, *s, static_cast<int>(index));
   }
   ClickClientRect(h, r);

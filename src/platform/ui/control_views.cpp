@@ -11,8 +11,12 @@ namespace plat::ui {
 namespace {
 
 // Tab geometry: a row of tabs 20 pixels high, each 6 pixels per character
-// plus 12; the page area keeps a 4-pixel frame below them.
+// plus 12, from 2 pixels in; with TCS_MULTILINE the tabs that do not fit
+// the width wrap into further rows, each 18 pixels above the next. The page
+// area keeps a 4-pixel frame below them.
 constexpr int kTabHeight = 20;
+constexpr int kTabRowStep = kTabHeight - 2;
+constexpr int kTabInset = 2;
 constexpr int kTabFrame = 4;
 // List-view rows and header, tree rows.
 constexpr UINT kRowHeight = 17;
@@ -29,12 +33,64 @@ struct TabState : ControlState {
   int current = -1;
 };
 
-RECT TabRect(const TabState& s, int index) {
-  int x = 2;
-  for (int i = 0; i < index; ++i) x += 6 * static_cast<int>(s.items[static_cast<std::size_t>(i)].text.size()) + 12;
-  int w = 6 * static_cast<int>(s.items[static_cast<std::size_t>(index)].text.size()) + 12;
-  return RECT{x, 0, x + w, kTabHeight};
+int TabWidth(const TabItem& item) { return 6 * static_cast<int>(item.text.size()) + 12; }
+
+// Where each tab stands and how many rows they take. As the system's tab
+// control does with TCS_MULTILINE: the tabs fill rows from the left in
+// order, every row of several is stretched to the full width, and the row
+// of the selected tab moves to the bottom, next to the page, the rows
+// below it moving up in turn. Without the style one row runs on past the
+// right edge.
+struct TabLayout {
+  std::vector<RECT> rects;
+  int rows = 1;
+};
+
+TabLayout LayOutTabs(HWND h, const TabState& s) {
+  RECT client{};
+  GetClientRect(h, &client);
+  const int room = std::max(0, static_cast<int>(client.right) - 2 * kTabInset);
+  const bool wrap = (StyleOf(h) & TCS_MULTILINE) != 0;
+  std::vector<std::vector<int>> rows(1);
+  int used = 0;
+  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+    const int w = TabWidth(s.items[static_cast<std::size_t>(i)]);
+    if (wrap && !rows.back().empty() && used + w > room) {
+      rows.emplace_back();
+      used = 0;
+    }
+    rows.back().push_back(i);
+    used += w;
+  }
+  TabLayout out;
+  out.rects.resize(s.items.size());
+  out.rows = static_cast<int>(rows.size());
+  int selectedRow = out.rows - 1;
+  for (int r = 0; r < out.rows; ++r)
+    for (int i : rows[static_cast<std::size_t>(r)])
+      if (i == s.current) selectedRow = r;
+  for (int r = 0; r < out.rows; ++r) {
+    const auto& row = rows[static_cast<std::size_t>(r)];
+    // Row r shows at the bottom when it holds the selected tab; the rows
+    // after it take the places above.
+    const int shown = (r - selectedRow - 1 + 2 * out.rows) % out.rows;
+    const int top = shown * kTabRowStep;
+    int natural = 0;
+    for (int i : row) natural += TabWidth(s.items[static_cast<std::size_t>(i)]);
+    const int extra = out.rows > 1 ? std::max(0, room - natural) : 0;
+    int x = kTabInset;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      const int w = TabWidth(s.items[static_cast<std::size_t>(row[k])]) +
+                    extra / static_cast<int>(row.size()) + (static_cast<int>(k) < extra % static_cast<int>(row.size()) ? 1 : 0);
+      out.rects[static_cast<std::size_t>(row[k])] = RECT{x, top, x + w, top + kTabHeight};
+      x += w;
+    }
+  }
+  return out;
 }
+
+// The height above the page frame that the tab rows take.
+int TabRowsHeight(int rows) { return (rows - 1) * kTabRowStep + kTabHeight; }
 
 void ReadTabItem(const TabItem& item, TCITEMW* out) {
   if (out->mask & TCIF_TEXT) CopyOut(item.text, out->pszText, out->cchTextMax);
@@ -220,10 +276,11 @@ void PaintTabs(HWND h, HDC dc, const TabState& s) {
   RECT r{};
   GetClientRect(h, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  RECT page{0, kTabHeight - 2, r.right, r.bottom};
+  const TabLayout layout = LayOutTabs(h, s);
+  RECT page{0, TabRowsHeight(layout.rows) - 2, r.right, r.bottom};
   DrawEdge(dc, &page, EDGE_RAISED, BF_RECT);
   auto paint = [&](int i) {
-    RECT tab = TabRect(s, i);
+    RECT tab = layout.rects[static_cast<std::size_t>(i)];
     bool selected = i == s.current;
     if (!selected) tab.top += 2;
     RECT face{tab.left - (selected ? 2 : 0), tab.top, tab.right + (selected ? 2 : 0), tab.bottom - (selected ? 0 : 2)};
@@ -332,8 +389,8 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // controls a dialog lays over it, as the system's tab control does.
       POINT pt = MousePoint(lp);
       ScreenToClient(h, &pt);
-      for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
-        if (InRect(TabRect(*s, i), pt)) return DefWindowProcW(h, msg, wp, lp);
+      for (const RECT& tab : LayOutTabs(h, *s).rects)
+        if (InRect(tab, pt)) return DefWindowProcW(h, msg, wp, lp);
       return HTTRANSPARENT;
     }
     case TCM_INSERTITEMW: {
@@ -363,6 +420,7 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case TCM_DELETEALLITEMS: s->items.clear(); s->current = -1; return TRUE;
     case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
+    case TCM_GETROWCOUNT: return LayOutTabs(h, *s).rows;
     case TCM_GETCURSEL: return s->current;
     case TCM_SETCURSEL: {
       // From code: no notification.
@@ -379,14 +437,15 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int sign = wp ? -1 : 1;
       r->left += sign * kTabFrame;
       r->right -= sign * kTabFrame;
-      r->top += sign * (kTabHeight + kTabFrame);
+      r->top += sign * (TabRowsHeight(LayOutTabs(h, *s).rows) + kTabFrame);
       r->bottom -= sign * kTabFrame;
       return 0;
     }
     case WM_LBUTTONDOWN: {
       POINT pt = MousePoint(lp);
+      const TabLayout layout = LayOutTabs(h, *s);
       for (int i = 0; i < static_cast<int>(s->items.size()); ++i)
-        if (InRect(TabRect(*s, i), pt)) {
+        if (InRect(layout.rects[static_cast<std::size_t>(i)], pt)) {
           UserSelectsTab(h, *s, i);
           break;
         }
@@ -632,7 +691,7 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 bool TabSelect(HWND h, LONG_PTR index) {
   auto s = ControlOf<TabState>(h);
   if (!s || index < 0 || index >= static_cast<LONG_PTR>(s->items.size())) return false;
-  RECT r = TabRect(*s, static_cast<int>(index));
+  RECT r = LayOutTabs(h, *s).rects[static_cast<std::size_t>(index)];
   ClickClientRect(h, r);
   return true;
 }

@@ -138,7 +138,8 @@ inline constexpr DWORD SS_TYPEMASK = 0x1F, SS_NOTIFY = 0x100;
 inline constexpr DWORD ES_MULTILINE = 0x0004, ES_UPPERCASE = 0x0008, ES_LOWERCASE = 0x0010, ES_PASSWORD = 0x0020;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800, ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
 inline constexpr DWORD LBS_NOTIFY = 0x0001, LBS_SORT = 0x0002, LBS_MULTIPLESEL = 0x0008, LBS_OWNERDRAWFIXED = 0x0010;
-inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020, LBS_HASSTRINGS = 0x0040, LBS_MULTICOLUMN = 0x0200, LBS_EXTENDEDSEL = 0x0800;
+inline constexpr DWORD LBS_OWNERDRAWVARIABLE = 0x0020, LBS_HASSTRINGS = 0x0040, LBS_MULTICOLUMN = 0x0200, LBS_EXTENDEDSEL = 0x0800,
+                       LBS_DISABLENOSCROLL = 0x1000;
 inline constexpr DWORD LBS_NOSEL = 0x4000;
 inline constexpr DWORD CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3, CBS_OWNERDRAWFIXED = 0x10;
 inline constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x20, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
@@ -157,7 +158,7 @@ inline constexpr LRESULT LB_OKAY = 0, LB_ERR = -1, LB_ERRSPACE = -2, CB_OKAY = 0
 inline constexpr WORD SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
                       SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
                       SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
-inline constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2;
+inline constexpr int SB_HORZ = 0, SB_VERT = 1, SB_CTL = 2, SB_BOTH = 3;
 inline constexpr UINT SIF_RANGE = 0x1, SIF_PAGE = 0x2, SIF_POS = 0x4, SIF_DISABLENOSCROLL = 0x8,
                       SIF_TRACKPOS = 0x10, SIF_ALL = 0x17;
 inline constexpr UINT ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2, ESB_DISABLE_BOTH = 3;
@@ -170,6 +171,16 @@ struct SCROLLINFO {
   int nPos;
   int nTrackPos;
 };
+// A window's own scroll bars (SB_HORZ, SB_VERT) or a scroll-bar control
+// (SB_CTL). Setting a range the page covers hides the window's bar (shown
+// disabled with SIF_DISABLENOSCROLL); a range it does not cover shows it.
+// The bar sends WM_VSCROLL / WM_HSCROLL (lParam null) to its window.
+extern "C" {
+KVDL_WINDOW_CALL int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+KVDL_WINDOW_CALL BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+KVDL_WINDOW_CALL BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+}
+
 // Trackbar codes (sent as WM_HSCROLL / WM_VSCROLL).
 inline constexpr WORD TB_LINEUP = 0, TB_LINEDOWN = 1, TB_PAGEUP = 2, TB_PAGEDOWN = 3, TB_THUMBPOSITION = 4,
                       TB_THUMBTRACK = 5, TB_TOP = 6, TB_BOTTOM = 7, TB_ENDTRACK = 8;

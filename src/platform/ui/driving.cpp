@@ -108,7 +108,14 @@ void PostMouse(HWND target, POINT pt, UINT msg, WPARAM keys) {
 void MouseButton(POINT pt, UINT msg, WPARAM keys) {
   LRESULT hit = HTNOWHERE;
   HWND target = MouseTarget(pt, msg, hit);
-  if (target && (hit == HTCLIENT || GetCapture())) PostMouse(target, pt, msg, keys);
+  if (target && (hit == HTCLIENT || GetCapture())) {
+    PostMouse(target, pt, msg, keys);
+  } else if (target && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) && (hit == HTVSCROLL || hit == HTHSCROLL)) {
+    // A press on a window's own scroll bar: the non-client messages, with
+    // the hit and the screen point.
+    PostTo(target, msg == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, static_cast<WPARAM>(hit),
+           MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)), false);
+  }
 }
 
 void Fail(const std::string& text) { RecordFailure("script: " + text); }

@@ -11,6 +11,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/lasterror.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/control_draw.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/cursors.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/modal.h"
@@ -313,6 +315,14 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       if (pt.x >= c.left && pt.x < c.right && pt.y >= c.top && pt.y < c.bottom) return HTCLIENT;
       RECT r = ScreenRect(*w);
       if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom) return HTNOWHERE;
+      // The window's own scroll bars lie along the client area's right
+      // and bottom edges.
+      if ((w->style & WS_VSCROLL) && pt.x >= c.right && pt.x < c.right + GetSystemMetrics(SM_CXVSCROLL) &&
+          pt.y >= c.top && pt.y < c.bottom)
+        return HTVSCROLL;
+      if ((w->style & WS_HSCROLL) && pt.y >= c.bottom && pt.y < c.bottom + GetSystemMetrics(SM_CYHSCROLL) &&
+          pt.x >= c.left && pt.x < c.right)
+        return HTHSCROLL;
       return pt.y < c.top && (w->style & WS_CAPTION) == WS_CAPTION ? HTCAPTION : HTBORDER;
     }
     case WM_SETCURSOR: {
@@ -339,6 +349,12 @@ extern "C" LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
       SetCursor(LoadCursorW(nullptr, IDC_ARROW));
       return TRUE;
     }
+    case WM_NCLBUTTONDOWN:
+      // A press on the window's own scroll bar is tracked until it ends.
+      if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+        TrackWindowBar(hwnd, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                       POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      return 0;
     case WM_MOUSEACTIVATE: return MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && FocusFollowsActivation()) {

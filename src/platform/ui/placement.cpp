@@ -97,6 +97,13 @@ RECT FrameWidths(DWORD style, DWORD exStyle) {
   return RECT{b, b + caption, b, b};
 }
 
+RECT NonClientWidths(DWORD style, DWORD exStyle) {
+  RECT f = FrameWidths(style, exStyle);
+  if (style & WS_VSCROLL) f.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) f.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return f;
+}
+
 namespace {
 // The geometry generation (the window generation of window_changes.h):
 // counts up from 1, under the lock; read without it by GetWindowRect and
@@ -142,7 +149,7 @@ RECT ScreenRect(const Window& w) {
 
 RECT ClientScreenRect(const Window& w) {
   RECT r = ScreenRect(w);
-  RECT f = FrameWidths(w.style, w.exStyle);
+  RECT f = NonClientWidths(w.style, w.exStyle);
   RECT c{r.left + f.left, r.top + f.top, r.right - f.right, r.bottom - f.bottom};
   c.right = std::max(c.right, c.left);
   c.bottom = std::max(c.bottom, c.top);

@@ -5,6 +5,7 @@
 
 #include "platform/lasterror.h"
 #include "platform/modules/resources.h"
+#include "platform/ui/control_common.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/window_internal.h"
@@ -361,10 +362,22 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     if (PageTemplateSize(psp->hInstance, psp->pszTemplate, Indirect(psp), &size))
       area = POINT{std::max(area.x, size.x), std::max(area.y, size.y)};
   }
-  // The tab control's frame around the page area.
+  // The tab control's frame around the page area, with as many rows of tabs
+  // as the titles need at that width: a sheet whose tabs wrap grows taller,
+  // its pages keep their size.
   RECT outer = RECT{0, 0, area.x, area.y};
   {
-    HWND probe = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND probe = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_POPUP | TCS_MULTILINE, 0, 0, 0, 0, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SendMessageW(probe, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&outer));
+    SetWindowPos(probe, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    for (HPROPSHEETPAGE p : s->pages) {
+      std::u16string title = TitleOf(p);
+      TCITEMW item{TCIF_TEXT, 0, 0, title.data(), 0, -1, 0};
+      SendMessageW(probe, TCM_INSERTITEMW, SendMessageW(probe, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    }
+    outer = RECT{0, 0, area.x, area.y};
     SendMessageW(probe, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&outer));
     DestroyWindow(probe);
   }
@@ -395,13 +408,10 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
   // The pages lie over the tab control's display area, above it in the
   // z-order; clipping its siblings keeps the tab control from painting over
   // the current page.
-  s->tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, tabRect.left, tabRect.top,
+  s->tab = CreateWindowExW(0, WC_TABCONTROLW, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE,
+                           tabRect.left, tabRect.top,
                            tabRect.right - tabRect.left, tabRect.bottom - tabRect.top, frame,
                            reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kPropSheetTabId)), nullptr, nullptr);
-  s->pageArea = RECT{0, 0, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top};
-  SendMessageW(s->tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&s->pageArea));
-  s->pageArea = RECT{s->pageArea.left + tabRect.left, s->pageArea.top + tabRect.top, s->pageArea.right + tabRect.left,
-                     s->pageArea.bottom + tabRect.top};
   // The buttons, right-aligned: OK, Cancel, Apply (disabled until a page
   // changes), Help.
   struct ButtonRow {
@@ -424,6 +434,11 @@ extern "C" INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     TCITEMW item{TCIF_TEXT, 0, 0, title.data(), 0, -1, 0};
     SendMessageW(s->tab, TCM_INSERTITEMW, SendMessageW(s->tab, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
   }
+  // The page area below the tabs' rows.
+  s->pageArea = RECT{0, 0, tabRect.right - tabRect.left, tabRect.bottom - tabRect.top};
+  SendMessageW(s->tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&s->pageArea));
+  s->pageArea = RECT{s->pageArea.left + tabRect.left, s->pageArea.top + tabRect.top, s->pageArea.right + tabRect.left,
+                     s->pageArea.bottom + tabRect.top};
   if ((header->dwFlags & PSH_USECALLBACK) && header->pfnCallback) s->callback = header->pfnCallback;
   if (!FinishDialogFrame(frame, reinterpret_cast<LPARAM>(s.get()))) {
     ReleasePages(*s);

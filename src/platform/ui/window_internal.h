@@ -27,6 +27,18 @@ struct WindowClass {
 
 struct DialogInfo;
 
+// What a scroll bar shows: its range, page and position, the position of a
+// thumb being dragged and its disabled arrows (ESB_*). A scroll-bar control
+// keeps one; every window keeps two for its own bars (SB_HORZ, SB_VERT),
+// which stand in its non-client area while WS_HSCROLL / WS_VSCROLL is set.
+struct ScrollValues {
+  int min = 0, max = 0;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  UINT arrows = 0;
+};
+
 // The state a control class keeps in its window; each class derives its own.
 struct Window;
 struct ControlState {
@@ -77,6 +89,7 @@ struct Window {
   // control's object once it is set, for ControlOf to read without the lock.
   std::atomic<ControlState*> controlMade{nullptr};
   HFONT font = nullptr;                   // WM_SETFONT's font
+  ScrollValues bars[2];                   // the window's own scroll bars, under the lock
 };
 using WindowPtr = std::shared_ptr<Window>;
 
@@ -150,8 +163,14 @@ RECT ScreenRect(const Window& w);
 // every window's remembered screen rectangle then counts as old.
 void GeometryChanged();
 RECT ClientScreenRect(const Window& w);
-// The non-client widths of a style: left, top, right, bottom.
+// The non-client widths of a style: left, top, right, bottom. Its frame
+// alone (what AdjustWindowRectEx adds), or with the scroll bars that
+// WS_VSCROLL / WS_HSCROLL show.
 RECT FrameWidths(DWORD style, DWORD exStyle);
+RECT NonClientWidths(DWORD style, DWORD exStyle);
+// A window's own scroll bar (SB_HORZ or SB_VERT) in its client
+// coordinates, just outside the client area; empty when it is hidden.
+RECT WindowBarRect(HWND hwnd, int bar);
 
 // Window procedures calls: the message goes to the window's current
 // procedure; no lock is held. Fails loudly for a window of another thread.

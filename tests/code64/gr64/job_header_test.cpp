@@ -8,6 +8,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
+#include "code64/settings/model/computed_items.h"
 #include "header_fixture.h"
 #include "support/print_machine.h"
 
@@ -652,6 +653,91 @@ TEST_F(JobHeaderTest, BuildSetCommandRefusesUnsafeLines) {
   ExpectText(Format([&](JobText* t) { EXPECT_EQ(JobBuildSetCommand(t, "A", "x y"), -1); }), "");
   ExpectText(Format([&](JobText* t) { EXPECT_EQ(JobBuildSetCommand(t, "A B", "1"), -1); }), "");
   ExpectText(Format([&](JobText* t) { EXPECT_EQ(JobBuildSetCommand(t, "A", "\"a\"b\""), -1); }), "");
+}
+
+
+// The sample printer's own description in place of the header fixture's.
+class SampleHeaderTest : public HeaderTest {
+ protected:
+  void SetUp() override {
+    HeaderTest::SetUp();
+    ctx_->model = sampleModel_;
+  }
+};
+
+// The sample names its staple and punch options by the portrait value ids;
+// on a landscape page the items read the ids of their second list, and each
+// value still sends its own option's command (it sent nothing), written as a
+// choice on the sheet by its portrait id or stored as the value.
+TEST_F(SampleHeaderTest, StapleAndPunchValuesSendTheirOptionInEitherOrientation) {
+  constexpr std::uint64_t kPortrait = 1, kLandscape = 2;  // dmOrientation
+  struct Case {
+    const char* symbol;
+    std::uint16_t item;
+    std::uint64_t value;
+    const char* valueName;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"KPD_StapleType", kItemStapleType, 33, "KDMSTAPLETYPE_33", "@PJL SET STAPLEPOS=TOPLEFT\r\n"},
+      {"KPD_StapleType", kItemStapleType, 34, "KDMSTAPLETYPE_34", "@PJL SET STAPLEPOS=TOPRIGHT\r\n"},
+      {"KPD_StapleType", kItemStapleType, 65, "KDMSTAPLETYPE_65", "@PJL SET STAPLEPOS=LEFT2\r\n"},
+      {"KPD_StapleType", kItemStapleType, 66, "KDMSTAPLETYPE_66", ""},  // an option without text
+      {"KPD_StapleType", kItemStapleType, 49, "KDMSTAPLETYPE_49", ""},  // not an option of the sample
+      {"KPD_PunchType", kItemPunchType, 1, "KDMPUNCHTYPE_1", "@PJL SET PUNCHPOS=LEFT2\r\n"},
+      {"KPD_PunchType", kItemPunchType, 2, "KDMPUNCHTYPE_2", "@PJL SET PUNCHPOS=LEFT3\r\n"},
+      {"KPD_PunchType", kItemPunchType, 17, "KDMPUNCHTYPE_17", "@PJL SET PUNCHPOS=TOP2\r\n"},
+      {"KPD_PunchType", kItemPunchType, 3, "KDMPUNCHTYPE_3", ""},
+  };
+  for (const std::uint64_t orientation : {kPortrait, kLandscape}) {
+    Set(kItemOrientation, orientation);
+    ASSERT_EQ(JudgeEffectiveOrientation(ctx_), orientation == kLandscape ? 1 : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.valueName << " orientation " << orientation);
+      const SymbolRow* symbol = CtxFindSymbolByName(c.symbol);
+      const ValueNameRow* name = CtxFindValueSymbolByName(c.valueName);
+      ASSERT_NE(symbol, nullptr);
+      ASSERT_NE(name, nullptr);
+      const auto emit = [&] {
+        return Format([&](JobText* t) { EXPECT_EQ(JobEmitSettingCommand(ctx_, symbol->number, 0, t), 0); });
+      };
+      Set(c.item, c.value);
+      ExpectText(emit(), c.want);
+      CtxSetItemValue(ctx_, c.item, 0);
+      CtxSetItemValueId(ctx_, c.item, name->valueId);
+      EXPECT_EQ(CtxGetItemValue(ctx_, c.item), c.value);
+      ExpectText(emit(), c.want);
+    }
+  }
+}
+
+// The sample's job and page start as a printer's PJL parser reads them: each
+// command on a line of its own ended by CR LF (its option texts once ran on
+// into the next command, so a parser read one SET whose value was the rest),
+// quotes closed; three copies go out as QTY=3, and sorting asked for as
+// COLLATE=ON (the copies' command was once dropped).
+TEST_F(SampleHeaderTest, JobAndPageStartSendOneCommandALineWithTheCopies) {
+  Set(GrItemCopies, 3);
+  Set(61, 1);  // kdmFuncSelectSort
+  for (GrTextProducer producer : {&JobMakeJobStartText, &JobMakePageStartText}) {
+    Produced p = RunProducer(producer, ctx_);
+    ASSERT_EQ(p.filled, 0);
+    EXPECT_TRUE(PjlProblems(p.text).empty()) << Joined(PjlProblems(p.text)) << p.text;
+    std::size_t pjlLines = 0, commands = 0;
+    for (const kvdldump::PjlLine& line : kvdldump::SplitPjlLines(p.text)) {
+      if (line.kind == kvdldump::PjlKind::kUel || line.kind == kvdldump::PjlKind::kText) continue;
+      ++pjlLines;
+      EXPECT_TRUE(line.line.ends_with("\r\n")) << line.line;
+      for (std::size_t at = line.line.find("@PJL"); at != std::string_view::npos; at = line.line.find("@PJL", at + 1))
+        ++commands;
+    }
+    EXPECT_GT(pjlLines, 0u);
+    EXPECT_EQ(commands, pjlLines) << p.text;
+    if (producer == &JobMakeJobStartText) {
+      EXPECT_NE(p.text.find("\r\n@PJL SET QTY=3\r\n"), std::string::npos) << p.text;
+      EXPECT_NE(p.text.find("\r\n@PJL SET COLLATE=ON\r\n"), std::string::npos) << p.text;
+    }
+  }
 }
 
 }  // namespace

@@ -498,6 +498,59 @@ TEST(ValueMaps, SecondListsFollowOrientation) {
   EXPECT_EQ(CtxMapValueToId(c.get(), punch, 1), 6396u);
 }
 
+// An item with two value lists names each stored value in both: an id of
+// either list stands for its value whatever the orientation (the model's
+// choices and the pages name the first list's ids, which a landscape page
+// once stored as numbers the item does not have), and the peer of an id is
+// the other list's id of the same value.
+TEST(ValueMaps, EitherListsIdStandsForItsValueInEitherOrientation) {
+  struct Case {
+    std::uint16_t item;
+    std::uint64_t value;
+    std::uint64_t portraitId;
+    std::uint64_t landscapeId;
+  };
+  const Case cases[] = {
+      {kItemPunchType, 1, 6396, 6403},  {kItemPunchType, 2, 6397, 6402},  {kItemPunchType, 3, 6395, 6401},
+      {kItemPunchType, 17, 6933, 6939}, {kItemPunchType, 18, 6932, 6938}, {kItemPunchType, 19, 6931, 6937},
+      {kItemPunchType, 33, 6945, 6951}, {kItemPunchType, 34, 6944, 6950}, {kItemPunchType, 35, 6943, 6949},
+      {kItemPunchType, 49, 6957, 6963}, {kItemPunchType, 50, 6956, 6962}, {kItemPunchType, 51, 6955, 6961},
+      {kItemStapleType, 33, 6360, 6378}, {kItemStapleType, 34, 6357, 6377}, {kItemStapleType, 49, 6903, 6904},
+      {kItemStapleType, 50, 6901, 6902}, {kItemStapleType, 65, 6362, 6384}, {kItemStapleType, 66, 6363, 6383},
+      {kItemStapleType, 67, 6361, 6381}, {kItemStapleType, 68, 6382, 6364},
+      {kItemNupType, 2, 6246, 6246},     {kItemNupType, 3, 6291, 6291},     {kItemNupType, 33, 6249, 6292},
+      {kItemNupType, 38, 6247, 6295},    {kItemNupType, 102, 6259, 6290},   {kItemNupType, 32771, 6265, 6306},
+      {kItemDuplexType, 1, 6329, 6343},  {kItemDuplexType, 3, 6327, 6341},  {kItemDuplexType, 17, 6345, 6345},
+  };
+  ItemContext c;
+  CtxSetOrientationJudge(JudgeForTest);
+  for (int landscape = 0; landscape <= 1; ++landscape) {
+    g_landscape = landscape;
+    CtxSetItemValue(c.get(), kItemOrientation, landscape != 0 ? 2 : 1);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(::testing::Message() << "item " << k.item << " value " << k.value << " landscape " << landscape);
+      SettingsItem* item = c.item(k.item);
+      const std::uint64_t active = landscape != 0 ? k.landscapeId : k.portraitId;
+      EXPECT_EQ(CtxMapValueToId(c.get(), item, k.value), active);
+      EXPECT_EQ(CtxMapIdToValue(c.get(), item, k.portraitId), k.value);
+      EXPECT_EQ(CtxMapIdToValue(c.get(), item, k.landscapeId), k.value);
+      EXPECT_EQ(CtxPeerValueId(c.get(), item, k.portraitId), k.landscapeId);
+      EXPECT_EQ(CtxPeerValueId(c.get(), item, k.landscapeId), k.portraitId);
+      // A choice written by its portrait id is stored as its value and read
+      // back as the active list's id.
+      CtxSetItemValueId(c.get(), k.item, k.portraitId);
+      EXPECT_EQ(CtxGetItemValue(c.get(), k.item), k.value);
+      EXPECT_EQ(CtxGetItemValueId(c.get(), k.item), active);
+    }
+  }
+  // Ids neither list names stay as they are; an item with one list has no peer.
+  EXPECT_EQ(CtxMapIdToValue(c.get(), c.item(kItemStapleType), 7777), 7777u);
+  EXPECT_EQ(CtxPeerValueId(c.get(), c.item(kItemStapleType), 7777), 7777u);
+  EXPECT_EQ(CtxPeerValueId(c.get(), c.item(8), 41), 41u);
+  CtxSetOrientationJudge(nullptr);
+  g_landscape = 0;
+}
+
 // The value id read by id (inline for the usual item), and read from the row
 // found, gives the stored value mapped through the item's active list, and
 // the row, for every kind of

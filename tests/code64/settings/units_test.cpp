@@ -2,6 +2,12 @@
 // derived items of the settings core.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/paper_codes.h"
@@ -48,6 +54,55 @@ TEST(Units, ConversionTable) {
 }
 
 // A display value taken to dots and back never grows, in both units.
+// The custom sizes the driver directory's ini ships, in both display
+// languages: each is shown as its name gives it, to the 0.1 mm (or the
+// 0.01 in for the sizes named in inches), and is the even count the
+// custom-size dialog stores when that size is typed, so a person who types
+// it again gets the same paper (the banner showed 900.1 mm long, the square
+// 209.9 mm once turned into the DEVMODE's 0.1 mm).
+TEST(Units, ShippedCustomSizesAreTheSizesTheirNamesGive) {
+  struct Size {
+    int kind;
+    std::uint32_t width;
+    std::uint32_t length;
+  };
+  const std::map<std::string, Size> named = {
+      {"Index Card", {kInch, 500, 800}},  {"Photo 4x6", {kInch, 400, 600}},  {"Half Letter", {kInch, 550, 850}},
+      {"Square 210", {kMm, 2100, 2100}},  {"Banner 297x900", {kMm, 2970, 9000}}, {"Receipt", {kMm, 1000, 2970}},
+      {"Tab Sheet", {kMm, 2250, 2970}},   {"Wide A4", {kMm, 2300, 2970}},    {"Ticket", {kMm, 1000, 2000}},
+      {"Long 1200", {kMm, 2100, 12000}},
+  };
+  std::ifstream in(std::string(KVDL_SOURCE_DIR) + "/models/QX36M759.ini", std::ios::binary);
+  ASSERT_TRUE(in) << "models/QX36M759.ini";
+  std::string line, section, name;
+  std::map<std::string, std::uint32_t> seen;  // sizes checked per section
+  std::uint32_t width = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind('[', 0) == 0) section = line;
+    const auto value = [&](const char* key) -> const char* {
+      const std::size_t n = std::strlen(key);
+      return line.compare(0, n, key) == 0 && line.size() > n && line[n] == '=' ? line.c_str() + n + 1 : nullptr;
+    };
+    if (const char* v = value("wdmFreeSizeName")) name = v;
+    if (const char* v = value("wdmFreeSizeWidth")) width = static_cast<std::uint32_t>(std::stoul(v));
+    const char* lengthText = value("wdmFreeSizeLength");
+    if (lengthText == nullptr) continue;
+    const auto length = static_cast<std::uint32_t>(std::stoul(lengthText));
+    SCOPED_TRACE(section + " " + name);
+    const auto it = named.find(name);
+    ASSERT_NE(it, named.end());
+    const Size& want = it->second;
+    EXPECT_EQ(UnitDotsToDisplay(want.kind, width, 1200), want.width);
+    EXPECT_EQ(UnitDotsToDisplay(want.kind, length, 1200), want.length);
+    EXPECT_EQ(UnitDisplayToDots(want.kind, want.width, 1200), width);
+    EXPECT_EQ(UnitDisplayToDots(want.kind, want.length, 1200), length);
+    ++seen[section.substr(section.size() - 3)];
+  }
+  EXPECT_EQ(seen["jp]"], named.size());
+  EXPECT_EQ(seen["us]"], named.size());
+}
+
 TEST(Units, RoundTripNeverGrows) {
   for (int kind : {kMm, kInch}) {
     for (std::uint32_t v = 0; v <= 6000; ++v) {

@@ -238,7 +238,8 @@ TEST_F(ButtonsTest, ARadioButtonOverItsOwnValueSetsItAgain) {
   EXPECT_EQ(g_committed, 3);
 }
 
-// Fixed captions: none in the table paints "...", -1 paints none, the
+// Fixed captions: none in the table paints "...", -1 paints none (the
+// maintenance button shows only its model node's 16-pixel picture), the
 // preset change button paints its string; init sets the same as the
 // window's text.
 TEST_F(ButtonsTest, PushButtonCaptionsFollowTheOverrideTable) {
@@ -252,7 +253,8 @@ TEST_F(ButtonsTest, PushButtonCaptionsFollowTheOverrideTable) {
     const Painted painted = Paint(button, 200, 24);
     const auto [first, last] = painted.InkColumns();
     if (c.caption == nullptr) {
-      EXPECT_EQ(first, -1) << c.id;
+      ASSERT_GE(first, 0) << c.id;
+      EXPECT_LE(last - first + 1, 16) << c.id << ": no caption beside the picture";
       continue;
     }
     ASSERT_GE(first, 0) << c.id;

@@ -241,7 +241,7 @@ TEST_F(ListMigrationTest, RepairFillsAnEmptyStampList) {
   EXPECT_EQ(IniText(ini, u"us", u"StampCount"), u"3");
   EXPECT_EQ(IniText(ini, u"Stamp2us", u"wdmWmImageName"), u"Letterhead Form");
   EXPECT_EQ(IniText(ini, u"us", u"FreeSizeCount"), u"10");
-  EXPECT_EQ(IniText(ini, u"FreeSize4us", u"wdmFreeSizeLength"), u"42520");
+  EXPECT_EQ(IniText(ini, u"FreeSize4us", u"wdmFreeSizeLength"), u"42518");
   EXPECT_EQ(std::u16string(CtxGetPrinterName(ctx)), kName);
 }
 

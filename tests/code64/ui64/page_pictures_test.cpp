@@ -36,7 +36,7 @@ constexpr std::int32_t kFirstPicture = 6001;
 constexpr std::int32_t kLastPicture = 8917;
 // The pictures each stand-in carries: the drawn ones and the fixed test
 // pictures (2 in the language DLL, 7 in the bitmap DLL).
-constexpr int kLanguagePictures = 136 + 2;
+constexpr int kLanguagePictures = 138 + 2;
 constexpr int kBitmapPictures = 45 + 7;
 // Fixed test pictures of one colour at the ends of the ranges: 4-bit, so
 // their only colour is their key; they mark which DLL answered and are

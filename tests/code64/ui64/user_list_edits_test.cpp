@@ -247,7 +247,7 @@ TEST_F(UserListEditsTest, FreeSizeDefaultsWithoutSections) {
 TEST_F(UserListEditsTest, FreeSizeDefaultsFromTheDriverIni) {
   ASSERT_EQ(FreeSizeLoadDefaults(ctx()), 1);
   // The package's slot 4 is a banner.
-  EXPECT_EQ(ctx()->work->freeSizeSlots[4].length, 42520);
+  EXPECT_EQ(ctx()->work->freeSizeSlots[4].length, 42518);
 }
 
 TEST_F(UserListEditsTest, FreeSizeRefreshSavesEverySlotAndKeepsTheContext) {

@@ -68,7 +68,7 @@ TEST_F(UserListsTest, DefaultEntriesLoadUnderTheirSectionNames) {
   CtxSetItemText(ctx, CtxFindItem(ctx, 915), u"before");
   EXPECT_EQ(FreeSizeLoadDefaultEntry(ctx, 4), 1);
   EXPECT_EQ(ItemText(ctx, 915), u"Banner 297x900");
-  EXPECT_EQ(CtxGetItemValue(ctx, 917), 42520u);
+  EXPECT_EQ(CtxGetItemValue(ctx, 917), 42518u);
   EXPECT_EQ(StampLoadDefaultEntry(ctx, 2), 1);
   EXPECT_EQ(CtxGetItemValue(ctx, 117), 3u);
   // The printer name is back after every load, also after a failed one.

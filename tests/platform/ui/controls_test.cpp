@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/control_common.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -227,6 +228,51 @@ TEST_F(Controls, AutoRadioButtonsCheckOneOfTheirGroup) {
   EXPECT_EQ(Check(b), BST_CHECKED);
   EXPECT_EQ(Check(other), BST_CHECKED);
   EXPECT_EQ(g_parentLog, (Heard{"command 2 0"}));
+}
+
+// Tabs that do not fit one row wrap into more with TCS_MULTILINE, the page
+// area moves down by the rows, and the row of the selected tab stands next
+// to the page, where a click on it lands.
+TEST_F(Controls, MultiLineTabsWrapAndKeepTheSelectedRowNextToThePage) {
+  auto insert = [](HWND tab, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::u16string text = u"Device Setup";  // 84 pixels a tab
+      TCITEMW item{TCIF_TEXT, 0, 0, text.data(), 0, -1, 0};
+      SendMessageW(tab, TCM_INSERTITEMW, SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0), reinterpret_cast<LPARAM>(&item));
+    }
+  };
+  auto pageTop = [](HWND tab) {
+    RECT r{0, 0, 300, 200};
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r.top;
+  };
+  HWND single = Make(WC_TABCONTROLW, 0, u"", 10, 10, 300, 200);
+  insert(single, 5);
+  EXPECT_EQ(SendMessageW(single, TCM_GETROWCOUNT, 0, 0), 1);
+  const LONG oneRow = pageTop(single);
+  DestroyWindow(single);
+
+  // 296 pixels of room hold three tabs a row: five take two rows.
+  HWND tab = Make(WC_TABCONTROLW, TCS_MULTILINE, u"", 10, 10, 300, 200);
+  insert(tab, 5);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETROWCOUNT, 0, 0), 2);
+  EXPECT_EQ(pageTop(tab), oneRow + 18);
+  RECT back{0, 0, 300, 200};
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&back));
+  SendMessageW(tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(back.top, 0);
+  // With tab 0 chosen the second row stands above the first; a click in the
+  // top row's first place chooses tab 3, whose row then moves down, so the
+  // same click next chooses tab 0.
+  Drive(ui::Select(kId, 3));
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 3);
+  SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+  const LPARAM topRowFirst = (10 << 16) | 20;  // x 20, y 10
+  SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, topRowFirst);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 3);
+  SendMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, topRowFirst);
+  EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 0);
+  DestroyWindow(tab);
 }
 
 TEST_F(Controls, TabsListViewsAndTreesNotifyAsWindowsDoes) {
@@ -452,6 +498,94 @@ TEST_F(Controls, OwnerDrawnListsMeasureAndDrawTheirItems) {
   EXPECT_EQ(field.bottom - field.top, 26);
   EXPECT_EQ(dropped.bottom - dropped.top, 200);
   DestroyWindow(combo);
+}
+
+// A list made with WS_VSCROLL shows its own bar only while its items do not
+// all fit: the client area narrows by the bar, the bar's range is the items
+// and its page those that fit; the user's clicks on the bar scroll the
+// later items into view, and the first item shown never leaves blank rows
+// at the end. A combo box's scroll style is its dropped list's: the field
+// has no bar.
+TEST_F(Controls, ListsShowTheirScrollBarWhileTheirItemsDoNotFit) {
+  HWND list = Make(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL, u"", 10, 10, 120, 100);
+  auto clientWidth = [](HWND h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    return c.right;
+  };
+  auto hasBar = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (LPARAM data = 0; data < 5; ++data) SendMessageW(list, LB_ADDSTRING, 0, data);
+  EXPECT_FALSE(hasBar(list)) << "five rows of 20 pixels fit in 100";
+  EXPECT_EQ(clientWidth(list), 120);
+  for (LPARAM data = 5; data < 8; ++data) SendMessageW(list, LB_ADDSTRING, 0, data);
+  ASSERT_TRUE(hasBar(list));
+  EXPECT_EQ(clientWidth(list), 120 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 7);
+  EXPECT_EQ(si.nPage, 5u);
+  EXPECT_EQ(si.nPos, 0);
+
+  // A click on the bar's lower arrow shows one item more; a page down goes
+  // no further than the last five; the bar follows.
+  Drive(ui::Scroll(kId, SB_LINEDOWN));
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 1);
+  Drive(ui::Scroll(kId, SB_PAGEDOWN));
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3);
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 3);
+  g_parentLog.clear();
+  ui::PaintControl(list);
+  EXPECT_EQ(g_parentLog, (Heard{"draw 2 3 a1 s0 d3 y0-20", "draw 2 4 a1 s0 d4 y20-40", "draw 2 5 a1 s0 d5 y40-60",
+                                "draw 2 6 a1 s0 d6 y60-80", "draw 2 7 a1 s0 d7 y80-100"}));
+  // Choosing an item out of view brings it in.
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 0);
+
+  // Once the items fit again the bar goes and the client area widens.
+  for (int i = 0; i < 3; ++i) SendMessageW(list, LB_DELETESTRING, 0, 0);
+  EXPECT_FALSE(hasBar(list));
+  EXPECT_EQ(clientWidth(list), 120);
+  DestroyWindow(list);
+
+  // LBS_DISABLENOSCROLL keeps the bar, with nothing to scroll.
+  HWND kept = Make(WC_LISTBOXW, LBS_NOTIFY | LBS_DISABLENOSCROLL | WS_VSCROLL, u"", 10, 10, 120, 100);
+  SendMessageW(kept, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"one"));
+  EXPECT_TRUE(hasBar(kept));
+  DestroyWindow(kept);
+
+  HWND combo = Make(WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL, u"", 10, 10, 120, 200);
+  for (int i = 0; i < 30; ++i) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+  EXPECT_FALSE(hasBar(combo));
+  EXPECT_EQ(clientWidth(combo), 120);
+  DestroyWindow(combo);
+}
+
+// A list box of fixed-height items is as high as the whole items it holds,
+// unless LBS_NOINTEGRALHEIGHT keeps the height it was given: no item shows
+// cut at its bottom edge or reaches past it into what lies below.
+TEST_F(Controls, ListsShowOnlyWholeItemsUnlessToldOtherwise) {
+  auto clientHeight = [](HWND h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    return c.bottom;
+  };
+  struct Case {
+    DWORD style;
+    int height;
+    int expected;
+  } cases[] = {
+      {LBS_OWNERDRAWFIXED, 110, 100},                       // five items of 20
+      {LBS_OWNERDRAWFIXED, 100, 100},                       // already whole
+      {LBS_OWNERDRAWFIXED, 12, 12},                         // lower than one item
+      {LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 110, 110},
+  };
+  for (const Case& c : cases) {
+    HWND list = Make(WC_LISTBOXW, c.style | LBS_NOTIFY, u"", 10, 10, 120, c.height);
+    EXPECT_EQ(clientHeight(list), c.expected) << "given " << c.height;
+    DestroyWindow(list);
+  }
 }
 
 // With redrawing off a list's changes mark nothing for painting and draw no

@@ -85,6 +85,23 @@ TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
   std::filesystem::remove_all(dir);
 }
 
+// --png-pixels bounds the pictures: the A4 page at 600 dpi (4960 x 7016
+// dots) drawn at 1/9 of its dots fits 500,000 pixels; the count needs --png
+// and must be a positive number.
+TEST(KvdlDumpCommand, PngPixelsDrawsSmallerPictures) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_pixels_" + std::to_string(::getpid()))).string();
+  std::filesystem::remove_all(dir);
+  const std::string job = std::string("'") + KVDL_SOURCE_DIR + "/models/KX55JOB.BIN'";
+  std::string out;
+  EXPECT_EQ(RunDump(job + " --strict --png '" + dir + "' --png-pixels 500000", &out), 0) << out;
+  EXPECT_NE(out.find("/page-001.png: 552 x 780 pixels, "), std::string::npos) << out;
+  for (const char* bad : {" --png-pixels 500000", " --png-pixels 0 --png x", " --png x --png-pixels -5", " --png x --png-pixels"}) {
+    EXPECT_EQ(RunDump(job + bad, &out), 2) << bad << "\n" << out;
+    EXPECT_EQ(out.rfind("kvdldump: ", 0), 0u) << bad << "\n" << out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // --help and -h print the usage on standard output and succeed.
 TEST(KvdlDumpCommand, HelpPrintsTheUsage) {
   for (const char* option : {"--help", "-h", "job.bin --help"}) {

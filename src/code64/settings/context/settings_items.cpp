@@ -187,6 +187,15 @@ void WriteAt(BYTE* addr, const SettingsItem* item, std::uint64_t value) {
 }
 
 // The active value list of an item's map, or null.
+// The list after the first list's terminator: the landscape list of the items
+// whose list follows the orientation; null for every other item.
+const ValueMapPair* SecondList(const SettingsItem* item) {
+  if (!CtxListFollowsOrientation(item->id)) return nullptr;
+  const ValueMapPair* list = item->side->valueMap;
+  while (list->id != 0) ++list;
+  return list + 1;
+}
+
 const ValueMapPair* ActiveList(SettingsContext* ctx, const SettingsItem* item) {
   if (item == nullptr || item->side == nullptr || item->side->valueMap == nullptr) return nullptr;
   const ValueMapPair* list = item->side->valueMap;
@@ -205,11 +214,22 @@ const ValueMapPair* ActiveList(SettingsContext* ctx, const SettingsItem* item) {
     default:
       break;
   }
-  if (second) {
-    while (list->id != 0) ++list;
-    ++list;
+  return second ? SecondList(item) : list;
+}
+
+// The list that is not active, for the items with two lists; null otherwise.
+const ValueMapPair* InactiveList(const SettingsItem* item, const ValueMapPair* active) {
+  const ValueMapPair* second = SecondList(item);
+  if (second == nullptr) return nullptr;
+  return active == second ? item->side->valueMap : second;
+}
+
+// The pair of a value id in a list, null when the list does not name it.
+const ValueMapPair* FindIdPair(const ValueMapPair* list, std::uint64_t valueId) {
+  for (const ValueMapPair* p = list; p->id != 0; ++p) {
+    if (p->id == (valueId & 0xFFFF)) return p;
   }
-  return list;
+  return nullptr;
 }
 
 void MarkWritten(SettingsContext* ctx, SettingsItem* item) {
@@ -419,10 +439,33 @@ std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, st
       }
     }
   }
-  for (const ValueMapPair* p = list; p->id != 0; ++p) {
-    if (p->id == (id & 0xFFFF)) return p->value;
+  // Both lists of an item name the same stored values, so an id of the list
+  // that is not active (the value lists the model's choices and pages name
+  // are the first ones) still stands for its value instead of being stored
+  // as a number the item does not have.
+  const ValueMapPair* hit = FindIdPair(list, id);
+  if (hit == nullptr) {
+    const ValueMapPair* other = InactiveList(item, list);
+    if (other != nullptr) hit = FindIdPair(other, id);
   }
-  return id;
+  return hit != nullptr ? hit->value : id;
+}
+
+std::uint64_t CtxPeerValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId) {
+  const ValueMapPair* list = ActiveList(ctx, item);
+  const ValueMapPair* other = list != nullptr ? InactiveList(item, list) : nullptr;
+  if (other == nullptr) return valueId;
+  // The id may belong to either list: the peer is the pair of the same value
+  // in the list the id is not from.
+  const ValueMapPair* from = FindIdPair(list, valueId);
+  const ValueMapPair* to = other;
+  if (from == nullptr) {
+    from = FindIdPair(other, valueId);
+    to = list;
+  }
+  if (from == nullptr || from->id == kValueNotOffered) return valueId;
+  const ValueMapPair* peer = CtxFindValuePair(to, from->value);
+  return peer != nullptr ? peer->id : valueId;
 }
 
 int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value) {

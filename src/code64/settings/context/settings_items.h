@@ -209,6 +209,13 @@ void CtxUndoItemWrite(SettingsContext* ctx, SettingsItem* item, const CtxItemWri
 std::uint64_t CtxMapValueToId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
 std::uint64_t CtxMapIdToValue(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
 int CtxIsValueMapped(SettingsContext* ctx, const SettingsItem* item, std::uint64_t value);
+// CtxMapIdToValue also takes an id of the list that is not active (an item's
+// two lists name the same stored values). CtxPeerValueId answers, for an item
+// with two lists, the id the other list gives the stored value the id stands
+// for (a model that names the first list's choices only finds its option for
+// a landscape value this way); the id unchanged for other items and for ids
+// neither list names.
+std::uint64_t CtxPeerValueId(SettingsContext* ctx, const SettingsItem* item, std::uint64_t valueId);
 // The tray-switch step of CtxMapValueToId over a switch table ({value id,
 // replacement, switch item} rows ended by a zero value id): for a tray item,
 // the first row of the value id whose switch item reads non-zero gives its

@@ -172,6 +172,23 @@ struct Picture {
 };
 
 bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref, Picture* out) {
+  if (ref.kind == PicRefKind::Id) {
+    DWORD size = 0;
+    HGLOBAL data = ResLoadBitmapResource(ctx, ref.id, &size);
+    out->indexed = data != nullptr && ViewIndexedDib(data, size, &out->dib);
+    out->haveDib = data != nullptr;
+    // An uncompressed picture of at most 8 bits is drawn from its packed
+    // DIB straight into the memory DC: the same pixels LoadBitmapW's
+    // bitmap copied there gives, without making that bitmap and a DC for it.
+    if (out->indexed && out->dib.header.biCompression == BI_RGB) {
+      out->width = out->dib.header.biWidth;
+      out->height = out->dib.header.biHeight < 0 ? -out->dib.header.biHeight : out->dib.header.biHeight;
+      out->memory = std::make_unique<WorkDc>(target, out->width, out->height);
+      if (!out->memory->ok()) return false;
+      DrawDib(out->memory->dc, 0, 0, out->dib, WithTable(out->dib));
+      return true;
+    }
+  }
   HBITMAP bitmap = nullptr;
   switch (ref.kind) {
     case PicRefKind::Preview:
@@ -204,14 +221,7 @@ bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref,
     DeleteDC(from);
   }
   DeleteObject(bitmap);
-  if (!ok) return false;
-  if (ref.kind == PicRefKind::Id) {
-    DWORD size = 0;
-    HGLOBAL data = ResLoadBitmapResource(ctx, ref.id, &size);
-    out->indexed = data != nullptr && ViewIndexedDib(data, size, &out->dib);
-    out->haveDib = data != nullptr;
-  }
-  return true;
+  return ok;
 }
 
 int GreyPictures(SettingsContext* ctx) { return CtxGetItemValueId(ctx, kItemMachineTypeColor) == 0 ? 1 : 0; }

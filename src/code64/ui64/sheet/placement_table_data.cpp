@@ -5,7 +5,7 @@
 
 namespace {
 
-// 190 rows. Flags: 0x50 centred (list entries and previews), 0x2 a background
+// 192 rows. Flags: 0x50 centred (list entries and previews), 0x2 a background
 // picture, 0x4 drawn opaque; the overlays and marks carry their offsets.
 constexpr PlacementRow kPlacements[] = {
     // Orientation previews: a page in its frame, centred in a 108 x 91 picture.
@@ -52,6 +52,8 @@ constexpr PlacementRow kPlacements[] = {
     // Printer backgrounds, drawn at the control's origin.
     {6205, 0, 0, 0, 0x2, 147, 123, 0, 0, 0}, {6206, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
     {6207, 0, 0, 0, 0x2, 147, 123, 0, 0, 0}, {6208, 0, 0, 0, 0x2, 147, 123, 0, 0, 0},
+    // The preset buttons' pictures, at the offset the button painter gives.
+    {6210, 0, 0, 0, 0, 16, 16, 0, 0, 0}, {6211, 0, 0, 0, 0, 16, 16, 0, 0, 0},
     // Fixed test pictures at the ends of the DLLs' ranges.
     {6228, 0, 0, 0, 0x0, 4, 4, 0, 0, 0}, {6229, 0, 0, 0, 0x0, 4, 4, 0, 0, 0},
     // N-up layouts (values of kdmNUPType), centred in their 77 x 78 list entries.

@@ -9,14 +9,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "code64/gr64/gr_pdev.h"
 #include "fuzz_machine.h"
 #include "job_stream.h"
+#include "platform/files/file_replace.h"
 #include "platform/player/player.h"
 #include "platform/win32.h"
 
@@ -76,16 +74,25 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   }
   plat::player::PlayReport report;
   plat::player::PlayError failure;
-  bool ok = plat::player::PlayScript(script, {u"F", {}}, report, failure);
+  // The job's bytes are copied out as the document ends: the spooler deletes
+  // the spool file once the job printed.
+  plat::player::PlayOptions options(u"F", {});
+  options.jobCopy = kvdlfuzz::MachineFolder() + "/job.bin";
+  unlink(options.jobCopy.c_str());
+  bool ok = plat::player::PlayScript(script, options, report, failure);
   if (ok != failure.what.empty()) std::abort();
   if (report.spoolFile.empty()) return 0;
   if (ok) {
-    std::ifstream in(report.spoolFile, std::ios::binary);
-    std::vector<std::uint8_t> job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one piece: a job of megabytes read a character at a time
+    // took seconds of a run.
+    std::string job;
+    DWORD error = 0;
+    if (!plat::ReadHostFile(options.jobCopy, job, error) || job.size() != report.bytes) std::abort();
     Issues issues;
-    kvdldump::DecodeJobStream(job.data(), job.size(), {}, issues);
+    kvdldump::DecodeJobStream(reinterpret_cast<const std::uint8_t*>(job.data()), job.size(), {}, issues);
     if (issues.count != 0) std::abort();
   }
-  unlink(report.spoolFile.c_str());
+  // The spooler leaves no spool file of a job that printed or failed.
+  if (access(report.spoolFile.c_str(), F_OK) == 0) std::abort();
   return 0;
 }

@@ -215,13 +215,17 @@ class PrintEndToEnd : public MachineTest {
     plat::player::PlayOptions options(printer, {});
     options.settings = settings;
     options.applySettings = ApplyRawItems;
+    // The job's bytes as the document ends: the printer keeps no printed
+    // jobs, so the spooler deletes the spool file once the job printed.
+    options.jobCopy = machine_.root() + "/job.bin";
     report_ = {};
     plat::player::PlayError error;
     if (!plat::player::PlayScript(parsed, options, report_, error)) {
       ADD_FAILURE() << script << ": " << error.what << " (" << error.code << ")";
       return {};
     }
-    Bytes job = ReadBytes(report_.spoolFile);
+    EXPECT_FALSE(std::filesystem::exists(report_.spoolFile)) << script;
+    Bytes job = ReadBytes(options.jobCopy);
     EXPECT_EQ(job.size(), report_.bytes) << script;
     return job;
   }
@@ -616,10 +620,11 @@ TEST_F(PrintEndToEnd, TwoPrintersOnTwoThreadsEachMakeAWholeJob) {
   auto print = [&](Run& run) {
     for (int i = 0; i < kRounds; ++i) {
       plat::player::PlayOptions options(run.printer, {});
+      options.jobCopy = machine_.root() + "/" + plat::ToUtf8(run.printer) + ".bin";
       plat::player::PlayReport report;
       plat::player::PlayError error;
       if (!plat::player::PlayScript(script, options, report, error)) run.errors.push_back(error.what);
-      else run.jobs.push_back(ReadBytes(report.spoolFile));
+      else run.jobs.push_back(ReadBytes(options.jobCopy));
     }
   };
   std::thread first(print, std::ref(runs[0])), second(print, std::ref(runs[1]));

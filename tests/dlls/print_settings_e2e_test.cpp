@@ -243,6 +243,9 @@ TEST_P(PrintSettingsEndToEnd, HeaderPagesAndDeviceAgreeWithTheSettings) {
         options.settings = SettingsOf(ask);
         options.settings.insert(options.settings.end(), sc.extra.begin(), sc.extra.end());
         options.applySettings = ApplyFields;
+        // The spooler deletes a printed job's spool file: the job's bytes
+        // are the player's copy.
+        options.jobCopy = machine_.root() + "/job.bin";
         plat::player::PlayReport report;
         plat::player::PlayError error;
         ASSERT_TRUE(plat::player::PlayScript(script, options, report, error)) << error.what;
@@ -255,7 +258,7 @@ TEST_P(PrintSettingsEndToEnd, HeaderPagesAndDeviceAgreeWithTheSettings) {
         EXPECT_EQ(report.gdi.ulHorzRes, w);
         EXPECT_EQ(report.gdi.ulVertRes, l);
         if (report.spoolFile.empty()) continue;  // a script without pages
-      const Bytes job = FileBytes(report.spoolFile);
+        const Bytes job = FileBytes(options.jobCopy);
         JobReading reading;
         kvdldump::DecodeJobStream(job.data(), job.size(), {}, reading);
         ++jobs;

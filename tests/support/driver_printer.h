@@ -16,7 +16,10 @@ struct DriverFiles {
 };
 
 // Adds the driver (adding it again fails harmlessly) and a local printer of
-// it on FILE:; false when the printer cannot be added.
+// it on FILE:; false when the printer cannot be added. The printer keeps
+// printed jobs, as a printer set up to look at its jobs does: the tests read
+// a job's spool file after the job has printed, which the spooler would
+// otherwise delete.
 inline bool AddDriverAndPrinter(const std::u16string& printer, std::u16string driver, DriverFiles files) {
   std::u16string saved = plat::ThreadIdentity();
   plat::SetThreadIdentity(u"admin");
@@ -34,7 +37,7 @@ inline bool AddDriverAndPrinter(const std::u16string& printer, std::u16string dr
   pi.pDriverName = driver.data();
   pi.pPrintProcessor = processor.data();
   pi.pDatatype = datatype.data();
-  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED;
+  pi.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
   if (h) ClosePrinter(h);
   plat::SetThreadIdentity(saved);

@@ -39,6 +39,19 @@ TEST_F(ApiSetCommandTest, TextsAreSetAndNeverPrinted) {
   EXPECT_EQ(out.find("Opensesame9"), std::string::npos) << out;
 }
 
+// The items a set changed are read again in their current versions, as an
+// application asks for a record it knows nothing older of (a version-1 read
+// is refused where an item has outgrown that layout), and each answer says
+// what it read.
+TEST_F(ApiSetCommandTest, TheChangedItemsAreReadAgainInTheirCurrentVersions) {
+  std::string out;
+  ASSERT_EQ(Host("api Office set 10.2 4=1 8=129 12:user1 390:12345678", &out), 0) << out;
+  EXPECT_NE(out.find("result: 0\nlast error: 0\nchanged items: status 26\nstatus 26 read again: "), std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" bytes, version "), std::string::npos) << out;
+  EXPECT_EQ(out.find("read again: -1"), std::string::npos) << out;
+}
+
 TEST_F(ApiSetCommandTest, UsageErrors) {
   struct Case {
     const char* args;

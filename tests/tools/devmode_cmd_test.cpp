@@ -202,9 +202,22 @@ TEST_F(DevmodeCommandTest, MergeAndLocksRefuseBadInput) {
   AddSamplePrinter();
   std::string out;
   ASSERT_EQ(Host("devmode Office current --out '" + File("c.bin") + "'", &out), 0) << out;
+  // Each size fault named as it is.
+  std::string zero = Bytes(File("c.bin"));
+  zero[68] = zero[69] = 0;  // dmSize
+  std::ofstream(File("zero.bin"), std::ios::binary) << zero;
   std::ofstream(File("short.bin"), std::ios::binary) << Bytes(File("c.bin")).substr(0, 300);
-  EXPECT_EQ(Host("devmode Office merge '" + File("short.bin") + "'", &out), 1) << out;
-  EXPECT_NE(out.find("run past the file"), std::string::npos) << out;
+  std::ofstream(File("tiny.bin"), std::ios::binary) << Bytes(File("c.bin")).substr(0, 40);
+  struct Case {
+    const char* file;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"zero.bin", "(1236 bytes): its dmSize 0 is below a DEVMODE's header and fields (76 bytes)\n"},
+                        Case{"short.bin", "(300 bytes): its dmSize 220 and dmDriverExtra 1016 run past the file\n"},
+                        Case{"tiny.bin", "(40 bytes): it is shorter than a DEVMODE's header and fields (76 bytes)\n"}}) {
+    EXPECT_EQ(Host("devmode Office merge '" + File(c.file) + "'", &out), 1) << out;
+    EXPECT_EQ(out, "kvdlhost: cannot merge DEVMODE file " + File(c.file) + " " + c.reason);
+  }
   EXPECT_EQ(Host("devmode Office merge '" + File("missing.bin") + "'", &out), 1) << out;
   EXPECT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags zz", &out), 2) << out;
   EXPECT_EQ(Host("devmode Office merge '" + File("c.bin") + "' --flags", &out), 2) << out;

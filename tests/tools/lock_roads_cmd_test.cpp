@@ -127,4 +127,75 @@ TEST_F(LockRoadsCommandTest, EveryCommandEndsWithTheLockedValues) {
   EXPECT_NE(out.find("its settings differ from the options the administrator locked"), std::string::npos) << out;
 }
 
+// The settings API reads the locked print type: a stored method of 1 made
+// before the administrator locked the print type to 0 reads as 0 through
+// status 10 (which reads the method from the settings ini again), as the
+// job prints it.
+TEST_F(LockRoadsCommandTest, TheApiReadsTheLockedPrintType) {
+  std::string out;
+  ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                     "/models/KX5500AA.KPD'",
+                 &out),
+            0)
+      << out;
+  ASSERT_EQ(Host("ini set 'C:\\Windows\\System32\\spool\\drivers\\x64\\3\\QX36M759.ini' KVDLAPI KVDLAPIVer 16", &out),
+            0)
+      << out;
+  ASSERT_EQ(Host("api Office --level 16 set 10.2 4=1 8=129 12:user1 390:12345678", &out), 0) << out;
+  ASSERT_EQ(Host("api Office --level 16 get 10", &out), 0) << out;
+  ASSERT_NE(out.find("  method (4): 1\n"), std::string::npos) << "the method is stored\n" << out;
+  ASSERT_EQ(Host("--user admin locks Office set printtype 0", &out), 0) << out;
+  ASSERT_EQ(Host("api Office --level 16 get 10", &out), 0) << out;
+  EXPECT_NE(out.find("  method (4): 0\n"), std::string::npos) << out;
+}
+
+// The document sheet under the tray, colour and duplex locks: their
+// controls on the basic page are greyed, so another tray, colour or duplex
+// cannot be chosen, and the sheet's OK hands back the locked values, as the
+// road without a window does.
+TEST_F(LockRoadsCommandTest, TheDocumentSheetGreysLockedSettingsAndReturnsThem) {
+  std::string out;
+  ASSERT_EQ(Host(std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR +
+                     "/models/KX5500AA.KPD'",
+                 &out),
+            0)
+      << out;
+  // Before the locks: another tray than tray 1, monochrome and one-sided
+  // are stored.
+  auto script = [&](const std::string& name, const std::string& steps) {
+    std::ofstream(File(name)) << "expect sheet\ntab 2\n" << steps << "ok\n";
+    return "'" + File(name) + "'";
+  };
+  ASSERT_EQ(Host("sheet Office --script " + script("before.txt", "select 2007 value 2\nselect 3427 value 1\n"), &out), 0)
+      << out;
+  ASSERT_EQ(Host("devmode Office current", &out), 0) << out;
+  ASSERT_EQ(out.find("dmDefaultSource: 1\n"), std::string::npos) << out;
+  ASSERT_NE(out.find("dmColor: 1\n"), std::string::npos) << out;
+  for (const char* lock : {"tray 1", "color 2", "duplex 19"}) {
+    ASSERT_EQ(Host(std::string("--user admin locks Office set ") + lock, &out), 0) << lock << out;
+  }
+  const struct {
+    const char* steps;
+    const char* control;
+  } refused[] = {
+      {"select 2007 value 2\n", "control 2007 is hidden or disabled"},  // the tray
+      {"select 3427 value 1\n", "control 3427 is hidden or disabled"},  // the colour
+      {"check 3436 off\n", "control 3436 is hidden or disabled"},       // two-sided
+  };
+  for (const auto& c : refused) {
+    EXPECT_NE(Host("sheet Office --script " + script("locked.txt", c.steps), &out), 0) << c.steps << out;
+    EXPECT_NE(out.find(c.control), std::string::npos) << out;
+  }
+  // A setting no lock holds is still chosen; the OK's DEVMODE carries it
+  // with the locked ones.
+  ASSERT_EQ(Host("sheet Office --script " + script("copies.txt", "type 3431 \"3\"\n") + " --out '" + File("d.bin") + "'",
+                 &out),
+            0)
+      << out;
+  ASSERT_EQ(Host("devmode show '" + File("d.bin") + "'", &out), 0) << out;
+  for (const char* field : {"dmDefaultSource: 1\n", "dmColor: 2\n", "dmDuplex: 2\n", "dmCopies: 3\n"}) {
+    EXPECT_NE(out.find(field), std::string::npos) << field << out;
+  }
+}
+
 }  // namespace

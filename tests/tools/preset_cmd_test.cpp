@@ -40,6 +40,25 @@ TEST_F(PresetCommandTest, AddListAndClear) {
   EXPECT_EQ(out, "0 presets\n");
 }
 
+// The README's road: the printer's settings saved as a preset's file, the
+// file added as a preset and applied. A plain settings file holds the
+// driver's section, which applying a preset does not read: it is refused
+// by its header and says so.
+TEST_F(PresetCommandTest, APresetsFileIsAddedAndApplied) {
+  AddPrinter();
+  std::string out;
+  ASSERT_EQ(Host("settings-file Office save 'C:\\office.qsd' --preset", out), 0) << out;
+  ASSERT_EQ(Host("preset Office add 'C:\\office.qsd' Office 'my settings'", out), 0) << out;
+  ASSERT_EQ(Host("preset Office apply 0", out), 0) << out;
+  EXPECT_EQ(out.rfind("applied preset 0 (Office) from C:\\office.qsd\n", 0), 0u) << out;
+  ASSERT_EQ(Host("settings-file Office save 'C:\\office.qst'", out), 0) << out;
+  ASSERT_EQ(Host("preset Office add 'C:\\office.qst' Plain", out), 0) << out;
+  EXPECT_EQ(Host("preset Office apply 1", out), 1);
+  EXPECT_NE(out.find("cannot apply preset 1 from C:\\office.qst: the file was written by another driver version"),
+            std::string::npos)
+      << out;
+}
+
 TEST_F(PresetCommandTest, AddThatCannotWriteSaysWhy) {
   AddPrinter();
   std::string out;

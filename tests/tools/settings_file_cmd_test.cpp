@@ -115,7 +115,9 @@ TEST_F(SettingsFileCommandTest, FailuresNameTheObjectAndTheReason) {
     std::string message;
   };
   const Case cases[] = {
-      {"settings-file Office", 2, "kvdlhost: settings-file needs PRINTER save FILE [--scenario] | load FILE | delete FILE"},
+      {"settings-file Office", 2,
+       "kvdlhost: settings-file needs PRINTER save FILE [--scenario | --preset] | load FILE | delete FILE"},
+      {"settings-file Office load 'C:\\a.qst' --preset", 2, "kvdlhost: settings-file needs PRINTER save FILE"},
       {"settings-file Office copy 'C:\\a.qst'", 2, "kvdlhost: settings-file needs PRINTER save FILE"},
       {"settings-file Office load 'C:\\a.qst' --scenario", 2, "kvdlhost: settings-file needs PRINTER save FILE"},
       {"settings-file Office delete 'C:\\missing.qst'", 1, "kvdlhost: cannot delete settings file C:\\missing.qst: "},

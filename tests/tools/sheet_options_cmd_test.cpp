@@ -108,13 +108,17 @@ TEST_F(SheetOptionsCommandTest, SampleScriptStoresTheOptionsAndTheTray) {
 
   // Scrolled to the remote unit (no row of its own) while the remote output
   // option type is off: greyed, drawn on the button face, and not ticked by
-  // the click.
+  // the click. Choosing the last option scrolls the list the least that
+  // shows it, as a list box does, so it sits on the list's bottom row (the
+  // list holds eight whole rows).
   kvdlhost::RgbImage remote;
   ASSERT_TRUE(kvdltest::DecodePng(kvdltest::ReadAll(dir + "/options-remote.png"), &remote));
-  const Area box = OptionBox(0);
+  constexpr int kRemoteRow = 7;
+  const Area box = OptionBox(kRemoteRow);
+  const int rowTop = kOptionTop + kRemoteRow * kOptionRow;
   EXPECT_NE(Pixel(remote, (box.left + box.right) / 2, box.top + 4), 0xFFFFFFu);
-  EXPECT_EQ(Pixel(remote, 70, kOptionTop - 1), Pixel(remote, 70, kOptionTop + 8)) << "row background";
-  EXPECT_NE(Pixel(remote, 70, kOptionTop - 1), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(remote, 70, rowTop), Pixel(remote, 70, rowTop + 8)) << "row background";
+  EXPECT_NE(Pixel(remote, 70, rowTop), 0xFFFFFFu);
   EXPECT_EQ(FirstDarkRow(remote, box), -1);
 }
 

@@ -89,7 +89,8 @@ TEST_F(SheetPresetsCommandTest, ApplyWaitsForAChange) {
     return at == std::string::npos ? std::string() : out.substr(at, out.find("\n" + name + ": ", at) - at);
   };
   const std::string opened = section("opened"), changed = section("changed");
-  const std::string disabled = "Button id=12321 \"&Apply\" (630,567,705,590) disabled";
+  // The sheet's Apply button, greyed; its place follows the tab rows above the pages.
+  const std::string disabled = "Button id=12321 \"&Apply\" (630,576,705,599) disabled";
   EXPECT_NE(opened.find("ComboBox id=2036 \"Draft\""), std::string::npos) << opened;
   EXPECT_NE(opened.find(disabled), std::string::npos) << opened;
   EXPECT_NE(changed.find("ComboBox id=2017 \"Executive\""), std::string::npos) << changed;

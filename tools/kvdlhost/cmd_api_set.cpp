@@ -102,6 +102,12 @@ void Put(std::vector<BYTE>& record, std::uint32_t offset, std::uint32_t value) {
   std::memcpy(record.data() + offset, &value, sizeof value);
 }
 
+std::uint32_t Get(const std::vector<BYTE>& record, std::uint32_t offset) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, record.data() + offset, sizeof value);
+  return value;
+}
+
 }  // namespace
 
 bool IsApiSetStep(const Args& step) { return !step.empty() && step[0] == "set"; }
@@ -154,12 +160,18 @@ int RunApiSetStep(HMODULE dll, KvdlApiHandle h, const Args& step) {
     if ((bits.bits[KvdlBitmapByte(id)] & KvdlBitmapMask(id)) != 0) changed.push_back(id);
   for (std::uint32_t id : changed) std::printf(" status %u", id);
   std::printf(changed.empty() ? " none\n" : "\n");
-  // The changed items read again, as the application reads them.
+  // The changed items read again, as the application reads them: in each
+  // item's current version (record version 0), as a version-1 layout is
+  // refused where the item has outgrown it; a failure names its code.
   for (std::uint32_t id : changed) {
     if (x.get == nullptr) break;
     std::vector<BYTE> again(kRecordBytes, 0);
-    Put(again, 0, 1);
-    std::printf("status %u read again: %d\n", id, x.get(h, id, again.data(), 1));
+    const std::int32_t size = x.get(h, id, again.data(), 0);
+    if (size == -1) {
+      std::printf("status %u read again: -1 (last error %d)\n", id, x.lastError(h));
+    } else {
+      std::printf("status %u read again: %d bytes, version %u\n", id, size, Get(again, 0));
+    }
   }
   return kOk;
 }

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -148,8 +150,15 @@ int Chapters(const Args& a) {
                      ((op == "insert" || op == "delete" || op == "add") && a.size() == 3) || withKind;
   if (!known) return Usage("chapters: bad arguments after " + a[0]);
   return WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindUi, [&](SettingsContext* ctx, HANDLE) {
-    // The chapter settings come from the settings ini.
+    // An edit reads the list, changes it and writes it back under the named
+    // mutex, so an edit of another process in the meantime is kept, not
+    // overwritten with the list as it was before it.
+    std::optional<EnvDriverMutexScope> lock;
+    if (op != "list") lock.emplace(ctx);
+    // The chapter settings come from the settings ini; an edit reads them
+    // again under the lock (the context may have read them before it).
     CtxLoadChapterSettings(ctx);
+    if (lock) SyncLoadArea(ctx->printer, ctx, SyncAreaWork, kSyncModeIni);
     if (op == "list") return List(ctx);
     if (op == "insert") return Insert(ctx, a[0], a[2]);
     if (op == "add") return Add(ctx, a[0], a[2], withKind ? a[4] : std::string());

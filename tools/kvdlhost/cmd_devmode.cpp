@@ -73,6 +73,27 @@ int WriteOut(const std::string& file, const std::vector<BYTE>& bytes) {
   return kOk;
 }
 
+// Why a merge of the file's bytes was refused, from the sizes the merge
+// checks; sizes that hold leave memory.
+std::string MergeRefusal(const std::string& bytes) {
+  const std::string least = std::to_string(DmMinimumPublicSize());
+  DEVMODEW head{};
+  std::memcpy(&head, bytes.data(), std::min(bytes.size(), sizeof head));
+  switch (DmCheckIncomingSize(bytes.data(), bytes.size())) {
+    case DmSizeCheck::BufferTooShort:
+      return "it is shorter than a DEVMODE's header and fields (" + least + " bytes)";
+    case DmSizeCheck::PublicPartTooShort:
+      return "its dmSize " + std::to_string(head.dmSize) + " is below a DEVMODE's header and fields (" + least +
+             " bytes)";
+    case DmSizeCheck::PastTheBuffer:
+      return "its dmSize " + std::to_string(head.dmSize) + " and dmDriverExtra " +
+             std::to_string(head.dmDriverExtra) + " run past the file";
+    case DmSizeCheck::Fits:
+      break;
+  }
+  return "memory ran out";
+}
+
 // The printer's current settings with a DEVMODE file merged in.
 int MergeDevmode(const Args& a) {
   std::uint32_t flags = DmMergeTake;
@@ -100,7 +121,7 @@ int MergeDevmode(const Args& a) {
   const int rc = WithSettings(a[0], PRINTER_ACCESS_USE, CallerKindDocNoUi, [&](SettingsContext* ctx, HANDLE) {
     if (DmMergePrivateSized(ctx, bytes.data(), bytes.size(), flags) == 0) {
       return Fail("cannot merge DEVMODE file " + a[2] + " (" + std::to_string(bytes.size()) +
-                  " bytes): its dmSize and dmDriverExtra run past the file, or memory ran out");
+                  " bytes): " + MergeRefusal(bytes));
     }
     TakeDevmode(ctx, merged);
     return kOk;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
@@ -102,6 +103,8 @@ int StampDelete(SettingsContext* ctx, const std::string& printerName, const std:
   if (indexText.empty() || *end != 0 || parsed < 0 || parsed >= kUserListMaxStamps) {
     return Usage("lists stamp-delete: N is a stamp number from 0");
   }
+  // The number checked and the stamp deleted under the named mutex.
+  EnvDriverMutexScope lock(ctx);
   const std::int32_t n = StampReadCount(CtxGetSettingsIniPath(ctx), CtxGetLanguageSection(ctx), ctx);
   if (parsed >= n) return Fail("printer " + printerName + " has no stamp " + indexText + " (" + std::to_string(n) + " stored)");
   SetLastError(ERROR_SUCCESS);

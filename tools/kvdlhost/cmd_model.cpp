@@ -3,10 +3,11 @@
 // command groups, so a person can check a description; a model cache file
 // is checked and printed from its stored image. FILE is a path of the host, or of the machine
 // when it starts with a drive letter.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "code64/settings/model/rule_statements.h"
 #include "code64/settings/model/model_values.h"
 #include "host.h"
+#include "platform/files/file_replace.h"
 #include "platform/win32.h"
 
 namespace {
@@ -421,11 +423,23 @@ int ReadModelFile(const std::string& file, std::string& bytes) {
   bytes.clear();
   if (file.size() < 2 || file[1] != ':') {
     if (RequireRegularFile(file, "model description " + file) != kOk) return kFailed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail("cannot read model description " + file, ERROR_FILE_NOT_FOUND);
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
+    // Read whole or not at all: a read cut short (memory, an I/O error)
+    // fails, never leaving a shortened text to compile.
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= kImgMaxSize) {
+      return Fail("cannot read model description " + file, ERROR_FILE_TOO_LARGE);
+    }
+    DWORD error = ERROR_SUCCESS;
+    bool read = false;
+    try {
+      read = plat::ReadHostFile(file, bytes, error);
+    } catch (const std::bad_alloc&) {
+      error = ERROR_NOT_ENOUGH_MEMORY;
+    }
+    if (!read) {
+      bytes.clear();
+      return Fail("cannot read model description " + file, error != ERROR_SUCCESS ? error : ERROR_READ_FAULT);
+    }
     return kOk;
   }
   // A file of the machine, read through the file calls the driver uses.
@@ -438,13 +452,40 @@ int ReadModelFile(const std::string& file, std::string& bytes) {
   if (size == INVALID_FILE_SIZE || high != 0 || size >= kImgMaxSize) {
     error = ERROR_FILE_TOO_LARGE;
   } else {
-    bytes.resize(size);
+    try {
+      bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+      CloseHandle(h);
+      return Fail("cannot read model description " + file, ERROR_NOT_ENOUGH_MEMORY);
+    }
     DWORD read = 0;
     if (!ReadFile(h, bytes.data(), size, &read, nullptr) || read != size) error = ERROR_READ_FAULT;
   }
   CloseHandle(h);
   if (error != ERROR_SUCCESS) return Fail("cannot read model description " + file, error);
   return kOk;
+}
+
+ModelParseResult* CompileModelText(const std::string& file, const std::string& text) {
+  SetLastError(ERROR_SUCCESS);
+  ModelParseResult* r = MdlParseBuffer(text.data(), text.size());
+  if (r == nullptr) {
+    const DWORD error = GetLastError();
+    Fail("cannot compile model description " + file, error != ERROR_SUCCESS ? error : ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (r->refusalCount != 0) {
+    std::string more;
+    if (r->refusalCount > 1) {
+      more = " (" + std::to_string(r->refusalCount - 1) + " more statement" + (r->refusalCount > 2 ? "s" : "") +
+             " refused)";
+    }
+    Fail("model description " + file + ": line " + std::to_string(r->refusalLine) + ": " + r->refusal +
+         ", which the compiled model cannot hold" + more);
+    MdlFreeParseResult(r);
+    return nullptr;
+  }
+  return r;
 }
 
 int ModelDump(const Args& a) {
@@ -454,9 +495,8 @@ int ModelDump(const Args& a) {
   if (int rc = ReadModelFile(file, s)) return rc;
   // A cache file is recognised by its size field; anything else is a description.
   if (LooksLikeCacheFile(s)) return DumpCacheFile(file, s);
-  SetLastError(ERROR_SUCCESS);
-  ModelParseResult* r = MdlParseBuffer(s.data(), s.size());
-  if (!r) return Fail("cannot compile model description " + file, GetLastError());
+  ModelParseResult* r = CompileModelText(file, s);
+  if (!r) return kFailed;
   const ModelHeader& h = r->header;
   std::printf("FileVersion: %s\n", U(h.fileVersion).c_str());
   std::printf("UIResDLLName: %s\nExcDepDLLName: %s\n", U(h.uiResDllName).c_str(), U(h.excDepDllName).c_str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"
@@ -51,6 +52,10 @@ int Add(SettingsContext* ctx, const std::string& printerName, const Args& args) 
   // The settings folder of a machine nobody has used the driver on yet.
   WCHAR dir[kMaxPathChars] = {};
   if (CtxGetSettingsDir(dir, kMaxPathChars, ctx) > 0) CreateDirectoryW(dir, nullptr);
+  // The count checked, the entry appended and the count read again under
+  // the named mutex: another process's entry added meanwhile is neither
+  // overwritten nor taken for this one.
+  EnvDriverMutexScope lock(ctx);
   const std::int32_t n = PrsGetPresetCount(ctx);
   if (n >= kStoredListMaxCount) {
     return Fail("the preset list of " + printerName + " is full (" + std::to_string(n) + " entries)");

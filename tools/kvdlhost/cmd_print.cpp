@@ -3,6 +3,8 @@
 // the job's bytes; --device, --escapes and --events show what the device
 // was, what the escapes answered and which document events the interface
 // DLL answered (with the escape-122 rows it sent).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -137,6 +139,9 @@ int Print(const Args& a) {
   // library onto the printer's current DEVMODE.
   plat::player::PlayOptions options(plat::FromUtf8(printer), {});
   options.settings = settings;
+  // The job's bytes are copied out as the document ends: the spooler then
+  // prints the job and deletes its spool file.
+  options.jobCopy = out;
   SettingsApplied applied;
   // A setting refused names the item and the reason; no system error
   // belongs to it.
@@ -188,12 +193,13 @@ int Print(const Args& a) {
     if (out.empty()) return kOk;
     return Fail("script " + script + " has no pages and made no job: nothing written to " + out);
   }
-  std::printf("spool file: %s\n", plat::ToUtf8(plat::UnmapPath(report.spoolFile)).c_str());
+  // A printer that keeps printed jobs keeps the spool file; else the
+  // spooler deleted it when the job printed.
+  struct stat st {};
+  const bool kept = stat(report.spoolFile.c_str(), &st) == 0;
+  std::printf("spool file: %s%s\n", plat::ToUtf8(plat::UnmapPath(report.spoolFile)).c_str(),
+              kept ? "" : " (deleted when the job printed)");
   if (out.empty()) return kOk;
-  // Copied file to file, however large the job.
-  DWORD err = 0;
-  if (!plat::CopyHostFile(report.spoolFile, out, err))
-    return Fail("cannot copy the spool file of job " + std::to_string(report.jobId) + " to " + out, err);
   std::printf("job written to %s\n", out.c_str());
   return kOk;
 }

@@ -1,7 +1,9 @@
-// kvdlhost settings-file PRINTER save FILE [--scenario] | load FILE | delete
-// FILE: saves a printer's settings into a settings file (with --scenario as
-// the settings-file dialog saves it, exporting a scenario for batch
-// installation), loads one into a settings context of the printer and lists
+// kvdlhost settings-file PRINTER save FILE [--scenario | --preset] | load FILE
+// | delete FILE: saves a printer's settings into a settings file (with
+// --scenario as the settings-file dialog saves it, exporting a scenario for
+// batch installation; with --preset as the preset dialogs save a preset's
+// file: its preset items in the printer's section, which applying a preset
+// reads), loads one into a settings context of the printer and lists
 // what it changed, or deletes one with its scenario as the dialog does. The settings library runs inside the host, as
 // it runs inside the UI DLL, on a full settings context of the printer.
 #include <algorithm>
@@ -25,7 +27,8 @@ namespace {
 constexpr std::uint16_t kItemPresetNo = 37;  // kdmPresetNo
 constexpr std::uint64_t kPresetNone = 255;
 
-constexpr const char* kUsage = "settings-file needs PRINTER save FILE [--scenario] | load FILE | delete FILE";
+constexpr const char* kUsage =
+    "settings-file needs PRINTER save FILE [--scenario | --preset] | load FILE | delete FILE";
 
 // The scenario folder and its files, in name order.
 void ShowScenario(const std::u16string& scenario) {
@@ -48,7 +51,10 @@ void ShowScenario(const std::u16string& scenario) {
 
 int SettingsFile(const Args& a) {
   const bool scenario = a.size() == 4 && a[1] == "save" && a[3] == "--scenario";
-  if (!(a.size() == 3 && (a[1] == "save" || a[1] == "load" || a[1] == "delete")) && !scenario) return Usage(kUsage);
+  const bool preset = a.size() == 4 && a[1] == "save" && a[3] == "--preset";
+  if (!(a.size() == 3 && (a[1] == "save" || a[1] == "load" || a[1] == "delete")) && !scenario && !preset) {
+    return Usage(kUsage);
+  }
   const std::string& name = a[0];
   const std::string& file = a[2];
   const std::u16string path = plat::FromUtf8(file);
@@ -79,7 +85,7 @@ int SettingsFile(const Args& a) {
     if (save) {
       // A failed save leaves the platform's error of the rewrite as its
       // status (the load's own status codes would misname it).
-      if (QstSaveSettings(printer, path.c_str(), 0, ctx) != 1) {
+      if (QstSaveSettings(printer, path.c_str(), preset ? QstFlagPreset : 0, ctx) != 1) {
         const std::uint32_t status = ctx->work->lastIniError;
         return Fail("cannot save the settings of " + name + " to " + file,
                     status != 0 ? status : static_cast<DWORD>(ERROR_WRITE_FAULT));

@@ -169,8 +169,9 @@ constexpr Command kCommands[] = {
      "PRINTER --script FILE [--out JOB.bin] [--set NAME=VALUE ...] [--device] [--escapes] [--events] | "
      "PRINTER --set list",
      "play a page script through a device context of the printer and keep the job's bytes", M::kExisting, Print,
-     "  The script format is described in src/platform/player/script.h. The job's bytes stay in its\n"
-     "  spool file under C:\\Windows\\System32\\spool\\PRINTERS; --out copies them to a host file.\n"
+     "  The script format is described in src/platform/player/script.h. The job's bytes go to its spool\n"
+     "  file under C:\\Windows\\System32\\spool\\PRINTERS, which the spooler deletes once the job has\n"
+     "  printed unless the printer keeps printed jobs; --out copies them to a host file first.\n"
      "  --device shows the device the graphics DLL described, --escapes each escape's answer, --events\n"
      "  each document event of the printer's interface DLL with its answer and the escape-122 rows it sent.\n"
      "  --set puts a driver item (by field name) on the printer's current DEVMODE for this job, as\n"
@@ -221,14 +222,16 @@ constexpr Command kCommands[] = {
      "  a change of the device configuration; install-sections copies the condition sections of the\n"
      "  driver's shipped preset and quality files; stamp-delete removes stamp N and moves the later ones\n"
      "  up; free-size-defaults stores the driver's default custom sizes in place of the user's."},
-    {"settings-file", "PRINTER save FILE [--scenario] | load FILE | delete FILE",
+    {"settings-file", "PRINTER save FILE [--scenario | --preset] | load FILE | delete FILE",
      "save a printer's settings into a settings file, or load one and list what it changes", M::kExisting,
      SettingsFile,
      "  FILE is a Windows path of the machine (C:\\Users\\me\\office.qst). A load works on a settings\n"
      "  context of the printer and changes nothing stored; a save keeps the printer's device items in the\n"
      "  machine's device-item file too. --scenario saves as the settings-file dialog does: a scenario for\n"
      "  batch installation goes into the settings directory's kvdl folder and its list file beside FILE.\n"
-     "  delete removes FILE and the scenario its list file names."},
+     "  --preset saves a preset's file as the preset dialogs do: the preset items in the printer's\n"
+     "  section, which preset apply reads (a plain save writes the driver's section). delete removes FILE\n"
+     "  and the scenario its list file names."},
     {"api", "PRINTER [--level N] STEP [, STEP]...",
      "the settings API as an application uses it: one handle on the printer, the steps run on it", M::kExisting,
      Api,

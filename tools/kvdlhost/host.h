@@ -10,6 +10,9 @@
 
 struct SettingsContext;
 
+// The model compiler's result (code64/settings/model/model_records.h).
+struct ModelParseResult;
+
 namespace kvdlhost {
 
 using Args = std::vector<std::string>;
@@ -68,6 +71,10 @@ int RequireRegularFile(const std::string& hostPath, const std::string& label, bo
 // of the machine when it starts with a drive letter, else a regular file of
 // the host. kOk, or kFailed after saying why.
 int ReadModelFile(const std::string& file, std::string& bytes);
+// Compiles a description's text read from file. Null, after saying why,
+// when it cannot be compiled or the compiler refused a statement the
+// compiled model cannot hold (the first one's line and reason).
+ModelParseResult* CompileModelText(const std::string& file, const std::string& text);
 
 // Reads a script file given to the host (a regular file of at most 64 MB);
 // kOk, or kFailed after saying why.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <string>
 
@@ -216,7 +217,14 @@ int main(int argc, char** argv) {
     if (inv.userGiven)
       if (int rc = RequireKnownUser()) return rc;
   }
-  int rc = cmd->run(Args(inv.words.begin() + static_cast<std::ptrdiff_t>(nameWords), inv.words.end()));
+  int rc = kFailed;
+  try {
+    rc = cmd->run(Args(inv.words.begin() + static_cast<std::ptrdiff_t>(nameWords), inv.words.end()));
+  } catch (const std::bad_alloc&) {
+    // A command that runs out of memory fails and says so; it never ends
+    // the process by an uncaught exception.
+    rc = Fail(std::string(cmd->name) + ": out of memory", ERROR_NOT_ENOUGH_MEMORY);
+  }
   if (rc == kBadUsage) std::fprintf(stderr, "%s\n", UsageLine(*cmd).c_str());
   return rc;
 }

@@ -57,9 +57,8 @@ bool Load(ModelContext& m, ModelParseResult* r) {
 int OpenModelContext(const std::string& file, ModelContext& m) {
   std::string s;
   if (int rc = ReadModelFile(file, s)) return rc;
-  SetLastError(ERROR_SUCCESS);
-  ModelParseResult* r = MdlParseBuffer(s.data(), s.size());
-  if (r == nullptr) return Fail("cannot compile model description " + file, GetLastError());
+  ModelParseResult* r = CompileModelText(file, s);
+  if (r == nullptr) return kFailed;
   if (!Load(m, r)) return Fail("cannot build the model image of " + file + ": out of memory");
   return kOk;
 }

@@ -13,6 +13,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/item_sync.h"
 #include "code64/settings/jobsettings/job_side.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/ucf_api_operation.h"
 #include "code64/settings/model/computed_items.h"
@@ -71,8 +72,12 @@ struct OfferSelector {
 };
 constexpr OfferSelector kOfferSelectors[] = {{249, 197}, {250, 70}, {251, 88}, {252, 69}, {253, 66}};
 
+// A setting read again from the settings ini; an administrator's lock then
+// holds it (and every other locked setting) at its locked value, as every
+// road that loads settings ends.
 void ReadIni(SettingsContext* ctx, std::uint16_t setting) {
   if (SettingsItem* item = CtxFindItem(ctx, setting)) SyncReadIniItem(ctx, item, CtxGetSettingsIniPath(ctx), nullptr);
+  LockEnforceLockedValues(ctx->printer, ctx);
 }
 
 // The core version: the characters between '=' and the next '*'.

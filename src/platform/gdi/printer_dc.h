@@ -82,13 +82,16 @@ struct PlayError;
 
 namespace plat::gdi {
 
-// What CreateDCW cannot say: another graphics DLL than the printer's, and a
+// What CreateDCW cannot say: another graphics DLL than the printer's, a
 // change made to the base DEVMODE (the printer's stored one, or the one
-// given) before DrvEnablePDEV; a change that answers false (with the reason)
-// fails CreateDCW.
+// given) before DrvEnablePDEV (a change that answers false, with the
+// reason, fails CreateDCW), and a host file that receives a copy of the
+// job's bytes when the document ends, before the spooler prints the job
+// (and deletes its spool file unless the printer keeps printed jobs).
 struct PrinterDcOptions {
   std::u16string driverPath;
   std::function<bool(std::vector<BYTE>& devmode, std::string& why)> adjustDevmode;
+  std::string jobCopy;
 };
 
 // CreateDCW's road for a printer, with the options; failure (when given)

@@ -5,6 +5,7 @@
 #include "platform/player/player.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "platform/gdi/driver_hooks.h"
 #include "platform/gdi/engine_internal.h"
 #include "platform/gdi/fonts.h"
+#include "platform/files/file_replace.h"
 #include "platform/files/files.h"
 #include "platform/lasterror.h"
 #include "platform/modules/modules.h"
@@ -237,6 +239,9 @@ class Player : public Record {
     return true;
   }
   bool Open(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options);
+  // Ends the spooler's job of a document that ran whole (EndDocPrinter),
+  // the job's size and copy taken first.
+  bool FinishJob();
   bool EnableDevice(Device& d, const Command* at);
   void DisableDevice(Device& d);
   bool Draw(const Command& c, POINTL offset);
@@ -265,6 +270,7 @@ class Player : public Record {
   DRVENABLEDATA enableData_{};
   std::vector<BYTE> devmode_;
   std::u16string printerName_, docName_;
+  std::string jobCopy_;  // the host file the job's bytes are copied to at its end
   Device device_;
   bool docStarted_ = false, spoolStarted_ = false, pageOpen_ = false;
   std::vector<RECTL> clip_;
@@ -289,6 +295,7 @@ class Player : public Record {
 
 bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const gdi::PrinterDcOptions& options) {
   printerName_ = printer;
+  jobCopy_ = options.jobCopy;
   std::u16string name = printer;
   PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
   if (!OpenPrinterW(name.data(), &printer_, &defaults)) {
@@ -332,6 +339,9 @@ bool Player::Open(const std::u16string& printer, const DEVMODEW* devmode, const 
   }
   if (options.adjustDevmode) {
     std::string why;
+    // A refusal carries the error its adjuster set, not one an earlier call
+    // of this road left behind (a file looked for and not found).
+    SetLastError(ERROR_SUCCESS);
     if (!options.adjustDevmode(devmode_, why)) {
       if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
       return Fail(why.empty() ? "the DEVMODE cannot be set up" : why);
@@ -1039,19 +1049,44 @@ bool Player::EndDoc(bool abort) {
   pageOpen_ = false;
   if (spoolStarted_) {
     // An aborted document's spool file is not kept as a finished job.
-    // The spooler's last bytes reach the spool file at its end of the job:
-    // a failure there fails the document, as GDI's EndDoc does.
     if (abort) {
       AbortPrinter(printer_);
-    } else if (!EndDocPrinter(printer_)) {
-      ok = Fail("EndDocPrinter failed");
+    } else {
+      ok = FinishJob() && ok;
     }
     spoolStarted_ = false;
-    struct stat st;
-    if (!report_.spoolFile.empty() && stat(report_.spoolFile.c_str(), &st) == 0)
-      report_.bytes = static_cast<std::uint64_t>(st.st_size);
   }
   return ok;
+}
+
+bool Player::FinishJob() {
+  // Every byte the job took is in its spool file once SpoolJobFile has
+  // handed it over: the job's size and the caller's copy are taken then,
+  // before the spooler prints the job and deletes the file (unless the
+  // printer keeps printed jobs).
+  const std::string spool = SpoolJobFile(printer_, report_.jobId);
+  struct stat st;
+  if (!spool.empty() && stat(spool.c_str(), &st) == 0) report_.bytes = static_cast<std::uint64_t>(st.st_size);
+  bool copied = false;
+  if (!jobCopy_.empty()) {
+    DWORD err = ERROR_SUCCESS;
+    copied = !spool.empty() && plat::CopyHostFile(spool, jobCopy_, err);
+    if (!copied) {
+      SetLastError(spool.empty() ? GetLastError() : err);
+      EndDocPrinter(printer_);
+      return Fail("cannot copy the job to " + jobCopy_);
+    }
+  }
+  // The spooler's last bytes reach the spool file at its end of the job: a
+  // failure there fails the document, as GDI's EndDoc does, and takes the
+  // copy with it.
+  if (!EndDocPrinter(printer_)) {
+    const DWORD err = GetLastError();
+    if (copied) unlink(jobCopy_.c_str());
+    SetLastError(err);
+    return Fail("EndDocPrinter failed");
+  }
+  return true;
 }
 
 // Ends what is open, in the engine's order: an open document is aborted.
@@ -1095,6 +1130,7 @@ class ScriptPlay {
     }
     gdi::PrinterDcOptions dcOptions;
     dcOptions.driverPath = options.driverPath;
+    dcOptions.jobCopy = options.jobCopy;
     // The DEVMODE fields go on top of the base before DrvEnablePDEV; the
     // result is kept for ResetDC lines.
     dcOptions.adjustDevmode = [&](std::vector<BYTE>& dm, std::string& why) {

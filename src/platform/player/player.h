@@ -49,6 +49,10 @@ struct PlayOptions {
   // DEVMODE; a script with settings is refused without one.
   SettingsApplier applySettings;
   std::vector<SettingValue> settings;  // applied before the script's own
+  // A host file that receives a copy of the job's bytes at the document's
+  // end, before the spooler prints the job and (unless the printer keeps
+  // printed jobs) deletes its spool file; empty: none.
+  std::string jobCopy;
 };
 
 // An escape line's answer: ExtEscape's result and its output buffer.
@@ -68,8 +72,11 @@ struct DocumentEventAnswer {
 
 struct PlayReport {
   DWORD jobId = 0;
-  std::string spoolFile;    // host path of the job's spool file, when a document ran (deleted when it failed)
-  std::uint64_t bytes = 0;  // its size after the job
+  // Host path of the job's spool file, when a document ran; the spooler
+  // deletes it when the job has printed (unless the printer keeps printed
+  // jobs) or failed.
+  std::string spoolFile;
+  std::uint64_t bytes = 0;  // the job's size at its end
   ULONG pages = 0;
   ULONG bands = 0;
   std::uint64_t calls = 0;  // calls into the graphics DLL

@@ -1,8 +1,11 @@
 // Jobs: a document printed through a printer handle is a job from
 // StartDocPrinterW to EndDocPrinter (or ClosePrinter). Jobs live in the
 // process that prints them; GetJobW answers levels 1 and 2. WritePrinter
-// appends the job's bytes to its spool file, which stays in the spool folder
-// after the job ends (nothing despools it). Small writes are gathered in the
+// appends the job's bytes to its spool file. A job that ends is printed at
+// once (the stand-in has no device to wait for), and as on Windows its
+// spool file is then deleted unless the printer keeps printed jobs
+// (PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS); an aborted job's file always goes.
+// Small writes are gathered in the
 // job's buffer, and a full buffer goes to the job's file writer, which puts
 // it into the file on its own thread: a driver sends its job in pieces of a
 // few KiB, and neither a system call per piece nor the file system's time
@@ -98,16 +101,32 @@ DWORD FlushJob(Job& job, bool wait = true) {
   return job.failure;
 }
 
-// Ends a job: its spool file is closed and kept, or deleted when the job
-// was aborted. The error of the last flush, or of an earlier one. Call with
-// g_jobMutex held.
-DWORD EraseJob(DWORD id, bool aborted = false) {
+// How a job ends: printed (its spool file deleted), printed on a printer
+// that keeps printed jobs (the file stays), or aborted (deleted unwritten).
+enum class JobEnd { Printed, PrintedAndKept, Aborted };
+
+// Whether the printer the handle names keeps printed jobs: the attribute of
+// the printer that owns the queue (a connection's server printer).
+bool KeepsPrintedJobs(const PrinterHandle& h) {
+  StateRef s;
+  const PrinterRecord* p = HandlePrinter(h, s);
+  const PrinterRecord* o = p ? DataOwner(*s, *p) : nullptr;
+  return o != nullptr && (o->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+}
+
+JobEnd PrintedEnd(const PrinterHandle& h) {
+  return KeepsPrintedJobs(h) ? JobEnd::PrintedAndKept : JobEnd::Printed;
+}
+
+// Ends a job as end says. The error of the last flush, or of an earlier
+// one. Call with g_jobMutex held.
+DWORD EraseJob(DWORD id, JobEnd end) {
   auto it = Jobs().find(id);
   if (it == Jobs().end()) return ERROR_SUCCESS;
-  const DWORD failure = aborted ? ERROR_SUCCESS : FlushJob(it->second);
+  const DWORD failure = end == JobEnd::Aborted ? ERROR_SUCCESS : FlushJob(it->second);
   // The writer finishes what it was handed before the file is closed.
   it->second.file.reset();
-  if (aborted && !it->second.spoolFile.empty()) unlink(it->second.spoolFile.c_str());
+  if (end != JobEnd::PrintedAndKept && !it->second.spoolFile.empty()) unlink(it->second.spoolFile.c_str());
   Jobs().erase(it);
   return failure;
 }
@@ -115,8 +134,9 @@ DWORD EraseJob(DWORD id, bool aborted = false) {
 }  // namespace
 
 void EndHandleJob(PrinterHandle& h) {
+  const JobEnd end = PrintedEnd(h);
   std::lock_guard<std::mutex> lock(g_jobMutex);
-  if (h.job) EraseJob(h.job);
+  if (h.job) EraseJob(h.job, end);
   h.job = 0;
 }
 
@@ -169,9 +189,11 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
 extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
+  // Asked before the job lock: the spooler's state is read on its own.
+  const JobEnd end = PrintedEnd(*h);
   std::lock_guard<std::mutex> lock(g_jobMutex);
   if (!h->job) return Fail(ERROR_INVALID_PARAMETER);
-  const DWORD failure = EraseJob(h->job);
+  const DWORD failure = EraseJob(h->job, end);
   h->job = 0;
   return failure == ERROR_SUCCESS ? TRUE : Fail(failure);
 }
@@ -181,7 +203,7 @@ extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
   if (!h) return FALSE;
   std::lock_guard<std::mutex> lock(g_jobMutex);
   if (!h->job) return Fail(ERROR_SPL_NO_STARTDOC);
-  EraseJob(h->job, true);
+  EraseJob(h->job, JobEnd::Aborted);
   h->job = 0;
   return TRUE;
 }

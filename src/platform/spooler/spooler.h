@@ -264,9 +264,12 @@ BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD
 BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm);
 
 // Jobs: a job exists from StartDocPrinterW to EndDocPrinter. Its bytes go
-// to a spool file of its own in C:\Windows\System32\spool\PRINTERS, which
-// stays there after the job ends. AbortPrinter ends it instead as aborted:
-// its spool file is deleted (ERROR_SPL_NO_STARTDOC without a job).
+// to a spool file of its own in C:\Windows\System32\spool\PRINTERS. The
+// job is printed when it ends (EndDocPrinter, or ClosePrinter of its
+// handle), and its spool file is then deleted unless the printer keeps
+// printed jobs (PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS), as on Windows.
+// AbortPrinter ends it instead as aborted: its spool file is deleted
+// (ERROR_SPL_NO_STARTDOC without a job).
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 BOOL EndDocPrinter(HANDLE hPrinter);
 BOOL AbortPrinter(HANDLE hPrinter);
@@ -296,7 +299,8 @@ std::vector<std::u16string> SpoolPrinterNames(DWORD* error = nullptr);
 bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vector<std::u16string>& names);
 // Host path of the spool file of the job open on a handle, which then holds
 // every byte the job's writes took; empty (last error set) when that job is
-// not the handle's.
+// not the handle's. The file goes when the job ends, unless the printer
+// keeps printed jobs.
 std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId);
 // The spooler's PrinterProperties under a name of its own, for a host that
 // also links a driver's older export of the same name.

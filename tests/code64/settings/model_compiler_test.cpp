@@ -589,6 +589,96 @@ TEST(ModelCompiler, PapersTraysAndFontPairs) {
   EXPECT_STREQ(f2->deviceFonts[1], "F");
 }
 
+// Statements whose numbers the compiled model cannot hold are refused, not
+// wrapped or cut: each is dropped like any rejected statement (the node
+// keeps what it had), and the compilation keeps the first one's line and
+// reason and the count of them. The statements around it stay.
+TEST(ModelCompiler, UnrepresentableStatementsAreRefusedWithTheirLine) {
+  struct Case {
+    const char* statement;  // line 3, inside an item of the kind it needs
+    const char* open;       // line 2
+    const char* reason;     // part of the reason; null: accepted
+  };
+  const Case cases[] = {
+      {"*NumericValue: \"0 1 12345678901234567890 999\"", "*OpenUI *KPD_Copies: Numeric", "-2147483648 to 2147483647"},
+      {"*NumericValue: \"0 1 2147483648 999\"", "*OpenUI *KPD_Copies: Numeric", "-2147483648 to 2147483647"},
+      {"*NumericValue: \"0 1 -2147483648 2147483647\"", "*OpenUI *KPD_Copies: Numeric", nullptr},
+      {"*NumericValue: \"0 1 999 1\"", "*OpenUI *KPD_Copies: Numeric", "minimum of NumericValue lies above"},
+      {"*NumericValue: \"0 1 999\"", "*OpenUI *KPD_Copies: Numeric", nullptr},  // no maximum: none
+      {"*NumericValue: \"40000 1 1 999\"", "*OpenUI *KPD_Copies: Numeric", "-32768 to 32767"},
+      {"*NumericValue: 99999 \"0 1 1 999\"", "*OpenUI *KPD_Copies: Numeric", "-32768 to 32767"},
+      {"*StringValue: 4294967295 MultiByte", "*OpenUI *KPD_OwnerName: String", "0 to 32767"},
+      {"*StringValue: -1 MultiByte", "*OpenUI *KPD_OwnerName: String", "0 to 32767"},
+      {"*StringValue: 32767 MultiByte", "*OpenUI *KPD_OwnerName: String", nullptr},
+      {"*PageValue KPD_PaperSize KDMPAPERSIZE_9: 65536 KDMORIENTATION_1 \"1 2 3 4 5 6\"",
+       "*OpenUI *KPD_PaperSize: PickPage\r\n*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"", "1 to 65535"},
+      {"*PageValue KPD_PaperSize KDMPAPERSIZE_9: 600 KDMORIENTATION_1 \"1 2 3 4294967296 5 6\"",
+       "*OpenUI *KPD_PaperSize: PickPage\r\n*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"", "PageValue lies outside"},
+      {"*PageMMValue KPD_PaperSize KDMPAPERSIZE_9: \"2100 99999999999\"",
+       "*OpenUI *KPD_PaperSize: PickPage\r\n*KPD_PaperSize KDMPAPERSIZE_9: \"A4\"", "PageMMValue lies outside"},
+      {"*OpenUI *KPD_Copies 70000: Numeric", "*OpenUI *KPD_Copies: Numeric\r\n*CloseUI", "variant number"},
+      {"*DeviceFonts: IDList { {\"Courier\" 1} {\"Gothic\" 4294967296} }", "*% fonts", "font number"},
+      {"*Judge 70000=Big: KPD_Copies > 1", "*% rules", "rule statement"},
+      {"*Judge 1=Big: KPD_Copies > 70000", "*% rules", "rule expression"},
+      {"*Action 1: { KPD_Copies 99999999999 }", "*% rules", "value of an Action"},
+      {"*CommandString 99999999999: \"x\"", "*% texts", "CommandString"},
+      {"*CommandGroup: JobStart { Type : GroupType *KPD_Copies 70000 }", "*% groups", "CommandGroup"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    Result r = Compile({"*FileVersion: \"1\"", c.open, c.statement, "*CloseUI", "*OpenUI *KPD_DuplexType: PickOne",
+                        "*KPD_DuplexType KDMDUPLEXTYPE_1: \"d\"", "*CloseUI"});
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(Node(r.get(), "KPD_DuplexType"), nullptr) << "a later declaration stays";
+    if (c.reason == nullptr) {
+      EXPECT_EQ(r->refusalCount, 0u) << (r->refusal ? r->refusal : "");
+      continue;
+    }
+    ASSERT_EQ(r->refusalCount, 1u);
+    ASSERT_NE(r->refusal, nullptr);
+    EXPECT_NE(std::string(r->refusal).find(c.reason), std::string::npos) << r->refusal;
+    // The open statement may take two lines: the refused one follows them.
+    const std::uint64_t line = std::string(c.open).find("\r\n") != std::string::npos ? 4 : 3;
+    EXPECT_EQ(r->refusalLine, line);
+  }
+  // A refused NumericValue leaves the range declared before it.
+  Result kept = Compile({"*OpenUI *KPD_Copies: Numeric", "*NumericValue: \"0 1 1 999\"",
+                         "*NumericValue: \"0 1 99999999999 999\"", "*CloseUI"});
+  const auto* range = static_cast<const NumericValueRecord*>(Node(kept.get(), "KPD_Copies")->data);
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->minimum, 1);
+  EXPECT_EQ(range->maximum, 999);
+  // Only the first refusal's line is kept; all are counted; a line end of
+  // CR LF counts once, a lone LF or CR once each.
+  const std::string text = "*OpenUI *KPD_Copies: Numeric\r\n\n\r*NumericValue: \"0 1 9 1\"\n*NumericValue: \"0 1 8 1\"\n";
+  Result two(MdlParseBuffer(text.data(), text.size()));
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->refusalCount, 2u);
+  EXPECT_EQ(two->refusalLine, 4u);
+}
+
+// A list of half a million entries compiles whole, and a declaration after
+// it keeps its choices and default.
+TEST(ModelCompiler, AHugeIdListLeavesTheLaterDeclarations) {
+  std::string list;
+  for (int i = 0; i < 500000; ++i) list += i % 2 == 0 ? " KDMSHIFTDIR_0" : " {KDMSHIFTDIR_1 \"x\"}";
+  std::string fonts;
+  for (int i = 0; i < 500000; ++i) fonts += " {\"F" + std::to_string(i) + "\" " + std::to_string(i) + "}";
+  const std::string text = "*OpenUI *KPD_ShiftDir: PickOne\r\n*KPD_ShiftDir: IDList {" + list +
+                           " }\r\n*CloseUI\r\n*DeviceFonts: IDList {" + fonts +
+                           " }\r\n*OpenUI *KPD_DuplexType: PickOne\r\n*DefaultKPD_DuplexType: KDMDUPLEXTYPE_3\r\n"
+                           "*KPD_DuplexType: IDList { KDMDUPLEXTYPE_1 KDMDUPLEXTYPE_3 }\r\n*CloseUI\r\n";
+  Result r(MdlParseBuffer(text.data(), text.size()));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->refusalCount, 0u);
+  EXPECT_EQ(r->header.deviceFontCount, 500000);
+  const ItemNode* duplex = Node(r.get(), "KPD_DuplexType");
+  ASSERT_NE(duplex, nullptr);
+  EXPECT_EQ(duplex->defaultValue, 1);
+  EXPECT_EQ(Summary(r.get()).find("KPD_DuplexType 1/0/1: KDMDUPLEXTYPE_1 KDMDUPLEXTYPE_3\n") != std::string::npos, true)
+      << Summary(r.get()).substr(0, 400);
+}
+
 TEST(ModelCompiler, HeaderStatements) {
   Result r = Compile({
       "*FileVersion: 1.0",

@@ -183,6 +183,27 @@ TEST_F(DoubleByteJobFieldsTest, LeadBytesOfPastes) {
   }
 }
 
+// A lead byte that ends the text has no trail byte: the NUL after it ends
+// the judgement, and a quote beyond the NUL or beyond the block's end is
+// not the paste's.
+TEST_F(DoubleByteJobFieldsTest, LeadByteAtTheEndOfAPaste) {
+  const InputFilterRow* row = JobFindInputFilter(1019, 2532, WM_PASTE);
+  ASSERT_NE(row, nullptr);
+  struct Case {
+    std::string block;
+    bool refused;
+  };
+  for (const Case& c : {Case{std::string("\x9e\0\"", 3), false}, Case{std::string("a\x9e\0\"", 4), false},
+                        Case{std::string("\x9e\"\"", 3), true}, Case{std::string("\"\x9e", 2), true}}) {
+    EXPECT_EQ(JobClipTextRefused(*row, c.block.data(), c.block.size()), c.refused) << HexDump(c.block.data(), c.block.size());
+  }
+  // A lead byte last in the block: nothing after it is read.
+  const char block[2] = {'a', '\x9e'};
+  EXPECT_FALSE(JobClipTextRefused(*row, block, sizeof block));
+  Clip(std::string("\x9e\0\"", 3), 3);
+  EXPECT_EQ(Offer(CtxFindPage(ctx(), 1019), 2532, WM_PASTE, 0), 0);
+}
+
 // ---- The merge file ----
 
 // The folder's placeholders expand from the machine's Windows directory.

@@ -21,6 +21,8 @@ class SpoolerTest : public MachineTest {
  protected:
   static constexpr const char16_t* kPrinter = u"Office";
   static constexpr const char16_t* kDriver = u"KVDL Model";
+  // A printer of the same driver that keeps printed jobs (AddKeepingPrinter).
+  static constexpr const char16_t* kKeeping = u"Keeper";
 
   void SetUp() override {
     AsUser admin(u"admin");
@@ -47,6 +49,14 @@ class SpoolerTest : public MachineTest {
     di.pConfigFile = ui.data();
     di.pDependentFiles = deps.data();
     return AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&di));
+  }
+
+  // Adds kKeeping as the administrator; the test fails when it cannot.
+  static void AddKeepingPrinter() {
+    AsUser admin(u"admin");
+    HANDLE h = AddPrinter(kKeeping, kDriver, PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+    ASSERT_NE(h, nullptr);
+    ClosePrinter(h);
   }
 
   static HANDLE AddPrinter(const std::u16string& name, const std::u16string& driver, DWORD attributes = 0,

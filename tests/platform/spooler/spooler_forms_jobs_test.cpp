@@ -170,6 +170,7 @@ TEST_F(SpoolerTest, ClosingTheHandleEndsItsJob) {
 // are gathered, large ones go straight through, and asking for the file or
 // the job's size shows every byte taken so far.
 TEST_F(SpoolerTest, WrittenBytesReachTheSpoolFileInOrder) {
+  AddKeepingPrinter();
   const std::vector<std::vector<std::size_t>> cases = {
       {4096, 4096, 1816},                 // a job's usual pieces
       std::vector<std::size_t>(200, 4096),  // more than the gathering holds
@@ -179,7 +180,7 @@ TEST_F(SpoolerTest, WrittenBytesReachTheSpoolFileInOrder) {
   };
   for (std::size_t c = 0; c < cases.size(); ++c) {
     SCOPED_TRACE("case " + std::to_string(c));
-    HANDLE h = Open(kPrinter);
+    HANDLE h = Open(kKeeping);
     DOC_INFO_1W di{nullptr, nullptr, nullptr};
     DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
     ASSERT_NE(id, 0u);
@@ -255,10 +256,11 @@ TEST_F(SpoolerTest, AFailedSpoolWriteIsNeverLost) {
 // closing the handle leaves every byte in the file, in order; aborting leaves
 // no file. The job is large enough that buffers are in flight at its end.
 TEST_F(SpoolerTest, AJobEndedWhileItsFileIsWrittenKeepsAllOrNothing) {
+  AddKeepingPrinter();
   enum class End { Close, Abort };
   for (const End end : {End::Close, End::Abort}) {
     SCOPED_TRACE(end == End::Close ? "ClosePrinter" : "AbortPrinter");
-    HANDLE h = Open(kPrinter);
+    HANDLE h = Open(kKeeping);
     DOC_INFO_1W di{nullptr, nullptr, nullptr};
     DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
     ASSERT_NE(id, 0u);
@@ -279,6 +281,64 @@ TEST_F(SpoolerTest, AJobEndedWhileItsFileIsWrittenKeepsAllOrNothing) {
       EXPECT_TRUE(SpoolFileBytes(path) == sent) << "the spool file differs from the bytes written";
     }
   }
+}
+
+// A job is printed when it ends, and its spool file then goes, as on
+// Windows, unless the printer keeps printed jobs; the attribute is asked
+// when the job ends. An aborted job's file always goes.
+TEST_F(SpoolerTest, APrintedJobsSpoolFileGoesUnlessThePrinterKeepsPrintedJobs) {
+  AddKeepingPrinter();
+  enum class End { EndDoc, Close, Abort };
+  struct Case {
+    const char16_t* printer;
+    End end;
+    bool keepsFile;
+  };
+  for (const Case c : {Case{kPrinter, End::EndDoc, false}, Case{kPrinter, End::Close, false},
+                       Case{kKeeping, End::EndDoc, true}, Case{kKeeping, End::Close, true},
+                       Case{kKeeping, End::Abort, false}}) {
+    SCOPED_TRACE(plat::ToUtf8(c.printer) + " " + std::to_string(static_cast<int>(c.end)));
+    HANDLE h = Open(c.printer);
+    DOC_INFO_1W di{nullptr, nullptr, nullptr};
+    DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
+    ASSERT_NE(id, 0u);
+    const std::string path = plat::SpoolJobFile(h, id);
+    const std::string piece = SpoolPiece(5000, 1);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteSpool(h, piece, written));
+    // Until the job ends its file holds what it took.
+    EXPECT_EQ(SpoolFileBytes(plat::SpoolJobFile(h, id)), piece);
+    if (c.end == End::EndDoc) {
+      EXPECT_TRUE(EndDocPrinter(h));
+    } else if (c.end == End::Abort) {
+      EXPECT_TRUE(AbortPrinter(h));
+    }
+    ClosePrinter(h);
+    EXPECT_EQ(std::filesystem::exists(path), c.keepsFile);
+    if (c.keepsFile) {
+      EXPECT_EQ(SpoolFileBytes(path), piece);
+    }
+  }
+  // The attribute taken away by SetPrinterW: the next printed job's file goes.
+  {
+    AsUser admin(u"admin");
+    HANDLE h = Open(kKeeping, PRINTER_ALL_ACCESS);
+    ASSERT_NE(h, nullptr);
+    auto pi = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
+    auto* info = reinterpret_cast<PRINTER_INFO_2W*>(pi.data());
+    EXPECT_NE(info->Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS, 0u);
+    info->Attributes &= ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    ASSERT_TRUE(SetPrinterW(h, 2, pi.data(), 0));
+    ClosePrinter(h);
+  }
+  HANDLE h = Open(kKeeping);
+  DOC_INFO_1W di{nullptr, nullptr, nullptr};
+  DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&di));
+  ASSERT_NE(id, 0u);
+  const std::string path = plat::SpoolJobFile(h, id);
+  EXPECT_TRUE(EndDocPrinter(h));
+  ClosePrinter(h);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

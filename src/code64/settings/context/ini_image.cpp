@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
@@ -288,6 +289,11 @@ int IniRewriteSection(SettingsContext* ctx, const WCHAR* path, const WCHAR* sect
     return 0;
   };
 
+  // The file is read, the section replaced and the file put back under the
+  // named mutex every other read-modify-write of a settings ini takes: a
+  // section another process stores meanwhile is not lost to a copy of the
+  // file read before it.
+  EnvDriverMutexScope lock(ctx);
   std::string old;
   bool opened = false;
   if (!ReadWholeFile(path, old, opened)) return 0;
@@ -366,6 +372,8 @@ int IniMakeUnicode(const WCHAR* path) {
     CloseHandle(probe);
     if (unicode) return 1;
   }
+  // Read and replaced whole under the named mutex, as a section rewrite is.
+  EnvDriverMutexScope lock(nullptr);
   std::string old;
   bool opened = false;
   if (!ReadWholeFile(path, old, opened) || !opened) return 0;

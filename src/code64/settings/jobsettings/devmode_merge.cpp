@@ -270,17 +270,23 @@ int DmMergePrivate(SettingsContext* ctx, const DEVMODEW* incoming, std::uint32_t
   return DmMergePrivateSized(ctx, incoming, size, flags);
 }
 
+std::size_t DmMinimumPublicSize() { return kDevmodeHeaderBytes + sizeof(DWORD); }
+
+DmSizeCheck DmCheckIncomingSize(const void* incoming, std::size_t size) {
+  const auto* in = static_cast<const DEVMODEW*>(incoming);
+  if (in == nullptr || size < DmMinimumPublicSize()) return DmSizeCheck::BufferTooShort;
+  if (in->dmSize < DmMinimumPublicSize()) return DmSizeCheck::PublicPartTooShort;
+  if (static_cast<std::size_t>(in->dmSize) + in->dmDriverExtra > size) return DmSizeCheck::PastTheBuffer;
+  return DmSizeCheck::Fits;
+}
+
 int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t size, std::uint32_t flags) {
   if ((flags & kDmMergeAny) == 0) return 1;
   if (ctx == nullptr || ctx->block == nullptr || ctx->work == nullptr) return 0;
   const auto* in = static_cast<const DEVMODEW*>(incoming);
   // An incoming DEVMODE is outside input: its sizes must lie inside the
   // buffer, and it is read through a copy of the block's layout only.
-  if (in != nullptr && (size < kDevmodeHeaderBytes + sizeof(DWORD) ||
-                        static_cast<std::size_t>(in->dmSize) + in->dmDriverExtra > size ||
-                        in->dmSize < kDevmodeHeaderBytes + sizeof(DWORD))) {
-    return 0;
-  }
+  if (in != nullptr && DmCheckIncomingSize(in, size) != DmSizeCheck::Fits) return 0;
   ctx->work->workFlags = flags;
   if ((flags & DmMergeQuiet) == 0) SetIf(ctx, kItemCtrlWorkPrompt, (flags & DmMergeWithPrompt) != 0);
   // The work copy is the block's bytes whole: nothing reads it before the

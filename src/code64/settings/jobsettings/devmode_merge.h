@@ -35,3 +35,10 @@ int DmMergePrivate(SettingsContext* ctx, const DEVMODEW* incoming, std::uint32_t
 // The same for an incoming DEVMODE of a known buffer size: 0 and nothing
 // changed when its header does not fit the buffer or its sizes run past it.
 int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t size, std::uint32_t flags);
+// Whether an incoming DEVMODE of a known buffer size can be merged by its
+// sizes: the buffer holds its header and dmFields, its dmSize covers them,
+// and dmSize + dmDriverExtra lie within the buffer.
+enum class DmSizeCheck : std::uint8_t { Fits, BufferTooShort, PublicPartTooShort, PastTheBuffer };
+// The header and dmFields: what dmSize and the buffer must at least hold.
+std::size_t DmMinimumPublicSize();
+DmSizeCheck DmCheckIncomingSize(const void* incoming, std::size_t size);

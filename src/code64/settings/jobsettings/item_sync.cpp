@@ -26,6 +26,7 @@
 #include "code64/settings/jobsettings/job_side.h"
 #include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/sync_item_answers.h"
+#include "code64/settings/jobsettings/ucf_handlers.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 
 namespace {
@@ -817,6 +818,12 @@ int SaveAreaAt(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t fla
       if (mode == kSyncModeIni && VetoedForIni(ctx, item, kEventSaveItem, walk.Kept())) continue;
       if (area != SyncAreaAll && static_cast<int>(PartOf(item)) != area) continue;
       if (InRange(id, kItemFontFirst, kItemFontLast)) continue;
+      // The chapter items go with the chapter list: one this context left
+      // as the settings ini held it is not written back over what another
+      // process stored since (the list itself follows at event 23).
+      if ((flags & kSyncSaveAll) == 0 && item->storage == ItemStorage::IniKey && UcfChapterItemAsStored(ctx, item)) {
+        continue;
+      }
       if (const PackedGroup* g = LockGroupOf(id); g != nullptr && item->storage == ItemStorage::WithPart) {
         if (id == g->first && !LockSavePackedGroup(printer, ctx, item, SyncStore::PrinterData, g->kind, g->name)) {
           ok = false;

@@ -19,6 +19,8 @@ struct PresetSnapshot {
 };
 
 struct ChapterEntry;
+// The chapter items the settings ini keeps with the list: 996 to 1009.
+inline constexpr int kChapterStoredItems = 14;
 struct SyncItemAnswers;
 class IniWriteRoom;
 struct JobSide {
@@ -31,6 +33,14 @@ struct JobSide {
   std::uint32_t chaptersLoaded;     // 1 once event 12 loaded the chapter settings
   std::uint16_t chapterNumBefore;   // wdmChapterNum before the last delete or clear
   std::int32_t chapterRequestIndex; // the entry the settings API asks to delete
+  // The list and its items (wdmChapterNum to wdmChapterUseTray8) as the
+  // settings ini held them when this context last read or wrote them there
+  // (valid once chaptersStoredKnown is 1): a save writes only what this
+  // context changed since, so it never undoes another process's edit made
+  // meanwhile (UcfChapterItemAsStored).
+  std::uint64_t chaptersStoredDigest;
+  std::uint64_t chapterItemsStored[kChapterStoredItems];
+  std::uint32_t chaptersStoredKnown;
   // The modules' answers to the ini walks' item question, once the context
   // keeps them (sync_item_answers.h); null until then.
   SyncItemAnswers* itemAnswers;

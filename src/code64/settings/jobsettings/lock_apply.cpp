@@ -126,15 +126,17 @@ struct LockRow {
   int (*locked)(SettingsContext* ctx);
   bool (*apply)(HANDLE printer, SettingsContext* ctx);
   void (*follow)(SettingsContext* ctx);  // public fields after the items; null: none
+  std::uint16_t settings[3];             // the settings the lock holds; 0 ends the list
 };
 constexpr LockRow kLocks[] = {
-    {CtxIsTrayLocked, ApplyTray, nullptr},
-    {CtxIsMediaLocked, ApplyMedia, FollowMedia},
-    {CtxIsPrintTypeLocked, ApplyPrintType, nullptr},
-    {CtxIsColorLocked, ApplyColor, nullptr},
-    {CtxIsNupKindLocked, ApplyNupKind, nullptr},
-    {CtxIsDuplexLocked, ApplyDuplex, FollowDuplex},
-    {CtxIsResolutionLocked, ApplyResolution, FollowResolution},
+    {CtxIsTrayLocked, ApplyTray, nullptr, {kItemDefaultSource}},
+    {CtxIsMediaLocked, ApplyMedia, FollowMedia, {kItemMediaType}},
+    {CtxIsPrintTypeLocked, ApplyPrintType, nullptr, {kItemPrnMethod}},
+    {CtxIsColorLocked, ApplyColor, nullptr, {kItemColor}},
+    {CtxIsNupKindLocked, ApplyNupKind, nullptr, {kItemFuncSelectNup, kItemNupPostKind, kItemNupType}},
+    {CtxIsDuplexLocked, ApplyDuplex, FollowDuplex, {kItemFuncSelectDuplex, kItemDuplexType}},
+    {CtxIsResolutionLocked, ApplyResolution, FollowResolution,
+     {kItemDstResolutionBoth, kItemDstResolutionW, kItemDstResolutionH}},
 };
 
 }  // namespace
@@ -175,6 +177,16 @@ int LockResolutionMode(SettingsContext* ctx) {
     return choices > 0 ? 0 : 1;
   }
   return -1;
+}
+
+int LockIsSettingLocked(SettingsContext* ctx, std::uint16_t itemId) {
+  if (ctx == nullptr || ctx->block == nullptr || itemId == 0) return 0;
+  for (const LockRow& lock : kLocks) {
+    for (std::uint16_t id : lock.settings) {
+      if (id == itemId) return lock.locked(ctx) != 0 ? 1 : 0;
+    }
+  }
+  return 0;
 }
 
 int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx) {

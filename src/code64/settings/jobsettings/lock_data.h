@@ -63,3 +63,7 @@ int LockResolutionMode(SettingsContext* ctx);
 // the DEVMODE merge, settings-file loads, preset apply, driver defaults and
 // the PJL engine's apply and recompute steps.
 int LockEnforceLockedValues(HANDLE printer, SettingsContext* ctx);
+// 1 when an administrator's lock in force holds the setting itemId (the
+// settings LockEnforceLockedValues writes for it), else 0: the property
+// sheets grey its controls.
+int LockIsSettingLocked(SettingsContext* ctx, std::uint16_t itemId);

@@ -8,6 +8,7 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -143,6 +144,9 @@ int PrsAppendPreset(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, 
   if (ctx == nullptr || ctx->work == nullptr) return 0;
   const WCHAR* section = CtxGetPrinterName(ctx);
   const std::u16string ini = CtxGetSettingsIniPath(ctx);
+  // The count is read and raised under the named mutex, so two processes
+  // appending at once take two places instead of one.
+  EnvDriverMutexScope lock(ctx);
   const std::int32_t n = PrsGetPresetCount(ctx);
   const WCHAR* values[] = {path, name, comment};
   // The count is raised only over a whole entry: a failed write leaves the

@@ -854,6 +854,10 @@ int MoveItemRanges(const WCHAR* path, std::uint32_t flags, SettingsContext* ctx,
   int ok = 1;
   for (const IdRange& r : ranges) ok &= MoveItemRange(path, flags, ctx, section, keyBuffer, r.first, r.last, image);
   if (writing && ok) {
+    // The section's other keys are read and the section replaced in one
+    // hold of the named mutex: a key another process writes in between
+    // stays.
+    EnvDriverMutexScope lock(ctx);
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, path);
     if (keepOthers) {
       access.fileImage = IniReadImage(path, 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/path_text.h"
@@ -155,6 +156,8 @@ int PrsSaveStampSection(SettingsContext* ctx, const WCHAR* section) {
 
 int PrsSaveStamp(SettingsContext* ctx, std::int32_t index) {
   if (!Valid(ctx) || index < 0) return 0;
+  // The count and the section change together under the named mutex.
+  EnvDriverMutexScope lock(ctx);
   if (index != kUnlistedStampIndex && index >= PrsGetStampCount(ctx)) PrsSetStampCount(ctx, index + 1);
   CtxSetItemValueId(ctx, kPrsItemWmId, static_cast<std::uint64_t>(index));
   WCHAR section[kStoredKeyChars] = {};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_name_swap.h"
@@ -61,6 +62,9 @@ int PrsWithSectionAsPrinter(SettingsContext* ctx, const WCHAR* section, const st
 }
 
 int PrsTransferSection(SettingsContext* ctx, const WCHAR* section, std::uint32_t flags) {
+  // A section is read or written whole under the named mutex: another
+  // process's transfer of the same section never interleaves with it.
+  EnvDriverMutexScope lock(ctx);
   return PrsWithSectionAsPrinter(ctx, section, [&] {
     // The ini path is rebuilt into the work area by each call: a copy of it
     // stays valid through the transfer.

@@ -19,6 +19,11 @@ std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void*
 // Asked for every row of each save and load, so it is kept apart from the
 // module's other events, which need the context.
 std::uint32_t UcfChaptersSyncItemEvent(void* payload);
+// Whether a chapter item (996 to 1009) still holds the value the settings
+// ini held when this context last read or wrote the chapter items: an ini
+// save of the work record passes it over, so that it keeps what another
+// process may have stored since.
+bool UcfChapterItemAsStored(SettingsContext* ctx, const SettingsItem* item);
 // The graphics DLL's row: the same, but the default chapter trays a device
 // offers are not taken (the job's settings are already made).
 std::uint32_t UcfChaptersOnEventGraphics(SettingsContext* ctx, std::uint32_t code, void* payload, void* buffer);

@@ -37,6 +37,41 @@ bool IsIniMode(const void* payload) {
          static_cast<const UcfSyncAreaEvent*>(payload)->mode == kSyncModeIni;
 }
 
+// A digest (FNV-1a) of the list's entries up to its first empty one.
+std::uint64_t ListDigest(SettingsContext* ctx) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::int32_t i = 0;; ++i) {
+    const ChapterEntry* e = UcfGetChapterEntry(ctx, i);
+    if (e == nullptr) break;
+    const auto* bytes = reinterpret_cast<const BYTE*>(e);
+    for (std::size_t k = 0; k < sizeof(ChapterEntry); ++k) h = (h ^ bytes[k]) * 0x100000001b3ull;
+    if (e->page == 0) break;
+  }
+  return h;
+}
+
+// The list and its items as the settings ini now holds them (after a load,
+// or after a save that wrote what changed).
+void RememberStoredList(SettingsContext* ctx) {
+  JobSide* side = JobSideOf(ctx);
+  if (side == nullptr) return;
+  side->chaptersStoredDigest = ListDigest(ctx);
+  for (int i = 0; i < kChapterStoredItems; ++i) {
+    side->chapterItemsStored[i] = CtxGetItemValue(ctx, static_cast<std::uint16_t>(kItemChapterSyncFirst + i));
+  }
+  side->chaptersStoredKnown = 1;
+}
+
+// Event 23 in ini mode: the list written unless it is the list this context
+// found there (another process may have changed it since).
+void SaveListToIni(SettingsContext* ctx) {
+  const JobSide* side = JobSideOf(ctx);
+  if (side == nullptr || side->chaptersStoredKnown == 0 || side->chaptersStoredDigest != ListDigest(ctx)) {
+    UcfSaveChapterList(ctx, nullptr);
+  }
+  RememberStoredList(ctx);
+}
+
 // Runs an item's rule consequences for one chapter value and gives the value
 // the rules leave.
 std::uint64_t AfterRules(SettingsContext* ctx, std::uint16_t itemId, std::uint64_t value) {
@@ -113,6 +148,14 @@ std::uint32_t UcfChaptersOnCommand(SettingsContext* ctx, std::uint16_t code, voi
   return 1;
 }
 
+bool UcfChapterItemAsStored(SettingsContext* ctx, const SettingsItem* item) {
+  if (item == nullptr || item->id < kItemChapterSyncFirst || item->id > kItemChapterSyncLast) return false;
+  const auto id = static_cast<std::uint16_t>(item->id);
+  const JobSide* side = JobSideOf(ctx);
+  if (side == nullptr || side->chaptersStoredKnown == 0) return false;
+  return side->chapterItemsStored[id - kItemChapterSyncFirst] == CtxGetItemValue(ctx, id);
+}
+
 std::uint32_t UcfChaptersSyncItemEvent(void* payload) {
   auto* ask = static_cast<UcfSyncItemEvent*>(payload);
   if (ask == nullptr || ask->item == nullptr) return 1;
@@ -147,10 +190,13 @@ std::uint32_t UcfChaptersOnEvent(SettingsContext* ctx, std::uint32_t code, void*
       if (CtxGetItemValue(ctx, kItemFuncSelectChapter) != 0) CtxLoadChapterSettings(ctx);
       return 1;
     case UcfEvSyncLoaded:
-      if (IsIniMode(payload)) UcfLoadChapterList(ctx, nullptr, 0);
+      if (IsIniMode(payload)) {
+        UcfLoadChapterList(ctx, nullptr, 0);
+        RememberStoredList(ctx);
+      }
       return 0;
     case UcfEvSyncSaved:
-      if (IsIniMode(payload)) UcfSaveChapterList(ctx, nullptr);
+      if (IsIniMode(payload)) SaveListToIni(ctx);
       return 0;
     case UcfEvFileTransferred:
       FollowTransfer(ctx, static_cast<const UcfFileTransferredEvent*>(payload));

@@ -6,6 +6,7 @@
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/model/model_compiler.h"
 #include "code64/settings/model/model_values.h"
 #include "code64/settings/model/rule_statements.h"
 
@@ -161,14 +162,16 @@ CommandEntry* MdlParseTypeEntry(StatementField* f) {
       SkipBlanks(f);
       if (At(f) != '\0' && At(f) != '\r' && At(f) != '\n') {
         int taken = 0;
-        e->variant = static_cast<std::int16_t>(MdlParseSignedDecimal(f->text + f->length, &taken));
+        const std::int32_t variant = MdlParseSignedDecimal(f->text + f->length, &taken, &f->numberTooLarge);
+        if (!MdlNumberIn(variant, INT16_MIN, INT16_MAX)) f->numberTooLarge = true;
+        e->variant = static_cast<std::int16_t>(variant);
         f->length += static_cast<std::uint32_t>(taken);
       }
       return &e->head;
     }
     case CommandType::String: {
       const char* word = stop != '\0' ? MdlReadNextWord(f, &stop) : nullptr;
-      const std::int32_t number = word != nullptr ? MdlNumberInWord(word) : 0;
+      const std::int32_t number = word != nullptr ? MdlNumberInWord(word, &f->numberTooLarge) : 0;
       if (number == 0) return nullptr;
       auto* e = reinterpret_cast<CommandStringEntry*>(NewEntry(CommandEntryKind::String));
       if (e == nullptr) return nullptr;
@@ -196,9 +199,12 @@ int MdlOnCommandGroup(ModelParseResult* r, ModelStatement* st) {
   if (!MdlSkipPastChar(f, '{')) return 0;
   CommandParse p{r, f, 0, false};
   CommandBlock* block = MdlParseCommandBlock(&p, false);
-  if (p.tooDeep) {
+  if (p.tooDeep || f->numberTooLarge) {
     MdlFreeCommandBlock(block);
-    return 0;
+    return f->numberTooLarge
+               ? MdlRefuse(r, "a variant of the CommandGroup lies outside -32768 to 32767, or a string number "
+                              "outside 1 to 2147483647")
+               : 0;
   }
   MdlFreeCommandBlock(r->header.commandGroups[slot]);
   r->header.commandGroups[slot] = block;
@@ -216,7 +222,13 @@ int MdlOnCommandString(ModelParseResult* r, ModelStatement* st) {
     MemFree(text);
     return 0;
   }
-  node->number = MdlNumberInWord(st->option.text);
+  bool tooLarge = false;
+  node->number = MdlNumberInWord(st->option.text, &tooLarge);
+  if (tooLarge) {
+    MemFree(text);
+    MemFree(node);
+    return MdlRefuse(r, "the number of the CommandString lies outside -2147483648 to 2147483647");
+  }
   node->size = static_cast<std::int32_t>(std::strlen(text) + 1);
   node->text = text;
   StatementListAppend(r->commandStrings, node);

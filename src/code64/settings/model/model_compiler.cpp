@@ -162,6 +162,11 @@ void MdlFreeParseResult(ModelParseResult* r) {
   MemFree(r);
 }
 
+int MdlRefuse(ModelParseResult* r, const char* reason) {
+  if (r->refusalCount++ == 0) r->refusal = reason;
+  return 0;
+}
+
 void MdlIndexNode(ModelParseResult* r, ItemNode* node) {
   // The index starts with the list; one that was lost is not rebuilt.
   if (r->header.firstNode == node) r->nodeIndex = new (std::nothrow) ItemNodeIndex;

@@ -19,6 +19,11 @@ void MdlFreeParseResult(ModelParseResult* result);
 // Routes one statement to its handler.
 DispatchResult MdlDispatchStatement(ModelParseResult* result, ModelStatement* st);
 
+// Refuses the statement being compiled as one the model cannot hold: the
+// first refusal's reason (a static text) is kept. Always 0, the handlers'
+// answer for a rejected statement.
+int MdlRefuse(ModelParseResult* result, const char* reason);
+
 // Records a node just appended to the list in the lookup index.
 void MdlIndexNode(ModelParseResult* result, ItemNode* node);
 

@@ -19,7 +19,11 @@ ModelParseResult* Compile(ModelFileReader* reader, ModelStatement* st, ModelPars
   const unsigned failedBefore = MemFailedAllocations();
   LexResult lex;
   while ((lex = MdlReadStatement(reader, st)) == LexResult::Statement || lex == LexResult::Invalid) {
-    if (lex == LexResult::Statement) MdlDispatchStatement(result, st);
+    if (lex != LexResult::Statement) continue;
+    MdlDispatchStatement(result, st);
+    // The first refusal's line, counted once (refusals are rare; the parse
+    // keeps no line count of its own).
+    if (result->refusalCount != 0 && result->refusalLine == 0) result->refusalLine = MdlStatementLine(reader);
   }
   // The rule-name lists and the area-list ends serve this compilation only.
   RuleFreeNameLists(result);

@@ -14,30 +14,32 @@ namespace {
 // A list of thousands of fonts costs two blocks rather than two a font: the
 // entry references with the entries, then the names of their exact length
 // together. Each name is unescaped in place in the value (which nothing
-// read later overwrites), then copied once all are known.
-void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
+// read later overwrites), then copied once all are known. False, with no
+// list, when a font number lies outside the 32-bit range (the field would
+// hold another number).
+bool ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
   MdlFreeFontList(list, count);
   list = nullptr;
   count = 0;
-  if (v->length == 0) return;
+  if (v->length == 0) return true;
   MdlBeginRead(v);
   char stop = 0;
   char* word = MdlReadNextWord(v, &stop);
   // The list's brace follows the word's consumed stop byte.
-  if (!word || std::strcmp(word, "IDList") != 0 || stop == '\0') return;
-  if (MdlPeekNonBlank(v) != '{') return;
+  if (!word || std::strcmp(word, "IDList") != 0 || stop == '\0') return true;
+  if (MdlPeekNonBlank(v) != '{') return true;
   ++v->length;
   // Count the braced entries without moving.
   std::uint32_t keep = v->length;
   std::size_t entries = 0;
   while (MdlPeekNonBlank(v) == '{' && MdlSkipPastGroupEnd(v)) ++entries;
   v->length = keep;
-  if (entries == 0) return;
+  if (entries == 0) return true;
   // Each entry holds at least its two braces: the sizes stay below twelve
   // times the value's length.
   const std::size_t refBytes = entries * sizeof(IdListEntry*);
   auto* block = static_cast<char*>(MemAllocUnzeroed(refBytes + entries * sizeof(IdListEntry)));
-  if (!block) return;
+  if (!block) return true;
   auto** array = reinterpret_cast<IdListEntry**>(block);
   auto* entry = reinterpret_cast<IdListEntry*>(block + refBytes);
   std::size_t read = 0, nameBytes = 0;
@@ -57,14 +59,18 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
     nameBytes += n + 1;
     if (!MdlSkipPastGroupEnd(v)) break;
   }
+  if (v->numberTooLarge) {
+    MemFree(block);
+    return false;
+  }
   list = array;
   count = static_cast<std::int32_t>(read);
-  if (read == 0) return;
+  if (read == 0) return true;
   char* names = static_cast<char*>(MemAllocUnzeroed(nameBytes));
   if (!names) {
     // The failed allocation fails the compile; nothing points into the value.
     count = 0;
-    return;
+    return true;
   }
   for (std::size_t i = 0; i < read; ++i) {
     const std::size_t n = entry[i].zero;
@@ -74,6 +80,7 @@ void ReadFontList(StatementField* v, IdListEntry**& list, std::int32_t& count) {
     entry[i].zero = 0;
     names += n + 1;
   }
+  return true;
 }
 
 // The value's first quoted text as UTF-16 into a header name field.
@@ -98,13 +105,19 @@ int MdlHandleFileVersion(ModelParseResult* r, ModelStatement* st) {
   return 1;
 }
 
+constexpr const char* kFontNumberRange = "a font number lies outside -2147483648 to 2147483647";
+
 int MdlHandleDeviceFonts(ModelParseResult* r, ModelStatement* st) {
-  ReadFontList(&st->value, r->header.deviceFonts, r->header.deviceFontCount);
+  if (!ReadFontList(&st->value, r->header.deviceFonts, r->header.deviceFontCount)) {
+    return MdlRefuse(r, kFontNumberRange);
+  }
   return 1;
 }
 
 int MdlHandleFontCartridge(ModelParseResult* r, ModelStatement* st) {
-  ReadFontList(&st->value, r->header.fontCartridges, r->header.fontCartridgeCount);
+  if (!ReadFontList(&st->value, r->header.fontCartridges, r->header.fontCartridgeCount)) {
+    return MdlRefuse(r, kFontNumberRange);
+  }
   return 1;
 }
 

@@ -169,7 +169,12 @@ int MdlHandleOpenUI(ModelParseResult* r, ModelStatement* st) {
   std::int16_t variant = 0;
   if (base) {
     int taken = 0;
-    variant = static_cast<std::int16_t>(MdlParseSignedDecimal(st->qualifier.text, &taken));
+    bool tooLarge = false;
+    const std::int32_t number = MdlParseSignedDecimal(st->qualifier.text, &taken, &tooLarge);
+    if (tooLarge || !MdlNumberIn(number, INT16_MIN, INT16_MAX)) {
+      return MdlRefuse(r, "the variant number lies outside -32768 to 32767");
+    }
+    variant = static_cast<std::int16_t>(number);
     // A variant numbered 0 would pass for an ordinary node that owns the
     // records it borrows: such a declaration is skipped.
     if (variant == 0) return 0;
@@ -293,38 +298,66 @@ int MdlHandleValueLine(ModelParseResult* r, ModelStatement* st) {
   return 1;
 }
 
-int MdlHandleNumericValue(ModelParseResult* r, ModelStatement* st) {
-  ItemNode* node = OpenBase(r);
-  StatementField* v = &st->value;
-  if (!node || v->length == 0 || NodeShapeOf(node->kind) != NodeDataShape::Numeric) return 1;
-  auto* rec = NodeRecord<NumericValueRecord>(node);
-  if (!rec) return 1;
-  *rec = NumericValueRecord{};
+namespace {
+
+// Reads the numbers of a NumericValue statement into rec: the lead number,
+// then up to eight in quotes. The reason when one cannot be held (a number
+// outside its field, a maximum given below the minimum), else null.
+const char* ReadNumericValue(StatementField* v, NumericValueRecord* rec) {
+  constexpr const char* kShortRange = "a number of NumericValue other than the 2nd to 4th lies outside -32768 to 32767";
   MdlBeginRead(v);
   char stop = 0;
+  bool shortTooLarge = false;
+  auto narrow = [&](std::int32_t n) {
+    if (!MdlNumberIn(n, INT16_MIN, INT16_MAX)) shortTooLarge = true;
+    return static_cast<std::int16_t>(n);
+  };
   if (MdlPeekNonBlank(v) != '"') {
     char* lead = MdlReadNextWord(v, &stop);
     int taken = 0;
     // A quote that ended the word is consumed with it: the list opens at
     // the next quote.
-    if (lead) rec->lead = static_cast<std::int16_t>(MdlParseSignedDecimal(lead, &taken));
+    if (lead) rec->lead = narrow(MdlParseSignedDecimal(lead, &taken, &shortTooLarge));
   }
-  if (!MdlSkipPastChar(v, '"')) return 1;
-  for (int i = 1; i <= 8; ++i) {
-    if (MdlPeekNonBlank(v) == '"') break;
-    std::int32_t n = MdlReadNextInt(v, &stop);
-    switch (i) {
-      case 1: rec->number1 = static_cast<std::int16_t>(n); break;
-      case 2: rec->defaultValue = n; break;
-      case 3: rec->minimum = n; break;
-      case 4: rec->maximum = n; break;
-      case 5: rec->number5 = static_cast<std::int16_t>(n); break;
-      case 6: rec->number6 = static_cast<std::int16_t>(n); break;
-      case 7: rec->number7 = static_cast<std::int16_t>(n); break;
-      default: rec->number8 = static_cast<std::int16_t>(n); break;
+  int numbers = 0;
+  if (MdlSkipPastChar(v, '"')) {
+    for (int i = 1; i <= 8; ++i) {
+      if (MdlPeekNonBlank(v) == '"') break;
+      std::int32_t n = MdlReadNextInt(v, &stop);
+      numbers = i;
+      switch (i) {
+        case 1: rec->number1 = narrow(n); break;
+        case 2: rec->defaultValue = n; break;
+        case 3: rec->minimum = n; break;
+        case 4: rec->maximum = n; break;
+        case 5: rec->number5 = narrow(n); break;
+        case 6: rec->number6 = narrow(n); break;
+        case 7: rec->number7 = narrow(n); break;
+        default: rec->number8 = narrow(n); break;
+      }
+      if (stop == '\0' || stop == '"') break;
     }
-    if (stop == '\0' || stop == '"') break;
   }
+  if (v->numberTooLarge) return "a number of NumericValue lies outside -2147483648 to 2147483647";
+  if (shortTooLarge) return kShortRange;
+  // A list that ends before the maximum leaves it 0 (a range the readers
+  // take as none), which is no inverted range.
+  if (numbers >= 4 && rec->minimum > rec->maximum) return "the minimum of NumericValue lies above its maximum";
+  return nullptr;
+}
+
+}  // namespace
+
+int MdlHandleNumericValue(ModelParseResult* r, ModelStatement* st) {
+  ItemNode* node = OpenBase(r);
+  StatementField* v = &st->value;
+  if (!node || v->length == 0 || NodeShapeOf(node->kind) != NodeDataShape::Numeric) return 1;
+  // Read whole before the node's record changes: a refused statement
+  // leaves the record as it was.
+  NumericValueRecord read{};
+  if (const char* reason = ReadNumericValue(v, &read)) return MdlRefuse(r, reason);
+  auto* rec = NodeRecord<NumericValueRecord>(node);
+  if (rec) *rec = read;
   return 1;
 }
 
@@ -332,14 +365,18 @@ int MdlHandleStringValue(ModelParseResult* r, ModelStatement* st) {
   ItemNode* node = OpenBase(r);
   StatementField* v = &st->value;
   if (!node || v->length == 0 || NodeShapeOf(node->kind) != NodeDataShape::String) return 1;
-  auto* rec = NodeRecord<StringValueRecord>(node);
-  if (!rec) return 1;
-  rec->maxLength = 0;
-  rec->charset = 0;
-  rec->display = 0;
   MdlBeginRead(v);
   char stop = 0;
-  rec->maxLength = static_cast<std::int16_t>(MdlReadNextInt(v, &stop));
+  // The length first: a refused statement leaves the record as it was.
+  const std::int32_t length = MdlReadNextInt(v, &stop);
+  if (v->numberTooLarge || !MdlNumberIn(length, 0, INT16_MAX)) {
+    return MdlRefuse(r, "the length of StringValue lies outside 0 to 32767");
+  }
+  auto* rec = NodeRecord<StringValueRecord>(node);
+  if (!rec) return 1;
+  rec->maxLength = static_cast<std::int16_t>(length);
+  rec->charset = 0;
+  rec->display = 0;
   if (stop == '\0') return 1;
   char* charset = MdlReadNextWord(v, &stop);
   rec->charset = static_cast<std::uint16_t>(MdlLookupWord(MdlStringCharsetTable(), charset));

@@ -232,6 +232,7 @@ bool MdlFieldAppend(StatementField* f, char c, std::size_t limit) {
 void MdlBeginRead(StatementField* f) {
   f->end = f->length;
   f->length = 0;
+  f->numberTooLarge = false;
 }
 
 ModelStatement* MdlNewStatement() {
@@ -346,7 +347,10 @@ LexResult MdlReadStatement(ModelFileReader* r, ModelStatement* st) {
     if (c == '*') {
       c = NextByte(r);
       if (c < 0) return LexResult::EndOfData;
-      if (c != '%') break;
+      if (c != '%') {
+        r->statementStart = r->pos - 2;
+        break;
+      }
     }
     // The rest of the line, up to its line end.
     if (c >= 0 && !MdlIsLineEnd(static_cast<BYTE>(c))) {
@@ -387,4 +391,14 @@ LexResult MdlReadStatement(ModelFileReader* r, ModelStatement* st) {
   // Value.
   c = SkipBlanks(r, NextByte(r));
   return ReadValue(r, &st->value, c);
+}
+
+std::uint64_t MdlStatementLine(const ModelFileReader* r) {
+  if (r == nullptr || r->statementStart == nullptr) return 0;
+  std::uint64_t line = 1;
+  for (const BYTE* p = r->base; p < r->statementStart; ++p) {
+    // A CR LF is one line end: its CR counts, its LF does not.
+    if (*p == '\n' ? p == r->base || p[-1] != '\r' : *p == '\r') ++line;
+  }
+  return line;
 }

@@ -30,6 +30,10 @@ struct StatementField {
   std::uint32_t length;
   char* text;               // capacity + 1 bytes
   std::uint32_t end;
+  // Set when a number read from the field lies outside the range of the
+  // place it is read for (MdlReadNextInt: the signed 32-bit range, the
+  // number coming back wrapped); cleared by MdlBeginRead.
+  bool numberTooLarge;
 };
 
 // One statement: keyword, option, qualifier, value (empty when absent).
@@ -52,6 +56,7 @@ struct ModelFileReader {
   bool mapped;              // the view is unmapped on close
   bool owned;               // the bytes were read into a block freed on close
   bool partial;             // only the head of a larger file was read
+  const BYTE* statementStart;  // the '*' of the statement read last
   bool leadBytes[256];      // double-byte lead bytes of the ANSI code page
 };
 
@@ -84,10 +89,14 @@ void MdlCloseReader(ModelFileReader* reader);
 
 // Reads one statement into st.
 LexResult MdlReadStatement(ModelFileReader* reader, ModelStatement* st);
+// The line (from 1) of the statement read last: line ends counted from
+// the start of the data, a CR LF as one.
+std::uint64_t MdlStatementLine(const ModelFileReader* reader);
 
 // Field helpers shared with the compiler.
 void MdlClearField(StatementField* f);
 // Appends a byte, growing the buffer up to limit bytes; false when it cannot.
 bool MdlFieldAppend(StatementField* f, char c, std::size_t limit);
-// Starts reading the field's text: end := length, cursor := 0.
+// Starts reading the field's text: end := length, cursor := 0, and no
+// number read too large yet.
 void MdlBeginRead(StatementField* f);

@@ -74,7 +74,14 @@ int MdlHandlePageValue(ModelParseResult* r, ModelStatement* st) {
     area.resolution = id;
   } else {
     int taken = 0;
-    area.resolution = static_cast<std::uint16_t>(MdlParseSignedDecimal(word, &taken));
+    bool tooLarge = false;
+    const std::int32_t dpi = MdlParseSignedDecimal(word, &taken, &tooLarge);
+    // 0 (no number) drops the row; a number the 16-bit field cannot hold
+    // would come back as another resolution, or as 0.
+    if (tooLarge || !MdlNumberIn(dpi, 0, UINT16_MAX)) {
+      return MdlRefuse(r, "the resolution of PageValue lies outside 1 to 65535");
+    }
+    area.resolution = static_cast<std::uint16_t>(dpi);
   }
   if (area.resolution == 0 || stop == '\0') return 1;
   // Orientation.
@@ -101,6 +108,7 @@ int MdlHandlePageValue(ModelParseResult* r, ModelStatement* st) {
     ++v->length;
     std::int32_t* const numbers[] = {&area.x, &area.y, &area.width, &area.height, &area.extra1, &area.extra2};
     ReadQuotedNumbers(v, numbers, 6);
+    if (v->numberTooLarge) return MdlRefuse(r, "a number of PageValue lies outside -2147483648 to 2147483647");
   }
   auto* row = static_cast<PageArea*>(MemAllocZero(sizeof(PageArea)));
   if (!row) return 1;
@@ -130,8 +138,13 @@ int MdlHandlePageMMValue(ModelParseResult* r, ModelStatement* st) {
   StatementField* v = &st->value;
   MdlBeginRead(v);
   if (!MdlSkipPastChar(v, '"')) return 1;
-  std::int32_t* const numbers[] = {&choice->width, &choice->length};
+  // Read whole before the choice changes: a refused statement leaves it.
+  std::int32_t width = choice->width, length = choice->length;
+  std::int32_t* const numbers[] = {&width, &length};
   ReadQuotedNumbers(v, numbers, 2);
+  if (v->numberTooLarge) return MdlRefuse(r, "a number of PageMMValue lies outside -2147483648 to 2147483647");
+  choice->width = width;
+  choice->length = length;
   return 1;
 }
 

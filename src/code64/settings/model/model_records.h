@@ -277,4 +277,11 @@ struct ModelParseResult {
   // declaration finds its base without walking the list; null when it
   // could not be kept (the lookups then walk the list).
   ItemNodeIndex* nodeIndex;
+  // Statements refused because the model cannot hold what they declare (a
+  // number outside its field, an inverted range): how many, and the first
+  // one's reason and line (1 for the first line; 0 until the parse loop
+  // has counted it). A refused statement is dropped like any rejected one.
+  std::uint32_t refusalCount;
+  const char* refusal;
+  std::uint64_t refusalLine;
 };

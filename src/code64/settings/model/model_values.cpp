@@ -66,7 +66,7 @@ std::int32_t MdlReadNextInt(StatementField* f, char* stop) {
   *stop = '\0';
   if (MdlAtEnd(f)) return 0;
   int taken = 0;
-  std::int32_t n = MdlParseSignedDecimal(f->text + f->length, &taken);
+  std::int32_t n = MdlParseSignedDecimal(f->text + f->length, &taken, &f->numberTooLarge);
   f->length += static_cast<std::uint32_t>(taken);
   *stop = At(f);
   return n;
@@ -162,7 +162,19 @@ WCHAR* MdlCopyQuotedTextWide(StatementField* f, char* stop) {
   return wide;
 }
 
-std::int32_t MdlParseSignedDecimal(const char* text, int* length) {
+namespace {
+
+// Tells whether the digits taken (magnitude kept modulo 2^64, with beyond
+// set once it passed 2^32) fit a signed 32-bit number.
+void NoteRange(std::uint64_t magnitude, bool beyond, bool negative, bool* tooLarge) {
+  if (tooLarge == nullptr) return;
+  const std::uint64_t limit = negative ? std::uint64_t{0x80000000} : std::uint64_t{0x7FFFFFFF};
+  if (beyond || magnitude > limit) *tooLarge = true;
+}
+
+}  // namespace
+
+std::int32_t MdlParseSignedDecimal(const char* text, int* length, bool* tooLarge) {
   const char* p = text;
   bool negative = *p == '-';
   if (negative) ++p;
@@ -172,22 +184,29 @@ std::int32_t MdlParseSignedDecimal(const char* text, int* length) {
   }
   // Unsigned arithmetic: long runs wrap instead of overflowing.
   std::uint64_t n = 0;
-  while (MdlIsDigit(static_cast<BYTE>(*p))) n = n * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  bool beyond = false;
+  while (MdlIsDigit(static_cast<BYTE>(*p))) {
+    n = n * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    beyond = beyond || n > 0xFFFFFFFFu;
+  }
+  NoteRange(n, beyond, negative, tooLarge);
   if (negative) n = 0 - n;
   *length = static_cast<int>(p - text);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
-std::int32_t MdlNumberInWord(const char* text) {
+std::int32_t MdlNumberInWord(const char* text, bool* tooLarge) {
   std::uint64_t n = 0;
-  bool negative = false;
+  bool negative = false, beyond = false;
   for (const char* p = text; *p && *p != ' ' && *p != '='; ++p) {
     if (MdlIsDigit(static_cast<BYTE>(*p))) {
       n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+      beyond = beyond || n > 0xFFFFFFFFu;
     } else if (*p == '-') {
       negative = true;
     }
   }
+  NoteRange(n, beyond, negative, tooLarge);
   if (negative) n = 0 - n;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }

@@ -19,7 +19,8 @@ struct ModelWordRow {
 // of the text the cursor stays there and stop is 0.
 char* MdlReadNextWord(StatementField* f, char* stop);
 // The next signed decimal number (0 when there is none); the stop byte is
-// the byte after it, not consumed.
+// the byte after it, not consumed. A number outside the signed 32-bit range
+// comes back wrapped and sets the field's numberTooLarge.
 std::int32_t MdlReadNextInt(StatementField* f, char* stop);
 // Moves past the next occurrence of c; false (cursor at the end) without it.
 bool MdlSkipPastChar(StatementField* f, char c);
@@ -43,11 +44,14 @@ bool MdlAtEnd(const StatementField* f);
 
 // An optional '-' and digits; length receives the bytes taken (0 when there
 // is no digit). Digit runs of any length are taken; the number is kept
-// modulo 2^32, as two's complement.
-std::int32_t MdlParseSignedDecimal(const char* text, int* length);
+// modulo 2^32, as two's complement. tooLarge, when given, is set when the
+// number lies outside the signed 32-bit range (and left alone otherwise).
+std::int32_t MdlParseSignedDecimal(const char* text, int* length, bool* tooLarge = nullptr);
 // The digits of a word up to its end, a blank or '='; other bytes are
-// ignored and any '-' makes the number negative.
-std::int32_t MdlNumberInWord(const char* text);
+// ignored and any '-' makes the number negative. tooLarge as above.
+std::int32_t MdlNumberInWord(const char* text, bool* tooLarge = nullptr);
+// Whether a number read lies within [low, high].
+inline bool MdlNumberIn(std::int64_t n, std::int64_t low, std::int64_t high) { return n >= low && n <= high; }
 // 1 when every byte is a digit (also for an empty text).
 int MdlIsDecimalText(const char* text);
 std::uint32_t MdlLookupWord(const ModelWordRow* table, const char* word);

@@ -2,6 +2,7 @@
 #include "code64/settings/model/rule_expression.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/rule_scanner.h"
@@ -14,7 +15,15 @@ struct Compiler {
   const RuleNameResolver* resolver;
   RuleCell* cells;    // kRuleMaxCells cells
   std::size_t count;  // cells written, end cell not counted
+  bool numberTooLarge;  // a number above 65535 ended the compile
 };
+
+// Whether a Number token's value fits a constant cell (0 to 65535).
+bool FitsCell(const RuleToken& t) {
+  std::size_t i = 0;
+  while (i + 1 < t.length && t.text[i] == '0') ++i;
+  return t.length - i < 5 || (t.length - i == 5 && std::string_view(t.text + i, 5) <= "65535");
+}
 
 // Appends cells; false when the program would no longer fit with its end cell.
 bool Emit(Compiler& c, const RuleCell* cells, std::size_t n) {
@@ -67,6 +76,10 @@ GroupEnd CompileGroup(Compiler& c, int depth) {
         ok = EmitName(c, t) && FlushPending(c, pending);
         break;
       case RuleTokenKind::Number:
+        if (!FitsCell(t)) {
+          c.numberTooLarge = true;
+          return GroupEnd::Invalid;
+        }
         ok = EmitOne(c, RuleCellKind::Constant, RuleTokenNumber(t)) && FlushPending(c, pending);
         break;
       case RuleTokenKind::OperatorRun:
@@ -92,10 +105,12 @@ GroupEnd CompileGroup(Compiler& c, int depth) {
 
 }  // namespace
 
-RuleCell* RuleCompileText(const char* text, std::size_t* cursor, const RuleNameResolver& resolver) {
+RuleCell* RuleCompileText(const char* text, std::size_t* cursor, const RuleNameResolver& resolver,
+                          bool* numberTooLarge) {
   if (text == nullptr || cursor == nullptr || resolver.resolve == nullptr) return nullptr;
   // Worst case: kRuleMaxCells cells of 4 bytes (16 KiB) while compiling.
-  Compiler c{text, cursor, &resolver, static_cast<RuleCell*>(MemAllocZero(kRuleMaxCells * sizeof(RuleCell))), 0};
+  Compiler c{text, cursor, &resolver, static_cast<RuleCell*>(MemAllocZero(kRuleMaxCells * sizeof(RuleCell))), 0,
+             false};
   if (c.cells == nullptr) return nullptr;
   RuleCell* result = nullptr;
   // Only the top level may complete; a ")" there, or a level left open, is invalid.
@@ -105,5 +120,6 @@ RuleCell* RuleCompileText(const char* text, std::size_t* cursor, const RuleNameR
     if (result != nullptr) std::memcpy(result, c.cells, c.count * sizeof(RuleCell));
   }
   MemFree(c.cells);
+  if (numberTooLarge != nullptr && c.numberTooLarge) *numberTooLarge = true;
   return result;
 }

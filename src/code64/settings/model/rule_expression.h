@@ -29,5 +29,8 @@ struct RuleNameResolver {
 // MemAllocZero ending with the end cell, is null when the text is no
 // expression (unknown name, unclosed or stray parenthesis, nesting deeper
 // than kRuleMaxGroupDepth, more than kRuleMaxCells cells) or memory runs
-// out. The result is not checked: see RuleCheckExpression.
-RuleCell* RuleCompileText(const char* text, std::size_t* cursor, const RuleNameResolver& resolver);
+// out. The result is not checked: see RuleCheckExpression. A number above
+// 65535 (a constant cell holds 16 bits) makes the text no expression too;
+// numberTooLarge, when given, is then set.
+RuleCell* RuleCompileText(const char* text, std::size_t* cursor, const RuleNameResolver& resolver,
+                          bool* numberTooLarge = nullptr);

@@ -49,11 +49,19 @@ RuleNameLists* NameListsOf(ModelParseResult* r) {
 }
 
 // The statement number of the option, and its name registered in the list.
-// The name stays registered when the statement is rejected afterwards.
+// The name stays registered when the statement is rejected afterwards. 0
+// for none, and for a number the 16-bit references cannot tell from
+// another (refused): they hold a positive number up to 65535, a negative one
+// from -32768 as its 16-bit two's complement.
 std::int32_t NumberAndName(ModelParseResult* r, ModelStatement* st, RuleNameList list) {
   const char* option = st->option.text;
-  const std::int32_t number = MdlNumberInWord(option);
-  if (number == 0) return 0;
+  bool tooLarge = false;
+  const std::int32_t number = MdlNumberInWord(option, &tooLarge);
+  if (number == 0 && !tooLarge) return 0;
+  if (tooLarge || !MdlNumberIn(number, INT16_MIN, UINT16_MAX)) {
+    MdlRefuse(r, "the number of a rule statement lies outside -32768 to 65535");
+    return 0;
+  }
   if (const char* eq = std::strchr(option, '='); eq != nullptr && eq[1] != '\0') {
     RuleAddName(r, list, eq + 1, static_cast<std::uint16_t>(number));
   }
@@ -128,7 +136,13 @@ int OnRowStatement(ModelParseResult* r, ModelStatement* st, RuleNameList names, 
   const std::int32_t number = NumberAndName(r, st, names);
   if (number == 0) return 0;
   void* rows = nullptr;
+  const std::uint32_t refusals = r->refusalCount;
   if (!ReadRows(r, &st->value, layout, &rows)) return 0;
+  if (r->refusalCount != refusals) {
+    // A row refused a value: the statement goes whole.
+    FreeRowChain(rows);
+    return 0;
+  }
   auto* node = static_cast<RuleStatementNode*>(MemAllocZero(sizeof(RuleStatementNode)));
   if (node == nullptr) {
     FreeRowChain(rows);
@@ -199,7 +213,9 @@ void FillActionRow(ModelParseResult* r, void* p, int field, const char* word) {
     return;
   }
   if (MdlIsDecimalText(word)) {
-    row->value = MdlNumberInWord(word);
+    bool tooLarge = false;
+    row->value = MdlNumberInWord(word, &tooLarge);
+    if (tooLarge) MdlRefuse(r, "a value of an Action lies outside 0 to 2147483647");
   } else if (std::strcmp(word, "Default") == 0) {
     // A page has no default.
     if (row->kind == static_cast<std::uint16_t>(ActionTarget::Item) && row->target != 0) {
@@ -365,8 +381,10 @@ JudgeNode* RuleFindJudgeByName(const ModelParseResult* r, const char* name) {
 RuleCell* RuleCompileExpression(ModelParseResult* r, StatementField* value) {
   if (r == nullptr || value == nullptr || value->text == nullptr) return nullptr;
   std::size_t cursor = value->length;
-  RuleCell* cells = RuleCompileText(value->text, &cursor, RuleNameResolver{r, &ResolveInModel});
+  bool tooLarge = false;
+  RuleCell* cells = RuleCompileText(value->text, &cursor, RuleNameResolver{r, &ResolveInModel}, &tooLarge);
   value->length = static_cast<std::uint32_t>(cursor);
+  if (tooLarge) MdlRefuse(r, "a number of a rule expression lies outside 0 to 65535");
   return cells;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
@@ -53,7 +54,12 @@ int UiEvalLockState(SettingsContext* ctx, PageDescriptor* page, ControlEntry* co
   if (control == nullptr) return 0;
   UcfControlLockEvent query{control, page, 0};
   UcfSendEvent(ctx, UcfEvControlLock, &query);
-  if (query.handled != 0 || control->node == nullptr) return GreyBits(control);
+  if (query.handled != 0) return GreyBits(control);
+  // A setting the administrator locked cannot be chosen: its controls are
+  // greyed, as the sheet hands back the locked value whatever they show.
+  if (control->item != nullptr && LockIsSettingLocked(ctx, static_cast<std::uint16_t>(control->item->id)) != 0)
+    return 1;
+  if (control->node == nullptr) return GreyBits(control);
   const auto* node = static_cast<const ItemNode*>(control->node);
   if (RuleIsHidden(node, 0, ctx) != 0) return 1;
   return IsListNode(node) ? RuleIsHidden(node, control->controlId, ctx) : 0;

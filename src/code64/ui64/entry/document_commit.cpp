@@ -10,6 +10,7 @@
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/item_sync.h"
+#include "code64/settings/jobsettings/lock_data.h"
 #include "code64/settings/jobsettings/public_fields.h"
 #include "code64/settings/jobsettings/value_checks.h"
 #include "code64/ui64/entry/exchange_block.h"
@@ -155,7 +156,12 @@ int UiUpdateOutputAndSave(SettingsContext* ctx) {
 }
 
 int UiCommitDocumentSettingsSaved(SettingsContext* ctx, int mode) {
-  if (ctx != nullptr && ctx->block != nullptr) DmSyncPublicFields(ctx->block, ctx, mode);
+  if (ctx != nullptr && ctx->block != nullptr) {
+    // The sheet's own steps (a rule's consequence, a preset chosen on it)
+    // may have changed a locked setting: what leaves holds the locks.
+    LockEnforceLockedValues(ctx->printer, ctx);
+    DmSyncPublicFields(ctx->block, ctx, mode);
+  }
   return UpdateOutputAndSave(ctx);
 }
 

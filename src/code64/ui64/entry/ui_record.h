@@ -114,6 +114,7 @@ struct UiRecord {
   std::int32_t pendingDeviceItems;  // device items waiting for a device query
   PresetDeviceValue* presetDeviceValues;  // the maintenance dialog's Refresh left them, null when none
   std::int32_t customSizeSlot;      // the custom-size slot being edited, -1 when none
+  std::uint32_t customSizesEdited;  // bit i: slot i changed here since the slots were loaded
   BYTE* pictureCopy;                // the picture settings copied when a page opened
   BYTE* chapterListCopy;            // the chapter list copied when a page opened
   // The driver version a version dialog replaced by the driver directory's

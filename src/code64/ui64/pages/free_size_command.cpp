@@ -2,6 +2,7 @@
 // the print paper's custom size, sizes turned upright, the default source
 // taken from a stored size's tray, and the current slot saved.
 #include <cstdint>
+#include <cstring>
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
@@ -11,6 +12,7 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/free_sizes.h"
+#include "code64/ui64/pages/list_entries.h"
 
 namespace {
 
@@ -55,12 +57,27 @@ void ExchangeWhenLower(SettingsContext* ctx, std::uint16_t lower, std::uint16_t 
   CtxSetItemValue(ctx, higher, static_cast<std::uint32_t>(a));
 }
 
+// Whether two slots store the same size: the name the user gave and the
+// four sizes the slot's section holds. The list and resource names are the
+// slot's display text (they follow the display unit), not stored data, so
+// a slot shown again in another unit is no edit.
+bool SameStoredSize(const FreeSizeSlot& a, const FreeSizeSlot& b) {
+  return std::strncmp(a.userName, b.userName, sizeof a.userName) == 0 && a.width == b.width &&
+         a.length == b.length && a.tray == b.tray && a.orientation == b.orientation;
+}
+
 }  // namespace
 
 void FreeSizeSaveCurrentSlot(SettingsContext* ctx) {
   const UiRecord* record = UiRecordOf(ctx);
   if (record != nullptr && record->customSizeSlot >= 0 && record->customSizeSlot < PrsCountFreeSizeSlots()) {
+    // Marked only when it changes: a slot merely passed through is saved
+    // at OK as the settings ini holds it then.
+    const FreeSizeSlot before = ctx->work->freeSizeSlots[record->customSizeSlot];
     PrsItemsToFreeSizeSlot(ctx, record->customSizeSlot);
+    if (!SameStoredSize(before, ctx->work->freeSizeSlots[record->customSizeSlot])) {
+      FreeSizeMarkEdited(ctx, record->customSizeSlot);
+    }
   }
 }
 

@@ -84,7 +84,13 @@ bool JobClipTextRefused(const InputFilterRow& row, const char* text, std::size_t
         break;
       case InputRule::ClipNoDoubleQuote:
         if (c == '"') return true;
-        if (Lead(c)) ++i;  // its trail byte may look like any character
+        // Its trail byte may look like any character; a lead byte the text
+        // ends after (the NUL or the limit next) has none, and the bytes
+        // past the end are not the paste's.
+        if (Lead(c)) {
+          if (i + 1 >= limit || text[i + 1] == 0) return false;
+          ++i;
+        }
         break;
       default:
         return false;

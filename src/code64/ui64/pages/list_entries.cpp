@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/path_text.h"
@@ -17,6 +18,7 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/pages/user_lists.h"
 
 namespace {
@@ -84,6 +86,9 @@ void QualityLoadSetName(SettingsContext* ctx, std::int32_t index) {
 
 int StampDeleteEntry(SettingsContext* ctx, std::int32_t index) {
   if (!Valid(ctx)) return 0;
+  // The stamps move down and the count drops under the named mutex, so a
+  // stamp another process adds meanwhile is neither overwritten nor cut off.
+  EnvDriverMutexScope lock(ctx);
   const std::int32_t n = StampReadCount(CtxGetSettingsIniPath(ctx), CtxGetLanguageSection(ctx), ctx);
   if (index < 0 || index >= n) return 0;
   {
@@ -126,16 +131,43 @@ int FreeSizeLoadDefaults(SettingsContext* ctx) {
     slot.orientation =
         static_cast<std::int16_t>(DefaultInt(section, ctx, kPrsItemFreeSizeName + 4, kDefaultOrientation, ini.c_str()));
   }
+  FreeSizeMarkEdited(ctx, -1);
   return 1;
+}
+
+void FreeSizeMarkEdited(SettingsContext* ctx, std::int32_t slot) {
+  UiRecord* record = UiRecordOf(ctx);
+  if (record == nullptr) return;
+  if (slot < 0) {
+    record->customSizesEdited = ~std::uint32_t{0};
+  } else if (slot < 32) {
+    record->customSizesEdited |= std::uint32_t{1} << slot;
+  }
+}
+
+void FreeSizeForgetEdits(SettingsContext* ctx) {
+  if (UiRecord* record = UiRecordOf(ctx)) record->customSizesEdited = 0;
 }
 
 int FreeSizeRefreshList(SettingsContext* ctx) {
   if (!Valid(ctx)) return 0;
+  const UiRecord* record = UiRecordOf(ctx);
+  const std::uint32_t edited = record != nullptr ? record->customSizesEdited : ~std::uint32_t{0};
   UserListUndoLevel level(ctx);
+  EnvDriverMutexScope lock(ctx);
+  const std::u16string ini(Bounded(CtxGetSettingsIniPath(ctx), kMaxPathChars));
   for (std::int32_t i = 0; i < PrsCountFreeSizeSlots(); ++i) {
+    WCHAR section[kStoredKeyChars] = {}, width[kStoredValueChars] = {};
+    PrsFormatFreeSizeSection(section, i, ctx);
+    if ((edited & (std::uint32_t{1} << i)) == 0 &&
+        IniGetString(section, u"wdmFreeSizeWidth", u"", width, kStoredValueChars, ini.c_str()) > 0) {
+      PrsLoadFreeSize(ctx, i);
+      PrsItemsToFreeSizeSlot(ctx, i);
+    }
     PrsFreeSizeSlotToItems(ctx, i);
     if (PrsSaveFreeSize(ctx, i) == 0) return 0;
   }
+  FreeSizeForgetEdits(ctx);
   return 1;
 }
 

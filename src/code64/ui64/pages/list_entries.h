@@ -41,7 +41,15 @@ std::int32_t StampReadCount(const WCHAR* iniPath, const WCHAR* section, Settings
 int FreeSizeLoadDefaults(SettingsContext* ctx);
 // Every slot saved into its section of the settings ini (the custom-size
 // dialog closed with OK); the context's settings as before. 1, 0 when a
-// write failed (the later slots are not written).
+// write failed (the later slots are not written). Under the named mutex, a
+// slot not edited here that the settings ini holds is first read again, so
+// what another program stored there meanwhile stays; the edit marks are
+// cleared.
 int FreeSizeRefreshList(SettingsContext* ctx);
+// Marks a slot (every slot for -1) as changed in this context since the
+// slots were loaded; FreeSizeForgetEdits clears the marks (the slots were
+// loaded again).
+void FreeSizeMarkEdited(SettingsContext* ctx, std::int32_t slot);
+void FreeSizeForgetEdits(SettingsContext* ctx);
 // 1 when the display unit is millimetres and dmPaperSize is 256 (custom).
 int PrsIsCustomPaperMm(SettingsContext* ctx);

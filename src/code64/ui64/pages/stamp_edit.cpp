@@ -1,5 +1,6 @@
 // The edit page's stamps: the list of stored stamps, the stamp switch, the
 // new, edit, delete and Default buttons, and the stamp dialogs' start-up.
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -171,12 +172,24 @@ std::uint32_t NewStamp(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
   }
   if (kind.kind == 1 && EnvIsFeatureOn(ctx, kFeatureDefaultStamp) != 0) CtxSetItemValue(ctx, kItemValidDefaultStamp, 0);
   OpenStampDialog(ctx, page, kind.dialog, kStampNewRequest | kind.defaultButton);
-  if (ctx->work->subDialogAccepted != 0) {
-    CtxSetItemValue(ctx, kItemWmKind, kind.kind);
-    WCHAR name[kStampNameChars];
-    StampName(ctx, name);
-    i = ComboSend(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  if (ctx->work->subDialogAccepted == 0) return FinishStampDialog(ctx, page, list, i);
+  CtxSetItemValue(ctx, kItemWmKind, kind.kind);
+  // The new stamp goes after the stored ones, counted and saved under the
+  // named mutex: when another program changed the stored list since the
+  // page filled its list, the list is filled again first, so that stamp is
+  // neither overwritten nor hidden. A list that is full by then takes none.
+  EnvDriverMutexScope lock(ctx);
+  if (PrsGetStampCount(ctx) != static_cast<std::int32_t>(EntryCount(list))) {
+    ComboSend(list, CB_RESETCONTENT);
+    FillStampList(ctx, list);
   }
+  if (EntryCount(list) >= kStampListMax) {
+    RepaintButtons(ctx, page);
+    return 1;
+  }
+  WCHAR name[kStampNameChars];
+  StampName(ctx, name);
+  i = ComboSend(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   return FinishStampDialog(ctx, page, list, i);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
@@ -262,6 +263,9 @@ int QualityInstallAddEntry(const WCHAR* settingsIni, const WCHAR* file, const WC
                            SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr || settingsIni == nullptr || file == nullptr) return 1;
   const WCHAR* section = CtxGetPrinterName(ctx);
+  // The count is read and raised under the named mutex: an entry another
+  // process appends at the same time takes the next place.
+  EnvDriverMutexScope lock(ctx);
   const std::int32_t n = UserListReadCount(settingsIni, section, u"QualityCount", kUserListMaxQuality);
   if (n >= kUserListMaxQuality) return 1;
   WCHAR key[kStoredKeyChars] = {};

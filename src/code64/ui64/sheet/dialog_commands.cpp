@@ -117,6 +117,7 @@ INT_PTR EndSubDialog(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WORD
       } else {
         CtxClearChangeFlags(ctx, kChangeFreeSizeEdited);
         PrsLoadFreeSizeSlots(ctx);
+        FreeSizeForgetEdits(ctx);
       }
       break;
     case kPageOption:

@@ -128,7 +128,8 @@ TEST(RuleExpression, CompiledPrograms) {
       {"x == -1", "x end", 1},
       {"x = 1", "x #1 end", 0},
       {"x &&! a", "x a end", 0},
-      {"x == 70000", "x #4464 == end", 1},
+      {"x == 70000", "none", 0},  // a constant cell holds 16 bits
+      {"x == 0065535", "x #65535 == end", 1},
       {"x == on", "x #7 == end", 1},
       {"x>=2&&x<=5", "x #2 >= x && #5 <= end", 1},
       {"a != b || c > 1 || c < 2", "a b != c || #1 > c || #2 < end", 1},

@@ -57,7 +57,9 @@ endfunction()
 
 # kvdl_dll(NAME EXPORTS_FILE SOURCES...): a driver DLL as an ELF shared object
 # named NAME.dll. Everything is hidden except the names listed one per line in
-# EXPORTS_FILE (blank lines and lines starting with # are skipped).
+# EXPORTS_FILE (blank lines and lines starting with # are skipped; a # after
+# the name starts a comment, which the driver DLLs' lists use to name the
+# file each export starts in, see check_exports.cmake).
 # The objects are also the OBJECT library NAME_obj, which tests link to reach
 # the DLL's internal functions.
 function(kvdl_dll name exports_file)
@@ -73,7 +75,8 @@ function(kvdl_dll name exports_file)
   set(globals "")
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
-    if(line STREQUAL "" OR line MATCHES "^#")
+    string(REGEX REPLACE "[ \t]*#.*$" "" line "${line}")
+    if(line STREQUAL "")
       continue()
     endif()
     string(APPEND globals "    ${line};\n")

@@ -4,10 +4,15 @@
 // the basic page's Save, and pictures the dialogs and the preset page.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_items.h"
+#include "driver_context.h"
 #include "png_read.h"
 #include "support/set_up_host.h"
 #include "support/test_machine.h"
@@ -39,6 +44,50 @@ class SheetPresetsCommandTest : public kvdltest::MachineTest {
     ASSERT_EQ(Host("preset Office install-shipped", &out), 0) << out;
     ASSERT_NE(out.find("2 presets\n"), std::string::npos) << out;
   }
+
+  // Stores the printer's DEVMODE with the sheets' UI mode (kdmUIModeChange)
+  // set, as an application's DEVMODE in the standard mode (0) carries it.
+  void StoreUiMode(std::uint64_t mode) {
+    std::vector<BYTE> dm;
+    {
+      kvdltest::DriverContext driver(u"Office");
+      ASSERT_NE(driver.ctx(), nullptr);
+      CtxSetItemValue(driver.ctx(), kItemUiModeChange, mode);
+      dm.assign(driver.ctx()->block, driver.ctx()->block + kDmTotalSize);
+    }
+    plat::SetProcessUser(u"admin");
+    HANDLE h = nullptr;
+    std::u16string name = u"Office";
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+    DWORD needed = 0;
+    GetPrinterW(h, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    ASSERT_TRUE(GetPrinterW(h, 2, info.data(), needed, &needed));
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+    EXPECT_TRUE(SetPrinterW(h, 2, info.data(), 0));
+    ClosePrinter(h);
+    plat::SetProcessUser(u"");
+  }
+
+  // kdmPresetNo's stored byte in a DEVMODE file the sheet wrote.
+  std::uint64_t PresetInDevmode(const std::string& file) {
+    const std::vector<std::uint8_t> bytes = kvdltest::ReadAll(file);
+    kvdltest::DriverContext driver(u"Office");
+    if (driver.ctx() == nullptr || bytes.size() < kDmTotalSize) return 0;
+    std::memcpy(driver.ctx()->block, bytes.data(), kDmTotalSize);
+    return CtxGetItemValue(driver.ctx(), kItemPresetNo) & 0xFF;
+  }
+
+  // Script steps: Fine chosen on the preset page (pictured "chosen" on the
+  // basic page), then A4 on the basic page and a change of tabs ("changed").
+  static constexpr const char* kChooseFineThenA4 =
+      "expect sheet\ntab 1\nselect 2001 value 1\ntab 2\nrender chosen\n"
+      "select 2017 value 0\ntab 1\ntab 2\nrender changed\n";
+  static constexpr std::uint16_t kItemUiModeChange = 36, kItemPresetNo = 37;
+  // kdmPresetNo as stored: no preset (-1 in its byte), and the second
+  // entry (Fine).
+  static constexpr std::uint64_t kPresetNone = 0xFF, kPresetFine = 1;
 };
 
 TEST_F(SheetPresetsCommandTest, SampleScriptPicksAndStoresPresets) {
@@ -95,6 +144,71 @@ TEST_F(SheetPresetsCommandTest, ApplyWaitsForAChange) {
   EXPECT_NE(opened.find(disabled), std::string::npos) << opened;
   EXPECT_NE(changed.find("ComboBox id=2017 \"Executive\""), std::string::npos) << changed;
   EXPECT_EQ(changed.find(disabled), std::string::npos) << changed;
+}
+
+// In the standard mode (an application's DEVMODE with kdmUIModeChange 0)
+// the refresh keeps the preset selection true: Fine chosen on the preset
+// page stays chosen when the basic page shows it (re-applying its own
+// settings is no change), and the paper the user then chooses drops it to
+// no preset, which the selector shows as no entry and the DEVMODE keeps. In
+// the simple mode (the sample's default) the selection stays whatever
+// changes. Either way the basic page's name edit names the chosen preset.
+TEST_F(SheetPresetsCommandTest, ChangedSettingDropsThePresetInTheStandardMode) {
+  AddPrinterWithShippedPresets();
+  const std::string script = machine_.root() + "/drop.txt";
+  std::ofstream(script, std::ios::binary) << kChooseFineThenA4 << "ok\n";
+  const struct {
+    std::uint64_t uiMode;
+    const char* selectorAfterChange;
+    std::uint64_t presetAfterChange;  // kdmPresetNo in the DEVMODE
+  } cases[] = {
+      {0, "", kPresetNone},
+      {1, "Fine", kPresetFine},
+  };
+  for (const auto& c : cases) {
+    StoreUiMode(c.uiMode);
+    const std::string dm = machine_.root() + "/sheet.dm";
+    std::string out;
+    ASSERT_EQ(Host("sheet Office --script '" + script + "' --dump --out '" + dm + "'", &out), 0) << out;
+    EXPECT_NE(out.find("result: ok"), std::string::npos) << out;
+    const std::string chosen = kvdltest::DumpedTree(out, "chosen"), changed = kvdltest::DumpedTree(out, "changed");
+    EXPECT_NE(kvdltest::DumpedControl(chosen, 2036).find("ComboBox id=2036 \"Fine\""), std::string::npos)
+        << c.uiMode << "\n" << chosen;
+    EXPECT_NE(kvdltest::DumpedControl(chosen, 2388).find("Edit id=2388 \"Fine\""), std::string::npos)
+        << c.uiMode << "\n" << chosen;
+    EXPECT_NE(kvdltest::DumpedControl(changed, 2017).find("ComboBox id=2017 \"A4\""), std::string::npos)
+        << c.uiMode << "\n" << changed;
+    EXPECT_NE(kvdltest::DumpedControl(changed, 2036).find("ComboBox id=2036 \"" + std::string(c.selectorAfterChange) +
+                                                          "\""),
+              std::string::npos)
+        << c.uiMode << "\n" << changed;
+    EXPECT_EQ(PresetInDevmode(dm), c.presetAfterChange) << c.uiMode;
+  }
+}
+
+// The basic page's name edit (2388) names the preset chosen on the preset
+// page, keeps naming it while the preset stays chosen (the simple mode, the
+// sample's default: a changed paper and a change of tabs keep it), and
+// names the other preset when the basic page's selector chooses it.
+TEST_F(SheetPresetsCommandTest, TheNameEditKeepsTheChosenPresetsName) {
+  AddPrinterWithShippedPresets();
+  const std::string script = machine_.root() + "/name.txt";
+  std::ofstream(script, std::ios::binary) << kChooseFineThenA4 << "select 2036 value 0\nrender renamed\ncancel\n";
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --script '" + script + "' --dump", &out), 0) << out;
+  const struct {
+    const char* tree;
+    const char* name;
+  } cases[] = {{"chosen", "Fine"}, {"changed", "Fine"}, {"renamed", "Draft"}};
+  for (const auto& c : cases) {
+    const std::string dumped = kvdltest::DumpedTree(out, c.tree);
+    EXPECT_NE(kvdltest::DumpedControl(dumped, 2036).find("ComboBox id=2036 \"" + std::string(c.name) + "\""),
+              std::string::npos)
+        << c.tree << "\n" << dumped;
+    EXPECT_NE(kvdltest::DumpedControl(dumped, 2388).find("Edit id=2388 \"" + std::string(c.name) + "\""),
+              std::string::npos)
+        << c.tree << "\n" << dumped;
+  }
 }
 
 }  // namespace

@@ -84,8 +84,11 @@ int FirstRowTextSpan(const std::string& dump, const std::string& dir, const std:
     return -1;
   const kvdltest::DumpBox window = kvdltest::DumpedRect(dump, "#32770 ", section);
   const kvdltest::DumpBox list = kvdltest::DumpedRect(dump, "ListBox id=2134 ", section);
-  constexpr int kRowHeight = 30, kSquare = 40, kEdge = 4;
-  const int left = list.left - window.left + kSquare, right = list.right - window.left - kEdge;
+  // The list is one row high and holds more than one set, so its vertical
+  // scroll bar (16 pixels, the system's width) stands at its right edge:
+  // the row's text ends left of it.
+  constexpr int kRowHeight = 30, kSquare = 40, kEdge = 4, kScrollBar = 16;
+  const int left = list.left - window.left + kSquare, right = list.right - window.left - kEdge - kScrollBar;
   const int top = list.top - window.top + kEdge, bottom = list.top - window.top + kRowHeight - kEdge;
   if (left < 0 || top < 0 || right > image.width || bottom > image.height) return -1;
   const std::uint32_t background = image.pixels[static_cast<std::size_t>(top * image.width + right - 1)];

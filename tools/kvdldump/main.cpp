@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  --png DIR             each page drawn into DIR/page-NNN.png, one line per page written;\n"
     "                        device-font text is drawn with a substitute outline font, named there\n"
     "  --png-pixels N        at most N pixels a page picture: larger pages are drawn at 1/2, 1/3, ...\n"
-    "                        of their dots (default 36000000, an A4 page at 600 dpi at full size)\n"
+    "                        of their dots (default and most 36000000, an A4 page at 600 dpi at full size)\n"
     "  --strict              exit code 1 when any rule is broken\n"
     "  --passthrough-len N   the length of the pass-through data after the first job header\n"
     "  problems in the stream exit with 0 unless --strict is given (then 1); 2 for a usage error\n"
@@ -119,7 +119,10 @@ int main(int argc, char** argv) {
         if (!number) return Usage(("bad pass-through length " + v).c_str());
         options.passThroughLength = n;
       } else {
-        if (!number || n == 0) return Usage(("bad pixel count " + v).c_str());
+        // The default is also the most a page picture may take: the job's
+        // page sizes are outside input, and the option only draws smaller.
+        if (!number || n == 0 || n > RasterOptions{}.maxPixels)
+          return Usage(("bad pixel count " + v + " (1 to " + std::to_string(RasterOptions{}.maxPixels) + ")").c_str());
         rasterOptions.maxPixels = n;
         pixelsGiven = true;
       }

@@ -72,26 +72,6 @@ struct FramePush {
   FramePush& operator=(const FramePush&) = delete;
 };
 
-// Puts the context's printer handles back as they were found, after closing
-// the printer that this call opened.
-struct PrinterKeep {
-  SettingsContext* ctx;
-  HANDLE printer;
-  HANDLE printer2;
-  HANDLE opened = nullptr;
-  explicit PrinterKeep(SettingsContext* c)
-      : ctx(c), printer(c != nullptr ? c->printer : nullptr), printer2(c != nullptr ? c->printer2 : nullptr) {}
-  ~PrinterKeep() {
-    if (opened != nullptr) ClosePrinter(opened);
-    if (ctx != nullptr) {
-      ctx->printer = printer;
-      ctx->printer2 = printer2;
-    }
-  }
-  PrinterKeep(const PrinterKeep&) = delete;
-  PrinterKeep& operator=(const PrinterKeep&) = delete;
-};
-
 enum class PrinterUse : int { Open = 0, ReuseOpen = 1 };
 
 std::int32_t RunDispatch(ApiHandleRecord* record, KvdlApiHandle handle, std::uint32_t id, void* buffer,
@@ -99,9 +79,9 @@ std::int32_t RunDispatch(ApiHandleRecord* record, KvdlApiHandle handle, std::uin
   const CapabilityItemRow* row = ApiFindCapabilityRowAt(level, id);
   if (row == nullptr || row->enabled == 0 || row->handler == nullptr) return 0;
   SettingsContext* ctx = record->context;
-  PrinterKeep keep(ctx);
+  ApiCallPrinter printer(ctx);
   if (use == PrinterUse::Open || ctx == nullptr || ctx->printer == nullptr) {
-    if (!ApiReopenPrinter(record, &keep.opened, nullptr)) {
+    if (!printer.Open(record)) {
       SetApiLastError(handle, KvdlErrGeneral);
       return -1;
     }
@@ -139,7 +119,8 @@ std::int32_t CapsAsk(SettingsContext* ctx, std::uint32_t id, void* buffer, std::
     // The handler is the row's at any level.
     const CapabilityItemRow* row = ApiFindCapabilityRowAt(kApiMaxLevel, id);
     if (row == nullptr || row->handler == nullptr) return 0;
-    PrinterKeep keep(ctx);
+    // The context's printer handles are put back whatever the handler does.
+    ApiCallPrinter printer(ctx);
     FramePush frame(ctx, room);
     return row->handler(ctx, id, buffer);
   }

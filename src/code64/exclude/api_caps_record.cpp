@@ -261,30 +261,6 @@ void ReleaseRecord(AllCapsRecord* rec) {
   if (oldest != nullptr) VirtualFree(oldest, 0, MEM_RELEASE);
 }
 
-// One printer handle for the whole walk: the nested questions reuse it.
-class WalkPrinter {
- public:
-  explicit WalkPrinter(ApiHandleRecord* record)
-      : ctx_(record->context), printer_(ctx_->printer), printer2_(ctx_->printer2) {
-    ok_ = ApiReopenPrinter(record, &opened_, nullptr) != 0;
-  }
-  ~WalkPrinter() {
-    if (opened_ != nullptr) ClosePrinter(opened_);
-    ctx_->printer = printer_;
-    ctx_->printer2 = printer2_;
-  }
-  WalkPrinter(const WalkPrinter&) = delete;
-  WalkPrinter& operator=(const WalkPrinter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  SettingsContext* ctx_;
-  HANDLE printer_;
-  HANDLE printer2_;
-  HANDLE opened_ = nullptr;
-  bool ok_ = false;
-};
-
 class Collector {
  public:
   Collector(SettingsContext* ctx, AllCapsRecord* rec, std::int32_t level) : ctx_(ctx), rec_(rec), level_(level) {}
@@ -406,9 +382,11 @@ AllCapsRecord* CollectAllCaps(ApiHandleRecord* record, KvdlApiHandle handle) {
   const std::int32_t lastError = state != nullptr ? state->lastError : KvdlErrNone;
   bool ok = false;
   {
-    WalkPrinter printer(record);
+    // One printer for the whole walk: the nested questions reuse it.
+    ApiCallPrinter printer(record->context);
+    const bool opened = printer.Open(record);
     Collector c(record->context, collecting.rec, ApiGetCurrentLevel());
-    ok = printer.ok() && c.Bitmap() && c.Walk();
+    ok = opened && c.Bitmap() && c.Walk();
   }
   if (!ok) {
     SetApiLastError(handle, KvdlErrGeneral);

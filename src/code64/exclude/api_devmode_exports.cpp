@@ -11,32 +11,9 @@
 
 namespace {
 
-// The handle's printer reopened for one call, closed when the call returns;
-// the context keeps no printer open between calls.
-class ReopenedPrinter {
- public:
-  explicit ReopenedPrinter(ApiHandleRecord* record) : record_(record) {
-    ok_ = ApiReopenPrinter(record, &printer_, nullptr) != 0;
-  }
-  ~ReopenedPrinter() {
-    if (printer_ == nullptr) return;
-    ClosePrinter(printer_);
-    record_->context->printer = nullptr;
-    record_->context->printer2 = nullptr;
-  }
-  ReopenedPrinter(const ReopenedPrinter&) = delete;
-  ReopenedPrinter& operator=(const ReopenedPrinter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  ApiHandleRecord* record_;
-  HANDLE printer_ = nullptr;
-  bool ok_ = false;
-};
-
 std::int32_t GetDevmode(ApiHandleRecord* record, KvdlApiHandle handle, std::uint32_t flags, DEVMODEW* out) {
-  ReopenedPrinter printer(record);
-  if (!printer.ok()) {
+  ApiCallPrinter printer(record->context);
+  if (!printer.Open(record)) {
     SetApiLastError(handle, KvdlErrGeneral);
     return -1;
   }
@@ -54,8 +31,8 @@ KVDL_EXPORT std::int32_t KVDLDrvGetDevmodeEx(KvdlApiHandle handle, std::uint32_t
                                              const DEVMODEW* in) {
   return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* record) -> std::int32_t {
     if ((flags & kApiDevmodeRequests) != 0) return GetDevmode(record, handle, flags, out);
-    ReopenedPrinter printer(record);
-    if (!printer.ok()) {
+    ApiCallPrinter printer(record->context);
+    if (!printer.Open(record)) {
       SetApiLastError(handle, KvdlErrGeneral);
       return -1;
     }

@@ -42,13 +42,6 @@ constexpr std::int32_t kApiWatermark = 256;
 // kStoredKeyChars; the values hold at most 260 characters.
 constexpr int kQualityNameChars = 261;
 
-struct PrinterGuard {
-  HANDLE h = nullptr;
-  ~PrinterGuard() {
-    if (h != nullptr) ClosePrinter(h);
-  }
-};
-
 // The level the driver-directory ini names, -1 when it names none. Without
 // an open printer (null) the ini's bare file name is read, which the profile
 // calls look for in the Windows folder.
@@ -130,9 +123,9 @@ std::int32_t CheckApiVersion(const char* printerName) {
   if (!ApiConvertPrinterName(printerName, name, kCheckNameChars)) return 0;
   std::int32_t level = kNoLevel;
   {
-    PrinterGuard p;
-    if (!OpenPrinterW(name, &p.h, nullptr)) p.h = nullptr;
-    level = ReadIniLevel(p.h);
+    ApiCallPrinter printer;
+    printer.OpenByName(name);
+    level = ReadIniLevel(printer.handle());
   }
   if (level == kNoLevel) level = kDefaultLevel;
   if (level > kApiMaxLevel) level = kApiMaxLevel;
@@ -179,21 +172,19 @@ KvdlApiHandle EnableHandle(const char* printerName) {
 
   WCHAR name[kEnableNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kEnableNameChars)) return 0;
-  PrinterGuard p;
-  if (!OpenPrinterW(name, &p.h, nullptr)) {
-    p.h = nullptr;
-    return 0;
-  }
+  ApiCallPrinter printer;
+  if (!printer.OpenByName(name)) return 0;
   // The spooler's current DEVMODE, asked and discarded; a size of 0 or less
   // skips the step.
-  const LONG size = DocumentPropertiesW(nullptr, p.h, name, nullptr, nullptr, 0);
+  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), name, nullptr, nullptr, 0);
   if (size > 0) {
     void* dm = MemAllocZero(static_cast<std::size_t>(size));
     if (dm == nullptr) return 0;
-    DocumentPropertiesW(nullptr, p.h, name, static_cast<DEVMODEW*>(dm), nullptr, DM_OUT_BUFFER);
+    DocumentPropertiesW(nullptr, printer.handle(), name, static_cast<DEVMODEW*>(dm), nullptr, DM_OUT_BUFFER);
     MemFree(dm);
   }
-  SettingsContext* ctx = CtxOpen(p.h, p.h, nullptr, static_cast<std::int32_t>(CallerKindDrvApi));
+  const HANDLE opened = printer.handle();
+  SettingsContext* ctx = CtxOpen(opened, opened, nullptr, static_cast<std::int32_t>(CallerKindDrvApi));
   if (ctx == nullptr) return 0;
   PartlyBuilt built{ctx, nullptr};
   ForgetPrinter forget{ctx};

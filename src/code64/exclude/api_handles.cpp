@@ -1,4 +1,4 @@
-// The handle table, the per-handle last error and the printer reopen.
+// The handle table, the per-handle last error and the printer of one call.
 #include "api_handles.h"
 
 #include <cstring>
@@ -123,6 +123,33 @@ int ApiReopenPrinter(ApiHandleRecord* record, HANDLE* printer, PRINTER_DEFAULTSW
   ctx->printer2 = h;
   *printer = h;
   return 1;
+}
+
+ApiCallPrinter::ApiCallPrinter(SettingsContext* ctx)
+    : ctx_(ctx),
+      printer_(ctx != nullptr ? ctx->printer : nullptr),
+      printer2_(ctx != nullptr ? ctx->printer2 : nullptr) {}
+
+ApiCallPrinter::~ApiCallPrinter() {
+  if (opened_ != nullptr) ClosePrinter(opened_);
+  if (ctx_ != nullptr) {
+    ctx_->printer = printer_;
+    ctx_->printer2 = printer2_;
+  }
+}
+
+bool ApiCallPrinter::Open(ApiHandleRecord* record, ApiPrinterAccess access) {
+  if (access == ApiPrinterAccess::FullFirst) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (ApiReopenPrinter(record, &opened_, &all) != 0) return true;
+  }
+  return ApiReopenPrinter(record, &opened_, nullptr) != 0;
+}
+
+bool ApiCallPrinter::OpenByName(WCHAR* name) {
+  if (OpenPrinterW(name, &opened_, nullptr)) return true;
+  opened_ = nullptr;
+  return false;
 }
 
 ApiLastErrorScope::ApiLastErrorScope(KvdlApiHandle handle)

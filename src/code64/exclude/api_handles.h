@@ -1,7 +1,7 @@
 // The settings API's handles: a process-wide table, under its own lock, from
 // a handle number to its record and from a settings context back to its
-// handle; the per-handle state and last-error code; reopening the printer
-// for an item call.
+// handle; the per-handle state and last-error code; the printer of one
+// call.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -87,6 +87,38 @@ void ApiStoreContextLastError(SettingsContext* ctx, std::int32_t code);
 // work area or name is missing or the printer cannot be opened. The caller
 // closes the printer before it returns.
 int ApiReopenPrinter(ApiHandleRecord* record, HANDLE* printer, PRINTER_DEFAULTSW* defaults);
+
+// How ApiCallPrinter::Open asks for the printer.
+enum class ApiPrinterAccess : int {
+  Defaults = 0,   // the spooler's default access
+  FullFirst = 1,  // full access (the status setter writes printer data), the default when refused
+};
+
+// The printer of one call, closed when the scope ends. Open reopens a
+// handle's printer and makes it the context's two printer handles for the
+// call (ApiReopenPrinter); the context's handles are put back as they were
+// found, so the context keeps no printer open between calls and a nested
+// call leaves its caller's printer in place. OpenByName opens a printer that
+// no handle's context holds yet (the exports that take a printer name). A
+// null context (no handle yet) has nothing to put back. Open once.
+class ApiCallPrinter {
+ public:
+  explicit ApiCallPrinter(SettingsContext* ctx = nullptr);
+  ~ApiCallPrinter();
+  ApiCallPrinter(const ApiCallPrinter&) = delete;
+  ApiCallPrinter& operator=(const ApiCallPrinter&) = delete;
+
+  bool Open(ApiHandleRecord* record, ApiPrinterAccess access = ApiPrinterAccess::Defaults);
+  bool OpenByName(WCHAR* name);
+  // The printer this scope opened, or null.
+  HANDLE handle() const { return opened_; }
+
+ private:
+  SettingsContext* ctx_;
+  HANDLE printer_;
+  HANDLE printer2_;
+  HANDLE opened_ = nullptr;
+};
 
 // The dispatchers' last-error discipline: the saved code is replaced by 100
 // while the handler runs and put back unless the call is marked failed (or

@@ -131,32 +131,6 @@ class RollBack {
   std::size_t chapterBytes_ = 0;
 };
 
-// The printer opened for the call, the context's handles put back after.
-class CallPrinter {
- public:
-  explicit CallPrinter(SettingsContext* ctx) : ctx_(ctx), printer_(ctx->printer), printer2_(ctx->printer2) {}
-  ~CallPrinter() {
-    if (opened_ != nullptr) ClosePrinter(opened_);
-    ctx_->printer = printer_;
-    ctx_->printer2 = printer2_;
-  }
-  CallPrinter(const CallPrinter&) = delete;
-  CallPrinter& operator=(const CallPrinter&) = delete;
-
-  // Full printer access first; without printer defaults when that is refused.
-  bool Open(ApiHandleRecord* record) {
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    return ApiReopenPrinter(record, &opened_, &all) != 0 || ApiReopenPrinter(record, &opened_, nullptr) != 0;
-  }
-  HANDLE handle() const { return opened_; }
-
- private:
-  SettingsContext* ctx_;
-  HANDLE printer_;
-  HANDLE printer2_;
-  HANDLE opened_ = nullptr;
-};
-
 // The guards of steps 9 to 12: 0 to go on, else the code to fail with.
 std::int32_t GuardCode(SettingsContext* ctx, const StatusItemRow* row, const void* record, std::int32_t level) {
   const std::uint32_t id = row->id;
@@ -215,8 +189,8 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
     return -1;
   }
 
-  CallPrinter printer(ctx);
-  if (!printer.Open(handleRecord)) {
+  ApiCallPrinter printer(ctx);
+  if (!printer.Open(handleRecord, ApiPrinterAccess::FullFirst)) {
     SetApiLastError(handle, KvdlErrGeneral);
     return -1;
   }

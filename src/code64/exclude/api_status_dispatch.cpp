@@ -14,29 +14,6 @@
 
 namespace {
 
-// The handle's printer reopened for one call; the context keeps no printer
-// open between calls.
-class StatusPrinter {
- public:
-  explicit StatusPrinter(ApiHandleRecord* record) : record_(record) {
-    ok_ = ApiReopenPrinter(record, &printer_, nullptr) != 0;
-  }
-  ~StatusPrinter() {
-    if (printer_ == nullptr) return;
-    ClosePrinter(printer_);
-    record_->context->printer = nullptr;
-    record_->context->printer2 = nullptr;
-  }
-  StatusPrinter(const StatusPrinter&) = delete;
-  StatusPrinter& operator=(const StatusPrinter&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  ApiHandleRecord* record_;
-  HANDLE printer_ = nullptr;
-  bool ok_ = false;
-};
-
 }  // namespace
 
 std::int32_t ApiStatusVersionSize(SettingsContext* ctx, std::uint32_t statusId, std::uint32_t version) {
@@ -97,8 +74,8 @@ std::int32_t GetStatus(ApiHandleRecord* handleRecord, KvdlApiHandle handle, std:
     return -1;
   }
   if (row->get == nullptr) return -1;
-  StatusPrinter printer(handleRecord);
-  if (!printer.ok()) {
+  ApiCallPrinter printer(handleRecord->context);
+  if (!printer.Open(handleRecord)) {
     SetApiLastError(handle, KvdlErrGeneral);
     return -1;
   }

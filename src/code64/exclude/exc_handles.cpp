@@ -49,14 +49,7 @@ void StoreUserCode(SettingsContext* ctx, HANDLE printer) {
   if (JcReadAttributeOnce(printer, kJcAttributeUserCode, kJcKindText, code) == 0 || code[0] == 0) return;
   char ansi[kUserCodeAnsiRoom] = {};
   if (WideCharToMultiByte(CP_ACP, 0, code, -1, ansi, kUserCodeAnsiRoom, nullptr, nullptr) <= 0) return;
-  int cut = 0;
-  const UINT acp = GetACP();
-  while (ansi[cut] != '\0') {
-    const int step = IsDBCSLeadByteEx(acp, static_cast<BYTE>(ansi[cut])) && ansi[cut + 1] != '\0' ? 2 : 1;
-    if (cut + step > kUserCodeBytes) break;
-    cut += step;
-  }
-  ansi[cut] = '\0';
+  ansi[plat::AnsiCutPoint(ansi, kUserCodeBytes)] = '\0';
   SettingsItem* item = CtxFindItem(ctx, kItemUserCode);
   if (item != nullptr) CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(ansi));
 }

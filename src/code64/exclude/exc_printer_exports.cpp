@@ -37,25 +37,11 @@ static_assert(kWideRestAt - kAnsiRestAt == kAnsiShift);
 // A settings-ini path converted to ANSI fits this many bytes with its NUL.
 constexpr int kIniPathBytes = 260;
 
-struct PrinterHandle {
-  HANDLE h = nullptr;
-  ~PrinterHandle() {
-    if (h != nullptr) ClosePrinter(h);
-  }
-};
-
 // Copies an ANSI text into a field of size bytes: at most size - 1 bytes, cut
 // before a double-byte character that would not fit whole; the rest zeros.
 void CopyAnsiField(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
-  const UINT acp = GetACP();
-  std::size_t n = 0;
-  while (text[n] != '\0') {
-    const std::size_t step = IsDBCSLeadByteEx(acp, static_cast<BYTE>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
-    if (n + step > size - 1) break;
-    n += step;
-  }
-  std::memcpy(field, text, n);
+  std::memcpy(field, text, plat::AnsiCutPoint(text, size - 1));
 }
 
 // The DEVMODEW as the ANSI DEVMODE of out (kAnsiDevmodeSize bytes).
@@ -84,14 +70,11 @@ std::int32_t GetIniFileName(const char* printerName, std::int32_t size, char* bu
   ExcClearNeeded(needed);
   WCHAR name[kExcPrinterNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kExcPrinterNameChars)) return -1;
-  PrinterHandle printer;
-  if (!OpenPrinterW(name, &printer.h, nullptr)) {
-    printer.h = nullptr;
-    return -1;
-  }
-  const int perUser = EnvIsTerminalServerCached(printer.h) != 0 ? 1 : 0;
+  ApiCallPrinter printer;
+  if (!printer.OpenByName(name)) return -1;
+  const int perUser = EnvIsTerminalServerCached(printer.handle()) != 0 ? 1 : 0;
   WCHAR path[kMaxPathChars] = {};
-  if (EnvGetSettingsIniPath(path, perUser, printer.h) == 0) return -1;
+  if (EnvGetSettingsIniPath(path, perUser, printer.handle()) == 0) return -1;
   char ansi[kIniPathBytes] = {};
   if (path[0] != 0 && WideCharToMultiByte(CP_ACP, 0, path, -1, ansi, kIniPathBytes, nullptr, nullptr) <= 0) return -1;
   const std::size_t length = std::strlen(ansi);
@@ -106,11 +89,8 @@ std::int32_t GetDriverDevmode(const char* printerName, std::int32_t flags, std::
   if (flags != static_cast<std::int32_t>(ApiDevmodeCurrent)) return -1;
   WCHAR name[kExcPrinterNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kExcPrinterNameChars)) return -1;
-  PrinterHandle printer;
-  if (!OpenPrinterW(name, &printer.h, nullptr)) {
-    printer.h = nullptr;
-    return -1;
-  }
+  ApiCallPrinter printer;
+  if (!printer.OpenByName(name)) return -1;
   std::vector<BYTE> wide(kDmTotalSize);
   // The context is closed and every parked one destroyed however the build
   // ends.
@@ -121,7 +101,7 @@ std::int32_t GetDriverDevmode(const char* printerName, std::int32_t flags, std::
       CtxClose(ctx);
       CtxPurgeCache(1);
     }
-  } opened{CtxOpen(printer.h, printer.h, nullptr, static_cast<std::int32_t>(CallerKindExc))};
+  } opened{CtxOpen(printer.handle(), printer.handle(), nullptr, static_cast<std::int32_t>(CallerKindExc))};
   if (opened.ctx == nullptr) return -1;
   if (ApiBuildDevmode(opened.ctx, ApiDevmodeCurrent, reinterpret_cast<DEVMODEW*>(wide.data())) !=
       static_cast<std::int32_t>(kDmTotalSize))

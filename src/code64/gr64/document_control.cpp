@@ -21,6 +21,7 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/settings/pjl/pjl_text.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -179,14 +180,17 @@ int WriteJobHeader(GrPdev* pdev) {
 std::size_t GrMakeJobNameLine(const char* name, std::size_t n, char* out) {
   std::size_t at = sizeof kJobNamePrefix - 1;
   std::memcpy(out, kJobNamePrefix, at);
+  // A pair that does not fit whole is left out by the cut; a lead byte that
+  // ends the name is left out below.
+  const std::size_t end = plat::AnsiCutPoint(std::string_view(name, n), kGrJobNameMaxBytes);
   std::size_t taken = 0;
-  while (taken < n && taken < kGrJobNameMaxBytes) {
+  while (taken < end) {
     auto c = static_cast<BYTE>(name[taken]);
     if (IsDBCSLeadByte(c)) {
-      // A pair that does not fit whole, or a lead byte at the end, is left
-      // out; a lead byte before a byte that cannot trail it (a quote or a
-      // control) is dropped alone, so that byte is still made safe.
-      if (taken + 2 > kGrJobNameMaxBytes || taken + 1 >= n) break;
+      // A lead byte at the end is left out; a lead byte before a byte that
+      // cannot trail it (a quote or a control) is dropped alone, so that
+      // byte is still made safe.
+      if (taken + 1 >= end) break;
       if (static_cast<BYTE>(name[taken + 1]) < kMinTrailByte) {
         ++taken;
         continue;

@@ -69,18 +69,6 @@ const SettingEscape* FindSettingEscape(ULONG number) {
   return nullptr;
 }
 
-// The bytes of an ANSI text of n bytes that fit capacity bytes without
-// splitting a double-byte pair.
-std::size_t CutAtCharacter(const char* text, std::size_t n, std::size_t capacity) {
-  std::size_t at = 0;
-  while (at < n) {
-    std::size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < n ? 2 : 1;
-    if (at + step > capacity) break;
-    at += step;
-  }
-  return at;
-}
-
 // The input's ANSI text (up to its terminator or the input's end) stored in
 // the escape's item through a zeroed, terminated buffer of the item's size.
 // 0 without input or item, or when an identifier does not fit.
@@ -93,7 +81,7 @@ LONG StoreTextSetting(GrPdev* pdev, const SettingEscape& e, const EscapeIo& io) 
   std::size_t n = strnlen(text, io.inSize);
   if (n > size - 1) {
     if (e.fit == TextFit::Refuse) return 0;
-    n = CutAtCharacter(text, n, size - 1);
+    n = plat::AnsiCutPoint(std::string_view(text, n), size - 1);
   }
   // Largest item of the table: 193 bytes (item 1113).
   char buffer[256] = {};

@@ -13,7 +13,10 @@ namespace {
 constexpr std::uint32_t kEnableMergeFlags = DmMergeNoLockPrnMethod | DmMergeTake;  // 0x10008
 // A caller's DEVMODE is taken only when its header claims at least the
 // smallest public DEVMODE (DM_SPECVERSION 0x320) and its whole size stays
-// within this bound; otherwise enable runs as without one.
+// within this bound; otherwise enable runs as without one. This differs from
+// the UI DLL's bounded copy (DmBoundedDevmode) on purpose: the record keeps
+// the caller's DEVMODE whole for the job, so it is neither cut nor refused,
+// and the merge itself reads it only up to the driver's size.
 constexpr std::uint32_t kMinDevmodeSize = 188;
 constexpr std::uint32_t kMaxDevmodeBytes = 64 * 1024;
 // A record of a DLL that saw no process attach has no module handle.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/text.h"
 #include "status/sts_text.h"
 
 namespace {
@@ -51,12 +52,7 @@ bool StsFindStringW(LANGID language, UINT id, std::u16string* text) {
 std::size_t StsCopyText(UINT codePage, char* destination, std::size_t capacity, const char* text,
                         std::size_t length) {
   if (capacity == 0) return 0;
-  std::size_t n = 0;
-  while (n < length && text[n] != '\0') {
-    std::size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[n])) && n + 1 < length ? 2 : 1;
-    if (n + step > capacity - 1) break;
-    n += step;
-  }
+  std::size_t n = plat::AnsiCutPoint(std::string_view(text, strnlen(text, length)), capacity - 1, codePage);
   std::memcpy(destination, text, n);
   destination[n] = '\0';
   return n;

@@ -335,14 +335,7 @@ std::size_t CutPoint(std::u16string_view s, std::size_t max, UINT) {
 }
 
 std::size_t CutPoint(std::string_view s, std::size_t max, UINT codePage) {
-  if (max >= s.size()) return s.size();
-  std::size_t i = 0;
-  while (i < max) {
-    std::size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(s[i])) && i + 1 < s.size() ? 2 : 1;
-    if (i + step > max) break;
-    i += step;
-  }
-  return i;
+  return plat::AnsiCutPoint(s, max, codePage);
 }
 
 // A single value: truncated to size - 1 characters when it does not fit.

@@ -425,6 +425,16 @@ std::string Narrow(std::u16string_view s, UINT codePage) {
 
 // Four characters a step, each tested before the next is read (never past
 // the terminator or the bound): one loop branch for four tests.
+std::size_t AnsiCutPoint(std::string_view text, std::size_t capacity, UINT codePage) {
+  std::size_t n = 0;
+  while (n < text.size()) {
+    std::size_t step = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > capacity) break;
+    n += step;
+  }
+  return n;
+}
+
 std::size_t WLen(const WCHAR* s) {
   if (!s) return 0;
   for (std::size_t n = 0;; n += 4) {

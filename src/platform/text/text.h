@@ -48,6 +48,12 @@ std::u16string FromUtf8(std::string_view s);
 std::u16string Widen(std::string_view s, UINT codePage = CP_ACP);
 std::string Narrow(std::u16string_view s, UINT codePage = CP_ACP);
 
+// The number of leading bytes of an ANSI text in codePage that fit capacity
+// bytes without splitting a double-byte character: a lead byte takes its
+// trail byte along; a lead byte that ends the text counts as one byte. The
+// text is taken as it stands, NULs included; callers bound it first.
+std::size_t AnsiCutPoint(std::string_view text, std::size_t capacity, UINT codePage = CP_ACP);
+
 // Length of a NUL-terminated UTF-16 text, and one bounded by max.
 std::size_t WLen(const WCHAR* s);
 std::size_t WLenMax(const WCHAR* s, std::size_t max);

@@ -42,6 +42,29 @@ TEST_F(GrEnableTest, TheRecordCarriesItsMagicPoolContextAndCopies) {
   EXPECT_GT(pdev_->printWidthDots, 0);
 }
 
+// The sample prints in black: with its own defaults, in the vector mode and
+// in the raster mode, GDI is told of a one-colour device of two colours, and
+// a raster page is made one bit deep (it was told of a colour device, whose
+// pages GDI and the driver made 24 bits deep for a black printer).
+TEST_F(GrEnableTest, TheBlackSamplesDefaultsTellGdiOfOneColour) {
+  for (const std::uint64_t raster : {0u, 1u}) {
+    SCOPED_TRACE(raster != 0 ? "raster" : "vector");
+    ASSERT_NE(Enable(), nullptr) << GetLastError();
+    CtxSetItemValue(pdev_->settings, GrItemImagePrint, raster);
+    Reload({});
+    EXPECT_EQ(pdev_->colorMode, 1);
+    EXPECT_EQ(pdev_->dmColor, 1);
+    EXPECT_EQ(got_.gdi.cBitsPixel, 1u);
+    EXPECT_EQ(got_.gdi.cPlanes, 1u);
+    EXPECT_EQ(got_.gdi.ulNumColors, 2u);
+    EXPECT_EQ(got_.gdi.ulNumPalReg, 2u);
+    if (raster != 0) {
+      EXPECT_EQ(got_.gdi.ulHTOutputFormat, 0u);
+      EXPECT_EQ(got_.devinfo.iDitherFormat, BMF_1BPP);
+    }
+  }
+}
+
 // The caller's DEVMODE is copied only when its header's sizes are sound;
 // otherwise the record is made as without one.
 TEST_F(GrEnableTest, TheCallersDevmodeIsCopiedOnlyWithinSoundSizes) {

@@ -1,6 +1,7 @@
 // Settings block layout, private header, flag bytes and the DEVMODE copies.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +160,47 @@ TEST(DevmodeCopy, OldSpecCopyChecks) {
   EXPECT_EQ(DmCopyOldSpecDevmode(odd.dm(), dst.dm()), -1);
   DevmodeImage full(220, 1024, 0x401, 0x300, 0x11);  // no private check here
   EXPECT_EQ(DmCopyOldSpecDevmode(full.dm(), dst.dm()), 220 + 1016);
+}
+
+// A caller's DEVMODE copied within its own header's sizes and the driver's:
+// what is copied, what the copy's header says, and the zeroed rest.
+struct BoundCase {
+  const char* what;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  std::uint32_t copied;       // bytes taken from the caller
+  WORD copyExtra;             // the copy's dmDriverExtra
+};
+
+class BoundedDevmode : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(BoundedDevmode, ReadsNothingPastEitherSize) {
+  const BoundCase& c = GetParam();
+  // The caller's buffer is exactly as long as its header claims.
+  std::vector<BYTE> caller(std::size_t{c.dmSize} + c.dmDriverExtra, 0xA5);
+  auto* dm = reinterpret_cast<DEVMODEW*>(caller.data());
+  dm->dmSize = c.dmSize;
+  dm->dmDriverExtra = c.dmDriverExtra;
+  DmBoundedDevmode bounded(dm);
+  EXPECT_EQ(bounded.get()->dmSize, c.dmSize) << c.what;
+  EXPECT_EQ(bounded.get()->dmDriverExtra, c.copyExtra) << c.what;
+  EXPECT_EQ(bounded.size(), std::uint32_t{c.dmSize} + c.copyExtra) << c.what;
+  const std::uint32_t header = offsetof(DEVMODEW, dmFields);
+  for (std::uint32_t i = header; i < kDmTotalSize; ++i)
+    ASSERT_EQ(bounded.bytes[i], i < c.copied ? 0xA5 : 0) << c.what << " at byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BoundedDevmode,
+    ::testing::Values(BoundCase{"short private part", 220, 100, 320, 100},
+                      BoundCase{"exactly the driver's size", 220, 1016, 1236, 1016},
+                      BoundCase{"private part claimed too long", 220, 4000, 1236, 1016},
+                      BoundCase{"old public part, long private part", 188, 2000, 1236, 1048}));
+
+TEST(BoundedDevmodeNull, GivesAZeroedDriverSizedBuffer) {
+  DmBoundedDevmode bounded(nullptr);
+  EXPECT_EQ(bounded.size(), 0u);
+  for (BYTE b : bounded.bytes) ASSERT_EQ(b, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/installer_presets.h"
+#include "code64/ui64/entry/list_migration.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
 #include "code64/ui64/sheet/value_change.h"
@@ -31,15 +32,33 @@ namespace ui = plat::ui;
 constexpr std::uint16_t kComboFirst = 43, kComboList = 48;
 constexpr std::uint16_t kListFirst = 42, kPictureList = 47, kCheckList = 49;
 constexpr std::uint16_t kNumberEdit = 63;
-// Bound controls the sample does not fill yet, as "page/control": most bind
-// settings without a symbol or value names of their own, which the sample's
-// description cannot name. The walk fails on a blank control not listed
-// here and on a listed one that shows a value now, so the list only shrinks.
+// Bound controls the sample printer cannot fill, as "page/control", each
+// with why. The walk fails on a blank control not listed here and on a
+// listed one that shows a value now, so the list only shrinks.
 const char* const kNotYetDescribed[] = {
-    "1003/2089", "1011/2168", "1012/3803", "1017/2217", "1021/2632", "1021/2253", "1021/2709", "1024/3184",
-    "1044/2771", "1044/2867", "1044/2781", "1044/2791", "4014/2846", "4014/2855", "4014/4016", "4017/2937",
-    "4017/2941", "4017/2950", "4017/2914", "4024/3029", "4025/4091", "4026/4097", "4028/4105", "4029/3110",
-    "4031/3148", "4034/4152", "4034/4154", "4034/4156", "4034/4158", "4034/4160", "1065/2817",
+    // Settings without a symbol: the model cannot describe them (no node),
+    // and the item table gives them no value map either, so a list has no
+    // offered values to show: rotation (602), edge corner (690), chapter
+    // media type, kind and print (407, 1002, 1004), reverse cover tray,
+    // media type and type (408-410), copy-protect colour, pattern, font
+    // style and position (512, 522, 526, 523), toner-save density type
+    // (603), disk limit (681), the locked resolution (10434) and folding
+    // (693-696, 511).
+    "1012/3803", "4026/4097", "4028/4105", "1024/3184", "1044/2867", "1044/2781", "1044/2791", "4014/2846",
+    "4014/2855", "4014/4016", "4017/2937", "4017/2941", "4017/2950", "4017/2914", "4024/3029", "4029/3110",
+    "4031/3148", "4034/4152", "4034/4154", "4034/4156", "4034/4158", "4034/4160",
+    // Values of the dialogs themselves: the hidden functions (1557) and the
+    // quality mode (1558) have no symbol, so no node lists their choices;
+    // the selected tray's paper (1548) is the sample's "Unknown", which the
+    // paper box does not offer (trays loaded with a paper by default change
+    // the paper alerts and the model image, still to re-derive).
+    "1011/2168", "1065/2817", "1021/2632",
+    // Items the sample describes but whose values have no value names: the
+    // item table gives image print (174), the ICM method (27), the chapter
+    // tray (1003, a number on the sample, although the chapter list maps its
+    // codes through a value map) and the stamp's page (941) no value map, so a list of them cannot name an entry (a value id is the
+    // stored value, and 0 ends a list).
+    "1021/2253", "1021/2709", "1044/2771", "4025/4091",
 };
 // Pages that are the driver's parts of the common file dialogs.
 constexpr std::uint32_t kFileDialogPages = 0xFF00;
@@ -59,11 +78,12 @@ class BoundValuesTest : public SheetTest {
     SheetTest::TearDown();
   }
 
-  // The presets the sample's package ships, installed as a printer's first
-  // sheet installs them, so the preset selectors have entries to show.
+  // The presets, custom sizes and stamps the sample's package ships,
+  // installed as adding the printer and its first sheet install them, so the
+  // preset selectors and the stamp and size lists have entries to show.
   void InstallShippedPresets() {
     const std::u16string driver = plat::DriverDirectory() + u"\\";
-    for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD"}) {
+    for (const char* leaf : {"KX55PRST.INI", "KX55STD.QSD", "KX55DRFT.QSD", "KX55FINE.QSD", "QX36M759.ini", "KX55LOGO.BMP"}) {
       std::ifstream in(std::string(KVDL_SOURCE_DIR "/models/") + leaf, std::ios::binary);
       std::ostringstream bytes;
       bytes << in.rdbuf();
@@ -74,6 +94,7 @@ class BoundValuesTest : public SheetTest {
     const std::u16string list = driver + u"KX55PRST.INI";
     ASSERT_TRUE(IniWriteString(CtxGetPrinterName(c.ctx), u"DefaultQst", list.c_str(), CtxGetSettingsIniPath(c.ctx)));
     ASSERT_NE(QstInstallShippedPresets(c.ctx, 0), 0);
+    ASSERT_EQ(InstMigrateFreeSizeAndStamps(CtxGetSettingsIniPath(c.ctx), CtxGetDriverIniPath(c.ctx), c.ctx), 1);
   }
 
   static std::u16string TextOf(HWND window) {

@@ -26,7 +26,9 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemPresetNo = 37, kItemSaveName = 1551;
+constexpr std::uint16_t kItemPresetNo = 37;
+// The save-preset dialog's name field.
+constexpr int kSaveNameField = 2452;
 
 // The UI hook codes of refusals, recorded by a spy in front of row 0.
 std::vector<std::uint32_t> g_refusals;
@@ -84,14 +86,11 @@ class PresetCommandTest : public SheetTest {
     page->hwnd = page_;
     return DlgOnPresetCommand(ctx, page, page_, id);
   }
-  // The save-preset dialog names the preset (its name field's item) and
-  // closes with OK.
-  static void NameInDialog(SettingsContext* ctx, const std::u16string& name) {
+  // The save-preset dialog names the preset (typed into its name field)
+  // and closes with OK.
+  static void NameInDialog(const std::u16string& name) {
     const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
-    ui::SetScript({{dialog, ui::Call([ctx, name] {
-                      CtxSetItemText(ctx, CtxFindItem(ctx, kItemSaveName), name.c_str());
-                    })},
-                   {dialog, ui::PressOk()}});
+    ui::SetScript({{dialog, ui::Type(kSaveNameField, name)}, {dialog, ui::PressOk()}});
   }
   static void ExpectNoFailures() {
     EXPECT_TRUE(ui::Failures().empty()) << (ui::Failures().empty() ? "" : ui::Failures().front());
@@ -114,7 +113,7 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
     // A name of its own each time: the dialog asks before taking over the
     // entry an earlier round made.
     const std::u16string name = selected == 118u ? u"Mine" : u"Mine too";
-    NameInDialog(c, name);
+    NameInDialog(name);
     EXPECT_EQ(Run(c, kPresetRegisterId), 0);
     ExpectNoFailures();
     ASSERT_EQ(PrsGetPresetCount(c), count + 1);
@@ -147,7 +146,7 @@ TEST_F(PresetCommandTest, SeventeenthPresetIsRefused) {
   }
   CtxSetItemValueId(c, kItemPresetNo, 118);
   const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
-  ui::SetScript({{dialog, ui::Call([&c] { CtxSetItemText(c, CtxFindItem(c, kItemSaveName), u"Mine"); })},
+  ui::SetScript({{dialog, ui::Type(kSaveNameField, u"Mine")},
                  {dialog, ui::PressOk()},
                  {ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)},
                  {dialog, ui::PressCancel()}});
@@ -180,7 +179,7 @@ TEST_F(PresetCommandTest, NoFreeFileNameRefuses) {
   AddEntries(c);
   PresetSetNameTakenTest(&TakeEveryName);
   CtxSetItemValueId(c, kItemPresetNo, 118);
-  NameInDialog(c, u"Mine");
+  NameInDialog(u"Mine");
   EXPECT_EQ(Run(c, kPresetRegisterId), 0);
   ExpectNoFailures();
   EXPECT_EQ(PrsGetPresetCount(c), 3);
@@ -238,7 +237,7 @@ TEST_F(PresetCommandTest, PresetButtonDoesNotPressOk) {
   DlgInitPage(c, nullptr);
   AddEntries(c);
   CtxSetItemValueId(c, kItemPresetNo, 118);
-  NameInDialog(c, u"Mine");
+  NameInDialog(u"Mine");
   EXPECT_EQ(Run(c, 2038), 0);
   ExpectNoFailures();
   EXPECT_EQ(PrsGetPresetCount(c), 4);

@@ -367,18 +367,20 @@ TEST_F(PresetPageTest, TheSaveDialogChecksTheTypedName) {
   }
 }
 
-// With nothing in the dialog's own name item the name field's text counts;
-// an empty name stores no preset.
+// The name field's text is the name, over the copy name the dialog offered
+// in its own item; an empty name stores no preset.
 TEST_F(PresetPageTest, TheSaveDialogTakesTheFieldsTextAndRefusesAnEmptyName) {
   struct Case {
     const char* label;
-    const char* shown;  // the name field's text
+    const char* offered;  // the dialog's own name item
+    const char* shown;    // the name field's text
     std::uint32_t result;
     std::uint16_t message;  // 0: no message
     const char* nameAfter;
   } cases[] = {
-      {"the field's text", "Typed", 0, 0, "Typed"},
-      {"an empty name", "", 1, kTextPresetNameMissing, ""},
+      {"the field's text", "", "Typed", 0, 0, "Typed"},
+      {"typed over the offered copy name", "Copy of P1", "Typed", 0, 0, "Typed"},
+      {"an empty name", "", "", 1, kTextPresetNameMissing, ""},
   };
   PageDescriptor* page = Open(kPresetSavePageId);
   ASSERT_NE(page, nullptr);
@@ -386,7 +388,7 @@ TEST_F(PresetPageTest, TheSaveDialogTakesTheFieldsTextAndRefusesAnEmptyName) {
     SCOPED_TRACE(c.label);
     Fill(4);
     CtxSetItemValueId(ctx(), kItemPresetNo, 118);
-    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), u"");
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), N(c.offered).c_str());
     SetDlgItemTextW(page->hwnd, 2452, N(c.shown).c_str());
     CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"");
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), c.result);

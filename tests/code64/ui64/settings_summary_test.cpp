@@ -351,5 +351,22 @@ TEST_F(SettingsSummaryTest, PanesWithoutAListShowLineBreaks) {
   DestroyWindow(single);
 }
 
+// The version dialogs' pane lists the driver's parts from its own text, one
+// line each, so a person reading it to support sees what is installed.
+TEST_F(SettingsSummaryTest, VersionPanesListTheDriversParts) {
+  for (std::uint16_t pageId : {std::uint16_t{1025}, std::uint16_t{4027}}) {
+    SCOPED_TRACE(pageId);
+    PageDescriptor* page = Open(pageId);
+    ASSERT_NE(page, nullptr);
+    ControlEntry* pane = Control(page, 3086);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->hwnd, nullptr);
+    BuildSettingsSummary(ctx(), page, pane);
+    EXPECT_EQ(Shown(CtlWholeWindowText(pane->hwnd)),
+              "kvdlui.dll: the printer interface\\r\\nkvdlgr.dll: the printer graphics\\r\\n"
+              "kvdlexc.dll: the settings API\\r\\nstsdat64.dll: the printer status data");
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

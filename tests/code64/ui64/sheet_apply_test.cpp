@@ -25,7 +25,9 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr std::uint16_t kItemUiStart = 989, kItemSource = 13, kItemLockedTray = 1202, kItemSmallTrayLock = 10417,
-                        kItemTrayLock = 10419, kItemSaveName = 1551;
+                        kItemTrayLock = 10419;
+// The save-preset dialog's name field.
+constexpr int kSaveNameField = 2452;
 constexpr std::int16_t kPresetNameEdit = 2145;
 
 // Commands and events the feature modules were sent, by a spy in front of
@@ -137,8 +139,7 @@ TEST_F(SheetApplyTest, PresetFirstRefusesAndPostsTheCommand) {
       ASSERT_NE(UiSetControlText(c, kPresetNameEdit, name.c_str()), nullptr);
     } else {
       const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
-      ui::SetScript({{dialog, ui::Call([&c, name] { CtxSetItemText(c, CtxFindItem(c, kItemSaveName), name.c_str()); })},
-                     {dialog, ui::PressOk()}});
+      ui::SetScript({{dialog, ui::Type(kSaveNameField, name)}, {dialog, ui::PressOk()}});
     }
     const std::int32_t count = PrsGetPresetCount(c);
     EXPECT_EQ(DlgOnPresetCommand(c, CtxFindPage(c, 1001), page_, static_cast<WORD>(command)), 0);

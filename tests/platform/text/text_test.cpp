@@ -119,6 +119,46 @@ TEST(CodePage, CharUpperLeavesDoubleByteTrailBytes) {
   EXPECT_STREQ(latin, "STRA\xDF" "E \xC9T\xC9");
 }
 
+// Where an ANSI text is cut to fit a field: never between a lead byte and
+// its trail byte.
+struct AnsiCut {
+  const char* what;
+  UINT cp;
+  std::string text;
+  std::size_t capacity;
+  std::size_t expected;
+};
+
+class AnsiCutPoint : public ::testing::TestWithParam<AnsiCut> {};
+
+TEST_P(AnsiCutPoint, NeverSplitsACharacter) {
+  const AnsiCut& c = GetParam();
+  EXPECT_EQ(plat::AnsiCutPoint(c.text, c.capacity, c.cp), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiCutPoint,
+    ::testing::Values(AnsiCut{"exact fit", 932, "\x93\xFA\x96\x7B", 4, 4},
+                      AnsiCut{"room to spare", 932, "\x93\xFA" "A", 8, 3},
+                      AnsiCut{"lead byte at the cut", 932, "\x93\xFA\x96\x7B", 3, 2},
+                      AnsiCut{"lead byte at the cut after a single byte", 932, "A\x93\xFA", 2, 1},
+                      AnsiCut{"trail byte at the cut", 932, "\x93\xFA" "AB", 2, 2},
+                      // 0x93 as a trail byte is not read as a lead byte.
+                      AnsiCut{"trail byte that could lead", 932, "\x93\x93\x93\x93", 3, 2},
+                      AnsiCut{"lead byte ends the text", 932, "A\x93", 2, 2},
+                      AnsiCut{"no room", 932, "\x93\xFA", 0, 0},
+                      AnsiCut{"no room for a pair", 932, "\x93\xFA", 1, 0},
+                      AnsiCut{"a NUL counts as a byte", 932, std::string("A\0B", 3), 3, 3},
+                      AnsiCut{"1252 has no lead bytes", 1252, "\x93\xFA\x96\x7B", 3, 3},
+                      AnsiCut{"1252 exact fit", 1252, "Gr\xFC\xDF" "e", 5, 5}));
+
+TEST(CodePage, AnsiCutFollowsTheProcessCodePage) {
+  ASSERT_TRUE(plat::SetProcessCodePage(932));
+  EXPECT_EQ(plat::AnsiCutPoint("\x93\xFA", 1), 0u);
+  ASSERT_TRUE(plat::SetProcessCodePage(1252));
+  EXPECT_EQ(plat::AnsiCutPoint("\x93\xFA", 1), 1u);
+}
+
 TEST(WideHelpers, CopyIsBoundedAndTerminated) {
   WCHAR buf[4];
   EXPECT_EQ(plat::WCopy(buf, 4, u"abcdef"), 3u);

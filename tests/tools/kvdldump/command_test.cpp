@@ -87,7 +87,8 @@ TEST(KvdlDumpCommand, TheSampleStreamDecodesCleanly) {
 
 // --png-pixels bounds the pictures: the A4 page at 600 dpi (4960 x 7016
 // dots) drawn at 1/9 of its dots fits 500,000 pixels; the count needs --png
-// and must be a positive number.
+// and must be a positive number no larger than the default (the job's page
+// sizes are outside input: the option only draws smaller).
 TEST(KvdlDumpCommand, PngPixelsDrawsSmallerPictures) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("kvdldump_pixels_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
@@ -95,7 +96,8 @@ TEST(KvdlDumpCommand, PngPixelsDrawsSmallerPictures) {
   std::string out;
   EXPECT_EQ(RunDump(job + " --strict --png '" + dir + "' --png-pixels 500000", &out), 0) << out;
   EXPECT_NE(out.find("/page-001.png: 552 x 780 pixels, "), std::string::npos) << out;
-  for (const char* bad : {" --png-pixels 500000", " --png-pixels 0 --png x", " --png x --png-pixels -5", " --png x --png-pixels"}) {
+  for (const char* bad : {" --png-pixels 500000", " --png-pixels 0 --png x", " --png x --png-pixels -5", " --png x --png-pixels",
+                          " --png x --png-pixels 36000001"}) {
     EXPECT_EQ(RunDump(job + bad, &out), 2) << bad << "\n" << out;
     EXPECT_EQ(out.rfind("kvdldump: ", 0), 0u) << bad << "\n" << out;
   }

@@ -172,6 +172,20 @@ int DmCopyOldSpecDevmode(const DEVMODEW* src, DEVMODEW* dst) {
   return CopyParts(src, dst, false);
 }
 
+DmBoundedDevmode::DmBoundedDevmode(const DEVMODEW* dm) {
+  if (dm == nullptr) return;
+  const std::uint32_t size = std::min<std::uint32_t>(static_cast<std::uint32_t>(dm->dmSize) + dm->dmDriverExtra, kDmTotalSize);
+  std::memcpy(bytes, dm, size);
+  DEVMODEW* copy = get();
+  if (static_cast<std::uint32_t>(copy->dmSize) + copy->dmDriverExtra > kDmTotalSize)
+    copy->dmDriverExtra = static_cast<WORD>(copy->dmSize < kDmTotalSize ? kDmTotalSize - copy->dmSize : 0);
+}
+
+std::uint32_t DmBoundedDevmode::size() const {
+  const auto* copy = reinterpret_cast<const DEVMODEW*>(bytes);
+  return static_cast<std::uint32_t>(copy->dmSize) + copy->dmDriverExtra;
+}
+
 int DmCopyMatchingDevmode(const DEVMODEW* src, DEVMODEW* dst) {
   if (src == nullptr || dst == nullptr) return -1;
   if (DmGetSpecVersion(src) == 0x320) return DmCopyOldSpecDevmode(src, dst);

@@ -207,3 +207,16 @@ std::uint16_t DmGetSpecVersion(const DEVMODEW* dm);
 // Result: bytes copied, or -1.
 int DmCopyMatchingDevmode(const DEVMODEW* src, DEVMODEW* dst);
 int DmCopyOldSpecDevmode(const DEVMODEW* src, DEVMODEW* dst);
+
+// A caller's DEVMODE read within its own header's sizes and never past the
+// driver's whole DEVMODE: the dmSize + dmDriverExtra bytes it claims, at most
+// kDmTotalSize, zero-padded; a private part claimed past the driver's size is
+// cut in the copy's dmDriverExtra, so that readers of the copy stay inside
+// it. A null DEVMODE gives a zeroed buffer of the driver's size.
+struct DmBoundedDevmode {
+  alignas(DEVMODEW) BYTE bytes[kDmTotalSize] = {};
+  explicit DmBoundedDevmode(const DEVMODEW* dm);
+  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(bytes); }
+  // The copy's dmSize + dmDriverExtra.
+  std::uint32_t size() const;
+};

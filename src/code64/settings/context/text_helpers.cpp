@@ -27,12 +27,7 @@ void StrWideToAnsiN(char* dst, std::size_t dstCap, const WCHAR* src, std::size_t
   while (len < srcMax && src[len] != 0) ++len;
   std::string narrow = plat::Narrow(std::u16string_view(src, len));
   // Cut at a character boundary: a lead byte takes its trail byte along.
-  std::size_t n = 0;
-  while (n < narrow.size()) {
-    std::size_t step = IsDBCSLeadByte(static_cast<BYTE>(narrow[n])) && n + 1 < narrow.size() ? 2 : 1;
-    if (n + step > dstCap - 1) break;
-    n += step;
-  }
+  std::size_t n = plat::AnsiCutPoint(narrow, dstCap - 1);
   std::memcpy(dst, narrow.data(), n);
 }
 

@@ -30,6 +30,8 @@ constexpr const char16_t* kPresetPrefix = u"PresetList";
 constexpr const WCHAR* kCountKey = u"Count";
 constexpr const WCHAR* kKindSuffix[] = {u"", u"Name", u"Comment"};
 constexpr const WCHAR* kDefaultSectionSuffix = u".DefaultSection";
+constexpr std::uint16_t kItemPresetName = 925;     // wdmPresetName
+constexpr std::uint16_t kItemPresetComment = 926;  // wdmPresetComment
 
 // The device-item ranges the default section holds besides the printer
 // section's items.
@@ -224,12 +226,25 @@ int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key) {
     QstLoadSettings(ctx->printer, fallback.c_str(), QstFlagPreset, ctx);
     CtxSetLastIniError(ctx, status);
   }
+  if (ui) PrsLoadPresetTexts(ctx, key, PresetTextGap::Keep);
   PrsRecheckWatermark(ctx, kStoredListMaxCount);
   // A preset asks for settings, the administrator's locks decide them.
   LockEnforceLockedValues(ctx->printer, ctx);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);
   SeamSendEvent(ctx, UcfEvSettingsApplied, nullptr);
   return 1;
+}
+
+void PrsLoadPresetTexts(SettingsContext* ctx, const WCHAR* key, PresetTextGap gap) {
+  if (ctx == nullptr || key == nullptr) return;
+  for (std::uint16_t id : {kItemPresetName, kItemPresetComment}) {
+    const WCHAR* suffix = kKindSuffix[id == kItemPresetName ? 1 : 2];
+    WCHAR text[kScratchTextChars] = {};
+    IniGetString(CtxGetPrinterName(ctx), (std::u16string(key) + suffix).c_str(), u"", text, kScratchTextChars,
+                 CtxGetSettingsIniPath(ctx));
+    if (text[0] == 0 && gap == PresetTextGap::Keep) continue;
+    if (SettingsItem* item = CtxFindItem(ctx, id)) CtxSetItemText(ctx, item, text);
+  }
 }
 
 int PrsApplyPresetIndex(SettingsContext* ctx, std::int32_t index) {

@@ -34,11 +34,19 @@ std::int32_t PrsPresetSnapshot(SettingsContext* ctx, const WCHAR* key, PresetSna
 // snapshot is applied from it alone, and one whose file fails to load is
 // removed from the list (its key deleted) with preset 0's file loaded in
 // its place; the failed load's status stays in lastIniError for the sheet's
-// warning.
+// warning. There the preset's name and comment come from the list where it
+// has them (PrsLoadPresetTexts, Keep) and are kept in its snapshot, so the
+// sheet names the preset it applied.
 int PrsApplyPreset(SettingsContext* ctx, const WCHAR* key);
 // PrsApplyPreset of "PresetList<index>" for index 0 to 15; otherwise nothing
 // (0).
 int PrsApplyPresetIndex(SettingsContext* ctx, std::int32_t index);
+// The key's "Name" and "Comment" values into wdmPresetName and
+// wdmPresetComment, the texts the sheets' preset name edits show, cut to
+// those items' ANSI sizes. A value the list holds no text for empties its
+// item (Clear) or leaves it as the preset's file gave it (Keep).
+enum class PresetTextGap { Clear, Keep };
+void PrsLoadPresetTexts(SettingsContext* ctx, const WCHAR* key, PresetTextGap gap);
 // A watermark left on by loaded settings must name one of the first
 // `stampLimit` stored stamps, of a known kind: that stamp is loaded again;
 // one beyond them, or a watermark that is off, is switched off.

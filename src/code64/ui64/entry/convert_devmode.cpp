@@ -1,11 +1,13 @@
-// The DEVMODE conversion core.
+// DrvConvertDevMode: the conversion core, then the installation roads.
 #include "code64/ui64/entry/convert_devmode.h"
 
 #include <algorithm>
 #include <cstddef>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
+#include "code64/ui64/entry/convert_devmode_install.h"
 #include "platform/win32.h"
 
 namespace {
@@ -65,4 +67,16 @@ int UiConvertDevModeCore(const WCHAR*, const DEVMODEW* pdmIn, DEVMODEW* pdmOut, 
     case CDM_DRIVER_DEFAULT: return AskDriverDefault(pdmOut, pcbNeeded);
     default: return UiConvertDriverDefault;
   }
+}
+
+KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                   DWORD fMode) {
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
+    const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
+    if (core == UiConvertFailed) return FALSE;
+    if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
+    if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
+    return ConvertRoad(printerName, pdmIn, pdmOut);
+  });
 }

@@ -1,6 +1,6 @@
-// The DEVMODE conversion of DrvConvertDevMode: the size protocol, a copy into
-// the caller's layout or the Windows NT 3.51 layout, and the request for the
-// driver's default DEVMODE.
+// The export DrvConvertDevMode and its conversion core: the size protocol, a
+// copy into the caller's layout or the Windows NT 3.51 layout, and the
+// request for the driver's default DEVMODE.
 #pragma once
 #include <cstdint>
 
@@ -24,3 +24,9 @@ enum UiConvertResult : int {
 // its own dmSize + dmDriverExtra, pdmOut written only within *pcbNeeded.
 int UiConvertDevModeCore(const WCHAR* printerName, const DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
                          DWORD fMode);
+
+// The export: modes CDM_CONVERT, CDM_CONVERT351 and CDM_DRIVER_DEFAULT; any
+// other mode is FALSE with no error set. pdmOut is written only once the
+// size at pcbNeeded was accepted, and never past the driver's whole DEVMODE.
+KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
+                                   DWORD fMode);

@@ -1,12 +1,11 @@
-// DrvConvertDevMode: the driver-default road and the conversion road with
-// their installation steps.
+// The driver-default road and the conversion road of DrvConvertDevMode
+// with their installation steps.
 #include "code64/ui64/entry/convert_devmode_install.h"
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/print_notify.h"
@@ -61,24 +60,6 @@ struct RoadHandles {
   }
 };
 
-// An incoming DEVMODE within its own header's sizes (at most the driver's
-// whole DEVMODE), zero-padded to the driver's size, so that the version and
-// model tests read nothing past what the caller gave.
-struct BoundedDevmode {
-  alignas(DEVMODEW) BYTE bytes[kDmTotalSize] = {};
-  explicit BoundedDevmode(const DEVMODEW* dm) {
-    if (dm == nullptr) return;
-    std::uint32_t size = static_cast<std::uint32_t>(dm->dmSize) + dm->dmDriverExtra;
-    if (size > kDmTotalSize) size = kDmTotalSize;
-    std::memcpy(bytes, dm, size);
-    auto* copy = get();
-    if (static_cast<std::uint32_t>(copy->dmSize) + copy->dmDriverExtra > kDmTotalSize) {
-      copy->dmDriverExtra = static_cast<WORD>(copy->dmSize < kDmTotalSize ? kDmTotalSize - copy->dmSize : 0);
-    }
-  }
-  DEVMODEW* get() { return reinterpret_cast<DEVMODEW*>(bytes); }
-};
-
 DEVMODEW* ContextDevmode(SettingsContext* ctx) { return reinterpret_cast<DEVMODEW*>(ctx->block); }
 
 // The context's DEVMODE into the caller's output in the output's own layout.
@@ -98,7 +79,7 @@ bool NameHasClient(const WCHAR* name) {
 BOOL TakeServerDevmode(HANDLE printer, const WCHAR* name, DEVMODEW* out, std::uint32_t* serverType) {
   SettingsContext* ctx = CtxOpenWithFlags(printer, printer, nullptr, kUpgradeFlags, kUiKind);
   if (ctx == nullptr) return FALSE;
-  BoundedDevmode server(nullptr);
+  DmBoundedDevmode server(nullptr);
   if (RcfgFetchDevMode(printer, ctx, server.get(), serverType) != 0) {
     if (DmIsCurrentVersion(server.get()) != 0) {
       std::memcpy(out, server.get(), kDmTotalSize);
@@ -113,34 +94,6 @@ BOOL TakeServerDevmode(HANDLE printer, const WCHAR* name, DEVMODEW* out, std::ui
   }
   CtxClose(ctx);
   return TRUE;
-}
-
-// CDM_DRIVER_DEFAULT: out holds kDmTotalSize bytes (the core accepted them).
-BOOL DriverDefaultRoad(const WCHAR* name, DEVMODEW* out) {
-  RoadHandles road;
-  road.printer = UiOpenPrinterByName(name, kClientPrinterAccess);
-  const bool remote = road.printer != nullptr && PrnIsRemoteHandle(road.printer) != 0;
-  if (road.printer != nullptr && !remote) {
-    ClosePrinter(road.printer);
-    road.printer = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
-  }
-  if (road.printer == nullptr) return FALSE;
-  InstallScope scope;
-  if (remote || (InstIsBatchInstallDone(road.printer) != 0 && InstHasPrinterDevmode(road.printer) != 0)) {
-    road.ctx = CtxOpenWithFlags(road.printer, road.printer, nullptr, kQuickFlags, kUiKind);
-    if (road.ctx == nullptr) return FALSE;
-    DmApplyDriverDefaults(road.ctx);
-    std::memcpy(out, road.ctx->block, kDmTotalSize);
-    return TRUE;
-  }
-  {
-    InstallLock lock;
-    if (InstInstallPrinter(road.printer, out, InstKindDefault) == 0) return FALSE;
-  }
-  std::uint32_t serverType = 0;
-  if (EnvTestFeatureBit(7) != 0 && TakeServerDevmode(road.printer, name, out, &serverType) == FALSE) return FALSE;
-  const int mode = NameHasClient(name) || serverType == kServerTypeConfigured ? InstStampMachine : InstStampMachineFirst;
-  return InstWriteStamps(road.printer, InstStampInstalled, mode) != 0 ? TRUE : FALSE;
 }
 
 // The stored settings brought to this driver's minor version.
@@ -175,7 +128,7 @@ void RefreshCurrentVersion(SettingsContext* ctx) {
 
 // An installation whose DEVMODE goes out in the caller's layout. 1/0.
 int InstallInto(HANDLE printer, DEVMODEW* out, int kind) {
-  BoundedDevmode installed(nullptr);
+  DmBoundedDevmode installed(nullptr);
   if (InstInstallPrinter(printer, out != nullptr ? installed.get() : nullptr, kind) == 0) return 0;
   if (out != nullptr && kind == InstKindBatch) DmCopyOldSpecDevmode(installed.get(), out);
   return 1;
@@ -207,9 +160,40 @@ int UpgradeStoredSettings(RoadHandles& road, const WCHAR* name, DEVMODEW* in, in
   return InstStampRecreated;
 }
 
-// CDM_CONVERT after the core's copy into out.
+}  // namespace
+
+BOOL DriverDefaultRoad(const WCHAR* name, DEVMODEW* out) {
+  RoadHandles road;
+  road.printer = UiOpenPrinterByName(name, kClientPrinterAccess);
+  const bool remote = road.printer != nullptr && PrnIsRemoteHandle(road.printer) != 0;
+  if (road.printer != nullptr && !remote) {
+    ClosePrinter(road.printer);
+    road.printer = UiOpenPrinterByName(name, PRINTER_ALL_ACCESS);
+  }
+  if (road.printer == nullptr) return FALSE;
+  InstallScope scope;
+  if (remote || (InstIsBatchInstallDone(road.printer) != 0 && InstHasPrinterDevmode(road.printer) != 0)) {
+    road.ctx = CtxOpenWithFlags(road.printer, road.printer, nullptr, kQuickFlags, kUiKind);
+    if (road.ctx == nullptr) return FALSE;
+    DmApplyDriverDefaults(road.ctx);
+    std::memcpy(out, road.ctx->block, kDmTotalSize);
+    return TRUE;
+  }
+  {
+    InstallLock lock;
+    if (InstInstallPrinter(road.printer, out, InstKindDefault) == 0) return FALSE;
+  }
+  std::uint32_t serverType = 0;
+  if (EnvTestFeatureBit(7) != 0 && TakeServerDevmode(road.printer, name, out, &serverType) == FALSE) return FALSE;
+  const int mode = NameHasClient(name) || serverType == kServerTypeConfigured ? InstStampMachine : InstStampMachineFirst;
+  return InstWriteStamps(road.printer, InstStampInstalled, mode) != 0 ? TRUE : FALSE;
+}
+
 BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
-  BoundedDevmode in(pdmIn);
+  // The version and model tests read a bounded copy, so nothing past what
+  // the caller gave; unlike the document properties, a public part of any
+  // size is taken here, since the spooler converts whatever it stored.
+  DmBoundedDevmode in(pdmIn);
   const int relation = DmCheckVersion(pdmIn != nullptr ? in.get() : nullptr);
   RoadHandles road;
   road.printer = UiOpenPrinterByName(name, UiIsClientConnection(name) != 0 ? kClientPrinterAccess : PRINTER_ALL_ACCESS);
@@ -230,24 +214,10 @@ BOOL ConvertRoad(const WCHAR* name, const DEVMODEW* pdmIn, DEVMODEW* out) {
   return InstWriteStamps(road.printer, type, InstStampMachine) != 0 ? TRUE : FALSE;
 }
 
-}  // namespace
-
 int UiIsClientConnection(const WCHAR* printerName) {
   HANDLE printer = UiOpenPrinterByName(printerName, kClientPrinterAccess);
   if (printer == nullptr) return 0;
   const int remote = PrnIsRemoteHandle(printer) != 0 ? 1 : 0;
   ClosePrinter(printer);
   return remote;
-}
-
-KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
-                                   DWORD fMode) {
-  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
-    if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
-    const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
-    if (core == UiConvertFailed) return FALSE;
-    if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
-    if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
-    return ConvertRoad(printerName, pdmIn, pdmOut);
-  });
 }

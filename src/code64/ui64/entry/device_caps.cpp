@@ -75,7 +75,7 @@ std::uint32_t StoredItem(const BYTE* dm, std::uint16_t id) {
   if (row == end || row->id != id || ItemTypePart(row->type) != ItemPart::Devmode) return 0;
   const std::uint32_t size = ItemTypeSize(row->type);
   const std::uint64_t start = kPartDevmodeOffset + row->offset;
-  if (size == 0 || start + size > kUiStoredDevModeBytes) return 0;
+  if (size == 0 || start + size > kDmTotalSize) return 0;
   std::uint32_t word = 0;
   std::memcpy(&word, dm + start, std::min<std::uint32_t>(size, 4));
   const ValueKind kind = ItemTypeKind(row->type);
@@ -143,7 +143,7 @@ DWORD NupAnswer(HANDLE printer, DWORD* out) {
     }
     return kUiNupRows;
   }
-  auto dm = std::make_unique<BYTE[]>(kUiStoredDevModeBytes);
+  auto dm = std::make_unique<BYTE[]>(kDmTotalSize);
   if (!UiReadStoredDevMode(printer, dm.get())) return 0;
   const std::int32_t stored = static_cast<std::int32_t>(StoredItem(dm.get(), kItemNupPostKind));
   DWORD n = 0;
@@ -209,7 +209,10 @@ DWORD MediaReady(SettingsContext* ctx, WCHAR* out) {
 DWORD ListAnswer(std::int32_t n) { return static_cast<DWORD>(n); }
 
 // An application's DEVMODE is read only within its header's sizes (the
-// merge's own bound); null merges the context's own.
+// merge's own bound); null merges the context's own. Unlike the document
+// properties, no bounded copy is needed: the merge reads the private part only
+// up to the driver's size, and a capability query answers a malformed DEVMODE
+// as the merge does rather than with the document properties' refusal.
 int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* devmode) {
   return DmMergePrivate(ctx, devmode, kCapsMergeFlags);
 }
@@ -288,15 +291,15 @@ int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
   const DEVMODEW* dm = info->pDevMode;
   // The DEVMODE's own sizes must cover what is read, and it must be this
   // model's: anything else counts as none.
-  const bool usable = dm != nullptr && static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra >= kUiStoredDevModeBytes &&
+  const bool usable = dm != nullptr && static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra >= kDmTotalSize &&
                       DmIsSameModel(dm);
-  if (usable) std::memcpy(out, dm, kUiStoredDevModeBytes);
+  if (usable) std::memcpy(out, dm, kDmTotalSize);
   MemFree(info);
   return usable ? 1 : 0;
 }
 
 DWORD UiColorDeviceTest(HANDLE printer) {
-  auto dm = std::make_unique<BYTE[]>(kUiStoredDevModeBytes);
+  auto dm = std::make_unique<BYTE[]>(kDmTotalSize);
   if (!UiReadStoredDevMode(printer, dm.get())) return kNoAnswer;
   if ((StoredItem(dm.get(), kItemMachineColor) & 1) == 0) return 0;
   BYTE lock = 0;

@@ -9,8 +9,6 @@
 
 // The highest index answered; 0 and every index above answer -1.
 inline constexpr WORD kUiLastDevCap = 33;
-// The whole stored DEVMODE this model keeps (public and private part).
-inline constexpr DWORD kUiStoredDevModeBytes = 1236;
 // Items of the packed lock bytes in printer data.
 inline constexpr std::uint16_t kUiItemLock000Bits = 10418;  // kdmLock000InfoBit
 inline constexpr std::uint16_t kUiItemLock001Bits = 10426;  // kdmLock001InfoBit

@@ -49,18 +49,14 @@ void RunDriverDefaults(SettingsContext* ctx) {
 }
 
 // The caller's DEVMODE merged within its own sizes and never past the
-// driver's whole DEVMODE: a private part claimed longer than that is read
-// only up to it (a copy whose header says so goes to the merge).
+// driver's whole DEVMODE (the bounded copy). A public part shorter than the
+// merge reads or longer than the driver's whole DEVMODE is refused: the
+// property sheets and DocumentProperties answer such a DEVMODE with a failure.
 int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* in, std::uint32_t flags) {
   if (in == nullptr) return DmMergePrivate(ctx, nullptr, flags);
   if (in->dmSize < kMinDevmodeHeader || in->dmSize > kDmTotalSize) return 0;
-  const std::uint32_t claimed = static_cast<std::uint32_t>(in->dmSize) + in->dmDriverExtra;
-  if (claimed <= kDmTotalSize) return DmMergePrivateSized(ctx, in, claimed, flags);
-  BYTE bounded[kDmTotalSize];
-  std::memcpy(bounded, in, kDmTotalSize);
-  auto* copy = reinterpret_cast<DEVMODEW*>(bounded);
-  copy->dmDriverExtra = static_cast<WORD>(kDmTotalSize - copy->dmSize);
-  return DmMergePrivateSized(ctx, copy, kDmTotalSize, flags);
+  DmBoundedDevmode bounded(in);
+  return DmMergePrivateSized(ctx, bounded.get(), bounded.size(), flags);
 }
 
 // 1 on Windows NT 5.0 and later.

@@ -38,20 +38,20 @@ std::uint32_t Refuse(SettingsContext* ctx, const PageDescriptor* page, std::uint
   return 1;
 }
 
-// OK: the typed name becomes the preset name (the edit is bound to its own
-// item), then the name must not be empty nor another entry's while one is
+// OK: the name the field shows (what the user typed over what it offered)
+// becomes the preset name; without a window, the dialog's own name item.
+// Then the name must not be empty nor another entry's while one is
 // selected, must fit in the list, must not be a read-only entry's or entry
 // 0's, and replaces another entry only when the user agrees. Accepted: the entry to
 // store into is selected (no entry for a new one) and the engine saves.
 std::uint32_t CheckName(SettingsContext* ctx, const PageDescriptor* page) {
-  std::u16string typed = ItemText(ctx, kItemSaveName);
-  // The name field shows what the user typed even where its binding left
-  // the name item empty.
-  if (typed.empty() && page->hwnd != nullptr) {
+  std::u16string typed;
+  if (page->hwnd != nullptr) {
     WCHAR shown[kUiTextChars] = {};
     GetDlgItemTextW(page->hwnd, kNameEdit, shown, kUiTextChars);
     typed = shown;
   }
+  if (typed.empty()) typed = ItemText(ctx, kItemSaveName);
   if (!typed.empty()) CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), typed.c_str());
   const std::u16string name = ItemText(ctx, kItemPresetName);
   // A preset without a name could neither be told apart nor found again.

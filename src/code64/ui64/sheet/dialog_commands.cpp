@@ -1,10 +1,13 @@
 // WM_COMMAND of a page or sub-dialog: the closing buttons that end a
 // sub-dialog with its page's own steps, help, and every other command
 // offered to the page's controls; and message 32769, a numeric edit's alert.
+#include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "code64/settings/context/res_strings.h"
+#include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
@@ -160,18 +163,54 @@ INT_PTR EndSubDialog(SettingsContext* ctx, PageDescriptor* page, HWND hwnd, WORD
   return TRUE;
 }
 
+// Runs step; an item that it wrote but left with the stored bytes it had
+// gets back the change mark it had before (none, or the user's): writing a
+// value again is no change, and the refresh must not take it for one.
+template <typename Step>
+void UnmarkWritesThatChangeNothing(SettingsContext* ctx, Step&& step) {
+  const BYTE* block = CtxGetSettingsBlock(ctx);
+  if (block == nullptr || ctx->items == nullptr) {
+    step();
+    return;
+  }
+  const std::size_t size = CtxGetSettingsBlockSize();
+  const std::vector<BYTE> before(block, block + size);
+  std::vector<bool> marked(static_cast<std::size_t>(ctx->items->count));
+  for (std::int16_t i = 0; i < ctx->items->count; ++i) {
+    marked[static_cast<std::size_t>(i)] = (ctx->items->rows[i].flags & kItemFlagChangedMask) != 0;
+  }
+  step();
+  for (std::int16_t i = 0; i < ctx->items->count; ++i) {
+    SettingsItem& item = ctx->items->rows[i];
+    if (marked[static_cast<std::size_t>(i)] || (item.flags & kItemFlagChangedMask) == 0) continue;
+    const BYTE* at = CtxGetItemAddress(ctx, &item);
+    const std::size_t bytes = ItemTypeSize(item.type);
+    if (at == nullptr || at < block || static_cast<std::size_t>(at - block) + bytes > size) continue;
+    if (std::memcmp(at, before.data() + (at - block), bytes) == 0) item.flags &= ~kItemFlagChangedMask;
+  }
+}
+
 // Page 1001 re-applies the selected preset after a control changed
 // something, keeping source, media, output tray and colour as they are.
+// What the re-apply writes again unchanged is the preset's own setting, not
+// a change that leaves the preset (a preset just chosen there stays chosen
+// in the standard mode).
 void ReapplyPreset(SettingsContext* ctx, PageDescriptor* page) {
   ControlEntry* list = CtxFindControlById(ctx, page, kPresetList);
   if (list == nullptr) return;
   const auto index = static_cast<std::uint16_t>(CtxGetItemValueId(ctx, kItemPresetNo) - kPresetFirstValue);
   if (index >= kPresetSlots) return;
-  std::uint64_t kept[std::size(kPresetKeptItems)] = {};
-  for (std::size_t i = 0; i < std::size(kPresetKeptItems); ++i) kept[i] = CtxGetItemValueId(ctx, kPresetKeptItems[i]);
-  PrsApplyPresetIndex(ctx, index);
-  for (std::size_t i = 0; i < std::size(kPresetKeptItems); ++i) CtxSetItemValueId(ctx, kPresetKeptItems[i], kept[i]);
-  DlgResolveConflict(ctx, page, list->node, list->eventCode);
+  UnmarkWritesThatChangeNothing(ctx, [&] {
+    std::uint64_t kept[std::size(kPresetKeptItems)] = {};
+    for (std::size_t i = 0; i < std::size(kPresetKeptItems); ++i) {
+      kept[i] = CtxGetItemValueId(ctx, kPresetKeptItems[i]);
+    }
+    PrsApplyPresetIndex(ctx, index);
+    for (std::size_t i = 0; i < std::size(kPresetKeptItems); ++i) {
+      CtxSetItemValueId(ctx, kPresetKeptItems[i], kept[i]);
+    }
+    DlgResolveConflict(ctx, page, list->node, list->eventCode);
+  });
 }
 
 // A notification the engine's own writes to a window caused (a refresh or

@@ -27,8 +27,6 @@ namespace {
 constexpr std::uint16_t kItemUiStart = 989;        // wdmUIStart
 constexpr std::uint16_t kItemChapterMax = 994;     // wdmChapterMax
 constexpr std::uint16_t kItemPresetNo = 37;        // kdmPresetNo
-constexpr std::uint16_t kItemPresetName = 925;     // wdmPresetName, 37 bytes
-constexpr std::uint16_t kItemPresetComment = 926;  // wdmPresetComment, 513 bytes
 constexpr std::uint16_t kItemWaterMarkOn = 60;     // kdmFuncSelectWaterMark
 constexpr std::uint16_t kItemWmKind = 117;
 constexpr std::uint16_t kItemWmId = 118;
@@ -37,8 +35,6 @@ constexpr std::uint16_t kItemUserMacro = 179;
 constexpr std::uint16_t kItemPropertyType = 718;
 constexpr std::uint16_t kPresetFirstValue = 119;
 constexpr std::int64_t kPresetSlots = 16;
-constexpr int kPresetNameBytes = 37;
-constexpr int kPresetCommentBytes = 513;
 constexpr std::size_t kChapterEntryBytes = 38;
 constexpr std::uint16_t kCursorOver = 8000, kCursorPressed = 8001;
 constexpr std::uint32_t kChangeReinitMask = 0x10000 | 0x20000 | 0x1000000;
@@ -343,20 +339,9 @@ void CheckStamp(SettingsContext* ctx) {
 
 void DlgLoadPresetTexts(SettingsContext* ctx, std::int64_t index) {
   if (index < 0 || index >= kPresetSlots) return;
-  struct Text {
-    int kind;
-    std::uint16_t item;
-    int bytes;
-  };
-  for (Text t : {Text{1, kItemPresetName, kPresetNameBytes}, Text{2, kItemPresetComment, kPresetCommentBytes}}) {
-    WCHAR key[kStoredKeyChars] = {};
-    PrsFormatPresetKey(key, static_cast<std::int32_t>(index), t.kind);
-    WCHAR wide[kScratchTextChars] = {};
-    IniGetString(CtxGetPrinterName(ctx), key, u"", wide, kScratchTextChars, CtxGetSettingsIniPath(ctx));
-    char narrow[kPresetCommentBytes] = {};
-    StrWideToAnsi(narrow, wide, t.bytes);
-    if (SettingsItem* item = CtxFindItem(ctx, t.item)) CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(narrow));
-  }
+  WCHAR key[kStoredKeyChars] = {};
+  PrsFormatPresetKey(key, static_cast<std::int32_t>(index), 0);
+  PrsLoadPresetTexts(ctx, key, PresetTextGap::Clear);
 }
 
 int DlgAnyItemChanged(SettingsContext* ctx) {

@@ -125,8 +125,7 @@ endfunction()
 # batches (kvdl_suite_tests.cmake). Both in seconds with at most one
 # decimal.
 function(kvdl_gtest name)
-  cmake_parse_arguments(T "" "SECONDS_PER_TEST;SANITIZED_SECONDS_PER_TEST" "SOURCES;LIBS;ENVIRONMENT_MODIFICATION"
-                        ${ARGN})
+  cmake_parse_arguments(T "" "SECONDS_PER_TEST;SANITIZED_SECONDS_PER_TEST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_SECONDS_PER_TEST)
     set(T_SECONDS_PER_TEST 0)
   endif()
@@ -166,7 +165,6 @@ set(KVDL_SUITE_PREFIX \"${name}\")
 set(KVDL_SUITE_DIR \"${CMAKE_CURRENT_BINARY_DIR}\")
 set(KVDL_SUITE_ENV \"KVDL_BIN_DIR=${KVDL_BIN_DIR}\")
 set(KVDL_SUITE_TENTHS_PER_TEST \"${sanitizedTenths}\")
-set(KVDL_SUITE_ENV_MODIFICATION \"${T_ENVIRONMENT_MODIFICATION}\")
 ")
   if(KVDL_TEST_PER_SUITE)
     # CTest tests of whole suites, batches of consecutive suites in one
@@ -198,12 +196,8 @@ include(\"${KVDL_CMAKE_DIR}/kvdl_suite_tests.cmake\")
     # test pays a fork instead of the program's start. The discovery's own
     # include file is taken off the directory's list and included from ours.
     get_property(before DIRECTORY PROPERTY TEST_INCLUDE_FILES)
-    set(modification)
-    if(T_ENVIRONMENT_MODIFICATION)
-      set(modification ENVIRONMENT_MODIFICATION "${T_ENVIRONMENT_MODIFICATION}")
-    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "KVDL_BIN_DIR=${KVDL_BIN_DIR}"
-                         COST ${T_SECONDS_PER_TEST} ${modification})
+                         COST ${T_SECONDS_PER_TEST})
     get_property(after DIRECTORY PROPERTY TEST_INCLUDE_FILES)
     list(LENGTH before known)
     list(SUBLIST after ${known} -1 discovery)

@@ -81,9 +81,6 @@ macro(add_batch)
       WORKING_DIRECTORY "${KVDL_SUITE_DIR}"
       ENVIRONMENT "${KVDL_SUITE_ENV}"
       COST "${cost}")
-    if(KVDL_SUITE_ENV_MODIFICATION)
-      set_tests_properties("${test}" PROPERTIES ENVIRONMENT_MODIFICATION "${KVDL_SUITE_ENV_MODIFICATION}")
-    endif()
   endif()
   set(batch "")
   set(batchTenths 0)

@@ -159,7 +159,9 @@ KVDL_EXPORT std::int32_t KVDLDrvGetCaps(KvdlApiHandle handle, std::uint32_t capa
     if (ApiIsItemSupported(ApiItemKind::Capability, capabilityId) == 0) return 0;
     const std::int32_t room = buffer != nullptr ? RememberedRoom(handle, capabilityId) : kCapsRoomUnknown;
     const std::int32_t result = RunDispatch(record, handle, capabilityId, buffer, room, level, PrinterUse::Open);
-    if (buffer == nullptr) RememberCount(handle, capabilityId, result);
+    // A count that failed (memory running out, say) tells nothing of the
+    // room of the caller's next buffer: what was remembered stays.
+    if (buffer == nullptr && result >= 0) RememberCount(handle, capabilityId, result);
     return result;
   });
 }

@@ -2,6 +2,7 @@
 // the calls the spooler routes to a printer's configuration DLL (the
 // driver's config file): DeviceCapabilitiesW and printer events (the
 // property sheets are in spool_sheets.cpp).
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/modules/modules.h"
@@ -196,7 +197,7 @@ BOOL SetDriverDefaultDevmode(const std::u16string& printerName) {
 
 using namespace plat::spool;
 
-extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+static BOOL AddPrinterDriverWBody(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
   if (pName && *pName) return Fail(ERROR_INVALID_NAME);
   if (Level != 3) return Fail(ERROR_INVALID_LEVEL);
   if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
@@ -235,7 +236,7 @@ extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
   return TRUE;
 }
 
-extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+static BOOL GetPrinterDriverWBody(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                   DWORD cbBuf, LPDWORD pcbNeeded) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
@@ -267,7 +268,7 @@ extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Le
   });
 }
 
-extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+static BOOL GetPrinterDriverDirectoryWBody(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                            DWORD cbBuf, LPDWORD pcbNeeded) {
   if (pName && *pName) return Fail(ERROR_INVALID_NAME);
   if (!IsOurEnvironment(pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
@@ -284,7 +285,7 @@ extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DW
   return TRUE;
 }
 
-extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+static int DeviceCapabilitiesWBody(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                    const DEVMODEW* pDevMode) {
   (void)pPort;
   if (!pDevice) {
@@ -307,4 +308,24 @@ extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapabi
   ClosePrinter(h);
   SetLastError(err);
   return rc;
+}
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return AddPrinterDriverWBody(pName, Level, pDriverInfo); });
+}
+
+extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                  DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetPrinterDriverWBody(hPrinter, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded); });
+}
+
+extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                           DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetPrinterDriverDirectoryWBody(pName, pEnvironment, Level, pDriverDirectory, cbBuf, pcbNeeded); });
+}
+
+extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                   const DEVMODEW* pDevMode) {
+  return plat::ApiEdge<int>(-1, [&] { return DeviceCapabilitiesWBody(pDevice, pPort, fwCapability, pOutput, pDevMode); });
 }

@@ -209,18 +209,45 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
   return rc;
 }
 
+namespace {
+
+// The library, its interfaces and the record of one import, given back
+// however the import ends (a store that runs out of memory throws).
+struct ImportHold {
+  MemBlock<PRINTER_INFO_2W> info;
+  HMODULE module = nullptr;
+  JcDisposeInterfaceProc dispose = nullptr;
+  JobControlInterface* iface = nullptr;
+  JobTransformInterface* transform = nullptr;
+  std::uint64_t session = 0;
+  bool opened = false;
+  ImportHold() = default;
+  ImportHold(const ImportHold&) = delete;
+  ImportHold& operator=(const ImportHold&) = delete;
+  ~ImportHold() {
+    if (opened) iface->close(session);
+    if (transform) dispose(transform);
+    if (iface) dispose(iface);
+    if (module) FreeLibrary(module);
+  }
+};
+
+}  // namespace
+
 int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, std::uint32_t mask) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
+  ImportHold hold;
+  hold.info.reset(reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2)));
+  const PRINTER_INFO_2W* info = hold.info.get();
   if (!info) return 0;
-  HMODULE module = JcLoadPrinterLibrary(printer);
+  HMODULE module = hold.module = JcLoadPrinterLibrary(printer);
   auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
-  auto dispose =
+  auto dispose = hold.dispose =
       module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
 
   // The first version of the list the library answers; from 517 on also
   // the transform.
-  JobControlInterface* iface = nullptr;
-  JobTransformInterface* transform = nullptr;
+  JobControlInterface*& iface = hold.iface;
+  JobTransformInterface*& transform = hold.transform;
   std::uint16_t version = 0;
   bool asked = false;
   if (get && dispose) {
@@ -235,11 +262,10 @@ int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, st
     }
   }
 
-  int opened = 0;
   if (asked && (version < kJcVersions[0] || HasUserName(printer, jobId))) {
-    std::uint64_t session = 0;
+    std::uint64_t& session = hold.session;
     if (info->pPrinterName && iface->open(info->pPrinterName, &session) == 0) {
-      opened = 1;
+      hold.opened = true;
       for (const ImportRow& row : kImportRows) {
         if (!(mask & row.mask)) continue;
         if (row.attribute == kAttrLoginPassword) {
@@ -260,14 +286,9 @@ int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, st
             StoreText(ctx, row.item, text);
         }
       }
-      iface->close(session);
     }
   }
-  if (transform) dispose(transform);
-  if (iface) dispose(iface);
-  if (module) FreeLibrary(module);
-  MemFree(info);
-  return opened;
+  return hold.opened ? 1 : 0;
 }
 
 int JobImportJobControl(SettingsContext* ctx, HANDLE printer, DWORD jobId) {

@@ -9,6 +9,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/chapter_list.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemChapterMax = 994, kItemChapterTrayMax = 995, kItemChapterKind = 1002, kItemChapterPrint = 1004;
 constexpr int kRows = 100, kRowHeight = 16, kWidth = 400;
 constexpr int kRounds = 20;
 
@@ -63,13 +63,13 @@ void BM_ChapterListAgainstPlainList(benchmark::State& state) {
   ctx->resDll = LoadLibraryW(u"QX36L7us.dll");
   g_ctx = ctx;
   // 100 chapters: ranges, tray chapters and separator chapters in turn.
-  CtxSetItemValue(ctx, kItemChapterMax, kRows);
-  CtxSetItemValue(ctx, kItemChapterTrayMax, 1);
+  CtxSetItemValue(ctx, item::wdmChapterMax, kRows);
+  CtxSetItemValue(ctx, item::wdmChapterTrayMax, 1);
   std::vector<std::uint32_t> pages;
   for (std::uint32_t i = 1; i <= kRows; ++i) pages.push_back(i * 3);
   pages.push_back(0);
-  CtxSetItemValue(ctx, kItemChapterKind, 0);
-  CtxSetItemValue(ctx, kItemChapterPrint, 1);
+  CtxSetItemValue(ctx, item::wdmChapterKind, 0);
+  CtxSetItemValue(ctx, item::wdmChapterPrint, 1);
   const bool merged = UcfMergeChapters(ctx, pages.data(), nullptr) == ChapterMerged;
   for (std::int32_t i = 0; i < kRows; i += 3) {
     if (ChapterEntry* e = UcfGetChapterEntry(ctx, i)) e->kind = static_cast<BYTE>(1 + i % 2);

@@ -11,6 +11,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
@@ -103,7 +104,6 @@ BENCHMARK(BM_DocumentPropertiesAgainstMerge)->Unit(benchmark::kMillisecond);
 // 2 merges. Every merge's answer is checked, and the request's values in
 // the context after it.
 constexpr double kMostPlainMerges = 2.0;
-constexpr std::uint16_t kItemDuplexType = 94;
 
 void BM_ExchangeRequestMerge(benchmark::State& state) {
   LoadedUiDll dll;
@@ -118,18 +118,30 @@ void BM_ExchangeRequestMerge(benchmark::State& state) {
   const BYTE bytes[14] = {1, 1, 3, 2, 2, 3, 3, 2, 1, 0, 0x03, 0x40, 2, 2};
   std::memcpy(request.data() + kDmExchangeRequest, bytes, sizeof(bytes));
 
-  double requestSeconds = 0, plainSeconds = 0;
-  bool ok = true;
-  for (auto _ : state) {
+  // The merges timed in turns, each kind first in every other iteration, after
+  // one untimed merge of each: the first merge of a kind fills the caches and
+  // tables both kinds then share, and whichever ran second would be favoured.
+  const auto requestMerge = [&] {
+    return DmMergePrivate(ctx, Dm(request), kMergeFlags) == 1 && CtxGetItemValue(ctx, item::kdmDuplexType) == 2;
+  };
+  const auto plainMerge = [&] { return DmMergePrivate(ctx, Dm(plain), kMergeFlags) == 1; };
+  const auto timed = [&](const auto& merge, double* seconds) {
     const double t0 = kvdlbench::ThreadCpuSeconds();
-    for (int i = 0; i < kCalls && ok; ++i) {
-      ok = DmMergePrivate(ctx, Dm(request), kMergeFlags) == 1 && CtxGetItemValue(ctx, kItemDuplexType) == 2;
+    bool all = true;
+    for (int i = 0; i < kCalls && all; ++i) all = merge();
+    *seconds += kvdlbench::ThreadCpuSeconds() - t0;
+    return all;
+  };
+  double requestSeconds = 0, plainSeconds = 0;
+  bool ok = requestMerge() && plainMerge();
+  bool requestFirst = true;
+  for (auto _ : state) {
+    if (requestFirst) {
+      ok = ok && timed(requestMerge, &requestSeconds) && timed(plainMerge, &plainSeconds);
+    } else {
+      ok = ok && timed(plainMerge, &plainSeconds) && timed(requestMerge, &requestSeconds);
     }
-    const double t1 = kvdlbench::ThreadCpuSeconds();
-    for (int i = 0; i < kCalls && ok; ++i) ok = DmMergePrivate(ctx, Dm(plain), kMergeFlags) == 1;
-    const double t2 = kvdlbench::ThreadCpuSeconds();
-    requestSeconds += t1 - t0;
-    plainSeconds += t2 - t1;
+    requestFirst = !requestFirst;
     if (!kvdlbench::Check(state, ok, "a merge failed, or the request's duplex type did not hold")) break;
   }
   CtxClose(ctx);

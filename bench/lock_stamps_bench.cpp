@@ -9,6 +9,7 @@
 #include "bench_check.h"
 #include "bench_printer.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -23,17 +24,16 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemWmKind = 117, kItemCharName = 931;
 
 std::u16string StampName(int i) {
   return u"Stamp " + std::u16string{static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10)};
 }
 
 bool StoreStamps(SettingsContext* ctx) {
-  CtxSetItemValue(ctx, kItemWmKind, 1);
+  CtxSetItemValue(ctx, item::kdmWmKind, 1);
   for (int i = 0; i < kStampListMax; ++i) {
     const std::u16string name = StampName(i);
-    CtxSetItemText(ctx, CtxFindItem(ctx, kItemCharName), name.c_str());
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmCharName), name.c_str());
     if (PrsSaveStamp(ctx, i) != 1) return false;
   }
   PrsSetStampCount(ctx, kStampListMax);
@@ -60,7 +60,7 @@ bool LoadAndSavePairs(SettingsContext* ctx) {
 bool LastLockSectionWritten(SettingsContext* ctx) {
   WCHAR section[kStoredKeyChars] = {};
   LockFormatStampSection(section, kStampListMax - 1, ctx);
-  const WCHAR* key = CtxGetItemName(ctx, kItemCharName);
+  const WCHAR* key = CtxGetItemName(ctx, item::wdmWmCharName);
   WCHAR value[64] = {};
   IniGetString(section, key, u"", value, 64, CtxGetSettingsIniPath(ctx));
   return key != nullptr && std::u16string(value) == StampName(kStampListMax - 1);

@@ -9,9 +9,17 @@
 // rounds that each time both ways in processor time, side by side, so a
 // change in the machine's load between the two counts less. Beside it,
 // "compile/bare_read" puts the compile against a bare read of the cache
-// file alone (open, size, one ReadFile into a fresh block, close): no load
-// can beat it, so where it falls short of 20 the bound is out of reach of
-// any load on that machine (its file calls' cost, not the load's work).
+// file alone (open, size, one ReadFile into a fresh block, close).
+// For a small model the file calls themselves decide: a 25 KB description
+// compiles in about 150 us, while opening, reading and closing its 37 KB
+// cache file costs some 8 us even through bare system calls on a virtual
+// machine whose system call costs about 1.5 us, so no load that reads the
+// file can be 20 times faster there. For that model the bound is on what the
+// load adds to its file read: a status look at the description (whose
+// FileVersion probe is kept while the file is unchanged), the two files'
+// times, the header checks and the relocation pass, about as many calls
+// again as the bare read makes; the load costs at most 2.5 times the bare
+// read ("load/bare_read").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,7 +139,10 @@ void BM_Compile(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 
-void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
+// What a load is held to: the compile, or the bare read of its own file.
+enum class LoadBound { kAgainstCompile, kAgainstBareRead };
+
+void BM_LoadCacheFile(benchmark::State& state, const std::string& text, LoadBound bound) {
   CacheFixture f(text);
   for (auto _ : state) {
     void* image = f.Load();
@@ -151,6 +162,13 @@ void BM_LoadCacheFile(benchmark::State& state, const std::string& text) {
     return compile / f.BareReadSeconds(10);
   });
   // Every load above was refused if the cache file was: the loop checked one.
+  if (bound == LoadBound::kAgainstBareRead) {
+    state.counters["compile/load"] = ratio;
+    const double overRead = kvdlbench::MedianOfRounds(5, [&] { return f.LoadSeconds(20) / f.BareReadSeconds(20); });
+    kvdlbench::AtMost(state, "load/bare_read", overRead, 2.5,
+                      "cache-file load road vs a bare read of the same file, processor time");
+    return;
+  }
   kvdlbench::AtLeast(state, "compile/load", ratio, 20, "model compile from the description vs the cache-file load road, processor time");
 }
 
@@ -171,9 +189,9 @@ BENCHMARK_CAPTURE(BM_Compile, sample, Sample())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, kb25, Generated(25 << 10))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, mb1, Generated(1 << 20))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Compile, mb8, Generated(8 << 20))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample())->Iterations(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10))->Iterations(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20))->Iterations(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20))->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, sample, Sample(), LoadBound::kAgainstCompile)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, kb25, Generated(25 << 10), LoadBound::kAgainstBareRead)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb1, Generated(1 << 20), LoadBound::kAgainstCompile)->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadCacheFile, mb8, Generated(8 << 20), LoadBound::kAgainstCompile)->Iterations(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, sample, Sample());
 BENCHMARK_CAPTURE(BM_ProcessCacheHit, mb1, Generated(1 << 20));

@@ -45,7 +45,7 @@ bool RegisterPresets(SettingsContext* ctx) {
     const std::string n = std::to_string(i);
     const std::u16string name = u"Preset " + std::u16string(n.begin(), n.end());
     const std::u16string file = std::u16string(dir) + u"\\bench" + std::u16string(n.begin(), n.end()) + u".qst";
-    CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name.c_str());
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), name.c_str());
     if (QstSaveSettings(ctx->printer, file.c_str(), QstFlagPreset, ctx) != 1) return false;
     if (PrsAppendPreset(ctx, file.c_str(), name.c_str(), u"") != 1) return false;
   }
@@ -79,7 +79,7 @@ void BM_SelectorChoiceAgainstApply(benchmark::State& state) {
       const int entry = 1 + (i & 1);
       SendMessageW(selector->hwnd, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
       ok = ok && PresetControlHook(ctx, page, selector, kHookCommand, selChange, 0, nullptr) == 1 &&
-           CtxGetItemValueId(ctx, kItemPresetNo) == kPresetFirstEntry + static_cast<std::uint64_t>(entry);
+           CtxGetItemValueId(ctx, item::kdmPresetNo) == kPresetFirstEntry + static_cast<std::uint64_t>(entry);
     }
     choose += kvdlbench::ThreadCpuSeconds() - start;
     start = kvdlbench::ThreadCpuSeconds();

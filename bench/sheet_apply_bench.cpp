@@ -8,6 +8,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemCopies = 7;  // kdmCopies: a change for every save to write
 
 void BM_DocumentApplyOverCommit(benchmark::State& state) {
   kvdlbench::SamplePrinter p;
@@ -59,14 +59,14 @@ void BM_DocumentApplyOverCommit(benchmark::State& state) {
   for (auto _ : state) {
     double start = kvdlbench::ThreadCpuSeconds();
     for (int i = 0; i < kRounds; ++i) {
-      CtxSetItemValue(ctx, kItemCopies, ++copies % 9 + 1);
+      CtxSetItemValue(ctx, item::dmCopies, ++copies % 9 + 1);
       ok = DlgApplySheet(ctx, page, window) == FALSE && ok;
       ok = GetWindowLongPtrW(window, DWLP_MSGRESULT) == PSNRET_NOERROR && ok;
     }
     applied += kvdlbench::ThreadCpuSeconds() - start;
     start = kvdlbench::ThreadCpuSeconds();
     for (int i = 0; i < kRounds; ++i) {
-      CtxSetItemValue(ctx, kItemCopies, ++copies % 9 + 1);
+      CtxSetItemValue(ctx, item::dmCopies, ++copies % 9 + 1);
       ok = UiCommitDocumentSheet(ctx) == 1 && ok;
     }
     committed += kvdlbench::ThreadCpuSeconds() - start;

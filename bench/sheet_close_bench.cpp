@@ -71,13 +71,23 @@ void BM_DocumentSheetOkAgainstCancel(benchmark::State& state) {
   if (!kvdlbench::Check(state, UiDocumentPropertiesNoUi(&header, nullptr, 1) == 1, "no DEVMODE of the printer")) {
     return;
   }
+  // One untimed OK and Cancel first: the first OK also creates the settings
+  // ini and its section, which later closes only rewrite. Then each button is
+  // pressed first in every other iteration, so neither gains from the other
+  // having warmed the caches.
+  if (!kvdlbench::Check(state, CloseOnce(p.printer, in, out, true) >= 0 && CloseOnce(p.printer, in, out, false) >= 0,
+                        "the sheet did not close as its button asked")) {
+    return;
+  }
   double okSeconds = 0, cancelSeconds = 0;
+  bool okFirst = true;
   for (auto _ : state) {
-    const double ok = CloseOnce(p.printer, in, out, true);
-    const double cancel = CloseOnce(p.printer, in, out, false);
-    if (!kvdlbench::Check(state, ok >= 0 && cancel >= 0, "the sheet did not close as its button asked")) break;
-    okSeconds += ok;
-    cancelSeconds += cancel;
+    const double first = CloseOnce(p.printer, in, out, okFirst);
+    const double second = CloseOnce(p.printer, in, out, !okFirst);
+    if (!kvdlbench::Check(state, first >= 0 && second >= 0, "the sheet did not close as its button asked")) break;
+    okSeconds += okFirst ? first : second;
+    cancelSeconds += okFirst ? second : first;
+    okFirst = !okFirst;
   }
   if (state.error_occurred()) return;
   const double ratio = cancelSeconds > 0 ? okSeconds / cancelSeconds : 0;

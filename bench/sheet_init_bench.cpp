@@ -10,6 +10,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemUiStart = 989;  // wdmUIStart
 
 // Whether the first page's controls are bound, as the guard reads it.
 bool Bound(SettingsContext* ctx) {
@@ -48,7 +48,7 @@ void BM_InitPageGuardAgainstItsReads(benchmark::State& state) {
     guarded += (kvdlbench::ThreadCpuSeconds() - start) / kGuarded;
     start = kvdlbench::ThreadCpuSeconds();
     for (int i = 0; i < kGuarded; ++i) {
-      SettingsItem* uiStart = CtxFindItem(ctx, kItemUiStart);
+      SettingsItem* uiStart = CtxFindItem(ctx, item::wdmUIStart);
       benchmark::DoNotOptimize(uiStart != nullptr ? CtxReadItemValueId(ctx, uiStart) : 0);
       benchmark::DoNotOptimize(Bound(ctx));
     }

@@ -7,6 +7,7 @@
 
 #include "bench_check.h"
 #include "bench_printer.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr std::uint16_t kFull = CtxFlagNoMutex | kBuildTypeFull;
-constexpr std::uint16_t kItemWmKind = 117, kItemCharName = 931, kItemImageName = 932;
 constexpr int kRounds = 5;
 
 std::u16string StampName(int i) {
@@ -32,9 +32,9 @@ std::u16string StampName(int i) {
 bool StoreStamps(SettingsContext* ctx) {
   for (int i = 0; i < kStampListMax; ++i) {
     const std::uint32_t kind = 1 + i % 3;
-    CtxSetItemValue(ctx, kItemWmKind, kind);
+    CtxSetItemValue(ctx, item::kdmWmKind, kind);
     const std::u16string name = StampName(i);
-    CtxSetItemText(ctx, CtxFindItem(ctx, kind == 1 ? kItemCharName : kItemImageName), name.c_str());
+    CtxSetItemText(ctx, CtxFindItem(ctx, kind == 1 ? item::wdmWmCharName : item::wdmWmImageName), name.c_str());
     if (PrsSaveStamp(ctx, i) != 1) return false;
   }
   PrsSetStampCount(ctx, kStampListMax);
@@ -76,7 +76,7 @@ void BM_StampListFillAgainstLoads(benchmark::State& state) {
       for (int i = 0; i < kStampListMax; ++i) PrsLoadStamp(ctx, i);
     }
     loads += kvdlbench::ThreadCpuSeconds() - start;
-    ok = ok && CtxGetItemValue(ctx, kItemWmKind) == 1 + (kStampListMax - 1) % 3;
+    ok = ok && CtxGetItemValue(ctx, item::kdmWmKind) == 1 + (kStampListMax - 1) % 3;
   }
   if (list != nullptr) list->hwnd = nullptr;
   if (combo != nullptr) DestroyWindow(combo);

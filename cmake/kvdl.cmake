@@ -82,8 +82,13 @@ function(kvdl_dll name exports_file)
     string(APPEND globals "    ${line};\n")
   endforeach()
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
-  file(WRITE "${script}" "{\n  global:\n${globals}  local: *;\n};\n")
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${exports_file}")
+  # The version script is written here, at configure time: a changed list
+  # configures again, and the script, rewritten only when its text changes,
+  # is what the DLL's link depends on.
+  file(WRITE "${script}.in" "{\n  global:\n${globals}  local: *;\n};\n")
+  configure_file("${script}.in" "${script}" COPYONLY)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${script}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${exports_file}")
   target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
   # A DLL's calls to its own exports stay inside it: the platform library,
   # loaded first, exports some of the same names (the spooler's

@@ -6,22 +6,13 @@
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class ApiCommandTest : public kvdltest::MachineTest {
+class ApiCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
-        0)
-        << out;
-  }
   void SetIniLevel(const char* level) {
     std::string text = "[KVDLAPI]\r\n";
     if (level != nullptr) text += std::string("KVDLAPIVer=") + level + "\r\n";

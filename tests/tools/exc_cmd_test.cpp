@@ -8,22 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class ExcCommandTest : public kvdltest::MachineTest {
+class ExcCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
-        0)
-        << out;
-  }
   // A host file of text; its path.
   std::string File(const std::string& name, const std::string& text) {
     const std::string path = machine_.root() + "/" + name;
@@ -80,8 +71,8 @@ TEST_F(ExcCommandTest, StepsOnOneHandle) {
             "  ALL\n"
             "  TRAY1\n"
             "  TRAY2\n"
-            "printer-value TRAYPAPER1: 0 (done), 5 bytes\n"
-            "  NONE\n"
+            "printer-value TRAYPAPER1: 0 (done), 3 bytes\n"
+            "  A4\n"
             // Installation brought the driver's watermark list into the settings ini.
             "watermarks text: 0 (done), 60 bytes\n"
             "  watermark block 1:\n"

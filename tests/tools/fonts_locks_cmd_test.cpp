@@ -4,23 +4,13 @@
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class FontsLocksCommandTest : public kvdltest::MachineTest {
+class FontsLocksCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    kvdltest::MachineTest::SetUp();
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
-        0)
-        << out;
-  }
   static int Answer(const std::string& out, const std::string& name) {
     std::istringstream lines(out);
     std::string line;

@@ -6,22 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class JobControlCommandTest : public kvdltest::MachineTest {
+class JobControlCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", &out),
-        0)
-        << out;
-  }
   // The job of a script printed on Office, as kvdldump lists it.
   std::string PrintedListing(const std::string& script) {
     const std::string kps = machine_.root() + "/owner.kps", job = machine_.root() + "/owner.bin";

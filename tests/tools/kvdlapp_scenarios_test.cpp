@@ -169,11 +169,16 @@ TEST_F(KvdlAppScenarioTest, ExcOnTheSampleAndTheNarrowModel) {
         "ExcGetCommandValue(APLPAGELAYOUT, 0)(20 bytes) = 0; needed 20; \"PORTRAIT\\0LANDSCAPE\\0\\0\"\n",
         "ExcGetCommandValue(FORCEFEED, 1)(5 bytes) = 0; needed 5; \"ALL\\0\\0\"\n",
         "ExcGetPrinterOption(TRAY)(17 bytes) = 0; needed 17; \"ALL\\0TRAY1\\0TRAY2\\0\\0\"\n",
-        "ExcGetPrinterValue(TRAYPAPER1)(5 bytes) = 0; needed 5; \"NONE\\0\"\n",
         "ExcGetDriverDevmode(1, 0, null) = 1; needed 1172\n",
         "stale handle: ExcGetCommandBase(0, null) = -1; ExcUpdateCommand = -1\n",
     };
     for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The sample's tray 1 holds A4; the narrow model leaves its trays'
+    // paper unknown.
+    const std::string trayPaper = std::string(printer) == "Office"
+                                      ? "ExcGetPrinterValue(TRAYPAPER1)(3 bytes) = 0; needed 3; \"A4\\0\"\n"
+                                      : "ExcGetPrinterValue(TRAYPAPER1)(5 bytes) = 0; needed 5; \"NONE\\0\"\n";
+    EXPECT_NE(out.find(trayPaper), std::string::npos) << trayPaper << "\n" << out;
     // The installation stores the sample's own watermark and stamp; the
     // narrow printer has none, so its lists hold only the order line.
     const std::string watermarks =

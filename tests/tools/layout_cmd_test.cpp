@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -16,22 +16,13 @@ namespace {
 // gives it a value; an entry that shows one now fails the test, so the list
 // only shrinks.
 const std::set<std::string> kWaitingForSampleData = {
-    "1002 2036", "1003 2078", "1004 2095", "1005 2109", "1011 2168", "1009 2384", "1042 2713", "1012 3803",
+    "1002 2036", "1003 2078", "1004 2095", "1005 2109", "1009 2384", "1042 2713", "1012 3803",
     "4004 2384",
     "1044 2771", "1044 2867", "1044 2781", "1044 2791", "4014 2846", "4014 2855", "4014 4016",
     "4016 2921", "4017 2937", "4017 2950", "4017 2914", "4024 3029", "4025 4091", "4026 4097", "4028 4105",
     "4030 3112", "4031 3148", "4034 4152", "4034 4154", "4034 4156", "4034 4158", "4034 4160"};
 
-class LayoutCommandTest : public kvdltest::MachineTest {
- protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
-              0)
-        << out;
-  }
-};
+class LayoutCommandTest : public kvdltest::SampleOfficeTest {};
 
 // Every page and dialog fits: texts in their controls, controls inside their
 // window and apart, every tab titled; only the lists that wait for the

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace list_races {
@@ -17,15 +17,8 @@ namespace list_races {
 constexpr const char* kSettingsIni = "'C:\\_kvdl\\QX36M754.ini'";
 constexpr int kEditors = 16;
 
-class ListRacesCommandTest : public kvdltest::MachineTest {
+class ListRacesCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   std::string File(const std::string& name, const std::string& text) {
     const std::string path = machine_.root() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;

@@ -15,22 +15,13 @@
 #include "code64/settings/jobsettings/settings_files.h"
 #include "driver_context.h"
 #include "platform/win32.h"
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SettingsFileCommandTest : public kvdltest::MachineTest {
+class SettingsFileCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            "--user admin printer add Office --model '" + std::string(KVDL_SOURCE_DIR) + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
-  }
   // Office's lists as a scenario takes them: the default custom sizes, three
   // presets and two quality sets, each file with a setting of its own.
   void AddPresetsAndQualitySets() {

@@ -7,19 +7,20 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetAlertsCommandTest : public kvdltest::MachineTest {
+class SheetAlertsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
   void SetUp() override {
+    SampleOfficeTest::SetUp();
+    if (HasFatalFailure()) return;
     std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
+    // Tray 1 is loaded with Executive, none of the papers the cases choose
+    // (the sample's trays hold A4 when added).
+    ASSERT_EQ(Host("--user admin printer-data Office set Tray1Paper binary 0700", out), 0) << out;
   }
   // Runs the script on the document sheet with the window trees dumped.
   std::string RunScript(const std::string& text) {
@@ -32,7 +33,7 @@ class SheetAlertsCommandTest : public kvdltest::MachineTest {
 };
 
 // Tray 1 is entry 1 of the basic page's source list; the paper list offers
-// A4, Letter, Legal, Executive, A3, ...; tray 1 holds Letter only.
+// A4, Letter, Legal, Executive, A3, ...; the job's paper starts as Letter.
 TEST_F(SheetAlertsCommandTest, APaperTray1DoesNotHoldShowsTheInformationBoxAndIsKept) {
   const struct {
     int entry;

@@ -10,21 +10,12 @@
 #include <string>
 
 #include "platform/text/machine.h"
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetAuthDialogsCommandTest : public kvdltest::MachineTest {
- protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
-};
+class SheetAuthDialogsCommandTest : public kvdltest::SampleOfficeTest {};
 
 // While the printer does not authenticate users, OK of the login dialog
 // announces the missing user name, clears the login password and empties

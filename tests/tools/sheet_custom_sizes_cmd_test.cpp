@@ -8,22 +8,15 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
 constexpr const char* kSettingsIni = "'C:\\_kvdl\\QX36M754.ini'";
 
-class SheetCustomSizesCommandTest : public kvdltest::MachineTest {
+class SheetCustomSizesCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   std::string Script(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;

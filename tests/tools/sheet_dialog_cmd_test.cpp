@@ -5,21 +5,14 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetDialogCommandTest : public kvdltest::MachineTest {
+class SheetDialogCommandTest : public kvdltest::SampleOfficeTest {
  protected:
   // Office, installed with the sample model description.
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
-              0)
-        << out;
-  }
   std::string Dir() { return machine_.root() + "/pictures"; }
   std::string Script(const std::string& text, const std::string& name = "script") {
     std::string path = machine_.root() + "/" + name + ".txt";

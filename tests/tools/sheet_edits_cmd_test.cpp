@@ -6,20 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetEditsCommandTest : public kvdltest::MachineTest {
+class SheetEditsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Script(const std::string& text) {
     const std::string path = File("script.txt");

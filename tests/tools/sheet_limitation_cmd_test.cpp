@@ -4,21 +4,12 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetLimitationCommandTest : public kvdltest::MachineTest {
- protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
-};
+class SheetLimitationCommandTest : public kvdltest::SampleOfficeTest {};
 
 TEST_F(SheetLimitationCommandTest, SampleScriptLocksAndConfirms) {
   std::string out;

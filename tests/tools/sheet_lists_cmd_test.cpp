@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -18,15 +18,8 @@ constexpr const char* kChooseTray1 = "select 2007 value 1\n";
 constexpr const char* kChooseLct = "select 2007 value 5\n";
 constexpr const char* kChooseA3 = "select 2017 value 4\n";
 
-class SheetListsCommandTest : public kvdltest::MachineTest {
+class SheetListsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   // Runs the script on the document sheet; the DEVMODE it returns, shown.
   std::string Run(const std::string& script) {
@@ -64,9 +57,11 @@ TEST_F(SheetListsCommandTest, AGreyedTrayIsRefusedWithItsNote) {
   EXPECT_NE(out.find("dmDefaultSource: 7\n"), std::string::npos) << out;
 }
 
-// Tray 1 holds no A3: choosing A3 shows the model's information alert, and
-// the paper stands.
+// Tray 1 holds no A3 (it is loaded with Executive here): choosing A3 shows
+// the model's information alert, and the paper stands.
 TEST_F(SheetListsCommandTest, TrayOnesAlertLetsThePaperStand) {
+  std::string loaded;
+  ASSERT_EQ(Host("--user admin printer-data Office set Tray1Paper binary 0700", loaded), 0) << loaded;
   const std::string out =
       Run(std::string("expect sheet\ntab 2\n") + kChooseTray1 + kChooseA3 + "expect msgbox\nanswer ok\nexpect sheet\nok\n");
   EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "png_read.h"
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -24,15 +24,8 @@ struct Area {
   int left, top, right, bottom;
 };
 
-class SheetOptionsCommandTest : public kvdltest::MachineTest {
+class SheetOptionsCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   // The printer-data value of a name as its listing shows it.
   static std::string Stored(const std::string& listing, const std::string& name) {
     const std::size_t at = listing.find("\n" + name + " = ");
@@ -85,7 +78,7 @@ TEST_F(SheetOptionsCommandTest, SampleScriptStoresTheOptionsAndTheTray) {
       {"BankTray", "binary: 01 00 00 00"},   {"Tray3Field", "binary: 01 00 00 00"},
       {"Tray4Field", "binary: 01 00 00 00"}, {"Tray3Paper", "binary: 08 00"},
       {"Tray3Media", "binary: 02 00"},       {"Tray3Orient", "binary: 01 00 00 00"},
-      {"Tray3Lock", "binary: 01 00 00 00"},  {"Tray1Paper", "binary: 00 00"},
+      {"Tray3Lock", "binary: 01 00 00 00"},  {"Tray1Paper", "binary: 09 00"},
       {"Tray1Media", "binary: 01 00"},       {"Tray1Lock", "binary: 00 00 00 00"},
   };
   for (const Expected& e : stored) EXPECT_EQ(Stored(data, e.name), e.value) << e.name;

@@ -7,20 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetPrintTypeCommandTest : public kvdltest::MachineTest {
+class SheetPrintTypeCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", out),
-              0)
-        << out;
-  }
   std::string Script(const std::string& text) {
     const std::string path = machine_.root() + "/script.txt";
     std::ofstream(path, std::ios::binary) << text;

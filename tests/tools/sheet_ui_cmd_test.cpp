@@ -3,28 +3,20 @@
 // (written with --out and read back by devmode show), Cancel leaving it, the
 // device sheet of a plain user without permission, the device sheet's Apply,
 // the shipped presets at the first device sheet and the first printing
-// preferences, and the seven document pages pictured.
+// preferences, the preferences kept for the next run, and the seven
+// document pages pictured.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SheetUiCommandTest : public kvdltest::MachineTest {
+class SheetUiCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(
-        kvdltest::SetUpHost(
-            machine_,
-            std::string("--user admin printer add Office --model '") + KVDL_SOURCE_DIR + "/models/KX5500AA.KPD'", out),
-        0)
-        << out;
-  }
   std::string File(const std::string& name) { return machine_.root() + "/" + name; }
   std::string Script(const std::string& text) {
     std::string path = File("script.txt");
@@ -205,6 +197,38 @@ TEST_F(SheetUiCommandTest, FirstPreferencesSheetTakesTheShippedPresets) {
   ASSERT_EQ(Host("sheet Office --preferences --script '" + Script("expect sheet\ncancel\n") + "'", out), 0) << out;
   // Preferences are the document sheet's: the device sheet has none.
   EXPECT_EQ(Host("sheet Office --device --preferences", out), 2) << out;
+}
+
+// The printing preferences confirmed with OK are the user's own defaults of
+// the printer: the next preferences sheet starts from the paper chosen, and
+// so does an application's sheet of the same user, while another user
+// (admin) still starts from the printer's Letter. Cancel keeps what was kept.
+TEST_F(SheetUiCommandTest, PreferencesKeepTheChangedPaperForTheNextRun) {
+  std::string out;
+  ASSERT_EQ(Host("sheet Office --preferences --script '" +
+                     Script("expect msgbox 7004\nanswer ok\nexpect dialog 1011\nok\n"
+                            "expect sheet\ntab 2\nselect 2017 value 0\nok\n") +
+                     "'",
+                 out),
+            0)
+      << out;
+  EXPECT_NE(out.find("result: ok\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("dmPaperSize: 9\n"), std::string::npos) << out;
+  const struct {
+    const char* command;
+    const char* paper;
+  } reruns[] = {
+      {"sheet Office --preferences", "dmPaperSize: 9\n"},
+      {"sheet Office", "dmPaperSize: 9\n"},
+      {"--user admin sheet Office", "dmPaperSize: 1\n"},
+      {"sheet Office --preferences", "dmPaperSize: 9\n"},
+  };
+  for (const auto& r : reruns) {
+    ASSERT_EQ(Host(std::string(r.command) + " --script '" + Script("expect sheet\ncancel\n") + "'", out), 0)
+        << r.command << "\n" << out;
+    EXPECT_NE(out.find("result: cancelled\n"), std::string::npos) << r.command << "\n" << out;
+    EXPECT_NE(out.find(r.paper), std::string::npos) << r.command << "\n" << out;
+  }
 }
 
 TEST_F(SheetUiCommandTest, TheSevenDocumentPagesArePictured) {

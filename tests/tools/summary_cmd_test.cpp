@@ -9,20 +9,13 @@
 #include <string>
 
 #include "png_read.h"
-#include "support/set_up_host.h"
+#include "sample_office_fixture.h"
 #include "support/test_machine.h"
 
 namespace {
 
-class SummaryCommandTest : public kvdltest::MachineTest {
+class SummaryCommandTest : public kvdltest::SampleOfficeTest {
  protected:
-  void SetUp() override {
-    std::string out;
-    ASSERT_EQ(kvdltest::SetUpHost(
-                  machine_, "--user admin printer add Office --model '" KVDL_SOURCE_DIR "/models/KX5500AA.KPD'", &out),
-              0)
-        << out;
-  }
   static std::string Golden(const std::string& name) {
     std::ifstream in(KVDL_SOURCE_DIR "/tests/code64/ui64/summary_golden/" + name, std::ios::binary);
     std::stringstream s;

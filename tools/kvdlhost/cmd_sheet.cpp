@@ -250,6 +250,13 @@ int RunDocumentSheet(const SheetOptions& o, Held& held, SheetRun& run) {
   if (int rc = RunVerdict(run)) return rc;
   if (answer < 0) return Fail("printer " + o.printer + ": the document sheet failed", err);
   bool ok = answer == IDOK;
+  // The printers folder keeps the preferences confirmed with OK as the
+  // user's own defaults of the printer, which the next sheet starts from.
+  if (ok && o.preferences) {
+    PRINTER_INFO_9W own{reinterpret_cast<DEVMODEW*>(out.data())};
+    if (!SetPrinterW(held.printer, 9, reinterpret_cast<LPBYTE>(&own), 0))
+      return Fail("printer " + o.printer + ": cannot keep the printing preferences", GetLastError());
+  }
   std::printf("result: %s\n", ok ? "ok" : "cancelled");
   PrintDevmode(ok ? out : in, in.size());
   return WriteDevmodeOut(o, ok ? out : in);

@@ -1,5 +1,5 @@
-// KVDLDrvGetCaps, the status bitmap of capability 0 and the capability
-// dispatch.
+// The capability question behind KVDLDrvGetCaps (api_caps_exports.cpp), the
+// status bitmap of capability 0 and the capability dispatch.
 #include "api_caps_dispatch.h"
 
 #include <cstring>
@@ -141,7 +141,7 @@ void CapsForgetHandle(KvdlApiHandle handle) {
   m.byHandle.erase(handle);
 }
 
-KVDL_EXPORT std::int32_t KVDLDrvGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* buffer) {
+std::int32_t ApiGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* buffer) {
   return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* record) -> std::int32_t {
     // The level is read once: the bitmap's size and the rows follow it.
     const std::int32_t level = ApiGetCurrentLevel();

@@ -44,6 +44,11 @@ enum class CapsAskRules : int { Dispatch = 0, HandlerOnly = 1 };
 // context has none). -1 when ctx belongs to no live handle (dispatch rules).
 std::int32_t CapsAsk(SettingsContext* ctx, std::uint32_t id, void* buffer, std::int32_t room, CapsAskRules rules);
 
+// KVDLDrvGetCaps: capability 0's bitmap, the all-capabilities record and its
+// freeing, else the capability's row run by the dispatch; a call without a
+// buffer remembers the count it answered for the handle.
+std::int32_t ApiGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* buffer);
+
 // The elements that the buffer of the capability call running on ctx holds
 // (kCapsRoomUnknown when no call runs or its room is not known). List
 // handlers write at most this many.

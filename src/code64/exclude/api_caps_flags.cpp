@@ -8,6 +8,7 @@
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/printer_access.h"
@@ -19,22 +20,6 @@
 #include "code64/settings/model/rule_evaluator.h"
 
 namespace {
-
-enum CapsFlagItem : std::uint16_t {
-  kItemCoverFunc = 65,
-  kItemMarkFunc = 64,
-  kItemFoldingFunc = 543,
-  kItemEdgeCornerFunc = 537,
-  kItemMarginOverlapFunc = 80,
-  kItemScaleTypes = 87,
-  kItemColorMatching = 130,
-  kItemMachineTypeColor = 234,
-  kItemTonerSaveFunc = 68,
-  kItemLockColorInfo = 1209,
-  kItemHardDisk = 10070,
-  kItemAuthMode = 10354,
-  kItemAuthSecureMode = 10355,
-};
 
 constexpr std::uint32_t kSourceAll = 7;  // paper source "all trays"
 constexpr std::uint32_t kColourMachine = 1;
@@ -111,9 +96,9 @@ bool AnyNonZero(SettingsContext* ctx, const std::uint16_t* items, std::size_t n)
 std::int32_t CapsAlwaysOne(SettingsContext*, std::uint32_t, void*) { return 1; }
 
 std::int32_t CapsColourPrinting(SettingsContext* ctx, std::uint32_t, void*) {
-  if (CtxGetItemValue(ctx, kItemMachineTypeColor) != kColourMachine) return 0;
+  if (CtxGetItemValue(ctx, item::kdmMachineTypeColor) != kColourMachine) return 0;
   // The administrator's colour lock leaves colour only with lock info 2.
-  if (CtxIsColorLocked(ctx) != 0) return CtxGetItemValue(ctx, kItemLockColorInfo) == kColourLockAllowsColour ? 1 : 0;
+  if (CtxIsColorLocked(ctx) != 0) return CtxGetItemValue(ctx, item::wdmLock008Info) == kColourLockAllowsColour ? 1 : 0;
   return 1;
 }
 
@@ -122,12 +107,12 @@ std::int32_t CapsLandscape(SettingsContext* ctx, std::uint32_t, void*) {
 }
 
 std::int32_t CapsScaleTypes(SettingsContext* ctx, std::uint32_t, void*) {
-  const std::int32_t count = MdlListAllowedCodes32(ctx, nullptr, 0, kItemScaleTypes);
+  const std::int32_t count = MdlListAllowedCodes32(ctx, nullptr, 0, item::kdmScaleType);
   if (count < 0) return -1;
   if (count == 0) return 0;
   auto* codes = static_cast<std::uint32_t*>(MemAllocZero(static_cast<std::size_t>(count) * sizeof(std::uint32_t)));
   if (codes == nullptr) return -1;
-  const std::int32_t n = std::min(MdlListAllowedCodes32(ctx, codes, count, kItemScaleTypes), count);
+  const std::int32_t n = std::min(MdlListAllowedCodes32(ctx, codes, count, item::kdmScaleType), count);
   bool any = false;
   for (std::int32_t i = 0; i < n && !any; ++i)
     any = std::find(std::begin(kScaleTypes), std::end(kScaleTypes), codes[i]) != std::end(kScaleTypes);
@@ -136,11 +121,11 @@ std::int32_t CapsScaleTypes(SettingsContext* ctx, std::uint32_t, void*) {
 }
 
 std::int32_t CapsCoverWithSort(SettingsContext* ctx, std::uint32_t, void*) {
-  return Offered(ctx, kItemCoverFunc) != 0 && CtxIsSortAvailable(ctx) != 0 ? 1 : 0;
+  return Offered(ctx, item::kdmFuncSelectCover) != 0 && CtxIsSortAvailable(ctx) != 0 ? 1 : 0;
 }
 
 std::int32_t CapsMarkSources(SettingsContext* ctx, std::uint32_t, void*) {
-  if (Offered(ctx, kItemMarkFunc) == 0) return 0;
+  if (Offered(ctx, item::kdmFuncSelectMark) == 0) return 0;
   // The allowed paper sources, from capability 2's handler.
   constexpr std::uint32_t kSources = 2;
   const std::int32_t n = CapsAsk(ctx, kSources, nullptr, kCapsRoomUnknown, CapsAskRules::HandlerOnly);
@@ -175,7 +160,7 @@ std::int32_t CapsJobBinder(SettingsContext* ctx, std::uint32_t, void*) {
 }
 
 std::int32_t CapsHardDisk(SettingsContext* ctx, std::uint32_t, void*) {
-  return CtxGetItemValue(ctx, kItemHardDisk) != 0 ? 1 : 0;
+  return CtxGetItemValue(ctx, item::kdmOutputOptionTypeHDD) != 0 ? 1 : 0;
 }
 
 std::int32_t CapsFunc1Bit2(SettingsContext* ctx, std::uint32_t, void*) {
@@ -188,11 +173,12 @@ std::int32_t CapsFromLevel(SettingsContext*, std::uint32_t capabilityId, void*) 
 }
 
 std::int32_t CapsAuthentication(SettingsContext* ctx, std::uint32_t, void*) {
-  if (Offered(ctx, kItemAuthMode) == 0) return 0;
+  if (Offered(ctx, item::kdmPrnFuncAuthenticationMode) == 0) return 0;
   // The secure mode needs its page: a page symbol without a rule counts as
   // not disabled here.
   const PageDescriptor* page = CtxFindPage(ctx, kAuthenticationPage);
-  if (page != nullptr && RuleIsDisabledBySymbol(page->symbol, 0, ctx) != 1 && Offered(ctx, kItemAuthSecureMode) != 0)
+  if (page != nullptr && RuleIsDisabledBySymbol(page->symbol, 0, ctx) != 1 &&
+      Offered(ctx, item::kdmPrnFuncAuthenticationSecureMode) != 0)
     return 2;
   return 1;
 }
@@ -204,8 +190,8 @@ std::int32_t CapsCoverMedia(SettingsContext* ctx, std::uint32_t, void*) {
 }
 
 std::int32_t CapsMarginOverlap(SettingsContext* ctx, std::uint32_t, void*) {
-  if (Offered(ctx, kItemEdgeCornerFunc) == 0) return 0;
-  return Offered(ctx, kItemMarginOverlapFunc);
+  if (Offered(ctx, item::kdmFunc2SelectEdgeCorner) == 0) return 0;
+  return Offered(ctx, item::kdmFuncSelectMarginOverlap);
 }
 
 std::int32_t CapsFunc1Level15(SettingsContext* ctx, std::uint32_t, void*) {
@@ -214,20 +200,21 @@ std::int32_t CapsFunc1Level15(SettingsContext* ctx, std::uint32_t, void*) {
 }
 
 std::int32_t CapsFolding(SettingsContext* ctx, std::uint32_t, void*) {
-  if (Offered(ctx, kItemFoldingFunc) == 0) return 0;
+  if (Offered(ctx, item::kdmFunc2SelectFolding) == 0) return 0;
   return AnyNonZero(ctx, kFoldingUnits, std::size(kFoldingUnits)) ? 1 : 0;
 }
 
 std::int32_t CapsTonerSavePage(SettingsContext* ctx, std::uint32_t, void*) {
   for (std::size_t i = 0; i < std::size(kTonerSavePages); ++i)
-    if (ApiIsItemOnPage(ctx, kItemTonerSaveFunc, kTonerSavePages[i]) != 0) return static_cast<std::int32_t>(i + 1);
+    if (ApiIsItemOnPage(ctx, item::kdmFuncSelectTonerSave, kTonerSavePages[i]) != 0)
+      return static_cast<std::int32_t>(i + 1);
   return 0;
 }
 
 std::int32_t CapsColourMatching(SettingsContext* ctx, std::uint32_t, void*) {
   // Colour matching needs NT5 or later.
   if (CtxGetOSKind(ctx) < static_cast<BYTE>(DmOSKind::NT5)) return 0;
-  return MdlIsItemSupported(ctx, 0, kItemColorMatching);
+  return MdlIsItemSupported(ctx, 0, item::kdmColorMatching);
 }
 
 std::int32_t CapsModelSupports(SettingsContext* ctx, std::uint32_t capabilityId, void*) {

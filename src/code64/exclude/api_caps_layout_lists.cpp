@@ -7,19 +7,13 @@
 #include "api_caps_list_handlers.h"
 #include "api_caps_list_kit.h"
 #include "api_caps_lists.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 
 namespace {
-
-enum CapsLayoutItem : std::uint16_t {
-  kLayoutDuplexFunc = 58,
-  kLayoutNupKind = 91,
-  kLayoutNupType = 92,
-  kLayoutDuplexType = 94,
-};
 
 constexpr std::uint32_t kCapsDuplex = 25;
 constexpr std::uint32_t kCapsDuplexAllowed = 103;
@@ -49,7 +43,7 @@ struct ListWriter {
 // The model codes of the N-up types under the current kind, at the writer.
 void PutNupCodes(SettingsContext* ctx, ListWriter& w) {
   if (w.Full()) return;
-  w.Took(CapsModelCodes(ctx, w.At(), kLayoutNupType, w.Left()));
+  w.Took(CapsModelCodes(ctx, w.At(), item::kdmNUPType, w.Left()));
 }
 
 }  // namespace
@@ -61,13 +55,13 @@ std::int32_t CapsDuplexTypes(SettingsContext* ctx, std::uint32_t capabilityId, v
   if (CtxIsDuplexLocked(ctx) == 0) w.Put(0);
   if (capabilityId != kCapsDuplexAllowed) {
     // The model's types: a failure leaves the leading element alone.
-    if (!w.Full()) w.Took(CapsModelCodes(ctx, w.At(), kLayoutDuplexType, w.Left()));
+    if (!w.Full()) w.Took(CapsModelCodes(ctx, w.At(), item::kdmDuplexType, w.Left()));
     return w.count;
   }
   CapsDevmodeKeep keep(ctx);
   if (!keep.ok()) return -1;
-  keep.Set(kLayoutDuplexFunc, 1);
-  const std::int32_t n = w.Full() ? 0 : ListAllowedValues(ctx, capabilityId, w.At(), kLayoutDuplexType, w.Left());
+  keep.Set(item::kdmFuncSelectDuplex, 1);
+  const std::int32_t n = w.Full() ? 0 : ListAllowedValues(ctx, capabilityId, w.At(), item::kdmDuplexType, w.Left());
   // A failed list counts as -1 beside the leading element.
   if (n < 0) return w.count - 1;
   w.Took(n);
@@ -78,13 +72,13 @@ std::int32_t CapsNupTypes(SettingsContext* ctx, std::uint32_t capabilityId, void
   CapsDevmodeKeep keep(ctx);
   if (!keep.ok()) return -1;
   ListWriter w{static_cast<std::uint32_t*>(buffer), buffer != nullptr ? CapsRoom(ctx) : kCapsRoomUnknown};
-  const std::int32_t allowed = ListAllowedValues(ctx, capabilityId, w.At(), kLayoutNupType, w.Left());
+  const std::int32_t allowed = ListAllowedValues(ctx, capabilityId, w.At(), item::kdmNUPType, w.Left());
   // The model codes are placed after the allowed values: without a count of
   // them there is no place, and the answer fails.
   if (allowed < 0) return -1;
   w.Took(allowed);
-  if (CtxTestItemValue(kLayoutNupKind, kNupKindPoster, ctx) == 1) {
-    keep.Set(kLayoutNupKind, kNupKindPoster);
+  if (CtxTestItemValue(item::kdmNUPPOSTKind, kNupKindPoster, ctx) == 1) {
+    keep.Set(item::kdmNUPPOSTKind, kNupKindPoster);
     PutNupCodes(ctx, w);
   }
   return w.count;
@@ -95,13 +89,13 @@ std::int32_t CapsNupTypesPerKind(SettingsContext* ctx, std::uint32_t, void* buff
   if (!keep.ok()) return -1;
   ListWriter w{static_cast<std::uint32_t*>(buffer), buffer != nullptr ? CapsRoom(ctx) : kCapsRoomUnknown};
   if (CtxIsNupKindLocked(ctx) == 0) w.Put(0);
-  const std::int32_t kinds = CapsModelCodes(ctx, nullptr, kLayoutNupKind, kCapsRoomUnknown);
+  const std::int32_t kinds = CapsModelCodes(ctx, nullptr, item::kdmNUPPOSTKind, kCapsRoomUnknown);
   if (kinds <= 0) return w.count;
   auto* codes = static_cast<std::uint32_t*>(MemAllocZero(static_cast<std::size_t>(kinds) * sizeof(std::uint32_t)));
   if (codes == nullptr) return -1;
-  const std::int32_t got = CapsModelCodes(ctx, codes, kLayoutNupKind, kinds);
+  const std::int32_t got = CapsModelCodes(ctx, codes, item::kdmNUPPOSTKind, kinds);
   for (std::int32_t i = 0; i < got && !w.Full(); ++i) {
-    keep.Set(kLayoutNupKind, codes[i]);
+    keep.Set(item::kdmNUPPOSTKind, codes[i]);
     PutNupCodes(ctx, w);
   }
   MemFree(codes);

@@ -3,13 +3,11 @@
 
 #include "api_caps_dispatch.h"
 #include "api_snapshots.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "code64/settings/model/model_caps.h"
 #include "platform/win32.h"
 
-namespace {
-constexpr std::uint16_t kItemAdjustMode = 128;
-}  // namespace
 
 std::int32_t CapsModelCodes(SettingsContext* ctx, std::uint32_t* out, std::uint16_t setting, std::int32_t room) {
   const std::int32_t count = MdlListAllowedCodes32(ctx, nullptr, 0, setting);
@@ -48,8 +46,8 @@ void CapsItemKeep::Set(std::uint64_t value) {
   CtxWriteItemValue(ctx_, item_, value);
 }
 
-CapsAdjustModeOff::CapsAdjustModeOff(SettingsContext* ctx) : keep_(ctx, kItemAdjustMode) {
-  if (CtxGetItemValue(ctx, kItemAdjustMode) == 1) keep_.Set(0);
+CapsAdjustModeOff::CapsAdjustModeOff(SettingsContext* ctx) : keep_(ctx, item::kdmAdjustMode) {
+  if (CtxGetItemValue(ctx, item::kdmAdjustMode) == 1) keep_.Set(0);
 }
 
 CapsDevmodeKeep::CapsDevmodeKeep(SettingsContext* ctx) : ctx_(ctx), copy_(ApiSnapshotDevmode(ctx)) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "api_caps_dispatch.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -14,8 +15,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-constexpr std::uint16_t kItemOutputTrayId = 53;
 
 // A zero-filled scratch array of the global-memory allocator, freed on every
 // path.
@@ -85,7 +84,7 @@ std::uint16_t CapFindValueString(std::uint16_t valueId) {
 
 std::int32_t ListAllowedValues(SettingsContext* ctx, std::uint32_t, std::uint32_t* out, std::uint16_t setting,
                                std::int32_t room) {
-  if (setting != kItemOutputTrayId) {
+  if (setting != item::kdmOutputTrayID) {
     std::int32_t count = 0;
     const int r = AskAllowed(ctx, setting, 0, nullptr, &count);
     if (r != 1 || count <= 0) return r == -1 ? -1 : 0;

@@ -12,6 +12,7 @@
 #include "api_handles.h"
 #include "api_rules.h"
 #include "api_settings_ops.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
@@ -23,26 +24,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-enum CapsModelListItem : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemDefaultSource = 13,
-  kItemColour = 15,
-  kItemOutPaperSize = 46,
-  kItemOutputTray = 53,
-  kItemMediaType = 54,
-  kItemTonerSaveFunc = 68,
-  kItemMarkPaperType = 122,
-  kItemICMType = 131,
-  kItemICMIntent = 132,
-  kItemColorMatchingMode = 133,
-  kItemColorMode = 134,
-  kItemEmulation = 201,
-  kItemTonerSave = 200,
-  kItemPrnMethod = 209,
-  kItemEdgeCornerFunc = 537,
-  kItemCornerPosition = 690,
-};
 
 constexpr std::uint32_t kFunc1ColourModeAll = 0x2;  // bit 1: 255 closes the colour modes
 constexpr std::uint32_t kColourModeAll = 255;
@@ -90,11 +71,11 @@ struct AllowedNamesRow {
   CapsNameList names;
 };
 const AllowedNamesRow kAllowedNamesRows[] = {
-    {3, kItemDefaultSource, kCapsName24, MdlListSourceTrayIds, MdlListSourceTrayNames},
-    {5, kItemMediaType, kCapsName64, AllChoiceCodes, AllChoiceNames},
-    {127, kItemMediaType, kCapsName260, AllChoiceCodes, AllChoiceNames},
-    {7, kItemOutputTray, kCapsName64, AllChoiceCodes, AllChoiceNames},
-    {16, kItemOutPaperSize, kCapsName64, MdlListChoiceCodes, MdlListChoiceNames},
+    {3, item::dmDefaultSource, kCapsName24, MdlListSourceTrayIds, MdlListSourceTrayNames},
+    {5, item::kdmMediaType, kCapsName64, AllChoiceCodes, AllChoiceNames},
+    {127, item::kdmMediaType, kCapsName260, AllChoiceCodes, AllChoiceNames},
+    {7, item::kdmOutputTrayID, kCapsName64, AllChoiceCodes, AllChoiceNames},
+    {16, item::kdmOutPaperSize, kCapsName64, MdlListChoiceCodes, MdlListChoiceNames},
 };
 
 // Capabilities that answer a setting's model codes as they are.
@@ -123,7 +104,7 @@ struct FinishingRow {
 constexpr FinishingRow kFinishingRows[] = {
     {66, 40, 0, 121},                    // staple types
     {67, 41, 0, 120},                    // punch types
-    {109, 0, kItemEdgeCornerFunc, kItemCornerPosition},  // corner positions
+    {109, 0, item::kdmFunc2SelectEdgeCorner, item::kdmCornerPosi},  // corner positions
 };
 
 template <typename Row, std::size_t N>
@@ -203,24 +184,24 @@ std::int32_t CapsAllowedNames(SettingsContext* ctx, std::uint32_t capabilityId, 
 std::int32_t CapsColourValues(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
   constexpr std::uint32_t kColourPrinting = 8;
   if (CapsAsk(ctx, kColourPrinting, nullptr, kCapsRoomUnknown, CapsAskRules::HandlerOnly) == 0) return 0;
-  return ListAllowedValues(ctx, capabilityId, static_cast<std::uint32_t*>(buffer), kItemColour, CapsRoom(ctx));
+  return ListAllowedValues(ctx, capabilityId, static_cast<std::uint32_t*>(buffer), item::dmColor, CapsRoom(ctx));
 }
 
 std::int32_t CapsPaperCodes(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
-  return ListModelCodes32(ctx, capabilityId, static_cast<std::uint32_t*>(buffer), kItemPaperSize, MdlListChoiceCodes,
+  return ListModelCodes32(ctx, capabilityId, static_cast<std::uint32_t*>(buffer), item::dmPaperSize, MdlListChoiceCodes,
                           CapsRoom(ctx));
 }
 
 std::int32_t CapsPaperNames(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
-  return ListModelNamesAnsi(ctx, capabilityId, static_cast<char*>(buffer), kCapsName64, kItemPaperSize,
+  return ListModelNamesAnsi(ctx, capabilityId, static_cast<char*>(buffer), kCapsName64, item::dmPaperSize,
                             MdlListChoiceNames, CapsRoom(ctx));
 }
 
 std::int32_t CapsPaperDimensions(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  const std::int32_t count = MdlListPaperDimensions(ctx, nullptr, 0, kItemPaperSize);
+  const std::int32_t count = MdlListPaperDimensions(ctx, nullptr, 0, item::dmPaperSize);
   if (buffer == nullptr || count < 0) return count;
   return MdlListPaperDimensions(ctx, static_cast<std::int32_t*>(buffer), CapsFit(count, CapsRoom(ctx)),
-                                kItemPaperSize);
+                                item::dmPaperSize);
 }
 
 std::int32_t CapsResolutionCodes(SettingsContext* ctx, std::uint32_t, void* buffer) {
@@ -240,7 +221,7 @@ std::int32_t CapsPrintMethods(SettingsContext* ctx, std::uint32_t, void* buffer)
     CtxSetVLInstalledOn(ctx);
   else
     CtxSetVLInstalledOff(ctx);
-  return CapsModelCodes(ctx, static_cast<std::uint32_t*>(buffer), kItemPrnMethod, CapsRoom(ctx));
+  return CapsModelCodes(ctx, static_cast<std::uint32_t*>(buffer), item::kdmPrnMethod, CapsRoom(ctx));
 }
 
 std::int32_t CapsEmulations(SettingsContext* ctx, std::uint32_t, void* buffer) {
@@ -248,7 +229,7 @@ std::int32_t CapsEmulations(SettingsContext* ctx, std::uint32_t, void* buffer) {
     SetApiLastError(ApiHandleOfContext(ctx), KvdlErrNotThisModel);
     return -1;
   }
-  return CapsModelCodes(ctx, static_cast<std::uint32_t*>(buffer), kItemEmulation, CapsRoom(ctx));
+  return CapsModelCodes(ctx, static_cast<std::uint32_t*>(buffer), item::kdmEmulation, CapsRoom(ctx));
 }
 
 std::int32_t CapsModelCodeList(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
@@ -269,7 +250,7 @@ std::int32_t CapsMarkPaperTypes(SettingsContext* ctx, std::uint32_t, void* buffe
   if (CapsAsk(ctx, kMarkSources, nullptr, kCapsRoomUnknown, CapsAskRules::HandlerOnly) == 0) return 0;
   auto* out = static_cast<std::uint32_t*>(buffer);
   const std::int32_t room = CapsRoom(ctx);
-  const ItemNode* node = MdlFindItemNode(kItemMarkPaperType, ctx);
+  const ItemNode* node = MdlFindItemNode(item::kdmMarkPaperType, ctx);
   if (node == nullptr || RuleIsDisabled(node, 0, ctx) != 0) {
     // Without its own setting: the two values 1, 0.
     constexpr std::uint32_t kFixed[] = {1, 0};
@@ -278,11 +259,11 @@ std::int32_t CapsMarkPaperTypes(SettingsContext* ctx, std::uint32_t, void* buffe
     std::copy_n(kFixed, written, out);
     return written;
   }
-  const std::int32_t codes = CapsModelCodes(ctx, nullptr, kItemMarkPaperType, kCapsRoomUnknown);
+  const std::int32_t codes = CapsModelCodes(ctx, nullptr, item::kdmMarkPaperType, kCapsRoomUnknown);
   if (out == nullptr) return codes < 0 ? 2 : codes + 1;
   if (codes < 0) return -1;
   const std::int32_t written = CapsFit(codes + 1, room);
-  const std::int32_t got = CapsModelCodes(ctx, out, kItemMarkPaperType, std::min(codes, written));
+  const std::int32_t got = CapsModelCodes(ctx, out, item::kdmMarkPaperType, std::min(codes, written));
   if (got < 0) return -1;
   if (got >= written) return got;
   out[got] = 0;
@@ -293,11 +274,11 @@ std::int32_t CapsColourModes(SettingsContext* ctx, std::uint32_t, void* buffer) 
   CapsAdjustModeOff adjust(ctx);
   auto* out = static_cast<std::uint32_t*>(buffer);
   const bool closeWithAll = (ApiGetFunc1Flags(ctx) & kFunc1ColourModeAll) != 0;
-  const std::int32_t codes = CodesOrNone(ctx, nullptr, kItemColorMode, kCapsRoomUnknown);
+  const std::int32_t codes = CodesOrNone(ctx, nullptr, item::kdmColorMode, kCapsRoomUnknown);
   const std::int32_t count = codes + (closeWithAll ? 1 : 0);
   if (out == nullptr) return count;
   const std::int32_t written = CapsFit(count, CapsRoom(ctx));
-  const std::int32_t got = codes > 0 ? CodesOrNone(ctx, out, kItemColorMode, std::min(codes, written)) : 0;
+  const std::int32_t got = codes > 0 ? CodesOrNone(ctx, out, item::kdmColorMode, std::min(codes, written)) : 0;
   if (!closeWithAll || got >= written) return got;
   out[got] = kColourModeAll;
   return got + 1;
@@ -316,25 +297,26 @@ std::int32_t CapsFinishingCodes(SettingsContext* ctx, std::uint32_t capabilityId
 std::int32_t CapsTonerSaveValues(SettingsContext* ctx, std::uint32_t, void* buffer) {
   std::int16_t page = 0;
   for (std::int16_t p : kTonerSavePages)
-    if (page == 0 && ApiIsItemOnPage(ctx, kItemTonerSaveFunc, p) != 0) page = p;
+    if (page == 0 && ApiIsItemOnPage(ctx, item::kdmFuncSelectTonerSave, p) != 0) page = p;
   if (page == 0) return 0;
   auto* out = static_cast<std::uint32_t*>(buffer);
-  if (ApiIsItemOnPage(ctx, kItemTonerSave, page) != 0) return CapsModelCodes(ctx, out, kItemTonerSave, CapsRoom(ctx));
+  if (ApiIsItemOnPage(ctx, item::kdmTonerSave, page) != 0)
+    return CapsModelCodes(ctx, out, item::kdmTonerSave, CapsRoom(ctx));
   // Not to be chosen there: the current value alone.
   if (out != nullptr && CapsFit(1, CapsRoom(ctx)) == 0) return 0;
-  if (out != nullptr) out[0] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemTonerSave));
+  if (out != nullptr) out[0] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmTonerSave));
   return 1;
 }
 
 std::int32_t CapsIntentCodes(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
-  const std::uint16_t setting = capabilityId == 277 ? kItemICMType : kItemICMIntent;
+  const std::uint16_t setting = capabilityId == 277 ? item::kdmICMType : item::kdmICMIntent;
   if (!ColourMatchingOn(ctx)) return 0;
   return CodesOrNone(ctx, static_cast<std::uint32_t*>(buffer), setting, CapsRoom(ctx));
 }
 
 std::int32_t CapsIntentNames(SettingsContext* ctx, std::uint32_t capabilityId, void* buffer) {
   if (!ColourMatchingOn(ctx)) return 0;
-  const std::int32_t n = ListChoiceNamesByStringId(ctx, capabilityId, static_cast<char*>(buffer), kItemICMIntent,
+  const std::int32_t n = ListChoiceNamesByStringId(ctx, capabilityId, static_cast<char*>(buffer), item::kdmICMIntent,
                                                    kCapsName64, 1, CapsRoom(ctx));
   return n < 0 ? 0 : n;
 }
@@ -342,11 +324,11 @@ std::int32_t CapsIntentNames(SettingsContext* ctx, std::uint32_t capabilityId, v
 std::int32_t CapsMatchingModes(SettingsContext* ctx, std::uint32_t, void* buffer) {
   CapsAdjustModeOff adjust(ctx);
   auto* out = static_cast<std::uint32_t*>(buffer);
-  const std::int32_t codes = CodesOrNone(ctx, nullptr, kItemColorMatchingMode, kCapsRoomUnknown);
+  const std::int32_t codes = CodesOrNone(ctx, nullptr, item::kdmColorMatchingMode, kCapsRoomUnknown);
   const auto profiles = static_cast<std::int32_t>(std::min<std::uint32_t>(ApiGetColourProfileCount(ctx), 0x7FFF));
   if (out == nullptr) return codes + profiles;
   const std::int32_t written = CapsFit(codes + profiles, CapsRoom(ctx));
-  std::int32_t at = codes > 0 ? CodesOrNone(ctx, out, kItemColorMatchingMode, std::min(codes, written)) : 0;
+  std::int32_t at = codes > 0 ? CodesOrNone(ctx, out, item::kdmColorMatchingMode, std::min(codes, written)) : 0;
   for (std::int32_t i = 0; i < profiles && at < written; ++i) out[at++] = kFirstProfileValue + static_cast<std::uint32_t>(i);
   return at;
 }
@@ -355,15 +337,15 @@ std::int32_t CapsMatchingNames(SettingsContext* ctx, std::uint32_t capabilityId,
   CapsAdjustModeOff adjust(ctx);
   auto* out = static_cast<char*>(buffer);
   const std::int32_t room = CapsRoom(ctx);
-  std::int32_t names = ListChoiceNamesByStringId(ctx, capabilityId, nullptr, kItemColorMatchingMode, kCapsName64, 1,
+  std::int32_t names = ListChoiceNamesByStringId(ctx, capabilityId, nullptr, item::kdmColorMatchingMode, kCapsName64, 1,
                                                  kCapsRoomUnknown);
   if (names < 0) names = 0;
   const auto profiles = static_cast<std::int32_t>(std::min<std::uint32_t>(ApiGetColourProfileCount(ctx), 0x7FFF));
   if (out == nullptr) return names + profiles;
   const std::int32_t written = CapsFit(names + profiles, room);
   if (names > 0) {
-    const std::int32_t got = ListChoiceNamesByStringId(ctx, capabilityId, out, kItemColorMatchingMode, kCapsName64, 1,
-                                                       std::min(names, written));
+    const std::int32_t got = ListChoiceNamesByStringId(ctx, capabilityId, out, item::kdmColorMatchingMode, kCapsName64,
+                                                       1, std::min(names, written));
     names = got < 0 ? 0 : got;
   }
   // Each profile name into its own slot; a name that does not convert fails

@@ -4,6 +4,7 @@
 
 #include "api_caps_handlers.h"
 #include "api_rules.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/units.h"
 #include "code64/settings/model/model_caps.h"
@@ -11,15 +12,6 @@
 #include "code64/settings/model/model_records.h"
 
 namespace {
-
-enum CapsNumberItem : std::uint16_t {
-  kItemSeparationSheet = 388,
-  kItemSeparationCycle = 411,
-  kItemChapterFunc = 69,
-  kItemChapterMax = 994,
-  kItemMachineTypeColor = 234,
-  kItemAuthMode = 10354,
-};
 
 constexpr std::int32_t kNoColourRange = 0xFFFF;
 constexpr std::uint32_t kMarginDotsPerInch = 1200;
@@ -87,15 +79,15 @@ std::int32_t MarginToMm10(std::int32_t dots) {
 }  // namespace
 
 std::int32_t CapsMachineColour(SettingsContext* ctx, std::uint32_t, void*) {
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemMachineTypeColor));
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmMachineTypeColor));
 }
 
 std::int32_t CapsMaxCopies(SettingsContext* ctx, std::uint32_t, void*) { return MdlGetMaxCopies(ctx); }
 
 std::int32_t CapsSeparationCycle(SettingsContext* ctx, std::uint32_t, void*) {
-  if (ApiIsItemOffered(ctx, kItemSeparationSheet, 0, kApiTestDisabled) == 0) return 0;
+  if (ApiIsItemOffered(ctx, item::kdmExtOutput2SeparationSheet, 0, kApiTestDisabled) == 0) return 0;
   NumericValueRecord range{};
-  if (!NumericRecord(ctx, kItemSeparationCycle, &range)) return -1;
+  if (!NumericRecord(ctx, item::kdmSeparationSheetCycle, &range)) return -1;
   return static_cast<std::int16_t>(range.maximum);
 }
 
@@ -108,13 +100,13 @@ std::int32_t CapsTextLimit(SettingsContext* ctx, std::uint32_t capabilityId, voi
 }
 
 std::int32_t CapsAuthenticationMode(SettingsContext* ctx, std::uint32_t, void*) {
-  if (ApiIsItemOffered(ctx, kItemAuthMode, 0, kApiTestDisabled) == 0) return 0;
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemAuthMode));
+  if (ApiIsItemOffered(ctx, item::kdmPrnFuncAuthenticationMode, 0, kApiTestDisabled) == 0) return 0;
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationMode));
 }
 
 std::int32_t CapsChapterMax(SettingsContext* ctx, std::uint32_t, void*) {
-  if (ApiIsItemOffered(ctx, kItemChapterFunc, 0, kApiTestDisabled) == 0) return 0;
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterMax));
+  if (ApiIsItemOffered(ctx, item::kdmFuncSelectChapter, 0, kApiTestDisabled) == 0) return 0;
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterMax));
 }
 
 std::int32_t CapsColourRange(SettingsContext* ctx, std::uint32_t capabilityId, void*) {

@@ -14,6 +14,7 @@
 #include "api_settings_ops.h"
 #include "api_tables.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -24,17 +25,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-enum CapsStoredItem : std::uint16_t {
-  kItemWatermarkFunc = 60,
-  kItemWmKind = 117,
-  kItemWmId = 118,
-  kItemUserPrintMacro = 179,
-  kItemUserSetName = 927,
-  kItemWmCharName = 931,
-  kItemWmImageName = 932,
-  kItemFoldingUnit = 10290,
-};
 
 constexpr std::uint32_t kStampsLead = 256;          // the first value of capability 32
 constexpr std::uint32_t kQualitySetsLead = 160;     // the first value of capability 271
@@ -87,7 +77,7 @@ bool TextItemToSlot(SettingsContext* ctx, std::uint16_t setting, char* slot) {
 }  // namespace
 
 std::int32_t CapsWatermarkKinds(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  if (Offered(ctx, kItemWatermarkFunc) == 0) return 0;
+  if (Offered(ctx, item::kdmFuncSelectWaterMark) == 0) return 0;
   const ApiTables* t = ApiTablesInUse();
   const bool kindThree = ApiIsPageControlEnabled(ctx, kWatermarkPage, kWatermarkKindThreeControl, kApiTestDisabled) != 0;
   const bool printer =
@@ -103,7 +93,7 @@ std::int32_t CapsWatermarkKinds(SettingsContext* ctx, std::uint32_t, void* buffe
 }
 
 std::int32_t CapsStamps(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  if (Offered(ctx, kItemWatermarkFunc) == 0) return 0;
+  if (Offered(ctx, item::kdmFuncSelectWaterMark) == 0) return 0;
   const std::int32_t stamps = StoredCount(PrsGetStampCount(ctx));
   if (buffer == nullptr) return stamps + 1;
   auto* out = static_cast<std::uint32_t*>(buffer);
@@ -114,13 +104,13 @@ std::int32_t CapsStamps(SettingsContext* ctx, std::uint32_t, void* buffer) {
   PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsLoadStamp(ctx, i);
-    out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemWmId)) + 1;
+    out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmWmID)) + 1;
   }
   return written;
 }
 
 std::int32_t CapsStampNames(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  if (Offered(ctx, kItemWatermarkFunc) == 0) return 0;
+  if (Offered(ctx, item::kdmFuncSelectWaterMark) == 0) return 0;
   const std::int32_t stamps = StoredCount(PrsGetStampCount(ctx));
   if (buffer == nullptr) return stamps + 1;
   auto* out = static_cast<char*>(buffer);
@@ -135,17 +125,17 @@ std::int32_t CapsStampNames(SettingsContext* ctx, std::uint32_t, void* buffer) {
     std::fill(slot, slot + kCapsName64, 0);
     // The name of the stamp's kind: character stamps and printer stamps
     // carry the character name, the image kinds the image name.
-    const std::uint64_t kind = CtxGetItemValue(ctx, kItemWmKind);
+    const std::uint64_t kind = CtxGetItemValue(ctx, item::kdmWmKind);
     if (kind == 1 || kind == kWatermarkKindPrinter)
-      TextItemToSlot(ctx, kItemWmCharName, slot);
+      TextItemToSlot(ctx, item::wdmWmCharName, slot);
     else if (kind == 2 || kind == 3)
-      TextItemToSlot(ctx, kItemWmImageName, slot);
+      TextItemToSlot(ctx, item::wdmWmImageName, slot);
   }
   return written;
 }
 
 std::int32_t CapsFoldingValues(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  const std::int32_t n = CtxGetItemValue(ctx, kItemFoldingUnit) != 0 ? 4 : 1;
+  const std::int32_t n = CtxGetItemValue(ctx, item::kdmOutputOption3TypeFoldingUnit) != 0 ? 4 : 1;
   return PutValues(ctx, buffer, kFoldingValues, n);
 }
 
@@ -206,7 +196,7 @@ std::int32_t CapsLoadShareValues(SettingsContext* ctx, std::uint32_t, void* buff
 }
 
 std::int32_t CapsQualitySets(SettingsContext* ctx, std::uint32_t, void* buffer) {
-  const bool sets = ApiIsItemShown(ctx, kItemUserPrintMacro) != 0;
+  const bool sets = ApiIsItemShown(ctx, item::kdmUserPrintMacro) != 0;
   const std::int32_t count = sets ? StoredCount(PrsGetQualityCount(ctx)) + 1 : 1;
   if (buffer == nullptr) return count;
   auto* out = static_cast<std::uint32_t*>(buffer);
@@ -217,7 +207,7 @@ std::int32_t CapsQualitySets(SettingsContext* ctx, std::uint32_t, void* buffer) 
   PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsApplyQualityIndex(ctx, i);
-    out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemUserPrintMacro));
+    out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmUserPrintMacro));
   }
   return written;
 }
@@ -238,7 +228,7 @@ std::int32_t CapsQualitySetNames(SettingsContext* ctx, std::uint32_t, void* buff
   for (std::int32_t i = 0; i < written; ++i) {
     PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(values[i] - kUserMacroQualityFirst));
     char* slot = out + static_cast<std::size_t>(i) * kCapsName64;
-    if (!TextItemToSlot(ctx, kItemUserSetName, slot)) failed = true;
+    if (!TextItemToSlot(ctx, item::wdmUserSetName, slot)) failed = true;
   }
   return failed ? -1 : written;
 }

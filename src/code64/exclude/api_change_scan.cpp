@@ -12,6 +12,7 @@
 #include "api_set_status.h"
 #include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -26,22 +27,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemPaperSize = 8, kItemPaperLength = 9, kItemPaperWidth = 10;
-constexpr std::uint16_t kItemUiModeChange = 36;
-constexpr std::uint16_t kItemMediaType = 54;
-constexpr std::uint16_t kItemFuncSelectMargin = 67, kItemFuncSelectBack = 66, kItemFuncSelectChapter = 69;
-constexpr std::uint16_t kItemFuncSelectReverseCover = 70;
-constexpr std::uint16_t kItemScaleTypeId = 87, kItemScaleHId = 89, kItemScaleVId = 90;
-constexpr std::uint16_t kItemNupType = 92, kItemDuplexType = 94;
-constexpr std::uint16_t kItemMarkPaperType = 122, kItemCoverType = 124;
-constexpr std::uint16_t kItemDstResolutionW = 38, kItemDstResolutionBoth = 152;
-constexpr std::uint16_t kItemUseUserMacro = 176;
-constexpr std::uint16_t kItemPrnMethod = 209;
-constexpr std::uint16_t kItemReverseCoverOutside = 387;
-constexpr std::uint16_t kItemSeparationSheet = 388, kItemSeparationCycle = 411;
-constexpr std::uint16_t kItemRotationMode = 602, kItemNupLayout = 679, kItemBookLayout = 680;
-constexpr std::uint16_t kItemUiStart = 989, kItemCtrlWorkPrompt = 1010;
-constexpr std::uint16_t kItemChapterNum = 996;
 constexpr std::uint32_t kPaperUser = 256;
 constexpr int kPublicSyncMode = 3;
 constexpr std::int32_t kLevelLargeBitmap = 6;
@@ -90,7 +75,7 @@ constexpr std::uint16_t kFoldingSettings[] = {544, 545, 693, 694, 695, 696};
 
 void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* record) {
   switch (statusId) {
-    case 3: ReapplyWith(ctx, kItemUiStart, {kItemMediaType}); break;
+    case 3: ReapplyWith(ctx, item::wdmUIStart, {item::kdmMediaType}); break;
     case 10: {
       const std::uint32_t method = ReadU32(record, 4), flags = ReadU32(record, 8);
       for (const MethodText& m : kMethodTexts)
@@ -98,14 +83,14 @@ void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* reco
       break;
     }
     case 11: {
-      Reapply(ctx, kItemScaleTypeId);
-      const std::uint64_t type = Value(ctx, kItemScaleTypeId);
-      if (type == 3) ReapplyWith(ctx, 0, {kItemScaleVId, kItemScaleHId});
-      else if (type == 1) Reapply(ctx, kItemScaleHId);
+      Reapply(ctx, item::kdmScaleType);
+      const std::uint64_t type = Value(ctx, item::kdmScaleType);
+      if (type == 3) ReapplyWith(ctx, 0, {item::kdmScaleV, item::kdmScaleH});
+      else if (type == 1) Reapply(ctx, item::kdmScaleH);
       break;
     }
-    case 14: ReapplyWith(ctx, 0, {91, kItemNupType}); break;
-    case 15: Reapply(ctx, kItemDuplexType); break;
+    case 14: ReapplyWith(ctx, 0, {91, item::kdmNUPType}); break;
+    case 15: Reapply(ctx, item::kdmDuplexType); break;
     case 19: Reapply(ctx, 119); break;
     case 20: Reapply(ctx, 121); break;
     case 21: Reapply(ctx, 120); break;
@@ -118,7 +103,7 @@ void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* reco
           if (id == s) RuleApply(n, ctx);
       }
       break;
-    case 262: ReapplyWith(ctx, kItemCtrlWorkPrompt, {176, 177, 178, 179}); break;
+    case 262: ReapplyWith(ctx, item::wdmCtrlWorkPrompt, {176, 177, 178, 179}); break;
     default: break;
   }
 }
@@ -126,12 +111,12 @@ void ReapplyExtra(SettingsContext* ctx, std::uint32_t statusId, const void* reco
 // The public DEVMODE from the settings, keeping a user-defined size.
 void RederivePublic(SettingsContext* ctx, std::uint32_t statusId, const void* record) {
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx->block);
-  const bool user = Value(ctx, kItemPaperSize) == kPaperUser;
-  const std::uint64_t width = Value(ctx, kItemPaperWidth), length = Value(ctx, kItemPaperLength);
+  const bool user = Value(ctx, item::dmPaperSize) == kPaperUser;
+  const std::uint64_t width = Value(ctx, item::dmPaperWidth), length = Value(ctx, item::dmPaperLength);
   DmSyncPublicFields(ctx->block, ctx, kPublicSyncMode);
   if (statusId == 7 && ReadU32(record, 4) == kPaperUser) {
     ApiSetCustomPaperFromRecord(ctx, static_cast<const BYTE*>(record));
-  } else if (user && Value(ctx, kItemPaperSize) == kPaperUser) {
+  } else if (user && Value(ctx, item::dmPaperSize) == kPaperUser) {
     dm->dmPaperWidth = static_cast<SHORT>(width);
     dm->dmPaperLength = static_cast<SHORT>(length);
     dm->dmFields = (dm->dmFields | DM_PAPERLENGTH | DM_PAPERWIDTH) & ~static_cast<DWORD>(DM_PAPERSIZE);
@@ -207,23 +192,23 @@ bool OwnBit(SettingsContext* ctx, std::uint32_t id, const void* record, std::int
   const std::uint32_t r4 = ReadU32(record, 4);
   switch (id) {
     case 14:
-      return inPairs(Value(ctx, kItemNupType), r4,
+      return inPairs(Value(ctx, item::kdmNUPType), r4,
                      {{1, 3}, {3, 1}, {3, 2}, {129, 130}, {130, 129}, {161, 163}, {163, 161}, {163, 162}});
     case 15:
-      return inPairs(Value(ctx, kItemDuplexType), r4, {{18, 17}, {17, 18}, {17, 19}, {21, 20}, {20, 21}, {20, 22}});
+      return inPairs(Value(ctx, item::kdmDuplexType), r4, {{18, 17}, {17, 18}, {17, 19}, {21, 20}, {20, 21}, {20, 22}});
     case 19: {
       const std::int32_t cycle = CapsAsk(ctx, kCapsSeparationSheets, nullptr, kCapsRoomUnknown, CapsAskRules::Dispatch);
-      return cycle != -1 && cycle != 0 && Value(ctx, kItemSeparationSheet) != 0 &&
-             Value(ctx, kItemSeparationCycle) != ReadU32(record, 12);
+      return cycle != -1 && cycle != 0 && Value(ctx, item::kdmExtOutput2SeparationSheet) != 0 &&
+             Value(ctx, item::kdmSeparationSheetCycle) != ReadU32(record, 12);
     }
-    case 67: return Value(ctx, kItemFuncSelectChapter) != r4;
+    case 67: return Value(ctx, item::kdmFuncSelectChapter) != r4;
     case 28:
-      return level >= kLevelRotationBit && Differs(ctx, kItemRotationMode) &&
-             (Differs(ctx, kItemNupLayout) || Differs(ctx, kItemBookLayout));
+      return level >= kLevelRotationBit && Differs(ctx, item::kdmRotationMode) &&
+             (Differs(ctx, item::kdmNupLayout) || Differs(ctx, item::kdmBookLayout));
     case 66:
-      if (Differs(ctx, kItemReverseCoverOutside)) {
-        if (ApiIsItemOffered(ctx, kItemFuncSelectBack, 0, kApiTestDisabled | kApiTestHidden) != 0) bits.Set(64);
-        else if (ApiIsItemOffered(ctx, kItemFuncSelectReverseCover, 0, kApiTestDisabled | kApiTestHidden) != 0)
+      if (Differs(ctx, item::kdmExtOutput2ReverseCoverOutside)) {
+        if (ApiIsItemOffered(ctx, item::kdmFuncSelectBack, 0, kApiTestDisabled | kApiTestHidden) != 0) bits.Set(64);
+        else if (ApiIsItemOffered(ctx, item::kdmFuncSelectReverseCover, 0, kApiTestDisabled | kApiTestHidden) != 0)
           bits.Set(65);
       }
       return false;
@@ -248,26 +233,27 @@ enum class Verdict { Next, Set, StopRow };
 // Steps 1 to 9 for one examined setting s of row i with its snapshot entry.
 Verdict Examine(SettingsContext* ctx, std::uint32_t i, std::uint16_t s, const SnapshotEntry* entry,
                 std::int32_t level, int resolutionForm) {
-  if ((s == kItemSeparationSheet || s == kItemSeparationCycle) && level < kLevelSeparationSheets) return Verdict::Next;
-  if (i == 7 && (s == kItemPaperLength || s == kItemPaperWidth)) {
+  if ((s == item::kdmExtOutput2SeparationSheet || s == item::kdmSeparationSheetCycle) && level < kLevelSeparationSheets)
+    return Verdict::Next;
+  if (i == 7 && (s == item::dmPaperLength || s == item::dmPaperWidth)) {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(ctx->block);
     const bool custom = dm->dmPaperLength != 0 && dm->dmPaperWidth != 0 && (dm->dmFields & DM_PAPERLENGTH) != 0 &&
                         (dm->dmFields & DM_PAPERWIDTH) != 0;
     return custom && Differs(ctx, s) ? Verdict::Set : Verdict::Next;
   }
   if (i == 11) {
-    const std::uint64_t type = Value(ctx, kItemScaleTypeId);
-    if (type <= 2 && s == kItemScaleVId) return Verdict::Next;
-    if (s == kItemScaleHId && type == 2) return Differs(ctx, s) ? Verdict::Set : Verdict::Next;
+    const std::uint64_t type = Value(ctx, item::kdmScaleType);
+    if (type <= 2 && s == item::kdmScaleV) return Verdict::Next;
+    if (s == item::kdmScaleH && type == 2) return Differs(ctx, s) ? Verdict::Set : Verdict::Next;
   }
   if (i == 34) {
     if (resolutionForm < 0) return Verdict::StopRow;
-    if (resolutionForm == 1 && s == kItemDstResolutionW) return Verdict::Next;
-    if (resolutionForm == 0 && s == kItemDstResolutionBoth) return Verdict::Next;
+    if (resolutionForm == 1 && s == item::kdmDstResolutionW) return Verdict::Next;
+    if (resolutionForm == 0 && s == item::kdmDstResolutionBoth) return Verdict::Next;
   }
   if (i == 18) {
-    if (s == kItemFuncSelectMargin) return Verdict::Next;
-    if (!Differs(ctx, kItemFuncSelectMargin)) return Verdict::StopRow;
+    if (s == item::kdmFuncSelectMargin) return Verdict::Next;
+    if (!Differs(ctx, item::kdmFuncSelectMargin)) return Verdict::StopRow;
   }
   if (i == 265 || i == 268) return Differs(ctx, s) ? Verdict::Set : Verdict::Next;
   if (!Differs(ctx, s)) return Verdict::Next;
@@ -282,7 +268,7 @@ Verdict Examine(SettingsContext* ctx, std::uint32_t i, std::uint16_t s, const Sn
       const ItemNode* wn = ApiGetEffectiveNode(w, ctx);
       if (wn != nullptr && (NodeDisabled(ctx, wn) || NodeHidden(ctx, wn))) return Verdict::Next;
     }
-    if ((sw->flags & 2) != 0 && Value(ctx, w) == 0 && (s == kItemCoverType || s == kItemMarkPaperType))
+    if ((sw->flags & 2) != 0 && Value(ctx, w) == 0 && (s == item::kdmCoverType || s == item::kdmMarkPaperType))
       return Verdict::Next;
   }
   const ItemNode* node = ApiGetEffectiveNode(s, ctx);
@@ -315,7 +301,7 @@ ChapterEntry* CopyChapters(SettingsContext* ctx) {
   auto* copy = static_cast<ChapterEntry*>(MemAllocZero(static_cast<std::size_t>(capacity + 1) * sizeof(ChapterEntry)));
   if (copy == nullptr) return nullptr;
   if (side != nullptr && side->chapters != nullptr) {
-    auto inUse = static_cast<std::int32_t>(Value(ctx, kItemChapterNum));
+    auto inUse = static_cast<std::int32_t>(Value(ctx, item::wdmChapterNum));
     if (inUse < 0 || inUse > capacity) inUse = capacity;
     std::memcpy(copy, side->chapters, static_cast<std::size_t>(inUse + 1) * sizeof(ChapterEntry));
   }
@@ -385,20 +371,20 @@ void ApiPrepareChangeScan(SettingsContext* ctx, std::int32_t level) {
 void ResolveAndDiffItems(SettingsContext* ctx, const StatusItemRow* row, const void* record, std::uint8_t* bitmap,
                          std::int32_t level) {
   if (ctx == nullptr || ctx->work == nullptr || ctx->work->openSnapshot == nullptr || ctx->block == nullptr) return;
-  const bool uiModeChange = Value(ctx, kItemUiModeChange) == 1;
-  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 0);
+  const bool uiModeChange = Value(ctx, item::kdmUIModeChange) == 1;
+  if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 0);
   ChapterEntry* chapters = CopyChapters(ctx);
   if (chapters != nullptr) {
     if (row->mainSetting != 0) Reapply(ctx, static_cast<std::uint16_t>(row->mainSetting));
     ReapplyExtra(ctx, row->id, record);
-    if (SettingsItem* method = CtxFindItem(ctx, kItemPrnMethod))
+    if (SettingsItem* method = CtxFindItem(ctx, item::kdmPrnMethod))
       SyncWriteItem(ctx->printer, ctx, method, CtxGetSettingsIniPath(ctx));
     RederivePublic(ctx, row->id, record);
-    if (level < kLevelLargeBitmap && row->id == 35) CtxSetItemValue(ctx, kItemUseUserMacro, 1);
+    if (level < kLevelLargeBitmap && row->id == 35) CtxSetItemValue(ctx, item::kdmUseUserMacro, 1);
     ApiRevalidateSettings(ctx, nullptr);
     UcfNotifySettingsChanged(ctx);
     if (bitmap != nullptr) ChangeScan(ctx, row, record, bitmap, level, chapters);
   }
-  if (uiModeChange) CtxSetItemValue(ctx, kItemUiModeChange, 1);
+  if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 1);
   MemFree(chapters);
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "api_rules.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -31,8 +32,6 @@ constexpr ObjectColourRow kObjectColourRows[] = {
     {{0, 0}, 142, {982, 983, 984}},    {{0, 0}, 143, {985, 986, 987}},
 };
 static_assert(std::size(kObjectColourRows) == 17);
-
-enum ApiAdjustItem : std::uint16_t { kItemAdjustMode = 128, kItemAdjustObject = 129 };
 
 // The kind word bit that marks a non-list setting for ApiValueIdOfCode.
 constexpr std::uint16_t kKindBit15 = 0x8000;
@@ -97,6 +96,6 @@ std::uint16_t ApiObjectItem(SettingsContext*, std::uint16_t setting, int object)
 }
 
 std::uint16_t ApiAdjustedItem(SettingsContext* ctx, std::uint16_t setting) {
-  if (CtxGetItemValue(ctx, kItemAdjustMode) != 1) return setting;
-  return ApiObjectItem(ctx, setting, static_cast<int>(CtxGetItemValue(ctx, kItemAdjustObject)));
+  if (CtxGetItemValue(ctx, item::kdmAdjustMode) != 1) return setting;
+  return ApiObjectItem(ctx, setting, static_cast<int>(CtxGetItemValue(ctx, item::kdmAdjustObject)));
 }

@@ -14,6 +14,7 @@
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/print_notify.h"
@@ -37,33 +38,8 @@
 namespace {
 
 enum ApiDevmodeItem : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemCollate = 19,
-  kItemMachineId = 35,
-  kItemUiModeChange = 36,
-  kItemDstResolutionW = 38,
-  kItemDstResolutionH = 39,
-  kItemMediaType = 54,
-  kItemFuncSelectDuplex = 58,
-  kItemFuncSelectSort = 61,
-  kItemFuncSelectPunch = 62,
-  kItemFuncSelectStaple = 63,
-  kItemFuncSelectFold = 78,
-  kItemShiftDir = 95,
-  kItemShiftMarginX = 96,
-  kItemAdjustMode = 128,
-  kItemFirstPlane = 144,  // kdmPlaneUseCMYKCyan to kdmPlaneUseCMYKBlack
-  kItemLastPlane = 147,
-  kItemDstResolutionBoth = 152,
-  kItemUseUserMacro = 176,
-  kItemUserPrintMacro = 179,
-  kItemFoldType = 511,
-  kItemSupportJobComplete = 562,  // kdmSupportFunc2SelectJobComplete
-  kItemSupportJobError = 563,     // kdmSupportFunc2SelectJobErr
-  kItemCfUnitSupport = 293,  // kdmOutOptionSupportCFUnit
-  kItemCtrlWorkPrompt = 1010,
-  kItemPrinterMemory = 10012,
-  kItemCfUnitFitted = 10063,  // kdmOutputOptionTypeCFUnit
+  kItemFirstPlane = item::kdmPlaneUseCMYKCyan,  // kdmPlaneUseCMYKCyan to kdmPlaneUseCMYKBlack
+  kItemLastPlane = item::kdmPlaneUseCMYKBlack,
 };
 
 constexpr std::uint32_t kChangeFlagUiMode = 0x4000000;
@@ -90,10 +66,10 @@ struct HiddenSwitch {
   std::uint16_t detail;
 };
 constexpr HiddenSwitch kHiddenSwitches[] = {
-    {kItemFuncSelectDuplex, kItemDuplexType},
-    {kItemFuncSelectStaple, kItemStapleType},
-    {kItemFuncSelectPunch, kItemPunchType},
-    {kItemFuncSelectFold, kItemFoldType},
+    {item::kdmFuncSelectDuplex, kItemDuplexType},
+    {item::kdmFuncSelectStaple, kItemStapleType},
+    {item::kdmFuncSelectPunch, kItemPunchType},
+    {item::kdmFuncSelectFold, item::kdmFoldType},
 };
 constexpr int kHiddenSwitchCount = static_cast<int>(sizeof kHiddenSwitches / sizeof kHiddenSwitches[0]);
 
@@ -161,8 +137,8 @@ struct NotifyFlags {
 
 void KeepNotifyFlags(SettingsContext* ctx, const NotifyFlags& notify) {
   if (!notify.loaded) return;
-  CtxSetItemValue(ctx, kItemSupportJobComplete, notify.jobComplete);
-  CtxSetItemValue(ctx, kItemSupportJobError, notify.jobError);
+  CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobComplete, notify.jobComplete);
+  CtxSetItemValue(ctx, item::kdmSupportFunc2SelectJobErr, notify.jobError);
 }
 
 // The add-ons of a request: the device query (with current or defaults
@@ -176,7 +152,8 @@ NotifyFlags RunAddOns(SettingsContext* ctx, std::uint32_t flags, std::int32_t le
   NotifyFlags notify;
   if ((flags & ApiDevmodePrintNotify) != 0 && level >= kPrintNotifyLevel) {
     CtxLoadPrintNotifyFlags(ctx, kPrintNotifyAvailabilityOnly);
-    notify = NotifyFlags{true, CtxGetItemValue(ctx, kItemSupportJobComplete), CtxGetItemValue(ctx, kItemSupportJobError)};
+    notify = NotifyFlags{true, CtxGetItemValue(ctx, item::kdmSupportFunc2SelectJobComplete),
+                         CtxGetItemValue(ctx, item::kdmSupportFunc2SelectJobErr)};
   }
   if ((flags & ApiDevmodeShippedPresets) != 0 && level >= kShippedPresetsLevel) QstInstallShippedPresets(ctx, 0);
   return notify;
@@ -204,7 +181,7 @@ void BuildCurrent(SettingsContext* ctx, std::uint32_t flags, std::int32_t level)
   ApiReadJobControl(ctx, kJobControlMask);
   CtxApplyLocaleDefaults(ctx);
   if (CtxGetConstNumber(ctx, DrvConstDriverType) == 1 && ctx->work != nullptr)
-    CtxSetItemValue(ctx, kItemPaperSize, ctx->work->defaultPaper);
+    CtxSetItemValue(ctx, item::dmPaperSize, ctx->work->defaultPaper);
   ApiRevalidateSettings(ctx, nullptr);
   KeepNotifyFlags(ctx, notify);
 }
@@ -236,14 +213,14 @@ void BuildRevalidated(SettingsContext* ctx, std::uint32_t flags, std::int32_t le
   const NotifyFlags notify = RunAddOns(ctx, flags, level, false);
   // A single combined resolution: its consequences, without the prompt.
   if (ApiGetResolutionForm(ctx) == 1) {
-    CtxSetItemValue(ctx, kItemCtrlWorkPrompt, 1);
-    ApplyConsequences(ctx, kItemDstResolutionBoth);
-    CtxSetItemValue(ctx, kItemCtrlWorkPrompt, 0);
+    CtxSetItemValue(ctx, item::wdmCtrlWorkPrompt, 1);
+    ApplyConsequences(ctx, item::kdmDstResolutionBoth);
+    CtxSetItemValue(ctx, item::wdmCtrlWorkPrompt, 0);
   }
   if (ApiMustForce600Dpi(ctx) != 0) {
-    CtxSetItemValue(ctx, kItemDstResolutionW, kForcedDpi);
-    CtxSetItemValue(ctx, kItemDstResolutionH, kForcedDpi);
-    CtxSetItemValue(ctx, kItemDstResolutionBoth, kForcedBoth);
+    CtxSetItemValue(ctx, item::kdmDstResolutionW, kForcedDpi);
+    CtxSetItemValue(ctx, item::kdmDstResolutionH, kForcedDpi);
+    CtxSetItemValue(ctx, item::kdmDstResolutionBoth, kForcedBoth);
     DmSyncPublicFields(ctx->block, ctx, kSharedDstResolution);
   }
   ApiRevalidateSettings(ctx, nullptr);
@@ -259,13 +236,13 @@ std::int32_t CopyOut(SettingsContext* ctx, DEVMODEW* out) {
 }  // namespace
 
 void ApiPrepareDevmodeRequest(SettingsContext* ctx, std::uint32_t flags) {
-  CtxSetItemValue(ctx, kItemUiModeChange, 0);
+  CtxSetItemValue(ctx, item::kdmUIModeChange, 0);
   CtxSetPresentUIModeOff(ctx);
   CtxClearChangeFlags(ctx, kChangeFlagUiMode);
   if ((flags & ApiDevmodeRevalidate) == 0) {
     if ((flags & ApiDevmodeCurrent) != 0) {
-      CtxSetItemValue(ctx, kItemUseUserMacro, 0);
-      CtxSetItemValue(ctx, kItemUserPrintMacro, 0);
+      CtxSetItemValue(ctx, item::kdmUseUserMacro, 0);
+      CtxSetItemValue(ctx, item::kdmUserPrintMacro, 0);
     } else if ((flags & ApiDevmodeDefaults) != 0 && ApiGetCurrentLevel() < kPlaneStepBelowLevel) {
       ApiApplyUserMacroPlanes(ctx);
     }
@@ -279,8 +256,8 @@ void ApiPrepareDevmodeRequest(SettingsContext* ctx, std::uint32_t flags) {
 }
 
 void ApiApplyUserMacroPlanes(SettingsContext* ctx) {
-  if (CtxGetItemValue(ctx, kItemUseUserMacro) != 1) return;
-  const std::uint64_t macro = CtxGetItemValue(ctx, kItemUserPrintMacro);
+  if (CtxGetItemValue(ctx, item::kdmUseUserMacro) != 1) return;
+  const std::uint64_t macro = CtxGetItemValue(ctx, item::kdmUserPrintMacro);
   if (macro < kUserMacroQualityFirst || macro > kUserMacroQualityLast) return;
   constexpr int kPlanes = kItemLastPlane - kItemFirstPlane + 1;
   std::uint64_t planes[kPlanes] = {};
@@ -298,7 +275,7 @@ void ApiResetShiftDefaults(SettingsContext* ctx) {
   // kdmShiftMarginY.
   std::int32_t lower = 0, upper = 0;
   if (MdlGetShiftMarginRange(ctx, nullptr, nullptr, &lower, &upper) != 0) return;
-  for (std::uint16_t id : {kItemShiftDir, kItemShiftMarginX})
+  for (std::uint16_t id : {item::kdmShiftDir, item::kdmShiftMarginX})
     CtxSetItemValueId(ctx, id, MdlGetItemDefault(id, ctx));
 }
 
@@ -313,7 +290,7 @@ std::int32_t ApiBuildDevmode(SettingsContext* ctx, std::uint32_t flags, DEVMODEW
     }
   }
   const std::int32_t level = ApiGetCurrentLevel();
-  const std::uint64_t uiModeChange = CtxGetItemValue(ctx, kItemUiModeChange);
+  const std::uint64_t uiModeChange = CtxGetItemValue(ctx, item::kdmUIModeChange);
   ClearChapterMark(ctx);
   if ((flags & ApiDevmodeCurrent) != 0) {
     BuildCurrent(ctx, flags, level);
@@ -328,7 +305,7 @@ std::int32_t ApiBuildDevmode(SettingsContext* ctx, std::uint32_t flags, DEVMODEW
     ApiStoreContextLastError(ctx, KvdlErrDevmodeRequest);
     return -1;
   }
-  CtxSetItemValue(ctx, kItemUiModeChange, uiModeChange);
+  CtxSetItemValue(ctx, item::kdmUIModeChange, uiModeChange);
   return CopyOut(ctx, out);
 }
 
@@ -340,15 +317,15 @@ void ApiRevalidateSettings(SettingsContext* ctx, const DEVMODEW* dm) {
     if (hidden[i]) details[i] = CtxGetItemValue(ctx, kHiddenSwitches[i].detail);
   }
   // The adjust mode stays off through the merge.
-  const bool adjust = CtxGetItemValue(ctx, kItemAdjustMode) == 1;
-  if (adjust) CtxSetItemValue(ctx, kItemAdjustMode, 0);
+  const bool adjust = CtxGetItemValue(ctx, item::kdmAdjustMode) == 1;
+  if (adjust) CtxSetItemValue(ctx, item::kdmAdjustMode, 0);
   ApiMergeAndRecompute(ctx, dm);
-  if (adjust) CtxSetItemValue(ctx, kItemAdjustMode, 1);
+  if (adjust) CtxSetItemValue(ctx, item::kdmAdjustMode, 1);
   for (int i = 0; i < kHiddenSwitchCount; ++i) {
     if (hidden[i] && IsHiddenByRule(ctx, kHiddenSwitches[i].setting))
       CtxSetItemValue(ctx, kHiddenSwitches[i].detail, details[i]);
   }
-  CtxSetItemValue(ctx, kItemCollate, CtxGetItemValue(ctx, kItemFuncSelectSort) != 0 ? 1 : 0);
+  CtxSetItemValue(ctx, item::dmCollate, CtxGetItemValue(ctx, item::kdmFuncSelectSort) != 0 ? 1 : 0);
 }
 
 int ApiMergeAndRecompute(SettingsContext* ctx, const DEVMODEW* dm) {
@@ -368,18 +345,19 @@ int ApiMergeAndRecompute(SettingsContext* ctx, const DEVMODEW* dm) {
   const int merged = DmMergePrivate(ctx, source, dm != nullptr ? kApiMergeIncoming : kApiMergeOwn);
   if (dm != nullptr) StampEnvironment(ctx);
   RestoreCustomPaper(ctx, custom);
-  ApplyConsequences(ctx, kItemMediaType);
+  ApplyConsequences(ctx, item::kdmMediaType);
   return merged;
 }
 
 int ApiMustForce600Dpi(SettingsContext* ctx) {
-  if (CtxGetItemValue(ctx, kItemMachineId) != kForceMachineId) return 0;
-  const bool large = CtxGetItemValue(ctx, kItemCfUnitSupport) != 0 && CtxGetItemValue(ctx, kItemCfUnitFitted) != 0;
+  if (CtxGetItemValue(ctx, item::kdmMachineID) != kForceMachineId) return 0;
+  const bool large = CtxGetItemValue(ctx, item::kdmOutOptionSupportCFUnit) != 0 &&
+                     CtxGetItemValue(ctx, item::kdmOutputOptionTypeCFUnit) != 0;
   const std::uint64_t memory = large ? kMemoryLarge : kMemorySmall;
   if (ApiIsPageWithinLimits(ctx) == 0) return 1;
-  return MdlIsDuplexInstalled(ctx) != 0 && CtxGetItemValue(ctx, kItemFuncSelectDuplex) != 0 &&
-                 CtxGetItemValue(ctx, kItemPrinterMemory) == memory &&
-                 CtxGetItemValue(ctx, kItemDstResolutionBoth) == kBoth1200
+  return MdlIsDuplexInstalled(ctx) != 0 && CtxGetItemValue(ctx, item::kdmFuncSelectDuplex) != 0 &&
+                 CtxGetItemValue(ctx, item::kdmPrinterMemory) == memory &&
+                 CtxGetItemValue(ctx, item::kdmDstResolutionBoth) == kBoth1200
              ? 1
              : 0;
 }
@@ -396,12 +374,12 @@ std::int32_t ApiMergeDevmodeRequest(SettingsContext* ctx, const DEVMODEW* in, DE
     return -1;
   }
   ApiRevalidateSettings(ctx, in);
-  const std::uint64_t uiModeChange = CtxGetItemValue(ctx, kItemUiModeChange);
+  const std::uint64_t uiModeChange = CtxGetItemValue(ctx, item::kdmUIModeChange);
   ApiPrepareDevmodeRequest(ctx, ApiDevmodeMerge);
   ApiResetShiftDefaults(ctx);
   ApiClearMarginsIfOff(ctx);
   ApiReadJobControl(ctx, kJobControlMask);
   ApiRevalidateSettings(ctx, nullptr);
-  CtxSetItemValue(ctx, kItemUiModeChange, uiModeChange);
+  CtxSetItemValue(ctx, item::kdmUIModeChange, uiModeChange);
   return CopyOut(ctx, out);
 }

@@ -11,6 +11,7 @@
 #include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -32,9 +33,6 @@ constexpr int kEnableNameChars = 261;
 constexpr std::int32_t kNoLevel = -1;
 constexpr std::int32_t kDefaultLevel = 3;
 
-constexpr std::uint16_t kItemWmKind = 117;
-constexpr std::uint16_t kItemWmCharName = 931;
-constexpr std::uint16_t kItemChapterMax = 994;
 constexpr std::uint32_t kQualityNameString = 922;
 constexpr std::int32_t kApiQualitySet = 128;
 constexpr std::int32_t kApiWatermark = 256;
@@ -75,13 +73,13 @@ void PrepareWorkingWatermark(SettingsContext* ctx) {
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, kApiWatermark, ctx);
   WCHAR kind[kStoredValueChars] = {};
-  const WCHAR* field = CtxGetItemName(ctx, kItemWmKind);
+  const WCHAR* field = CtxGetItemName(ctx, item::kdmWmKind);
   if (field == nullptr) return;
   IniGetString(section, field, u"", kind, kStoredValueChars, CtxGetSettingsIniPath(ctx));
   if (kind[0] != 0) return;
   PrsUndoScope keep(ctx);
   PrsLoadStamp(ctx, 0);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemWmCharName), u"");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmCharName), u"");
   PrsSaveStamp(ctx, kApiWatermark);
 }
 
@@ -107,7 +105,7 @@ int BuildState(SettingsContext* ctx, const WCHAR* deviceName) {
   // The chapter list of wdmChapterMax + 1 entries, made and kept by the
   // library's chapter operations.
   // A model without chapters (wdmChapterMax 0) has no list to make.
-  const auto chapterMax = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterMax));
+  const auto chapterMax = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterMax));
   UcfResetChapterList(ctx, 0);
   if (chapterMax > 0 && UcfChapterCapacity(ctx) <= 0) return 0;
   CtxLoadChapterSettings(ctx);

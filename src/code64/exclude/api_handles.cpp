@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "api_levels.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/model/model_readers.h"
@@ -28,8 +29,6 @@ HandleTable& Table() {
   static HandleTable table;
   return table;
 }
-
-constexpr std::uint16_t kLoadShareItem = 227;
 
 }  // namespace
 
@@ -201,7 +200,7 @@ int ApiConvertPrinterName(const char* name, WCHAR* out, int size) {
 void ApiMarkLoadShareValues(SettingsContext* ctx) {
   LoadShareValueRow* rows = ApiTablesInUse()->loadShare;
   for (int i = 0; i < ApiTablesInUse()->loadShareCount; ++i) {
-    if (RuleIsValueDisabledStrict(kLoadShareItem, rows[i].valueId, ctx) == 0)
+    if (RuleIsValueDisabledStrict(item::kdmLoadShare, rows[i].valueId, ctx) == 0)
       rows[i].offered.store(1, std::memory_order_release);
   }
 }

@@ -2,6 +2,7 @@
 #include "api_rules.h"
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_block.h"
@@ -22,12 +23,7 @@ namespace {
 constexpr std::uint32_t kEffectivePageBits = 0x1 | 0x20;
 
 enum ApiRuleItem : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemPrintQuality = 14,
-  kItemOutPaperSize = 46,
   kItemPaperOutOfLimits = 863,
-  kItemUseUserMacro = 176,
-  kItemUserPrintMacro = 179,
 };
 constexpr std::uint64_t kUserPrintMacro160 = 160;
 
@@ -66,9 +62,10 @@ void RecomputeGeometry(SettingsContext* ctx) {
   if ((dm->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == (DM_PAPERLENGTH | DM_PAPERWIDTH)) {
     DmSetCustomPaperArea(block, ctx);
   } else {
-    DmSetSrcPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemPaperSize)), kItemPaperSize, ctx, block);
+    DmSetSrcPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::dmPaperSize)), item::dmPaperSize, ctx, block);
   }
-  DmSetDstPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemOutPaperSize)), kItemOutPaperSize, ctx, block);
+  DmSetDstPaper(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize)), item::kdmOutPaperSize, ctx,
+                block);
 }
 
 }  // namespace
@@ -144,7 +141,8 @@ int ApiIsRestrictedTerminalUser(SettingsContext* ctx) {
 }
 
 int ApiIsUserPrintMacro160(SettingsContext* ctx) {
-  return CtxGetItemValue(ctx, kItemUseUserMacro) != 0 && CtxGetItemValue(ctx, kItemUserPrintMacro) == kUserPrintMacro160
+  return CtxGetItemValue(ctx, item::kdmUseUserMacro) != 0 &&
+                 CtxGetItemValue(ctx, item::kdmUserPrintMacro) == kUserPrintMacro160
              ? 1
              : 0;
 }
@@ -152,7 +150,7 @@ int ApiIsUserPrintMacro160(SettingsContext* ctx) {
 int ApiIsPageWithinLimits(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
   RecomputeGeometry(ctx);
-  if (CtxGetItemValue(ctx, kItemPrintQuality) == static_cast<std::uint64_t>(kFitThresholdDpi)) return 1;
+  if (CtxGetItemValue(ctx, item::dmPrintQuality) == static_cast<std::uint64_t>(kFitThresholdDpi)) return 1;
   return JudgeDstPageWithinLimit(ctx) != 0 && JudgeScaledPageWithinLimit(ctx) != 0 ? 1 : 0;
 }
 

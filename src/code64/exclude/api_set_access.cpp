@@ -11,6 +11,7 @@
 #include "api_settings_ops.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
@@ -23,27 +24,12 @@
 
 namespace {
 
-constexpr std::uint16_t kPresetNo = 37;         // kdmPresetNo
-constexpr std::uint16_t kMediaType = 54;        // kdmMediaType
-constexpr std::uint16_t kUseUserMacro = 176;    // kdmUseUserMacro
-constexpr std::uint16_t kPrintMacro = 177;      // kdmPrintMacro
-constexpr std::uint16_t kBalanceMacro = 178;    // kdmBalanceMacro
-constexpr std::uint16_t kUserPrintMacro = 179;  // kdmUserPrintMacro
-constexpr std::uint16_t kUiStart = 989;         // wdmUIStart
-constexpr std::uint16_t kNetworkKey = 1114;     // wdmAuthenticationNetworkKey
-constexpr std::uint16_t kAuthMode = 10354;      // kdmPrnFuncAuthenticationMode
-constexpr std::uint16_t kAuthSecureMode = 10355;  // kdmPrnFuncAuthenticationSecureMode
-
 constexpr std::uint32_t kCapsAuthentication = 82;
 constexpr std::uint32_t kCapsPrintMacros = 266, kCapsBalanceMacros = 268;
 constexpr std::uint32_t kJobControlNetworkKey = 8192;
 constexpr std::uint32_t kMacroFromQualitySet = 32;  // macro values from 32 name quality set value - 32
 constexpr std::uint32_t kSaveQualityMacro = 160;    // the user macro that saves the settings as set 128
 constexpr std::int32_t kSavedQualitySet = 128;
-
-constexpr std::uint16_t kUserCode = 203;   // kdmUserCode
-constexpr std::uint16_t kJobTrace = 598;   // kdmJobTrace
-constexpr std::uint16_t kRidIzedir = 704;  // kdmRidIzedir
 
 // The selectors of status 50 and the levels from which they act.
 enum DriverInfoSelector : std::uint32_t {
@@ -106,7 +92,7 @@ std::int32_t CheckUserCode(SettingsContext* ctx, const void* record) {
 // library itself.
 std::int32_t StoreUserCode(SettingsContext* ctx, const char* code) {
   ApiSetPlan plan(ctx);
-  plan.PutText(kUserCode, code);
+  plan.PutText(item::kdmUserCode, code);
   if (plan.Commit() != 1) return -1;
   WCHAR probe[kUserCodeDigits + 2] = {};
   if (JcReadAttributeOnce(ctx->printer, kJcAttributeUserCode, kJcKindText, probe) == 0) {
@@ -140,7 +126,7 @@ std::int32_t ApiSetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record,
   if (selector == kSelRidIzedir) {
     if (level < kLevelSelectors) return 1;
     ApiSetPlan plan(ctx);
-    plan.Test(kRidIzedir, U32(record, 24));
+    plan.Test(item::kdmRidIzedir, U32(record, 24));
     return plan.Commit();
   }
   if (selector == kSelJobTrace) {
@@ -152,7 +138,7 @@ std::int32_t ApiSetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record,
     }
     if (std::strlen(trace) > kJobTraceChars) return -1;
     ApiSetPlan plan(ctx);
-    plan.PutText(kJobTrace, trace);
+    plan.PutText(item::kdmJobTrace, trace);
     return plan.Commit();
   }
   return 1;
@@ -164,7 +150,7 @@ std::int32_t ApiSetPresetChoice(SettingsContext* ctx, std::uint32_t, void* recor
   const std::uint32_t number = U32(record, 816);
   const std::int32_t count = PrsGetPresetCount(ctx);
   if (number < 1 || count < 1 || number > static_cast<std::uint32_t>(count)) return -1;
-  CtxSetItemValue(ctx, kPresetNo, number - 1);
+  CtxSetItemValue(ctx, item::kdmPresetNo, number - 1);
   PrsApplyPresetIndex(ctx, static_cast<std::int32_t>(number - 1));
   CtxSaveWorkItemsToIni(ctx);
   return 1;
@@ -182,19 +168,19 @@ std::int32_t ApiSetAuthenticationMode(SettingsContext* ctx, std::uint32_t, void*
     if (key < 0) return ApiSetRefuse(ctx, KvdlErrBadCharacters);
     if (key == 0) return -1;
   }
-  SettingsItem* first = CtxFindItem(ctx, kAuthMode);
-  SettingsItem* second = CtxFindItem(ctx, kAuthSecureMode);
+  SettingsItem* first = CtxFindItem(ctx, item::kdmPrnFuncAuthenticationMode);
+  SettingsItem* second = CtxFindItem(ctx, item::kdmPrnFuncAuthenticationSecureMode);
   if (first == nullptr || second == nullptr) return -1;
 
   // Both modes are stored at once; a failed store puts both settings back
   // and stores again what was already written.
-  const std::uint64_t wasMode = CtxGetItemValue(ctx, kAuthMode);
-  const std::uint64_t wasSecure = CtxGetItemValue(ctx, kAuthSecureMode);
-  CtxSetItemValue(ctx, kAuthMode, mode != 0 ? 1 : 0);
-  CtxSetItemValue(ctx, kAuthSecureMode, mode == 2 ? 1 : 0);
+  const std::uint64_t wasMode = CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationMode);
+  const std::uint64_t wasSecure = CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationSecureMode);
+  CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationMode, mode != 0 ? 1 : 0);
+  CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationSecureMode, mode == 2 ? 1 : 0);
   const auto putBack = [&] {
-    CtxSetItemValue(ctx, kAuthMode, wasMode);
-    CtxSetItemValue(ctx, kAuthSecureMode, wasSecure);
+    CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationMode, wasMode);
+    CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationSecureMode, wasSecure);
   };
   if (SyncWritePrinterItem(ctx->printer, ctx, first) == 0) {
     putBack();
@@ -209,8 +195,8 @@ std::int32_t ApiSetAuthenticationMode(SettingsContext* ctx, std::uint32_t, void*
     // The key goes to the job-control library, which seals it; the secret
     // item is never written anywhere in the clear.
     ApiSetPlan plan(ctx);
-    plan.PutText(kNetworkKey, reinterpret_cast<const char*>(static_cast<const std::uint8_t*>(record) +
-                                                            kNetworkKeyOffset));
+    plan.PutText(item::wdmAuthenticationNetworkKey,
+                 reinterpret_cast<const char*>(static_cast<const std::uint8_t*>(record) + kNetworkKeyOffset));
     if (plan.Commit() != 1) return -1;
     ApiWriteJobControl(ctx, kJobControlNetworkKey);
   }
@@ -224,21 +210,21 @@ std::int32_t ApiSetUserMacro(SettingsContext* ctx, std::uint32_t, void* record, 
   if (use == 0) {
     const std::uint32_t print = U32(record, 4);
     const std::uint32_t balance = U32(record, 8);
-    if (printMacros && !ApiSetValueOk(ctx, kPrintMacro, print)) return -1;
-    if (balanceMacros && !ApiSetValueOk(ctx, kBalanceMacro, balance)) return -1;
-    CtxSetItemValue(ctx, kUseUserMacro, 0);
-    if (printMacros) CtxSetItemValue(ctx, kPrintMacro, print);
+    if (printMacros && !ApiSetValueOk(ctx, item::kdmPrintMacro, print)) return -1;
+    if (balanceMacros && !ApiSetValueOk(ctx, item::kdmBalanceMacro, balance)) return -1;
+    CtxSetItemValue(ctx, item::kdmUseUserMacro, 0);
+    if (printMacros) CtxSetItemValue(ctx, item::kdmPrintMacro, print);
     if (balanceMacros) {
       // The media type's consequences run as the sheet's start would run
       // them, with the user macro on its quality-set value.
-      CtxSetItemValue(ctx, kUiStart, 1);
-      CtxSetItemValue(ctx, kUserPrintMacro, kMacroFromQualitySet);
+      CtxSetItemValue(ctx, item::wdmUIStart, 1);
+      CtxSetItemValue(ctx, item::kdmUserPrintMacro, kMacroFromQualitySet);
       for (const ItemNode* n = MdlFirstNode(ctx); n != nullptr; n = MdlNodeNext(n))
-        if (MdlNodeItemId(n) == kMediaType) RuleApply(n, ctx);
-      CtxSetItemValue(ctx, kUiStart, 0);
-      CtxSetItemValue(ctx, kBalanceMacro, balance);
+        if (MdlNodeItemId(n) == item::kdmMediaType) RuleApply(n, ctx);
+      CtxSetItemValue(ctx, item::wdmUIStart, 0);
+      CtxSetItemValue(ctx, item::kdmBalanceMacro, balance);
       if (balance == kMacroFromQualitySet) {
-        const auto set = static_cast<std::int32_t>(CtxGetItemValue(ctx, kUserPrintMacro)) -
+        const auto set = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmUserPrintMacro)) -
                          static_cast<std::int32_t>(kMacroFromQualitySet);
         PrsApplyQualityIndex(ctx, set);
       }
@@ -246,15 +232,15 @@ std::int32_t ApiSetUserMacro(SettingsContext* ctx, std::uint32_t, void* record, 
     return 1;
   }
   const std::uint32_t macro = U32(record, 12);
-  if (!ApiSetValueOk(ctx, kUserPrintMacro, macro)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmUserPrintMacro, macro)) return -1;
   if (macro == kSaveQualityMacro) {
     PrsSaveQualityIndex(ctx, kSavedQualitySet);
   } else {
-    if (ApiIsItemShown(ctx, kUserPrintMacro) != 1) return -1;
+    if (ApiIsItemShown(ctx, item::kdmUserPrintMacro) != 1) return -1;
     PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(macro - kMacroFromQualitySet));
   }
-  CtxSetItemValue(ctx, kUseUserMacro, use);
-  CtxSetItemValue(ctx, kUserPrintMacro, macro);
-  if (!printMacros && balanceMacros) CtxSetItemValue(ctx, kBalanceMacro, kMacroFromQualitySet);
+  CtxSetItemValue(ctx, item::kdmUseUserMacro, use);
+  CtxSetItemValue(ctx, item::kdmUserPrintMacro, macro);
+  if (!printMacros && balanceMacros) CtxSetItemValue(ctx, item::kdmBalanceMacro, kMacroFromQualitySet);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "api_status_get.h"
 #include "api_text.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -18,11 +19,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-constexpr std::uint16_t kFuncMargin = 67;  // kdmFuncSelectMargin
-constexpr std::uint16_t kPrnMethod = 209;  // kdmPrnMethod
-constexpr std::uint16_t kAuthUserName = 1112;  // wdmAuthenticationUserName
-constexpr std::uint16_t kAuthPassword = 1113;  // wdmAuthenticationPassword
 
 // Printing methods under which no settings file is loaded: the stored job,
 // the merged form and the overlay.
@@ -89,7 +85,7 @@ int AuthTextKind(const void* record, std::size_t offset, std::size_t field, int 
 }  // namespace
 
 std::int32_t ApiSetSettingsFile(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
-  const auto method = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kPrnMethod));
+  const auto method = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmPrnMethod));
   if (method == kMethodStoredJob || method == kMethodMerge || method == kMethodOverlay) return -1;
   const char* ansi = ApiRecordText(record, kFilePathOffset, kFilePathField);
   if (ansi == nullptr) return ApiSetRefuse(ctx, KvdlErrBadFile);
@@ -105,7 +101,7 @@ std::int32_t ApiSetSettingsFile(SettingsContext* ctx, std::uint32_t, void* recor
 
   if (JobSide* side = JobSideOf(ctx)) side->chaptersLoaded = 1;
   QstLoadSettings(ctx->printer, path, 0, ctx);
-  if (CtxGetItemValue(ctx, kFuncMargin) == 0) ApiClearMarginItems(ctx);
+  if (CtxGetItemValue(ctx, item::kdmFuncSelectMargin) == 0) ApiClearMarginItems(ctx);
   // The settings files carry no secret items: the passwords handed on are
   // the ones the handle held.
   ApiReadJobControl(ctx, kJcUserCode);
@@ -138,8 +134,8 @@ std::int32_t ApiSetAuthentication(SettingsContext* ctx, std::uint32_t, void* rec
   if (secret[0] == '\0' && secure && ApiGetCurrentLevel() >= kLevelEmptyPassword) return -1;
 
   ApiSetPlan plan(ctx);
-  plan.PutText(kAuthUserName, static_cast<const char*>(record) + kUserNameOffset);
-  plan.PutText(kAuthPassword, secret);
+  plan.PutText(item::wdmAuthenticationUserName, static_cast<const char*>(record) + kUserNameOffset);
+  plan.PutText(item::wdmAuthenticationPassword, secret);
   if (plan.Commit() != 1) return -1;
   // The library seals the password; the secret item is stored nowhere else.
   ApiWriteJobControl(ctx, kJcAuthUserName);

@@ -10,6 +10,7 @@
 #include "api_snapshots.h"
 #include "api_text.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/job_side.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr std::uint16_t kFuncSelectMargin = 67, kFuncSelectDuplex = 58;
-constexpr std::uint16_t kReverseCoverOutside = 387;
 constexpr std::uint32_t kOfferedFlags = kApiTestDisabled | kApiTestHidden;
 constexpr std::uint32_t kCapsHeaderFooterOrder = 79;
 
@@ -30,13 +29,13 @@ void Set(SettingsContext* ctx, std::uint16_t id, std::uint64_t v) { CtxSetItemVa
 
 // The margin function's switch has a node the rules do not hide.
 bool MarginFunctionShown(SettingsContext* ctx) {
-  const ItemNode* node = ApiGetEffectiveNode(kFuncSelectMargin, ctx);
+  const ItemNode* node = ApiGetEffectiveNode(item::kdmFuncSelectMargin, ctx);
   return node != nullptr && RuleIsHidden(node, 0, ctx) != 1;
 }
 // The margin function's switch is hidden by the rules (a model without its
 // node hides nothing).
 bool MarginFunctionHidden(SettingsContext* ctx) {
-  const ItemNode* node = ApiGetEffectiveNode(kFuncSelectMargin, ctx);
+  const ItemNode* node = ApiGetEffectiveNode(item::kdmFuncSelectMargin, ctx);
   return node != nullptr && RuleIsHidden(node, 0, ctx) == 1;
 }
 
@@ -81,7 +80,7 @@ std::int32_t SetCover(SettingsContext* ctx, const CoverItem& c, const void* reco
   }
   if (kind > c.lastKind) return -1;
   const bool bothSides = c.duplexKind != 0 && kind == c.duplexKind;
-  if (bothSides && Value(ctx, kFuncSelectDuplex) == 0) return ApiSetRefuse(ctx, KvdlErrConflict);
+  if (bothSides && Value(ctx, item::kdmFuncSelectDuplex) == 0) return ApiSetRefuse(ctx, KvdlErrConflict);
   const std::uint32_t tray = U32(record, 8);
   const std::uint32_t outside = U32(record, 12);
   if (!ApiSetValueOk(ctx, c.tray, tray)) return -1;
@@ -95,20 +94,18 @@ std::int32_t SetCover(SettingsContext* ctx, const CoverItem& c, const void* reco
     return ApiSetRefuse(ctx, KvdlErrConflict);
   }
   Set(ctx, c.type, type);
-  const bool offered = ApiIsItemOffered(ctx, kReverseCoverOutside, 0, kOfferedFlags) != 0;
-  const bool ok = !offered || ApiSetValueOk(ctx, kReverseCoverOutside, outside);
+  const bool offered = ApiIsItemOffered(ctx, item::kdmExtOutput2ReverseCoverOutside, 0, kOfferedFlags) != 0;
+  const bool ok = !offered || ApiSetValueOk(ctx, item::kdmExtOutput2ReverseCoverOutside, outside);
   ApiRestoreBlock(ctx, copy, 1);
   if (!ok) return -1;
   Set(ctx, c.on, 1);
   Set(ctx, c.type, type);
   Set(ctx, c.tray, tray);
-  if (offered) Set(ctx, kReverseCoverOutside, outside);
+  if (offered) Set(ctx, item::kdmExtOutput2ReverseCoverOutside, outside);
   return 1;
 }
 
 // ---- Chapters ----
-constexpr std::uint16_t kFuncSelectChapter = 69, kChapterNum = 996, kChapterPage = 1001, kChapterKind = 1002;
-constexpr std::uint16_t kChapterTray = 1003, kChapterPrint = 1004;
 constexpr std::uint32_t kChapterLastPage = 30000;
 constexpr std::int32_t kLevelChapterRanges = 15;
 enum ChapterOp : std::uint32_t { kChapterSwitch = 0, kChapterAdd = 1, kChapterDelete = 2, kChapterDeleteAll = 3 };
@@ -119,19 +116,17 @@ bool InPages(std::uint32_t page) { return page >= 1 && page <= kChapterLastPage;
 }  // namespace
 
 std::int32_t ApiSetShiftMargin(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kShiftDir = 95, kShiftX = 96, kShiftY = 97;
   std::uint32_t x = 0, y = 0;
   if (!ApiSetMarginDots(U32(record, 8), &x) || !ApiSetMarginDots(U32(record, 12), &y)) return -1;
   ApiSetPlan plan(ctx);
-  plan.Test(kShiftDir, U32(record, 4));
-  plan.Test(kShiftX, x);
-  plan.Test(kShiftY, y);
-  plan.Put(kFuncSelectMargin, 1);
+  plan.Test(item::kdmShiftDir, U32(record, 4));
+  plan.Test(item::kdmShiftMarginX, x);
+  plan.Test(item::kdmShiftMarginY, y);
+  plan.Put(item::kdmFuncSelectMargin, 1);
   return plan.Commit();
 }
 
 std::int32_t ApiSetHeaderFooter(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kFontPoint = 116, kOrder = 103, kFontName = 115, kText = 114;
   constexpr std::size_t kFontNameAt = 8, kFontNameBytes = 32, kTextAt = 68, kTextBytes = 36;
   constexpr std::uint32_t kTextForm = 2;
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
@@ -161,18 +156,18 @@ std::int32_t ApiSetHeaderFooter(SettingsContext* ctx, std::uint32_t statusId, vo
     text = HeaderText(ctx, record, kTextAt, kTextBytes, &refused);
     if (text == nullptr) return refused;
     if (text[0] == 0) return -1;
-    plan.PutText(kText, text);
+    plan.PutText(item::kdmHFString, text);
   }
   if (flags == 0) return plan.Commit();
   const char* font = HeaderText(ctx, record, kFontNameAt, kFontNameBytes, &refused);
   if (font == nullptr) return refused;
   if (font[0] == 0) return -1;
   if (ApiIsFontInstalled(ctx, font) != 1) return ApiSetRefuse(ctx, KvdlErrFontMissing);
-  plan.Test(kFontPoint, U32(record, 40));
+  plan.Test(item::kdmHFFontPoint, U32(record, 40));
   const bool order = version >= 2 && ApiSetCapabilityOpen(ctx, kCapsHeaderFooterOrder);
-  if (order) plan.Test(kOrder, U32(record, 104));
-  plan.Put(kFuncSelectMargin, 1);
-  plan.PutText(kFontName, font);
+  if (order) plan.Test(item::kdmHFFuncSelectOrder, U32(record, 104));
+  plan.Put(item::kdmFuncSelectMargin, 1);
+  plan.PutText(item::kdmHFFontName, font);
   return plan.Commit();
 }
 
@@ -185,34 +180,32 @@ std::int32_t ApiSetReverseCover(SettingsContext* ctx, std::uint32_t, void* recor
 }
 
 std::int32_t ApiSetMarginFunction(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kEdgeCorner = 537, kCornerPosi = 690, kOverlap = 80, kCrops = 81, kCropsFirst = 82;
-  constexpr std::uint16_t kCreepInside = 691, kCreepOutside = 692;
   if (!MarginFunctionShown(ctx)) return -1;
   ApiSetPlan plan(ctx);
   switch (statusId) {
     case 68:
       if (U32(record, 28) == 0) {
-        Set(ctx, kEdgeCorner, 0);
+        Set(ctx, item::kdmFunc2SelectEdgeCorner, 0);
         return 1;
       }
-      plan.Test(kCornerPosi, U32(record, 4));
-      plan.Put(kEdgeCorner, U32(record, 28));
+      plan.Test(item::kdmCornerPosi, U32(record, 4));
+      plan.Put(item::kdmFunc2SelectEdgeCorner, U32(record, 28));
       break;
-    case 69: plan.Test(kOverlap, U32(record, 4)); break;
+    case 69: plan.Test(item::kdmFuncSelectMarginOverlap, U32(record, 4)); break;
     case 70:
-      plan.Test(kCrops, U32(record, 4));
-      if (U32(record, 4) == 1) plan.Test(kCropsFirst, U32(record, 8));
+      plan.Test(item::kdmFuncSelectCrops, U32(record, 4));
+      if (U32(record, 4) == 1) plan.Test(item::kdmFuncSelectCropsFirst, U32(record, 8));
       break;
     case 71: {
       std::uint32_t inside = 0, outside = 0;
       if (!ApiSetMarginDots(U32(record, 4), &inside) || !ApiSetMarginDots(U32(record, 8), &outside)) return -1;
-      plan.Test(kCreepInside, inside);
-      plan.Test(kCreepOutside, outside);
+      plan.Test(item::kdmCreepMarginInside, inside);
+      plan.Test(item::kdmCreepMarginOutside, outside);
       break;
     }
     default: return -1;
   }
-  plan.Put(kFuncSelectMargin, 1);
+  plan.Put(item::kdmFuncSelectMargin, 1);
   return plan.Commit();
 }
 
@@ -224,13 +217,13 @@ std::int32_t ApiSetChapters(SettingsContext* ctx, std::uint32_t statusId, void* 
   // The chapter settings are read again from their stored place.
   if (JobSide* side = JobSideOf(ctx)) side->chaptersLoaded = 0;
   CtxLoadChapterSettings(ctx);
-  const std::uint64_t n = Value(ctx, kChapterNum);
+  const std::uint64_t n = Value(ctx, item::wdmChapterNum);
   const std::uint32_t op = U32(record, 8);
   if (op == kChapterSwitch) {
-    Set(ctx, kFuncSelectChapter, on == 1 && n == 0 ? 0 : on);
+    Set(ctx, item::kdmFuncSelectChapter, on == 1 && n == 0 ? 0 : on);
     return 1;
   }
-  Set(ctx, kFuncSelectChapter, 1);
+  Set(ctx, item::kdmFuncSelectChapter, 1);
   if (op != kChapterAdd && op != kChapterDelete && op != kChapterDeleteAll) return -1;
   const std::uint32_t number = U32(record, 16);
   const std::uint32_t first = U32(record, 20);
@@ -244,27 +237,28 @@ std::int32_t ApiSetChapters(SettingsContext* ctx, std::uint32_t statusId, void* 
     if (kind != kChapterTrayKind && kind != 1 && kind != kChapterRange) return -1;
     if (kind == kChapterRange && ApiGetCurrentLevel() < kLevelChapterRanges) return -1;
     if (kind == kChapterTrayKind) {
-      if (!ApiSetValueOk(ctx, kChapterTray, tray) || printSide > 2) return -1;
-      if (printSide == 2 && Value(ctx, kFuncSelectDuplex) == 0) return ApiSetRefuse(ctx, KvdlErrConflict);
-      Set(ctx, kChapterTray, tray);
-      if (ApiSetStrictCheck(ctx, kChapterPrint, printSide) == DmVerdictDisabled) return ApiSetRefuse(ctx, KvdlErrConflict);
+      if (!ApiSetValueOk(ctx, item::wdmChapterTray, tray) || printSide > 2) return -1;
+      if (printSide == 2 && Value(ctx, item::kdmFuncSelectDuplex) == 0) return ApiSetRefuse(ctx, KvdlErrConflict);
+      Set(ctx, item::wdmChapterTray, tray);
+      if (ApiSetStrictCheck(ctx, item::wdmChapterPrint, printSide) == DmVerdictDisabled)
+        return ApiSetRefuse(ctx, KvdlErrConflict);
     }
     if (kind == kChapterRange) {
-      if (!ApiSetValueOk(ctx, kChapterTray, tray)) return -1;
+      if (!ApiSetValueOk(ctx, item::wdmChapterTray, tray)) return -1;
       if (version >= 2 && (!InPages(last) || last < first)) return -1;
     }
   }
-  Set(ctx, kFuncSelectChapter, on);
+  Set(ctx, item::kdmFuncSelectChapter, on);
   if (op == kChapterAdd) {
     // "30000" and its terminator at most.
     char page[8] = {};
     std::snprintf(page, sizeof page, "%u", first);
-    Set(ctx, kChapterKind, kind);
+    Set(ctx, item::wdmChapterKind, kind);
     ApiSetPlan text(ctx);
-    text.PutText(kChapterPage, page);
+    text.PutText(item::wdmChapterPage, page);
     if (text.Commit() != 1) return ApiSetRefuse(ctx, KvdlErrGeneral);
-    if (kind == kChapterTrayKind || kind == kChapterRange) Set(ctx, kChapterTray, tray);
-    if (kind == kChapterTrayKind) Set(ctx, kChapterPrint, printSide);
+    if (kind == kChapterTrayKind || kind == kChapterRange) Set(ctx, item::wdmChapterTray, tray);
+    if (kind == kChapterTrayKind) Set(ctx, item::wdmChapterPrint, printSide);
     UcfApiInsertRequest insert{{first, 0}, last, 0};
     UcfApiOperation(ctx, UcfApiChapterInsert, &insert);
     return insert.result == 0 ? 1 : ApiSetRefuse(ctx, KvdlErrConflict);
@@ -273,12 +267,12 @@ std::int32_t ApiSetChapters(SettingsContext* ctx, std::uint32_t statusId, void* 
     UcfApiIndexRequest remove{static_cast<std::int32_t>(number - 1), 0};
     UcfApiOperation(ctx, UcfApiChapterDelete, &remove);
     if (remove.result != 0) return ApiSetRefuse(ctx, KvdlErrGeneral);
-    if (n == 1) Set(ctx, kFuncSelectChapter, 0);
+    if (n == 1) Set(ctx, item::kdmFuncSelectChapter, 0);
     return 1;
   }
   UcfApiResultRequest clear{0};
   UcfApiOperation(ctx, UcfApiChapterClear, &clear);
   if (clear.result != 0) return ApiSetRefuse(ctx, KvdlErrGeneral);
-  Set(ctx, kFuncSelectChapter, 0);
+  Set(ctx, item::kdmFuncSelectChapter, 0);
   return 1;
 }

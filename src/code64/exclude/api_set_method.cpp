@@ -10,24 +10,13 @@
 #include "api_set_layout.h"
 #include "api_settings_ops.h"
 #include "api_text.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/settings_items.h"
 #include "kvdlexc.h"
 
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8;          // dmPaperSize
-constexpr std::uint16_t kOutPaperSize = 46;      // kdmOutPaperSize
-constexpr std::uint16_t kFuncWatermark = 60;     // kdmFuncSelectWaterMark
-constexpr std::uint16_t kUserId = 202;           // kdmUserID
-constexpr std::uint16_t kOwnerName = 204;        // kdmOwnerName
-constexpr std::uint16_t kMergeFile = 205;        // kdmMergeFileName
-constexpr std::uint16_t kDocumentName = 206;     // kdmDocumentName
-constexpr std::uint16_t kJobPassword = 207;      // kdmJOBPassword
-constexpr std::uint16_t kStoredPassword = 208;   // kdmStoredPassword
-constexpr std::uint16_t kPrnMethod = 209;        // kdmPrnMethod
-constexpr std::uint16_t kSharedPrnData = 607;    // kdmSharedPrnData
-constexpr std::uint16_t kOverlayPath = 953;      // wdmOvlPath
 constexpr std::uint32_t kPaperFromOutput = 1024;  // dmPaperSize stands for kdmOutPaperSize
 constexpr std::uint16_t kStoredJobCustomAlert = 10075;
 constexpr std::uint32_t kCapsPasswordForm = 83;
@@ -121,7 +110,7 @@ struct MethodWrites {
 bool UserIdRule(SettingsContext* ctx, const void* record, std::uint32_t flags, bool strict, MethodWrites& w) {
   if ((flags & kFlUserId) == 0) {
     ApiReadJobControl(ctx, kJcUserId);
-    return !StoredTextEmpty(ctx, kUserId);
+    return !StoredTextEmpty(ctx, item::kdmUserID);
   }
   const char* id = ReadText(ctx, record, kUserIdField);
   if (id == nullptr || id[0] == '\0') return false;
@@ -129,7 +118,7 @@ bool UserIdRule(SettingsContext* ctx, const void* record, std::uint32_t flags, b
     if (strict) ApiSetRefuse(ctx, KvdlErrBadCharacters);
     return false;
   }
-  w.Text(kUserId, id, kJcUserId);
+  w.Text(item::kdmUserID, id, kJcUserId);
   return true;
 }
 // Flag 0x1 without the rule: a non-empty user ID must be alphanumeric.
@@ -137,7 +126,7 @@ bool OptionalUserId(SettingsContext* ctx, const void* record, std::uint32_t flag
   if ((flags & kFlUserId) == 0) return true;
   const char* id = ReadText(ctx, record, kUserIdField);
   if (id == nullptr || (id[0] != '\0' && ApiIsAlnum(id) != 1)) return false;
-  w.Text(kUserId, id, kJcUserId);
+  w.Text(item::kdmUserID, id, kJcUserId);
   return true;
 }
 
@@ -149,7 +138,7 @@ bool DocumentName(SettingsContext* ctx, const void* record, bool strict, std::ui
     if (strict) ApiSetRefuse(ctx, KvdlErrBadCharacters);
     return false;
   }
-  w.Text(kDocumentName, name, attribute);
+  w.Text(item::kdmDocumentName, name, attribute);
   return true;
 }
 
@@ -168,10 +157,10 @@ bool HeldJob(SettingsContext* ctx, const void* record, std::uint32_t flags, std:
       ApiSetRefuse(ctx, KvdlErrBadCharacters);
       return false;
     }
-    w.Text(kStoredPassword, pw, 0);
+    w.Text(item::kdmStoredPassword, pw, 0);
   }
-  if ((flags & kFlShared) != 0 && ApiIsItemOffered(ctx, kSharedPrnData, 0, kOfferedFlags) != 0)
-    return w.plan.Test(kSharedPrnData, SetRecU32(record, kSharedOffset));
+  if ((flags & kFlShared) != 0 && ApiIsItemOffered(ctx, item::kdmSharedPrnData, 0, kOfferedFlags) != 0)
+    return w.plan.Test(item::kdmSharedPrnData, SetRecU32(record, kSharedOffset));
   return true;
 }
 
@@ -184,11 +173,11 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
   const std::int32_t digits = form == 8 ? 8 : 4;
   if (digits == 8 && version == 1) return -1;
   const std::uint32_t m = SetRecU32(record, 4);
-  if (!ApiSetValueOk(ctx, kPrnMethod, m)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmPrnMethod, m)) return -1;
   if (m == 3) {
-    std::uint32_t paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kOutPaperSize));
-    if (paper == kPaperFromOutput) paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kPaperSize));
-    if (DmIsCustomPaperCode(paper) != 0 && ApiIsAlertActive(ctx, kPrnMethod, kStoredJobCustomAlert, m, 1) != 0)
+    std::uint32_t paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize));
+    if (paper == kPaperFromOutput) paper = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::dmPaperSize));
+    if (DmIsCustomPaperCode(paper) != 0 && ApiIsAlertActive(ctx, item::kdmPrnMethod, kStoredJobCustomAlert, m, 1) != 0)
       return -1;
   }
   std::uint32_t flags = SetRecU32(record, 8);
@@ -198,8 +187,8 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
   MethodWrites w(ctx);
   // The full overlay path, queued in the plan until it commits.
   char full[kApiPathBytes] = {};
-  w.plan.Put(kPrnMethod, m);
-  w.plan.PutStored(kPrnMethod, ApiStoredKind::SyncItem);
+  w.plan.Put(item::kdmPrnMethod, m);
+  w.plan.PutStored(item::kdmPrnMethod, ApiStoredKind::SyncItem);
   bool ok = true;
   switch (m) {
     case 0:
@@ -210,15 +199,15 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
       if (ok && (flags & kFlJobPassword4) != 0) {
         const char* pw = ReadText(ctx, record, kJobPw4Field);
         ok = pw != nullptr && DigitsBetween(pw, 4, 4);
-        if (ok) w.Text(kJobPassword, pw, kJcJobPassword);
+        if (ok) w.Text(item::kdmJOBPassword, pw, kJcJobPassword);
       } else if (ok && (flags & kFlJobPassword8) != 0) {
         const char* pw = ReadText(ctx, record, kJobPw8Field);
         ok = pw != nullptr && DigitsBetween(pw, 4, digits == 4 ? 4 : 8);
-        if (ok) w.Text(kJobPassword, pw, kJcJobPassword);
+        if (ok) w.Text(item::kdmJOBPassword, pw, kJcJobPassword);
       } else if (ok) {
         // The stored password must be a whole one; it is never read out.
         ApiReadJobControl(ctx, kJcJobPassword);
-        SettingsItem* item = CtxFindItem(ctx, kJobPassword);
+        SettingsItem* item = CtxFindItem(ctx, item::kdmJOBPassword);
         WCHAR held[kStoredTextChars] = {};
         if (item != nullptr) CtxGetItemText(ctx, item, held, kStoredTextChars);
         std::size_t n = 0;
@@ -235,16 +224,16 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
       if (ok && (flags & kFlStoredPassword4) != 0) {
         const char* pw = ReadText(ctx, record, kStoredPw4Field);
         ok = pw != nullptr && (pw[0] == '\0' || DigitsBetween(pw, 4, 4));
-        if (ok) w.Text(kStoredPassword, pw, kJcStoredPassword);
+        if (ok) w.Text(item::kdmStoredPassword, pw, kJcStoredPassword);
       } else if (ok && (flags & kFlStoredPassword8) != 0) {
         const char* pw = ReadText(ctx, record, kStoredPw8Field);
         ok = pw != nullptr && (pw[0] == '\0' || DigitsBetween(pw, 4, digits == 4 ? 4 : 8));
-        if (ok) w.Text(kStoredPassword, pw, kJcStoredPassword);
+        if (ok) w.Text(item::kdmStoredPassword, pw, kJcStoredPassword);
       }
       if (ok && (flags & kFlOwner) != 0) {
         const char* owner = ReadText(ctx, record, kOwnerField);
         ok = owner != nullptr && ApiHasChar(owner, '"') != 1;
-        if (ok) w.Text(kOwnerName, owner, kJcOwner);
+        if (ok) w.Text(item::kdmOwnerName, owner, kJcOwner);
       }
       if (ok && (flags & kFlDocument3) != 0) ok = DocumentName(ctx, record, false, kJcDocument, w);
       break;
@@ -253,21 +242,21 @@ std::int32_t ApiSetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, voi
       if ((flags & kFlMergeFile) != 0) {
         const char* merge = ReadText(ctx, record, kMergeField);
         ok = merge != nullptr && ApiIsValidFileName(merge) == 1;
-        if (ok) w.Text(kMergeFile, merge, 0);
+        if (ok) w.Text(item::kdmMergeFileName, merge, 0);
       }
       break;
     case 7: {
-      if (CtxGetItemValue(ctx, kFuncWatermark) != 0) return -1;
+      if (CtxGetItemValue(ctx, item::kdmFuncSelectWaterMark) != 0) return -1;
       if ((flags & kFlOverlay) != 0) {
         const char* path = ReadText(ctx, record, kOverlayField);
         ok = path != nullptr && path[0] != '\0' && ApiIsValidOverlayPath(path) == 1 &&
              ApiMakeFullPath(path, full) == 1;
         if (ok) {
-          w.Text(kOverlayPath, full, 0);
-          w.plan.PutStored(kOverlayPath, ApiStoredKind::SyncItem);
+          w.Text(item::wdmOvlPath, full, 0);
+          w.plan.PutStored(item::wdmOvlPath, ApiStoredKind::SyncItem);
         }
       } else {
-        ok = !StoredTextEmpty(ctx, kOverlayPath);
+        ok = !StoredTextEmpty(ctx, item::wdmOvlPath);
       }
       break;
     }

@@ -9,6 +9,7 @@
 #include "api_set_single.h"
 #include "api_settings_ops.h"
 #include "api_text.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8, kFreeShortOver = 85, kFreeWidth = 340, kFreeLength = 341;
-constexpr std::uint16_t kFreeOrient = 343;
-constexpr std::uint16_t kOutPaperSize = 46, kPrintFreeWidth = 344, kPrintFreeLength = 345, kPrintFreeOrient = 347;
-constexpr std::uint16_t kNupKind = 91, kNupType = 92, kNupLine = 93;
-constexpr std::uint16_t kDuplexType = 94, kMarginOdd = 98, kMarginEven = 99, kFuncSelectMargin = 67;
-constexpr std::uint16_t kPaperRotation = 194, kRotationMode = 602, kNupLayout = 679, kBookLayout = 680;
 constexpr std::uint32_t kPaperCustom = 256;
 constexpr std::uint32_t kOutPaperSame = 1024, kOutPaperCustom = 448;
 constexpr std::uint16_t kPaperLockAlertString = 10205;
@@ -72,15 +67,16 @@ std::int32_t ApiSetPaperSize(SettingsContext* ctx, std::uint32_t statusId, void*
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
   if (version == 0) return -1;
   const std::uint32_t paper = U32(record, 4);
-  if (!ApiSetValueOk(ctx, kPaperSize, paper)) return -1;
+  if (!ApiSetValueOk(ctx, item::dmPaperSize, paper)) return -1;
   // Under the administrator's locks a paper that raises the lock's alert is refused.
-  if (CtxIsAnyLockOn(ctx) != 0 && ApiIsAlertActive(ctx, kPaperSize, kPaperLockAlertString, paper, 1) == 1) return -1;
+  if (CtxIsAnyLockOn(ctx) != 0 && ApiIsAlertActive(ctx, item::dmPaperSize, kPaperLockAlertString, paper, 1) == 1)
+    return -1;
   if (paper == kPaperCustom) {
     if (ApiIsCustomSizeInRange(ctx, U32(record, 8), U32(record, 12)) != 1) return -1;
-    if (version >= 2 && !ApiSetValueOk(ctx, kFreeOrient, U32(record, 16))) return -1;
+    if (version >= 2 && !ApiSetValueOk(ctx, item::kdmPaperFreeSizeOrient, U32(record, 16))) return -1;
   }
-  const std::uint64_t paperBefore = Value(ctx, kPaperSize);
-  Set(ctx, kPaperSize, paper);
+  const std::uint64_t paperBefore = Value(ctx, item::dmPaperSize);
+  Set(ctx, item::dmPaperSize, paper);
   DEVMODEW* dm = Devmode(ctx);
   if (paper == kPaperCustom) {
     // The width is never the larger: the caller's record says so afterwards too.
@@ -91,16 +87,16 @@ std::int32_t ApiSetPaperSize(SettingsContext* ctx, std::uint32_t statusId, void*
       std::memcpy(static_cast<BYTE*>(record) + 8, &width, sizeof width);
       std::memcpy(static_cast<BYTE*>(record) + 12, &length, sizeof length);
     }
-    const PaperFields before{dm->dmPaperWidth, dm->dmPaperLength, dm->dmFields, Value(ctx, kFreeWidth),
-                             Value(ctx, kFreeLength)};
+    const PaperFields before{dm->dmPaperWidth, dm->dmPaperLength, dm->dmFields, Value(ctx, item::kdmPaperFreeSizeWidth),
+                             Value(ctx, item::kdmPaperFreeSizeLength)};
     std::uint32_t widthDots = 0, lengthDots = 0;
     if (!ApiSetPaperDots(ctx, width, &widthDots) || !ApiSetPaperDots(ctx, length, &lengthDots)) {
-      Set(ctx, kPaperSize, paperBefore);
+      Set(ctx, item::dmPaperSize, paperBefore);
       return -1;
     }
     // A size a DEVMODE short cannot carry lives in the private fields alone.
     const bool over = width > kShortLimit || length > kShortLimit;
-    Set(ctx, kFreeShortOver, over ? 1 : 0);
+    Set(ctx, item::kdmFuncSelectFreeShortOver, over ? 1 : 0);
     if (over) {
       dm->dmPaperWidth = 0;
       dm->dmPaperLength = 0;
@@ -110,18 +106,18 @@ std::int32_t ApiSetPaperSize(SettingsContext* ctx, std::uint32_t statusId, void*
       dm->dmPaperLength = static_cast<SHORT>(length & 0xFFFF);
       dm->dmFields = (dm->dmFields & ~static_cast<DWORD>(DM_PAPERSIZE)) | DM_PAPERLENGTH | DM_PAPERWIDTH;
     }
-    Set(ctx, kFreeWidth, widthDots);
-    Set(ctx, kFreeLength, lengthDots);
+    Set(ctx, item::kdmPaperFreeSizeWidth, widthDots);
+    Set(ctx, item::kdmPaperFreeSizeLength, lengthDots);
     if (ApiJudgePaperLimits(ctx) != 0) {
-      Set(ctx, kPaperSize, paperBefore);
+      Set(ctx, item::dmPaperSize, paperBefore);
       dm->dmPaperWidth = before.width;
       dm->dmPaperLength = before.length;
       dm->dmFields = before.fields;
-      Set(ctx, kFreeWidth, before.freeWidth);
-      Set(ctx, kFreeLength, before.freeLength);
+      Set(ctx, item::kdmPaperFreeSizeWidth, before.freeWidth);
+      Set(ctx, item::kdmPaperFreeSizeLength, before.freeLength);
       return ApiSetRefuse(ctx, KvdlErrConflict);
     }
-    if (version >= 2) Set(ctx, kFreeOrient, U32(record, 16));
+    if (version >= 2) Set(ctx, item::kdmPaperFreeSizeOrient, U32(record, 16));
   } else {
     dm->dmFields = (dm->dmFields & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH)) | DM_PAPERSIZE;
   }
@@ -133,35 +129,35 @@ std::int32_t ApiSetOutputSize(SettingsContext* ctx, std::uint32_t statusId, void
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
   if (version == 0) return -1;
   const std::uint32_t out = U32(record, 4);
-  if (!ApiSetValueOk(ctx, kOutPaperSize, out)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmOutPaperSize, out)) return -1;
   const bool custom = out == kOutPaperCustom;
   std::uint32_t widthDots = 0, lengthDots = 0;
   if (out != kOutPaperSame) {
-    if (ApiSetStrictCheck(ctx, kOutPaperSize, out) != DmVerdictAllowed) return -1;
+    if (ApiSetStrictCheck(ctx, item::kdmOutPaperSize, out) != DmVerdictAllowed) return -1;
     if (custom) {
       if (version < 2) return -1;
       if (!ApiSetPaperDots(ctx, U32(record, 8), &widthDots) || !ApiSetPaperDots(ctx, U32(record, 12), &lengthDots))
         return -1;
-      if (ApiSetStrictCheck(ctx, kPrintFreeWidth, widthDots) != DmVerdictAllowed ||
-          ApiSetStrictCheck(ctx, kPrintFreeLength, lengthDots) != DmVerdictAllowed)
+      if (ApiSetStrictCheck(ctx, item::kdmPrintFreeSizeWidth, widthDots) != DmVerdictAllowed ||
+          ApiSetStrictCheck(ctx, item::kdmPrintFreeSizeLength, lengthDots) != DmVerdictAllowed)
         return -1;
-      if (version >= 3 && !ApiSetValueOk(ctx, kPrintFreeOrient, U32(record, 16))) return -1;
+      if (version >= 3 && !ApiSetValueOk(ctx, item::kdmPrintFreeSizeOrient, U32(record, 16))) return -1;
     }
   }
-  const std::uint64_t outBefore = Value(ctx, kOutPaperSize);
-  Set(ctx, kOutPaperSize, out);
+  const std::uint64_t outBefore = Value(ctx, item::kdmOutPaperSize);
+  Set(ctx, item::kdmOutPaperSize, out);
   if (custom) {
-    const std::uint64_t widthBefore = CtxGetItemValueId(ctx, kPrintFreeWidth);
-    const std::uint64_t lengthBefore = CtxGetItemValueId(ctx, kPrintFreeLength);
-    CtxSetItemValueId(ctx, kPrintFreeWidth, widthDots);
-    CtxSetItemValueId(ctx, kPrintFreeLength, lengthDots);
+    const std::uint64_t widthBefore = CtxGetItemValueId(ctx, item::kdmPrintFreeSizeWidth);
+    const std::uint64_t lengthBefore = CtxGetItemValueId(ctx, item::kdmPrintFreeSizeLength);
+    CtxSetItemValueId(ctx, item::kdmPrintFreeSizeWidth, widthDots);
+    CtxSetItemValueId(ctx, item::kdmPrintFreeSizeLength, lengthDots);
     if (ApiJudgePaperLimits(ctx) != 0) {
-      Set(ctx, kOutPaperSize, outBefore);
-      CtxSetItemValueId(ctx, kPrintFreeWidth, widthBefore);
-      CtxSetItemValueId(ctx, kPrintFreeLength, lengthBefore);
+      Set(ctx, item::kdmOutPaperSize, outBefore);
+      CtxSetItemValueId(ctx, item::kdmPrintFreeSizeWidth, widthBefore);
+      CtxSetItemValueId(ctx, item::kdmPrintFreeSizeLength, lengthBefore);
       return ApiSetRefuse(ctx, KvdlErrConflict);
     }
-    if (version >= 3) Set(ctx, kPrintFreeOrient, U32(record, 16));
+    if (version >= 3) Set(ctx, item::kdmPrintFreeSizeOrient, U32(record, 16));
   }
   ApiApplyCommand(ctx, kPaperChange);
   return 1;
@@ -175,20 +171,21 @@ std::int32_t ApiSetNup(SettingsContext* ctx, std::uint32_t statusId, void* recor
   const std::uint16_t w = ApiSetSwitchOf(statusId);
   if (w == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
-  if (!ApiSetValueOk(ctx, kNupType, type)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmNUPType, type)) return -1;
   // The kind follows the type and is written at once: the trial needs it.
-  const std::uint64_t kindBefore = Value(ctx, kNupKind);
+  const std::uint64_t kindBefore = Value(ctx, item::kdmNUPPOSTKind);
   if (const NupKindRow* row = FindNupKind(type)) {
-    if (ApiGetCurrentLevel() < row->level || !ApiSetValueOk(ctx, kNupKind, row->kind)) return -1;
-    Set(ctx, kNupKind, row->kind);
+    if (ApiGetCurrentLevel() < row->level || !ApiSetValueOk(ctx, item::kdmNUPPOSTKind, row->kind)) return -1;
+    Set(ctx, item::kdmNUPPOSTKind, row->kind);
   }
   const bool lines = version >= 2 && type < kNupPosterFirst;
-  if (ApiTrySwitchOn(ctx, statusId, w, kNupType, type) != 1 || (lines && !ApiSetValueOk(ctx, kNupLine, U32(record, 8)))) {
-    Set(ctx, kNupKind, kindBefore);
+  if (ApiTrySwitchOn(ctx, statusId, w, item::kdmNUPType, type) != 1 ||
+      (lines && !ApiSetValueOk(ctx, item::kdmNUPLine, U32(record, 8)))) {
+    Set(ctx, item::kdmNUPPOSTKind, kindBefore);
     return -1;
   }
-  Set(ctx, kNupType, type);
-  if (lines) Set(ctx, kNupLine, U32(record, 8));
+  Set(ctx, item::kdmNUPType, type);
+  if (lines) Set(ctx, item::kdmNUPLine, U32(record, 8));
   Set(ctx, w, U32(record, 28));
   return 1;
 }
@@ -206,21 +203,23 @@ std::int32_t ApiSetDuplex(SettingsContext* ctx, std::uint32_t statusId, void* re
     DmSetPublicDuplex(ctx);
     return 1;
   }
-  if (!ApiSetValueOk(ctx, kDuplexType, type) || ApiTrySwitchOn(ctx, statusId, w, kDuplexType, type) != 1) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmDuplexType, type) ||
+      ApiTrySwitchOn(ctx, statusId, w, item::kdmDuplexType, type) != 1)
+    return -1;
   // Duplex types with binding margins take the two margins with them.
   const bool margins = ApiIsMethodKind(static_cast<int>(type)) != 0;
   std::uint32_t odd = 0, even = 0;
   if (margins) {
     if (!ApiSetMarginDots(U32(record, 8), &odd) || !ApiSetMarginDots(U32(record, 12), &even)) return -1;
-    if (!ApiSetValueOk(ctx, kMarginOdd, odd) || !ApiSetValueOk(ctx, kMarginEven, even)) return -1;
+    if (!ApiSetValueOk(ctx, item::kdmMarginOdd, odd) || !ApiSetValueOk(ctx, item::kdmMarginEven, even)) return -1;
   }
-  Set(ctx, kDuplexType, type);
+  Set(ctx, item::kdmDuplexType, type);
   Set(ctx, w, U32(record, 28));
   DmSetPublicDuplex(ctx);
   if (margins) {
-    Set(ctx, kFuncSelectMargin, 1);
-    Set(ctx, kMarginOdd, odd);
-    Set(ctx, kMarginEven, even);
+    Set(ctx, item::kdmFuncSelectMargin, 1);
+    Set(ctx, item::kdmMarginOdd, odd);
+    Set(ctx, item::kdmMarginEven, even);
   }
   return 1;
 }
@@ -233,28 +232,28 @@ std::int32_t ApiSetRotation(SettingsContext* ctx, std::uint32_t statusId, void* 
   ApiSetPlan plan(ctx);
   switch (version) {
     case 1:
-      plan.Test(kPaperRotation, rotation);
+      plan.Test(item::kdmExtOutputPaperRotation, rotation);
       return plan.Commit();
     case 2:
-      plan.Test(kRotationMode, mode);
-      if (mode == 2) plan.Test(kPaperRotation, rotation);
+      plan.Test(item::kdmRotationMode, mode);
+      if (mode == 2) plan.Test(item::kdmExtOutputPaperRotation, rotation);
       return plan.Commit();
     default:
       break;
   }
-  if (!ApiSetValueOk(ctx, kRotationMode, mode)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmRotationMode, mode)) return -1;
   if (mode == 2) {
-    plan.Test(kPaperRotation, rotation);
-    plan.Put(kRotationMode, mode);
+    plan.Test(item::kdmExtOutputPaperRotation, rotation);
+    plan.Put(item::kdmRotationMode, mode);
     return plan.Commit();
   }
   if (mode != 1) return 1;
   // The mode is written first: the layouts are offered under it.
-  Set(ctx, kRotationMode, 1);
+  Set(ctx, item::kdmRotationMode, 1);
   constexpr struct {
     std::uint16_t setting;
     std::size_t offset;
-  } kLayouts[] = {{kNupLayout, 12}, {kBookLayout, 16}};
+  } kLayouts[] = {{item::kdmNupLayout, 12}, {item::kdmBookLayout, 16}};
   for (const auto& layout : kLayouts) {
     if (ApiIsItemOffered(ctx, layout.setting, 0, kOfferedFlags) == 0) continue;
     const std::uint32_t v = U32(record, layout.offset);

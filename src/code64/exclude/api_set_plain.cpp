@@ -8,15 +8,13 @@
 #include "api_choices.h"
 #include "api_settings_ops.h"
 #include "api_set_single.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/win32.h"
 
 namespace {
 
-constexpr std::uint16_t kItemAdjustMode = 128;
-constexpr std::uint16_t kItemAdjustObject = 129;
-constexpr std::uint16_t kItemColorMatching = 130;
 constexpr std::uint32_t kAdjustObjectImage = 2;
 constexpr std::uint32_t kColourModeAuto = 255;
 constexpr std::uint32_t kCapsColourModes = 61;
@@ -119,9 +117,9 @@ bool ConditionHolds(SettingsContext* ctx, Condition condition, std::int64_t valu
     case Condition::JobBinderTool:
       return RegIsCompanionToolInstalled(CompanionToolJobBinder, ctx) != 0;
     case Condition::MatchingOn:
-      return CtxGetItemValue(ctx, kItemColorMatching) != 0;
+      return CtxGetItemValue(ctx, item::kdmColorMatching) != 0;
     case Condition::MatchingOff:
-      return CtxGetItemValue(ctx, kItemColorMatching) == 0 &&
+      return CtxGetItemValue(ctx, item::kdmColorMatching) == 0 &&
              value < static_cast<std::int64_t>(ApiGetColourProfileCount(ctx)) + kProfileValueBase;
   }
   return false;
@@ -130,7 +128,8 @@ bool ConditionHolds(SettingsContext* ctx, Condition condition, std::int64_t valu
 // Queues the automatic colour mode: not a value of the model's list, so the
 // capability's list and the adjust object decide instead of the value test.
 bool QueueColourModeAuto(SettingsContext* ctx, ApiSetPlan& plan, std::uint16_t base) {
-  if (CtxGetItemValue(ctx, kItemAdjustMode) == 1 && CtxGetItemValue(ctx, kItemAdjustObject) != kAdjustObjectImage)
+  if (CtxGetItemValue(ctx, item::kdmAdjustMode) == 1 &&
+      CtxGetItemValue(ctx, item::kdmAdjustObject) != kAdjustObjectImage)
     return plan.Refuse();
   if (!ColourModesListAuto(ctx)) return plan.Refuse();
   return plan.Put(ApiAdjustedItem(ctx, base), kColourModeAuto);

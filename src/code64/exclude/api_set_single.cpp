@@ -8,6 +8,7 @@
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "api_text.h"
+#include "code64/settings/context/item_ids.h"
 #include "kvdlexc.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/public_fields.h"
@@ -16,16 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemDstResolutionW = 38;
-constexpr std::uint16_t kItemMediaType = 54;
-constexpr std::uint16_t kItemDstResolutionBoth = 152;
-constexpr std::uint16_t kItemShiftPrint = 195;
-constexpr std::uint16_t kItemIndexRotation = 197;
-constexpr std::uint16_t kItemUserId = 202;
-constexpr std::uint16_t kItemPrnMethod = 209;
-constexpr std::uint16_t kItemLoadShare = 227;
-constexpr std::uint16_t kItemPageSeparation = 539;
-constexpr std::uint16_t kItemCtrlWorkPrompt = 1010;
 constexpr std::uint32_t kMediaIndexSheets = 272;
 constexpr std::uint32_t kFunc1PageSeparation = 0x200;
 constexpr std::uint32_t kJobControlUserId = 8;
@@ -54,13 +45,13 @@ std::int32_t ApiSetUserId(SettingsContext* ctx, std::uint32_t, void* record, voi
   if (text == nullptr) return -1;
   if (text[0] == 0) {
     // Jobs that need a user ID (print methods 1 and 2) cannot go without one.
-    const std::uint64_t method = CtxGetItemValue(ctx, kItemPrnMethod);
+    const std::uint64_t method = CtxGetItemValue(ctx, item::kdmPrnMethod);
     if (method == 1 || method == 2) return -1;
   } else if (ApiIsAlnum(text) != 1) {
     return -1;
   }
   ApiSetPlan plan(ctx);
-  plan.PutText(kItemUserId, text);
+  plan.PutText(item::kdmUserID, text);
   if (plan.Commit() != 1) return -1;
   ApiWriteJobControl(ctx, kJobControlUserId);
   return 1;
@@ -72,16 +63,16 @@ std::int32_t ApiSetResolution(SettingsContext* ctx, std::uint32_t, void* record,
   if (form == kFormList) {
     const ResolutionRow* row = MdlFindResolutionByCode(static_cast<std::uint32_t>(SetRecS16(record, 4)));
     if (row == nullptr) return ApiSetRefuse(ctx, KvdlErrGeneral);
-    plan.Test(kItemDstResolutionW, row->xDpi);
+    plan.Test(item::kdmDstResolutionW, row->xDpi);
     if (plan.Commit() != 1) return -1;
   } else if (form == kFormCombined) {
-    plan.Test(kItemDstResolutionBoth, SetRecU32(record, 4));
+    plan.Test(item::kdmDstResolutionBoth, SetRecU32(record, 4));
     if (plan.Commit() != 1) return -1;
     // The combined setting's consequences set the width and height; the
     // work prompt tells them that the change comes from outside the dialog.
-    CtxSetItemValue(ctx, kItemCtrlWorkPrompt, 1);
-    RuleApply(ApiGetEffectiveNode(kItemDstResolutionBoth, ctx), ctx);
-    CtxSetItemValue(ctx, kItemCtrlWorkPrompt, 0);
+    CtxSetItemValue(ctx, item::wdmCtrlWorkPrompt, 1);
+    RuleApply(ApiGetEffectiveNode(item::kdmDstResolutionBoth, ctx), ctx);
+    CtxSetItemValue(ctx, item::wdmCtrlWorkPrompt, 0);
   } else {
     return ApiSetRefuse(ctx, KvdlErrGeneral);
   }
@@ -111,10 +102,10 @@ std::int32_t ApiSetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, 
     if (row.apiValue == apiValue && row.offered.load(std::memory_order_acquire) != 0) found = &row;
   }
   if (found == nullptr) return -1;
-  const std::uint64_t previous = CtxGetItemValue(ctx, kItemLoadShare);
-  CtxSetItemValue(ctx, kItemLoadShare, static_cast<std::uint32_t>(found->storedValue));
+  const std::uint64_t previous = CtxGetItemValue(ctx, item::kdmLoadShare);
+  CtxSetItemValue(ctx, item::kdmLoadShare, static_cast<std::uint32_t>(found->storedValue));
   if (ApiJudgePaperLimits(ctx) != 0) {
-    CtxSetItemValue(ctx, kItemLoadShare, previous);
+    CtxSetItemValue(ctx, item::kdmLoadShare, previous);
     return ApiSetRefuse(ctx, KvdlErrConflict);
   }
   return 1;
@@ -123,11 +114,11 @@ std::int32_t ApiSetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, 
 std::int32_t ApiSetIndexRotation(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const std::uint32_t value = SetRecU32(record, 4);
   if (value > 2) return -1;
-  if (CtxGetItemValue(ctx, kItemMediaType) != kMediaIndexSheets) return ApiSetRefuse(ctx, KvdlErrConflict);
+  if (CtxGetItemValue(ctx, item::kdmMediaType) != kMediaIndexSheets) return ApiSetRefuse(ctx, KvdlErrConflict);
   // 0: no rotation; 1: rotated; 2: rotated and shifted.
   ApiSetPlan plan(ctx);
-  plan.Put(kItemIndexRotation, value != 0 ? 1 : 0);
-  plan.Put(kItemShiftPrint, value == 2 ? 1 : 0);
+  plan.Put(item::kdmExtOutputIndexRotation, value != 0 ? 1 : 0);
+  plan.Put(item::kdmExtOutputShiftPrint, value == 2 ? 1 : 0);
   return plan.Commit();
 }
 
@@ -147,6 +138,6 @@ std::int32_t ApiSetPageSeparation(SettingsContext* ctx, std::uint32_t, void* rec
   const std::uint32_t value = SetRecU32(record, 4);
   if (value > 1) return -1;
   ApiSetPlan plan(ctx);
-  plan.Put(kItemPageSeparation, value);
+  plan.Put(item::kdmFunc2SelectPageSeparation, value);
   return plan.Commit();
 }

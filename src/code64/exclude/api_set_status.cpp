@@ -1,6 +1,7 @@
-// KVDLDrvSetStatus and its transaction: guards, the printer reopened, the
-// roll-back copies, the set handler under the last-error discipline, the
-// consequences and the bitmap, the verify handler and the clean-up.
+// The transaction behind KVDLDrvSetStatus (api_status_exports.cpp): guards,
+// the printer reopened, the roll-back copies, the set handler under the
+// last-error discipline, the consequences and the bitmap, the verify handler
+// and the clean-up.
 #include "api_set_status.h"
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "api_snapshots.h"
 #include "api_caps_dispatch.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -25,11 +27,7 @@
 
 namespace {
 
-constexpr std::uint16_t kItemPresetNo = 37;
-constexpr std::uint16_t kItemSortType = 119;
-constexpr std::uint16_t kItemPrnMethod = 209;
-constexpr std::uint16_t kItemFirstActionWord = 211;  // any action setting writes the packed word
-constexpr std::uint16_t kItemOverlayPath = 953;
+constexpr std::uint16_t kItemFirstActionWord = item::kdmActionSecurity;  // any action setting writes the packed word
 constexpr std::uint64_t kNoPresetValueId = 255;
 constexpr std::uint32_t kRecordSwitchOffset = 28;
 constexpr std::int32_t kLevelCropsAndCreep = 15;
@@ -69,9 +67,9 @@ struct StoredAtOnce {
   bool ini;
 };
 constexpr StoredAtOnce kStoredAtOnce[] = {
-    {kItemPrnMethod, true},
+    {item::kdmPrnMethod, true},
     {kItemFirstActionWord, true},
-    {kItemOverlayPath, true},
+    {item::wdmOvlPath, true},
     {10354, false},  // authentication mode
     {10355, false},  // authentication secure mode
 };
@@ -150,7 +148,7 @@ std::int32_t GuardCode(SettingsContext* ctx, const StatusItemRow* row, const voi
   if (!disabled && !hidden) return 0;
   if (id == 19 && hidden) {
     if (ReadU32(record, kRecordSwitchOffset) == 0) return KvdlErrInvalidValue;
-    const ItemNode* sort = ApiGetEffectiveNode(kItemSortType, ctx);
+    const ItemNode* sort = ApiGetEffectiveNode(item::kdmSortType, ctx);
     return sort != nullptr && DisabledOrHidden(sort, ctx) ? KvdlErrInvalidValue : 0;
   }
   if (id == 28 && hidden) return 0;
@@ -225,7 +223,7 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
       } else {
         if (marginResetDue) ApiClearMarginsIfOff(ctx);
         result = version == ApiSetVersion::Newer ? static_cast<std::int32_t>(row->version) : 0;
-        if (!Listed(kPresetSetIds, statusId)) CtxSetItemValueId(ctx, kItemPresetNo, kNoPresetValueId);
+        if (!Listed(kPresetSetIds, statusId)) CtxSetItemValueId(ctx, item::kdmPresetNo, kNoPresetValueId);
         // The nested capability questions keep their own last-error
         // discipline; the call as a whole leaves the earlier code.
         SetApiLastError(handle, before);
@@ -239,15 +237,4 @@ std::int32_t SetStatusTransaction(KvdlApiHandle handle, std::uint32_t statusId, 
     if (bits != nullptr) std::memset(bits, 0, bitmapBytes);
   }
   return result;
-}
-
-KVDL_EXPORT std::int32_t KVDLDrvSetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record,
-                                          void* changedItems, std::int32_t mode) {
-  return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord*) -> std::int32_t {
-    if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {
-      SetApiLastError(handle, KvdlErrNotSupported);
-      return -1;
-    }
-    return SetStatusTransaction(handle, statusId, record, changedItems, mode);
-  });
 }

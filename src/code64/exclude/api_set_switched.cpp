@@ -15,6 +15,7 @@
 #include "api_snapshots.h"
 #include "api_status_get.h"
 #include "api_tables.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/units.h"
@@ -184,38 +185,36 @@ std::int32_t ApiSetSwitchedTrial(SettingsContext* ctx, std::uint32_t statusId, v
 }
 
 std::int32_t ApiSetMark(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kPaperType = 122, kInputTray = 123;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
   const std::uint32_t type = U32(record, 4);
   const std::uint32_t tray = U32(record, 8);
-  if (!ApiSetValueOk(ctx, kPaperType, type) || !ApiSetValueOk(ctx, kInputTray, tray)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmMarkPaperType, type) || !ApiSetValueOk(ctx, item::kdmMPInputTray, tray)) return -1;
   // The type is a choice code: its choice must be offered as well.
-  const std::uint32_t valueId = ApiValueIdOfCode(ctx, kPaperType, static_cast<std::uint16_t>(type));
-  if (valueId == 0 || ApiIsItemOffered(ctx, kPaperType, static_cast<std::uint16_t>(valueId), kOfferedFlags) == 0)
+  const std::uint32_t valueId = ApiValueIdOfCode(ctx, item::kdmMarkPaperType, static_cast<std::uint16_t>(type));
+  if (valueId == 0 ||
+      ApiIsItemOffered(ctx, item::kdmMarkPaperType, static_cast<std::uint16_t>(valueId), kOfferedFlags) == 0)
     return -1;
-  Set(ctx, kPaperType, type);
-  Set(ctx, kInputTray, tray);
+  Set(ctx, item::kdmMarkPaperType, type);
+  Set(ctx, item::kdmMPInputTray, tray);
   if (const std::uint16_t w = ApiSetSwitchOf(statusId)) Set(ctx, w, U32(record, 28));
   return 1;
 }
 
 std::int32_t ApiSetSort(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kSortType = 119, kSeparationSheet = 388, kSeparationCycle = 411;
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
   if (version == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
   ApiSetPlan plan(ctx);
-  plan.Test(kSortType, U32(record, 4));
+  plan.Test(item::kdmSortType, U32(record, 4));
   if (version >= 2 && ApiSetCapabilityOpen(ctx, kCapsSeparationSheets)) {
-    plan.Test(kSeparationSheet, U32(record, 8));
-    if (U32(record, 8) == 1) plan.Test(kSeparationCycle, U32(record, 12));
+    plan.Test(item::kdmExtOutput2SeparationSheet, U32(record, 8));
+    if (U32(record, 8) == 1) plan.Test(item::kdmSeparationSheetCycle, U32(record, 12));
   }
   if (const std::uint16_t w = ApiSetSwitchOf(statusId)) plan.Put(w, U32(record, 28));
   return plan.Commit();
 }
 
 std::int32_t ApiSetTonerSave(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kTonerSave = 200;
   const std::int32_t page = Ask(ctx, kCapsTonerSavePage, nullptr, kCapsRoomUnknown);
   if (page == 0 || page == -1) return -1;
   if (page == kTonerSavePageNeedsMacro && ApiIsUserPrintMacro160(ctx) == 0) return ApiSetRefuse(ctx, KvdlErrUserMacro);
@@ -224,27 +223,25 @@ std::int32_t ApiSetTonerSave(SettingsContext* ctx, std::uint32_t statusId, void*
   ApiSetPlan plan(ctx);
   // A single value on offer is the current one: it must be asked for as it is.
   if (Ask(ctx, kCapsTonerSaveValues, nullptr, kCapsRoomUnknown) == 1) {
-    if (Value(ctx, kTonerSave) != v) plan.Refuse();
+    if (Value(ctx, item::kdmTonerSave) != v) plan.Refuse();
   } else {
-    plan.Test(kTonerSave, v);
+    plan.Test(item::kdmTonerSave, v);
   }
   if (const std::uint16_t w = ApiSetSwitchOf(statusId)) plan.Put(w, U32(record, 28));
   return plan.Commit();
 }
 
 std::int32_t ApiSetManualTray(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kOrientationManual = 403;
   const std::uint16_t w = ApiSetSwitchOf(statusId);
   if (w == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record, 4)) return 1;
   ApiSetPlan plan(ctx);
   plan.Test(w, U32(record, 4));
-  plan.Test(kOrientationManual, U32(record, 8));
+  plan.Test(item::kdmOrientationManualTray, U32(record, 8));
   return plan.Commit();
 }
 
 std::int32_t ApiSetFolding(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kFoldingPunch = 544, kFoldingCorner = 545, kFoldingType = 693;
   // The detail setting of folding types 5, 6 and 7.
   constexpr std::uint16_t kDetails[] = {694, 695, 696};
   const std::uint16_t w = ApiSetSwitchOf(statusId);
@@ -257,25 +254,24 @@ std::int32_t ApiSetFolding(SettingsContext* ctx, std::uint32_t statusId, void* r
   const std::uint32_t flags = U32(record, 12);
   ApiSetPlan plan(ctx);
   plan.Test(w, 1);
-  plan.Test(kFoldingPunch, flags & 1);
-  plan.Test(kFoldingCorner, (flags >> 1) & 1);
-  plan.Test(kFoldingType, type);
+  plan.Test(item::kdmFunc2SelectFoldingPunch, flags & 1);
+  plan.Test(item::kdmFunc2SelectFoldingCorner, (flags >> 1) & 1);
+  plan.Test(item::kdmFoldingType, type);
   if (type >= 5 && type <= 7) plan.Test(kDetails[type - 5], U32(record, 8));
   return plan.Commit();
 }
 
 std::int32_t ApiSetScale(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kScaleType = 87, kScaleH = 89, kScaleV = 90, kScaleCentering = 88;
   const std::uint32_t version = ApiSetRecordVersion(statusId, record);
   if (version == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
   const std::uint32_t d = U32(record, 4);
   const bool factors = d == 1 || d == 3;
   ApiSetPlan plan(ctx);
-  plan.Test(kScaleType, d);
-  if (factors) plan.Test(kScaleH, U32(record, 8));
-  if (d == 3) plan.Test(kScaleV, U32(record, 12));
-  if (factors && version >= 2) plan.Test(kScaleCentering, U32(record, 16));
+  plan.Test(item::kdmScaleType, d);
+  if (factors) plan.Test(item::kdmScaleH, U32(record, 8));
+  if (d == 3) plan.Test(item::kdmScaleV, U32(record, 12));
+  if (factors && version >= 2) plan.Test(item::kdmScaleCentering, U32(record, 16));
   if (const std::uint16_t w = ApiSetSwitchOf(statusId)) plan.Put(w, U32(record, 28));
   if (plan.Commit() != 1) return -1;
   if (d == 2) ApiApplyCommand(ctx, 1);
@@ -283,35 +279,33 @@ std::int32_t ApiSetScale(SettingsContext* ctx, std::uint32_t statusId, void* rec
 }
 
 std::int32_t ApiSetCover(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kCoverType = 124, kCoverTray = 125, kDuplexFunc = 58, kDuplexType = 94;
   constexpr std::uint32_t kCoverBothSides = 3;
   const std::uint16_t w = ApiSetSwitchOf(statusId);
   if (w == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
   const std::uint32_t type = U32(record, 4);
   const std::uint32_t tray = U32(record, 8);
-  if (!ApiSetValueOk(ctx, kCoverType, type) || !ApiSetValueOk(ctx, kCoverTray, tray)) return -1;
+  if (!ApiSetValueOk(ctx, item::kdmCoverType, type) || !ApiSetValueOk(ctx, item::kdmCoverInputTray, tray)) return -1;
   // The checks run with the tray in place; the copy puts everything back.
   BYTE* copy = ApiSnapshotBlock(ctx);
   if (copy == nullptr) return ApiSetRefuse(ctx, KvdlErrGeneral);
-  Set(ctx, kCoverTray, tray);
-  bool ok = !(type == kCoverBothSides && ApiSetStrictCheck(ctx, kCoverType, type) == DmVerdictHidden);
-  const std::uint64_t duplexType = Value(ctx, kDuplexType);
-  if (ok && Value(ctx, kDuplexFunc) != 0 && duplexType >= 17 && duplexType <= 19) {
-    const std::uint32_t valueId = ApiValueIdOfCode(ctx, kCoverType, static_cast<std::uint16_t>(type));
+  Set(ctx, item::kdmCoverInputTray, tray);
+  bool ok = !(type == kCoverBothSides && ApiSetStrictCheck(ctx, item::kdmCoverType, type) == DmVerdictHidden);
+  const std::uint64_t duplexType = Value(ctx, item::kdmDuplexType);
+  if (ok && Value(ctx, item::kdmFuncSelectDuplex) != 0 && duplexType >= 17 && duplexType <= 19) {
+    const std::uint32_t valueId = ApiValueIdOfCode(ctx, item::kdmCoverType, static_cast<std::uint16_t>(type));
     ok = valueId != 0 &&
-         ApiIsItemOffered(ctx, kCoverType, static_cast<std::uint16_t>(valueId), kOfferedFlags) != 0;
+         ApiIsItemOffered(ctx, item::kdmCoverType, static_cast<std::uint16_t>(valueId), kOfferedFlags) != 0;
   }
   ApiRestoreBlock(ctx, copy, 1);
   if (!ok) return -1;
-  Set(ctx, kCoverType, type);
-  Set(ctx, kCoverTray, tray);
+  Set(ctx, item::kdmCoverType, type);
+  Set(ctx, item::kdmCoverInputTray, tray);
   Set(ctx, w, U32(record, 28));
   return 1;
 }
 
 std::int32_t ApiSetWatermarkChoice(SettingsContext* ctx, std::uint32_t statusId, void* record, void*, std::int32_t) {
-  constexpr std::uint16_t kWmId = 118;
   const std::uint16_t w = ApiSetSwitchOf(statusId);
   if (w == 0) return -1;
   if (ApiSetSwitchedOff(ctx, statusId, record)) return 1;
@@ -323,7 +317,7 @@ std::int32_t ApiSetWatermarkChoice(SettingsContext* ctx, std::uint32_t statusId,
     if (listed != 1) return -1;
   }
   // The record counts the stored watermarks from 1, the setting from 0.
-  Set(ctx, kWmId, number == kWorkingWatermark ? kWorkingWatermark : number - 1);
+  Set(ctx, item::kdmWmID, number == kWorkingWatermark ? kWorkingWatermark : number - 1);
   Set(ctx, w, U32(record, 28));
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "api_settings_ops.h"
 #include "api_tables.h"
 #include "api_text.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -24,35 +25,6 @@
 namespace {
 
 // Watermark settings.
-enum WmSetting : std::uint16_t {
-  kWmKind = 117,        // kdmWmKind
-  kWmChar = 929,        // wdmWmChar
-  kWmImage = 930,       // wdmWmImage
-  kWmOpaque = 935,      // wdmWmOpaque
-  kWmUnit = 936,        // wdmWmUnit
-  kWmDensity = 937,     // wdmWmDensity
-  kWmEffect = 938,      // wdmWmEffect
-  kWmPosition = 939,    // wdmWmPosi
-  kWmPage = 941,        // wdmWmPage
-  kWmStartPage = 942,   // wdmWmStartPage
-  kWmEndPage = 943,     // wdmWmEndPage
-  kWmAngle = 944,       // wdmWmAngle
-  kWmFontName = 945,    // wdmWmFontName
-  kWmFontPoint = 946,   // wdmWmFontPoint
-  kWmColour = 947,      // wdmWmColor, then 948 to 950 red, green, blue
-  kWmFontStyle = 951,   // wdmWmFontStyle
-  kWmFontScale = 952,   // wdmWmFontScale
-  kWmLinePitch = 1022,  // the patterned text: pitch, text and tile patterns, tile colour
-  kWmTextPattern = 1023,
-  kWmTilePattern = 1024,
-  kWmTileColour = 1025,  // then 1026 to 1028 red, green, blue
-  kWmTileDensity = 1029,
-  kWmTileMask = 1030,
-  kWmTileRotate = 1031,
-  kWmSecurity = 1032,
-  kWmTwoPlane = 1081,   // wdmWMPrinterStamp2PlanePrint
-  kWmOrder = 1098,      // wdmWMFuncSelectOrder
-};
 
 // Watermark kinds.
 enum WmKind : std::uint32_t { kKindText = 1, kKindBitmap = 2, kKindOverlay = 3, kKindSecurity = 128 };
@@ -142,7 +114,7 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   StampKinds kinds;
   if (version >= 3 && (k == kKindText || k == kKindBitmap) && !ReadStampKinds(ctx, &kinds)) return -1;
 
-  if (!Allowed(kWmKind, k)) return -1;
+  if (!Allowed(item::kdmWmKind, k)) return -1;
   const char* text = FieldText(ctx, record, kWmTextOffset, kWmTextField);
   const char* font = FieldText(ctx, record, kWmFontOffset, kWmFontField);
   const char* path = FieldText(ctx, record, kWmPathOffset, kWmPathField);
@@ -155,21 +127,21 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   const bool drawn = k == kKindText || patterned;
 
   // The texts the working watermark does not carry stay empty in the context.
-  PutText(ctx, kWmChar, "");
-  PutText(ctx, kWmImage, "");
+  PutText(ctx, item::wdmWmChar, "");
+  PutText(ctx, item::wdmWmImage, "");
 
   const std::uint32_t position = U32(record, 8), angle = U32(record, 40), size = U32(record, 36);
   std::uint32_t colour = U32(record, 28);
-  if ((k == kKindText || k == kKindBitmap || patterned) && !Allowed(kWmPosition, position)) return -1;
+  if ((k == kKindText || k == kKindBitmap || patterned) && !Allowed(item::wdmWmPosi, position)) return -1;
   if (((k >= kKindText && k <= kKindOverlay) || patterned) && !Flag(U32(record, 12))) return -1;
   if (!Flag(U32(record, 16))) return -1;
   if (drawn) {
-    if (!Allowed(kWmFontStyle, U32(record, 20)) || !Allowed(kWmEffect, U32(record, 24))) return -1;
+    if (!Allowed(item::wdmWmFontStyle, U32(record, 20)) || !Allowed(item::wdmWmEffect, U32(record, 24))) return -1;
     if (k == kKindText && version >= 3 && kinds.text) {
       // The printer draws the stamp in its own colour.
       colour = 0;
       std::memset(static_cast<std::uint8_t*>(record) + 28, 0, sizeof(std::uint32_t));
-    } else if (patterned ? (colour != 0 && colour != 4 && colour != 5) : !Allowed(kWmColour, colour)) {
+    } else if (patterned ? (colour != 0 && colour != 4 && colour != 5) : !Allowed(item::wdmWmColor, colour)) {
       return -1;
     }
     if (U32(record, 32) > 100) return -1;
@@ -188,12 +160,12 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   // A placed watermark turns only in the middle or repeated.
   if (drawn && position != 0 && position != kRepeatedPosition && angle != 0) return -1;
   if (patterned) {
-    if (U32(record, 372) >= 1000 || !Allowed(kWmTextPattern, U32(record, 376)) ||
-        !Allowed(kWmTilePattern, U32(record, 380)) || !Allowed(kWmTileColour, U32(record, 384)) ||
-        U32(record, 388) > 100 || !Allowed(kWmTileMask, U32(record, 392)))
+    if (U32(record, 372) >= 1000 || !Allowed(item::wdmWmTextPattern, U32(record, 376)) ||
+        !Allowed(item::wdmWmTilePattern, U32(record, 380)) || !Allowed(item::wdmWmTileColor, U32(record, 384)) ||
+        U32(record, 388) > 100 || !Allowed(item::wdmWmTileMask, U32(record, 392)))
       return -1;
   }
-  if (k == kKindSecurity && !Allowed(kWmSecurity, U32(record, 400))) return -1;
+  if (k == kKindSecurity && !Allowed(item::wdmWmSecretPattern, U32(record, 400))) return -1;
   const bool twoPlane = version >= 3 && ((k == kKindText && kinds.text) || (k == kKindBitmap && kinds.bitmap));
   if (twoPlane && !Flag(U32(record, 412))) return -1;
   const bool order = version >= 3 && (k == kKindText || k == kKindBitmap) &&
@@ -202,42 +174,42 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
 
   // The settings are written only to be saved as watermark 256, then put back.
   PrsUndoScope keep(ctx);
-  CtxSetItemValue(ctx, kWmKind, k);
-  if (drawn) CtxSetItemValue(ctx, kWmUnit, 0);
-  if (k == kKindText || k == kKindBitmap || patterned) CtxSetItemValue(ctx, kWmPosition, position);
-  CtxSetItemValue(ctx, kWmOpaque, U32(record, 12));
-  CtxSetItemValue(ctx, kWmPage, U32(record, 16));
-  CtxSetItemValue(ctx, kWmStartPage, 1);
-  CtxSetItemValue(ctx, kWmEndPage, 1);
+  CtxSetItemValue(ctx, item::kdmWmKind, k);
+  if (drawn) CtxSetItemValue(ctx, item::wdmWmUnit, 0);
+  if (k == kKindText || k == kKindBitmap || patterned) CtxSetItemValue(ctx, item::wdmWmPosi, position);
+  CtxSetItemValue(ctx, item::wdmWmOpaque, U32(record, 12));
+  CtxSetItemValue(ctx, item::wdmWmPage, U32(record, 16));
+  CtxSetItemValue(ctx, item::wdmWmStartPage, 1);
+  CtxSetItemValue(ctx, item::wdmWmEndPage, 1);
   if (drawn) {
-    CtxSetItemValue(ctx, kWmFontStyle, U32(record, 20));
-    CtxSetItemValue(ctx, kWmEffect, U32(record, 24));
-    CtxSetItemValue(ctx, kWmColour, colour);
-    PutColour(ctx, kWmColour, colour);
-    CtxSetItemValue(ctx, kWmDensity, U32(record, 32));
-    CtxSetItemValue(ctx, kWmFontPoint, size);
-    CtxSetItemValue(ctx, kWmAngle, angle);
-    PutText(ctx, kWmChar, text);
-    PutText(ctx, kWmFontName, font);
+    CtxSetItemValue(ctx, item::wdmWmFontStyle, U32(record, 20));
+    CtxSetItemValue(ctx, item::wdmWmEffect, U32(record, 24));
+    CtxSetItemValue(ctx, item::wdmWmColor, colour);
+    PutColour(ctx, item::wdmWmColor, colour);
+    CtxSetItemValue(ctx, item::wdmWmDensity, U32(record, 32));
+    CtxSetItemValue(ctx, item::wdmWmFontPoint, size);
+    CtxSetItemValue(ctx, item::wdmWmAngle, angle);
+    PutText(ctx, item::wdmWmChar, text);
+    PutText(ctx, item::wdmWmFontName, font);
   }
-  if (k == kKindBitmap) CtxSetItemValue(ctx, kWmFontScale, size);
-  if (k == kKindBitmap || k == kKindOverlay || k == kKindSecurity) PutText(ctx, kWmImage, path);
+  if (k == kKindBitmap) CtxSetItemValue(ctx, item::wdmWmFontScale, size);
+  if (k == kKindBitmap || k == kKindOverlay || k == kKindSecurity) PutText(ctx, item::wdmWmImage, path);
   if (patterned) {
-    CtxSetItemValue(ctx, kWmLinePitch, U32(record, 372));
-    CtxSetItemValue(ctx, kWmTextPattern, U32(record, 376));
-    CtxSetItemValue(ctx, kWmTilePattern, U32(record, 380));
-    CtxSetItemValue(ctx, kWmTileColour, U32(record, 384));
-    PutColour(ctx, kWmTileColour, U32(record, 384));
-    CtxSetItemValue(ctx, kWmTileDensity, U32(record, 388));
-    CtxSetItemValue(ctx, kWmTileMask, U32(record, 392));
-    CtxSetItemValue(ctx, kWmTileRotate, (U32(record, 396) & 1) != 0 ? 2 : 0);
+    CtxSetItemValue(ctx, item::wdmWmLinePitch, U32(record, 372));
+    CtxSetItemValue(ctx, item::wdmWmTextPattern, U32(record, 376));
+    CtxSetItemValue(ctx, item::wdmWmTilePattern, U32(record, 380));
+    CtxSetItemValue(ctx, item::wdmWmTileColor, U32(record, 384));
+    PutColour(ctx, item::wdmWmTileColor, U32(record, 384));
+    CtxSetItemValue(ctx, item::wdmWmTileDensity, U32(record, 388));
+    CtxSetItemValue(ctx, item::wdmWmTileMask, U32(record, 392));
+    CtxSetItemValue(ctx, item::wdmWmTileRotate, (U32(record, 396) & 1) != 0 ? 2 : 0);
   }
   if (k == kKindSecurity) {
-    PutText(ctx, kWmChar, text);
-    CtxSetItemValue(ctx, kWmSecurity, U32(record, 400));
+    PutText(ctx, item::wdmWmChar, text);
+    CtxSetItemValue(ctx, item::wdmWmSecretPattern, U32(record, 400));
   }
-  if (twoPlane) CtxSetItemValue(ctx, kWmTwoPlane, U32(record, 412));
-  if (order) CtxSetItemValue(ctx, kWmOrder, U32(record, 416));
+  if (twoPlane) CtxSetItemValue(ctx, item::wdmWMPrinterStamp2PlanePrint, U32(record, 412));
+  if (order) CtxSetItemValue(ctx, item::wdmWMFuncSelectOrder, U32(record, 416));
   return PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark)) == 1 ? 1 : -1;
 }
 
@@ -255,8 +227,8 @@ std::int32_t ApiLoadWorkingWatermark(SettingsContext* ctx, std::uint32_t number)
   if (!listed || number == 0) return -1;
 
   PrsUndoScope keep(ctx);
-  PutText(ctx, kWmChar, "");
-  PutText(ctx, kWmImage, "");
+  PutText(ctx, item::wdmWmChar, "");
+  PutText(ctx, item::wdmWmImage, "");
   PrsLoadStamp(ctx, static_cast<std::int32_t>(number - 1));
   return PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark)) == 1 ? 1 : -1;
 }
@@ -265,26 +237,6 @@ std::int32_t ApiLoadWorkingWatermark(SettingsContext* ctx, std::uint32_t number)
 
 namespace {
 
-enum CopyProtectSetting : std::uint16_t {
-  kCpFunc = 79,           // kdmFuncSelectCopyProtect
-  kCpColour = 512,
-  kCpDensity = 513,
-  kCpSwitchPattern = 514,
-  kCpCopyGuard = 515,
-  kCpMaskPattern = 516,
-  kCpOutline = 517,
-  kCpWhiteBackground = 518,
-  kCpRepeat = 519,
-  kCpReverse = 520,
-  kCpTileMask = 522,
-  kCpPosition = 523,
-  kCpText = 524,
-  kCpFontName = 525,
-  kCpFontStyle = 526,
-  kCpFontPoint = 527,
-  kCpAngle = 528,
-  kCpLinePitch = 529,
-};
 enum CopyProtectMode : std::uint32_t { kCpOff = 0, kCpGuardOnly = 1, kCpPattern = 2, kCpGuardText = 3 };
 enum Outline : std::uint32_t { kOutlineNone = 0, kOutlineDrawn = 3, kOutlineWhite = 255 };
 constexpr std::size_t kCpTextOffset = 24, kCpTextField = 65;
@@ -295,20 +247,22 @@ constexpr std::size_t kCpFontOffset = 89, kCpFontField = 35;
 std::int32_t ApiSetCopyProtect(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const std::uint32_t mode = U32(record, 4);
   if (mode == kCpOff) {
-    CtxSetItemValue(ctx, kCpFunc, 0);
+    CtxSetItemValue(ctx, item::kdmFuncSelectCopyProtect, 0);
     return 1;
   }
-  CtxSetItemValue(ctx, kCpFunc, 1);
+  CtxSetItemValue(ctx, item::kdmFuncSelectCopyProtect, 1);
   if (mode == kCpGuardOnly) {
-    CtxSetItemValue(ctx, kCpCopyGuard, 1);
-    PutText(ctx, kCpText, "");
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectCopyGuard, 1);
+    PutText(ctx, item::kdmCopyProtectChar, "");
     return 1;
   }
   if (mode != kCpPattern && mode != kCpGuardText) return -1;
   const std::uint32_t mask = U32(record, 16);
   if (mode == kCpPattern) {
-    if (!ApiSetValueOk(ctx, kCpColour, U32(record, 8)) || !ApiSetValueOk(ctx, kCpDensity, U32(record, 12))) return -1;
-    if (mask != 0 && !ApiSetValueOk(ctx, kCpTileMask, mask)) return -1;
+    if (!ApiSetValueOk(ctx, item::kdmCopyProtectColor, U32(record, 8)) ||
+        !ApiSetValueOk(ctx, item::kdmCopyProtectDensity, U32(record, 12)))
+      return -1;
+    if (mask != 0 && !ApiSetValueOk(ctx, item::kdmCopyProtectTileMask, mask)) return -1;
     if (!Flag(U32(record, 20))) return -1;
   }
   const char* text = FieldText(ctx, record, kCpTextOffset, kCpTextField);
@@ -316,46 +270,48 @@ std::int32_t ApiSetCopyProtect(SettingsContext* ctx, std::uint32_t, void* record
   if (text == nullptr || font == nullptr) return -1;
   if (font[0] == '\0' || ApiIsFontInstalled(ctx, font) != 1) return ApiSetRefuse(ctx, KvdlErrFontMissing);
   const std::uint32_t size = U32(record, 124), style = U32(record, 128), angle = U32(record, 132);
-  if (!InRange(ctx, kCpFontPoint, size) || !ApiSetValueOk(ctx, kCpFontStyle, style)) return -1;
+  if (!InRange(ctx, item::kdmCopyProtectFontPoint, size) || !ApiSetValueOk(ctx, item::kdmCopyProtectFontStyle, style))
+    return -1;
   std::uint32_t position = U32(record, 136);
-  const bool repeated = !ApiSetValueOk(ctx, kCpPosition, position);
+  const bool repeated = !ApiSetValueOk(ctx, item::kdmCopyProtectPosi, position);
   if (repeated && position != kRepeatedPosition) return -1;
-  if (repeated && (!InRange(ctx, kCpLinePitch, U32(record, 140)) || !Flag(U32(record, 144)))) return -1;
+  if (repeated && (!InRange(ctx, item::kdmCopyProtectLinePitch, U32(record, 140)) || !Flag(U32(record, 144))))
+    return -1;
   const bool turned = repeated || position == 0;
-  if (turned && !InRange(ctx, kCpAngle, angle)) return -1;
+  if (turned && !InRange(ctx, item::kdmCopyProtectAngle, angle)) return -1;
   const std::uint32_t outline = U32(record, 148);
   if (outline != kOutlineNone && outline != kOutlineDrawn && outline != kOutlineWhite) return -1;
 
   if (mode == kCpGuardText) {
-    CtxSetItemValue(ctx, kCpCopyGuard, 1);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectCopyGuard, 1);
   } else {
-    CtxSetItemValue(ctx, kCpCopyGuard, 0);
-    CtxSetItemValue(ctx, kCpColour, U32(record, 8));
-    CtxSetItemValue(ctx, kCpDensity, U32(record, 12));
-    CtxSetItemValue(ctx, kCpMaskPattern, mask != 0 ? 1 : 0);
-    if (mask != 0) CtxSetItemValue(ctx, kCpTileMask, mask);
-    CtxSetItemValue(ctx, kCpSwitchPattern, U32(record, 20));
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectCopyGuard, 0);
+    CtxSetItemValue(ctx, item::kdmCopyProtectColor, U32(record, 8));
+    CtxSetItemValue(ctx, item::kdmCopyProtectDensity, U32(record, 12));
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectMaskPattern, mask != 0 ? 1 : 0);
+    if (mask != 0) CtxSetItemValue(ctx, item::kdmCopyProtectTileMask, mask);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectSwitchPattern, U32(record, 20));
     if (outline == kOutlineWhite) {
-      CtxSetItemValue(ctx, kCpWhiteBackground, 1);
-      CtxSetItemValue(ctx, kCpOutline, 0);
+      CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectWhiteBackground, 1);
+      CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectOutline, 0);
     }
   }
   if (repeated) {
-    CtxSetItemValue(ctx, kCpRepeat, 1);
-    CtxSetItemValue(ctx, kCpReverse, U32(record, 144));
-    CtxSetItemValue(ctx, kCpLinePitch, U32(record, 140));
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectRepeat, 1);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectReverse, U32(record, 144));
+    CtxSetItemValue(ctx, item::kdmCopyProtectLinePitch, U32(record, 140));
   } else {
-    CtxSetItemValue(ctx, kCpPosition, position);
-    CtxSetItemValue(ctx, kCpRepeat, 0);
+    CtxSetItemValue(ctx, item::kdmCopyProtectPosi, position);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectRepeat, 0);
   }
-  CtxSetItemValue(ctx, kCpAngle, turned ? angle : 0);
+  CtxSetItemValue(ctx, item::kdmCopyProtectAngle, turned ? angle : 0);
   if (outline == kOutlineDrawn || outline == kOutlineNone) {
-    CtxSetItemValue(ctx, kCpOutline, outline == kOutlineDrawn ? 1 : 0);
-    CtxSetItemValue(ctx, kCpWhiteBackground, 0);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectOutline, outline == kOutlineDrawn ? 1 : 0);
+    CtxSetItemValue(ctx, item::kdmCopyProtectFuncSelectWhiteBackground, 0);
   }
-  PutText(ctx, kCpText, text);
-  PutText(ctx, kCpFontName, font);
-  CtxSetItemValue(ctx, kCpFontPoint, size);
-  CtxSetItemValue(ctx, kCpFontStyle, style);
+  PutText(ctx, item::kdmCopyProtectChar, text);
+  PutText(ctx, item::kdmCopyProtectFontName, font);
+  CtxSetItemValue(ctx, item::kdmCopyProtectFontPoint, size);
+  CtxSetItemValue(ctx, item::kdmCopyProtectFontStyle, style);
   return 1;
 }

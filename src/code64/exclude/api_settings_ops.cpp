@@ -6,6 +6,7 @@
 #include "api_handles.h"
 #include "api_rules.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/paper_codes.h"
@@ -23,15 +24,10 @@
 namespace {
 
 enum ApiOpItem : std::uint16_t {
-  kItemPaperSize = 8,
-  kItemDstResolutionW = 38,
-  kItemFuncSelectMargin = 67,
-  kItemMarginDefault = 95,
-  kItemFirstMargin = 96,
-  kItemLastMargin = 102,
-  kItemWmKind = 117,
-  kItemFirstAction = 211,
-  kItemLastAction = 226,
+  kItemFirstMargin = item::kdmShiftMarginX,
+  kItemLastMargin = item::kdmHFFuncSelectString,
+  kItemFirstAction = item::kdmActionSecurity,
+  kItemLastAction = item::kdmAction15,
 };
 constexpr std::uint16_t kMarginZeroItems[] = {537, 81, 82, 691, 692};
 constexpr std::int32_t kApiWatermark = 256;
@@ -80,13 +76,14 @@ int ApiWriteActionItem(HANDLE printer, SettingsContext* ctx, std::uint16_t setti
 }
 
 int ApiGetResolutionForm(SettingsContext* ctx) {
-  const ItemNode* node = ApiGetEffectiveNode(kItemDstResolutionW, ctx);
+  const ItemNode* node = ApiGetEffectiveNode(item::kdmDstResolutionW, ctx);
   if (node == nullptr) return -1;
   const std::uint16_t kind = KindBase(MdlNodeKind(node));
   const void* choices = MdlNodeData(node);
   const std::int32_t count = KindIsList(kind) ? MdlCountList(choices) : 0;
   if (kind == kFormListKind && count > 0 && choices != nullptr) return 0;
-  if (kind == kFormCombinedKind && (CtxGetItemValue(ctx, kItemDstResolutionW) & 0xFFFF) != 0) return count == 0 ? 1 : 0;
+  if (kind == kFormCombinedKind && (CtxGetItemValue(ctx, item::kdmDstResolutionW) & 0xFFFF) != 0)
+    return count == 0 ? 1 : 0;
   return -1;
 }
 
@@ -106,7 +103,7 @@ void ApiSetCustomPaperFromRecord(SettingsContext* ctx, const BYTE* record) {
   std::memcpy(&paper, record + kRecordPaperSize, sizeof paper);
   std::memcpy(&width, record + kRecordPaperWidth, sizeof width);
   std::memcpy(&length, record + kRecordPaperLength, sizeof length);
-  CtxSetItemValue(ctx, kItemPaperSize, paper);
+  CtxSetItemValue(ctx, item::dmPaperSize, paper);
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx->block);
   dm->dmPaperWidth = static_cast<SHORT>(width);
   dm->dmPaperLength = static_cast<SHORT>(length);
@@ -114,7 +111,7 @@ void ApiSetCustomPaperFromRecord(SettingsContext* ctx, const BYTE* record) {
 }
 
 int ApiHasWorkingWatermark(SettingsContext* ctx) {
-  const WCHAR* field = CtxGetItemName(ctx, kItemWmKind);
+  const WCHAR* field = CtxGetItemName(ctx, item::kdmWmKind);
   if (field == nullptr) return 0;
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, kApiWatermark, ctx);
@@ -137,15 +134,15 @@ int ApiSelectColourProfile(SettingsContext* ctx, std::int32_t index, WCHAR* name
 int ApiIsMarginShiftForDuplex(SettingsContext* ctx, std::uint32_t statusId, const void*) {
   bool margins = false;
   for (std::uint32_t id : kMarginStatusIds) margins = margins || id == statusId;
-  return margins && CtxGetItemValue(ctx, kItemFuncSelectMargin) != 0 ? 1 : 0;
+  return margins && CtxGetItemValue(ctx, item::kdmFuncSelectMargin) != 0 ? 1 : 0;
 }
 
 void ApiClearMarginItems(SettingsContext* ctx) {
-  CtxSetItemValue(ctx, kItemMarginDefault, MdlGetItemDefault(kItemMarginDefault, ctx));
+  CtxSetItemValue(ctx, item::kdmShiftDir, MdlGetItemDefault(item::kdmShiftDir, ctx));
   for (std::uint16_t id = kItemFirstMargin; id <= kItemLastMargin; ++id) CtxSetItemValue(ctx, id, 0);
   for (std::uint16_t id : kMarginZeroItems) CtxSetItemValue(ctx, id, 0);
 }
 
 void ApiClearMarginsIfOff(SettingsContext* ctx) {
-  if (CtxGetItemValue(ctx, kItemFuncSelectMargin) == 0) ApiClearMarginItems(ctx);
+  if (CtxGetItemValue(ctx, item::kdmFuncSelectMargin) == 0) ApiClearMarginItems(ctx);
 }

@@ -1,6 +1,7 @@
-// KVDLDrvGetStatus: the supported test, the row, the printer reopened for the
-// call, the record-version negotiation and the last-error discipline around
-// the item's get handler; and the helpers its handlers share.
+// The status read behind KVDLDrvGetStatus (api_status_exports.cpp): the
+// supported test, the row, the printer reopened for the call, the
+// record-version negotiation and the last-error discipline around the item's
+// get handler; and the helpers its handlers share.
 #include <string>
 
 #include "api_caps_dispatch.h"
@@ -97,8 +98,7 @@ std::int32_t GetStatus(ApiHandleRecord* handleRecord, KvdlApiHandle handle, std:
 
 }  // namespace
 
-KVDL_EXPORT std::int32_t KVDLDrvGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record,
-                                          std::uint32_t version) {
+std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record, std::uint32_t version) {
   return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* handleRecord) {
     return GetStatus(handleRecord, handle, statusId, record, version);
   });

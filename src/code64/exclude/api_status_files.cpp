@@ -11,36 +11,13 @@
 #include "api_text.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/jobsettings/settings_files.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/undo_stack.h"
 #include "kvdlexc.h"
 
 namespace {
-
-enum FileItem : std::uint16_t {
-  kFiWmKind = 117,
-  kFiWmChar = 929,
-  kFiWmImage = 930,
-  kFiWmOpaque = 935,
-  kFiWmDensity = 937,
-  kFiWmEffect = 938,
-  kFiWmPosi = 939,
-  kFiWmPage = 941,
-  kFiWmAngle = 944,
-  kFiWmFontName = 945,
-  kFiWmFontPoint = 946,
-  kFiWmColor = 947,
-  kFiWmFontStyle = 951,
-  kFiWmFontScale = 952,
-  kFiWmLinePitch = 1022,
-  kFiWmTileDensity = 1029,
-  kFiWmTileMask = 1030,
-  kFiWmTileRotate = 1031,
-  kFiWmSecretPattern = 1032,
-  kFiWmPlanePrint = 1081,
-  kFiWmOrder = 1098,
-};
 
 constexpr std::int32_t kWorkingWatermark = 256;
 constexpr std::uint32_t kKindText = 1;
@@ -135,10 +112,10 @@ std::int32_t StGetWatermark(SettingsContext* ctx, std::uint32_t statusId, void* 
   }
   if (record == nullptr) return size;
   PrsUndoScope undo(ctx);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kFiWmChar), u"");
-  CtxSetItemText(ctx, CtxFindItem(ctx, kFiWmImage), u"");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmChar), u"");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmImage), u"");
   PrsLoadStamp(ctx, kWorkingWatermark);
-  const std::uint32_t k = StValue(ctx, kFiWmKind);
+  const std::uint32_t k = StValue(ctx, item::kdmWmKind);
   if (version == 1 && k == kKindTile) {
     ApiStatusFail(ctx, KvdlErrVersion);
     return -1;
@@ -146,43 +123,45 @@ std::int32_t StGetWatermark(SettingsContext* ctx, std::uint32_t statusId, void* 
   auto* r = static_cast<KvdlWatermarkRecordV3*>(record);
   KvdlWatermarkRecordV1& v1 = r->v2.v1;
   StClear(record, offsetof(KvdlWatermarkRecordV1, text), sizeof v1.text);
-  const bool hasChar = StCopyText(ctx, kFiWmChar, record, offsetof(KvdlWatermarkRecordV1, text), sizeof v1.text,
+  const bool hasChar = StCopyText(ctx, item::wdmWmChar, record, offsetof(KvdlWatermarkRecordV1, text), sizeof v1.text,
                                   sizeof v1.text - 1) != 0;
   const bool text = k == kKindText || (k == kKindTile && hasChar);
   if (!text) StClear(record, offsetof(KvdlWatermarkRecordV1, text), sizeof v1.text);
   v1.kind = k;
-  v1.position = (k == kKindText || k == kKindImage || text) ? StValue(ctx, kFiWmPosi) : 0;
-  v1.opacity = ((k >= kKindText && k <= kKindBitmap) || text) ? StValue(ctx, kFiWmOpaque) : 0;
-  v1.page = StValue(ctx, kFiWmPage);
-  v1.fontStyle = text ? StValue(ctx, kFiWmFontStyle) : 0;
-  v1.effect = text ? StValue(ctx, kFiWmEffect) : 0;
-  v1.colour = text ? StValue(ctx, kFiWmColor) : 0;
-  v1.density = text ? StValue(ctx, kFiWmDensity) : 0;
-  v1.fontSize = text ? StValue(ctx, kFiWmFontPoint) : k == kKindImage ? StValue(ctx, kFiWmFontScale) : 0;
-  v1.angle = text ? StValue(ctx, kFiWmAngle) : 0;
+  v1.position = (k == kKindText || k == kKindImage || text) ? StValue(ctx, item::wdmWmPosi) : 0;
+  v1.opacity = ((k >= kKindText && k <= kKindBitmap) || text) ? StValue(ctx, item::wdmWmOpaque) : 0;
+  v1.page = StValue(ctx, item::wdmWmPage);
+  v1.fontStyle = text ? StValue(ctx, item::wdmWmFontStyle) : 0;
+  v1.effect = text ? StValue(ctx, item::wdmWmEffect) : 0;
+  v1.colour = text ? StValue(ctx, item::wdmWmColor) : 0;
+  v1.density = text ? StValue(ctx, item::wdmWmDensity) : 0;
+  v1.fontSize = text ? StValue(ctx, item::wdmWmFontPoint) : k == kKindImage ? StValue(ctx, item::wdmWmFontScale) : 0;
+  v1.angle = text ? StValue(ctx, item::wdmWmAngle) : 0;
   StClear(record, offsetof(KvdlWatermarkRecordV1, fontName), sizeof v1.fontName);
-  if (text) StCopyText(ctx, kFiWmFontName, record, offsetof(KvdlWatermarkRecordV1, fontName), sizeof v1.fontName,
+  if (text) StCopyText(ctx, item::wdmWmFontName, record, offsetof(KvdlWatermarkRecordV1, fontName), sizeof v1.fontName,
                        sizeof v1.fontName - 1);
   StClear(record, offsetof(KvdlWatermarkRecordV1, image), sizeof v1.image);
   if (k == kKindImage || k == kKindBitmap || (version >= 2 && k == kKindTile))
-    StCopyText(ctx, kFiWmImage, record, offsetof(KvdlWatermarkRecordV1, image), sizeof v1.image,
+    StCopyText(ctx, item::wdmWmImage, record, offsetof(KvdlWatermarkRecordV1, image), sizeof v1.image,
                sizeof v1.image - 1);
   if (version >= 2) {
     const bool tile = k == kKindTile && hasChar;
     std::uint32_t* tileFields = &r->v2.linePitch;
     for (std::uint16_t i = 0; i < 4; ++i)
-      tileFields[i] = tile ? StValue(ctx, static_cast<std::uint16_t>(kFiWmLinePitch + i)) : 0;
-    r->v2.tileDensity = tile ? StValue(ctx, kFiWmTileDensity) : 0;
-    r->v2.tileMask = tile ? StValue(ctx, kFiWmTileMask) : 0;
-    r->v2.tileRotate = tile && StValue(ctx, kFiWmTileRotate) == 2 ? 1 : 0;
-    r->v2.secretPattern = k == kKindTile ? StValue(ctx, kFiWmSecretPattern) : 0;
+      tileFields[i] = tile ? StValue(ctx, static_cast<std::uint16_t>(item::wdmWmLinePitch + i)) : 0;
+    r->v2.tileDensity = tile ? StValue(ctx, item::wdmWmTileDensity) : 0;
+    r->v2.tileMask = tile ? StValue(ctx, item::wdmWmTileMask) : 0;
+    r->v2.tileRotate = tile && StValue(ctx, item::wdmWmTileRotate) == 2 ? 1 : 0;
+    r->v2.secretPattern = k == kKindTile ? StValue(ctx, item::wdmWmSecretPattern) : 0;
     r->v2.reserved[0] = 0;
     r->v2.reserved[1] = 0;
   }
   if (version >= 3) {
     const bool plane = (k == kKindText && CapabilityLists(ctx, 77, 1)) || (k == kKindImage && CapabilityLists(ctx, 77, 2));
-    r->twoPlanePrint = plane ? StValue(ctx, kFiWmPlanePrint) : 0;
-    r->order = (k == kKindText || k == kKindImage) && HasCount(StAskCount(ctx, 78)) ? StValue(ctx, kFiWmOrder) : 0;
+    r->twoPlanePrint = plane ? StValue(ctx, item::wdmWMPrinterStamp2PlanePrint) : 0;
+    r->order = (k == kKindText || k == kKindImage) && HasCount(StAskCount(ctx, 78))
+                   ? StValue(ctx, item::wdmWMFuncSelectOrder)
+                   : 0;
   }
   return size;
 }

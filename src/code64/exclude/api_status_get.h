@@ -1,17 +1,23 @@
-// Reading status items: the get handlers that the status-item table names,
-// the record-version lookup they share and the small record writers. Each
-// handler takes (settings context of the handle, status id, record or null,
-// record version 1 to 3) and answers the record size or -1; it writes only
-// the fields its record names, inside the size of the asked version.
+// Reading status items: the read behind KVDLDrvGetStatus, the get handlers
+// that the status-item table names, the record-version lookup they share and
+// the small record writers. Each handler takes (settings context of the
+// handle, status id, record or null, record version 1 to 3) and answers the
+// record size or -1; it writes only the fields its record names, inside the
+// size of the asked version.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "api_handles.h"
 #include "api_tables.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/settings_items.h"
+
+// KVDLDrvGetStatus: the item's record (null: only its size) in the asked
+// version (0: the row's own); the record size or -1 with the last error set.
+std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record, std::uint32_t version);
 
 // The size of the asked version of a versioned item: -1 with last error 6
 // when the current level is below the version's lowest level (or the item

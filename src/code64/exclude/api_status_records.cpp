@@ -9,6 +9,7 @@
 #include "api_settings_ops.h"
 #include "api_status_get.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/item_sync.h"
@@ -22,24 +23,6 @@
 #include "kvdlexc_status.h"
 
 namespace {
-
-enum RecordItem : std::uint16_t {
-  kStPresetNo = 37,
-  kStChapterFunc = 69,
-  kStUserId = 202,
-  kStUserCode = 203,
-  kStOwnerName = 204,
-  kStMergeFileName = 205,
-  kStDocumentName = 206,
-  kStPrnMethod = 209,
-  kStJobTrace = 598,
-  kStSharedPrnData = 607,
-  kStOverlayPath = 953,
-  kStChapterNum = 996,
-  kStPunchFunc = 62,
-  kStPunchNames = 723,
-  kStSelect254 = 704,
-};
 
 // Job-control attribute masks read before the texts they fill.
 constexpr std::uint32_t kJcUserCode = 1;
@@ -95,10 +78,10 @@ void CopyCoreVersion(char* out, std::size_t size) {
 // field writes the list into the record's text area when it fits there.
 std::int32_t PunchNames(SettingsContext* ctx, KvdlDriverInfoRecord* r) {
   std::size_t needed = 0;
-  std::uint16_t item = kStPunchFunc;
+  std::uint16_t item = item::kdmFuncSelectPunch;
   if (PjlListAllowedNames(ctx, item, 0, nullptr, &needed) == -1) return -1;
   if (needed <= 1) {
-    item = kStPunchNames;
+    item = item::Fin2250PortSet;
     needed = 0;
     if (PjlListAllowedNames(ctx, item, 0, nullptr, &needed) == -1) return -1;
   }
@@ -130,21 +113,21 @@ std::int32_t StGetPrintMethod(SettingsContext* ctx, std::uint32_t statusId, void
   }
   const std::int32_t size = ApiStatusVersionSize(ctx, statusId, version);
   if (size == -1 || record == nullptr) return size;
-  ReadIni(ctx, kStPrnMethod);
-  ReadIni(ctx, kStSharedPrnData);
+  ReadIni(ctx, item::kdmPrnMethod);
+  ReadIni(ctx, item::kdmSharedPrnData);
   for (const TextField& f : kMethodTexts)
     if (version >= f.version) StClear(record, f.offset, f.size);
-  RecPut32(record, 4, StValue(ctx, kStPrnMethod));
+  RecPut32(record, 4, StValue(ctx, item::kdmPrnMethod));
   RecPut32(record, 8, kMethodFlags[version - 1] & ~kPasswordFlags);
   for (std::uint32_t mask : kJcTextMasks) ApiReadJobControl(ctx, mask);
-  StCopyText(ctx, kStUserId, record, 12, 9, 8);
-  StCopyText(ctx, kStOwnerName, record, 31, 17, 16);
-  StCopyText(ctx, kStDocumentName, record, 48, 17, 16);
-  StCopyText(ctx, kStMergeFileName, record, 65, 65, 64);
-  StCopyText(ctx, kStOverlayPath, record, 130, 260, 259);
+  StCopyText(ctx, item::kdmUserID, record, 12, 9, 8);
+  StCopyText(ctx, item::kdmOwnerName, record, 31, 17, 16);
+  StCopyText(ctx, item::kdmDocumentName, record, 48, 17, 16);
+  StCopyText(ctx, item::kdmMergeFileName, record, 65, 65, 64);
+  StCopyText(ctx, item::wdmOvlPath, record, 130, 260, 259);
   if (version >= 3) {
-    for (std::uint32_t offset : {408u, 425u, 451u}) StCopyText(ctx, kStDocumentName, record, offset, 17, 16);
-    RecPut32(record, 480, StValue(ctx, kStSharedPrnData));
+    for (std::uint32_t offset : {408u, 425u, 451u}) StCopyText(ctx, item::kdmDocumentName, record, offset, 17, 16);
+    RecPut32(record, 480, StValue(ctx, item::kdmSharedPrnData));
   }
   return size;
 }
@@ -155,7 +138,7 @@ std::int32_t StGetUserId(SettingsContext* ctx, std::uint32_t, void* record, std:
   RecPut32(record, 8, 0);
   StClear(record, 12, 9);
   ApiReadJobControl(ctx, kJcUserId);
-  if (StCopyText(ctx, kStUserId, record, 12, 9, 8) != 0) RecPut32(record, 8, 1);
+  if (StCopyText(ctx, item::kdmUserID, record, 12, 9, 8) != 0) RecPut32(record, 8, 1);
   return kSize;
 }
 
@@ -177,7 +160,7 @@ std::int32_t StGetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record, 
   if (selector == 246 && level >= 13) {
     r->mode = ApiIsPageControlEnabled(ctx, 1010, 2570, kApiTestHidden) != 0 ? 1 : 0;
     ApiReadJobControl(ctx, kJcUserCode);
-    StCopyText(ctx, kStUserCode, record, offsetof(KvdlDriverInfoRecord, text), 9, 8);
+    StCopyText(ctx, item::kdmUserCode, record, offsetof(KvdlDriverInfoRecord, text), 9, 8);
     return kDriverInfoSize;
   }
   if (selector == 247 && level >= 12) {
@@ -190,10 +173,10 @@ std::int32_t StGetDriverInfo(SettingsContext* ctx, std::uint32_t, void* record, 
     const bool offered = ApiIsItemOffered(ctx, s.setting, 0, kApiTestDisabled | kApiTestHidden) != 0;
     r->mode = offered ? StValue(ctx, s.setting) : 0;
   }
-  if (selector == 254 && level >= 12) r->mode = static_cast<std::uint32_t>(JudgeComputedItem(ctx, kStSelect254));
+  if (selector == 254 && level >= 12) r->mode = static_cast<std::uint32_t>(JudgeComputedItem(ctx, item::kdmRidIzedir));
   if (selector == 256 && level >= 10) {
     StClear(record, offsetof(KvdlDriverInfoRecord, text), 20);
-    StCopyText(ctx, kStJobTrace, record, offsetof(KvdlDriverInfoRecord, text), 20, 19);
+    StCopyText(ctx, item::kdmJobTrace, record, offsetof(KvdlDriverInfoRecord, text), 20, 19);
   }
   return kDriverInfoSize;
 }
@@ -205,14 +188,14 @@ std::int32_t StGetChapters(SettingsContext* ctx, std::uint32_t statusId, void* r
   if (JobSide* side = JobSideOf(ctx)) side->chaptersLoaded = 0;
   CtxLoadChapterSettings(ctx);
   const std::uint32_t number = RecGet32(record, 16);
-  const std::uint32_t count = StValue(ctx, kStChapterNum);
+  const std::uint32_t count = StValue(ctx, item::wdmChapterNum);
   if (number > count) {
     ApiStatusFail(ctx, KvdlErrInvalidValue);
     return -1;
   }
   UcfNotifySettingsChanged(ctx);
   CtxSaveWorkItemsToIni(ctx);
-  RecPut32(record, 4, StValue(ctx, kStChapterFunc));
+  RecPut32(record, 4, StValue(ctx, item::kdmFuncSelectChapter));
   RecPut32(record, 12, count);
   if (number == 0) return size;
   UcfApiReadRequest read{};

@@ -6,6 +6,7 @@
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "api_status_get.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/units.h"
@@ -22,64 +23,10 @@ constexpr std::uint32_t kMarginUnitKind = 1;  // 0.1 mm
 constexpr std::uint32_t kDotsPerInch = 1200;
 
 enum SmallItem : std::uint16_t {
-  kStPaperSize = 8,
-  kStPaperLength = 9,
-  kStPaperWidth = 10,
-  kStResolutionW = 38,
-  kStResolutionH = 39,
-  kStOutPaperSize = 46,
-  kStMarginFunc = 67,
-  kStBackFunc = 66,
-  kStReverseCoverFunc = 70,
-  kStFreeShortOver = 85,
-  kStScaleType = 87,
-  kStMarginOdd = 98,
-  kStMarginEven = 99,
-  kStShiftDir = 95,
-  kStShiftMarginX = 96,
-  kStShiftMarginY = 97,
-  kStWmId = 118,
-  kStBackCoverType = 126,
-  kStBackCoverTray = 127,
-  kStResolutionBoth = 152,
-  kStUserPrintMacro = 179,
-  kStPrintMacro = 177,
-  kStBalanceMacro = 178,
-  kStUseUserMacro = 176,
-  kStRotation = 194,
-  kStShiftPrint = 195,
-  kStIndexRotation = 197,
-  kStLoadShare = 227,
-  kStFreeWidth = 340,
-  kStFreeLength = 341,
-  kStFreeOrient = 343,
-  kStPrintFreeWidth = 344,
-  kStPrintFreeLength = 345,
-  kStPrintFreeOrient = 347,
-  kStOrientManualTray2 = 386,
-  kStReverseOutside = 387,
-  kStOrientManualTray = 403,
-  kStMPMediaType = 406,
-  kStReverseCoverTray = 408,
-  kStReverseCoverType = 410,
-  kStFoldingFunc = 543,
-  kStFoldingPunch = 544,
-  kStFoldingCorner = 545,
-  kStPreviewPrint = 601,
-  kStRotationMode = 602,
-  kStNupLayout = 679,
-  kStBookLayout = 680,
-  kStCreepInside = 691,
-  kStCreepOutside = 692,
-  kStFoldingType = 693,
-  kStCrops = 81,
-  kStCropsFirst = 82,
-  kStSlotWidth = 916,
-  kStSlotLength = 917,
-  kStSlotOrient = 919,
-  kStSrcSlotOrient = 924,
-  kStAuthMode = 10354,
-  kStAuthSecure = 10355,
+  kStSlotWidth = item::wdmFreeSizeWidth,
+  kStSlotLength = item::wdmFreeSizeLength,
+  kStSlotOrient = item::wdmFreeSizeOrient,
+  kStSrcSlotOrient = item::wdmSrcFreeSizeOrient,
 };
 
 constexpr std::uint32_t kPaperCustom = 256;
@@ -144,7 +91,8 @@ bool HasCount(std::int32_t count) { return count != -1 && count != 0; }
 std::int32_t StGetPlain(SettingsContext* ctx, std::uint32_t statusId, void* record, std::uint32_t) {
   const StatusItemRow* row = ApiFindStatusRow(statusId);
   if (row == nullptr) return -1;
-  const auto setting = static_cast<std::uint16_t>(statusId == 66 ? static_cast<std::uint32_t>(kStMPMediaType) : row->mainSetting);
+  const auto setting = static_cast<std::uint16_t>(statusId == 66 ? static_cast<std::uint32_t>(item::kdmMPInputMediaType)
+                                                                 : row->mainSetting);
   if (record != nullptr) RecPut32(record, 4, StValue(ctx, setting));
   return kSmallRecord;
 }
@@ -159,7 +107,7 @@ std::int32_t StGetGated(SettingsContext* ctx, std::uint32_t statusId, void* reco
     }
   }
   if (statusId == 57) {
-    if (SettingsItem* item = CtxFindItem(ctx, kStPreviewPrint))
+    if (SettingsItem* item = CtxFindItem(ctx, item::kdmPreviewPrint))
       SyncReadIniItem(ctx, item, CtxGetSettingsIniPath(ctx), nullptr);
   }
   return StGetPlain(ctx, statusId, record, version);
@@ -170,7 +118,7 @@ std::int32_t StGetSwitch(SettingsContext* ctx, std::uint32_t statusId, void* rec
   std::int32_t size = kSmallRecord;
   if (statusId == 14 || statusId == 19) size = ApiStatusVersionSize(ctx, statusId, version);
   if (size == -1) return -1;
-  if (statusId == 11 && CtxGetItemValue(ctx, kStScaleType) == 2) ApiApplyCommand(ctx, 1);
+  if (statusId == 11 && CtxGetItemValue(ctx, item::kdmScaleType) == 2) ApiApplyCommand(ctx, 1);
   if (record == nullptr) return size;
   for (const SwitchDetailRow& d : kSwitchDetails) {
     if (d.statusId != statusId) continue;
@@ -178,12 +126,12 @@ std::int32_t StGetSwitch(SettingsContext* ctx, std::uint32_t statusId, void* rec
       if (d.details[i] != 0 && version >= d.versions[i]) RecPut32(record, 4 + 4 * i, StValue(ctx, d.details[i]));
   }
   if (statusId == 15) {
-    const bool margins = On(ctx, kStMarginFunc);
-    RecPut32(record, 8, margins ? MarginUnits(ctx, kStMarginOdd) : 0);
-    RecPut32(record, 12, margins ? MarginUnits(ctx, kStMarginEven) : 0);
+    const bool margins = On(ctx, item::kdmFuncSelectMargin);
+    RecPut32(record, 8, margins ? MarginUnits(ctx, item::kdmMarginOdd) : 0);
+    RecPut32(record, 12, margins ? MarginUnits(ctx, item::kdmMarginEven) : 0);
   }
   if (statusId == 17) {
-    const std::uint32_t id = StValue(ctx, kStWmId);
+    const std::uint32_t id = StValue(ctx, item::kdmWmID);
     RecPut32(record, 4, id == kWatermarkWorking ? id : id + 1);
   }
   if (statusId == 19 && version >= 2 && !HasCount(StAskCount(ctx, 76))) {
@@ -197,13 +145,13 @@ std::int32_t StGetSwitch(SettingsContext* ctx, std::uint32_t statusId, void* rec
 std::int32_t StGetPaper(SettingsContext* ctx, std::uint32_t statusId, void* record, std::uint32_t version) {
   const std::int32_t size = ApiStatusVersionSize(ctx, statusId, version);
   if (size == -1 || record == nullptr) return size;
-  const std::uint32_t paper = StValue(ctx, kStPaperSize);
-  std::uint32_t width = StValue(ctx, kStPaperWidth);
-  std::uint32_t length = StValue(ctx, kStPaperLength);
-  if (On(ctx, kStFreeShortOver) && paper == kPaperCustom) {
-    width = DisplayUnits(ctx, kStFreeWidth);
-    length = DisplayUnits(ctx, kStFreeLength);
-  } else if (On(ctx, kStFreeShortOver) && IsSlot(paper)) {
+  const std::uint32_t paper = StValue(ctx, item::dmPaperSize);
+  std::uint32_t width = StValue(ctx, item::dmPaperWidth);
+  std::uint32_t length = StValue(ctx, item::dmPaperLength);
+  if (On(ctx, item::kdmFuncSelectFreeShortOver) && paper == kPaperCustom) {
+    width = DisplayUnits(ctx, item::kdmPaperFreeSizeWidth);
+    length = DisplayUnits(ctx, item::kdmPaperFreeSizeLength);
+  } else if (On(ctx, item::kdmFuncSelectFreeShortOver) && IsSlot(paper)) {
     width = SlotDisplayUnits(ctx, kStSlotWidth);
     length = SlotDisplayUnits(ctx, kStSlotLength);
   }
@@ -211,14 +159,14 @@ std::int32_t StGetPaper(SettingsContext* ctx, std::uint32_t statusId, void* reco
   RecPut32(record, 8, width);
   RecPut32(record, 12, length);
   std::uint32_t orient = 0;
-  if (version >= 2 && paper == kPaperCustom) orient = StValue(ctx, kStFreeOrient);
+  if (version >= 2 && paper == kPaperCustom) orient = StValue(ctx, item::kdmPaperFreeSizeOrient);
   if (version >= 2 && IsSlot(paper)) orient = StValue(ctx, kStSrcSlotOrient);
   RecPut32(record, 16, orient);
   return size;
 }
 
 std::int32_t StGetOutputPaper(SettingsContext* ctx, std::uint32_t statusId, void* record, std::uint32_t version) {
-  const std::uint32_t out = StValue(ctx, kStOutPaperSize);
+  const std::uint32_t out = StValue(ctx, item::kdmOutPaperSize);
   if (version == 1 && out == kOutPaperCustom) {
     ApiStatusFail(ctx, KvdlErrVersion);
     return -1;
@@ -230,27 +178,27 @@ std::int32_t StGetOutputPaper(SettingsContext* ctx, std::uint32_t statusId, void
   if (version < 2) return size;
   std::uint32_t width = 0, length = 0;
   if (out == kOutPaperSource) {
-    const std::uint32_t source = StValue(ctx, kStPaperSize);
-    width = StValue(ctx, kStPaperWidth);
-    length = StValue(ctx, kStPaperLength);
-    if (On(ctx, kStFreeShortOver) && source == kPaperCustom) {
-      width = DisplayUnits(ctx, kStFreeWidth);
-      length = DisplayUnits(ctx, kStFreeLength);
-    } else if (On(ctx, kStFreeShortOver) && IsSlot(source)) {
+    const std::uint32_t source = StValue(ctx, item::dmPaperSize);
+    width = StValue(ctx, item::dmPaperWidth);
+    length = StValue(ctx, item::dmPaperLength);
+    if (On(ctx, item::kdmFuncSelectFreeShortOver) && source == kPaperCustom) {
+      width = DisplayUnits(ctx, item::kdmPaperFreeSizeWidth);
+      length = DisplayUnits(ctx, item::kdmPaperFreeSizeLength);
+    } else if (On(ctx, item::kdmFuncSelectFreeShortOver) && IsSlot(source)) {
       width = SlotDisplayUnits(ctx, kStSlotWidth);
       length = SlotDisplayUnits(ctx, kStSlotLength);
     }
   } else if (out == kOutPaperCustom) {
-    width = SlotDisplayUnits(ctx, kStPrintFreeWidth);
-    length = SlotDisplayUnits(ctx, kStPrintFreeLength);
-    if (version >= 3) RecPut32(record, 16, StValue(ctx, kStPrintFreeOrient));
+    width = SlotDisplayUnits(ctx, item::kdmPrintFreeSizeWidth);
+    length = SlotDisplayUnits(ctx, item::kdmPrintFreeSizeLength);
+    if (version >= 3) RecPut32(record, 16, StValue(ctx, item::kdmPrintFreeSizeOrient));
   } else if (IsSlot(out)) {
     width = SlotDisplayUnits(ctx, kStSlotWidth);
     length = SlotDisplayUnits(ctx, kStSlotLength);
     if (version >= 3) RecPut32(record, 16, StValue(ctx, kStSlotOrient));
   } else {
     MdlSize dims{};
-    if (MdlGetPaperDimensions(ctx, &dims, kStOutPaperSize) != 0) {
+    if (MdlGetPaperDimensions(ctx, &dims, item::kdmOutPaperSize) != 0) {
       width = static_cast<std::uint32_t>(dims.width);
       length = static_cast<std::uint32_t>(dims.length);
     }
@@ -262,10 +210,10 @@ std::int32_t StGetOutputPaper(SettingsContext* ctx, std::uint32_t statusId, void
 
 std::int32_t StGetShift(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  const bool margins = On(ctx, kStMarginFunc);
-  RecPut32(record, 4, StValue(ctx, kStShiftDir));
-  RecPut32(record, 8, margins ? MarginUnits(ctx, kStShiftMarginX) : 0);
-  RecPut32(record, 12, margins ? MarginUnits(ctx, kStShiftMarginY) : 0);
+  const bool margins = On(ctx, item::kdmFuncSelectMargin);
+  RecPut32(record, 4, StValue(ctx, item::kdmShiftDir));
+  RecPut32(record, 8, margins ? MarginUnits(ctx, item::kdmShiftMarginX) : 0);
+  RecPut32(record, 12, margins ? MarginUnits(ctx, item::kdmShiftMarginY) : 0);
   return kSmallRecord;
 }
 
@@ -273,13 +221,13 @@ std::int32_t StGetRotation(SettingsContext* ctx, std::uint32_t statusId, void* r
   const std::int32_t size = ApiStatusVersionSize(ctx, statusId, version);
   if (size == -1 || record == nullptr) return size;
   RecPut32(record, 0, version);
-  RecPut32(record, 4, StValue(ctx, kStRotation));
-  if (version >= 2) RecPut32(record, 8, StValue(ctx, kStRotationMode));
+  RecPut32(record, 4, StValue(ctx, item::kdmExtOutputPaperRotation));
+  if (version >= 2) RecPut32(record, 8, StValue(ctx, item::kdmRotationMode));
   if (version >= 3) {
-    if (ApiIsItemOffered(ctx, kStNupLayout, 0, kApiTestDisabled) != 0)
-      RecPut32(record, 12, StValue(ctx, kStNupLayout));
-    if (ApiIsItemOffered(ctx, kStBookLayout, 0, kApiTestDisabled) != 0)
-      RecPut32(record, 16, StValue(ctx, kStBookLayout));
+    if (ApiIsItemOffered(ctx, item::kdmNupLayout, 0, kApiTestDisabled) != 0)
+      RecPut32(record, 12, StValue(ctx, item::kdmNupLayout));
+    if (ApiIsItemOffered(ctx, item::kdmBookLayout, 0, kApiTestDisabled) != 0)
+      RecPut32(record, 16, StValue(ctx, item::kdmBookLayout));
   }
   return size;
 }
@@ -288,9 +236,9 @@ std::int32_t StGetResolution(SettingsContext* ctx, std::uint32_t, void* record, 
   const int form = ApiGetResolutionForm(ctx);
   std::uint32_t value = 0;
   if (form == 1) {
-    value = StValue(ctx, kStResolutionBoth);
+    value = StValue(ctx, item::kdmDstResolutionBoth);
   } else if (form == 0) {
-    value = MdlFindResolutionCode(StValue(ctx, kStResolutionW), StValue(ctx, kStResolutionH));
+    value = MdlFindResolutionCode(StValue(ctx, item::kdmDstResolutionW), StValue(ctx, item::kdmDstResolutionH));
     if (value == 0) return -1;
   } else {
     return -1;
@@ -311,21 +259,21 @@ std::int32_t StGetAuthentication(SettingsContext* ctx, std::uint32_t statusId, v
   if (statusId == 54 && !HasCount(StAskCount(ctx, 82))) return -1;
   if (record == nullptr) return size;
   std::uint32_t mode = 0;
-  if (On(ctx, kStAuthMode)) mode = On(ctx, kStAuthSecure) ? 2 : 1;
+  if (On(ctx, item::kdmPrnFuncAuthenticationMode)) mode = On(ctx, item::kdmPrnFuncAuthenticationSecureMode) ? 2 : 1;
   RecPut32(record, 4, mode);
   return size;
 }
 
 std::int32_t StGetManualTray(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  RecPut32(record, 4, StValue(ctx, kStOrientManualTray2));
-  RecPut32(record, 8, StValue(ctx, kStOrientManualTray));
+  RecPut32(record, 4, StValue(ctx, item::kdmExtOutput2OrientationManualTray));
+  RecPut32(record, 8, StValue(ctx, item::kdmOrientationManualTray));
   return kSmallRecord;
 }
 
 std::int32_t StGetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  const auto stored = static_cast<std::int32_t>(StValue(ctx, kStLoadShare));
+  const auto stored = static_cast<std::int32_t>(StValue(ctx, item::kdmLoadShare));
   const ApiTables* t = ApiTablesInUse();
   for (int i = 0; i < t->loadShareCount; ++i) {
     const LoadShareValueRow& r = t->loadShare[i];
@@ -340,76 +288,76 @@ std::int32_t StGetLoadShare(SettingsContext* ctx, std::uint32_t, void* record, s
 std::int32_t StGetIndexRotation(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
   std::uint32_t v = 0;
-  if (On(ctx, kStIndexRotation)) v = On(ctx, kStShiftPrint) ? 2 : 1;
+  if (On(ctx, item::kdmExtOutputIndexRotation)) v = On(ctx, item::kdmExtOutputShiftPrint) ? 2 : 1;
   RecPut32(record, 4, v);
   return kSmallRecord;
 }
 
 std::int32_t StGetBackCover(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  if (!On(ctx, kStBackFunc)) {
+  if (!On(ctx, item::kdmFuncSelectBack)) {
     RecPut32(record, 4, 0);
   } else {
-    const std::uint32_t type = StValue(ctx, kStBackCoverType);
+    const std::uint32_t type = StValue(ctx, item::kdmBackCoverType);
     if (type == 0) RecPut32(record, 4, 1);
     if (type == 2) RecPut32(record, 4, 2);
     if (type == 3) RecPut32(record, 4, 3);
   }
-  RecPut32(record, 8, StValue(ctx, kStBackCoverTray));
-  RecPut32(record, 12, StValue(ctx, kStReverseOutside));
+  RecPut32(record, 8, StValue(ctx, item::kdmBackCoverInputTray));
+  RecPut32(record, 12, StValue(ctx, item::kdmExtOutput2ReverseCoverOutside));
   return kSmallRecord;
 }
 
 std::int32_t StGetReverseCover(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  if (!On(ctx, kStReverseCoverFunc)) {
+  if (!On(ctx, item::kdmFuncSelectReverseCover)) {
     RecPut32(record, 4, 0);
   } else {
-    const std::uint32_t type = StValue(ctx, kStReverseCoverType);
+    const std::uint32_t type = StValue(ctx, item::kdmReverseCoverType);
     if (type == 1 || type == 2) RecPut32(record, 4, type);
   }
-  RecPut32(record, 8, StValue(ctx, kStReverseCoverTray));
-  RecPut32(record, 12, StValue(ctx, kStReverseOutside));
+  RecPut32(record, 8, StValue(ctx, item::kdmReverseCoverInputTray));
+  RecPut32(record, 12, StValue(ctx, item::kdmExtOutput2ReverseCoverOutside));
   return kSmallRecord;
 }
 
 std::int32_t StGetCrops(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  RecPut32(record, 4, StValue(ctx, kStCrops));
-  RecPut32(record, 8, StValue(ctx, kStCropsFirst));
+  RecPut32(record, 4, StValue(ctx, item::kdmFuncSelectCrops));
+  RecPut32(record, 8, StValue(ctx, item::kdmFuncSelectCropsFirst));
   return kSmallRecord;
 }
 
 std::int32_t StGetCreep(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  const bool margins = On(ctx, kStMarginFunc);
-  RecPut32(record, 4, margins ? MarginUnits(ctx, kStCreepInside) : 0);
-  RecPut32(record, 8, margins ? MarginUnits(ctx, kStCreepOutside) : 0);
+  const bool margins = On(ctx, item::kdmFuncSelectMargin);
+  RecPut32(record, 4, margins ? MarginUnits(ctx, item::kdmCreepMarginInside) : 0);
+  RecPut32(record, 8, margins ? MarginUnits(ctx, item::kdmCreepMarginOutside) : 0);
   return kSmallRecord;
 }
 
 std::int32_t StGetFolding(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  const bool on = On(ctx, kStFoldingFunc);
-  const std::uint32_t type = StValue(ctx, kStFoldingType);
+  const bool on = On(ctx, item::kdmFunc2SelectFolding);
+  const std::uint32_t type = StValue(ctx, item::kdmFoldingType);
   RecPut32(record, 4, on ? type : 255);
   std::uint32_t detail = 0;
   if (type >= 5 && type <= 7) detail = StValue(ctx, static_cast<std::uint16_t>(694 + (type - 5)));
   RecPut32(record, 8, detail);
   std::uint32_t bits = 0;
-  if (CtxGetItemValue(ctx, kStFoldingPunch) == 1) bits |= 1;
-  if (CtxGetItemValue(ctx, kStFoldingCorner) == 1) bits |= 2;
+  if (CtxGetItemValue(ctx, item::kdmFunc2SelectFoldingPunch) == 1) bits |= 1;
+  if (CtxGetItemValue(ctx, item::kdmFunc2SelectFoldingCorner) == 1) bits |= 2;
   RecPut32(record, 12, bits);
   return kSmallRecord;
 }
 
 std::int32_t StGetMacros(SettingsContext* ctx, std::uint32_t, void* record, std::uint32_t) {
   if (record == nullptr) return kSmallRecord;
-  const std::uint32_t userPrint = StValue(ctx, kStUserPrintMacro);
-  RecPut32(record, 4, StValue(ctx, kStPrintMacro));
-  RecPut32(record, 8, StValue(ctx, kStBalanceMacro));
+  const std::uint32_t userPrint = StValue(ctx, item::kdmUserPrintMacro);
+  RecPut32(record, 4, StValue(ctx, item::kdmPrintMacro));
+  RecPut32(record, 8, StValue(ctx, item::kdmBalanceMacro));
   RecPut32(record, 12, userPrint);
-  std::uint32_t useUser = StValue(ctx, kStUseUserMacro);
+  std::uint32_t useUser = StValue(ctx, item::kdmUseUserMacro);
   if (!HasCount(StAskCount(ctx, 266)) && HasCount(StAskCount(ctx, 268)) && userPrint != kUserMacro160) useUser = 0;
   RecPut32(record, 28, useUser);
   return kSmallRecord;

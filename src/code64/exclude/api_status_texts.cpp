@@ -4,39 +4,12 @@
 
 #include "api_levels.h"
 #include "api_status_get.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "kvdlexc.h"
 
 namespace {
-
-enum TextItem : std::uint16_t {
-  kTxPresetNo = 37,
-  kTxCopyProtectFunc = 79,
-  kTxHFDate = 100,
-  kTxHFOrder = 103,
-  kTxHFDatePosition = 108,
-  kTxHFString = 114,
-  kTxHFFontName = 115,
-  kTxHFFontPoint = 116,
-  kTxCopyProtect514 = 514,
-  kTxCopyGuard = 515,
-  kTxCopyTile = 516,
-  kTxCopyOutline = 517,
-  kTxCopyOutline2 = 518,
-  kTxCopyRepeat = 519,
-  kTxCopyReverse = 520,
-  kTxCopyColour = 512,
-  kTxCopyDensity = 513,
-  kTxCopyTileMask = 522,
-  kTxCopyPosition = 523,
-  kTxCopyText = 524,
-  kTxCopyFontName = 525,
-  kTxCopyFontStyle = 526,
-  kTxCopyFontPoint = 527,
-  kTxCopyAngle = 528,
-  kTxCopyLinePitch = 529,
-};
 
 constexpr std::uint32_t kNoPreset = 255;
 constexpr std::int32_t kPresetRecord = static_cast<std::int32_t>(sizeof(KvdlPresetRecord));
@@ -73,16 +46,17 @@ std::int32_t StGetHeaderFooter(SettingsContext* ctx, std::uint32_t statusId, voi
   auto* r = static_cast<KvdlHeaderFooterRecordV2*>(record);
   std::uint32_t flags = 0;
   for (std::uint16_t i = 0; i < 3; ++i)
-    if (On(ctx, static_cast<std::uint16_t>(kTxHFDate + i))) flags |= 1u << i;
+    if (On(ctx, static_cast<std::uint16_t>(item::kdmHFFuncSelectDate + i))) flags |= 1u << i;
   r->v1.flags = flags;
   StClear(record, offsetof(KvdlHeaderFooterRecordV1, fontName), sizeof r->v1.fontName);
-  StCopyText(ctx, kTxHFFontName, record, offsetof(KvdlHeaderFooterRecordV1, fontName), sizeof r->v1.fontName, 31);
-  r->v1.fontSize = StValue(ctx, kTxHFFontPoint);
+  StCopyText(ctx, item::kdmHFFontName, record, offsetof(KvdlHeaderFooterRecordV1, fontName), sizeof r->v1.fontName, 31);
+  r->v1.fontSize = StValue(ctx, item::kdmHFFontPoint);
   std::uint32_t* positions = &r->v1.datePosition;
-  for (std::uint16_t i = 0; i < 6; ++i) positions[i] = StValue(ctx, static_cast<std::uint16_t>(kTxHFDatePosition + i));
+  for (std::uint16_t i = 0; i < 6; ++i)
+    positions[i] = StValue(ctx, static_cast<std::uint16_t>(item::kdmHFDatePosi + i));
   StClear(record, offsetof(KvdlHeaderFooterRecordV1, text), sizeof r->v1.text);
-  StCopyText(ctx, kTxHFString, record, offsetof(KvdlHeaderFooterRecordV1, text), sizeof r->v1.text, 35);
-  if (version >= 2) r->order = HasCount(StAskCount(ctx, 79)) ? StValue(ctx, kTxHFOrder) : 0;
+  StCopyText(ctx, item::kdmHFString, record, offsetof(KvdlHeaderFooterRecordV1, text), sizeof r->v1.text, 35);
+  if (version >= 2) r->order = HasCount(StAskCount(ctx, 79)) ? StValue(ctx, item::kdmHFFuncSelectOrder) : 0;
   return size;
 }
 
@@ -91,30 +65,32 @@ std::int32_t StGetCopyProtect(SettingsContext* ctx, std::uint32_t, void* record,
   if (record == nullptr) return kCopyProtectRecord;
   auto* r = static_cast<KvdlCopyProtectRecord*>(record);
   StClear(record, offsetof(KvdlCopyProtectRecord, text), sizeof r->text);
-  const bool hasText = StCopyText(ctx, kTxCopyText, record, offsetof(KvdlCopyProtectRecord, text), sizeof r->text,
-                                  sizeof r->text - 1) != 0;
-  const bool guard = On(ctx, kTxCopyGuard);
+  const bool hasText = StCopyText(ctx, item::kdmCopyProtectChar, record, offsetof(KvdlCopyProtectRecord, text),
+                                  sizeof r->text, sizeof r->text - 1) != 0;
+  const bool guard = On(ctx, item::kdmCopyProtectFuncSelectCopyGuard);
   std::uint32_t mode = 0;
-  if (On(ctx, kTxCopyProtectFunc)) {
+  if (On(ctx, item::kdmFuncSelectCopyProtect)) {
     if (guard && hasText) mode = 3;
     else if (!guard && hasText) mode = 2;
     else if (guard) mode = 1;
   }
   r->mode = mode;
-  r->colour = StValue(ctx, kTxCopyColour);
-  r->density = StValue(ctx, kTxCopyDensity);
-  r->tileMask = On(ctx, kTxCopyTile) ? StValue(ctx, kTxCopyTileMask) : 0;
-  r->reserved514 = StValue(ctx, kTxCopyProtect514);
+  r->colour = StValue(ctx, item::kdmCopyProtectColor);
+  r->density = StValue(ctx, item::kdmCopyProtectDensity);
+  r->tileMask = On(ctx, item::kdmCopyProtectFuncSelectMaskPattern) ? StValue(ctx, item::kdmCopyProtectTileMask) : 0;
+  r->reserved514 = StValue(ctx, item::kdmCopyProtectFuncSelectSwitchPattern);
   StClear(record, offsetof(KvdlCopyProtectRecord, fontName), sizeof r->fontName);
-  StCopyText(ctx, kTxCopyFontName, record, offsetof(KvdlCopyProtectRecord, fontName), sizeof r->fontName,
+  StCopyText(ctx, item::kdmCopyProtectFontName, record, offsetof(KvdlCopyProtectRecord, fontName), sizeof r->fontName,
              sizeof r->fontName - 1);
-  r->fontSize = StValue(ctx, kTxCopyFontPoint);
-  r->fontStyle = StValue(ctx, kTxCopyFontStyle);
-  r->angle = StValue(ctx, kTxCopyAngle);
-  r->position = On(ctx, kTxCopyRepeat) ? 64 : StValue(ctx, kTxCopyPosition);
-  r->linePitch = StValue(ctx, kTxCopyLinePitch);
-  r->reverse = StValue(ctx, kTxCopyReverse);
-  r->outline = On(ctx, kTxCopyOutline) ? 3 : On(ctx, kTxCopyOutline2) ? 255 : 0;
+  r->fontSize = StValue(ctx, item::kdmCopyProtectFontPoint);
+  r->fontStyle = StValue(ctx, item::kdmCopyProtectFontStyle);
+  r->angle = StValue(ctx, item::kdmCopyProtectAngle);
+  r->position = On(ctx, item::kdmCopyProtectFuncSelectRepeat) ? 64 : StValue(ctx, item::kdmCopyProtectPosi);
+  r->linePitch = StValue(ctx, item::kdmCopyProtectLinePitch);
+  r->reverse = StValue(ctx, item::kdmCopyProtectFuncSelectReverse);
+  r->outline = On(ctx, item::kdmCopyProtectFuncSelectOutline)           ? 3
+               : On(ctx, item::kdmCopyProtectFuncSelectWhiteBackground) ? 255
+                                                                        : 0;
   return kCopyProtectRecord;
 }
 
@@ -131,8 +107,8 @@ std::int32_t StGetPreset(SettingsContext* ctx, std::uint32_t statusId, void* rec
       return -1;
     }
     // No preset selected: nothing to read.
-    if (CtxGetItemValueId(ctx, kTxPresetNo) == kNoPreset) return kPresetRecord;
-    number = static_cast<std::int32_t>(StValue(ctx, kTxPresetNo)) + 1;
+    if (CtxGetItemValueId(ctx, item::kdmPresetNo) == kNoPreset) return kPresetRecord;
+    number = static_cast<std::int32_t>(StValue(ctx, item::kdmPresetNo)) + 1;
   }
   if (number < 0 || number > PrsGetPresetCount(ctx)) {
     ApiStatusFail(ctx, KvdlErrInvalidValue);

@@ -5,6 +5,7 @@
 
 #include "api_set_layout.h"
 #include "api_status_get.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -16,11 +17,12 @@
 namespace {
 
 constexpr std::int32_t kTrayRecord = static_cast<std::int32_t>(sizeof(KvdlTrayRecord));
-constexpr std::uint16_t kTrSource = 13;
-constexpr std::uint16_t kTrTrayLockSetting = 10417;
 
 // The tray slots' settings: slot i's value is base + i.
-constexpr std::uint16_t kSlotPaper = 10175, kSlotOrientation = 10143, kSlotMedia = 10207, kSlotLock = 10239;
+constexpr std::uint16_t kSlotPaper = item::kdmTray1Paper;
+constexpr std::uint16_t kSlotOrientation = item::kdmTrayOrient0;
+constexpr std::uint16_t kSlotMedia = item::kdmTray1Media;
+constexpr std::uint16_t kSlotLock = item::kdmTrayLock0;
 
 // The source code of each of the 32 tray slots (0: no tray).
 constexpr std::uint16_t kTraySlotCodes[32] = {1,   3,   2,   256, 261, 262, 263, 0, 0, 0,  0, 0, 0, 298, 295, 296,
@@ -38,10 +40,10 @@ constexpr ApiLimitTrayRow kNoTrays[] = {{0, 0}};
 
 // A tray of the code whose option is fitted (or the tray lock setting set).
 bool TrayInUse(SettingsContext* ctx, const ApiLimitTrayRow* trays, std::uint32_t code) {
-  const SettingsItem* source = CtxFindItem(ctx, kTrSource);
+  const SettingsItem* source = CtxFindItem(ctx, item::dmDefaultSource);
   for (const ApiLimitTrayRow* t = trays; t->trayValueId != 0; ++t) {
     if (source == nullptr || CtxMapIdToValue(ctx, source, t->trayValueId) != code) continue;
-    if (StValue(ctx, t->itemId) != 0 || StValue(ctx, kTrTrayLockSetting) != 0) return true;
+    if (StValue(ctx, t->itemId) != 0 || StValue(ctx, item::kdmLockInfoLockSmallPaperTray) != 0) return true;
   }
   return false;
 }
@@ -94,7 +96,8 @@ std::int32_t StGetTrayInfo(SettingsContext* ctx, std::uint32_t, void* record, st
   StClear(record, offsetof(KvdlTrayRecord, paper), sizeof(KvdlTrayRecord) - offsetof(KvdlTrayRecord, paper));
   for (std::size_t slot = 0; slot < std::size(kTraySlotCodes); ++slot) {
     if (kTraySlotCodes[slot] != code) continue;
-    if (slot == kSharedSlot && ApiSetStrictCheck(ctx, kTrSource, kSharedSlotValue) == DmVerdictDisabled) continue;
+    if (slot == kSharedSlot && ApiSetStrictCheck(ctx, item::dmDefaultSource, kSharedSlotValue) == DmVerdictDisabled)
+      continue;
     const auto s = static_cast<std::uint16_t>(slot);
     r->paper = StValue(ctx, kSlotPaper + s);
     r->orientation = StValue(ctx, kSlotOrientation + s);

@@ -13,6 +13,7 @@
 #include "api_rules.h"
 #include "api_settings_ops.h"
 #include "api_tables.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
@@ -175,7 +176,8 @@ std::int32_t ApiVerifyPaper(SettingsContext* ctx, std::uint32_t, void* record, v
   const std::int32_t w = CtxDisplayUnitsToItem(ctx, 0, r.S32(8));
   const std::int32_t l = CtxDisplayUnitsToItem(ctx, 0, r.S32(12));
   if (!On(ctx, 85) && !(Eq(ctx, r, 8, 10) && Eq(ctx, r, 12, 9))) return kMismatch;
-  if (w != static_cast<std::int32_t>(Value(ctx, 340)) || l != static_cast<std::int32_t>(Value(ctx, 341)))
+  if (w != static_cast<std::int32_t>(Value(ctx, item::kdmPaperFreeSizeWidth)) ||
+      l != static_cast<std::int32_t>(Value(ctx, item::kdmPaperFreeSizeLength)))
     return kMismatch;
   return Result(r.Version() < 2 || Eq(ctx, r, 16, 343));
 }
@@ -237,8 +239,8 @@ std::int32_t ApiVerifyRotation(SettingsContext* ctx, std::uint32_t, void* record
     case 3:
       if (r.U32(8) == 2) return Result(Eq(ctx, r, 4, 194) && Eq(ctx, r, 8, 602));
       if (!Eq(ctx, r, 8, 602)) return kMismatch;
-      if (ApiIsItemOffered(ctx, 679, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 12, 679)) return kMismatch;
-      if (ApiIsItemOffered(ctx, 680, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 16, 680)) return kMismatch;
+      if (ApiIsItemOffered(ctx, item::kdmNupLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 12, 679)) return kMismatch;
+      if (ApiIsItemOffered(ctx, item::kdmBookLayout, 0, kOfferedFlags) != 0 && !Eq(ctx, r, 16, 680)) return kMismatch;
       return kOk;
     default: return kOk;
   }
@@ -254,7 +256,7 @@ std::int32_t ApiVerifyResolution(SettingsContext* ctx, std::uint32_t, void* reco
     case 0: {
       const auto code = static_cast<std::int16_t>(r.U32(4) & 0xFFFF);
       const ResolutionRow* row = code > 0 ? MdlFindResolutionByCode(static_cast<std::uint32_t>(code)) : nullptr;
-      return Result(row != nullptr && Value(ctx, 38) == row->xDpi);
+      return Result(row != nullptr && Value(ctx, item::kdmDstResolutionW) == row->xDpi);
     }
     case 1: return Result(Eq(ctx, r, 4, 152));
     default: return kOk;
@@ -323,7 +325,7 @@ std::int32_t ApiVerifyCopyProtect(SettingsContext* ctx, std::uint32_t statusId, 
 
 std::int32_t ApiVerifyPreset(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  return Result(std::uint64_t{r.U32(816) - 1u} == Value(ctx, 37));
+  return Result(std::uint64_t{r.U32(816) - 1u} == Value(ctx, item::kdmPresetNo));
 }
 
 std::int32_t ApiVerifyManualTray(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
@@ -357,7 +359,8 @@ std::int32_t ApiVerifyLoadShare(SettingsContext* ctx, std::uint32_t, void* recor
     const LoadShareValueRow& row = t->loadShare[i];
     if (row.offered.load() == 0 || row.apiValue != r.S32(4)) continue;
     seen = true;
-    if (static_cast<std::int64_t>(row.storedValue) == static_cast<std::int64_t>(Value(ctx, 227))) return kOk;
+    if (static_cast<std::int64_t>(row.storedValue) == static_cast<std::int64_t>(Value(ctx, item::kdmLoadShare)))
+      return kOk;
   }
   return Result(!seen);
 }
@@ -367,30 +370,32 @@ std::int32_t ApiVerifyBackCover(SettingsContext* ctx, std::uint32_t, void* recor
   const std::uint32_t kind = r.U32(4);
   if (kind == 0) return Result(!On(ctx, 66));
   constexpr std::uint64_t kBackTypes[] = {0, 2, 3};  // of kinds 1, 2 and 3
-  if (kind >= 1 && kind <= 3 && Value(ctx, 126) != kBackTypes[kind - 1]) return kMismatch;
+  if (kind >= 1 && kind <= 3 && Value(ctx, item::kdmBackCoverType) != kBackTypes[kind - 1]) return kMismatch;
   if (!Eq(ctx, r, 8, 127)) return kMismatch;
-  return Result(ApiIsItemOffered(ctx, 387, 0, kOfferedFlags) == 0 || Eq(ctx, r, 12, 387));
+  return Result(ApiIsItemOffered(ctx, item::kdmExtOutput2ReverseCoverOutside, 0, kOfferedFlags) == 0 ||
+                Eq(ctx, r, 12, 387));
 }
 
 std::int32_t ApiVerifyReverseCover(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
   const std::uint32_t kind = r.U32(4);
   if (kind == 0) return Result(!On(ctx, 70));
-  if ((kind == 1 || kind == 2) && Value(ctx, 410) != kind) return kMismatch;
+  if ((kind == 1 || kind == 2) && Value(ctx, item::kdmReverseCoverType) != kind) return kMismatch;
   if (!Eq(ctx, r, 8, 408)) return kMismatch;
-  return Result(ApiIsItemOffered(ctx, 387, 0, kOfferedFlags) == 0 || Eq(ctx, r, 12, 387));
+  return Result(ApiIsItemOffered(ctx, item::kdmExtOutput2ReverseCoverOutside, 0, kOfferedFlags) == 0 ||
+                Eq(ctx, r, 12, 387));
 }
 
 std::int32_t ApiVerifyChapters(SettingsContext* ctx, std::uint32_t, void* record, void*, std::int32_t) {
   const Record r{static_cast<const BYTE*>(record)};
-  const std::uint64_t n = Value(ctx, 996);
+  const std::uint64_t n = Value(ctx, item::wdmChapterNum);
   switch (r.U32(8)) {
     case 0: return Result(n == 0 ? !On(ctx, 69) : Eq(ctx, r, 4, 69));
     case 1: {
       if (n == 0 || !Eq(ctx, r, 4, 69) || !Eq(ctx, r, 24, 1002)) return kMismatch;
       // The page text read as a decimal number, as atoi reads it.
       WCHAR page[32] = {};
-      CtxGetItemText(ctx, CtxFindItem(ctx, 1001), page, 32);
+      CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmChapterPage), page, 32);
       const WCHAR* p = page;
       while (*p == u' ' || *p == u'\t') ++p;
       const bool negative = *p == u'-';

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
@@ -32,7 +33,6 @@ HandleTable& Table() {
   return table;
 }
 
-constexpr std::uint16_t kItemUserCode = 203;
 constexpr std::uint32_t kJcAttributeUserCode = 1;
 constexpr std::uint32_t kJcKindText = 1;
 // The user code: 8 characters and a NUL from the library, at most 8 bytes
@@ -50,7 +50,7 @@ void StoreUserCode(SettingsContext* ctx, HANDLE printer) {
   char ansi[kUserCodeAnsiRoom] = {};
   if (WideCharToMultiByte(CP_ACP, 0, code, -1, ansi, kUserCodeAnsiRoom, nullptr, nullptr) <= 0) return;
   ansi[plat::AnsiCutPoint(ansi, kUserCodeBytes)] = '\0';
-  SettingsItem* item = CtxFindItem(ctx, kItemUserCode);
+  SettingsItem* item = CtxFindItem(ctx, item::kdmUserCode);
   if (item != nullptr) CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(ansi));
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemWmKind = 117;
 // kdmWmKind of a text and of an image watermark.
 constexpr std::uint64_t kWmKindText = 1;
 constexpr std::uint64_t kWmKindImage = 2;
@@ -206,7 +206,7 @@ std::int32_t GetWaterMarkList(ExcHandle* h, std::int32_t kind, std::int32_t size
   const std::int32_t count = PrsGetStampCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsLoadStamp(ctx, i);
-    if (CtxGetItemValue(ctx, kItemWmKind) == wanted && PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text) < 0)
+    if (CtxGetItemValue(ctx, item::kdmWmKind) == wanted && PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text) < 0)
       return -1;
   }
   if (text.length != 0 && PjlTextAppendByte(&text, '\0') != 0) return -1;

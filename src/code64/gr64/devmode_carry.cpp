@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code64/gr64/doc_settings.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
@@ -28,12 +29,6 @@ struct Carried {
   Span span;
 };
 
-enum CarryItem : std::uint16_t {
-  ItemPrintQuality = 14,  // dmPrintQuality
-  ItemColor = 15,         // dmColor
-  ItemOutPaperSize = 46,  // kdmOutPaperSize
-  ItemSelectDuplex = 58,  // kdmFuncSelectDuplex
-};
 constexpr std::int32_t kOutPaperAuto = 1024;
 
 // Page-level fields, always taken from the new DEVMODE.
@@ -173,13 +168,13 @@ void JobCopyJobControlItems(SettingsContext* to, SettingsContext* from) {
 }
 
 int JobIsDevmodeCompatible(const DEVMODEW* a, const DEVMODEW* b) {
-  for (std::uint16_t id : {ItemPrintQuality, ItemColor, ItemSelectDuplex})
+  for (std::uint16_t id : {item::dmPrintQuality, item::dmColor, item::kdmFuncSelectDuplex})
     if (ReadItem(a, id) != ReadItem(b, id)) return 0;
   return 1;
 }
 
 void JobCopyJobLevelFields(DEVMODEW* target, const DEVMODEW* source) {
-  bool autoPaper = static_cast<std::int32_t>(ReadItem(target, ItemOutPaperSize)) == kOutPaperAuto;
+  bool autoPaper = static_cast<std::int32_t>(ReadItem(target, item::kdmOutPaperSize)) == kOutPaperAuto;
   for (const Carried& c : kPageFields) CopyItem(target, source, c);
   if (autoPaper)
     for (const Carried& c : kAutoPaperFields) CopyItem(target, source, c);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
@@ -19,31 +20,6 @@
 #include "code64/settings/jobsettings/ucf_modules.h"
 
 namespace {
-
-enum DocSettingsItem : std::uint16_t {
-  ItemFields = 6,             // dmFields
-  ItemPaperSize = 8,          // dmPaperSize
-  ItemCollate = 19,           // dmCollate
-  ItemOutPaperSize = 46,      // kdmOutPaperSize
-  ItemSelectScale = 55,       // kdmFuncSelectScale
-  ItemSelectNup = 56,         // kdmFuncSelectNup
-  ItemSelectDuplex = 58,      // kdmFuncSelectDuplex
-  ItemSelectSort = 61,        // kdmFuncSelectSort
-  ItemScaleType = 87,         // kdmScaleType
-  ItemDuplexType = 94,        // kdmDuplexType
-  ItemUserId = 202,           // kdmUserID
-  ItemUserCode = 203,         // kdmUserCode
-  ItemOwnerName = 204,        // kdmOwnerName
-  ItemDocumentName = 206,     // kdmDocumentName
-  ItemJobPassword = 207,      // kdmJOBPassword
-  ItemStoredPassword = 208,   // kdmStoredPassword
-  ItemTelNo = 231,            // kdmTelNo
-  ItemTelLine = 232,          // kdmTelLine
-  ItemFrontFunc = 348,        // kdmFrontFunc
-  ItemPreviewFlag = 561,      // kdmFunc2SelectPreviewFlag
-  ItemLogCodeUse = 10002,     // kdmLogCodeUse
-  ItemLogCode = 10003,        // kdmLogCode
-};
 
 // kdmFrontFunc bits of the two fit extensions.
 constexpr std::uint64_t kFrontFuncA4Fit = 0x8;
@@ -61,8 +37,10 @@ struct KeptText {
   std::size_t limit;
 };
 constexpr KeptText kKeptTexts[] = {
-    {ItemUserId, 8},     {ItemUserCode, kUserCodeChars},  {ItemJobPassword, 8}, {ItemStoredPassword, 8},
-    {ItemOwnerName, 16}, {ItemDocumentName, 16}, {ItemTelNo, 64},
+    {item::kdmUserID, 8},      {item::kdmUserCode, kUserCodeChars},
+    {item::kdmJOBPassword, 8}, {item::kdmStoredPassword, 8},
+    {item::kdmOwnerName, 16},  {item::kdmDocumentName, 16},
+    {item::kdmTelNo, 64},
 };
 constexpr std::size_t kKeptTextMax = 64;
 
@@ -86,7 +64,7 @@ void SaveText(SettingsContext* ctx, const KeptText& k, char (&out)[kKeptTextMax 
 }
 
 std::int32_t OutPaper(SettingsContext* ctx) {
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, ItemOutPaperSize));
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmOutPaperSize));
 }
 bool IsAutoOutPaper(SettingsContext* ctx) {
   std::int32_t v = OutPaper(ctx);
@@ -94,30 +72,30 @@ bool IsAutoOutPaper(SettingsContext* ctx) {
 }
 
 void SaveSlot(SettingsContext* ctx, GrOutPaperSlot& slot) {
-  slot.outPaperSize = CtxGetItemValue(ctx, ItemOutPaperSize);
-  slot.selectScale = CtxGetItemValue(ctx, ItemSelectScale);
-  slot.scaleType = CtxGetItemValue(ctx, ItemScaleType);
+  slot.outPaperSize = CtxGetItemValue(ctx, item::kdmOutPaperSize);
+  slot.selectScale = CtxGetItemValue(ctx, item::kdmFuncSelectScale);
+  slot.scaleType = CtxGetItemValue(ctx, item::kdmScaleType);
   slot.inUse = 1;
 }
 
 void RestoreSlot(SettingsContext* ctx, GrOutPaperSlot& slot) {
   if (!slot.inUse) return;
-  CtxSetItemValue(ctx, ItemOutPaperSize, slot.outPaperSize);
-  CtxSetItemValue(ctx, ItemSelectScale, slot.selectScale);
-  CtxSetItemValue(ctx, ItemScaleType, slot.scaleType);
+  CtxSetItemValue(ctx, item::kdmOutPaperSize, slot.outPaperSize);
+  CtxSetItemValue(ctx, item::kdmFuncSelectScale, slot.selectScale);
+  CtxSetItemValue(ctx, item::kdmScaleType, slot.scaleType);
 }
 
 // The output paper becomes the paper the extension fits to.
 void SetFitPaper(SettingsContext* ctx) {
   std::int32_t code = CtxGetFitPaperCode(ctx);
-  CtxSetItemValue(ctx, ItemOutPaperSize, static_cast<std::uint32_t>(code));
-  DmSetDstPaperOriented(code, ItemOutPaperSize, ctx, ctx->block);
+  CtxSetItemValue(ctx, item::kdmOutPaperSize, static_cast<std::uint32_t>(code));
+  DmSetDstPaperOriented(code, item::kdmOutPaperSize, ctx, ctx->block);
 }
 
 // Duplex is on with a type the fit cannot follow.
 bool DuplexBlocksFit(SettingsContext* ctx) {
-  std::uint64_t type = CtxGetItemValue(ctx, ItemDuplexType);
-  return CtxGetItemValue(ctx, ItemSelectDuplex) != 0 && (type < 1 || type > 3);
+  std::uint64_t type = CtxGetItemValue(ctx, item::kdmDuplexType);
+  return CtxGetItemValue(ctx, item::kdmFuncSelectDuplex) != 0 && (type < 1 || type > 3);
 }
 
 // The user code kept on the device sheet stands in for the job's own when
@@ -125,12 +103,12 @@ bool DuplexBlocksFit(SettingsContext* ctx) {
 // job-control library): the job header then sends it with the model's user
 // code command.
 void TakeDeviceUserCode(SettingsContext* ctx) {
-  if ((CtxGetItemValue(ctx, ItemLogCodeUse) & 0xFF) == 0) return;
+  if ((CtxGetItemValue(ctx, item::kdmLogCodeUse) & 0xFF) == 0) return;
   char text[kKeptTextMax + 1];
-  SaveText(ctx, KeptText{ItemUserCode, kUserCodeChars}, text);
+  SaveText(ctx, KeptText{item::kdmUserCode, kUserCodeChars}, text);
   if (text[0] != '\0') return;
-  SaveText(ctx, KeptText{ItemLogCode, kUserCodeChars}, text);
-  SettingsItem* jobCode = CtxFindItem(ctx, ItemUserCode);
+  SaveText(ctx, KeptText{item::kdmLogCode, kUserCodeChars}, text);
+  SettingsItem* jobCode = CtxFindItem(ctx, item::kdmUserCode);
   if (text[0] != '\0' && jobCode != nullptr) CtxWriteItemValue(ctx, jobCode, reinterpret_cast<std::uintptr_t>(text));
 }
 
@@ -143,7 +121,7 @@ int JobPrepareDocSettings(SettingsContext* ctx, const DEVMODEW* devmode, std::ui
   SavedTexts saved{};
   CtxSecretWipe wipeSaved(&saved, sizeof saved);
   for (std::size_t i = 0; i < std::size(kKeptTexts); ++i) SaveText(ctx, kKeptTexts[i], saved.text[i]);
-  saved.telLine = CtxGetItemValue(ctx, ItemTelLine);
+  saved.telLine = CtxGetItemValue(ctx, item::kdmTelLine);
 
   SyncLoadArea(printer, ctx, SyncAreaAll, 0);
   SyncLoadArea(printer, ctx, SyncAreaWork, kSyncModeIni);
@@ -157,19 +135,19 @@ int JobPrepareDocSettings(SettingsContext* ctx, const DEVMODEW* devmode, std::ui
     if (SettingsItem* item = CtxFindItem(ctx, kKeptTexts[i].id))
       CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(saved.text[i]));
   }
-  CtxSetItemValue(ctx, ItemTelLine, saved.telLine);
+  CtxSetItemValue(ctx, item::kdmTelLine, saved.telLine);
   JobImportJobControl(ctx, printer, jobId);
   TakeDeviceUserCode(ctx);
-  CtxSetItemValue(ctx, ItemPreviewFlag, 1);
+  CtxSetItemValue(ctx, item::kdmFunc2SelectPreviewFlag, 1);
   return 1;
 }
 
 void JobAdjustOutPaper(SettingsContext* ctx, GrOutPaperSlot* slots) {
-  if (!(CtxGetItemValue(ctx, ItemFields) & DM_COLLATE))
-    CtxSetItemValue(ctx, ItemSelectSort, 0);
-  else if (CtxGetItemValue(ctx, ItemCollate) == 1)
-    CtxSetItemValue(ctx, ItemSelectSort, 1);
-  std::uint64_t front = CtxGetItemValue(ctx, ItemFrontFunc);
+  if (!(CtxGetItemValue(ctx, item::dmFields) & DM_COLLATE))
+    CtxSetItemValue(ctx, item::kdmFuncSelectSort, 0);
+  else if (CtxGetItemValue(ctx, item::dmCollate) == 1)
+    CtxSetItemValue(ctx, item::kdmFuncSelectSort, 1);
+  std::uint64_t front = CtxGetItemValue(ctx, item::kdmFrontFunc);
   if (front & kFrontFuncA4Fit) JobResolveAutoOutPaper(ctx, slots);
   if (front & kFrontFuncFit) JobResolveAutoOutPaperFit(ctx, slots);
   UcfSendEvent(ctx, UcfEvJobRefreshed, nullptr);
@@ -184,9 +162,9 @@ void JobResolveAutoOutPaper(SettingsContext* ctx, GrOutPaperSlot* slots) {
   }
   SaveSlot(ctx, slot);
   SetFitPaper(ctx);
-  if (CtxGetItemValue(ctx, ItemSelectNup) == 0 && !DuplexBlocksFit(ctx)) {
-    CtxSetItemValue(ctx, ItemSelectScale, 1);
-    CtxSetItemValue(ctx, ItemScaleType, 2);
+  if (CtxGetItemValue(ctx, item::kdmFuncSelectNup) == 0 && !DuplexBlocksFit(ctx)) {
+    CtxSetItemValue(ctx, item::kdmFuncSelectScale, 1);
+    CtxSetItemValue(ctx, item::kdmScaleType, 2);
   }
 }
 
@@ -198,12 +176,12 @@ void JobResolveAutoOutPaperFit(SettingsContext* ctx, GrOutPaperSlot* slots) {
     return;
   }
   SaveSlot(ctx, slot);
-  if (!CtxIsPaperInClassList(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, ItemPaperSize)))) return;
+  if (!CtxIsPaperInClassList(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, item::dmPaperSize)))) return;
   SetFitPaper(ctx);
-  bool scaled = CtxGetItemValue(ctx, ItemSelectScale) != 0 && CtxGetItemValue(ctx, ItemScaleType) != 2;
-  if (CtxGetItemValue(ctx, ItemSelectNup) == 0 && !DuplexBlocksFit(ctx) && !scaled) {
-    CtxSetItemValue(ctx, ItemSelectScale, 1);
-    CtxSetItemValue(ctx, ItemScaleType, 1);
+  bool scaled = CtxGetItemValue(ctx, item::kdmFuncSelectScale) != 0 && CtxGetItemValue(ctx, item::kdmScaleType) != 2;
+  if (CtxGetItemValue(ctx, item::kdmFuncSelectNup) == 0 && !DuplexBlocksFit(ctx) && !scaled) {
+    CtxSetItemValue(ctx, item::kdmFuncSelectScale, 1);
+    CtxSetItemValue(ctx, item::kdmScaleType, 1);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "code64/gr64/gr_text.h"
 #include "code64/gr64/job_header.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -26,12 +27,6 @@
 namespace {
 
 // Items of the notification line and of the DEVMODE record's gate.
-enum DocItem : std::uint16_t {
-  DocItemSelectJobComplete = 530,         // kdmFunc2SelectJobComplete
-  DocItemSelectJobErr = 531,              // kdmFunc2SelectJobErr
-  DocItemSupportSelectJobComplete = 562,  // kdmSupportFunc2SelectJobComplete
-  DocItemSupportSelectJobErr = 563,       // kdmSupportFunc2SelectJobErr
-};
 
 // kdmFrontFunc bits of the two fit extensions whose output paper the DEVMODE
 // record shows as the user chose it.
@@ -133,7 +128,7 @@ int WriteDevmodeRecord(GrPdev* pdev) {
 // paper is resolved again for the pages after it.
 int WriteDevmodeWithChosenPaper(GrPdev* pdev) {
   SettingsContext* ctx = pdev->settings;
-  std::uint64_t front = Item(pdev, GrItemFrontFunc);
+  std::uint64_t front = Item(pdev, item::kdmFrontFunc);
   if (front & kFrontFuncA4Fit) JobRestoreOutPaper(ctx, pdev->outPaper);
   if (front & kFrontFuncFit) JobRestoreOutPaperFit(ctx, pdev->outPaper);
   if (!WriteDevmodeRecord(pdev)) return 0;
@@ -153,7 +148,7 @@ int WriteDevmodeWithChosenPaper(GrPdev* pdev) {
 int RecheckPrintingMethod(GrPdev* pdev) {
   SettingsContext* ctx = pdev->settings;
   SettingsItem* item = nullptr;
-  std::uint64_t value = CtxGetItemValue(ctx, GrItemPrnMethod, &item);
+  std::uint64_t value = CtxGetItemValue(ctx, item::kdmPrnMethod, &item);
   if (!item || !item->iniKey) return 1;
   UINT stored = IniGetInt(CtxGetPrinterName(ctx), item->iniKey, 0, CtxGetSettingsIniPath(ctx));
   if (stored == value) return 1;
@@ -167,8 +162,8 @@ int WriteJobHeader(GrPdev* pdev) {
   CmdResetPageBuffer(&pdev->stream);
   if (!SplWriteJobStart(&pdev->stream, pdev->settings, JobMakeJobStartText)) return 0;
   if (first && pdev->jobName && pdev->jobNameLength > 0 && !WriteJobNameLine(pdev)) return 0;
-  if (first && (GrIsItemValueUsable(pdev->settings, DocItemSelectJobComplete, 0) ||
-                GrIsItemValueUsable(pdev->settings, DocItemSelectJobErr, 0)) &&
+  if (first && (GrIsItemValueUsable(pdev->settings, item::kdmFunc2SelectJobComplete, 0) ||
+                GrIsItemValueUsable(pdev->settings, item::kdmFunc2SelectJobErr, 0)) &&
       !WriteNotificationLine(pdev))
     return 0;
   if (pdev->devmodeRecord && !WriteDevmodeWithChosenPaper(pdev)) return 0;
@@ -209,9 +204,10 @@ std::size_t GrMakeJobNameLine(const char* name, std::size_t n, char* out) {
 
 void GrMakeNotificationLine(SettingsContext* ctx, char* out) {
   auto item = [ctx](std::uint16_t id) { return CtxGetItemValue(ctx, id); };
-  auto supported =
-      static_cast<std::uint16_t>(item(DocItemSupportSelectJobComplete) + 2 * item(DocItemSupportSelectJobErr));
-  auto chosen = static_cast<std::uint16_t>(item(DocItemSelectJobComplete) + 2 * item(DocItemSelectJobErr));
+  auto supported = static_cast<std::uint16_t>(item(item::kdmSupportFunc2SelectJobComplete) +
+                                              2 * item(item::kdmSupportFunc2SelectJobErr));
+  auto chosen =
+      static_cast<std::uint16_t>(item(item::kdmFunc2SelectJobComplete) + 2 * item(item::kdmFunc2SelectJobErr));
   std::snprintf(out, kGrNotificationLineBytes + 1, "@PJL COMMENT NOTIFICATION = \"0x%02x\" \r\n",
                 (supported & chosen) & 0xFFu);
 }
@@ -238,8 +234,8 @@ BOOL DrvStartDoc(SURFOBJ* pso, LPWSTR docName, DWORD jobId) {
   // over; the context keeps the application's new DEVMODE, which wins.
   const DEVMODEW* devmode = handedOver ? nullptr : pdev->devmode;
   JobPrepareDocSettings(pdev->settings, devmode, kGrDocMergeFlags, pdev->printer, pdev->jobId, pdev->outPaper);
-  pdev->apiUse = static_cast<std::uint32_t>(Item(pdev, GrItemApiUseFlag));
-  pdev->devmodeRecord = JudgeCoreHook(pdev->settings, GrItemJudgeHookCore00) != 0;
+  pdev->apiUse = static_cast<std::uint32_t>(Item(pdev, item::kdmAPIUseFlag));
+  pdev->devmodeRecord = JudgeCoreHook(pdev->settings, item::wdmJudgeHookCore00) != 0;
   if (pdev->apiUse || pdev->devmodeRecord) pdev->reduceImages = 0;
   if (!RecheckPrintingMethod(pdev)) return FALSE;
 

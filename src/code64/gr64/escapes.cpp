@@ -13,6 +13,7 @@
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_stream.h"
 #include "code64/gr64/job_header.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
@@ -31,8 +32,6 @@ struct EscapeIo {
 using EscapeHandler = LONG (*)(GrPdev* pdev, const EscapeIo& io);
 
 constexpr LONG kEscapeFailed = -1;
-constexpr std::uint16_t kItemDefaultSource = 13;  // dmDefaultSource
-constexpr std::uint16_t kItemTelLine = 232;       // kdmTelLine
 // Copies above this count are taken as this.
 constexpr LONG kMaxCopies = 999;
 // The answer of escape 8 for escape 17.
@@ -118,7 +117,7 @@ LONG EscSetCopyCount(GrPdev* pdev, const EscapeIo& io) {
   std::memcpy(&copies, io.in, sizeof copies);
   copies = copies > kMaxCopies - 1 ? kMaxCopies : copies <= 0 ? 1 : copies;
   pdev->copies = static_cast<std::int16_t>(copies);
-  CtxSetItemValue(pdev->settings, GrItemCopies, static_cast<std::uint32_t>(copies));
+  CtxSetItemValue(pdev->settings, item::dmCopies, static_cast<std::uint32_t>(copies));
   if (io.out && io.outSize >= sizeof copies) std::memcpy(io.out, &copies, sizeof copies);
   return 1;
 }
@@ -151,7 +150,7 @@ LONG EscPrintArea(GrPdev* pdev, const EscapeIo& io) {
 
 // Decimal digits only, a value the item offers.
 LONG EscTelLine(GrPdev* pdev, const EscapeIo& io) {
-  SettingsItem* item = CtxFindItem(pdev->settings, kItemTelLine);
+  SettingsItem* item = CtxFindItem(pdev->settings, item::kdmTelLine);
   if (!io.in || !item) return 0;
   const char* text = reinterpret_cast<const char*>(io.in);
   std::size_t n = strnlen(text, io.inSize);
@@ -167,14 +166,14 @@ LONG EscTelLine(GrPdev* pdev, const EscapeIo& io) {
 }
 
 LONG EscDefaultSource(GrPdev* pdev, const EscapeIo& io) {
-  PutWord(io, CtxGetItemValue(pdev->settings, kItemDefaultSource));
+  PutWord(io, CtxGetItemValue(pdev->settings, item::dmDefaultSource));
   return 1;
 }
 LONG EscPrnMethod(GrPdev* pdev, const EscapeIo& io) {
-  return PutWord(io, CtxGetItemValue(pdev->settings, GrItemPrnMethod)) ? 1 : 0;
+  return PutWord(io, CtxGetItemValue(pdev->settings, item::kdmPrnMethod)) ? 1 : 0;
 }
 LONG EscApiUseFlag(GrPdev* pdev, const EscapeIo& io) {
-  return PutWord(io, CtxGetItemValue(pdev->settings, GrItemApiUseFlag)) ? 1 : 0;
+  return PutWord(io, CtxGetItemValue(pdev->settings, item::kdmAPIUseFlag)) ? 1 : 0;
 }
 
 // An absolute path (drive, colon, backslash) ending inside the input,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "code64/gr64/gr_pdev.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
@@ -35,10 +36,9 @@ struct ImportRow {
 constexpr std::uint32_t kAttrAuthUser = 9;
 constexpr std::uint32_t kAttrLoginPassword = 10;
 constexpr std::uint32_t kAttrAuthKey = 11;
-constexpr std::uint16_t kItemTelLine = 232;  // kdmTelLine, a number
 constexpr ImportRow kImportRows[] = {
     {1, 0x1, 203, 18},    {2, 0x2, 204, 34},    {3, 0x4, 207, 18},          {4, 0x8, 202, 18},
-    {5, 0x10, 206, 34},   {6, 0x20, 231, 130},  {7, 0x40, kItemTelLine, 18}, {8, 0x80, 208, 18},
+    {5, 0x10, 206, 34},   {6, 0x20, 231, 130},  {7, 0x40, item::kdmTelLine, 18}, {8, 0x80, 208, 18},
     {kAttrAuthUser, 0x800, 1112, 258},          {kAttrLoginPassword, 0x1000, 1113, 386},
     {kAttrAuthKey, 0x2000, 1114, 66},
 };
@@ -106,7 +106,7 @@ void StoreText(SettingsContext* ctx, std::uint16_t id, const WCHAR* text) {
 
 // The telephone line is a number: decimal digits the item offers.
 void StoreTelLine(SettingsContext* ctx, const WCHAR* text) {
-  SettingsItem* item = CtxFindItem(ctx, kItemTelLine);
+  SettingsItem* item = CtxFindItem(ctx, item::kdmTelLine);
   std::uint32_t value = 0;
   std::size_t n = 0;
   for (; text[n] >= u'0' && text[n] <= u'9' && n < 9; ++n) value = value * 10 + (text[n] - u'0');
@@ -280,7 +280,7 @@ int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, st
         WCHAR text[kRowBytesMax / sizeof(WCHAR)] = {};
         CtxSecretWipe wipe(text);
         if (JobGetJobControlText(iface, session, row.attribute, text, row.bufferBytes)) {
-          if (row.item == kItemTelLine)
+          if (row.item == item::kdmTelLine)
             StoreTelLine(ctx, text);
           else
             StoreText(ctx, row.item, text);

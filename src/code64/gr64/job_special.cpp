@@ -7,6 +7,7 @@
 
 #include "code64/gr64/gr_pdev.h"
 #include "code64/gr64/job_header.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -19,21 +20,6 @@
 namespace {
 
 // Items the special formats read.
-enum JobItem : std::uint16_t {
-  JobItemDstResolutionW = 38,  // kdmDstResolutionW
-  JobItemMediaType = 54,       // kdmMediaType
-  JobItemSelectDuplex = 58,    // kdmFuncSelectDuplex
-  JobItemShiftDir = 95,        // kdmShiftDir
-  JobItemAdjustMode = 128,     // kdmAdjustMode
-  JobItemColorMatchMode = 133, // kdmColorMatchingMode
-  JobItemMachineColor = 234,   // kdmMachineTypeColor
-  JobItemMatchText = 961,      // wdmColorMatchingText
-  JobItemMatchLine = 962,      // wdmColorMatchingLine
-  JobItemMatchImage = 963,     // wdmColorMatchingImage
-  JobItemChapterTrayMax = 995, // wdmChapterTrayMax
-  JobItemChapterNum = 996,     // wdmChapterNum
-  JobItemChapterTray = 1003,   // wdmChapterTray
-};
 
 // Paths and names go out as at most 260 bytes of the ANSI code page; a
 // profile path is read as at most 522 characters.
@@ -135,9 +121,9 @@ ColorObject ObjectOf(const JobCommandNode& node) {
   return ColorObject::Image;
 }
 std::uint16_t ObjectItem(ColorObject object) {
-  return object == ColorObject::Text ? JobItemMatchText
-         : object == ColorObject::Line ? JobItemMatchLine
-                                       : JobItemMatchImage;
+  return object == ColorObject::Text ? item::wdmColorMatchingText
+         : object == ColorObject::Line ? item::wdmColorMatchingLine
+                                       : item::wdmColorMatchingImage;
 }
 
 // Driver directory + stem + selector + extension, affix around it.
@@ -218,12 +204,12 @@ int JobFormatSpecialValue(SettingsContext* context, const JobCommandNode& node, 
       JobFormatScaledLength(context, node, value, 0, text);
       return 1;
     case JobSpecialKind::ShiftX: {
-      const std::uint64_t dir = Item(context, JobItemShiftDir);
+      const std::uint64_t dir = Item(context, item::kdmShiftDir);
       JobFormatScaledLength(context, node, value, dir == 2 || dir == 4, text);
       return 1;
     }
     case JobSpecialKind::ShiftY: {
-      const std::uint64_t dir = Item(context, JobItemShiftDir);
+      const std::uint64_t dir = Item(context, item::kdmShiftDir);
       JobFormatScaledLength(context, node, value, dir == 3 || dir == 4, text);
       return 1;
     }
@@ -290,7 +276,7 @@ void JobFormatScaledLength(SettingsContext* context, const JobCommandNode& node,
                            JobText* text) {
   if (node.divisor == 0) return;
   const long long v = static_cast<std::int32_t>(value);
-  const long long resolution = static_cast<std::int32_t>(Item(context, JobItemDstResolutionW));
+  const long long resolution = static_cast<std::int32_t>(Item(context, item::kdmDstResolutionW));
   long long scaled = v * node.multiplier * resolution / (static_cast<long long>(node.divisor) * 1200);
   if (negate) scaled = -scaled;
   JobAppendNumberCommand(node, scaled, text);
@@ -348,8 +334,8 @@ void JobFormatChapterList(SettingsContext* context, const JobCommandNode& node, 
                           JobText* text) {
   const char* s = value != 0 ? node.onText : node.offText;
   JobAppendCommandText(text, node.prefix, s, s ? std::strlen(s) : 0, node.suffix);
-  const auto count = static_cast<std::int32_t>(Item(context, JobItemChapterNum));
-  const auto trayMax = static_cast<std::int32_t>(Item(context, JobItemChapterTrayMax));
+  const auto count = static_cast<std::int32_t>(Item(context, item::wdmChapterNum));
+  const auto trayMax = static_cast<std::int32_t>(Item(context, item::wdmChapterTrayMax));
   if (value == 0 || count <= 0 || trayMax <= 0) return;
   // The distinct trays of tray and range entries in first-seen order, with
   // the last non-zero print value of each.
@@ -369,11 +355,11 @@ void JobFormatChapterList(SettingsContext* context, const JobCommandNode& node, 
     if (e->print != 0) prints[at] = e->print;
   }
   const int used = trayCount < trayMax ? trayCount : trayMax;
-  SettingsItem* trayItem = CtxFindItem(context, JobItemChapterTray);
+  SettingsItem* trayItem = CtxFindItem(context, item::wdmChapterTray);
   JobCommandNode trayNode{};
   const bool haveTrayNode =
       trayItem && GrFindCommandNode(static_cast<std::uint16_t>(trayItem->symbol), 0, context, &trayNode);
-  const bool duplex = Item(context, JobItemSelectDuplex) != 0;
+  const bool duplex = Item(context, item::kdmFuncSelectDuplex) != 0;
   char name[kIndexedNameBytes];
   for (int n = 1; n <= used; ++n) {
     const char* option =
@@ -441,18 +427,18 @@ void JobFormatLocalizedText(SettingsContext* context, const JobCommandNode& node
 }
 
 void JobSelectColorMatchFile(SettingsContext* context, const JobCommandNode& node, JobText* text) {
-  if (Item(context, JobItemMachineColor) == 0) return;
+  if (Item(context, item::kdmMachineTypeColor) == 0) return;
   const ColorModelRow& model = JobFindColorModel(static_cast<std::uint32_t>(CtxGetConstNumber(context, DrvConstMachineId)));
   const ColorObject object = ObjectOf(node);
-  auto m = static_cast<std::uint32_t>(Item(context, JobItemColorMatchMode));
+  auto m = static_cast<std::uint32_t>(Item(context, item::kdmColorMatchingMode));
   // Per-object mode, for the groups that use it.
   if (model.group != ColorGroup::First) {
-    if (Item(context, JobItemAdjustMode) == 1)
+    if (Item(context, item::kdmAdjustMode) == 1)
       m = static_cast<std::uint32_t>(Item(context, ObjectItem(object)));
     else if (object == ColorObject::Image && m != 0 && m != 1)
       m = 2;
   }
-  const bool media2 = Item(context, JobItemMediaType) == 2;
+  const bool media2 = Item(context, item::kdmMediaType) == 2;
   char selector = 0;
   if ((model.group == ColorGroup::Default || model.group == ColorGroup::OwnFile) && object == ColorObject::Image) {
     if (m != 0 && m != 131) selector = media2 ? '4' : '2';
@@ -463,15 +449,15 @@ void JobSelectColorMatchFile(SettingsContext* context, const JobCommandNode& nod
 }
 
 void JobSelectObjectColorFile(SettingsContext* context, const JobCommandNode& node, JobText* text) {
-  if (Item(context, JobItemMachineColor) == 0) return;
+  if (Item(context, item::kdmMachineTypeColor) == 0) return;
   const ColorObject object = ObjectOf(node);
   std::uint32_t c;
   char letter;
-  if (Item(context, JobItemAdjustMode) == 1) {
+  if (Item(context, item::kdmAdjustMode) == 1) {
     c = static_cast<std::uint32_t>(Item(context, ObjectItem(object)));
     letter = object == ColorObject::Text ? 's' : object == ColorObject::Line ? 't' : 'u';
   } else {
-    c = static_cast<std::uint32_t>(Item(context, JobItemColorMatchMode));
+    c = static_cast<std::uint32_t>(Item(context, item::kdmColorMatchingMode));
     letter = 'r';
     if (c >= 128 && c <= 131) {
       if (object == ColorObject::Image || c == 129)

@@ -86,10 +86,11 @@ std::map<std::string, ResidentImage>& ResidentImages() {
 }
 
 // The platform's own system libraries. They keep no state of their own (it
-// lives in the platform library), so a reload finds what a fresh image would.
+// lives in the platform library) or empty it at their detach (UxTheme's open
+// theme handles), so a reload finds what a fresh image would.
 bool StaysMapped(const std::u16string& fileName) {
   static constexpr const char16_t* kStateless[] = {u"UserEnv.dll", u"compstui.dll", u"comctl32.dll",
-                                                  u"shell32.dll", u"ole32.dll"};
+                                                  u"shell32.dll", u"ole32.dll",   u"UxTheme.dll"};
   for (const char16_t* s : kStateless)
     if (plat::WEqualI(fileName, s)) return true;
   return false;

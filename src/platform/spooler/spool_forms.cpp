@@ -70,20 +70,15 @@ constexpr BuiltinForm kBuiltinForms[] = {
     {88, u"B6 (JIS)", 128000, 182000},
 };
 
-struct FormRow {
-  DWORD flags;
-  std::u16string name;
-  LONG cx, cy;
-  RECTL area;
-};
-
-std::vector<FormRow> AllForms(const SpoolState& s) {
-  std::vector<FormRow> rows;
-  for (const auto& f : kBuiltinForms) rows.push_back({FORM_BUILTIN, f.name, f.cx, f.cy, RECTL{0, 0, f.cx, f.cy}});
-  for (const auto& f : s.forms) rows.push_back({FORM_USER, f.name, f.cx, f.cy, f.area});
-  return rows;
+// Every form, built-in ones first, handed to visit(flags, name, cx, cy, area)
+// where the form lives: a call lists them without copying a name.
+template <typename Visit>
+void ForEachForm(const SpoolState& s, Visit&& visit) {
+  for (const auto& f : kBuiltinForms) visit(FORM_BUILTIN, std::u16string_view(f.name), f.cx, f.cy, RECTL{0, 0, f.cx, f.cy});
+  for (const auto& f : s.forms) visit(FORM_USER, std::u16string_view(f.name), f.cx, f.cy, f.area);
 }
 
+std::size_t FormCount(const SpoolState& s) { return std::size(kBuiltinForms) + s.forms.size(); }
 
 }  // namespace
 
@@ -99,18 +94,20 @@ static BOOL EnumFormsWBody(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbB
   *pcReturned = 0;
   StateRef s = Snapshot();
   if (!s) return FALSE;
-  std::vector<FormRow> rows = AllForms(*s);
-  BOOL ok = PackInto(pForm, cbBuf, pcbNeeded, rows.size() * sizeof(FORM_INFO_1W), [&](Packer& pk, BYTE* out) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+  const std::size_t count = FormCount(*s);
+  BOOL ok = PackInto(pForm, cbBuf, pcbNeeded, count * sizeof(FORM_INFO_1W), [&](Packer& pk, BYTE* out) {
+    std::size_t i = 0;
+    ForEachForm(*s, [&](DWORD flags, std::u16string_view name, LONG cx, LONG cy, const RECTL& area) {
       FORM_INFO_1W r{};
-      r.Flags = rows[i].flags;
-      r.pName = pk.Text(rows[i].name);
-      r.Size = SIZEL{rows[i].cx, rows[i].cy};
-      r.ImageableArea = rows[i].area;
+      r.Flags = flags;
+      r.pName = pk.Text(name);
+      r.Size = SIZEL{cx, cy};
+      r.ImageableArea = area;
       if (out) std::memcpy(out + i * sizeof r, &r, sizeof r);
-    }
+      ++i;
+    });
   });
-  if (ok) *pcReturned = static_cast<DWORD>(rows.size());
+  if (ok) *pcReturned = static_cast<DWORD>(count);
   return ok;
 }
 
@@ -130,8 +127,11 @@ static BOOL AddFormWBody(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
     return Fail(ERROR_INVALID_FORM_SIZE);
   FormRecord f{in.pName, in.Size.cx, in.Size.cy, a};
   DWORD rc = Update([&](SpoolState& s) -> DWORD {
-    for (const auto& row : AllForms(s))
-      if (plat::WEqualI(row.name, f.name)) return ERROR_FILE_EXISTS;
+    bool taken = false;
+    ForEachForm(s, [&](DWORD, std::u16string_view name, LONG, LONG, const RECTL&) {
+      taken = taken || plat::WEqualI(name, f.name);
+    });
+    if (taken) return ERROR_FILE_EXISTS;
     s.forms.push_back(f);
     return ERROR_SUCCESS;
   });

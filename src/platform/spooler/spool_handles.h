@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/lasterror.h"
@@ -46,7 +47,7 @@ class Packer {
   Packer(BYTE* buf, std::size_t fixed) : buf_(buf), used_(fixed) {}
   std::size_t used() const { return used_; }
   // Copies a text with its NUL; an empty text gives a null pointer.
-  LPWSTR Text(const std::u16string& s) {
+  LPWSTR Text(std::u16string_view s) {
     if (s.empty()) return nullptr;
     return reinterpret_cast<LPWSTR>(Put(s.data(), (s.size() + 1) * sizeof(WCHAR), s.size() * sizeof(WCHAR), 2));
   }

@@ -1,6 +1,8 @@
 // Printers: GetPrinterW, SetPrinterW, AddPrinterW, DeletePrinter and
-// printer connections. A connection "\\server\share" is a record of its own
-// whose printer data, driver and settings are its server printer's.
+// printer connections. Each user may keep an own default DEVMODE for a
+// printer (levels 8 and 9): level 2 shows it in place of the printer's.
+// A connection "\\server\share" is a record of its own whose printer
+// data, driver and settings are its server printer's.
 #include <mutex>
 
 #include "platform/api_edge.h"
@@ -22,7 +24,25 @@ struct PrinterView {
     DWORD a = owner.attributes | (owner.published ? PRINTER_ATTRIBUTE_PUBLISHED : 0);
     return connection() ? (a | PRINTER_ATTRIBUTE_NETWORK) & ~PRINTER_ATTRIBUTE_LOCAL : a;
   }
+  // The calling user's own default DEVMODE under this name, or null.
+  const std::vector<BYTE>* userDevmode() const { return FindUserDevmode(self, plat::CurrentUserName()); }
+  // The DEVMODE the calling user starts from: their own when they set one,
+  // else the printer's global one.
+  const std::vector<BYTE>& defaultDevmode() const {
+    const std::vector<BYTE>* own = userDevmode();
+    return own ? *own : owner.devmode;
+  }
 };
+
+// A PRINTER_INFO_8W or _9W: one DEVMODE pointer into the buffer.
+BOOL PackDevmodeLevel(const std::vector<BYTE>* dm, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
+  static_assert(sizeof(PRINTER_INFO_8W) == sizeof(PRINTER_INFO_9W));
+  return PackInto(buf, cbBuf, pcbNeeded, sizeof(PRINTER_INFO_9W), [&](Packer& pk, BYTE* out) {
+    PRINTER_INFO_9W r{};
+    r.pDevMode = dm ? reinterpret_cast<DEVMODEW*>(pk.Blob(*dm)) : nullptr;
+    if (out) std::memcpy(out, &r, sizeof r);
+  });
+}
 
 
 BOOL PackPrinter(const PrinterView& v, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
@@ -39,7 +59,7 @@ BOOL PackPrinter(const PrinterView& v, DWORD level, LPBYTE buf, DWORD cbBuf, LPD
     case 2:
       return PackInto(buf, cbBuf, pcbNeeded, sizeof(PRINTER_INFO_2W), [&](Packer& pk, BYTE* out) {
         PRINTER_INFO_2W r{};
-        r.pDevMode = reinterpret_cast<DEVMODEW*>(pk.Blob(o.devmode));
+        r.pDevMode = reinterpret_cast<DEVMODEW*>(pk.Blob(v.defaultDevmode()));
         r.pServerName = pk.Text(v.self.serverName);
         r.pPrinterName = pk.Text(v.self.name);
         r.pShareName = pk.Text(v.connection() ? v.self.shareName : o.shareName);
@@ -81,6 +101,10 @@ BOOL PackPrinter(const PrinterView& v, DWORD level, LPBYTE buf, DWORD cbBuf, LPD
         r.dwAction = o.published ? DSPRINT_PUBLISH : DSPRINT_UNPUBLISH;
         if (out) std::memcpy(out, &r, sizeof r);
       });
+    case 8:
+      return PackDevmodeLevel(&o.devmode, buf, cbBuf, pcbNeeded);
+    case 9:
+      return PackDevmodeLevel(v.userDevmode(), buf, cbBuf, pcbNeeded);
     default:
       return Fail(ERROR_INVALID_LEVEL);
   }
@@ -126,6 +150,27 @@ DWORD SetLevel2(SpoolState& s, const std::u16string& handleName, const PRINTER_I
   return ERROR_SUCCESS;
 }
 
+// Level 8 sets the printer's global default DEVMODE, which becomes the
+// caller's again (their own is dropped); level 9 sets the caller's own
+// default, which no other user sees, or drops it when pDevMode is null.
+DWORD SetDefaultDevmode(SpoolState& s, const std::u16string& handleName, DWORD level, const DEVMODEW* in) {
+  PrinterRecord* self = FindPrinter(s, handleName);
+  PrinterRecord* o = self ? DataOwner(s, *self) : nullptr;
+  if (!o) return ERROR_INVALID_PRINTER_NAME;
+  std::vector<BYTE> dm;
+  if (in) {
+    dm = CopyDevmode(in);
+    if (dm.empty()) return ERROR_INVALID_PARAMETER;
+  } else if (level == 8) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  const std::u16string user = plat::CurrentUserName();
+  std::erase_if(self->userDevmodes, [&](const UserDevmode& u) { return WEqualI(u.user, user); });
+  if (level == 8) o->devmode = std::move(dm);
+  else if (!dm.empty()) self->userDevmodes.push_back({user, std::move(dm)});
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 bool ValidPrinterName(std::u16string_view name) {
@@ -155,12 +200,18 @@ static BOOL SetPrinterWBody(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
   (void)Command;
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
-  if (Level != 2 && Level != 7) return Fail(ERROR_INVALID_LEVEL);
+  if (Level != 2 && Level != 7 && Level != 8 && Level != 9) return Fail(ERROR_INVALID_LEVEL);
   if (!pPrinter) return Fail(ERROR_INVALID_PARAMETER);
-  if (!(h->granted & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
+  // A user's own defaults are theirs to set with any handle; everything
+  // else changes the printer for all.
+  if (Level != 9 && !(h->granted & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
   std::u16string renamedTo;
   DWORD rc;
-  if (Level == 2) {
+  if (Level == 8 || Level == 9) {
+    PRINTER_INFO_9W in;
+    std::memcpy(&in, pPrinter, sizeof in);
+    rc = Update([&](SpoolState& s) { return SetDefaultDevmode(s, h->name, Level, in.pDevMode); });
+  } else if (Level == 2) {
     PRINTER_INFO_2W in;
     std::memcpy(&in, pPrinter, sizeof in);
     rc = Update([&](SpoolState& s) { return SetLevel2(s, h->name, in, renamedTo); });

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -246,6 +247,19 @@ std::vector<BYTE> Serialize(const SpoolState& s) {
     w.Text(f.name);
     for (LONG v : {f.cx, f.cy, f.area.left, f.area.top, f.area.right, f.area.bottom}) w.U32(static_cast<DWORD>(v));
   }
+  // Users' DEVMODEs last, and only when there are any: a state without them
+  // gives the bytes an earlier build wrote.
+  const bool anyUserDevmode =
+      std::any_of(s.printers.begin(), s.printers.end(), [](const PrinterRecord& p) { return !p.userDevmodes.empty(); });
+  if (anyUserDevmode) {
+    for (const auto& p : s.printers) {
+      w.U32(static_cast<DWORD>(p.userDevmodes.size()));
+      for (const auto& u : p.userDevmodes) {
+        w.Text(u.user);
+        w.Blob(u.devmode);
+      }
+    }
+  }
   return std::move(w.out);
 }
 
@@ -297,6 +311,17 @@ bool Parse(const BYTE* data, std::size_t size, SpoolState& out) {
     f.area.right = r.I32();
     f.area.bottom = r.I32();
     out.forms.push_back(std::move(f));
+  }
+  if (r.ok && r.left != 0) {
+    for (auto& p : out.printers) {
+      for (DWORD k = r.Count(), j = 0; r.ok && j < k; ++j) {
+        UserDevmode u;
+        u.user = r.Text();
+        u.devmode = r.Blob();
+        if (u.user.empty()) r.ok = false;
+        p.userDevmodes.push_back(std::move(u));
+      }
+    }
   }
   if (!r.ok || r.left != 0) {
     out = SpoolState{};
@@ -435,6 +460,12 @@ const PrinterRecord* DataOwner(const SpoolState& s, const PrinterRecord& p) {
 const DriverRecord* FindDriver(const SpoolState& s, std::u16string_view name) {
   for (const auto& d : s.drivers)
     if (WEqualI(d.name, name)) return &d;
+  return nullptr;
+}
+
+const std::vector<BYTE>* FindUserDevmode(const PrinterRecord& p, std::u16string_view user) {
+  for (const auto& u : p.userDevmodes)
+    if (WEqualI(u.user, user)) return &u.devmode;
   return nullptr;
 }
 

@@ -22,6 +22,12 @@ struct DataValue {
   std::vector<BYTE> bytes;
 };
 
+// A user's own default DEVMODE for a printer (the printing preferences).
+struct UserDevmode {
+  std::u16string user;  // compared without regard to case
+  std::vector<BYTE> devmode;
+};
+
 struct PrinterRecord {
   std::u16string name;        // compared without regard to case
   std::u16string serverName;  // "\\server" for a connection, else empty
@@ -35,6 +41,8 @@ struct PrinterRecord {
   bool published = false;
   std::vector<BYTE> devmode;  // the stored DEVMODE (public and private part)
   std::vector<DataValue> data;
+  // Each user's own default DEVMODE for the printer under this name.
+  std::vector<UserDevmode> userDevmodes;
 };
 
 struct DriverRecord {
@@ -59,7 +67,9 @@ struct SpoolState {
 };
 
 // The file format (little-endian): "KVSPOOL1", the 64-bit generation, then
-// counts and records;
+// counts and records; when any printer holds a user's DEVMODE, the printers'
+// user DEVMODEs follow the forms (for each printer in order, a count and
+// user/DEVMODE pairs), so a file written before they existed still reads;
 // a text is a 32-bit unit count and UTF-16 units, a blob a 32-bit byte count
 // and the bytes. Parse checks every count against the bytes left.
 std::vector<BYTE> Serialize(const SpoolState& state);
@@ -88,5 +98,8 @@ const PrinterRecord* FindPrinter(const SpoolState& s, std::u16string_view name);
 PrinterRecord* DataOwner(SpoolState& s, PrinterRecord& p);
 const PrinterRecord* DataOwner(const SpoolState& s, const PrinterRecord& p);
 const DriverRecord* FindDriver(const SpoolState& s, std::u16string_view name);
+// The user's own default DEVMODE for a printer, or null when the user has
+// none.
+const std::vector<BYTE>* FindUserDevmode(const PrinterRecord& p, std::u16string_view user);
 
 }  // namespace plat::spool

@@ -118,6 +118,14 @@ struct PRINTER_INFO_7W {
   LPWSTR pszObjectGUID;
   DWORD dwAction;
 };
+// The printer's global default DEVMODE (level 8) and the calling user's own
+// default (level 9, null while the user has none).
+struct PRINTER_INFO_8W {
+  DEVMODEW* pDevMode;
+};
+struct PRINTER_INFO_9W {
+  DEVMODEW* pDevMode;
+};
 struct DRIVER_INFO_2W {
   DWORD cVersion;
   LPWSTR pName;

@@ -7,14 +7,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window_internal.h"
 
-// Styles and messages of the list box and the tab control that only the
-// controls, the property sheet and their tests use: LBS_NOINTEGRALHEIGHT
-// keeps a list at the height it was given; TCS_MULTILINE wraps tabs that do
-// not fit one row, TCM_GETROWCOUNT answers the rows.
-inline constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
-inline constexpr DWORD TCS_MULTILINE = 0x0200;
-inline constexpr UINT TCM_GETROWCOUNT = TCM_FIRST + 44;
-
 namespace plat::ui {
 
 // WM_COMMAND to the parent with the control's id and the code.

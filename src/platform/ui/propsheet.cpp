@@ -5,7 +5,7 @@
 
 #include "platform/lasterror.h"
 #include "platform/modules/resources.h"
-#include "platform/ui/control_common.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/propsheet.h"
 #include "platform/ui/window_internal.h"

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/gdi/dc.h"
+#include "platform/modules/modules.h"
 #include "platform/text/facts.h"
 #include "platform/ui/themes.h"
 #include "platform/ui/user.h"
@@ -24,6 +25,19 @@ Themes& State() {
 }
 
 }  // namespace
+
+// The open theme handles die with the library: the loader may keep the
+// image mapped after its last reference (a system library), so the detach
+// empties them, and the next attach starts as a fresh image would.
+UXAPI BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) {
+    Themes& t = State();
+    std::lock_guard<std::mutex> guard(t.lock);
+    t.open.clear();
+    t.next = Themes{}.next;
+  }
+  return TRUE;
+}
 
 UXAPI BOOL IsThemeActive() { return plat::Facts().themes ? TRUE : FALSE; }
 

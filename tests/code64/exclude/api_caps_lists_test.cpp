@@ -18,6 +18,7 @@
 #include "code64/exclude/api_snapshots.h"
 #include "code64/exclude/api_tables.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -31,10 +32,6 @@ namespace kvdltest {
 namespace {
 
 constexpr std::uint32_t kFill = 0xA5A5A5A5u;
-constexpr std::uint16_t kItemSource = 13;
-constexpr std::uint16_t kItemOutputTray = 53;
-constexpr std::uint16_t kItemNupType = 92;
-constexpr std::uint16_t kItemAdjustMode = 128;
 
 // Allowed values the fake PJL list answers for some settings (-1: the list
 // fails); every other setting asks the real list.
@@ -126,8 +123,8 @@ class ApiCapsListsTest : public ApiPrinterTest {
   // Character stamps stored in the settings ini.
   void StoreStamps(const std::vector<std::u16string>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      CtxSetItemValue(ctx_, 117, 1);
-      CtxSetItemText(ctx_, CtxFindItem(ctx_, 931), names[i].c_str());
+      CtxSetItemValue(ctx_, item::kdmWmKind, 1);
+      CtxSetItemText(ctx_, CtxFindItem(ctx_, item::wdmWmCharName), names[i].c_str());
       PrsSaveStamp(ctx_, static_cast<std::int32_t>(i));
     }
   }
@@ -156,7 +153,7 @@ TEST_F(ApiCapsListsTest, OutputTraysLeadWithZero) {
   };
   for (const Case& c : {Case{{0, 1}, {0}}, Case{{1, 2, 3}, {0, 1, 2, 3}}}) {
     g_fakes.clear();
-    Fake(kItemOutputTray, c.allowed);
+    Fake(item::kdmOutputTrayID, c.allowed);
     EXPECT_EQ(Values(6), c.listed) << c.allowed.size();
   }
 }
@@ -166,7 +163,7 @@ TEST_F(ApiCapsListsTest, SourceNamesFailWithoutAllowedSources) {
   const std::vector<std::uint32_t> sources = Values(2);
   ASSERT_FALSE(sources.empty());
   EXPECT_EQ(Names(3, 24).size(), sources.size());
-  Fake(kItemSource, {});
+  Fake(item::dmDefaultSource, {});
   EXPECT_EQ(Caps(2), 0);
   EXPECT_EQ(Caps(3), -1);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrGeneral);
@@ -201,12 +198,12 @@ TEST_F(ApiCapsListsTest, ModelListsOfPapersResolutionsAndMedia) {
 // the guard refuses a model without colour modes), and the adjust mode after.
 std::vector<std::uint32_t> ApiCapsListsTest::ColourModesKeepingAdjustMode(std::uint32_t func1, bool viaExport) {
   SetFunc1(func1);
-  CtxSetItemValue(ctx_, kItemAdjustMode, 1);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
   const std::int32_t n = viaExport ? Caps(61) : Handler(61);
   std::vector<std::uint32_t> out(static_cast<std::size_t>(std::max(n, 0)) + 1, kFill);
   EXPECT_EQ(viaExport ? Caps(61, out.data()) : Handler(61, out.data()), n);
   EXPECT_EQ(out.back(), kFill);
-  EXPECT_EQ(CtxGetItemValue(ctx_, kItemAdjustMode), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmAdjustMode), 1u);
   out.pop_back();
   return out;
 }
@@ -247,7 +244,7 @@ TEST_F(ApiCapsListsTest, StampsAndTheirNames) {
   EXPECT_EQ(Values(32), (std::vector<std::uint32_t>{256}));
   EXPECT_EQ(Names(33, 64), (std::vector<std::string>{""}));
   StoreStamps({u"Draft", u"Copy", u"Secret"});
-  CtxSetItemValue(ctx_, 118, 0);
+  CtxSetItemValue(ctx_, item::kdmWmID, 0);
   const std::vector<BYTE> before = Block();
   EXPECT_EQ(Values(32), (std::vector<std::uint32_t>{256, 1, 2, 3}));
   EXPECT_EQ(Names(33, 64), (std::vector<std::string>{"", "Draft", "Copy", "Secret"}));
@@ -262,13 +259,13 @@ TEST_F(ApiCapsListsTest, MarkPaperWithoutItsSetting) {
 
 TEST_F(ApiCapsListsTest, FoldingWithoutTheUnit) {
   Open16();
-  CtxSetItemValue(ctx_, 10290, 0);
+  CtxSetItemValue(ctx_, item::kdmOutputOption3TypeFoldingUnit, 0);
   EXPECT_EQ(Handler(75), 1);
   std::uint32_t out[2] = {kFill, kFill};
   EXPECT_EQ(Handler(75, out), 1);
   EXPECT_EQ(out[0], 0u);
   EXPECT_EQ(out[1], kFill);
-  CtxSetItemValue(ctx_, 10290, 1);
+  CtxSetItemValue(ctx_, item::kdmOutputOption3TypeFoldingUnit, 1);
   EXPECT_EQ(Handler(75), 4);
 }
 
@@ -285,7 +282,7 @@ TEST_F(ApiCapsListsTest, ColourMatchingModesAndProfiles) {
            "KDMCOLORMATCHINGMODE_2 }"}});
   ASSERT_EQ(MdlListAllowedCodes32(ctx_, nullptr, 0, 133), 3);
   StoreProfiles({u"Photo", u"Proof"});
-  CtxSetItemValue(ctx_, kItemAdjustMode, 1);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
   SettingsItem* name = UcfCmmControlItem(ctx_, kCmmNameControl, true);
   ASSERT_NE(name, nullptr);
   CtxSetItemText(ctx_, name, u"Mine");
@@ -304,7 +301,7 @@ TEST_F(ApiCapsListsTest, ColourMatchingModesAndProfiles) {
   WCHAR text[64] = {};
   CtxGetItemText(ctx_, name, text, 64);
   EXPECT_EQ(std::u16string(text), u"Mine");
-  EXPECT_EQ(CtxGetItemValue(ctx_, kItemAdjustMode), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmAdjustMode), 1u);
 }
 
 TEST_F(ApiCapsListsTest, IntentsNeedColourMatching) {
@@ -318,7 +315,7 @@ TEST_F(ApiCapsListsTest, NupTypesFailWhenTheAllowedValuesFail) {
   Open16();
   const std::vector<BYTE> before = Block();
   EXPECT_GE(Caps(105), 0);
-  Fake(kItemNupType, {}, true);
+  Fake(item::kdmNUPType, {}, true);
   EXPECT_EQ(Caps(105), -1);
   std::uint32_t out[8] = {};
   EXPECT_EQ(Caps(105, out), -1);
@@ -345,8 +342,8 @@ TEST_F(ApiCapsListsTest, ListsChangeNoSetting) {
   SetFunc1(3);
   StoreStamps({u"One", u"Two"});
   StoreProfiles({u"Photo"});
-  CtxSetItemValue(ctx_, kItemAdjustMode, 1);
-  CtxSetItemValue(ctx_, 118, 0);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
+  CtxSetItemValue(ctx_, item::kdmWmID, 0);
   const std::uint32_t lists[] = {2,   3,   4,   5,   6,   7,   10,  11,  12,  15,  16,  30,  32,  33,  39,
                                  40,  41,  45,  47,  54,  56,  61,  66,  67,  75,  77,  85,  86,  92,  93,
                                  103, 104, 105, 106, 107, 109, 127, 266, 267, 268, 269, 271, 272, 275, 277,

@@ -12,6 +12,7 @@
 #include "code64/exclude/api_caps_dispatch.h"
 #include "code64/exclude/api_caps_record.h"
 #include "code64/exclude/api_tables.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -253,7 +254,7 @@ TEST_F(ApiCapsRecordTest, OnlyRecordsHandedOutAreFreed) {
 
 TEST_F(ApiCapsRecordTest, CollectingChangesNoSetting) {
   Open16();
-  CtxSetItemValue(ctx_, 128, 1);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
   const BYTE* b = reinterpret_cast<const BYTE*>(ctx_->block);
   const std::vector<BYTE> before(b, b + kSettingsBlockSize);
   AllCapsRecord* rec = Collect();
@@ -263,7 +264,7 @@ TEST_F(ApiCapsRecordTest, CollectingChangesNoSetting) {
   std::size_t differ = 0;
   for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i] ? 1 : 0;
   EXPECT_LE(differ, 2u);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 128), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmAdjustMode), 1u);
   EXPECT_EQ(Caps(kKvdlCapsFreeAll, rec), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "code64/exclude/api_caps_dispatch.h"
 #include "code64/exclude/api_caps_lists.h"
 #include "code64/exclude/api_tables.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr std::uint32_t kSources = 2;
 constexpr std::uint32_t kMarkSources = 23;
-constexpr std::uint16_t kItemOutputTray = 53;
-constexpr std::uint16_t kItemLct = 10018;  // kdmSourceOptionTypeLCT1: adds source 11
 constexpr std::uint32_t kFill = 0xA5A5A5A5u;
 
 // The allowed output trays the fake PJL list answers.
@@ -38,7 +37,7 @@ std::vector<std::int32_t> g_trays;
 int (*g_realAllowed)(SettingsContext*, std::uint16_t, std::int32_t, std::int32_t*, std::int32_t*) = nullptr;
 int FakeAllowed(SettingsContext* ctx, std::uint16_t item, std::int32_t capacity, std::int32_t* values,
                 std::int32_t* count) {
-  if (item != kItemOutputTray) return g_realAllowed(ctx, item, capacity, values, count);
+  if (item != item::kdmOutputTrayID) return g_realAllowed(ctx, item, capacity, values, count);
   *count = static_cast<std::int32_t>(g_trays.size());
   if (g_trays.empty()) return 0;
   if (values == nullptr || capacity < *count) return 1;
@@ -146,13 +145,13 @@ TEST_F(ApiCapsTest, DispatchRules) {
     unbound.push_back(c);
     c->symbol = 0;
   }
-  ASSERT_EQ(ApiIsItemShown(ctx_, 144), 0);
+  ASSERT_EQ(ApiIsItemShown(ctx_, item::kdmPlaneUseCMYKCyan), 0);
   ASSERT_EQ(Handler(55), 1);
   SetLastError(7);
   EXPECT_EQ(Caps(55), 0);
   EXPECT_EQ(LastError(), 7);
   for (ControlEntry* c : unbound) c->symbol = static_cast<std::uint16_t>(symbol);
-  EXPECT_EQ(ApiIsItemShown(ctx_, 144), 1);
+  EXPECT_EQ(ApiIsItemShown(ctx_, item::kdmPlaneUseCMYKCyan), 1);
   // A success puts the code back, a failure leaves 100.
   EXPECT_EQ(Caps(1), 1);
   EXPECT_EQ(LastError(), 7);
@@ -270,7 +269,7 @@ TEST_F(ApiCapsTest, AGrownListNeverOverrunsTheCountedBuffer) {
   // The sample's sources: all trays, tray 1, tray 2.
   ASSERT_EQ(Caps(kSources), 3);
   // The large-capacity tray is switched on between the two calls.
-  CtxSetItemValue(ctx_, kItemLct, 1);
+  CtxSetItemValue(ctx_, item::kdmSourceOptionTypeLCT1, 1);
   std::uint32_t buffer[6];
   std::fill(std::begin(buffer), std::end(buffer), kFill);
   EXPECT_EQ(Caps(kSources, buffer), 3);
@@ -280,13 +279,13 @@ TEST_F(ApiCapsTest, AGrownListNeverOverrunsTheCountedBuffer) {
   EXPECT_EQ(Caps(kSources, buffer), 4);
   EXPECT_EQ(std::vector<std::uint32_t>(buffer, buffer + 5), (std::vector<std::uint32_t>{7, 1, 3, 11, kFill}));
   // A shrunk list writes what there is.
-  CtxSetItemValue(ctx_, kItemLct, 0);
+  CtxSetItemValue(ctx_, item::kdmSourceOptionTypeLCT1, 0);
   std::fill(std::begin(buffer), std::end(buffer), kFill);
   EXPECT_EQ(Caps(kSources, buffer), 3);
   EXPECT_EQ(buffer[3], kFill);
   // Without an earlier count the current count is written.
   CapsForgetHandle(handle_);
-  CtxSetItemValue(ctx_, kItemLct, 1);
+  CtxSetItemValue(ctx_, item::kdmSourceOptionTypeLCT1, 1);
   EXPECT_EQ(Caps(kSources, buffer), 4);
 }
 
@@ -302,15 +301,15 @@ TEST_F(ApiCapsTest, OutputTraysStartWithZero) {
   for (const Case& c : cases) {
     FakeTrays(c.allowed);
     const auto n = static_cast<std::int32_t>(c.listed.size());
-    EXPECT_EQ(ListAllowedValues(ctx_, 6, nullptr, kItemOutputTray, kCapsRoomUnknown), n);
+    EXPECT_EQ(ListAllowedValues(ctx_, 6, nullptr, item::kdmOutputTrayID, kCapsRoomUnknown), n);
     std::vector<std::uint32_t> out(c.listed.size() + 1, kFill);
-    EXPECT_EQ(ListAllowedValues(ctx_, 6, out.data(), kItemOutputTray, kCapsRoomUnknown), n);
+    EXPECT_EQ(ListAllowedValues(ctx_, 6, out.data(), item::kdmOutputTrayID, kCapsRoomUnknown), n);
     std::vector<std::uint32_t> want = c.listed;
     want.push_back(kFill);
     EXPECT_EQ(out, want) << c.allowed.size();
     // A room smaller than the list cuts it.
     std::vector<std::uint32_t> two(3, kFill);
-    EXPECT_EQ(ListAllowedValues(ctx_, 6, two.data(), kItemOutputTray, 2), std::min(n, 2));
+    EXPECT_EQ(ListAllowedValues(ctx_, 6, two.data(), item::kdmOutputTrayID, 2), std::min(n, 2));
     EXPECT_EQ(two[2], kFill);
   }
 }
@@ -344,7 +343,6 @@ TEST_F(ApiCapsTest, AllowedValueNames) {
   Open16();
   InstallBesideDriver("QX36L7us.dll");
   constexpr int kWidth = 24;
-  constexpr std::uint16_t kSource = 13;
   constexpr std::uint16_t kNoRow = 999;  // no PJL option row: nothing allowed
   EXPECT_EQ(ListAllowedValues(ctx_, 3, nullptr, kNoRow, kCapsRoomUnknown), 0);
   EXPECT_EQ(ListAllowedValueNames(ctx_, 3, nullptr, kNoRow, kWidth, TwoCodes, TwoNames, kCapsRoomUnknown), -1);
@@ -353,8 +351,10 @@ TEST_F(ApiCapsTest, AllowedValueNames) {
 
   // Sources {7, 1, 3}: 7 is not among the codes and gets string 204.
   std::memset(slots, 'x', sizeof slots);
-  ASSERT_EQ(ListAllowedValueNames(ctx_, 3, nullptr, kSource, kWidth, TwoCodes, TwoNames, kCapsRoomUnknown), 3);
-  ASSERT_EQ(ListAllowedValueNames(ctx_, 3, slots, kSource, kWidth, TwoCodes, TwoNames, kCapsRoomUnknown), 3);
+  ASSERT_EQ(
+      ListAllowedValueNames(ctx_, 3, nullptr, item::dmDefaultSource, kWidth, TwoCodes, TwoNames, kCapsRoomUnknown), 3);
+  ASSERT_EQ(ListAllowedValueNames(ctx_, 3, slots, item::dmDefaultSource, kWidth, TwoCodes, TwoNames, kCapsRoomUnknown),
+            3);
   const std::string unnamed = AnsiString(kCapsUnnamedValueString, kScratchTextChars);
   ASSERT_FALSE(unnamed.empty());
   EXPECT_EQ(std::string(slots), unnamed.substr(0, kWidth - 1));
@@ -362,10 +362,11 @@ TEST_F(ApiCapsTest, AllowedValueNames) {
   EXPECT_EQ(std::string(slots + 2 * kWidth), "Three");
   EXPECT_EQ(slots[3 * kWidth], 'x');
   // Codes and names that differ in number fail.
-  EXPECT_EQ(ListAllowedValueNames(ctx_, 3, slots, kSource, kWidth, TwoCodes, ThreeNames, kCapsRoomUnknown), -1);
+  EXPECT_EQ(
+      ListAllowedValueNames(ctx_, 3, slots, item::dmDefaultSource, kWidth, TwoCodes, ThreeNames, kCapsRoomUnknown), -1);
   // The room cuts the names too.
   std::memset(slots, 'x', sizeof slots);
-  EXPECT_EQ(ListAllowedValueNames(ctx_, 3, slots, kSource, kWidth, TwoCodes, TwoNames, 1), 1);
+  EXPECT_EQ(ListAllowedValueNames(ctx_, 3, slots, item::dmDefaultSource, kWidth, TwoCodes, TwoNames, 1), 1);
   EXPECT_EQ(slots[kWidth], 'x');
 }
 
@@ -397,15 +398,15 @@ TEST_F(ApiCapsTest, ModelListsAndNamesByStringId) {
   // The load-share setting's value ids are in the value-string table: mode
   // 0 names each allowed code by its mapped string.
   InstallBesideDriver("QX36L7us.dll");
-  constexpr std::uint16_t kLoadShare = 227;
-  const std::int32_t n = MdlListAllowedCodes32(ctx_, nullptr, 0, kLoadShare);
+  const std::int32_t n = MdlListAllowedCodes32(ctx_, nullptr, 0, item::kdmLoadShare);
   ASSERT_GT(n, 0);
   std::vector<std::uint32_t> allowed(static_cast<std::size_t>(n));
-  MdlListAllowedCodes32(ctx_, allowed.data(), n, kLoadShare);
+  MdlListAllowedCodes32(ctx_, allowed.data(), n, item::kdmLoadShare);
   std::vector<char> slots(static_cast<std::size_t>(n + 1) * kCapsName64, 'x');
-  EXPECT_EQ(ListChoiceNamesByStringId(ctx_, 267, nullptr, kLoadShare, kCapsName64, 0, kCapsRoomUnknown), n);
-  ASSERT_EQ(ListChoiceNamesByStringId(ctx_, 267, slots.data(), kLoadShare, kCapsName64, 0, kCapsRoomUnknown), n);
-  const SettingsItem* item = CtxFindItem(ctx_, kLoadShare);
+  EXPECT_EQ(ListChoiceNamesByStringId(ctx_, 267, nullptr, item::kdmLoadShare, kCapsName64, 0, kCapsRoomUnknown), n);
+  ASSERT_EQ(ListChoiceNamesByStringId(ctx_, 267, slots.data(), item::kdmLoadShare, kCapsName64, 0, kCapsRoomUnknown),
+            n);
+  const SettingsItem* item = CtxFindItem(ctx_, item::kdmLoadShare);
   ASSERT_NE(item, nullptr);
   for (std::int32_t i = 0; i < n; ++i) {
     std::uint16_t last = 0;
@@ -417,7 +418,8 @@ TEST_F(ApiCapsTest, ModelListsAndNamesByStringId) {
     EXPECT_EQ(std::string(&slots[static_cast<std::size_t>(i) * kCapsName64]), AnsiString(last, kCapsName64)) << i;
   }
   EXPECT_EQ(slots[static_cast<std::size_t>(n) * kCapsName64], 'x');
-  EXPECT_EQ(ListChoiceNamesByStringId(ctx_, 267, slots.data(), kLoadShare, kCapsName64, 2, kCapsRoomUnknown), -1);
+  EXPECT_EQ(ListChoiceNamesByStringId(ctx_, 267, slots.data(), item::kdmLoadShare, kCapsName64, 2, kCapsRoomUnknown),
+            -1);
   // The value-string table: 57 rows, then zeros.
   EXPECT_EQ(TblGetValueStringPairs()[kValueStringPairCount].valueId, 0);
   EXPECT_EQ(CapFindValueString(2284), 261);

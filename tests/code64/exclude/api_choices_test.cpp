@@ -9,6 +9,7 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_choices.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -103,12 +104,12 @@ TEST_F(ApiChoiceTest, PerObjectColourSettings) {
   for (const Case& c : cases)
     EXPECT_EQ(ApiObjectItem(ctx_, c.setting, c.object), c.answer) << c.setting << " object " << c.object;
 
-  CtxSetItemValue(ctx_, 128, 0);
-  CtxSetItemValue(ctx_, 129, 2);
-  EXPECT_EQ(ApiAdjustedItem(ctx_, 139), 139);
-  CtxSetItemValue(ctx_, 128, 1);
-  EXPECT_EQ(ApiAdjustedItem(ctx_, 139), 975);
-  EXPECT_EQ(ApiAdjustedItem(ctx_, 8), 8);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 0);
+  CtxSetItemValue(ctx_, item::kdmAdjustObject, 2);
+  EXPECT_EQ(ApiAdjustedItem(ctx_, item::kdmContrast), 139);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
+  EXPECT_EQ(ApiAdjustedItem(ctx_, item::kdmContrast), 975);
+  EXPECT_EQ(ApiAdjustedItem(ctx_, item::dmPaperSize), 8);
 }
 
 TEST_F(ApiChoiceTest, NamesAreTheTextsOfTheValues) {

@@ -12,6 +12,7 @@
 #include "code64/exclude/api_devmode.h"
 #include "code64/exclude/api_quality.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -21,9 +22,8 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kUiModeChange = 36, kAdjustMode = 128, kMachineId = 35, kPrintQuality = 14;
 constexpr std::uint16_t kDstResW = 38, kDstResH = 39, kDstResBoth = 152;
-constexpr std::uint16_t kCopies = 12, kLockDefault = 10418;
+constexpr std::uint16_t kLockDefault = 10418;
 
 std::string Hex(const BYTE* p, std::size_t n) {
   static const char* digits = "0123456789abcdef";
@@ -55,15 +55,15 @@ TEST_F(ApiDevmodeTest, UiModeChangeAndAdjustModeSurviveTheRequests) {
   std::vector<BYTE> own(kDmTotalSize);
   std::memcpy(own.data(), ctx_->block, kDmTotalSize);
   for (std::uint32_t flags : {1u, 2u, 4u, 8u}) {
-    CtxSetItemValue(ctx_, kUiModeChange, 1);
+    CtxSetItemValue(ctx_, item::kdmUIModeChange, 1);
     EXPECT_EQ(Request(flags, nullptr, reinterpret_cast<const DEVMODEW*>(own.data())), 1236) << flags;
-    EXPECT_EQ(Value(kUiModeChange), 1u) << flags;
+    EXPECT_EQ(Value(item::kdmUIModeChange), 1u) << flags;
   }
   for (std::uint32_t flags : {4u, 8u}) {
-    CtxSetItemValue(ctx_, kAdjustMode, 1);
+    CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
     std::memcpy(own.data(), ctx_->block, kDmTotalSize);
     EXPECT_EQ(Request(flags, nullptr, reinterpret_cast<const DEVMODEW*>(own.data())), 1236) << flags;
-    EXPECT_EQ(Value(kAdjustMode), 1u) << flags;
+    EXPECT_EQ(Value(item::kdmAdjustMode), 1u) << flags;
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(ApiDevmodeTest, MergeRefusesAShortDevmodeAndReadsOnlyWithinItsSizes) {
 // the DEVMODE its installation stored (the locale's paper with its sizes and
 // geometry), so the block is built as the request builds it, on the printer.
 TEST_F(ApiDevmodeTest, DefaultsAreAFreshDefaultBlock) {
-  CtxSetItemValue(ctx_, kCopies, 7);
+  CtxSetItemValue(ctx_, item::dmCopies, 7);
   HANDLE printer = nullptr;
   ASSERT_EQ(ApiReopenPrinter(ApiFindHandle(handle_), &printer, nullptr), 1);
   BYTE* fresh = DmBuildDefault(ctx_, 0);
@@ -153,22 +153,22 @@ TEST_F(ApiDevmodeTest, DefaultsAreAFreshDefaultBlock) {
   EXPECT_TRUE(same) << "request 2:\n"
                     << Hex(live + kDmPublicSize, kFlagBytes - kDmPublicSize) << "\nfresh:\n"
                     << Hex(fresh + kDmPublicSize, kFlagBytes - kDmPublicSize);
-  EXPECT_EQ(Value(kCopies), 1u);
+  EXPECT_EQ(Value(item::dmCopies), 1u);
   MemFree(fresh);
 }
 
 // Under the administrator's default lock the current settings are not
 // reloaded: the lock-default copy is rebuilt and the settings stay.
 TEST_F(ApiDevmodeTest, CurrentUnderTheDefaultLockSkipsTheReload) {
-  CtxSetItemValue(ctx_, kCopies, 7);
+  CtxSetItemValue(ctx_, item::dmCopies, 7);
   ASSERT_EQ(Request(1), 1236);
-  EXPECT_EQ(Value(kCopies), 1u) << "without the lock the stored settings come back";
+  EXPECT_EQ(Value(item::dmCopies), 1u) << "without the lock the stored settings come back";
   CtxSetItemValue(ctx_, kLockDefault, 1);
   ASSERT_EQ(CtxIsDefaultLocked(ctx_), 1);
-  CtxSetItemValue(ctx_, kCopies, 7);
+  CtxSetItemValue(ctx_, item::dmCopies, 7);
   if (ctx_->work->lockDefault != nullptr) std::memset(ctx_->work->lockDefault, 0, kSettingsBlockSize);
   ASSERT_EQ(Request(1), 1236);
-  EXPECT_EQ(Value(kCopies), 7u);
+  EXPECT_EQ(Value(item::dmCopies), 7u);
   ASSERT_NE(ctx_->work->lockDefault, nullptr);
   EXPECT_EQ(DmGetPrivSignature(reinterpret_cast<const DEVMODEW*>(ctx_->work->lockDefault)), kDmPrivSignatureValue);
 }
@@ -181,8 +181,8 @@ TEST_F(ApiDevmodeTest, RevalidateForces600DpiOnMachine130) {
     bool forced;
   };
   for (const Case& c : {Case{157, false}, Case{130, true}}) {
-    CtxSetItemValue(ctx_, kMachineId, c.machine);
-    CtxSetItemValue(ctx_, kPrintQuality, 1200);
+    CtxSetItemValue(ctx_, item::kdmMachineID, c.machine);
+    CtxSetItemValue(ctx_, item::dmPrintQuality, 1200);
     CtxSetItemValue(ctx_, kDstResW, 1200);
     CtxSetItemValue(ctx_, kDstResH, 1200);
     CtxSetItemValue(ctx_, kDstResBoth, 4);

@@ -10,6 +10,7 @@
 #include "code64/exclude/api_levels.h"
 #include "code64/exclude/kvdlexc.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -218,7 +219,7 @@ TEST_F(ApiFrameTest, EnableWritesTheWorkingWatermarkOnlyWhenThereIsNone) {
   const std::u16string ini = CtxGetSettingsIniPath(ctx);
   WCHAR section[64] = {};
   PrsFormatStampSection(section, 256, ctx);
-  const std::u16string kindKey = CtxGetItemName(ctx, 117);
+  const std::u16string kindKey = CtxGetItemName(ctx, item::kdmWmKind);
   KVDLDrvDisable(h);
   // The settings folder exists from here on.
   machine_.WriteFile(ini, "");

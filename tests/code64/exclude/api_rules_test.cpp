@@ -9,6 +9,7 @@
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_rules.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_block.h"
@@ -210,8 +211,8 @@ TEST_F(ApiRulesTest, TerminalServerAndUserMacroModes) {
   }
   const std::uint64_t macro[][3] = {{1, 160, 1}, {0, 160, 0}, {1, 161, 0}};
   for (const auto& m : macro) {
-    CtxSetItemValue(ctx_, 176, m[0]);
-    CtxSetItemValue(ctx_, 179, m[1]);
+    CtxSetItemValue(ctx_, item::kdmUseUserMacro, m[0]);
+    CtxSetItemValue(ctx_, item::kdmUserPrintMacro, m[1]);
     EXPECT_EQ(ApiIsUserPrintMacro160(ctx_), static_cast<int>(m[2])) << m[0] << " " << m[1];
   }
 }
@@ -228,14 +229,14 @@ TEST_F(ApiRulesTest, PageLimitsFollowTheResolutionAndThePaper) {
   };
   const Case cases[] = {{600, true, 1}, {1200, false, 1}, {1200, true, 0}};
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx_, 14, c.quality);
+    CtxSetItemValue(ctx_, item::dmPrintQuality, c.quality);
     if (c.custom) {
       dm->dmPaperWidth = 9000;
       dm->dmPaperLength = 9000;
       dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
     } else {
       dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
-      CtxSetItemValueId(ctx_, 8, a4->valueId);
+      CtxSetItemValueId(ctx_, item::dmPaperSize, a4->valueId);
     }
     EXPECT_EQ(ApiIsPageWithinLimits(ctx_), c.within) << c.quality << (c.custom ? " custom" : " A4");
   }
@@ -249,7 +250,7 @@ TEST_F(ApiRulesTest, PaperRecheckRecomputesTheSourcePaper) {
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
   const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
   ASSERT_NE(a4, nullptr);
-  CtxSetItemValue(ctx_, 14, 1200);
+  CtxSetItemValue(ctx_, item::dmPrintQuality, 1200);
   struct Case {
     bool custom;  // a 900 mm square custom paper, else A4
   };
@@ -261,11 +262,11 @@ TEST_F(ApiRulesTest, PaperRecheckRecomputesTheSourcePaper) {
       dm->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
     } else {
       dm->dmFields &= ~static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH);
-      CtxSetItemValueId(ctx_, 8, a4->valueId);
+      CtxSetItemValueId(ctx_, item::dmPaperSize, a4->valueId);
     }
-    CtxSetItemValue(ctx_, 41, 0);
+    CtxSetItemValue(ctx_, item::kdmSrcPaperWidthDot, 0);
     EXPECT_EQ(ApiRecheckPaperLimits(ctx_), 0) << c.custom;
-    width[c.custom ? 1 : 0] = CtxGetItemValue(ctx_, 41);
+    width[c.custom ? 1 : 0] = CtxGetItemValue(ctx_, item::kdmSrcPaperWidthDot);
   }
   EXPECT_NE(width[0], 0u);
   EXPECT_GT(width[1], 2 * width[0]);  // 900 mm against A4's 210 mm

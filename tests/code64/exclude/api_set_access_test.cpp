@@ -12,6 +12,7 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_tables.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/text/facts.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr std::uint32_t kStatusAuthMode = 60, kCapsAuthentication = 82;
 constexpr std::uint16_t kAuthMode = 10354, kAuthSecureMode = 10355;
-
-constexpr std::uint16_t kAdminByte = 721;  // kdmAdmin, a byte of the DEVMODE
 
 // How many modes capability 82 answers; the tests set it.
 std::int32_t g_modes = 2;
@@ -98,7 +97,7 @@ TEST_F(ApiSetAccessTest, OnlyAnAdministratorChangesTheMode) {
                  " modes" + (c.adminByte ? ", administrator byte set" : ""));
     plat::SetThreadIdentity(plat::FromUtf8(c.user));
     g_modes = c.modes;
-    CtxSetItemValue(ctx_, kAdminByte, c.adminByte ? 1 : 0);
+    CtxSetItemValue(ctx_, item::kdmAdmin, c.adminByte ? 1 : 0);
     const std::vector<BYTE> before = Block();
     std::array<BYTE, 44> r = Record(c.mode, "key");
     ChangedItemsBitmap bits{};

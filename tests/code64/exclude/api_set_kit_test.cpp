@@ -12,6 +12,7 @@
 #include "code64/exclude/api_choices.h"
 #include "code64/exclude/api_set_kit.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/win32.h"
@@ -37,8 +38,8 @@ class ApiSetKitTest : public ApiPrinterTest {
 
 TEST_F(ApiSetKitTest, AFailedTestWritesNothing) {
   Open("Office");
-  CtxSetItemValue(ctx_, 12, 1);
-  CtxSetItemValue(ctx_, 138, 50);
+  CtxSetItemValue(ctx_, item::dmCopies, 1);
+  CtxSetItemValue(ctx_, item::kdmBrightness, 50);
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
   dm->dmFields &= ~static_cast<DWORD>(DM_COPIES);
   // The first value passes, the second (copies above the range) does not:
@@ -50,8 +51,8 @@ TEST_F(ApiSetKitTest, AFailedTestWritesNothing) {
   EXPECT_FALSE(plan.Test(12, 2));
   EXPECT_FALSE(plan.ok());
   EXPECT_EQ(plan.Commit(), -1);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 138), 50u);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 12), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmBrightness), 50u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::dmCopies), 1u);
   EXPECT_EQ(DmFields() & DM_COPIES, 0u);
 }
 
@@ -76,7 +77,7 @@ TEST_F(ApiSetKitTest, CommitWritesValuesThenBitsThenStoredPlaces) {
   machine_.WriteFile(CtxGetSettingsIniPath(ctx_), "");
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
   dm->dmFields &= ~static_cast<DWORD>(DM_COPIES);
-  CtxSetItemValue(ctx_, 212, 0);
+  CtxSetItemValue(ctx_, item::kdmActionProof, 0);
   ApiSetPlan plan(ctx_);
   // The stored write is queued first yet stores the value written after it.
   EXPECT_TRUE(plan.PutStored(212, ApiStoredKind::ActionWord));
@@ -85,7 +86,7 @@ TEST_F(ApiSetKitTest, CommitWritesValuesThenBitsThenStoredPlaces) {
   EXPECT_TRUE(plan.Put(212, 1));
   EXPECT_EQ(IniValue(u"kdmAction"), u"<none>");
   EXPECT_EQ(plan.Commit(), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 12), 3u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::dmCopies), 3u);
   EXPECT_NE(DmFields() & DM_COPIES, 0u);
   const std::u16string word = IniValue(u"kdmAction");
   EXPECT_NE(word, u"<none>");
@@ -94,31 +95,31 @@ TEST_F(ApiSetKitTest, CommitWritesValuesThenBitsThenStoredPlaces) {
 
 TEST_F(ApiSetKitTest, AdjustedSettingIsTestedOnItsBase) {
   Open("Office");
-  const std::uint16_t image = ApiObjectItem(ctx_, 138, static_cast<int>(ApiColourObject::Image));
+  const std::uint16_t image = ApiObjectItem(ctx_, item::kdmBrightness, static_cast<int>(ApiColourObject::Image));
   ASSERT_NE(image, 138);
-  CtxSetItemValue(ctx_, 138, 50);
+  CtxSetItemValue(ctx_, item::kdmBrightness, 50);
   CtxSetItemValue(ctx_, image, 50);
-  CtxSetItemValue(ctx_, 128, 1);
-  CtxSetItemValue(ctx_, 129, 2);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 1);
+  CtxSetItemValue(ctx_, item::kdmAdjustObject, 2);
   ApiSetPlan refused(ctx_);
   EXPECT_FALSE(refused.TestAdjusted(138, 101));
   ApiSetPlan plan(ctx_);
   EXPECT_TRUE(plan.TestAdjusted(138, 80));
   EXPECT_EQ(plan.Commit(), 1);
   EXPECT_EQ(CtxGetItemValue(ctx_, image), 80u);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 138), 50u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmBrightness), 50u);
   // Without the adjust mode the base setting itself is written.
-  CtxSetItemValue(ctx_, 128, 0);
+  CtxSetItemValue(ctx_, item::kdmAdjustMode, 0);
   ApiSetPlan direct(ctx_);
   EXPECT_TRUE(direct.TestAdjusted(138, 20));
   EXPECT_EQ(direct.Commit(), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 138), 20u);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmBrightness), 20u);
   EXPECT_EQ(CtxGetItemValue(ctx_, image), 80u);
 }
 
 TEST_F(ApiSetKitTest, TextWritesAndRefusals) {
   Open("Office");
-  SettingsItem* item = CtxFindItem(ctx_, 202);
+  SettingsItem* item = CtxFindItem(ctx_, item::kdmUserID);
   ASSERT_NE(item, nullptr);
   ApiSetPlan plan(ctx_);
   EXPECT_TRUE(plan.PutText(202, "Abc123"));

@@ -17,6 +17,7 @@
 #include "code64/exclude/api_set_layout.h"
 #include "code64/exclude/api_set_single.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -30,15 +31,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kPaperSize = 8, kFreeShortOver = 85;
-constexpr std::uint16_t kFreeWidth = 340, kFreeLength = 341;
-constexpr std::uint16_t kFuncSelectStaple = 63, kStapleType = 121, kFuncSelectDuplex = 58, kDuplexType = 94;
-constexpr std::uint16_t kFuncSelectNup = 56, kNupKind = 91, kNupType = 92, kFuncSelectMargin = 67;
-constexpr std::uint16_t kMarginOdd = 98, kMarginEven = 99, kWmId = 118, kFuncSelectWaterMark = 60;
-constexpr std::uint16_t kFuncSelectCover = 65, kCoverType = 124, kFuncSelectBack = 66;
-constexpr std::uint16_t kFuncSelectChapter = 69, kChapterNum = 996;
-constexpr std::uint16_t kHFDate = 100, kHFFontName = 115, kHFFontPoint = 116;
-constexpr std::uint16_t kDspUnit = 171, kWmKind = 117;
+constexpr std::uint16_t kHFDate = 100;
 constexpr std::uint16_t kLockNupKind = 10421, kLockDuplex = 10423;
 
 // A record of the given version with 32-bit fields and texts.
@@ -96,7 +89,7 @@ class ApiSetLayoutTest : public ApiPrinterTest {
   void Open16(const Edits& edits = kLayoutEdits) {
     Open("Office", edits);
     AtLevel(kApiMaxLevel);
-    CtxSetItemValue(ctx_, kDspUnit, 0);
+    CtxSetItemValue(ctx_, item::kdmDspUnit, 0);
     const std::filesystem::path ini(machine_.Host(std::u16string(CtxGetSettingsIniPath(ctx_))));
     std::filesystem::create_directories(ini.parent_path());
   }
@@ -132,39 +125,39 @@ std::string Hex(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
 
 TEST_F(ApiSetLayoutTest, StapleSwitchedOffIgnoresTheType) {
   Open16();
-  CtxSetItemValue(ctx_, kFuncSelectStaple, 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectStaple, 1);
   Record off;
   off.Put(4, 999).Put(28, 0);
   EXPECT_EQ(Set(20, off), 0);
-  EXPECT_EQ(Value(kFuncSelectStaple), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectStaple), 0u);
   // Switched on, the type must be one the model offers.
   Record bad;
   bad.Put(4, 999).Put(28, 1);
   EXPECT_EQ(Set(20, bad), -1);
   EXPECT_EQ(LastError(), KvdlErrInvalidValue);
-  EXPECT_EQ(Value(kFuncSelectStaple), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectStaple), 0u);
   Record on;
   on.Put(4, 34).Put(28, 1);
   EXPECT_EQ(Set(20, on), 0);
-  EXPECT_EQ(Value(kFuncSelectStaple), 1u);
-  EXPECT_EQ(Value(kStapleType), 34u);
+  EXPECT_EQ(Value(item::kdmFuncSelectStaple), 1u);
+  EXPECT_EQ(Value(item::kdmStapleType), 34u);
 }
 
 // A trial that is refused, and one that is accepted, leave the settings
 // block as they found it.
 TEST_F(ApiSetLayoutTest, TrialLeavesTheBlockAlone) {
   Open16();
-  CtxSetItemValue(ctx_, kFuncSelectStaple, 0);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectStaple, 0);
   const std::vector<BYTE> before = Block();
-  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 999), 0);
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, item::kdmFuncSelectStaple, item::kdmStapleType, 999), 0);
   std::vector<BYTE> after = Block();
   EXPECT_TRUE(after == before) << Hex(before, after);
-  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 34), 1);
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, item::kdmFuncSelectStaple, item::kdmStapleType, 34), 1);
   after = Block();
   EXPECT_TRUE(after == before) << Hex(before, after);
   // Already on: yes at once.
-  CtxSetItemValue(ctx_, kFuncSelectStaple, 1);
-  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, kFuncSelectStaple, kStapleType, 999), 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectStaple, 1);
+  EXPECT_EQ(ApiTrySwitchOn(ctx_, 20, item::kdmFuncSelectStaple, item::kdmStapleType, 999), 1);
 }
 
 // ---- N-up ----
@@ -177,25 +170,25 @@ TEST_F(ApiSetLayoutTest, NupKindsByLevelAndTheKindLock) {
   EXPECT_EQ(Set(14, poster), -1);
   AtLevel(15);
   EXPECT_EQ(Set(14, poster), 0) << LastError();
-  EXPECT_EQ(Value(kNupKind), 11u);
-  EXPECT_EQ(Value(kNupType), 130u);
-  EXPECT_EQ(Value(kFuncSelectNup), 1u);
+  EXPECT_EQ(Value(item::kdmNUPPOSTKind), 11u);
+  EXPECT_EQ(Value(item::kdmNUPType), 130u);
+  EXPECT_EQ(Value(item::kdmFuncSelectNup), 1u);
 
   AtLevel(kApiMaxLevel);
   Record two(2);
   two.Put(4, 33).Put(28, 1);
   EXPECT_EQ(Set(14, two), 0) << LastError();
-  EXPECT_EQ(Value(kNupKind), 2u);
-  EXPECT_EQ(Value(kNupType), 33u);
+  EXPECT_EQ(Value(item::kdmNUPPOSTKind), 2u);
+  EXPECT_EQ(Value(item::kdmNUPType), 33u);
   // Under the kind lock type 0 is refused, even with the switch off.
   CtxSetItemValue(ctx_, kLockNupKind, 1);
   Record none(2);
   none.Put(4, 0).Put(28, 0);
   EXPECT_EQ(Set(14, none), -1);
-  EXPECT_EQ(Value(kFuncSelectNup), 1u);
+  EXPECT_EQ(Value(item::kdmFuncSelectNup), 1u);
   CtxSetItemValue(ctx_, kLockNupKind, 0);
   EXPECT_EQ(Set(14, none), 0);
-  EXPECT_EQ(Value(kFuncSelectNup), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectNup), 0u);
 }
 
 // ---- Paper size ----
@@ -207,14 +200,14 @@ TEST_F(ApiSetLayoutTest, CustomSizeIsStoredWidthFirst) {
   EXPECT_EQ(Set(7, r), 0) << LastError();
   EXPECT_EQ(r.Get(8), 2000u);
   EXPECT_EQ(r.Get(12), 3000u);
-  EXPECT_EQ(Value(kPaperSize), 256u);
-  EXPECT_EQ(Value(kFreeShortOver), 0u);
+  EXPECT_EQ(Value(item::dmPaperSize), 256u);
+  EXPECT_EQ(Value(item::kdmFuncSelectFreeShortOver), 0u);
   EXPECT_EQ(Dm()->dmPaperWidth, 2000);
   EXPECT_EQ(Dm()->dmPaperLength, 3000);
   EXPECT_EQ(Dm()->dmFields & (DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH),
             static_cast<DWORD>(DM_PAPERWIDTH | DM_PAPERLENGTH));
-  EXPECT_EQ(Value(kFreeWidth), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 2000)));
-  EXPECT_EQ(Value(kFreeLength), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 3000)));
+  EXPECT_EQ(Value(item::kdmPaperFreeSizeWidth), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 2000)));
+  EXPECT_EQ(Value(item::kdmPaperFreeSizeLength), static_cast<std::uint64_t>(CtxDisplayUnitsToItem(ctx_, 0, 3000)));
 }
 
 TEST_F(ApiSetLayoutTest, CustomSizeRangeAndLimits) {
@@ -264,16 +257,17 @@ TEST_F(ApiSetLayoutTest, CustomSizeOutOfLimitsIsPutBack) {
     SCOPED_TRACE(c.what);
     const std::vector<BYTE> before = Block();
     const DEVMODEW dm = *Dm();
-    const std::uint64_t paper = Value(kPaperSize), width = Value(kFreeWidth), length = Value(kFreeLength);
+    const std::uint64_t paper = Value(item::dmPaperSize), width = Value(item::kdmPaperFreeSizeWidth),
+                        length = Value(item::kdmPaperFreeSizeLength);
     {
       OutOfLimits judged;
       Record r(2);
       r.Put(4, 256).Put(8, c.width).Put(12, c.length).Put(16, 1);
       EXPECT_EQ(ApiSetPaperSize(ctx_, 7, r.data(), nullptr, 0), -1);
       EXPECT_EQ(LastError(), KvdlErrConflict);
-      EXPECT_EQ(Value(kPaperSize), paper);
-      EXPECT_EQ(Value(kFreeWidth), width);
-      EXPECT_EQ(Value(kFreeLength), length);
+      EXPECT_EQ(Value(item::dmPaperSize), paper);
+      EXPECT_EQ(Value(item::kdmPaperFreeSizeWidth), width);
+      EXPECT_EQ(Value(item::kdmPaperFreeSizeLength), length);
       EXPECT_EQ(Dm()->dmPaperWidth, dm.dmPaperWidth);
       EXPECT_EQ(Dm()->dmPaperLength, dm.dmPaperLength);
       EXPECT_EQ(Dm()->dmFields, dm.dmFields);
@@ -289,7 +283,7 @@ TEST_F(ApiSetLayoutTest, CustomSizeOutOfLimitsIsPutBack) {
     Record taken(2);
     taken.Put(4, 256).Put(8, c.width).Put(12, c.length).Put(16, 1);
     EXPECT_EQ(ApiSetPaperSize(ctx_, 7, taken.data(), nullptr, 0), 1);
-    EXPECT_EQ(Value(kPaperSize), 256u);
+    EXPECT_EQ(Value(item::dmPaperSize), 256u);
     std::memcpy(ctx_->block, before.data(), before.size());
   }
 }
@@ -350,20 +344,20 @@ TEST_F(ApiSetLayoutTest, HandlersStoreWhatTheRecordSays) {
 
 TEST_F(ApiSetLayoutTest, DuplexWithBindingMargins) {
   Open16();
-  CtxSetItemValue(ctx_, kFuncSelectMargin, 0);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectMargin, 0);
   Record r;
   r.Put(4, 2).Put(8, 50).Put(12, 20).Put(28, 1);
   EXPECT_EQ(Set(15, r), 0) << LastError();
-  EXPECT_EQ(Value(kDuplexType), 2u);
-  EXPECT_EQ(Value(kFuncSelectDuplex), 1u);
-  EXPECT_EQ(Value(kFuncSelectMargin), 1u);
-  EXPECT_EQ(Value(kMarginOdd), UnitDisplayToDots(1, 50, 1200));
-  EXPECT_EQ(Value(kMarginEven), UnitDisplayToDots(1, 20, 1200));
+  EXPECT_EQ(Value(item::kdmDuplexType), 2u);
+  EXPECT_EQ(Value(item::kdmFuncSelectDuplex), 1u);
+  EXPECT_EQ(Value(item::kdmFuncSelectMargin), 1u);
+  EXPECT_EQ(Value(item::kdmMarginOdd), UnitDisplayToDots(1, 50, 1200));
+  EXPECT_EQ(Value(item::kdmMarginEven), UnitDisplayToDots(1, 20, 1200));
   // Off: the public field follows.
   Record off;
   off.Put(4, 2).Put(28, 0);
   EXPECT_EQ(Set(15, off), 0);
-  EXPECT_EQ(Value(kFuncSelectDuplex), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectDuplex), 0u);
   EXPECT_EQ(Dm()->dmDuplex, 1);  // simplex
 }
 
@@ -401,24 +395,24 @@ TEST_F(ApiSetLayoutTest, WatermarkNumbers) {
   first.Put(4, 1).Put(28, 1);
   EXPECT_EQ(Set(17, first), -1);  // nothing stored yet
 
-  CtxSetItemValue(ctx_, kWmKind, 1);
-  CtxSetItemValue(ctx_, kWmId, 0);
+  CtxSetItemValue(ctx_, item::kdmWmKind, 1);
+  CtxSetItemValue(ctx_, item::kdmWmID, 0);
   PrsSaveStamp(ctx_, 0);
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, 256, ctx_);
-  CtxSetItemValue(ctx_, kWmId, 7);
+  CtxSetItemValue(ctx_, item::kdmWmID, 7);
   EXPECT_EQ(Set(17, first), 0) << LastError();
-  EXPECT_EQ(Value(kWmId), 0u);
-  EXPECT_EQ(Value(kFuncSelectWaterMark), 1u);
+  EXPECT_EQ(Value(item::kdmWmID), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectWaterMark), 1u);
   Record second;
   second.Put(4, 2).Put(28, 1);
   EXPECT_EQ(Set(17, second), -1);
-  IniWriteString(section, CtxGetItemName(ctx_, kWmKind), u"1", CtxGetSettingsIniPath(ctx_));
+  IniWriteString(section, CtxGetItemName(ctx_, item::kdmWmKind), u"1", CtxGetSettingsIniPath(ctx_));
   EXPECT_EQ(Set(17, working), 0) << LastError();
   // The sample's stamp numbers take 256, the working watermark: the set,
   // re-merged and verified, keeps it.
-  EXPECT_EQ(Value(kWmId), 256u);
-  EXPECT_EQ(Value(kFuncSelectWaterMark), 1u);
+  EXPECT_EQ(Value(item::kdmWmID), 256u);
+  EXPECT_EQ(Value(item::kdmFuncSelectWaterMark), 1u);
 }
 
 // ---- Header and footer ----
@@ -470,12 +464,12 @@ TEST_F(ApiSetLayoutTest, HeaderFooterFontAndTexts) {
   EXPECT_EQ(Set(47, ok), 0) << LastError();
   EXPECT_EQ(ok.Get(4), 0x7u);
   for (std::uint16_t on : {kHFDate, std::uint16_t{101}, std::uint16_t{102}}) EXPECT_EQ(Value(on), 1u) << on;
-  EXPECT_EQ(Value(kFuncSelectMargin), 1u);
-  EXPECT_EQ(Value(kHFFontPoint), 12u);
+  EXPECT_EQ(Value(item::kdmFuncSelectMargin), 1u);
+  EXPECT_EQ(Value(item::kdmHFFontPoint), 12u);
   WCHAR stored[64] = {};
-  CtxGetItemText(ctx_, CtxFindItem(ctx_, kHFFontName), stored, 64);
+  CtxGetItemText(ctx_, CtxFindItem(ctx_, item::kdmHFFontName), stored, 64);
   EXPECT_EQ(plat::Narrow(stored), face);
-  CtxGetItemText(ctx_, CtxFindItem(ctx_, 114), stored, 64);
+  CtxGetItemText(ctx_, CtxFindItem(ctx_, item::kdmHFString), stored, 64);
   EXPECT_EQ(plat::Narrow(stored), "Draft");
 
   // An unterminated text field is refused.
@@ -489,26 +483,26 @@ TEST_F(ApiSetLayoutTest, HeaderFooterFontAndTexts) {
 
 TEST_F(ApiSetLayoutTest, CoversRefuseHiddenAndSingleSided) {
   Open16();
-  CtxSetItemValue(ctx_, kFuncSelectDuplex, 0);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectDuplex, 0);
   Record back;
   back.Put(4, 3).Put(8, 1);
   EXPECT_EQ(Set(64, back), -1);
   EXPECT_EQ(LastError(), KvdlErrConflict);
-  EXPECT_EQ(Value(kFuncSelectBack), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectBack), 0u);
   Record backOne;
   backOne.Put(4, 2).Put(8, 1);
   EXPECT_EQ(Set(64, backOne), 0) << LastError();
-  EXPECT_EQ(Value(kFuncSelectBack), 1u);
+  EXPECT_EQ(Value(item::kdmFuncSelectBack), 1u);
 
   Record hidden;
   hidden.Put(4, 3).Put(8, 1).Put(28, 1);
   EXPECT_EQ(Set(12, hidden), -1);
-  EXPECT_EQ(Value(kFuncSelectCover), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectCover), 0u);
   Record shown;
   shown.Put(4, 2).Put(8, 1).Put(28, 1);
   EXPECT_EQ(Set(12, shown), 0) << LastError();
-  EXPECT_EQ(Value(kCoverType), 2u);
-  EXPECT_EQ(Value(kFuncSelectCover), 1u);
+  EXPECT_EQ(Value(item::kdmCoverType), 2u);
+  EXPECT_EQ(Value(item::kdmFuncSelectCover), 1u);
 }
 
 // ---- Chapters ----
@@ -521,8 +515,8 @@ TEST_F(ApiSetLayoutTest, ChaptersAddDeleteAndClear) {
   Record on(2);
   on.Put(4, 1).Put(8, 0);
   EXPECT_EQ(Set(67, on), 0) << LastError();
-  EXPECT_EQ(Value(kFuncSelectChapter), 0u);
-  EXPECT_EQ(Value(kChapterNum), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectChapter), 0u);
+  EXPECT_EQ(Value(item::wdmChapterNum), 0u);
 
   auto add = [&](std::uint32_t page, std::uint32_t kind = 1, std::uint32_t last = 0) {
     Record r(2);
@@ -531,7 +525,7 @@ TEST_F(ApiSetLayoutTest, ChaptersAddDeleteAndClear) {
   };
   EXPECT_EQ(add(5), 0) << LastError();
   EXPECT_EQ(add(9), 0) << LastError();
-  EXPECT_EQ(Value(kChapterNum), 2u);
+  EXPECT_EQ(Value(item::wdmChapterNum), 2u);
   struct Case {
     const char* what;
     std::uint32_t page, kind, last;
@@ -543,23 +537,23 @@ TEST_F(ApiSetLayoutTest, ChaptersAddDeleteAndClear) {
   };
   for (const Case& c : refused) {
     EXPECT_EQ(add(c.page, c.kind, c.last), -1) << c.what;
-    EXPECT_EQ(Value(kChapterNum), 2u) << c.what;
+    EXPECT_EQ(Value(item::wdmChapterNum), 2u) << c.what;
   }
 
   Record remove(2);
   remove.Put(4, 0).Put(8, 2).Put(16, 1);
   EXPECT_EQ(Set(67, remove), 0) << LastError();
-  EXPECT_EQ(Value(kChapterNum), 1u);
+  EXPECT_EQ(Value(item::wdmChapterNum), 1u);
   remove.Put(16, 2);
   EXPECT_EQ(Set(67, remove), -1);
-  EXPECT_EQ(Value(kChapterNum), 1u);
+  EXPECT_EQ(Value(item::wdmChapterNum), 1u);
 
   EXPECT_EQ(add(7), 0);
   Record clear(2);
   clear.Put(4, 0).Put(8, 3);
   EXPECT_EQ(Set(67, clear), 0) << LastError();
-  EXPECT_EQ(Value(kChapterNum), 0u);
-  EXPECT_EQ(Value(kFuncSelectChapter), 0u);
+  EXPECT_EQ(Value(item::wdmChapterNum), 0u);
+  EXPECT_EQ(Value(item::kdmFuncSelectChapter), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_choices.h"
 #include "code64/exclude/api_set_single.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/printer_access.h"
@@ -24,10 +25,6 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kUserId = 202, kPrnMethod = 209, kMediaType = 54, kIndexRotation = 197;
-constexpr std::uint16_t kShiftPrint = 195, kLoadShare = 227, kColorMode = 134, kAdjustMode = 128;
-constexpr std::uint16_t kAdjustObject = 129, kActionMarge = 215, kActionProof = 212, kWorkPrompt = 1010;
-constexpr std::uint16_t kWmChar = 929, kWmImage = 930;
 // The watermark function, the overlay path and the print-method record's
 // overlay flag.
 constexpr std::uint16_t kFuncWatermark = 60, kOverlayPath = 953;
@@ -91,7 +88,7 @@ class ApiSetSingleTest : public ApiPrinterTest {
   }
   std::int32_t Set(std::uint32_t id, Record& r) { return KVDLDrvSetStatus(handle_, id, r.data(), nullptr, 0); }
   std::uint64_t Value(std::uint16_t id) { return CtxGetItemValue(ctx_, id); }
-  std::u16string UserId() { return Text(kUserId); }
+  std::u16string UserId() { return Text(item::kdmUserID); }
   HANDLE printer_ = nullptr;
 };
 
@@ -110,14 +107,14 @@ TEST_F(ApiSetSingleTest, UserIdFollowsThePrintMethod) {
       {1, "Ab1", 0}, {0, "a b", -1}, {0, "12345678", 0},
   };
   for (const Case& c : cases) {
-    CtxSetItemText(ctx_, CtxFindItem(ctx_, kUserId), u"Was");
-    Store(kPrnMethod, c.method);
+    CtxSetItemText(ctx_, CtxFindItem(ctx_, item::kdmUserID), u"Was");
+    Store(item::kdmPrnMethod, c.method);
     Record r;
     r.Text(12, c.text, std::strlen(c.text) + 1);
     EXPECT_EQ(Set(26, r), c.result) << c.method << " '" << c.text << "'";
     EXPECT_EQ(UserId(), c.result == 0 ? plat::FromUtf8(c.text) : u"Was") << c.method << " '" << c.text << "'";
   }
-  CtxSetItemText(ctx_, CtxFindItem(ctx_, kUserId), u"Was");
+  CtxSetItemText(ctx_, CtxFindItem(ctx_, item::kdmUserID), u"Was");
   Record nine;
   nine.Text(12, "ABCDEFGHI", 9).Text(21, "J", 2);
   EXPECT_EQ(Set(26, nine), -1);
@@ -133,12 +130,12 @@ TEST_F(ApiSetSingleTest, OverlayMethodNeedsTheWatermarkOff) {
   const char path[] = "C:\\_kvdl\\form.qpo";
   for (const std::uint64_t watermark : {1u, 0u}) {
     SCOPED_TRACE(watermark != 0 ? "watermark on" : "watermark off");
-    Store(kPrnMethod, 0);
+    Store(item::kdmPrnMethod, 0);
     Store(kFuncWatermark, watermark);
     Record r;
     r.Put(0, 2).Put(4, 7).Put(8, kFlagOverlay).Text(130, path, sizeof path);
     EXPECT_EQ(Set(10, r), watermark != 0 ? -1 : 0) << "code " << KVDLDrvGetLastError(handle_);
-    EXPECT_EQ(Value(kPrnMethod), watermark != 0 ? 0u : 7u);
+    EXPECT_EQ(Value(item::kdmPrnMethod), watermark != 0 ? 0u : 7u);
   }
   EXPECT_EQ(Text(kOverlayPath), u"C:\\_kvdl\\form.qpo");
 }
@@ -166,11 +163,11 @@ TEST_F(ApiSetSingleTest, WorkingWatermarkLeavesTheTextAndImageEmpty) {
       {"bitmap", Record().Put(4, 2).Put(32, 50).Put(36, 100).Text(109, "C:\\_kvdl\\mark.bmp", 18)},
   };
   for (Case& c : cases) {
-    StoreText(kWmChar, u"OLD");
-    StoreText(kWmImage, u"C:\\_kvdl\\old.bmp");
+    StoreText(item::wdmWmChar, u"OLD");
+    StoreText(item::wdmWmImage, u"C:\\_kvdl\\old.bmp");
     EXPECT_EQ(Set(16, c.record), 0) << c.what << " code " << KVDLDrvGetLastError(handle_);
-    EXPECT_EQ(Text(kWmChar), u"") << c.what;
-    EXPECT_EQ(Text(kWmImage), u"") << c.what;
+    EXPECT_EQ(Text(item::wdmWmChar), u"") << c.what;
+    EXPECT_EQ(Text(item::wdmWmImage), u"") << c.what;
   }
 }
 
@@ -183,22 +180,22 @@ TEST_F(ApiSetSingleTest, IndexRotationNeedsIndexSheets) {
     std::uint64_t rotation, shift;
   };
   const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}};
-  CtxSetItemValue(ctx_, kMediaType, 272);
+  CtxSetItemValue(ctx_, item::kdmMediaType, 272);
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx_, kIndexRotation, 1 - c.rotation);
-    CtxSetItemValue(ctx_, kShiftPrint, 1 - c.shift);
+    CtxSetItemValue(ctx_, item::kdmExtOutputIndexRotation, 1 - c.rotation);
+    CtxSetItemValue(ctx_, item::kdmExtOutputShiftPrint, 1 - c.shift);
     Record r;
     r.Put(4, c.value);
     EXPECT_EQ(ApiSetIndexRotation(ctx_, 62, r.data(), nullptr, 0), 1) << c.value;
-    EXPECT_EQ(Value(kIndexRotation), c.rotation) << c.value;
-    EXPECT_EQ(Value(kShiftPrint), c.shift) << c.value;
+    EXPECT_EQ(Value(item::kdmExtOutputIndexRotation), c.rotation) << c.value;
+    EXPECT_EQ(Value(item::kdmExtOutputShiftPrint), c.shift) << c.value;
   }
-  CtxSetItemValue(ctx_, kMediaType, 1);
+  CtxSetItemValue(ctx_, item::kdmMediaType, 1);
   Record r;
   r.Put(4, 0);
   EXPECT_EQ(ApiSetIndexRotation(ctx_, 62, r.data(), nullptr, 0), -1);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrConflict);
-  EXPECT_EQ(Value(kIndexRotation), 1u);
+  EXPECT_EQ(Value(item::kdmExtOutputIndexRotation), 1u);
 }
 
 // A load share whose paper goes out of limits is put back and fails with
@@ -206,16 +203,16 @@ TEST_F(ApiSetSingleTest, IndexRotationNeedsIndexSheets) {
 // so the judgement is replaced for the test.
 TEST_F(ApiSetSingleTest, LoadShareOutOfLimitsIsPutBack) {
   Open16();
-  CtxSetItemValue(ctx_, kLoadShare, 0);
+  CtxSetItemValue(ctx_, item::kdmLoadShare, 0);
   ApiSetPaperLimitsCheck([](SettingsContext*) { return 1; });
   Record r;
   r.Put(4, 1);
   EXPECT_EQ(ApiSetLoadShare(ctx_, 61, r.data(), nullptr, 0), -1);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrConflict);
-  EXPECT_EQ(Value(kLoadShare), 0u);
+  EXPECT_EQ(Value(item::kdmLoadShare), 0u);
   ApiSetPaperLimitsCheck(nullptr);
   EXPECT_EQ(ApiSetLoadShare(ctx_, 61, r.data(), nullptr, 0), 1);
-  EXPECT_EQ(Value(kLoadShare), 1u);
+  EXPECT_EQ(Value(item::kdmLoadShare), 1u);
 }
 
 // The automatic colour mode: only when capability 61 lists it, and not for
@@ -223,28 +220,28 @@ TEST_F(ApiSetSingleTest, LoadShareOutOfLimitsIsPutBack) {
 TEST_F(ApiSetSingleTest, AutomaticColourMode) {
   Open16();
   Reopen();
-  const std::uint16_t image = ApiObjectItem(ctx_, kColorMode, static_cast<int>(ApiColourObject::Image));
+  const std::uint16_t image = ApiObjectItem(ctx_, item::kdmColorMode, static_cast<int>(ApiColourObject::Image));
   struct Case {
     std::uint32_t func1;
     std::uint32_t mode, object;
     std::uint16_t written;  // 0: refused
   };
   const Case cases[] = {
-      {0x2, 0, 0, kColorMode}, {0x2, 1, 2, image}, {0x2, 1, 0, 0}, {0x2, 1, 1, 0}, {0, 0, 0, 0},
+      {0x2, 0, 0, item::kdmColorMode}, {0x2, 1, 2, image}, {0x2, 1, 0, 0}, {0x2, 1, 1, 0}, {0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     WriteFunc1(c.func1);
-    CtxSetItemValue(ctx_, kAdjustMode, c.mode);
-    CtxSetItemValue(ctx_, kAdjustObject, c.object);
-    CtxSetItemValue(ctx_, kColorMode, 0);
+    CtxSetItemValue(ctx_, item::kdmAdjustMode, c.mode);
+    CtxSetItemValue(ctx_, item::kdmAdjustObject, c.object);
+    CtxSetItemValue(ctx_, item::kdmColorMode, 0);
     CtxSetItemValue(ctx_, image, 0);
     Record r;
     r.Put(8, 255);
     const std::string what = "func1 " + std::to_string(c.func1) + " mode " + std::to_string(c.mode) + " object " +
                              std::to_string(c.object);
     EXPECT_EQ(ApiSetPlainRow(ctx_, 39, r.data(), nullptr, 0), c.written != 0 ? 1 : -1) << what;
-    EXPECT_EQ(Value(kColorMode), c.written == kColorMode ? 255u : 0u) << what;
-    if (image != kColorMode) {
+    EXPECT_EQ(Value(item::kdmColorMode), c.written == item::kdmColorMode ? 255u : 0u) << what;
+    if (image != item::kdmColorMode) {
       EXPECT_EQ(Value(image), c.written == image ? 255u : 0u) << what;
     }
   }
@@ -258,7 +255,7 @@ TEST_F(ApiSetSingleTest, JobBinderActionNeedsTheTool) {
   Record r;
   r.Put(4, 1);
   EXPECT_EQ(ApiSetPlainRow(ctx_, 29, r.data(), nullptr, 0), -1);
-  EXPECT_EQ(Value(kActionMarge), 0u);
+  EXPECT_EQ(Value(item::kdmActionMarge), 0u);
   std::string out;
   ASSERT_EQ(RunHost(machine_.root(),
                     "--user admin reg set 'HKLM\\" + plat::ToUtf8(kJobBinderRegKey) + "' " +
@@ -267,7 +264,7 @@ TEST_F(ApiSetSingleTest, JobBinderActionNeedsTheTool) {
             0)
       << out;
   EXPECT_EQ(ApiSetPlainRow(ctx_, 29, r.data(), nullptr, 0), 1);
-  EXPECT_EQ(Value(kActionMarge), 1u);
+  EXPECT_EQ(Value(item::kdmActionMarge), 1u);
 }
 
 // A job action whose stored word cannot be written (no settings directory)
@@ -279,10 +276,10 @@ TEST_F(ApiSetSingleTest, JobActionRefusedWhenItsWordCannotBeStored) {
   r.Put(4, 1);
   EXPECT_EQ(Set(30, r), -1);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrInvalidValue);
-  EXPECT_EQ(Value(kActionProof), 0u);
+  EXPECT_EQ(Value(item::kdmActionProof), 0u);
   MakeSettingsDir();
   EXPECT_EQ(Set(30, r), 0);
-  EXPECT_EQ(Value(kActionProof), 1u);
+  EXPECT_EQ(Value(item::kdmActionProof), 1u);
 }
 
 // The combined resolution form leaves the work prompt at 0; a model without
@@ -293,7 +290,7 @@ TEST_F(ApiSetSingleTest, ResolutionForms) {
   r.Put(4, 1);
   EXPECT_EQ(ApiSetResolution(ctx_, 34, r.data(), nullptr, 0), 1);
   EXPECT_EQ(Value(152), 1u);
-  EXPECT_EQ(Value(kWorkPrompt), 0u);
+  EXPECT_EQ(Value(item::wdmCtrlWorkPrompt), 0u);
   r.Put(4, 2);  // not a choice of the model
   EXPECT_EQ(ApiSetResolution(ctx_, 34, r.data(), nullptr, 0), -1);
   EXPECT_EQ(Value(152), 1u);

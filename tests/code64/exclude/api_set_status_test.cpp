@@ -17,6 +17,7 @@
 #include "code64/exclude/api_tables.h"
 #include "code64/exclude/api_verify.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/chapter_list.h"
@@ -27,10 +28,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kCopies = 12, kColor = 15, kPaperSize = 8, kPresetNo = 37, kFuncSelectDuplex = 58;
-constexpr std::uint16_t kFuncSelectStaple = 63, kStapleType = 121, kDuplexType = 94, kNupType = 92;
-constexpr std::uint16_t kFuncSelectMargin = 67, kShiftDir = 95, kUseUserMacro = 176, kUserPrintMacro = 179;
-constexpr std::uint16_t kPrnMethod = 209, kAuthMode = 10354, kChapterMax = 994, kWorkItem = 916;
+constexpr std::uint16_t kAuthMode = 10354;
 constexpr std::uint16_t kLockColor = 10426;
 
 // The fake set handler runs what the test put here.
@@ -135,14 +133,14 @@ TEST_F(ApiSetStatusTest, GuardsAndVersions) {
   Open16({{"*OpenUI *KPD_FuncSelectScale: Boolean",
            "*OpenUI *KPD_UseUserMacro: Boolean\n*DefaultKPD_UseUserMacro: False\n*CloseUI\n"
            "*OpenUI *KPD_FuncSelectScale: Boolean"}});
-  Inject({Row(9), Row(29), Row(40), Row(70), Row(79, nullptr, 543), Row(22, nullptr, kStapleType)});
+  Inject({Row(9), Row(29), Row(40), Row(70), Row(79, nullptr, 543), Row(22, nullptr, item::kdmStapleType)});
   g_set = [](SettingsContext* ctx, const BYTE* r) {
     std::uint32_t v = 0;
     std::memcpy(&v, r + 4, 4);
-    CtxSetItemValue(ctx, kCopies, v);
+    CtxSetItemValue(ctx, item::dmCopies, v);
     return 1;
   };
-  CtxSetItemValue(ctx_, kFuncSelectStaple, 0);  // the staple type is disabled
+  CtxSetItemValue(ctx_, item::kdmFuncSelectStaple, 0);  // the staple type is disabled
   struct Case {
     const char* what;
     std::uint32_t id;
@@ -174,21 +172,21 @@ TEST_F(ApiSetStatusTest, GuardsAndVersions) {
     ApiSetCurrentLevel(c.level);
     ApiGetState(handle_)->lastError = 55;
     CtxSetTSE(ctx_, c.tse);
-    CtxSetItemValue(ctx_, kCopies, 1);
+    CtxSetItemValue(ctx_, item::dmCopies, 1);
     const int callsBefore = g_setCalls;
     Record r(c.version);
     r.Put(4, ++copies);
     EXPECT_EQ(Set(c.id, c.nullRecord ? nullptr : r.data(), nullptr, c.mode), c.result) << c.what;
     EXPECT_EQ(LastError(), c.code == -2 ? 55 : c.code) << c.what;
     EXPECT_EQ(g_setCalls != callsBefore, c.changes) << c.what;
-    EXPECT_EQ(Value(kCopies), c.changes ? copies : 1u) << c.what;
+    EXPECT_EQ(Value(item::dmCopies), c.changes ? copies : 1u) << c.what;
   }
   CtxSetTSE(ctx_, 0);
   // With the user macro at 160 the colour item goes on.
   ApiSetCurrentLevel(16);
-  CtxSetItemValue(ctx_, kUseUserMacro, 1);
-  CtxSetItemValue(ctx_, kUserPrintMacro, 160);
-  if (Value(kUserPrintMacro) == 160) {
+  CtxSetItemValue(ctx_, item::kdmUseUserMacro, 1);
+  CtxSetItemValue(ctx_, item::kdmUserPrintMacro, 160);
+  if (Value(item::kdmUserPrintMacro) == 160) {
     Record r;
     EXPECT_EQ(Set(40, r.data()), 0);
   }
@@ -200,7 +198,7 @@ TEST_F(ApiSetStatusTest, NoRollBackCopyRefusesTheCall) {
   Open16();
   Inject({Row(9)});
   g_set = [](SettingsContext* ctx, const BYTE*) {
-    CtxSetItemValue(ctx, kCopies, 7);
+    CtxSetItemValue(ctx, item::dmCopies, 7);
     return 1;
   };
   std::array<std::uint8_t, 64> bits;
@@ -224,18 +222,18 @@ TEST_F(ApiSetStatusTest, NoRollBackCopyRefusesTheCall) {
 TEST_F(ApiSetStatusTest, ForcedSiblingsSetTheirOwnBit) {
   Open16();
   Inject({Row(14, nullptr, 0, {56, 91, 92}, 2), Row(15, nullptr, 0, {58, 94})});
-  CtxSetItemValue(ctx_, kPaperSize, 256);
+  CtxSetItemValue(ctx_, item::dmPaperSize, 256);
   g_set = [](SettingsContext* ctx, const BYTE* r) {
     std::uint32_t v = 0;
     std::memcpy(&v, r + 4, 4);
-    CtxSetItemValue(ctx, kNupType, v);
+    CtxSetItemValue(ctx, item::kdmNUPType, v);
     return 1;
   };
   std::array<std::uint8_t, 64> bits{};
   Record nup;
   nup.Put(4, 3);
   ASSERT_EQ(Set(14, nup.data(), &bits), 0);
-  EXPECT_EQ(Value(kNupType), 1u);
+  EXPECT_EQ(Value(item::kdmNUPType), 1u);
   EXPECT_TRUE(Bit(bits, 14));
 
   // The pairs of (duplex type now, type asked): the handler writes the type
@@ -248,14 +246,14 @@ TEST_F(ApiSetStatusTest, ForcedSiblingsSetTheirOwnBit) {
                         {20, 21, true}, {20, 22, true}, {17, 17, false}, {18, 19, false}};
   for (const Pair& p : pairs) {
     g_set = [&](SettingsContext* ctx, const BYTE*) {
-      CtxSetItemValue(ctx, kFuncSelectDuplex, 1);
-      CtxSetItemValue(ctx, kDuplexType, p.now);
+      CtxSetItemValue(ctx, item::kdmFuncSelectDuplex, 1);
+      CtxSetItemValue(ctx, item::kdmDuplexType, p.now);
       return 1;
     };
     Record r;
     r.Put(4, p.asked);
     ASSERT_EQ(Set(15, r.data(), &bits), 0);
-    EXPECT_EQ(Value(kDuplexType), p.now);
+    EXPECT_EQ(Value(item::kdmDuplexType), p.now);
     EXPECT_EQ(Bit(bits, 15), p.bit) << p.now << " " << p.asked;
   }
 }
@@ -266,7 +264,7 @@ TEST_F(ApiSetStatusTest, DisabledAndHiddenLinkedSettings) {
   Open16();
   // Row 22 watches the staple type (disabled while stapling is off), row 23
   // the duplex type (hidden while duplex is off).
-  Inject({Row(9), Row(22, nullptr, 0, {kStapleType}), Row(23, nullptr, 0, {kDuplexType})});
+  Inject({Row(9), Row(22, nullptr, 0, {item::kdmStapleType}), Row(23, nullptr, 0, {item::kdmDuplexType})});
   struct Case {
     const char* what;
     std::uint64_t stapleBefore, stapleAfter, duplexBefore, duplexAfter;
@@ -278,20 +276,20 @@ TEST_F(ApiSetStatusTest, DisabledAndHiddenLinkedSettings) {
       {"hidden before and after", 1, 1, 0, 0, true, false},
   };
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx_, kFuncSelectStaple, c.stapleBefore);
-    CtxSetItemValue(ctx_, kFuncSelectDuplex, c.duplexBefore);
-    const std::uint64_t staple = Value(kStapleType), duplex = Value(kDuplexType);
+    CtxSetItemValue(ctx_, item::kdmFuncSelectStaple, c.stapleBefore);
+    CtxSetItemValue(ctx_, item::kdmFuncSelectDuplex, c.duplexBefore);
+    const std::uint64_t staple = Value(item::kdmStapleType), duplex = Value(item::kdmDuplexType);
     g_set = [&](SettingsContext* ctx, const BYTE*) {
-      CtxSetItemValue(ctx, kFuncSelectStaple, c.stapleAfter);
-      CtxSetItemValue(ctx, kFuncSelectDuplex, c.duplexAfter);
-      CtxSetItemValue(ctx, kStapleType, staple == 33 ? 34 : 33);
-      CtxSetItemValue(ctx, kDuplexType, duplex == 1 ? 2 : 1);
+      CtxSetItemValue(ctx, item::kdmFuncSelectStaple, c.stapleAfter);
+      CtxSetItemValue(ctx, item::kdmFuncSelectDuplex, c.duplexAfter);
+      CtxSetItemValue(ctx, item::kdmStapleType, staple == 33 ? 34 : 33);
+      CtxSetItemValue(ctx, item::kdmDuplexType, duplex == 1 ? 2 : 1);
       return 1;
     };
     std::array<std::uint8_t, 64> bits{};
     Record r;
     ASSERT_EQ(Set(9, r.data(), &bits), 0) << c.what;
-    ASSERT_NE(Value(kDuplexType), duplex) << c.what;
+    ASSERT_NE(Value(item::kdmDuplexType), duplex) << c.what;
     EXPECT_EQ(Bit(bits, 22), c.bit22) << c.what;
     EXPECT_EQ(Bit(bits, 23), c.bit23) << c.what;
   }
@@ -309,8 +307,8 @@ TEST_F(ApiSetStatusTest, Status18NeedsAShiftMarginRange) {
     }
     Inject({Row(9)});
     g_set = [](SettingsContext* ctx, const BYTE*) {
-      CtxSetItemValue(ctx, kFuncSelectMargin, 1);
-      CtxSetItemValue(ctx, kShiftDir, CtxGetItemValue(ctx, kShiftDir) == 1 ? 2 : 1);
+      CtxSetItemValue(ctx, item::kdmFuncSelectMargin, 1);
+      CtxSetItemValue(ctx, item::kdmShiftDir, CtxGetItemValue(ctx, item::kdmShiftDir) == 1 ? 2 : 1);
       return 1;
     };
     std::array<std::uint8_t, 64> bits{};
@@ -335,12 +333,12 @@ TEST_F(ApiSetStatusTest, Level5BitmapAndUserMacro) {
   Open16();
   Inject({Row(35, nullptr, 144, {144, 145, 146, 147}), Row(9)});
   ApiSetCurrentLevel(5);
-  CtxSetItemValue(ctx_, kUseUserMacro, 0);
+  CtxSetItemValue(ctx_, item::kdmUseUserMacro, 0);
   std::array<std::uint8_t, 64> bits;
   bits.fill(0xEE);
   Record r;
   ASSERT_EQ(Set(35, r.data(), &bits), 0);
-  EXPECT_EQ(Value(kUseUserMacro), 1u);
+  EXPECT_EQ(Value(item::kdmUseUserMacro), 1u);
   for (int i = 32; i < 64; ++i) EXPECT_EQ(bits[i], 0xEE) << i;
   for (int i = 0; i < 32; ++i) EXPECT_NE(bits[i], 0xEE) << i;
 }
@@ -350,12 +348,12 @@ TEST_F(ApiSetStatusTest, PresetNumberAfterASet) {
   Open16();
   Inject({Row(9), Row(50), Row(56, nullptr, 0, {}, 2)});
   for (std::uint32_t id : {9u, 50u, 56u}) {
-    CtxSetItemValue(ctx_, kPresetNo, 3);
+    CtxSetItemValue(ctx_, item::kdmPresetNo, 3);
     Record r;
     ASSERT_EQ(Set(id, r.data()), 0) << id;
     // Value id 255 has no stored value of its own: the byte holds 255, read
     // back as -1 (no preset).
-    EXPECT_EQ(Value(kPresetNo), id == 9 ? 0xFFFFFFFFu : 3u) << id;
+    EXPECT_EQ(Value(item::kdmPresetNo), id == 9 ? 0xFFFFFFFFu : 3u) << id;
   }
 }
 
@@ -371,7 +369,7 @@ TEST_F(ApiSetStatusTest, VerifyFailureRollsEverythingBack) {
   const std::u16string method = IniValue(u"PrnMethod");
   const std::vector<BYTE> before = Block();
   JobSide* side = JobSideOf(ctx_);
-  const bool chapters = side != nullptr && side->chapters != nullptr && Value(kChapterMax) > 0;
+  const bool chapters = side != nullptr && side->chapters != nullptr && Value(item::wdmChapterMax) > 0;
   ASSERT_TRUE(chapters) << "the sample printer keeps a chapter list";
   std::vector<BYTE> listBefore;
   if (chapters) {
@@ -379,9 +377,9 @@ TEST_F(ApiSetStatusTest, VerifyFailureRollsEverythingBack) {
     listBefore.assign(p, p + (UcfChapterCapacity(ctx_) + 1) * sizeof(ChapterEntry));
   }
   g_set = [](SettingsContext* ctx, const BYTE*) {
-    CtxSetItemValue(ctx, kPrnMethod, CtxGetItemValue(ctx, kPrnMethod) == 1 ? 3 : 1);
+    CtxSetItemValue(ctx, item::kdmPrnMethod, CtxGetItemValue(ctx, item::kdmPrnMethod) == 1 ? 3 : 1);
     CtxSetItemValue(ctx, kAuthMode, 1);
-    CtxSetItemValue(ctx, kWorkItem, CtxGetItemValue(ctx, kWorkItem) + 100);
+    CtxSetItemValue(ctx, item::wdmFreeSizeWidth, CtxGetItemValue(ctx, item::wdmFreeSizeWidth) + 100);
     const std::uint32_t pages[] = {5, 0};
     UcfMergeChapters(ctx, pages, nullptr);
     return 1;
@@ -440,11 +438,11 @@ TEST_F(ApiSetStatusTest, LockedColourRefusesStatus5) {
     plat::SetThreadIdentity(saved);
   }
   CtxSetItemValue(ctx_, kLockColor, 1);
-  CtxSetItemValue(ctx_, kColor, 1);
+  CtxSetItemValue(ctx_, item::dmColor, 1);
   g_set = [](SettingsContext* ctx, const BYTE* r) {
     std::uint32_t v = 0;
     std::memcpy(&v, r + 4, 4);
-    CtxSetItemValue(ctx, kColor, v);
+    CtxSetItemValue(ctx, item::dmColor, v);
     return 1;
   };
   const std::vector<BYTE> before = Block();
@@ -452,12 +450,12 @@ TEST_F(ApiSetStatusTest, LockedColourRefusesStatus5) {
   r.Put(4, 2);
   EXPECT_EQ(Set(5, r.data()), -1);
   EXPECT_EQ(LastError(), KvdlErrInvalidValue);
-  EXPECT_EQ(Value(kColor), 1u);
+  EXPECT_EQ(Value(item::dmColor), 1u);
   EXPECT_TRUE(Block() == before);
   // Without the lock the same set goes through.
   CtxSetItemValue(ctx_, kLockColor, 0);
   EXPECT_EQ(Set(5, r.data()), 0);
-  EXPECT_EQ(Value(kColor), 2u);
+  EXPECT_EQ(Value(item::dmColor), 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_settings_ops.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -64,8 +65,8 @@ TEST_F(ApiSettingsOpsTest, ActionWordGoesToTheSettingsIniOnly) {
   Reopen();
   const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
   const WCHAR* section = u"Office";
-  SettingsItem* proof = CtxFindItem(ctx_, 212);
-  SettingsItem* pause = CtxFindItem(ctx_, 218);
+  SettingsItem* proof = CtxFindItem(ctx_, item::kdmActionProof);
+  SettingsItem* pause = CtxFindItem(ctx_, item::kdmActionPause);
   ASSERT_NE(proof, nullptr);
   ASSERT_NE(pause, nullptr);
   const SettingsItem proofRow = *proof, pauseRow = *pause;
@@ -73,8 +74,8 @@ TEST_F(ApiSettingsOpsTest, ActionWordGoesToTheSettingsIniOnly) {
     return now->iniKey == was.iniKey && now->iniSection == was.iniSection && now->type == was.type;
   };
   machine_.WriteFile(ini, "");  // the settings ini of a fresh printer
-  CtxSetItemValue(ctx_, 212, 1);
-  CtxSetItemValue(ctx_, 218, 1);
+  CtxSetItemValue(ctx_, item::kdmActionProof, 1);
+  CtxSetItemValue(ctx_, item::kdmActionPause, 1);
   EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 218, ini), 1);
   EXPECT_EQ(IniValue(section, u"kdmAction"), u"<none>");
   EXPECT_EQ(ApiWriteActionItem(printer_, ctx_, 212, ini), 1);
@@ -100,7 +101,7 @@ TEST_F(ApiSettingsOpsTest, CustomPaperFromARecord) {
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx_->block);
   dm->dmFields |= DM_PAPERSIZE;
   ApiSetCustomPaperFromRecord(ctx_, record);
-  EXPECT_EQ(CtxGetItemValue(ctx_, 8), paper);
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::dmPaperSize), paper);
   EXPECT_EQ(dm->dmPaperWidth, 1234);
   EXPECT_EQ(dm->dmPaperLength, 2345);
   EXPECT_EQ(dm->dmFields & (DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH),
@@ -119,17 +120,17 @@ TEST_F(ApiSettingsOpsTest, MarginSettings) {
     return n == static_cast<int>(std::size(zeroed));
   };
   fill();
-  CtxSetItemValue(ctx_, 67, 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectMargin, 1);
   EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 14, nullptr), 1);
   EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 15, nullptr), 1);
   EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 16, nullptr), 0);
   ApiClearMarginsIfOff(ctx_);
   EXPECT_FALSE(cleared());
-  CtxSetItemValue(ctx_, 67, 0);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectMargin, 0);
   EXPECT_EQ(ApiIsMarginShiftForDuplex(ctx_, 14, nullptr), 0);
   ApiClearMarginsIfOff(ctx_);
   EXPECT_TRUE(cleared());
-  EXPECT_EQ(CtxGetItemValue(ctx_, 95), MdlGetItemDefault(95, ctx_));
+  EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmShiftDir), MdlGetItemDefault(95, ctx_));
 }
 
 TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
@@ -137,7 +138,8 @@ TEST_F(ApiSettingsOpsTest, WorkingWatermarkNeedsItsKind) {
   const WCHAR* ini = CtxGetSettingsIniPath(ctx_);
   WCHAR section[kStoredKeyChars] = {};
   PrsFormatStampSection(section, 256, ctx_);
-  const std::string head = "[" + plat::ToUtf8(section) + "]\r\n" + plat::ToUtf8(CtxGetItemName(ctx_, 117)) + "=";
+  const std::string head =
+      "[" + plat::ToUtf8(section) + "]\r\n" + plat::ToUtf8(CtxGetItemName(ctx_, item::kdmWmKind)) + "=";
   machine_.WriteFile(ini, head + "\r\n");
   EXPECT_EQ(ApiHasWorkingWatermark(ctx_), 0);
   machine_.WriteFile(ini, head + "1\r\n");
@@ -150,11 +152,11 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormFollowsTheEffectiveNodeOfTheWidth) {
   // The sample's width resolution is numeric: the combined form while its
   // value is set, no usable form while it is 0.
   Open("Office");
-  CtxSetItemValue(ctx_, 38, 600);
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 600);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), 1);
-  CtxSetItemValue(ctx_, 38, 0x10000);  // only the low 16 bits count
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 0x10000);  // only the low 16 bits count
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
-  CtxSetItemValue(ctx_, 38, 0);
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 0);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
@@ -162,7 +164,7 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormOfAListModel) {
   Open("ListWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n",
                       "*OpenUI *KPD_DstResolutionW: PickOne\r\n*DefaultKPD_DstResolutionW: KDMDSTRESOLUTIONBOTH_3\r\n"
                       "*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_1: \"\"\r\n*KPD_DstResolutionW KDMDSTRESOLUTIONBOTH_3: \"\"\r\n"}});
-  CtxSetItemValue(ctx_, 38, 0);
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 0);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), 0);
 }
 
@@ -172,13 +174,13 @@ TEST_F(ApiSettingsOpsTest, ResolutionFormOfAnEmptyList) {
   const ItemNode* node = MdlFindItemNode(38, ctx_);
   ASSERT_NE(node, nullptr);
   ASSERT_EQ(KindBase(MdlNodeKind(node)), 1);
-  CtxSetItemValue(ctx_, 38, 600);
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 600);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
 TEST_F(ApiSettingsOpsTest, ResolutionFormOfAModelWithoutTheWidthSetting) {
   Open("NoWidth", {{"*OpenUI *KPD_DstResolutionW: Numeric\r\n*NumericValue: \"0 600 300 1200\"\r\n*CloseUI\r\n", ""}});
-  CtxSetItemValue(ctx_, 38, 600);
+  CtxSetItemValue(ctx_, item::kdmDstResolutionW, 600);
   EXPECT_EQ(ApiGetResolutionForm(ctx_), -1);
 }
 
@@ -186,18 +188,18 @@ TEST_F(ApiSettingsOpsTest, CommandOneAppliesThePaperOthersDoNot) {
   Open("Office");
   const ValueNameRow* a4 = CtxFindValueSymbolByName("KDMPAPERSIZE_9");
   ASSERT_NE(a4, nullptr);
-  CtxSetItemValueId(ctx_, 8, a4->valueId);
+  CtxSetItemValueId(ctx_, item::dmPaperSize, a4->valueId);
   struct Case {
     std::uint16_t code;
     bool applied;  // the source paper's size in dots is stored
   };
   const Case cases[] = {{0, false}, {2, false}, {0xFFFF, false}, {1, true}};
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx_, 40, 0);
-    CtxSetItemValue(ctx_, 41, 0);
+    CtxSetItemValue(ctx_, item::kdmSrcPaperLengthDot, 0);
+    CtxSetItemValue(ctx_, item::kdmSrcPaperWidthDot, 0);
     ApiApplyCommand(ctx_, c.code);
-    EXPECT_EQ(CtxGetItemValue(ctx_, 41) != 0, c.applied) << c.code;
-    EXPECT_EQ(CtxGetItemValue(ctx_, 40) != 0, c.applied) << c.code;
+    EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmSrcPaperWidthDot) != 0, c.applied) << c.code;
+    EXPECT_EQ(CtxGetItemValue(ctx_, item::kdmSrcPaperLengthDot) != 0, c.applied) << c.code;
   }
   ApiApplyCommand(nullptr, 1);
 }

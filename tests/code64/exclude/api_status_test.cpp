@@ -10,6 +10,7 @@
 
 #include "api_printer_fixture.h"
 #include "code64/exclude/api_levels.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/units.h"
@@ -54,21 +55,21 @@ std::uint32_t At(const std::vector<std::uint8_t>& r, std::size_t offset) {
 
 TEST_F(ApiStatusTest, CustomSizeOverTheShortLimitInDisplayUnits) {
   OpenAt(16);
-  CtxSetItemValue(ctx_, 85, 1);
-  CtxSetItemValue(ctx_, 8, 256);
-  CtxSetItemValue(ctx_, 340, 4800);
-  CtxSetItemValue(ctx_, 341, 9600);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectFreeShortOver, 1);
+  CtxSetItemValue(ctx_, item::dmPaperSize, 256);
+  CtxSetItemValue(ctx_, item::kdmPaperFreeSizeWidth, 4800);
+  CtxSetItemValue(ctx_, item::kdmPaperFreeSizeLength, 9600);
   std::vector<std::uint8_t> r(32, 0xA5);
   ASSERT_EQ(KVDLDrvGetStatus(handle_, 7, r.data(), 0), 32);
   EXPECT_EQ(At(r, 4), 256u);
-  EXPECT_EQ(At(r, 8), static_cast<std::uint32_t>(CtxItemToDisplayUnits(ctx_, 340, 0)));
-  EXPECT_EQ(At(r, 12), static_cast<std::uint32_t>(CtxItemToDisplayUnits(ctx_, 341, 0)));
+  EXPECT_EQ(At(r, 8), static_cast<std::uint32_t>(CtxItemToDisplayUnits(ctx_, item::kdmPaperFreeSizeWidth, 0)));
+  EXPECT_EQ(At(r, 12), static_cast<std::uint32_t>(CtxItemToDisplayUnits(ctx_, item::kdmPaperFreeSizeLength, 0)));
   EXPECT_NE(At(r, 8), At(r, 12));
 }
 
 TEST_F(ApiStatusTest, OutputPaperVersionOneRefusesTheCustomOutputSize) {
   OpenAt(16);
-  CtxSetItemValue(ctx_, 46, 448);
+  CtxSetItemValue(ctx_, item::kdmOutPaperSize, 448);
   std::vector<std::uint8_t> r(32, 0xA5);
   EXPECT_EQ(KVDLDrvGetStatus(handle_, 8, r.data(), 1), -1);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrVersion);
@@ -223,14 +224,15 @@ TEST_F(ApiStatusTest, TrayLimitSearchOverLimitRows) {
   };
   EXPECT_EQ(search(false, nullptr), both(12000, 24000));
   // A fitted manual tray: its option setting (here setting 69) set.
-  const auto manual = static_cast<std::uint16_t>(CtxMapValueToId(ctx_, CtxFindItem(ctx_, 13), 4));
+  const auto manual = static_cast<std::uint16_t>(CtxMapValueToId(ctx_, CtxFindItem(ctx_, item::dmDefaultSource), 4));
   ASSERT_NE(manual, 0);
   const ApiLimitTrayRow trays[] = {{manual, 69}, {0, 0}};
-  CtxSetItemValue(ctx_, 69, 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectChapter, 1);
   EXPECT_EQ(search(false, trays), both(12000, 24000));
   EXPECT_EQ(search(true, trays), both(36000, 48000));
-  CtxSetItemValue(ctx_, 69, 0);
-  EXPECT_EQ(search(true, trays), StValue(ctx_, 10417) != 0 ? both(36000, 48000) : both(12000, 24000));
+  CtxSetItemValue(ctx_, item::kdmFuncSelectChapter, 0);
+  EXPECT_EQ(search(true, trays),
+            StValue(ctx_, item::kdmLockInfoLockSmallPaperTray) != 0 ? both(36000, 48000) : both(12000, 24000));
 }
 
 // A settings file that loads: its name and comment come back, the stored
@@ -264,7 +266,7 @@ TEST_F(ApiStatusTest, PresetNameAndComment) {
     const char* comment;
   };
   const Case cases[] = {{1, 824, "Draft", "two\r\nlines"}, {2, -1, nullptr, nullptr}, {0, 824, "", ""}};
-  CtxSetItemValueId(ctx_, 37, 255);
+  CtxSetItemValueId(ctx_, item::kdmPresetNo, 255);
   for (const Case& c : cases) {
     KvdlPresetRecord r{};
     r.number = c.number;

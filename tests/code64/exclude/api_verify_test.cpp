@@ -9,6 +9,7 @@
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_settings_ops.h"
 #include "code64/exclude/api_verify.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/context/units.h"
@@ -40,7 +41,7 @@ class ApiVerifyTest : public ApiPrinterTest {
     ApiSetCurrentLevel(kApiMaxLevel);
   }
   void V(std::uint16_t id, std::uint64_t value) { CtxSetItemValue(ctx_, id, value); }
-  std::uint64_t Value152() { return CtxGetItemValue(ctx_, 152); }
+  std::uint64_t Value152() { return CtxGetItemValue(ctx_, item::kdmDstResolutionBoth); }
   std::int32_t Run(ApiVerifyFn* fn, std::uint32_t id, Record& r) { return fn(ctx_, id, r.data(), nullptr, 0); }
 };
 
@@ -209,7 +210,7 @@ TEST_F(ApiVerifyTest, ResolutionUnderTheResolutionLock) {
     other = asked + 1;
   } else {
     const ResolutionRow* row = MdlFindResolutionByCode(MdlFindResolutionByWidth(
-        static_cast<std::uint32_t>(CtxGetItemValue(ctx_, 38))));
+        static_cast<std::uint32_t>(CtxGetItemValue(ctx_, item::kdmDstResolutionW))));
     ASSERT_NE(row, nullptr);
     asked = row->code;
     for (const ResolutionRow* t = TblGetResolutions(); t->code != 0; ++t)

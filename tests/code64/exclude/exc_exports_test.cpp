@@ -10,6 +10,7 @@
 
 #include "code64/exclude/exc_handles.h"
 #include "code64/exclude/kvdlexc.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -23,9 +24,6 @@
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID);
 
 namespace {
-
-constexpr std::uint16_t kWmKind = 117;
-constexpr std::uint16_t kWmColorR = 948;
 
 std::string Line(const std::string& key, const std::string& value) { return "@PJL SET " + key + " = " + value + " \r\n"; }
 
@@ -77,8 +75,8 @@ TEST_F(ExcExportsTest, WatermarkListLeavesTheSettingsBlock) {
     std::uint64_t kind, red;
   } stamps[] = {{1, 10}, {2, 20}, {1, 30}};
   for (int i = 0; i < 3; ++i) {
-    CtxSetItemValue(ctx(), kWmKind, stamps[i].kind);
-    CtxSetItemValue(ctx(), kWmColorR, stamps[i].red);
+    CtxSetItemValue(ctx(), item::kdmWmKind, stamps[i].kind);
+    CtxSetItemValue(ctx(), item::wdmWmColorR, stamps[i].red);
     PrsSaveStamp(ctx(), i);
   }
   std::int32_t needed = 0;

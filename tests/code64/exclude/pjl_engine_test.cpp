@@ -10,6 +10,7 @@
 
 #include "code64/exclude/pjl_engine.h"
 #include "code64/export_guard.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -236,8 +237,8 @@ TEST(PjlEngine, ModelDrivenNumbers) {
 TEST(PjlEngine, UpdatesAndTheirConsequences) {
   // The rules send manual feed back to tray 1 and pick portrait for A3.
   Rules rules([](SettingsContext* ctx) {
-    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 13, 1);
-    if (CtxGetItemValue(ctx, 8) == 8) CtxSetItemValue(ctx, 7, 1);
+    if (CtxGetItemValue(ctx, item::dmDefaultSource) == 4) CtxSetItemValue(ctx, item::dmDefaultSource, 1);
+    if (CtxGetItemValue(ctx, item::dmPaperSize) == 8) CtxSetItemValue(ctx, item::dmOrientation, 1);
   });
   Engine e;
   ASSERT_EQ(e.Base(std::string(kBaseItems)), 0);
@@ -279,7 +280,7 @@ TEST(PjlEngine, LockedValuesHoldAndRefusedLinesAreReported) {
   enforced = 0;
   CtxSeams().lockEnforceLockedValues = [](HANDLE, SettingsContext* ctx) {
     ++enforced;
-    CtxSetItemValue(ctx, 13, 1);
+    CtxSetItemValue(ctx, item::dmDefaultSource, 1);
     return 1;
   };
   Engine e;
@@ -368,7 +369,7 @@ TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
   const Case cases[] = {
       {"no consequence", nullptr, 1},
       {"the rules change the paper", [](SettingsContext* ctx) {
-         if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 8, 1);
+         if (CtxGetItemValue(ctx, item::dmDefaultSource) == 4) CtxSetItemValue(ctx, item::dmPaperSize, 1);
        }, 0},
   };
   for (const Case& k : cases) {
@@ -400,14 +401,14 @@ TEST(PjlEngine, TrialsLeaveEverythingAsItWas) {
 // change-flag word come out as they went in.
 TEST(PjlEngine, TrialsLeaveTheContextUnmarked) {
   Rules rules([](SettingsContext* ctx) {
-    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 8, 1);
+    if (CtxGetItemValue(ctx, item::dmDefaultSource) == 4) CtxSetItemValue(ctx, item::dmPaperSize, 1);
   });
   Engine e;
   e.Set(10021, 1);  // a manual feeder
   ASSERT_GE(e.Base(std::string(kBaseItems)), 0);
   SettingsContext* ctx = e.ctx();
   // The tray posts a change flag when written, as the property sheets ask.
-  CtxFindItem(ctx, 13)->changeBits = 0x10000;
+  CtxFindItem(ctx, item::dmDefaultSource)->changeBits = 0x10000;
   for (int i = 0; i < ctx->items->count; ++i) ctx->items->rows[i].flags &= ~kItemFlagChangedMask;
   ctx->work->modified = 0;
   ctx->work->changeFlags = 0x4;
@@ -437,7 +438,7 @@ namespace {
 // or the update done.
 TEST(PjlEngine, OutOfMemoryKeepsTheBase) {
   Rules rules([](SettingsContext* ctx) {
-    if (CtxGetItemValue(ctx, 13) == 4) CtxSetItemValue(ctx, 13, 1);
+    if (CtxGetItemValue(ctx, item::dmDefaultSource) == 4) CtxSetItemValue(ctx, item::dmDefaultSource, 1);
   });
   bool sawFailure = false;
   for (int n = 0; n < 6; ++n) {

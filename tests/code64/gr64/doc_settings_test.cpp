@@ -9,36 +9,12 @@
 
 #include "code64/gr64/doc_settings.h"
 #include "code64/settings/context/bidi_flags.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "gr_fixture.h"
 
 namespace kvdltest {
 namespace {
-
-enum TestItem : std::uint16_t {
-  ItemFields = 6,
-  ItemOrientation = 7,
-  ItemPaperSize = 8,
-  ItemCopies = 12,
-  ItemDefaultSource = 13,
-  ItemPrintQuality = 14,
-  ItemColor = 15,
-  ItemCollate = 19,
-  ItemOutPaperSize = 46,
-  ItemSelectScale = 55,
-  ItemSelectDuplex = 58,
-  ItemSelectSort = 61,
-  ItemScaleType = 87,
-  ItemStapleType = 121,
-  ItemColorMatching = 130,
-  ItemCharBlack = 135,
-  ItemImagePrint = 174,
-  ItemTonerSave = 200,
-  ItemOwnerName = 204,
-  ItemTelLine = 232,
-  ItemFrontFunc = 348,
-  ItemPreviewFlag = 561,
-};
 
 using Items = std::vector<std::pair<std::uint16_t, std::uint64_t>>;
 
@@ -88,22 +64,22 @@ class DocSettingsTest : public GrTest {
 // limit; a longer one gives way to the DEVMODE's.
 TEST_F(DocSettingsTest, TextsSetBeforeTheStartSurviveTheMerge) {
   ASSERT_NE(Enable(), nullptr);
-  CtxSetItemText(Ctx(), CtxFindItem(Ctx(), ItemOwnerName), u"from devmode");
-  std::vector<BYTE> dm = Devmode({{ItemTelLine, 0}});
+  CtxSetItemText(Ctx(), CtxFindItem(Ctx(), item::kdmOwnerName), u"from devmode");
+  std::vector<BYTE> dm = Devmode({{item::kdmTelLine, 0}});
   ASSERT_NE(Enable(Dm(dm)), nullptr);
 
-  CtxSetItemText(Ctx(), CtxFindItem(Ctx(), ItemOwnerName), u"sixteen bytes ok");
-  Set({{ItemTelLine, 1}, {ItemPreviewFlag, 0}});
+  CtxSetItemText(Ctx(), CtxFindItem(Ctx(), item::kdmOwnerName), u"sixteen bytes ok");
+  Set({{item::kdmTelLine, 1}, {item::kdmFunc2SelectPreviewFlag, 0}});
   ASSERT_EQ(JobPrepareDocSettings(Ctx(), pdev_->devmode, kGrDocMergeFlags, printer_, 0, slots_), 1);
-  EXPECT_EQ(Text(ItemOwnerName), "sixteen bytes ok");
-  EXPECT_EQ(Get(ItemTelLine), 1u);
-  EXPECT_EQ(Get(ItemPreviewFlag), 1u);
+  EXPECT_EQ(Text(item::kdmOwnerName), "sixteen bytes ok");
+  EXPECT_EQ(Get(item::kdmTelLine), 1u);
+  EXPECT_EQ(Get(item::kdmFunc2SelectPreviewFlag), 1u);
 
   // 17 bytes fill the field without a terminator: not kept.
-  BYTE* field = CtxGetItemAddress(Ctx(), CtxFindItem(Ctx(), ItemOwnerName));
+  BYTE* field = CtxGetItemAddress(Ctx(), CtxFindItem(Ctx(), item::kdmOwnerName));
   std::memset(field, 'x', 17);
   ASSERT_EQ(JobPrepareDocSettings(Ctx(), pdev_->devmode, kGrDocMergeFlags, printer_, 0, slots_), 1);
-  EXPECT_EQ(Text(ItemOwnerName), "from devmode");
+  EXPECT_EQ(Text(item::kdmOwnerName), "from devmode");
 }
 
 TEST_F(DocSettingsTest, CollationDecidesSorting) {
@@ -116,9 +92,9 @@ TEST_F(DocSettingsTest, CollationDecidesSorting) {
       {DM_COLLATE, 0, 1, 1},      // collate field off: sorting left as it is
   };
   for (const Case& c : cases) {
-    Set({{ItemFields, c.fields}, {ItemCollate, c.collate}, {ItemSelectSort, c.sortBefore}});
+    Set({{item::dmFields, c.fields}, {item::dmCollate, c.collate}, {item::kdmFuncSelectSort, c.sortBefore}});
     JobAdjustOutPaper(Ctx(), slots_);
-    EXPECT_EQ(Get(ItemSelectSort), c.sortAfter) << c.fields << " " << c.collate;
+    EXPECT_EQ(Get(item::kdmFuncSelectSort), c.sortAfter) << c.fields << " " << c.collate;
   }
 }
 
@@ -127,25 +103,28 @@ TEST_F(DocSettingsTest, CollationDecidesSorting) {
 // marks its slot unused; outside the automatic papers nothing is touched.
 TEST_F(DocSettingsTest, AutomaticOutputPaperIsKeptInItsSlot) {
   ASSERT_NE(Enable(), nullptr);
-  Set({{ItemOutPaperSize, 1024}, {ItemSelectScale, 0}, {ItemScaleType, 2}, {ItemFrontFunc, 0x28}});
+  Set({{item::kdmOutPaperSize, 1024},
+       {item::kdmFuncSelectScale, 0},
+       {item::kdmScaleType, 2},
+       {item::kdmFrontFunc, 0x28}});
   slots_[GrOutPaperA4Fit].inUse = 1;
   JobAdjustOutPaper(Ctx(), slots_);
   EXPECT_EQ(slots_[GrOutPaperA4Fit].inUse, 0);
   ASSERT_EQ(slots_[GrOutPaperFit].inUse, 1);
   EXPECT_EQ(slots_[GrOutPaperFit].outPaperSize, 1024u);
   EXPECT_EQ(slots_[GrOutPaperFit].scaleType, 2u);
-  EXPECT_EQ(Get(ItemOutPaperSize), 1024u);
+  EXPECT_EQ(Get(item::kdmOutPaperSize), 1024u);
 
   // Restoring puts the slot back; a slot not in use restores nothing.
-  Set({{ItemOutPaperSize, 9}, {ItemScaleType, 1}});
+  Set({{item::kdmOutPaperSize, 9}, {item::kdmScaleType, 1}});
   JobRestoreOutPaper(Ctx(), slots_);
-  EXPECT_EQ(Get(ItemOutPaperSize), 9u);
+  EXPECT_EQ(Get(item::kdmOutPaperSize), 9u);
   JobRestoreOutPaperFit(Ctx(), slots_);
-  EXPECT_EQ(Get(ItemOutPaperSize), 1024u);
-  EXPECT_EQ(Get(ItemScaleType), 2u);
+  EXPECT_EQ(Get(item::kdmOutPaperSize), 1024u);
+  EXPECT_EQ(Get(item::kdmScaleType), 2u);
 
   GrOutPaperSlot untouched[2] = {{1, 2, 3, 1}, {4, 5, 6, 1}};
-  Set({{ItemOutPaperSize, 1029}});
+  Set({{item::kdmOutPaperSize, 1029}});
   JobResolveAutoOutPaper(Ctx(), untouched);
   JobResolveAutoOutPaperFit(Ctx(), untouched);
   EXPECT_EQ(untouched[0].inUse, 1);
@@ -191,9 +170,9 @@ TEST_F(DocSettingsTest, JobControlItemsGoOverToTheNewContext) {
       {231, u"0123"}, {208, u"stored"}, {1112, u"login"}, {1114, u"key"}, {1113, u"secret"},
   };
   for (const auto& [id, text] : texts) CtxSetItemText(old, CtxFindItem(old, id), text);
-  CtxSetItemValue(old, ItemTelLine, 1);
+  CtxSetItemValue(old, item::kdmTelLine, 1);
   // A full field without a terminator goes over cut, never read beyond.
-  std::memset(CtxGetItemAddress(old, CtxFindItem(old, 203)), 'c', 9);
+  std::memset(CtxGetItemAddress(old, CtxFindItem(old, item::kdmUserCode)), 'c', 9);
   JobCopyJobControlItems(Ctx(), old);
   for (const auto& [id, text] : texts) {
     if (id == 203) continue;
@@ -202,7 +181,7 @@ TEST_F(DocSettingsTest, JobControlItemsGoOverToTheNewContext) {
     EXPECT_EQ(std::u16string(got), std::u16string(text)) << id;
   }
   EXPECT_EQ(Text(203), "cccccccc");
-  EXPECT_EQ(Get(ItemTelLine), 1u);
+  EXPECT_EQ(Get(item::kdmTelLine), 1u);
   CtxClose(old);
 }
 
@@ -211,7 +190,8 @@ TEST_F(DocSettingsTest, JobControlItemsGoOverToTheNewContext) {
 // compatible DEVMODEs.
 TEST_F(DocSettingsTest, CarryOverTable) {
   ASSERT_NE(Enable(), nullptr);
-  const Items common = {{ItemPrintQuality, 600}, {ItemColor, 1}, {ItemSelectDuplex, 0}, {ItemOutPaperSize, 9}};
+  const Items common = {
+      {item::dmPrintQuality, 600}, {item::dmColor, 1}, {item::kdmFuncSelectDuplex, 0}, {item::kdmOutPaperSize, 9}};
   struct Case {
     const char* name;
     Items oldItems, newItems;
@@ -219,24 +199,24 @@ TEST_F(DocSettingsTest, CarryOverTable) {
     bool carried;
   } cases[] = {
       {"compatible", {}, {}, nullptr, true},
-      {"other resolution", {}, {{ItemPrintQuality, 1200}}, nullptr, false},
-      {"other colour", {}, {{ItemColor, 2}}, nullptr, false},
-      {"other duplex", {}, {{ItemSelectDuplex, 1}}, nullptr, false},
+      {"other resolution", {}, {{item::dmPrintQuality, 1200}}, nullptr, false},
+      {"other colour", {}, {{item::dmColor, 2}}, nullptr, false},
+      {"other duplex", {}, {{item::kdmFuncSelectDuplex, 1}}, nullptr, false},
       {"smaller private part", {}, {}, [](std::vector<BYTE>& b) { Dm(b)->dmDriverExtra = 1000; }, false},
       {"larger public part", {}, {}, [](std::vector<BYTE>& b) { Dm(b)->dmSize = 222; }, false},
       {"old private version", {}, {}, [](std::vector<BYTE>& b) { b[kDmPrivVersion] ^= 1; }, false},
   };
   for (const Case& c : cases) {
     Set(common);
-    std::vector<BYTE> oldDm = Devmode({{ItemCopies, 3}, {ItemOrientation, 1}, {ItemStapleType, 1},
-                                       {ItemTonerSave, 0}, {ItemImagePrint, 0}, {ItemColorMatching, 0},
-                                       {ItemDefaultSource, 7}, {ItemCharBlack, 0}});
+    std::vector<BYTE> oldDm = Devmode({{item::dmCopies, 3}, {item::dmOrientation, 1}, {item::kdmStapleType, 1},
+                                       {item::kdmTonerSave, 0}, {item::kdmImagePrint, 0}, {item::kdmColorMatching, 0},
+                                       {item::dmDefaultSource, 7}, {item::kdmCharBlack, 0}});
     Set(c.oldItems);
     oldDm = Devmode({});
     Set(common);
-    std::vector<BYTE> newDm = Devmode({{ItemCopies, 5}, {ItemOrientation, 2}, {ItemStapleType, 2},
-                                       {ItemTonerSave, 1}, {ItemImagePrint, 1}, {ItemColorMatching, 1},
-                                       {ItemDefaultSource, 15}, {ItemCharBlack, 1}});
+    std::vector<BYTE> newDm = Devmode({{item::dmCopies, 5}, {item::dmOrientation, 2}, {item::kdmStapleType, 2},
+                                       {item::kdmTonerSave, 1}, {item::kdmImagePrint, 1}, {item::kdmColorMatching, 1},
+                                       {item::dmDefaultSource, 15}, {item::kdmCharBlack, 1}});
     Set(c.newItems);
     newDm = Devmode({});
     if (c.spoil) c.spoil(newDm);
@@ -247,26 +227,26 @@ TEST_F(DocSettingsTest, CarryOverTable) {
       continue;
     }
     // Page-level and rendering fields from the new DEVMODE.
-    EXPECT_EQ(Field(newDm, ItemCopies), 5u);
-    EXPECT_EQ(Field(newDm, ItemOrientation), 2u);
-    EXPECT_EQ(Field(newDm, ItemTonerSave), 1u);
-    EXPECT_EQ(Field(newDm, ItemImagePrint), 1u);
-    EXPECT_EQ(Field(newDm, ItemColorMatching), 1u);
-    EXPECT_EQ(Field(newDm, ItemCharBlack), 1u);
+    EXPECT_EQ(Field(newDm, item::dmCopies), 5u);
+    EXPECT_EQ(Field(newDm, item::dmOrientation), 2u);
+    EXPECT_EQ(Field(newDm, item::kdmTonerSave), 1u);
+    EXPECT_EQ(Field(newDm, item::kdmImagePrint), 1u);
+    EXPECT_EQ(Field(newDm, item::kdmColorMatching), 1u);
+    EXPECT_EQ(Field(newDm, item::kdmCharBlack), 1u);
     // Finishing and, without the automatic output paper, the source from the
     // old one.
-    EXPECT_EQ(Field(newDm, ItemStapleType), 1u);
-    EXPECT_EQ(Field(newDm, ItemDefaultSource), 7u);
+    EXPECT_EQ(Field(newDm, item::kdmStapleType), 1u);
+    EXPECT_EQ(Field(newDm, item::dmDefaultSource), 7u);
   }
 
   // With the automatic output paper in the old DEVMODE the paper source
   // comes from the new one.
   Set(common);
-  std::vector<BYTE> oldDm = Devmode({{ItemOutPaperSize, 1024}, {ItemDefaultSource, 7}});
-  std::vector<BYTE> newDm = Devmode({{ItemOutPaperSize, 9}, {ItemDefaultSource, 15}});
+  std::vector<BYTE> oldDm = Devmode({{item::kdmOutPaperSize, 1024}, {item::dmDefaultSource, 7}});
+  std::vector<BYTE> newDm = Devmode({{item::kdmOutPaperSize, 9}, {item::dmDefaultSource, 15}});
   ASSERT_EQ(JobCarryOverDevmode(Dm(oldDm), Dm(newDm)), 1);
-  EXPECT_EQ(Field(newDm, ItemDefaultSource), 15u);
-  EXPECT_EQ(Field(newDm, ItemOutPaperSize), 9u);
+  EXPECT_EQ(Field(newDm, item::dmDefaultSource), 15u);
+  EXPECT_EQ(Field(newDm, item::kdmOutPaperSize), 9u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code64/gr64/gr_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_image.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/model_records.h"
@@ -21,24 +22,6 @@
 
 namespace kvdltest {
 namespace {
-
-enum TestItem : std::uint16_t {
-  ItemCopies = 12,
-  ItemOutPaperSize = 46,
-  ItemSelectStaple = 63,
-  ItemStapleType = 121,
-  ItemImagePrint = 174,
-  ItemOwnerName = 204,
-  ItemJobPassword = 207,
-  ItemStoredPassword = 208,
-  ItemFrontFunc = 348,
-  ItemPreviewPrint = 601,
-  ItemVlInstalled = 705,
-  ItemSelectJobComplete = 530,
-  ItemSelectJobErr = 531,
-  ItemSupportJobComplete = 562,
-  ItemSupportJobErr = 563,
-};
 
 struct Records : kvdldump::Sink {
   std::vector<std::uint8_t> tags;
@@ -122,12 +105,12 @@ class DocPrintTest : public GrTest {
 // secret fields zeroed; the automatic paper is resolved again after it.
 TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
   ASSERT_NE(Enable(), nullptr);
-  std::vector<BYTE> dm = Devmode({{ItemFrontFunc, 0x120}, {ItemPreviewPrint, 1}, {ItemVlInstalled, 1},
-                                  {ItemOutPaperSize, 1024}, {GrItemApiUseFlag, 0}});
+  std::vector<BYTE> dm = Devmode({{item::kdmFrontFunc, 0x120}, {item::kdmPreviewPrint, 1}, {item::kdmVLInstalled, 1},
+                                  {item::kdmOutPaperSize, 1024}, {item::kdmAPIUseFlag, 0}});
   ASSERT_NE(Enable(reinterpret_cast<DEVMODEW*>(dm.data())), nullptr);
   SettingsContext* ctx = pdev_->settings;
-  CtxSetItemText(ctx, CtxFindItem(ctx, ItemJobPassword), u"job1234");
-  CtxSetItemText(ctx, CtxFindItem(ctx, ItemStoredPassword), u"kept99");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmJOBPassword), u"job1234");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmStoredPassword), u"kept99");
 
   ASSERT_NE(StartJob(), 0u);
   ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_)) << GetLastError();
@@ -146,7 +129,7 @@ TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
   const std::string& record = r.payloads[2];
   ASSERT_EQ(record.size(), kDmTotalSize);
   // The passwords are in the context, never in the spool file.
-  const std::size_t job = Offset(ctx, ItemJobPassword);
+  const std::size_t job = Offset(ctx, item::kdmJOBPassword);
   EXPECT_EQ(block.substr(job, 7), "job1234");
   std::string expected = block;
   for (std::uint16_t id : {207, 208, 610, 682, 1113, 1114, 1115, 1116}) {
@@ -158,7 +141,7 @@ TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
   for (std::size_t i = 0; i < kDmTotalSize; ++i)
     ASSERT_EQ(static_cast<BYTE>(record[i]), static_cast<BYTE>(expected[i])) << "byte " << i;
   std::int16_t outPaper = 0;
-  std::memcpy(&outPaper, record.data() + Offset(ctx, ItemOutPaperSize), 2);
+  std::memcpy(&outPaper, record.data() + Offset(ctx, item::kdmOutPaperSize), 2);
   EXPECT_EQ(outPaper, 1024);
 }
 
@@ -166,7 +149,7 @@ TEST_F(DocPrintTest, TheDevmodeRecordIsTheBlocksDevmodeWithoutItsSecrets) {
 // header records; page 2 is written as usual.
 TEST_F(DocPrintTest, PassThroughLeavesPageOneToTheApplication) {
   ASSERT_NE(Enable(), nullptr);
-  Reload({{GrItemRidIzedir, 1}});
+  Reload({{item::kdmRidIzedir, 1}});
   ASSERT_EQ(pdev_->passThrough, 1);
   ASSERT_NE(StartJob(), 0u);
   ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_));
@@ -189,10 +172,10 @@ TEST_F(DocPrintTest, TheNotificationLineCarriesTheChosenSupportedNotices) {
       {1, 0, 1, 1, "0x01"}, {1, 1, 1, 1, "0x03"}, {1, 1, 0, 1, "0x02"}, {0, 0, 1, 1, "0x00"},
   };
   for (const Case& c : cases) {
-    for (const auto& [id, v] : Items{{ItemSupportJobComplete, c.supportComplete},
-                                     {ItemSupportJobErr, c.supportErr},
-                                     {ItemSelectJobComplete, c.complete},
-                                     {ItemSelectJobErr, c.err}})
+    for (const auto& [id, v] : Items{{item::kdmSupportFunc2SelectJobComplete, c.supportComplete},
+                                     {item::kdmSupportFunc2SelectJobErr, c.supportErr},
+                                     {item::kdmFunc2SelectJobComplete, c.complete},
+                                     {item::kdmFunc2SelectJobErr, c.err}})
       CtxSetItemValue(pdev_->settings, id, v);
     char line[kGrNotificationLineBytes + 1];
     GrMakeNotificationLine(pdev_->settings, line);
@@ -200,8 +183,8 @@ TEST_F(DocPrintTest, TheNotificationLineCarriesTheChosenSupportedNotices) {
     EXPECT_EQ(std::strlen(line), kGrNotificationLineBytes);
   }
   // The sample gives items 530 and 531 no model node: no line is written.
-  EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, ItemSelectJobComplete, 0), 0);
-  EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, ItemSelectJobErr, 0), 0);
+  EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, item::kdmFunc2SelectJobComplete, 0), 0);
+  EXPECT_EQ(GrIsItemValueUsable(pdev_->settings, item::kdmFunc2SelectJobErr, 0), 0);
 }
 
 // The sample's model gives items 530 and 531 no node; a copy of its image
@@ -220,7 +203,7 @@ TEST_F(DocPrintTest, TheNotificationLineGoesOutWhenTheModelOffersTheNotices) {
        n = MdlNodeNext(n))
     if (!MdlNodeRule(n) && (MdlNodeKind(n) & KindWord(ModelKind::TypeUnknown)) == 0) plain = n;
   ASSERT_NE(plain, nullptr);
-  for (std::uint16_t id : {ItemSelectJobComplete, ItemSelectJobErr})
+  for (std::uint16_t id : {item::kdmFunc2SelectJobComplete, item::kdmFunc2SelectJobErr})
     ImgWrite(copy.data(), kImgLowSlots + 8u * (id - 1u), reinterpret_cast<std::uintptr_t>(plain));
   // The context reads the copy until the test ends, however it ends.
   struct Restore {
@@ -229,14 +212,14 @@ TEST_F(DocPrintTest, TheNotificationLineGoesOutWhenTheModelOffersTheNotices) {
     ~Restore() { ctx->model = model; }
   } restore{ctx, model};
   ctx->model = copy.data();
-  EXPECT_EQ(GrIsItemValueUsable(ctx, ItemSelectJobComplete, 0), 1);
+  EXPECT_EQ(GrIsItemValueUsable(ctx, item::kdmFunc2SelectJobComplete, 0), 1);
 
   ASSERT_NE(StartJob(), 0u);
   ASSERT_TRUE(DrvStartDoc(Surface(pdev_), nullptr, job_));
-  for (const auto& [id, v] : Items{{ItemSupportJobComplete, 1},
-                                   {ItemSupportJobErr, 0},
-                                   {ItemSelectJobComplete, 1},
-                                   {ItemSelectJobErr, 1}})
+  for (const auto& [id, v] : Items{{item::kdmSupportFunc2SelectJobComplete, 1},
+                                   {item::kdmSupportFunc2SelectJobErr, 0},
+                                   {item::kdmFunc2SelectJobComplete, 1},
+                                   {item::kdmFunc2SelectJobErr, 1}})
     CtxSetItemValue(ctx, id, v);
   ASSERT_TRUE(DrvStartPage(Surface(pdev_)));
   ASSERT_TRUE(DrvSendPage(Surface(pdev_)));
@@ -308,14 +291,14 @@ TEST_F(DocPrintTest, ASecondStartOfAStartedDocumentIsRefused) {
 // owner, and the job-start text after the reset comes from the new DEVMODE.
 TEST_F(DocPrintTest, ResetDcCarriesTheJobOver) {
   ASSERT_NE(Enable(), nullptr);
-  const Items common = {{ItemSelectStaple, 1}, {ItemImagePrint, 1}};
+  const Items common = {{item::kdmFuncSelectStaple, 1}, {item::kdmImagePrint, 1}};
   for (const auto& [id, v] : common) CtxSetItemValue(pdev_->settings, id, v);
-  std::vector<BYTE> oldDm = Devmode({{ItemStapleType, 33}, {ItemCopies, 3}});
-  std::vector<BYTE> newDm = Devmode({{ItemStapleType, 34}, {ItemCopies, 5}});
+  std::vector<BYTE> oldDm = Devmode({{item::kdmStapleType, 33}, {item::dmCopies, 3}});
+  std::vector<BYTE> newDm = Devmode({{item::kdmStapleType, 34}, {item::dmCopies, 5}});
   ASSERT_NE(Enable(reinterpret_cast<DEVMODEW*>(oldDm.data())), nullptr);
-  Reload({{GrItemPrnFuncTakeOver, 1}});
+  Reload({{item::kdmPrnFuncTakeOver, 1}});
   ASSERT_EQ(pdev_->takeOver, 1u);
-  CtxSetItemText(pdev_->settings, CtxFindItem(pdev_->settings, ItemOwnerName), u"owner A");
+  CtxSetItemText(pdev_->settings, CtxFindItem(pdev_->settings, item::kdmOwnerName), u"owner A");
   pdev_->passThrough = 0;
   pdev_->prnMethod = 3;
 
@@ -336,11 +319,11 @@ TEST_F(DocPrintTest, ResetDcCarriesTheJobOver) {
   // The carried copy: the new copies, the old staple position.
   const auto* carried = reinterpret_cast<const BYTE*>(next->devmode);
   std::int16_t copies = 0;
-  std::memcpy(&copies, carried + Offset(next->settings, ItemCopies), 2);
+  std::memcpy(&copies, carried + Offset(next->settings, item::dmCopies), 2);
   EXPECT_EQ(copies, 5);
-  EXPECT_EQ(carried[Offset(next->settings, ItemStapleType)], 33);
+  EXPECT_EQ(carried[Offset(next->settings, item::kdmStapleType)], 33);
   WCHAR owner[20] = {};
-  CtxGetItemText(next->settings, CtxFindItem(next->settings, ItemOwnerName), owner, 20);
+  CtxGetItemText(next->settings, CtxFindItem(next->settings, item::kdmOwnerName), owner, 20);
   EXPECT_EQ(std::u16string(owner), u"owner A");
 
   SURFOBJ so{};

@@ -50,7 +50,7 @@ TEST_F(GrEnableTest, TheBlackSamplesDefaultsTellGdiOfOneColour) {
   for (const std::uint64_t raster : {0u, 1u}) {
     SCOPED_TRACE(raster != 0 ? "raster" : "vector");
     ASSERT_NE(Enable(), nullptr) << GetLastError();
-    CtxSetItemValue(pdev_->settings, GrItemImagePrint, raster);
+    CtxSetItemValue(pdev_->settings, item::kdmImagePrint, raster);
     Reload({});
     EXPECT_EQ(pdev_->colorMode, 1);
     EXPECT_EQ(pdev_->dmColor, 1);
@@ -105,7 +105,8 @@ struct GdiCase {
 
 TEST_F(GrEnableTest, SettingsBecomeTheGdiInformation) {
   const GdiCase cases[] = {
-      {"print quality 0 is 600 dpi", {{GrItemPrintQuality, 0}},
+      {"print quality 0 is 600 dpi",
+       {{item::dmPrintQuality, 0}},
        [](const GrPdev& p, const GDIINFO& g, const DEVINFO&) {
          EXPECT_EQ(p.resolution, 600);
          EXPECT_EQ(g.ulLogPixelsX, 600u);
@@ -121,19 +122,21 @@ TEST_F(GrEnableTest, SettingsBecomeTheGdiInformation) {
          EXPECT_EQ(g.ciDevice.Red.x, 6380);
          EXPECT_EQ(g.ciDevice.MagentaInYellowDye, 10000);
        }},
-      {"print area 2 in millimetres", {{GrItemExtPrintArea, 2}},
+      {"print area 2 in millimetres",
+       {{item::kdmExtPrintArea, 2}},
        [](const GrPdev& p, const GDIINFO& g, const DEVINFO&) {
          EXPECT_EQ(g.ulHorzSize, static_cast<ULONG>(p.printWidthMm10 / 10));
          EXPECT_EQ(g.ulVertSize, static_cast<ULONG>(p.printLengthMm10 / 10));
          EXPECT_EQ(p.printWidthMm10, p.printWidthDots * 254 / p.resolution);
        }},
-      {"print area 0 in negative micrometres", {{GrItemExtPrintArea, 0}},
+      {"print area 0 in negative micrometres",
+       {{item::kdmExtPrintArea, 0}},
        [](const GrPdev& p, const GDIINFO& g, const DEVINFO&) {
          EXPECT_EQ(static_cast<LONG>(g.ulHorzSize), -100 * p.printWidthMm10);
          EXPECT_EQ(static_cast<LONG>(g.ulVertSize), -100 * p.printLengthMm10);
        }},
       {"raster one-colour monochrome",
-       {{GrItemImagePrint, 1}, {GrItemColorProcess, 1}, {GrItemColor, 1}, {GrItemPrintQuality, 600}},
+       {{item::kdmImagePrint, 1}, {item::kdmColorProcess, 1}, {item::dmColor, 1}, {item::dmPrintQuality, 600}},
        [](const GrPdev& p, const GDIINFO& g, const DEVINFO& d) {
          EXPECT_EQ(p.rasterMode, 1);
          EXPECT_EQ(g.cBitsPixel, 1u);
@@ -150,7 +153,8 @@ TEST_F(GrEnableTest, SettingsBecomeTheGdiInformation) {
          EXPECT_EQ(pal.mode, PAL_INDEXED);
          EXPECT_EQ(pal.colors, (std::vector<ULONG>{0x000000, 0xFFFFFF}));
        }},
-      {"raster colour", {{GrItemImagePrint, 1}, {GrItemColorProcess, 1}, {GrItemColor, 2}},
+      {"raster colour",
+       {{item::kdmImagePrint, 1}, {item::kdmColorProcess, 1}, {item::dmColor, 2}},
        [](const GrPdev&, const GDIINFO& g, const DEVINFO& d) {
          EXPECT_EQ(g.cBitsPixel, 8u);
          EXPECT_EQ(g.cPlanes, 3u);
@@ -161,41 +165,48 @@ TEST_F(GrEnableTest, SettingsBecomeTheGdiInformation) {
          ASSERT_TRUE(plat::engine::GetPalette(d.hpalDefault, &pal));
          EXPECT_EQ(pal.mode, PAL_BGR);
        }},
-      {"vector colour mode 2", {{GrItemImagePrint, 0}, {GrItemColorProcess, 2}},
+      {"vector colour mode 2",
+       {{item::kdmImagePrint, 0}, {item::kdmColorProcess, 2}},
        [](const GrPdev&, const GDIINFO& g, const DEVINFO& d) {
          EXPECT_EQ(g.cBitsPixel, 24u);
          EXPECT_EQ(g.cPlanes, 1u);
          EXPECT_EQ(g.ulNumColors, 0xFFFFFFu);
          EXPECT_EQ(d.flGraphicsCaps & 0xFFu, 0x1Fu);
        }},
-      {"vector colour mode forced to 2", {{GrItemImagePrint, 0}, {GrItemColorProcess, 0}, {GrItemHidden2Func9, 1}},
+      {"vector colour mode forced to 2",
+       {{item::kdmImagePrint, 0}, {item::kdmColorProcess, 0}, {item::kdmHidden2Func9, 1}},
        [](const GrPdev& p, const GDIINFO& g, const DEVINFO&) {
          EXPECT_EQ(p.colorMode, 2);
          EXPECT_EQ(g.cBitsPixel, 24u);
        }},
-      {"vector one colour on a colour page", {{GrItemImagePrint, 0}, {GrItemColorProcess, 1}, {GrItemColor, 2}},
+      {"vector one colour on a colour page",
+       {{item::kdmImagePrint, 0}, {item::kdmColorProcess, 1}, {item::dmColor, 2}},
        [](const GrPdev&, const GDIINFO& g, const DEVINFO&) {
          EXPECT_EQ(g.cBitsPixel, 1u);
          EXPECT_EQ(g.ulNumColors, 8u);
          EXPECT_EQ(g.ulNumPalReg, 20u);
        }},
       {"one-bit vector surface",
-       {{GrItemImagePrint, 0}, {GrItemColorProcess, 1}, {GrItemColor, 1}, {GrItemHiddenFunc30, 1}},
+       {{item::kdmImagePrint, 0}, {item::kdmColorProcess, 1}, {item::dmColor, 1}, {item::kdmHiddenFunc30, 1}},
        [](const GrPdev&, const GDIINFO& g, const DEVINFO&) { EXPECT_EQ(g.ulHTOutputFormat, 0u); }},
-      {"pass-through forces vector mode", {{GrItemImagePrint, 1}, {GrItemRidIzedir, 1}},
+      {"pass-through forces vector mode",
+       {{item::kdmImagePrint, 1}, {item::kdmRidIzedir, 1}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO& d) {
          EXPECT_EQ(p.passThrough, 1);
          EXPECT_EQ(p.rasterMode, 0);
          EXPECT_EQ(d.flGraphicsCaps & 0xFFFu, 0x1Fu);
        }},
-      {"EMF spooling on", {{GrItemEmfSpool, 1}},
+      {"EMF spooling on",
+       {{item::kdmExtOutputEMFSpool, 1}},
        [](const GrPdev&, const GDIINFO&, const DEVINFO& d) { EXPECT_EQ(d.flGraphicsCaps & 0x2000u, 0u); }},
-      {"EMF spooling off", {{GrItemEmfSpool, 0}},
+      {"EMF spooling off",
+       {{item::kdmExtOutputEMFSpool, 0}},
        [](const GrPdev&, const GDIINFO&, const DEVINFO& d) { EXPECT_EQ(d.flGraphicsCaps & 0x2000u, 0x2000u); }},
       {"colour matching by the device",
-       {{GrItemColor, 2}, {GrItemColorMatching, 1}, {GrItemIcmType, 1}},
+       {{item::dmColor, 2}, {item::kdmColorMatching, 1}, {item::kdmICMType, 1}},
        [](const GrPdev&, const GDIINFO&, const DEVINFO& d) { EXPECT_NE(d.flGraphicsCaps & GCAPS_ICM, 0u); }},
-      {"default font", {{GrItemImagePrint, 0}, {GrItemLanguageId, 0}, {GrItemHiddenFunc4, 1}, {GrItemPrintQuality, 600}},
+      {"default font",
+       {{item::kdmImagePrint, 0}, {item::kdmLanguageID, 0}, {item::kdmHiddenFunc4, 1}, {item::dmPrintQuality, 600}},
        [](const GrPdev&, const GDIINFO&, const DEVINFO& d) {
          EXPECT_EQ(d.lfDefaultFont.lfHeight, 87);
          EXPECT_EQ(d.lfDefaultFont.lfWidth, 43);
@@ -208,23 +219,29 @@ TEST_F(GrEnableTest, SettingsBecomeTheGdiInformation) {
          EXPECT_EQ(d.lfAnsiVarFont.lfCharSet, 0);
          EXPECT_EQ(std::u16string(d.lfAnsiFixFont.lfFaceName), u"\u660E\u671D");
        }},
-      {"no default font in raster mode", {{GrItemImagePrint, 1}, {GrItemLanguageId, 0}, {GrItemHiddenFunc4, 1}},
+      {"no default font in raster mode",
+       {{item::kdmImagePrint, 1}, {item::kdmLanguageID, 0}, {item::kdmHiddenFunc4, 1}},
        [](const GrPdev&, const GDIINFO&, const DEVINFO& d) {
          EXPECT_EQ(d.lfDefaultFont.lfHeight, 0);
          EXPECT_EQ(d.lfDefaultFont.lfFaceName[0], 0);
        }},
-      {"EUDC by the front function bit", {{GrItemHiddenFunc15, 0}, {GrItemFrontFunc, 0x80}},
+      {"EUDC by the front function bit",
+       {{item::kdmHiddenFunc15, 0}, {item::kdmFrontFunc, 0x80}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) { EXPECT_EQ(p.eudcMode, 1u); }},
       {"text as bitmap by the quality item",
-       {{GrItemTextBitmapSupport, 1}, {GrItemTextBitmap, 1}, {GrItemHiddenFunc26, 0}},
+       {{item::kdmQualityFuncTextBitmapSupport, 1}, {item::kdmQualityFuncTextBitmap, 1}, {item::kdmHiddenFunc26, 0}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) { EXPECT_EQ(p.textAsBitmap, 1u); }},
-      {"text as bitmap by the hidden item", {{GrItemTextBitmapSupport, 0}, {GrItemTextBitmap, 1}, {GrItemHiddenFunc26, 0}},
+      {"text as bitmap by the hidden item",
+       {{item::kdmQualityFuncTextBitmapSupport, 0}, {item::kdmQualityFuncTextBitmap, 1}, {item::kdmHiddenFunc26, 0}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) { EXPECT_EQ(p.textAsBitmap, 0u); }},
-      {"images reduced on an unscaled page", {{GrItemScaleH, 100}, {GrItemScaleV, 100}, {GrItemPrnMethod, 0}},
+      {"images reduced on an unscaled page",
+       {{item::kdmScaleH, 100}, {item::kdmScaleV, 100}, {item::kdmPrnMethod, 0}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) { EXPECT_EQ(p.reduceImages, 1u); }},
-      {"images not reduced when enlarged", {{GrItemScaleH, 200}},
+      {"images not reduced when enlarged",
+       {{item::kdmScaleH, 200}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) { EXPECT_EQ(p.reduceImages, 0u); }},
-      {"images not reduced with print method 7", {{GrItemPrnMethod, 7}},
+      {"images not reduced with print method 7",
+       {{item::kdmPrnMethod, 7}},
        [](const GrPdev& p, const GDIINFO&, const DEVINFO&) {
          EXPECT_EQ(p.prnMethod7, 1u);
          EXPECT_EQ(p.reduceImages, 0u);
@@ -281,7 +298,7 @@ TEST_F(GrEnableTest, AForceRawFilterForbidsEmfSpooling) {
   machine_.WriteFile(plat::DriverDirectory() + u"\\KVDLPLUG.ini",
                      "[iKVDLFilter]\r\nCount=1\r\nPluginID0=com.test.raw\r\n[com.test.raw]\r\nForceRAW=1\r\n");
   ASSERT_NE(Enable(), nullptr);
-  CtxSetItemValue(pdev_->settings, GrItemEmfSpool, 1);
+  CtxSetItemValue(pdev_->settings, item::kdmExtOutputEMFSpool, 1);
   Reload({});
   EXPECT_EQ(pdev_->filtersPresent, 1);
   EXPECT_EQ(pdev_->forceRawFilter, 1);

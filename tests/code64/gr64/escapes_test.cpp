@@ -12,6 +12,7 @@
 #include "code64/gr64/gr_items.h"
 #include "code64/gr64/gr_stream.h"
 #include "code64/gr64/job_header.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "gr_fixture.h"
 #include "support/print_machine.h"
@@ -89,7 +90,7 @@ TEST_F(EscapeTest, CopyCountIsBoundedAndWrittenToTheItem) {
     EXPECT_EQ(Esc(GrEscSetCopyCount, &c.asked, sizeof c.asked, &out, sizeof out), 1u) << c.asked;
     EXPECT_EQ(out, c.kept);
     EXPECT_EQ(pdev_->copies, c.kept);
-    EXPECT_EQ(CtxGetItemValue(pdev_->settings, GrItemCopies), static_cast<std::uint64_t>(c.kept));
+    EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::dmCopies), static_cast<std::uint64_t>(c.kept));
   }
   // Without a whole input: -1 and nothing changes; a short output stays as it was.
   std::int32_t asked = 5;
@@ -201,14 +202,14 @@ TEST_F(EscapeTest, TelephoneLineTakesDigitsTheItemOffers) {
                         {"-1", 0, 0}, {"4", 1, 4}};
   for (const Case& c : cases) {
     EXPECT_EQ(EscText(GrEscTelLine, c.sent), c.answer) << c.sent;
-    EXPECT_EQ(CtxGetItemValue(pdev_->settings, 232), c.kept) << c.sent;
+    EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::kdmTelLine), c.kept) << c.sent;
   }
 }
 
 TEST_F(EscapeTest, ValuesAreReadBackInSixteenBits) {
-  CtxSetItemValue(pdev_->settings, 13, 7);
-  CtxSetItemValue(pdev_->settings, GrItemPrnMethod, 2);
-  CtxSetItemValue(pdev_->settings, GrItemApiUseFlag, 1);
+  CtxSetItemValue(pdev_->settings, item::dmDefaultSource, 7);
+  CtxSetItemValue(pdev_->settings, item::kdmPrnMethod, 2);
+  CtxSetItemValue(pdev_->settings, item::kdmAPIUseFlag, 1);
   std::uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
   EXPECT_EQ(Esc(GrEscDefaultSource, nullptr, 0, out, sizeof out), 1u);
   EXPECT_EQ(out[0], 7);
@@ -278,7 +279,7 @@ class EscapePrintTest : public EscapeTest {
 };
 
 TEST_F(EscapePrintTest, PassThroughFlushesThePageBufferThenWritesTheBytes) {
-  Reload({{GrItemRidIzedir, 1}});
+  Reload({{item::kdmRidIzedir, 1}});
   ASSERT_EQ(pdev_->passThrough, 1);
   DOC_INFO_1W doc{};
   std::u16string name = u"Doc";

@@ -9,26 +9,13 @@
 
 #include "code64/gr64/doc_settings.h"
 #include "code64/gr64/gr_escape.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "gr_fixture.h"
 #include "support/print_machine.h"
 
 namespace kvdltest {
 namespace {
-
-enum TestItem : std::uint16_t {
-  ItemUserId = 202,
-  ItemUserCode = 203,
-  ItemOwnerName = 204,
-  ItemDocumentName = 206,
-  ItemJobPassword = 207,
-  ItemStoredPassword = 208,
-  ItemTelNo = 231,
-  ItemTelLine = 232,
-  ItemAuthUser = 1112,
-  ItemAuthPassword = 1113,
-  ItemAuthKey = 1114,
-};
 
 // The stand-in's documented transform: hex of each byte XOR the key, then
 // "J1" in front.
@@ -120,23 +107,29 @@ class JobControlImportTest : public GrTest {
 TEST_F(JobControlImportTest, TheDocumentsAttributesReachTheirItems) {
   ASSERT_NE(Enable(), nullptr);
   SetAll(u"login");
-  SetText(ItemTelNo, "555");
-  CtxSetItemValue(pdev_->settings, ItemTelLine, 1);
+  SetText(item::kdmTelNo, "555");
+  CtxSetItemValue(pdev_->settings, item::kdmTelLine, 1);
   ASSERT_NE(StartJob(), 0u);
   EXPECT_EQ(JobLoadJobControlItems(pdev_->settings, printer_, job_, kJobImportMask), 1);
   const std::pair<std::uint16_t, std::string> expected[] = {
-      {ItemUserCode, "1234"},       {ItemOwnerName, "Owner"},      {ItemJobPassword, "jobpw"},
-      {ItemUserId, "uid"},          {ItemDocumentName, "Report"},  {ItemStoredPassword, "stpw"},
-      {ItemAuthUser, "AuthUser"},   {ItemAuthKey, "NetKey"},       {ItemAuthPassword, Transformed("login", "KVDL")},
-      {ItemTelNo, "555"},  // attributes 6 and 7 are not asked for
+      {item::kdmUserCode, "1234"},
+      {item::kdmOwnerName, "Owner"},
+      {item::kdmJOBPassword, "jobpw"},
+      {item::kdmUserID, "uid"},
+      {item::kdmDocumentName, "Report"},
+      {item::kdmStoredPassword, "stpw"},
+      {item::wdmAuthenticationUserName, "AuthUser"},
+      {item::wdmAuthenticationNetworkKey, "NetKey"},
+      {item::wdmAuthenticationPassword, Transformed("login", "KVDL")},
+      {item::kdmTelNo, "555"},  // attributes 6 and 7 are not asked for
   };
   for (const auto& [id, text] : expected) EXPECT_EQ(Text(id), text) << id;
-  EXPECT_EQ(CtxGetItemValue(pdev_->settings, ItemTelLine), 1u);
+  EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::kdmTelLine), 1u);
 
   // With every bit, the telephone number and line come too.
   EXPECT_EQ(JobLoadJobControlItems(pdev_->settings, printer_, job_, 0x38FF), 1);
-  EXPECT_EQ(Text(ItemTelNo), "0123");
-  EXPECT_EQ(CtxGetItemValue(pdev_->settings, ItemTelLine), 2u);
+  EXPECT_EQ(Text(item::kdmTelNo), "0123");
+  EXPECT_EQ(CtxGetItemValue(pdev_->settings, item::kdmTelLine), 2u);
 }
 
 // A job owned by "UNKNOWN" is gated by the calling user's name instead.
@@ -148,7 +141,7 @@ TEST_F(JobControlImportTest, AnUnknownOwnerFallsBackToTheCallersName) {
   ASSERT_NE(StartJob(), 0u);
   plat::SetThreadIdentity(saved);
   EXPECT_EQ(JobLoadJobControlItems(pdev_->settings, printer_, job_, kJobImportMask), 1);
-  EXPECT_EQ(Text(ItemOwnerName), "Owner");
+  EXPECT_EQ(Text(item::kdmOwnerName), "Owner");
 }
 
 TEST_F(JobControlImportTest, SecureModeKeysTheTransformWithUserAndNetworkKey) {
@@ -160,7 +153,7 @@ TEST_F(JobControlImportTest, SecureModeKeysTheTransformWithUserAndNetworkKey) {
   SetSecureMode(3);
   EXPECT_EQ(JobReadSecureMode(printer_), 1);
   JobImportJobControl(pdev_->settings, printer_, 0);
-  EXPECT_EQ(Text(ItemAuthPassword), Transformed("login", "AuthUserNetKey"));
+  EXPECT_EQ(Text(item::wdmAuthenticationPassword), Transformed("login", "AuthUserNetKey"));
 }
 
 // The result must fit item 1113 with its terminator: 192 bytes do, 200 do
@@ -171,10 +164,10 @@ TEST_F(JobControlImportTest, ALoginPasswordTooLongForItsItemLeavesItAlone) {
   JobImportJobControl(pdev_->settings, printer_, 0);
   const std::string fits = Transformed(std::string(95, 'a'), "KVDL");
   ASSERT_EQ(fits.size(), 192u);
-  EXPECT_EQ(Text(ItemAuthPassword), fits);
+  EXPECT_EQ(Text(item::wdmAuthenticationPassword), fits);
   SetAttribute(10, std::u16string(99, u'b'));
   JobImportJobControl(pdev_->settings, printer_, 0);
-  EXPECT_EQ(Text(ItemAuthPassword), fits);
+  EXPECT_EQ(Text(item::wdmAuthenticationPassword), fits);
 }
 
 // Texts longer than their row are cut to it, in whole characters.
@@ -183,19 +176,19 @@ TEST_F(JobControlImportTest, LongAttributesAreCutToTheirRow) {
   SetAttribute(2, u"An owner name far longer than sixteen");
   SetAttribute(1, u"123456789012");
   JobImportJobControl(pdev_->settings, printer_, 0);
-  EXPECT_EQ(Text(ItemOwnerName), "An owner name fa");
-  EXPECT_EQ(Text(ItemUserCode), "12345678");
+  EXPECT_EQ(Text(item::kdmOwnerName), "An owner name fa");
+  EXPECT_EQ(Text(item::kdmUserCode), "12345678");
 }
 
 TEST_F(JobControlImportTest, WithoutTheLibraryTheItemsStayAndTheDocumentStarts) {
   ASSERT_NE(Enable(), nullptr);
-  SetText(ItemOwnerName, "Before");
+  SetText(item::kdmOwnerName, "Before");
   EXPECT_EQ(JobLoadJobControlItems(pdev_->settings, printer_, 0, kJobImportMask), 0);
   ASSERT_NE(StartJob(), 0u);
   const char owner[] = "ByEscape";
   ASSERT_EQ(DrvEscape(Surface(), GrEscOwnerName, sizeof owner, const_cast<char*>(owner), 0, nullptr), 1u);
   ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
-  EXPECT_EQ(Text(ItemOwnerName), "ByEscape");
+  EXPECT_EQ(Text(item::kdmOwnerName), "ByEscape");
   EXPECT_TRUE(DrvEndDoc(Surface(), 0));
 }
 
@@ -208,8 +201,8 @@ TEST_F(JobControlImportTest, AnEscapeOwnerGivesWayToTheLibrarysOwner) {
   const char owner[] = "ByEscape";
   ASSERT_EQ(DrvEscape(Surface(), GrEscOwnerName, sizeof owner, const_cast<char*>(owner), 0, nullptr), 1u);
   ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
-  EXPECT_EQ(Text(ItemOwnerName), "ByEscape");
-  EXPECT_EQ(Text(ItemUserCode), "77");
+  EXPECT_EQ(Text(item::kdmOwnerName), "ByEscape");
+  EXPECT_EQ(Text(item::kdmUserCode), "77");
   EXPECT_TRUE(DrvEndDoc(Surface(), 0));
   EndDocPrinter(printer_);
   job_ = 0;
@@ -219,7 +212,7 @@ TEST_F(JobControlImportTest, AnEscapeOwnerGivesWayToTheLibrarysOwner) {
   ASSERT_NE(StartJob(), 0u);
   ASSERT_EQ(DrvEscape(Surface(), GrEscOwnerName, sizeof owner, const_cast<char*>(owner), 0, nullptr), 1u);
   ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
-  EXPECT_EQ(Text(ItemOwnerName), "FromLibrary");
+  EXPECT_EQ(Text(item::kdmOwnerName), "FromLibrary");
   EXPECT_TRUE(DrvEndDoc(Surface(), 0));
 }
 
@@ -228,15 +221,17 @@ TEST_F(JobControlImportTest, AnEscapeOwnerGivesWayToTheLibrarysOwner) {
 // not for the same user once the library has forgotten the values, not for
 // another user.
 TEST_F(JobControlImportTest, ALaterJobCarriesNothingOfAnEarlierJobsTexts) {
-  const TestItem perJob[] = {ItemUserId,         ItemUserCode, ItemOwnerName,    ItemDocumentName, ItemJobPassword,
-                             ItemStoredPassword, ItemTelNo,    ItemAuthUser,     ItemAuthPassword, ItemAuthKey};
+  const std::uint16_t perJob[] = {item::kdmUserID,          item::kdmUserCode,         item::kdmOwnerName,
+                                  item::kdmDocumentName,    item::kdmJOBPassword,      item::kdmStoredPassword,
+                                  item::kdmTelNo,           item::wdmAuthenticationUserName,
+                                  item::wdmAuthenticationPassword, item::wdmAuthenticationNetworkKey};
   const std::u16string first = plat::ThreadIdentity();
   for (const std::u16string& second : {first, std::u16string(u"bob")}) {
     ASSERT_NE(Enable(), nullptr);
     SetAll(u"login");
     ASSERT_NE(StartJob(), 0u);
     ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
-    EXPECT_EQ(Text(ItemOwnerName), "Owner");
+    EXPECT_EQ(Text(item::kdmOwnerName), "Owner");
     const SettingsContext* used = pdev_->settings;
     EXPECT_TRUE(DrvEndDoc(Surface(), 0));
     EndDocPrinter(printer_);
@@ -253,7 +248,7 @@ TEST_F(JobControlImportTest, ALaterJobCarriesNothingOfAnEarlierJobsTexts) {
     }
     ASSERT_NE(StartJob(), 0u);
     ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
-    for (TestItem id : perJob) EXPECT_EQ(Text(id), "") << plat::ToUtf8(second) << " item " << id;
+    for (std::uint16_t id : perJob) EXPECT_EQ(Text(id), "") << plat::ToUtf8(second) << " item " << id;
     EXPECT_TRUE(DrvEndDoc(Surface(), 0));
     EndDocPrinter(printer_);
     job_ = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/chapter_list.h"
 #include "code64/settings/jobsettings/ucf_cmm_list.h"
@@ -368,7 +369,7 @@ TEST_F(JobHeaderTest, LocalizedTextTakesTheEscapeRowsText) {
 
 TEST_F(JobHeaderTest, FilteredStringKeepsWithinTheItem) {
   // No row carries the filtered format: the context's owner row is given it.
-  SettingsItem* owner = CtxFindItem(ctx_, 204);
+  SettingsItem* owner = CtxFindItem(ctx_, item::kdmOwnerName);
   ASSERT_NE(owner, nullptr);
   owner->unitClass = 8;
   JobCommandNode node = Node("KPD_OwnerName");
@@ -655,7 +656,6 @@ TEST_F(JobHeaderTest, BuildSetCommandRefusesUnsafeLines) {
   ExpectText(Format([&](JobText* t) { EXPECT_EQ(JobBuildSetCommand(t, "A", "\"a\"b\""), -1); }), "");
 }
 
-
 // The sample printer's own description in place of the header fixture's.
 class SampleHeaderTest : public HeaderTest {
  protected:
@@ -717,7 +717,7 @@ TEST_F(SampleHeaderTest, StapleAndPunchValuesSendTheirOptionInEitherOrientation)
 // quotes closed; three copies go out as QTY=3, and sorting asked for as
 // COLLATE=ON (the copies' command was once dropped).
 TEST_F(SampleHeaderTest, JobAndPageStartSendOneCommandALineWithTheCopies) {
-  Set(GrItemCopies, 3);
+  Set(item::dmCopies, 3);
   Set(61, 1);  // kdmFuncSelectSort
   for (GrTextProducer producer : {&JobMakeJobStartText, &JobMakePageStartText}) {
     Produced p = RunProducer(producer, ctx_);

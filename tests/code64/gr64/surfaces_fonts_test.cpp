@@ -43,19 +43,40 @@ TEST_F(GrSurfaceTest, SurfacesOfBothModes) {
     SurfaceLook want;
   };
   const Case cases[] = {
-      {"raster one bit", {{GrItemImagePrint, 1}, {GrItemColorProcess, 1}, {GrItemColor, 1}}, 4961, 7016,
+      {"raster one bit",
+       {{item::kdmImagePrint, 1}, {item::kdmColorProcess, 1}, {item::dmColor, 1}},
+       4961,
+       7016,
        {{4961, 512}, BMF_1BPP, 0xB, true}},
-      {"raster 24 bits keep the one-bit band", {{GrItemImagePrint, 1}, {GrItemColorProcess, 2}, {GrItemColor, 2}}, 4961,
-       7016, {{4961, 512}, BMF_24BPP, 0xB, true}},
-      {"raster band no higher than the page", {{GrItemImagePrint, 1}, {GrItemColorProcess, 1}, {GrItemColor, 1}}, 4961,
-       300, {{4961, 300}, BMF_1BPP, 0xB, true}},
-      {"vector", {{GrItemImagePrint, 0}, {GrItemColorProcess, 2}, {GrItemHiddenFunc5, 0}}, 4800, 6800,
+      {"raster 24 bits keep the one-bit band",
+       {{item::kdmImagePrint, 1}, {item::kdmColorProcess, 2}, {item::dmColor, 2}},
+       4961,
+       7016,
+       {{4961, 512}, BMF_24BPP, 0xB, true}},
+      {"raster band no higher than the page",
+       {{item::kdmImagePrint, 1}, {item::kdmColorProcess, 1}, {item::dmColor, 1}},
+       4961,
+       300,
+       {{4961, 300}, BMF_1BPP, 0xB, true}},
+      {"vector",
+       {{item::kdmImagePrint, 0}, {item::kdmColorProcess, 2}, {item::kdmHiddenFunc5, 0}},
+       4800,
+       6800,
        {{4800, 6800}, BMF_24BPP, 0x24EB, false}},
-      {"vector without stretch with ROP", {{GrItemImagePrint, 0}, {GrItemHiddenFunc5, 1}}, 4800, 6800,
+      {"vector without stretch with ROP",
+       {{item::kdmImagePrint, 0}, {item::kdmHiddenFunc5, 1}},
+       4800,
+       6800,
        {{4800, 6800}, BMF_24BPP, 0x4EB, false}},
       {"vector one bit",
-       {{GrItemImagePrint, 0}, {GrItemColorProcess, 1}, {GrItemColor, 1}, {GrItemHiddenFunc30, 1}, {GrItemHiddenFunc5, 0}},
-       4800, 6800, {{4800, 6800}, BMF_1BPP, 0x24EB, false}},
+       {{item::kdmImagePrint, 0},
+        {item::kdmColorProcess, 1},
+        {item::dmColor, 1},
+        {item::kdmHiddenFunc30, 1},
+        {item::kdmHiddenFunc5, 0}},
+       4800,
+       6800,
+       {{4800, 6800}, BMF_1BPP, 0x24EB, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,7 +100,7 @@ TEST_F(GrSurfaceTest, SurfacesOfBothModes) {
   }
   // A raster page without width or height makes no band.
   ASSERT_NE(Enable(), nullptr);
-  Reload({{GrItemImagePrint, 1}});
+  Reload({{item::kdmImagePrint, 1}});
   pdev_->surfaceWidth = 0;
   EXPECT_EQ(DrvEnableSurface(pdev_), nullptr);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/ucf_events.h"
@@ -24,8 +25,6 @@
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemDspUnit = 171;
 
 // The events the modules were sent; event 58 answered while reversed.
 std::vector<std::uint32_t> g_events;
@@ -125,17 +124,17 @@ TEST_F(BarControlsTest, DisplayUnitSpin) {
   ASSERT_NE(mm, nullptr);
   ASSERT_NE(inch, nullptr);
   for (int unit : {0, 1}) {
-    CtxSetItemValueId(ctx(), kItemDspUnit, static_cast<std::uint64_t>(unit));
-    const std::uint64_t chosen = CtxGetItemValue(ctx(), kItemDspUnit);
+    CtxSetItemValueId(ctx(), item::kdmDspUnit, static_cast<std::uint64_t>(unit));
+    const std::uint64_t chosen = CtxGetItemValue(ctx(), item::kdmDspUnit);
     CtxWriteItemValueId(ctx(), mm->item, 9920);
     CtlInitControl(ctx(), page(1017), mm);
     CtlInitControl(ctx(), page(1017), inch);
     EXPECT_EQ(Pos(mm), 2100) << unit;
     EXPECT_EQ(Pos(inch), 827) << unit;
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemDspUnit), chosen) << "the unit stays the user's";
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmDspUnit), chosen) << "the unit stays the user's";
   }
   for (int unit : {0, 1}) {
-    CtxSetItemValueId(ctx(), kItemDspUnit, static_cast<std::uint64_t>(unit));
+    CtxSetItemValueId(ctx(), item::kdmDspUnit, static_cast<std::uint64_t>(unit));
     CtxWriteItemValueId(ctx(), spin->item, 9920);
     CtlInitControl(ctx(), page(1017), spin);
     const int shown = Pos(spin);

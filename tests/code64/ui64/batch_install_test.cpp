@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
-#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
@@ -27,8 +28,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kUserCode = 203, kOwnerName = 204, kNetworkKey = 1114, kLogCodeUse = 10002,
-                        kLogCode = 10003, kAuthMode = 10354, kAuthSecure = 10355;
+constexpr std::uint16_t kAuthMode = 10354, kAuthSecure = 10355;
 
 class BatchInstallTest : public PackageUiTest {
  protected:
@@ -94,17 +94,17 @@ TEST_F(BatchInstallTest, TheUserCodeIsSetClearedOrRefused) {
     int changed = -1;
     EXPECT_EQ(InstApplyBatchUserCode(BatchIni().c_str(), u"Sample", &changed, ctx), 1);
     EXPECT_EQ(UiRecordOf(ctx)->batchCodeFlag, c.codeFlag);
-    EXPECT_EQ(Text(ctx, kUserCode), c.code);
-    EXPECT_EQ(Text(ctx, kLogCode), c.code);
+    EXPECT_EQ(Text(ctx, item::kdmUserCode), c.code);
+    EXPECT_EQ(Text(ctx, item::kdmLogCode), c.code);
     EXPECT_EQ(Batch(u"SetUserCode") != u"<absent>", c.keyLeft);
     if (c.printLog) {
       EXPECT_EQ(CtxGetPrintLog(ctx), 1);
     }
     if (std::u16string(c.code) == u"1234") {
-      EXPECT_EQ(CtxGetItemValue(ctx, kLogCodeUse), 1u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLogCodeUse), 1u);
       // Both log-code items reach printer data.
-      EXPECT_EQ(Number(CtxFindItem(ctx, kLogCodeUse)->iniKey), 1u);
-      const std::vector<BYTE> code = Data(CtxGetItemName(ctx, kLogCode));
+      EXPECT_EQ(Number(CtxFindItem(ctx, item::kdmLogCodeUse)->iniKey), 1u);
+      const std::vector<BYTE> code = Data(CtxGetItemName(ctx, item::kdmLogCode));
       EXPECT_EQ(std::string(code.begin(), code.begin() + std::min<std::size_t>(code.size(), 5)),
                 std::string("1234\0", 5));
     }
@@ -112,7 +112,7 @@ TEST_F(BatchInstallTest, TheUserCodeIsSetClearedOrRefused) {
       const std::u16string ini = SettingsDir() + u"\\QX44L754.ini";
       EXPECT_EQ(IniText(ini, u"Sample", u"UserCode"), u"0");
       EXPECT_EQ(IniText(ini, u"Sample", u"UserCodeFIX"), u"0");
-      EXPECT_EQ(CtxGetItemValue(ctx, kLogCodeUse), 0u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLogCodeUse), 0u);
     }
   }
 }
@@ -125,7 +125,7 @@ TEST_F(BatchInstallTest, ANetworkKeyTurnsBothModesOnAndLeavesNoTrace) {
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
   EXPECT_EQ(InstApplyBatchOwnerKeys(BatchIni().c_str(), u"Sample", ctx), 1);
-  EXPECT_EQ(Text(ctx, kNetworkKey), u"Ab12");
+  EXPECT_EQ(Text(ctx, item::wdmAuthenticationNetworkKey), u"Ab12");
   EXPECT_EQ(CtxGetItemValueId(ctx, kAuthMode), 1u);
   EXPECT_EQ(CtxGetItemValueId(ctx, kAuthSecure), 1u);
   EXPECT_EQ(UiRecordOf(ctx)->batchAuthKeys, kBatchAuthMode | kBatchAuthSecureMode | kBatchAuthKeySet);
@@ -134,7 +134,7 @@ TEST_F(BatchInstallTest, ANetworkKeyTurnsBothModesOnAndLeavesNoTrace) {
   EXPECT_EQ(file.find("SetAuthentication"), std::string::npos) << file;
   EXPECT_EQ(Batch(u"DrvInstSet"), u"1");
   // Printer data holds the key sealed, never in the clear.
-  const std::vector<BYTE> stored = Data(CtxGetItemName(ctx, kNetworkKey));
+  const std::vector<BYTE> stored = Data(CtxGetItemName(ctx, item::wdmAuthenticationNetworkKey));
   ASSERT_FALSE(stored.empty());
   const std::string bytes(stored.begin(), stored.end());
   EXPECT_EQ(bytes.find(std::string("A\0b\0001\0002", 8)), std::string::npos);
@@ -147,10 +147,10 @@ TEST_F(BatchInstallTest, InvalidOwnerAndAuthenticationValuesAreIgnoredAndDeleted
     std::uint16_t item;
   };
   const Case cases[] = {
-      {"SetOwnerID=Owner\x01Name\r\n", kOwnerName},
-      {"SetOwnerID=Owner\tName\r\n", kOwnerName},
-      {"SetOwnerID=Owner \"Boss\"\r\n", kOwnerName},
-      {"SetOwnerID=OwnerNameLongerThan16\r\n", kOwnerName},
+      {"SetOwnerID=Owner\x01Name\r\n", item::kdmOwnerName},
+      {"SetOwnerID=Owner\tName\r\n", item::kdmOwnerName},
+      {"SetOwnerID=Owner \"Boss\"\r\n", item::kdmOwnerName},
+      {"SetOwnerID=OwnerNameLongerThan16\r\n", item::kdmOwnerName},
       {"SetUserID=USER 01\r\n", 202},
       {"SetUserID=USER01234\r\n", 202},
       {"SetAuthenticationUserName=alice smith\r\n", 1112},
@@ -175,7 +175,7 @@ TEST_F(BatchInstallTest, InvalidOwnerAndAuthenticationValuesAreIgnoredAndDeleted
   // A valid owner name is taken.
   WriteBatch("SetOwnerID=Office Owner\r\n");
   InstApplyBatchOwnerKeys(BatchIni().c_str(), u"Sample", ctx);
-  EXPECT_EQ(Text(ctx, kOwnerName), u"Office Owner");
+  EXPECT_EQ(Text(ctx, item::kdmOwnerName), u"Office Owner");
 }
 
 // ---- Directory keys ----
@@ -322,7 +322,7 @@ TEST_F(BatchListsTest, ALoadedSettingsFileBringsItsCustomSizesAndStamps) {
   WriteBatch("DefaultQst=C:\\Windows\\System32\\KX55BAT.QSD\r\n");
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
-  const std::uint64_t chosen = CtxGetItemValueId(ctx, 118);
+  const std::uint64_t chosen = CtxGetItemValueId(ctx, item::kdmWmID);
   ASSERT_EQ(InstApplyBatchInstall(0, ctx, 0), 1);
   EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeName"), u"Batch Card");
   EXPECT_EQ(Listed(ctx, PrsFormatFreeSizeSection, 0, u"wdmFreeSizeWidth"), u"6000");
@@ -331,7 +331,7 @@ TEST_F(BatchListsTest, ALoadedSettingsFileBringsItsCustomSizesAndStamps) {
   EXPECT_GE(PrsGetStampCount(ctx), 2);
   EXPECT_EQ(Listed(ctx, PrsFormatStampSection, 0, u"wdmWmChar"), u"BATCH COPY");
   EXPECT_EQ(Listed(ctx, PrsFormatStampSection, 1, u"wdmWmImageName"), u"Batch Logo");
-  EXPECT_EQ(CtxGetItemValueId(ctx, 118), chosen);
+  EXPECT_EQ(CtxGetItemValueId(ctx, item::kdmWmID), chosen);
 }
 
 // Preparing the installation places the driver folder's preset file that the

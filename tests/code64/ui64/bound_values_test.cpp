@@ -48,11 +48,8 @@ const char* const kNotYetDescribed[] = {
     "4014/2855", "4014/4016", "4017/2937", "4017/2941", "4017/2950", "4017/2914", "4024/3029", "4029/3110",
     "4031/3148", "4034/4152", "4034/4154", "4034/4156", "4034/4158", "4034/4160",
     // Values of the dialogs themselves: the hidden functions (1557) and the
-    // quality mode (1558) have no symbol, so no node lists their choices;
-    // the selected tray's paper (1548) is the sample's "Unknown", which the
-    // paper box does not offer (trays loaded with a paper by default change
-    // the paper alerts and the model image, still to re-derive).
-    "1011/2168", "1065/2817", "1021/2632",
+    // quality mode (1558) have no symbol, so no node lists their choices.
+    "1065/2817", "1021/2632",
     // Items the sample describes but whose values have no value names: the
     // item table gives image print (174), the ICM method (27), the chapter
     // tray (1003, a number on the sample, although the chapter list maps its

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
@@ -33,7 +34,6 @@ constexpr std::uint16_t kPortrait = 2026, kLandscape = 2027;
 constexpr std::uint16_t kCheckDuplex = 3418;
 constexpr std::uint16_t kCopiesEdit = 3401;
 constexpr std::uint16_t kPaperCombo = 2017;
-constexpr std::uint16_t kItemPaper = 8, kItemSource = 13;
 constexpr std::uint16_t kButtonMaintenance = 2002, kButtonChange = 2003, kButtonDefault = 2034;
 constexpr std::uint32_t kEventCommitted = 47;
 
@@ -304,13 +304,15 @@ TEST_F(ButtonsTest, APushButtonAfterAConflictOpensNothingMore) {
   EXPECT_EQ(CtlButtonCommand(ctx(), page_, button, kButtonDefault, 0), 1);
   EXPECT_EQ(g_committed, 1);
 
-  CtxSetItemValueId(ctx(), kItemSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  CtxSetItemValueId(ctx(), item::dmDefaultSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   bool conflict = false;
   for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_9", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1",
                            "KDMPAPERSIZE_5", "KDMPAPERSIZE_20"}) {
     const ValueNameRow* row = CtxFindValueSymbolByName(name);
     if (row == nullptr) continue;
-    CtxSetItemValueId(ctx(), kItemPaper, row->valueId);
+    CtxSetItemValueId(ctx(), item::dmPaperSize, row->valueId);
     if ((conflict = RuleGetActiveAlert(node, ctx()) != 0)) break;
   }
   ASSERT_TRUE(conflict) << "no paper of the list is missing from tray 1";

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -296,15 +297,15 @@ TEST_F(ClosingRefreshTest, EveryEffectButTheWindowsOnes) {
        }},
       {"a preset selected and a setting changed",
        [](SettingsContext* ctx, PageDescriptor* page) {
-         CtxSetItemValue(ctx, 712, 0);
-         CtxWriteItemValueId(ctx, CtxFindItem(ctx, 37), 119);
+         CtxSetItemValue(ctx, item::kdmPresentUIMode, 0);
+         CtxWriteItemValueId(ctx, CtxFindItem(ctx, item::kdmPresetNo), 119);
          DlgClearItemChanges(ctx);
          MoveShownValues(ctx, page);
        },
        true},
       {"the orientation changed",
        [](SettingsContext* ctx, PageDescriptor*) {
-         SettingsItem* orientation = CtxFindItem(ctx, 7);
+         SettingsItem* orientation = CtxFindItem(ctx, item::dmOrientation);
          const std::uint64_t now = CtxReadItemValueId(ctx, orientation);
          CtxWriteItemValueId(ctx, orientation, now == 1 ? 2 : 1);
        }},
@@ -352,11 +353,11 @@ TEST_F(ClosingRefreshTest, EveryEffectButTheWindowsOnes) {
       g_heard.clear();
       EXPECT_EQ(SharedEffects(heardFull), SharedEffects(heardClosing));
       ExpectSameSettings(full.Settings(), closing.Settings(), "after");
-      EXPECT_EQ(CtxGetItemValueId(full.c, 37), CtxGetItemValueId(closing.c, 37));
+      EXPECT_EQ(CtxGetItemValueId(full.c, item::kdmPresetNo), CtxGetItemValueId(closing.c, item::kdmPresetNo));
       // The selection was dropped (the option page counts as outside a sheet
       // in this frame and keeps it).
       if (k.dropsPreset && pageId != 1011) {
-        EXPECT_NE(CtxGetItemValueId(closing.c, 37), 119u);
+        EXPECT_NE(CtxGetItemValueId(closing.c, item::kdmPresetNo), 119u);
       }
       EXPECT_EQ(WindowsOf(closing.page), before);
       leftOut += static_cast<int>(heardFull.size() - SharedEffects(heardFull).size());

@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sample_ui_fixture.h"
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemLanguageId = 169;
 
 using ControlKeysTest = SampleUiTest;
 
@@ -24,7 +23,7 @@ TEST_F(ControlKeysTest, NumericKeyFollowsTheDecimalMark) {
   };
   for (const Case& k : {Case{1, false}, Case{2, true}, Case{9, true}, Case{15, true}, Case{16, false},
                         Case{0, false}}) {
-    CtxSetItemValue(c, kItemLanguageId, k.language);
+    CtxSetItemValue(c, item::kdmLanguageID, k.language);
     SCOPED_TRACE(testing::Message() << "language " << k.language);
     EXPECT_EQ(CtlIsNumericKey(c, u','), k.comma ? 1 : 0);
     EXPECT_EQ(CtlIsNumericKey(c, u'.'), k.comma ? 0 : 1);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/model/model_readers.h"
@@ -30,10 +31,6 @@ namespace kvdltest {
 namespace {
 
 namespace ui = plat::ui;
-
-constexpr std::uint16_t kItemSource = 13;
-constexpr std::uint16_t kItemTrayLockValue = 1202;
-constexpr std::uint16_t kItemTrayLocked = 10419;
 
 // The sheet frame: counts PSM_CHANGED.
 int g_changed = 0;
@@ -198,7 +195,7 @@ TEST_F(ControlSubclassTest, ClickOnATrayAndTheTrayLock) {
   EXPECT_EQ(Selected(tray->hwnd), 2);
   EXPECT_EQ(g_changed, 1);
   // The administrator locked the trays on tray value 3.
-  SettingsItem* source = CtxFindItem(ctx(), kItemSource);
+  SettingsItem* source = CtxFindItem(ctx(), item::dmDefaultSource);
   std::uint64_t lockedValue = 0;
   for (std::uint64_t v = 0; v < 64; ++v) {
     if (CtxMapValueToId(ctx(), source, v) == 3) {
@@ -207,8 +204,8 @@ TEST_F(ControlSubclassTest, ClickOnATrayAndTheTrayLock) {
     }
   }
   ASSERT_NE(lockedValue, 0u) << "no stored value maps to tray value 3";
-  CtxSetItemValue(ctx(), kItemTrayLockValue, lockedValue);
-  CtxSetItemValue(ctx(), kItemTrayLocked, 1);
+  CtxSetItemValue(ctx(), item::wdmLock001Info, lockedValue);
+  CtxSetItemValue(ctx(), item::kdmLock000InfoBitTray, 1);
   FillCombo(tray->hwnd, {2, 3, 4});
   SendMessageW(picture->hwnd, WM_LBUTTONUP, 0, Point(141, 75));
   EXPECT_EQ(Selected(tray->hwnd), -1);

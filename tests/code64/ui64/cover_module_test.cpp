@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -37,9 +38,6 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr int kRow = 4;
-constexpr std::uint16_t kItemDefaultSource = 13, kItemChapterMax = 994, kItemChapterTrayMax = 995,
-                        kItemChapterNum = 996, kItemChapterUseTray1 = 997, kItemChapterTrayNum = 1000,
-                        kItemChapterKind = 1002, kItemChapterTray = 1003, kItemCoverDefTray = 10276;
 constexpr std::uint16_t kCoverTrayCombo = 2440;
 
 INT_PTR PlainDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -51,8 +49,8 @@ class CoverModuleTest : public SheetTest {
     DlgInstallItemEvents();
     context_ = std::make_unique<UiContext>(printer_);
     ASSERT_NE(ctx(), nullptr);
-    CtxSetItemValue(ctx(), kItemChapterMax, 6);
-    CtxSetItemValue(ctx(), kItemChapterTrayMax, 2);
+    CtxSetItemValue(ctx(), item::wdmChapterMax, 6);
+    CtxSetItemValue(ctx(), item::wdmChapterTrayMax, 2);
     ASSERT_EQ(UcfChapterCapacity(ctx()), 6);
     DlgInitPage(ctx(), nullptr);
     frame_ = CreateWindowExW(0, WC_STATICW, u"", WS_POPUP, 0, 0, 700, 500, nullptr, nullptr, nullptr, nullptr);
@@ -196,7 +194,7 @@ TEST_F(CoverModuleTest, AddTakesThePageTextOrShowsWhyNot) {
     SCOPED_TRACE(plat::ToUtf8(c.text));
     UcfClearChapters(ctx());
     ui::ResetDriving();
-    CtxSetItemValue(ctx(), kItemChapterKind, c.kind);
+    CtxSetItemValue(ctx(), item::wdmChapterKind, c.kind);
     const int bitWas = EnvSwitchFeatureBit(9, c.featureBit9);
     Add(c.text);
     EnvSwitchFeatureBit(9, bitWas);
@@ -213,14 +211,14 @@ TEST_F(CoverModuleTest, AddTakesThePageTextOrShowsWhyNot) {
 // A merge the list refuses shows the library's reason; the list stays.
 TEST_F(CoverModuleTest, RefusedMergeShowsItsMessageAndKeepsTheList) {
   Open(kPageChapter);
-  CtxSetItemValue(ctx(), kItemChapterKind, 3);
+  CtxSetItemValue(ctx(), item::wdmChapterKind, 3);
   Add(u"10-20");
   ui::ResetDriving();
   Add(u"15");
   EXPECT_EQ(Listing(), "10[10-20]");
   EXPECT_EQ(Shown({12045}), std::vector<std::uint16_t>{12045});
   ui::ResetDriving();
-  CtxSetItemValue(ctx(), kItemChapterKind, 0);
+  CtxSetItemValue(ctx(), item::wdmChapterKind, 0);
   Add(u"1-6");  // six pages parse, seven entries overfill the list
   EXPECT_EQ(Listing(), "10[10-20]");
   EXPECT_EQ(Shown({10065}), std::vector<std::uint16_t>{10065});
@@ -231,7 +229,7 @@ TEST_F(CoverModuleTest, ListShowsOneRowPerPossibleChapter) {
   HWND list = Control(page, kChapterList)->hwnd;
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 6);
   EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
-  CtxSetItemValue(ctx(), kItemChapterMax, 3);
+  CtxSetItemValue(ctx(), item::wdmChapterMax, 3);
   CtlInitControl(ctx(), page, Control(page, kChapterList));
   EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
 }
@@ -262,7 +260,7 @@ TEST_F(CoverModuleTest, DeleteTakesTheSelectedEntry) {
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
   ChaptersCommand(ctx(), kCmdChapterClear, nullptr);
   EXPECT_EQ(Listing(), "");
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterNum), 0u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmChapterNum), 0u);
 }
 
 // Cancel of the dialog: the undo level taken when it opened puts back the
@@ -285,7 +283,7 @@ TEST_F(CoverModuleTest, CancelRestoresTheListAfterNestedUndoLevels) {
   UcfSubDialogButtonEvent cancel{page, nullptr, IDCANCEL};
   UcfSendEvent(ctx(), UcfEvSubDialogButton, &cancel);
   PrsPopUndo(ctx(), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterNum), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmChapterNum), 2u);
   EXPECT_EQ(Listing(), "1 2");
 }
 
@@ -294,24 +292,24 @@ TEST_F(CoverModuleTest, OkCollectsTheTraysOfTrayChapters) {
   PageDescriptor* page = Open(kPageChapter);
   // Stored trays of tray bits 0 and 1.
   const std::uint64_t first = 2, second = 3;
-  CtxSetItemValue(ctx(), kItemChapterTray, second);
+  CtxSetItemValue(ctx(), item::wdmChapterTray, second);
   Add(u"4");
-  CtxSetItemValue(ctx(), kItemChapterTray, first);
+  CtxSetItemValue(ctx(), item::wdmChapterTray, first);
   Add(u"2,6");
-  CtxSetItemValue(ctx(), kItemChapterKind, 1);
+  CtxSetItemValue(ctx(), item::wdmChapterKind, 1);
   Add(u"8");
-  for (std::uint16_t id = kItemChapterUseTray1; id <= kItemChapterTrayNum; ++id) CtxSetItemValue(ctx(), id, 0);
+  for (std::uint16_t id = item::wdmChapterUseTray1; id <= item::wdmChapterTrayNum; ++id) CtxSetItemValue(ctx(), id, 0);
   UcfSubDialogButtonEvent ok{page, nullptr, IDOK};
   UcfSendEvent(ctx(), UcfEvSubDialogButton, &ok);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterTrayNum), 2u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterUseTray1), first);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemChapterUseTray1 + 1), second);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmChapterTrayNum), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmChapterUseTray1), first);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmChapterUseTray1 + 1), second);
 }
 
 // Ticking chapters on warns once when chapters take the document's source.
 TEST_F(CoverModuleTest, ChaptersSwitchWarnsAboutTheDocumentsSource) {
   Open(kPageChapter);
-  CtxSetItemValue(ctx(), kItemChapterTray, 2);
+  CtxSetItemValue(ctx(), item::wdmChapterTray, 2);
   Add(u"3,5");
   PageDescriptor* page = Open(kPageCoversChapters);
   ControlEntry* box = Control(page, kChapterSwitch);
@@ -320,7 +318,7 @@ TEST_F(CoverModuleTest, ChaptersSwitchWarnsAboutTheDocumentsSource) {
   for (std::uint64_t source : {std::uint64_t{2}, std::uint64_t{7}, std::uint64_t{3}}) {
     ui::ResetDriving();
     ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
-    CtxSetItemValue(ctx(), kItemDefaultSource, source);
+    CtxSetItemValue(ctx(), item::dmDefaultSource, source);
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, box, kHookCommand, kChapterSwitch, 0), 0);
     EXPECT_EQ(ui::MessageBoxes().size(), source == 2 ? 1u : 0u) << source;
   }
@@ -336,8 +334,8 @@ TEST_F(CoverModuleTest, CoverTrayCombosMarkTheReportedDefaultTray) {
     BYTE bit;
     std::uint16_t suffixId;
   } combos[] = {
-      {kPageCover, kCoverTrayCombo, kItemCoverDefTray, 0x01, 916},  // front cover
-      {kPageBackCover, 2752, kItemCoverDefTray, 0x01, 916},         // back cover
+      {kPageCover, kCoverTrayCombo, item::kdmCoverDefTray, 0x01, 916},  // front cover
+      {kPageBackCover, 2752, item::kdmCoverDefTray, 0x01, 916},         // back cover
       {kPageMark, 2443, 10277, 0x02, 911},                          // separator sheets
   };  // The reverse cover's combo (2846, bit 0x40, suffix 919) stays empty on
       // the sample: its item has no symbol, so no description can offer trays.
@@ -370,7 +368,7 @@ TEST_F(CoverModuleTest, CoverTrayCombosMarkTheReportedDefaultTray) {
 TEST_F(CoverModuleTest, ChapterRowDrawsItsColumns) {
   Open(kPageChapter);
   Add(u"3");  // kind 0: number, page, kind, tray, print mode
-  CtxSetItemValue(ctx(), kItemChapterKind, 1);
+  CtxSetItemValue(ctx(), item::wdmChapterKind, 1);
   Add(u"5");  // kind 1: number, page, kind
   ASSERT_EQ(Listing(), "3 5");
   // A 320-pixel row: the columns start at 0, 24, 50, 142 and 246.

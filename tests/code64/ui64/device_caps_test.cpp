@@ -26,6 +26,7 @@
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
 #include "platform/text/machine.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
@@ -34,40 +35,12 @@ namespace {
 
 constexpr DWORD kNo = static_cast<DWORD>(-1);
 
-class DeviceCapsTest : public MachineTest {
+class DeviceCapsTest : public SampleUiUserTest {
  protected:
-  void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
-  }
-
   DWORD Caps(WORD index, void* out = nullptr, DEVMODEW* dm = nullptr) {
     return DrvDeviceCapabilities(printer_, nullptr, index, out, dm);
   }
 
-  // Runs f with the printer opened by an administrator.
-  template <typename F>
-  void AsAdmin(F f) {
-    std::u16string saved = plat::ThreadIdentity();
-    plat::SetThreadIdentity(u"admin");
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    std::u16string name = u"Sample";
-    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &d));
-    f(admin);
-    ClosePrinter(admin);
-    plat::SetThreadIdentity(saved);
-  }
   void SetData(const std::u16string& name, const void* data, DWORD size) {
     AsAdmin([&](HANDLE admin) {
       std::u16string n = name;
@@ -99,10 +72,6 @@ class DeviceCapsTest : public MachineTest {
       MemFree(info);
     });
   }
-
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
 };
 
 TEST_F(DeviceCapsTest, ConstantAnswersNeedNoPrinter) {

@@ -9,6 +9,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -21,10 +22,6 @@ namespace kvdltest {
 namespace {
 
 namespace ui = plat::ui;
-
-constexpr std::uint16_t kMPInputTray = 123, kCoverInputTray = 125, kBackCoverInputTray = 127,
-                        kChapterTray = 1003, kSystemVersion = 10271,
-                        kEmulationVersion = 10272, kCoverDefTray = 10276;
 
 class DeviceQueryFlagsTest : public SheetTest {
  protected:
@@ -118,12 +115,12 @@ TEST_F(DeviceQueryFlagsTest, DefaultTraysAreTakenOverOnce) {
     SetNumber(kBidiExFlagValue, c.exFlag);
     IniWriteString(CtxGetPrinterName(ctx), u"BatchInstQst", c.batchFile ? u"C:\\batch.qst" : nullptr,
                    CtxGetSettingsIniPath(ctx));
-    const std::uint64_t coverBefore = CtxGetItemValue(ctx, kCoverInputTray);
-    const std::uint64_t backBefore = CtxGetItemValue(ctx, kBackCoverInputTray);
-    CtxSetItemValue(ctx, kCoverDefTray, c.coverTray);
+    const std::uint64_t coverBefore = CtxGetItemValue(ctx, item::kdmCoverInputTray);
+    const std::uint64_t backBefore = CtxGetItemValue(ctx, item::kdmBackCoverInputTray);
+    CtxSetItemValue(ctx, item::kdmCoverDefTray, c.coverTray);
     UiApplyDeviceDefaultTrays(ctx);
-    EXPECT_EQ(CtxGetItemValue(ctx, kCoverInputTray), c.applied ? c.coverTray : coverBefore);
-    EXPECT_EQ(CtxGetItemValue(ctx, kBackCoverInputTray), c.applied ? c.coverTray : backBefore);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmCoverInputTray), c.applied ? c.coverTray : coverBefore);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmBackCoverInputTray), c.applied ? c.coverTray : backBefore);
   }
 }
 
@@ -133,12 +130,12 @@ TEST_F(DeviceQueryFlagsTest, ChapterTrayFollowsItsDeviceDefault) {
   UiContext ctx(printer_);
   SetNumber(kBidiFlagValue, 1);
   SetNumber(kBidiExFlagValue, 0);
-  SettingsItem* chapter = CtxFindItem(ctx, kChapterTray);
+  SettingsItem* chapter = CtxFindItem(ctx, item::wdmChapterTray);
   ASSERT_NE(chapter, nullptr);
-  const std::uint64_t tray = CtxGetItemValue(ctx, kMPInputTray);
-  CtxSetItemValue(ctx, 10278, tray);
+  const std::uint64_t tray = CtxGetItemValue(ctx, item::kdmMPInputTray);
+  CtxSetItemValue(ctx, item::kdmChapterDefTray1, tray);
   UiApplyDeviceDefaultTrays(ctx);
-  EXPECT_EQ(CtxGetItemValue(ctx, kChapterTray), tray);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::wdmChapterTray), tray);
   if (chapter->iniKey != nullptr && chapter->iniKey[0] != 0) {
     EXPECT_EQ(IniText(CtxGetSettingsIniPath(ctx), CtxGetPrinterName(ctx), chapter->iniKey),
               plat::Widen(std::to_string(tray)));
@@ -147,11 +144,11 @@ TEST_F(DeviceQueryFlagsTest, ChapterTrayFollowsItsDeviceDefault) {
 
 TEST_F(DeviceQueryFlagsTest, AFailedQueryEmptiesTheVersionsAndLeavesNoBox) {
   UiContext ctx(printer_);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kSystemVersion), u"SYS 1.0");
-  CtxSetItemText(ctx, CtxFindItem(ctx, kEmulationVersion), u"EMU 1.0");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmSystemVersion), u"SYS 1.0");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmEmulationVersion), u"EMU 1.0");
   EXPECT_EQ(UiQueryDevice(ctx, nullptr), 0);
-  EXPECT_EQ(ItemText(ctx, kSystemVersion), u"");
-  EXPECT_EQ(ItemText(ctx, kEmulationVersion), u"");
+  EXPECT_EQ(ItemText(ctx, item::kdmSystemVersion), u"");
+  EXPECT_EQ(ItemText(ctx, item::kdmEmulationVersion), u"");
   EXPECT_EQ(GetActiveWindow(), nullptr);
   // The caller's warning.
   ui::SetScript({ui::Step{ui::ModalWindow(ui::ModalKind::MessageBox), ui::PressOk()}});
@@ -167,10 +164,10 @@ TEST_F(DeviceQueryFlagsTest, AFailedQueryEmptiesTheVersionsAndLeavesNoBox) {
 TEST_F(DeviceQueryFlagsTest, ASettingsIniForbiddingQueriesQueriesNothing) {
   UiContext ctx(printer_);
   IniWriteString(CtxGetLanguageSection(ctx), u"bIsBIDISupportForKVDL", u"0", CtxGetSettingsIniPath(ctx));
-  CtxSetItemText(ctx, CtxFindItem(ctx, kSystemVersion), u"SYS 1.0");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmSystemVersion), u"SYS 1.0");
   EXPECT_EQ(UiQueryDevice(ctx, nullptr), 1);
   EXPECT_EQ(UiDeviceQueryAtSheetStart(ctx, nullptr), 1);
-  EXPECT_EQ(ItemText(ctx, kSystemVersion), u"SYS 1.0");
+  EXPECT_EQ(ItemText(ctx, item::kdmSystemVersion), u"SYS 1.0");
 }
 
 }  // namespace

@@ -13,11 +13,12 @@
 
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/env_locks.h"
-#include "code64/settings/context/printer_access.h"
-#include "code64/settings/context/settings_paths.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
+#include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/convert_devmode.h"
 #include "code64/ui64/entry/dll_module.h"
@@ -25,21 +26,17 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
-#include "support/sample_printer.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler_fixture.h"
 #include "platform/text/machine.h"
+#include "support/sample_printer.h"
 #include "support/test_machine.h"
 
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID);
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemFuncSelectSort = 61;
-constexpr std::uint16_t kItemUserCode = 203;
-constexpr std::uint16_t kItemJobPassword = 207;
-constexpr std::uint16_t kItemHidden3Func0 = 615;
 
 // Sorting offered: the sort types 0 and 1 allowed.
 int SortOffered(SettingsContext*, std::uint16_t, std::int32_t capacity, std::int32_t* values, std::int32_t* count) {
@@ -50,22 +47,11 @@ int SortOffered(SettingsContext*, std::uint16_t, std::int32_t capacity, std::int
   return 0;
 }
 
-class DocumentPropertiesTest : public MachineTest {
+class DocumentPropertiesTest : public SampleUiUserTest {
  protected:
-  void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
-  }
   void TearDown() override {
     if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    SampleUiUserTest::TearDown();
   }
 
   // A context of the printer of the given kind (the sheets' by default).
@@ -99,9 +85,6 @@ class DocumentPropertiesTest : public MachineTest {
     return DrvDocumentProperties(nullptr, printer_, nullptr, out, in, mode);
   }
 
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
   SettingsContext* ctx_ = nullptr;
 };
 
@@ -212,7 +195,7 @@ TEST_F(DocumentPropertiesTest, TheCallersOutputSizeBoundsTheCopy) {
 
 TEST_F(DocumentPropertiesTest, OwnerItemsAndSecretsNeverLeaveInTheCopy) {
   std::vector<BYTE> in =
-      ModelDevmode({}, {{kItemUserCode, u"U1234"}, {kItemJobPassword, u"Pw9876"}});
+      ModelDevmode({}, {{item::kdmUserCode, u"U1234"}, {item::kdmJOBPassword, u"Pw9876"}});
   ASSERT_TRUE(Holds(in, u"Pw9876"));
   std::vector<BYTE> out(kDmTotalSize);
   EXPECT_EQ(Properties(Dm(out), Dm(in), DM_MODIFY | DM_COPY), IDOK);
@@ -346,7 +329,7 @@ TEST_F(DocumentPropertiesTest, OutputLayoutFollowsASmallerInput) {
   for (const Case& c : cases) {
     SettingsContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    CtxSetItemValue(ctx, kItemHidden3Func0, c.hidden3);
+    CtxSetItemValue(ctx, item::kdmHidden3Func0, c.hidden3);
     std::vector<BYTE> in(kDmTotalSize);
     Dm(in)->dmSize = 188;
     Dm(in)->dmDriverExtra = 0;
@@ -373,7 +356,7 @@ TEST_F(DocumentPropertiesTest, CollateFieldsOfTheOutput) {
   for (const Case& c : cases) {
     SettingsContext* ctx = Open();
     ASSERT_NE(ctx, nullptr);
-    CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+    CtxSetItemValue(ctx, item::kdmFuncSelectSort, 1);
     auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
     own->dmCollate = 0;
     CtxSetCallSrc(ctx, c.callSrc);
@@ -396,7 +379,7 @@ TEST_F(DocumentPropertiesTest, UpdateAloneFixesTheContextsCollate) {
   CtxSeams().pjlListAllowedValues = SortOffered;
   SettingsContext* ctx = Open();
   ASSERT_NE(ctx, nullptr);
-  CtxSetItemValue(ctx, kItemFuncSelectSort, 1);
+  CtxSetItemValue(ctx, item::kdmFuncSelectSort, 1);
   auto* own = reinterpret_cast<DEVMODEW*>(ctx->block);
   own->dmCollate = 0;
   own->dmFields &= ~DM_COLLATE;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -22,9 +23,6 @@
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kItemDspUnit = 171;
-constexpr std::uint16_t kItemCopies = 12;
 
 class EditControlsTest : public SheetTest {
  protected:
@@ -81,9 +79,9 @@ TEST_F(EditControlsTest, DisplayUnitsTypedIntoDots) {
   ASSERT_NE(length, nullptr);
   ASSERT_NE(length->item, nullptr);
   ASSERT_NE(length->flags & kCtlFlagDisplayUnits, 0u);
-  CtxSetItemValueId(ctx(), kItemDspUnit, 0);
+  CtxSetItemValueId(ctx(), item::kdmDspUnit, 0);
   length->item->flags &= ~kItemFlagChangedMask;
-  CtxFindItem(ctx(), kItemDspUnit)->flags &= ~kItemFlagChangedMask;
+  CtxFindItem(ctx(), item::kdmDspUnit)->flags &= ~kItemFlagChangedMask;
   SetFocus(length->hwnd);
   EXPECT_EQ(Type(length, u"210.0"), 1);
   EXPECT_EQ(Value(length), 9920);
@@ -93,8 +91,8 @@ TEST_F(EditControlsTest, DisplayUnitsTypedIntoDots) {
   EXPECT_EQ(Type(length, u"210.05"), 0);
   EXPECT_EQ(Value(length), 9920);
 
-  CtxSetItemValueId(ctx(), kItemDspUnit, 1);
-  CtxFindItem(ctx(), kItemDspUnit)->flags &= ~kItemFlagChangedMask;
+  CtxSetItemValueId(ctx(), item::kdmDspUnit, 1);
+  CtxFindItem(ctx(), item::kdmDspUnit)->flags &= ~kItemFlagChangedMask;
   EXPECT_EQ(Type(length, u"8.50"), 1);
   EXPECT_EQ(Value(length), 10200);
 }
@@ -104,17 +102,17 @@ TEST_F(EditControlsTest, DisplayUnitsTypedIntoDots) {
 TEST_F(EditControlsTest, UnitSwitchRewritesTheField) {
   ControlEntry* length = Edit(1017, 2220);
   ASSERT_NE(length, nullptr);
-  CtxSetItemValueId(ctx(), kItemDspUnit, 0);
+  CtxSetItemValueId(ctx(), item::kdmDspUnit, 0);
   CtxWriteItemValueId(ctx(), length->item, 9920);
   CtlNumEditRefresh(ctx(), nullptr, length);
   EXPECT_EQ(Text(length), u"210.0");
-  CtxSetItemValueId(ctx(), kItemDspUnit, 1);
+  CtxSetItemValueId(ctx(), item::kdmDspUnit, 1);
   CtlNumEditRefresh(ctx(), nullptr, length);
   EXPECT_EQ(Text(length), u"8.27");
   // Back to millimetres while the text would stand for the same dots.
   SetWindowTextW(length->hwnd, u"210.0");
   length->item->flags &= ~kItemFlagChangedMask;
-  CtxSetItemValueId(ctx(), kItemDspUnit, 0);
+  CtxSetItemValueId(ctx(), item::kdmDspUnit, 0);
   CtxWriteItemValueId(ctx(), length->item, 9920);
   length->item->flags &= ~kItemFlagChangedMask;
   SetWindowTextW(length->hwnd, u"210.00");
@@ -136,7 +134,7 @@ TEST_F(EditControlsTest, CustomSizeClampedWhenLeft) {
       }
     }
     ASSERT_NE(edit, nullptr) << pageId;
-    CtxSetItemValueId(ctx(), kItemDspUnit, 0);
+    CtxSetItemValueId(ctx(), item::kdmDspUnit, 0);
     std::int32_t lo = -1, hi = -1;
     CtxGetControlRange(ctx(), edit, &lo, &hi);
     ASSERT_LT(lo, hi) << pageId;
@@ -157,7 +155,7 @@ TEST_F(EditControlsTest, CustomSizeClampedWhenLeft) {
 TEST_F(EditControlsTest, PlainNumberKeepsTheItemsKind) {
   ControlEntry* copies = Edit(1002, 3431);
   ASSERT_NE(copies, nullptr);
-  ASSERT_EQ(copies->item->id, kItemCopies);
+  ASSERT_EQ(copies->item->id, item::dmCopies);
   CtlNumberRecord record{};
   ASSERT_TRUE(CtlReadNumberRecord(copies, &record));
   ASSERT_EQ(ItemTypeKind(copies->item->type), ValueKind::Signed16);
@@ -179,7 +177,7 @@ TEST_F(EditControlsTest, PlainNumberKeepsTheItemsKind) {
 TEST_F(EditControlsTest, FieldTextReadUpToTheTextSize) {
   ControlEntry* copies = Edit(1002, 3431);
   ASSERT_NE(copies, nullptr);
-  ASSERT_EQ(copies->item->id, kItemCopies);
+  ASSERT_EQ(copies->item->id, item::dmCopies);
   CtxWriteItemValueId(ctx(), copies->item, 7);
   const auto zerosThen7 = [](std::size_t zeros) { return std::u16string(zeros, u'0') + u"7"; };
   struct Case {

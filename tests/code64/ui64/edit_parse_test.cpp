@@ -3,6 +3,7 @@
 // beyond the signed 32-bit range.
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sheet/edit_controls.h"
 #include "code64/ui64/sheet_support.h"
@@ -41,7 +42,7 @@ TEST_F(EditParseLanguageTest, CommaLanguage) {
   ASSERT_NE(c.ctx, nullptr);
   EXPECT_EQ(CtlParseDecimal(u"12,5", 10, c), 10 * 12);
   EXPECT_EQ(CtlParseDecimal(u"12.5", 10, c), 125);
-  CtxSetItemValueId(c, 169, 3);
+  CtxSetItemValueId(c, item::kdmLanguageID, 3);
   EXPECT_EQ(CtlParseDecimal(u"12,5", 10, c), 125);
   EXPECT_EQ(CtlParseDecimal(u"12.5", 10, c), 120);
   EXPECT_EQ(CtlParseDecimal(u"12,5", 10, nullptr), 120) << "without a context the mark is the point";

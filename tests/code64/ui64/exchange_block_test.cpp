@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "code64/settings/context/context_seams.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -22,30 +23,13 @@
 #include "code64/ui64/entry/document_properties.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
 namespace kvdltest {
 namespace {
 
-enum : std::uint16_t {
-  kItemDstResolutionW = 38,
-  kItemOutPaperSize = 46,
-  kItemOutputTrayId = 53,
-  kItemFuncSelectScale = 55,
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectDuplex = 58,
-  kItemFuncSelectSort = 61,
-  kItemFuncSelectStaple = 63,
-  kItemScaleType = 87,
-  kItemScaleH = 89,
-  kItemNupPostKind = 91,
-  kItemNupType = 92,
-  kItemDuplexType = 94,
-  kItemStapleType = 121,
-  kItemFinisher10058 = 10058,
-  kItemSourceOptionTypeDuplex = 10014,
-};
 // The merge flags of the document road without a window.
 constexpr std::uint32_t kNoUiMergeFlags = 0x22000008;
 
@@ -59,7 +43,7 @@ std::string Hex(const BYTE* bytes, std::size_t n) {
   return out;
 }
 
-class ExchangeBlockTest : public MachineTest {
+class ExchangeBlockTest : public SampleUiUserTest {
  protected:
   // A case of the answer's golden bytes 0 to 17: items set on the
   // settings as they were at the start, and the bytes the answer then holds.
@@ -80,21 +64,14 @@ class ExchangeBlockTest : public MachineTest {
     }
   }
   void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
+    SampleUiUserTest::SetUp();
+    if (HasFatalFailure()) return;
     ctx_ = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi), nullptr);
     ASSERT_NE(ctx_, nullptr);
   }
   void TearDown() override {
     if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    SampleUiUserTest::TearDown();
   }
 
   // The context's DEVMODE with a request of kind (1 unless said) and the
@@ -113,9 +90,6 @@ class ExchangeBlockTest : public MachineTest {
   std::int32_t Item(std::uint16_t id) { return static_cast<std::int32_t>(CtxGetItemValue(ctx_, id)); }
   DEVMODEW* Own() { return reinterpret_cast<DEVMODEW*>(ctx_->block); }
 
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
   SettingsContext* ctx_ = nullptr;
 };
 
@@ -130,18 +104,24 @@ struct ApplyCase {
 
 TEST_F(ExchangeBlockTest, ApplyRequestsSetTheirItems) {
   const ApplyCase cases[] = {
-      {"duplex on, type 2", {{2, 3}}, {}, {{kItemFuncSelectDuplex, 1}, {kItemDuplexType, 2}}},
-      {"duplex off", {{2, 1}}, {{kItemFuncSelectDuplex, 1}}, {{kItemFuncSelectDuplex, 0}}},
-      {"staple 4", {{5, 4}}, {}, {{kItemStapleType, 50}, {kItemFuncSelectStaple, 1}}},
-      {"staple 8", {{5, 8}}, {}, {{kItemStapleType, 65}, {kItemFuncSelectStaple, 1}}},
-      {"staple 10", {{5, 10}}, {}, {{kItemStapleType, 66}, {kItemFuncSelectStaple, 1}}},
-      {"bin 7", {{6, 7}}, {}, {{kItemOutputTrayId, 17}}},
-      {"bin 14, finisher", {{6, 14}}, {{kItemFinisher10058, 1}}, {{kItemOutputTrayId, 32}}},
-      {"bin 14, no finisher", {{6, 14}}, {}, {{kItemOutputTrayId, 0}}},
-      {"resolution 3", {{7, 3}}, {}, {{kItemDstResolutionW, 1200}}},
-      {"scale preset", {{10, 0x03}, {11, 0x40}}, {}, {{kItemScaleH, 75}, {kItemFuncSelectScale, 1}, {kItemScaleType, 1}}},
-      {"scale percent", {{10, 0x96}, {11, 0x00}}, {}, {{kItemScaleH, 150}, {kItemFuncSelectScale, 1}, {kItemScaleType, 1}}},
-      {"out paper 18", {{13, 18}}, {}, {{kItemOutPaperSize, 269}}},
+      {"duplex on, type 2", {{2, 3}}, {}, {{item::kdmFuncSelectDuplex, 1}, {item::kdmDuplexType, 2}}},
+      {"duplex off", {{2, 1}}, {{item::kdmFuncSelectDuplex, 1}}, {{item::kdmFuncSelectDuplex, 0}}},
+      {"staple 4", {{5, 4}}, {}, {{item::kdmStapleType, 50}, {item::kdmFuncSelectStaple, 1}}},
+      {"staple 8", {{5, 8}}, {}, {{item::kdmStapleType, 65}, {item::kdmFuncSelectStaple, 1}}},
+      {"staple 10", {{5, 10}}, {}, {{item::kdmStapleType, 66}, {item::kdmFuncSelectStaple, 1}}},
+      {"bin 7", {{6, 7}}, {}, {{item::kdmOutputTrayID, 17}}},
+      {"bin 14, finisher", {{6, 14}}, {{item::kdmOutputOptionTypeFin2000, 1}}, {{item::kdmOutputTrayID, 32}}},
+      {"bin 14, no finisher", {{6, 14}}, {}, {{item::kdmOutputTrayID, 0}}},
+      {"resolution 3", {{7, 3}}, {}, {{item::kdmDstResolutionW, 1200}}},
+      {"scale preset",
+       {{10, 0x03}, {11, 0x40}},
+       {},
+       {{item::kdmScaleH, 75}, {item::kdmFuncSelectScale, 1}, {item::kdmScaleType, 1}}},
+      {"scale percent",
+       {{10, 0x96}, {11, 0x00}},
+       {},
+       {{item::kdmScaleH, 150}, {item::kdmFuncSelectScale, 1}, {item::kdmScaleType, 1}}},
+      {"out paper 18", {{13, 18}}, {}, {{item::kdmOutPaperSize, 269}}},
   };
   for (const ApplyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,14 +147,14 @@ TEST_F(ExchangeBlockTest, NupFollowsTheOrientation) {
     std::vector<BYTE> in = Request({{12, 2}});
     reinterpret_cast<DEVMODEW*>(in.data())->dmOrientation = orientation;
     ASSERT_EQ(Merge(in), 1);
-    EXPECT_EQ(Item(kItemFuncSelectNup), 1);
-    EXPECT_EQ(Item(kItemNupPostKind), 1);
-    EXPECT_EQ(Item(kItemNupType), type);
+    EXPECT_EQ(Item(item::kdmFuncSelectNup), 1);
+    EXPECT_EQ(Item(item::kdmNUPPOSTKind), 1);
+    EXPECT_EQ(Item(item::kdmNUPType), type);
   }
 }
 
 TEST_F(ExchangeBlockTest, SortingByteZeroStillSetsCollate) {
-  CtxSetItemValue(ctx_, kItemFuncSelectSort, 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectSort, 1);
   std::vector<BYTE> in = Request({{2, 3}});
   reinterpret_cast<DEVMODEW*>(in.data())->dmCollate = 0;
   ASSERT_EQ(UiApplyExchangeRequest(ctx_, in.data()), 1);
@@ -189,41 +169,42 @@ TEST_F(ExchangeBlockTest, AbsentRequestChangesNothing) {
   EXPECT_EQ(in, untouched);
   ASSERT_EQ(Merge(in), 1);
   EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
-  EXPECT_NE(Item(kItemOutPaperSize), 269);
+  EXPECT_NE(Item(item::kdmOutPaperSize), 269);
 }
 
 TEST_F(ExchangeBlockTest, DefaultsKindIgnoresTheSettingBytes) {
-  CtxSetItemValue(ctx_, kItemFuncSelectDuplex, 1);
+  CtxSetItemValue(ctx_, item::kdmFuncSelectDuplex, 1);
   std::vector<BYTE> in = Request({{2, 3}, {5, 4}, {7, 3}, {13, 18}}, 2);
   ASSERT_EQ(Merge(in), 1);
   SettingsContext* fresh = CtxOpenWithInfo(printer_, printer_, nullptr, static_cast<std::int32_t>(CallerKindDocNoUi), nullptr);
   ASSERT_NE(fresh, nullptr);
   DmApplyDriverDefaults(fresh);
-  for (std::uint16_t id : {kItemFuncSelectDuplex, kItemDuplexType, kItemStapleType, kItemDstResolutionW, kItemOutPaperSize}) {
+  for (std::uint16_t id : {item::kdmFuncSelectDuplex, item::kdmDuplexType, item::kdmStapleType, item::kdmDstResolutionW,
+                           item::kdmOutPaperSize}) {
     EXPECT_EQ(CtxGetItemValue(ctx_, id), CtxGetItemValue(fresh, id)) << "item " << id;
   }
   CtxReleaseAs(fresh, CtxReleaseDestroy);
 }
 
 TEST_F(ExchangeBlockTest, AnotherDriversBytesAreNoRequest) {
-  const std::int32_t paper = Item(kItemOutPaperSize);
+  const std::int32_t paper = Item(item::kdmOutPaperSize);
   std::vector<BYTE> foreign = Request({{13, 18}, {7, 3}});
   // Another driver's private header around the same bytes.
   std::memset(foreign.data() + kDmPrivSignature, 0x5A, 24);
   foreign[kDmDriverType] = 0x5A;
   ASSERT_EQ(Merge(foreign), 1);
   EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
-  EXPECT_EQ(Item(kItemOutPaperSize), paper);
+  EXPECT_EQ(Item(item::kdmOutPaperSize), paper);
   // A private part too short to show its model carries none either.
   std::vector<BYTE> shortPart = Request({{13, 18}});
   reinterpret_cast<DEVMODEW*>(shortPart.data())->dmDriverExtra = 100;
   ASSERT_EQ(Merge(shortPart), 1);
   EXPECT_EQ(ctx_->work->workFlags & DmMergeExchanged, 0u);
-  EXPECT_EQ(Item(kItemOutPaperSize), paper);
+  EXPECT_EQ(Item(item::kdmOutPaperSize), paper);
 }
 
 TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
-  CtxSetItemValue(ctx_, kItemSourceOptionTypeDuplex, 1);
+  CtxSetItemValue(ctx_, item::kdmSourceOptionTypeDuplex, 1);
   BYTE* request = ctx_->block + kDmExchangeRequest;
   std::memset(request, 0x11, kDmExchangeBlockSize);
   ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1);
@@ -239,7 +220,7 @@ TEST_F(ExchangeBlockTest, AnswerAndConsumedRequest) {
   EXPECT_EQ(answer[17], 1);
   for (std::uint32_t i = 18; i < kDmExchangeBlockSize; ++i) EXPECT_EQ(answer[i], 0) << "byte " << i;
   EXPECT_EQ(std::vector<BYTE>(request, request + kDmExchangeBlockSize), std::vector<BYTE>(kDmExchangeBlockSize, 0));
-  CtxSetItemValue(ctx_, kItemSourceOptionTypeDuplex, 0);
+  CtxSetItemValue(ctx_, item::kdmSourceOptionTypeDuplex, 0);
   ASSERT_EQ(UiWriteExchangeAnswer(ctx_), 1);
   EXPECT_EQ(answer[1], 0);
 }
@@ -258,7 +239,7 @@ TEST_F(ExchangeBlockTest, TheAnswerNamesTheOfferedValues) {
       {"finisher 10058", {{10058, 1}}, installed},
       {"finisher 10060", {{10060, 1}}, installed},
       {"finisher 10082", {{10082, 1}}, installed},
-      {"finisher 10103 without the duplex unit", {{10103, 1}, {kItemSourceOptionTypeDuplex, 0}}, withoutDuplex},
+      {"finisher 10103 without the duplex unit", {{10103, 1}, {item::kdmSourceOptionTypeDuplex, 0}}, withoutDuplex},
   };
   ExpectAnswers(cases);
 }
@@ -294,11 +275,11 @@ TEST_F(ExchangeBlockTest, FinisherTable) {
   EXPECT_EQ(none->item, -1);
   EXPECT_EQ(none->firstCode, 0);
   EXPECT_EQ(none->secondCode, 0);
-  CtxSetItemValue(ctx_, kItemFinisher10058, 1);
+  CtxSetItemValue(ctx_, item::kdmOutputOptionTypeFin2000, 1);
   EXPECT_EQ(UiFindInstalledFinisher(ctx_)->secondCode, 32);
-  EXPECT_EQ(UiSetExchangeItem(ctx_, kItemOutPaperSize, 9), 1u << 2);
-  EXPECT_EQ(UiSetExchangeItem(ctx_, kItemFinisher10058, 0), 0u);
-  EXPECT_EQ(Item(kItemFinisher10058), 1);
+  EXPECT_EQ(UiSetExchangeItem(ctx_, item::kdmOutPaperSize, 9), 1u << 2);
+  EXPECT_EQ(UiSetExchangeItem(ctx_, item::kdmOutputOptionTypeFin2000, 0), 0u);
+  EXPECT_EQ(Item(item::kdmOutputOptionTypeFin2000), 1);
 }
 
 TEST_F(ExchangeBlockTest, DocumentPropertiesAppliesAndAnswers) {
@@ -309,9 +290,9 @@ TEST_F(ExchangeBlockTest, DocumentPropertiesAppliesAndAnswers) {
             IDOK);
   // The output's items are read through a context holding it.
   std::memcpy(ctx_->block, out.data(), kDmTotalSize);
-  EXPECT_EQ(Item(kItemFuncSelectDuplex), 1);
-  EXPECT_EQ(Item(kItemDuplexType), 1);
-  EXPECT_EQ(Item(kItemStapleType), 33);
+  EXPECT_EQ(Item(item::kdmFuncSelectDuplex), 1);
+  EXPECT_EQ(Item(item::kdmDuplexType), 1);
+  EXPECT_EQ(Item(item::kdmStapleType), 33);
   const BYTE* answer = out.data() + kDmExchangeAnswer;
   EXPECT_EQ(answer[17], 1) << Hex(answer, kDmExchangeBlockSize);
   EXPECT_EQ(std::vector<BYTE>(out.begin() + kDmExchangeRequest, out.begin() + kDmExchangeRequest + kDmExchangeBlockSize),

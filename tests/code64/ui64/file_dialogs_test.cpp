@@ -15,15 +15,16 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
-#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_file_gates.h"
+#include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
 #include "code64/settings/jobsettings/presets.h"
-#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/settings_files.h"
+#include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/ui64/entry/install_data.h"
 #include "code64/ui64/pages/user_lists.h"
 #include "code64/ui64/sheet/file_dialog_names.h"
@@ -228,7 +229,7 @@ TEST_F(FileDialogTest, OkOnTheSettingsPageSavesAndAsksAgain) {
   OpenIn(c, 4002);
   SaveSettings(c, In(u"old.qst"));
   const std::string before = Bytes(In(u"old.qst"));
-  CtxSetItemValue(c, 58, 1);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 1);
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"old")},
                  {Dialog(4002), ui::PressOk()},
                  {Box(), ui::Press(IDCANCEL)},
@@ -291,7 +292,7 @@ TEST_F(FileDialogTest, LoadAndDelete) {
   UiContext c(printer_);
   OpenIn(c, 4002);
   SaveLists(c);
-  CtxSetItemValue(c, 58, 1);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 1);
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept")}, {Dialog(4002), ui::Press(5001)}});
   ASSERT_EQ(DlgOpenSubDialog(c, 4, 4002, nullptr), 1);
   ASSERT_TRUE(Exists(In(u"kept.qst")));
@@ -302,11 +303,11 @@ TEST_F(FileDialogTest, LoadAndDelete) {
   ASSERT_FALSE(scenario.empty());
   ASSERT_TRUE(Exists(scenario));
 
-  CtxSetItemValue(c, 58, 0);
+  CtxSetItemValue(c, item::kdmFuncSelectDuplex, 0);
   ui::ResetDriving();
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept.qst")}, {Dialog(4002), ui::Press(5002)}});
   EXPECT_EQ(DlgOpenSubDialog(c, 4, 4002, nullptr), 1);
-  EXPECT_EQ(CtxGetItemValue(c, 58), 1u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmFuncSelectDuplex), 1u);
 
   ui::ResetDriving();
   ui::SetScript({{Dialog(4002), ui::Type(1152, u"kept.qst")}, {Dialog(4002), ui::Press(5003)}, {Box(), ui::Press(IDOK)}});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "code64/settings/context/font_buffers.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_state.h"
@@ -104,9 +105,9 @@ class FontSubstTest : public SheetTest {
   std::vector<Row> Table() {
     std::vector<Row> rows;
     std::size_t size = 0;
-    const auto* data =
-        static_cast<const BYTE*>(FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx(), 10005)), &size));
-    const auto count = static_cast<std::size_t>(CtxGetItemValue(ctx(), 10004));
+    const auto* data = static_cast<const BYTE*>(
+        FontBufGet(static_cast<std::uint32_t>(CtxGetItemValue(ctx(), item::kdmFontTable)), &size));
+    const auto count = static_cast<std::size_t>(CtxGetItemValue(ctx(), item::kdmFontTableNum));
     for (std::size_t i = 0; data != nullptr && i < count && (i + 1) * 128 <= size; ++i) {
       const auto* face = reinterpret_cast<const WCHAR*>(data + i * 128);
       rows.emplace_back(std::u16string(face, plat::WLenMax(face, 32)),
@@ -350,7 +351,7 @@ TEST_F(FontSubstTest, DefaultButton) {
 // freed once, with the context; every later table is freed as it is
 // replaced (the fixture's teardown counts the buffers left).
 TEST_F(FontSubstTest, TableLifecycle) {
-  const auto opened = static_cast<std::uint32_t>(CtxGetItemValue(ctx(), 10005));
+  const auto opened = static_cast<std::uint32_t>(CtxGetItemValue(ctx(), item::kdmFontTable));
   ASSERT_NE(FontBufGet(opened, nullptr), nullptr);
   PageDescriptor* page = Open(kPageTtf);
   const std::size_t opening = FontBufCount();

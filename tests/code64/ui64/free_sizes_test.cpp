@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/units.h"
@@ -17,19 +18,14 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/pages/list_entries.h"
 #include "code64/ui64/page_window_fixture.h"
+#include "code64/ui64/pages/list_entries.h"
 #include "code64/ui64/sheet/value_change.h"
 
 namespace kvdltest {
 namespace {
 
 constexpr int kRow = 3;
-constexpr std::uint16_t kItemPaperSize = 8, kItemDefaultSource = 13, kItemOutPaperSize = 46, kItemDspUnit = 171,
-                        kItemPaperWidth = 340, kItemPaperLength = 341, kItemPrintWidth = 344,
-                        kItemPrintLength = 345, kItemInchLength = 594, kItemInchWidth = 595, kItemWorkWidth = 916,
-                        kItemWorkLength = 917, kItemWorkTray = 918, kItemConvertedUnit = 1117,
-                        kItemInputType = 1019;
 constexpr std::uint32_t kCustomPaper = 256;
 constexpr std::uint16_t kSlotList = 2364, kTrayCombo = 2217, kDefaultButton = 2227;
 // The sample's ranges of the custom paper (1/1200 inch): width default 9921
@@ -54,16 +50,16 @@ class FreeSizesTest : public PageWindowTest {
   // The unit dialog's OK after kdmDspUnit became unit: the hook answers 0,
   // so the dialog closes as usual.
   void SwitchUnit(std::int32_t unit) {
-    Set(kItemDspUnit, unit);
+    Set(item::kdmDspUnit, unit);
     EXPECT_EQ(Offer(Page(1013), 0, WM_COMMAND, IDOK), 0);
   }
   // Custom paper shown in the given unit, converted last for it, edited by
   // the input dialog (type 1) or not.
   void CustomPaper(std::int32_t unit, std::int32_t inputType = 1) {
-    Set(kItemPaperSize, kCustomPaper);
-    Set(kItemDspUnit, unit);
-    Set(kItemConvertedUnit, unit);
-    Set(kItemInputType, inputType);
+    Set(item::dmPaperSize, kCustomPaper);
+    Set(item::kdmDspUnit, unit);
+    Set(item::wdmDspUnit, unit);
+    Set(item::wdmInputFreeSizeType, inputType);
   }
   std::int32_t& CurrentSlot() { return record()->customSizeSlot; }
   const FreeSizeSlot& Slot(int i) { return ctx()->work->freeSizeSlots[i]; }
@@ -89,10 +85,10 @@ TEST_F(FreeSizesTest, SwitchingToInchesConvertsTheLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CustomPaper(0);
-    Set(kItemPaperLength, c.dots);
+    Set(item::kdmPaperFreeSizeLength, c.dots);
     SwitchUnit(1);
-    EXPECT_EQ(Get(kItemInchLength), c.inch);
-    EXPECT_EQ(Get(kItemConvertedUnit), 1);
+    EXPECT_EQ(Get(item::kdmPaperINCHLength), c.inch);
+    EXPECT_EQ(Get(item::wdmDspUnit), 1);
   }
 }
 
@@ -115,10 +111,10 @@ TEST_F(FreeSizesTest, SwitchingToMillimetresConvertsTheLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CustomPaper(1);
-    Set(kItemPaperLength, c.dotsBefore);
-    Set(kItemInchLength, c.inch);
+    Set(item::kdmPaperFreeSizeLength, c.dotsBefore);
+    Set(item::kdmPaperINCHLength, c.inch);
     SwitchUnit(0);
-    const std::int32_t dots = Get(kItemPaperLength);
+    const std::int32_t dots = Get(item::kdmPaperFreeSizeLength);
     if (c.dotsBefore == kLengthDefault) {
       EXPECT_EQ(dots, kLengthDefault);
     }
@@ -131,21 +127,21 @@ TEST_F(FreeSizesTest, SwitchingToMillimetresConvertsTheLength) {
 // unit, for the length and the width.
 TEST_F(FreeSizesTest, SwitchingBackRestoresTheSize) {
   CustomPaper(0);
-  Set(kItemPaperLength, CtxDisplayUnitsToItem(ctx(), 0, 2100));
-  Set(kItemPaperWidth, CtxDisplayUnitsToItem(ctx(), 0, 1000));
+  Set(item::kdmPaperFreeSizeLength, CtxDisplayUnitsToItem(ctx(), 0, 2100));
+  Set(item::kdmPaperFreeSizeWidth, CtxDisplayUnitsToItem(ctx(), 0, 1000));
   SwitchUnit(1);
-  EXPECT_EQ(Get(kItemInchLength), 826);
-  EXPECT_EQ(Get(kItemInchWidth), 393);
+  EXPECT_EQ(Get(item::kdmPaperINCHLength), 826);
+  EXPECT_EQ(Get(item::kdmPaperINCHWidth), 393);
   SwitchUnit(0);
   const auto mm10 = [&](std::uint16_t item) {
     return static_cast<std::int32_t>(UnitDotsToDisplay(1, static_cast<std::uint32_t>(Get(item)), 1200));
   };
-  EXPECT_NEAR(mm10(kItemPaperLength), 2100, 1);
+  EXPECT_NEAR(mm10(item::kdmPaperFreeSizeLength), 2100, 1);
   // A hundredth of an inch is 2.54 tenths of a millimetre.
-  EXPECT_NEAR(mm10(kItemPaperWidth), 1000, 3);
+  EXPECT_NEAR(mm10(item::kdmPaperFreeSizeWidth), 1000, 3);
   SwitchUnit(1);
-  EXPECT_EQ(Get(kItemInchLength), 826);
-  EXPECT_EQ(Get(kItemInchWidth), 393);
+  EXPECT_EQ(Get(item::kdmPaperINCHLength), 826);
+  EXPECT_EQ(Get(item::kdmPaperINCHWidth), 393);
 }
 
 // Nothing converts while the input dialog edits the print size, without a
@@ -161,13 +157,13 @@ TEST_F(FreeSizesTest, SwitchingConvertsOnlyTheCustomPaperOnce) {
                         Case{"already converted", 1, kCustomPaper, 1}}) {
     SCOPED_TRACE(c.what);
     CustomPaper(0, c.inputType);
-    Set(kItemPaperSize, static_cast<std::int32_t>(c.paper));
-    Set(kItemConvertedUnit, c.convertedFor);
-    Set(kItemPaperLength, 9921);
-    Set(kItemInchLength, 77);
+    Set(item::dmPaperSize, static_cast<std::int32_t>(c.paper));
+    Set(item::wdmDspUnit, c.convertedFor);
+    Set(item::kdmPaperFreeSizeLength, 9921);
+    Set(item::kdmPaperINCHLength, 77);
     SwitchUnit(1);
-    EXPECT_EQ(Get(kItemInchLength), 77);
-    EXPECT_EQ(Get(kItemPaperLength), 9921);
+    EXPECT_EQ(Get(item::kdmPaperINCHLength), 77);
+    EXPECT_EQ(Get(item::kdmPaperFreeSizeLength), 9921);
   }
 }
 
@@ -175,7 +171,7 @@ TEST_F(FreeSizesTest, RangeDefaultAndLimitsOfTheInputDialog) {
   EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kLengthDefault, 1), 1);
   EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kLengthDefault, 0), 0);
   EXPECT_EQ(FreeSizeIsRangeDefault(ctx(), kWidthDefault, 0), 1);
-  Set(kItemDspUnit, 1);
+  Set(item::kdmDspUnit, 1);
   PageDescriptor* input = Page(1041);
   std::int32_t lo = -1, hi = -1;
   FreeSizeDisplayLimits(ctx(), input, Control(input, 2682), &lo, &hi);
@@ -193,30 +189,30 @@ TEST_F(FreeSizesTest, RangeDefaultAndLimitsOfTheInputDialog) {
 TEST_F(FreeSizesTest, UprightTurnsEachPairAndSavesTheCurrentSlot) {
   CurrentSlot() = 3;
   CustomPaper(1);
-  Set(kItemWorkWidth, 5000);
-  Set(kItemWorkLength, 3000);
-  Set(kItemPaperWidth, 4000);
-  Set(kItemPaperLength, 2000);
-  Set(kItemPrintWidth, 1000);
-  Set(kItemPrintLength, 6000);
-  Set(kItemInchLength, 100);
-  Set(kItemInchWidth, 300);
+  Set(item::wdmFreeSizeWidth, 5000);
+  Set(item::wdmFreeSizeLength, 3000);
+  Set(item::kdmPaperFreeSizeWidth, 4000);
+  Set(item::kdmPaperFreeSizeLength, 2000);
+  Set(item::kdmPrintFreeSizeWidth, 1000);
+  Set(item::kdmPrintFreeSizeLength, 6000);
+  Set(item::kdmPaperINCHLength, 100);
+  Set(item::kdmPaperINCHWidth, 300);
   EXPECT_EQ(FreeSizeCommand(ctx(), 202, nullptr), 1u);
-  EXPECT_EQ(Get(kItemWorkLength), 5000);
-  EXPECT_EQ(Get(kItemWorkWidth), 3000);
+  EXPECT_EQ(Get(item::wdmFreeSizeLength), 5000);
+  EXPECT_EQ(Get(item::wdmFreeSizeWidth), 3000);
   EXPECT_EQ(Slot(3).length, 5000);
   EXPECT_EQ(Slot(3).width, 3000);
-  EXPECT_EQ(Get(kItemPaperLength), 4000);
-  EXPECT_EQ(Get(kItemPaperWidth), 2000);
-  EXPECT_EQ(Get(kItemPrintLength), 6000);  // already upright
-  EXPECT_EQ(Get(kItemPrintWidth), 1000);
-  EXPECT_EQ(Get(kItemInchLength), 300);
-  EXPECT_EQ(Get(kItemInchWidth), 100);
+  EXPECT_EQ(Get(item::kdmPaperFreeSizeLength), 4000);
+  EXPECT_EQ(Get(item::kdmPaperFreeSizeWidth), 2000);
+  EXPECT_EQ(Get(item::kdmPrintFreeSizeLength), 6000);  // already upright
+  EXPECT_EQ(Get(item::kdmPrintFreeSizeWidth), 1000);
+  EXPECT_EQ(Get(item::kdmPaperINCHLength), 300);
+  EXPECT_EQ(Get(item::kdmPaperINCHWidth), 100);
   // In millimetres the inch items are left alone.
-  Set(kItemDspUnit, 0);
-  Set(kItemInchLength, 100);
+  Set(item::kdmDspUnit, 0);
+  Set(item::kdmPaperINCHLength, 100);
   EXPECT_EQ(FreeSizeCommand(ctx(), 202, nullptr), 1u);
-  EXPECT_EQ(Get(kItemInchLength), 100);
+  EXPECT_EQ(Get(item::kdmPaperINCHLength), 100);
 }
 
 TEST_F(FreeSizesTest, TrayCommandsTakeTheSlotsTray) {
@@ -229,31 +225,31 @@ TEST_F(FreeSizesTest, TrayCommandsTakeTheSlotsTray) {
     std::uint16_t command;
     std::uint16_t paperItem;
   };
-  for (const Case& c : {Case{203, kItemPaperSize}, Case{204, kItemOutPaperSize}}) {
+  for (const Case& c : {Case{203, item::dmPaperSize}, Case{204, item::kdmOutPaperSize}}) {
     SCOPED_TRACE(c.command);
-    Set(kItemDefaultSource, 7);
-    Set(kItemPaperSize, 9);
-    Set(kItemOutPaperSize, 9);
+    Set(item::dmDefaultSource, 7);
+    Set(item::dmPaperSize, 9);
+    Set(item::kdmOutPaperSize, 9);
     Set(c.paperItem, code);
     EXPECT_EQ(FreeSizeCommand(ctx(), c.command, nullptr), 1u);
-    EXPECT_EQ(Get(kItemDefaultSource), tray);
+    EXPECT_EQ(Get(item::dmDefaultSource), tray);
     // Another paper leaves the source.
-    Set(kItemDefaultSource, 7);
+    Set(item::dmDefaultSource, 7);
     Set(c.paperItem, 9);
     EXPECT_EQ(FreeSizeCommand(ctx(), c.command, nullptr), 1u);
-    EXPECT_EQ(Get(kItemDefaultSource), 7);
+    EXPECT_EQ(Get(item::dmDefaultSource), 7);
   }
 }
 
 TEST_F(FreeSizesTest, SaveAndRebindCommands) {
   PrsLoadFreeSizeSlots(ctx());
   CurrentSlot() = 6;
-  Set(kItemWorkWidth, 2500);
+  Set(item::wdmFreeSizeWidth, 2500);
   EXPECT_EQ(FreeSizeCommand(ctx(), 205, nullptr), 1u);
   EXPECT_EQ(Slot(6).width, 2500);
   // Without a current slot nothing is saved.
   CurrentSlot() = -1;
-  Set(kItemWorkWidth, 2600);
+  Set(item::wdmFreeSizeWidth, 2600);
   EXPECT_EQ(FreeSizeCommand(ctx(), 205, nullptr), 1u);
   EXPECT_EQ(Slot(6).width, 2500);
 
@@ -264,10 +260,10 @@ TEST_F(FreeSizesTest, SaveAndRebindCommands) {
       EXPECT_EQ(c->item, CtxFindItem(ctx(), r->item)) << r->control;
     }
   }
-  EXPECT_EQ(Control(input, 2692)->item, CtxFindItem(ctx(), kItemPrintWidth));
+  EXPECT_EQ(Control(input, 2692)->item, CtxFindItem(ctx(), item::kdmPrintFreeSizeWidth));
   EXPECT_EQ(FreeSizeCommand(ctx(), 200, nullptr), 1u);
-  EXPECT_EQ(Control(input, 2692)->item, CtxFindItem(ctx(), kItemPaperWidth));
-  EXPECT_EQ(Control(input, 2697)->item, CtxFindItem(ctx(), 342));
+  EXPECT_EQ(Control(input, 2692)->item, CtxFindItem(ctx(), item::kdmPaperFreeSizeWidth));
+  EXPECT_EQ(Control(input, 2697)->item, CtxFindItem(ctx(), item::kdmPaperFreeSizeTray));
   EXPECT_EQ(FreeSizeCommand(ctx(), 199, nullptr), 0u);
   EXPECT_EQ(FreeSizeCommand(ctx(), 206, nullptr), 0u);
 }
@@ -299,10 +295,10 @@ TEST_F(FreeSizesTest, SlotListFollowsTheCurrentSlot) {
   SendMessageW(list, LB_SETCURSEL, 4, 0);
   EXPECT_EQ(Offer(page, kSlotList, WM_COMMAND, Command(kSlotList, LBN_SELCHANGE)), 1);
   EXPECT_EQ(CurrentSlot(), 4);
-  EXPECT_EQ(Get(kItemWorkLength), Slot(4).length);
+  EXPECT_EQ(Get(item::wdmFreeSizeLength), Slot(4).length);
 
   // A typed width is saved into slot 4.
-  Set(kItemWorkWidth, 2400);
+  Set(item::wdmFreeSizeWidth, 2400);
   EXPECT_EQ(Offer(page, 2224, WM_COMMAND, Command(2224, EN_KILLFOCUS)), 1);
   EXPECT_EQ(Slot(4).width, 2400);
   EXPECT_EQ(Offer(page, 2224, WM_COMMAND, Command(2224, EN_SETFOCUS)), 0);
@@ -310,7 +306,7 @@ TEST_F(FreeSizesTest, SlotListFollowsTheCurrentSlot) {
   // The tray the combo's own step leaves is in the slot as soon as the
   // combo answers, so OK keeps it.
   const std::int16_t tray = Slot(4).tray == 2 ? 3 : 2;
-  Set(kItemWorkTray, tray);
+  Set(item::wdmFreeSizeTray, tray);
   EXPECT_EQ(Offer(page, kTrayCombo, WM_COMMAND, Command(kTrayCombo, CBN_SELCHANGE)), 1);
   EXPECT_EQ(Slot(4).tray, tray);
 
@@ -365,8 +361,8 @@ TEST_F(FreeSizesTest, DefaultButtonAndCancel) {
     EXPECT_EQ(after[i].tray, Slot(i).tray);
     EXPECT_EQ(after[i].orientation, Slot(i).orientation);
     // The button's own step puts the sizes back to the model's defaults.
-    EXPECT_EQ(after[i].width, static_cast<std::int32_t>(MdlGetItemDefault(kItemWorkWidth, ctx())));
-    EXPECT_EQ(after[i].length, static_cast<std::int32_t>(MdlGetItemDefault(kItemWorkLength, ctx())));
+    EXPECT_EQ(after[i].width, static_cast<std::int32_t>(MdlGetItemDefault(item::wdmFreeSizeWidth, ctx())));
+    EXPECT_EQ(after[i].length, static_cast<std::int32_t>(MdlGetItemDefault(item::wdmFreeSizeLength, ctx())));
   }
 
   ctx()->work->freeSizeSlots[5].tray = 2;
@@ -392,10 +388,10 @@ TEST_F(FreeSizesTest, InputControlsClampTheInchSizeInInches) {
   for (const Case& c : {Case{1, 1, 1, 827}, Case{0, 1, 0, 5000}, Case{1, 0, 0, 5000}}) {
     SCOPED_TRACE(c.unit * 10 + c.inputType);
     CustomPaper(c.unit, c.inputType);
-    Set(kItemPaperLength, 9921);
-    Set(kItemInchLength, 5000);
+    Set(item::kdmPaperFreeSizeLength, 9921);
+    Set(item::kdmPaperINCHLength, 5000);
     EXPECT_EQ(Offer(page, 2701, WM_COMMAND, Command(2701, BN_CLICKED)), c.answer);
-    EXPECT_EQ(Get(kItemInchLength), c.inch);
+    EXPECT_EQ(Get(item::kdmPaperINCHLength), c.inch);
   }
   EXPECT_EQ(Offer(page, 2682, WM_COMMAND, Command(2682, EN_CHANGE)), 1);
   EXPECT_EQ(Offer(page, 2682, WM_COMMAND, Command(2682, EN_SETFOCUS)), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
@@ -62,7 +63,7 @@ TEST_F(IconListTest, DrawingEveryEntryLeavesTheSettingsAsTheyWere) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(Entries(list), 2);
   // A setting the presets do not hold, so any preset applied would show.
-  CtxSetItemValue(ctx(), 138, 7);
+  CtxSetItemValue(ctx(), item::kdmBrightness, 7);
   const std::vector<BYTE> before(ctx()->block, ctx()->block + kSettingsBlockSize);
   const std::int32_t face = static_cast<std::int32_t>(record()->buttonFaceColour);
   HDC screen = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -15,16 +16,6 @@
 
 namespace kvdltest {
 namespace {
-
-enum : std::uint16_t {
-  kItemPaper = 8,
-  kItemLanguage = 169,
-  kItemDspLanguage = 170,
-  kItemUnit = 171,
-  kItemLocale = 172,
-  kItemLogCodeUse = 10002,
-  kItemLogCode = 10003,
-};
 
 class InstallDefaultsTest : public SampleUiTest {
  protected:
@@ -106,10 +97,10 @@ TEST_F(InstallDefaultsTest, WithoutStoredDefaultsTheLocalesAreWritten) {
     EXPECT_EQ(Read(ctx, u"DispLang"), u"1");
     EXPECT_EQ(Read(ctx, u"DefPaper"), u"1");
     EXPECT_EQ(Read(ctx, u"DefUnit"), u"1");
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemLocale), 5u);
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemPaper), 1u);
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemUnit), 1u);
-    EXPECT_EQ(CtxGetItemValue(ctx, kItemDspLanguage), 1u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLocaleID), 5u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::dmPaperSize), 1u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmDspUnit), 1u);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmDspLanguageID), 1u);
   }
 }
 
@@ -119,8 +110,8 @@ TEST_F(GermanHelpTest, HelpFileLanguageWinsOverTheLocale) {
   ASSERT_NE(ctx.ctx, nullptr);
   InstApplyPendingDefaults(kName, ctx);
   EXPECT_EQ(Read(ctx, u"DispLang"), u"4");
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemLanguage), 4u);
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemDspLanguage), 4u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLanguageID), 4u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmDspLanguageID), 4u);
 }
 
 TEST_F(JapaneseHelpTest, HelpLanguageZeroAfterStoredDefaults) {
@@ -133,16 +124,16 @@ TEST_F(JapaneseHelpTest, HelpLanguageZeroAfterStoredDefaults) {
   EXPECT_EQ(Read(ctx, u"DispLang"), u"0");
   EXPECT_EQ(Read(ctx, u"DefPaper"), u"9");
   EXPECT_EQ(Read(ctx, u"DefUnit"), u"0");
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemLanguage), 0u);
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemPaper), 9u);
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemUnit), 0u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLanguageID), 0u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::dmPaperSize), 9u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmDspUnit), 0u);
   // The stored user code was taken.
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemLogCodeUse), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLogCodeUse), 1u);
   WCHAR code[16] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemLogCode), code, 16);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::kdmLogCode), code, 16);
   EXPECT_EQ(std::u16string(code), u"1234");
   EXPECT_EQ(CtxGetFlagByte(ctx, DmFlagByte::UserCodeFIX), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx, kItemLocale), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLocaleID), 1u);
 }
 
 TEST_F(InstallDefaultsTest, OutOfRangeStoredValuesCountAsAbsent) {
@@ -181,11 +172,11 @@ TEST_F(InstallDefaultsTest, OutOfRangeStoredValuesCountAsAbsent) {
 TEST_F(InstallDefaultsTest, StoreDefaultsHandsOverAtOnce) {
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
-  CtxSetItemValue(ctx, kItemLanguage, 6);
-  CtxSetItemValue(ctx, kItemLocale, 2);
-  CtxSetItemValue(ctx, kItemUnit, 1);
-  CtxSetItemValue(ctx, kItemLogCodeUse, 1);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemLogCode), u"555");
+  CtxSetItemValue(ctx, item::kdmLanguageID, 6);
+  CtxSetItemValue(ctx, item::kdmLocaleID, 2);
+  CtxSetItemValue(ctx, item::kdmDspUnit, 1);
+  CtxSetItemValue(ctx, item::kdmLogCodeUse, 1);
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmLogCode), u"555");
   EXPECT_EQ(InstStoreDefaults(kName, ctx), 1);
   EXPECT_EQ(Read(ctx, u"KvdlInstDone"), u"1");
   EXPECT_EQ(Read(ctx, u"DispLang"), u"6");

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -20,16 +21,14 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kItemLanguage = 169, kItemDspUnit = 171, kItemWmKind = 117, kItemWmId = 118;
-
 class ItemDisplayTextTest : public ::testing::Test {
  protected:
   ItemDisplayTextTest() : model_("") {}
   void SetUp() override {
     ctx()->resDll = LoadLibraryW(u"QX36L7us.dll");
     ASSERT_NE(ctx()->resDll, nullptr) << "the resource DLL beside the test";
-    CtxSetItemValue(ctx(), kItemLanguage, 1);  // us
-    CtxSetItemValue(ctx(), kItemDspUnit, 0);   // millimetres
+    CtxSetItemValue(ctx(), item::kdmLanguageID, 1);  // us
+    CtxSetItemValue(ctx(), item::kdmDspUnit, 0);   // millimetres
   }
   void TearDown() override { ResFreeResourceDll(ctx()); }
 
@@ -71,18 +70,18 @@ TEST_F(ItemDisplayTextTest, ValueStringTable) {
 
 TEST_F(ItemDisplayTextTest, ListValues) {
   // The font handling's value 2284 shows string 261.
-  CtxSetItemValueId(ctx(), 180, 2284);
+  CtxSetItemValueId(ctx(), item::kdmTTFont, 2284);
   EXPECT_EQ(Format(Symbol("KPD_TTFont")), u"Substitute");
   // A control's symbol gives the text of the item it is bound to.
-  CtxSetItemValueId(ctx(), 8, ValueIdOf("KDMPAPERSIZE_8"));
+  CtxSetItemValueId(ctx(), item::dmPaperSize, ValueIdOf("KDMPAPERSIZE_8"));
   EXPECT_EQ(Format(Symbol("KPD_IDC_PRESET_CHOICE_PAPERSIZE")), Format(Symbol("KPD_PaperSize")));
   EXPECT_NE(Format(Symbol("KPD_PaperSize")), u"");
   // A value id without a string of its own and without a table row: the
   // first stored value of the item that has one.
   std::uint64_t id = 0;
   for (std::uint64_t v = 7; v < 256 && id == 0; ++v) {
-    CtxSetItemValue(ctx(), 180, v);
-    const std::uint64_t candidate = CtxGetItemValueId(ctx(), 180);
+    CtxSetItemValue(ctx(), item::kdmTTFont, v);
+    const std::uint64_t candidate = CtxGetItemValueId(ctx(), item::kdmTTFont);
     if (String(static_cast<std::uint32_t>(candidate)).empty() &&
         UiValueStringId(static_cast<std::uint16_t>(candidate)) == candidate) {
       id = candidate;
@@ -150,8 +149,8 @@ TEST_F(ItemDisplayTextTest, MeasurementsInTheDisplayUnit) {
       {0, 4, u"25,4mm"},  // German: decimal comma
   };
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx(), kItemDspUnit, c.unit);
-    CtxSetItemValue(ctx(), kItemLanguage, c.language);
+    CtxSetItemValue(ctx(), item::kdmDspUnit, c.unit);
+    CtxSetItemValue(ctx(), item::kdmLanguageID, c.language);
     EXPECT_EQ(Format(width->number), c.text) << c.unit << " " << c.language;
   }
   // A number no display-unit control shows stays as it is.
@@ -197,8 +196,8 @@ TEST_F(ItemDisplayTextTest, StampKindAndId) {
   SettingsContext* c = bare.ctx();
   ASSERT_NE(c->model, nullptr);
   c->resDll = ctx()->resDll;
-  const auto kind = static_cast<std::uint16_t>(CtxFindItem(c, kItemWmKind)->symbol);
-  const auto id = static_cast<std::uint16_t>(CtxFindItem(c, kItemWmId)->symbol);
+  const auto kind = static_cast<std::uint16_t>(CtxFindItem(c, item::kdmWmKind)->symbol);
+  const auto id = static_cast<std::uint16_t>(CtxFindItem(c, item::kdmWmID)->symbol);
   auto format = [&](std::uint16_t symbol) {
     WCHAR text[64];
     UiFormatItemValue(c, symbol, text, 64);
@@ -209,17 +208,17 @@ TEST_F(ItemDisplayTextTest, StampKindAndId) {
     std::u16string text;
   } cases[] = {{1, u"文字ｽﾀﾝﾌﾟ"}, {2, u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ"}, {3, u"合成"}, {0, String(96)}, {4, String(96)}};
   for (const Case& k : cases) {
-    CtxSetItemValue(c, kItemWmKind, k.value);
+    CtxSetItemValue(c, item::kdmWmKind, k.value);
     EXPECT_EQ(format(kind), k.text) << k.value;
   }
   EXPECT_NE(String(96), u"");
   // The stamp id of an unknown kind; a known kind reads its page's text
   // control, which this context's pages do not bind.
   EXPECT_EQ(format(id), String(96));
-  CtxSetItemValue(c, kItemWmKind, 2);
+  CtxSetItemValue(c, item::kdmWmKind, 2);
   EXPECT_EQ(format(id), u"");
   // In the sample model both are numbers.
-  CtxSetItemValue(ctx(), kItemWmKind, 2);
+  CtxSetItemValue(ctx(), item::kdmWmKind, 2);
   EXPECT_EQ(Format(kind), u"2");
   c->resDll = nullptr;
 }

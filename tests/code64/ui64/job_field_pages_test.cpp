@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
@@ -22,6 +23,7 @@
 #include "code64/ui64/entry/ui_members.h"
 #include "code64/ui64/pages/job_field_pages.h"
 #include "code64/ui64/pages/job_fields.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "job_fields_fixture.h"
 #include "platform/spooler/spooler.h"
 #include "platform/text/text.h"
@@ -31,11 +33,6 @@ namespace kvdltest {
 namespace {
 
 namespace ui = plat::ui;
-
-constexpr std::uint16_t kItemUserName = 1112, kItemPassword = 1113, kItemNetworkKey = 1114,
-                        kItemConfirmPassword = 1115, kItemConfirmKey = 1116, kItemAuthMode = 10354,
-                        kItemSecureMode = 10355, kItemFunc3 = 450, kItemFunc4 = 451, kItemFunc5 = 452,
-                        kItemDiskSpace = 681, kItemDriverVersion = 1250;
 
 class JobFieldPagesTest : public JobFieldsTest {
  protected:
@@ -116,14 +113,14 @@ TEST_F(JobFieldPagesTest, AuthenticationOk) {
     SCOPED_TRACE(c.name);
     ui::ResetDriving();
     std::filesystem::remove(machine_.Host(plat::DriverDirectory() + u"\\QXOJC64.log"));
-    CtxSetItemValue(ctx(), kItemAuthMode, c.mode);
-    SetText(kItemUserName, c.user);
-    SetText(kItemPassword, c.password);
+    CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationMode, c.mode);
+    SetText(item::wdmAuthenticationUserName, c.user);
+    SetText(item::wdmAuthenticationPassword, c.password);
     std::u16string seenEmpty = u"?";
     std::vector<ui::Step> steps;
     if (c.asked) {
       steps.push_back({ui::ModalWindow(ui::ModalKind::Dialog, 4020),
-                       ui::Call([&]() { seenEmpty = Text(kItemConfirmPassword); })});
+                       ui::Call([&]() { seenEmpty = Text(item::wdmChkAuthenticationPassword); })});
       for (const ui::Step& s : ConfirmSteps(4020, 2996, c.typed, c.warned)) steps.push_back(s);
     }
     ui::SetScript(steps);
@@ -131,12 +128,12 @@ TEST_F(JobFieldPagesTest, AuthenticationOk) {
     ExpectNoFailures();
     EXPECT_EQ(ui::StepsLeft(), 0u);
     if (c.asked) { EXPECT_EQ(seenEmpty, u"") << "the confirmation opens empty"; }
-    EXPECT_EQ(Text(kItemConfirmPassword), u"") << "no copy of the password is left";
+    EXPECT_EQ(Text(item::wdmChkAuthenticationPassword), u"") << "no copy of the password is left";
     EXPECT_EQ(ui::MessageBoxes().size(), c.warned ? 1u : 0u);
     if (c.warned && !ui::MessageBoxes().empty()) { EXPECT_EQ(ui::MessageBoxes()[0].text, String(12013)); }
     if (c.answer == 1) { EXPECT_EQ(GetFocus(), Control(page, 3006)->hwnd); }
-    EXPECT_EQ(Text(kItemUserName), c.userAfter);
-    EXPECT_EQ(Text(kItemPassword), c.passwordAfter);
+    EXPECT_EQ(Text(item::wdmAuthenticationUserName), c.userAfter);
+    EXPECT_EQ(Text(item::wdmAuthenticationPassword), c.passwordAfter);
     const std::string journal = Journal();
     for (const std::string& line : c.journal) EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
     if (c.journal.empty()) { EXPECT_EQ(journal, "") << "a refused OK writes nothing"; }
@@ -154,7 +151,7 @@ TEST_F(JobFieldPagesTest, AuthenticationAlertFocus) {
   // Messages 387 and 388 of the sample carry strings 12015 and 12016.
   for (const Case& c : {Case{387, 3003}, Case{388, 3006}}) {
     SetFocus(Control(page, 1)->hwnd);
-    EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, kHookAlertRefused, c.messageId, 0), 1);
+    EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, kHookChangeRefused, c.messageId, 0), 1);
     EXPECT_EQ(GetFocus(), Control(page, c.focused)->hwnd) << c.messageId;
   }
 }
@@ -188,9 +185,9 @@ TEST_F(JobFieldPagesTest, NetworkKeyAtApply) {
     SCOPED_TRACE(c.name);
     ui::ResetDriving();
     CtxClearChangeFlags(ctx(), kChangeNetworkKey);
-    CtxSetItemValue(ctx(), kItemAuthMode, 1);
-    CtxSetItemValue(ctx(), kItemSecureMode, c.secure ? 1 : 0);
-    SetText(kItemNetworkKey, u"Key42");
+    CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationMode, 1);
+    CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationSecureMode, c.secure ? 1 : 0);
+    SetText(item::wdmAuthenticationNetworkKey, u"Key42");
     if (c.entered) { EXPECT_EQ(Offer(page, 2988, WM_SETFOCUS, 0), 0); }
     if (c.reset) { EXPECT_EQ(Notify(page, PSN_RESET), 0); }
     ui::SetScript(c.asked ? ConfirmSteps(4021, 2999, c.typed, c.warned) : std::vector<ui::Step>{});
@@ -201,8 +198,8 @@ TEST_F(JobFieldPagesTest, NetworkKeyAtApply) {
     if (c.entered && !c.reset) { EXPECT_EQ(GetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT), c.result); }
     EXPECT_EQ(ui::MessageBoxes().size(), c.warned ? 1u : 0u);
     if (c.warned && !ui::MessageBoxes().empty()) { EXPECT_EQ(ui::MessageBoxes()[0].text, String(12014)); }
-    EXPECT_EQ(Text(kItemNetworkKey), c.keyAfter);
-    EXPECT_EQ(Text(kItemConfirmKey), u"") << "no copy of the key is left";
+    EXPECT_EQ(Text(item::wdmAuthenticationNetworkKey), c.keyAfter);
+    EXPECT_EQ(Text(item::wdmChkAuthenticationNetworkKey), u"") << "no copy of the key is left";
     EXPECT_EQ((CtxGetChangeFlags(ctx()) & kChangeNetworkKey) != 0, c.answer == 1) << "the mark outlives a refusal only";
     if (c.answer == 1) { EXPECT_EQ(GetFocus(), Control(page, 2988)->hwnd); }
   }
@@ -214,15 +211,15 @@ TEST_F(JobFieldPagesTest, AdvancedPageCommands) {
   PageDescriptor* page = Open(4019);
   ASSERT_NE(page->hwnd, nullptr);
   ControlEntry* mode = Control(page, 3422);
-  CtxSetItemValue(ctx(), kItemAuthMode, 0);
+  CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationMode, 0);
   SendMessageW(mode->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
   EXPECT_EQ(Offer(page, 3422, WM_COMMAND, Command(3422, BN_CLICKED)), 0);
   SendMessageW(mode->hwnd, BM_SETCHECK, BST_CHECKED, 0);
   EXPECT_EQ(Offer(page, 3422, WM_COMMAND, Command(3422, BN_CLICKED)), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemAuthMode), 1u) << "the command step took the box's state";
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmPrnFuncAuthenticationMode), 1u) << "the command step took the box's state";
   SetWindowTextW(Control(page, 2988)->hwnd, u"abc");
   EXPECT_EQ(Offer(page, 2988, WM_COMMAND, Command(2988, EN_CHANGE)), 1);
-  EXPECT_EQ(Text(kItemNetworkKey), u"abc");
+  EXPECT_EQ(Text(item::wdmAuthenticationNetworkKey), u"abc");
 }
 
 // The filter rows of the authentication pages, through the hook: backspace
@@ -285,10 +282,10 @@ TEST_F(JobFieldPagesTest, HiddenFunctionsOk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui::ResetDriving();
-    CtxSetItemValue(ctx(), kItemFunc3, c.func3);
-    CtxSetItemValue(ctx(), kItemFunc4, c.func4);
-    CtxSetItemValue(ctx(), kItemFunc5, c.func5);
-    CtxSetItemValue(ctx(), kItemDiskSpace, 500);
+    CtxSetItemValue(ctx(), item::kdmHidden2Func3, c.func3);
+    CtxSetItemValue(ctx(), item::kdmHidden2Func4, c.func4);
+    CtxSetItemValue(ctx(), item::kdmHidden2Func5, c.func5);
+    CtxSetItemValue(ctx(), item::kdmDiskSpace, 500);
     const ui::Expect limit = ui::ModalWindow(ui::ModalKind::Dialog, 4029);
     if (c.func5 != 0) ui::SetScript({{limit, c.limitCancelled ? ui::PressCancel() : ui::PressOk()}});
     EXPECT_EQ(PressOk(page), c.answer);
@@ -308,7 +305,7 @@ TEST_F(JobFieldPagesTest, HiddenFunctionsOk) {
 TEST_F(JobFieldPagesTest, DiskLimitWithoutAValue) {
   PageDescriptor* page = Open(4029);
   ASSERT_NE(page->hwnd, nullptr);
-  CtxSetItemValue(ctx(), kItemDiskSpace, static_cast<std::uint64_t>(-1));
+  CtxSetItemValue(ctx(), item::kdmDiskSpace, static_cast<std::uint64_t>(-1));
   SetFocus(Control(page, 1)->hwnd);
   EXPECT_EQ(PressOk(page), 1);
   EXPECT_EQ(GetFocus(), Control(page, 3110)->hwnd);
@@ -324,9 +321,9 @@ TEST_F(JobFieldPagesTest, RefusedPrinterDataKeepsTheDialogs) {
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &user, &rights));
   HANDLE own = ctx()->printer;
   ctx()->printer = user;
-  CtxSetItemValue(ctx(), kItemFunc3, 1);
-  CtxSetItemValue(ctx(), kItemFunc5, 0);
-  CtxSetItemValue(ctx(), kItemDiskSpace, 500);
+  CtxSetItemValue(ctx(), item::kdmHidden2Func3, 1);
+  CtxSetItemValue(ctx(), item::kdmHidden2Func5, 0);
+  CtxSetItemValue(ctx(), item::kdmDiskSpace, 500);
   for (std::uint16_t id : {1065, 4029}) {
     ui::ResetDriving();
     ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
@@ -394,20 +391,20 @@ TEST_F(JobFieldPagesTest, UserCodeConfirmation) {
 // The version dialog shows the driver directory's dummy version and puts
 // the real one back however it closes; without a dummy nothing changes.
 TEST_F(JobFieldPagesTest, DummyDriverVersion) {
-  SetText(kItemDriverVersion, u"7.62");
+  SetText(item::wdmDriverVersion, u"7.62");
   PageDescriptor* page = CtxFindPage(ctx(), 1025);
   for (const std::uint64_t close : {IDOK, IDCANCEL}) {
     machine_.WriteFile(CtxGetDriverIniPath(ctx()), "[common]\nDummyVersion=9.99\n");
     EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, WM_INITDIALOG, 0, 0), 0);
-    EXPECT_EQ(Text(kItemDriverVersion), u"9.99");
+    EXPECT_EQ(Text(item::wdmDriverVersion), u"9.99");
     EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, WM_COMMAND, close, 0), 0);
-    EXPECT_EQ(Text(kItemDriverVersion), u"7.62") << close;
+    EXPECT_EQ(Text(item::wdmDriverVersion), u"7.62") << close;
   }
   machine_.WriteFile(CtxGetDriverIniPath(ctx()), "[common]\n");
   OfferToRow(ctx(), kJobRow, page, nullptr, WM_INITDIALOG, 0, 0);
-  EXPECT_EQ(Text(kItemDriverVersion), u"7.62");
+  EXPECT_EQ(Text(item::wdmDriverVersion), u"7.62");
   OfferToRow(ctx(), kJobRow, page, nullptr, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_EQ(Text(kItemDriverVersion), u"7.62");
+  EXPECT_EQ(Text(item::wdmDriverVersion), u"7.62");
 }
 
 // The status pane of both version dialogs is written by the settings
@@ -453,7 +450,7 @@ TEST_F(JobFieldPagesTest, FitCaptionFollowsThePaperFamily) {
   ShowWindow(page->hwnd, SW_SHOW);
   ControlEntry* fit = Control(page, 2877);
   for (const std::uint64_t flip : {0, 1}) {
-    CtxSetItemValue(ctx(), 365, flip);  // the hidden switch that swaps the paper family
+    CtxSetItemValue(ctx(), item::kdmHiddenFunc16, flip);  // the hidden switch that swaps the paper family
     const bool letter = CtxUsesLetterPapers(ctx()) != 0;
     CtlRefreshControl(ctx(), page, fit);
     WCHAR text[128] = {};

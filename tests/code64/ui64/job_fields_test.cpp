@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -26,6 +27,7 @@
 #include "code64/ui64/pages/merge_file.h"
 #include "code64/ui64/sheet/control_types.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "job_fields_fixture.h"
@@ -37,10 +39,6 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemCopies = 12, kItemUserId = 202, kItemOwner = 204, kItemMergeName = 205,
-                        kItemJobPassword = 207, kItemStoredPassword = 208, kItemPrnMethod = 209,
-                        kItemSeparationCycle = 411, kItemHoldName = 608, kItemSaveName = 609, kItemCharSet = 686,
-                        kItemPrintPostTray = 1021, kItemConfirm = 1115;
 // A character-set value no code page gives.
 constexpr std::uint64_t kUnset = 99;
 
@@ -128,12 +126,12 @@ TEST_F(JobFieldsTest, RefusedInputNeverReachesTheItem) {
   ASSERT_NE(owner, nullptr);
   for (const WCHAR c : std::u16string(u"a\"b")) SendMessageW(owner, WM_CHAR, c, 0);
   CtlOnCommand(ctx(), page, Control(page, 2423), Command(2423, EN_CHANGE), 0);
-  EXPECT_EQ(Text(kItemOwner), u"ab");
+  EXPECT_EQ(Text(item::kdmOwnerName), u"ab");
   HWND password = Control(page, 2245)->hwnd;
   Clip("1234");
   SendMessageW(password, WM_PASTE, 0, 0);
   CtlOnCommand(ctx(), page, Control(page, 2245), Command(2245, EN_CHANGE), 0);
-  EXPECT_EQ(Text(kItemJobPassword), u"");
+  EXPECT_EQ(Text(item::kdmJOBPassword), u"");
 }
 
 // The authentication dialogs' rows share the table.
@@ -262,9 +260,9 @@ TEST_F(JobFieldsTest, MergeNameCheck) {
 TEST_F(JobFieldsTest, OkRefusesABadMergeName) {
   PageDescriptor* page = Open(1019);
   ASSERT_NE(page->hwnd, nullptr);
-  CtxSetItemValue(ctx(), kItemPrnMethod, 5);
-  SetText(kItemMergeName, u"a:b");
-  CtxSetItemValue(ctx(), kItemCharSet, kUnset);
+  CtxSetItemValue(ctx(), item::kdmPrnMethod, 5);
+  SetText(item::kdmMergeFileName, u"a:b");
+  CtxSetItemValue(ctx(), item::kdmCharSet, kUnset);
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
   EXPECT_EQ(PressOk(page), 1);
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
@@ -272,7 +270,7 @@ TEST_F(JobFieldsTest, OkRefusesABadMergeName) {
   EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Sample");
   EXPECT_NE(ui::MessageBoxes()[0].text.find(u"merge file name"), std::u16string::npos);
   EXPECT_EQ(GetFocus(), Control(page, 2243)->hwnd);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemCharSet), kUnset);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmCharSet), kUnset);
   ExpectNoFailures();
 }
 
@@ -282,29 +280,31 @@ TEST_F(JobFieldsTest, OkRefusesABadMergeName) {
 // the names is set for the print types that take names, when one is given.
 TEST_F(JobFieldsTest, OkSetsTheCharacterSetOfGivenNames) {
   PageDescriptor* page = CtxFindPage(ctx(), 1019);
-  SetText(kItemJobPassword, u"1234");
-  SetText(kItemStoredPassword, u"1234");
+  SetText(item::kdmJOBPassword, u"1234");
+  SetText(item::kdmStoredPassword, u"1234");
   struct Case {
     std::uint64_t printType;
     std::uint16_t nameItem;  // 0: no name given
     bool charSet;
   };
-  for (const Case& c : {Case{0, kItemOwner, false}, Case{1, kItemOwner, false}, Case{3, kItemOwner, true},
-                        Case{3, 0, false}, Case{5, kItemMergeName, true}, Case{8, kItemHoldName, true},
-                        Case{9, kItemSaveName, true}, Case{10, kItemSaveName, true}, Case{10, 0, false},
-                        Case{7, kItemHoldName, false}}) {
-    for (std::uint16_t item : {kItemOwner, kItemMergeName, kItemHoldName, kItemSaveName}) SetText(item, u"");
+  for (const Case& c :
+       {Case{0, item::kdmOwnerName, false}, Case{1, item::kdmOwnerName, false}, Case{3, item::kdmOwnerName, true},
+        Case{3, 0, false}, Case{5, item::kdmMergeFileName, true}, Case{8, item::kdmPausePrintFileName, true},
+        Case{9, item::kdmSavePrintFileName, true}, Case{10, item::kdmSavePrintFileName, true}, Case{10, 0, false},
+        Case{7, item::kdmPausePrintFileName, false}}) {
+    for (std::uint16_t item : {item::kdmOwnerName, item::kdmMergeFileName, item::kdmPausePrintFileName, item::kdmSavePrintFileName})
+      SetText(item, u"");
     if (c.nameItem != 0) SetText(c.nameItem, u"Name");
-    CtxSetItemValue(ctx(), kItemCharSet, kUnset);
-    CtxSetItemValue(ctx(), kItemPrnMethod, c.printType);
+    CtxSetItemValue(ctx(), item::kdmCharSet, kUnset);
+    CtxSetItemValue(ctx(), item::kdmPrnMethod, c.printType);
     CtxClearChangeFlags(ctx(), kChangeJobPassword);
     EXPECT_EQ(PressOk(page), 0) << c.printType;
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemCharSet),
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmCharSet),
               c.charSet ? static_cast<std::uint64_t>(EnvGetAnsiCharsetCode()) : kUnset)
         << c.printType << " " << c.nameItem;
   }
   EXPECT_TRUE(ui::MessageBoxes().empty()) << "no confirmation or message without a changed password";
-  EXPECT_EQ(Text(kItemJobPassword), u"1234");
+  EXPECT_EQ(Text(item::kdmJOBPassword), u"1234");
   ExpectNoFailures();
 }
 
@@ -322,24 +322,24 @@ TEST_F(JobFieldsTest, PasswordConfirmation) {
     bool warned;
   };
   const Case cases[] = {
-      {"same", 1, kItemJobPassword, 2245, u"1234", 0, false},
-      {"stored same", 3, kItemStoredPassword, 2533, u"1234", 0, false},
-      {"different", 1, kItemJobPassword, 2245, u"1243", 1, true},
-      {"longer", 1, kItemJobPassword, 2245, u"12345", 1, true},
-      {"cancelled", 1, kItemJobPassword, 2245, u"", 1, false},
+      {"same", 1, item::kdmJOBPassword, 2245, u"1234", 0, false},
+      {"stored same", 3, item::kdmStoredPassword, 2533, u"1234", 0, false},
+      {"different", 1, item::kdmJOBPassword, 2245, u"1243", 1, true},
+      {"longer", 1, item::kdmJOBPassword, 2245, u"12345", 1, true},
+      {"cancelled", 1, item::kdmJOBPassword, 2245, u"", 1, false},
   };
   PageDescriptor* page = Open(1019);
   ASSERT_NE(page->hwnd, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui::ResetDriving();
-    CtxSetItemValue(ctx(), kItemPrnMethod, c.printType);
+    CtxSetItemValue(ctx(), item::kdmPrnMethod, c.printType);
     SetText(c.passwordItem, u"1234");
     CtxAddChangeFlags(ctx(), kChangeJobPassword);
     const ui::Expect confirm = ui::ModalWindow(ui::ModalKind::Dialog, 4005);
     std::vector<ui::Step> steps;
     std::u16string seenEmpty = u"?";
-    steps.push_back({confirm, ui::Call([&]() { seenEmpty = Text(kItemConfirm); })});
+    steps.push_back({confirm, ui::Call([&]() { seenEmpty = Text(item::wdmChkAuthenticationPassword); })});
     if (c.typed.empty()) {
       steps.push_back({confirm, ui::PressCancel()});
     } else {
@@ -353,7 +353,7 @@ TEST_F(JobFieldsTest, PasswordConfirmation) {
     ExpectNoFailures();
     EXPECT_EQ(ui::StepsLeft(), 0u);
     EXPECT_EQ(seenEmpty, u"") << "the confirmation field opens empty";
-    EXPECT_EQ(Text(kItemConfirm), u"") << "no copy of the password is left";
+    EXPECT_EQ(Text(item::wdmChkAuthenticationPassword), u"") << "no copy of the password is left";
     EXPECT_EQ(ui::MessageBoxes().size(), c.warned ? 1u : 0u);
     if (c.warned && !ui::MessageBoxes().empty()) {
       EXPECT_NE(ui::MessageBoxes()[0].text.find(u"do not match"), std::u16string::npos);
@@ -375,7 +375,7 @@ TEST_F(JobFieldsTest, PasswordChangeMarksAndCancelClears) {
   SetWindowTextW(edit->hwnd, u"42");
   CtxClearChangeFlags(ctx(), kChangeJobPassword);
   EXPECT_EQ(Offer(page, 2245, WM_COMMAND, Command(2245, EN_CHANGE)), 1);
-  EXPECT_EQ(Text(kItemJobPassword), u"42");
+  EXPECT_EQ(Text(item::kdmJOBPassword), u"42");
   EXPECT_NE(CtxGetChangeFlags(ctx()) & kChangeJobPassword, 0u);
   EXPECT_EQ(OfferToRow(ctx(), kJobRow, page, nullptr, WM_COMMAND, IDCANCEL, 0), 0);
   EXPECT_EQ(CtxGetChangeFlags(ctx()) & kChangeJobPassword, 0u);
@@ -393,63 +393,65 @@ TEST_F(JobFieldsTest, FocusAfterAnAnsweredAlert) {
   ControlEntry* method = Control(page, 3850);
   ASSERT_NE(method, nullptr);
   ASSERT_NE(method->node, nullptr);
-  SetText(kItemUserId, u"");
-  SetText(kItemJobPassword, u"1234");
-  CtxSetItemValue(ctx(), kItemPrnMethod, 0);
+  SetText(item::kdmUserID, u"");
+  SetText(item::kdmJOBPassword, u"1234");
+  CtxSetItemValue(ctx(), item::kdmPrnMethod, 0);
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
   EXPECT_EQ(DlgSetControlValue(ctx(), page, method, CtxFindValueSymbolByName("KDMPRNMETHOD_1")->valueId), 1);
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   EXPECT_NE(ui::MessageBoxes()[0].text.find(u"user ID"), std::u16string::npos);
   EXPECT_EQ(GetFocus(), Control(page, 2241)->hwnd);
-  EXPECT_EQ(Text(kItemJobPassword), u"1234");
+  EXPECT_EQ(Text(item::kdmJOBPassword), u"1234");
 
   // A stored job on a custom paper (string 10075), refused while locked
   // print is chosen: the locked print password goes.
-  SetText(kItemUserId, u"u1");
-  CtxSetItemValue(ctx(), kItemPrnMethod, 1);
-  CtxSetItemValueId(ctx(), 8, CtxFindValueSymbolByName("KDMPAPERSIZE_256")->valueId);
+  SetText(item::kdmUserID, u"u1");
+  CtxSetItemValue(ctx(), item::kdmPrnMethod, 1);
+  CtxSetItemValueId(ctx(), item::dmPaperSize, CtxFindValueSymbolByName("KDMPAPERSIZE_256")->valueId);
   ui::ResetDriving();
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
   EXPECT_EQ(DlgSetControlValue(ctx(), page, method, CtxFindValueSymbolByName("KDMPRNMETHOD_3")->valueId), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemPrnMethod), 1u);
-  EXPECT_EQ(Text(kItemJobPassword), u"");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmPrnMethod), 1u);
+  EXPECT_EQ(Text(item::kdmJOBPassword), u"");
   EXPECT_EQ(GetFocus(), Control(page, 2245)->hwnd);
   ExpectNoFailures();
 }
 
 // ---- Other pages and the commands ----
 
-// Every code 32775 is the row's, whatever the page.
+// Every kHookChangeRefused is the row's, whatever the page.
 TEST_F(JobFieldsTest, AnswersEveryAlertRefusal) {
   for (std::uint16_t id : {1001, 1002, 1010, 4022}) {
-    EXPECT_EQ(OfferToRow(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookAlertRefused,
+    EXPECT_EQ(OfferToRow(ctx(), kJobRow, CtxFindPage(ctx(), static_cast<std::int16_t>(id)), nullptr, kHookChangeRefused,
                          382, 0),
               1);
   }
-  EXPECT_EQ(OfferToRow(ctx(), kJobRow, nullptr, nullptr, kHookAlertRefused, 382, 0), 1);
+  EXPECT_EQ(OfferToRow(ctx(), kJobRow, nullptr, nullptr, kHookChangeRefused, 382, 0), 1);
 }
 
 // The tray whose name edit has the focus (1 to 9), 0 once it left.
 TEST_F(JobFieldsTest, PrintPostTrayNameFocus) {
   PageDescriptor* page = CtxFindPage(ctx(), 1015);
   EXPECT_EQ(Offer(page, 2197, WM_SETFOCUS, 0), 0);
-  EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPrintPostTray), 3u);
+  EXPECT_EQ(CtxGetItemValueId(ctx(), item::wdmPrintPostTrayNo), 3u);
   EXPECT_EQ(Offer(page, 2209, WM_SETFOCUS, 0), 0);
-  EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPrintPostTray), 9u);
+  EXPECT_EQ(CtxGetItemValueId(ctx(), item::wdmPrintPostTrayNo), 9u);
   EXPECT_EQ(Offer(page, 2209, WM_KILLFOCUS, 0), 0);
-  EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPrintPostTray), 0u);
+  EXPECT_EQ(CtxGetItemValueId(ctx(), item::wdmPrintPostTrayNo), 0u);
 }
 
 // 901 copies the copies into the separation cycle; 324 shows the conflict
 // of the control of the page's last command.
 TEST_F(JobFieldsTest, Commands) {
-  CtxSetItemValue(ctx(), kItemCopies, 4);
+  CtxSetItemValue(ctx(), item::dmCopies, 4);
   UcfSendCommand(ctx(), 901);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemSeparationCycle), 4u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmSeparationSheetCycle), 4u);
 
   PageDescriptor* page = Open(1002);
   ASSERT_NE(page->hwnd, nullptr);
-  CtxSetItemValueId(ctx(), 13, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  CtxSetItemValueId(ctx(), item::dmDefaultSource, CtxFindValueSymbolByName("KDMDEFAULTSOURCE_1")->valueId);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   ControlEntry* paper = Control(page, 2017);
   ASSERT_NE(paper, nullptr);
   UiRecordOf(ctx())->lastCommandId = 2017;
@@ -457,7 +459,7 @@ TEST_F(JobFieldsTest, Commands) {
   // Tray 1 with a paper it does not hold: the information alert.
   bool shown = false;
   for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1", "KDMPAPERSIZE_5"}) {
-    CtxSetItemValueId(ctx(), 8, CtxFindValueSymbolByName(name)->valueId);
+    CtxSetItemValueId(ctx(), item::dmPaperSize, CtxFindValueSymbolByName(name)->valueId);
     if (RuleGetActiveAlert(static_cast<const ItemNode*>(paper->node), ctx()) != 0) {
       shown = true;
       break;
@@ -477,17 +479,17 @@ TEST_F(JobFieldsTest, Commands) {
 // the row runs the button's own step, the sample's finishing defaults, and
 // answers for it; a click that is not the button's is left alone.
 TEST_F(JobFieldsTest, FinishingDefaultButtonRunsItsStep) {
-  constexpr std::uint16_t kItemStaple = 63, kFinishDefault = 2107;
+  constexpr std::uint16_t kFinishDefault = 2107;
   PageDescriptor* page = Open(1004);
   ASSERT_NE(Control(page, kFinishDefault), nullptr);
   ASSERT_EQ(EnvIsFeatureOn(ctx(), 2), 1);
-  const std::uint64_t stapleDefault = CtxGetItemValue(ctx(), kItemStaple);
+  const std::uint64_t stapleDefault = CtxGetItemValue(ctx(), item::kdmFuncSelectStaple);
   const std::uint64_t changed = stapleDefault == 0 ? 1 : 0;
-  CtxSetItemValue(ctx(), kItemStaple, changed);
+  CtxSetItemValue(ctx(), item::kdmFuncSelectStaple, changed);
   EXPECT_EQ(Offer(page, kFinishDefault, kHookCommand, Command(2100, BN_CLICKED)), 0);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemStaple), changed);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmFuncSelectStaple), changed);
   EXPECT_EQ(Offer(page, kFinishDefault, kHookCommand, Command(kFinishDefault, BN_CLICKED)), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemStaple), stapleDefault);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmFuncSelectStaple), stapleDefault);
   ExpectNoFailures();
 }
 

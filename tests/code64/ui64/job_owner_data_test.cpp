@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/settings_block.h"
@@ -24,22 +25,8 @@ namespace kvdltest {
 namespace {
 
 enum : std::uint16_t {
-  kUserId = 202,
-  kUserCode = 203,
-  kOwnerName = 204,
-  kDocName = 206,
-  kJobPassword = 207,
-  kStoredPassword = 208,
-  kTelNo = 231,
-  kTelLine = 232,
   kAuthUser = 1112,
   kAuthPassword = 1113,
-  kNetworkKey = 1114,
-  kUserCodeGet = 716,
-  kUserCodeDll = 719,
-  kLogCodeUse = 10002,
-  kLogCode = 10003,
-  kDllLogCode = 10273,
 };
 
 // Every item of the table, the telephone number and line included.
@@ -52,16 +39,16 @@ struct Field {
   const char16_t* text;
 };
 constexpr Field kTextFields[] = {
-    {kUserCode, u"kdmUserCode", u"4711"},
-    {kOwnerName, u"kdmOwnerName", u"Carol"},
-    {kJobPassword, u"kdmJOBPassword", u"job1pw"},
-    {kUserId, u"kdmUserID", u"carol"},
-    {kDocName, u"kdmDocumentName", u"Report"},
-    {kTelNo, u"kdmTelNo", u"0123456"},
-    {kStoredPassword, u"kdmStoredPassword", u"st0red"},
+    {item::kdmUserCode, u"kdmUserCode", u"4711"},
+    {item::kdmOwnerName, u"kdmOwnerName", u"Carol"},
+    {item::kdmJOBPassword, u"kdmJOBPassword", u"job1pw"},
+    {item::kdmUserID, u"kdmUserID", u"carol"},
+    {item::kdmDocumentName, u"kdmDocumentName", u"Report"},
+    {item::kdmTelNo, u"kdmTelNo", u"0123456"},
+    {item::kdmStoredPassword, u"kdmStoredPassword", u"st0red"},
     {kAuthUser, u"wdmAuthenticationUserName", u"carol.smith"},
     {kAuthPassword, u"wdmAuthenticationPassword", u"Secret-Pass"},
-    {kNetworkKey, u"wdmAuthenticationNetworkKey", u"NetKey42"},
+    {item::wdmAuthenticationNetworkKey, u"wdmAuthenticationNetworkKey", u"NetKey42"},
 };
 
 class JobOwnerDataTest : public UiPrinterTest {
@@ -107,11 +94,11 @@ class JobOwnerDataTest : public UiPrinterTest {
   }
   void FillAll() {
     for (const Field& f : kTextFields) Put(f.item, f.text);
-    CtxSetItemValue(ctx(), kTelLine, 2);
+    CtxSetItemValue(ctx(), item::kdmTelLine, 2);
   }
   void EmptyAll() {
     for (const Field& f : kTextFields) Put(f.item, u"");
-    CtxSetItemValue(ctx(), kTelLine, 0);
+    CtxSetItemValue(ctx(), item::kdmTelLine, 0);
   }
   // A value's bytes hold the text's ANSI bytes somewhere.
   static bool Contains(const std::vector<BYTE>& bytes, const std::u16string& text) {
@@ -152,8 +139,8 @@ TEST_F(JobOwnerDataTest, SavedSecretsAreSealedAndPlainFieldsStayPlain) {
     bool found = false;
     std::vector<BYTE> bytes = Data(f.name, &found);
     ASSERT_TRUE(found) << plat::ToUtf8(f.name);
-    const bool sealed = f.item == kJobPassword || f.item == kStoredPassword || f.item == kAuthUser ||
-                        f.item == kAuthPassword || f.item == kNetworkKey;
+    const bool sealed = f.item == item::kdmJOBPassword || f.item == item::kdmStoredPassword || f.item == kAuthUser ||
+                        f.item == kAuthPassword || f.item == item::wdmAuthenticationNetworkKey;
     EXPECT_EQ(Contains(bytes, f.text), !sealed) << plat::ToUtf8(f.name) << "\n" << HexDump(bytes.data(), bytes.size());
     // A sealed value is larger than its item; a plain one is the item's bytes.
     const std::uint32_t size = ItemTypeSize(CtxFindItem(ctx(), f.item)->type);
@@ -168,7 +155,7 @@ TEST_F(JobOwnerDataTest, SavedSecretsAreSealedAndPlainFieldsStayPlain) {
   EmptyAll();
   EXPECT_EQ(JobOwnerLoadItems(ctx(), kEveryItem), 0);
   for (const Field& f : kTextFields) EXPECT_EQ(Text(f.item), f.text) << plat::ToUtf8(f.name);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kTelLine), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmTelLine), 2u);
 }
 
 TEST_F(JobOwnerDataTest, WithoutFeatureZeroTheAuthenticationFieldsAreLeftAlone) {
@@ -186,17 +173,17 @@ TEST_F(JobOwnerDataTest, WithoutFeatureZeroTheAuthenticationFieldsAreLeftAlone) 
 
   // Clearing and loading pass them by as well.
   JobOwnerClearItems(ctx(), kJobOwnerMaskAll);
-  EXPECT_EQ(Text(kOwnerName), u"");
+  EXPECT_EQ(Text(item::kdmOwnerName), u"");
   EXPECT_EQ(Text(kAuthPassword), u"Secret-Pass");
   EXPECT_EQ(JobOwnerClearItem(ctx(), 11), 0);
-  EXPECT_EQ(Text(kNetworkKey), u"NetKey42");
+  EXPECT_EQ(Text(item::wdmAuthenticationNetworkKey), u"NetKey42");
   EnvSwitchFeature0(1);
   JobOwnerSaveItems(ctx(), kJobOwnerMaskAuthFields);
   Put(kAuthUser, u"");
   EnvSwitchFeature0(0);
   JobOwnerLoadItems(ctx(), kJobOwnerMaskAll);
   EXPECT_EQ(Text(kAuthUser), u"");
-  EXPECT_EQ(Text(kOwnerName), u"Carol");
+  EXPECT_EQ(Text(item::kdmOwnerName), u"Carol");
 }
 
 TEST_F(JobOwnerDataTest, AttributesWithoutAnItemTouchNothing) {
@@ -215,12 +202,13 @@ TEST_F(JobOwnerDataTest, AttributesWithoutAnItemTouchNothing) {
 TEST_F(JobOwnerDataTest, ClearingEmptiesTextsAndZeroesTheTelephoneLine) {
   FillAll();
   EXPECT_EQ(JobOwnerClearItem(ctx(), 7), 0);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kTelLine), 0u);
-  EXPECT_EQ(Text(kTelNo), u"0123456");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmTelLine), 0u);
+  EXPECT_EQ(Text(item::kdmTelNo), u"0123456");
   EXPECT_EQ(JobOwnerClearItems(ctx(), kJobOwnerMaskOwnerFields), 0);
   // The telephone number is not among the owner fields.
   for (const Field& f : kTextFields)
-    EXPECT_EQ(Text(f.item), f.item == kUserCode || f.item == kTelNo ? f.text : u"") << plat::ToUtf8(f.name);
+    EXPECT_EQ(Text(f.item), f.item == item::kdmUserCode || f.item == item::kdmTelNo ? f.text : u"")
+        << plat::ToUtf8(f.name);
 }
 
 TEST_F(JobOwnerDataTest, OlderPlainValuesAndOverlongValuesEndInsideTheirItem) {
@@ -235,10 +223,10 @@ TEST_F(JobOwnerDataTest, OlderPlainValuesAndOverlongValuesEndInsideTheirItem) {
   const DWORD line = 0x0301;
   SetData(u"kdmTelLine", REG_BINARY, &line, sizeof line);
   JobOwnerLoadItems(ctx(), kEveryItem);
-  EXPECT_EQ(Text(kStoredPassword), u"pw123");
-  EXPECT_EQ(Text(kOwnerName), std::u16string(16, u'N'));
-  EXPECT_EQ(Text(kUserCode), u"12345678");
-  EXPECT_EQ(CtxGetItemValue(ctx(), kTelLine), 1u);
+  EXPECT_EQ(Text(item::kdmStoredPassword), u"pw123");
+  EXPECT_EQ(Text(item::kdmOwnerName), std::u16string(16, u'N'));
+  EXPECT_EQ(Text(item::kdmUserCode), u"12345678");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmTelLine), 1u);
 
   // The next save seals the password.
   JobOwnerSaveItems(ctx(), kJobOwnerMaskAll);
@@ -250,26 +238,26 @@ TEST_F(JobOwnerDataTest, MachineSealedValuesReachEveryUserAndUserSealedOnlyTheir
   {
     AsUser system(u"SYSTEM");
     InstallScope scope;
-    Put(kNetworkKey, u"MachineKey");
+    Put(item::wdmAuthenticationNetworkKey, u"MachineKey");
     JobOwnerSaveItem(ctx(), 11);
   }
   {
     AsUser user(u"user");
-    Put(kJobPassword, u"mine");
+    Put(item::kdmJOBPassword, u"mine");
     JobOwnerSaveItem(ctx(), 3);
-    Put(kNetworkKey, u"");
-    Put(kJobPassword, u"");
+    Put(item::wdmAuthenticationNetworkKey, u"");
+    Put(item::kdmJOBPassword, u"");
     JobOwnerLoadItems(ctx(), kJobOwnerMaskAll);
-    EXPECT_EQ(Text(kNetworkKey), u"MachineKey");
-    EXPECT_EQ(Text(kJobPassword), u"mine");
+    EXPECT_EQ(Text(item::wdmAuthenticationNetworkKey), u"MachineKey");
+    EXPECT_EQ(Text(item::kdmJOBPassword), u"mine");
   }
   {
     AsUser other(u"other");
-    Put(kJobPassword, u"stale");
+    Put(item::kdmJOBPassword, u"stale");
     JobOwnerLoadItem(ctx(), 3);
-    EXPECT_EQ(Text(kJobPassword), u"");
+    EXPECT_EQ(Text(item::kdmJOBPassword), u"");
     JobOwnerLoadItem(ctx(), 11);
-    EXPECT_EQ(Text(kNetworkKey), u"MachineKey");
+    EXPECT_EQ(Text(item::wdmAuthenticationNetworkKey), u"MachineKey");
   }
   // A sealed value copied under another field's name does not unseal there.
   std::vector<BYTE> key = Data(u"wdmAuthenticationNetworkKey");
@@ -300,7 +288,7 @@ TEST_F(JobOwnerDataTest, DirectCallsNeedAnOpenConnection) {
 }
 
 TEST_F(JobOwnerDataTest, LanguageRecordBytes) {
-  CtxSetItemValue(ctx(), 169, 0);
+  CtxSetItemValue(ctx(), item::kdmLanguageID, 0);
   JobOwnerLanguageRecord r = JobOwnerMakeLanguageRecord(ctx());
   std::uint16_t sub = 0;
   const std::uint16_t primary = ResGetPrimaryLangId(0, &sub);
@@ -332,26 +320,26 @@ TEST_F(JobOwnerDataTest, InitSessionWithoutAUsableLibrarySeedsTheUserCode) {
   SetData(u"UserCode", REG_BINARY, "2468\0\0\0\0", 9);
   for (const char* setup : setups) {
     if (setup != nullptr) InstallLibrary(setup);
-    CtxSetItemValue(ctx(), kUserCodeGet, 1);
-    CtxSetItemValue(ctx(), kUserCodeDll, 1);
-    Put(kUserCode, u"");
+    CtxSetItemValue(ctx(), item::kdmUserCodeGet, 1);
+    CtxSetItemValue(ctx(), item::kdmUserCodeDLL, 1);
+    Put(item::kdmUserCode, u"");
     JobOwnerInitSession(ctx());
-    EXPECT_EQ(CtxGetItemValue(ctx(), kUserCodeGet), 0u) << (setup ? setup : "no library");
-    EXPECT_EQ(CtxGetItemValue(ctx(), kUserCodeDll), 0u);
-    EXPECT_EQ(Text(kUserCode), u"2468");
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmUserCodeGet), 0u) << (setup ? setup : "no library");
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmUserCodeDLL), 0u);
+    EXPECT_EQ(Text(item::kdmUserCode), u"2468");
     EXPECT_EQ(ctx()->work->jobControl.module, nullptr);
   }
 }
 
 TEST_F(JobOwnerDataTest, InitSessionWithTheLibraryHandsItTheDriverAttributes) {
   InstallLibrary();
-  Put(kUserCode, u"");
+  Put(item::kdmUserCode, u"");
   JobOwnerInitSession(ctx());
   std::vector<std::string> j = Journal();
   for (const char* line : {"set \"Office\" 256 kind=1", "set \"Office\" 257 kind=1", "set \"Office\" 258 kind=4"})
     EXPECT_TRUE(Has(j, line)) << line << "\n" << ::testing::PrintToString(j);
   EXPECT_FALSE(Has(j, "set \"Office\" 1 "));
-  EXPECT_EQ(Text(kUserCode), u"");
+  EXPECT_EQ(Text(item::kdmUserCode), u"");
 }
 
 TEST_F(JobOwnerDataTest, NeedsAttr9FollowsThePropertyWord) {
@@ -381,10 +369,10 @@ TEST_F(JobOwnerDataTest, ServerUserCodeAndTheUserDefaults) {
   const BYTE one = 1;
   SetData(u"ServerUse", REG_BINARY, &one, 1);
   SetData(u"UserCodeUse", REG_BINARY, &one, 1);
-  Put(kLogCode, u"old");
+  Put(item::kdmLogCode, u"old");
   EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
-  EXPECT_EQ(Text(kLogCode), u"");
-  EXPECT_EQ(CtxGetItemValue(ctx(), kLogCodeUse), 1u);
+  EXPECT_EQ(Text(item::kdmLogCode), u"");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmLogCodeUse), 1u);
 
   // Without "ServerUse" the user's defaults apply: a first call writes them.
   std::u16string serverUse = u"ServerUse";
@@ -393,8 +381,8 @@ TEST_F(JobOwnerDataTest, ServerUserCodeAndTheUserDefaults) {
   ASSERT_GT(EnvMakeSettingsPath(ini, kMaxPathChars, u"QX44L754.ini", ctx()), 0);
   std::filesystem::create_directories(std::filesystem::path(machine_.Host(ini)).parent_path());
   EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kLogCodeUse), 0u);
-  EXPECT_EQ(Text(kLogCode), u"");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmLogCodeUse), 0u);
+  EXPECT_EQ(Text(item::kdmLogCode), u"");
   WCHAR buf[32] = {};
   GetPrivateProfileStringW(u"Office", u"UserCode", u"?", buf, 32, ini);
   EXPECT_EQ(std::u16string(buf), u"0");
@@ -404,24 +392,24 @@ TEST_F(JobOwnerDataTest, ServerUserCodeAndTheUserDefaults) {
   WritePrivateProfileStringW(u"Office", u"UserCodeString", u"1357", ini);
   WritePrivateProfileStringW(u"Office", u"UserCodeFIX", u"1", ini);
   EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kLogCodeUse), 1u);
-  EXPECT_EQ(Text(kLogCode), u"1357");
-  EXPECT_EQ(Text(kDllLogCode), u"1357");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmLogCodeUse), 1u);
+  EXPECT_EQ(Text(item::kdmLogCode), u"1357");
+  EXPECT_EQ(Text(item::kdmDllLogCode), u"1357");
   EXPECT_EQ(CtxGetFlagByte(ctx(), DmFlagByte::UserCodeFIX), 1);
 
   // "ServerUse" 0 is no different from an absent one.
   const BYTE zero = 0;
   SetData(u"ServerUse", REG_BINARY, &zero, 1);
-  Put(kLogCode, u"");
+  Put(item::kdmLogCode, u"");
   EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
-  EXPECT_EQ(Text(kLogCode), u"1357");
+  EXPECT_EQ(Text(item::kdmLogCode), u"1357");
 
   // Without the printer's keys the most recent code is offered, not used.
   WritePrivateProfileStringW(u"Office", nullptr, nullptr, ini);
   WritePrivateProfileStringW(u"TARVO UserCode", u"MRUUserCode", u"9999", ini);
   EXPECT_EQ(UserCodeLoadServerData(ctx()), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kLogCodeUse), 0u);
-  EXPECT_EQ(Text(kLogCode), u"9999");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmLogCodeUse), 0u);
+  EXPECT_EQ(Text(item::kdmLogCode), u"9999");
   GetPrivateProfileStringW(u"Office", u"UserCodeString", u"?", buf, 32, ini);
   EXPECT_EQ(std::u16string(buf), u"9999");
 }

@@ -5,14 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/outside_fixture.h"
 
 namespace kvdltest {
 namespace {
-
-constexpr std::uint16_t kUserCode = 203, kOwnerName = 204;
 
 class JobOwnerSessionTest : public OutsideTest {
  protected:
@@ -28,8 +27,8 @@ class JobOwnerSessionTest : public OutsideTest {
 };
 
 TEST_F(JobOwnerSessionTest, TransfersRunThroughOneOpenSession) {
-  SetText(kOwnerName, u"Carol");
-  SetText(kUserCode, u"4711");
+  SetText(item::kdmOwnerName, u"Carol");
+  SetText(item::kdmUserCode, u"4711");
   JobOwnerOpenSession(ctx());
   ASSERT_NE(ctx()->work->jobControl.module, nullptr);
   JobOwnerWriteAttributes(ctx(), 0x2);  // the owner name only
@@ -49,21 +48,21 @@ TEST_F(JobOwnerSessionTest, TransfersRunThroughOneOpenSession) {
   JobOwnerOpenSession(o);
   JobOwnerReadAttributes(o, 0x3);
   JobOwnerCloseSession(o);
-  EXPECT_EQ(text(kOwnerName), u"Carol");
-  EXPECT_EQ(text(kUserCode), u"");  // never written
+  EXPECT_EQ(text(item::kdmOwnerName), u"Carol");
+  EXPECT_EQ(text(item::kdmUserCode), u"");  // never written
 
   // Without an open session a transfer moves nothing.
-  SetText(kOwnerName, u"Dave");
+  SetText(item::kdmOwnerName, u"Dave");
   JobOwnerWriteAttributes(ctx(), 0x2);
   JobOwnerOpenSession(o);
   JobOwnerReadAttributes(o, 0x2);
   JobOwnerCloseSession(o);
-  EXPECT_EQ(text(kOwnerName), u"Carol");
+  EXPECT_EQ(text(item::kdmOwnerName), u"Carol");
 }
 
 TEST_F(JobOwnerSessionTest, TheSettingsLibraryReachesThemThroughItsSeams) {
   JobOwnerInstallSeams();
-  SetText(kOwnerName, u"Erin");
+  SetText(item::kdmOwnerName, u"Erin");
   CtxSeams().jobOwnerOpenSession(ctx());
   CtxSeams().jobOwnerWriteAttributes(ctx(), 0x2);
   CtxSeams().jobOwnerCloseSession(ctx());
@@ -73,7 +72,7 @@ TEST_F(JobOwnerSessionTest, TheSettingsLibraryReachesThemThroughItsSeams) {
   CtxSeams().jobOwnerReadAttributes(other.get(), 0x2);
   CtxSeams().jobOwnerCloseSession(other.get());
   WCHAR buf[64] = {};
-  CtxGetItemText(other.get(), other.item(kOwnerName), buf, 64);
+  CtxGetItemText(other.get(), other.item(item::kdmOwnerName), buf, 64);
   EXPECT_EQ(std::u16string(buf), u"Erin");
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -45,7 +46,6 @@ constexpr std::uint16_t kSourceNote = 17100;
 constexpr std::uint16_t kFunctionText = 17000;  // any string of the language DLL
 constexpr std::uint32_t kPaperA3 = 8, kPaperA5 = 11, kSourceTray1 = 1, kSourceLct = 11;
 constexpr std::uint32_t kPaperCustom = 256, kMethodStored = 3;
-constexpr std::uint16_t kItemDuplexOn = 58;  // kdmFuncSelectDuplex
 
 constexpr DWORD kOwnerCombo = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL;
 constexpr DWORD kOwnerList = LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL;
@@ -196,7 +196,7 @@ class ListControlsTest : public SheetTest {
 TEST_F(ListControlsTest, DisabledValuesAreLeftOutGreyedOnesStay) {
   ControlEntry* paper = Make(kBasicPage, kPaperCombo, u"COMBOBOX", kOwnerCombo);
   ASSERT_NE(paper, nullptr);
-  CtxSetItemValue(ctx(), kItemDuplexOn, 1);
+  CtxSetItemValue(ctx(), item::kdmFuncSelectDuplex, 1);
   Store(paper, kPaperA3);
   const auto* paperNode = static_cast<const ItemNode*>(paper->node);
   ASSERT_NE(RuleIsDisabled(paperNode, IdOf(paper, kPaperA5), ctx()), 0);
@@ -286,7 +286,7 @@ TEST_F(ListControlsTest, AGreyedChoiceIsRefusedWithTheNote) {
 // A value no entry carries: the text list and the type-43 combo show no
 // selection, the type-48 combo keeps its old one.
 TEST_F(ListControlsTest, AValueNoEntryCarries) {
-  CtxSetItemValue(ctx(), kItemDuplexOn, 1);
+  CtxSetItemValue(ctx(), item::kdmFuncSelectDuplex, 1);
   struct Case {
     std::uint16_t type;
     const char16_t* cls;
@@ -412,6 +412,8 @@ TEST_F(ListControlsTest, ChoicesRunTheValueChangeFlow) {
   ASSERT_NE(paper, nullptr);
   ASSERT_NE(method, nullptr);
   StoreOf(kBasicPage, kSourceCombo, kSourceTray1);
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(ctx(), item::kdmTray1Paper, CtxFindValueSymbolByName("KDMTRAY1PAPER_5")->valueId);
   Store(paper, kPaperA3);
   CtlInitControl(ctx(), page(kBasicPage), paper);
   CtlInitControl(ctx(), page(kBasicPage), method);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
@@ -37,9 +38,6 @@ namespace ui = plat::ui;
 constexpr int kRow = 8;
 constexpr std::uint16_t kLockDefault = 10418, kLockTray = 10419, kLockMedia = 10420, kLockNupAll = 10422,
                         kLockResolution = 10425, kLockColor = 10426;
-constexpr std::uint16_t kItemPrnMethod = 209, kItemLockPrnMethod = 689, kItemWmId = 118, kItemCharText = 929;
-constexpr std::uint16_t kItemColor = 15, kItemLockedResolution = 10434, kItemRememberedResolution = 1208;
-constexpr std::uint16_t kItemPresetNo = 37, kItemPresetName = 925, kItemPresetComment = 926;
 constexpr const char16_t* kScenario = u"C:\\_kvdl\\kvdl\\20261213163000office";
 
 std::string ReadSource(const std::string& relative) {
@@ -119,11 +117,11 @@ TEST_F(LockModuleTest, LockedStampCommandsLoadTheirLockSection) {
     IniWriteString(LockSection(i).c_str(), u"wdmWmChar", locked.c_str(), Ini().c_str());
   }
   for (int i = 0; i < 5; ++i) {
-    CtxSetItemValueId(ctx(), kItemWmId, 5);
+    CtxSetItemValueId(ctx(), item::kdmWmID, 5);
     ASSERT_EQ(LockCommand(ctx(), static_cast<std::uint16_t>(318 + i), nullptr), 1u) << i;
-    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemWmId), static_cast<std::uint64_t>(i));
+    EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmWmID), static_cast<std::uint64_t>(i));
     WCHAR text[64] = {};
-    CtxGetItemText(ctx(), CtxFindItem(ctx(), kItemCharText), text, 64);
+    CtxGetItemText(ctx(), CtxFindItem(ctx(), item::wdmWmChar), text, 64);
     EXPECT_EQ(std::u16string(text), u"LOCKED " + InstDigit(i));
   }
 }
@@ -134,16 +132,16 @@ TEST_F(LockModuleTest, ProofMergeAndOverlayPrintTypesAreNeverLocked) {
     std::uint64_t locked;
   } cases[] = {{0, 0}, {1, 1}, {2, 9}, {3, 3}, {4, 4}, {5, 9}, {6, 6}, {7, 9}, {0x108, 8}};
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx(), kItemLockPrnMethod, 9);
-    CtxSetItemValue(ctx(), kItemPrnMethod, c.printType);
+    CtxSetItemValue(ctx(), item::kdmLockPrnMethod, 9);
+    CtxSetItemValue(ctx(), item::kdmPrnMethod, c.printType);
     EXPECT_EQ(LockCommand(ctx(), 326, nullptr), 1u);
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemLockPrnMethod), c.locked) << c.printType;
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmLockPrnMethod), c.locked) << c.printType;
   }
 }
 
 TEST_F(LockModuleTest, ReloadTakesTheStoredDevmodeButKeepsTheSessionBytes) {
   // The stored DEVMODE: colour 1, two-way communication off.
-  CtxSetItemValue(ctx(), kItemColor, 1);
+  CtxSetItemValue(ctx(), item::dmColor, 1);
   CtxSetBiDirect(ctx(), 0);
   CtxSetBidiFunc(ctx(), 0);
   std::vector<BYTE> stored(ctx()->block, ctx()->block + DmGetTotalSize());
@@ -153,12 +151,12 @@ TEST_F(LockModuleTest, ReloadTakesTheStoredDevmodeButKeepsTheSessionBytes) {
   ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(info), 0));
   MemFree(info);
   // This session: colour 2, two-way communication on, no permission.
-  CtxSetItemValue(ctx(), kItemColor, 2);
+  CtxSetItemValue(ctx(), item::dmColor, 2);
   CtxSetBiDirect(ctx(), 1);
   CtxSetBidiFunc(ctx(), 1);
   CtxSetNoPermission(ctx(), 1);
   EXPECT_EQ(LockCommand(ctx(), 323, nullptr), 1u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemColor), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::dmColor), 1u);
   EXPECT_EQ(CtxGetBiDirect(ctx()), 1);
   EXPECT_EQ(CtxGetBidiFunc(ctx()), 1);
   EXPECT_EQ(CtxGetNoPermission(ctx()), 1);
@@ -169,7 +167,7 @@ TEST_F(LockModuleTest, ReloadTakesTheStoredDevmodeButKeepsTheSessionBytes) {
 
 TEST_F(LockModuleTest, SavedStampsLeaveTheSettingsAsTheyWereAndAnApplyWithoutTheDefaultLockRemovesThem) {
   AddStamps();
-  CtxSetItemValueId(ctx(), kItemWmId, 2);
+  CtxSetItemValueId(ctx(), item::kdmWmID, 2);
   const std::vector<BYTE> before = Block();
   EXPECT_EQ(LockEventHook(ctx(), UcfEvLockDefaultsStored, nullptr, nullptr), 1u);
   EXPECT_TRUE(Block() == before);
@@ -295,7 +293,7 @@ TEST_F(LockModuleTest, TheAllKindsBoxActsOnlyWhenItDisagreesWithItsValue) {
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, box, kHookCommand, 3151, 0), 0);
   EXPECT_EQ(CtxGetItemValue(ctx(), kLockNupAll), 1u);
   // Unchecked while 1: every kind is let go, the text shows the remembered one.
-  CtxSetItemValue(ctx(), 1204, 2);
+  CtxSetItemValue(ctx(), item::wdmLock003Info, 2);
   CheckDlgButton(page->hwnd, 3151, BST_UNCHECKED);
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, box, kHookCommand, 3151, 0), 1);
   EXPECT_EQ(CtxGetItemValue(ctx(), kLockNupAll), 0u);
@@ -321,16 +319,16 @@ TEST_F(LockModuleTest, TheResolutionBoxSetsItsLockBit) {
 TEST_F(LockModuleTest, OkAsksAndOnlyAConfirmedOkTakesTheLocks) {
   PageDescriptor* page = Open(kPageLimitation);
   ASSERT_NE(page->hwnd, nullptr);
-  CtxSetItemValue(ctx(), kItemLockedResolution, 3);
-  CtxSetItemValue(ctx(), kItemRememberedResolution, 0);
+  CtxSetItemValue(ctx(), item::kdmLockDstResolutionBoth, 3);
+  CtxSetItemValue(ctx(), item::wdmLock007Info, 0);
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDCANCEL)}});
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), 1);
   EXPECT_EQ(record()->lockSettingsChanged, 0);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemRememberedResolution), 0u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmLock007Info), 0u);
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), 0);
   EXPECT_EQ(record()->lockSettingsChanged, 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemRememberedResolution), 3u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::wdmLock007Info), 3u);
   ASSERT_EQ(ui::MessageBoxes().size(), 2u);
   WCHAR text[kUiTextChars] = {};
   ResLoadString(ctx(), kTextConfirmLimitation, text, kUiTextChars, 0);
@@ -350,19 +348,19 @@ TEST_F(LockModuleTest, TheDialogShowsTheRememberedValuesAndThePresetName) {
   IniWriteString(CtxGetPrinterName(ctx()), u"PresetList2Comment", u"For the office", Ini().c_str());
   PageDescriptor* page = Open(kPageLimitation);
   ASSERT_NE(page->hwnd, nullptr);
-  CtxSetItemValue(ctx(), 1209, 1);
+  CtxSetItemValue(ctx(), item::wdmLock008Info, 1);
   struct Case {
     std::uint64_t presetValueId;
     const char* name;
     const char* comment;
   } cases[] = {{121, "Office preset", "For the office"}, {118, "", ""}, {135, "", ""}};
   for (const Case& c : cases) {
-    CtxSetItemValueId(ctx(), kItemPresetNo, c.presetValueId);
+    CtxSetItemValueId(ctx(), item::kdmPresetNo, c.presetValueId);
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_INITDIALOG, 0, 0), 0);
     WCHAR wide[600] = {};
-    CtxGetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), wide, 600);
+    CtxGetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), wide, 600);
     EXPECT_EQ(plat::ToUtf8(wide), c.name) << c.presetValueId;
-    CtxGetItemText(ctx(), CtxFindItem(ctx(), kItemPresetComment), wide, 600);
+    CtxGetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetComment), wide, 600);
     EXPECT_EQ(plat::ToUtf8(wide), c.comment) << c.presetValueId;
   }
   EXPECT_FALSE(TextOf(GetDlgItem(page->hwnd, 3154)).empty());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sample_ui_fixture.h"
@@ -16,21 +17,6 @@
 
 namespace kvdltest {
 namespace {
-
-enum : std::uint16_t {
-  kItemSource = 13,
-  kItemColor = 15,
-  kItemMedia = 54,
-  kItemDuplexOn = 58,
-  kItemDuplexType = 94,
-  kItemJobPassword = 207,
-  kItemLockInfo = 10386,
-  kItemLockDefault = 10418,
-  kItemLockTray = 10419,
-  kItemLockMedia = 10420,
-  kItemLockDuplex = 10423,
-  kItemLockColor = 10426,
-};
 
 class LockValuesTest : public SampleUiTest {
  protected:
@@ -53,11 +39,17 @@ TEST_F(LockValuesTest, EveryDueValueIsWrittenAndAFailedOneAnswersZero) {
     std::vector<const char16_t*> written;
     int answer;
   } cases[] = {
-      {"colour only", {kItemLockColor}, 0, {u"LockColorData"}, 1},
-      {"tray, media, colour", {kItemLockTray, kItemLockMedia, kItemLockColor}, 0,
-       {u"LockTrayData", u"LockMediaData", u"LockColorData"}, 1},
-      {"the media write failing", {kItemLockTray, kItemLockMedia, kItemLockColor}, 2,
-       {u"LockTrayData", u"LockColorData"}, 0},
+      {"colour only", {item::kdmLock001InfoBitColor}, 0, {u"LockColorData"}, 1},
+      {"tray, media, colour",
+       {item::kdmLock000InfoBitTray, item::kdmLock000InfoBitMedia, item::kdmLock001InfoBitColor},
+       0,
+       {u"LockTrayData", u"LockMediaData", u"LockColorData"},
+       1},
+      {"the media write failing",
+       {item::kdmLock000InfoBitTray, item::kdmLock000InfoBitMedia, item::kdmLock001InfoBitColor},
+       2,
+       {u"LockTrayData", u"LockColorData"},
+       0},
   };
   const char16_t* all[] = {u"LockTrayData", u"LockMediaData", u"LockPrnMethodData", u"LockColorData",
                            u"LockNUPPOSTKindData", u"LockNUPTypeData", u"LockDuplexTypeData"};
@@ -67,8 +59,8 @@ TEST_F(LockValuesTest, EveryDueValueIsWrittenAndAFailedOneAnswersZero) {
     Context ctx(printer_);
     ASSERT_NE(ctx.ctx, nullptr);
     for (std::uint16_t lock : c.locks) CtxSetItemValue(ctx, lock, 1);
-    CtxSetItemValue(ctx, kItemSource, 7);
-    CtxSetItemValue(ctx, kItemColor, 2);
+    CtxSetItemValue(ctx, item::dmDefaultSource, 7);
+    CtxSetItemValue(ctx, item::dmColor, 2);
     {
       plat::ScopedFault fault(plat::FaultPoint::SetPrinterData, plat::FaultRule{c.failWrite});
       EXPECT_EQ(UiWriteLockValues(printer_, ctx), c.answer);
@@ -89,15 +81,15 @@ TEST_F(LockValuesTest, LockDefaultCopyAtInstallationHoldsNoSecret) {
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
   const std::u16string secret = u"4711";
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemJobPassword), secret.c_str());
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmJOBPassword), secret.c_str());
   // Not due: locks off, the default not locked, or a connection.
   EXPECT_EQ(InstWriteLockDefault(printer_, ctx, 0), 0);
-  CtxSetItemValue(ctx, kItemLockInfo, 1);
+  CtxSetItemValue(ctx, item::kdmLockInfoLockInfo, 1);
   EXPECT_EQ(InstWriteLockDefault(printer_, ctx, 1), 0);
-  CtxSetItemValue(ctx, kItemLockDefault, 1);
+  CtxSetItemValue(ctx, item::kdmLock000InfoBitDefault, 1);
   EXPECT_EQ(InstWriteLockDefault(printer_, ctx, 2), 0);
   EXPECT_FALSE(Has(u"LockDefaultData"));
-  CtxSetItemValue(ctx, kItemSource, 7);
+  CtxSetItemValue(ctx, item::dmDefaultSource, 7);
   EXPECT_EQ(InstWriteLockDefault(printer_, ctx, 0), 1);
   std::vector<BYTE> stored = Data(u"LockDefaultData");
   ASSERT_EQ(stored.size(), std::size_t{kSettingsBlockSize});
@@ -123,7 +115,7 @@ TEST_F(LockValuesTest, ConnectionTakesTheServersLocks) {
     }
     Context ctx(printer_);
     ASSERT_NE(ctx.ctx, nullptr);
-    const std::uint64_t before = CtxGetItemValue(ctx, kItemLockDuplex);
+    const std::uint64_t before = CtxGetItemValue(ctx, item::kdmLock000InfoBitDuplex);
     // Not due for a local printer, another kind or a user upgrade.
     Events().clear();
     EXPECT_EQ(InstTakeServerLocks(printer_, ctx, 2, 0), 0);
@@ -132,18 +124,18 @@ TEST_F(LockValuesTest, ConnectionTakesTheServersLocks) {
     EXPECT_EQ(InstTakeServerLocks(printer_, ctx, 2, 1), 0);
     EXPECT_TRUE(Events().empty());
     if (!c.serverHasByte) Delete(u"kdmLock000InfoBit");
-    CtxSetItemValue(ctx, kItemDuplexOn, 0);
+    CtxSetItemValue(ctx, item::kdmFuncSelectDuplex, 0);
     EXPECT_EQ(InstTakeServerLocks(printer_, ctx, 2, 0), 1);
     EXPECT_EQ(Events(), (std::vector<std::uint32_t>{60, 59}));
     ASSERT_TRUE(Has(u"kdmLock000InfoBit"));
     if (c.serverHasByte) {
-      EXPECT_EQ(CtxGetItemValue(ctx, kItemLockDuplex), 1u);
-      EXPECT_EQ(CtxGetItemValue(ctx, kItemDuplexOn), 1u);
-      EXPECT_EQ(CtxGetItemValue(ctx, kItemDuplexType), 2u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLock000InfoBitDuplex), 1u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmFuncSelectDuplex), 1u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmDuplexType), 2u);
     } else {
-      EXPECT_EQ(CtxGetItemValue(ctx, kItemLockDuplex), before);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLock000InfoBitDuplex), before);
       EXPECT_EQ(Data(u"kdmLock000InfoBit").at(0) & 0x20, before != 0 ? 0x20 : 0);
-      EXPECT_EQ(CtxGetItemValue(ctx, kItemDuplexOn), 0u);
+      EXPECT_EQ(CtxGetItemValue(ctx, item::kdmFuncSelectDuplex), 0u);
     }
   }
 }

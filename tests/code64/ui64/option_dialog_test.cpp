@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_items.h"
@@ -218,7 +219,7 @@ TEST_F(OptionDialogTest, TickingTheBankTrayClearsTheOtherBigTraysAndRebuildsTheT
   SetId(10018, 1);
   SetId(10023, 1);
   SetId(10110, 1);
-  CtxSetItemValue(ctx(), 10136, 1);
+  CtxSetItemValue(ctx(), item::kdmTrayField25, 1);
   Trays({2, 3});
   Click(273);
   EXPECT_EQ(Raw(10020), 1u);
@@ -276,10 +277,10 @@ TEST_F(OptionDialogTest, WithNoTrayOfferedTheListStaysEmptyOnTrayValueTwo) {
 
 TEST_F(OptionDialogTest, SelectingATrayLoadsItsEditorsAndEditorsChangeOnlyThatTray) {
   // Tray 2 (bit 1) locked with a paper of its own; tray 1 (bit 0) not.
-  CtxSetItemValue(ctx(), 10240, 1);
-  CtxSetItemValue(ctx(), 10239, 0);
-  CtxSetItemValue(ctx(), 10144, 1);
-  CtxSetItemValue(ctx(), 10176, 1);
+  CtxSetItemValue(ctx(), item::kdmTrayLock1, 1);
+  CtxSetItemValue(ctx(), item::kdmTrayLock0, 0);
+  CtxSetItemValue(ctx(), item::kdmTrayOrient1, 1);
+  CtxSetItemValue(ctx(), item::kdmTray2Paper, 1);
   Trays({2, 3});
   UiSetControlValue(ctx(), Control(kTrayList), 2);
   EXPECT_EQ(Select(1), 1);
@@ -294,7 +295,7 @@ TEST_F(OptionDialogTest, SelectingATrayLoadsItsEditorsAndEditorsChangeOnlyThatTr
   EXPECT_EQ(Raw(10240), 0u);
   EXPECT_EQ(Raw(10239), 0u);
   // The short-edge radio button clears tray 2's orientation only.
-  CtxSetItemValue(ctx(), 10143, 1);
+  CtxSetItemValue(ctx(), item::kdmTrayOrient0, 1);
   UiSetControlValue(ctx(), Control(kFeedShort), 2173);
   SendMessageW(Window(kFeedShort), BM_SETCHECK, BST_CHECKED, 0);
   SendMessageW(Window(2175), BM_SETCHECK, BST_UNCHECKED, 0);

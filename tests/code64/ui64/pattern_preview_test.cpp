@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/ui64/preview_fixture.h"
 #include "code64/ui64/sheet/pictures.h"
@@ -17,29 +18,27 @@ namespace kvdltest {
 namespace {
 
 constexpr std::uint16_t kPrinted = 2931, kCopied = 2943;
-constexpr std::uint16_t kOn = 79, kColour = 512, kDensity = 513, kGuard = 515, kOutline = 517, kRepeat = 519,
-                        kReverse = 520, kPosition = 523, kText = 524, kFace = 525, kStyle = 526, kPoints = 527,
-                        kAngle = 528, kPitch = 529;
+constexpr std::uint16_t kOn = 79, kColour = 512, kPosition = 523, kFace = 525, kStyle = 526, kPoints = 527;
 constexpr int kW = 48, kH = 67;
 
 class PatternPreviewTest : public PreviewTest {
  protected:
   void SetUp() override {
     PreviewTest::SetUp();
-    SetText(kText, u"COPY");
+    SetText(item::kdmCopyProtectChar, u"COPY");
     SetText(kFace, u"Arial");
     SetAll({{kOn, 1},
             {kColour, 0},
-            {kDensity, 5},
-            {kGuard, 0},
-            {kOutline, 0},
-            {kRepeat, 0},
-            {kReverse, 0},
+            {item::kdmCopyProtectDensity, 5},
+            {item::kdmCopyProtectFuncSelectCopyGuard, 0},
+            {item::kdmCopyProtectFuncSelectOutline, 0},
+            {item::kdmCopyProtectFuncSelectRepeat, 0},
+            {item::kdmCopyProtectFuncSelectReverse, 0},
             {kPosition, 0},
             {kStyle, 0},
             {kPoints, 72},
-            {kAngle, 0},
-            {kPitch, 140}});
+            {item::kdmCopyProtectAngle, 0},
+            {item::kdmCopyProtectLinePitch, 140}});
   }
   std::vector<std::string> Draw(PreviewDc& dc, std::uint16_t control) {
     PreviewDrawPattern(ctx(), control, nullptr, dc.dc, dc.w, dc.h);
@@ -64,7 +63,7 @@ TEST_F(PatternPreviewTest, ThePrintedPageIsEvenlyTinted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour * 10 + c.density);
     Set(kColour, c.colour);
-    Set(kDensity, c.density);
+    Set(item::kdmCopyProtectDensity, c.density);
     PreviewDc dc(kW, kH);
     const std::string fill = "PatBlt 0,0," + std::to_string(kW) + "," + std::to_string(kH) + " 240";
     EXPECT_EQ(Draw(dc, kPrinted), std::vector<std::string>{fill});
@@ -86,7 +85,7 @@ TEST_F(PatternPreviewTest, TheCopyShowsTheTextAtItsPosition) {
 }
 
 TEST_F(PatternPreviewTest, RepeatedRowsFollowTheLinePitch) {
-  Set(kRepeat, 1);
+  Set(item::kdmCopyProtectFuncSelectRepeat, 1);
   const PreviewBox box = Box(0);
   // 140 units of pitch are 2 pixels between rows.
   std::vector<POINT> grid;
@@ -99,8 +98,8 @@ TEST_F(PatternPreviewTest, RepeatedRowsFollowTheLinePitch) {
 }
 
 TEST_F(PatternPreviewTest, ReverseTurnsEverySecondRowFromTheRightEdge) {
-  Set(kRepeat, 1);
-  Set(kReverse, 1);
+  Set(item::kdmCopyProtectFuncSelectRepeat, 1);
+  Set(item::kdmCopyProtectFuncSelectReverse, 1);
   const PreviewBox box = Box(0), turned = Box(180);
   std::vector<POINT> expected;
   int row = 1;
@@ -126,8 +125,8 @@ TEST_F(PatternPreviewTest, ReverseTurnsEverySecondRowFromTheRightEdge) {
 TEST_F(PatternPreviewTest, TheCopyGuardTintsTheCopyAtTheModelsDensity) {
   // The sample model gives the density no node, so its default is 0: a copy
   // guarded against stays white however dark the printed page is.
-  ASSERT_EQ(MdlGetItemDefault(kDensity, ctx()), 0u);
-  Set(kGuard, 1);
+  ASSERT_EQ(MdlGetItemDefault(item::kdmCopyProtectDensity, ctx()), 0u);
+  Set(item::kdmCopyProtectFuncSelectCopyGuard, 1);
   Set(kColour, 1);
   PreviewDc printed(kW, kH);
   Draw(printed, kPrinted);
@@ -140,7 +139,7 @@ TEST_F(PatternPreviewTest, TheCopyGuardTintsTheCopyAtTheModelsDensity) {
 }
 
 TEST_F(PatternPreviewTest, OutlineLettersAreStroked) {
-  Set(kOutline, 1);
+  Set(item::kdmCopyProtectFuncSelectOutline, 1);
   PreviewDc dc(kW, kH);
   const std::vector<std::string> log = Draw(dc, kCopied);
   EXPECT_TRUE(TextOrigins(log).empty());
@@ -159,15 +158,15 @@ TEST_F(PatternPreviewTest, AnEightBitTargetColoursOpaquely) {
 }
 
 TEST_F(PatternPreviewTest, NothingWithoutAPageToScaleAndAnglesPastAFullTurn) {
-  Set(kItemResolution, 0);
+  Set(item::kdmDstResolutionW, 0);
   PreviewDc dc(kW, kH);
   EXPECT_TRUE(TextOrigins(Draw(dc, kCopied)).empty());
-  Set(kItemResolution, kDpi);
+  Set(item::kdmDstResolutionW, kDpi);
   // The item holds 0 to 65535: 1000 lies past two full turns.
-  Set(kAngle, 1000);
+  Set(item::kdmCopyProtectAngle, 1000);
   PreviewDc odd(kW, kH);
   const std::vector<POINT> drawn = TextOrigins(Draw(odd, kCopied));
-  Set(kAngle, 280);
+  Set(item::kdmCopyProtectAngle, 280);
   PreviewDc plain(kW, kH);
   EXPECT_FALSE(drawn.empty());
   EXPECT_TRUE(Same(drawn, TextOrigins(Draw(plain, kCopied))));

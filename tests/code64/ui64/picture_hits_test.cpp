@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/item_context.h"
@@ -57,11 +58,11 @@ TEST(PicHitTest, TrayRowsEdgesAndConditions) {
   }
   // With the bank and the large tray both present the bank's row comes
   // first; the taller row of value 169 answers below it.
-  CtxSetItemValue(ctx, 10020, 1);
-  CtxSetItemValue(ctx, 10018, 1);
+  CtxSetItemValue(ctx, item::kdmSourceOptionTypeBank, 1);
+  CtxSetItemValue(ctx, item::kdmSourceOptionTypeLCT1, 1);
   EXPECT_EQ(TrayHit(ctx, 100, 90), 5);
   EXPECT_EQ(TrayHit(ctx, 100, 98), 6);
-  CtxSetItemValue(ctx, 10020, 0);
+  CtxSetItemValue(ctx, item::kdmSourceOptionTypeBank, 0);
   EXPECT_EQ(TrayHit(ctx, 100, 98), 169);
 }
 
@@ -208,10 +209,10 @@ TEST(PicHitTest, RowsOfARunAskTheirOwnConditions) {
   };
   for (const Case& k : cases) {
     ItemContext c;
-    CtxSetItemValue(c.get(), 10058, k.v10058);
-    CtxSetItemValue(c.get(), 10074, k.v10074);
-    CtxSetItemValue(c.get(), 10075, k.v10075);
-    CtxSetItemValue(c.get(), 10076, k.v10076);
+    CtxSetItemValue(c.get(), item::kdmOutputOptionTypeFin2000, k.v10058);
+    CtxSetItemValue(c.get(), item::kdmOutputOptionTypeFin2000NA, k.v10074);
+    CtxSetItemValue(c.get(), item::kdmOutputOptionTypeFin2000EU, k.v10075);
+    CtxSetItemValue(c.get(), item::kdmOutputOptionTypeFin2000NE, k.v10076);
     SCOPED_TRACE(testing::Message() << k.v10058 << " " << k.v10074 << " " << k.v10075 << " " << k.v10076);
     HitRect r{};
     const PictureHitRow* full = PicHitTest(c.get(), &r, POINT{5, 5}, run);

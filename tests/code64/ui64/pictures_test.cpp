@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/sheet/bmp_file.h"
 #include "code64/ui64/bmp_bytes.h"
@@ -443,7 +444,7 @@ TEST_F(PlacementTest, ColourOverrideRecolours) {
   EXPECT_EQ(record->pictureWidth, 147);
   // The sample printer is monochrome (item 234 at value 0): the picture
   // turns grey, each colour its luma (30 R + 59 G + 11 B) / 100.
-  ASSERT_EQ(CtxGetItemValueId(*c_, 234), 0u);
+  ASSERT_EQ(CtxGetItemValueId(*c_, item::kdmMachineTypeColor), 0u);
   EXPECT_EQ(canvas.at(100, 60), RGB(221, 221, 221));  // the body (220, 222, 226)
   EXPECT_EQ(canvas.at(0, 0), RGB(230, 230, 230));     // the backdrop (224, 232, 240)
 }

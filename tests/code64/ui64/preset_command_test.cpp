@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stored_lists.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/pages/preset_entries.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet/value_change.h"
 #include "code64/ui64/sheet_support.h"
 #include "platform/ui/driving.h"
@@ -26,7 +28,6 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemPresetNo = 37;
 // The save-preset dialog's name field.
 constexpr int kSaveNameField = 2452;
 
@@ -35,7 +36,7 @@ std::vector<std::uint32_t> g_refusals;
 UcfModule g_spyTable[kUcfModuleCount];
 std::uint32_t SpyUi(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
                     std::uint64_t wParam, std::int64_t lParam, void* buffer) {
-  if (message == kHookAlertRefused) g_refusals.push_back(static_cast<std::uint32_t>(wParam));
+  if (message == kHookChangeRefused) g_refusals.push_back(static_cast<std::uint32_t>(wParam));
   auto next = UiGetModuleTable()[0].onUi;
   return next != nullptr ? next(ctx, page, control, message, wParam, lParam, buffer) : 0;
 }
@@ -108,7 +109,7 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
     DlgInitPage(c, nullptr);
     if (PrsGetPresetCount(c) == 0) AddEntries(c);
     const std::int32_t count = PrsGetPresetCount(c);
-    CtxSetItemValueId(c, kItemPresetNo, selected);
+    CtxSetItemValueId(c, item::kdmPresetNo, selected);
     CtxAddChangeFlags(c, kChangePresetBeforeOk);
     // A name of its own each time: the dialog asks before taking over the
     // entry an earlier round made.
@@ -122,7 +123,7 @@ TEST_F(PresetCommandTest, RegisterAppendsANewEntry) {
     EXPECT_EQ(file.substr(file.size() - 4), u".qst");
     EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES) << "the entry was saved";
     EXPECT_EQ(EntryValue(c, count, 1), name);
-    EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), static_cast<std::uint64_t>(count) + 119);
+    EXPECT_EQ(CtxGetItemValueId(c, item::kdmPresetNo), static_cast<std::uint64_t>(count) + 119);
     EXPECT_EQ(EntryValue(c, 0, 0), u"");
     EXPECT_EQ(EntryValue(c, 0, 1), u"Standard");
     EXPECT_EQ(CtxGetChangeFlags(c) & kChangePresetBeforeOk, 0u);
@@ -144,7 +145,7 @@ TEST_F(PresetCommandTest, SeventeenthPresetIsRefused) {
     const std::u16string name = u"P" + plat::Widen(std::to_string(i));
     ASSERT_EQ(PrsAppendPreset(c, file.c_str(), name.c_str(), u""), 1);
   }
-  CtxSetItemValueId(c, kItemPresetNo, 118);
+  CtxSetItemValueId(c, item::kdmPresetNo, 118);
   const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1032);
   ui::SetScript({{dialog, ui::Type(kSaveNameField, u"Mine")},
                  {dialog, ui::PressOk()},
@@ -155,7 +156,7 @@ TEST_F(PresetCommandTest, SeventeenthPresetIsRefused) {
   EXPECT_EQ(PrsGetPresetCount(c), 16);
   EXPECT_EQ(EntryValue(c, 16, 1), u"<absent>");
   EXPECT_FALSE(OkPosted());
-  EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), 118u);
+  EXPECT_EQ(CtxGetItemValueId(c, item::kdmPresetNo), 118u);
 }
 
 // Cancelling the save-preset dialog stores nothing.
@@ -163,7 +164,7 @@ TEST_F(PresetCommandTest, CancelledDialogStoresNothing) {
   UiContext c(printer_);
   DlgInitPage(c, nullptr);
   AddEntries(c);
-  CtxSetItemValueId(c, kItemPresetNo, 118);
+  CtxSetItemValueId(c, item::kdmPresetNo, 118);
   ui::SetScript({{ui::ModalWindow(ui::ModalKind::Dialog, 1032), ui::PressCancel()}});
   EXPECT_EQ(Run(c, kPresetRegisterId), 0);
   ExpectNoFailures();
@@ -172,18 +173,18 @@ TEST_F(PresetCommandTest, CancelledDialogStoresNothing) {
 }
 
 // With every user file name taken no entry is appended, nothing is saved and
-// the command is refused (hook 32775 with 0) instead of reusing a name.
+// the command is refused (kHookChangeRefused with 0) instead of reusing a name.
 TEST_F(PresetCommandTest, NoFreeFileNameRefuses) {
   UiContext c(printer_);
   DlgInitPage(c, nullptr);
   AddEntries(c);
   PresetSetNameTakenTest(&TakeEveryName);
-  CtxSetItemValueId(c, kItemPresetNo, 118);
+  CtxSetItemValueId(c, item::kdmPresetNo, 118);
   NameInDialog(u"Mine");
   EXPECT_EQ(Run(c, kPresetRegisterId), 0);
   ExpectNoFailures();
   EXPECT_EQ(PrsGetPresetCount(c), 3);
-  EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), 118u);
+  EXPECT_EQ(CtxGetItemValueId(c, item::kdmPresetNo), 118u);
   EXPECT_FALSE(OkPosted());
   EXPECT_EQ(g_refusals, std::vector<std::uint32_t>{0});
 }
@@ -213,7 +214,7 @@ TEST_F(PresetCommandTest, UpdateNameChecks) {
     if (PrsGetPresetCount(c) == 3) {
       ASSERT_EQ(PrsAppendPreset(c, u"C:\\_kvdl\\own.qst", u"Own", u""), 1);
     }
-    CtxSetItemValueId(c, kItemPresetNo, 119 + 3);
+    CtxSetItemValueId(c, item::kdmPresetNo, 119 + 3);
     ASSERT_NE(UiSetControlText(c, 2145, t.text.c_str()), nullptr);
     g_refusals.clear();
     ui::ResetDriving();
@@ -226,7 +227,7 @@ TEST_F(PresetCommandTest, UpdateNameChecks) {
     EXPECT_FALSE(ui::MessageBoxes()[0].text.empty()) << "string " << t.message << " of the language DLL";
     EXPECT_EQ(OkPosted(), t.stored);
     EXPECT_EQ(g_refusals.size(), t.stored ? 0u : 1u);
-    EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), t.stored ? 120u : 122u);
+    EXPECT_EQ(CtxGetItemValueId(c, item::kdmPresetNo), t.stored ? 120u : 122u);
     EXPECT_EQ(PrsGetPresetCount(c), 4);
   }
 }
@@ -236,7 +237,7 @@ TEST_F(PresetCommandTest, PresetButtonDoesNotPressOk) {
   UiContext c(printer_);
   DlgInitPage(c, nullptr);
   AddEntries(c);
-  CtxSetItemValueId(c, kItemPresetNo, 118);
+  CtxSetItemValueId(c, item::kdmPresetNo, 118);
   NameInDialog(u"Mine");
   EXPECT_EQ(Run(c, 2038), 0);
   ExpectNoFailures();

@@ -25,6 +25,7 @@
 #include "code64/ui64/pages/preset_steps.h"
 #include "code64/ui64/sheet/preset_command.h"
 #include "code64/ui64/sheet/reinit_lists.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "platform/ui/driving.h"
 
 namespace kvdltest {
@@ -51,7 +52,7 @@ class PresetPageTest : public PageWindowTest {
     for (int i = 0; i < n; ++i) {
       // A real settings file: the icon lists load each entry's file to
       // draw it, and drop an entry whose file does not load.
-      CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), Num("P", i).c_str());
+      CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), Num("P", i).c_str());
       ASSERT_EQ(QstSaveSettings(ctx()->printer, FileOf(i).c_str(), QstFlagPreset, ctx()), 1);
       ASSERT_EQ(PrsAppendPreset(ctx(), FileOf(i).c_str(), Num("P", i).c_str(), Num("C", i).c_str()), 1);
     }
@@ -102,7 +103,8 @@ class PresetPageTest : public PageWindowTest {
     return texts;
   }
   std::string ItemName() {
-    const char* stored = reinterpret_cast<const char*>(CtxGetItemAddress(ctx(), CtxFindItem(ctx(), kItemPresetName)));
+    const char* stored =
+        reinterpret_cast<const char*>(CtxGetItemAddress(ctx(), CtxFindItem(ctx(), item::wdmPresetName)));
     return stored != nullptr ? std::string(stored) : std::string();
   }
 };
@@ -289,7 +291,7 @@ TEST_F(PresetPageTest, TheStatusPaneListsTheSettings) {
   ASSERT_NE(page, nullptr);
   ControlEntry* pane = Control(page, 2148);
   SetWindowTextW(pane->hwnd, u"");
-  EXPECT_EQ(OfferToRow(ctx(), kRow, page, pane, 15, 0, 0), 0);
+  EXPECT_EQ(OfferToRow(ctx(), kRow, page, pane, kHookRefreshControl, 0, 0), 0);
   EXPECT_FALSE(TextOf(pane->hwnd).empty());
 }
 
@@ -356,12 +358,12 @@ TEST_F(PresetPageTest, TheSaveDialogChecksTheTypedName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Fill(c.entries);
-    CtxSetItemValueId(ctx(), kItemPresetNo, c.current);
+    CtxSetItemValueId(ctx(), item::kdmPresetNo, c.current);
     CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), N(c.typed).c_str());
     if (c.answerBox != 0) ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(c.answerBox)}});
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), c.result);
     EXPECT_EQ(Boxes(), c.message != 0 ? std::vector<std::u16string>{Text(c.message)} : std::vector<std::u16string>{});
-    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), c.currentAfter);
+    EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmPresetNo), c.currentAfter);
     EXPECT_EQ(ItemName(), c.typed) << "the typed name is the preset's";
     ui::ResetDriving();
   }
@@ -387,13 +389,13 @@ TEST_F(PresetPageTest, TheSaveDialogTakesTheFieldsTextAndRefusesAnEmptyName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Fill(4);
-    CtxSetItemValueId(ctx(), kItemPresetNo, 118);
+    CtxSetItemValueId(ctx(), item::kdmPresetNo, 118);
     CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), N(c.offered).c_str());
     SetDlgItemTextW(page->hwnd, 2452, N(c.shown).c_str());
-    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"");
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), u"");
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_COMMAND, IDOK, 0), c.result);
     EXPECT_EQ(Boxes(), c.message != 0 ? std::vector<std::u16string>{Text(c.message)} : std::vector<std::u16string>{});
-    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), 118u) << "still a new preset";
+    EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmPresetNo), 118u) << "still a new preset";
     EXPECT_EQ(ItemName(), c.nameAfter);
     ui::ResetDriving();
   }
@@ -401,13 +403,13 @@ TEST_F(PresetPageTest, TheSaveDialogTakesTheFieldsTextAndRefusesAnEmptyName) {
 
 TEST_F(PresetPageTest, TheSaveDialogOffersACopyOfTheCurrentPresetsName) {
   Fill(3);
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"P1");
-  CtxSetItemValueId(ctx(), kItemPresetNo, kPresetFirstEntry + 1);
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), u"P1");
+  CtxSetItemValueId(ctx(), item::kdmPresetNo, kPresetFirstEntry + 1);
   CtxAddChangeFlags(ctx(), 0x10000000);
   PageDescriptor* page = Open(kPresetSavePageId);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_INITDIALOG, 0, 0), 0);
-  EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), 118u) << "a new preset is being saved";
+  EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmPresetNo), 118u) << "a new preset is being saved";
   EXPECT_EQ(ctx()->work->changeFlags & 0x10000000, 0u);
   WCHAR offered[kPresetTextChars] = {};
   CtxGetItemText(ctx(), CtxFindItem(ctx(), kItemSaveName), offered, kPresetTextChars);
@@ -418,7 +420,7 @@ TEST_F(PresetPageTest, TheSaveDialogOffersACopyOfTheCurrentPresetsName) {
 
 TEST_F(PresetPageTest, ASelectorListsTheEntriesAndAppliesTheChosenOne) {
   Fill(3);
-  CtxSetItemValueId(ctx(), kItemPresetNo, kPresetFirstEntry + 1);
+  CtxSetItemValueId(ctx(), item::kdmPresetNo, kPresetFirstEntry + 1);
   PageDescriptor* page = Open(1002);
   ASSERT_NE(page, nullptr);
   ControlEntry* combo = Control(page, 2036);
@@ -431,17 +433,17 @@ TEST_F(PresetPageTest, ASelectorListsTheEntriesAndAppliesTheChosenOne) {
 
   SendMessageW(combo->hwnd, CB_SETCURSEL, 2, 0);
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, combo, WM_COMMAND, MAKELONG(2036, CBN_SELCHANGE), 0), 1);
-  EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), kPresetFirstEntry + 2);
+  EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmPresetNo), kPresetFirstEntry + 2);
 
   // The save-preset dialog sets "no preset"; the focus coming back to the
   // selector afterwards applies nothing, so the save that follows adds a new
   // entry instead of overwriting the one the selector still shows.
-  CtxSetItemValueId(ctx(), kItemPresetNo, 118);
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemPresetName), u"Mine");
+  CtxSetItemValueId(ctx(), item::kdmPresetNo, 118);
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), u"Mine");
   for (WORD notification : {CBN_SETFOCUS, CBN_KILLFOCUS, CBN_DROPDOWN, CBN_CLOSEUP}) {
     SCOPED_TRACE(notification);
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, combo, WM_COMMAND, MAKELONG(2036, notification), 0), 1);
-    EXPECT_EQ(CtxGetItemValueId(ctx(), kItemPresetNo), 118u);
+    EXPECT_EQ(CtxGetItemValueId(ctx(), item::kdmPresetNo), 118u);
     EXPECT_EQ(ItemName(), "Mine");
   }
 }

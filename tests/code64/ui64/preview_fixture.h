@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/page_window_fixture.h"
@@ -20,9 +21,6 @@
 
 namespace kvdltest {
 
-inline constexpr std::uint16_t kItemResolution = 38;
-inline constexpr std::uint16_t kItemPaperLength = 47;
-inline constexpr std::uint16_t kItemPaperWidth = 48;
 inline constexpr std::int64_t kShortSide = 4961, kLongSide = 7016, kDpi = 600;
 
 // A memory DC over a bitmap of w x h, white, 32 bits a pixel unless an
@@ -107,9 +105,9 @@ class PreviewTest : public PageWindowTest {
  protected:
   void SetUp() override {
     PageWindowTest::SetUp();
-    Set(kItemResolution, kDpi);
-    Set(kItemPaperLength, kLongSide);
-    Set(kItemPaperWidth, kShortSide);
+    Set(item::kdmDstResolutionW, kDpi);
+    Set(item::kdmDstPaperLengthDot, kLongSide);
+    Set(item::kdmDstPaperWidthDot, kShortSide);
   }
   void Set(std::uint16_t id, std::int64_t value) { CtxSetItemValue(ctx(), id, static_cast<std::uint64_t>(value)); }
   struct ItemValue {

@@ -14,6 +14,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -31,8 +32,7 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kLanguageId = 169, kCoverInputTray = 125, kNetworkKey = 1114, kPassword = 1113,
-                        kAuthMode = 10354, kAuthSecureMode = 10355, kCoverDefTray = 10276;
+constexpr std::uint16_t kAuthMode = 10354, kAuthSecureMode = 10355;
 
 // The common UI's side of a sheet callback: pages accepted (and dropped),
 // results passed up recorded.
@@ -98,7 +98,7 @@ class PropertySheetsTest : public SheetTest {
   // A stored device default cover tray, as a device query leaves it.
   void StoreCoverDefault(std::uint64_t tray) {
     UiContext ctx(printer_);
-    CtxSetItemValue(ctx, kCoverDefTray, tray);
+    CtxSetItemValue(ctx, item::kdmCoverDefTray, tray);
     ASSERT_EQ(InstSaveDeviceState(printer_, ctx), 1);
   }
   FakeCommonUi common_;
@@ -176,12 +176,12 @@ TEST_F(PropertySheetsTest, DeviceSheetOkWithAuthenticationOff) {
   // The step itself: the key, absent while authentication is off, is
   // emptied.
   UiContext step(printer_);
-  CtxSetItemText(step, CtxFindItem(step, kNetworkKey), u"k3y");
+  CtxSetItemText(step, CtxFindItem(step, item::wdmAuthenticationNetworkKey), u"k3y");
   CtxSetItemValue(step, kAuthMode, 0);
   CtxSetItemValue(step, kAuthSecureMode, 1);
   UiDeviceAuthStep(step);
   WCHAR key[64] = {};
-  CtxGetItemText(step, CtxFindItem(step, kNetworkKey), key, 64);
+  CtxGetItemText(step, CtxFindItem(step, item::wdmAuthenticationNetworkKey), key, 64);
   EXPECT_EQ(std::u16string(key), u"");
   EXPECT_EQ(CtxGetItemValue(step, kAuthSecureMode), 0u);
 }
@@ -202,9 +202,9 @@ TEST_F(PropertySheetsTest, DocumentSheetClosedUnchangedAfterACapturedRefresh) {
   ASSERT_EQ(Call(UiDocumentSheet, info, PROPSHEETUI_REASON_INIT), 1);
   SettingsContext* ctx = Ctx(info);
   ASSERT_NE(UiRecordOf(ctx)->savedBlock, nullptr);
-  EXPECT_EQ(CtxGetItemValue(ctx, kCoverInputTray), 3u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmCoverInputTray), 3u);
   // What the pages did without being accepted goes.
-  CtxSetItemValue(ctx, kCoverInputTray, 1);
+  CtxSetItemValue(ctx, item::kdmCoverInputTray, 1);
   EXPECT_EQ(Call(UiDocumentSheet, info, PROPSHEETUI_REASON_DESTROY), 1);
   EXPECT_EQ(info.Result, static_cast<ULONG_PTR>(CPSUI_OK));
   EXPECT_EQ(common_.results, std::vector<LPARAM>{CPSUI_OK});
@@ -212,14 +212,14 @@ TEST_F(PropertySheetsTest, DocumentSheetClosedUnchangedAfterACapturedRefresh) {
   EXPECT_EQ(Number(kBidiExFlagValue), 1u);
   {
     UiContext after(printer_);
-    EXPECT_EQ(CtxGetItemValue(after, kCoverInputTray), 3u);
+    EXPECT_EQ(CtxGetItemValue(after, item::kdmCoverInputTray), 3u);
   }
   // Taken over once: a later default is left to the user.
   StoreCoverDefault(2);
   PROPSHEETUI_INFO again = Info(&document);
   ASSERT_EQ(Call(UiDocumentSheet, again, PROPSHEETUI_REASON_INIT), 1);
   EXPECT_EQ(UiRecordOf(Ctx(again))->savedBlock, nullptr);
-  EXPECT_NE(CtxGetItemValue(Ctx(again), kCoverInputTray), 2u);
+  EXPECT_NE(CtxGetItemValue(Ctx(again), item::kdmCoverInputTray), 2u);
   EXPECT_EQ(Call(UiDocumentSheet, again, PROPSHEETUI_REASON_DESTROY), 1);
   EXPECT_EQ(again.Result, 0u);
 }
@@ -263,9 +263,9 @@ TEST_F(PropertySheetsTest, DisplayLanguageDefaultsAtTheStart) {
     IniWriteString(section, nullptr, nullptr, path);
     IniWriteString(section, u"KvdlInstDone", c.done, path);
     IniWriteString(section, u"DispLang", u"261", path);  // only the low byte counts
-    CtxSetItemValue(ctx, kLanguageId, 0);
+    CtxSetItemValue(ctx, item::kdmLanguageID, 0);
     UiApplyDisplayLanguageDefaults(ctx);
-    EXPECT_EQ(CtxGetItemValue(ctx, kLanguageId), c.language);
+    EXPECT_EQ(CtxGetItemValue(ctx, item::kdmLanguageID), c.language);
     EXPECT_EQ(IniText(path, section, u"KvdlInstDone"), c.doneAfter);
   }
   // Pending defaults (marker 0) are applied and marked taken.
@@ -277,11 +277,11 @@ TEST_F(PropertySheetsTest, DisplayLanguageDefaultsAtTheStart) {
   IniWriteString(section, u"DispLang", u"2", path);
   IniWriteString(section, u"DefPaper", u"9", path);
   IniWriteString(section, u"DefUnit", u"0", path);
-  CtxSetItemValue(ctx, kLanguageId, 7);
+  CtxSetItemValue(ctx, item::kdmLanguageID, 7);
   UiApplyDisplayLanguageDefaults(ctx);
   EXPECT_EQ(IniText(path, section, u"KvdlInstDone"), u"1");
   // The help file's language wins over the stored one.
-  EXPECT_NE(CtxGetItemValue(ctx, kLanguageId), 7u);
+  EXPECT_NE(CtxGetItemValue(ctx, item::kdmLanguageID), 7u);
 }
 
 // A save that cannot reach printer data is no save.
@@ -296,7 +296,7 @@ TEST_F(PropertySheetsTest, SaveSheetAnswersWhetherTheSettingsWereSaved) {
     {
       UiContext ctx(printer);
       UiRecordOf(ctx)->sheetKind = UiSheetKind::Device;
-      CtxSetItemValue(ctx, kCoverDefTray, CtxGetItemValue(ctx, kCoverDefTray) == 3 ? 2 : 3);
+      CtxSetItemValue(ctx, item::kdmCoverDefTray, CtxGetItemValue(ctx, item::kdmCoverDefTray) == 3 ? 2 : 3);
       EXPECT_EQ(UiSaveSheet(ctx), mayWrite ? 1 : 0);
     }
     ClosePrinter(printer);
@@ -359,7 +359,7 @@ TEST_F(PropertySheetsTest, DocumentPropertiesWithAPrompt) {
     // A job password typed on the sheet never leaves in the DEVMODE.
     ui::SetScript({{ui::ModalWindow(ui::ModalKind::PropertySheet), ui::Call([] {
                       SettingsContext* ctx = ShownContext();
-                      CtxSetItemText(ctx, CtxFindItem(ctx, kPassword), u"s3cretPW");
+                      CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmAuthenticationPassword), u"s3cretPW");
                     })},
                    {ui::ModalWindow(ui::ModalKind::PropertySheet), c.ok ? ui::PressOk() : ui::PressCancel()}});
     EXPECT_EQ(UiDrvDocumentProperties(nullptr, printer_, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -30,8 +31,6 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr int kRow = 2;
-constexpr std::uint16_t kItemAdjustMode = 128, kItemAdjustObject = 129, kItemIcmType = 131,
-                        kItemUseUserMacro = 176, kItemUserPrintMacro = 179, kItemUserSetName = 927;
 
 std::u16string Digits(int n) { return plat::FromUtf8(std::to_string(n)); }
 
@@ -135,11 +134,11 @@ TEST_F(QualityPageTest, EveryTableControlFollowsTheKind) {
 // The user switches the kind from text to image: command 109 raises the
 // image re-binding and its follow-ups.
 TEST_F(QualityPageTest, SwitchingFromTextToImage) {
-  CtxSetItemValue(ctx(), kItemAdjustMode, 1);
-  CtxSetItemValue(ctx(), kItemAdjustObject, 0);
+  CtxSetItemValue(ctx(), item::kdmAdjustMode, 1);
+  CtxSetItemValue(ctx(), item::kdmAdjustObject, 0);
   QualityCommand(ctx(), 109, nullptr);
   EXPECT_EQ(BoundItem(1021, 2258), 967);
-  CtxSetItemValue(ctx(), kItemAdjustObject, 2);
+  CtxSetItemValue(ctx(), item::kdmAdjustObject, 2);
   QualityCommand(ctx(), 109, nullptr);
   for (const QualityRebindRow& row : kQualityRebindRows) {
     if (row.baseItem != 0 && row.controlId != 2574) {
@@ -161,8 +160,8 @@ TEST_F(QualityPageTest, UserQualityDialogOpensBoundToTheKind) {
     std::uint16_t dithering;
   };
   for (const Case& c : {Case{0, 2, 137}, Case{1, 0, 967}, Case{1, 1, 968}, Case{1, 2, 969}}) {
-    CtxSetItemValue(ctx(), kItemAdjustMode, c.mode);
-    CtxSetItemValue(ctx(), kItemAdjustObject, c.object);
+    CtxSetItemValue(ctx(), item::kdmAdjustMode, c.mode);
+    CtxSetItemValue(ctx(), item::kdmAdjustObject, c.object);
     EXPECT_EQ(OfferToRow(ctx(), kRow, CtxFindPage(ctx(), 1021), nullptr, WM_INITDIALOG, 0, 0), 0);
     EXPECT_EQ(BoundItem(1021, 2258), c.dithering) << c.mode << " " << c.object;
   }
@@ -191,10 +190,10 @@ TEST_F(QualityPageTest, IntentChoiceByMatchingTypeAndKind) {
   for (const Case& c : cases) {
     QualityCommand(ctx(), 107, nullptr);
     ControlEntry* intent = Control(CtxFindPage(ctx(), 1021), 2574);
-    intent->item = CtxFindItem(ctx(), 111);
-    CtxSetItemValue(ctx(), kItemAdjustMode, c.mode);
-    CtxSetItemValue(ctx(), kItemIcmType, c.type);
-    CtxSetItemValue(ctx(), kItemAdjustObject, c.object);
+    intent->item = CtxFindItem(ctx(), item::kdmHFPageForm);
+    CtxSetItemValue(ctx(), item::kdmAdjustMode, c.mode);
+    CtxSetItemValue(ctx(), item::kdmICMType, c.type);
+    CtxSetItemValue(ctx(), item::kdmAdjustObject, c.object);
     EXPECT_EQ(QualityCommand(ctx(), 110, nullptr), 1u);
     EXPECT_EQ(BoundItem(1021, 2574), c.item) << c.mode << " " << c.type << " " << c.object;
   }
@@ -209,12 +208,12 @@ TEST_F(QualityPageTest, QualitySetCommandsByUserPrintMacro) {
     int set;  // -1: none
   };
   for (const Case& c : {Case{31, -1}, Case{32, 0}, Case{39, 7}, Case{40, -1}}) {
-    CtxSetItemValue(ctx(), kItemUseUserMacro, 1);
-    CtxSetItemValue(ctx(), kItemUserPrintMacro, c.macro);
-    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemUserSetName), u"before");
+    CtxSetItemValue(ctx(), item::kdmUseUserMacro, 1);
+    CtxSetItemValue(ctx(), item::kdmUserPrintMacro, c.macro);
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), u"before");
     EXPECT_EQ(QualityCommand(ctx(), 310, nullptr), 1u);
-    EXPECT_EQ(Text(kItemUserSetName), c.set < 0 ? u"before" : u"Set " + Digits(c.set)) << c.macro;
-    CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemUserSetName), u"saved");
+    EXPECT_EQ(Text(item::wdmUserSetName), c.set < 0 ? u"before" : u"Set " + Digits(c.set)) << c.macro;
+    CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), u"saved");
     EXPECT_EQ(QualityCommand(ctx(), 325, nullptr), 1u);
     for (int i = 0; i < 8; ++i) {
       const std::u16string name = Get(CtxGetPrinterName(ctx()), u"QualityList" + Digits(i) + u"Name");
@@ -223,12 +222,12 @@ TEST_F(QualityPageTest, QualitySetCommandsByUserPrintMacro) {
     QualitySets();
   }
   // While the user's sets are off nothing is applied or saved.
-  CtxSetItemValue(ctx(), kItemUseUserMacro, 0);
-  CtxSetItemValue(ctx(), kItemUserPrintMacro, 33);
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemUserSetName), u"off");
+  CtxSetItemValue(ctx(), item::kdmUseUserMacro, 0);
+  CtxSetItemValue(ctx(), item::kdmUserPrintMacro, 33);
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), u"off");
   QualityCommand(ctx(), 310, nullptr);
   QualityCommand(ctx(), 325, nullptr);
-  EXPECT_EQ(Text(kItemUserSetName), u"off");
+  EXPECT_EQ(Text(item::wdmUserSetName), u"off");
   EXPECT_EQ(Get(CtxGetPrinterName(ctx()), u"QualityList1Name"), u"Set 1");
 }
 
@@ -237,8 +236,8 @@ TEST_F(QualityPageTest, ShowingASetSelectsItInTheList) {
   PageDescriptor* page = Open(1006);
   ControlEntry* list = Control(page, 2134);
   ASSERT_NE(list->hwnd, nullptr);
-  CtxSetItemValue(ctx(), kItemUseUserMacro, 0);
-  CtxSetItemValue(ctx(), kItemUserPrintMacro, 34);
+  CtxSetItemValue(ctx(), item::kdmUseUserMacro, 0);
+  CtxSetItemValue(ctx(), item::kdmUserPrintMacro, 34);
   QualityCommand(ctx(), 310, nullptr);
   EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 2);
 }
@@ -250,8 +249,8 @@ TEST_F(QualityPageTest, DrawingTheListLeavesTheSettingsAlone) {
   PageDescriptor* page = Open(1006);
   ControlEntry* list = Control(page, 2134);
   ASSERT_NE(list->hwnd, nullptr);
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), kItemUserSetName), u"mine");
-  CtxSetItemValue(ctx(), 138, 7);
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), u"mine");
+  CtxSetItemValue(ctx(), item::kdmBrightness, 7);
   HDC dc = GetDC(list->hwnd);
   for (UINT i = 0; i < 8; ++i) {
     DRAWITEMSTRUCT item{};
@@ -267,8 +266,8 @@ TEST_F(QualityPageTest, DrawingTheListLeavesTheSettingsAlone) {
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, list, WM_DRAWITEM, 2134, reinterpret_cast<std::int64_t>(&item)), 0);
   }
   ReleaseDC(list->hwnd, dc);
-  EXPECT_EQ(Text(kItemUserSetName), u"mine");
-  EXPECT_EQ(CtxGetItemValue(ctx(), 138), 7u);
+  EXPECT_EQ(Text(item::wdmUserSetName), u"mine");
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmBrightness), 7u);
 }
 
 TEST_F(QualityPageTest, ListRowsAreTwiceAsHigh) {

@@ -11,6 +11,7 @@
 
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/printer_name_swap.h"
 #include "code64/settings/context/secret_items.h"
@@ -28,7 +29,6 @@ using kvdltest::PackageUiTest;
 
 constexpr const char16_t* kServerDrive = u"C:\\server";
 constexpr const char16_t* kServerPrinter = u"Office";
-constexpr std::uint16_t kDuplex = 58;  // kdmFuncSelectDuplex, a preset item
 
 class RemoteTransferTest : public PackageUiTest {
  protected:
@@ -102,7 +102,8 @@ class RemoteTransferTest : public PackageUiTest {
     machine_.WriteFile(ServerFile(IniLeaf(ctx)), ini);
     SaveServerFile(ctx, u"p0.qst", QstFlagPreset);
     // The first preset differs from the context in one item.
-    Put(ServerFile(u"p0.qst"), kServerPrinter, u"kdmFuncSelectDuplex", CtxGetItemValue(ctx, kDuplex) ? u"0" : u"1");
+    Put(ServerFile(u"p0.qst"), kServerPrinter, u"kdmFuncSelectDuplex",
+        CtxGetItemValue(ctx, item::kdmFuncSelectDuplex) ? u"0" : u"1");
     SaveServerFile(ctx, u"p1.qst", QstFlagPreset);
     SaveServerFile(ctx, u"q0.qsq", QstFlagQuality);
     machine_.WriteFile(ServerFile(u"QX44L757.ini"), "[Office]\r\nBidiFlag=1\r\nBidiFunc=3\r\n");
@@ -328,7 +329,7 @@ TEST_F(RemoteTransferTest, ImportIntoTheUsersSettings) {
   ServeLists(ctx);
   ASSERT_EQ(InstSetupRemoteStatus(printer_, ctx), 1);
   CurrentStamps(ctx);
-  const std::uint64_t duplexBefore = CtxGetItemValue(ctx, kDuplex);
+  const std::uint64_t duplexBefore = CtxGetItemValue(ctx, item::kdmFuncSelectDuplex);
   const std::u16string userIni = CtxGetSettingsIniPath(ctx);
   const std::u16string userDir = userIni.substr(0, userIni.rfind(u'\\'));
   ASSERT_NE(userDir, SettingsDir()) << "a terminal-server user's own settings ini";
@@ -348,7 +349,7 @@ TEST_F(RemoteTransferTest, ImportIntoTheUsersSettings) {
     const std::u16string local = userDir + u"\\" + leaf;
     EXPECT_FALSE(Section(local, kName).empty());
   }
-  const std::uint64_t duplex = CtxGetItemValue(ctx, kDuplex);
+  const std::uint64_t duplex = CtxGetItemValue(ctx, item::kdmFuncSelectDuplex);
   EXPECT_EQ(IniText(userDir + u"\\p0.qst", kName, u"kdmFuncSelectDuplex"), duplex ? u"0" : u"1");
   EXPECT_EQ(IniText(userDir + u"\\p1.qst", kName, u"kdmFuncSelectDuplex"), duplex ? u"1" : u"0");
   EXPECT_EQ(duplex, duplexBefore) << "the context's settings are kept";

@@ -1,7 +1,9 @@
-// A printer of the sample model (models/KX5500AA.KPD) on a fresh machine,
-// with the UI DLL's steps installed and the test running as an
-// administrator: full settings contexts of it, its printer data, and the
-// settings directory made.
+// Printer Sample of the sample model (models/KX5500AA.KPD) on a fresh
+// machine, with the settings library attached as the UI DLL attaches it:
+// SampleUiTest runs the test as the administrator who added the printer
+// (full settings contexts of it, its printer data, and the settings
+// directory made); SampleUiUserTest runs it as the machine's ordinary user
+// with the printer opened for use.
 #pragma once
 #include <cstring>
 #include <string>
@@ -23,7 +25,9 @@
 
 namespace kvdltest {
 
-class SampleUiTest : public MachineTest {
+// The settings library attached as the UI DLL attaches it, its steps
+// installed; what the attach changed is put back after the test.
+class UiAttachedTest : public MachineTest {
  protected:
   static constexpr const char16_t* kName = u"Sample";
 
@@ -35,6 +39,67 @@ class SampleUiTest : public MachineTest {
     CtxProcessAttach(CtxLibraryHost::Ui);
     JobOwnerInstallSeams();
     UiInstallSeams();
+  }
+  void TearDown() override {
+    CtxProcessDetach();
+    CtxSeams() = savedSeams_;
+    CtxLibraryBuildSteps() = savedSteps_;
+    RuleGetSources() = savedRuleSources_;
+    CtxSetLibraryHost(CtxLibraryHost::Api);
+  }
+
+  SettingsSeams savedSeams_ = CtxSeams();
+  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
+  // The process attach installs the rule evaluator's sources too; later
+  // tests of the bare model must not evaluate through them.
+  RuleSources savedRuleSources_ = RuleGetSources();
+};
+
+// Printer Sample added by an administrator (support/sample_printer.h) and
+// opened for use by the test's ordinary user.
+class SampleUiUserTest : public UiAttachedTest {
+ protected:
+  void SetUp() override {
+    UiAttachedTest::SetUp();
+    printer_ = AddSamplePrinter(machine_, kName);
+    ASSERT_NE(printer_, nullptr);
+  }
+  void TearDown() override {
+    if (printer_ != nullptr) ClosePrinter(printer_);
+    UiAttachedTest::TearDown();
+  }
+
+  // Runs f with the printer opened by an administrator.
+  template <typename F>
+  void AsAdmin(F f) {
+    std::u16string saved = plat::ThreadIdentity();
+    plat::SetThreadIdentity(u"admin");
+    HANDLE admin = nullptr;
+    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string name = kName;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &admin, &d));
+    if (admin != nullptr) {
+      f(admin);
+      ClosePrinter(admin);
+    }
+    plat::SetThreadIdentity(saved);
+  }
+  // The printer's HelpFileName, set by an administrator.
+  void SetHelpFileName(const std::u16string& text) {
+    AsAdmin([&](HANDLE admin) {
+      std::u16string value = u"HelpFileName";
+      SetPrinterDataW(admin, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())),
+                      static_cast<DWORD>((text.size() + 1) * 2));
+    });
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+class SampleUiTest : public UiAttachedTest {
+ protected:
+  void SetUp() override {
+    UiAttachedTest::SetUp();
     saved_ = plat::ThreadIdentity();
     plat::SetThreadIdentity(u"admin");
     machine_.WriteFile(plat::DriverDirectory() + u"\\KX5500AA.KPD", SampleModelText());
@@ -63,11 +128,7 @@ class SampleUiTest : public MachineTest {
   void TearDown() override {
     if (printer_ != nullptr) ClosePrinter(printer_);
     plat::SetThreadIdentity(saved_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    RuleGetSources() = savedRuleSources_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    UiAttachedTest::TearDown();
   }
   // The driver's help file, none by default.
   virtual std::u16string HelpFile() { return u""; }
@@ -123,11 +184,6 @@ class SampleUiTest : public MachineTest {
 
   HANDLE printer_ = nullptr;
   std::u16string saved_;
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  // The process attach installs the rule evaluator's sources too; later
-  // tests of the bare model must not evaluate through them.
-  RuleSources savedRuleSources_ = RuleGetSources();
 };
 
 }  // namespace kvdltest

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kRow = 7;
 constexpr std::uint16_t kPageMaintenance = 1007, kPaneMaintenance = 2148, kPageStatus = 1020, kPaneStatus = 2248;
-constexpr std::uint16_t kNup = 56, kStamp = 60, kMargin = 67, kShiftDir = 95, kStampKind = 117,
-                        kColorMatching = 130, kIcmType = 131, kOsKind = 707;
 
 using Setting = std::pair<std::uint16_t, std::int64_t>;
 // A written line: its label and its occurrence of the label in the list.
@@ -107,31 +106,96 @@ TEST_F(SettingsSummaryTest, LinesFollowTheDisplayConditions) {
   margins.push_back({1044, 1});
   margins.push_back({1044, 2});
   const ConditionCase cases[] = {
-      {"stamp off", kPageMaintenance, kPaneMaintenance, {{kStamp, 0}, {kStampKind, 1}}, {}, Labels(1021, 1036, 3)},
-      {"text stamp", kPageMaintenance, kPaneMaintenance, {{kStamp, 1}, {kStampKind, 1}}, textStamp,
+      {"stamp off",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectWaterMark, 0}, {item::kdmWmKind, 1}},
+       {},
+       Labels(1021, 1036, 3)},
+      {"text stamp",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectWaterMark, 1}, {item::kdmWmKind, 1}},
+       textStamp,
        {{1021, 1}, {1030, 1}, {1033, 1}, {1033, 2}, {1034, 0}, {1035, 0}, {1036, 0}}},
-      {"image stamp", kPageMaintenance, kPaneMaintenance, {{kStamp, 1}, {kStampKind, 2}}, imageStamp,
+      {"image stamp",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectWaterMark, 1}, {item::kdmWmKind, 2}},
+       imageStamp,
        {{1021, 0}, {1022, 0}, {1029, 0}, {1030, 0}, {1033, 0}, {1033, 2}, {1035, 0}}},
-      {"overlay", kPageMaintenance, kPaneMaintenance, {{kStamp, 1}, {kStampKind, 3}},
-       {{1035, 0}, {1036, 0}, {1033, 2}}, {{1021, 0}, {1021, 1}, {1033, 0}, {1033, 1}, {1034, 0}}},
-      {"margins off", kPageMaintenance, kPaneMaintenance, {{kMargin, 0}, {kShiftDir, 1}, {100, 1}, {101, 1}},
-       {{258, 0}}, margins},
-      {"shift direction 3", kPageMaintenance, kPaneMaintenance, {{kMargin, 1}, {kShiftDir, 3}},
-       {{1037, 0}, {1045, 0}, {1047, 0}, {1050, 0}}, {{1048, 0}, {1049, 0}}},
-      {"header date only", kPageMaintenance, kPaneMaintenance, {{kMargin, 1}, {100, 1}, {101, 0}, {102, 0}},
-       {{1043, 0}, {1044, 0}}, {{1043, 1}, {1043, 2}, {1044, 1}, {1044, 2}}},
-      {"N-up off", kPageMaintenance, kPaneMaintenance, {{kNup, 0}}, {{254, 0}}, {{1201, 0}, {1201, 1}, {1020, 0}}},
-      {"N-up on", kPageMaintenance, kPaneMaintenance, {{kNup, 1}}, {{1201, 0}, {1201, 1}, {1020, 0}}, {}},
-      {"old system: maintenance", kPageMaintenance, kPaneMaintenance, {{kOsKind, 1}}, {{1057, 0}, {13040, 0}}, {}},
-      {"newer system: maintenance", kPageMaintenance, kPaneMaintenance, {{kOsKind, 2}}, {{13040, 0}}, {{1057, 0}}},
-      {"old system: status", kPageStatus, kPaneStatus, {{kOsKind, 1}, {kColorMatching, 1}, {kIcmType, 1}},
-       {{1136, 0}, {240, 0}}, {{1103, 0}, {1104, 0}, {1113, 0}, {1113, 3}, {1125, 0}, {1125, 3}}},
-      {"newer system: ICM", kPageStatus, kPaneStatus, {{kOsKind, 3}, {kColorMatching, 1}, {kIcmType, 1}},
-       {{1103, 0}, {1113, 0}, {1113, 3}, {1125, 0}, {1125, 3}}, {{1104, 0}, {243, 0}, {243, 3}}},
-      {"newer system: ICM of the system", kPageStatus, kPaneStatus,
-       {{kOsKind, 2}, {kColorMatching, 1}, {kIcmType, 0}}, {{1103, 0}, {1104, 0}, {1113, 0}}, {{1125, 0}}},
-      {"driver's colour matching", kPageStatus, kPaneStatus, {{kOsKind, 2}, {kColorMatching, 0}},
-       {{243, 0}, {243, 1}, {243, 2}, {243, 3}}, {{1113, 0}, {1125, 0}, {1104, 0}}},
+      {"overlay",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectWaterMark, 1}, {item::kdmWmKind, 3}},
+       {{1035, 0}, {1036, 0}, {1033, 2}},
+       {{1021, 0}, {1021, 1}, {1033, 0}, {1033, 1}, {1034, 0}}},
+      {"margins off",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectMargin, 0}, {item::kdmShiftDir, 1}, {100, 1}, {101, 1}},
+       {{258, 0}},
+       margins},
+      {"shift direction 3",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectMargin, 1}, {item::kdmShiftDir, 3}},
+       {{1037, 0}, {1045, 0}, {1047, 0}, {1050, 0}},
+       {{1048, 0}, {1049, 0}}},
+      {"header date only",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectMargin, 1}, {100, 1}, {101, 0}, {102, 0}},
+       {{1043, 0}, {1044, 0}},
+       {{1043, 1}, {1043, 2}, {1044, 1}, {1044, 2}}},
+      {"N-up off",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectNup, 0}},
+       {{254, 0}},
+       {{1201, 0}, {1201, 1}, {1020, 0}}},
+      {"N-up on",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmFuncSelectNup, 1}},
+       {{1201, 0}, {1201, 1}, {1020, 0}},
+       {}},
+      {"old system: maintenance",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmOSKind, 1}},
+       {{1057, 0}, {13040, 0}},
+       {}},
+      {"newer system: maintenance",
+       kPageMaintenance,
+       kPaneMaintenance,
+       {{item::kdmOSKind, 2}},
+       {{13040, 0}},
+       {{1057, 0}}},
+      {"old system: status",
+       kPageStatus,
+       kPaneStatus,
+       {{item::kdmOSKind, 1}, {item::kdmColorMatching, 1}, {item::kdmICMType, 1}},
+       {{1136, 0}, {240, 0}},
+       {{1103, 0}, {1104, 0}, {1113, 0}, {1113, 3}, {1125, 0}, {1125, 3}}},
+      {"newer system: ICM",
+       kPageStatus,
+       kPaneStatus,
+       {{item::kdmOSKind, 3}, {item::kdmColorMatching, 1}, {item::kdmICMType, 1}},
+       {{1103, 0}, {1113, 0}, {1113, 3}, {1125, 0}, {1125, 3}},
+       {{1104, 0}, {243, 0}, {243, 3}}},
+      {"newer system: ICM of the system",
+       kPageStatus,
+       kPaneStatus,
+       {{item::kdmOSKind, 2}, {item::kdmColorMatching, 1}, {item::kdmICMType, 0}},
+       {{1103, 0}, {1104, 0}, {1113, 0}},
+       {{1125, 0}}},
+      {"driver's colour matching",
+       kPageStatus,
+       kPaneStatus,
+       {{item::kdmOSKind, 2}, {item::kdmColorMatching, 0}},
+       {{243, 0}, {243, 1}, {243, 2}, {243, 3}},
+       {{1113, 0}, {1125, 0}, {1104, 0}}},
   };
   for (const ConditionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,9 +276,9 @@ TEST_F(SettingsSummaryTest, LineTexts) {
       {1006, 0, stampText},           // a line whose condition fails (scale type 3)
   };
   const SummaryList list{ExtraKind::Refusal, 5, lines};
-  Set({{kStamp, 1}, {kMargin, 1}, {87, 1}});
+  Set({{item::kdmFuncSelectWaterMark, 1}, {item::kdmFuncSelectMargin, 1}, {87, 1}});
   EXPECT_EQ(Shown(Text(&list)), "Paper Source: DRAFT\\r\\nStamp: DRAFT\\r\\nDRAFT\\r\\n[Header and Footer]");
-  Set({{kStamp, 0}, {kMargin, 0}});
+  Set({{item::kdmFuncSelectWaterMark, 0}, {item::kdmFuncSelectMargin, 0}});
   EXPECT_EQ(Shown(Text(&list)), "Paper Source: DRAFT\\r\\nStamp: Off\\r\\nDRAFT");
   // A small buffer is filled and terminated, never passed.
   EXPECT_EQ(Text(&list, 8), u"Paper S");
@@ -278,7 +342,7 @@ LRESULT SpyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // The row's hook builds the status list whenever it is refreshed, and sets
 // its text only when the settings changed it, however long it is.
 TEST_F(SettingsSummaryTest, StatusListRefreshSetsChangedTextsOnly) {
-  Set({{kOsKind, 2}, {kColorMatching, 1}, {kIcmType, 1}});
+  Set({{item::kdmOSKind, 2}, {item::kdmColorMatching, 1}, {item::kdmICMType, 1}});
   PageDescriptor* page = Open(kPageStatus);
   ASSERT_NE(page, nullptr);
   ControlEntry* pane = Control(page, kPaneStatus);
@@ -295,7 +359,7 @@ TEST_F(SettingsSummaryTest, StatusListRefreshSetsChangedTextsOnly) {
   EXPECT_NE(first.find(u"Rendering Intent: "), std::u16string::npos);
   CtlRefreshControl(ctx(), page, pane);
   EXPECT_EQ(g_setTexts, 1) << "unchanged settings set no text";
-  Set({{kColorMatching, 0}});
+  Set({{item::kdmColorMatching, 0}});
   CtlRefreshControl(ctx(), page, pane);
   EXPECT_EQ(g_setTexts, 2);
   EXPECT_EQ(CtlWholeWindowText(pane->hwnd).find(u"Rendering Intent: "), std::u16string::npos);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/presets.h"
@@ -24,8 +25,6 @@ namespace {
 
 namespace ui = plat::ui;
 
-constexpr std::uint16_t kItemUiStart = 989, kItemSource = 13, kItemLockedTray = 1202, kItemSmallTrayLock = 10417,
-                        kItemTrayLock = 10419;
 // The save-preset dialog's name field.
 constexpr int kSaveNameField = 2452;
 constexpr std::int16_t kPresetNameEdit = 2145;
@@ -167,7 +166,7 @@ TEST_F(SheetApplyTest, DocumentSheetAppliesOnce) {
   }
   EXPECT_EQ(Count(g_commands, 326), 1);
   EXPECT_EQ(Count(g_events, 28), 1);
-  EXPECT_EQ(CtxGetItemValueId(c, kItemUiStart), 1u);
+  EXPECT_EQ(CtxGetItemValueId(c, item::wdmUIStart), 1u);
   EXPECT_EQ(c->work->subDialogAccepted, 1u);
   EXPECT_EQ(UiRecordOf(c)->appliedMark, 1);
   EXPECT_TRUE(g_results.empty());
@@ -188,7 +187,7 @@ TEST_F(SheetApplyTest, DocumentSheetOfAnUpdatingCallerPassesTheResult) {
 // off whenever the tray is not locked.
 TEST_F(SheetApplyTest, SmallTrayLock) {
   UiContext c(printer_);
-  SettingsItem* source = CtxFindItem(c, kItemSource);
+  SettingsItem* source = CtxFindItem(c, item::dmDefaultSource);
   ASSERT_NE(source, nullptr);
   ASSERT_NE(source->side, nullptr);
   ASSERT_NE(source->side->valueMap, nullptr);
@@ -197,33 +196,33 @@ TEST_F(SheetApplyTest, SmallTrayLock) {
   const std::uint16_t trayB = static_cast<std::uint16_t>(source->side->valueMap[2].id);
   ASSERT_NE(trayA, 0);
   ASSERT_NE(trayB, 0);
-  constexpr std::uint16_t kOnItem = kItemTrayLock;
+  constexpr std::uint16_t kOnItem = item::kdmLock000InfoBitTray;
   const SizeLimitTrayRow rows[] = {{trayB, 0, static_cast<std::int16_t>(kOnItem)},
                                    {trayA, 0, 0},
                                    {trayA, 0, static_cast<std::int16_t>(kOnItem)},
                                    {0, 0, 0}};
   const SizeLimitTrayRow otherTray[] = {{trayB, 0, static_cast<std::int16_t>(kOnItem)}, {0, 0, 0}};
-  CtxSetItemValue(c, kItemTrayLock, 1);
-  CtxSetItemValue(c, kItemLockedTray, CtxMapIdToValue(c, source, trayA));
+  CtxSetItemValue(c, item::kdmLock000InfoBitTray, 1);
+  CtxSetItemValue(c, item::wdmLock001Info, CtxMapIdToValue(c, source, trayA));
 
-  CtxSetItemValue(c, kItemSmallTrayLock, 0);
+  CtxSetItemValue(c, item::kdmLockInfoLockSmallPaperTray, 0);
   DlgApplySmallTrayLock(c, otherTray);
-  EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 0u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmLockInfoLockSmallPaperTray), 0u);
   DlgApplySmallTrayLock(c, rows);
-  EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 1u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmLockInfoLockSmallPaperTray), 1u);
 
   // A lock byte whose bit 1 is set leaves the small-tray lock as it is.
   std::u16string lockByte = u"kdmLock000InfoBit";
   BYTE fixed = 0x02;
   ASSERT_EQ(SetPrinterDataW(printer_, lockByte.data(), REG_BINARY, &fixed, 1), static_cast<DWORD>(ERROR_SUCCESS));
-  CtxSetItemValue(c, kItemSmallTrayLock, 0);
+  CtxSetItemValue(c, item::kdmLockInfoLockSmallPaperTray, 0);
   DlgApplySmallTrayLock(c, rows);
-  EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 0u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmLockInfoLockSmallPaperTray), 0u);
 
-  CtxSetItemValue(c, kItemSmallTrayLock, 1);
-  CtxSetItemValue(c, kItemTrayLock, 0);
+  CtxSetItemValue(c, item::kdmLockInfoLockSmallPaperTray, 1);
+  CtxSetItemValue(c, item::kdmLock000InfoBitTray, 0);
   DlgApplySmallTrayLock(c, rows);
-  EXPECT_EQ(CtxGetItemValue(c, kItemSmallTrayLock), 0u);
+  EXPECT_EQ(CtxGetItemValue(c, item::kdmLockInfoLockSmallPaperTray), 0u);
 }
 
 // The device sheet's apply with edited locks: the lock pages' events, the
@@ -232,7 +231,7 @@ TEST_F(SheetApplyTest, DeviceSheetStoresTheLocks) {
   UiContext c(printer_);
   Prepare(c, UiSheetKind::Device, 1011);
   UiRecordOf(c)->lockSettingsChanged = 1;
-  CtxSetItemValue(c, kItemTrayLock, 1);
+  CtxSetItemValue(c, item::kdmLock000InfoBitTray, 1);
   EXPECT_EQ(Apply(c, 1011), FALSE);
   EXPECT_EQ(Answer(), PSNRET_NOERROR);
   EXPECT_EQ(Count(g_commands, 326), 0);
@@ -241,7 +240,7 @@ TEST_F(SheetApplyTest, DeviceSheetStoresTheLocks) {
   EXPECT_EQ(Count(g_events, 61) + Count(g_events, 62), 1);
   EXPECT_TRUE(Has(u"LockTrayData"));
   EXPECT_EQ(UiRecordOf(c)->lockSettingsChanged, 0);
-  EXPECT_EQ(CtxGetItemValueId(c, kItemUiStart), 1u);
+  EXPECT_EQ(CtxGetItemValueId(c, item::wdmUIStart), 1u);
   ASSERT_EQ(g_results.size(), 1u);
   EXPECT_TRUE(ui::MessageBoxes().empty());
 }

@@ -13,6 +13,7 @@
 #include "code64/ui64/entry/context_wrappers.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
@@ -22,41 +23,22 @@ namespace {
 const WCHAR* g_resDllName = u"";
 const WCHAR* TestResDllName(SettingsContext*) { return g_resDllName; }
 
-class SheetDllPathsTest : public MachineTest {
+class SheetDllPathsTest : public SampleUiUserTest {
  protected:
   void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
+    SampleUiUserTest::SetUp();
+    if (HasFatalFailure()) return;
     ctx_ = CtxOpenWithFlags(printer_, printer_, nullptr, 0, static_cast<std::int32_t>(CallerKindUi));
     ASSERT_NE(ctx_, nullptr);
     dir_ = CtxGetDriverDir(ctx_);
   }
   void TearDown() override {
     if (ctx_ != nullptr) CtxReleaseAs(ctx_, CtxReleaseDestroy);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
+    SampleUiUserTest::TearDown();
   }
   void UseResDllName(const WCHAR* name) {
     g_resDllName = name;
     CtxSeams().mdlGetUiResDllName = TestResDllName;
-  }
-  void SetHelpFileName(const std::u16string& text) {
-    std::u16string saved = plat::ThreadIdentity();
-    plat::SetThreadIdentity(u"admin");
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    std::u16string name = u"Sample", value = u"HelpFileName";
-    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &d));
-    SetPrinterDataW(admin, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())),
-                    static_cast<DWORD>((text.size() + 1) * 2));
-    ClosePrinter(admin);
-    plat::SetThreadIdentity(saved);
   }
   std::u16string Bitmap() {
     WCHAR path[kPathChars] = {u'#'};
@@ -71,9 +53,6 @@ class SheetDllPathsTest : public MachineTest {
     return path;
   }
 
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
   SettingsContext* ctx_ = nullptr;
   std::u16string dir_;
 };

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
-#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/settings_items.h"
+#include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/model/model_context.h"
@@ -29,9 +30,6 @@ namespace kvdltest {
 namespace {
 
 namespace ui = plat::ui;
-
-constexpr std::uint16_t kItemPresetNo = 37;
-constexpr std::uint16_t kItemUiStart = 989;
 
 // A stand-in of the common UI's ComPropSheet: counts the pages it is given
 // and accepts them unless told to refuse.
@@ -97,7 +95,7 @@ TEST(SheetPagesByRule, DisabledPageIsLeftOut) {
 TEST_F(SheetEngineTest, InitialisationRunsOncePerContext) {
   UiContext c(printer_);
   ASSERT_NE(c.ctx, nullptr);
-  SettingsItem* start = CtxFindItem(c, kItemUiStart);
+  SettingsItem* start = CtxFindItem(c, item::wdmUIStart);
   CtxWriteItemValueId(c, start, 0);
   DlgInitPage(c, nullptr);
   EXPECT_EQ(CtxReadItemValueId(c, start), 1u);
@@ -110,7 +108,7 @@ TEST_F(SheetEngineTest, InitialisationRunsOncePerContext) {
   EXPECT_NE(paper->node, nullptr);
   // The behaviour words were set; a second run stops at the guard and leaves
   // what was changed since, and item 989 is not written again.
-  SettingsItem* orientation = CtxFindItem(c, 7);
+  SettingsItem* orientation = CtxFindItem(c, item::dmOrientation);
   EXPECT_EQ(orientation->changeBits, 0x1030000u);
   orientation->changeBits = 0;
   BYTE* chapters = UiRecordOf(c)->chapterBuffer;
@@ -130,10 +128,11 @@ TEST_F(SheetEngineTest, PresetTextsBoundedToTheirItems) {
     const WCHAR* ini = CtxGetSettingsIniPath(c);
     ASSERT_TRUE(IniWriteString(CtxGetPrinterName(c), u"PresetList0Name", name.c_str(), ini));
     ASSERT_TRUE(IniWriteString(CtxGetPrinterName(c), u"PresetList0Comment", comment.c_str(), ini));
-    CtxSetItemValueId(c, kItemPresetNo, 119);
+    CtxSetItemValueId(c, item::kdmPresetNo, 119);
     DlgInitPage(c, nullptr);
-    const auto* storedName = reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, 925)));
-    const auto* storedComment = reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, 926)));
+    const auto* storedName = reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, item::wdmPresetName)));
+    const auto* storedComment =
+        reinterpret_cast<const char*>(CtxGetItemAddress(c, CtxFindItem(c, item::wdmPresetComment)));
     ASSERT_NE(storedName, nullptr);
     ASSERT_NE(storedComment, nullptr);
     EXPECT_EQ(std::string(storedName), std::string(36, 'n'));
@@ -147,7 +146,7 @@ TEST_F(SheetEngineTest, RefreshDropsThePresetOnOtherChanges) {
   DlgInitPage(c, nullptr);
   PageDescriptor* basic = c.page(1002);
   // The sheet as the user sees it (kdmPresentUIMode 0).
-  CtxSetItemValue(c, 712, 0);
+  CtxSetItemValue(c, item::kdmPresentUIMode, 0);
   struct Case {
     std::uint16_t changedItem;  // 0: the item of the preset comment edit
     bool initialising;
@@ -159,7 +158,7 @@ TEST_F(SheetEngineTest, RefreshDropsThePresetOnOtherChanges) {
       {13, true, 119},    // a refresh while the page initialises does nothing
   };
   for (const Case& k : cases) {
-    CtxSetItemValueId(c, kItemPresetNo, 119);
+    CtxSetItemValueId(c, item::kdmPresetNo, 119);
     DlgClearItemChanges(c);
     SettingsItem* item = k.changedItem != 0 ? CtxFindItem(c, k.changedItem)
                                             : CtxFindControlById(c, c.page(1007), 2146)->item;
@@ -167,7 +166,7 @@ TEST_F(SheetEngineTest, RefreshDropsThePresetOnOtherChanges) {
     item->flags |= kItemFlagChanged;
     UiRecordOf(c)->pageInitInProgress = k.initialising ? 1 : 0;
     DlgRefreshPage(c, basic, 0);
-    EXPECT_EQ(CtxGetItemValueId(c, kItemPresetNo), k.expected) << k.changedItem << " " << k.initialising;
+    EXPECT_EQ(CtxGetItemValueId(c, item::kdmPresetNo), k.expected) << k.changedItem << " " << k.initialising;
     EXPECT_EQ(DlgAnyItemChanged(c), k.initialising ? 1 : 0);
   }
   UiRecordOf(c)->pageInitInProgress = 0;
@@ -373,7 +372,7 @@ TEST_F(PageWindowsTest, ReinitialisationLists) {
 
   ControlEntry* stamps = CtxFindControlById(c, Open(c, 1003), 2089);
   ASSERT_NE(stamps->hwnd, nullptr);
-  CtxSetItemValueId(c, 60, 0);
+  CtxSetItemValueId(c, item::kdmFuncSelectWaterMark, 0);
   ASSERT_EQ(PrsCurrentStampIndex(c), -1);
   SendMessageW(stamps->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"kept"));
   DlgRefreshStampControls(c);
@@ -390,7 +389,7 @@ TEST_F(PageWindowsTest, PreviewRepaintsForTheStampItsDraws) {
   ControlEntry* preview = CtxFindControlById(c, page_, 2039);
   ASSERT_NE(preview, nullptr);
   ASSERT_NE(preview->hwnd, nullptr);
-  constexpr std::uint16_t kStampOn = 60, kStampKind = 117, kStampAngle = 944;
+  constexpr std::uint16_t kStampOn = 60, kStampAngle = 944;
   struct Case {
     const char* name;
     std::uint64_t on;
@@ -398,14 +397,14 @@ TEST_F(PageWindowsTest, PreviewRepaintsForTheStampItsDraws) {
     std::uint64_t value;
     bool repainted;
   } cases[] = {
-      {"kind, stamp on", 1, kStampKind, 2, true},
+      {"kind, stamp on", 1, item::kdmWmKind, 2, true},
       {"angle, stamp on", 1, kStampAngle, 45, true},
-      {"kind, stamp off", 0, kStampKind, 2, false},
+      {"kind, stamp off", 0, item::kdmWmKind, 2, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     CtxSetItemValueId(c, kStampOn, k.on);
-    CtxSetItemValueId(c, kStampKind, 1);
+    CtxSetItemValueId(c, item::kdmWmKind, 1);
     CtxSetItemValueId(c, kStampAngle, 0);
     DlgRefreshPage(c, page_, 1);
     ValidateRect(preview->hwnd, nullptr);

@@ -2,6 +2,7 @@
 // the pages key on, and the hit rows' conditions and offsets.
 #include <gtest/gtest.h>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/item_context.h"
 #include "code64/ui64/sheet/sheet_tables.h"
@@ -54,10 +55,10 @@ TEST(SheetFixedTables, HitTablesAndTheirOffsets) {
   const PictureHitRow& bin = out[6];
   EXPECT_EQ(bin.valueId, 266);
   EXPECT_FALSE(UiHitRowApplies(ctx, bin));
-  CtxSetItemValue(ctx, 10058, 1);
+  CtxSetItemValue(ctx, item::kdmOutputOptionTypeFin2000, 1);
   EXPECT_TRUE(UiHitRowApplies(ctx, bin));
   EXPECT_EQ(UiHitRowRect(ctx, bin).top, 20);
-  CtxSetItemValue(ctx, 10018, 1);
+  CtxSetItemValue(ctx, item::kdmSourceOptionTypeLCT1, 1);
   r = UiHitRowRect(ctx, bin);
   EXPECT_EQ(r.left, 40);
   EXPECT_EQ(r.top, 28);

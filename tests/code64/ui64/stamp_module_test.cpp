@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -30,8 +31,6 @@ namespace {
 namespace ui = plat::ui;
 
 constexpr int kRow = 1;
-constexpr std::uint16_t kItemStampOn = 60, kItemWmKind = 117, kItemWmId = 118, kItemHFFont = 115,
-                        kItemCopyFont = 525, kItemWmFont = 945, kItemCharName = 931, kItemImageName = 932;
 constexpr std::uint16_t kList = 2089, kSwitch = 2088, kDelete = 2406, kNewChar = 2091, kNewImage = 2092,
                         kNewOverlay = 2407, kEdit = 2090;
 
@@ -62,14 +61,14 @@ class StampModuleTest : public PageWindowTest {
   // Stored stamps "S0" .. of the kinds given (kind 0 is a stamp of no kind
   // the list knows), the sheet's settings as before.
   void Stamps(const std::vector<std::uint32_t>& kinds) {
-    const std::uint64_t kind = CtxGetItemValue(ctx(), kItemWmKind);
+    const std::uint64_t kind = CtxGetItemValue(ctx(), item::kdmWmKind);
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-      CtxSetItemValue(ctx(), kItemWmKind, kinds[i]);
-      SetText(kinds[i] == 1 ? kItemCharName : kItemImageName, u"S" + Digits(static_cast<int>(i)));
+      CtxSetItemValue(ctx(), item::kdmWmKind, kinds[i]);
+      SetText(kinds[i] == 1 ? item::wdmWmCharName : item::wdmWmImageName, u"S" + Digits(static_cast<int>(i)));
       ASSERT_EQ(PrsSaveStamp(ctx(), static_cast<std::int32_t>(i)), 1);
     }
     PrsSetStampCount(ctx(), static_cast<std::int32_t>(kinds.size()));
-    CtxSetItemValue(ctx(), kItemWmKind, kind);
+    CtxSetItemValue(ctx(), item::kdmWmKind, kind);
   }
   void CharStamps(int count) { Stamps(std::vector<std::uint32_t>(static_cast<std::size_t>(count), 1)); }
   std::vector<std::u16string> Entries(HWND combo) {
@@ -120,8 +119,8 @@ class StampModuleTest : public PageWindowTest {
 
 TEST_F(StampModuleTest, ListShowsEveryStampByItsKindsName) {
   Stamps({1, 2, 3, 0, 1});
-  const std::uint64_t kind = CtxGetItemValue(ctx(), kItemWmKind);
-  CtxSetItemValue(ctx(), kItemWmId, 2);
+  const std::uint64_t kind = CtxGetItemValue(ctx(), item::kdmWmKind);
+  CtxSetItemValue(ctx(), item::kdmWmID, 2);
   PageDescriptor* page = Open(1003);
   HWND list = Control(page, kList)->hwnd;
   ASSERT_NE(list, nullptr);
@@ -129,7 +128,7 @@ TEST_F(StampModuleTest, ListShowsEveryStampByItsKindsName) {
   for (LRESULT i = 0; i < 5; ++i) EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
   EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
   // Nothing of the loading stays, and a filled list is not filled again.
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), kind);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), kind);
   EXPECT_EQ(OfferToRow(ctx(), kRow, page, Control(page, kList), kHookInitControl, 0, 0), 1);
   EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 5);
 }
@@ -138,12 +137,12 @@ TEST_F(StampModuleTest, ChoosingAStampLoadsItAndAsksTheButtonsAgain) {
   Stamps({1, 2, 3, 1, 1, 2});
   PageDescriptor* page = EditPage(2);
   EXPECT_EQ(Press(page, kList, CBN_SELCHANGE), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 3u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmId), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), 3u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmID), 2u);
   EXPECT_FALSE(IsWindowEnabled(Control(page, kDelete)->hwnd));
   SendMessageW(Control(page, kList)->hwnd, CB_SETCURSEL, 5, 0);
   EXPECT_EQ(Press(page, kList, CBN_SELCHANGE), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), 2u);
   EXPECT_TRUE(IsWindowEnabled(Control(page, kDelete)->hwnd));
   EXPECT_EQ(Press(page, kList, CBN_DROPDOWN), 0);
 }
@@ -151,15 +150,15 @@ TEST_F(StampModuleTest, ChoosingAStampLoadsItAndAsksTheButtonsAgain) {
 TEST_F(StampModuleTest, TickingTheSwitchTakesTheSelectedStamp) {
   Stamps({1, 2});
   PageDescriptor* page = EditPage(1);
-  CtxSetItemValue(ctx(), kItemStampOn, 0);
+  CtxSetItemValue(ctx(), item::kdmFuncSelectWaterMark, 0);
   HWND box = Control(page, kSwitch)->hwnd;
   SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
   EXPECT_EQ(Press(page, kSwitch), 0) << "the box agrees with the item";
   SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
   EXPECT_EQ(Press(page, kSwitch), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemStampOn), 1u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 2u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmId), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmFuncSelectWaterMark), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), 2u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmID), 1u);
 }
 
 // ---- The buttons' state ----
@@ -214,8 +213,8 @@ TEST_F(StampModuleTest, DeletingMovesTheLaterStampsAndTurnsPrintingOff) {
     SCOPED_TRACE(c.name);
     CharStamps(8);
     PageDescriptor* page = EditPage(c.selected);
-    CtxSetItemValue(ctx(), kItemWmId, static_cast<std::uint64_t>(c.selected));
-    CtxSetItemValue(ctx(), kItemStampOn, 1);
+    CtxSetItemValue(ctx(), item::kdmWmID, static_cast<std::uint64_t>(c.selected));
+    CtxSetItemValue(ctx(), item::kdmFuncSelectWaterMark, 1);
     SendMessageW(Control(page, kSwitch)->hwnd, BM_SETCHECK, BST_CHECKED, 0);
     ui::ResetDriving();
     ui::SetScript({{ui::ModalWindow(ui::ModalKind::MessageBox), ui::Press(IDOK)}});
@@ -229,9 +228,9 @@ TEST_F(StampModuleTest, DeletingMovesTheLaterStampsAndTurnsPrintingOff) {
     EXPECT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 7);
     for (LRESULT i = 0; i < 7; ++i) EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0), i);
     EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), c.selectedAfter);
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmId), static_cast<std::uint64_t>(c.selectedAfter));
-    EXPECT_EQ(Text(kItemCharName), c.nameAfter);
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemStampOn), 0u);
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmID), static_cast<std::uint64_t>(c.selectedAfter));
+    EXPECT_EQ(Text(item::wdmWmCharName), c.nameAfter);
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmFuncSelectWaterMark), 0u);
     EXPECT_EQ(SendMessageW(Control(page, kSwitch)->hwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     DestroyWindow(page->hwnd);
     page->hwnd = nullptr;
@@ -279,7 +278,7 @@ TEST_F(StampModuleTest, NewTextStampIsAppendedAfterOk) {
   ui::ResetDriving();
   const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, 1022);
   std::u16string nameSeen = u"?";
-  ui::SetScript({{dialog, ui::Call([&]() { nameSeen = Text(kItemCharName); })},
+  ui::SetScript({{dialog, ui::Call([&]() { nameSeen = Text(item::wdmWmCharName); })},
                  {dialog, ui::Type(2310, u"Mine")},
                  {dialog, ui::Type(2312, u"COPY")},
                  {dialog, ui::PressOk()}});
@@ -291,8 +290,8 @@ TEST_F(StampModuleTest, NewTextStampIsAppendedAfterOk) {
   EXPECT_EQ(Entries(list).back(), u"Mine");
   EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 6);
   EXPECT_EQ(PrsGetStampCount(ctx()), 7);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 1u);
-  EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmId), 6u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), 1u);
+  EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmID), 6u);
   EXPECT_EQ(CtxGetChangeFlags(ctx()) & (kStampNewRequest | kStampEditRequest), 0u);
 }
 
@@ -306,7 +305,7 @@ TEST_F(StampModuleTest, CancelledOrFullListAddsNoStamp) {
     SCOPED_TRACE(c.name);
     CharStamps(c.stamps);
     PageDescriptor* page = EditPage(0);
-    CtxSetItemValue(ctx(), kItemWmKind, 1);
+    CtxSetItemValue(ctx(), item::kdmWmKind, 1);
     ui::ResetDriving();
     if (c.opens) ui::SetScript({{ui::ModalWindow(ui::ModalKind::Dialog, 1023), ui::PressCancel()}});
     EXPECT_EQ(Press(page, kNewImage), 1);
@@ -314,7 +313,7 @@ TEST_F(StampModuleTest, CancelledOrFullListAddsNoStamp) {
     EXPECT_EQ(ui::StepsLeft(), 0u);
     EXPECT_EQ(SendMessageW(Control(page, kList)->hwnd, CB_GETCOUNT, 0, 0), c.stamps);
     EXPECT_EQ(PrsGetStampCount(ctx()), c.stamps);
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), 1u);
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), 1u);
     EXPECT_EQ(Ini(u"Stamp" + Digits(kStampListMax) + u"us", u"kdmWmKind"), u"<none>");
     DestroyWindow(page->hwnd);
     page->hwnd = nullptr;
@@ -357,15 +356,15 @@ TEST_F(StampModuleTest, DialogStartUpTakesTheRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.page << " " << std::hex << c.flags);
-    SetText(kItemCharName, u"old");
-    SetText(kItemImageName, u"old");
+    SetText(item::wdmWmCharName, u"old");
+    SetText(item::wdmWmImageName, u"old");
     CtxAddChangeFlags(ctx(), c.flags);
     PageDescriptor* page = CtxFindPage(ctx(), static_cast<std::int16_t>(c.page));
     EXPECT_EQ(OfferToRow(ctx(), kRow, page, nullptr, WM_INITDIALOG, 0, 0), 0);
     EXPECT_EQ(CtxGetChangeFlags(ctx()) & (kStampNewRequest | kStampEditRequest), 0u);
-    EXPECT_EQ(CtxGetItemValue(ctx(), kItemWmKind), c.kind);
-    EXPECT_EQ(Text(kItemCharName), c.blank ? u"" : u"old");
-    EXPECT_EQ(Text(kItemImageName), c.blank ? u"" : u"old");
+    EXPECT_EQ(CtxGetItemValue(ctx(), item::kdmWmKind), c.kind);
+    EXPECT_EQ(Text(item::wdmWmCharName), c.blank ? u"" : u"old");
+    EXPECT_EQ(Text(item::wdmWmImageName), c.blank ? u"" : u"old");
   }
 }
 
@@ -382,9 +381,9 @@ TEST_F(StampModuleTest, FaceCombosFindTheStoredFaceOrFallBack) {
     std::u16string expected;  // empty: the default face
   };
   const Case cases[] = {
-      {"listed", 1024, 2647, kItemHFFont, u"Second Face", u"Second Face"},
-      {"cut to the item", 4017, 2948, kItemCopyFont, longFace, longFace.substr(0, 31)},
-      {"not installed", 1022, 2314, kItemWmFont, u"Gone Face", u""},
+      {"listed", 1024, 2647, item::kdmHFFontName, u"Second Face", u"Second Face"},
+      {"cut to the item", 4017, 2948, item::kdmCopyProtectFontName, longFace, longFace.substr(0, 31)},
+      {"not installed", 1022, 2314, item::wdmWmFontName, u"Gone Face", u""},
   };
   WCHAR fallback[40] = {};
   FontGetDefaultFace(ctx(), fallback, 40);
@@ -425,12 +424,12 @@ TEST_F(StampModuleTest, ADefaultFaceNotInstalledGivesTheFirstFace) {
   for (const char16_t* face : {u"First Face", u"Other Face"}) {
     SendMessageW(combo->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
   }
-  StampResetFontChoice(ctx(), page, combo, kItemHFFont, 2647);
+  StampResetFontChoice(ctx(), page, combo, item::kdmHFFontName, 2647);
   WCHAR fallback[40] = {};
   FontGetDefaultFace(ctx(), fallback, 40);
   ASSERT_NE(std::u16string(fallback), u"First Face");
   EXPECT_EQ(SendMessageW(combo->hwnd, CB_GETCURSEL, 0, 0), 0);
-  EXPECT_EQ(Text(kItemHFFont), u"First Face");
+  EXPECT_EQ(Text(item::kdmHFFontName), u"First Face");
 }
 
 // ---- The margin dialog ----

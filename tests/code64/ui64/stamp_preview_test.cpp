@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/ui64/bmp_bytes.h"
 #include "code64/ui64/preview_fixture.h"
 #include "code64/ui64/sheet/control_types.h"
@@ -20,11 +21,7 @@
 namespace kvdltest {
 namespace {
 
-constexpr std::uint16_t kItemStampOn = 60;
-constexpr std::uint16_t kItemStampKind = 117;
-constexpr std::uint16_t kText = 929, kFace = 945, kStyle = 951, kEffect = 938, kColour = 947, kDensity = 937,
-                        kAngle = 944, kPoints = 946, kImage = 930, kScale = 952, kPosition = 939, kTile = 940,
-                        kOpaque = 935;
+constexpr std::uint16_t kFace = 945, kStyle = 951, kColour = 947, kPoints = 946, kPosition = 939;
 constexpr int kW = 48, kH = 67;  // a portrait preview
 
 class StampPreviewTest : public PreviewTest {
@@ -35,20 +32,20 @@ class StampPreviewTest : public PreviewTest {
     ASSERT_NE(preview_, nullptr);
     block_ = static_cast<const PreviewBlock*>(CtlGetExtraData(preview_, ExtraKind::Preview));
     ASSERT_NE(block_, nullptr);
-    Set(kItemStampOn, 1);
-    Set(kItemStampKind, 1);
-    SetText(kText, u"COPY");
+    Set(item::kdmFuncSelectWaterMark, 1);
+    Set(item::kdmWmKind, 1);
+    SetText(item::wdmWmChar, u"COPY");
     SetText(kFace, u"Arial");
     SetAll({{kStyle, 0},
-            {kEffect, 0},
+            {item::wdmWmEffect, 0},
             {kColour, 0},
-            {kDensity, 100},
-            {kAngle, 0},
+            {item::wdmWmDensity, 100},
+            {item::wdmWmAngle, 0},
             {kPoints, 72},
-            {kScale, 100},
+            {item::wdmWmFontScale, 100},
             {kPosition, 0},
-            {kTile, 0},
-            {kOpaque, 0}});
+            {item::wdmWmPosiTile, 0},
+            {item::wdmWmOpaque, 0}});
   }
   std::vector<std::string> Draw(PreviewDc& dc) {
     PreviewDrawStamp(ctx(), block_->slots, nullptr, dc.dc, dc.w, dc.h);
@@ -65,8 +62,10 @@ class StampPreviewTest : public PreviewTest {
 };
 
 TEST_F(StampPreviewTest, ThePreviewBlockNamesTheStampItemsInOrder) {
-  const std::uint16_t expected[14] = {kText,   kFace,  kStyle, kEffect,   kColour, kDensity, kAngle,
-                                      kPoints, kImage, kScale, kPosition, kTile,   kOpaque,  0};
+  const std::uint16_t expected[14] = {
+      item::wdmWmChar,   kFace,   kStyle,           item::wdmWmEffect,    kColour,   item::wdmWmDensity,
+      item::wdmWmAngle,  kPoints, item::wdmWmImage, item::wdmWmFontScale, kPosition, item::wdmWmPosiTile,
+      item::wdmWmOpaque, 0};
   for (int i = 0; i < 14; ++i) EXPECT_EQ(block_->slots[i], expected[i]) << "slot " << i + 1;
 }
 
@@ -85,8 +84,8 @@ TEST_F(StampPreviewTest, PositionCodesPlaceOneStamp) {
 TEST_F(StampPreviewTest, TilingFillsThePreviewFromTheTopLeftCutAtTheEdges) {
   for (int angle : {0, 30, 90}) {
     SCOPED_TRACE(angle);
-    Set(kTile, 1);
-    Set(kAngle, angle);
+    Set(item::wdmWmPosiTile, 1);
+    Set(item::wdmWmAngle, angle);
     const PreviewBox box = Box(angle);
     std::vector<POINT> grid;
     for (int y = 0; y < kH; y += box.height + 1)
@@ -104,7 +103,7 @@ TEST_F(StampPreviewTest, AQuarterTurnSwapsTheBox) {
   const PreviewBox flat = Box(0), up = Box(90);
   EXPECT_NEAR(up.width, flat.height, 1);
   EXPECT_NEAR(up.height, flat.width, 1);
-  Set(kAngle, 90);
+  Set(item::wdmWmAngle, 90);
   Set(kPosition, 1);  // top left
   PreviewDc dc(kW, kH);
   EXPECT_TRUE(Same(TextOrigins(Draw(dc)), {up.p[4]}));
@@ -114,14 +113,14 @@ TEST_F(StampPreviewTest, AnglesOutsideACircleDrawLikeTheirPlaceInIt) {
   struct Case {
     int angle, like;
   };
-  Set(kTile, 1);
+  Set(item::wdmWmPosiTile, 1);
   // The item holds 0 to 65535: 725 and 1000 lie past a full turn.
   for (const Case& c : {Case{725, 5}, Case{1000, 280}}) {
     SCOPED_TRACE(c.angle);
-    Set(kAngle, c.angle);
+    Set(item::wdmWmAngle, c.angle);
     PreviewDc odd(kW, kH);
     const std::vector<POINT> drawn = TextOrigins(Draw(odd));
-    Set(kAngle, c.like);
+    Set(item::wdmWmAngle, c.like);
     PreviewDc plain(kW, kH);
     EXPECT_FALSE(drawn.empty());
     EXPECT_TRUE(Same(drawn, TextOrigins(Draw(plain))));
@@ -131,9 +130,9 @@ TEST_F(StampPreviewTest, AnglesOutsideACircleDrawLikeTheirPlaceInIt) {
 TEST_F(StampPreviewTest, EffectsDrawAFrameACircleOrOutlineLetters) {
   Set(kPosition, 1);  // top left: the box from (0, 0)
   {
-    Set(kEffect, 1);
+    Set(item::wdmWmEffect, 1);
     const PreviewBox box = Box(30);
-    Set(kAngle, 30);
+    Set(item::wdmWmAngle, 30);
     PreviewDc dc(kW, kH);
     const std::vector<std::string> log = Draw(dc);
     std::vector<std::string> lines;
@@ -146,8 +145,8 @@ TEST_F(StampPreviewTest, EffectsDrawAFrameACircleOrOutlineLetters) {
     EXPECT_EQ(lines, (std::vector<std::string>{line(0, 1), line(1, 2), line(2, 3), line(3, 0)}));
   }
   {
-    Set(kEffect, 2);
-    Set(kAngle, 0);
+    Set(item::wdmWmEffect, 2);
+    Set(item::wdmWmAngle, 0);
     const SIZE s = BoxOf(u"COPY", 72, 0, 0);
     const int side = std::max(s.cx + 2, s.cy + 10) + 12;
     PreviewDc dc(kW, kH);
@@ -159,7 +158,7 @@ TEST_F(StampPreviewTest, EffectsDrawAFrameACircleOrOutlineLetters) {
     EXPECT_TRUE(Same(TextOrigins(log), {Box(0, true).p[4]}));
   }
   {
-    Set(kEffect, 3);
+    Set(item::wdmWmEffect, 3);
     PreviewDc dc(kW, kH);
     const std::vector<std::string> log = Draw(dc);
     // The letters go into a path that is stroked, not filled.
@@ -183,14 +182,14 @@ TEST_F(StampPreviewTest, DensityAndColourGiveTheInk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colour * 1000 + c.density);
     Set(kColour, c.colour);
-    Set(kDensity, c.density);
+    Set(item::wdmWmDensity, c.density);
     PreviewDc dc(kW, kH);
     Draw(dc);
     EXPECT_TRUE(dc.Has(c.ink));
   }
   // No density: white on white.
   Set(kColour, 0);
-  Set(kDensity, 0);
+  Set(item::wdmWmDensity, 0);
   PreviewDc dc(kW, kH);
   EXPECT_EQ(TextOrigins(Draw(dc)).size(), 1u);
   EXPECT_TRUE(dc.AllWhite());
@@ -202,24 +201,24 @@ TEST_F(StampPreviewTest, NothingIsDrawnWithoutAPageToScaleOrForACombinedStamp) {
     std::uint16_t item;
     std::int64_t value;
   };
-  const Case cases[] = {{"no resolution", kItemResolution, 0},
-                        {"no short side", kItemPaperWidth, 0},
-                        {"combined stamp", kItemStampKind, 3},
-                        {"image stamp without a file", kItemStampKind, 2},
-                        {"no kind", kItemStampKind, 0}};
+  const Case cases[] = {{"no resolution", item::kdmDstResolutionW, 0},
+                        {"no short side", item::kdmDstPaperWidthDot, 0},
+                        {"combined stamp", item::kdmWmKind, 3},
+                        {"image stamp without a file", item::kdmWmKind, 2},
+                        {"no kind", item::kdmWmKind, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Set(kItemResolution, kDpi);
-    Set(kItemPaperWidth, kShortSide);
-    Set(kItemStampKind, 1);
+    Set(item::kdmDstResolutionW, kDpi);
+    Set(item::kdmDstPaperWidthDot, kShortSide);
+    Set(item::kdmWmKind, 1);
     Set(c.item, c.value);
     PreviewDc dc(kW, kH);
     EXPECT_TRUE(Draw(dc).empty());
     EXPECT_TRUE(dc.AllWhite());
   }
   // A page narrower than an inch still draws, as an inch.
-  Set(kItemStampKind, 1);
-  Set(kItemPaperWidth, 500);
+  Set(item::kdmWmKind, 1);
+  Set(item::kdmDstPaperWidthDot, 500);
   PreviewDc dc(kW, kH);
   EXPECT_EQ(TextOrigins(Draw(dc)).size(), 1u);
 }
@@ -236,7 +235,7 @@ TEST_F(StampPreviewTest, AnEightBitTargetDrawsBlackOnWhiteAndColoursAfterwards) 
                         {1, {"BitBlt 0,0," + all + " from 0,0 136", "BitBlt 0,0," + all + " from 0,0 238"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opaque);
-    Set(kOpaque, c.opaque);
+    Set(item::wdmWmOpaque, c.opaque);
     PreviewDc dc(kW, kH, true);
     const std::vector<std::string> log = Draw(dc);
     // The text went onto the white bitmap, not the preview.
@@ -270,8 +269,8 @@ std::string SolidBmp(int w, int h, BYTE b, BYTE g, BYTE r) {
 TEST_F(StampPreviewTest, AnImageStampIsScaledFromItsFile) {
   CreateDirectoryW(u"C:\\stamps", nullptr);
   machine_.WriteFile(u"C:\\stamps\\logo.bmp", SolidBmp(100, 50, 0, 0, 255));
-  Set(kItemStampKind, 2);
-  SetText(kImage, u"C:\\stamps\\logo.bmp");
+  Set(item::kdmWmKind, 2);
+  SetText(item::wdmWmImage, u"C:\\stamps\\logo.bmp");
   // 100 x 50 pixels at 600 dpi on a short side of 4961 dots: 6 x 3 preview
   // pixels at 100 %, 12 x 6 at 200 %; a tiny scale keeps one pixel.
   struct Case {
@@ -283,15 +282,15 @@ TEST_F(StampPreviewTest, AnImageStampIsScaledFromItsFile) {
                         {1, 1, "StretchBlt 0,0,1,1 from 0,0 204"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
-    Set(kScale, c.scale);
+    Set(item::wdmWmFontScale, c.scale);
     Set(kPosition, c.position);
     PreviewDc dc(kW, kH);
     EXPECT_EQ(Draw(dc), std::vector<std::string>{c.stretch});
     EXPECT_TRUE(dc.Has(RGB(255, 0, 0)));
   }
   // Tiled: stretched once, copied 6 x 3 apart over the whole preview.
-  Set(kScale, 100);
-  Set(kTile, 1);
+  Set(item::wdmWmFontScale, 100);
+  Set(item::wdmWmPosiTile, 1);
   PreviewDc dc(kW, kH);
   const std::vector<std::string> log = Draw(dc);
   EXPECT_EQ(log.size(), 8u * 23u);
@@ -340,7 +339,7 @@ TEST_F(StampPainterTest, ThePreviewIsCopiedIntoTheCacheAtItsPlace) {
                         {68, 50, 0, "BitBlt -7,-2,59,46 from 0,0 136"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copy);
-    Set(kOpaque, c.opaque);
+    Set(item::wdmWmOpaque, c.opaque);
     cache_ = std::make_unique<PreviewDc>(55, 50);
     record()->cacheDc = cache_->dc;
     EXPECT_EQ(Paint(preview_, c.frameW, c.frameH), std::vector<std::string>{c.copy});
@@ -348,7 +347,7 @@ TEST_F(StampPainterTest, ThePreviewIsCopiedIntoTheCacheAtItsPlace) {
 }
 
 TEST_F(StampPainterTest, TheStampShowsOverThePicture) {
-  Set(kTile, 1);
+  Set(item::wdmWmPosiTile, 1);
   Set(kPoints, 200);
   HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
   RECT all{0, 0, 55, 50};
@@ -364,9 +363,9 @@ TEST_F(StampPainterTest, NothingWithoutTheBlockTheStampOrACache) {
   ControlEntry* printer = CtxFindControlById(ctx(), nullptr, 2067);
   ASSERT_NE(printer, nullptr);
   EXPECT_TRUE(Paint(printer, 50, 69).empty());
-  Set(kItemStampOn, 0);
+  Set(item::kdmFuncSelectWaterMark, 0);
   EXPECT_TRUE(Paint(preview_, 50, 69).empty());
-  Set(kItemStampOn, 1);
+  Set(item::kdmFuncSelectWaterMark, 1);
   record()->cacheDc = nullptr;
   PicDrawStampPreview(ctx(), preview_, 50, 69, nullptr, nullptr);
   EXPECT_TRUE(cache_->Log().empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/page_window_fixture.h"
 #include "code64/ui64/sheet/pictures.h"
@@ -38,7 +39,7 @@ class TrayLabelTest : public PageWindowTest {
   ControlEntry Label(std::uint16_t id) {
     ControlEntry control{};
     control.controlId = id;
-    control.item = CtxFindItem(ctx(), 10175);
+    control.item = CtxFindItem(ctx(), item::kdmTray1Paper);
     return control;
   }
   // Paints a label into the canvas through the paint DC; its drawing log.
@@ -103,8 +104,8 @@ TEST_F(TrayLabelTest, FeedPictureFollowsTrayFlagAndMachineFeed) {
     std::uint16_t picture;
   } cases[] = {{1, 1, 6194}, {0, 0, 6194}, {1, 0, 6193}, {0, 1, 6193}};
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx(), 10143 + 2, c.trayFlag);
-    CtxSetItemValue(ctx(), 235, c.machineFeed);
+    CtxSetItemValue(ctx(), item::kdmTrayOrient0 + 2, c.trayFlag);
+    CtxSetItemValue(ctx(), item::kdmMachineTypeFeed, c.machineFeed);
     TrayLabelParts parts;
     CtlGetTrayLabelParts(ctx(), nullptr, &control, 2, TrayLabelMode::Paper, &parts);
     EXPECT_EQ(parts.feedPicture, c.picture) << c.trayFlag << "/" << c.machineFeed;

@@ -14,6 +14,7 @@
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/entry/ui_seams.h"
 #include "code64/ui64/pages/job_owner_session.h"
+#include "code64/ui64/sample_ui_fixture.h"
 #include "support/sample_printer.h"
 #include "support/test_machine.h"
 
@@ -37,40 +38,7 @@ TEST(UiDll, AttachesAndDetachesTwiceInOneProcess) {
 
 // The settings library attached as the UI DLL attaches it, on a printer of
 // the sample model.
-class UiContextTest : public MachineTest {
- protected:
-  void SetUp() override {
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    printer_ = AddSamplePrinter(machine_, u"Sample");
-    ASSERT_NE(printer_, nullptr);
-  }
-  void TearDown() override {
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    CtxProcessDetach();
-    CtxSeams() = savedSeams_;
-    CtxLibraryBuildSteps() = savedSteps_;
-    CtxSetLibraryHost(CtxLibraryHost::Api);
-  }
-  void SetHelpFileName(const std::u16string& text) {
-    std::u16string saved = plat::ThreadIdentity();
-    plat::SetThreadIdentity(u"admin");
-    HANDLE admin = nullptr;
-    PRINTER_DEFAULTSW d{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    std::u16string name = u"Sample";
-    ASSERT_TRUE(OpenPrinterW(name.data(), &admin, &d));
-    std::u16string value = u"HelpFileName";
-    SetPrinterDataW(admin, value.data(), REG_SZ, reinterpret_cast<LPBYTE>(const_cast<char16_t*>(text.c_str())),
-                    static_cast<DWORD>((text.size() + 1) * 2));
-    ClosePrinter(admin);
-    plat::SetThreadIdentity(saved);
-  }
-
-  SettingsSeams savedSeams_ = CtxSeams();
-  CtxBuildSeams savedSteps_ = CtxLibraryBuildSteps();
-  HANDLE printer_ = nullptr;
-};
+class UiContextTest : public SampleUiUserTest {};
 
 TEST_F(UiContextTest, ContextsCarryThePrinterHelpLanguage) {
   SettingsContext* ctx = CtxOpenWithFlags(printer_, printer_, nullptr, 0, static_cast<std::int32_t>(CallerKindUi));

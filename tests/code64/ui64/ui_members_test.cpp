@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/ui_fixture.h"
@@ -66,8 +67,8 @@ TEST_F(UiMembersTest, AuthenticationFieldsMask) {
       {1, 1, u"carol", u"pw", u"", 4, 0},
   };
   for (const Case& c : cases) {
-    CtxSetItemValue(ctx(), 10354, c.mode);
-    CtxSetItemValue(ctx(), 10355, c.secure);
+    CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationMode, c.mode);
+    CtxSetItemValue(ctx(), item::kdmPrnFuncAuthenticationSecureMode, c.secure);
     CtxSetItemText(ctx(), ctx_.item(1112), c.user);
     CtxSetItemText(ctx(), ctx_.item(1113), c.password);
     CtxSetItemText(ctx(), ctx_.item(1114), c.key);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
@@ -169,8 +170,8 @@ TEST_F(UserListEditsTest, ListEntriesSwapReadAndRemove) {
 }
 
 TEST_F(UserListEditsTest, NameAndCommentBuffersAreTheItems) {
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), 925), u"Mine");
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), 926), u"Note");
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetName), u"Mine");
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmPresetComment), u"Note");
   ASSERT_NE(PresetGetNameBuffer(ctx()), nullptr);
   EXPECT_STREQ(PresetGetNameBuffer(ctx()), "Mine");
   EXPECT_STREQ(PresetGetCommentBuffer(ctx()), "Note");
@@ -184,10 +185,10 @@ TEST_F(UserListEditsTest, QualityNamesAndSaves) {
   EXPECT_EQ(std::u16string(key), u"QualityList2Name");
   QualityLoadSetName(ctx(), 1);
   WCHAR name[261] = {};
-  CtxGetItemText(ctx(), CtxFindItem(ctx(), 927), name, 261);
+  CtxGetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), name, 261);
   EXPECT_EQ(std::u16string(name), u"Companion 1");
   // The library's save of a quality set writes its name too in this DLL.
-  CtxSetItemText(ctx(), CtxFindItem(ctx(), 927), u"Renamed");
+  CtxSetItemText(ctx(), CtxFindItem(ctx(), item::wdmUserSetName), u"Renamed");
   PrsSaveQualityIndex(ctx(), 1);
   EXPECT_EQ(Value(kName, u"QualityList1Name"), u"Renamed");
   EXPECT_NE(IniText(dir_ + u"\\quality1.qsr", kName, u"QstVersion"), u"<absent>");
@@ -280,8 +281,8 @@ TEST_F(UserListEditsTest, CustomPaperInMillimetres) {
     int mm;
   } cases[] = {{0, 256, 1}, {0, 9, 0}, {1, 256, 0}};
   for (const auto& c : cases) {
-    CtxSetItemValue(ctx(), 171, c.unit);
-    CtxSetItemValue(ctx(), 8, c.paper);
+    CtxSetItemValue(ctx(), item::kdmDspUnit, c.unit);
+    CtxSetItemValue(ctx(), item::dmPaperSize, c.paper);
     EXPECT_EQ(PrsIsCustomPaperMm(ctx()), c.mm) << c.unit << " " << c.paper;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/settings_files.h"
@@ -30,8 +31,8 @@ class UserListsTest : public PackageUiTest {
   // A preset entry whose file holds the context's current settings under
   // the entry's name, as the preset page saves one.
   void AddPreset(SettingsContext* ctx, const std::u16string& path, const char16_t* name) {
-    CtxSetItemText(ctx, CtxFindItem(ctx, 925), name);
-    CtxSetItemText(ctx, CtxFindItem(ctx, 926), u"comment");
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), name);
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetComment), u"comment");
     ASSERT_EQ(QstSaveSettings(printer_, path.c_str(), QstFlagPreset, ctx), 1);
     ASSERT_EQ(PrsAppendPreset(ctx, path.c_str(), name, u"comment"), 1);
   }
@@ -65,12 +66,12 @@ TEST_F(UserListsTest, DefaultCounts) {
 TEST_F(UserListsTest, DefaultEntriesLoadUnderTheirSectionNames) {
   Context ctx(printer_);
   ASSERT_NE(ctx.ctx, nullptr);
-  CtxSetItemText(ctx, CtxFindItem(ctx, 915), u"before");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmFreeSizeName), u"before");
   EXPECT_EQ(FreeSizeLoadDefaultEntry(ctx, 4), 1);
   EXPECT_EQ(ItemText(ctx, 915), u"Banner 297x900");
-  EXPECT_EQ(CtxGetItemValue(ctx, 917), 42518u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::wdmFreeSizeLength), 42518u);
   EXPECT_EQ(StampLoadDefaultEntry(ctx, 2), 1);
-  EXPECT_EQ(CtxGetItemValue(ctx, 117), 3u);
+  EXPECT_EQ(CtxGetItemValue(ctx, item::kdmWmKind), 3u);
   // The printer name is back after every load, also after a failed one.
   EXPECT_EQ(std::u16string(CtxGetPrinterName(ctx)), kName);
   StampLoadEntryFromIni(u"C:\\missing.ini", nullptr, 0, ctx);
@@ -87,7 +88,7 @@ TEST_F(UserListsTest, RefreshRewritesTheListsAndKeepsTheContext) {
   Put(ini, kName, u"PresetList0Name", nullptr);
   Put(ini, u"FreeSize3us", u"wdmFreeSizeTray", nullptr);
   Put(ini, u"Stamp0us", u"wdmWmFontName", nullptr);
-  CtxSetItemValue(ctx, 117, 2);
+  CtxSetItemValue(ctx, item::kdmWmKind, 2);
   const std::vector<BYTE> before = Block(ctx);
   EXPECT_EQ(PageRefreshUserLists(nullptr, ctx), 1);
   EXPECT_EQ(Block(ctx), before);
@@ -123,8 +124,8 @@ TEST_F(UserListsTest, PresetCompanion) {
   const std::u16string preset = SettingsDir() + u"\\user0001.qst";
   AddPreset(ctx, preset, u"Named");
   // Without its companion the entry is left to its own file.
-  CtxSetItemText(ctx, CtxFindItem(ctx, 925), u"as before");
-  CtxSetItemText(ctx, CtxFindItem(ctx, 926), u"");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), u"as before");
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetComment), u"");
   PresetLoadCompanionFile(ctx, 0);
   EXPECT_EQ(ItemText(ctx, 925), u"as before");
   EXPECT_EQ(PrsPresetSnapshot(ctx, u"PresetList0", PresetSnapshotMode::Apply), 0);

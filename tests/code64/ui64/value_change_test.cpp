@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/undo_stack.h"
@@ -19,19 +20,17 @@
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/ui64/sheet/sheet_engine.h"
+#include "code64/ui64/sheet/ui_hooks.h"
 #include "code64/ui64/sheet_support.h"
+#include "platform/text/text.h"
 #include "platform/ui/driving.h"
 #include "platform/ui/propsheet.h"
-#include "platform/text/text.h"
 #include "support/sample_printer.h"
 
 namespace kvdltest {
 namespace {
 
 namespace ui = plat::ui;
-
-constexpr std::uint16_t kItemPaper = 8, kItemSource = 13, kItemMedia = 54, kItemDuplex = 58, kItemStaple = 63;
-constexpr std::uint16_t kItemPresetNo = 37;
 
 // The events and UI hook codes the feature modules were sent, recorded by a
 // spy in front of the UI's row 0.
@@ -44,7 +43,7 @@ std::uint32_t SpyEvent(SettingsContext* ctx, std::uint32_t code, void* payload, 
 }
 std::uint32_t SpyUi(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint32_t message,
                     std::uint64_t wParam, std::int64_t lParam, void* buffer) {
-  if (message == kHookAlertRefused) g_hooks.emplace_back(static_cast<std::uint32_t>(wParam), control != nullptr ? control->controlId : 0);
+  if (message == kHookChangeRefused) g_hooks.emplace_back(static_cast<std::uint32_t>(wParam), control != nullptr ? control->controlId : 0);
   auto next = UiGetModuleTable()[0].onUi;
   return next != nullptr ? next(ctx, page, control, message, wParam, lParam, buffer) : 0;
 }
@@ -99,19 +98,19 @@ class ValueChangeTest : public SheetTest {
   // A paper that tray 1 does not hold: its alert is the information box.
   static std::uint64_t PaperNotInTray1(SettingsContext* ctx, ControlEntry* paper) {
     const auto* node = static_cast<const ItemNode*>(paper->node);
-    const std::uint64_t saved = Value(ctx, kItemPaper);
+    const std::uint64_t saved = Value(ctx, item::dmPaperSize);
     std::uint64_t found = 0;
     for (const char* name : {"KDMPAPERSIZE_8", "KDMPAPERSIZE_9", "KDMPAPERSIZE_11", "KDMPAPERSIZE_1",
                              "KDMPAPERSIZE_5", "KDMPAPERSIZE_20"}) {
       const ValueNameRow* row = CtxFindValueSymbolByName(name);
       if (row == nullptr) continue;
-      CtxSetItemValueId(ctx, kItemPaper, row->valueId);
+      CtxSetItemValueId(ctx, item::dmPaperSize, row->valueId);
       if (RuleGetActiveAlert(node, ctx) == 373) {
         found = row->valueId;
         break;
       }
     }
-    CtxSetItemValueId(ctx, kItemPaper, saved);
+    CtxSetItemValueId(ctx, item::dmPaperSize, saved);
     return found;
   }
 };
@@ -124,12 +123,14 @@ TEST_F(ValueChangeTest, InformationAlertKeepsThePaper) {
   PageDescriptor* basic = c.page(1002);
   ControlEntry* paper = CtxFindControlById(c, basic, 2017);
   ASSERT_NE(paper, nullptr);
-  CtxSetItemValueId(c, kItemSource, ValueId("KDMDEFAULTSOURCE_1"));
+  CtxSetItemValueId(c, item::dmDefaultSource, ValueId("KDMDEFAULTSOURCE_1"));
+  // Tray 1 loaded with Legal, which neither default paper (A4, Letter) is.
+  CtxSetItemValueId(c, item::kdmTray1Paper, ValueId("KDMTRAY1PAPER_5"));
   const std::uint64_t size = PaperNotInTray1(c, paper);
   ASSERT_NE(size, 0u) << "no paper of the list is missing from tray 1";
   Answer({IDOK});
   EXPECT_EQ(DlgSetControlValue(c, basic, paper, size), 0);
-  EXPECT_EQ(Value(c, kItemPaper), size);
+  EXPECT_EQ(Value(c, item::dmPaperSize), size);
   ASSERT_EQ(ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
   EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Sample");
@@ -139,22 +140,22 @@ TEST_F(ValueChangeTest, InformationAlertKeepsThePaper) {
 }
 
 // Stapling on A3 asks Yes/No: either answer undoes the change in mode 1,
-// then the answer's action runs, event 42 and hook code 32775 report it.
+// then the answer's action runs, event 42 and kHookChangeRefused report it.
 TEST_F(ValueChangeTest, YesNoAlertUndoesWhateverTheAnswer) {
   for (int answer : {IDYES, IDNO}) {
     UiContext c(printer_);
     DlgInitPage(c, nullptr);
     PageDescriptor* finish = c.page(1004);
-    ControlEntry* staple = ControlOf(c, finish, kItemStaple);
+    ControlEntry* staple = ControlOf(c, finish, item::kdmFuncSelectStaple);
     ASSERT_NE(staple, nullptr);
-    CtxSetItemValueId(c, kItemPaper, ValueId("KDMPAPERSIZE_8"));
-    CtxSetItemValueId(c, kItemStaple, 0);
+    CtxSetItemValueId(c, item::dmPaperSize, ValueId("KDMPAPERSIZE_8"));
+    CtxSetItemValueId(c, item::kdmFuncSelectStaple, 0);
     g_events.clear();
     g_hooks.clear();
     ui::ResetDriving();
     Answer({answer});
     EXPECT_EQ(DlgSetControlValue(c, finish, staple, 1), 1) << answer;
-    EXPECT_EQ(Value(c, kItemStaple), 0u) << answer;
+    EXPECT_EQ(Value(c, item::kdmFuncSelectStaple), 0u) << answer;
     ASSERT_EQ(ui::MessageBoxes().size(), 1u);
     EXPECT_EQ(ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONQUESTION | MB_YESNO));
     EXPECT_EQ(Count(42), 1);
@@ -170,19 +171,19 @@ TEST_F(ValueChangeTest, ModeZeroTestsWithoutSetting) {
   UiContext c(printer_);
   DlgInitPage(c, nullptr);
   PageDescriptor* finish = c.page(1004);
-  ControlEntry* staple = ControlOf(c, finish, kItemStaple);
+  ControlEntry* staple = ControlOf(c, finish, item::kdmFuncSelectStaple);
   ASSERT_NE(staple, nullptr);
-  CtxSetItemValueId(c, kItemPaper, ValueId("KDMPAPERSIZE_8"));
-  CtxSetItemValueId(c, kItemStaple, 1);
+  CtxSetItemValueId(c, item::dmPaperSize, ValueId("KDMPAPERSIZE_8"));
+  CtxSetItemValueId(c, item::kdmFuncSelectStaple, 1);
   Answer({IDNO});
   EXPECT_EQ(DlgOnValueChanged(c, finish, staple, 0, 0), 1);
-  EXPECT_EQ(Value(c, kItemStaple), 1u) << "mode 0 puts nothing back";
+  EXPECT_EQ(Value(c, item::kdmFuncSelectStaple), 1u) << "mode 0 puts nothing back";
   // No page, or a control without node: no test at all.
   EXPECT_EQ(DlgOnValueChanged(c, nullptr, staple, 0, 1), 0);
   ControlEntry bare = *staple;
   bare.node = nullptr;
   EXPECT_EQ(DlgOnValueChanged(c, finish, &bare, 0, 1), 0);
-  EXPECT_EQ(Value(c, kItemStaple), 0u) << "its set still happens";
+  EXPECT_EQ(Value(c, item::kdmFuncSelectStaple), 0u) << "its set still happens";
   EXPECT_EQ(ui::MessageBoxes().size(), 1u);
   ExpectNoFailures();
 }
@@ -196,26 +197,26 @@ TEST_F(ValueChangeTest, OkCancelWarningOnAList) {
     UiContext c(printer_);
     DlgInitPage(c, nullptr);
     PageDescriptor* basic = c.page(1002);
-    ControlEntry* media = ControlOf(c, basic, kItemMedia);
+    ControlEntry* media = ControlOf(c, basic, item::kdmMediaType);
     if (media == nullptr) {
       for (std::int16_t i = 0; i < c->pages->count && media == nullptr; ++i) {
-        media = ControlOf(c, &c->pages->rows[i], kItemMedia), basic = &c->pages->rows[i];
+        media = ControlOf(c, &c->pages->rows[i], item::kdmMediaType), basic = &c->pages->rows[i];
       }
     }
     ASSERT_NE(media, nullptr);
-    CtxSetItemValueId(c, kItemDuplex, 1);
-    CtxSetItemValueId(c, kItemMedia, ValueId("KDMKDMMEDIATYPE_1"));
+    CtxSetItemValueId(c, item::kdmFuncSelectDuplex, 1);
+    CtxSetItemValueId(c, item::kdmMediaType, ValueId("KDMKDMMEDIATYPE_1"));
     ui::ResetDriving();
     Answer({answer});
     const int refused = DlgSetControlValue(c, basic, media, transparency);
     if (answer == IDOK) {
       EXPECT_EQ(refused, 0);
-      EXPECT_EQ(Value(c, kItemMedia), transparency);
-      EXPECT_EQ(Value(c, kItemDuplex), 0u);
+      EXPECT_EQ(Value(c, item::kdmMediaType), transparency);
+      EXPECT_EQ(Value(c, item::kdmFuncSelectDuplex), 0u);
     } else {
       EXPECT_EQ(refused, 1);
-      EXPECT_EQ(Value(c, kItemMedia), ValueId("KDMKDMMEDIATYPE_1"));
-      EXPECT_EQ(Value(c, kItemDuplex), 1u);
+      EXPECT_EQ(Value(c, item::kdmMediaType), ValueId("KDMKDMMEDIATYPE_1"));
+      EXPECT_EQ(Value(c, item::kdmFuncSelectDuplex), 1u);
     }
     ExpectNoFailures();
   }
@@ -233,19 +234,19 @@ TEST_F(ValueChangeTest, NumericEditAlertAnswerDecides) {
     ControlEntry* media = nullptr;
     for (std::int16_t i = 0; i < c->pages->count && media == nullptr; ++i) {
       page = &c->pages->rows[i];
-      media = ControlOf(c, page, kItemMedia);
+      media = ControlOf(c, page, item::kdmMediaType);
     }
     ASSERT_NE(media, nullptr);
     media->controlType = 63;
-    CtxSetItemValueId(c, kItemDuplex, 1);
-    CtxSetItemValueId(c, kItemMedia, plain);
+    CtxSetItemValueId(c, item::kdmFuncSelectDuplex, 1);
+    CtxSetItemValueId(c, item::kdmMediaType, plain);
     g_events.clear();
     g_hooks.clear();
     ui::ResetDriving();
     // Nothing shows and nothing is refused at the change itself.
     EXPECT_EQ(DlgSetControlValue(c, page, media, transparency), 0);
     EXPECT_TRUE(ui::MessageBoxes().empty());
-    EXPECT_EQ(Value(c, kItemMedia), transparency);
+    EXPECT_EQ(Value(c, item::kdmMediaType), transparency);
     MSG posted{};
     ASSERT_TRUE(PeekMessageW(&posted, nullptr, kMsgShowAlert, kMsgShowAlert, PM_REMOVE | PM_NOYIELD));
     EXPECT_EQ(LOWORD(posted.wParam), media->controlId);
@@ -253,12 +254,12 @@ TEST_F(ValueChangeTest, NumericEditAlertAnswerDecides) {
     DlgShowPendingAlert(c, page, posted.wParam, posted.lParam);
     ASSERT_EQ(ui::MessageBoxes().size(), 1u);
     if (answer == IDOK) {
-      EXPECT_EQ(Value(c, kItemMedia), transparency);
-      EXPECT_EQ(Value(c, kItemDuplex), 0u) << "OK's action";
+      EXPECT_EQ(Value(c, item::kdmMediaType), transparency);
+      EXPECT_EQ(Value(c, item::kdmFuncSelectDuplex), 0u) << "OK's action";
       EXPECT_TRUE(g_hooks.empty());
     } else {
-      EXPECT_EQ(Value(c, kItemMedia), plain) << "the refused value goes back";
-      EXPECT_EQ(Value(c, kItemDuplex), 1u);
+      EXPECT_EQ(Value(c, item::kdmMediaType), plain) << "the refused value goes back";
+      EXPECT_EQ(Value(c, item::kdmFuncSelectDuplex), 1u);
       EXPECT_EQ(Count(42), 1);
       ASSERT_EQ(g_hooks.size(), 1u);
       EXPECT_EQ(g_hooks[0].first, 372u);
@@ -276,7 +277,7 @@ TEST_F(ValueChangeTest, MissingMessageShowsNothingAndUndoes) {
   ControlEntry* media = nullptr;
   for (std::int16_t i = 0; i < c->pages->count && media == nullptr; ++i) {
     page = &c->pages->rows[i];
-    media = ControlOf(c, page, kItemMedia);
+    media = ControlOf(c, page, item::kdmMediaType);
   }
   ASSERT_NE(media, nullptr);
   // Copies of the node, its rule record and its alert row, the row naming a
@@ -294,10 +295,10 @@ TEST_F(ValueChangeTest, MissingMessageShowsNothingAndUndoes) {
   ControlEntry control = *media;
   control.node = nodeCopy;
   EXPECT_EQ(DlgShowAlert(c, reinterpret_cast<const AlertRow*>(rowCopy), nullptr), 0);
-  CtxSetItemValueId(c, kItemDuplex, 1);
-  CtxSetItemValueId(c, kItemMedia, ValueId("KDMKDMMEDIATYPE_1"));
+  CtxSetItemValueId(c, item::kdmFuncSelectDuplex, 1);
+  CtxSetItemValueId(c, item::kdmMediaType, ValueId("KDMKDMMEDIATYPE_1"));
   EXPECT_EQ(DlgSetControlValue(c, page, &control, ValueId("KDMKDMMEDIATYPE_2")), 1);
-  EXPECT_EQ(Value(c, kItemMedia), ValueId("KDMKDMMEDIATYPE_1"));
+  EXPECT_EQ(Value(c, item::kdmMediaType), ValueId("KDMKDMMEDIATYPE_1"));
   EXPECT_TRUE(ui::MessageBoxes().empty());
   ExpectNoFailures();
 }
@@ -362,8 +363,8 @@ TEST_F(LauncherTest, CancelRestoresTheSettings) {
   std::vector<ui::Step> steps;
   const ui::Expect rotation = ui::ModalWindow(ui::ModalKind::Dialog, 1012);
   PushCall(steps, rotation, [&c]() {
-    CtxSetItemValueId(c, kItemDuplex, 1);
-    CtxSetItemValueId(c, kItemPaper, ValueId("KDMPAPERSIZE_8"));
+    CtxSetItemValueId(c, item::kdmFuncSelectDuplex, 1);
+    CtxSetItemValueId(c, item::dmPaperSize, ValueId("KDMPAPERSIZE_8"));
   });
   steps.push_back({rotation, ui::PressCancel()});
   ui::SetScript(steps);
@@ -394,12 +395,12 @@ TEST_F(LauncherTest, AcceptKeepsAndMarksTheSheet) {
     ui::ResetDriving();
     std::vector<ui::Step> steps;
     const ui::Expect dialog = ui::ModalWindow(ui::ModalKind::Dialog, k.dialog);
-    PushCall(steps, dialog, [&c]() { CtxSetItemValueId(c, kItemDuplex, 1); });
+    PushCall(steps, dialog, [&c]() { CtxSetItemValueId(c, item::kdmFuncSelectDuplex, 1); });
     steps.push_back({dialog, ui::PressOk()});
     ui::SetScript(steps);
     EXPECT_EQ(DlgOpenSubDialog(c, 4, k.dialog, caller_), IDOK) << k.dialog;
     ExpectNoFailures();
-    EXPECT_EQ(Value(c, kItemDuplex), 1u) << k.dialog;
+    EXPECT_EQ(Value(c, item::kdmFuncSelectDuplex), 1u) << k.dialog;
     EXPECT_EQ(Count(35), 1) << k.dialog;
     EXPECT_EQ(Count(34), 0) << k.dialog;
     EXPECT_EQ(g_changed, k.changed) << k.dialog;
@@ -521,17 +522,17 @@ TEST_F(LauncherTest, PresetFollowsConsequencesAndRefusals) {
   list->hwnd = CreateWindowExW(0, u"LISTBOX", u"", WS_CHILD, 0, 0, 100, 100, sheet_, nullptr, nullptr, nullptr);
   for (int i = 0; i < 4; ++i) SendMessageW(list->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
 
-  CtxSetItemValueId(c, kItemPresetNo, 119);
+  CtxSetItemValueId(c, item::kdmPresetNo, 119);
   EXPECT_EQ(DlgSetControlValue(c, preset, copies, 2), 0);
-  EXPECT_EQ(Value(c, kItemPresetNo), 120u);
+  EXPECT_EQ(Value(c, item::kdmPresetNo), 120u);
   EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 1);
 
-  CtxSetItemValueId(c, kItemPresetNo, 119);
+  CtxSetItemValueId(c, item::kdmPresetNo, 119);
   SendMessageW(list->hwnd, LB_SETCURSEL, 0, 0);
   Answer({IDNO});
   EXPECT_EQ(DlgSetControlValue(c, preset, copies, 9), 1);
-  EXPECT_EQ(Value(c, 12), 2u);
-  EXPECT_EQ(Value(c, kItemPresetNo), 120u);
+  EXPECT_EQ(Value(c, item::dmCopies), 2u);
+  EXPECT_EQ(Value(c, item::kdmPresetNo), 120u);
   EXPECT_EQ(SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0), 1);
   ASSERT_EQ(g_hooks.size(), 1u);
   EXPECT_EQ(g_hooks[0].second, 2001);

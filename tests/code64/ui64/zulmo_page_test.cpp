@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/plugins.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -42,7 +43,6 @@ constexpr const char16_t* kOffice = u"Office";
 constexpr const char16_t* kListedDriver = u"TARVO KVDL P5200";
 constexpr const char16_t* kPluginDir = u"C:\\Program Files\\TARVO\\ZulmoUI";
 constexpr const char16_t* kPluginDll = u"ZULMOUI.DLL";
-constexpr std::uint16_t kItemMachineTypeColor = 234, kItemAuthMode = 10354;
 
 // The common UI's side: pages accepted (and destroyed) or refused.
 struct FakeSheet {
@@ -356,8 +356,8 @@ TEST_F(ZulmoPageTest, TheParameterRecordThePluginGets) {
   SheetContext ctx(office_, &sheet);
   ASSERT_NE(ctx.ctx, nullptr);
   CtxSetNoPermission(ctx, 1);
-  CtxSetItemValue(ctx, kItemMachineTypeColor, 0);
-  CtxSetItemValue(ctx, kItemAuthMode, 1);
+  CtxSetItemValue(ctx, item::kdmMachineTypeColor, 0);
+  CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationMode, 1);
   ASSERT_EQ(ZulmoPageAdd(ctx), 1);
   TakeJournal();
   ZulmoPageRelease(ctx);

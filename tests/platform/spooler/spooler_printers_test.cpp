@@ -99,7 +99,7 @@ TEST_F(SpoolerTest, EveryLevelFollowsTheTwoCallProtocol) {
   };
   for (Level l : {Level{1, sizeof(PRINTER_INFO_1W)}, Level{2, sizeof(PRINTER_INFO_2W)},
                   Level{4, sizeof(PRINTER_INFO_4W)}, Level{5, sizeof(PRINTER_INFO_5W)},
-                  Level{7, sizeof(PRINTER_INFO_7W)}}) {
+                  Level{7, sizeof(PRINTER_INFO_7W)}, Level{8, sizeof(PRINTER_INFO_8W)}}) {
     SCOPED_TRACE(l.level);
     auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, l.level, b, cb, need); });
     ASSERT_GE(buf.size(), l.fixed);
@@ -189,6 +189,85 @@ TEST_F(SpoolerTest, RenameKeepsTheHandleAndTheData) {
   EXPECT_NE(h2, nullptr);
   ClosePrinter(h2);
   ClosePrinter(h);
+}
+
+// Levels 8 and 9: the printer's global default DEVMODE and each user's own.
+// A user's own default, set with a plain handle, is what level 2 shows that
+// user and no other; the global one needs the right to administer, and
+// setting it drops the setter's own default; a null level 9 drops it too.
+TEST_F(SpoolerTest, EachUserKeepsAnOwnDefaultDevmode) {
+  // The paper of the DEVMODE a level shows a user (0: none).
+  auto paper = [&](const char16_t* user, DWORD level) -> int {
+    AsUser as(user);
+    HANDLE h = Open(kPrinter);
+    auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, level, b, cb, need); });
+    ClosePrinter(h);
+    if (buf.empty()) return -1;
+    const DEVMODEW* dm = level == 2 ? reinterpret_cast<const PRINTER_INFO_2W*>(buf.data())->pDevMode
+                                    : reinterpret_cast<const PRINTER_INFO_9W*>(buf.data())->pDevMode;
+    if (dm && !Inside(buf, dm)) return -2;
+    return dm ? dm->dmPaperSize : 0;
+  };
+  // Sets a level's DEVMODE (null: none) with paperSize as the user, through
+  // a handle with the given rights; answers the last error, 0 on success.
+  auto set = [&](const char16_t* user, ACCESS_MASK access, DWORD level, int paperSize) -> DWORD {
+    AsUser as(user);
+    HANDLE h = Open(kPrinter, access);
+    auto buf = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 8, b, cb, need); });
+    auto* info = reinterpret_cast<PRINTER_INFO_9W*>(buf.data());
+    info->pDevMode->dmPaperSize = static_cast<SHORT>(paperSize);
+    if (paperSize == 0) info->pDevMode = nullptr;
+    DWORD err = SetPrinterW(h, level, buf.data(), 0) ? 0 : GetLastError();
+    ClosePrinter(h);
+    return err;
+  };
+  EXPECT_EQ(paper(u"user", 9), 0);
+  EXPECT_EQ(paper(u"user", 8), 9);
+  EXPECT_EQ(set(u"user", PRINTER_ACCESS_USE, 9, 1), 0u);
+  EXPECT_EQ(paper(u"user", 9), 1);
+  EXPECT_EQ(paper(u"USER", 2), 1);
+  EXPECT_EQ(paper(u"user", 8), 9);
+  EXPECT_EQ(paper(u"other", 2), 9);
+  EXPECT_EQ(paper(u"other", 9), 0);
+
+  // The global default is the administrator's to set.
+  EXPECT_EQ(set(u"user", PRINTER_ACCESS_USE, 8, 5), DWORD{ERROR_ACCESS_DENIED});
+  EXPECT_EQ(set(u"admin", PRINTER_ALL_ACCESS, 9, 8), 0u);
+  EXPECT_EQ(set(u"admin", PRINTER_ALL_ACCESS, 8, 5), 0u);
+  EXPECT_EQ(set(u"admin", PRINTER_ALL_ACCESS, 8, 0), DWORD{ERROR_INVALID_PARAMETER});
+  EXPECT_EQ(paper(u"admin", 9), 0);
+  EXPECT_EQ(paper(u"admin", 2), 5);
+  EXPECT_EQ(paper(u"other", 2), 5);
+  EXPECT_EQ(paper(u"user", 2), 1);
+
+  // The state file keeps the users' defaults; a state without any gives
+  // the bytes it gave before they existed (the golden bytes below).
+  plat::spool::SpoolState s;
+  ASSERT_TRUE(plat::spool::Read(s));
+  ASSERT_EQ(s.printers.size(), 1u);
+  ASSERT_EQ(s.printers[0].userDevmodes.size(), 1u);
+  auto bytes = plat::spool::Serialize(s);
+  plat::spool::SpoolState back;
+  ASSERT_TRUE(plat::spool::Parse(bytes.data(), bytes.size(), back));
+  EXPECT_EQ(plat::spool::Serialize(back), bytes);
+  ASSERT_EQ(back.printers[0].userDevmodes.size(), 1u);
+  EXPECT_EQ(back.printers[0].userDevmodes[0].user, u"user");
+
+  // A null level 9 drops the user's own; a damaged DEVMODE is refused.
+  EXPECT_EQ(set(u"user", PRINTER_ACCESS_USE, 9, 0), 0u);
+  EXPECT_EQ(paper(u"user", 2), 5);
+  EXPECT_EQ(paper(u"user", 9), 0);
+  {
+    AsUser as(u"user");
+    HANDLE h = Open(kPrinter);
+    DEVMODEW bad{};
+    bad.dmSize = 3;
+    PRINTER_INFO_9W info{&bad};
+    EXPECT_FALSE(SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info), 0));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    ClosePrinter(h);
+  }
+  EXPECT_EQ(paper(u"user", 9), 0);
 }
 
 TEST_F(SpoolerTest, LevelSevenPublishesAndUpdates) {

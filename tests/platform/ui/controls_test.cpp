@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/control_common.h"
 #include "ui_fixture.h"
 
 namespace {

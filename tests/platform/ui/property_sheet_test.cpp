@@ -484,6 +484,35 @@ TEST_F(Sheets, ThemesAreOffUnlessTheMachineTurnsThemOn) {
   DestroyWindow(window);
 }
 
+// Theme handles die with the library: a handle left open when the last
+// reference went is unknown to the library loaded again, even where the
+// loader kept its image mapped.
+TEST_F(Sheets, ThemeHandlesDieWithTheLibrary) {
+  plat::MachineFacts facts = plat::Facts();
+  facts.themes = true;
+  ASSERT_TRUE(plat::SetFacts(facts));
+  HTHEME left = nullptr, fresh = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    HMODULE ux = LoadLibraryW(u"UxTheme.DLL");
+    ASSERT_NE(ux, nullptr);
+    auto open = reinterpret_cast<PFN_OpenThemeData>(GetProcAddress(ux, "OpenThemeData"));
+    auto close = reinterpret_cast<PFN_CloseThemeData>(GetProcAddress(ux, "CloseThemeData"));
+    ASSERT_TRUE(open && close);
+    if (round == 0) {
+      left = open(nullptr, u"Button");
+      EXPECT_NE(left, nullptr);
+    } else {
+      EXPECT_EQ(close(left), E_HANDLE);
+      fresh = open(nullptr, u"Button");
+      EXPECT_EQ(fresh, left) << "numbered as by a fresh image";
+      EXPECT_EQ(close(fresh), S_OK);
+    }
+    FreeLibrary(ux);
+  }
+  facts.themes = false;
+  plat::SetFacts(facts);
+}
+
 TEST_F(Sheets, ThemePartsPaintClassicFaces) {
   plat::MachineFacts facts = plat::Facts();
   facts.themes = true;

@@ -276,6 +276,10 @@ void DefaultYResolution(SettingsContext* ctx) {
 // The first custom-size code.
 constexpr std::int32_t kPaperCustomCode = 256;
 
+// The first buffer for the spooler's form list: room for the built-in
+// forms and some 60 added ones.
+constexpr std::size_t kFormListGuessBytes = 16 << 10;
+
 // dmFormName := the name of the spooler's form of the model paper
 // dmPaperSize holds: the first form of its size within a millimetre (in
 // either orientation), as the spooler's form list orders them; false, and
@@ -287,10 +291,16 @@ bool PutPaperFormName(SettingsContext* ctx) {
   if (paper <= 0 || paper >= kPaperCustomCode || ctx->printer == nullptr || MdlGetPaperDimensions(ctx, &dims, 0) == 0)
     return false;
   const DWORD lastError = GetLastError();
+  // One call lists the forms when the buffer holds them (the 49 built-in
+  // forms take about 3 KB, each added one under 200 bytes); a longer list is
+  // asked again at the size the first call told.
   DWORD needed = 0, count = 0;
-  EnumFormsW(ctx->printer, 1, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed);
-  const bool listed = needed != 0 && EnumFormsW(ctx->printer, 1, buffer.data(), needed, &needed, &count) != FALSE;
+  std::vector<BYTE> buffer(kFormListGuessBytes);
+  bool listed = EnumFormsW(ctx->printer, 1, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count) != FALSE;
+  if (!listed && GetLastError() == ERROR_INSUFFICIENT_BUFFER && needed > buffer.size()) {
+    buffer.resize(needed);
+    listed = EnumFormsW(ctx->printer, 1, buffer.data(), needed, &needed, &count) != FALSE;
+  }
   SetLastError(lastError);
   if (!listed) return false;
   // Form sizes are in thousandths of a millimetre, the model's in tenths.

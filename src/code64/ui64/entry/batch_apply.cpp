@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_file_gates.h"
@@ -39,18 +40,7 @@ namespace {
 using kvdl_text::Bounded;
 using kvdl_text::EqualI;
 
-constexpr std::uint16_t kItemUIModeChange = 36;  // kdmUIModeChange
-constexpr std::uint16_t kItemWmId = 118;         // kdmWmID
-constexpr std::uint16_t kItemUserID = 202;       // kdmUserID
-constexpr std::uint16_t kItemUserCode = 203;     // kdmUserCode
-constexpr std::uint16_t kItemOwnerName = 204;    // kdmOwnerName
-constexpr std::uint16_t kItemFreeSizeFirst = 915;  // wdmFreeSizeName; 916-919 its numbers
-constexpr std::uint16_t kItemAuthUser = 1112;
-constexpr std::uint16_t kItemNetworkKey = 1114;
-constexpr std::uint16_t kItemLogCodeUse = 10002;
-constexpr std::uint16_t kItemLogCode = 10003;
-constexpr std::uint16_t kItemAuthMode = 10354;
-constexpr std::uint16_t kItemAuthSecure = 10355;
+constexpr std::uint16_t kItemFreeSizeFirst = item::wdmFreeSizeName;  // wdmFreeSizeName; 916-919 its numbers
 
 constexpr std::uint32_t kMaxListedFiles = 65534;
 constexpr const WCHAR* kQualityDoneKey = u"DrvInstQualityDone";
@@ -151,7 +141,7 @@ void InstLoadSettingsFile(const WCHAR* file, const WCHAR* section, SettingsConte
   if (file == nullptr || ctx == nullptr || ctx->block == nullptr) return;
   QstLoadSettings(ctx->printer, file, QstFlagDevice, ctx);
   InstTransferDeviceItems(file, section, ctx);
-  CtxSetPresentUIMode(ctx, CtxGetItemValue(ctx, kItemUIModeChange) != 0 ? 1 : 0);
+  CtxSetPresentUIMode(ctx, CtxGetItemValue(ctx, item::kdmUIModeChange) != 0 ? 1 : 0);
 }
 
 int InstImportPresetAndQualityFiles(const WCHAR* file, const WCHAR* section, std::uint32_t flags,
@@ -181,14 +171,14 @@ void InstLoadStamps(const WCHAR* file, const WCHAR* section, SettingsContext* ct
   const std::int32_t count = UserListReadCount(file, section, u"StampCount", kUserListMaxStamps);
   if (PrsGetStampCount(ctx) < count) PrsSetStampCount(ctx, count);
   // The stamp chosen for the job stays as it is.
-  const std::uint64_t chosen = CtxGetItemValueId(ctx, kItemWmId);
+  const std::uint64_t chosen = CtxGetItemValueId(ctx, item::kdmWmID);
   for (std::int32_t i = 0; i < count; ++i) {
     WCHAR name[kStoredKeyChars] = {};
     PrsFormatStampSection(name, i, ctx);
     PrsWithSectionAsPrinter(ctx, name, [&] { return QstLoadSettings(ctx->printer, file, QstFlagStamp, ctx); });
     PrsSaveStamp(ctx, i);
   }
-  CtxSetItemValueId(ctx, kItemWmId, chosen);
+  CtxSetItemValueId(ctx, item::kdmWmID, chosen);
 }
 
 int InstImportDefaultQualities(const WCHAR* file, const WCHAR* section, std::uint32_t flags, SettingsContext* ctx) {
@@ -302,25 +292,26 @@ int InstApplyBatchInstall(std::uint32_t flags, SettingsContext* ctx, int userUpg
     const std::u16string section = Section(ctx);
     if (!section.empty() && InstIsUsableQstFile(path) != 0) {
       std::vector<BYTE> before(ctx->block, ctx->block + kSettingsBlockSize);
-      const std::u16string userId = ItemText(ctx, kItemUserID);
-      const std::u16string owner = ItemText(ctx, kItemOwnerName);
-      const std::u16string key = ItemText(ctx, kItemNetworkKey);
-      const std::u16string user = ItemText(ctx, kItemAuthUser);
-      const std::uint64_t mode = CtxGetItemValueId(ctx, kItemAuthMode);
-      const std::uint64_t secure = CtxGetItemValueId(ctx, kItemAuthSecure);
+      const std::u16string userId = ItemText(ctx, item::kdmUserID);
+      const std::u16string owner = ItemText(ctx, item::kdmOwnerName);
+      const std::u16string key = ItemText(ctx, item::wdmAuthenticationNetworkKey);
+      const std::u16string user = ItemText(ctx, item::wdmAuthenticationUserName);
+      const std::uint64_t mode = CtxGetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode);
+      const std::uint64_t secure = CtxGetItemValueId(ctx, item::kdmPrnFuncAuthenticationSecureMode);
       InstLoadSettingsFile(path, section.c_str(), ctx);
       // What the batch file's own keys gave outlives the settings file.
-      if (!userId.empty()) SetText(ctx, kItemUserID, userId);
-      if (!owner.empty()) SetText(ctx, kItemOwnerName, owner);
-      if (rec->batchAuthKeys & kBatchAuthKeySet) SetText(ctx, kItemNetworkKey, key);
-      if (rec->batchAuthKeys & kBatchAuthUserSet) SetText(ctx, kItemAuthUser, user);
+      if (!userId.empty()) SetText(ctx, item::kdmUserID, userId);
+      if (!owner.empty()) SetText(ctx, item::kdmOwnerName, owner);
+      if (rec->batchAuthKeys & kBatchAuthKeySet) SetText(ctx, item::wdmAuthenticationNetworkKey, key);
+      if (rec->batchAuthKeys & kBatchAuthUserSet) SetText(ctx, item::wdmAuthenticationUserName, user);
       const std::uint32_t listFlags = usersOwn ? 0 : kQualityImportAdminList;
       if (InstImportPresetAndQualityFiles(path, section.c_str(), flags | kQualityImportInstalling | listFlags, ctx) ==
           0) {
         std::memcpy(ctx->block, before.data(), kSettingsBlockSize);
       } else {
-        if (rec->batchAuthKeys & kBatchAuthMode) CtxSetItemValueId(ctx, kItemAuthMode, mode);
-        if (rec->batchAuthKeys & kBatchAuthSecureMode) CtxSetItemValueId(ctx, kItemAuthSecure, secure);
+        if (rec->batchAuthKeys & kBatchAuthMode) CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode, mode);
+        if (rec->batchAuthKeys & kBatchAuthSecureMode)
+          CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationSecureMode, secure);
         InstWriteMergeKeys(ctx, 3, path);
         result = 1;
       }
@@ -337,7 +328,7 @@ int InstApplyBatchInstall(std::uint32_t flags, SettingsContext* ctx, int userUpg
     WCHAR named[kMaxPathChars] = {};
     if (rec->batchCodeFlag == 0 &&
         IniGetString(name, u"DefaultQst", u"", named, kMaxPathChars, ini.c_str()) > 0 && !section.empty()) {
-      const WCHAR* key = CtxGetItemName(ctx, kItemUserCode);
+      const WCHAR* key = CtxGetItemName(ctx, item::kdmUserCode);
       WCHAR code[10] = {};
       if (key != nullptr && IniGetString(section.c_str(), key, u"", code, 10, path) > 0 && AllDigits(code) &&
           std::u16string_view(code).size() <= 8) {
@@ -349,8 +340,8 @@ int InstApplyBatchInstall(std::uint32_t flags, SettingsContext* ctx, int userUpg
     JobOwnerSaveItems(ctx, mask);
     InstWriteDrvInstSet(name, 1);
     if ((mask & kJobOwnerMaskUserCode) != 0) {
-      WriteItemData(ctx, kItemLogCodeUse);
-      WriteItemData(ctx, kItemLogCode);
+      WriteItemData(ctx, item::kdmLogCodeUse);
+      WriteItemData(ctx, item::kdmLogCode);
     }
   }
   // Handled, whether or not the settings file could be used.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
@@ -23,7 +24,6 @@ using kvdl_text::Bounded;
 using kvdl_text::StartsWithI;
 
 constexpr const WCHAR* kDrvInstSet = u"DrvInstSet";
-constexpr std::uint16_t kItemUserCode = 203;  // kdmUserCode
 // Where a user's process records the batch-install file it finished from.
 constexpr const WCHAR* kFinishedKey = u"Software\\TARVO\\KvdlDrv\\BatchInstFinished";
 
@@ -276,7 +276,7 @@ void InstFinishBatchInstall(SettingsContext* ctx) {
   if (time != 0 && FinishedTime(name) == time) return;
   JobOwnerLoadItems(ctx, kBatchAttributeMask);
   JcWriteAttributesIfEnabled(ctx, kBatchAttributeMask);
-  if (JobOwnerReadItemData(ctx->printer, ctx, CtxFindItem(ctx, kItemUserCode)) != 0)
+  if (JobOwnerReadItemData(ctx->printer, ctx, CtxFindItem(ctx, item::kdmUserCode)) != 0)
     JcWriteAttributesIfEnabled(ctx, kJobOwnerMaskUserCode);
   // A process that may not write the file (a user's, the file lying in the
   // system directory) keeps in the user's own hive the state it acted on.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -18,16 +19,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-constexpr std::uint16_t kItemUserID = 202;        // kdmUserID
-constexpr std::uint16_t kItemUserCode = 203;      // kdmUserCode
-constexpr std::uint16_t kItemOwnerName = 204;     // kdmOwnerName
-constexpr std::uint16_t kItemAuthUser = 1112;     // wdmAuthenticationUserName
-constexpr std::uint16_t kItemNetworkKey = 1114;   // wdmAuthenticationNetworkKey
-constexpr std::uint16_t kItemLogCodeUse = 10002;  // kdmLogCodeUse
-constexpr std::uint16_t kItemLogCode = 10003;     // kdmLogCode
-constexpr std::uint16_t kItemAuthMode = 10354;    // kdmPrnFuncAuthenticationMode
-constexpr std::uint16_t kItemAuthSecure = 10355;  // kdmPrnFuncAuthenticationSecureMode
 
 // The attribute bits of the owner fields.
 constexpr std::uint32_t kAttrOwnerName = 0x0002;
@@ -116,13 +107,13 @@ int InstApplyBatchUserCode(const WCHAR* file, const WCHAR* section, int* changed
       InstWriteUserCodeIni(ctx->printer, 2, ctx);
       CtxSetUserCodeFIX(ctx, 0);
     }
-    CtxSetItemValue(ctx, kItemLogCodeUse, code.empty() ? 0 : 1);
-    SetText(ctx, kItemLogCode, code);
-    SetText(ctx, kItemUserCode, code);
+    CtxSetItemValue(ctx, item::kdmLogCodeUse, code.empty() ? 0 : 1);
+    SetText(ctx, item::kdmLogCode, code);
+    SetText(ctx, item::kdmUserCode, code);
     JobOwnerWriteAttributes(ctx, kJobOwnerMaskUserCode);
     JobOwnerSaveItems(ctx, kJobOwnerMaskUserCode);
-    WriteItemData(ctx, kItemLogCodeUse);
-    WriteItemData(ctx, kItemLogCode);
+    WriteItemData(ctx, item::kdmLogCodeUse);
+    WriteItemData(ctx, item::kdmLogCode);
     rec->batchCodeFlag = 1;
   }
   if (AllDigits(code) && code.size() <= 8)
@@ -146,7 +137,7 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
   if (!userId.empty()) {
     given = true;
     if (LettersAndDigits(userId, 8)) {
-      SetText(ctx, kItemUserID, userId);
+      SetText(ctx, item::kdmUserID, userId);
       attributes |= kAttrUserID;
     }
     DeleteKey(file, section, u"SetUserID");
@@ -155,7 +146,7 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
   if (!owner.empty()) {
     given = true;
     if (IsValidOwner(owner)) {
-      SetText(ctx, kItemOwnerName, owner);
+      SetText(ctx, item::kdmOwnerName, owner);
       attributes |= kAttrOwnerName;
     }
     DeleteKey(file, section, u"SetOwnerID");
@@ -166,18 +157,18 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
   if (key != u"*") {
     given = true;
     if (key.empty()) {
-      SetText(ctx, kItemNetworkKey, u"");
+      SetText(ctx, item::wdmAuthenticationNetworkKey, u"");
       bits |= kBatchAuthMode | kBatchAuthSecureMode | kBatchAuthKeySet | kBatchAuthKeyCleared;
       attributes |= kJobOwnerMaskAuthNetworkKey;
     } else if (LettersAndDigits(key, 32)) {
-      SetText(ctx, kItemNetworkKey, key);
+      SetText(ctx, item::wdmAuthenticationNetworkKey, key);
       bits |= kBatchAuthMode | kBatchAuthSecureMode | kBatchAuthKeySet;
       attributes |= kJobOwnerMaskAuthNetworkKey;
     } else {
       bits |= kBatchAuthMode | kBatchAuthSecureMode;
     }
-    CtxSetItemValueId(ctx, kItemAuthSecure, 1);
-    CtxSetItemValueId(ctx, kItemAuthMode, 1);
+    CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationSecureMode, 1);
+    CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode, 1);
     modeSet = true;
     DeleteKey(file, section, u"SetAuthenticationSecureMode");
     DeleteKey(file, section, u"SetAuthenticationMode");
@@ -192,8 +183,8 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
     given = true;
     const int value = ModeValue(secure);
     if (value >= 0) {
-      CtxSetItemValueId(ctx, kItemAuthSecure, static_cast<std::uint64_t>(value));
-      CtxSetItemValueId(ctx, kItemAuthMode, 1);
+      CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationSecureMode, static_cast<std::uint64_t>(value));
+      CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode, 1);
       bits |= kBatchAuthMode | kBatchAuthSecureMode;
       modeSet = true;
       DeleteKey(file, section, u"SetAuthenticationMode");
@@ -205,10 +196,10 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
   if (user != u"*") {
     given = true;
     if (user.empty() || LettersAndDigits(user, 128)) {
-      SetText(ctx, kItemAuthUser, user);
+      SetText(ctx, item::wdmAuthenticationUserName, user);
       bits |= kBatchAuthMode | kBatchAuthUserSet | (user.empty() ? kBatchAuthUserCleared : 0);
       attributes |= kJobOwnerMaskAuthUserName;
-      CtxSetItemValueId(ctx, kItemAuthMode, 1);
+      CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode, 1);
       modeSet = true;
       DeleteKey(file, section, u"SetAuthenticationMode");
     }
@@ -220,7 +211,7 @@ int InstApplyBatchOwnerKeys(const WCHAR* file, const WCHAR* section, SettingsCon
     given = true;
     const int value = ModeValue(mode);
     if (value >= 0) {
-      CtxSetItemValueId(ctx, kItemAuthMode, static_cast<std::uint64_t>(value));
+      CtxSetItemValueId(ctx, item::kdmPrnFuncAuthenticationMode, static_cast<std::uint64_t>(value));
       bits |= kBatchAuthMode;
       modeSet = true;
     }

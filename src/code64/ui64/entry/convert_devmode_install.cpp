@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/print_notify.h"
 #include "code64/settings/context/printer_access.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemCustomFunc1 = 1463;
 // The quick road reuses a parked full context of the printer.
 constexpr std::uint16_t kQuickFlags = CtxFlagNoMutex | CtxFlagNoAdminCheck | CtxFlagReuse | CtxFlagAnyHandle;
 constexpr std::uint16_t kUpgradeFlags = CtxFlagNoMutex | CtxFlagNoAdminCheck;
@@ -102,7 +102,7 @@ void UpgradeMinorVersion(SettingsContext* ctx, DEVMODEW* in, DEVMODEW* out) {
   if (out != nullptr) DmCopyOldSpecDevmode(out, ContextDevmode(ctx));
   InstImportDriverFiles(ctx, kUpgradeImportFlags);
   CtxLoadChapterSettings(ctx);
-  CtxSetItemValue(ctx, kItemCustomFunc1, MdlGetItemDefault(kItemCustomFunc1, ctx));
+  CtxSetItemValue(ctx, item::wdmCustomFunc1, MdlGetItemDefault(item::wdmCustomFunc1, ctx));
   SyncSaveArea(ctx->printer, ctx, kAreaDevice, kUpgradeSyncFlags);
   DmUpgradeVersion(in, ctx);
   if (EnvIsFeatureOn(ctx, 1) != 0) CtxLoadPrintNotifyFlags(ctx, 1);
@@ -121,7 +121,7 @@ void RefreshCurrentVersion(SettingsContext* ctx) {
   if (CtxIsRemotePrinter(ctx) == 0) InstCheckStatusData(ctx);
   InstImportDriverFiles(ctx, kUpgradeImportFlags);
   InstWritePrinterInfo(ctx->printer, nullptr, 1, ctx);
-  CtxSetItemValue(ctx, kItemCustomFunc1, MdlGetItemDefault(kItemCustomFunc1, ctx));
+  CtxSetItemValue(ctx, item::wdmCustomFunc1, MdlGetItemDefault(item::wdmCustomFunc1, ctx));
   SyncSaveArea(ctx->printer, ctx, kAreaDevice, kUpgradeSyncFlags);
   InstSecureSettingsDir(ctx);
 }

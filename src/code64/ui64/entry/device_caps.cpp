@@ -10,6 +10,7 @@
 
 #include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/paper_codes.h"
@@ -43,13 +44,7 @@ constexpr std::uint16_t kReleaseDevCaps = CtxReleaseDevCaps;
 constexpr std::int32_t kCallerCapacity = INT_MAX;
 
 // Items the answers read.
-constexpr std::uint16_t kItemPaperSize = 8;
-constexpr std::uint16_t kItemSource = 13;
-constexpr std::uint16_t kItemNupPostKind = 91;       // kdmNUPPOSTKind
-constexpr std::uint16_t kItemMachineColor = 234;     // kdmMachineTypeColor
-constexpr std::uint16_t kItemFrontFunc = 348;        // kdmFrontFunc
-constexpr std::uint16_t kItemTrayField0 = 10111;     // kdmTrayField0 to 31
-constexpr std::uint16_t kItemTrayPaper0 = 10175;     // the trays' papers
+constexpr std::uint16_t kItemTrayPaper0 = item::kdmTray1Paper;     // the trays' papers
 constexpr int kTrayCount = 32;
 
 // Lock bits: duplex, N-up kind, N-up kind of every choice; colour.
@@ -145,7 +140,7 @@ DWORD NupAnswer(HANDLE printer, DWORD* out) {
   }
   auto dm = std::make_unique<BYTE[]>(kDmTotalSize);
   if (!UiReadStoredDevMode(printer, dm.get())) return 0;
-  const std::int32_t stored = static_cast<std::int32_t>(StoredItem(dm.get(), kItemNupPostKind));
+  const std::int32_t stored = static_cast<std::int32_t>(StoredItem(dm.get(), item::kdmNUPPOSTKind));
   DWORD n = 0;
   for (const UiNupRow& row : kNupTable) {
     if (row.postKind != 0 && row.postKind != stored) continue;
@@ -179,7 +174,7 @@ DWORD MediaReady(SettingsContext* ctx, WCHAR* out) {
   } listed[kTrayCount] = {};
   int count = 0;
   for (int j = 0; j < kTrayCount; ++j) {
-    const auto present = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemTrayField0 + j));
+    const auto present = static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmTrayField0 + j));
     const auto code = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemTrayPaper0 + j));
     if (present == 0 || code == 0) continue;
     if (std::any_of(listed, listed + count, [&](const Listed& l) { return l.code == code; })) continue;
@@ -224,10 +219,10 @@ int MergeCallerDevmode(SettingsContext* ctx, const DEVMODEW* devmode) {
 DWORD FieldsAnswer(SettingsContext* ctx) {
   if (ctx->block == nullptr) return kNoAnswer;
   DWORD fields = reinterpret_cast<const DEVMODEW*>(ctx->block)->dmFields;
-  const std::int32_t count = MdlListChoiceCodes(ctx, nullptr, 0, kItemPaperSize);
+  const std::int32_t count = MdlListChoiceCodes(ctx, nullptr, 0, item::dmPaperSize);
   if (count > 0) {
     std::unique_ptr<std::uint16_t[]> codes(new std::uint16_t[static_cast<std::size_t>(count)]);
-    const std::int32_t listed = MdlListChoiceCodes(ctx, codes.get(), count, kItemPaperSize);
+    const std::int32_t listed = MdlListChoiceCodes(ctx, codes.get(), count, item::dmPaperSize);
     if (std::find(codes.get(), codes.get() + std::max(listed, 0), std::uint16_t{kPaperCustom}) != codes.get() + std::max(listed, 0))
       fields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
   }
@@ -240,22 +235,24 @@ DWORD ContextAnswer(SettingsContext* ctx, WORD index, void* output) {
     case DC_FIELDS:
       return FieldsAnswer(ctx);
     case DC_PAPERS:
-      return ListAnswer(MdlListChoiceCodes(ctx, static_cast<std::uint16_t*>(output), kCallerCapacity, kItemPaperSize));
+      return ListAnswer(
+          MdlListChoiceCodes(ctx, static_cast<std::uint16_t*>(output), kCallerCapacity, item::dmPaperSize));
     case DC_PAPERSIZE:
       return ListAnswer(
-          MdlListPaperDimensions(ctx, static_cast<std::int32_t*>(output), kCallerCapacity, kItemPaperSize));
+          MdlListPaperDimensions(ctx, static_cast<std::int32_t*>(output), kCallerCapacity, item::dmPaperSize));
     case DC_BINS:
-      return ListAnswer(MdlListSourceTrayIds(ctx, static_cast<std::uint16_t*>(output), kCallerCapacity, kItemSource));
-    case DC_BINNAMES:
       return ListAnswer(
-          MdlListSourceTrayNames(ctx, static_cast<WCHAR*>(output), kCallerCapacity, kBinNameChars, kItemSource));
+          MdlListSourceTrayIds(ctx, static_cast<std::uint16_t*>(output), kCallerCapacity, item::dmDefaultSource));
+    case DC_BINNAMES:
+      return ListAnswer(MdlListSourceTrayNames(ctx, static_cast<WCHAR*>(output), kCallerCapacity, kBinNameChars,
+                                               item::dmDefaultSource));
     case DC_ENUMRESOLUTIONS:
       return UiListResolutionPairs(ctx, static_cast<std::int32_t*>(output));
     case DC_TRUETYPE:
-      return (CtxGetItemValue(ctx, kItemFrontFunc) & 1) != 0 ? DCTT_BITMAP | DCTT_SUBDEV : DCTT_BITMAP;
+      return (CtxGetItemValue(ctx, item::kdmFrontFunc) & 1) != 0 ? DCTT_BITMAP | DCTT_SUBDEV : DCTT_BITMAP;
     case DC_PAPERNAMES:
       return ListAnswer(
-          MdlListChoiceNames(ctx, static_cast<WCHAR*>(output), kCallerCapacity, kPaperNameChars, kItemPaperSize));
+          MdlListChoiceNames(ctx, static_cast<WCHAR*>(output), kCallerCapacity, kPaperNameChars, item::dmPaperSize));
     case DC_COLLATE:
       return CtxIsSortAvailable(ctx) ? 1 : 0;
     case DC_MEDIAREADY:
@@ -301,7 +298,7 @@ int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
 DWORD UiColorDeviceTest(HANDLE printer) {
   auto dm = std::make_unique<BYTE[]>(kDmTotalSize);
   if (!UiReadStoredDevMode(printer, dm.get())) return kNoAnswer;
-  if ((StoredItem(dm.get(), kItemMachineColor) & 1) == 0) return 0;
+  if ((StoredItem(dm.get(), item::kdmMachineTypeColor) & 1) == 0) return 0;
   BYTE lock = 0;
   const short colour = reinterpret_cast<const DEVMODEW*>(dm.get())->dmColor;
   if (UiReadLockBits(printer, &lock, kUiItemLock001Bits) && (lock & kLockColour) != 0 && colour == kColorMonochrome) {

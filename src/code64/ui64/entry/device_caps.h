@@ -4,14 +4,15 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/spooler/spooler.h"
 
 // The highest index answered; 0 and every index above answer -1.
 inline constexpr WORD kUiLastDevCap = 33;
 // Items of the packed lock bytes in printer data.
-inline constexpr std::uint16_t kUiItemLock000Bits = 10418;  // kdmLock000InfoBit
-inline constexpr std::uint16_t kUiItemLock001Bits = 10426;  // kdmLock001InfoBit
+inline constexpr std::uint16_t kUiItemLock000Bits = item::kdmLock000InfoBitDefault;  // kdmLock000InfoBit
+inline constexpr std::uint16_t kUiItemLock001Bits = item::kdmLock001InfoBitColor;  // kdmLock001InfoBit
 
 // One row of the N-up table: a post kind and its pages per sheet.
 struct UiNupRow {

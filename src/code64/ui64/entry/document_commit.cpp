@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
@@ -19,11 +20,6 @@
 #include "platform/win32.h"
 
 namespace {
-
-enum : std::uint16_t {
-  kItemFuncSelectSort = 61,  // kdmFuncSelectSort
-  kItemHidden3Func0 = 615,   // kdmHidden3Func0
-};
 
 // Empties the items of the job-owner attributes in mask (user code, owner,
 // passwords, user id, document name, authentication texts), so that none of
@@ -49,7 +45,7 @@ void SetCollateFields(SettingsContext* ctx, DEVMODEW* dm, bool canCollate) {
   if (dm->dmSize < offsetof(DEVMODEW, dmCollate) + sizeof(dm->dmCollate)) return;
   if (canCollate) {
     dm->dmFields |= DM_COLLATE;
-    dm->dmCollate = (CtxGetItemValue(ctx, kItemFuncSelectSort) & 0xFFFF) != 0 ? 1 : 0;
+    dm->dmCollate = (CtxGetItemValue(ctx, item::kdmFuncSelectSort) & 0xFFFF) != 0 ? 1 : 0;
   } else {
     dm->dmFields &= ~DM_COLLATE;
     dm->dmCollate = 0;
@@ -93,7 +89,7 @@ int UiCopyDevmodeOut(const DEVMODEW* source, const DEVMODEW* input, DEVMODEW* ou
   }
   WORD driverVersion = from->dmDriverVersion, extra = from->dmDriverExtra;
   if (input->dmDriverExtra < from->dmDriverExtra &&
-      !(input->dmDriverExtra == 0 && CtxGetItemValue(ctx, kItemHidden3Func0) != 0)) {
+      !(input->dmDriverExtra == 0 && CtxGetItemValue(ctx, item::kdmHidden3Func0) != 0)) {
     driverVersion = input->dmDriverVersion;
     extra = input->dmDriverExtra;
   }

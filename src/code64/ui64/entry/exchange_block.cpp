@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "code64/settings/context/device_query.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -24,37 +25,13 @@
 
 namespace {
 
-enum : std::uint16_t {
-  kItemDstResolutionW = 38,
-  kItemOutPaperSize = 46,
-  kItemOutputTrayId = 53,
-  kItemFuncSelectScale = 55,
-  kItemFuncSelectNup = 56,
-  kItemFuncSelectDuplex = 58,
-  kItemFuncSelectSort = 61,
-  kItemFuncSelectPunch = 62,
-  kItemFuncSelectStaple = 63,
-  kItemScaleType = 87,
-  kItemScaleH = 89,
-  kItemNupPostKind = 91,
-  kItemNupType = 92,
-  kItemDuplexType = 94,
-  kItemSortType = 119,
-  kItemPunchType = 120,
-  kItemStapleType = 121,
-  kItemExtPrintArea = 173,
-  kItemQvexMember = 702,
-  kItemQvexCaps = 703,
-  kItemRidIzedir = 704,
-  kItemSourceOptionTypeDuplex = 10014,
-};
-
 // The items a request may set, in the bit order of the changed-items mask.
 constexpr std::uint16_t kExchangeItems[] = {
-    kItemRidIzedir,      kItemDstResolutionW,  kItemOutPaperSize,     kItemOutputTrayId,  kItemFuncSelectScale,
-    kItemFuncSelectNup,  kItemFuncSelectDuplex, kItemFuncSelectSort,  kItemFuncSelectPunch, kItemFuncSelectStaple,
-    kItemScaleType,      kItemScaleH,          kItemNupPostKind,      kItemNupType,       kItemDuplexType,
-    kItemSortType,       kItemPunchType,       kItemStapleType,       kItemExtPrintArea,
+    item::kdmRidIzedir,       item::kdmDstResolutionW,   item::kdmOutPaperSize,     item::kdmOutputTrayID,
+    item::kdmFuncSelectScale, item::kdmFuncSelectNup,    item::kdmFuncSelectDuplex, item::kdmFuncSelectSort,
+    item::kdmFuncSelectPunch, item::kdmFuncSelectStaple, item::kdmScaleType,        item::kdmScaleH,
+    item::kdmNUPPOSTKind,     item::kdmNUPType,          item::kdmDuplexType,       item::kdmSortType,
+    item::kdmPunchType,       item::kdmStapleType,       item::kdmExtPrintArea,
 };
 
 // The finisher table, ended by its end row.
@@ -190,7 +167,7 @@ std::uint32_t ApplyOutputBin(SettingsContext* ctx, std::uint8_t byte) {
   if (byte >= kFirstPlainBin && byte <= kLastPlainBin) bin = byte + kBinOffset;
   if (byte == kFinisherSecondBin) bin = UiFindInstalledFinisher(ctx)->secondCode;
   if (byte == kFinisherFirstBin) bin = UiFindInstalledFinisher(ctx)->firstCode;
-  return UiSetExchangeItem(ctx, kItemOutputTrayId, Stored(bin));
+  return UiSetExchangeItem(ctx, item::kdmOutputTrayID, Stored(bin));
 }
 
 std::uint32_t ApplyScale(SettingsContext* ctx, std::uint16_t scale) {
@@ -199,13 +176,13 @@ std::uint32_t ApplyScale(SettingsContext* ctx, std::uint16_t scale) {
   if (scale > kScalePresetBase && scale <= kScalePresetBase + std::size(kScalePresets)) {
     percent = kScalePresets[scale - kScalePresetBase - 1];
   }
-  return UiSetExchangeItem(ctx, kItemScaleH, Stored(percent)) | UiSetExchangeItem(ctx, kItemFuncSelectScale, 1) |
-         UiSetExchangeItem(ctx, kItemScaleType, 1);
+  return UiSetExchangeItem(ctx, item::kdmScaleH, Stored(percent)) |
+         UiSetExchangeItem(ctx, item::kdmFuncSelectScale, 1) | UiSetExchangeItem(ctx, item::kdmScaleType, 1);
 }
 
 std::uint32_t ApplyNup(SettingsContext* ctx, std::uint8_t byte) {
   if (byte == kUnchanged) return 0;
-  if (byte == kOff) return UiSetExchangeItem(ctx, kItemFuncSelectNup, 0);
+  if (byte == kOff) return UiSetExchangeItem(ctx, item::kdmFuncSelectNup, 0);
   std::int32_t kind = -1, type = -1;
   if (byte == kNupTwoPages) {
     const auto* dm = reinterpret_cast<const DEVMODEW*>(ctx->block);
@@ -218,33 +195,33 @@ std::uint32_t ApplyNup(SettingsContext* ctx, std::uint8_t byte) {
       type = row.type;
     }
   }
-  std::uint32_t mask = UiSetExchangeItem(ctx, kItemFuncSelectNup, 1);
-  if (kind >= 0) mask |= UiSetExchangeItem(ctx, kItemNupPostKind, Stored(kind));
-  return mask | UiSetExchangeItem(ctx, kItemNupType, Stored(type));
+  std::uint32_t mask = UiSetExchangeItem(ctx, item::kdmFuncSelectNup, 1);
+  if (kind >= 0) mask |= UiSetExchangeItem(ctx, item::kdmNUPPOSTKind, Stored(kind));
+  return mask | UiSetExchangeItem(ctx, item::kdmNUPType, Stored(type));
 }
 
 // Bytes 2 to 13 onto the context's DEVMODE; the rules of the items set.
 void ApplySettings(SettingsContext* ctx, const BYTE* request) {
-  std::uint32_t mask = UiSetExchangeItem(ctx, kItemRidIzedir, 0);
-  mask |= ApplyFunction(ctx, request[kByteDuplex], kItemFuncSelectDuplex, kItemDuplexType, kDuplexTypes);
-  mask |= ApplyFunction(ctx, request[kByteSort], kItemFuncSelectSort, kItemSortType, kSortTypes);
+  std::uint32_t mask = UiSetExchangeItem(ctx, item::kdmRidIzedir, 0);
+  mask |= ApplyFunction(ctx, request[kByteDuplex], item::kdmFuncSelectDuplex, item::kdmDuplexType, kDuplexTypes);
+  mask |= ApplyFunction(ctx, request[kByteSort], item::kdmFuncSelectSort, item::kdmSortType, kSortTypes);
   // dmCollate follows the sorting state, whatever byte 3 held.
   auto* dm = reinterpret_cast<DEVMODEW*>(ctx->block);
-  dm->dmCollate = CtxGetItemValue(ctx, kItemFuncSelectSort) != 0 ? 1 : 0;
-  mask |= ApplyFunction(ctx, request[kBytePunch], kItemFuncSelectPunch, kItemPunchType, kPunchTypes);
-  mask |= ApplyFunction(ctx, request[kByteStaple], kItemFuncSelectStaple, kItemStapleType, kStapleTypes);
+  dm->dmCollate = CtxGetItemValue(ctx, item::kdmFuncSelectSort) != 0 ? 1 : 0;
+  mask |= ApplyFunction(ctx, request[kBytePunch], item::kdmFuncSelectPunch, item::kdmPunchType, kPunchTypes);
+  mask |= ApplyFunction(ctx, request[kByteStaple], item::kdmFuncSelectStaple, item::kdmStapleType, kStapleTypes);
   mask |= ApplyOutputBin(ctx, request[kByteOutputBin]);
-  mask |= ApplyValue(ctx, request[kByteResolution], kItemDstResolutionW, kResolutions);
+  mask |= ApplyValue(ctx, request[kByteResolution], item::kdmDstResolutionW, kResolutions);
   // The asked resolution becomes the DEVMODE's print quality too, which the
   // merge that follows takes every resolution from; alone, the item would
   // be overwritten by the old print quality there.
   if (request[kByteResolution] != kUnchanged) DmSyncResolutionFromDst(ctx->block, ctx);
-  mask |= ApplyValue(ctx, request[kByteExtPrintArea], kItemExtPrintArea, kExtPrintAreas);
+  mask |= ApplyValue(ctx, request[kByteExtPrintArea], item::kdmExtPrintArea, kExtPrintAreas);
   // The scale is little-endian, read byte by byte.
   const auto scale = static_cast<std::uint16_t>(request[kByteScaleLow] | (request[kByteScaleHigh] << 8));
   mask |= ApplyScale(ctx, scale);
   mask |= ApplyNup(ctx, request[kByteNup]);
-  mask |= ApplyValue(ctx, request[kByteOutPaper], kItemOutPaperSize, kOutPaperSizes);
+  mask |= ApplyValue(ctx, request[kByteOutPaper], item::kdmOutPaperSize, kOutPaperSizes);
   UiApplyExchangeRules(ctx, mask);
   DmUpdateDstGeometry(ctx->block, ctx);
   DmSetPublicDuplex(ctx);
@@ -343,10 +320,10 @@ struct AnswerLists {
 };
 
 bool ReadAnswerLists(SettingsContext* ctx, AnswerLists& l) {
-  if (!AllowedValues(ctx, kItemSortType, Asked(kAnswerSortTypes), &l.sorts, &l.sortCount) ||
-      !AllowedValues(ctx, kItemPunchType, Asked(kAnswerPunchTypes), &l.punches, &l.punchCount) ||
-      !AllowedValues(ctx, kItemStapleType, Asked(kAskedStaples), &l.staples, &l.stapleCount) ||
-      !AllowedValues(ctx, kItemOutPaperSize, Asked(kAskedPapers), &l.papers, &l.paperCount)) {
+  if (!AllowedValues(ctx, item::kdmSortType, Asked(kAnswerSortTypes), &l.sorts, &l.sortCount) ||
+      !AllowedValues(ctx, item::kdmPunchType, Asked(kAnswerPunchTypes), &l.punches, &l.punchCount) ||
+      !AllowedValues(ctx, item::kdmStapleType, Asked(kAskedStaples), &l.staples, &l.stapleCount) ||
+      !AllowedValues(ctx, item::kdmOutPaperSize, Asked(kAskedPapers), &l.papers, &l.paperCount)) {
     return false;
   }
   const std::int32_t bins = UiListOfferedBins(ctx, nullptr, 0);
@@ -377,7 +354,7 @@ bool ReadAnswerLists(SettingsContext* ctx, AnswerLists& l) {
 }
 
 void BuildAnswer(SettingsContext* ctx, const AnswerLists& l, BYTE* answer) {
-  answer[1] = CtxGetItemValue(ctx, kItemSourceOptionTypeDuplex) != 0 ? kAnswerDuplexUnit : 0;
+  answer[1] = CtxGetItemValue(ctx, item::kdmSourceOptionTypeDuplex) != 0 ? kAnswerDuplexUnit : 0;
   for (std::int32_t i = 0; i < l.sortCount; ++i) answer[2] |= BitOf(kAnswerSortTypes, l.sorts[i]);
   answer[3] = kAnswerByte3;
   for (std::int32_t i = 0; i < l.punchCount; ++i) answer[4] |= BitOf(kAnswerPunchTypes, l.punches[i]);
@@ -433,7 +410,7 @@ std::int32_t UiListOfferedValues(SettingsContext* ctx, std::uint32_t* buffer, st
 }
 
 std::int32_t UiListOfferedBins(SettingsContext* ctx, std::uint32_t* buffer, std::int32_t capacity) {
-  return UiListOfferedValues(ctx, buffer, capacity, kItemOutputTrayId);
+  return UiListOfferedValues(ctx, buffer, capacity, item::kdmOutputTrayID);
 }
 
 const UiFinisherRow* UiFindInstalledFinisher(SettingsContext* ctx) {
@@ -493,7 +470,7 @@ int UiWriteExchangeAnswer(SettingsContext* ctx) {
   if (!ReadAnswerLists(ctx, lists)) return 0;
   BYTE answer[kDmExchangeBlockSize] = {};
   BuildAnswer(ctx, lists, answer);
-  CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemQvexCaps), reinterpret_cast<std::uintptr_t>(answer));
-  CtxWriteItemValue(ctx, CtxFindItem(ctx, kItemQvexMember), 0);
+  CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmQvexCaps), reinterpret_cast<std::uintptr_t>(answer));
+  CtxWriteItemValue(ctx, CtxFindItem(ctx, item::kdmQvexMember), 0);
   return 1;
 }

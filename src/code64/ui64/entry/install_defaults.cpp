@@ -6,6 +6,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
@@ -20,16 +21,6 @@
 namespace {
 
 using kvdl_text::Bounded;
-
-enum : std::uint16_t {
-  kItemPaperSize = 8,        // dmPaperSize
-  kItemLanguageId = 169,     // kdmLanguageID
-  kItemDspLanguageId = 170,  // kdmDspLanguageID
-  kItemDspUnit = 171,        // kdmDspUnit
-  kItemLocaleId = 172,       // kdmLocaleID
-  kItemLogCodeUse = 10002,   // kdmLogCodeUse
-  kItemLogCode = 10003,      // kdmLogCode
-};
 
 constexpr std::uint16_t kPaperLetter = 1;
 constexpr std::uint16_t kPaperA4 = 9;
@@ -146,8 +137,8 @@ void InstApplyPendingDefaults(const WCHAR* section, SettingsContext* ctx) {
   }
   bool havePath = InstGetDefaultsIniPath(path, ctx) != 0;
   if (InstReadStoredDefaults(section, ctx) == 1) {
-    CtxSetItemValue(ctx, kItemLogCodeUse, d->userCodeUse);
-    CtxSetItemText(ctx, CtxFindItem(ctx, kItemLogCode), d->userCode);
+    CtxSetItemValue(ctx, item::kdmLogCodeUse, d->userCodeUse);
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmLogCode), d->userCode);
     CtxSetUserCodeFIX(ctx, d->userCodeFixed);
     d->countryDigit = static_cast<std::uint16_t>(EnvGetCountryCode(ctx));
   } else {
@@ -172,11 +163,11 @@ void InstApplyPendingDefaults(const WCHAR* section, SettingsContext* ctx) {
     d->defaultPaper = kPaperA4;
     if (havePath) WriteNumber(section, u"DefPaper", kPaperA4, path);
   }
-  CtxSetItemValue(ctx, kItemLanguageId, d->displayLanguage);
-  CtxSetItemValue(ctx, kItemDspLanguageId, d->displayLanguage);
-  CtxSetItemValue(ctx, kItemLocaleId, d->countryDigit);
-  CtxSetItemValue(ctx, kItemDspUnit, d->defaultUnit);
-  CtxSetItemValue(ctx, kItemPaperSize, d->defaultPaper);
+  CtxSetItemValue(ctx, item::kdmLanguageID, d->displayLanguage);
+  CtxSetItemValue(ctx, item::kdmDspLanguageID, d->displayLanguage);
+  CtxSetItemValue(ctx, item::kdmLocaleID, d->countryDigit);
+  CtxSetItemValue(ctx, item::kdmDspUnit, d->defaultUnit);
+  CtxSetItemValue(ctx, item::dmPaperSize, d->defaultPaper);
   MemFree(path);
 }
 
@@ -185,9 +176,9 @@ int InstStoreDefaults(const WCHAR* section, SettingsContext* ctx) {
   if (path == nullptr) return 0;
   if (section != nullptr && ctx != nullptr && InstGetDefaultsIniPath(path, ctx)) {
     InstallDefaults stored{};
-    stored.displayLanguage = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemLanguageId));
-    stored.defaultUnit = static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemDspUnit));
-    std::uint64_t locale = CtxGetItemValue(ctx, kItemLocaleId);
+    stored.displayLanguage = static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmLanguageID));
+    stored.defaultUnit = static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmDspUnit));
+    std::uint64_t locale = CtxGetItemValue(ctx, item::kdmLocaleID);
     stored.defaultPaper = locale == 1 || locale == 2 || locale == 5 ? kPaperLetter : kPaperA4;
     WriteDisplayKeys(section, stored, path);
     InstWriteUserCodeIni(ctx->printer, 0, ctx);
@@ -209,8 +200,8 @@ int InstWriteUserCodeIni(HANDLE, int kind, SettingsContext* ctx) {
   if (kind == 0) IniWriteString(section, u"UserCodeString", u"", path);
   if (kind != 0 && kind != 1) return 1;
   WCHAR code[kInstUserCodeChars + 1] = {};
-  SettingsItem* item = CtxFindItem(ctx, kItemLogCode);
-  if (CtxGetItemValue(ctx, kItemLogCodeUse) == 0 || item == nullptr) return 1;
+  SettingsItem* item = CtxFindItem(ctx, item::kdmLogCode);
+  if (CtxGetItemValue(ctx, item::kdmLogCodeUse) == 0 || item == nullptr) return 1;
   CtxGetItemText(ctx, item, code, kInstUserCodeChars + 1);
   if (code[0] == 0) return 1;
   IniWriteString(section, u"UserCode", u"1", path);

@@ -6,6 +6,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/print_notify.h"
@@ -38,8 +39,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemCustomFunc1 = 1463;
-constexpr std::uint16_t kItemHidden2Func7 = 454;
 // Job-control attributes 256 to 258, the job-owner fields a printer of this
 // machine starts without, and the items job control fills per job.
 constexpr std::uint32_t kInstallJobControlMask = 1792;
@@ -89,7 +88,7 @@ void ApplyDirectoryKeys(const InstallRun& r) {
 
 // The custom-function items from the model default to printer data.
 void SaveCustomFunctions(const InstallRun& r) {
-  CtxSetItemValue(r.ctx, kItemCustomFunc1, MdlGetItemDefault(kItemCustomFunc1, r.ctx));
+  CtxSetItemValue(r.ctx, item::wdmCustomFunc1, MdlGetItemDefault(item::wdmCustomFunc1, r.ctx));
   SyncSaveArea(r.printer, r.ctx, kAreaDevice, kSyncCustomFunctions);
 }
 
@@ -97,7 +96,7 @@ void SaveCustomFunctions(const InstallRun& r) {
 // goes: for a connection whose client folder exists, or for a printer of
 // this machine once the registry names a directory.
 void RemoveMovedDefaultDir(const InstallRun& r) {
-  if (CtxGetItemValue(r.ctx, kItemCustomFunc1) == 0 && CtxGetItemValue(r.ctx, kItemHidden2Func7) == 0) return;
+  if (CtxGetItemValue(r.ctx, item::wdmCustomFunc1) == 0 && CtxGetItemValue(r.ctx, item::kdmHidden2Func7) == 0) return;
   WCHAR dir[kMaxPathChars] = {};
   bool moved = false;
   if (r.kind == InstKindConnection && r.userUpgrade == 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/secret_items.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // The stamp items and the strings and controls their texts come from.
-constexpr std::uint16_t kItemWmKind = 117, kItemWmId = 118;
 constexpr std::uint32_t kStringUnknownStamp = 96, kStringOn = 370, kStringOff = 371;
 constexpr std::int16_t kStampTextControls[3] = {2310, 2339, 2584};
 // Control flag of a control whose item holds 1200-dpi dots shown in display
@@ -77,7 +77,7 @@ void FormatNumber(SettingsContext* ctx, std::uint16_t symbol, std::int32_t value
 // stamp id from the text control of its kind, any other item as a number.
 void FormatOther(SettingsContext* ctx, std::uint16_t itemId, std::uint64_t value, WCHAR* buffer,
                  std::size_t capacity) {
-  if (itemId == kItemWmKind) {
+  if (itemId == item::kdmWmKind) {
     static constexpr const char16_t* kKinds[3] = {u"文字ｽﾀﾝﾌﾟ", u"ｲﾒｰｼﾞｽﾀﾝﾌﾟ", u"合成"};
     if (value >= 1 && value <= 3) {
       Put(buffer, capacity, kKinds[value - 1]);
@@ -86,8 +86,8 @@ void FormatOther(SettingsContext* ctx, std::uint16_t itemId, std::uint64_t value
     }
     return;
   }
-  if (itemId == kItemWmId) {
-    const std::uint64_t kind = CtxGetItemValueId(ctx, kItemWmKind);
+  if (itemId == item::kdmWmID) {
+    const std::uint64_t kind = CtxGetItemValueId(ctx, item::kdmWmKind);
     if (kind >= 1 && kind <= 3) {
       if (UiGetControlText(ctx, kStampTextControls[kind - 1], buffer, capacity) == nullptr) buffer[0] = 0;
     } else {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
@@ -42,7 +43,6 @@ constexpr LockGroup kLockGroups[] = {
 constexpr std::uint32_t kPackedByteKind = 4;  // an unsigned byte
 
 // kdmLockInfoLockInfo: administrator locks are in force.
-constexpr std::uint16_t kItemLocksInForce = 10386;
 
 constexpr int kKindDefault = 0;
 constexpr int kKindFirstInstall = 1;
@@ -64,7 +64,7 @@ int UiWriteLockValues(HANDLE printer, SettingsContext* ctx) {
 int InstWriteLockDefault(HANDLE printer, SettingsContext* ctx, int kind) {
   if (kind != kKindDefault && kind != kKindFirstInstall) return 0;
   if (ctx == nullptr || ctx->block == nullptr || ctx->work == nullptr || ctx->work->lockDefault == nullptr) return 0;
-  if (CtxGetItemValue(ctx, kItemLocksInForce) == 0 || CtxIsDefaultLocked(ctx) == 0) return 0;
+  if (CtxGetItemValue(ctx, item::kdmLockInfoLockInfo) == 0 || CtxIsDefaultLocked(ctx) == 0) return 0;
   std::memcpy(ctx->work->lockDefault, ctx->block, kSettingsBlockSize);
   return LockWriteDefaultData(printer, ctx);
 }

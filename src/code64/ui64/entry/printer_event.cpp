@@ -6,6 +6,7 @@
 #include "code64/export_guard.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -61,7 +62,6 @@ HANDLE OpenWithFallback(const WCHAR* name, const ACCESS_MASK (&rights)[N]) {
 // removed printer.
 constexpr std::uint32_t kConnectionRemovedFields[] = {2, 3, 4, 5, 8, 9, 10};
 constexpr std::uint32_t kPrinterRemovedFields[] = {256, 257, 258};
-constexpr std::uint16_t kItemUserCode = 203;
 
 // "BatchInstallDone" and "DrvInstVersion" of the machine settings ini's
 // printer section: set after a connection's installation, so that the
@@ -86,7 +86,7 @@ void NotifyJobOwner(HANDLE printer, const std::uint32_t* fields, std::size_t cou
   if (ctx == nullptr) return;
   JobOwnerOpenSession(ctx);
   if (clearUserCode) {
-    CtxSetItemText(ctx, CtxFindItem(ctx, kItemUserCode), u"");
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmUserCode), u"");
     JobOwnerWriteAttributes(ctx, 1);
   }
   for (std::size_t i = 0; i < count; ++i) JobOwnerNotify(ctx, fields[i]);

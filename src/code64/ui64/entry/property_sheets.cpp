@@ -7,6 +7,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/print_notify.h"
@@ -40,12 +41,6 @@
 
 namespace {
 
-enum : std::uint16_t {
-  kItemLanguageId = 169,  // kdmLanguageID
-  kItemUserName = 1112,   // wdmAuthenticationUserName
-  kItemPassword = 1113,   // wdmAuthenticationPassword
-  kItemSourceOptionTypeDuplex = 10014,
-};
 // Merge flags: the device sheet's (no incoming DEVMODE), the document
 // sheet's, and the document sheet's while the print notification is asked.
 // The feature bit of the remote-configuration client.
@@ -269,7 +264,7 @@ LONG DestroyDeviceSheet(PROPSHEETUI_INFO* info, SettingsContext* ctx) {
 void InstallShippedPresetsAtDocumentStart(SettingsContext* ctx) {
   if (CtxGetNoPermission(ctx) != 0) return;
   if (UiIsWin2000BeforeSp4() != 0) {
-    SettingsItem* item = CtxFindItem(ctx, kItemSourceOptionTypeDuplex);
+    SettingsItem* item = CtxFindItem(ctx, item::kdmSourceOptionTypeDuplex);
     if (item == nullptr || SyncWritePrinterItem(ctx->printer, ctx, item) == 0) return;
   } else if (CtxGetCallSrc(ctx) != 1) {
     return;
@@ -344,10 +339,10 @@ void DocumentAuthStep(SettingsContext* ctx) {
   const std::uint16_t present = UiGetAuthFieldsMask(ctx, kAuthUserName | kAuthPassword);
   if ((present & kAuthUserName) == 0) {
     JobOwnerNotify(ctx, kNotifyUserNameMissing);
-    if (SettingsItem* item = CtxFindItem(ctx, kItemUserName)) CtxSetItemText(ctx, item, u"");
+    if (SettingsItem* item = CtxFindItem(ctx, item::wdmAuthenticationUserName)) CtxSetItemText(ctx, item, u"");
   }
   if ((present & kAuthPassword) == 0) {
-    if (SettingsItem* item = CtxFindItem(ctx, kItemPassword)) CtxSetItemText(ctx, item, u"");
+    if (SettingsItem* item = CtxFindItem(ctx, item::wdmAuthenticationPassword)) CtxSetItemText(ctx, item, u"");
     JobOwnerWriteAttributes(ctx, kAttrPassword);
   }
   JobOwnerReadAttributes(ctx, kAttrReadOwner);
@@ -391,7 +386,7 @@ void UiApplyDisplayLanguageDefaults(SettingsContext* ctx) {
   const WCHAR* section = UiGetDefaultsSection(ctx);
   const auto done = static_cast<INT>(IniGetInt(section, u"KvdlInstDone", -1, path));
   if (done == 1) {
-    CtxSetItemValue(ctx, kItemLanguageId, IniGetInt(section, u"DispLang", 0, path) & 0xFF);
+    CtxSetItemValue(ctx, item::kdmLanguageID, IniGetInt(section, u"DispLang", 0, path) & 0xFF);
   } else if (done == 0) {
     InstApplyPendingDefaults(section, ctx);
   }

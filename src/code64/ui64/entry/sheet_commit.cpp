@@ -1,6 +1,7 @@
 // The settings of a property sheet leaving its context.
 #include "code64/ui64/entry/sheet_commit.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -20,9 +21,6 @@
 namespace {
 
 enum : std::uint16_t {
-  kItemNetworkKey = 1114,         // wdmAuthenticationNetworkKey
-  kItemAuthMode = 10354,          // kdmPrnFuncAuthenticationMode
-  kItemAuthSecureMode = 10355,    // kdmPrnFuncAuthenticationSecureMode
   kAdvancedDevicePage = 4019,
   kNetworkKeyControl = 2988,
 };
@@ -57,14 +55,15 @@ void UiDeviceAuthStep(SettingsContext* ctx) {
   JobOwnerOpenSession(ctx);
   if ((present & kAuthNetworkKey) == 0) {
     // An absent key is written empty, and the key's edit shows it so.
-    if (SettingsItem* key = CtxFindItem(ctx, kItemNetworkKey)) CtxSetItemText(ctx, key, u"");
+    if (SettingsItem* key = CtxFindItem(ctx, item::wdmAuthenticationNetworkKey)) CtxSetItemText(ctx, key, u"");
     JobOwnerWriteAttributes(ctx, kAttrNetworkKey);
     PageDescriptor* page = CtxFindPage(ctx, kAdvancedDevicePage);
     if (page != nullptr && page->hwnd != nullptr) SetDlgItemTextW(page->hwnd, kNetworkKeyControl, u"");
   } else {
     JobOwnerWriteAttributes(ctx, kAttrNetworkKey);
   }
-  if (CtxGetItemValue(ctx, kItemAuthMode) == 0) CtxSetItemValue(ctx, kItemAuthSecureMode, 0);
+  if (CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationMode) == 0)
+    CtxSetItemValue(ctx, item::kdmPrnFuncAuthenticationSecureMode, 0);
   JobOwnerCloseSession(ctx);
 }
 

@@ -4,6 +4,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"
@@ -31,8 +32,8 @@ constexpr int kSyncAreaDevice = 2;
 constexpr int kFrameWidth = 640, kFrameHeight = 480;
 // The device items of the default settings file: the device record and the
 // range of device items after the job items.
-constexpr std::uint16_t kDeviceFirst = 10001, kDeviceLast = 10434;
-constexpr std::uint16_t kDeviceRangeFirst = 1453, kDeviceRangeLast = 1543;
+constexpr std::uint16_t kDeviceFirst = item::kdmServerLogCode, kDeviceLast = item::kdmLockDstResolutionBoth;
+constexpr std::uint16_t kDeviceRangeFirst = item::wdmPrintPostTray1Name, kDeviceRangeLast = item::wdmMedia16NameCharSet;
 // Keys of an item transfer are at most this long (characters).
 constexpr int kKeyChars = 64;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_validation.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
@@ -25,15 +26,6 @@ namespace {
 using kvdl_text::Bounded;
 using kvdl_text::PutText;
 
-enum : std::uint16_t {
-  kItemDefaultSource = 13,
-  kItemAuthUserName = 1112,
-  kItemAuthPassword = 1113,
-  kItemAuthNetworkKey = 1114,
-  kItemAuthMode = 10354,
-  kItemAuthSecureMode = 10355,
-  kItemLockInfo = 10386,
-};
 // Text lengths of the authentication fields with their terminators.
 constexpr int kAuthUserChars = 129, kAuthPasswordChars = 193, kAuthKeyChars = 33;
 constexpr int kPaperCustom = 256, kPaperCustomPrint = 448, kPaperUserFirst = 384, kPaperUserLast = 393;
@@ -95,18 +87,18 @@ BYTE* DmGetPrivatePart(DEVMODEW* dm) {
 std::int16_t DmGetColor(const DEVMODEW* dm) { return dm != nullptr ? static_cast<std::int16_t>(dm->dmColor) : 0; }
 
 std::uint16_t UiGetAuthFieldsMask(SettingsContext* ctx, std::uint16_t wanted) {
-  if (CtxGetItemValue(ctx, kItemAuthMode) == 0) return 0;
+  if (CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationMode) == 0) return 0;
   std::uint16_t mask = 0;
-  if ((wanted & 1) != 0 && HasText(ctx, kItemAuthUserName, kAuthUserChars)) mask |= 1;
-  if ((wanted & 2) != 0 && HasText(ctx, kItemAuthPassword, kAuthPasswordChars)) mask |= 2;
-  if ((wanted & 4) != 0 && CtxGetItemValue(ctx, kItemAuthSecureMode) != 0 &&
-      HasText(ctx, kItemAuthNetworkKey, kAuthKeyChars)) {
+  if ((wanted & 1) != 0 && HasText(ctx, item::wdmAuthenticationUserName, kAuthUserChars)) mask |= 1;
+  if ((wanted & 2) != 0 && HasText(ctx, item::wdmAuthenticationPassword, kAuthPasswordChars)) mask |= 2;
+  if ((wanted & 4) != 0 && CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationSecureMode) != 0 &&
+      HasText(ctx, item::wdmAuthenticationNetworkKey, kAuthKeyChars)) {
     mask |= 4;
   }
   return mask;
 }
 
-std::uint64_t UiIsAdminLockOn(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemLockInfo); }
+std::uint64_t UiIsAdminLockOn(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmLockInfoLockInfo); }
 
 int UiGetPrinterName(HANDLE printer, WCHAR* buffer, int size) {
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
@@ -209,7 +201,7 @@ std::int32_t UiGetFreeSizeTray(SettingsContext* ctx, std::int32_t paperCode, int
   std::int32_t tray = ctx->work->freeSizeSlots[slot].tray;
   if (mode == 0) return tray;
   if (mode != 1) return 0;
-  CtxSetItemValue(ctx, kItemDefaultSource, static_cast<std::uint64_t>(tray));
+  CtxSetItemValue(ctx, item::dmDefaultSource, static_cast<std::uint64_t>(tray));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 // written to the job-control library.
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr std::uint16_t kPageAdvanced = 4019;
 constexpr std::uint16_t kNetworkKeyEdit = 2988, kUserNameEdit = 3003, kPasswordEdit = 3006;
 constexpr std::uint16_t kPageConfirmPassword = 4020, kPageConfirmKey = 4021;
-constexpr std::uint16_t kItemPassword = 1113, kItemNetworkKey = 1114, kItemConfirmPassword = 1115,
-                        kItemConfirmKey = 1116, kItemAuthMode = 10354, kItemSecureMode = 10355;
 constexpr std::uint16_t kTextPasswordsDiffer = 12013, kTextKeysDiffer = 12014, kTextUserNameAlert = 12015,
                         kTextPasswordAlert = 12016;
 
@@ -59,19 +58,20 @@ std::uint32_t ApplyNetworkKey(SettingsContext* ctx, PageDescriptor* page) {
   }
   SetWindowLongPtrW(page->hwnd, DWLP_MSGRESULT, PSNRET_NOERROR);
   WCHAR key[kNetworkKeyChars] = {};
-  JobItemText(ctx, kItemNetworkKey, key, std::size(key));
-  if (!IsSet(ctx, kItemAuthMode) || !IsSet(ctx, kItemSecureMode) || key[0] == 0) {
+  JobItemText(ctx, item::wdmAuthenticationNetworkKey, key, std::size(key));
+  if (!IsSet(ctx, item::kdmPrnFuncAuthenticationMode) || !IsSet(ctx, item::kdmPrnFuncAuthenticationSecureMode) ||
+      key[0] == 0) {
     CtxClearChangeFlags(ctx, kChangeNetworkKey);
     return 0;
   }
-  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirmKey, kItemConfirmKey, key);
+  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirmKey, item::wdmChkAuthenticationNetworkKey, key);
   CtxWipeSecret(key, sizeof key);
   if (confirmed == JobConfirm::Same) {
     CtxClearChangeFlags(ctx, kChangeNetworkKey);
     return 0;
   }
   if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextKeysDiffer);
-  JobSetItemText(ctx, kItemNetworkKey, u"");
+  JobSetItemText(ctx, item::wdmAuthenticationNetworkKey, u"");
   if (HWND edit = GetDlgItem(page->hwnd, kNetworkKeyEdit)) SetWindowTextW(edit, u"");
   if (UiRecordOf(ctx)->currentPage == kPageAdvanced) JobFocus(page, kNetworkKeyEdit);
   DlgRefuseApply(ctx, page, page->hwnd);
@@ -106,9 +106,10 @@ std::uint32_t AdvancedSwitch(SettingsContext* ctx, PageDescriptor* page, Control
 // focused.
 bool PasswordConfirmed(SettingsContext* ctx, PageDescriptor* page) {
   WCHAR password[kPasswordChars] = {};
-  JobItemText(ctx, kItemPassword, password, std::size(password));
-  if (!IsSet(ctx, kItemAuthMode) || password[0] == 0) return true;
-  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirmPassword, kItemConfirmPassword, password);
+  JobItemText(ctx, item::wdmAuthenticationPassword, password, std::size(password));
+  if (!IsSet(ctx, item::kdmPrnFuncAuthenticationMode) || password[0] == 0) return true;
+  const JobConfirm confirmed =
+      JobConfirmSecret(ctx, page, kPageConfirmPassword, item::wdmChkAuthenticationPassword, password);
   CtxWipeSecret(password, sizeof password);
   if (confirmed == JobConfirm::Same) return true;
   if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemChapterNum = 996, kItemChapterTrayNum = 1000;
 // The cover media items of commands 303 to 307, in command order.
 constexpr std::uint16_t kCoverMediaItems[] = {404, 405, 406, 407, 409};
 static_assert(std::size(kCoverMediaItems) == kCmdCopyMediaLast - kCmdCopyMediaFirst + 1);
@@ -69,7 +69,7 @@ std::uint16_t ChapterRefusalMessage(std::uint32_t refusal) {
 }
 
 std::int32_t ChapterGetCount(SettingsContext* ctx) {
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterNum));
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterNum));
 }
 
 void ChapterCollectTrays(SettingsContext* ctx) {
@@ -86,7 +86,7 @@ void ChapterCollectTrays(SettingsContext* ctx) {
     CtxSetItemValue(ctx, kChapterUseTrayItems[count], e->tray);
     ++count;
   }
-  CtxSetItemValue(ctx, kItemChapterTrayNum, static_cast<std::uint64_t>(count));
+  CtxSetItemValue(ctx, item::wdmChapterTrayNum, static_cast<std::uint64_t>(count));
 }
 
 void ChapterAddTypedPages(SettingsContext* ctx, PageDescriptor* page) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/jobsettings/chapter_list.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemChapterTray = 1003;
 // Column starts from the second on, in 320ths of (row left + row right).
 constexpr int kColumnStarts[] = {24, 50, 142, 246};
 constexpr int kColumnScale = 320;
@@ -52,7 +52,7 @@ void FillTexts(SettingsContext* ctx, std::int32_t row, RowTexts* t) {
   }
   StringOf(ctx, kKindTexts, e->kind, t->cell[2]);
   if (e->kind != kChapterKindTray && e->kind != kChapterKindRange) return;
-  if (const SettingsItem* tray = CtxFindItem(ctx, kItemChapterTray)) {
+  if (const SettingsItem* tray = CtxFindItem(ctx, item::wdmChapterTray)) {
     ResLoadString(ctx, static_cast<std::uint32_t>(CtxMapValueToId(ctx, tray, e->tray)), t->cell[3], kCellChars, 0);
   }
   StringOf(ctx, kPrintTexts, e->print, t->cell[4]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemChapterNum = 996;
 constexpr std::uint16_t kGreyMask = 0xC, kGreyDisabled = 1 << 2;
 constexpr std::uint64_t kButtonOk = IDOK, kButtonCancel = IDCANCEL;
 
@@ -111,7 +111,7 @@ void DialogClosed(SettingsContext* ctx, const UcfSubDialogButtonEvent* e) {
   if (e == nullptr || e->page == nullptr || e->page->pageId != kPageChapter) return;
   if (e->button == kButtonOk) ChapterCollectTrays(ctx);
   if (e->button == kButtonCancel) {
-    if (const JobSide* side = JobSideOf(ctx)) CtxSetItemValue(ctx, kItemChapterNum, side->chapterNumBefore);
+    if (const JobSide* side = JobSideOf(ctx)) CtxSetItemValue(ctx, item::wdmChapterNum, side->chapterNumBefore);
   }
 }
 

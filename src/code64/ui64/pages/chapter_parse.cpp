@@ -11,13 +11,13 @@
 #include <cstring>
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/sheet/messages.h"
 
 namespace {
 
-constexpr std::uint16_t kItemChapterMax = 994, kItemChapterKind = 1002;
 constexpr std::uint16_t kPageEdit = 2776;
 constexpr int kFeatureBitTypedText = 9;
 
@@ -192,12 +192,12 @@ void ChapterSortValues(std::uint32_t* values, std::int32_t n, WCHAR (*texts)[kCh
 }
 
 std::int32_t ChapterParseLimit(SettingsContext* ctx) {
-  const auto max = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterMax)));
+  const auto max = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterMax)));
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(max, 0, kChapterValueSlots));
 }
 
 bool ChapterKeepsRanges(SettingsContext* ctx) {
-  return CtxGetItemValue(ctx, kItemChapterKind) == kChapterKindRange;
+  return CtxGetItemValue(ctx, item::wdmChapterKind) == kChapterKindRange;
 }
 
 int ChapterCheckPageChars(SettingsContext* ctx, HWND dialog, const WCHAR* text) {

@@ -4,6 +4,7 @@
 // chapters switch's warning.
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemDefaultSource = 13, kItemChapterTrayMax = 995;
 constexpr std::uint64_t kSourceAutomatic = 7;
 constexpr std::uint16_t kTextSourceInChapter = 10074;
 
@@ -82,7 +82,8 @@ bool MaskHolds(SettingsContext* ctx, std::uint16_t maskItem, std::uint32_t bit) 
 // the tray (while the device reported it) or whose separator mask holds it.
 std::uint16_t ChapterSuffix(SettingsContext* ctx, std::uint64_t stored, std::uint32_t bit) {
   const BYTE bidi = CtxGetBidiFunc(ctx);
-  const auto trayMax = static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemChapterTrayMax)));
+  const auto trayMax =
+      static_cast<std::int64_t>(static_cast<std::int32_t>(CtxGetItemValue(ctx, item::wdmChapterTrayMax)));
   for (std::size_t k = 0; k < std::size(kChapterDefaultTrays); ++k) {
     const ChapterDefaultTray& d = kChapterDefaultTrays[k];
     const std::uint64_t defaultTray =
@@ -95,7 +96,7 @@ std::uint16_t ChapterSuffix(SettingsContext* ctx, std::uint64_t stored, std::uin
 
 // Whether an entry in use takes the document's paper source.
 bool ChapterUsesDocumentSource(SettingsContext* ctx) {
-  const std::uint64_t source = CtxGetItemValue(ctx, kItemDefaultSource);
+  const std::uint64_t source = CtxGetItemValue(ctx, item::dmDefaultSource);
   for (std::int32_t i = 0; i < ChapterGetCount(ctx); ++i) {
     const ChapterEntry* e = UcfGetChapterEntry(ctx, i);
     if (e == nullptr) break;
@@ -109,7 +110,7 @@ bool ChapterUsesDocumentSource(SettingsContext* ctx) {
 void WarnSourceInChapters(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control) {
   const bool ticked = page->hwnd != nullptr && IsDlgButtonChecked(page->hwnd, kChapterSwitch) == BST_CHECKED;
   if (!ticked || UiGetControlValue(ctx, control) != 0) return;
-  if (CtxGetItemValue(ctx, kItemDefaultSource) == kSourceAutomatic || ChapterGetCount(ctx) <= 0) return;
+  if (CtxGetItemValue(ctx, item::dmDefaultSource) == kSourceAutomatic || ChapterGetCount(ctx) <= 0) return;
   if (ChapterUsesDocumentSource(ctx)) DlgWarn(ctx, page->hwnd, kTextSourceInChapter);
 }
 

@@ -27,8 +27,6 @@ namespace {
 constexpr std::uint16_t kPageTtf = 1009, kPageUserTtf = 4004;
 constexpr std::uint16_t kDeviceFontList = 2384, kSubstList = 2385, kDefaultButton = 2386;
 constexpr std::uint16_t kFaceTexts[] = {2383, 2291};
-constexpr std::uint16_t kNotifySelChange = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
-constexpr std::uint16_t kNotifyClicked = 0;    // BN_CLICKED
 
 // Rows: a 32-bit font id and the name (device and option fonts); the face
 // and the device name (substitution table); names of 32 characters.
@@ -291,7 +289,7 @@ std::uint32_t FontSubstDialogHook(SettingsContext* ctx, PageDescriptor* page, Co
       if (LOWORD(wParam) != id) return 0;
       const std::uint16_t notification = HIWORD(wParam);
       if (id == kDefaultButton) {
-        if (notification != kNotifyClicked) return 0;
+        if (notification != BN_CLICKED) return 0;
         FontSetSubstTable(ctx, 0, 0);
         if (ControlEntry* lines = CtxFindControlById(ctx, page, static_cast<std::int16_t>(kSubstList))) {
           CtlInitControl(ctx, page, lines);
@@ -300,7 +298,7 @@ std::uint32_t FontSubstDialogHook(SettingsContext* ctx, PageDescriptor* page, Co
         DlgRefreshPage(ctx, page, 1);
         return 1;
       }
-      if (notification != kNotifySelChange) return 0;
+      if (notification != CBN_SELCHANGE) return 0;  // the picture list sends it too
       if (id == kDeviceFontList) ChooseDeviceFont(ctx, page, control->hwnd);
       if (id == kSubstList) SelectLine(ctx, page, control->hwnd);
       return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/free_size_slots.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr std::int16_t kPageFreeSizeInput = 1041;
-constexpr std::uint16_t kItemPaperSize = 8, kItemOutPaperSize = 46;
-constexpr std::uint16_t kItemInchLength = 594, kItemInchWidth = 595;
 
 // Dialog 1041's length edits and spins, width edits and spins, tray, the
 // two orientation radio pairs, each bound to the paper's or the print
@@ -99,12 +98,12 @@ std::uint32_t FreeSizeCommand(SettingsContext* ctx, std::uint16_t code, void*) {
         ExchangeWhenLower(ctx, p->length, p->width);
         if (p == kUprightPairs) FreeSizeSaveCurrentSlot(ctx);
       }
-      if (UcfIsInchMode(ctx)) ExchangeWhenLower(ctx, kItemInchLength, kItemInchWidth);
+      if (UcfIsInchMode(ctx)) ExchangeWhenLower(ctx, item::kdmPaperINCHLength, item::kdmPaperINCHWidth);
       return 1;
     case FreeSizeCmd::TrayOfPaper:
     case FreeSizeCmd::TrayOfOutputPaper: {
       const std::uint16_t paper =
-          static_cast<FreeSizeCmd>(code) == FreeSizeCmd::TrayOfPaper ? kItemPaperSize : kItemOutPaperSize;
+          static_cast<FreeSizeCmd>(code) == FreeSizeCmd::TrayOfPaper ? item::dmPaperSize : item::kdmOutPaperSize;
       UiGetFreeSizeTray(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, paper)), 1);
       return 1;
     }

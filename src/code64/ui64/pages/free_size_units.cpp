@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/units.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemDspUnit = 171;
-constexpr std::uint16_t kItemPaperFreeSizeWidth = 340, kItemPaperFreeSizeLength = 341;
-constexpr std::uint16_t kItemInchLength = 594, kItemInchWidth = 595;
-constexpr std::uint16_t kItemConvertedUnit = 1117;  // wdmDspUnit
-constexpr std::uint16_t kItemInputFreeSizeType = 1019;
 constexpr std::int16_t kPageFreeSize = 1017, kPageFreeSizeInput = 1041;
 
 // The largest tenth-millimetre count whose 1200-dpi dots fit a signed 32-bit
@@ -108,15 +104,15 @@ int FreeSizeIsRangeDefault(SettingsContext* ctx, std::int32_t value, int lengthF
 }
 
 void FreeSizeOnUnitChange(SettingsContext* ctx) {
-  const std::uint32_t unit = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemDspUnit));
-  if ((CtxGetItemValue(ctx, kItemConvertedUnit) & 0xFF) == (unit & 0xFF)) return;
-  CtxSetItemValue(ctx, kItemConvertedUnit, unit);
-  if (CtxGetItemValue(ctx, kItemInputFreeSizeType) != 1) return;
+  const std::uint32_t unit = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmDspUnit));
+  if ((CtxGetItemValue(ctx, item::wdmDspUnit) & 0xFF) == (unit & 0xFF)) return;
+  CtxSetItemValue(ctx, item::wdmDspUnit, unit);
+  if (CtxGetItemValue(ctx, item::wdmInputFreeSizeType) != 1) return;
   if (PrsIsCustomPaperInch(ctx) != 0) {
-    ToInches(ctx, kItemPaperFreeSizeLength, kItemInchLength, 1);
-    ToInches(ctx, kItemPaperFreeSizeWidth, kItemInchWidth, 0);
+    ToInches(ctx, item::kdmPaperFreeSizeLength, item::kdmPaperINCHLength, 1);
+    ToInches(ctx, item::kdmPaperFreeSizeWidth, item::kdmPaperINCHWidth, 0);
   } else if (PrsIsCustomPaperMm(ctx) != 0) {
-    ToDots(ctx, kItemInchLength, kItemPaperFreeSizeLength, 1);
-    ToDots(ctx, kItemInchWidth, kItemPaperFreeSizeWidth, 0);
+    ToDots(ctx, item::kdmPaperINCHLength, item::kdmPaperFreeSizeLength, 1);
+    ToDots(ctx, item::kdmPaperINCHWidth, item::kdmPaperFreeSizeWidth, 0);
   }
 }

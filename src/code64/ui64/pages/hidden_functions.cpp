@@ -2,6 +2,7 @@
 // version picture opens for a user who may change the printer, its switches
 // kept as printer data at OK, and the disk-limit dialog it leads to.
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/ucf_events.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint16_t kPageHiddenFunctions = 1065, kPageDiskLimit = 4029, kPageUserCodeConfirm = 1028;
 constexpr std::uint16_t kDiskLimitEdit = 3110;
-constexpr std::uint16_t kItemFunc3 = 450, kItemFunc4 = 451, kItemFunc5 = 452, kItemDiskSpace = 681;
 constexpr std::uint32_t kModalDialog = 4;
 // The disk limit holds no valid value.
 constexpr std::int32_t kNoDiskLimit = -1;
@@ -28,7 +28,7 @@ struct StoredSwitch {
   std::uint16_t item;
   const WCHAR* valueName;
 };
-constexpr StoredSwitch kStoredSwitches[] = {{kItemFunc3, u"QMFSave"}, {kItemFunc4, u"QDFSave"}};
+constexpr StoredSwitch kStoredSwitches[] = {{item::kdmHidden2Func3, u"QMFSave"}, {item::kdmHidden2Func4, u"QDFSave"}};
 
 bool IsOk(ControlEntry* control, std::uint32_t message, std::uint64_t wParam) {
   return control == nullptr && message == WM_COMMAND && LOWORD(wParam) == IDOK;
@@ -57,14 +57,14 @@ std::uint32_t HiddenFunctionsOk(SettingsContext* ctx, PageDescriptor* page) {
     const auto value = static_cast<std::uint32_t>(CtxGetItemValue(ctx, s.item));
     if (!Stored(ctx, page, StoreDword(ctx, s.valueName, value, true))) return 1;
   }
-  if (CtxGetItemValue(ctx, kItemFunc5) == 0) return 0;
+  if (CtxGetItemValue(ctx, item::kdmHidden2Func5) == 0) return 0;
   if (DlgOpenSubDialog(ctx, kModalDialog, kPageDiskLimit, page->hwnd) == IDOK) return 0;
   DlgRefreshPage(ctx, page, 1);
   return 1;
 }
 
 std::uint32_t DiskLimitOk(SettingsContext* ctx, PageDescriptor* page) {
-  const auto limit = static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemDiskSpace));
+  const auto limit = static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmDiskSpace));
   if (limit == kNoDiskLimit) {
     JobFocus(page, kDiskLimitEdit);
     return 1;

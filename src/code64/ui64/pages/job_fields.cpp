@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/name_tables.h"
@@ -48,7 +49,6 @@ constexpr std::uint16_t kFinishDefault = 2107, kStapleType = 2100, kPunchType = 
 constexpr std::uint16_t kTrayNameFirst = 2193, kTrayNameLast = 2209;
 constexpr std::uint16_t kUserIdEdit = 2241, kMergeNameEdit = 2243;
 // The re-typed password of dialog 4005 (its edit 2527).
-constexpr std::uint16_t kItemConfirm = 1115;
 constexpr std::uint16_t kPasswordEdits[] = {2245, 2533, 3060, 3108};
 // Build features: 0 the authentication pages, 2 the finishing page's
 // Default button.
@@ -56,10 +56,6 @@ constexpr int kFeatureAuthentication = 0, kFeatureFinishDefault = 2;
 constexpr std::uint16_t kAuthPageFirst = 4019, kAuthPageLast = 4022;
 
 // Items.
-constexpr std::uint16_t kItemPunchAvailable = 62, kItemStapleAvailable = 63;
-constexpr std::uint16_t kItemPrnMethod = 209;
-constexpr std::uint16_t kItemCharSet = 686;
-constexpr std::uint16_t kItemPrintPostTray = 1021;
 
 // Print types (stored values of kdmPrnMethod) and the name edits each asks for.
 struct PrintTypeNames {
@@ -91,7 +87,7 @@ bool Holds(const std::uint16_t (&ids)[N], std::uint16_t id) {
   return false;
 }
 
-std::uint64_t PrintType(SettingsContext* ctx) { return CtxGetItemValue(ctx, kItemPrnMethod); }
+std::uint64_t PrintType(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmPrnMethod); }
 
 bool TextIsEmpty(SettingsContext* ctx, std::uint16_t id) {
   WCHAR first[2] = {};
@@ -123,7 +119,7 @@ std::uint32_t FinishDefault(SettingsContext* ctx, PageDescriptor* page, ControlE
   if (CtxIsDefaultLocked(ctx) != 0) {
     const struct {
       std::uint16_t available, control;
-    } rules[] = {{kItemStapleAvailable, kStapleType}, {kItemPunchAvailable, kPunchType}};
+    } rules[] = {{item::kdmFuncSelectStaple, kStapleType}, {item::kdmFuncSelectPunch, kPunchType}};
     for (const auto& r : rules) {
       if (CtxGetItemValue(ctx, r.available) == 0) continue;
       const ControlEntry* type = CtxFindControlById(ctx, page, static_cast<std::int16_t>(r.control));
@@ -145,7 +141,7 @@ std::uint32_t PrintPostTray(SettingsContext* ctx, PageDescriptor* page, ControlE
   if (!IsTrayNameEdit(control)) return 0;
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
     const std::uint64_t tray = message == WM_SETFOCUS ? (control->controlId - kTrayNameFirst) / 2 + 1 : 0;
-    CtxSetItemValueId(ctx, kItemPrintPostTray, tray);
+    CtxSetItemValueId(ctx, item::wdmPrintPostTrayNo, tray);
     DlgRefreshPage(ctx, page, 0);
     return 0;
   }
@@ -168,7 +164,7 @@ bool PasswordConfirmed(SettingsContext* ctx, PageDescriptor* page) {
       password[0] == 0) {
     return true;
   }
-  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirm, kItemConfirm, password);
+  const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirm, item::wdmChkAuthenticationPassword, password);
   CtxWipeSecret(password, sizeof password);
   if (confirmed == JobConfirm::Same) return true;
   if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);
@@ -198,7 +194,7 @@ std::uint32_t PrintTypeOk(SettingsContext* ctx, PageDescriptor* page) {
     if (row.printType != type) continue;
     for (const std::uint16_t id : row.edits) {
       if (id != 0 && !TextIsEmpty(ctx, id)) {
-        CtxSetItemToAnsiCharSet(ctx, kItemCharSet);
+        CtxSetItemToAnsiCharSet(ctx, item::kdmCharSet);
         break;
       }
     }
@@ -295,7 +291,7 @@ std::uint32_t JobFieldCommand(SettingsContext* ctx, std::uint16_t code, void* bu
 
 std::uint32_t JobFieldControlHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
                                   std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, void*) {
-  if (message == kHookAlertRefused) {
+  if (message == kHookChangeRefused) {
     if (ctx != nullptr && page != nullptr && page->pageId == kPagePrintType) FocusAfterAlert(ctx, page, wParam);
     if (ctx != nullptr && page != nullptr && page->pageId == kPageAuthentication && AuthenticationOn(ctx)) {
       JobAuthenticationAfterAlert(ctx, page, wParam);

@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kChangeJobPassword = 0x8000000;
 // 1 when the code was the row's, else 0.
 std::uint32_t JobFieldCommand(SettingsContext* ctx, std::uint16_t code, void* buffer);
 // 1 when the message is handled (a refused character or paste, a check that
-// keeps the dialog open), else 0. Every code 32775 is answered 1.
+// keeps the dialog open), else 0. Every kHookChangeRefused is answered 1.
 std::uint32_t JobFieldControlHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
                                   std::uint32_t message, std::uint64_t wParam, std::int64_t lParam, void* buffer);
 

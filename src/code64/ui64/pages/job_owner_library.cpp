@@ -2,6 +2,7 @@
 // erase through the settings library's dispatcher, the direct interface
 // calls (notify, request, bracket, query) and the connection set-up.
 #include "code64/settings/context/job_control.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/static_tables.h"
 #include "code64/ui64/pages/job_owner_data.h"
@@ -10,10 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemUserCode = 203;    // kdmUserCode
-constexpr std::uint16_t kItemLanguageId = 169;  // kdmLanguageID
-constexpr std::uint16_t kItemLogCodeUse = 10002;
-constexpr std::uint16_t kItemLogCode = 10003;
 // The user code holds at most 8 characters and its terminator.
 constexpr std::size_t kUserCodeChars = 9;
 // Interface versions above this one know the bracket and the query.
@@ -53,7 +50,8 @@ void JobOwnerEraseAttributes(SettingsContext* ctx, std::uint32_t mask) {
 JobOwnerLanguageRecord JobOwnerMakeLanguageRecord(SettingsContext* ctx) {
   JobOwnerLanguageRecord r{sizeof(JobOwnerLanguageRecord), 0, 0};
   if (ctx != nullptr)
-    r.primary = ResGetPrimaryLangId(static_cast<std::uint16_t>(CtxGetItemValue(ctx, kItemLanguageId)), &r.subLanguage);
+    r.primary =
+        ResGetPrimaryLangId(static_cast<std::uint16_t>(CtxGetItemValue(ctx, item::kdmLanguageID)), &r.subLanguage);
   return r;
 }
 
@@ -102,11 +100,11 @@ int JobOwnerProbe(SettingsContext* ctx) {
 }
 
 int JobOwnerSeedUserCode(SettingsContext* ctx) {
-  if (UserCodeLoadServerData(ctx) == 0 || (CtxGetItemValue(ctx, kItemLogCodeUse) & 0xFF) == 0) return 1;
+  if (UserCodeLoadServerData(ctx) == 0 || (CtxGetItemValue(ctx, item::kdmLogCodeUse) & 0xFF) == 0) return 1;
   WCHAR code[kUserCodeChars] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemLogCode), code, kUserCodeChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::kdmLogCode), code, kUserCodeChars);
   if (code[0] != 0) {
-    CtxSetItemText(ctx, CtxFindItem(ctx, kItemUserCode), code);
+    CtxSetItemText(ctx, CtxFindItem(ctx, item::kdmUserCode), code);
     JcWriteAttributesIfEnabled(ctx, kJobOwnerMaskUserCode);
   }
   return 1;

@@ -2,6 +2,7 @@
 // the locks and sees the values they will hold, and its status dialog.
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -25,12 +26,6 @@ constexpr int kFeatureLockDialogs = 2;
 constexpr std::uint16_t kCheckResolution = 3147, kCheckNupAll = 3151, kButtonDefault = 3158;
 constexpr std::uint16_t kTextNup = 3150;
 constexpr std::uint16_t kStatusList = 3164;
-constexpr std::uint16_t kItemLockResolution = 10425;       // kdmLock000InfoBitResolution
-constexpr std::uint16_t kItemLockNupAll = 10422;           // kdmLock000InfoBitNupKindAll
-constexpr std::uint16_t kItemLockedResolution = 10434;     // kdmLockDstResolutionBoth
-constexpr std::uint16_t kItemRememberedResolution = 1208;  // wdmLock007Info
-constexpr std::uint16_t kItemRememberedNup = 1204;         // wdmLock003Info
-constexpr std::uint16_t kItemNupKind = 91;                 // kdmNUPPOSTKind
 // The N-up kind control whose offered kinds the all-kinds lock holds.
 constexpr std::uint16_t kPageEdit = 1003, kControlNupKind = 2083;
 
@@ -77,7 +72,7 @@ std::uint32_t ConfirmLimitation(SettingsContext* ctx, PageDescriptor* page) {
     return 1;
   }
   if (DlgWarnOkCancel(ctx, page->hwnd, kTextConfirmLimitation) != IDOK) return 1;
-  CtxSetItemValue(ctx, kItemRememberedResolution, CtxGetItemValue(ctx, kItemLockedResolution));
+  CtxSetItemValue(ctx, item::wdmLock007Info, CtxGetItemValue(ctx, item::kdmLockDstResolutionBoth));
   record->lockSettingsChanged = 1;
   return 0;
 }
@@ -97,7 +92,7 @@ std::uint32_t ControlCommand(SettingsContext* ctx, PageDescriptor* page, Control
     case kCheckResolution: {
       CtlOnCommand(ctx, page, control, w, l);
       const bool checked = page->hwnd != nullptr && IsDlgButtonChecked(page->hwnd, kCheckResolution) == BST_CHECKED;
-      CtxSetItemValue(ctx, kItemLockResolution, checked ? 1 : 0);
+      CtxSetItemValue(ctx, item::kdmLock000InfoBitResolution, checked ? 1 : 0);
       return 1;
     }
     case kCheckNupAll: {
@@ -105,7 +100,7 @@ std::uint32_t ControlCommand(SettingsContext* ctx, PageDescriptor* page, Control
       if (!CtlCheckDisagrees(ctx, page, control)) return 0;
       const std::uint64_t current = UiGetControlValue(ctx, control);
       CtlOnCommand(ctx, page, control, w, l);
-      CtxSetItemValue(ctx, kItemLockNupAll, current == 0 ? 1 : 0);
+      CtxSetItemValue(ctx, item::kdmLock000InfoBitNupKindAll, current == 0 ? 1 : 0);
       return ShowNupChange(ctx, page);
     }
     case kButtonDefault:
@@ -126,8 +121,8 @@ void LimitFillTexts(SettingsContext* ctx, PageDescriptor* page) {
 }
 
 std::u16string LimitNupText(SettingsContext* ctx) {
-  if (CtxGetItemValue(ctx, kItemLockNupAll) == 0) {
-    return ValueText(ctx, kItemNupKind, CtxGetItemValue(ctx, kItemRememberedNup));
+  if (CtxGetItemValue(ctx, item::kdmLock000InfoBitNupKindAll) == 0) {
+    return ValueText(ctx, item::kdmNUPPOSTKind, CtxGetItemValue(ctx, item::wdmLock003Info));
   }
   const ControlEntry* kinds =
       CtxFindControlById(ctx, CtxFindPage(ctx, kPageEdit), static_cast<std::int16_t>(kControlNupKind));
@@ -145,13 +140,13 @@ std::u16string LimitNupText(SettingsContext* ctx) {
 void LimitShowNupText(SettingsContext* ctx, PageDescriptor* page) { SetText(page, kTextNup, LimitNupText(ctx)); }
 
 void LimitLoadPresetName(SettingsContext* ctx) {
-  const std::int32_t index = PresetIndexOf(ctx, kItemPresetNo);
+  const std::int32_t index = PresetIndexOf(ctx, item::kdmPresetNo);
   if (index >= 0) {
     DlgLoadPresetTexts(ctx, index);
     return;
   }
-  SetAnsiText(ctx, kItemPresetName, "");
-  SetAnsiText(ctx, kItemPresetComment, "");
+  SetAnsiText(ctx, item::wdmPresetName, "");
+  SetAnsiText(ctx, item::wdmPresetComment, "");
 }
 
 std::uint32_t LimitDialogHook(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,

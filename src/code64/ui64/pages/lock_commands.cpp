@@ -3,6 +3,7 @@
 // DEVMODE reloaded, the print type remembered, and the lock steps of the
 // device sheet's apply and of the scenario export.
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/printer_access.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr std::uint16_t kCmdLoadLockedStampFirst = 318, kCmdLoadLockedStampLast = 322;
 constexpr std::uint16_t kCmdReloadStoredDevmode = 323;
 constexpr std::uint16_t kCmdRememberPrintType = 326;
-constexpr std::uint16_t kItemPrnMethod = 209;      // kdmPrnMethod
-constexpr std::uint16_t kItemLockPrnMethod = 689;  // kdmLockPrnMethod
 // Print types a lock never holds: proof, merge file, overlay.
 constexpr std::uint64_t kUnlockablePrintTypes[] = {2, 5, 7};
 // The merge of the reloaded DEVMODE, as the device sheet's own.
@@ -62,11 +61,11 @@ std::uint32_t LockReloadStoredDevmode(SettingsContext* ctx) {
 }
 
 void LockRememberPrintType(SettingsContext* ctx) {
-  const std::uint64_t type = CtxGetItemValue(ctx, kItemPrnMethod) & 0xFF;
+  const std::uint64_t type = CtxGetItemValue(ctx, item::kdmPrnMethod) & 0xFF;
   for (std::uint64_t kept : kUnlockablePrintTypes) {
     if (type == kept) return;
   }
-  CtxSetItemValue(ctx, kItemLockPrnMethod, type);
+  CtxSetItemValue(ctx, item::kdmLockPrnMethod, type);
 }
 
 std::uint32_t LockCommand(SettingsContext* ctx, std::uint16_t code, void* buffer) {

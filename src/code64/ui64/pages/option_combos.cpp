@@ -3,107 +3,144 @@
 
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 
 namespace {
 
 // Device items of the options.
-enum : std::uint16_t {
-  kMemory = 10012,
-  kMemoryType = 10013,
-  kDuplex = 10014,
-  kLct1 = 10018,
-  kBank = 10020,
-  kManual = 10021,
-  kOneStep = 10023,
-  kMailbox = 10057,
-  kFin2000 = 10058,
-  kCfUnit = 10063,
-  kCfTray = 10064,
-  kHdd = 10070,
-  kFin2000Na = 10074,
-  kFin2000Eu = 10075,
-  kFin2000Ne = 10076,
-  kFin2000NoPunch = 10077,
-  kFin4Na = 10098,
-  kFin4Eu = 10099,
-  kFin4Ne = 10100,
-  kFin4NoPunch = 10101,
-  kFin1Dom = 10102,
-  kFin2Dom = 10103,
-  kOneStepCount = 10110,
-};
 constexpr std::int32_t kMemory128 = 605, kMemoryTypeDefault = 200;
 
 constexpr OptionItemValue kMailboxOn[] = {
-    {kFin2000, 0}, {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0},
-    {kCfUnit, 0},  {kCfTray, 0},    {kFin4Na, 0},    {kFin4Eu, 0},    {kFin4Ne, 0},
-    {kFin4NoPunch, 0}, {kFin1Dom, 0}, {kFin2Dom, 0}, {0, 0}};
-constexpr OptionItemValue kDuplexOff[] = {
-    {kFin2000, 0}, {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0},
-    {kCfTray, 0},  {kFin4Na, 0},    {kFin4Eu, 0},    {kFin4Ne, 0},    {kFin4NoPunch, 0},
-    {kFin1Dom, 0}, {kFin2Dom, 0},   {0, 0}};
-constexpr OptionItemValue kTray3OnlyOn[] = {{kBank, 0}, {kLct1, 0}, {0, 0}};
-constexpr OptionItemValue kBankOn[] = {{kLct1, 0}, {kOneStep, 0}, {kOneStepCount, 0}, {0, 0}};
-constexpr OptionItemValue kMassOn[] = {{kBank, 0}, {kOneStep, 0}, {kOneStepCount, 0}, {0, 0}};
-constexpr OptionItemValue kFin2000On[] = {{kMailbox, 0}, {kDuplex, 1}, {kCfTray, 0}, {kFin1Dom, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000, 0},        {item::kdmOutputOptionTypeFin2000NA, 0},
+    {item::kdmOutputOptionTypeFin2000EU, 0},      {item::kdmOutputOptionTypeFin2000NE, 0},
+    {item::kdmOutputOptionTypeFin2000NoPunch, 0}, {item::kdmOutputOptionTypeCFUnit, 0},
+    {item::kdmOutputOptionTypeCFTray, 0},         {item::kdmOutputOption2TypeFIN4NA2, 0},
+    {item::kdmOutputOption2TypeFIN4EU, 0},        {item::kdmOutputOption2TypeFIN4NE, 0},
+    {item::kdmOutputOption2TypeFIN4NoPunch, 0},   {item::kdmOutputOption2TypeFin1Dom, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},       {0, 0}};
+constexpr OptionItemValue kDuplexOff[] = {{item::kdmOutputOptionTypeFin2000, 0},
+                                          {item::kdmOutputOptionTypeFin2000NA, 0},
+                                          {item::kdmOutputOptionTypeFin2000EU, 0},
+                                          {item::kdmOutputOptionTypeFin2000NE, 0},
+                                          {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+                                          {item::kdmOutputOptionTypeCFTray, 0},
+                                          {item::kdmOutputOption2TypeFIN4NA2, 0},
+                                          {item::kdmOutputOption2TypeFIN4EU, 0},
+                                          {item::kdmOutputOption2TypeFIN4NE, 0},
+                                          {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+                                          {item::kdmOutputOption2TypeFin1Dom, 0},
+                                          {item::kdmOutputOption2TypeFin2Dom, 0},
+                                          {0, 0}};
+constexpr OptionItemValue kTray3OnlyOn[] = {
+    {item::kdmSourceOptionTypeBank, 0}, {item::kdmSourceOptionTypeLCT1, 0}, {0, 0}};
+constexpr OptionItemValue kBankOn[] = {
+    {item::kdmSourceOptionTypeLCT1, 0}, {item::kdmSourceOptionType1Step, 0}, {item::kdm1StepOptionNum, 0}, {0, 0}};
+constexpr OptionItemValue kMassOn[] = {
+    {item::kdmSourceOptionTypeBank, 0}, {item::kdmSourceOptionType1Step, 0}, {item::kdm1StepOptionNum, 0}, {0, 0}};
+constexpr OptionItemValue kFin2000On[] = {{item::kdmOutputOptionTypeMailbox2, 0},
+                                          {item::kdmSourceOptionTypeDuplex, 1},
+                                          {item::kdmOutputOptionTypeCFTray, 0},
+                                          {item::kdmOutputOption2TypeFin1Dom, 0},
+                                          {0, 0}};
 // The Fin2000 family: the mailbox off, the duplex unit on, the others off.
 constexpr OptionItemValue kFin2000NaOn[] = {
-    {kMailbox, 0}, {kDuplex, 1}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kCfTray, 0},
-    {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},    {kFin4NoPunch, 0}, {kFin2Dom, 0},      {0, 0}};
+    {item::kdmOutputOptionTypeMailbox2, 0},       {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeFin2000EU, 0},      {item::kdmOutputOptionTypeFin2000NE, 0},
+    {item::kdmOutputOptionTypeFin2000NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},       {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},        {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},       {0, 0}};
 constexpr OptionItemValue kFin2000EuOn[] = {
-    {kMailbox, 0}, {kDuplex, 1}, {kFin2000Na, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kCfTray, 0},
-    {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},    {kFin4NoPunch, 0}, {kFin2Dom, 0},      {0, 0}};
+    {item::kdmOutputOptionTypeMailbox2, 0},       {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeFin2000NA, 0},      {item::kdmOutputOptionTypeFin2000NE, 0},
+    {item::kdmOutputOptionTypeFin2000NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},       {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},        {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},       {0, 0}};
 constexpr OptionItemValue kFin2000NeOn[] = {
-    {kMailbox, 0}, {kDuplex, 1}, {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000NoPunch, 0}, {kCfTray, 0},
-    {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},    {kFin4NoPunch, 0}, {kFin2Dom, 0},      {0, 0}};
+    {item::kdmOutputOptionTypeMailbox2, 0},       {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeFin2000NA, 0},      {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},       {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},        {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},       {0, 0}};
 constexpr OptionItemValue kFin2000NoPunchOn[] = {
-    {kMailbox, 0}, {kDuplex, 1}, {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kCfTray, 0},
-    {kFin4Na, 0},  {kFin4Eu, 0}, {kFin4Ne, 0},    {kFin4NoPunch, 0}, {kFin2Dom, 0},   {0, 0}};
-constexpr OptionItemValue kMemoryOff[] = {{kMemoryType, kMemoryTypeDefault}, {kMemory, kMemory128}, {0, 0}};
-constexpr OptionItemValue kFin1DomOn[] = {{kFin2000, 0}, {kCfTray, 0}, {kDuplex, 1}, {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeMailbox2, 0},  {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeFin2000NA, 0}, {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},  {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},   {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},  {0, 0}};
+constexpr OptionItemValue kMemoryOff[] = {
+    {item::kdmMemoryType, kMemoryTypeDefault}, {item::kdmPrinterMemory, kMemory128}, {0, 0}};
+constexpr OptionItemValue kFin1DomOn[] = {{item::kdmOutputOptionTypeFin2000, 0},
+                                          {item::kdmOutputOptionTypeCFTray, 0},
+                                          {item::kdmSourceOptionTypeDuplex, 1},
+                                          {item::kdmOutputOptionTypeMailbox2, 0},
+                                          {0, 0}};
 // The multi-function finishers: the other finishers off, the duplex unit on,
 // the mailbox off.
 constexpr OptionItemValue kFin4NaOn[] = {
-    {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kFin4Eu, 0}, {kFin4Ne, 0},
-    {kFin4NoPunch, 0}, {kCfTray, 0},  {kFin2Dom, 0},   {kDuplex, 1},         {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000NA, 0},    {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0},    {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+    {item::kdmOutputOption2TypeFIN4EU, 0},      {item::kdmOutputOption2TypeFIN4NE, 0},
+    {item::kdmOutputOption2TypeFIN4NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},     {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeMailbox2, 0},     {0, 0}};
 constexpr OptionItemValue kFin4EuOn[] = {
-    {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kFin4Na, 0}, {kFin4Ne, 0},
-    {kFin4NoPunch, 0}, {kCfTray, 0},  {kFin2Dom, 0},   {kDuplex, 1},         {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000NA, 0},    {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0},    {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},     {item::kdmOutputOption2TypeFIN4NE, 0},
+    {item::kdmOutputOption2TypeFIN4NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},     {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeMailbox2, 0},     {0, 0}};
 constexpr OptionItemValue kFin4NeOn[] = {
-    {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kFin4Na, 0}, {kFin4Eu, 0},
-    {kFin4NoPunch, 0}, {kCfTray, 0},  {kFin2Dom, 0},   {kDuplex, 1},         {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000NA, 0},    {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0},    {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},     {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NoPunch, 0}, {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},     {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeMailbox2, 0},     {0, 0}};
 constexpr OptionItemValue kFin4NoPunchOn[] = {
-    {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kFin4Na, 0}, {kFin4Eu, 0},
-    {kFin4Ne, 0},    {kCfTray, 0},    {kFin2Dom, 0},   {kDuplex, 1},         {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000NA, 0}, {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0}, {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},  {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},   {item::kdmOutputOptionTypeCFTray, 0},
+    {item::kdmOutputOption2TypeFin2Dom, 0},  {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeMailbox2, 0},  {0, 0}};
 constexpr OptionItemValue kFin2DomOn[] = {
-    {kFin2000Na, 0}, {kFin2000Eu, 0}, {kFin2000Ne, 0}, {kFin2000NoPunch, 0}, {kFin4Na, 0}, {kFin4Eu, 0},
-    {kFin4Ne, 0},    {kFin4NoPunch, 0}, {kCfTray, 0},  {kDuplex, 1},         {kMailbox, 0}, {0, 0}};
+    {item::kdmOutputOptionTypeFin2000NA, 0}, {item::kdmOutputOptionTypeFin2000EU, 0},
+    {item::kdmOutputOptionTypeFin2000NE, 0}, {item::kdmOutputOptionTypeFin2000NoPunch, 0},
+    {item::kdmOutputOption2TypeFIN4NA2, 0},  {item::kdmOutputOption2TypeFIN4EU, 0},
+    {item::kdmOutputOption2TypeFIN4NE, 0},   {item::kdmOutputOption2TypeFIN4NoPunch, 0},
+    {item::kdmOutputOptionTypeCFTray, 0},    {item::kdmSourceOptionTypeDuplex, 1},
+    {item::kdmOutputOptionTypeMailbox2, 0},  {0, 0}};
 
 // Option ids (value ids of the option list, each its own text).
 constexpr OptionComboRow kOptionCombos[] = {
-    {272, kManual, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, 1, 1},
-    {148, kMailbox, 1, 0, 0, nullptr, nullptr, kMailboxOn, nullptr, 0, 1},
-    {146, kDuplex, 1, 0, 0, nullptr, nullptr, nullptr, kDuplexOff, 0, 1},
-    {145, kHdd, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 1},
-    {365, kOneStep, 1, kOneStepCount, 1, nullptr, nullptr, kTray3OnlyOn, nullptr, 1, 1},
-    {273, kBank, 1, 0, 0, nullptr, nullptr, kBankOn, nullptr, 1, 1},
-    {274, kLct1, 1, 0, 0, nullptr, nullptr, kMassOn, nullptr, 1, 1},
-    {364, kFin2000, 1, 0, 0, nullptr, nullptr, kFin2000On, nullptr, 0, 1},
-    {389, kFin2000Na, 1, 0, 0, nullptr, nullptr, kFin2000NaOn, nullptr, 0, 1},
-    {390, kFin2000Eu, 1, 0, 0, nullptr, nullptr, kFin2000EuOn, nullptr, 0, 1},
-    {391, kFin2000Ne, 1, 0, 0, nullptr, nullptr, kFin2000NeOn, nullptr, 0, 1},
-    {412, kFin2000NoPunch, 1, 0, 0, nullptr, nullptr, kFin2000NoPunchOn, nullptr, 0, 1},
-    {605, kMemory, 605, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
-    {607, kMemory, 607, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
-    {609, kMemory, 609, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
-    {613, kMemory, 613, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
-    {867, kFin1Dom, 1, 0, 0, nullptr, nullptr, kFin1DomOn, nullptr, 0, 1},
-    {825, kFin4Na, 1, 0, 0, nullptr, nullptr, kFin4NaOn, nullptr, 0, 1},
-    {13074, kFin4Eu, 1, 0, 0, nullptr, nullptr, kFin4EuOn, nullptr, 0, 1},
-    {13032, kFin4Ne, 1, 0, 0, nullptr, nullptr, kFin4NeOn, nullptr, 0, 1},
-    {824, kFin4NoPunch, 1, 0, 0, nullptr, nullptr, kFin4NoPunchOn, nullptr, 0, 1},
-    {13033, kFin2Dom, 1, 0, 0, nullptr, nullptr, kFin2DomOn, nullptr, 0, 1},
+    {272, item::kdmSourceOptionTypeManual, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, 1, 1},
+    {148, item::kdmOutputOptionTypeMailbox2, 1, 0, 0, nullptr, nullptr, kMailboxOn, nullptr, 0, 1},
+    {146, item::kdmSourceOptionTypeDuplex, 1, 0, 0, nullptr, nullptr, nullptr, kDuplexOff, 0, 1},
+    {145, item::kdmOutputOptionTypeHDD, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 1},
+    {365, item::kdmSourceOptionType1Step, 1, item::kdm1StepOptionNum, 1, nullptr, nullptr, kTray3OnlyOn, nullptr, 1, 1},
+    {273, item::kdmSourceOptionTypeBank, 1, 0, 0, nullptr, nullptr, kBankOn, nullptr, 1, 1},
+    {274, item::kdmSourceOptionTypeLCT1, 1, 0, 0, nullptr, nullptr, kMassOn, nullptr, 1, 1},
+    {364, item::kdmOutputOptionTypeFin2000, 1, 0, 0, nullptr, nullptr, kFin2000On, nullptr, 0, 1},
+    {389, item::kdmOutputOptionTypeFin2000NA, 1, 0, 0, nullptr, nullptr, kFin2000NaOn, nullptr, 0, 1},
+    {390, item::kdmOutputOptionTypeFin2000EU, 1, 0, 0, nullptr, nullptr, kFin2000EuOn, nullptr, 0, 1},
+    {391, item::kdmOutputOptionTypeFin2000NE, 1, 0, 0, nullptr, nullptr, kFin2000NeOn, nullptr, 0, 1},
+    {412, item::kdmOutputOptionTypeFin2000NoPunch, 1, 0, 0, nullptr, nullptr, kFin2000NoPunchOn, nullptr, 0, 1},
+    {605, item::kdmPrinterMemory, 605, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
+    {607, item::kdmPrinterMemory, 607, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
+    {609, item::kdmPrinterMemory, 609, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
+    {613, item::kdmPrinterMemory, 613, 0, 0, nullptr, nullptr, nullptr, kMemoryOff, 0, 1},
+    {867, item::kdmOutputOption2TypeFin1Dom, 1, 0, 0, nullptr, nullptr, kFin1DomOn, nullptr, 0, 1},
+    {825, item::kdmOutputOption2TypeFIN4NA2, 1, 0, 0, nullptr, nullptr, kFin4NaOn, nullptr, 0, 1},
+    {13074, item::kdmOutputOption2TypeFIN4EU, 1, 0, 0, nullptr, nullptr, kFin4EuOn, nullptr, 0, 1},
+    {13032, item::kdmOutputOption2TypeFIN4NE, 1, 0, 0, nullptr, nullptr, kFin4NeOn, nullptr, 0, 1},
+    {824, item::kdmOutputOption2TypeFIN4NoPunch, 1, 0, 0, nullptr, nullptr, kFin4NoPunchOn, nullptr, 0, 1},
+    {13033, item::kdmOutputOption2TypeFin2Dom, 1, 0, 0, nullptr, nullptr, kFin2DomOn, nullptr, 0, 1},
     {0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0, 0},
 };
 static_assert(std::size(kOptionCombos) == 23);

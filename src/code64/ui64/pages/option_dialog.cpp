@@ -3,6 +3,7 @@
 // editors.
 #include "code64/ui64/pages/option_dialog.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -35,14 +36,12 @@ enum : std::uint16_t {
 };
 // Per-tray device items, numbered by the tray's bit.
 enum : std::uint16_t {
-  kTrayFieldFirst = 10111,
-  kTrayOrientFirst = 10143,
-  kTrayPaperFirst = 10175,
-  kTrayMediaFirst = 10207,
-  kTrayLockFirst = 10239,
+  kTrayFieldFirst = item::kdmTrayField0,
+  kTrayOrientFirst = item::kdmTrayOrient0,
+  kTrayPaperFirst = item::kdmTray1Paper,
+  kTrayMediaFirst = item::kdmTray1Media,
+  kTrayLockFirst = item::kdmTrayLock0,
 };
-constexpr std::uint16_t kItemMachineTypeFeed = 235;
-constexpr std::uint16_t kItemRemote = 10062;
 // The tray value the list starts from.
 constexpr std::uint64_t kFirstTrayValue = 2;
 
@@ -55,8 +54,7 @@ constexpr std::uint16_t kPictureFeed = 6193;
 constexpr std::uint32_t kColumnTitleFirst = 6001;
 constexpr int kColumns = 4;
 // The list's command step after a toggle: LBN_SELCHANGE of the list.
-constexpr WPARAM kListSelChange = 0x10000;
-constexpr WPARAM kNotifySelChange = 1;
+constexpr WPARAM kListSelChange = static_cast<WPARAM>(LBN_SELCHANGE) << 16;
 constexpr std::uint32_t kDisabledBits = 0xC;
 
 bool IsDrawAction(const DRAWITEMSTRUCT* item) {
@@ -118,7 +116,7 @@ std::uint32_t DrawOption(SettingsContext* ctx, PageDescriptor* page, ControlEntr
     const OptionComboRow* row = OptionFindRow(optionId);
     const bool greyed = (control->state & kDisabledBits) != 0 || OptionIsGreyed(ctx, row) ||
                         (row == nullptr && optionId >= kRemoteOptionFirst && optionId <= kRemoteOptionLast &&
-                         CtxGetItemValue(ctx, kItemRemote) == 0);
+                         CtxGetItemValue(ctx, item::kdmOutputOptionTypeRemote) == 0);
     const bool on = OptionIsOn(ctx, row);
     const std::uint16_t picture = on ? (greyed ? kPictureOnGrey : kPictureOn) : (greyed ? kPictureOffGrey : kPictureOff);
     WCHAR text[kScratchTextChars] = {};
@@ -290,7 +288,7 @@ std::uint32_t DrawTray(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
       if (c == 2) {
         ExtTextOutW(dc, cell.left, cell.top, ETO_OPAQUE, &cell, u"", 0, nullptr);
         if (bit >= 0) {
-          const bool otherFeed = CtxGetItemValue(ctx, kItemMachineTypeFeed) == 1;
+          const bool otherFeed = CtxGetItemValue(ctx, item::kdmMachineTypeFeed) == 1;
           const std::uint16_t picture = static_cast<std::uint16_t>(kPictureFeed + (orient == otherFeed ? 1 : 0));
           // The picture's place is given within the cell: two pixels in,
           // centred on the row.
@@ -339,7 +337,7 @@ std::uint32_t EditorCommand(SettingsContext* ctx, PageDescriptor* page, ControlE
   switch (control->controlId) {
     case kTrayPaper:
     case kTrayMedia:
-      if (message != WM_COMMAND || HIWORD(wParam) != kNotifySelChange) return 0;
+      if (message != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE) return 0;
       CtlOnCommand(ctx, page, control, wParam, lParam);
       if (bit >= 0) {
         SetTrayValueId(ctx, TrayItem(control->controlId == kTrayPaper ? kTrayPaperFirst : kTrayMediaFirst, bit),

@@ -8,6 +8,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
@@ -20,11 +21,6 @@
 namespace {
 
 using kvdl_text::Bounded;
-
-enum PresetItem : std::uint16_t {
-  kItemPresetName = 925,     // wdmPresetName
-  kItemPresetComment = 926,  // wdmPresetComment
-};
 
 // User file names run from user0000.qst to user9999.qst.
 constexpr int kUserFileNames = 10000;
@@ -168,11 +164,11 @@ int PresetEnsureFileName(SettingsContext* ctx, std::int32_t index) {
 }
 
 char* PresetGetNameBuffer(SettingsContext* ctx) {
-  return reinterpret_cast<char*>(CtxGetItemAddress(ctx, CtxFindItem(ctx, kItemPresetName)));
+  return reinterpret_cast<char*>(CtxGetItemAddress(ctx, CtxFindItem(ctx, item::wdmPresetName)));
 }
 
 char* PresetGetCommentBuffer(SettingsContext* ctx) {
-  return reinterpret_cast<char*>(CtxGetItemAddress(ctx, CtxFindItem(ctx, kItemPresetComment)));
+  return reinterpret_cast<char*>(CtxGetItemAddress(ctx, CtxFindItem(ctx, item::wdmPresetComment)));
 }
 
 std::int32_t PresetFindByName(SettingsContext* ctx, const WCHAR* name, std::int32_t preferred) {

@@ -11,10 +11,11 @@
 #include <cstdint>
 
 #include "code64/settings/context/settings_context.h"
+#include "platform/ui/user.h"
 
 // The private message the maintenance dialog gets for a duplicate name
 // (wParam = the entry's index).
-inline constexpr UINT kPresetDuplicateMessage = 32772;
+inline constexpr UINT kPresetDuplicateMessage = WM_APP + 4;
 // Entry texts and the user file name are read into buffers of this many
 // characters.
 inline constexpr int kPresetTextChars = 1025;

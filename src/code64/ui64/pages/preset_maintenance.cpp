@@ -249,7 +249,7 @@ bool IsMaintenanceButton(std::int16_t id) {
 
 int PresetRefuseEmptyName(SettingsContext* ctx, PageDescriptor* page, ControlEntry* list, std::int32_t position) {
   WCHAR name[kPresetTextChars] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name, kPresetTextChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), name, kPresetTextChars);
   if (name[0] != 0) return 0;
   DlgWarn(ctx, page->hwnd, kTextPresetNameMissing);
   if (page->hwnd != nullptr) SetFocus(GetDlgItem(page->hwnd, kNameEdit));

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/print_notify.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -65,7 +66,6 @@ constexpr std::uint32_t kChangeMaySaveNew = 0x80000000;
 constexpr std::uint32_t kChangeSettleControl = 0x20000000;
 constexpr std::int32_t kMaxEntries = 16;
 // The stamp items re-checked when the nested sheet was cancelled.
-constexpr std::uint16_t kItemWatermarkOn = 60, kItemStampKind = 117, kItemStampIndex = 118;
 // Print-notification flags reloaded before the utility button acts.
 constexpr std::uint32_t kNotifyFlagsReload = 1;
 
@@ -100,7 +100,7 @@ std::uint32_t FillSelector(SettingsContext* ctx, ControlEntry* control) {
     const LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     if (at >= 0) SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), value);
   });
-  const std::int32_t selected = PresetIndexOf(ctx, kItemPresetNo);
+  const std::int32_t selected = PresetIndexOf(ctx, item::kdmPresetNo);
   if (selected >= 0) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   return 1;
 }
@@ -111,10 +111,10 @@ std::uint32_t ChooseInSelector(SettingsContext* ctx, PageDescriptor* page, Contr
   const LRESULT position = control->hwnd != nullptr ? SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0) : CB_ERR;
   if (position < 0 || position >= kMaxEntries) return 1;
   const auto data = static_cast<std::uint64_t>(SendMessageW(control->hwnd, CB_GETITEMDATA, static_cast<WPARAM>(position), 0));
-  if (data == CtxGetItemValueId(ctx, kItemPresetNo)) return 1;
+  if (data == CtxGetItemValueId(ctx, item::kdmPresetNo)) return 1;
   PrsPresetSnapshot(ctx, nullptr, PresetSnapshotMode::Free);
   PrsApplyPresetIndex(ctx, static_cast<std::int32_t>(position));
-  CtxSetItemValueId(ctx, kItemPresetNo, data);
+  CtxSetItemValueId(ctx, item::kdmPresetNo, data);
   if (ControlEntry* icons = PresetIconListOf(ctx)) DlgOnValueChanged(ctx, page, icons, 0, 0);
   DlgRefreshPresetControls(ctx);
   DlgRefreshPage(ctx, page, 1);
@@ -129,14 +129,14 @@ std::uint32_t ChooseInSelector(SettingsContext* ctx, PageDescriptor* page, Contr
 std::uint32_t RunMaintenance(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control, std::uint64_t wParam,
                              std::int64_t lParam) {
   ControlEntry* icons = PresetIconListOf(ctx);
-  CtxSetItemValueId(ctx, kItemMaintenanceEntry, CtxGetItemValueId(ctx, kItemPresetNo));
-  PrsApplyPresetIndex(ctx, PresetIndexOf(ctx, kItemPresetNo));
+  CtxSetItemValueId(ctx, kItemMaintenanceEntry, CtxGetItemValueId(ctx, item::kdmPresetNo));
+  PrsApplyPresetIndex(ctx, PresetIndexOf(ctx, item::kdmPresetNo));
   if (icons != nullptr) DlgOnValueChanged(ctx, page, icons, 0, 0);
   CtlOnCommand(ctx, page, control, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
   PresetApplyPendingDeviceItems(ctx);
   std::int32_t index = PresetIndexOf(ctx, kItemMaintenanceEntry);
   if (index < 0 || index >= PrsGetPresetCount(ctx)) index = 0;
-  PresetPick(ctx, page, icons, kItemPresetNo, index);
+  PresetPick(ctx, page, icons, item::kdmPresetNo, index);
   DlgRefreshPresetControls(ctx);
   DlgRefreshPage(ctx, page, 1);
   return 1;
@@ -182,16 +182,16 @@ std::uint32_t IconListMessage(SettingsContext* ctx, PageDescriptor* page, Contro
 // The nested sheet was cancelled: a stamp left on must still name a stored
 // stamp of a known kind, else the watermark goes off.
 void RecheckStamp(SettingsContext* ctx) {
-  const auto stamp = static_cast<std::int32_t>(CtxGetItemValueId(ctx, kItemStampIndex));
-  const std::uint64_t on = CtxGetItemValueId(ctx, kItemWatermarkOn);
-  const std::uint64_t kind = CtxGetItemValueId(ctx, kItemStampKind);
+  const auto stamp = static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmWmID));
+  const std::uint64_t on = CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark);
+  const std::uint64_t kind = CtxGetItemValueId(ctx, item::kdmWmKind);
   const bool stored = stamp >= 0 && stamp < PrsGetStampCount(ctx);
   if (on != 0 && stored && kind >= 1 && kind <= 3) {
     PrsLoadStamp(ctx, stamp);
-    CtxSetItemValueId(ctx, kItemStampIndex, static_cast<std::uint64_t>(stamp));
+    CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(stamp));
   } else if (on == 0 || !stored) {
-    CtxSetItemValueId(ctx, kItemWatermarkOn, 0);
-    CtxSetItemValueId(ctx, kItemStampIndex, 0);
+    CtxSetItemValueId(ctx, item::kdmFuncSelectWaterMark, 0);
+    CtxSetItemValueId(ctx, item::kdmWmID, 0);
   }
 }
 
@@ -200,19 +200,19 @@ void RecheckStamp(SettingsContext* ctx) {
 // room); a new entry becomes the sheet's.
 std::uint32_t ChangeSettings(SettingsContext* ctx, PageDescriptor* page, ControlEntry* button) {
   const std::int32_t before = PrsGetPresetCount(ctx);
-  if (PresetIsEntryWritable(ctx, PresetIndexOf(ctx, kItemPresetNo)) != 0) {
+  if (PresetIsEntryWritable(ctx, PresetIndexOf(ctx, item::kdmPresetNo)) != 0) {
     CtxAddChangeFlags(ctx, kChangeMayOverwrite | (before != kMaxEntries ? kChangeMaySaveNew : 0));
   } else {
     CtxAddChangeFlags(ctx, kChangeMaySaveNew);
   }
   ControlEntry* icons = PresetControlOf(ctx, page, kPresetIconList);
-  if (CtxGetItemValueId(ctx, kItemPresetNo) == kPresetNoEntry && icons != nullptr) {
+  if (CtxGetItemValueId(ctx, item::kdmPresetNo) == kPresetNoEntry && icons != nullptr) {
     DlgResolveConflict(ctx, page, icons->node, icons->eventCode);
   }
   DlgOpenSubDialog(ctx, kSubDialogSheet, kEditSheetPage, page->hwnd);
   if (ctx->work->subDialogAccepted == 0) RecheckStamp(ctx);
   const std::int32_t after = PrsGetPresetCount(ctx);
-  if (after == before + 1) PresetPick(ctx, page, icons, kItemPresetNo, after - 1);
+  if (after == before + 1) PresetPick(ctx, page, icons, item::kdmPresetNo, after - 1);
   if (button->hwnd != nullptr) InvalidateRect(button->hwnd, nullptr, TRUE);
   return 1;
 }
@@ -220,7 +220,7 @@ std::uint32_t ChangeSettings(SettingsContext* ctx, PageDescriptor* page, Control
 // Default: entry 0 for the sheet. Answered 0, so the control type still
 // sees the press.
 std::uint32_t BackToDefault(SettingsContext* ctx, PageDescriptor* page) {
-  PresetPick(ctx, page, PresetControlOf(ctx, page, kPresetIconList), kItemPresetNo, 0);
+  PresetPick(ctx, page, PresetControlOf(ctx, page, kPresetIconList), item::kdmPresetNo, 0);
   DlgRefreshPresetControls(ctx);
   DlgRefreshPage(ctx, page, 1);
   return 0;

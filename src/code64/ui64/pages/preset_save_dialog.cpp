@@ -52,11 +52,11 @@ std::uint32_t CheckName(SettingsContext* ctx, const PageDescriptor* page) {
     typed = shown;
   }
   if (typed.empty()) typed = ItemText(ctx, kItemSaveName);
-  if (!typed.empty()) CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), typed.c_str());
-  const std::u16string name = ItemText(ctx, kItemPresetName);
+  if (!typed.empty()) CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), typed.c_str());
+  const std::u16string name = ItemText(ctx, item::wdmPresetName);
   // A preset without a name could neither be told apart nor found again.
   if (name.empty()) return Refuse(ctx, page, kTextPresetNameMissing);
-  const std::uint64_t current = CtxGetItemValueId(ctx, kItemPresetNo);
+  const std::uint64_t current = CtxGetItemValueId(ctx, item::kdmPresetNo);
   const auto selected = static_cast<std::int32_t>(current) - static_cast<std::int32_t>(kPresetFirstEntry);
   std::int32_t j = PresetFindByName(ctx, name.c_str(), selected);
   if (current > kPresetNoEntry) {
@@ -73,15 +73,15 @@ std::uint32_t CheckName(SettingsContext* ctx, const PageDescriptor* page) {
     FocusName(page);
     return 1;
   }
-  CtxSetItemValueId(ctx, kItemPresetNo, j < 0 ? kPresetNoEntry : kPresetFirstEntry + static_cast<std::uint64_t>(j));
+  CtxSetItemValueId(ctx, item::kdmPresetNo, j < 0 ? kPresetNoEntry : kPresetFirstEntry + static_cast<std::uint64_t>(j));
   return 0;
 }
 
 }  // namespace
 
 void PresetInitSaveDialog(SettingsContext* ctx, PageDescriptor* page) {
-  const std::u16string name = ItemText(ctx, kItemPresetName);
-  if (PresetFindByName(ctx, name.c_str(), PresetIndexOf(ctx, kItemPresetNo)) < 0) return;
+  const std::u16string name = ItemText(ctx, item::wdmPresetName);
+  if (PresetFindByName(ctx, name.c_str(), PresetIndexOf(ctx, item::kdmPresetNo)) < 0) return;
   WCHAR prefix[kUiTextChars] = {};
   ResLoadString(ctx, kTextPresetSavePrefix, prefix, kUiTextChars, 0);
   const std::u16string text = std::u16string(prefix) + name;
@@ -96,7 +96,7 @@ void PresetInitSaveDialog(SettingsContext* ctx, PageDescriptor* page) {
 std::uint32_t PresetSaveDialogHook(SettingsContext* ctx, PageDescriptor* page, std::uint32_t message,
                                    std::uint64_t wParam) {
   if ((ctx->work->changeFlags & kChangeStoreNew) != 0) {
-    CtxSetItemValueId(ctx, kItemPresetNo, kPresetNoEntry);
+    CtxSetItemValueId(ctx, item::kdmPresetNo, kPresetNoEntry);
     CtxClearChangeFlags(ctx, kChangeStoreNew);
   }
   if (message == kHookInitControl) {

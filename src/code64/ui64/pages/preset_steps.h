@@ -4,12 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/page_table.h"
 #include "code64/settings/context/settings_context.h"
 
-inline constexpr std::uint16_t kItemPresetNo = 37;      // kdmPresetNo: the sheet's current entry
-inline constexpr std::uint16_t kItemPresetName = 925;   // wdmPresetName
-inline constexpr std::uint16_t kItemPresetComment = 926;  // wdmPresetComment
 inline constexpr std::uint16_t kItemMaintenanceEntry = 1545;  // the maintenance list's entry
 inline constexpr std::uint16_t kItemSaveName = 1551;    // the save-preset dialog's name
 // Value ids of kdmPresetNo and of the maintenance list: no entry, entry 0.

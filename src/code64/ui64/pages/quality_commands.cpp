@@ -3,6 +3,7 @@
 // quality sets.
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/settings_items.h"
@@ -66,8 +67,6 @@ enum QualityCode : std::uint16_t {
 };
 
 // Items.
-constexpr std::uint16_t kItemAdjustMode = 128, kItemAdjustObject = 129, kItemIcmType = 131, kItemIcmIntent = 132;
-constexpr std::uint16_t kItemUseUserMacro = 176, kItemUserPrintMacro = 179;
 // The six items the sample picture shows, by object kind.
 constexpr std::uint16_t kSampleItems[4][6] = {
     {970, 973, 976, 979, 982, 985},
@@ -130,12 +129,12 @@ void ClearChoice(SettingsContext* ctx, std::uint16_t pageId, std::uint16_t contr
 // the intent of the object kind being adjusted.
 void BindIntent(SettingsContext* ctx) {
   DlgRaiseItemEvent(ctx, kCmdClearMode);
-  if (CtxGetItemValue(ctx, kItemAdjustMode) == 0) return;
-  const std::uint64_t type = CtxGetItemValue(ctx, kItemIcmType);
-  const std::uint64_t object = CtxGetItemValue(ctx, kItemAdjustObject);
+  if (CtxGetItemValue(ctx, item::kdmAdjustMode) == 0) return;
+  const std::uint64_t type = CtxGetItemValue(ctx, item::kdmICMType);
+  const std::uint64_t object = CtxGetItemValue(ctx, item::kdmAdjustObject);
   std::uint16_t itemId = 0;
   if (type == 0) {
-    itemId = kItemIcmIntent;
+    itemId = item::kdmICMIntent;
   } else if ((type == 1 || type == 2) && object < std::size(kIntentItems)) {
     itemId = kIntentItems[object];
   }
@@ -196,7 +195,7 @@ std::uint32_t ProfileCommand(SettingsContext* ctx, std::uint16_t code, void* buf
 // Shows the quality set kdmUserPrintMacro names in the print-quality page's
 // list and applies it while the user's sets are in use.
 void ShowQualitySet(SettingsContext* ctx) {
-  const std::uint64_t value = CtxGetItemValue(ctx, kItemUserPrintMacro);
+  const std::uint64_t value = CtxGetItemValue(ctx, item::kdmUserPrintMacro);
   if (value < kFirstSetValue || value > kLastSetValue) return;
   const auto index = static_cast<std::int32_t>(value - kFirstSetValue);
   PageDescriptor* page = CtxFindPage(ctx, kPagePrintQuality);
@@ -204,13 +203,13 @@ void ShowQualitySet(SettingsContext* ctx) {
   if (list != nullptr && list->hwnd != nullptr && SendMessageW(list->hwnd, LB_GETCURSEL, 0, 0) != index) {
     SendMessageW(list->hwnd, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
-  if (CtxGetItemValue(ctx, kItemUseUserMacro) == 1) PrsApplyQualityIndex(ctx, index);
+  if (CtxGetItemValue(ctx, item::kdmUseUserMacro) == 1) PrsApplyQualityIndex(ctx, index);
   if (page != nullptr && page->hwnd != nullptr) DlgRefreshPage(ctx, page, 1);
 }
 
 void SaveQualitySet(SettingsContext* ctx) {
-  const std::uint64_t value = CtxGetItemValue(ctx, kItemUserPrintMacro);
-  if (CtxGetItemValue(ctx, kItemUseUserMacro) != 1 || value < kFirstSetValue || value > kLastSetValue) return;
+  const std::uint64_t value = CtxGetItemValue(ctx, item::kdmUserPrintMacro);
+  if (CtxGetItemValue(ctx, item::kdmUseUserMacro) != 1 || value < kFirstSetValue || value > kLastSetValue) return;
   PrsSaveQualityIndex(ctx, static_cast<std::int32_t>(value - kFirstSetValue));
 }
 
@@ -251,7 +250,7 @@ std::uint32_t QualityCommand(SettingsContext* ctx, std::uint16_t code, void* buf
     case kCmdAdjustPage: Adjust(ctx, kCmdBindPage); return 1;
     case kCmdAdjustCurrent: {
       constexpr std::uint16_t kByObject[] = {kCmdAdjustText, kCmdAdjustLine, kCmdAdjustImage};
-      const std::uint64_t object = CtxGetItemValue(ctx, kItemAdjustObject);
+      const std::uint64_t object = CtxGetItemValue(ctx, item::kdmAdjustObject);
       if (object < std::size(kByObject)) DlgRaiseItemEvent(ctx, kByObject[object]);
       DlgRaiseItemEvent(ctx, kCmdBindIntent);
       return 1;

@@ -4,6 +4,7 @@
 // and the print-quality page's quality sets.
 #include <utility>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -39,7 +40,6 @@ constexpr std::uint16_t kMacroRadioList = 2122;
 constexpr std::uint16_t kMacroRadios[] = {2126, 2127, 2128};
 
 // Items and codes.
-constexpr std::uint16_t kItemAdjustMode = 128, kItemAdjustObject = 129, kItemPrintMacro = 177;
 constexpr std::uint16_t kCmdAdjustText = 104, kCmdAdjustPage = 108, kCmdClearDensity = 308;
 constexpr std::uint32_t kChangeBlankProfile = 0x10000000;
 // Profile values of the selector's model: value ids 565 on.
@@ -167,7 +167,7 @@ std::uint32_t UseUserSet(SettingsContext* ctx, PageDescriptor* page, ControlEntr
     if (i >= 0) PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(i));
   } else {
     std::uint16_t id = kMacroRadioList;
-    const std::uint64_t macro = CtxGetItemValueId(ctx, kItemPrintMacro);
+    const std::uint64_t macro = CtxGetItemValueId(ctx, item::kdmPrintMacro);
     for (std::uint16_t radio : kMacroRadios) {
       if (macro == radio) id = radio;
     }
@@ -305,8 +305,8 @@ std::uint32_t QualityControlHook(SettingsContext* ctx, PageDescriptor* page, Con
     case kPageUserQuality:
       // The dialog opens bound to the object kind being adjusted.
       if (control == nullptr && message == WM_INITDIALOG) {
-        const std::uint64_t mode = CtxGetItemValue(ctx, kItemAdjustMode);
-        const std::uint64_t object = CtxGetItemValue(ctx, kItemAdjustObject);
+        const std::uint64_t mode = CtxGetItemValue(ctx, item::kdmAdjustMode);
+        const std::uint64_t object = CtxGetItemValue(ctx, item::kdmAdjustObject);
         if (mode == 0) DlgRaiseItemEvent(ctx, kCmdAdjustPage);
         if (mode == 1 && object <= 2) DlgRaiseItemEvent(ctx, static_cast<std::int32_t>(kCmdAdjustText + object));
       }

@@ -1,6 +1,7 @@
 // The edit page's stamps: the list of stored stamps, the stamp switch, the
 // new, edit, delete and Default buttons, and the stamp dialogs' start-up.
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -28,8 +29,6 @@ constexpr std::uint16_t kStampSwitch = 2088, kStampList = 2089, kEditStamp = 209
                         kNewImage = 2092, kNewOverlay = 2407, kDeleteStamp = 2406, kPageDefault = 2093;
 constexpr std::uint16_t kStampCharDefault = 2330;
 // Items.
-constexpr std::uint16_t kItemStampOn = 60, kItemWmKind = 117, kItemWmFontName = 945,
-                        kItemValidDefaultStamp = 1218;
 // A dialog title: a string of the language DLL.
 constexpr int kTitleChars = 261;
 // Messages.
@@ -98,7 +97,7 @@ void RenumberEntries(const ControlEntry* combo) {
 // another kind reads "read error".
 void StampName(SettingsContext* ctx, WCHAR* name) {
   name[0] = 0;
-  const StampKind* kind = KindOf(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemWmKind)));
+  const StampKind* kind = KindOf(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmWmKind)));
   if (kind == nullptr) {
     plat::WCopy(name, kStampNameChars, u"read error");
     return;
@@ -170,10 +169,11 @@ std::uint32_t NewStamp(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
     RepaintButtons(ctx, page);
     return 1;
   }
-  if (kind.kind == 1 && EnvIsFeatureOn(ctx, kFeatureDefaultStamp) != 0) CtxSetItemValue(ctx, kItemValidDefaultStamp, 0);
+  if (kind.kind == 1 && EnvIsFeatureOn(ctx, kFeatureDefaultStamp) != 0)
+    CtxSetItemValue(ctx, item::wdmWorkFuncValidDefaultStamp, 0);
   OpenStampDialog(ctx, page, kind.dialog, kStampNewRequest | kind.defaultButton);
   if (ctx->work->subDialogAccepted == 0) return FinishStampDialog(ctx, page, list, i);
-  CtxSetItemValue(ctx, kItemWmKind, kind.kind);
+  CtxSetItemValue(ctx, item::kdmWmKind, kind.kind);
   // The new stamp goes after the stored ones, counted and saved under the
   // named mutex: when another program changed the stored list since the
   // page filled its list, the list is filled again first, so that stamp is
@@ -198,8 +198,8 @@ std::uint32_t NewStamp(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
 std::uint32_t EditStamp(SettingsContext* ctx, PageDescriptor* page, ControlEntry* list) {
   if (EntryCount(list) == 0) return 1;
   const LRESULT i = ComboSend(list, CB_GETCURSEL);
-  CtxSetItemValue(ctx, kItemValidDefaultStamp, 1);
-  const StampKind* kind = KindOf(static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemWmKind)));
+  CtxSetItemValue(ctx, item::wdmWorkFuncValidDefaultStamp, 1);
+  const StampKind* kind = KindOf(static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmWmKind)));
   if (kind == nullptr) {
     ctx->work->subDialogAccepted = 0;
   } else {
@@ -243,7 +243,7 @@ std::uint32_t DeleteStamp(SettingsContext* ctx, PageDescriptor* page, ControlEnt
     UiSetControlValue(ctx, stampOn, 0);
     if (stampOn->hwnd != nullptr) SendMessageW(stampOn->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
   } else {
-    CtxSetItemValue(ctx, kItemStampOn, 0);
+    CtxSetItemValue(ctx, item::kdmFuncSelectWaterMark, 0);
   }
   return 1;
 }
@@ -279,7 +279,7 @@ std::uint32_t StartStampDialog(SettingsContext* ctx, PageDescriptor* page, const
     HFONT font = page->hwnd != nullptr ? reinterpret_cast<HFONT>(SendMessageW(page->hwnd, WM_GETFONT, 0, 0)) : nullptr;
     LOGFONTW face{};
     if (font != nullptr && GetObjectW(font, sizeof(face), &face) != 0) {
-      CtxSetItemText(ctx, CtxFindItem(ctx, kItemWmFontName), face.lfFaceName);
+      CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmFontName), face.lfFaceName);
     }
   }
   if ((flags & kStampEditRequest) != 0) {
@@ -288,7 +288,7 @@ std::uint32_t StartStampDialog(SettingsContext* ctx, PageDescriptor* page, const
     ResLoadString(ctx, LOWORD(flags), title, kTitleChars, 0);
     if (title[0] != 0 && page->hwnd != nullptr) SetWindowTextW(page->hwnd, title);
   }
-  CtxSetItemValue(ctx, kItemWmKind, kind.kind);
+  CtxSetItemValue(ctx, item::kdmWmKind, kind.kind);
   return 0;
 }
 

@@ -7,88 +7,88 @@
 
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
+
 namespace {
 
-constexpr std::uint16_t kNup = 56, kStamp = 60, kMark = 64, kCover = 65, kMargin = 67, kScaleType = 87,
-                        kShiftDir = 95, kHfDate = 100, kHfPage = 101, kHfString = 102, kStampKind = 117,
-                        kColorMatching = 130, kIcmType = 131, kOsKind = 707;
+constexpr std::uint16_t kHfDate = 100;
 constexpr std::int8_t kAll = kSummaryEveryOccurrence;
 
 constexpr SummaryTest Is(std::uint16_t item, std::int32_t value) { return {item, 1, {value, 0}}; }
 constexpr SummaryTest IsEither(std::uint16_t item, std::int32_t a, std::int32_t b) { return {item, 2, {a, b}}; }
 
 // The operating systems whose quality dialog offers ICM (kinds 2 and 3).
-constexpr SummaryTest kIcmOs = IsEither(kOsKind, 2, 3);
+constexpr SummaryTest kIcmOs = IsEither(item::kdmOSKind, 2, 3);
 
 constexpr SummaryCondition kConditions[] = {
     // Scaling: the two directions apart, or one scale.
-    {1006, kAll, nullptr, {Is(kScaleType, 3)}},
-    {1007, kAll, nullptr, {Is(kScaleType, 3)}},
-    {1008, kAll, nullptr, {Is(kScaleType, 1)}},
+    {1006, kAll, nullptr, {Is(item::kdmScaleType, 3)}},
+    {1007, kAll, nullptr, {Is(item::kdmScaleType, 3)}},
+    {1008, kAll, nullptr, {Is(item::kdmScaleType, 1)}},
     // Cover and inserted sheets; their media lines share a label and are
     // told apart by their value symbol.
-    {1010, kAll, nullptr, {Is(kCover, 1)}},
-    {1011, kAll, nullptr, {Is(kCover, 1)}},
-    {1016, kAll, nullptr, {Is(kMark, 1)}},
-    {1145, kAll, "KPD_IDC_COVER_CHOICE_MEDIATYPE", {Is(kCover, 1)}},
-    {1145, kAll, "KPD_IDC_MARK_CHOICE_MEDIATYPE", {Is(kMark, 1)}},
+    {1010, kAll, nullptr, {Is(item::kdmFuncSelectCover, 1)}},
+    {1011, kAll, nullptr, {Is(item::kdmFuncSelectCover, 1)}},
+    {1016, kAll, nullptr, {Is(item::kdmFuncSelectMark, 1)}},
+    {1145, kAll, "KPD_IDC_COVER_CHOICE_MEDIATYPE", {Is(item::kdmFuncSelectCover, 1)}},
+    {1145, kAll, "KPD_IDC_MARK_CHOICE_MEDIATYPE", {Is(item::kdmFuncSelectMark, 1)}},
     // N-up.
-    {1020, kAll, nullptr, {Is(kNup, 1)}},
-    {1201, kAll, nullptr, {Is(kNup, 1)}},
+    {1020, kAll, nullptr, {Is(item::kdmFuncSelectNup, 1)}},
+    {1201, kAll, nullptr, {Is(item::kdmFuncSelectNup, 1)}},
     // Header, footer and margins.
-    {1037, kAll, nullptr, {Is(kMargin, 1)}},
-    {1038, kAll, nullptr, {Is(kMargin, 1)}},
-    {1039, kAll, nullptr, {Is(kMargin, 1)}},
-    {1040, kAll, nullptr, {Is(kMargin, 1)}},
-    {1041, kAll, nullptr, {Is(kMargin, 1)}},
-    {1042, kAll, nullptr, {Is(kMargin, 1)}},
-    {1045, kAll, nullptr, {Is(kMargin, 1)}},
-    {1046, kAll, nullptr, {Is(kMargin, 1)}},
-    {1051, kAll, nullptr, {Is(kMargin, 1)}},
-    {1052, kAll, nullptr, {Is(kMargin, 1)}},
-    {1053, kAll, nullptr, {Is(kMargin, 1)}},
-    {1043, 0, nullptr, {Is(kMargin, 1), Is(kHfDate, 1)}},
-    {1043, 1, nullptr, {Is(kMargin, 1), Is(kHfPage, 1)}},
-    {1043, 2, nullptr, {Is(kMargin, 1), Is(kHfString, 1)}},
-    {1044, 0, nullptr, {Is(kMargin, 1), Is(kHfDate, 1)}},
-    {1044, 1, nullptr, {Is(kMargin, 1), Is(kHfPage, 1)}},
-    {1044, 2, nullptr, {Is(kMargin, 1), Is(kHfString, 1)}},
-    {1047, kAll, nullptr, {Is(kMargin, 1), IsEither(kShiftDir, 1, 3)}},
-    {1048, kAll, nullptr, {Is(kMargin, 1), IsEither(kShiftDir, 2, 4)}},
-    {1049, kAll, nullptr, {Is(kMargin, 1), IsEither(kShiftDir, 1, 2)}},
-    {1050, kAll, nullptr, {Is(kMargin, 1), IsEither(kShiftDir, 3, 4)}},
+    {1037, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1038, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1039, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1040, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1041, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1042, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1045, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1046, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1051, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1052, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1053, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1)}},
+    {1043, 0, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(kHfDate, 1)}},
+    {1043, 1, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(item::kdmHFFuncSelectPage, 1)}},
+    {1043, 2, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(item::kdmHFFuncSelectString, 1)}},
+    {1044, 0, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(kHfDate, 1)}},
+    {1044, 1, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(item::kdmHFFuncSelectPage, 1)}},
+    {1044, 2, nullptr, {Is(item::kdmFuncSelectMargin, 1), Is(item::kdmHFFuncSelectString, 1)}},
+    {1047, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1), IsEither(item::kdmShiftDir, 1, 3)}},
+    {1048, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1), IsEither(item::kdmShiftDir, 2, 4)}},
+    {1049, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1), IsEither(item::kdmShiftDir, 1, 2)}},
+    {1050, kAll, nullptr, {Is(item::kdmFuncSelectMargin, 1), IsEither(item::kdmShiftDir, 3, 4)}},
     // Stamps: the text stamp's lines, the image stamp's, the overlay's; the
     // lines both kinds share by occurrence.
-    {1022, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1023, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1024, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1025, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1026, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1027, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1028, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1029, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1034, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1035, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 3)}},
-    {1036, kAll, nullptr, {Is(kStamp, 1), Is(kStampKind, 3)}},
-    {1021, 0, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1021, 1, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1030, 0, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1030, 1, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1031, 0, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1031, 1, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1032, 0, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1032, 1, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1033, 0, nullptr, {Is(kStamp, 1), Is(kStampKind, 1)}},
-    {1033, 1, nullptr, {Is(kStamp, 1), Is(kStampKind, 2)}},
-    {1033, 2, nullptr, {Is(kStamp, 1), Is(kStampKind, 3)}},
+    {1022, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1023, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1024, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1025, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1026, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1027, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1028, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1029, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1034, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1035, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 3)}},
+    {1036, kAll, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 3)}},
+    {1021, 0, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1021, 1, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1030, 0, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1030, 1, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1031, 0, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1031, 1, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1032, 0, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1032, 1, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1033, 0, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 1)}},
+    {1033, 1, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 2)}},
+    {1033, 2, nullptr, {Is(item::kdmFuncSelectWaterMark, 1), Is(item::kdmWmKind, 3)}},
     // The operating system's own lines: EMF spooling on kind 1, ICM on 2 and 3.
-    {1057, kAll, nullptr, {Is(kOsKind, 1)}},
+    {1057, kAll, nullptr, {Is(item::kdmOSKind, 1)}},
     {1103, kAll, nullptr, {kIcmOs}},
-    {1104, kAll, nullptr, {Is(kColorMatching, 1), Is(kIcmType, 0), kIcmOs}},
+    {1104, kAll, nullptr, {Is(item::kdmColorMatching, 1), Is(item::kdmICMType, 0), kIcmOs}},
     // Colour matching: the driver's own lines, or ICM's.
-    {243, kAll, nullptr, {Is(kColorMatching, 0)}},
-    {1113, kAll, nullptr, {Is(kColorMatching, 1), kIcmOs}},
-    {1125, kAll, nullptr, {Is(kColorMatching, 1), Is(kIcmType, 1), kIcmOs}},
+    {243, kAll, nullptr, {Is(item::kdmColorMatching, 0)}},
+    {1113, kAll, nullptr, {Is(item::kdmColorMatching, 1), kIcmOs}},
+    {1125, kAll, nullptr, {Is(item::kdmColorMatching, 1), Is(item::kdmICMType, 1), kIcmOs}},
 };
 
 }  // namespace

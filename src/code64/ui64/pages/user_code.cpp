@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemLogCodeUse = 10002;  // kdmLogCodeUse
-constexpr std::uint16_t kItemLogCode = 10003;     // kdmLogCode
-constexpr std::uint16_t kItemDllLogCode = 10273;  // kdmDllLogCode
 // The user code: at most 8 characters and the terminator.
 constexpr std::size_t kCodeChars = 9;
 constexpr const WCHAR* kDefaultsIni = u"QX44L754.ini";
@@ -36,13 +34,13 @@ int UserCodeLoadServerData(SettingsContext* ctx) {
   const bool serverUse = JobOwnerReadValue(ctx->printer, u"ServerUse", value) && value[0] != 0;
   if (!serverUse) return UserCodeLoadDefaults(ctx);
   const bool use = JobOwnerReadValue(ctx->printer, u"UserCodeUse", value) && value[0] != 0;
-  CtxSetItemValue(ctx, kItemLogCodeUse, use ? value[0] : 0);
+  CtxSetItemValue(ctx, item::kdmLogCodeUse, use ? value[0] : 0);
   // ANSI text of at most 8 characters, whether or not the stored bytes end.
   WCHAR code[kCodeChars] = {};
   if (JobOwnerReadValue(ctx->printer, u"UserCode", value))
     StrAnsiToWideN(code, kCodeChars, reinterpret_cast<const char*>(value.data()),
                    value.size() < kCodeChars - 1 ? value.size() : kCodeChars - 1);
-  SetCode(ctx, kItemLogCode, code);
+  SetCode(ctx, item::kdmLogCode, code);
   return 1;
 }
 
@@ -55,23 +53,23 @@ int UserCodeLoadDefaults(SettingsContext* ctx) {
   if (GetFileAttributesW(ini) != INVALID_FILE_ATTRIBUTES) {
     WCHAR use[kNumberChars] = {};
     if (IniGetString(printer, u"UserCode", u"", use, kNumberChars, ini) != 0 && use[0] != 0) {
-      CtxSetItemValue(ctx, kItemLogCodeUse, IniGetInt(printer, u"UserCode", 0, ini));
+      CtxSetItemValue(ctx, item::kdmLogCodeUse, IniGetInt(printer, u"UserCode", 0, ini));
       IniGetString(printer, u"UserCodeString", u"", code, kCodeChars, ini);
     } else {
-      CtxSetItemValue(ctx, kItemLogCodeUse, 0);
+      CtxSetItemValue(ctx, item::kdmLogCodeUse, 0);
       IniGetString(kMruSection, u"MRUUserCode", u"", code, kCodeChars, ini);
       IniWriteString(printer, u"UserCode", u"0", ini);
       IniWriteString(printer, u"UserCodeString", code, ini);
     }
   } else {
-    CtxSetItemValue(ctx, kItemLogCodeUse, 0);
+    CtxSetItemValue(ctx, item::kdmLogCodeUse, 0);
     IniWriteString(printer, u"UserCode", u"0", ini);
     IniWriteString(printer, u"UserCodeString", u"", ini);
     IniWriteString(kMruSection, u"MRUUserCode", u"", ini);
   }
-  SetCode(ctx, kItemLogCode, code);
+  SetCode(ctx, item::kdmLogCode, code);
   CtxSetUserCodeFIX(ctx, static_cast<int>(IniGetInt(printer, u"UserCodeFIX", 0, ini)));
-  SetCode(ctx, kItemDllLogCode, code);
+  SetCode(ctx, item::kdmDllLogCode, code);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
@@ -31,11 +32,6 @@
 namespace {
 
 using kvdl_text::Bounded;
-
-enum UserListItem : std::uint16_t {
-  kItemPresetName = 925,     // wdmPresetName
-  kItemPresetComment = 926,  // wdmPresetComment
-};
 
 // Preset entries' texts (name and comment) are read with this many
 // characters; the items keep what fits them.
@@ -73,7 +69,6 @@ int LoadSectionFrom(SettingsContext* ctx, const std::u16string& ini, const WCHAR
   return PrsWithSectionAsPrinter(ctx, section,
                                  [&] { return QstTransferItems(ctx->printer, ini.c_str(), flags | QstFlagRead, ctx); });
 }
-
 
 std::int32_t PresetCount(SettingsContext* ctx) {
   return UserListReadCount(SettingsIni(ctx).c_str(), CtxGetPrinterName(ctx), u"Count", kUserListMaxPresets);
@@ -167,10 +162,10 @@ void PresetWriteEntryTexts(SettingsContext* ctx, const WCHAR* key) {
   const std::u16string ini = SettingsIni(ctx);
   const std::u16string section(Bounded(CtxGetPrinterName(ctx), kPrinterNameChars));
   const std::u16string base(Bounded(key, kStoredKeyChars));
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemPresetName), text, kEntryTextChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), text, kEntryTextChars);
   IniWriteString(section.c_str(), (base + u"Name").c_str(), text, ini.c_str());
   text[0] = 0;
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemPresetComment), text, kEntryTextChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmPresetComment), text, kEntryTextChars);
   IniWriteString(section.c_str(), (base + u"Comment").c_str(), text, ini.c_str());
   PrsPresetSnapshot(ctx, nullptr, PresetSnapshotMode::Free);
 }
@@ -203,8 +198,8 @@ void PresetLoadCompanionFile(SettingsContext* ctx, std::int32_t index) {
   const std::u16string base(Bounded(key, kStoredKeyChars));
   const std::u16string name = ReadText(ini, section, (base + u"Name").c_str(), kEntryTextChars);
   const std::u16string comment = ReadText(ini, section, (base + u"Comment").c_str(), kEntryTextChars);
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name.c_str());
-  CtxSetItemText(ctx, CtxFindItem(ctx, kItemPresetComment), comment.c_str());
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), name.c_str());
+  CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmPresetComment), comment.c_str());
   PrsRecheckWatermark(ctx, kUserListMaxStamps);
   PrsPresetSnapshot(ctx, key, PresetSnapshotMode::Capture);
   UcfNotifySettingsChanged(ctx);

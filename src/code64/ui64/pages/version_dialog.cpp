@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/model/model_compiler.h"
 #include "code64/settings/context/settings_paths.h"
@@ -21,7 +22,6 @@ constexpr std::uint16_t kStatusPane = 3086;
 // The text lines of the version dialog: the driver version, the printer's
 // model description file and the language file the pages come from.
 constexpr int kVersionText = 3773, kModelFileText = 3775, kLanguageFileText = 3777;
-constexpr std::uint16_t kItemDriverVersion = 1250;
 // The dummy version is at most 8 characters, as the item holds.
 constexpr DWORD kVersionChars = 9;
 static_assert(std::size(UiRecord{}.savedDriverVersion) == kVersionChars);
@@ -39,10 +39,10 @@ void ShowDummyVersion(SettingsContext* ctx) {
   }
   // A second dialog over the first keeps the real version already saved.
   if (record->driverVersionSaved == 0) {
-    JobItemText(ctx, kItemDriverVersion, record->savedDriverVersion, kVersionChars);
+    JobItemText(ctx, item::wdmDriverVersion, record->savedDriverVersion, kVersionChars);
     record->driverVersionSaved = 1;
   }
-  JobSetItemText(ctx, kItemDriverVersion, dummy);
+  JobSetItemText(ctx, item::wdmDriverVersion, dummy);
 }
 
 // The dialog closes (OK, Cancel, Escape or the close box): the real version
@@ -50,7 +50,7 @@ void ShowDummyVersion(SettingsContext* ctx) {
 void RestoreVersion(SettingsContext* ctx) {
   UiRecord* record = UiRecordOf(ctx);
   if (record->driverVersionSaved == 0) return;
-  JobSetItemText(ctx, kItemDriverVersion, record->savedDriverVersion);
+  JobSetItemText(ctx, item::wdmDriverVersion, record->savedDriverVersion);
   std::memset(record->savedDriverVersion, 0, sizeof record->savedDriverVersion);
   record->driverVersionSaved = 0;
 }
@@ -69,7 +69,7 @@ const WCHAR* FileNameOf(const WCHAR* path) {
 void ShowVersionLines(SettingsContext* ctx, HWND dialog) {
   if (dialog == nullptr) return;
   WCHAR version[kVersionChars] = {};
-  JobItemText(ctx, kItemDriverVersion, version, kVersionChars);
+  JobItemText(ctx, item::wdmDriverVersion, version, kVersionChars);
   SetDlgItemTextW(dialog, kVersionText, version);
   if (WCHAR* model = MdlGetDataFilePath(ctx->printer)) {
     SetDlgItemTextW(dialog, kModelFileText, FileNameOf(model));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/plugins.h"
 #include "code64/settings/context/printer_access.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemMachineTypeColor = 234;  // kdmMachineTypeColor
-constexpr std::uint16_t kItemAuthMode = 10354;        // kdmPrnFuncAuthenticationMode
 // The install path in the ANSI code page and in UTF-16, 260 units each with
 // the terminator (the plug-in registry's path buffer).
 constexpr std::size_t kPathUnits = 260;
@@ -38,8 +37,8 @@ ZulmoPageParams FillParams(SettingsContext* ctx, const ModelEntry* row) {
   p.size = kZulmoParamsSize;
   p.printerName = CtxGetPrinterName(ctx);
   p.mayChange = CtxGetNoPermission(ctx) == 0 ? 1 : 0;
-  p.colour = CtxGetItemValue(ctx, kItemMachineTypeColor) != 0 ? 1 : 0;
-  p.authMode = static_cast<std::uint32_t>(CtxGetItemValue(ctx, kItemAuthMode));
+  p.colour = CtxGetItemValue(ctx, item::kdmMachineTypeColor) != 0 ? 1 : 0;
+  p.authMode = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmPrnFuncAuthenticationMode));
   for (int i = 0; i < 3; ++i) p.modelValues[i] = static_cast<std::uint16_t>(row->zero >> (16 * i));
   p.kind = kZulmoParamsKind;
   p.version = kZulmoParamsVersion;

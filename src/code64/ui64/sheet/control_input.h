@@ -13,7 +13,7 @@
 
 // The auto-repeat message a repeat button posts itself: wParam names the
 // message that started the press (0 ends a running loop).
-inline constexpr UINT kCtlRepeatMessage = 0x8002;
+inline constexpr UINT kCtlRepeatMessage = WM_APP + 2;
 
 // The window procedure of every control kind but the push buttons.
 LRESULT CALLBACK CtlSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

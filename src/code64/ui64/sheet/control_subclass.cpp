@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
@@ -39,9 +40,6 @@ constexpr std::uint16_t kCtlCheckList = 49;
 constexpr std::uint32_t kFlagNoArrowSteps = 0x200000;
 constexpr std::uint32_t kFlagDisplayUnits = 0x80000000;
 constexpr std::uint32_t kFlagHiddenFunctions = 0x20000000;
-constexpr std::uint16_t kItemSource = 13;
-constexpr std::uint16_t kItemTrayLockValue = 1202;
-constexpr std::uint16_t kItemTrayLocked = 10419;
 constexpr int kFeatureTrayLock = 2;
 constexpr UINT_PTR kRepeatTimer = 2;
 constexpr UINT kRepeatTick = 100;
@@ -351,9 +349,9 @@ bool ClickPrinterPicture(const Bound& b, const RECT& r, POINT pt) {
   std::uint16_t combo = 0;
   const PictureHitRow* row = nullptr;
   if (tray != nullptr) {
-    if (EnvIsFeatureOn(b.ctx, kFeatureTrayLock) != 0 && CtxGetItemValue(b.ctx, kItemTrayLocked) != 0) {
-      SettingsItem* source = CtxFindItem(b.ctx, kItemSource);
-      const std::uint64_t locked = CtxMapValueToId(b.ctx, source, CtxGetItemValue(b.ctx, kItemTrayLockValue));
+    if (EnvIsFeatureOn(b.ctx, kFeatureTrayLock) != 0 && CtxGetItemValue(b.ctx, item::kdmLock000InfoBitTray) != 0) {
+      SettingsItem* source = CtxFindItem(b.ctx, item::dmDefaultSource);
+      const std::uint64_t locked = CtxMapValueToId(b.ctx, source, CtxGetItemValue(b.ctx, item::wdmLock001Info));
       if (tray->valueId != locked) return false;
     }
     combo = kTrayCombo;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -73,7 +74,6 @@ bool IsHiddenOne(const ControlEntry* control) { return (control->state & 0x3) ==
 // fixed group works, the context's display unit is that group's; the stored
 // unit is put back when it is done, unmarked (nothing was set).
 constexpr std::uint16_t kFreeSizePage = 1017;
-constexpr std::uint16_t kItemDspUnit = 171;  // kdmDspUnit: 0 millimetres, 1 inches
 constexpr std::uint16_t kMmControls[] = {2220, 2221, 2224, 2225};
 constexpr std::uint16_t kInchControls[] = {2392, 2393, 2394, 2395};
 
@@ -86,7 +86,7 @@ class FixedUnitScope {
     };
     const bool mm = in(kMmControls);
     if (!mm && !in(kInchControls)) return;
-    SettingsItem* unit = CtxFindItem(ctx, kItemDspUnit);
+    SettingsItem* unit = CtxFindItem(ctx, item::kdmDspUnit);
     unit_ = unit != nullptr ? const_cast<BYTE*>(CtxGetItemAddress(ctx, unit)) : nullptr;
     if (unit_ == nullptr) return;
     saved_ = *unit_;

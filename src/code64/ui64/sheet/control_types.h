@@ -77,7 +77,7 @@ bool CtlOnlySetsWindow(std::uint16_t type);
 // run left as it was. A later refresh with windows brings both in line.
 inline constexpr std::uint32_t kLockEntriesOwed = 0x4, kLockWindowBehind = 0x8;
 
-// The hooks see code 272 first (an answer of 1: they filled the control,
+// The hooks see kHookInitControl (WM_INITDIALOG) first (an answer of 1: they filled the control,
 // 0 is returned); otherwise the type's subclass procedure is installed once
 // (the entry in the window's user data) and the init slot's answer returned.
 // A Settings run of a kind that only sets its window leaves the slot out and
@@ -87,7 +87,7 @@ int CtlInitControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* con
 // The init slot alone, for entries a Settings run left owed (the hooks heard
 // that init already).
 void CtlInitOwedEntries(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control);
-// The hooks see code 15 first; without an answer of 1 the refresh slot runs,
+// The hooks see kHookRefreshControl (WM_PAINT) first; without an answer of 1 the refresh slot runs,
 // except in a Settings run of a kind that only sets its window.
 void CtlRefreshControl(SettingsContext* ctx, PageDescriptor* page, ControlEntry* control,
                        ControlWork work = ControlWork::Windows);

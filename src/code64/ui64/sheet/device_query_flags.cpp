@@ -9,6 +9,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
@@ -25,8 +26,6 @@ constexpr INT kAbsentFlag = 7;
 // Flags of the device query the sheets run.
 constexpr std::uint32_t kQueryFlags = 2;
 // Items a query fills and a failed query empties.
-constexpr std::uint16_t kItemSystemVersion = 10271;
-constexpr std::uint16_t kItemEmulationVersion = 10272;
 
 // The device's default trays and the job items they become. The rows up to
 // the chapter tray's obey the extended flag; the chapter tray is always set.
@@ -34,12 +33,11 @@ struct DefaultTrayRow {
   std::uint16_t deviceItem;
   std::uint16_t jobItems[2];  // 0: none
 };
-constexpr std::uint16_t kItemChapterTray = 1003;
 constexpr DefaultTrayRow kDefaultTrays[] = {
     {10276, {125, 127}},  // kdmCoverDefTray: kdmCoverInputTray, kdmBackCoverInputTray
     {10277, {123, 0}},    // kdmMPDefTray: kdmMPInputTray
     {10288, {408, 0}},    // kdmReverseCoverDefTray: kdmReverseCoverInputTray
-    {10278, {kItemChapterTray, 0}},  // kdmChapterDefTray1: wdmChapterTray
+    {10278, {item::wdmChapterTray, 0}},  // kdmChapterDefTray1: wdmChapterTray
 };
 
 struct FlagFile {
@@ -165,7 +163,7 @@ void UiApplyDeviceDefaultTrays(SettingsContext* ctx) {
   if (ctx == nullptr || UiIsBidiExDone(ctx) != 0 || QstGetBatchInstQst(ctx) != 0) return;
   const bool exFlagOn = IsExFlagOn(ctx) != 0;
   for (const DefaultTrayRow& row : kDefaultTrays) {
-    const bool chapter = row.jobItems[0] == kItemChapterTray;
+    const bool chapter = row.jobItems[0] == item::wdmChapterTray;
     if (!chapter && exFlagOn) continue;
     const std::uint64_t value = CtxGetItemValue(ctx, row.deviceItem) & 0xFFFF;
     for (std::uint16_t job : row.jobItems) {
@@ -225,8 +223,8 @@ int UiQueryDevice(SettingsContext* ctx, HWND window) {
     UiCloseQueryProgress(window, box);
   }
   if (answer == 0) {
-    EmptyItem(ctx, kItemSystemVersion);
-    EmptyItem(ctx, kItemEmulationVersion);
+    EmptyItem(ctx, item::kdmSystemVersion);
+    EmptyItem(ctx, item::kdmEmulationVersion);
   }
   return answer;
 }

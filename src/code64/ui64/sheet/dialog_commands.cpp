@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -39,7 +40,6 @@ constexpr std::uint16_t kPageFreeSizeInput = 1041, kPageFreeSize = 1017, kPageOp
                         kPageMaintenance = 1007, kPageStampImage = 1023, kPageOverlay = 1037, kPagePreset = 1001;
 constexpr std::int16_t kStampFileEdit = 2341, kOverlayFileEdit = 2586;
 constexpr std::int16_t kPresetList = 2001, kMaintenanceList = 2139, kPresetNameEdit = 2145;
-constexpr std::uint16_t kItemPresetNo = 37;
 constexpr std::uint16_t kPresetFirstValue = 119;
 constexpr std::uint16_t kPresetSlots = 16;
 // What a preset leaves as it was on page 1001: paper source, media type,
@@ -198,7 +198,7 @@ void UnmarkWritesThatChangeNothing(SettingsContext* ctx, Step&& step) {
 void ReapplyPreset(SettingsContext* ctx, PageDescriptor* page) {
   ControlEntry* list = CtxFindControlById(ctx, page, kPresetList);
   if (list == nullptr) return;
-  const auto index = static_cast<std::uint16_t>(CtxGetItemValueId(ctx, kItemPresetNo) - kPresetFirstValue);
+  const auto index = static_cast<std::uint16_t>(CtxGetItemValueId(ctx, item::kdmPresetNo) - kPresetFirstValue);
   if (index >= kPresetSlots) return;
   UnmarkWritesThatChangeNothing(ctx, [&] {
     std::uint64_t kept[std::size(kPresetKeptItems)] = {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
@@ -31,7 +32,6 @@ namespace {
 
 using kvdl_text::Bounded;
 
-constexpr std::uint16_t kItemSpoolFolderAll = 1106;  // wdmSpoolDirectoryAll
 constexpr int kSpoolDefaultButton = 2887;
 constexpr int kSpoolAllPrinters = 2897;
 constexpr std::uint16_t kFileOpenPageId = 4001, kSettingsPageId = 4002, kSpoolPageId = 4015;
@@ -180,7 +180,7 @@ UINT_PTR OkSpoolFolder(const Hook& h, std::u16string text) {
   const std::u16string temp = std::u16string(Bounded(windows, MAX_PATH)) + u"\\temp";
   if (lstrcmpiW(folder.c_str(), temp.c_str()) == 0) folder.clear();
   const auto bytes = static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR));
-  const bool allPrinters = CtxGetItemValue(h.ctx, kItemSpoolFolderAll) != 0 && CtxIsCallerAdmin(h.ctx) != 0;
+  const bool allPrinters = CtxGetItemValue(h.ctx, item::wdmSpoolDirectoryAll) != 0 && CtxIsCallerAdmin(h.ctx) != 0;
   SetLastError(ERROR_SUCCESS);
   const int written = allPrinters ? InstWriteDriverRegValue(u"SpoolDirectory", folder.c_str(), bytes)
                                   : PrnSetBinaryData(h.ctx->printer, folder.c_str(), bytes, u"SpoolDirectory");
@@ -367,7 +367,8 @@ UINT_PTR OnInit(HWND dlg, LPARAM lParam) {
   UiRecord* record = UiRecordOf(ctx);
   if (record != nullptr && record->currentPage == kSpoolPageId) {
     // Only an administrator chooses the folder of every printer.
-    CheckDlgButton(dlg, kSpoolAllPrinters, CtxGetItemValue(ctx, kItemSpoolFolderAll) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dlg, kSpoolAllPrinters,
+                   CtxGetItemValue(ctx, item::wdmSpoolDirectoryAll) != 0 ? BST_CHECKED : BST_UNCHECKED);
     EnableWindow(GetDlgItem(dlg, kSpoolAllPrinters), CtxIsCallerAdmin(ctx) != 0 ? TRUE : FALSE);
   }
   return 1;
@@ -398,7 +399,8 @@ UINT_PTR OnCommand(const Hook& h, WPARAM wParam) {
       return 1;
     }
     case kSpoolAllPrinters:
-      CtxSetItemValue(h.ctx, kItemSpoolFolderAll, IsDlgButtonChecked(h.dlg, kSpoolAllPrinters) == BST_CHECKED ? 1 : 0);
+      CtxSetItemValue(h.ctx, item::wdmSpoolDirectoryAll,
+                      IsDlgButtonChecked(h.dlg, kSpoolAllPrinters) == BST_CHECKED ? 1 : 0);
       return 0;
     case kFileActionSave:
     case kFileActionLoad:

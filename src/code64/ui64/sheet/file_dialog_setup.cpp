@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/path_text.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/res_strings.h"
@@ -33,8 +34,6 @@ namespace {
 
 using kvdl_text::Bounded;
 
-constexpr std::uint16_t kItemOverlayPath = 953;      // wdmOvlPath
-constexpr std::uint16_t kItemSpoolFolderAll = 1106;  // wdmSpoolDirectoryAll
 constexpr std::int16_t kStampImageEdit = 2341;
 constexpr std::int16_t kOverlayFileEdit = 2586;
 constexpr std::int16_t kProfileFileEdit = 2825;
@@ -100,13 +99,13 @@ void DefaultFolder(WCHAR* folder) {
 // "temp" or the Windows directory itself. Opening writes nothing: a value
 // that cannot be read is an empty one.
 void SetupSpoolFolder(SettingsContext* ctx, OPENFILENAMEW* ofn, WCHAR* folder) {
-  CtxSetItemValue(ctx, kItemSpoolFolderAll, 0);
+  CtxSetItemValue(ctx, item::wdmSpoolDirectoryAll, 0);
   std::fill_n(folder, kFileDialogBufferChars, WCHAR{0});
   constexpr DWORD kBytes = kFileDialogBufferChars * sizeof(WCHAR);
   if (RegReadDriverValue(u"SpoolDirectory", folder, kBytes) == 0) folder[0] = 0;
   folder[kFileDialogBufferChars - 1] = 0;
   if (folder[0] != 0) {
-    CtxSetItemValue(ctx, kItemSpoolFolderAll, 1);
+    CtxSetItemValue(ctx, item::wdmSpoolDirectoryAll, 1);
   } else if (PrnGetData(ctx->printer, folder, kBytes, u"SpoolDirectory") == 0) {
     folder[0] = 0;
   }
@@ -127,7 +126,7 @@ void SetupSpoolFolder(SettingsContext* ctx, OPENFILENAMEW* ofn, WCHAR* folder) {
 void StoreChoice(SettingsContext* ctx, std::uint32_t kind, const WCHAR* path) {
   switch (kind) {
     case kBitmapReferPage: UiSetControlText(ctx, kStampImageEdit, path); break;
-    case kOverlaySavePage: CtxSetItemText(ctx, CtxFindItem(ctx, kItemOverlayPath), path); break;
+    case kOverlaySavePage: CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmOvlPath), path); break;
     case kProfilePage: UiSetControlText(ctx, kProfileFileEdit, path); break;
     case kOverlayReferPage:
     case 0: UiSetControlText(ctx, kOverlayFileEdit, path); break;
@@ -228,7 +227,8 @@ void SetupPageFileDialog(SettingsContext* ctx, PageDescriptor* page, OPENFILENAM
     const WCHAR* given = nullptr;
     if (kind == kBitmapReferPage) given = UiGetControlText(ctx, kStampImageEdit, text, kFileDialogBufferChars);
     if (kind == kOverlayReferPage) given = UiGetControlText(ctx, kOverlayFileEdit, text, kFileDialogBufferChars);
-    if (kind == kOverlaySavePage && CtxGetItemText(ctx, CtxFindItem(ctx, kItemOverlayPath), text, kFileDialogBufferChars)) {
+    if (kind == kOverlaySavePage &&
+        CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmOvlPath), text, kFileDialogBufferChars)) {
       given = text;
       pathGiven = text[0] != 0;
     }

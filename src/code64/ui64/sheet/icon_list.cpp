@@ -3,6 +3,7 @@
 // choosing an entry applies its preset, undone when an alert refuses it.
 #include <iterator>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -24,7 +25,6 @@ constexpr int kKeyChars = 64;
 // dmDefaultSource, kdmMediaType, kdmOutputTrayID, dmColor.
 constexpr std::uint16_t kKeptForSelected[] = {13, 54, 53, 15};
 // With either on, the preset of entry 0 settles its forced values again.
-constexpr std::uint16_t kHiddenFunc13 = 362, kHiddenFunc14 = 363;
 // The name band: the name's height and this much room.
 constexpr int kBandPadding = 4;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -121,7 +121,7 @@ int CtlIconListCommand(SettingsContext* ctx, PageDescriptor* page, ControlEntry*
     MessageBeep(0xFFFFFFFF);
     ApplyEntry(ctx, control, 0);
     CtxWriteItemValueId(ctx, control->item, static_cast<std::uint64_t>(SendMessageW(control->hwnd, LB_GETITEMDATA, 0, 0)));
-    if (CtxGetItemValue(ctx, kHiddenFunc13) != 0 || CtxGetItemValue(ctx, kHiddenFunc14) != 0)
+    if (CtxGetItemValue(ctx, item::kdmHiddenFunc13) != 0 || CtxGetItemValue(ctx, item::kdmHiddenFunc14) != 0)
       DlgResolveConflict(ctx, page, control->node, control->eventCode);
     CtlListSelectValue(ctx, page, control);
   } else {

@@ -12,7 +12,7 @@
 
 // Posted to a combo box when its list drops down while entry 1, 2 or 3 is
 // selected; the engine changes nothing for it (a hook may watch for it).
-inline constexpr UINT kMsgComboDropped = 32773;
+inline constexpr UINT kMsgComboDropped = WM_APP + 5;
 // The image lists whose entries are the value's picture, not its text.
 inline constexpr std::uint32_t kCtlFlagPictureEntries = 0x8000000;
 // The check-list pictures: unchecked, unchecked grey, checked, checked grey.

@@ -4,6 +4,7 @@
 // value-change flow.
 #include <string>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
@@ -137,7 +138,7 @@ void CtlNumEditRefresh(SettingsContext* ctx, PageDescriptor*, ControlEntry* cont
   std::int32_t shown = 0;
   if (units) {
     shown = CtxDisplayUnitsToItem(ctx, 0, CtlParseDecimal(text.c_str(), CtlDisplayDivisor(ctx), ctx));
-    SettingsItem* unitItem = CtxFindItem(ctx, 171);
+    SettingsItem* unitItem = CtxFindItem(ctx, item::kdmDspUnit);
     if (HasChangedMark(unitItem)) text.clear();
   } else {
     shown = CtlParseDecimal(text.c_str(), hasRecord ? record.divisor : 0, ctx);

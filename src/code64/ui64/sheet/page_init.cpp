@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/res_strings.h"
@@ -24,15 +25,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemUiStart = 989;        // wdmUIStart
-constexpr std::uint16_t kItemChapterMax = 994;     // wdmChapterMax
-constexpr std::uint16_t kItemPresetNo = 37;        // kdmPresetNo
-constexpr std::uint16_t kItemWaterMarkOn = 60;     // kdmFuncSelectWaterMark
-constexpr std::uint16_t kItemWmKind = 117;
-constexpr std::uint16_t kItemWmId = 118;
-constexpr std::uint16_t kItemUseUserMacro = 176;
-constexpr std::uint16_t kItemUserMacro = 179;
-constexpr std::uint16_t kItemPropertyType = 718;
 constexpr std::uint16_t kPresetFirstValue = 119;
 constexpr std::int64_t kPresetSlots = 16;
 constexpr std::size_t kChapterEntryBytes = 38;
@@ -139,7 +131,6 @@ ControlEntry* Find(SettingsContext* ctx, PageControl at) {
 constexpr PageControl kSampleControl{1038, 2249};
 constexpr PageControl kPreviewControl{1002, 2039};
 constexpr std::uint16_t kSampleDefaultItems[6] = {138, 139, 140, 141, 142, 143};
-constexpr std::uint16_t kPreviewFontItem = 945;
 constexpr std::uint16_t kPreviewUsers[] = {2001, 2139, 2039};
 
 struct SlotBlocks {
@@ -174,7 +165,7 @@ void BuildSlotBlocks(SettingsContext* ctx) {
     for (int i = 0; i < 14; ++i) {
       if (b->slots[i] != 0) g_slotBlocks.preview.slots[i] = ItemIdOfSymbol(ctx, b->slots[i]);
     }
-    g_slotBlocks.preview.slots[1] = kPreviewFontItem;
+    g_slotBlocks.preview.slots[1] = item::wdmWmFontName;
     g_slotBlocks.havePreview = true;
   }
 }
@@ -213,7 +204,7 @@ void SetItemBehaviour(SettingsContext* ctx) {
 }
 
 void SetControlFlags(SettingsContext* ctx) {
-  const bool propertyDialogs = CtxGetItemValue(ctx, kItemPropertyType) == 0;
+  const bool propertyDialogs = CtxGetItemValue(ctx, item::kdmPropertyType) == 0;
   for (std::int16_t p = 0; p < ctx->pages->count; ++p) {
     PageDescriptor& page = ctx->pages->rows[p];
     for (std::int16_t i = 0; i < page.controlCount; ++i) {
@@ -261,7 +252,7 @@ void SetSharedBindings(SettingsContext* ctx) {
     ControlEntry* from = Find(ctx, copy.from);
     if (to != nullptr && from != nullptr) to->symbol = from->symbol;
   }
-  SettingsItem* presetNo = CtxFindItem(ctx, kItemPresetNo);
+  SettingsItem* presetNo = CtxFindItem(ctx, item::kdmPresetNo);
   ControlEntry* maintenance = Find(ctx, kPresetMaintenanceList);
   for (SettingsItem* item : {presetNo, maintenance != nullptr ? CtxFindItemBySymbol(ctx, maintenance->symbol) : nullptr}) {
     if (item != nullptr && item->side != nullptr) item->side->valueMap = kPresetValueMap;
@@ -321,18 +312,18 @@ bool Initialised(SettingsContext* ctx) {
 }
 
 void CheckStamp(SettingsContext* ctx) {
-  const bool on = CtxGetItemValueId(ctx, kItemWaterMarkOn) != 0;
-  const auto id = static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemWmId));
+  const bool on = CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) != 0;
+  const auto id = static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmWmID));
   if (on && id < PrsGetStampCount(ctx)) {
-    const std::uint64_t kind = CtxGetItemValueId(ctx, kItemWmKind);
+    const std::uint64_t kind = CtxGetItemValueId(ctx, item::kdmWmKind);
     if (kind >= 1 && kind <= 3) {
       PrsLoadStamp(ctx, static_cast<std::int32_t>(id));
-      CtxSetItemValueId(ctx, kItemWmId, static_cast<std::uint64_t>(id));
+      CtxSetItemValueId(ctx, item::kdmWmID, static_cast<std::uint64_t>(id));
     }
     return;
   }
-  CtxSetItemValueId(ctx, kItemWaterMarkOn, 0);
-  CtxSetItemValueId(ctx, kItemWmId, 0);
+  CtxSetItemValueId(ctx, item::kdmFuncSelectWaterMark, 0);
+  CtxSetItemValueId(ctx, item::kdmWmID, 0);
 }
 
 }  // namespace
@@ -388,13 +379,13 @@ void InitBehaviourFlags(SettingsContext* ctx) {
 void DlgInitPage(SettingsContext* ctx, PageDescriptor*) {
   UiRecord* record = UiRecordOf(ctx);
   if (record == nullptr || ctx->pages == nullptr) return;
-  SettingsItem* uiStart = CtxFindItem(ctx, kItemUiStart);
+  SettingsItem* uiStart = CtxFindItem(ctx, item::wdmUIStart);
   if (uiStart != nullptr && CtxReadItemValueId(ctx, uiStart) == 0) {
     CtxWriteItemValueId(ctx, uiStart, 1);
     uiStart->flags &= ~kItemFlagChangedMask;
   }
   if (record->chapterBuffer == nullptr) {
-    const std::uint64_t chapters = CtxGetItemValue(ctx, kItemChapterMax);
+    const std::uint64_t chapters = CtxGetItemValue(ctx, item::wdmChapterMax);
     record->chapterBuffer = static_cast<BYTE*>(MemAllocZero((chapters + 1) * kChapterEntryBytes));
     CtxLoadChapterSettings(ctx);
   }
@@ -420,10 +411,10 @@ void DlgInitPage(SettingsContext* ctx, PageDescriptor*) {
   }
   ctx->work->uiDrawHandles[0] = CreateSolidBrush(record->buttonFaceColour);
   ctx->work->uiDrawHandles[1] = CreateSolidBrush(RGB(255, 255, 255));
-  DlgLoadPresetTexts(ctx, static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPresetNo)) - kPresetFirstValue);
+  DlgLoadPresetTexts(ctx, static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmPresetNo)) - kPresetFirstValue);
   CheckStamp(ctx);
-  if (CtxGetItemValue(ctx, kItemUseUserMacro) == 1) {
-    PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemUserMacro)) - 32);
+  if (CtxGetItemValue(ctx, item::kdmUseUserMacro) == 1) {
+    PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmUserPrintMacro)) - 32);
   }
   ctx->work->modified = 0;
   DlgClearItemChanges(ctx);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemPresetNo = 37;
-constexpr std::uint16_t kItemPresentUiMode = 712;
 constexpr std::uint16_t kPresetFirstValue = 119, kPresetNone = 118;
 constexpr std::int64_t kPresetSlots = 16;
 constexpr std::uint16_t kPageMaintenance = 1007, kPageOption = 1011, kPageSavePreset = 1032;
@@ -79,8 +78,8 @@ bool OptionPageOutsideSheet(SettingsContext* ctx, const PageDescriptor* page) {
 void DropPresetOnChange(SettingsContext* ctx, PageDescriptor* page) {
   if (page->pageId == kPageMaintenance) return;
   SettingsItem* preset = nullptr;
-  const auto n = static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPresetNo, &preset)) - kPresetFirstValue;
-  if (n < 0 || n >= kPresetSlots || CtxGetItemValue(ctx, kItemPresentUiMode) != 0 || Changed(preset)) return;
+  const auto n = static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmPresetNo, &preset)) - kPresetFirstValue;
+  if (n < 0 || n >= kPresetSlots || CtxGetItemValue(ctx, item::kdmPresentUIMode) != 0 || Changed(preset)) return;
   if (OptionPageOutsideSheet(ctx, page) || page->pageId == kPageSavePreset) return;
   ControlEntry* comment = CtxFindControlById(ctx, nullptr, kPresetCommentControl);
   if (!AnyChangedBut(ctx, comment != nullptr ? comment->item : nullptr)) return;
@@ -175,14 +174,10 @@ bool AnyItemChanged(SettingsContext* ctx, const std::uint16_t (&ids)[N]) {
 // slot holds) while a watermark is on, the header and footer items while
 // they are on, the custom-size items of the custom-size pages and the
 // density items of the density page.
-constexpr std::uint16_t kItemWaterMarkOn = 60;
-constexpr std::uint16_t kItemWaterMarkKind = 117;
-constexpr std::uint16_t kItemHeaderFooterOn = 79;
 constexpr std::uint16_t kHeaderFooterItems[] = {512, 513, 514, 515, 516, 517, 518, 519, 520,
                                                 522, 523, 524, 525, 526, 527, 528, 529};
 constexpr std::uint16_t kFreeSizeItems[] = {918, 919, 342, 343, 346, 347, 1167, 1168, 1163, 1164, 1165, 1166};
 constexpr std::uint16_t kDensityItems[] = {604, 605, 606};
-constexpr std::uint16_t kItemLimitation = 10422;
 constexpr std::uint16_t kAlwaysLookedAt = 2406;
 
 bool DependencyChanged(SettingsContext* ctx, const PageDescriptor* page, const ControlEntry* control) {
@@ -192,18 +187,19 @@ bool DependencyChanged(SettingsContext* ctx, const PageDescriptor* page, const C
       if (ItemChanged(ctx, id)) return true;
     }
   } else if (const auto* preview = static_cast<const PreviewBlock*>(CtlGetExtraData(control, ExtraKind::Preview))) {
-    if (ItemChanged(ctx, kItemWaterMarkOn)) return true;
-    if (CtxGetItemValueId(ctx, kItemWaterMarkOn) != 0) {
-      if (ItemChanged(ctx, kItemWaterMarkKind)) return true;
+    if (ItemChanged(ctx, item::kdmFuncSelectWaterMark)) return true;
+    if (CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) != 0) {
+      if (ItemChanged(ctx, item::kdmWmKind)) return true;
       for (std::uint16_t id : preview->slots) {
         if (id != 0 && ItemChanged(ctx, id)) return true;
       }
     }
   }
-  if (CtxGetItemValueId(ctx, kItemHeaderFooterOn) != 0 && AnyItemChanged(ctx, kHeaderFooterItems)) return true;
+  if (CtxGetItemValueId(ctx, item::kdmFuncSelectCopyProtect) != 0 && AnyItemChanged(ctx, kHeaderFooterItems))
+    return true;
   if ((page->pageId == 1017 || page->pageId == 1041) && AnyItemChanged(ctx, kFreeSizeItems)) return true;
   if (page->pageId == 4024 && AnyItemChanged(ctx, kDensityItems)) return true;
-  return page->pageId == 4031 && ItemChanged(ctx, kItemLimitation);
+  return page->pageId == 4031 && ItemChanged(ctx, item::kdmLock000InfoBitNupKindAll);
 }
 
 // Whether the control must be looked at: a full refresh, its item or an item

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/ui64/entry/ui_record.h"
@@ -15,24 +16,6 @@ namespace {
 
 constexpr std::uint16_t kPrintedPreview = 2931;  // KPD_IDC_ILLEGALCOPY_PROTECT_STATIC_PRINDED_PREVIEW
 constexpr std::uint16_t kCopiedPreview = 2943;   // KPD_IDC_ILLEGALCOPY_PROTECT_STATIC_COPIED_PREVIEW
-
-constexpr std::uint16_t kItemPatternOn = 79;    // kdmFuncSelectCopyProtect
-constexpr std::uint16_t kItemColour = 512;      // kdmCopyProtectColor
-constexpr std::uint16_t kItemDensity = 513;     // kdmCopyProtectDensity, 0 to 5
-constexpr std::uint16_t kItemCopyGuard = 515;   // kdmCopyProtectFuncSelectCopyGuard
-constexpr std::uint16_t kItemOutline = 517;     // kdmCopyProtectFuncSelectOutline
-constexpr std::uint16_t kItemRepeat = 519;      // kdmCopyProtectFuncSelectRepeat
-constexpr std::uint16_t kItemReverse = 520;     // kdmCopyProtectFuncSelectReverse
-constexpr std::uint16_t kItemPosition = 523;    // kdmCopyProtectPosi
-constexpr std::uint16_t kItemText = 524;        // kdmCopyProtectChar
-constexpr std::uint16_t kItemFace = 525;        // kdmCopyProtectFontName
-constexpr std::uint16_t kItemStyle = 526;       // kdmCopyProtectFontStyle
-constexpr std::uint16_t kItemPoints = 527;      // kdmCopyProtectFontPoint
-constexpr std::uint16_t kItemAngle = 528;       // kdmCopyProtectAngle
-constexpr std::uint16_t kItemLinePitch = 529;   // kdmCopyProtectLinePitch
-constexpr std::uint16_t kItemResolution = 38;   // kdmDstResolutionW
-constexpr std::uint16_t kItemPaperLength = 47;  // kdmDstPaperLengthDot
-constexpr std::uint16_t kItemPaperWidth = 48;   // kdmDstPaperWidthDot
 
 // The pattern's place in the cache: the preview centred, two pixels left
 // and two up (one when it lies wide).
@@ -79,29 +62,29 @@ void DrawRows(HDC dc, const PatternText& t, std::int64_t pitch, int w, int h) {
 
 void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
   UiRecord* record = UiRecordOf(ctx);
-  const int angle = PreviewNormalAngle(Value(ctx, kItemAngle));
+  const int angle = PreviewNormalAngle(Value(ctx, item::kdmCopyProtectAngle));
   WCHAR face[LF_FACESIZE];
-  ItemText(ctx, kItemFace, face, LF_FACESIZE);
+  ItemText(ctx, item::kdmCopyProtectFontName, face, LF_FACESIZE);
   const PreviewFontChoice choice{face,
-                             Value(ctx, kItemPoints),
-                             Value(ctx, kItemStyle),
+                             Value(ctx, item::kdmCopyProtectFontPoint),
+                             Value(ctx, item::kdmCopyProtectFontStyle),
                              angle,
-                             std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperWidth)),
-                                      static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperLength))),
-                             Value(ctx, kItemResolution)};
+                             std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmDstPaperWidthDot)),
+                                      static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmDstPaperLengthDot))),
+                             Value(ctx, item::kdmDstResolutionW)};
   const std::int32_t escapement = angle * 10;
   PatternText t{record->textBuffer, 0, PreviewMakeFont(page, choice, escapement), nullptr, {}, {}};
   if (t.font == nullptr) return;
-  const bool outline = On(ctx, kItemOutline);
+  const bool outline = On(ctx, item::kdmCopyProtectFuncSelectOutline);
   HGDIOBJ oldFont = SelectObject(dc, t.font);
   if (outline) BeginPath(dc);
 
-  ItemText(ctx, kItemText, record->textBuffer, kUiTextChars);
+  ItemText(ctx, item::kdmCopyProtectChar, record->textBuffer, kUiTextChars);
   t.count = lstrlenW(t.text);
   const SIZE size = PreviewTextBox(dc, t.text, t.count);
   if (size.cx > 0 && size.cy > 0) {
     t.box = PreviewTurnedBox(size.cx, size.cy, POINT{0, 0}, angle);
-    if (Value(ctx, kItemReverse) == 1) {
+    if (Value(ctx, item::kdmCopyProtectFuncSelectReverse) == 1) {
       const int turned = PreviewNormalAngle(angle + 180);
       // The same font turned over: only the escapement differs.
       t.turnedFont =
@@ -113,10 +96,10 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
         SelectObject(dc, t.font);
       }
     }
-    if (Value(ctx, kItemRepeat) == 1) {
-      DrawRows(dc, t, Value(ctx, kItemLinePitch), w, h);
+    if (Value(ctx, item::kdmCopyProtectFuncSelectRepeat) == 1) {
+      DrawRows(dc, t, Value(ctx, item::kdmCopyProtectLinePitch), w, h);
     } else {
-      const POINT at = PreviewPlace(Value(ctx, kItemPosition), w, h, t.box.width, t.box.height);
+      const POINT at = PreviewPlace(Value(ctx, item::kdmCopyProtectPosi), w, h, t.box.width, t.box.height);
       TextOutW(dc, at.x + t.box.p[4].x, at.y + t.box.p[4].y, t.text, t.count);
     }
   }
@@ -133,13 +116,13 @@ void DrawCopyText(SettingsContext* ctx, HWND page, HDC dc, int w, int h) {
 
 void PreviewDrawPattern(SettingsContext* ctx, std::uint16_t controlId, HWND page, HDC preview, int w, int h) {
   if (UiRecordOf(ctx) == nullptr) return;
-  const bool guard = On(ctx, kItemCopyGuard);
+  const bool guard = On(ctx, item::kdmCopyProtectFuncSelectCopyGuard);
   // The copy guard prints the copy at the model's own density.
   const std::int64_t density = controlId == kCopiedPreview && guard
-                                   ? static_cast<std::int64_t>(MdlGetItemDefault(kItemDensity, ctx))
-                                   : static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemDensity));
+                                   ? static_cast<std::int64_t>(MdlGetItemDefault(item::kdmCopyProtectDensity, ctx))
+                                   : static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmCopyProtectDensity));
   const int grey = MulDiv(255, kDensitySteps - static_cast<int>(density), kDensitySteps);
-  PreviewInk ink = PreviewBeginInk(preview, w, h, PreviewColour(Value(ctx, kItemColour), grey));
+  PreviewInk ink = PreviewBeginInk(preview, w, h, PreviewColour(Value(ctx, item::kdmCopyProtectColor), grey));
   HDC dc = ink.draw;
   const COLORREF oldText = SetTextColor(dc, ink.drawColour);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -161,7 +144,7 @@ void PreviewDrawPattern(SettingsContext* ctx, std::uint16_t controlId, HWND page
 void PicDrawWatermarkPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth,
                              std::int32_t frameHeight, HDC /*dc*/, const RECT* rect) {
   if (control == nullptr || (control->controlId != kPrintedPreview && control->controlId != kCopiedPreview)) return;
-  if (!On(ctx, kItemPatternOn)) return;
+  if (!On(ctx, item::kdmFuncSelectCopyProtect)) return;
   PreviewCanvas canvas{};
   if (!PreviewOpenCanvas(ctx, control, frameWidth, frameHeight, rect, kPatternOffsets, &canvas)) return;
   // The pattern lies over the page picture as it stands.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/sheet/pictures.h"
@@ -17,7 +18,6 @@ namespace {
 
 // The default key colour (red 0xCC, green 0x00, blue 0x33).
 constexpr COLORREF kDefaultKey = 0x3300CC;
-constexpr std::uint16_t kItemMachineTypeColor = 234;
 constexpr int kTabPane = 9;  // TABP_PANE of the theme class "Tab"
 constexpr int kThemedComctl = 600;
 constexpr UINT kSystemDirChars = 260;
@@ -224,7 +224,7 @@ bool LoadPicture(SettingsContext* ctx, UiRecord* record, HDC target, PicRef ref,
   return ok;
 }
 
-int GreyPictures(SettingsContext* ctx) { return CtxGetItemValueId(ctx, kItemMachineTypeColor) == 0 ? 1 : 0; }
+int GreyPictures(SettingsContext* ctx) { return CtxGetItemValueId(ctx, item::kdmMachineTypeColor) == 0 ? 1 : 0; }
 
 // The theme library's functions, loaded from the system directory.
 struct ThemeLibrary {

@@ -2,6 +2,7 @@
 #include "code64/ui64/sheet/preset_command.h"
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/jobsettings/presets.h"
@@ -20,9 +21,6 @@
 namespace {
 
 constexpr std::uint32_t kChangePresetCommand = 0x10000000;
-constexpr std::uint16_t kItemPresetNo = 37;
-constexpr std::uint16_t kItemPresetName = 925;     // wdmPresetName
-constexpr std::uint16_t kItemPresetComment = 926;  // wdmPresetComment
 constexpr std::uint64_t kPresetNone = 118;         // value id of "no preset"
 constexpr std::uint64_t kPresetFirstValue = 119;   // value id of entry 0
 constexpr std::int32_t kPresetSlots = 16;
@@ -40,11 +38,12 @@ const void* PageNode(SettingsContext* ctx, const PageDescriptor* page) {
 }
 
 std::int32_t SelectedPreset(SettingsContext* ctx) {
-  return static_cast<std::int32_t>(CtxGetItemValueId(ctx, kItemPresetNo)) - static_cast<std::int32_t>(kPresetFirstValue);
+  return static_cast<std::int32_t>(CtxGetItemValueId(ctx, item::kdmPresetNo)) -
+         static_cast<std::int32_t>(kPresetFirstValue);
 }
 
 void SelectPreset(SettingsContext* ctx, std::int32_t index) {
-  CtxSetItemValueId(ctx, kItemPresetNo, static_cast<std::uint64_t>(index) + kPresetFirstValue);
+  CtxSetItemValueId(ctx, item::kdmPresetNo, static_cast<std::uint64_t>(index) + kPresetFirstValue);
 }
 
 // The update's name checks: a name is needed, the built-in and read-only
@@ -80,10 +79,10 @@ bool AppendNewEntry(SettingsContext* ctx) {
   WCHAR path[kPresetTextChars] = {};
   if (PresetMakeUserFileName(ctx, path) == 0 || path[0] == 0) return false;
   WCHAR name[kUiTextChars] = {}, comment[kUiTextChars] = {};
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemPresetName), name, kUiTextChars);
-  CtxGetItemText(ctx, CtxFindItem(ctx, kItemPresetComment), comment, kUiTextChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmPresetName), name, kUiTextChars);
+  CtxGetItemText(ctx, CtxFindItem(ctx, item::wdmPresetComment), comment, kUiTextChars);
   if (PrsAppendPreset(ctx, path, name, comment) == 0) return false;
-  CtxSetItemValueId(ctx, kItemPresetNo, static_cast<std::uint64_t>(PrsGetPresetCount(ctx)) + kPresetNone);
+  CtxSetItemValueId(ctx, item::kdmPresetNo, static_cast<std::uint64_t>(PrsGetPresetCount(ctx)) + kPresetNone);
   return true;
 }
 
@@ -106,7 +105,7 @@ bool StorePreset(SettingsContext* ctx) {
 
 void Refuse(SettingsContext* ctx, PageDescriptor* page, WORD id) {
   ControlEntry* control = CtxFindControlById(ctx, page, static_cast<std::int16_t>(id));
-  UiRunControlHooks(ctx, page, control, kHookAlertRefused, 0, 0);
+  UiRunControlHooks(ctx, page, control, kHookChangeRefused, 0, 0);
 }
 
 }  // namespace

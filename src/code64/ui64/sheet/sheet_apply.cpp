@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/printer_access.h"
 #include "code64/settings/context/settings_block.h"
@@ -24,12 +25,7 @@
 
 namespace {
 
-constexpr std::uint16_t kItemUiStart = 989;         // wdmUIStart
-constexpr std::uint16_t kItemPresentUiMode = 712;   // kdmPresentUIMode
-constexpr std::uint16_t kItemSource = 13;           // kdmDefaultSource
-constexpr std::uint16_t kItemLockedTray = 1202;     // wdmLock001Info
-constexpr std::uint16_t kItemSmallTrayLock = 10417; // kdmLockInfoLockSmallPaperTray
-constexpr std::uint16_t kItemLockBits = 10418;
+constexpr std::uint16_t kItemLockBits = item::kdmLock000InfoBitDefault;
 constexpr BYTE kLockBitSmallTrayFixed = 0x2;
 constexpr std::uint16_t kCommandDocumentApply = 326;
 constexpr std::uint32_t kEventDocumentApplied = 28;
@@ -42,11 +38,11 @@ constexpr int kFeatureLocks = 2;
 // page, or a detail page while the settings are not shown in the simple mode.
 bool RunsSheetApply(SettingsContext* ctx, const PageDescriptor* page) {
   if ((page->flags & (kPageDocumentSheet | kPageDeviceSheet)) != 0) return true;
-  return (page->flags & kPageDetail) != 0 && CtxGetItemValue(ctx, kItemPresentUiMode) != 1;
+  return (page->flags & kPageDetail) != 0 && CtxGetItemValue(ctx, item::kdmPresentUIMode) != 1;
 }
 
 void SetUiStart(SettingsContext* ctx, std::uint64_t valueId) {
-  if (SettingsItem* item = CtxFindItem(ctx, kItemUiStart)) CtxWriteItemValueId(ctx, item, valueId);
+  if (SettingsItem* item = CtxFindItem(ctx, item::wdmUIStart)) CtxWriteItemValueId(ctx, item, valueId);
 }
 
 bool LocksEdited(SettingsContext* ctx, const UiRecord* record) {
@@ -84,18 +80,18 @@ void StoreLockSettings(SettingsContext* ctx, HWND hwnd, UiRecord* record) {
 
 void DlgApplySmallTrayLock(SettingsContext* ctx, const SizeLimitTrayRow* trays) {
   if (CtxIsTrayLocked(ctx) == 0) {
-    CtxSetItemValue(ctx, kItemSmallTrayLock, 0);
+    CtxSetItemValue(ctx, item::kdmLockInfoLockSmallPaperTray, 0);
     return;
   }
   BYTE bits = 0;
   UiReadLockBits(ctx->printer, &bits, kItemLockBits);
   if ((bits & kLockBitSmallTrayFixed) != 0 || trays == nullptr) return;
-  SettingsItem* source = CtxFindItem(ctx, kItemSource);
-  const std::uint64_t locked = CtxGetItemValue(ctx, kItemLockedTray);
+  SettingsItem* source = CtxFindItem(ctx, item::dmDefaultSource);
+  const std::uint64_t locked = CtxGetItemValue(ctx, item::wdmLock001Info);
   for (const SizeLimitTrayRow* row = trays; row->trayValueId != 0; ++row) {
     if (source == nullptr || CtxMapIdToValue(ctx, source, row->trayValueId) != locked) continue;
     if (row->itemId == 0 || CtxGetItemValue(ctx, static_cast<std::uint16_t>(row->itemId)) == 0) continue;
-    CtxSetItemValue(ctx, kItemSmallTrayLock, 1);
+    CtxSetItemValue(ctx, item::kdmLockInfoLockSmallPaperTray, 1);
     return;
   }
 }

@@ -19,7 +19,7 @@ inline constexpr int kPresetUpdateId = 22222;
 inline constexpr std::uint32_t kPresetRegisterText = 372;
 inline constexpr std::uint32_t kPresetUpdateText = 373;
 // The page engine's private messages: rescale and show the page.
-inline constexpr UINT kMsgRescalePage = 32774;
+inline constexpr UINT kMsgRescalePage = WM_APP + 6;
 
 // ---- Opening ----
 // Loads compstui.dll from the system directory and runs its

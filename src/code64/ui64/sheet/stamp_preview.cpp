@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/ui_record.h"
 #include "code64/ui64/sheet/control_types.h"
@@ -13,12 +14,6 @@
 #include "code64/ui64/sheet/sheet_extra_blocks.h"
 
 namespace {
-
-constexpr std::uint16_t kItemStampOn = 60;      // kdmFuncSelectWaterMark
-constexpr std::uint16_t kItemStampKind = 117;   // kdmWmKind
-constexpr std::uint16_t kItemResolution = 38;   // kdmDstResolutionW
-constexpr std::uint16_t kItemPaperLength = 47;  // kdmDstPaperLengthDot
-constexpr std::uint16_t kItemPaperWidth = 48;   // kdmDstPaperWidthDot
 
 // The block's slots, in order.
 enum class StampSlot : int {
@@ -65,11 +60,11 @@ struct StampItems {
 };
 
 std::int64_t ShortSide(SettingsContext* ctx) {
-  return std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperWidth)),
-                  static_cast<std::int64_t>(CtxGetItemValueId(ctx, kItemPaperLength)));
+  return std::min(static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmDstPaperWidthDot)),
+                  static_cast<std::int64_t>(CtxGetItemValueId(ctx, item::kdmDstPaperLengthDot)));
 }
 std::int64_t Resolution(SettingsContext* ctx) {
-  return static_cast<std::int32_t>(CtxGetItemValue(ctx, kItemResolution));
+  return static_cast<std::int32_t>(CtxGetItemValue(ctx, item::kdmDstResolutionW));
 }
 
 // One stamp with its box's top left at (x, y).
@@ -188,7 +183,7 @@ void DrawImageStamp(const StampItems& items, HDC preview, int w, int h) {
 
 void PreviewDrawStamp(SettingsContext* ctx, const std::uint16_t* slots, HWND page, HDC preview, int w, int h) {
   const StampItems items{ctx, slots};
-  switch (static_cast<StampKind>(CtxGetItemValueId(ctx, kItemStampKind))) {
+  switch (static_cast<StampKind>(CtxGetItemValueId(ctx, item::kdmWmKind))) {
     case StampKind::Text:
       DrawTextStamp(items, page, preview, w, h);
       break;
@@ -203,7 +198,7 @@ void PreviewDrawStamp(SettingsContext* ctx, const std::uint16_t* slots, HWND pag
 void PicDrawStampPreview(SettingsContext* ctx, ControlEntry* control, std::int32_t frameWidth, std::int32_t frameHeight,
                          HDC /*dc*/, const RECT* rect) {
   const auto* block = static_cast<const PreviewBlock*>(CtlGetExtraData(control, ExtraKind::Preview));
-  if (block == nullptr || CtxGetItemValueId(ctx, kItemStampOn) == 0) return;
+  if (block == nullptr || CtxGetItemValueId(ctx, item::kdmFuncSelectWaterMark) == 0) return;
   PreviewCanvas canvas{};
   if (!PreviewOpenCanvas(ctx, control, frameWidth, frameHeight, rect, kStampOffsets, &canvas)) return;
   const StampItems items{ctx, block->slots};

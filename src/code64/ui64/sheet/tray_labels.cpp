@@ -5,13 +5,14 @@
 
 #include <algorithm>
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/ui64/entry/control_state.h"
 #include "code64/ui64/entry/ui_record.h"
-#include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/offered_values.h"
+#include "code64/ui64/sheet/pictures.h"
 #include "code64/ui64/sheet/sheet_tables.h"
 
 namespace {
@@ -24,10 +25,9 @@ constexpr std::uint32_t kTraySeparatorString = 854;
 constexpr std::int16_t kPaperChoice = 2168;
 constexpr std::int16_t kMediaChoice = 2170;
 // Per tray n: its paper, its media type and its feed flag.
-constexpr std::uint16_t kTrayPaperItem = 10175;
-constexpr std::uint16_t kTrayMediaItem = 10207;
-constexpr std::uint16_t kTrayFeedItem = 10143;
-constexpr std::uint16_t kMachineTypeFeedItem = 235;  // kdmMachineTypeFeed
+constexpr std::uint16_t kTrayPaperItem = item::kdmTray1Paper;
+constexpr std::uint16_t kTrayMediaItem = item::kdmTray1Media;
+constexpr std::uint16_t kTrayFeedItem = item::kdmTrayOrient0;
 // The two feed pictures.
 constexpr std::uint16_t kFeedPictureShort = 6193;
 constexpr std::uint16_t kFeedPictureLong = 6194;
@@ -130,7 +130,7 @@ void CtlGetTrayLabelParts(SettingsContext* ctx, PageDescriptor* page, ControlEnt
   if (!parts->showPaper || tray == kTrayNoPaperLine) return;
   // The feed picture: the tray's own flag against the machine's feed type.
   const bool trayFlag = CtxGetItemValue(ctx, static_cast<std::uint16_t>(kTrayFeedItem + tray)) != 0;
-  const bool machineFeed = CtxGetItemValue(ctx, kMachineTypeFeedItem) == 1;
+  const bool machineFeed = CtxGetItemValue(ctx, item::kdmMachineTypeFeed) == 1;
   parts->feedPicture = trayFlag == machineFeed ? kFeedPictureLong : kFeedPictureShort;
   if (mode == TrayLabelMode::PaperMedia)
     parts->showMedia = MappedText(ctx, kMediaChoice, static_cast<std::uint16_t>(kTrayMediaItem + tray), parts->mediaText);

@@ -1,6 +1,7 @@
 // The UI hook chain and the page fix-ups at initialisation.
 #include "code64/ui64/sheet/ui_hooks.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/res_strings.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
@@ -14,7 +15,6 @@ constexpr std::uint16_t kPageOption = 1011;
 constexpr std::uint16_t kBookletSwitch = 2407;
 constexpr std::uint16_t kBookletLabel = 2088;
 constexpr std::uint32_t kBookletLabelText = 563;
-constexpr std::uint16_t kItemMachineTypeFeed = 235;
 constexpr std::uint16_t kFeedLabelA = 2173;
 constexpr std::uint16_t kFeedLabelB = 2175;
 constexpr std::uint32_t kFeedTextOn = 13724;
@@ -68,7 +68,7 @@ std::int64_t DlgPageInitFixups(SettingsContext* ctx, PageDescriptor* page, Contr
       SetChildText(ctx, page, kBookletLabel, kBookletLabelText);
     }
   } else if (page->pageId == kPageOption) {
-    const bool feed = CtxGetItemValue(ctx, kItemMachineTypeFeed) != 0;
+    const bool feed = CtxGetItemValue(ctx, item::kdmMachineTypeFeed) != 0;
     SetChildText(ctx, page, kFeedLabelA, feed ? kFeedTextOn : kFeedTextOff);
     SetChildText(ctx, page, kFeedLabelB, feed ? kFeedTextOff : kFeedTextOn);
   }

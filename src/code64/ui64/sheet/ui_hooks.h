@@ -9,18 +9,19 @@
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/context/ucf_events.h"
 #include "code64/settings/jobsettings/ucf_modules.h"
+#include "platform/ui/user.h"
 
 // The record of event 3 (a control's greyed state asked of the modules).
 using UcfControlStateQuery = UcfControlLockEvent;
 
-// Engine codes offered to the hooks besides window messages: before a
-// control is initialised (WM_INITDIALOG), refreshed (WM_PAINT), given a
-// command (WM_COMMAND), and after an alert or the save-preset dialog refused
-// a change.
-inline constexpr std::uint32_t kHookInitControl = 272;
-inline constexpr std::uint32_t kHookRefreshControl = 15;
-inline constexpr std::uint32_t kHookCommand = 273;
-inline constexpr std::uint32_t kHookChangeRefused = 32775;
+// Engine codes offered to the hooks besides window messages: a control's
+// init, refresh and command steps reuse the window messages of the same
+// meaning; a refused change has a private message of its own (after an
+// alert or the save-preset dialog refused a change).
+inline constexpr std::uint32_t kHookInitControl = WM_INITDIALOG;
+inline constexpr std::uint32_t kHookRefreshControl = WM_PAINT;
+inline constexpr std::uint32_t kHookCommand = WM_COMMAND;
+inline constexpr std::uint32_t kHookChangeRefused = WM_APP + 7;
 
 // DlgPageInitFixups first; then, with a context that has modules, each
 // row's UI hook in row order with the row's buffer until one answers

@@ -3,6 +3,7 @@
 // the node's consequences run, and the preset selection kept in step.
 #include "code64/ui64/sheet/value_change.h"
 
+#include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/name_tables.h"
 #include "code64/settings/context/paper_codes.h"
 #include "code64/settings/context/res_strings.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemPresetNo = 37;   // kdmPresetNo
-constexpr std::uint16_t kItemPrnMethod = 209; // kdmPrnMethod
 constexpr std::uint16_t kPresetFirstValue = 119;
 constexpr std::uint16_t kPresetListId = 2001;
 constexpr std::uint16_t kTypeNumericEdit = 63;
@@ -65,7 +64,7 @@ std::uint16_t ActiveAlert(SettingsContext* ctx, const void* node) {
 // The selected preset as stored (0 without the item): the before and after
 // of a change compare stored values, which map one to one to value ids.
 std::uint64_t SelectedPreset(SettingsContext* ctx, SettingsItem** item) {
-  *item = CtxFindItem(ctx, kItemPresetNo);
+  *item = CtxFindItem(ctx, item::kdmPresetNo);
   return *item != nullptr ? CtxReadItemValue(ctx, *item) : 0;
 }
 
@@ -77,7 +76,7 @@ bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, std::uint64_t be
   const std::uint64_t now = CtxReadItemValueId(ctx, item);
   const auto index = static_cast<std::uint16_t>(now - kPresetFirstValue);
   PrsApplyPresetIndex(ctx, index);
-  CtxSetItemValueId(ctx, kItemPresetNo, static_cast<std::uint64_t>(index) + kPresetFirstValue);
+  CtxSetItemValueId(ctx, item::kdmPresetNo, static_cast<std::uint64_t>(index) + kPresetFirstValue);
   ControlEntry* list = page != nullptr ? CtxFindControlById(ctx, page, kPresetListId) : nullptr;
   if (list != nullptr) {
     if (list->hwnd != nullptr) SendMessageW(list->hwnd, LB_SETCURSEL, index, 0);
@@ -89,7 +88,7 @@ bool PresetFollowUp(SettingsContext* ctx, PageDescriptor* page, std::uint64_t be
 bool InformsOnly(SettingsContext* ctx, const AlertRow* row) {
   const MessageRow* message = CtxFindMessage(ctx, RowField(row, offsetof(AlertRow, messageId)));
   if (message == nullptr) return false;
-  const std::uint64_t method = CtxGetItemValueId(ctx, kItemPrnMethod);
+  const std::uint64_t method = CtxGetItemValueId(ctx, item::kdmPrnMethod);
   for (const InformingAlert& a : kInformingAlerts) {
     if (method == a.prnMethod && message->stringId == a.textId) return true;
   }
@@ -120,7 +119,7 @@ int SettleAlert(SettingsContext* ctx, PageDescriptor* page, ControlEntry* contro
   if (PresetFollowUp(ctx, page, before)) {
     if (ControlEntry* list = CtxFindControlById(ctx, page, kPresetListId)) reported = list;
   }
-  UiRunControlHooks(ctx, page, reported, kHookAlertRefused, RowField(row, offsetof(AlertRow, messageId)), 0);
+  UiRunControlHooks(ctx, page, reported, kHookChangeRefused, RowField(row, offsetof(AlertRow, messageId)), 0);
   return 1;
 }
 

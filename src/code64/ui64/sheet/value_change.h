@@ -11,12 +11,10 @@
 #include "code64/settings/model/rule_records.h"
 #include "platform/win32.h"
 
-// Message 32769: shows the alert of a numeric edit after it lost the focus.
+// Message WM_APP + 1: shows the alert of a numeric edit after it lost the focus.
 // wParam packs the control id (bits 0-15), whether the change set a value
 // (bit 16) and the value it replaced (bits 32-63); lParam is the alert row.
-inline constexpr UINT kMsgShowAlert = 32769;
-// The UI hook code after an alert was answered without accepting the change.
-inline constexpr std::uint32_t kHookAlertRefused = 32775;
+inline constexpr UINT kMsgShowAlert = WM_APP + 1;
 
 // Mode 1 sets the value id into the control's item first, mode 0 only tests.
 // 1 when an alert refused the change (a set value is put back), else 0; 0

@@ -115,6 +115,33 @@ TEST_F(DevmodeDefaultsTest, SampleModelPublicFieldsAreGolden) {
   EXPECT_EQ(plat::ToUtf8(dm.dmDeviceName), "");
 }
 
+// The form name follows the paper whether the spooler's form list fits the
+// first buffer the driver offers or only a longer one: 120 added forms with
+// long names make the list over 20 KB.
+TEST_F(DevmodeDefaultsTest, FormNameFollowsThePaperWithALongFormList) {
+  constexpr std::uint16_t kPaperSizeItem = 8, kFormNameItem = 20;
+  constexpr std::int32_t kA5 = 11, kA4 = 9;
+  for (int added : {0, 120}) {
+    SCOPED_TRACE(added);
+    if (added > 0) {
+      kvdltest::AsUser admin(u"admin");
+      for (int i = 0; i < added; ++i) {
+        std::u16string name = plat::Widen("Added form " + std::to_string(i) + " " + std::string(40, 'x'));
+        FORM_INFO_1W f{FORM_USER, name.data(), SIZEL{100000 + i, 150000}, RECTL{0, 0, 100000 + i, 150000}};
+        ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&f))) << GetLastError();
+      }
+    }
+    ctx()->printer = printer_;
+    for (std::int32_t paper : {kA5, kA4}) {
+      CtxSetItemValue(ctx(), kPaperSizeItem, static_cast<std::uint64_t>(paper));
+      DmSetPublicFormName(ctx());
+      WCHAR name[32] = {};
+      CtxGetItemText(ctx(), CtxFindItem(ctx(), kFormNameItem), name, 32);
+      EXPECT_EQ(plat::ToUtf8(name), paper == kA5 ? "A5" : "A4");
+    }
+  }
+}
+
 TEST_F(DevmodeDefaultsTest, PrivateHeaderPassesTheDriversOwnVersionTests) {
   OwnedBlock built;
   Build(&built, 0);

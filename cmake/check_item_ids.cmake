@@ -1,0 +1,87 @@
+# Checks that the driver DLLs and their tests name settings items by the
+# generated item_ids.h instead of retyping ids: it fails on
+# - a constant whose name holds "Item" defined as a number that is an item id
+#   (kItemPaperSize = 8),
+# - a constant defined as a number whose comment names that item
+#   (kPaper = 8,  // dmPaperSize),
+# - a call of the item functions with a number as the item id
+#   (CtxSetItemValue(ctx, 10290, 0)).
+# Items without a name in item_ids.h (no field and no symbol) may be written
+# as numbers. A constant of another meaning whose name holds "Item" and whose
+# value happens to be an item id is listed in kAllowed below.
+# Run as: cmake -DSOURCE_DIR=<project> -P check_item_ids.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "check_item_ids.cmake: SOURCE_DIR not given")
+endif()
+set(kAllowed
+  SyncItem           # a kind of stored place
+  kJobItemTextBytes  # a buffer size
+)
+
+file(STRINGS "${SOURCE_DIR}/src/code64/settings/context/item_ids.h" id_lines
+     REGEX "^inline constexpr std::uint16_t [A-Za-z0-9_]+ = [0-9]+;$")
+foreach(line IN LISTS id_lines)
+  string(REGEX MATCH "([A-Za-z0-9_]+) = ([0-9]+);$" _ "${line}")
+  set(item_id_${CMAKE_MATCH_2} "${CMAKE_MATCH_1}")
+  set(item_name_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+endforeach()
+if(NOT id_lines)
+  message(FATAL_ERROR "check_item_ids.cmake: no ids in item_ids.h")
+endif()
+
+set(item_calls "CtxSetItemValue|CtxGetItemValue|CtxGetItemValueExact|CtxFindItem|CtxDisplayUnitsToItem|CtxItemToDisplayUnits|CtxSetItemValueId|CtxGetItemValueId|CtxGetItemValueIdExact|CtxGetItemName|ApiIsItemOffered|ApiIsItemShown|ApiAdjustedItem|ApiObjectItem")
+set(sources "")
+foreach(dir IN ITEMS src/code64/exclude src/code64/gr64 src/code64/ui64 tests/code64/exclude tests/code64/gr64 tests/code64/ui64)
+  file(GLOB_RECURSE found "${SOURCE_DIR}/${dir}/*.cpp" "${SOURCE_DIR}/${dir}/*.h")
+  list(APPEND sources ${found})
+endforeach()
+
+set(problems "")
+set(count 0)
+foreach(source IN LISTS sources)
+  # One list element a line: semicolons and square brackets, which a CMake
+  # list would split at or join over, become commas and parentheses.
+  file(READ "${source}" text)
+  string(REGEX REPLACE "[;]" "," text "${text}")
+  string(REGEX REPLACE "[[]" "(" text "${text}")
+  string(REGEX REPLACE "[]]" ")" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  list(FILTER lines INCLUDE REGEX "(= *[0-9]+ *[,}]|(${item_calls})\\()")
+  file(RELATIVE_PATH where "${SOURCE_DIR}" "${source}")
+  foreach(line IN LISTS lines)
+    # Constants: every "NAME = number" on the line.
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]* *= *[0-9]+ *[,}]" defs "${line}")
+    foreach(def IN LISTS defs)
+      string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*) *= *([0-9]+)" _ "${def}")
+      set(name "${CMAKE_MATCH_1}")
+      set(value "${CMAKE_MATCH_2}")
+      if(NOT DEFINED item_id_${value} OR name IN_LIST kAllowed)
+        continue()
+      endif()
+      set(named "")
+      if(line MATCHES "// *([kw]?dm[A-Za-z0-9_]+)")
+        set(comment "${CMAKE_MATCH_1}")
+        if("${item_name_${comment}}" STREQUAL "${value}")
+          set(named "${comment}")
+        endif()
+      endif()
+      if(name MATCHES "Item" OR NOT named STREQUAL "")
+        string(APPEND problems "  ${where}: ${name} = ${value} is item::${item_id_${value}}\n")
+        math(EXPR count "${count} + 1")
+      endif()
+    endforeach()
+    # Calls with a number as the item id.
+    string(REGEX MATCHALL "(${item_calls})\\([^,()]*(\\(\\))?, *[0-9]+ *[,)]" calls "${line}")
+    foreach(call IN LISTS calls)
+      string(REGEX MATCH ", *([0-9]+) *[,)]$" _ "${call}")
+      if(DEFINED item_id_${CMAKE_MATCH_1})
+        string(APPEND problems "  ${where}: ${call} names item::${item_id_${CMAKE_MATCH_1}} by number\n")
+        math(EXPR count "${count} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${count} item ids written as numbers instead of their item_ids.h names:\n${problems}")
+endif()

@@ -15,8 +15,9 @@
 namespace {
 
 // Pages of the large job, and the least size it must reach to tell a copy
-// through memory from one without.
-constexpr int kLargePages = 3;
+// through memory from one without. The sample printer is a black one: each
+// page is an A4 picture of one bit a pixel at 600 dpi, some 4.2 MB.
+constexpr int kLargePages = 16;
 constexpr long long kLargeJobKb = 48 * 1024;
 
 // A host file's bytes; empty when it cannot be read.
@@ -150,7 +151,7 @@ TEST_F(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
 // size of this test's finished child processes, which the second print (with
 // --out) must not raise by anything near the job's size.
 TEST_F(PrintThroughGraphicsDll, TheJobIsCopiedOutWithoutBeingHeldInMemory) {
-  // Raster pages: each an A4 picture at 600 dpi in the job.
+  // Raster pages: each an A4 picture of one bit a pixel at 600 dpi in the job.
   const std::string script = machine.root() + "/large.kps";
   {
     std::ofstream f(script);

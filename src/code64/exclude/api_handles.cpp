@@ -175,14 +175,13 @@ void ApiGetDriverIniPath(HANDLE printer, WCHAR* out, int size) {
   } else {
     // The directory part, with its final backslash, of the driver file; the
     // bare file name when the driver information cannot be read.
-    if (BYTE* info = PrnGetDriverInfo(printer, 3)) {
-      const WCHAR* driverPath = reinterpret_cast<DRIVER_INFO_3W*>(info)->pDriverPath;
+    if (MemBlock<> info(PrnGetDriverInfo(printer, 3)); info != nullptr) {
+      const WCHAR* driverPath = reinterpret_cast<DRIVER_INFO_3W*>(info.get())->pDriverPath;
       if (driverPath != nullptr) {
         std::u16string_view p(driverPath);
         const std::size_t cut = p.rfind(u'\\');
         if (cut != std::u16string_view::npos) path = std::u16string(p.substr(0, cut + 1));
       }
-      MemFree(info);
     }
     path += name;
   }

@@ -242,12 +242,14 @@ std::uint32_t StoredKind(std::int32_t callerKind) {
 SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t flags, std::int32_t callerKind,
                            std::int32_t requestMode, const PRINTER_INFO_2W* printerInfo) {
   const std::uint32_t kind = StoredKind(callerKind);
-  PRINTER_INFO_2W* fetched = nullptr;
-  if (printerInfo == nullptr) printerInfo = fetched = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> fetched;
+  if (printerInfo == nullptr) {
+    fetched = PrnHoldPrinterInfo2(printer);
+    printerInfo = fetched.get();
+  }
 
   SettingsContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo);
   if (ctx == nullptr) ctx = BuildContext(printer, printer2, flags, kind, printerInfo);
-  MemFree(fetched);
   return ctx;
 }
 

@@ -435,28 +435,49 @@ std::uint32_t JcOnceBufferBytes(std::uint32_t attribute) {
   }
 }
 
-int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
-  if (info == nullptr) return 0;
-  int ran = 0;
-  HMODULE module = JcLoadPrinterLibrary(printer);
-  auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
-  auto dispose =
-      module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
+namespace {
+
+// What a printer session holds, given back however the session ends (a use
+// that runs out of memory throws): the session closed, the interface
+// disposed, the library freed, the printer record freed, in that order.
+struct SessionHold {
+  MemBlock<PRINTER_INFO_2W> info;
+  HMODULE module = nullptr;
+  JcDisposeInterfaceProc dispose = nullptr;
   JobControlInterface* t = nullptr;
-  std::uint16_t version = 0;
-  if (get != nullptr && dispose != nullptr && JcAskInterface(get, &t, &version) == 0) {
-    std::uint64_t session = 0;
-    if (version >= minVersion && info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
-      use(t, session, data);
-      ran = 1;
-      t->close(session);
-    }
-    dispose(t);
+  bool open = false;
+  std::uint64_t session = 0;
+  SessionHold() = default;
+  SessionHold(const SessionHold&) = delete;
+  SessionHold& operator=(const SessionHold&) = delete;
+  ~SessionHold() {
+    if (open) t->close(session);
+    if (t != nullptr) dispose(t);
+    if (module != nullptr) FreeLibrary(module);
   }
-  if (module != nullptr) FreeLibrary(module);
-  MemFree(info);
-  return ran;
+};
+
+}  // namespace
+
+int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data) {
+  SessionHold hold;
+  hold.info.reset(reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2)));
+  if (hold.info == nullptr) return 0;
+  hold.module = JcLoadPrinterLibrary(printer);
+  if (hold.module == nullptr) return 0;
+  auto get = reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(hold.module, kJobControlGetExport));
+  auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(hold.module, kJobControlDisposeExport));
+  std::uint16_t version = 0;
+  if (get == nullptr || dispose == nullptr) return 0;
+  JobControlInterface* t = nullptr;
+  if (JcAskInterface(get, &t, &version) != 0) return 0;
+  hold.t = t;
+  hold.dispose = dispose;
+  const WCHAR* name = hold.info->pPrinterName;
+  if (version < minVersion || name == nullptr || t->open(name, &hold.session) != 0) return 0;
+  hold.open = true;
+  use(t, hold.session, data);
+  return 1;
 }
 
 int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t kind, WCHAR* buffer) {

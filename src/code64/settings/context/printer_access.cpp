@@ -77,6 +77,10 @@ void FillName(WCHAR* field, std::size_t cap, const WCHAR* name) {
 
 BYTE* PrnGetPrinterInfo(HANDLE printer, DWORD level) { return FetchPrinter(printer, level, false, nullptr); }
 
+MemBlock<PRINTER_INFO_2W> PrnHoldPrinterInfo2(HANDLE printer) {
+  return MemBlock<PRINTER_INFO_2W>(reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2)));
+}
+
 namespace {
 
 // The record lent by the innermost open scope of this thread, and its handle.
@@ -123,10 +127,9 @@ void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx) {
 
 bool CtxFetchPrinterFacts(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return false;
-  BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(ctx->printer);
   if (info == nullptr) return false;
-  CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-  MemFree(info);
+  CtxCachePrinterInfo(info.get(), ctx);
   return true;
 }
 
@@ -138,10 +141,9 @@ int CtxIsRemotePrinter(SettingsContext* ctx) {
 }
 
 int PrnIsRemoteHandle(HANDLE printer) {
-  BYTE* info = PrnGetPrinterInfo(printer, 2);
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
-  int remote = reinterpret_cast<PRINTER_INFO_2W*>(info)->pServerName != nullptr ? 1 : 0;
-  MemFree(info);
+  int remote = info->pServerName != nullptr ? 1 : 0;
   return remote;
 }
 

@@ -283,7 +283,7 @@ int UiReadLockBits(HANDLE printer, BYTE* out, std::uint16_t itemId) {
 
 int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
   if (out == nullptr) return 0;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   const DEVMODEW* dm = info->pDevMode;
   // The DEVMODE's own sizes must cover what is read, and it must be this
@@ -291,7 +291,6 @@ int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
   const bool usable = dm != nullptr && static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra >= kDmTotalSize &&
                       DmIsSameModel(dm);
   if (usable) std::memcpy(out, dm, kDmTotalSize);
-  MemFree(info);
   return usable ? 1 : 0;
 }
 
@@ -327,7 +326,8 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
   // one.
   std::optional<plat::SpoolReadScope> stretch(std::in_place);
   int renamed = 0;
-  auto* info = InstFetchRenameCheck(printer, &renamed);
+  MemBlock<PRINTER_INFO_2W> held = InstFetchRenameCheck(printer, &renamed);
+  const PRINTER_INFO_2W* info = held.get();
   if (info == nullptr) return kNoAnswer;
   SettingsContext* ctx = nullptr;
   if (renamed != 0 || InstEnsureInstalled(printer, 0, info) == 1) {
@@ -343,7 +343,7 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
     const bool merge = index != DC_TRUETYPE && index != DC_DATATYPE_PRODUCED;
     if (!merge || MergeCallerDevmode(ctx, devmode)) answer = ContextAnswer(ctx, index, output);
   }
-  MemFree(info);
+  held.reset();
   CtxReleaseAs(ctx, kReleaseDevCaps);
   return answer;
 }

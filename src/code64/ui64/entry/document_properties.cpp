@@ -268,14 +268,15 @@ LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   // The printer check: a printer not set up under another name must be
   // installed before its settings are worked on.
   int renamed = 0;
-  PRINTER_INFO_2W* printerInfo = InstFetchRenameCheck(header->hPrinter, &renamed);
+  MemBlock<PRINTER_INFO_2W> held = InstFetchRenameCheck(header->hPrinter, &renamed);
+  PRINTER_INFO_2W* printerInfo = held.get();
   if (printerInfo == nullptr) return -1;
   LONG answer = -1;
   if (renamed != 0 || InstEnsureInstalled(header->hPrinter, 1, printerInfo) == 1) {
     answer = DocumentPropertiesNoUi(header, printerInfo, renamed, &stretch);
   }
   const DWORD error = GetLastError();
-  MemFree(printerInfo);
+  held.reset();
   SetLastError(error);
   return answer;
 }

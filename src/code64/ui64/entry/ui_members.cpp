@@ -101,10 +101,9 @@ std::uint16_t UiGetAuthFieldsMask(SettingsContext* ctx, std::uint16_t wanted) {
 std::uint64_t UiIsAdminLockOn(SettingsContext* ctx) { return CtxGetItemValue(ctx, item::kdmLockInfoLockInfo); }
 
 int UiGetPrinterName(HANDLE printer, WCHAR* buffer, int size) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
-  int ok = UiGetPrinterNameOf(printer, buffer, size, info);
-  MemFree(info);
+  int ok = UiGetPrinterNameOf(printer, buffer, size, info.get());
   return ok;
 }
 
@@ -113,12 +112,11 @@ int UiGetPrinterNameOf(HANDLE, WCHAR* buffer, int size, const PRINTER_INFO_2W* i
 }
 
 int UiGetPrinterDriverName(HANDLE printer, WCHAR* buffer, int size) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   const WCHAR* name = info->pDriverName;
   if (name == nullptr || name[0] == 0) name = CtxGetConstText(nullptr, DrvConstFallbackDriverName);
   int ok = CopyIfShorter(name, buffer, size);
-  MemFree(info);
   return ok;
 }
 

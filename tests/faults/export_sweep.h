@@ -36,6 +36,23 @@
 
 namespace kvdltest {
 
+// Set while the test plays the system's part inside a swept call (GDI
+// making its device for a record the driver handed back): operator new of
+// this thread then neither counts nor fails, since that work is not the
+// export's. Defined with the fault tests' operator new.
+extern thread_local bool t_allocationsUncounted;
+
+class UncountedAllocations {
+ public:
+  UncountedAllocations() : saved_(t_allocationsUncounted) { t_allocationsUncounted = true; }
+  ~UncountedAllocations() { t_allocationsUncounted = saved_; }
+  UncountedAllocations(const UncountedAllocations&) = delete;
+  UncountedAllocations& operator=(const UncountedAllocations&) = delete;
+
+ private:
+  bool saved_;
+};
+
 inline constexpr std::uint64_t kWholeRun = 250;
 inline constexpr std::uint64_t kHead = 60;
 inline constexpr std::uint64_t kMiddle = 70;

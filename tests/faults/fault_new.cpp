@@ -9,10 +9,18 @@
 
 #include "platform/gdi/allocation_fault.h"
 
+#include "export_sweep.h"
+
+namespace kvdltest {
+
+thread_local bool t_allocationsUncounted = false;
+
+}  // namespace kvdltest
+
 namespace {
 
 void* Allocate(std::size_t bytes, std::size_t alignment) {
-  if (plat::AllocationFaultHits()) return nullptr;
+  if (!kvdltest::t_allocationsUncounted && plat::AllocationFaultHits()) return nullptr;
   if (bytes == 0) bytes = 1;
   if (alignment <= alignof(std::max_align_t)) return std::malloc(bytes);
   // aligned_alloc wants a size that is a multiple of the alignment.

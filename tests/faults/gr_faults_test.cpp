@@ -61,6 +61,8 @@ class GrFaultTest : public MachineTest {
             nullptr, nullptr, 6, patterns, sizeof gdi_, reinterpret_cast<ULONG*>(&gdi_), sizeof devinfo_, &devinfo_,
             nullptr, nullptr, printer_);
         if (pdev_ == nullptr) return false;
+        // GDI's device for the record: the engine's work, not the hook's.
+        UncountedAllocations engineSide;
         engine_ = std::make_unique<plat::EngineDevice>(pdev_, data_);
         return true;
       }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
@@ -114,11 +115,12 @@ int ExcLiveHandleCount() {
 
 int ExcResetContext(ExcHandle* h, bool deviceQuery) {
   CloseContext(h);
-  SettingsContext* ctx = CtxOpen(h->printer, h->printer, nullptr, static_cast<std::int32_t>(CallerKindExc));
+  CtxHold held(CtxOpen(h->printer, h->printer, nullptr, static_cast<std::int32_t>(CallerKindExc)));
+  SettingsContext* ctx = held.get();
   if (ctx == nullptr) return -1;
   BidiUpdateBiDirect(ctx, deviceQuery ? 1 : 0);
   StoreUserCode(ctx, h->printer);
-  h->context = ctx;
+  h->context = held.Take();
   h->options = TblGetPjlKeywords(ctx);
   return 0;
 }

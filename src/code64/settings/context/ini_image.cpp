@@ -50,7 +50,13 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
   DWORD size = GetFileSize(file, &high);
   bool ok = size != INVALID_FILE_SIZE && high == 0;
   if (ok && size > 0) {
-    out.resize(size);
+    // The file is closed also when there is no room for its text.
+    try {
+      out.resize(size);
+    } catch (...) {
+      CloseHandle(file);
+      throw;
+    }
     DWORD got = 0;
     ok = ReadFile(file, out.data(), size, &got, nullptr) && got == size;
   }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -171,11 +172,12 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   // per companion tool, and the printer record the entry fetched.
   EnvCallScope oneCall;
   PrnCallRecordScope entryRecord(printer, info);
-  SettingsContext* ctx = OpenCallContext(printer, fMode, info, stretch);
+  CtxHold held(OpenCallContext(printer, fMode, info, stretch));
+  SettingsContext* ctx = held.get();
   if (ctx == nullptr) return -1;
   UiRecord* record = UiRecordOf(ctx);
   if (ctx->model == nullptr || record == nullptr) {
-    CtxClose(ctx);
+    held.Close();
     return -1;
   }
   UiRepairSettingsBlock(ctx);
@@ -192,13 +194,13 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   }
   if (EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
-    CtxClose(ctx);
+    held.Close();
     return -1;
   }
   const UiStampedBytes stamped = UiStampEnvironment(ctx, printer, fMode, UiStampRoad::NoWindow);
   if ((fMode & DM_MODIFY) != 0 && in != nullptr) {
     if (MergeCallerDevmode(ctx, in, fMode | kNoUiMergeFlags) == 0) {
-      CtxClose(ctx);
+      held.Close();
       return -1;
     }
     UiRestoreStampedBytes(ctx, stamped);
@@ -216,7 +218,7 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   record->callerDevmodeOut = nullptr;
   record->callerOutSize = 0;
   const DWORD error = GetLastError();
-  CtxClose(ctx);
+  held.Close();
   SetLastError(error);
   return answer;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
@@ -187,10 +188,10 @@ KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
     }
     BOOL ok = FALSE;
     if (InstEnsureInstalled(printer, 1, nullptr) == 1) {
-      SettingsContext* ctx = CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi));
-      if (ctx != nullptr) {
-        ok = InstWriteDriverPrinterData(printer, ctx) != 0 ? TRUE : FALSE;
-        CtxClose(ctx);
+      CtxHold ctx(CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi)));
+      if (ctx.get() != nullptr) {
+        ok = InstWriteDriverPrinterData(printer, ctx.get()) != 0 ? TRUE : FALSE;
+        ctx.Close();
       }
     }
     ClosePrinter(printer);

@@ -120,11 +120,18 @@ DWORD OpenSession(const WCHAR* printerName, std::uint64_t* session) {
 }
 
 DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
-  DWORD rc = OpenSession(printerName, session);
   std::string name = printerName != nullptr
                          ? plat::ToUtf8(std::u16string_view(printerName, plat::WLenMax(printerName, kMaxPrinterChars)))
                          : std::string();
-  Journal("open \"" + name + "\" -> " + Num(rc));
+  DWORD rc = OpenSession(printerName, session);
+  // A session whose opening cannot be journalled is not handed out.
+  try {
+    Journal("open \"" + name + "\" -> " + Num(rc));
+  } catch (...) {
+    if (rc == ERROR_SUCCESS) Sessions().Remove(*session);
+    *session = 0;
+    throw;
+  }
   return rc;
 }
 

@@ -46,21 +46,20 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   opened = file != INVALID_HANDLE_VALUE;
   if (!opened) return true;
+  // The file is closed however the read ends, also when there is no room
+  // for its text.
+  struct Closer {
+    HANDLE file;
+    ~Closer() { CloseHandle(file); }
+  } closer{file};
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
   bool ok = size != INVALID_FILE_SIZE && high == 0;
   if (ok && size > 0) {
-    // The file is closed also when there is no room for its text.
-    try {
-      out.resize(size);
-    } catch (...) {
-      CloseHandle(file);
-      throw;
-    }
+    out.resize(size);
     DWORD got = 0;
     ok = ReadFile(file, out.data(), size, &got, nullptr) && got == size;
   }
-  CloseHandle(file);
   return ok;
 }
 

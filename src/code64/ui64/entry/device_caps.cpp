@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
@@ -326,8 +327,8 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
   // one.
   std::optional<plat::SpoolReadScope> stretch(std::in_place);
   int renamed = 0;
-  MemBlock<PRINTER_INFO_2W> held = InstFetchRenameCheck(printer, &renamed);
-  const PRINTER_INFO_2W* info = held.get();
+  MemBlock<PRINTER_INFO_2W> record = InstFetchRenameCheck(printer, &renamed);
+  const PRINTER_INFO_2W* info = record.get();
   if (info == nullptr) return kNoAnswer;
   SettingsContext* ctx = nullptr;
   if (renamed != 0 || InstEnsureInstalled(printer, 0, info) == 1) {
@@ -338,13 +339,14 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
       stretch.emplace();
     }
   }
+  CtxHold held(ctx);
   DWORD answer = kNoAnswer;
   if (ctx != nullptr) {
     const bool merge = index != DC_TRUETYPE && index != DC_DATATYPE_PRODUCED;
     if (!merge || MergeCallerDevmode(ctx, devmode)) answer = ContextAnswer(ctx, index, output);
   }
-  held.reset();
-  CtxReleaseAs(ctx, kReleaseDevCaps);
+  record.reset();
+  CtxReleaseAs(held.Take(), kReleaseDevCaps);
   return answer;
 }
 

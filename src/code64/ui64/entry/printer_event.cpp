@@ -144,18 +144,31 @@ HANDLE UiRevertToPrinterSelf() { return RevertToPrinterSelf(); }
 
 BOOL UiImpersonateClient(HANDLE token) { return token != nullptr ? ImpersonatePrinterClient(token) : FALSE; }
 
-BOOL UiInitializePrinter(const WCHAR* printerName) {
-  HANDLE printer = UiOpenPrinterByName(printerName, PRINTER_ALL_ACCESS);
-  if (printer == nullptr) return FALSE;
-  HANDLE token = UiRevertToPrinterSelf();
-  int ok = 0;
-  {
-    InstallScope scope;
-    ok = InstallIfDue(printer);
+namespace {
+
+// A printer the call opened, closed however the call ends (memory running
+// out part way included).
+struct OpenedPrinter {
+  HANDLE handle;
+  ~OpenedPrinter() {
+    if (handle != nullptr) ClosePrinter(handle);
   }
-  UiImpersonateClient(token);
-  ClosePrinter(printer);
-  return ok != 0 ? TRUE : FALSE;
+};
+
+}  // namespace
+
+BOOL UiInitializePrinter(const WCHAR* printerName) {
+  const OpenedPrinter opened{UiOpenPrinterByName(printerName, PRINTER_ALL_ACCESS)};
+  HANDLE printer = opened.handle;
+  if (printer == nullptr) return FALSE;
+  // The installation runs as the printer's own identity; the client's
+  // comes back however it ends.
+  struct BackToClient {
+    HANDLE token;
+    ~BackToClient() { UiImpersonateClient(token); }
+  } client{UiRevertToPrinterSelf()};
+  InstallScope scope;
+  return InstallIfDue(printer) != 0 ? TRUE : FALSE;
 }
 
 KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
@@ -180,8 +193,9 @@ KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
 KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
   return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
     const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
-    HANDLE printer =
-        level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
+    const OpenedPrinter opened{
+        level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr};
+    HANDLE printer = opened.handle;
     if (printer == nullptr) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
@@ -194,7 +208,6 @@ KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
         ctx.Close();
       }
     }
-    ClosePrinter(printer);
     return ok;
   });
 }

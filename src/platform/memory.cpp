@@ -6,6 +6,7 @@
 // recorded with their length so that only a whole region is released.
 #include "platform/memory.h"
 #include "platform/files/files.h"
+#include "platform/gdi/allocation_fault.h"
 #include "platform/gdi/fault_plan.h"
 
 #include <sodium.h>
@@ -55,7 +56,8 @@ HGLOBAL HandleOf(BlockHeader* h) {
 }  // namespace
 
 extern "C" HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (bytes > kMaxBlockBytes || plat::FaultHits(plat::FaultPoint::GlobalAlloc, bytes)) {
+  if (bytes > kMaxBlockBytes || plat::FaultHits(plat::FaultPoint::GlobalAlloc, bytes) ||
+      plat::AllocationFaultHits()) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -79,7 +81,7 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (bytes > kMaxBlockBytes) {
+  if (bytes > kMaxBlockBytes || plat::AllocationFaultHits()) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -196,6 +198,10 @@ extern "C" PVOID VirtualAlloc2(HANDLE process, PVOID base, SIZE_T bytes, ULONG a
       bytes > kMaxBlockBytes || allocationType != (MEM_COMMIT | MEM_RESERVE) || pageProtection != PAGE_READWRITE ||
       !ReadAddressBounds(parameters, parameterCount, lowest, highest)) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (plat::AllocationFaultHits()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

@@ -27,20 +27,25 @@ TEST_F(ApiCommandTest, LevelsAndLastError) {
     const char* requested;
     const char* current;
     const char* lastError;
+    const char* note;  // said before the steps when --level is lowered
   };
   const Case cases[] = {
-      {nullptr, "", "3", "3", "-1 (no last error is kept below API level 9)"},
-      {"20", "", "16", "16", "0 (no error since the handle was enabled)"},
-      {"2", "--level 9", "2", "2", "-1 (no last error is kept below API level 9)"},
-      {"12", "--level 10", "12", "10", "0 (no error since the handle was enabled)"},
-      {"12", "--level 40", "12", "12", "0 (no error since the handle was enabled)"},
-      {"16", "--level 8", "16", "8", "-1 (no last error is kept below API level 9)"},
+      {nullptr, "", "3", "3", "-1 (no last error is kept below API level 9)", ""},
+      {"20", "", "16", "16", "0 (no error since the handle was enabled)", ""},
+      {"2", "--level 9", "2", "2", "-1 (no last error is kept below API level 9)",
+       "api level: 9 asked, the driver of Office offers up to 2: the handle runs at 2\n"},
+      {"12", "--level 10", "12", "10", "0 (no error since the handle was enabled)", ""},
+      {"12", "--level 40", "12", "12", "0 (no error since the handle was enabled)",
+       "api level: 40 asked, the driver of Office offers up to 12: the handle runs at 12\n"},
+      {"16", "--level 8", "16", "8", "-1 (no last error is kept below API level 9)", ""},
+      {nullptr, "--level 12", "3", "3", "-1 (no last error is kept below API level 9)",
+       "api level: 12 asked, the driver of Office offers up to 3: the handle runs at 3\n"},
   };
   for (const Case& c : cases) {
     SetIniLevel(c.ini);
     std::string out;
     ASSERT_EQ(Host(std::string("api Office ") + c.args + " level , lasterror", &out), 0) << out;
-    EXPECT_EQ(out, std::string("requested level: ") + c.requested + "\ncurrent level: " + c.current +
+    EXPECT_EQ(out, std::string(c.note) + "requested level: " + c.requested + "\ncurrent level: " + c.current +
                        "\nlast error: " + c.lastError + "\n")
         << (c.ini ? c.ini : "none") << " " << c.args;
   }

@@ -95,6 +95,10 @@ TEST_F(ModelDumpTest, EvalShowsRuleResultsOnAFreshContext) {
       {"--set KPD_Copies=KDMPAPERSIZE_9 'KPD_Copies == 1'", 1, "KDMPAPERSIZE_9 is not a value of KPD_Copies"},
       {"--set NoSuch=1 'KPD_Copies == 1'", 1, "cannot set NoSuch=1: no such item symbol"},
       {"--set KPD_Copies=2 'KPD_Copies == 2'", 0, "KPD_Copies == 2 = 1\n"},
+      {"--set KPD_Copies=999 'KPD_Copies == 999'", 0, "KPD_Copies == 999 = 1\n"},
+      {"--set KPD_Copies=5000 'KPD_Copies == 5000'", 1,
+       "cannot set KPD_Copies=5000: 5000 is not a value the model offers for KPD_Copies"},
+      {"--set KPD_Copies=0 'KPD_Copies == 0'", 1, "0 is not a value the model offers for KPD_Copies"},
       {"--apply KPD_PaperSize", 1, "cannot apply item KPD_PaperSize: the model has no node for it"},
   };
   for (const Case& c : cases) {
@@ -160,7 +164,7 @@ TEST_F(ModelDumpTest, EvalShowsEachRoadOfTheSample) {
        "  KPD_FuncSelectSort: 1 -> 0\n  KPD_FuncSelectStaple: 1 -> 0\n"},
       {"--set KPD_SourceOptionTypeBank=1 --apply KPD_IDC_OPTION_BUTTON_DEFAULT", "  KPD_SourceOptionTypeBank: 1 -> 0\n"},
       {"--set KPD_MarginOdd=50 --apply KPD_IDC_MARGIN_BUTTON_DEFAULT", "  KPD_MarginOdd: 50 -> 0\n"},
-      {"--set KPD_FreeSizeWidth=1000 --apply KPD_IDC_FREE_BUTTON_DEFAULT", "  KPD_FreeSizeWidth: 1000 -> 9921\n"},
+      {"--set KPD_FreeSizeWidth=5000 --apply KPD_IDC_FREE_BUTTON_DEFAULT", "  KPD_FreeSizeWidth: 5000 -> 9921\n"},
       {"--set KPD_FuncSelectWaterMark=1 --apply KPD_IDC_EDIT_BUTTON_DEFAULT", "  KPD_FuncSelectWaterMark: 1 -> 0\n"},
       {"--apply KPD_IDC_TTF_BUTTON_DEFAULT", "consequences of KPD_IDC_TTF_BUTTON_DEFAULT:\n  (none)\n"},
   };

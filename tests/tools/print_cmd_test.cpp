@@ -1,6 +1,8 @@
 // kvdlhost print: a page script played through a printer's graphics DLL (the
 // recording test driver), the job's bytes handed over, and failures that
 // name the object with the error's text.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,12 @@
 #include "support/print_machine.h"
 
 namespace {
+
+// Pages of the large job, and the least size it must reach to tell a copy
+// through memory from one without. The sample printer is a black one: each
+// page is an A4 picture of one bit a pixel at 600 dpi, some 4.2 MB.
+constexpr int kLargePages = 16;
+constexpr long long kLargeJobKb = 48 * 1024;
 
 // A host file's bytes; empty when it cannot be read.
 std::string ReadJobFile(const std::string& path) {
@@ -128,6 +136,42 @@ TEST_F(PrintThroughGraphicsDll, AScriptWithoutPagesEnablesAndDisables) {
   ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "'", out), 0) << out;
   EXPECT_NE(out.find("printed 0 pages of " + script + " on Office: job 0, 0 bytes"), std::string::npos) << out;
   EXPECT_EQ(out.find("spool file"), std::string::npos) << out;
+  // Asked for the job's bytes, it says that there are none.
+  const std::string job = machine.root() + "/job.bin";
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "' --out '" + job + "'", out), 1)
+      << out;
+  EXPECT_NE(out.find("kvdlhost: script " + script + " has no pages and made no job: nothing written to " + job),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::ifstream(job).good());
+}
+
+// The job's bytes go to --out file to file: however large the job, the
+// command's memory does not grow by it. Measured as the largest resident
+// size of this test's finished child processes, which the second print (with
+// --out) must not raise by anything near the job's size.
+TEST_F(PrintThroughGraphicsDll, TheJobIsCopiedOutWithoutBeingHeldInMemory) {
+  // Raster pages: each an A4 picture of one bit a pixel at 600 dpi in the job.
+  const std::string script = machine.root() + "/large.kps";
+  {
+    std::ofstream f(script);
+    f << "job \"Large\"\ndevmode dmDitherType=1 dmPelsWidth=4961 dmPelsHeight=7016\nsetting kdmImagePrint=1\n";
+    for (int page = 0; page < kLargePages; ++page) f << "page\nfill 100 1000 4861 6000\n";
+  }
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "'", out), 0) << out;
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  const std::string job = machine.root() + "/job.bin";
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "print Office --script '" + script + "' --out '" + job + "'", out), 0)
+      << out;
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  std::ifstream copied(job, std::ios::binary | std::ios::ate);
+  const long long jobKb = static_cast<long long>(copied.tellg()) / 1024;
+  ASSERT_GT(jobKb, kLargeJobKb) << "the job is too small to tell";
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, jobKb / 2)
+      << "the largest resident size grew from " << before.ru_maxrss << " to " << after.ru_maxrss << " KB for a job of "
+      << jobKb << " KB";
 }
 
 }  // namespace

@@ -159,6 +159,13 @@ TEST(StatusPictureCommand, WritesThePictureAsPng) {
   std::vector<std::uint8_t> listing = ReadAll(machine.root() + "/stdout.txt");
   std::string text(listing.begin(), listing.end());
   EXPECT_NE(text.find("BM_FIN1_B_B       0,0    mask"), std::string::npos) << text;
+  EXPECT_EQ(text.find("no part of the printer picture shows"), std::string::npos) << text;
+
+  // A code no part of the picture stands for is named, not passed over.
+  std::string said;
+  ASSERT_EQ(kvdltest::RunHost(machine.root(), "status-picture 99999 40370 --out '" + out + "'", said), 0) << said;
+  EXPECT_NE(said.find("status 99999: no part of the printer picture shows it\n"), std::string::npos) << said;
+  EXPECT_EQ(said.find("status 40370:"), std::string::npos) << said;
 
   // Bad usage.
   std::string bad = kvdltest::BinDir() + "/kvdlhost --machine " + machine.root() + " status-picture 40x70 --out " + out + " 2>/dev/null";

@@ -181,6 +181,11 @@ int Api(const Args& a) {
   const KvdlApiHandle h = x.enable(printer.c_str());
   if (h == 0) return Fail("printer " + printer + ": KVDLDrvEnable failed (the printer or its settings cannot be had)");
   const KvdlInitRecord record{0, levelGiven ? level : requested};
+  // KVDLDrvInit takes at most the level the printer's driver offers: a
+  // higher --level is said to be lowered, not silently replaced.
+  if (levelGiven && level > requested)
+    std::printf("api level: %d asked, the driver of %s offers up to %d: the handle runs at %d\n", level,
+                printer.c_str(), requested, requested);
   int rc = kOk;
   if (x.init(h, &record) != 1) rc = Fail("printer " + printer + ": KVDLDrvInit failed");
   for (std::size_t s = 0; rc == kOk && s < steps.size(); ++s) {

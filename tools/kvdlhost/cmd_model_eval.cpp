@@ -14,6 +14,7 @@
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
+#include "code64/settings/jobsettings/value_checks.h"
 #include "code64/settings/model/model_readers.h"
 #include "code64/settings/model/rule_evaluator.h"
 #include "code64/settings/model/rule_expression.h"
@@ -110,7 +111,10 @@ int ApplyItem(kvdlhost::ModelContext& e, const std::string& symbol) {
   return 0;
 }
 
-// --set SYMBOL=VALUE: a value name sets its value id, a number the stored value.
+// --set SYMBOL=VALUE: a value name sets its value id, a number the stored
+// value. A number the model does not offer for the item at all (outside its
+// range, no choice's value) is refused; one its rules disable is set, since
+// that is what an expression may be asked about.
 int SetItem(kvdlhost::ModelContext& e, const std::string& setting) {
   const std::size_t eq = setting.find('=');
   const std::string symbol = setting.substr(0, eq);
@@ -128,6 +132,11 @@ int SetItem(kvdlhost::ModelContext& e, const std::string& setting) {
   const unsigned long number = std::strtoul(value.c_str(), &end, 10);
   if (value.empty() || *end != '\0' || number > 0xFFFFFFFFul) {
     return kvdlhost::Fail("cannot set " + setting + ": the value is neither a value name nor a number");
+  }
+  SettingsItem* item = CtxFindItem(&e.ctx, row->itemId);
+  if (item != nullptr && DmCheckValue(item, row->itemId, static_cast<std::uint32_t>(number), &e.ctx) ==
+                             DmVerdictNotAllowed) {
+    return kvdlhost::Fail("cannot set " + setting + ": " + value + " is not a value the model offers for " + symbol);
   }
   CtxSetItemValue(&e.ctx, row->itemId, number);
   return 0;

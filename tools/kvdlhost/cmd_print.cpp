@@ -188,7 +188,11 @@ int Print(const Args& a) {
   }
   std::printf("printed %u pages of %s on %s: job %u, %llu bytes\n", report.pages, script.c_str(), printer.c_str(),
               report.jobId, static_cast<unsigned long long>(report.bytes));
-  if (report.spoolFile.empty()) return kOk;  // a script without pages makes no job
+  // A script without pages makes no job: there is nothing to write.
+  if (report.spoolFile.empty()) {
+    if (out.empty()) return kOk;
+    return Fail("script " + script + " has no pages and made no job: nothing written to " + out);
+  }
   // A printer that keeps printed jobs keeps the spool file; else the
   // spooler deleted it when the job printed.
   struct stat st {};

@@ -157,6 +157,33 @@ bool LoadPictureBitmap(LoadDIBitmapFn load, const std::string& name, kvdlhost::R
   return dib && kvdlhost::DecodeDib(dib, kvdlhost::PackedDibSize(dib), image);
 }
 
+// The items of the picture the DLL composes for the codes given (with the
+// options' devices and kind); -1 when it composes none.
+long PictureItems(CreateBitmapInfoFn create, DisposeBitmapInfoFn dispose, const Options& o,
+                  const std::vector<LONG>& codes) {
+  Options asked = o;
+  asked.codes = codes;
+  StatusInput input(asked);
+  DWORD kind = o.alternate ? DWORD{kStsKindGeneral | kStsKindAlternate} : DWORD{kStsKindGeneral};
+  StsBitmapInfo* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;
+  if (!list) return -1;
+  long items = 0;
+  for (DWORD l = 0; l < list->layerCount; ++l) items += static_cast<long>(list->layers[l].itemCount);
+  dispose(list);
+  return items;
+}
+
+// The codes whose picture has no more than the printer alone (the picture
+// of status 0): no part of the printer stands for them, so the picture
+// cannot show them.
+std::vector<LONG> UnshownCodes(CreateBitmapInfoFn create, DisposeBitmapInfoFn dispose, const Options& o) {
+  std::vector<LONG> unshown;
+  const long bare = PictureItems(create, dispose, o, {0});
+  for (LONG code : o.codes)
+    if (PictureItems(create, dispose, o, {code}) <= bare) unshown.push_back(code);
+  return unshown;
+}
+
 }  // namespace
 
 int StatusPicture(const Args& a) {
@@ -173,6 +200,10 @@ int StatusPicture(const Args& a) {
   if (!create || !dispose || !load) {
     rc = Fail("stsdat64.dll lacks the picture exports");
   } else {
+    // The picture is still the one asked for, but it is said which codes it
+    // cannot show, rather than passing the bare printer off as their picture.
+    for (LONG code : UnshownCodes(create, dispose, o))
+      std::printf("status %d: no part of the printer picture shows it\n", static_cast<int>(code));
     StatusInput input(o);
     DWORD kind = o.alternate ? DWORD{kStsKindGeneral | kStsKindAlternate} : DWORD{kStsKindGeneral};
     StsBitmapInfo* list = input.root() ? create(kind, input.root(), kStsCallStatus) : nullptr;

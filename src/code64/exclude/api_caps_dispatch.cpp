@@ -143,21 +143,26 @@ void CapsForgetHandle(KvdlApiHandle handle) {
 }
 
 std::int32_t ApiGetCaps(KvdlApiHandle handle, std::uint32_t capabilityId, void* buffer) {
-  ApiHandleRecord* record = ApiFindHandle(handle);
-  if (record == nullptr) return -1;
-  // The level is read once: the bitmap's size and the rows follow it.
-  const std::int32_t level = ApiGetCurrentLevel();
-  if (capabilityId == kCapsStatusBitmap) return ListSupportedStatusBitmap(level, buffer);
-  // The all-capabilities record: its address below 2 GB as the result (0 on
-  // failure); freeing takes only a record handed out and not yet freed.
-  if (capabilityId == kCapsCollectAll) {
-    const AllCapsRecord* all = CollectAllCaps(record, handle);
-    return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(all));
-  }
-  if (capabilityId == kCapsFreeAll) return FreeAllCaps(buffer);
-  if (ApiIsItemSupported(ApiItemKind::Capability, capabilityId) == 0) return 0;
-  const std::int32_t room = buffer != nullptr ? RememberedRoom(handle, capabilityId) : kCapsRoomUnknown;
-  const std::int32_t result = RunDispatch(record, handle, capabilityId, buffer, room, level, PrinterUse::Open);
-  if (buffer == nullptr) RememberCount(handle, capabilityId, result);
-  return result;
+  return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* record) -> std::int32_t {
+    // The level is read once: the bitmap's size and the rows follow it.
+    const std::int32_t level = ApiGetCurrentLevel();
+    if (capabilityId == kCapsStatusBitmap) return ListSupportedStatusBitmap(level, buffer);
+    // The all-capabilities record: its address below 2 GB as the result (0
+    // on failure); freeing takes only a record handed out and not yet freed.
+    if (capabilityId == kCapsCollectAll) {
+      // A record that cannot be collected, memory running out too, answers 0.
+      return KvdlGuardExport(std::int32_t{0}, [&] {
+        const AllCapsRecord* all = CollectAllCaps(record, handle);
+        return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(all));
+      });
+    }
+    if (capabilityId == kCapsFreeAll) return FreeAllCaps(buffer);
+    if (ApiIsItemSupported(ApiItemKind::Capability, capabilityId) == 0) return 0;
+    const std::int32_t room = buffer != nullptr ? RememberedRoom(handle, capabilityId) : kCapsRoomUnknown;
+    const std::int32_t result = RunDispatch(record, handle, capabilityId, buffer, room, level, PrinterUse::Open);
+    // A count that failed (memory running out, say) tells nothing of the
+    // room of the caller's next buffer: what was remembered stays.
+    if (buffer == nullptr && result >= 0) RememberCount(handle, capabilityId, result);
+    return result;
+  });
 }

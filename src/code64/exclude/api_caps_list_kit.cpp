@@ -80,6 +80,3 @@ void CapsDevmodeKeep::Set(std::uint16_t setting, std::uint64_t value) {
   CtxSetItemValue(ctx_, setting, value);
 }
 
-CapsUndoKeep::CapsUndoKeep(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx); }
-
-CapsUndoKeep::~CapsUndoKeep() { PrsPopUndo(ctx_, 1); }

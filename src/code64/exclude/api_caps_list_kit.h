@@ -71,16 +71,3 @@ class CapsDevmodeKeep {
   std::uint32_t changeFlags_ = 0;
 };
 
-// The settings pushed on the undo stack for a query that loads stored
-// entries (stamps, quality sets), popped with restore when it goes out of
-// scope.
-class CapsUndoKeep {
- public:
-  explicit CapsUndoKeep(SettingsContext* ctx);
-  ~CapsUndoKeep();
-  CapsUndoKeep(const CapsUndoKeep&) = delete;
-  CapsUndoKeep& operator=(const CapsUndoKeep&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};

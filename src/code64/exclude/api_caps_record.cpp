@@ -5,6 +5,7 @@
 #include "api_caps_record.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <utility>
@@ -203,18 +204,24 @@ std::size_t PointerOffset(const AllCapsRow& r) { return (r.offset + sizeof(std::
 
 BYTE* SlotAt(AllCapsRecord* rec, std::size_t offset) { return reinterpret_cast<BYTE*>(rec) + offset; }
 
-// The records handed out, and one block kept zero-filled from a freed
-// record: a fresh block below the limit costs the system new page tables
-// each time, and applications collect and free in turns.
+// The records handed out, and the blocks of the last records freed. A
+// freed block stays mapped (zero-filled, never handed out again) until
+// kQuarantine more records have been freed, so a new record never takes the
+// address of one of them: an application that hands back a pointer it has
+// already freed is refused, and never frees the live record of a later
+// collect at the same address.
+constexpr std::size_t kQuarantine = 64;
 struct LiveRecords {
   std::mutex lock;
   std::unordered_set<const void*> records;
-  AllCapsRecord* spare = nullptr;
+  AllCapsRecord* freed[kQuarantine] = {};
+  std::size_t next = 0;  // the slot of the oldest freed block
   // The platform's region table is made first, so that it outlives this
-  // registry, whose end gives the spare block back.
+  // registry, whose end gives the freed blocks back.
   LiveRecords() { plat::LiveVirtualRegionCount(); }
   ~LiveRecords() {
-    if (spare != nullptr) VirtualFree(spare, 0, MEM_RELEASE);
+    for (AllCapsRecord* block : freed)
+      if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
   }
 };
 LiveRecords& Live() {
@@ -222,13 +229,8 @@ LiveRecords& Live() {
   return live;
 }
 
-// The record's block below the address limit, zero-filled.
+// A new record's block below the address limit, zero-filled.
 AllCapsRecord* AllocRecord() {
-  {
-    LiveRecords& live = Live();
-    std::lock_guard<std::mutex> hold(live.lock);
-    if (live.spare != nullptr) return std::exchange(live.spare, nullptr);
-  }
   MEM_ADDRESS_REQUIREMENTS below{};
   below.HighestEndingAddress = reinterpret_cast<PVOID>(kAllCapsHighestAddress);
   MEM_EXTENDED_PARAMETER limit{};
@@ -238,8 +240,8 @@ AllCapsRecord* AllocRecord() {
                                                    PAGE_READWRITE, &limit, 1));
 }
 
-// Frees the bitmap, every array and the block (kept as the spare when
-// there is none).
+// Frees the bitmap, every array and the block (kept back while it is among
+// the last freed). Allocates nothing.
 void ReleaseRecord(AllCapsRecord* rec) {
   MemFree(rec->supportedStatus);
   for (const AllCapsRow& r : kWalk) {
@@ -249,15 +251,14 @@ void ReleaseRecord(AllCapsRecord* rec) {
     MemFree(array);
   }
   std::memset(static_cast<void*>(rec), 0, sizeof *rec);
+  AllCapsRecord* oldest = nullptr;
   {
     LiveRecords& live = Live();
     std::lock_guard<std::mutex> hold(live.lock);
-    if (live.spare == nullptr) {
-      live.spare = rec;
-      return;
-    }
+    oldest = std::exchange(live.freed[live.next], rec);
+    live.next = (live.next + 1) % kQuarantine;
   }
-  VirtualFree(rec, 0, MEM_RELEASE);
+  if (oldest != nullptr) VirtualFree(oldest, 0, MEM_RELEASE);
 }
 
 class Collector {
@@ -345,13 +346,14 @@ class Collector {
     const std::int32_t count = Ask(r.capabilityId, nullptr, kCapsRoomUnknown);
     if (count < 0) return !stamps && Missing(r);
     if (count == 0) return !stamps;
-    void* array = MemAllocZero(static_cast<std::size_t>(count) * r.elementBytes);
-    if (array == nullptr) return false;
-    const std::int32_t got = Ask(r.capabilityId, array, count);
-    if (got < 1) {
-      MemFree(array);
-      return got < 0 && !stamps && Missing(r);
-    }
+    // Freed however the asking ends (also when it throws) until the record
+    // holds it.
+    std::unique_ptr<void, void (*)(void*)> owned(MemAllocZero(static_cast<std::size_t>(count) * r.elementBytes),
+                                                 MemFree);
+    if (owned == nullptr) return false;
+    const std::int32_t got = Ask(r.capabilityId, owned.get(), count);
+    if (got < 1) return got < 0 && !stamps && Missing(r);
+    void* array = owned.release();
     std::memcpy(slot, &got, sizeof got);
     std::memcpy(SlotAt(rec_, PointerOffset(r)), &array, sizeof array);
     return true;
@@ -367,8 +369,15 @@ class Collector {
 }  // namespace
 
 AllCapsRecord* CollectAllCaps(ApiHandleRecord* record, KvdlApiHandle handle) {
-  AllCapsRecord* rec = AllocRecord();
-  if (rec == nullptr) return nullptr;
+  // The record goes back however the collection ends, until it is handed
+  // out.
+  struct Collecting {
+    AllCapsRecord* rec;
+    ~Collecting() {
+      if (rec != nullptr) ReleaseRecord(rec);
+    }
+  } collecting{AllocRecord()};
+  if (collecting.rec == nullptr) return nullptr;
   ApiState* state = ApiGetState(handle);
   const std::int32_t lastError = state != nullptr ? state->lastError : KvdlErrNone;
   bool ok = false;
@@ -376,20 +385,21 @@ AllCapsRecord* CollectAllCaps(ApiHandleRecord* record, KvdlApiHandle handle) {
     // One printer for the whole walk: the nested questions reuse it.
     ApiCallPrinter printer(record->context);
     const bool opened = printer.Open(record);
-    Collector c(record->context, rec, ApiGetCurrentLevel());
+    Collector c(record->context, collecting.rec, ApiGetCurrentLevel());
     ok = opened && c.Bitmap() && c.Walk();
   }
   if (!ok) {
-    ReleaseRecord(rec);
     SetApiLastError(handle, KvdlErrGeneral);
     return nullptr;
   }
+  LiveRecords& live = Live();
+  {
+    std::lock_guard<std::mutex> hold(live.lock);
+    live.records.insert(collecting.rec);
+  }
   // A whole collection is no failure: the questions' codes do not stay.
   if (state != nullptr) state->lastError = lastError;
-  LiveRecords& live = Live();
-  std::lock_guard<std::mutex> hold(live.lock);
-  live.records.insert(rec);
-  return rec;
+  return std::exchange(collecting.rec, nullptr);
 }
 
 std::int32_t FreeAllCaps(const void* record) {

@@ -21,6 +21,7 @@
 #include "code64/settings/jobsettings/presets.h"
 #include "code64/settings/jobsettings/stamps_quality.h"
 #include "code64/settings/jobsettings/stored_lists.h"
+#include "code64/settings/jobsettings/undo_stack.h"
 #include "platform/win32.h"
 
 namespace {
@@ -100,7 +101,7 @@ std::int32_t CapsStamps(SettingsContext* ctx, std::uint32_t, void* buffer) {
   if (written == 0) return 0;
   out[0] = kStampsLead;
   if (written == 1) return 1;
-  CapsUndoKeep keep(ctx);
+  PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsLoadStamp(ctx, i);
     out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmWmID)) + 1;
@@ -117,7 +118,7 @@ std::int32_t CapsStampNames(SettingsContext* ctx, std::uint32_t, void* buffer) {
   if (written == 0) return 0;
   std::fill(out, out + kCapsName64, 0);
   if (written == 1) return 1;
-  CapsUndoKeep keep(ctx);
+  PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsLoadStamp(ctx, i);
     char* slot = out + static_cast<std::size_t>(i + 1) * kCapsName64;
@@ -203,7 +204,7 @@ std::int32_t CapsQualitySets(SettingsContext* ctx, std::uint32_t, void* buffer) 
   if (written == 0) return 0;
   out[0] = kQualitySetsLead;
   if (written == 1) return 1;
-  CapsUndoKeep keep(ctx);
+  PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i + 1 < written; ++i) {
     PrsApplyQualityIndex(ctx, i);
     out[i + 1] = static_cast<std::uint32_t>(CtxGetItemValue(ctx, item::kdmUserPrintMacro));
@@ -223,7 +224,7 @@ std::int32_t CapsQualitySetNames(SettingsContext* ctx, std::uint32_t, void* buff
   auto* out = static_cast<char*>(buffer);
   const std::int32_t written = CapsFit(n, CapsRoom(ctx));
   bool failed = false;
-  CapsUndoKeep keep(ctx);
+  PrsUndoScope keep(ctx);
   for (std::int32_t i = 0; i < written; ++i) {
     PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(values[i] - kUserMacroQualityFirst));
     char* slot = out + static_cast<std::size_t>(i) * kCapsName64;

@@ -321,15 +321,16 @@ void ScanRow(SettingsContext* ctx, const StatusItemRow* row, std::int32_t level,
 
 // The chapter list with its current entries, over the full capacity so
 // that the comparison never reads past the copy.
-ChapterEntry* CopyChapters(SettingsContext* ctx) {
+MemBlock<ChapterEntry> CopyChapters(SettingsContext* ctx) {
   JobSide* side = JobSideOf(ctx);
   const std::int32_t capacity = UcfChapterCapacity(ctx);
-  auto* copy = static_cast<ChapterEntry*>(MemAllocZero(static_cast<std::size_t>(capacity + 1) * sizeof(ChapterEntry)));
+  MemBlock<ChapterEntry> copy(
+      static_cast<ChapterEntry*>(MemAllocZero(static_cast<std::size_t>(capacity + 1) * sizeof(ChapterEntry))));
   if (copy == nullptr) return nullptr;
   if (side != nullptr && side->chapters != nullptr) {
     auto inUse = static_cast<std::int32_t>(Value(ctx, item::wdmChapterNum));
     if (inUse < 0 || inUse > capacity) inUse = capacity;
-    std::memcpy(copy, side->chapters, static_cast<std::size_t>(inUse + 1) * sizeof(ChapterEntry));
+    std::memcpy(copy.get(), side->chapters, static_cast<std::size_t>(inUse + 1) * sizeof(ChapterEntry));
   }
   return copy;
 }
@@ -399,7 +400,8 @@ void ResolveAndDiffItems(SettingsContext* ctx, const StatusItemRow* row, const v
   if (ctx == nullptr || ctx->work == nullptr || ctx->work->openSnapshot == nullptr || ctx->block == nullptr) return;
   const bool uiModeChange = Value(ctx, item::kdmUIModeChange) == 1;
   if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 0);
-  ChapterEntry* chapters = CopyChapters(ctx);
+  // The copy is freed however the reapply ends, memory running out included.
+  const MemBlock<ChapterEntry> chapters = CopyChapters(ctx);
   if (chapters != nullptr) {
     if (row->mainSetting != 0) Reapply(ctx, static_cast<std::uint16_t>(row->mainSetting));
     ReapplyExtra(ctx, row->id, record);
@@ -409,8 +411,7 @@ void ResolveAndDiffItems(SettingsContext* ctx, const StatusItemRow* row, const v
     if (level < kLevelLargeBitmap && row->id == 35) CtxSetItemValue(ctx, item::kdmUseUserMacro, 1);
     ApiRevalidateSettings(ctx, nullptr);
     UcfNotifySettingsChanged(ctx);
-    if (bitmap != nullptr) ChangeScan(ctx, row, record, bitmap, level, chapters);
+    if (bitmap != nullptr) ChangeScan(ctx, row, record, bitmap, level, chapters.get());
   }
   if (uiModeChange) CtxSetItemValue(ctx, item::kdmUIModeChange, 1);
-  MemFree(chapters);
 }

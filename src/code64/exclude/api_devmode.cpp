@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "api_handles.h"
 #include "api_levels.h"
@@ -263,10 +265,12 @@ void ApiApplyUserMacroPlanes(SettingsContext* ctx) {
   if (macro < kUserMacroQualityFirst || macro > kUserMacroQualityLast) return;
   constexpr int kPlanes = kItemLastPlane - kItemFirstPlane + 1;
   std::uint64_t planes[kPlanes] = {};
-  PrsPushUndo(ctx);
-  PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(macro - kUserMacroQualityFirst));
-  for (int i = 0; i < kPlanes; ++i) planes[i] = CtxGetItemValue(ctx, static_cast<std::uint16_t>(kItemFirstPlane + i));
-  PrsPopUndo(ctx, 1);
+  {
+    PrsUndoScope keep(ctx);
+    PrsApplyQualityIndex(ctx, static_cast<std::int32_t>(macro - kUserMacroQualityFirst));
+    for (int i = 0; i < kPlanes; ++i)
+      planes[i] = CtxGetItemValue(ctx, static_cast<std::uint16_t>(kItemFirstPlane + i));
+  }
   for (int i = 0; i < kPlanes; ++i) CtxSetItemValue(ctx, static_cast<std::uint16_t>(kItemFirstPlane + i), planes[i]);
 }
 
@@ -331,21 +335,21 @@ void ApiRevalidateSettings(SettingsContext* ctx, const DEVMODEW* dm) {
 int ApiMergeAndRecompute(SettingsContext* ctx, const DEVMODEW* dm) {
   if (ctx == nullptr || ctx->block == nullptr) return 0;
   // Without a DEVMODE the context's own is merged again, from a copy since
-  // the merge rewrites the block.
-  BYTE* copy = nullptr;
+  // the merge rewrites the block. Without the copy the settings would go out
+  // unchecked: the call around fails instead.
+  std::unique_ptr<BYTE, void (*)(void*)> copy(nullptr, MemFree);
   const DEVMODEW* source = dm;
   if (source == nullptr) {
-    copy = static_cast<BYTE*>(MemAllocZero(DmGetTotalSize()));
-    if (copy == nullptr) return 0;
-    std::memcpy(copy, ctx->block, DmGetTotalSize());
-    source = reinterpret_cast<const DEVMODEW*>(copy);
+    copy.reset(static_cast<BYTE*>(MemAllocZero(DmGetTotalSize())));
+    if (copy == nullptr) throw std::bad_alloc();
+    std::memcpy(copy.get(), ctx->block, DmGetTotalSize());
+    source = reinterpret_cast<const DEVMODEW*>(copy.get());
   }
   const CustomPaper custom = FindCustomPaper(source);
   const int merged = DmMergePrivate(ctx, source, dm != nullptr ? kApiMergeIncoming : kApiMergeOwn);
   if (dm != nullptr) StampEnvironment(ctx);
   RestoreCustomPaper(ctx, custom);
   ApplyConsequences(ctx, item::kdmMediaType);
-  MemFree(copy);
   return merged;
 }
 

@@ -1,11 +1,14 @@
 // The frame of the KVDLDrv family: negotiating the API level, opening and
 // closing a handle, and its last-error code.
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "api_caps_dispatch.h"
 #include "api_handles.h"
 #include "api_levels.h"
+#include "code64/export_guard.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
@@ -37,8 +40,9 @@ constexpr std::int32_t kApiWatermark = 256;
 // kStoredKeyChars; the values hold at most 260 characters.
 constexpr int kQualityNameChars = 261;
 
-// The level the driver-directory ini of an open printer names, -1 when it
-// names none.
+// The level the driver-directory ini names, -1 when it names none. Without
+// an open printer (null) the ini's bare file name is read, which the profile
+// calls look for in the Windows folder.
 std::int32_t ReadIniLevel(HANDLE printer) {
   WCHAR path[kMaxPathChars] = {};
   ApiGetDriverIniPath(printer, path, kMaxPathChars);
@@ -73,11 +77,10 @@ void PrepareWorkingWatermark(SettingsContext* ctx) {
   if (field == nullptr) return;
   IniGetString(section, field, u"", kind, kStoredValueChars, CtxGetSettingsIniPath(ctx));
   if (kind[0] != 0) return;
-  PrsPushUndo(ctx);
+  PrsUndoScope keep(ctx);
   PrsLoadStamp(ctx, 0);
   CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmCharName), u"");
   PrsSaveStamp(ctx, kApiWatermark);
-  PrsPopUndo(ctx, 1);
 }
 
 // Step 8: the device name, the ApiState with its snapshot and quality copy,
@@ -111,13 +114,16 @@ int BuildState(SettingsContext* ctx, const WCHAR* deviceName) {
 
 }  // namespace
 
-KVDL_EXPORT std::int32_t KVDLDrvCheckAPIVer(const char* printerName) {
+namespace {
+
+std::int32_t CheckApiVersion(const char* printerName) {
   WCHAR name[kCheckNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kCheckNameChars)) return 0;
   std::int32_t level = kNoLevel;
   {
     ApiCallPrinter printer;
-    if (printer.OpenByName(name)) level = ReadIniLevel(printer.handle());
+    printer.OpenByName(name);
+    level = ReadIniLevel(printer.handle());
   }
   if (level == kNoLevel) level = kDefaultLevel;
   if (level > kApiMaxLevel) level = kApiMaxLevel;
@@ -126,9 +132,39 @@ KVDL_EXPORT std::int32_t KVDLDrvCheckAPIVer(const char* printerName) {
   return level;
 }
 
-KVDL_EXPORT KvdlApiHandle KVDLDrvEnable(const char* printerName) {
+// A partly built handle goes as a disabled one does: nothing of it stays.
+struct PartlyBuilt {
+  SettingsContext* ctx = nullptr;
+  std::shared_ptr<ApiHandleRecord> record;
+  ~PartlyBuilt() {
+    if (record != nullptr)
+      ApiReleaseRecord(record.get());
+    else if (ctx != nullptr)
+      CtxClose(ctx);
+    else
+      return;
+    CtxPurgeCache(1);
+  }
+  void Keep() {
+    ctx = nullptr;
+    record = nullptr;
+  }
+};
+
+// The handle keeps no printer open: the context forgets the one it was made
+// with on every road out of the enable.
+struct ForgetPrinter {
+  SettingsContext* ctx;
+  ~ForgetPrinter() {
+    if (ctx == nullptr) return;
+    ctx->printer = nullptr;
+    ctx->printer2 = nullptr;
+  }
+};
+
+KvdlApiHandle EnableHandle(const char* printerName) {
   if (printerName == nullptr || printerName[0] == 0) return 0;
-  KVDLDrvCheckAPIVer(printerName);
+  CheckApiVersion(printerName);
   // The bitmaps of the requested level; the current level stays as it was.
   ApiBuildSupportedBitmaps(ApiGetRequestedLevel());
 
@@ -148,50 +184,70 @@ KVDL_EXPORT KvdlApiHandle KVDLDrvEnable(const char* printerName) {
   const HANDLE opened = printer.handle();
   SettingsContext* ctx = CtxOpen(opened, opened, nullptr, static_cast<std::int32_t>(CallerKindDrvApi));
   if (ctx == nullptr) return 0;
-  auto* record = new ApiHandleRecord{ctx};
-  bool ok = ctx->work != nullptr ? BuildState(ctx, name) != 0 : true;
-  if (ok) {
-    DmInitPrivateFlags(ctx);
-    OSVERSIONINFOW v{};
-    v.dwOSVersionInfoSize = sizeof v;
-    const bool nt5 = GetVersionExW(&v) && v.dwMajorVersion >= 5;
-    CtxSetOSKind(ctx, static_cast<int>(nt5 ? DmOSKind::NT5 : DmOSKind::NT4));
-    if (ctx->work != nullptr) {
-      PrepareQualitySlot(ctx);
-      PrepareWorkingWatermark(ctx);
-    }
-    ApiMarkLoadShareValues(ctx);
+  PartlyBuilt built{ctx, nullptr};
+  ForgetPrinter forget{ctx};
+  built.record = std::make_shared<ApiHandleRecord>(ctx);
+  if (ctx->work != nullptr && BuildState(ctx, name) == 0) return 0;
+  DmInitPrivateFlags(ctx);
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  const bool nt5 = GetVersionExW(&v) && v.dwMajorVersion >= 5;
+  CtxSetOSKind(ctx, static_cast<int>(nt5 ? DmOSKind::NT5 : DmOSKind::NT4));
+  if (ctx->work != nullptr) {
+    PrepareQualitySlot(ctx);
+    PrepareWorkingWatermark(ctx);
   }
-  // The handle keeps no printer open.
+  ApiMarkLoadShareValues(ctx);
   ctx->printer = nullptr;
   ctx->printer2 = nullptr;
-  const KvdlApiHandle h = ok ? ApiRegisterHandle(record) : 0;
-  if (h == 0) {
-    // Released as by KVDLDrvDisable: nothing of the partly built handle stays.
-    ApiReleaseRecord(record);
-    CtxPurgeCache(1);
-  }
+  forget.ctx = nullptr;
+  const KvdlApiHandle h = ApiRegisterHandle(built.record);
+  if (h != 0) built.Keep();
   return h;
 }
 
-KVDL_EXPORT std::int32_t KVDLDrvInit(KvdlApiHandle handle, const KvdlInitRecord* record) {
-  if (ApiFindHandle(handle) == nullptr || record == nullptr) return 0;
-  const std::int32_t requested = ApiGetRequestedLevel();
-  ApiSetCurrentLevel(record->level < requested ? record->level : requested);
-  return 1;
-}
-
-KVDL_EXPORT std::int32_t KVDLDrvDisable(KvdlApiHandle handle) {
-  ApiHandleRecord* record = ApiUnregisterHandle(handle);
+std::int32_t DisableHandle(KvdlApiHandle handle) {
+  std::shared_ptr<ApiHandleRecord> record = ApiUnregisterHandle(handle);
   if (record == nullptr) return 1;
+  // The call running on the handle ends first.
+  std::lock_guard<std::recursive_mutex> turn(record->call);
   CapsForgetHandle(handle);
-  ApiReleaseRecord(record);
+  ApiReleaseRecord(record.get());
   CtxPurgeCache(1);
   return 1;
 }
 
+}  // namespace
+
+KVDL_EXPORT std::int32_t KVDLDrvCheckAPIVer(const char* printerName) {
+  return KvdlGuardExport(std::int32_t{0}, [&] { return CheckApiVersion(printerName); });
+}
+
+KVDL_EXPORT KvdlApiHandle KVDLDrvEnable(const char* printerName) {
+  return KvdlGuardExport(KvdlApiHandle{0}, [&] { return EnableHandle(printerName); });
+}
+
+KVDL_EXPORT std::int32_t KVDLDrvInit(KvdlApiHandle handle, const KvdlInitRecord* record) {
+  return KvdlGuardExport(std::int32_t{0}, [&]() -> std::int32_t {
+    ApiHandleHold held(handle);
+    if (held.get() == nullptr || record == nullptr) return 0;
+    const std::int32_t requested = ApiGetRequestedLevel();
+    ApiSetCurrentLevel(record->level < requested ? record->level : requested);
+    return 1;
+  });
+}
+
+// A handle is released whatever happens; there is no failure to answer.
+KVDL_EXPORT std::int32_t KVDLDrvDisable(KvdlApiHandle handle) {
+  return KvdlGuardExport(std::int32_t{1}, [&] { return DisableHandle(handle); });
+}
+
 KVDL_EXPORT std::int32_t KVDLDrvGetLastError(KvdlApiHandle handle) {
-  if (ApiGetCurrentLevel() < kApiLastErrorLevel) return -1;
-  const ApiState* s = ApiGetState(handle);
-  return s != nullptr ? s->lastError : -1;
+  return KvdlGuardExport(std::int32_t{-1}, [&]() -> std::int32_t {
+    ApiCallView view;
+    ApiHandleHold held(handle);
+    if (held.get() == nullptr || ApiGetCurrentLevel() < kApiLastErrorLevel) return -1;
+    const ApiState* s = ApiGetState(handle);
+    return s != nullptr ? s->lastError : -1;
+  });
 }

@@ -2,6 +2,7 @@
 #include "api_handles.h"
 
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 
@@ -19,7 +20,7 @@ namespace {
 struct HandleTable {
   std::mutex lock;
   std::uint32_t lastNumber = 0;
-  std::unordered_map<KvdlApiHandle, ApiHandleRecord*> byHandle;
+  std::unordered_map<KvdlApiHandle, std::shared_ptr<ApiHandleRecord>> byHandle;
   std::unordered_map<const SettingsContext*, KvdlApiHandle> byContext;
 };
 
@@ -31,17 +32,26 @@ HandleTable& Table() {
 
 }  // namespace
 
-KvdlApiHandle ApiRegisterHandle(ApiHandleRecord* record) {
+KvdlApiHandle ApiRegisterHandle(std::shared_ptr<ApiHandleRecord> record) {
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.lastNumber == UINT32_MAX) return 0;
-  const KvdlApiHandle h = ++t.lastNumber;
-  t.byHandle[h] = record;
-  t.byContext[record->context] = h;
+  const KvdlApiHandle h = t.lastNumber + 1;
+  // Both entries or neither: a failed insert leaves the table as it was.
+  auto byContext = t.byContext.emplace(record->context, h);
+  try {
+    t.byHandle.emplace(h, std::move(record));
+  } catch (...) {
+    t.byContext.erase(byContext.first);
+    throw;
+  }
+  t.lastNumber = h;
   return h;
 }
 
-ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle) {
+namespace {
+
+std::shared_ptr<ApiHandleRecord> FindRecord(KvdlApiHandle handle) {
   if (handle == 0) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
@@ -49,16 +59,24 @@ ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle) {
   return it == t.byHandle.end() ? nullptr : it->second;
 }
 
-ApiHandleRecord* ApiUnregisterHandle(KvdlApiHandle handle) {
+}  // namespace
+
+ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle) { return FindRecord(handle).get(); }
+
+std::shared_ptr<ApiHandleRecord> ApiUnregisterHandle(KvdlApiHandle handle) {
   if (handle == 0) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   auto it = t.byHandle.find(handle);
   if (it == t.byHandle.end()) return nullptr;
-  ApiHandleRecord* record = it->second;
+  std::shared_ptr<ApiHandleRecord> record = std::move(it->second);
   t.byHandle.erase(it);
   t.byContext.erase(record->context);
   return record;
+}
+
+ApiHandleHold::ApiHandleHold(KvdlApiHandle handle) : record_(FindRecord(handle)) {
+  if (record_ != nullptr) turn_ = std::unique_lock<std::recursive_mutex>(record_->call);
 }
 
 KvdlApiHandle ApiHandleOfContext(const SettingsContext* ctx) {
@@ -133,7 +151,8 @@ bool ApiCallPrinter::OpenByName(WCHAR* name) {
   return false;
 }
 
-ApiLastErrorScope::ApiLastErrorScope(KvdlApiHandle handle) : handle_(handle) {
+ApiLastErrorScope::ApiLastErrorScope(KvdlApiHandle handle)
+    : handle_(handle), exceptions_(std::uncaught_exceptions()) {
   if (ApiState* s = ApiGetState(handle)) {
     saved_ = s->lastError;
     kept_ = true;
@@ -142,7 +161,7 @@ ApiLastErrorScope::ApiLastErrorScope(KvdlApiHandle handle) : handle_(handle) {
 }
 
 ApiLastErrorScope::~ApiLastErrorScope() {
-  if (!failed_ && kept_) SetApiLastError(handle_, saved_);
+  if (!failed_ && kept_ && std::uncaught_exceptions() == exceptions_) SetApiLastError(handle_, saved_);
 }
 
 void ApiGetDriverIniPath(HANDLE printer, WCHAR* out, int size) {
@@ -156,14 +175,13 @@ void ApiGetDriverIniPath(HANDLE printer, WCHAR* out, int size) {
   } else {
     // The directory part, with its final backslash, of the driver file; the
     // bare file name when the driver information cannot be read.
-    if (BYTE* info = PrnGetDriverInfo(printer, 3)) {
-      const WCHAR* driverPath = reinterpret_cast<DRIVER_INFO_3W*>(info)->pDriverPath;
+    if (MemBlock<> info(PrnGetDriverInfo(printer, 3)); info != nullptr) {
+      const WCHAR* driverPath = reinterpret_cast<DRIVER_INFO_3W*>(info.get())->pDriverPath;
       if (driverPath != nullptr) {
         std::u16string_view p(driverPath);
         const std::size_t cut = p.rfind(u'\\');
         if (cut != std::u16string_view::npos) path = std::u16string(p.substr(0, cut + 1));
       }
-      MemFree(info);
     }
     path += name;
   }
@@ -196,7 +214,7 @@ void ApiReleaseRecord(ApiHandleRecord* record) {
       MemFree(s);
       ctx->work->apiState = nullptr;
     }
+    record->context = nullptr;
     CtxClose(ctx);
   }
-  delete record;
 }

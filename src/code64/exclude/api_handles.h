@@ -4,7 +4,11 @@
 // call.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "api_levels.h"
+#include "code64/export_guard.h"
 #include "code64/settings/context/settings_context.h"
 #include "kvdlexc.h"
 
@@ -18,20 +22,56 @@ struct ApiState {
 inline constexpr int kApiSnapshotBytesPerId = 64;
 
 struct ApiHandleRecord {
-  SettingsContext* context;  // its work area holds the device name and the ApiState
+  explicit ApiHandleRecord(SettingsContext* ctx) : context(ctx) {}
+  SettingsContext* context;  // its work area holds the device name and the ApiState; null once released
+  // Held by the call running on the handle (and by its release), so calls
+  // on one handle from several threads take turns and a disable waits for
+  // the running call; a nested call on the same thread passes.
+  std::recursive_mutex call;
 };
 
 // Registers a record; its new handle, never reused while the process lives
 // (0 when the numbers ran out).
-KvdlApiHandle ApiRegisterHandle(ApiHandleRecord* record);
-// The record of a live handle, or null (handle 0 and unknown handles).
+KvdlApiHandle ApiRegisterHandle(std::shared_ptr<ApiHandleRecord> record);
+// The record of a live handle, or null (handle 0 and unknown handles). Only
+// for a handle the calling thread holds (ApiHandleHold): another thread's
+// disable may free any other.
 ApiHandleRecord* ApiFindHandle(KvdlApiHandle handle);
-// Removes a live handle; its record, or null when it was not live.
-ApiHandleRecord* ApiUnregisterHandle(KvdlApiHandle handle);
+// Removes a live handle; its record, or null when it was not live. The
+// record lives on while a call holds it.
+std::shared_ptr<ApiHandleRecord> ApiUnregisterHandle(KvdlApiHandle handle);
+
+// A call's hold on a handle: while it lives the record is not freed and no
+// other thread's call or disable runs on it. Empty for handle 0, unknown
+// handles and a handle released while this call waited its turn.
+class ApiHandleHold {
+ public:
+  explicit ApiHandleHold(KvdlApiHandle handle);
+  ApiHandleRecord* get() const { return record_ != nullptr && record_->context != nullptr ? record_.get() : nullptr; }
+  ApiHandleHold(const ApiHandleHold&) = delete;
+  ApiHandleHold& operator=(const ApiHandleHold&) = delete;
+
+ private:
+  std::shared_ptr<ApiHandleRecord> record_;
+  std::unique_lock<std::recursive_mutex> turn_;
+};
 // The handle whose record owns ctx, or 0.
 KvdlApiHandle ApiHandleOfContext(const SettingsContext* ctx);
 // The number of live handles.
 int ApiLiveHandleCount();
+
+// The frame of an export's call on a handle: guarded (an exception answers
+// failure), the process's level and bitmaps taken once for the whole call,
+// the handle held; body(record) runs only for a live handle, else failure.
+template <typename R, typename Body>
+R ApiHandleCall(KvdlApiHandle handle, R failure, Body&& body) noexcept {
+  return KvdlGuardExport(failure, [&]() -> R {
+    ApiCallView view;
+    ApiHandleHold held(handle);
+    if (held.get() == nullptr) return failure;
+    return body(held.get());
+  });
+}
 
 // The ApiState of a live handle, or null.
 ApiState* ApiGetState(KvdlApiHandle handle);
@@ -81,8 +121,8 @@ class ApiCallPrinter {
 };
 
 // The dispatchers' last-error discipline: the saved code is replaced by 100
-// while the handler runs and put back unless the call is marked failed, so
-// the last error names the most recent failure.
+// while the handler runs and put back unless the call is marked failed (or
+// an exception leaves it), so the last error names the most recent failure.
 class ApiLastErrorScope {
  public:
   explicit ApiLastErrorScope(KvdlApiHandle handle);
@@ -93,6 +133,7 @@ class ApiLastErrorScope {
 
  private:
   KvdlApiHandle handle_;
+  int exceptions_;
   std::int32_t saved_ = 0;
   bool kept_ = false;
   bool failed_ = false;
@@ -112,5 +153,5 @@ int ApiConvertPrinterName(const char* name, WCHAR* out, int size);
 void ApiMarkLoadShareValues(SettingsContext* ctx);
 
 // Frees a record's ApiState and closes its context (the release of a
-// partly built handle too).
+// partly built handle too); the record stays, with no context.
 void ApiReleaseRecord(ApiHandleRecord* record);

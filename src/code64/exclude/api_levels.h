@@ -1,9 +1,11 @@
 // The process-wide state of the settings API: the requested and current API
 // level, the supported-item bitmaps and the load-share offered marks. Any
 // thread's last KVDLDrvCheckAPIVer, KVDLDrvEnable or KVDLDrvInit sets them
-// for every handle; each is held so that a reader sees a whole value: a call
-// reads the level once at its start, and a bitmap pair is built in full
-// before it is published.
+// for every handle. The current level and the published bitmap pair are one
+// value, published at once; a bitmap pair is built in full before it is
+// published; and an item call takes the value once at its start
+// (ApiCallView), so everything it asks sees one level and one pair whatever
+// other threads publish meanwhile.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +18,27 @@ inline constexpr std::int32_t kApiLastErrorLevel = 9;
 struct SupportedItemBitmaps {
   std::uint8_t capability[kModelMaskBytes];
   std::uint8_t status[kModelMaskBytes];
+};
+
+// The current level with the bitmap pair published with it.
+struct ApiProcessView {
+  std::int32_t level;
+  const SupportedItemBitmaps* bitmaps;
+};
+// The view of the call running on this thread, else the published one.
+ApiProcessView ApiReadProcessView();
+// Takes the published view for the call running on this thread while it
+// lives; a nested call keeps the outer call's.
+class ApiCallView {
+ public:
+  ApiCallView();
+  ~ApiCallView();
+  ApiCallView(const ApiCallView&) = delete;
+  ApiCallView& operator=(const ApiCallView&) = delete;
+
+ private:
+  ApiProcessView view_{};
+  bool pinned_ = false;
 };
 
 std::int32_t ApiGetCurrentLevel();

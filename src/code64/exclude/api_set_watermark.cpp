@@ -173,7 +173,7 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   if (order && !Flag(U32(record, 416))) return -1;
 
   // The settings are written only to be saved as watermark 256, then put back.
-  PrsPushUndo(ctx);
+  PrsUndoScope keep(ctx);
   CtxSetItemValue(ctx, item::kdmWmKind, k);
   if (drawn) CtxSetItemValue(ctx, item::wdmWmUnit, 0);
   if (k == kKindText || k == kKindBitmap || patterned) CtxSetItemValue(ctx, item::wdmWmPosi, position);
@@ -210,9 +210,7 @@ std::int32_t ApiSetWorkingWatermark(SettingsContext* ctx, std::uint32_t statusId
   }
   if (twoPlane) CtxSetItemValue(ctx, item::wdmWMPrinterStamp2PlanePrint, U32(record, 412));
   if (order) CtxSetItemValue(ctx, item::wdmWMFuncSelectOrder, U32(record, 416));
-  const int saved = PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark));
-  PrsPopUndo(ctx, 1);
-  return saved == 1 ? 1 : -1;
+  return PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark)) == 1 ? 1 : -1;
 }
 
 std::int32_t ApiLoadWorkingWatermark(SettingsContext* ctx, std::uint32_t number) {
@@ -228,13 +226,11 @@ std::int32_t ApiLoadWorkingWatermark(SettingsContext* ctx, std::uint32_t number)
   MemFree(list);
   if (!listed || number == 0) return -1;
 
-  PrsPushUndo(ctx);
+  PrsUndoScope keep(ctx);
   PutText(ctx, item::wdmWmChar, "");
   PutText(ctx, item::wdmWmImage, "");
   PrsLoadStamp(ctx, static_cast<std::int32_t>(number - 1));
-  const int saved = PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark));
-  PrsPopUndo(ctx, 1);
-  return saved == 1 ? 1 : -1;
+  return PrsSaveStamp(ctx, static_cast<std::int32_t>(kWorkingWatermark)) == 1 ? 1 : -1;
 }
 
 // ---- Copy protection ----

@@ -56,9 +56,10 @@ std::int32_t StAskCount(SettingsContext* ctx, std::uint32_t capabilityId) {
   return CapsAsk(ctx, capabilityId, nullptr, kCapsRoomUnknown, CapsAskRules::Dispatch);
 }
 
-std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record, std::uint32_t version) {
-  ApiHandleRecord* handleRecord = ApiFindHandle(handle);
-  if (handleRecord == nullptr || handleRecord->context == nullptr) return -1;
+namespace {
+
+std::int32_t GetStatus(ApiHandleRecord* handleRecord, KvdlApiHandle handle, std::uint32_t statusId, void* record,
+                       std::uint32_t version) {
   if (ApiIsItemSupported(ApiItemKind::Status, statusId) == 0) {
     SetApiLastError(handle, KvdlErrNotSupported);
     return -1;
@@ -93,4 +94,12 @@ std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* re
   if (record != nullptr) RecPut32(record, 0, older ? version : row->version);
   if (result == -1) lastError.Failed();
   return result;
+}
+
+}  // namespace
+
+std::int32_t ApiGetStatus(KvdlApiHandle handle, std::uint32_t statusId, void* record, std::uint32_t version) {
+  return ApiHandleCall(handle, std::int32_t{-1}, [&](ApiHandleRecord* handleRecord) {
+    return GetStatus(handleRecord, handle, statusId, record, version);
+  });
 }

@@ -28,18 +28,6 @@ constexpr std::uint32_t kLoadForRead = 0x8000;
 constexpr std::uint32_t kIniHeaderMismatch = 1;
 constexpr std::int32_t kPresetFileRecord = static_cast<std::int32_t>(sizeof(KvdlPresetFileRecord));
 
-// Pops the level the handler pushed on every path.
-class StatusUndoLevel {
- public:
-  explicit StatusUndoLevel(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx_); }
-  ~StatusUndoLevel() { PrsPopUndo(ctx_, 1); }
-  StatusUndoLevel(const StatusUndoLevel&) = delete;
-  StatusUndoLevel& operator=(const StatusUndoLevel&) = delete;
-
- private:
-  SettingsContext* ctx_;
-};
-
 bool IsAbsolute(const std::u16string& path) {
   const bool drive = path.size() >= 3 && path[1] == u':' && path[2] == u'\\';
   const bool share = path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\';
@@ -97,7 +85,7 @@ std::int32_t StGetPresetFile(SettingsContext* ctx, std::uint32_t, void* record, 
   }
   std::uint32_t iniError = 0;
   {
-    StatusUndoLevel undo(ctx);
+    PrsUndoScope undo(ctx);
     QstLoadSettings(ctx->printer, wide, kLoadForRead, ctx);
     iniError = CtxGetLastIniError(ctx);
   }
@@ -123,7 +111,7 @@ std::int32_t StGetWatermark(SettingsContext* ctx, std::uint32_t statusId, void* 
     return -1;
   }
   if (record == nullptr) return size;
-  StatusUndoLevel undo(ctx);
+  PrsUndoScope undo(ctx);
   CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmChar), u"");
   CtxSetItemText(ctx, CtxFindItem(ctx, item::wdmWmImage), u"");
   PrsLoadStamp(ctx, kWorkingWatermark);

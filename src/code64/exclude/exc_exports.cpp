@@ -2,6 +2,8 @@
 // base, one update at a time, and the base and the pending change read
 // back.
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "api_handles.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -27,23 +29,26 @@ bool AllLinesParse(const char* text) {
   }
 }
 
-}  // namespace
-
-KVDL_EXPORT ExcHandle* ExcGetExclusive(const char* printerName) {
+ExcHandle* GetExclusive(const char* printerName) {
   WCHAR name[kExcPrinterNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kExcPrinterNameChars)) return nullptr;
-  ExcHandle* h = ExcMakeHandle(name);
+  // Released however the registration ends, unless it took the handle.
+  std::unique_ptr<ExcHandle, void (*)(ExcHandle*)> h(ExcMakeHandle(name), ExcReleaseHandle);
   if (h == nullptr) return nullptr;
-  ExcHandle* held = ExcRegisterHandle(h);
-  if (held == nullptr) ExcReleaseHandle(h);
+  ExcHandle* held = ExcRegisterHandle(h.get());
+  if (held != nullptr) h.release();
   return held;
 }
 
-KVDL_EXPORT void ExcFreeExclusive(ExcHandle* handle) { ExcReleaseHandle(ExcUnregisterHandle(handle)); }
+void FreeExclusive(ExcHandle* handle) {
+  std::shared_ptr<ExcEntry> entry = ExcUnregisterHandle(handle);
+  if (entry == nullptr) return;
+  // The call running on the handle ends first.
+  std::lock_guard<std::recursive_mutex> turn(entry->call);
+  ExcReleaseHandle(std::exchange(entry->handle, nullptr));
+}
 
-KVDL_EXPORT std::int32_t ExcSetCommandBase(ExcHandle* handle, const char* base, std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
+std::int32_t SetCommandBase(ExcHandle* h, const char* base, std::int32_t* needed) {
   ExcClearNeeded(needed);
   if (ExcResetHandle(h, true) != 0) return -1;
   if (base == nullptr) return -2;
@@ -76,9 +81,7 @@ KVDL_EXPORT std::int32_t ExcSetCommandBase(ExcHandle* handle, const char* base, 
   return result;
 }
 
-KVDL_EXPORT std::int32_t ExcUpdateCommand(ExcHandle* handle, const char* line, std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
+std::int32_t UpdateCommand(ExcHandle* h, const char* line, std::int32_t* needed) {
   if (line == nullptr) return 0;
   ExcClearNeeded(needed);
   MemFree(h->changeText);
@@ -96,17 +99,7 @@ KVDL_EXPORT std::int32_t ExcUpdateCommand(ExcHandle* handle, const char* line, s
   return result;
 }
 
-KVDL_EXPORT std::int32_t ExcGetCommandBase(ExcHandle* handle, std::int32_t size, char* buffer,
-                                           std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
-  return ExcAnswer(h->baseText, static_cast<std::size_t>(h->baseLength), size, buffer, needed);
-}
-
-KVDL_EXPORT std::int32_t ExcGetCommandChange(ExcHandle* handle, std::int32_t size, char* buffer,
-                                             std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
+std::int32_t GetCommandChange(ExcHandle* h, std::int32_t size, char* buffer, std::int32_t* needed) {
   const std::int32_t result =
       ExcAnswer(h->changeText, static_cast<std::size_t>(h->changeLength), size, buffer, needed);
   // A change handed over is consumed.
@@ -116,4 +109,35 @@ KVDL_EXPORT std::int32_t ExcGetCommandChange(ExcHandle* handle, std::int32_t siz
     h->changeLength = 0;
   }
   return result;
+}
+
+}  // namespace
+
+KVDL_EXPORT ExcHandle* ExcGetExclusive(const char* printerName) {
+  return KvdlGuardExport(static_cast<ExcHandle*>(nullptr), [&] { return GetExclusive(printerName); });
+}
+
+KVDL_EXPORT void ExcFreeExclusive(ExcHandle* handle) {
+  KvdlGuardExportVoid([&] { FreeExclusive(handle); });
+}
+
+KVDL_EXPORT std::int32_t ExcSetCommandBase(ExcHandle* handle, const char* base, std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1}, [&](ExcHandle* h) { return SetCommandBase(h, base, needed); });
+}
+
+KVDL_EXPORT std::int32_t ExcUpdateCommand(ExcHandle* handle, const char* line, std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1}, [&](ExcHandle* h) { return UpdateCommand(h, line, needed); });
+}
+
+KVDL_EXPORT std::int32_t ExcGetCommandBase(ExcHandle* handle, std::int32_t size, char* buffer,
+                                           std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1}, [&](ExcHandle* h) {
+    return ExcAnswer(h->baseText, static_cast<std::size_t>(h->baseLength), size, buffer, needed);
+  });
+}
+
+KVDL_EXPORT std::int32_t ExcGetCommandChange(ExcHandle* handle, std::int32_t size, char* buffer,
+                                             std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1},
+                       [&](ExcHandle* h) { return GetCommandChange(h, size, buffer, needed); });
 }

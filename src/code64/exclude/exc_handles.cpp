@@ -2,9 +2,11 @@
 #include "exc_handles.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/device_query.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/job_control.h"
@@ -23,7 +25,7 @@ constexpr std::uintptr_t kHandleStep = 16;
 struct HandleTable {
   std::mutex lock;
   std::uintptr_t lastNumber = 0;
-  std::unordered_map<std::uintptr_t, ExcHandle*> live;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<ExcEntry>> live;
 };
 
 // The table goes with the module, so unloading the DLL leaves nothing behind.
@@ -63,15 +65,19 @@ void CloseContext(ExcHandle* h) {
 }  // namespace
 
 ExcHandle* ExcRegisterHandle(ExcHandle* handle) {
+  auto entry = std::make_shared<ExcEntry>(handle);
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.lastNumber >= UINTPTR_MAX / kHandleStep) return nullptr;
-  const std::uintptr_t key = ++t.lastNumber * kHandleStep;
-  t.live[key] = handle;
+  const std::uintptr_t key = (t.lastNumber + 1) * kHandleStep;
+  t.live.emplace(key, std::move(entry));
+  ++t.lastNumber;
   return reinterpret_cast<ExcHandle*>(key);
 }
 
-ExcHandle* ExcFindHandle(ExcHandle* held) {
+namespace {
+
+std::shared_ptr<ExcEntry> FindEntry(ExcHandle* held) {
   if (held == nullptr) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
@@ -79,15 +85,26 @@ ExcHandle* ExcFindHandle(ExcHandle* held) {
   return it == t.live.end() ? nullptr : it->second;
 }
 
-ExcHandle* ExcUnregisterHandle(ExcHandle* held) {
+}  // namespace
+
+ExcHandle* ExcFindHandle(ExcHandle* held) {
+  std::shared_ptr<ExcEntry> entry = FindEntry(held);
+  return entry != nullptr ? entry->handle : nullptr;
+}
+
+std::shared_ptr<ExcEntry> ExcUnregisterHandle(ExcHandle* held) {
   if (held == nullptr) return nullptr;
   HandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.lock);
   auto it = t.live.find(reinterpret_cast<std::uintptr_t>(held));
   if (it == t.live.end()) return nullptr;
-  ExcHandle* h = it->second;
+  std::shared_ptr<ExcEntry> entry = std::move(it->second);
   t.live.erase(it);
-  return h;
+  return entry;
+}
+
+ExcHandleHold::ExcHandleHold(ExcHandle* held) : entry_(FindEntry(held)) {
+  if (entry_ != nullptr) turn_ = std::unique_lock<std::recursive_mutex>(entry_->call);
 }
 
 int ExcLiveHandleCount() {
@@ -98,11 +115,12 @@ int ExcLiveHandleCount() {
 
 int ExcResetContext(ExcHandle* h, bool deviceQuery) {
   CloseContext(h);
-  SettingsContext* ctx = CtxOpen(h->printer, h->printer, nullptr, static_cast<std::int32_t>(CallerKindExc));
+  CtxHold held(CtxOpen(h->printer, h->printer, nullptr, static_cast<std::int32_t>(CallerKindExc)));
+  SettingsContext* ctx = held.get();
   if (ctx == nullptr) return -1;
   BidiUpdateBiDirect(ctx, deviceQuery ? 1 : 0);
   StoreUserCode(ctx, h->printer);
-  h->context = ctx;
+  h->context = held.Take();
   h->options = TblGetPjlKeywords(ctx);
   return 0;
 }
@@ -123,11 +141,10 @@ ExcHandle* ExcMakeHandle(const WCHAR* printerName) {
     return nullptr;
   }
   h->printer = printer;
-  if (ExcResetContext(h, true) != 0) {
-    ExcReleaseHandle(h);
-    return nullptr;
-  }
-  return h;
+  // Released however the context's making ends, unless it is made.
+  std::unique_ptr<ExcHandle, void (*)(ExcHandle*)> made(h, ExcReleaseHandle);
+  if (ExcResetContext(h, true) != 0) return nullptr;
+  return made.release();
 }
 
 void ExcReleaseHandle(ExcHandle* h) {

@@ -5,22 +5,63 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "code64/exclude/pjl_engine.h"
+#include "code64/export_guard.h"
 #include "kvdlexc.h"
 
 // Printer names are converted into this many characters with the NUL; a
 // longer name is refused, never cut (a cut name could open another printer).
 inline constexpr int kExcPrinterNameChars = 260;
 
+// A live handle's entry: the handle (null once freed) and the turn that
+// the call running on it holds, so calls on one handle from several threads
+// take turns and a free waits for the running call.
+struct ExcEntry {
+  explicit ExcEntry(ExcHandle* h) : handle(h) {}
+  ExcHandle* handle;
+  std::recursive_mutex call;
+};
+
 // Registers a handle; the pointer the application holds (null when the
 // numbers ran out). Numbers are never reused while the process lives.
 ExcHandle* ExcRegisterHandle(ExcHandle* handle);
 // The handle behind a live pointer, or null (null, freed and unknown ones).
+// Only for a handle the calling thread holds (ExcHandleHold).
 ExcHandle* ExcFindHandle(ExcHandle* held);
-// Removes a live pointer; its handle, or null when it was not live.
-ExcHandle* ExcUnregisterHandle(ExcHandle* held);
+// Removes a live pointer; its entry, or null when it was not live. The
+// entry lives on while a call holds it.
+std::shared_ptr<ExcEntry> ExcUnregisterHandle(ExcHandle* held);
 int ExcLiveHandleCount();
+
+// A call's hold on a handle: while it lives the handle is not freed and no
+// other thread's call runs on it. Empty for null, freed and unknown
+// pointers.
+class ExcHandleHold {
+ public:
+  explicit ExcHandleHold(ExcHandle* held);
+  ExcHandle* get() const { return entry_ != nullptr ? entry_->handle : nullptr; }
+  ExcHandleHold(const ExcHandleHold&) = delete;
+  ExcHandleHold& operator=(const ExcHandleHold&) = delete;
+
+ private:
+  std::shared_ptr<ExcEntry> entry_;
+  std::unique_lock<std::recursive_mutex> turn_;
+};
+
+// The frame of an Exc export on a handle: guarded (an exception answers
+// failure) and the handle held; body(handle) runs only for a live handle,
+// else failure.
+template <typename R, typename Body>
+R ExcHandleCall(ExcHandle* held, R failure, Body&& body) noexcept {
+  return KvdlGuardExport(failure, [&]() -> R {
+    ExcHandleHold hold(held);
+    if (hold.get() == nullptr) return failure;
+    return body(hold.get());
+  });
+}
 
 // The handle's settings context made anew (the old one closed and every
 // parked context destroyed first): the context of the handle's printer, its

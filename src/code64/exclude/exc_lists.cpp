@@ -126,12 +126,8 @@ void ListForceFeed(const ExcHandle* h, bool offered, ListAnswer& out) {
   }
 }
 
-}  // namespace
-
-KVDL_EXPORT std::int32_t ExcGetCommandValue(ExcHandle* handle, const char* option, std::int32_t offeredOnly,
+std::int32_t GetCommandValue(ExcHandle* h, const char* option, std::int32_t offeredOnly,
                                             std::int32_t size, char* buffer, std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
   ExcClearNeeded(needed);
   const PjlOptionRow* row = option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUseJob) : nullptr;
   if (row == nullptr) return 0;
@@ -154,10 +150,8 @@ KVDL_EXPORT std::int32_t ExcGetCommandValue(ExcHandle* handle, const char* optio
   return out.Give(size, buffer, needed);
 }
 
-KVDL_EXPORT std::int32_t ExcGetPrinterOption(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+std::int32_t GetPrinterOption(ExcHandle* h, const char* option, std::int32_t size, char* buffer,
                                              std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
   ExcClearNeeded(needed);
   const PjlOptionRow* row =
       option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUsePrinterOption) : nullptr;
@@ -172,10 +166,8 @@ KVDL_EXPORT std::int32_t ExcGetPrinterOption(ExcHandle* handle, const char* opti
   return out.Give(size, buffer, needed);
 }
 
-KVDL_EXPORT std::int32_t ExcGetPrinterValue(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+std::int32_t GetPrinterValue(ExcHandle* h, const char* option, std::int32_t size, char* buffer,
                                             std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr) return -1;
   ExcClearNeeded(needed);
   const PjlOptionRow* row =
       option != nullptr ? PjlFindOption(h->options, h->context, option, kPjlUsePrinterValue) : nullptr;
@@ -196,28 +188,54 @@ KVDL_EXPORT std::int32_t ExcGetPrinterValue(ExcHandle* handle, const char* optio
   return ExcAnswer(text.c_str(), text.empty() ? 0 : text.size() + 1, size, buffer, needed);
 }
 
-KVDL_EXPORT std::int32_t ExcGetWaterMarkList(ExcHandle* handle, std::int32_t kind, std::int32_t size, char* buffer,
+std::int32_t GetWaterMarkList(ExcHandle* h, std::int32_t kind, std::int32_t size, char* buffer,
                                              std::int32_t* needed) {
-  ExcHandle* h = ExcFindHandle(handle);
-  if (h == nullptr || h->context == nullptr || h->context->block == nullptr) return -1;
+  if (h->context == nullptr || h->context->block == nullptr) return -1;
   ExcClearNeeded(needed);
   SettingsContext* ctx = h->context;
   // Loading each watermark rewrites the settings; the whole block is put
-  // back afterwards, so the command texts see nothing of the walk.
-  std::vector<BYTE> saved(ctx->block, ctx->block + kSettingsBlockSize);
-  PjlText text{};
-  if (PjlTextInit(&text) != 0) return -1;
+  // back afterwards, however the walk ends, so the command texts see nothing
+  // of it.
+  struct PutBack {
+    BYTE* block;
+    std::vector<BYTE> saved;
+    ~PutBack() { std::memcpy(block, saved.data(), saved.size()); }
+  } putBack{ctx->block, std::vector<BYTE>(ctx->block, ctx->block + kSettingsBlockSize)};
+  PjlOwnedText text;
   const std::uint64_t wanted = kind == 0 ? kWmKindText : kWmKindImage;
   const std::int32_t count = PrsGetStampCount(ctx);
   for (std::int32_t i = 0; i < count; ++i) {
     PrsLoadStamp(ctx, i);
-    if (CtxGetItemValue(ctx, item::kdmWmKind) == wanted) PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text);
+    if (CtxGetItemValue(ctx, item::kdmWmKind) == wanted && PjlWriteWatermarkBlock(ctx, kind == 0 ? 0 : 1, &text) < 0)
+      return -1;
   }
-  std::memcpy(ctx->block, saved.data(), saved.size());
-  std::int32_t result = -1;
-  if (text.length == 0 || PjlTextAppendByte(&text, '\0') == 0) {
-    result = ExcAnswer(text.data, static_cast<std::size_t>(text.length), size, buffer, needed);
-  }
-  PjlTextFree(&text);
-  return result;
+  if (text.length != 0 && PjlTextAppendByte(&text, '\0') != 0) return -1;
+  return ExcAnswer(text.data, static_cast<std::size_t>(text.length), size, buffer, needed);
+}
+
+}  // namespace
+
+KVDL_EXPORT std::int32_t ExcGetCommandValue(ExcHandle* handle, const char* option, std::int32_t offeredOnly,
+                                            std::int32_t size, char* buffer, std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1},
+                       [&](ExcHandle* h) { return GetCommandValue(h, option, offeredOnly, size, buffer, needed); });
+}
+
+KVDL_EXPORT std::int32_t ExcGetPrinterOption(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+                                             std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1},
+                       [&](ExcHandle* h) { return GetPrinterOption(h, option, size, buffer, needed); });
+}
+
+KVDL_EXPORT std::int32_t ExcGetPrinterValue(ExcHandle* handle, const char* option, std::int32_t size, char* buffer,
+                                            std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1},
+                       [&](ExcHandle* h) { return GetPrinterValue(h, option, size, buffer, needed); });
+}
+
+// Memory that runs out answers -1.
+KVDL_EXPORT std::int32_t ExcGetWaterMarkList(ExcHandle* handle, std::int32_t kind, std::int32_t size, char* buffer,
+                                             std::int32_t* needed) {
+  return ExcHandleCall(handle, std::int32_t{-1},
+                       [&](ExcHandle* h) { return GetWaterMarkList(h, kind, size, buffer, needed); });
 }

@@ -5,6 +5,7 @@
 
 #include "api_devmode.h"
 #include "api_handles.h"
+#include "code64/export_guard.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_paths.h"
@@ -65,10 +66,7 @@ void ConvertDevmode(const BYTE* wide, const char* printerName, BYTE* out) {
   CopyAnsiField(reinterpret_cast<char*>(out), kAnsiNameBytes, printerName);
 }
 
-}  // namespace
-
-KVDL_EXPORT std::int32_t ExcGetIniFileName(const char* printerName, std::int32_t size, char* buffer,
-                                           std::int32_t* needed) {
+std::int32_t GetIniFileName(const char* printerName, std::int32_t size, char* buffer, std::int32_t* needed) {
   ExcClearNeeded(needed);
   WCHAR name[kExcPrinterNameChars] = {};
   if (!ApiConvertPrinterName(printerName, name, kExcPrinterNameChars)) return -1;
@@ -83,8 +81,8 @@ KVDL_EXPORT std::int32_t ExcGetIniFileName(const char* printerName, std::int32_t
   return ExcAnswer(ansi, length == 0 ? 0 : length + 1, size, buffer, needed);
 }
 
-KVDL_EXPORT std::int32_t ExcGetDriverDevmode(const char* printerName, std::int32_t flags, std::int32_t size,
-                                             void* buffer, std::int32_t* needed) {
+std::int32_t GetDriverDevmode(const char* printerName, std::int32_t flags, std::int32_t size, void* buffer,
+                              std::int32_t* needed) {
   // The size is answered first, then the size checked, then the flags.
   if (needed != nullptr) *needed = static_cast<std::int32_t>(kAnsiDevmodeSize);
   if (buffer == nullptr || size < static_cast<std::int32_t>(kAnsiDevmodeSize)) return 1;
@@ -93,14 +91,34 @@ KVDL_EXPORT std::int32_t ExcGetDriverDevmode(const char* printerName, std::int32
   if (!ApiConvertPrinterName(printerName, name, kExcPrinterNameChars)) return -1;
   ApiCallPrinter printer;
   if (!printer.OpenByName(name)) return -1;
-  SettingsContext* ctx = CtxOpen(printer.handle(), printer.handle(), nullptr, static_cast<std::int32_t>(CallerKindExc));
-  if (ctx == nullptr) return -1;
   std::vector<BYTE> wide(kDmTotalSize);
-  const bool built = ApiBuildDevmode(ctx, ApiDevmodeCurrent, reinterpret_cast<DEVMODEW*>(wide.data())) ==
-                     static_cast<std::int32_t>(kDmTotalSize);
-  CtxClose(ctx);
-  CtxPurgeCache(1);
-  if (!built) return -1;
+  // The context is closed and every parked one destroyed however the build
+  // ends.
+  struct Context {
+    SettingsContext* ctx;
+    ~Context() {
+      if (ctx == nullptr) return;
+      CtxClose(ctx);
+      CtxPurgeCache(1);
+    }
+  } opened{CtxOpen(printer.handle(), printer.handle(), nullptr, static_cast<std::int32_t>(CallerKindExc))};
+  if (opened.ctx == nullptr) return -1;
+  if (ApiBuildDevmode(opened.ctx, ApiDevmodeCurrent, reinterpret_cast<DEVMODEW*>(wide.data())) !=
+      static_cast<std::int32_t>(kDmTotalSize))
+    return -1;
   ConvertDevmode(wide.data(), printerName, static_cast<BYTE*>(buffer));
   return 0;
+}
+
+}  // namespace
+
+KVDL_EXPORT std::int32_t ExcGetIniFileName(const char* printerName, std::int32_t size, char* buffer,
+                                           std::int32_t* needed) {
+  return KvdlGuardExport(std::int32_t{-1}, [&] { return GetIniFileName(printerName, size, buffer, needed); });
+}
+
+KVDL_EXPORT std::int32_t ExcGetDriverDevmode(const char* printerName, std::int32_t flags, std::int32_t size,
+                                             void* buffer, std::int32_t* needed) {
+  return KvdlGuardExport(std::int32_t{-1},
+                         [&] { return GetDriverDevmode(printerName, flags, size, buffer, needed); });
 }

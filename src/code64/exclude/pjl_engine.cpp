@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "code64/settings/context/library_seams.h"
@@ -439,7 +441,9 @@ int PjlWriteCurrentSettings(PjlText* out, const ExcHandle* h) {
       WriteValueOption(out, h, row, value);
     }
   }
-  return PjlTextAppendByte(out, '\0');
+  // A line the text could not take leaves it short: not the settings.
+  if (PjlTextAppendByte(out, '\0') != 0 || out->failed != 0) return -1;
+  return 0;
 }
 
 void PjlDiffLines(PjlText* out, const char* base, const char* current, const char* update) {
@@ -522,24 +526,28 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
     if (applyResult == kPjlAppliedPunch) PjlSyncPunchToHole(h);
     PjlRefreshValues(h, 1);
   }
-  PjlText buffer{};
-  if (PjlTextInit(&buffer) != 0) return -1;
+  PjlOwnedText buffer;
   PjlWriteCurrentSettings(&buffer, h);
   PjlHandleForceFeed(&buffer, h, update, 1);
-  char* current = CopyText(buffer.data, buffer.length);
-  if (current == nullptr) {
-    PjlTextFree(&buffer);
-    return -1;
-  }
+  // Each text below is made whole or the change fails: a text that lost a
+  // line to memory would be taken as the printer's settings.
+  if (buffer.failed != 0) return -1;
+  // Freed however the rest ends.
+  std::unique_ptr<char, void (*)(void*)> currentText(CopyText(buffer.data, buffer.length), MemFree);
+  char* current = currentText.get();
+  if (current == nullptr) return -1;
   PjlTextTruncate(&buffer, 0);
   PjlDiffLines(&buffer, h->baseText, current, update);
   int feedMatters = PjlHandleForceFeed(&buffer, h, update, 0);
+  if (buffer.failed != 0) return -1;
   int result = 0;
   if (buffer.length > 0) result = ReplaceText(&h->changeText, &h->changeLength, buffer) ? 1 : -1;
   if (feedMatters != 0 && result != -1) {
     PjlTextTruncate(&buffer, 0);
     PjlRebuildBase(&buffer, h, h->baseText, current, update);
-    if (buffer.length == 0) {
+    if (buffer.failed != 0) {
+      result = -1;
+    } else if (buffer.length == 0) {
       MemFree(h->baseText);
       h->baseText = nullptr;
       h->baseLength = 0;
@@ -547,8 +555,6 @@ int PjlBuildChangeText(ExcHandle* h, const char* update, int applyResult) {
       result = -1;
     }
   }
-  MemFree(current);
-  PjlTextFree(&buffer);
   return result;
 }
 
@@ -642,9 +648,11 @@ int PjlTestValueByTrial(ExcHandle* h, const PjlOptionRow* row, const PjlChoiceRo
   if (h == nullptr || row == nullptr || h->baseText == nullptr) return 0;
   if (choice != nullptr && PjlIsChoiceAllowed(h->context, row, choice) == 0) return 0;
   TrialSnapshot snapshot(h);
-  PjlText trial{}, current{}, diff{};
+  // Texts that cannot be had fail the export around: a trial without them
+  // would answer "not allowed" for an allowed value.
+  PjlOwnedText trial, current, diff;
   int answer = 0;
-  if (PjlTextInit(&trial) == 0 && PjlTextInit(&current) == 0 && PjlTextInit(&diff) == 0) {
+  {
     bool lineMade = false;
     if (choice != nullptr) {
       if ((choice->flags & kPjlChoiceDefault) == 0) {
@@ -684,10 +692,9 @@ int PjlTestValueByTrial(ExcHandle* h, const PjlOptionRow* row, const PjlChoiceRo
       PjlDiffLines(&diff, h->baseText, current.data, trial.data);
       answer = diff.length == 0 ? 1 : 0;
     }
+    // A text short of a line would judge an allowed value refused.
+    if (trial.failed != 0 || current.failed != 0 || diff.failed != 0) throw std::bad_alloc();
   }
-  PjlTextFree(&trial);
-  PjlTextFree(&current);
-  PjlTextFree(&diff);
   return answer;
 }
 

@@ -56,7 +56,8 @@ int PjlApplySetLine(ExcHandle* h, const PjlOptionRow* row, const char* key, cons
 int PjlIsOptionApplicable(const ExcHandle* h, const PjlOptionRow* row);
 int PjlHasBaseItems(const ExcHandle* h);
 
-// Every recorded option as PJL lines, then one NUL counted as content. 0, -1
+// Every recorded option as PJL lines, then one NUL counted as content. 0; -1
+// when the text could not grow to take every line (it is then incomplete) or
 // without a handle.
 int PjlWriteCurrentSettings(PjlText* out, const ExcHandle* h);
 // The lines of current whose value differs from the base's (keys the base

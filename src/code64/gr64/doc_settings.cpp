@@ -9,6 +9,7 @@
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/paper_codes.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_block.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/static_tables.h"
@@ -115,8 +116,10 @@ void TakeDeviceUserCode(SettingsContext* ctx) {
 
 int JobPrepareDocSettings(SettingsContext* ctx, const DEVMODEW* devmode, std::uint32_t mergeFlags, HANDLE printer,
                           DWORD jobId, GrOutPaperSlot* slots) {
-  // Texts an escape set before the start survive the merge below.
+  // Texts an escape set before the start survive the merge below; the job
+  // and stored passwords among them are wiped when this ends.
   SavedTexts saved{};
+  CtxSecretWipe wipeSaved(&saved, sizeof saved);
   for (std::size_t i = 0; i < std::size(kKeptTexts); ++i) SaveText(ctx, kKeptTexts[i], saved.text[i]);
   saved.telLine = CtxGetItemValue(ctx, item::kdmTelLine);
 

@@ -15,6 +15,7 @@
 #include "code64/gr64/job_header.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_types.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/memory.h"
 #include "platform/text/text.h"
@@ -86,7 +87,7 @@ LONG StoreTextSetting(GrPdev* pdev, const SettingEscape& e, const EscapeIo& io) 
   if (size > sizeof buffer) return 0;
   std::memcpy(buffer, text, n);
   CtxWriteItemValue(pdev->settings, item, reinterpret_cast<std::uintptr_t>(buffer));
-  SecureZeroMemory(buffer, sizeof buffer);
+  CtxWipeSecret(buffer, sizeof buffer);
   return 1;
 }
 

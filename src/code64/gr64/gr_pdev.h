@@ -291,6 +291,11 @@ inline constexpr int kGrDriverPathMaxChars = 240;
 // into buffer (kGrPathChars characters); also makes sure the process PATH
 // holds the directory. 1 or 0.
 int GrGetSpoolDllPath(GrPdev* pdev, HANDLE printer, WCHAR* buffer, int withName);
+// A path in the ANSI code page, NUL-terminated, into out (capacity bytes
+// with the terminator): its length, or -1 when it does not fit whole or a
+// character has no ANSI form. A cut or substituted path could name another
+// file, so it is refused, never handed on.
+int GrPathToAnsi(const WCHAR* path, char* out, ULONG capacity);
 // Whether a ';'-separated PATH value holds dir as a whole entry, compared
 // without regard to case or a trailing backslash.
 bool GrPathHasEntry(std::u16string_view path, std::u16string_view dir);

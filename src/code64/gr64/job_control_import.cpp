@@ -4,8 +4,8 @@
 // Texts are cut to their row's size, converted to the ANSI code page and
 // stored through a zeroed, terminated buffer of the item's size; the login
 // password goes through the library's transform first. Every buffer that
-// held a password, a key text or a transform output is wiped before it is
-// freed, and nothing here is logged.
+// held a password, a key text or a transform output is wiped when its scope
+// ends, and nothing here is logged.
 #include "code64/gr64/job_control_import.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "code64/settings/context/item_types.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "platform/memory.h"
@@ -58,8 +59,6 @@ constexpr std::uint32_t kRunFailed = static_cast<std::uint32_t>(-1);
 constexpr WCHAR kUnknownOwner[] = u"UNKNOWN";
 constexpr DWORD kUserNameChars = 257;  // 256 and the terminator
 
-void Wipe(void* p, std::size_t n) { SecureZeroMemory(p, n); }
-
 // Whether the job has an owner other than "UNKNOWN", else whether the
 // calling user has a name. The name is not kept.
 bool HasUserName(HANDLE printer, DWORD jobId) {
@@ -84,10 +83,10 @@ bool StoreNarrow(SettingsContext* ctx, std::uint16_t id, const char* text, std::
   if (!item || !IsNarrowTextKind(ItemTypeKind(item->type))) return false;
   std::size_t size = ItemTypeSize(item->type);
   char buffer[kRowBytesMax] = {};
+  CtxSecretWipe wipe(buffer);
   if (size == 0 || size > sizeof buffer || n >= size) return false;
   std::memcpy(buffer, text, n);
   CtxWriteItemValue(ctx, item, reinterpret_cast<std::uintptr_t>(buffer));
-  Wipe(buffer, sizeof buffer);
   return true;
 }
 
@@ -98,11 +97,11 @@ void StoreText(SettingsContext* ctx, std::uint16_t id, const WCHAR* text) {
   if (!item) return;
   std::size_t size = std::min<std::size_t>(ItemTypeSize(item->type), kRowBytesMax);
   char ansi[kRowBytesMax] = {};
+  CtxSecretWipe wipe(ansi);
   if (size == 0) return;
   ULONG n = GrUnicodeToAnsi(ansi, static_cast<ULONG>(size - 1), text, GrWideLength(text) * sizeof(WCHAR),
                             kGrAnsiMode);
   StoreNarrow(ctx, id, ansi, n);
-  Wipe(ansi, sizeof ansi);
 }
 
 // The telephone line is a number: decimal digits the item offers.
@@ -128,11 +127,6 @@ std::uint32_t Run(JobTransformInterface* t, std::uint64_t handle, const void* in
   return rc == 0 && need <= output.size() ? 0 : kRunFailed;
 }
 
-void WipeVector(std::vector<BYTE>& v) {
-  if (!v.empty()) Wipe(v.data(), v.size());
-  v.clear();
-}
-
 }  // namespace
 
 int JobReadSecureMode(HANDLE printer) {
@@ -150,10 +144,10 @@ bool JobGetJobControlText(JobControlInterface* iface, std::uint64_t session, std
   if (rc != 0 || needed == 0 || needed > kValueBytesMax) return false;
   // The library may need more than the row holds; the text is cut after.
   std::vector<BYTE> temp(std::max<std::size_t>(needed, bufferBytes), 0);
+  CtxSecretWipe wipe(temp);
   rc = iface->getAttribute(session, attribute, JcKindText, temp.data(), static_cast<std::uint32_t>(temp.size()),
                            &needed);
   if (rc == 0) std::memcpy(buffer, temp.data(), bufferBytes);
-  Wipe(temp.data(), temp.size());
   buffer[bufferBytes / sizeof(WCHAR) - 1] = 0;
   if (rc != 0) std::memset(buffer, 0, bufferBytes);
   return rc == 0 && buffer[0] != 0;
@@ -171,6 +165,7 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
   if (mode == ModeSecure) {
     WCHAR user[kKeyTextBytes / sizeof(WCHAR)] = {};
     WCHAR key[kKeyTextBytes / sizeof(WCHAR)] = {};
+    CtxSecretWipe wipeUser(user), wipeKey(key);
     const WCHAR* texts[2] = {nullptr, nullptr};
     std::uint32_t flags = 0;
     if (iface->attributeFlags(session, kAttrAuthUser, &flags) == 0 && (flags & 1) &&
@@ -181,8 +176,6 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
         JobGetJobControlText(iface, session, kAttrAuthKey, key, sizeof key))
       texts[1] = key;
     rc = transform->setParameter(handle, kKeyParameter, texts, sizeof texts);
-    Wipe(user, sizeof user);
-    Wipe(key, sizeof key);
     if (rc != 0) {
       transform->close(handle);
       return rc;
@@ -192,22 +185,17 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
   // The password in the ANSI code page through the first context.
   WCHAR password[kLoginPasswordBytes / sizeof(WCHAR)] = {};
   char ansi[kAnsiMax] = {};
-  std::vector<BYTE> first;
+  std::vector<BYTE> first, final;
+  CtxSecretWipe wipePassword(password), wipeAnsi(ansi), wipeFirst(first), wipeFinal(final);
   bool read = JobGetJobControlText(iface, session, kAttrLoginPassword, password, sizeof password);
   ULONG length = read ? GrUnicodeToAnsi(ansi, sizeof ansi, password, GrWideLength(password) * sizeof(WCHAR),
                                         kGrAnsiMode)
                       : 0;
-  Wipe(password, sizeof password);
   rc = read ? Run(transform, handle, ansi, length, first) : kJcNoValue;
-  Wipe(ansi, sizeof ansi);
   transform->close(handle);
-  if (rc != 0 || first.empty()) {
-    WipeVector(first);
-    return rc;
-  }
+  if (rc != 0 || first.empty()) return rc;
 
   // The first output through a final context, kept only when it fits.
-  std::vector<BYTE> final;
   rc = transform->open(ModeFinal, &handle);
   if (rc == 0) {
     rc = Run(transform, handle, first.data(), static_cast<std::uint32_t>(first.size()), final) == 0 ? 0 : kRunFailed;
@@ -218,23 +206,48 @@ std::uint32_t JobTransformLoginPassword(HANDLE printer, char* out, JobTransformI
     std::memcpy(out, final.data(), final.size());
     out[final.size()] = '\0';
   }
-  WipeVector(first);
-  WipeVector(final);
   return rc;
 }
 
+namespace {
+
+// The library, its interfaces and the record of one import, given back
+// however the import ends (a store that runs out of memory throws).
+struct ImportHold {
+  MemBlock<PRINTER_INFO_2W> info;
+  HMODULE module = nullptr;
+  JcDisposeInterfaceProc dispose = nullptr;
+  JobControlInterface* iface = nullptr;
+  JobTransformInterface* transform = nullptr;
+  std::uint64_t session = 0;
+  bool opened = false;
+  ImportHold() = default;
+  ImportHold(const ImportHold&) = delete;
+  ImportHold& operator=(const ImportHold&) = delete;
+  ~ImportHold() {
+    if (opened) iface->close(session);
+    if (transform) dispose(transform);
+    if (iface) dispose(iface);
+    if (module) FreeLibrary(module);
+  }
+};
+
+}  // namespace
+
 int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, std::uint32_t mask) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
+  ImportHold hold;
+  hold.info.reset(reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2)));
+  const PRINTER_INFO_2W* info = hold.info.get();
   if (!info) return 0;
-  HMODULE module = JcLoadPrinterLibrary(printer);
+  HMODULE module = hold.module = JcLoadPrinterLibrary(printer);
   auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
-  auto dispose =
+  auto dispose = hold.dispose =
       module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
 
   // The first version of the list the library answers; from 517 on also
   // the transform.
-  JobControlInterface* iface = nullptr;
-  JobTransformInterface* transform = nullptr;
+  JobControlInterface*& iface = hold.iface;
+  JobTransformInterface*& transform = hold.transform;
   std::uint16_t version = 0;
   bool asked = false;
   if (get && dispose) {
@@ -249,39 +262,33 @@ int JobLoadJobControlItems(SettingsContext* ctx, HANDLE printer, DWORD jobId, st
     }
   }
 
-  int opened = 0;
   if (asked && (version < kJcVersions[0] || HasUserName(printer, jobId))) {
-    std::uint64_t session = 0;
+    std::uint64_t& session = hold.session;
     if (info->pPrinterName && iface->open(info->pPrinterName, &session) == 0) {
-      opened = 1;
+      hold.opened = true;
       for (const ImportRow& row : kImportRows) {
         if (!(mask & row.mask)) continue;
         if (row.attribute == kAttrLoginPassword) {
           if (!transform) continue;
           char result[kJobLoginPasswordMax + 1] = {};
+          CtxSecretWipe wipe(result);
           // Kept only when it fits the item with its terminator.
           if (JobTransformLoginPassword(printer, result, transform, iface, session) == 0 && result[0])
             StoreNarrow(ctx, row.item, result, std::strlen(result));
-          Wipe(result, sizeof result);
           continue;
         }
         WCHAR text[kRowBytesMax / sizeof(WCHAR)] = {};
+        CtxSecretWipe wipe(text);
         if (JobGetJobControlText(iface, session, row.attribute, text, row.bufferBytes)) {
           if (row.item == item::kdmTelLine)
             StoreTelLine(ctx, text);
           else
             StoreText(ctx, row.item, text);
         }
-        Wipe(text, sizeof text);
       }
-      iface->close(session);
     }
   }
-  if (transform) dispose(transform);
-  if (iface) dispose(iface);
-  if (module) FreeLibrary(module);
-  MemFree(info);
-  return opened;
+  return hold.opened ? 1 : 0;
 }
 
 int JobImportJobControl(SettingsContext* ctx, HANDLE printer, DWORD jobId) {

@@ -163,6 +163,9 @@ std::size_t CmdNewBlockBytes(std::size_t n) { return (n - 1) / kPageBlockBytes *
 
 std::uint8_t* CmdReserve(GrOutputStream* stream, std::size_t n) {
   PageBlock* block = stream->current;
+  // No page buffer before the job's first page started (a document whose
+  // start failed): nothing can be reserved.
+  if (block == nullptr) return nullptr;
   if (CmdTakesNewBlock(stream, n)) {
     if (!MakeRoomForBlock(stream, n)) return nullptr;
     block = TakeBlock(stream, CmdNewBlockBytes(n));
@@ -256,8 +259,8 @@ int CmdFlushPageBuffer(GrOutputStream* stream) {
 }
 
 CmdMarkPoint CmdMark(const GrOutputStream* stream) {
-  return CmdMarkPoint{stream->current, stream->current->cur, stream->pendingBytes, stream->recordCount,
-                      stream->flushCount};
+  return CmdMarkPoint{stream->current, stream->current != nullptr ? stream->current->cur : nullptr,
+                      stream->pendingBytes, stream->recordCount, stream->flushCount};
 }
 
 int CmdRollback(GrOutputStream* stream, const CmdMarkPoint& mark) {
@@ -268,6 +271,8 @@ int CmdRollback(GrOutputStream* stream, const CmdMarkPoint& mark) {
     CmdResetPageBuffer(stream);
     return 0;
   }
+  // A mark without a page buffer: nothing was reserved since.
+  if (mark.block == nullptr) return 1;
   PageBlock* block = mark.block->next;
   mark.block->next = nullptr;
   while (block) {

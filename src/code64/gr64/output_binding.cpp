@@ -10,8 +10,8 @@
 
 namespace {
 
-// The output library's path in the ANSI code page, as the chain carries it,
-// is cut to at most this many bytes.
+// The output library's path in the ANSI code page, as the chain carries it:
+// at most this many bytes.
 constexpr ULONG kChainPathBytes = 128;
 
 char* CopyText(const char* s) {
@@ -87,12 +87,11 @@ int GrBindOutput(GrPdev* pdev, DWORD jobId) {
   bool havePath = GrGetSpoolDllPath(pdev, pdev->printer, path, 1) != 0;
   bool filters = havePath && pdev->filtersPresent && pdev->filterList;
 
-  // The chain names the output library by its ANSI path.
+  // The chain names the output library by its ANSI path; a path that does
+  // not fit whole, or has no ANSI form, builds no chain.
   if (filters) {
     char narrow[kChainPathBytes + 1] = {};
-    ULONG n = GrUnicodeToAnsi(narrow, kChainPathBytes, path, GrWideLength(path) * sizeof(WCHAR), kGrAnsiMode);
-    narrow[n] = '\0';
-    pdev->filterChain = GrBuildFilterChain(pdev->filterList, narrow);
+    if (GrPathToAnsi(path, narrow, sizeof narrow) > 0) pdev->filterChain = GrBuildFilterChain(pdev->filterList, narrow);
     if (!pdev->filterChain) {
       DropFilters(pdev);
       filters = false;

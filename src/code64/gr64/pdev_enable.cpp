@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "code64/gr64/gr_draw.h"
 #include "code64/gr64/gr_pdev.h"
@@ -55,8 +56,27 @@ void FreePdev(GrPdev* pdev, bool finished) {
   GrPoolDestroy(pdev->pool);
 }
 
-DHPDEV FailEnable(GrPdev* pdev, DWORD error) {
-  FreePdev(pdev, false);
+// A record being enabled: freed, its half-built context destroyed, however
+// the enable ends short of Finish, memory running out in a callee included.
+// The error the failure set is kept.
+class UnfinishedPdev {
+ public:
+  explicit UnfinishedPdev(GrPdev* pdev) : pdev_(pdev) {}
+  ~UnfinishedPdev() {
+    if (pdev_ == nullptr) return;
+    const DWORD error = GetLastError();
+    FreePdev(pdev_, false);
+    SetLastError(error);
+  }
+  UnfinishedPdev(const UnfinishedPdev&) = delete;
+  UnfinishedPdev& operator=(const UnfinishedPdev&) = delete;
+  GrPdev* Finish() { return std::exchange(pdev_, nullptr); }
+
+ private:
+  GrPdev* pdev_;
+};
+
+DHPDEV FailEnable(DWORD error) {
   if (error) SetLastError(error);
   return nullptr;
 }
@@ -75,21 +95,22 @@ DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patte
   }
   std::memset(pdev, 0, sizeof *pdev);
   pdev->pool = pool;
+  UnfinishedPdev unfinished(pdev);
   pdev->headMagic = pdev->tailMagic = kGrPdevMagic;
   pdev->printer = printer;
   pdev->stream.printer = printer;
   pdev->module = GrGetModule();
-  if (!pdev->module) return FailEnable(pdev, ERROR_DLL_INIT_FAILED);
+  if (!pdev->module) return FailEnable(ERROR_DLL_INIT_FAILED);
 
   // The job's settings with the application's DEVMODE merged in.
   const DEVMODEW* dm = UsableDevmode(devmode);
   pdev->settings = CtxOpen(printer, printer, nullptr, CallerKindGraphics);
-  if (!pdev->settings) return FailEnable(pdev, 0);
-  if (!DmMergePrivate(pdev->settings, dm, kEnableMergeFlags)) return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
+  if (!pdev->settings) return FailEnable(0);
+  if (!DmMergePrivate(pdev->settings, dm, kEnableMergeFlags)) return FailEnable(ERROR_NOT_ENOUGH_MEMORY);
   if (dm) {
     std::size_t bytes = std::size_t{dm->dmSize} + dm->dmDriverExtra;
     pdev->devmode = static_cast<DEVMODEW*>(GrPoolAlloc(pool, bytes));
-    if (!pdev->devmode) return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
+    if (!pdev->devmode) return FailEnable(ERROR_NOT_ENOUGH_MEMORY);
     std::memcpy(pdev->devmode, dm, bytes);
   }
 
@@ -98,16 +119,16 @@ DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* patte
   GrFillGdiInfo(pdev, kGrGdiInfoSize, gdi);
   if (gdiInfo) std::memcpy(gdiInfo, gdi, std::min<ULONG>(capsSize, kGrGdiInfoSize));
   const ULONG halftone = reinterpret_cast<const GDIINFO*>(gdi)->ulHTPatternSize;
-  if (!GrFillDevInfo(pdev, devInfoSize, devInfo, halftone)) return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
+  if (!GrFillDevInfo(pdev, devInfoSize, devInfo, halftone)) return FailEnable(ERROR_NOT_ENOUGH_MEMORY);
 
   pdev->fontTable = nullptr;
   if (devInfo && devInfoSize >= offsetof(DEVINFO, cFonts) + sizeof(ULONG)) devInfo->cFonts = 0;
   for (ULONG i = 0; patterns && i < patternCount; ++i) patterns[i] = nullptr;
   pdev->clipCache = GrClipCacheCreate(pdev);
-  if (!pdev->clipCache) return FailEnable(pdev, ERROR_NOT_ENOUGH_MEMORY);
+  if (!pdev->clipCache) return FailEnable(ERROR_NOT_ENOUGH_MEMORY);
   pdev->osVersion.dwOSVersionInfoSize = sizeof pdev->osVersion;
   GetVersionExW(&pdev->osVersion);
-  return pdev;
+  return unfinished.Finish();
 }
 
 void DrvCompletePDEV(DHPDEV dhpdev, HDEV engineDevice) {

@@ -17,17 +17,15 @@ constexpr ULONG kFilterDirBytes = 128;
 std::uint64_t Item(GrPdev* pdev, std::uint16_t id) { return CtxGetItemValue(pdev->settings, id); }
 
 // The registered output filters of the driver directory; a directory that
-// does not fit the plug-in list's 128 bytes whole is not looked up cut short.
+// does not fit the plug-in list's 128 bytes whole, or has no ANSI form, is
+// not looked up.
 void LoadFilters(GrPdev* pdev) {
   pdev->filtersPresent = 0;
   pdev->forceRawFilter = 0;
   WCHAR dir[kGrPathChars] = {};
   if (!GrGetSpoolDllPath(pdev, pdev->printer, dir, 0)) return;
-  // Worst case two bytes a unit, plus the terminator.
-  char narrow[kGrPathChars * 2 + 1];
-  ULONG n = GrUnicodeToAnsi(narrow, sizeof narrow - 1, dir, GrWideLength(dir) * sizeof(WCHAR), kGrAnsiMode);
-  if (n >= kFilterDirBytes) return;
-  narrow[n] = '\0';
+  char narrow[kFilterDirBytes];
+  if (GrPathToAnsi(dir, narrow, sizeof narrow) <= 0) return;
   pdev->filterList = PlugEnumerate(kPluginKindFilter, narrow);
   if (!pdev->filterList) return;
   pdev->filtersPresent = 1;

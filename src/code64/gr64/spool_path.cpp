@@ -100,3 +100,20 @@ int GrGetSpoolDllPath(GrPdev* pdev, HANDLE printer, WCHAR* buffer, int withName)
   buffer[length + 1 + nameLength] = 0;
   return 1;
 }
+
+int GrPathToAnsi(const WCHAR* path, char* out, ULONG capacity) {
+  if (!path || !out || capacity == 0) return -1;
+  out[0] = '\0';
+  const int chars = static_cast<int>(GrWideLength(path));
+  if (chars == 0) return 0;
+  BOOL substituted = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, chars, nullptr, 0, nullptr, &substituted);
+  if (n <= 0 || substituted || static_cast<ULONG>(n) >= capacity) return -1;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path, chars, out, n, nullptr, &substituted) != n ||
+      substituted) {
+    out[0] = '\0';
+    return -1;
+  }
+  out[n] = '\0';
+  return n;
+}

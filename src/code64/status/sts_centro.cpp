@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "code64/export_guard.h"
 #include "status/sts_reply.h"
 #include "status/sts_tokenizer.h"
 
@@ -107,9 +108,11 @@ DWORD StsApplyReplyTree(const StsNode* root, StsPrnInfoEx* record) {
 }
 
 KVDL_EXPORT BOOL WINAPI PatSetCentroDataTo(StsNode* root, DWORD, StsPrnInfoEx* record, DWORD callTag) {
-  if (!root || !record || LOBYTE(callTag) != kStsCallQuery ||
-      (root->tag != kStsTagReplyRoot && root->tag != kStsTagEmulUniqRoot) || record->dwVersion < kStsMinVersion)
-    return StsFinish(kStsInvalidArg);
-  if (DWORD rc = StsValidateReplyTree(root)) return StsFinish(rc);
-  return StsFinish(StsApplyReplyTree(root, record));
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!root || !record || LOBYTE(callTag) != kStsCallQuery ||
+        (root->tag != kStsTagReplyRoot && root->tag != kStsTagEmulUniqRoot) || record->dwVersion < kStsMinVersion)
+      return StsFinish(kStsInvalidArg);
+    if (DWORD rc = StsValidateReplyTree(root)) return StsFinish(rc);
+    return StsFinish(StsApplyReplyTree(root, record));
+  });
 }

@@ -1,6 +1,7 @@
 // The flat printer record, the peripheral profile and the DLL's version.
 #include <cstring>
 
+#include "code64/export_guard.h"
 #include "status/sts_flat.h"
 #include "status/sts_module_resources.h"
 
@@ -117,38 +118,44 @@ void StsFillPrnInfo(StsPrnInfoEx* record, StsPrnInfo* flat, DWORD flags) {
 }
 
 KVDL_EXPORT BOOL WINAPI PatPrnInfoExToPrnInfo(StsPrnInfoEx* record, StsPrnInfo* flat, DWORD flags) {
-  if (!record || !flat || record->dwVersion < kStsMinVersion) return StsFinish(kStsInvalidArg);
-  StsFillPrnInfo(record, flat, flags);
-  FillDeviceWords(record, flat);
-  return StsFinish(kStsOk);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!record || !flat || record->dwVersion < kStsMinVersion) return StsFinish(kStsInvalidArg);
+    StsFillPrnInfo(record, flat, flags);
+    FillDeviceWords(record, flat);
+    return StsFinish(kStsOk);
+  });
 }
 
 KVDL_EXPORT BOOL WINAPI PatGetPeripheralProfile(DWORD kind, StsPeripheralProfile* profile, DWORD* size) {
-  if (!size) return StsFinish(kStsInvalidArg);
-  WORD low = LOWORD(kind);
-  if (low != kStsKindGeneral && low != kStsKindCustom) {
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!size) return StsFinish(kStsInvalidArg);
+    WORD low = LOWORD(kind);
+    if (low != kStsKindGeneral && low != kStsKindCustom) {
+      *size = sizeof(StsPeripheralProfile);
+      return StsFinish(kStsInvalidArg);
+    }
+    if (*size < sizeof(StsPeripheralProfile)) {
+      *size = sizeof(StsPeripheralProfile);
+      return StsFinish(kStsBufferTooSmall);
+    }
+    if (!profile) return StsFinish(kStsInvalidArg);
+    bool general = low == kStsKindGeneral;
+    *profile = {{0x00020000, 1, general ? 3u : 64u, general ? 2u : 0u, 0}};
+    DWORD rc = StsModelHook(kOrdinalGetPeripheralProfile, profile, sizeof *profile);
     *size = sizeof(StsPeripheralProfile);
-    return StsFinish(kStsInvalidArg);
-  }
-  if (*size < sizeof(StsPeripheralProfile)) {
-    *size = sizeof(StsPeripheralProfile);
-    return StsFinish(kStsBufferTooSmall);
-  }
-  if (!profile) return StsFinish(kStsInvalidArg);
-  bool general = low == kStsKindGeneral;
-  *profile = {{0x00020000, 1, general ? 3u : 64u, general ? 2u : 0u, 0}};
-  DWORD rc = StsModelHook(kOrdinalGetPeripheralProfile, profile, sizeof *profile);
-  *size = sizeof(StsPeripheralProfile);
-  return StsFinish(rc);
+    return StsFinish(rc);
+  });
 }
 
 KVDL_EXPORT BOOL WINAPI PatGetDllVersion(StsDllVersion* version) {
-  if (!version || version->size < sizeof(StsDllVersion)) return StsFinish(kStsInvalidArg);
-  std::memset(reinterpret_cast<BYTE*>(version) + 4, 0, sizeof(StsDllVersion) - 4);
-  WORD parts[4] = {};
-  if (DWORD rc = StsReadFileVersion(parts); rc != kStsOk) return StsFinish(rc);
-  version->fileVersion = DWORD{parts[0]} << 24 | DWORD{parts[1]} << 16 | DWORD{parts[2]} << 8 | parts[3];
-  version->fixedVersion1 = kStsFixedVersion1;
-  version->fixedVersion2 = kStsFixedVersion2;
-  return StsFinish(StsModelHook(kOrdinalGetDllVersion, version, version->size));
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!version || version->size < sizeof(StsDllVersion)) return StsFinish(kStsInvalidArg);
+    std::memset(reinterpret_cast<BYTE*>(version) + 4, 0, sizeof(StsDllVersion) - 4);
+    WORD parts[4] = {};
+    if (DWORD rc = StsReadFileVersion(parts); rc != kStsOk) return StsFinish(rc);
+    version->fileVersion = DWORD{parts[0]} << 24 | DWORD{parts[1]} << 16 | DWORD{parts[2]} << 8 | parts[3];
+    version->fixedVersion1 = kStsFixedVersion1;
+    version->fixedVersion2 = kStsFixedVersion2;
+    return StsFinish(StsModelHook(kOrdinalGetDllVersion, version, version->size));
+  });
 }

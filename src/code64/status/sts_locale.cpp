@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "code64/export_guard.h"
 #include "status/sts_text.h"
 
 namespace {
@@ -33,9 +34,11 @@ UINT StsLanguageCodePage(LANGID language) {
 }
 
 KVDL_EXPORT BOOL WINAPI PatSetLocale(LPCSTR code) {
-  if (!code) return StsFinish(kStsInvalidArg);
-  const StsLocaleRow* row = StsFindLocale(code);
-  if (!row) return StsFinish(kStsBadLocale);
-  StsSetLanguage(row->language);
-  return StsFinish(kStsOk);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!code) return StsFinish(kStsInvalidArg);
+    const StsLocaleRow* row = StsFindLocale(code);
+    if (!row) return StsFinish(kStsBadLocale);
+    StsSetLanguage(row->language);
+    return StsFinish(kStsOk);
+  });
 }

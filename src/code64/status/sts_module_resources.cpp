@@ -1,6 +1,8 @@
 // The DLL's bitmap and version resources behind replaceable functions.
 #include "status/sts_module_resources.h"
 
+#include <memory>
+
 namespace {
 
 // The packed DIB of a BITMAP resource of this module.
@@ -31,7 +33,9 @@ DWORD ModuleFileVersion(WORD parts[4]) {
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeA(path, &handle);
   if (size == 0) return PlatformError();
-  void* block = GlobalAlloc(GPTR, size);
+  // Freed however the reading ends, also when a step throws.
+  std::unique_ptr<void, decltype(&GlobalFree)> owned(GlobalAlloc(GPTR, size), GlobalFree);
+  void* block = owned.get();
   if (!block) return kStsNoMemory;
   DWORD rc = kStsOk;
   void* value = nullptr;
@@ -47,7 +51,6 @@ DWORD ModuleFileVersion(WORD parts[4]) {
     parts[2] = HIWORD(info->dwFileVersionLS);
     parts[3] = LOWORD(info->dwFileVersionLS);
   }
-  GlobalFree(block);
   return rc;
 }
 

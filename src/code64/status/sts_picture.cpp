@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "code64/export_guard.h"
 #include "status/sts_picture.h"
 #include "status/sts_text.h"
 
@@ -155,42 +156,46 @@ DWORD StsPictureSortLayer(const std::vector<StsPictureItem>& layer, std::vector<
 }
 
 KVDL_EXPORT StsBitmapInfo* WINAPI PatCreateBitmapInfo(DWORD kind, StsNode* root, DWORD callTag) {
-  WORD low = LOWORD(kind);
-  if (!root || LOBYTE(callTag) != kStsCallStatus || (low != kStsKindGeneral && low != kStsKindCustom)) {
-    SetLastError(kStsInvalidArg);
-    return nullptr;
-  }
-  StsPrnInfoEx working;
-  DWORD rc = StsSelectPrnInfo(kind, root, &working);
-  if (rc == kStsOk && working.dwVersion < kStsMinVersion) rc = kStsInvalidArg;
-  if (rc != kStsOk) {
-    SetLastError(rc);
-    return nullptr;
-  }
-
-  StsBitmapInfo* picture = nullptr;
-  try {
-    StsStatusRequest request{kind, &working};
-    std::vector<StsPictureItem> layer;
-    std::vector<LONG> codes;
-    // A kind word without priority table leaves the picture empty.
-    DWORD selected = StsSelectTopStatuses(request, &codes);
-    if (selected == kStsNoMemory) throw std::bad_alloc();
-    if (selected == kStsOk) StsComposePicture(request, codes, &layer);
-    std::vector<StsBitmapItem> sorted;
-    rc = StsPictureSortLayer(layer, &sorted);
-    if (rc == kStsOk) {
-      picture = StsNewPicture(sorted);
-      if (!picture) rc = kStsNoMemory;
+  return KvdlGuardExport(static_cast<StsBitmapInfo*>(nullptr), [&]() -> StsBitmapInfo* {
+    WORD low = LOWORD(kind);
+    if (!root || LOBYTE(callTag) != kStsCallStatus || (low != kStsKindGeneral && low != kStsKindCustom)) {
+      SetLastError(kStsInvalidArg);
+      return nullptr;
     }
-  } catch (const std::bad_alloc&) {
-    rc = kStsNoMemory;
-  }
-  SetLastError(rc);
-  return rc == kStsOk ? picture : nullptr;
+    StsPrnInfoEx working;
+    DWORD rc = StsSelectPrnInfo(kind, root, &working);
+    if (rc == kStsOk && working.dwVersion < kStsMinVersion) rc = kStsInvalidArg;
+    if (rc != kStsOk) {
+      SetLastError(rc);
+      return nullptr;
+    }
+
+    StsBitmapInfo* picture = nullptr;
+    try {
+      StsStatusRequest request{kind, &working};
+      std::vector<StsPictureItem> layer;
+      std::vector<LONG> codes;
+      // A kind word without priority table leaves the picture empty.
+      DWORD selected = StsSelectTopStatuses(request, &codes);
+      if (selected == kStsNoMemory) throw std::bad_alloc();
+      if (selected == kStsOk) StsComposePicture(request, codes, &layer);
+      std::vector<StsBitmapItem> sorted;
+      rc = StsPictureSortLayer(layer, &sorted);
+      if (rc == kStsOk) {
+        picture = StsNewPicture(sorted);
+        if (!picture) rc = kStsNoMemory;
+      }
+    } catch (const std::bad_alloc&) {
+      rc = kStsNoMemory;
+    }
+    SetLastError(rc);
+    return rc == kStsOk ? picture : nullptr;
+  });
 }
 
 KVDL_EXPORT BOOL WINAPI PatDisposeBitmapInfo(void* record) {
-  if (!record) return StsFinish(kStsInvalidArg);
-  return StsFinish(StsDisposePicture(record));
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (!record) return StsFinish(kStsInvalidArg);
+    return StsFinish(StsDisposePicture(record));
+  });
 }

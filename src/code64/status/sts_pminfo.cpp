@@ -4,6 +4,7 @@
 // is used, and texts are copied only up to their field's room.
 #include <cstring>
 
+#include "code64/export_guard.h"
 #include "status/sts_pminfo.h"
 
 namespace {
@@ -257,10 +258,12 @@ DWORD StsParseDeviceReply(DWORD kind, const BYTE* delivery, BYTE replyKind, DWOR
 
 KVDL_EXPORT BOOL WINAPI PatPMInfoToPrnInfoEx(DWORD kind, const void* delivery, DWORD replyKind, DWORD flags,
                                             StsPrnInfoEx* record) {
-  WORD low = LOWORD(kind);
-  BYTE reply = LOBYTE(replyKind);
-  if (!delivery || !record || record->dwVersion < kStsMinVersion) return StsFinish(kStsInvalidArg);
-  if (!(low == kStsKindGeneral && reply == kStsReplyDevice) && !(low == kStsKindCustom && reply == kStsReplyHardware))
-    return StsFinish(kStsInvalidArg);
-  return StsFinish(StsParseDeviceReply(kind, static_cast<const BYTE*>(delivery), reply, flags, record));
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    WORD low = LOWORD(kind);
+    BYTE reply = LOBYTE(replyKind);
+    if (!delivery || !record || record->dwVersion < kStsMinVersion) return StsFinish(kStsInvalidArg);
+    if (!(low == kStsKindGeneral && reply == kStsReplyDevice) && !(low == kStsKindCustom && reply == kStsReplyHardware))
+      return StsFinish(kStsInvalidArg);
+    return StsFinish(StsParseDeviceReply(kind, static_cast<const BYTE*>(delivery), reply, flags, record));
+  });
 }

@@ -2,6 +2,7 @@
 // query flags and the record's tray list.
 #include "status/sts_query.h"
 
+#include "code64/export_guard.h"
 #include "status/sts_buffer.h"
 
 namespace {
@@ -104,37 +105,41 @@ DWORD StsBuildQueryText(const StsPrnInfoEx* record, DWORD flags, StsNode* root) 
 }
 
 KVDL_EXPORT StsNode* WINAPI PatCreateQueryInfo(StsPrnInfoEx* record, DWORD callTag, DWORD flags) {
-  if (!record || LOBYTE(callTag) != kStsCallQuery || record->dwVersion < kStsMinVersion) {
-    SetLastError(kStsInvalidArg);
-    return nullptr;
-  }
-  StsNode* root = StsNodeCreate(nullptr, kStsTagQueryRoot, nullptr, 0);
-  if (!root) {
-    SetLastError(kStsNoMemory);
-    return nullptr;
-  }
-  if (DWORD rc = StsBuildQueryText(record, flags, root)) {
-    FreeTree(root);
-    SetLastError(rc);
-    return nullptr;
-  }
-  SetLastError(kStsOk);
-  return root;
+  return KvdlGuardExport(static_cast<StsNode*>(nullptr), [&]() -> StsNode* {
+    if (!record || LOBYTE(callTag) != kStsCallQuery || record->dwVersion < kStsMinVersion) {
+      SetLastError(kStsInvalidArg);
+      return nullptr;
+    }
+    StsNode* root = StsNodeCreate(nullptr, kStsTagQueryRoot, nullptr, 0);
+    if (!root) {
+      SetLastError(kStsNoMemory);
+      return nullptr;
+    }
+    if (DWORD rc = StsBuildQueryText(record, flags, root)) {
+      FreeTree(root);
+      SetLastError(rc);
+      return nullptr;
+    }
+    SetLastError(kStsOk);
+    return root;
+  });
 }
 
 KVDL_EXPORT StsNode* WINAPI PatCreateEmulUniqQueryInfo(StsPrnInfoEx* record, DWORD callTag, DWORD emulation,
                                                       DWORD) {
-  if (!record || LOBYTE(callTag) != kStsCallQuery || LOWORD(emulation) != kStsEmulKvdl) {
-    SetLastError(kStsInvalidArg);
-    return nullptr;
-  }
-  static constexpr char kText[] = "\x1b%-12345X@PJL\r\n@PJL INFO KVDL\r\n\x1b%-12345X";
-  StsNode* root = StsNodeCreate(nullptr, kStsTagQueryRoot, nullptr, 0);
-  if (!root || !StsNodeCreate(root, kStsTagPjlText, kText, sizeof kText)) {
-    if (root) GlobalFree(root);
-    SetLastError(kStsNoMemory);
-    return nullptr;
-  }
-  SetLastError(kStsOk);
-  return root;
+  return KvdlGuardExport(static_cast<StsNode*>(nullptr), [&]() -> StsNode* {
+    if (!record || LOBYTE(callTag) != kStsCallQuery || LOWORD(emulation) != kStsEmulKvdl) {
+      SetLastError(kStsInvalidArg);
+      return nullptr;
+    }
+    static constexpr char kText[] = "\x1b%-12345X@PJL\r\n@PJL INFO KVDL\r\n\x1b%-12345X";
+    StsNode* root = StsNodeCreate(nullptr, kStsTagQueryRoot, nullptr, 0);
+    if (!root || !StsNodeCreate(root, kStsTagPjlText, kText, sizeof kText)) {
+      if (root) GlobalFree(root);
+      SetLastError(kStsNoMemory);
+      return nullptr;
+    }
+    SetLastError(kStsOk);
+    return root;
+  });
 }

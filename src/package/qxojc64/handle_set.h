@@ -3,16 +3,20 @@
 // taken, so a stale or made-up handle is refused instead of followed.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 
 template <typename T>
 class HandleSet {
  public:
-  // Takes ownership of a new object and answers its handle.
+  // Takes ownership of a new object and answers its handle; the object is
+  // deleted when the set has no room for it.
   std::uint64_t Add(T* object) {
+    std::unique_ptr<T> owned(object);
     std::lock_guard<std::mutex> lock(mutex_);
     objects_.insert(object);
+    owned.release();
     return reinterpret_cast<std::uintptr_t>(object);
   }
   // The object of a handle, or null for one this set did not give.

@@ -120,11 +120,18 @@ DWORD OpenSession(const WCHAR* printerName, std::uint64_t* session) {
 }
 
 DWORD Open(const WCHAR* printerName, std::uint64_t* session) {
-  DWORD rc = OpenSession(printerName, session);
   std::string name = printerName != nullptr
                          ? plat::ToUtf8(std::u16string_view(printerName, plat::WLenMax(printerName, kMaxPrinterChars)))
                          : std::string();
-  Journal("open \"" + name + "\" -> " + Num(rc));
+  DWORD rc = OpenSession(printerName, session);
+  // A session whose opening cannot be journalled is not handed out.
+  try {
+    Journal("open \"" + name + "\" -> " + Num(rc));
+  } catch (...) {
+    if (rc == ERROR_SUCCESS) Sessions().Remove(*session);
+    *session = 0;
+    throw;
+  }
   return rc;
 }
 
@@ -283,7 +290,9 @@ DWORD Flags(std::uint64_t session, DWORD attribute, DWORD* flags) {
   return rc;
 }
 
-const JcJobTable kJobTable = {Open, Close, Get, Set, Notify, Request, Bracket, Query, Flags};
+const JcJobTable kJobTable = {JcNoThrow<Open>::Call,    JcNoThrow<Close>::Call,   JcNoThrow<Get>::Call,
+                              JcNoThrow<Set>::Call,     JcNoThrow<Notify>::Call,  JcNoThrow<Request>::Call,
+                              JcNoThrow<Bracket>::Call, JcNoThrow<Query>::Call,   JcNoThrow<Flags>::Call};
 
 // A version this copy offers: the shipped ones, or only the test's.
 bool Offered(DWORD version, const Knobs& k) { return k.version != 0 ? version == k.version : true; }
@@ -295,7 +304,9 @@ KVDL_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, void** table) {
+namespace {
+
+DWORD GetInterface(DWORD version, void** table) {
   if (table == nullptr) return ERROR_INVALID_PARAMETER;
   *table = nullptr;
   Knobs k = ReadKnobs();
@@ -310,6 +321,12 @@ KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, void** table) {
   DWORD rc = *table != nullptr ? ERROR_SUCCESS : kNotSupported;
   Journal("GetInterface " + Num(version) + " -> " + Num(rc));
   return rc;
+}
+
+}  // namespace
+
+KVDL_EXPORT DWORD WINAPI JCGetInterface(DWORD version, void** table) {
+  return JcNoThrow<GetInterface>::Call(version, table);
 }
 
 KVDL_EXPORT DWORD WINAPI JCDisposeInterface(void* table) {

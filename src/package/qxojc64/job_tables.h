@@ -1,8 +1,25 @@
 // The function tables of the job-control stand-in, as it hands them out.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "platform/types.h"
+
+// A table's entry answers in codes, as the C library it stands in for does:
+// memory that runs out inside a call (the journal line, a session record) is
+// ERROR_NOT_ENOUGH_MEMORY, never an exception thrown into the driver.
+template <auto Fn>
+struct JcNoThrow;
+template <typename... Args, DWORD (*Fn)(Args...)>
+struct JcNoThrow<Fn> {
+  static DWORD Call(Args... args) noexcept {
+    try {
+      return Fn(args...);
+    } catch (const std::bad_alloc&) {
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+  }
+};
 
 inline constexpr DWORD kJcJobVersion = 517;
 inline constexpr DWORD kJcTransformVersion = 642;

@@ -85,7 +85,8 @@ DWORD Transform(std::uint64_t handle, const void* input, DWORD inputLength, void
   return ERROR_SUCCESS;
 }
 
-const JcTransformTable kTransformTable = {Open, Close, SetParameter, Transform};
+const JcTransformTable kTransformTable = {JcNoThrow<Open>::Call, JcNoThrow<Close>::Call, JcNoThrow<SetParameter>::Call,
+                                          JcNoThrow<Transform>::Call};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/sync/clock.h"
+#include "platform/files/host_dir.h"
 #include "platform/files/file_internal.h"
 #include "platform/lasterror.h"
 #include "platform/text/machine.h"
@@ -114,7 +115,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  DIR* dir = opendir(dirHost.c_str());
+  plat::HostDir dir(opendir(dirHost.c_str()));
   if (!dir) {
     SetLastError(ErrnoError(errno, dirHost));
     return INVALID_HANDLE_VALUE;
@@ -129,7 +130,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     ObjectInfo info;
   };
   std::vector<Found> found;
-  while (dirent* e = readdir(dir)) {
+  while (dirent* e = readdir(dir.get())) {
     std::string hostName = e->d_name;
     if (hostName == "." || hostName == "..") continue;
     std::u16string name = plat::FromUtf8(hostName);
@@ -146,7 +147,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     f.info.attributes = WithLinkBits(f.info.attributes, S_ISLNK(lst.st_mode));
     found.push_back(std::move(f));
   }
-  closedir(dir);
+  dir.reset();
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     int c = plat::WCompareI(a.name, b.name);
     return c != 0 ? c < 0 : a.name < b.name;

@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <new>
 
 
 namespace plat {
@@ -194,22 +195,29 @@ bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error)
   // Read straight into the result, sized by the file's size plus one byte
   // that shows whether the file has grown meanwhile (then the room doubles).
   // Some files hold keys: no copy of the bytes is left elsewhere.
-  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  // Room that cannot be had fails the read (the file closed, nothing kept)
+  // as a read that runs out of memory does.
   std::size_t used = 0;
   bool ok = true;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrnoToError(errno);
-      ok = false;
-      break;
+  try {
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+      if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+      ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = ErrnoToError(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      used += static_cast<std::size_t>(n);
     }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+  } catch (const std::bad_alloc&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    ok = false;
   }
-  bytes.resize(used);
+  bytes.resize(ok ? used : 0);
   close(fd);
   return ok;
 }

@@ -11,7 +11,8 @@ namespace plat {
 
 // Reads a host file whole. False with ERROR_FILE_NOT_FOUND when it does not
 // exist, ERROR_ACCESS_DENIED when it is no regular file (a FIFO, a device:
-// refused without waiting), another error code when it cannot be read.
+// refused without waiting), ERROR_NOT_ENOUGH_MEMORY when no room can be had
+// for its bytes, another error code when it cannot be read.
 bool ReadHostFile(const std::string& hostPath, std::string& bytes, DWORD& error);
 
 // Whether a replacement waits until the new contents are on the disk before

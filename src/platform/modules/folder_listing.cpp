@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/host_dir.h"
 #include "platform/files/file_replace.h"
 #include "platform/text/text.h"
 
@@ -36,10 +37,10 @@ std::string FindInListedFolder(const std::string& dir, std::u16string_view name)
     const long long readAt = HostNowNs();
     listing.names.clear();
     listing.trusted = false;
-    DIR* d = opendir(dir.c_str());
+    HostDir d(opendir(dir.c_str()));
     if (d == nullptr) return {};
-    while (dirent* e = readdir(d)) listing.names.emplace_back(FromUtf8(e->d_name), e->d_name);
-    closedir(d);
+    while (dirent* e = readdir(d.get())) listing.names.emplace_back(FromUtf8(e->d_name), e->d_name);
+    d.reset();
     listing.stamp = stamp;
     listing.trusted = !StampIsRacy(stamp, readAt);
   }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "platform/files/file_replace.h"
 #include "platform/modules/elf_section.h"
@@ -394,15 +395,30 @@ Module& ProgramModule() {
 
 }  // namespace
 
-extern "C" HMODULE LoadLibraryW(LPCWSTR fileName) { return Load(fileName, 0); }
-extern "C" HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return Load(fileName, flags); }
+namespace {
+
+// A load that runs out of memory fails as Windows' does, with
+// ERROR_NOT_ENOUGH_MEMORY; nothing of it stays in the table.
+HMODULE LoadOrFail(LPCWSTR fileName, DWORD flags) {
+  try {
+    return Load(fileName, flags);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+extern "C" HMODULE LoadLibraryW(LPCWSTR fileName) { return LoadOrFail(fileName, 0); }
+extern "C" HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags) { return LoadOrFail(fileName, flags); }
 extern "C" HMODULE LoadLibraryA(LPCSTR fileName) {
   if (!fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::u16string w = plat::Widen(fileName);
-  return Load(w.c_str(), 0);
+  return LoadOrFail(w.c_str(), 0);
 }
 
 extern "C" BOOL FreeLibrary(HMODULE module) {

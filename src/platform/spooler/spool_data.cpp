@@ -2,6 +2,7 @@
 // driver's key "PrinterDriverData"), each a name, a type and bytes kept
 // exactly as written. Key and value names compare without regard to case.
 // A connection reads and writes its server printer's values.
+#include "platform/api_edge.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
@@ -57,17 +58,17 @@ DWORD EditOwner(HANDLE hPrinter, const std::function<DWORD(PrinterRecord&)>& edi
 
 using namespace plat::spool;
 
-extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+static DWORD GetPrinterDataWBody(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                                  LPDWORD pcbNeeded) {
   return GetValue(hPrinter, plat::kPrinterDriverDataKey, pValueName, pType, pData, nSize, pcbNeeded);
 }
 
-extern "C" DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+static DWORD GetPrinterDataExWBody(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
                                    LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
   return GetValue(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded);
 }
 
-extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+static DWORD SetPrinterDataWBody(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
   if (!pValueName || (!pData && cbData) || cbData > kMaxValueBytes) {
     return PrinterFromHandle(hPrinter) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
   }
@@ -89,7 +90,7 @@ extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type,
   });
 }
 
-extern "C" DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
+static DWORD DeletePrinterDataWBody(HANDLE hPrinter, LPWSTR pValueName) {
   if (!pValueName) return PrinterFromHandle(hPrinter) ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE;
   std::u16string name = pValueName;
   return EditOwner(hPrinter, [&](PrinterRecord& o) -> DWORD {
@@ -116,3 +117,22 @@ bool SpoolPrinterDataNames(HANDLE hPrinter, const std::u16string& key, std::vect
 }
 
 }  // namespace plat
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
+                                 LPDWORD pcbNeeded) {
+  return plat::ApiEdgeStatus<DWORD>([&] { return GetPrinterDataWBody(hPrinter, pValueName, pType, pData, nSize, pcbNeeded); });
+}
+
+extern "C" DWORD GetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, LPDWORD pType,
+                                   LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded) {
+  return plat::ApiEdgeStatus<DWORD>([&] { return GetPrinterDataExWBody(hPrinter, pKeyName, pValueName, pType, pData, nSize, pcbNeeded); });
+}
+
+extern "C" DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
+  return plat::ApiEdgeStatus<DWORD>([&] { return SetPrinterDataWBody(hPrinter, pValueName, Type, pData, cbData); });
+}
+
+extern "C" DWORD DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
+  return plat::ApiEdgeStatus<DWORD>([&] { return DeletePrinterDataWBody(hPrinter, pValueName); });
+}

@@ -2,6 +2,7 @@
 // the calls the spooler routes to a printer's configuration DLL (the
 // driver's config file): DeviceCapabilitiesW and printer events (the
 // property sheets are in spool_sheets.cpp).
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/modules/modules.h"
@@ -115,27 +116,22 @@ class DriverCall {
   DWORD error_;
 };
 
-// The driver's DEVMODE size, DC_SIZE + DC_EXTRA of its DrvDeviceCapabilities,
-// with the public part it names; 0 when the driver does not answer.
-DWORD DriverDevmodeSize(const std::u16string& printerName, WORD* publicSize) {
-  HMODULE m = nullptr;
-  auto fn = reinterpret_cast<PFN_DrvDeviceCapabilities>(ConfigExport(printerName, "DrvDeviceCapabilities", &m));
-  if (!fn) return 0;
+// The driver's own default DEVMODE (CDM_DRIVER_DEFAULT: the size, then the
+// DEVMODE into a buffer of that size), checked; empty when the driver gives
+// none.
+std::vector<BYTE> DriverDefaultDevmode(PFN_DrvConvertDevMode convert, const std::u16string& printerName) {
   std::u16string name = printerName;
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  DWORD size = 0;
-  if (OpenPrinterW(name.data(), &h, &all)) {
-    DWORD pub = fn(h, name.data(), DC_SIZE, nullptr, nullptr);
-    DWORD extra = fn(h, name.data(), DC_EXTRA, nullptr, nullptr);
-    if (pub >= offsetof(DEVMODEW, dmFields) && pub <= 0xFFFF && extra <= 0xFFFF) {
-      *publicSize = static_cast<WORD>(pub);
-      size = pub + extra;
-    }
-    ClosePrinter(h);
-  }
-  FreeLibrary(m);
-  return size;
+  LONG needed = 0;
+  convert(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT);
+  if (needed <= 0 || needed > 0x20000) return {};
+  std::vector<BYTE> out(static_cast<std::size_t>(needed), 0);
+  LONG size = needed;
+  if (!convert(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_DRIVER_DEFAULT) ||
+      size <= 0 || size > needed)
+    return {};
+  std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+  if (checked.empty() || checked.size() > out.size()) return {};
+  return checked;
 }
 
 // Every printer of a driver (connections share their server's).
@@ -162,21 +158,21 @@ void UpgradeDriverPrinters(const std::u16string& driverName, const std::u16strin
       FreeLibrary(m);
     }
     std::vector<BYTE> in = StoredDevmode(name);
-    WORD publicSize = 0;
-    DWORD size = in.empty() ? 0 : DriverDevmodeSize(name, &publicSize);
-    auto convert = size ? reinterpret_cast<PFN_DrvConvertDevMode>(ConfigExport(name, "DrvConvertDevMode", &m))
-                        : nullptr;
+    auto convert =
+        in.empty() ? nullptr : reinterpret_cast<PFN_DrvConvertDevMode>(ConfigExport(name, "DrvConvertDevMode", &m));
     if (!convert) continue;
-    std::vector<BYTE> out(size, 0);
-    auto* dm = reinterpret_cast<DEVMODEW*>(out.data());
-    dm->dmSize = publicSize;
-    dm->dmDriverExtra = static_cast<WORD>(size - publicSize);
-    LONG needed = static_cast<LONG>(size);
-    if (convert(name.data(), reinterpret_cast<DEVMODEW*>(in.data()), dm, &needed, CDM_CONVERT) && needed > 0 &&
-        static_cast<DWORD>(needed) <= size) {
-      out.resize(static_cast<std::size_t>(needed));
-      std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
-      if (!checked.empty() && checked.size() <= out.size()) StoreDevmode(name, checked);
+    // The output's header names the version to convert to: the spooler fills
+    // it from the driver's own default, as Windows' spooler does.
+    std::vector<BYTE> out = DriverDefaultDevmode(convert, name);
+    if (!out.empty()) {
+      LONG needed = static_cast<LONG>(out.size());
+      if (convert(name.data(), reinterpret_cast<DEVMODEW*>(in.data()), reinterpret_cast<DEVMODEW*>(out.data()),
+                  &needed, CDM_CONVERT) &&
+          needed > 0 && static_cast<std::size_t>(needed) <= out.size()) {
+        out.resize(static_cast<std::size_t>(needed));
+        std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
+        if (!checked.empty() && checked.size() <= out.size()) StoreDevmode(name, checked);
+      }
     }
     FreeLibrary(m);
   }
@@ -190,23 +186,9 @@ BOOL SetDriverDefaultDevmode(const std::u16string& printerName) {
   HMODULE m = nullptr;
   auto fn = reinterpret_cast<PFN_DrvConvertDevMode>(ConfigExport(printerName, "DrvConvertDevMode", &m));
   if (!fn) return TRUE;
-  std::u16string name = printerName;
-  // The size first, then the DEVMODE into a buffer of that size.
-  LONG needed = 0;
-  fn(name.data(), nullptr, nullptr, &needed, CDM_DRIVER_DEFAULT);
-  BOOL ok = FALSE;
-  if (needed > 0 && needed <= 0x20000) {
-    std::vector<BYTE> out(static_cast<std::size_t>(needed), 0);
-    LONG size = needed;
-    if (fn(name.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, CDM_DRIVER_DEFAULT) && size > 0 &&
-        size <= needed) {
-      std::vector<BYTE> checked = CopyDevmode(reinterpret_cast<DEVMODEW*>(out.data()));
-      if (!checked.empty() && checked.size() <= out.size()) {
-        StoreDevmode(printerName, checked);
-        ok = TRUE;
-      }
-    }
-  }
+  std::vector<BYTE> dm = DriverDefaultDevmode(fn, printerName);
+  if (!dm.empty()) StoreDevmode(printerName, dm);
+  const BOOL ok = dm.empty() ? FALSE : TRUE;
   FreeLibrary(m);
   return ok;
 }
@@ -215,7 +197,7 @@ BOOL SetDriverDefaultDevmode(const std::u16string& printerName) {
 
 using namespace plat::spool;
 
-extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+static BOOL AddPrinterDriverWBody(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
   if (pName && *pName) return Fail(ERROR_INVALID_NAME);
   if (Level != 3) return Fail(ERROR_INVALID_LEVEL);
   if (!pDriverInfo) return Fail(ERROR_INVALID_PARAMETER);
@@ -254,7 +236,7 @@ extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo)
   return TRUE;
 }
 
-extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+static BOOL GetPrinterDriverWBody(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                                   DWORD cbBuf, LPDWORD pcbNeeded) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
@@ -286,7 +268,7 @@ extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Le
   });
 }
 
-extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+static BOOL GetPrinterDriverDirectoryWBody(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
                                            DWORD cbBuf, LPDWORD pcbNeeded) {
   if (pName && *pName) return Fail(ERROR_INVALID_NAME);
   if (!IsOurEnvironment(pEnvironment)) return Fail(ERROR_INVALID_ENVIRONMENT);
@@ -303,7 +285,7 @@ extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DW
   return TRUE;
 }
 
-extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+static int DeviceCapabilitiesWBody(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
                                    const DEVMODEW* pDevMode) {
   (void)pPort;
   if (!pDevice) {
@@ -326,4 +308,24 @@ extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapabi
   ClosePrinter(h);
   SetLastError(err);
   return rc;
+}
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" BOOL AddPrinterDriverW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return AddPrinterDriverWBody(pName, Level, pDriverInfo); });
+}
+
+extern "C" BOOL GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
+                                  DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetPrinterDriverWBody(hPrinter, pEnvironment, Level, pDriverInfo, cbBuf, pcbNeeded); });
+}
+
+extern "C" BOOL GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverDirectory,
+                                           DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetPrinterDriverDirectoryWBody(pName, pEnvironment, Level, pDriverDirectory, cbBuf, pcbNeeded); });
+}
+
+extern "C" int DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                   const DEVMODEW* pDevMode) {
+  return plat::ApiEdge<int>(-1, [&] { return DeviceCapabilitiesWBody(pDevice, pPort, fwCapability, pOutput, pDevMode); });
 }

@@ -2,6 +2,7 @@
 // DEVMODE paper codes) and the forms added on the machine. Sizes are in
 // thousandths of a millimetre; a built-in form's imageable area is the
 // whole sheet.
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
@@ -151,7 +152,7 @@ std::shared_ptr<const FormImage> FormImageOf(const StateRef& state) {
 }  // namespace
 }  // namespace plat::spool
 
-extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+static BOOL EnumFormsWBody(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
                            LPDWORD pcReturned) {
   if (!FromHandle(hPrinter)) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
@@ -176,7 +177,7 @@ extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbB
   return TRUE;
 }
 
-extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
+static BOOL AddFormWBody(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
   auto h = FromHandle(hPrinter);
   if (!h) return FALSE;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
@@ -201,4 +202,14 @@ extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
     return ERROR_SUCCESS;
   });
   return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded,
+                           LPDWORD pcReturned) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return EnumFormsWBody(hPrinter, Level, pForm, cbBuf, pcbNeeded, pcReturned); });
+}
+
+extern "C" BOOL AddFormW(HANDLE hPrinter, DWORD Level, LPBYTE pForm) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return AddFormWBody(hPrinter, Level, pForm); });
 }

@@ -4,7 +4,10 @@
 // rights only.
 #include "platform/spooler/spool_handles.h"
 
+#include <memory>
 #include <mutex>
+
+#include "platform/api_edge.h"
 
 #include "platform/text/facts.h"
 #include "platform/handles.h"
@@ -46,7 +49,10 @@ ACCESS_MASK MapRequest(ACCESS_MASK want, ACCESS_MASK allowed) {
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> h) {
-  return plat::NewHandle(plat::HandleKind::Printer, ClosePrinterRow, new HandleRef(std::move(h)));
+  auto ref = std::make_unique<HandleRef>(std::move(h));
+  HANDLE out = plat::NewHandle(plat::HandleKind::Printer, ClosePrinterRow, ref.get());
+  ref.release();  // the row owns it now
+  return out;
 }
 
 std::shared_ptr<PrinterHandle> FromHandle(HANDLE h) {
@@ -82,7 +88,9 @@ std::vector<BYTE> CopyDevmode(const DEVMODEW* dm) {
 
 using namespace plat::spool;
 
-extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault) {
+namespace {
+
+BOOL OpenPrinterBody(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault) {
   if (!phPrinter) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -115,6 +123,12 @@ extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEF
   }
   *phPrinter = AddHandle(std::move(h));
   return TRUE;
+}
+
+}  // namespace
+
+extern "C" BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* pDefault) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return OpenPrinterBody(pPrinterName, phPrinter, pDefault); });
 }
 
 extern "C" BOOL ClosePrinter(HANDLE hPrinter) {

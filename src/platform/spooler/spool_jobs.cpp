@@ -22,7 +22,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/text/machine.h"
 #include "platform/spooler/spool_file_writer.h"
@@ -114,8 +116,14 @@ bool KeepsPrintedJobs(const PrinterHandle& h) {
   return o != nullptr && (o->attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
 }
 
+// A printer whose attribute cannot be read for want of memory keeps the
+// job's file: the end of a job never throws, and never loses what it printed.
 JobEnd PrintedEnd(const PrinterHandle& h) {
-  return KeepsPrintedJobs(h) ? JobEnd::PrintedAndKept : JobEnd::Printed;
+  try {
+    return KeepsPrintedJobs(h) ? JobEnd::PrintedAndKept : JobEnd::Printed;
+  } catch (const std::bad_alloc&) {
+    return JobEnd::PrintedAndKept;
+  }
 }
 
 // Ends a job as end says. The error of the last flush, or of an earlier
@@ -133,9 +141,13 @@ DWORD EraseJob(DWORD id, JobEnd end) {
 
 }  // namespace
 
+// A handle without a job reads nothing, so closing it allocates nothing.
 void EndHandleJob(PrinterHandle& h) {
+  std::unique_lock<std::mutex> lock(g_jobMutex);
+  if (!h.job) return;
+  lock.unlock();
   const JobEnd end = PrintedEnd(h);
-  std::lock_guard<std::mutex> lock(g_jobMutex);
+  lock.lock();
   if (h.job) EraseJob(h.job, end);
   h.job = 0;
 }
@@ -152,7 +164,7 @@ DWORD JobCount(const std::u16string& printerName) {
 
 using namespace plat::spool;
 
-extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+static DWORD StartDocPrinterWBody(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return 0;
   if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
@@ -186,7 +198,7 @@ extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo)
   return h->job;
 }
 
-extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
+static BOOL EndDocPrinterBody(HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   // Asked before the job lock: the spooler's state is read on its own.
@@ -198,7 +210,7 @@ extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
   return failure == ERROR_SUCCESS ? TRUE : Fail(failure);
 }
 
-extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
+static BOOL AbortPrinterBody(HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   std::lock_guard<std::mutex> lock(g_jobMutex);
@@ -208,7 +220,7 @@ extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
   return TRUE;
 }
 
-extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+static BOOL WritePrinterBody(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
   if (pcWritten) *pcWritten = 0;
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
@@ -235,7 +247,7 @@ extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD 
   return TRUE;
 }
 
-extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+static BOOL GetJobWBody(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
@@ -305,3 +317,24 @@ std::string SpoolJobFile(HANDLE hPrinter, DWORD jobId) {
 }
 
 }  // namespace plat
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  return plat::ApiEdge<DWORD>(DWORD{0}, [&] { return StartDocPrinterWBody(hPrinter, Level, pDocInfo); });
+}
+
+extern "C" BOOL EndDocPrinter(HANDLE hPrinter) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return EndDocPrinterBody(hPrinter); });
+}
+
+extern "C" BOOL AbortPrinter(HANDLE hPrinter) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return AbortPrinterBody(hPrinter); });
+}
+
+extern "C" BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return WritePrinterBody(hPrinter, pBuf, cbBuf, pcWritten); });
+}
+
+extern "C" BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetJobWBody(hPrinter, JobId, Level, pJob, cbBuf, pcbNeeded); });
+}

@@ -5,6 +5,7 @@
 // data, driver and settings are its server printer's.
 #include <mutex>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/spooler/spool_handles.h"
 #include "platform/text/text.h"
@@ -183,7 +184,7 @@ bool ValidPrinterName(std::u16string_view name) {
 
 using namespace plat::spool;
 
-extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+static BOOL GetPrinterWBody(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   if (!pcbNeeded) return Fail(ERROR_INVALID_PARAMETER);
@@ -195,7 +196,7 @@ extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
   return PackPrinter(PrinterView{*self, *owner}, Level, pPrinter, cbBuf, pcbNeeded);
 }
 
-extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+static BOOL SetPrinterWBody(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
   (void)Command;
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
@@ -235,7 +236,7 @@ extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD
   return TRUE;
 }
 
-extern "C" HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+static HANDLE AddPrinterWBody(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   if (pName && *pName) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
@@ -307,7 +308,7 @@ extern "C" HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
   return h;
 }
 
-extern "C" BOOL DeletePrinter(HANDLE hPrinter) {
+static BOOL DeletePrinterBody(HANDLE hPrinter) {
   auto h = PrinterFromHandle(hPrinter);
   if (!h) return FALSE;
   if (!(h->granted & DELETE)) return Fail(ERROR_ACCESS_DENIED);
@@ -323,7 +324,7 @@ extern "C" BOOL DeletePrinter(HANDLE hPrinter) {
   return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
 }
 
-extern "C" BOOL AddPrinterConnectionW(LPWSTR pName) {
+static BOOL AddPrinterConnectionWBody(LPWSTR pName) {
   // "\\server\share": both parts present, nothing after the share.
   std::u16string name = pName ? pName : u"";
   std::size_t slash = name.size() > 2 ? name.find(u'\\', 2) : std::u16string::npos;
@@ -359,7 +360,7 @@ extern "C" BOOL AddPrinterConnectionW(LPWSTR pName) {
   return TRUE;
 }
 
-extern "C" BOOL DeletePrinterConnectionW(LPWSTR pName) {
+static BOOL DeletePrinterConnectionWBody(LPWSTR pName) {
   if (!pName) return Fail(ERROR_INVALID_PRINTER_NAME);
   std::u16string name = pName;
   SpoolState s;
@@ -387,3 +388,28 @@ std::vector<std::u16string> SpoolPrinterNames(DWORD* error) {
 }
 
 }  // namespace plat
+
+// The calls run out of memory as Windows' do: failure and ERROR_NOT_ENOUGH_MEMORY, never an exception.
+extern "C" BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return GetPrinterWBody(hPrinter, Level, pPrinter, cbBuf, pcbNeeded); });
+}
+
+extern "C" BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return SetPrinterWBody(hPrinter, Level, pPrinter, Command); });
+}
+
+extern "C" HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+  return plat::ApiEdge<HANDLE>(nullptr, [&] { return AddPrinterWBody(pName, Level, pPrinter); });
+}
+
+extern "C" BOOL DeletePrinter(HANDLE hPrinter) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return DeletePrinterBody(hPrinter); });
+}
+
+extern "C" BOOL AddPrinterConnectionW(LPWSTR pName) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return AddPrinterConnectionWBody(pName); });
+}
+
+extern "C" BOOL DeletePrinterConnectionW(LPWSTR pName) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] { return DeletePrinterConnectionWBody(pName); });
+}

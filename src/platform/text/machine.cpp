@@ -19,6 +19,7 @@
 #include "platform/text/facts.h"
 #include "platform/text/short_names.h"
 #include "platform/lasterror.h"
+#include "platform/files/host_dir.h"
 #include "platform/files/path_cache.h"
 #include "platform/text/text.h"
 
@@ -99,12 +100,12 @@ bool FindEntryI(const std::string& dir, const std::string& want, std::string& fo
     if (have) *have = st != nullptr;
     return true;
   }
-  DIR* d = opendir(dir.c_str());
+  HostDir d(opendir(dir.c_str()));
   if (!d) return false;
   std::u16string w = FromUtf8(want);
   bool ok = false;
   std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
+  while (dirent* e = readdir(d.get())) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     if (WEqualI(FromUtf8(name), w)) {
@@ -114,7 +115,7 @@ bool FindEntryI(const std::string& dir, const std::string& want, std::string& fo
     }
     names.push_back(name);
   }
-  closedir(d);
+  d.reset();
   // A short alias names the long name it stands for.
   if (!ok && w.find(u'~') != std::u16string::npos) {
     std::vector<std::u16string> wide;

@@ -116,7 +116,9 @@ TEST_F(ApiCapsRecordTest, SlotsHoldTheSingleAnswers) {
 
   EXPECT_EQ(Caps(kKvdlCapsFreeAll, rec), 1);
   EXPECT_EQ(AllCapsLiveCount(), 0);
-  EXPECT_EQ(plat::LiveVirtualRegionCount(), regions);
+  // The freed record's block is kept back (never handed out again) so that
+  // the stale pointer is refused; nothing else stays.
+  EXPECT_EQ(plat::LiveVirtualRegionCount(), regions + 1);
 }
 
 TEST_F(ApiCapsRecordTest, LevelFiveLeavesTheLaterSlotsZero) {
@@ -203,14 +205,13 @@ TEST_F(ApiCapsRecordTest, AFailingCapabilityFailsTheCollection) {
   tables.capabilityLow = rows.data();
   ApiSetTables(&tables);
   ApiBuildSupportedBitmaps(kApiMaxLevel);
-  // A first collection leaves one block kept for the next record; from then
-  // on a failing collection leaves nothing more allocated.
-  EXPECT_EQ(Caps(kKvdlCapsCollectAll), 0);
+  // A failing collection leaves nothing allocated but the record's block,
+  // kept back among the last ones freed.
   const std::size_t regions = plat::LiveVirtualRegionCount();
   EXPECT_EQ(Caps(kKvdlCapsCollectAll), 0);
   EXPECT_EQ(KVDLDrvGetLastError(handle_), KvdlErrGeneral);
   EXPECT_EQ(AllCapsLiveCount(), 0);
-  EXPECT_EQ(plat::LiveVirtualRegionCount(), regions);
+  EXPECT_EQ(plat::LiveVirtualRegionCount(), regions + 1);
 }
 
 TEST_F(ApiCapsRecordTest, JobBinderRefusedInTerminalServerMode) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "code64/exclude/api_handles.h"
 #include "code64/exclude/api_levels.h"
@@ -81,10 +82,42 @@ TEST_F(ApiFrameTest, CheckApiVersionSetsTheLevels) {
   // No ini at all counts as none.
   ApiResetProcessState();
   EXPECT_EQ(KVDLDrvCheckAPIVer("Nobody"), 3);
+  // A printer that cannot be opened reads the ini by its bare name, in the
+  // Windows folder.
+  machine_.WriteFile(u"C:\\Windows\\QX36M759.ini", "[KVDLAPI]\r\nKVDLAPIVer=7\r\n");
+  ApiResetProcessState();
+  EXPECT_EQ(KVDLDrvCheckAPIVer("Nobody"), 7);
+  EXPECT_EQ(ApiGetRequestedLevel(), 7);
+  EXPECT_EQ(ApiGetCurrentLevel(), 3);
   EXPECT_EQ(KVDLDrvCheckAPIVer(nullptr), 0);
   EXPECT_EQ(KVDLDrvCheckAPIVer(""), 0);
   // A name longer than the conversion buffer is refused, not cut.
   EXPECT_EQ(KVDLDrvCheckAPIVer(std::string(300, 'O').c_str()), 0);
+}
+
+// The current level and the bitmaps are published together, and a call
+// keeps the pair it found at its start while another thread publishes
+// another.
+TEST_F(ApiFrameTest, ACallKeepsOneLevelAndItsBitmapsThroughout) {
+  constexpr std::uint32_t kLevelSixStatus = 264;  // supported from level 6 on
+  ApiSetCurrentLevel(16);
+  ApiBuildSupportedBitmaps(16);
+  {
+    ApiCallView call;
+    std::thread([] {
+      ApiSetCurrentLevel(3);
+      ApiBuildSupportedBitmaps(3);
+    }).join();
+    EXPECT_EQ(ApiGetCurrentLevel(), 16);
+    EXPECT_EQ(ApiIsItemSupported(ApiItemKind::Status, kLevelSixStatus), 1);
+    {
+      ApiCallView nested;
+      EXPECT_EQ(ApiGetCurrentLevel(), 16);
+    }
+    EXPECT_EQ(ApiReadProcessView().bitmaps, &ApiSupportedBitmaps());
+  }
+  EXPECT_EQ(ApiGetCurrentLevel(), 3);
+  EXPECT_EQ(ApiIsItemSupported(ApiItemKind::Status, kLevelSixStatus), 0);
 }
 
 TEST_F(ApiFrameTest, InitRaisesTheCurrentLevelUpToTheRequestedOne) {

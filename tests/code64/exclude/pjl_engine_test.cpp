@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code64/exclude/pjl_engine.h"
+#include "code64/export_guard.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_block.h"
@@ -89,7 +90,8 @@ class Engine {
     const PjlOptionRow* row = PjlFindOption(h_->options, ctx_.get(), key, kPjlUseJob);
     if (row == nullptr || PjlIsOptionApplicable(h_.get(), row) == 0) return -1;
     int r = PjlApplySetLine(h_.get(), row, key, value, PjlApplyMode::Update);
-    return PjlBuildChangeText(h_.get(), line.c_str(), r);
+    // Memory that runs out answers -1 through the export's guard.
+    return KvdlGuardExport(-1, [&] { return PjlBuildChangeText(h_.get(), line.c_str(), r); });
   }
   std::string BaseText() const { return h_->baseText != nullptr ? h_->baseText : ""; }
   std::string Change() const { return h_->changeText != nullptr ? h_->changeText : ""; }

@@ -97,5 +97,39 @@ TEST(FilterChain, HoldsTheFilterPathsTheOutputLibraryAndANull) {
   PlugFreeList(owned);
 }
 
+// Paths reach 259 characters, the chain and the plug-in list take 128 ANSI
+// bytes: a path is taken whole or refused, never cut (a cut one could name
+// another file), and one with a character the code page lacks is refused.
+TEST_F(JobNameLine, APathIsTakenWholeOrRefused) {
+  struct Case {
+    unsigned codePage;
+    std::u16string path;
+    int answer;  // bytes, or -1
+  } cases[] = {
+      {1252, u"C:\\Drivers\\QX36L790.DLL", 23},
+      {1252, u"C:\\" + std::u16string(124, u'd'), 127},
+      {1252, u"C:\\" + std::u16string(125, u'd'), 128},
+      {1252, u"C:\\" + std::u16string(126, u'd'), -1},
+      {1252, u"C:\\" + std::u16string(250, u'd') + u"\\QX36L790.DLL", -1},
+      {1252, u"C:\\\u00C4rger\\out.dll", 16},
+      {1252, u"C:\\\u4E00\\out.dll", -1},
+      {932, u"C:\\\u4E00\\out.dll", 13},
+      {932, u"C:\\" + std::u16string(123, u'd') + u"\u4E00", 128},
+      {932, u"C:\\" + std::u16string(124, u'd') + u"\u4E00", -1},  // 129 bytes
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(plat::SetProcessCodePage(c.codePage));
+    char out[129];
+    std::memset(out, 'x', sizeof out);
+    const int n = GrPathToAnsi(c.path.c_str(), out, sizeof out);
+    EXPECT_EQ(n, c.answer) << plat::ToUtf8(c.path);
+    if (n > 0) {
+      EXPECT_EQ(std::strlen(out), static_cast<std::size_t>(n));
+    } else {
+      EXPECT_EQ(out[0], '\0');
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

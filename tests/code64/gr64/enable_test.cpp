@@ -342,11 +342,18 @@ TEST_F(GrEnableTest, EveryFailedAllocationFailsEnableOrLeavesASoundRecord) {
   DEVMODEW dm{};
   dm.dmSize = sizeof dm;
   dm.dmSpecVersion = 0x401;
+  // Through the hook table, as GDI calls it: the hook's guard answers a
+  // failure that the enable's own steps throw.
+  PFN_DrvEnablePDEV hook = nullptr;
+  for (ULONG i = 0; i < enableData_.c; ++i)
+    if (enableData_.pdrvfn[i].iFunc == INDEX_DrvEnablePDEV)
+      hook = reinterpret_cast<PFN_DrvEnablePDEV>(enableData_.pdrvfn[i].pfn);
+  ASSERT_NE(hook, nullptr);
   auto enable = [&] {
     GDIINFO gdi{};
     DEVINFO devinfo{};
-    return DrvEnablePDEV(&dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo,
-                         &devinfo, nullptr, nullptr, printer_);
+    return hook(&dm, nullptr, 0, nullptr, sizeof gdi, reinterpret_cast<ULONG*>(&gdi), sizeof devinfo, &devinfo,
+                nullptr, nullptr, printer_);
   };
   // A first enable compiles the model into the process cache; the count is
   // taken on the second.

@@ -216,5 +216,46 @@ TEST_F(JobControlImportTest, AnEscapeOwnerGivesWayToTheLibrarysOwner) {
   EXPECT_TRUE(DrvEndDoc(Surface(), 0));
 }
 
+// One process serves job after job on the printer. Nothing one job imported
+// reaches a later job's context, which may come back from the context cache:
+// not for the same user once the library has forgotten the values, not for
+// another user.
+TEST_F(JobControlImportTest, ALaterJobCarriesNothingOfAnEarlierJobsTexts) {
+  const std::uint16_t perJob[] = {item::kdmUserID,          item::kdmUserCode,         item::kdmOwnerName,
+                                  item::kdmDocumentName,    item::kdmJOBPassword,      item::kdmStoredPassword,
+                                  item::kdmTelNo,           item::wdmAuthenticationUserName,
+                                  item::wdmAuthenticationPassword, item::wdmAuthenticationNetworkKey};
+  const std::u16string first = plat::ThreadIdentity();
+  for (const std::u16string& second : {first, std::u16string(u"bob")}) {
+    ASSERT_NE(Enable(), nullptr);
+    SetAll(u"login");
+    ASSERT_NE(StartJob(), 0u);
+    ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
+    EXPECT_EQ(Text(item::kdmOwnerName), "Owner");
+    const SettingsContext* used = pdev_->settings;
+    EXPECT_TRUE(DrvEndDoc(Surface(), 0));
+    EndDocPrinter(printer_);
+    job_ = 0;
+    Disable();
+    // The library forgets the first job's values.
+    for (std::uint32_t a = 1; a <= 11; ++a) SetAttribute(a, u"");
+
+    plat::SetThreadIdentity(second);
+    ASSERT_NE(Enable(), nullptr);
+    // The same user's next job gets the parked context back.
+    if (second == first) {
+      EXPECT_EQ(pdev_->settings, used);
+    }
+    ASSERT_NE(StartJob(), 0u);
+    ASSERT_TRUE(DrvStartDoc(Surface(), nullptr, job_)) << GetLastError();
+    for (std::uint16_t id : perJob) EXPECT_EQ(Text(id), "") << plat::ToUtf8(second) << " item " << id;
+    EXPECT_TRUE(DrvEndDoc(Surface(), 0));
+    EndDocPrinter(printer_);
+    job_ = 0;
+    Disable();
+    plat::SetThreadIdentity(first);
+  }
+}
+
 }  // namespace
 }  // namespace kvdltest

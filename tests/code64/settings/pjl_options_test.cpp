@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "code64/settings/context/derived_items.h"
+#include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/pjl/pjl_options.h"
 #include "item_context.h"
 #include "pjl_fake_model.h"
@@ -451,6 +452,19 @@ TEST(PjlWatermark, BlockOfTheLoadedWatermark) {
     EXPECT_EQ(std::string(out.data, static_cast<std::size_t>(out.length)), k.want + std::string(1, '\0')) << k.what;
     PjlTextFree(&out);
   }
+  // A text that cannot grow to take every line makes the block fail: a
+  // block short of its lines is not the loaded watermark.
+  ItemContext c;
+  CtxSetItemText(c.get(), c.item(929), u"DRAFT");
+  PjlText out{};
+  ASSERT_EQ(PjlTextInit(&out), 0);
+  ASSERT_EQ(PjlTextAppend(&out, std::string(kPjlTextStep - 40, 'x').c_str()), 0);  // room for one line
+  MemFailAllocationsAfter(0);
+  const int written = PjlWriteWatermarkBlock(c.get(), 0, &out);
+  MemFailAllocationsAfter(-1);
+  EXPECT_EQ(written, -1);
+  EXPECT_EQ(out.failed, 1);
+  PjlTextFree(&out);
 }
 
 }  // namespace

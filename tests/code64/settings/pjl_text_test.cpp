@@ -157,6 +157,7 @@ TEST(PjlTextBuffer, GrowsInStepsAndFailsCleanly) {
   EXPECT_EQ(g.t.capacity, 4096);
   std::string chunk(5000, 'x');
   ASSERT_EQ(PjlTextAppend(&g.t, chunk.c_str()), 0);
+  EXPECT_EQ(g.t.failed, 0);
   EXPECT_EQ(g.t.capacity, 8192);
   EXPECT_EQ(g.t.length, 5000);
   ASSERT_EQ(PjlTextAppendByte(&g.t, '\0'), 0);  // a NUL as content
@@ -167,6 +168,8 @@ TEST(PjlTextBuffer, GrowsInStepsAndFailsCleanly) {
   MemFailAllocationsAfter(-1);
   EXPECT_EQ(g.t.length, 5001);
   EXPECT_EQ(g.t.capacity, 8192);
+  // ... and is marked, for the writer that goes on past the refusal.
+  EXPECT_EQ(g.t.failed, 1);
   // Never beyond 16 MiB.
   EXPECT_EQ(PjlTextReserve(&g.t, kPjlTextMax), -1);
   EXPECT_EQ(PjlTextReserve(&g.t, kPjlTextMax - g.t.length), 0);

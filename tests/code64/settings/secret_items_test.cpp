@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,35 @@ TEST(SecretItems, ATableOfOtherRowsIsClearedByItsOwnRows) {
     ExpectOnlySecretsCleared(ctx, kDmTotalSize, ("fewer rows, skip " + std::to_string(skip)).c_str());
     CtxFreeItemTable(ctx->items);
     ctx->items = staticCopy;
+  }
+}
+
+// A buffer that held a secret is zeroed when its scope ends, on an early
+// return and when an exception leaves the scope; a vector as far as it grew.
+TEST(SecretWipe, ZeroesTheBufferOnEveryRoadOut) {
+  char text[16];
+  std::vector<BYTE> grown;
+  const BYTE* grownBytes = nullptr;
+  std::size_t grownSize = 0;
+  auto fill = [&](bool fail) {
+    CtxSecretWipe wipeText(text), wipeGrown(grown);
+    std::memset(text, 'p', sizeof text);
+    grown.assign(8, 0x5A);
+    grown.reserve(64);
+    grown.resize(4);
+    grownBytes = grown.data();
+    grownSize = grown.capacity();
+    if (fail) throw std::runtime_error("out");
+  };
+  for (const bool fail : {false, true}) {
+    try {
+      fill(fail);
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '\0')) << fail;
+    ASSERT_EQ(grown.data(), grownBytes);
+    ASSERT_EQ(grown.size(), grownSize);
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), BYTE{0}), static_cast<long>(grownSize)) << fail;
   }
 }
 

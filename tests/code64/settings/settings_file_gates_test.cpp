@@ -42,7 +42,10 @@ struct Files {
     calls.push_back("append " + plat::ToUtf8(name) + "/" + plat::ToUtf8(comment));
     return 1;
   }
-  static void Push(SettingsContext*) { calls.push_back("push"); }
+  static int Push(SettingsContext*) {
+    calls.push_back("push");
+    return 1;
+  }
   static void Pop(SettingsContext*, int restore) { calls.push_back("pop " + std::to_string(restore)); }
   static int Load(HANDLE, const WCHAR* path, std::uint32_t flags, SettingsContext*) {
     calls.push_back("load " + plat::ToUtf8(StrGetLeafName(path)) + " " + std::to_string(flags));

@@ -266,10 +266,16 @@ TEST_F(ConfigDllTest, ANewPrinterGetsTheDriversDefaultAndADriverUpdateConvertsIt
 
   g_converts.clear();
   // Adding the driver again upgrades each of its printers and converts the
-  // stored DEVMODEs into an output of the driver's size.
+  // stored DEVMODEs into an output whose header is the driver's own default
+  // (asked first, size and DEVMODE), as Windows' spooler fills it.
   ASSERT_TRUE(AddDriver(kDriver));
   EXPECT_EQ(g_upgrades, (std::vector<std::u16string>{kPrinter, u"Lab"}));
-  EXPECT_EQ(g_converts, (std::vector<ConvertCall>{{CDM_CONVERT, 120, sizeof(DEVMODEW)}, {CDM_CONVERT, 120, 120}}));
+  EXPECT_EQ(g_converts, (std::vector<ConvertCall>{{CDM_DRIVER_DEFAULT, 0, 0},
+                                                  {CDM_DRIVER_DEFAULT, 120, 0},
+                                                  {CDM_CONVERT, 120, sizeof(DEVMODEW)},
+                                                  {CDM_DRIVER_DEFAULT, 0, 0},
+                                                  {CDM_DRIVER_DEFAULT, 120, 0},
+                                                  {CDM_CONVERT, 120, 120}}));
   h = Open(u"Lab");
   info = TwoCall([&](LPBYTE b, DWORD cb, LPDWORD need) { return GetPrinterW(h, 2, b, cb, need); });
   EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode->dmPaperSize, 11);

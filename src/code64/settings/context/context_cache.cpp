@@ -5,6 +5,7 @@
 
 #include "code64/settings/context/context_internal.h"
 #include "code64/settings/context/env_locks.h"
+#include "code64/settings/context/job_control.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_items.h"
 #include "platform/sync/clock.h"
@@ -76,10 +77,12 @@ SettingsContext* CtxCacheLookup(HANDLE printer, HANDLE printer2, std::uint16_t f
   EnvLeaveCacheLock(LockOfTable(table));
   MemFree(fetchedName);
   // The context serves this request's handles; the ones it was made with may
-  // be closed by now.
+  // be closed by now. What belonged to the job or user it served last stays
+  // behind: the new request starts without it, as a new context would.
   if (found != nullptr) {
     found->printer = printer;
     found->printer2 = printer2;
+    JcForgetPerJobItems(found);
   }
   return found;
 }

@@ -173,19 +173,26 @@ SettingsContext* BuildContext(HANDLE printer, HANDLE printer2, std::uint16_t fla
   ctx->displayStrings = tmpl->displayStrings;
   ctx->messages = tmpl->messages;
 
-  // Any allocation that fails ends the creation with nothing left behind.
-  bool ok = (ctx->items = CtxCopyItemTable(CtxGetItemDefs())) != nullptr;
-  if (ok) {
-    ctx->pages = KeepsTemplatePages() ? CtxGetTemplatePages() : CopyPages(CtxGetTemplatePages());
-    ok = ctx->pages != nullptr;
+  // Any allocation that fails ends the creation with nothing left behind,
+  // also when a step throws.
+  bool ok = false;
+  try {
+    ok = (ctx->items = CtxCopyItemTable(CtxGetItemDefs())) != nullptr;
+    if (ok) {
+      ctx->pages = KeepsTemplatePages() ? CtxGetTemplatePages() : CopyPages(CtxGetTemplatePages());
+      ok = ctx->pages != nullptr;
+    }
+    if (ok) {
+      ctx->constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
+      ok = ctx->constants != nullptr;
+      if (ok) std::memcpy(ctx->constants, CtxGetTemplateConstants(), sizeof(DriverConstants));
+    }
+    ok = ok && SetUpWorkArea(ctx, flags, kind, info);
+    if (ok && ctx->work->buildType < kBuildTypeLight) ok = BuildSettings(ctx, flags);
+  } catch (...) {
+    CtxDestroy(ctx, CtxReleaseDestroy);
+    throw;
   }
-  if (ok) {
-    ctx->constants = static_cast<DriverConstants*>(MemAllocZero(sizeof(DriverConstants)));
-    ok = ctx->constants != nullptr;
-    if (ok) std::memcpy(ctx->constants, CtxGetTemplateConstants(), sizeof(DriverConstants));
-  }
-  ok = ok && SetUpWorkArea(ctx, flags, kind, info);
-  if (ok && ctx->work->buildType < kBuildTypeLight) ok = BuildSettings(ctx, flags);
   if (!ok) {
     CtxDestroy(ctx, CtxReleaseDestroy);
     return nullptr;
@@ -235,12 +242,14 @@ std::uint32_t StoredKind(std::int32_t callerKind) {
 SettingsContext* CtxCreate(HANDLE printer, HANDLE printer2, void*, std::uint16_t flags, std::int32_t callerKind,
                            std::int32_t requestMode, const PRINTER_INFO_2W* printerInfo) {
   const std::uint32_t kind = StoredKind(callerKind);
-  PRINTER_INFO_2W* fetched = nullptr;
-  if (printerInfo == nullptr) printerInfo = fetched = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> fetched;
+  if (printerInfo == nullptr) {
+    fetched = PrnHoldPrinterInfo2(printer);
+    printerInfo = fetched.get();
+  }
 
   SettingsContext* ctx = CtxCacheLookup(printer, printer2, flags, kind, requestMode, printerInfo);
   if (ctx == nullptr) ctx = BuildContext(printer, printer2, flags, kind, printerInfo);
-  MemFree(fetched);
   return ctx;
 }
 

@@ -13,7 +13,7 @@ const WCHAR* CtxGetPrinterName(SettingsContext* ctx) {
 }
 
 WCHAR* PrnGetPrinterName(HANDLE printer) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return nullptr;
   WCHAR* copy = nullptr;
   if (info->pPrinterName != nullptr) {
@@ -21,6 +21,5 @@ WCHAR* PrnGetPrinterName(HANDLE printer) {
     copy = static_cast<WCHAR*>(MemAllocZero((n + 1) * sizeof(WCHAR)));
     if (copy != nullptr) std::memcpy(copy, info->pPrinterName, n * sizeof(WCHAR));
   }
-  MemFree(info);
   return copy;
 }

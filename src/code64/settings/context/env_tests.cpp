@@ -163,13 +163,35 @@ int EnvIsTerminalServerCached(HANDLE printer) {
   return answer == 1 ? 1 : 0;
 }
 
+namespace {
+
+// What the administrator check holds, given back however the check ends (a
+// security call that runs out of memory may throw): the SID freed, the token
+// closed, the thread's own impersonation reverted.
+struct AdminCheckHold {
+  HANDLE token = nullptr;
+  BOOL impersonated = FALSE;
+  PSID admins = nullptr;
+  AdminCheckHold() = default;
+  AdminCheckHold(const AdminCheckHold&) = delete;
+  AdminCheckHold& operator=(const AdminCheckHold&) = delete;
+  ~AdminCheckHold() {
+    if (admins != nullptr) FreeSid(admins);
+    if (token != nullptr) CloseHandle(token);
+    if (impersonated) RevertToSelf();
+  }
+};
+
+}  // namespace
+
 int EnvIsUserAdmin() {
   // The calling thread's identity as a token. A thread that already
   // impersonates (a spooler thread serving a client) is asked as it is and
   // keeps its impersonation; any other takes the process identity for the
   // duration of the check.
-  HANDLE token = nullptr;
-  BOOL impersonated = FALSE;
+  AdminCheckHold hold;
+  HANDLE& token = hold.token;
+  BOOL& impersonated = hold.impersonated;
   if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
     token = nullptr;
     impersonated = ImpersonateSelf(SecurityImpersonation);
@@ -182,7 +204,7 @@ int EnvIsUserAdmin() {
   // A descriptor owned by Administrators that grants them read and write;
   // the answer is whether the token passes a read check against it.
   BOOL status = FALSE;
-  PSID admins = nullptr;
+  PSID& admins = hold.admins;
   SID_IDENTIFIER_AUTHORITY ntAuth = SECURITY_NT_AUTHORITY;
   if (token != nullptr && AllocateAndInitializeSid(&ntAuth, 2, SECURITY_BUILTIN_DOMAIN_RID,
                                                    DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &admins)) {
@@ -202,10 +224,7 @@ int EnvIsUserAdmin() {
         !AccessCheck(&sd, token, 1, &mapping, &privileges, &privilegesSize, &granted, &status)) {
       status = FALSE;
     }
-    FreeSid(admins);
   }
-  if (token != nullptr) CloseHandle(token);
-  if (impersonated) RevertToSelf();
   return status ? 1 : 0;
 }
 

@@ -69,10 +69,14 @@ int EnvIsLinkedName(const WCHAR* path) {
   HANDLE h = CreateFileW(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 1;
+  // Closed however the question ends.
+  struct Opened {
+    HANDLE h;
+    ~Opened() { CloseHandle(h); }
+  } opened{h};
   BY_HANDLE_FILE_INFORMATION info{};
   bool plain = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
                info.nNumberOfLinks <= 1;
-  CloseHandle(h);
   return plain ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 #include "code64/settings/context/font_buffers.h"
 
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "code64/settings/context/mem_helpers.h"
@@ -21,13 +22,21 @@ std::uint32_t g_next = 1;
 }  // namespace
 
 std::uint32_t FontBufAlloc(std::size_t size) {
-  void* data = MemAllocZero(size == 0 ? 1 : size);
+  MemBlock<void> data(MemAllocZero(size == 0 ? 1 : size));
   if (data == nullptr) return 0;
   std::lock_guard<std::mutex> lock(g_mutex);
   // References are not reused while live; 0 is never handed out.
   while (g_next == 0 || g_bufs.count(g_next) != 0) ++g_next;
-  std::uint32_t ref = g_next++;
-  g_bufs.emplace(ref, FontBuf{data, size});
+  std::uint32_t ref = g_next;
+  // The table's entry may find no memory either: that too is a failure to
+  // allocate, the buffer freed.
+  try {
+    g_bufs.emplace(ref, FontBuf{data.get(), size});
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  ++g_next;
+  data.release();
   return ref;
 }
 

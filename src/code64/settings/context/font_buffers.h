@@ -23,6 +23,25 @@ std::uint32_t FontBufAlloc(std::size_t size);
 void* FontBufGet(std::uint32_t ref, std::size_t* size);
 // Frees the buffer of a reference; 0 and unknown references are ignored.
 void FontBufFree(std::uint32_t ref);
+
+// A reference freed however the scope that fills its buffer ends, unless it
+// was handed on (release).
+class FontBufHold {
+ public:
+  explicit FontBufHold(std::uint32_t ref) : ref_(ref) {}
+  ~FontBufHold() { FontBufFree(ref_); }
+  FontBufHold(const FontBufHold&) = delete;
+  FontBufHold& operator=(const FontBufHold&) = delete;
+  std::uint32_t get() const { return ref_; }
+  std::uint32_t release() {
+    const std::uint32_t ref = ref_;
+    ref_ = 0;
+    return ref;
+  }
+
+ private:
+  std::uint32_t ref_;
+};
 // Number of live buffers (leak checks in tests).
 std::size_t FontBufCount();
 

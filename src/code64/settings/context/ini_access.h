@@ -37,7 +37,9 @@ WCHAR* IniSanitizeSectionName(WCHAR* text);
 
 // ---- Ini images: the whole file as zero-terminated narrow text ----
 // Absolute paths only (created empty when missing); largeOnly: null for a
-// file shorter than 65536 bytes. Free with IniFreeImage.
+// file shorter than 65536 bytes; null for a file that cannot be read, and
+// std::bad_alloc when memory runs out (an export's guard answers failure).
+// Free with IniFreeImage.
 char* IniReadImage(const WCHAR* path, int largeOnly);
 int IniFreeImage(char* image);
 // The start of the line after the section's header, or null.

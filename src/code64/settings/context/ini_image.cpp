@@ -1,6 +1,7 @@
 // Ini files read whole as narrow text, searched in memory, and one section
 // rewritten in one piece.
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "code64/settings/context/env_locks.h"
@@ -45,6 +46,12 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   opened = file != INVALID_HANDLE_VALUE;
   if (!opened) return true;
+  // The file is closed however the read ends, also when there is no room
+  // for its text.
+  struct Closer {
+    HANDLE file;
+    ~Closer() { CloseHandle(file); }
+  } closer{file};
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
   bool ok = size != INVALID_FILE_SIZE && high == 0;
@@ -53,7 +60,6 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
     DWORD got = 0;
     ok = ReadFile(file, out.data(), size, &got, nullptr) && got == size;
   }
-  CloseHandle(file);
   return ok;
 }
 
@@ -148,8 +154,11 @@ char* IniReadImage(const WCHAR* path, int largeOnly) {
   // The image is the file's bytes and a terminator; a UTF-16 file is read
   // as its ANSI text.
   if (IsUtf16File(text)) text = WideToAnsi(FromUtf16Bytes(text));
+  // Memory that runs out is no unreadable file: the reader's text already
+  // throws then, and so does its image.
   auto* image = static_cast<char*>(MemAllocZero(text.size() + 1));
-  if (image != nullptr) std::memcpy(image, text.data(), text.size());
+  if (image == nullptr) throw std::bad_alloc();
+  std::memcpy(image, text.data(), text.size());
   return image;
 }
 

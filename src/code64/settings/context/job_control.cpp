@@ -9,6 +9,7 @@
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/printer_access.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/context/static_tables.h"
@@ -133,6 +134,45 @@ HMODULE JcLoadPrinterLibrary(HANDLE printer) {
 
 const JcAttributeRow* JcGetAttributeTable() { return kRows; }
 
+bool JcIsPerJobItem(std::uint16_t itemId) {
+  if (itemId == 0) return false;
+  if (CtxIsSecretItem(itemId)) return true;
+  for (const JcAttributeRow& r : kRows)
+    if (r.item == itemId && (r.form == JcValueForm::ItemText || r.form == JcValueForm::TelLine)) return true;
+  return false;
+}
+
+namespace {
+
+// The telephone line as a reset leaves it: its model default (a value id),
+// 0 without a model.
+void ResetTelLine(SettingsContext* ctx, SettingsItem* item) {
+  if (CtxSeams().mdlGetItemDefault != nullptr)
+    CtxWriteItemValueId(ctx, item, CtxSeams().mdlGetItemDefault(kItemTelLine, ctx));
+  else
+    CtxWriteItemValue(ctx, item, 0);
+}
+
+}  // namespace
+
+void JcForgetPerJobItems(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->block == nullptr || ctx->items == nullptr) return;
+  for (int row = 0; row < ctx->items->count; ++row) {
+    SettingsItem* item = &ctx->items->rows[row];
+    const auto id = static_cast<std::uint16_t>(item->id);
+    if (!JcIsPerJobItem(id)) continue;
+    if (id == kItemTelLine) {
+      ResetTelLine(ctx, item);
+      continue;
+    }
+    if (!IsTextKind(ItemTypeKind(item->type))) {
+      CtxWriteItemValue(ctx, item, 0);
+      continue;
+    }
+    if (BYTE* field = CtxGetItemAddress(ctx, item)) CtxWipeSecret(field, ItemTypeSize(item->type));
+  }
+}
+
 const JcAttributeRow* JcFindAttribute(std::uint32_t attribute) {
   for (const JcAttributeRow& r : kRows)
     if (r.attribute == attribute) return &r;
@@ -220,7 +260,9 @@ std::uint32_t JcReadAttribute(SettingsContext* ctx, std::uint32_t attribute) {
   std::uint32_t chars = row->form == JcValueForm::TelLine ? kFixedTextChars : ItemTypeSize(item->type);
   if (chars == 0 || chars > kMaxItemChars) return kJcNotSupported;
 
+  // The value may be a password: every buffer it passes is wiped.
   WCHAR buf[kMaxItemChars] = {};
+  CtxSecretWipe wipe(buf);
   std::uint32_t flags = 0;
   std::uint32_t rc = t->attributeFlags(s->session, attribute, &flags);
   if (rc != 0) return rc;
@@ -236,6 +278,7 @@ std::uint32_t JcReadAttribute(SettingsContext* ctx, std::uint32_t attribute) {
     rc = t->getAttribute(s->session, attribute, JcKindText, buf, bytes, &needed);
   } else {
     std::vector<WCHAR> temp(needed / sizeof(WCHAR) + 1, 0);
+    CtxSecretWipe wipeTemp(temp);
     rc = t->getAttribute(s->session, attribute, JcKindText, temp.data(), needed, &needed);
     std::memcpy(buf, temp.data(), bytes);
   }
@@ -264,6 +307,7 @@ std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, st
   if (row->item != 0 && item == nullptr) return kJcNotSupported;
 
   WCHAR text[kMaxItemChars] = {};
+  CtxSecretWipe wipe(text);
   switch (row->form) {
     case JcValueForm::ItemText: {
       std::uint32_t chars = ItemTypeSize(item->type);
@@ -273,11 +317,7 @@ std::uint32_t JcWriteAttribute(SettingsContext* ctx, std::uint32_t attribute, st
       return t->setAttribute(s->session, attribute, JcKindText, text, chars * sizeof(WCHAR));
     }
     case JcValueForm::TelLine: {
-      // The model default is a value id; without a model the line is cleared.
-      if (reset && CtxSeams().mdlGetItemDefault != nullptr)
-        CtxWriteItemValueId(ctx, item, CtxSeams().mdlGetItemDefault(row->item, ctx));
-      else if (reset)
-        CtxWriteItemValue(ctx, item, 0);
+      if (reset) ResetTelLine(ctx, item);
       char digits[kFixedTextChars];
       std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(CtxReadItemValue(ctx, item)));
       for (std::size_t i = 0; digits[i] != 0; ++i) text[i] = static_cast<WCHAR>(digits[i]);
@@ -395,28 +435,49 @@ std::uint32_t JcOnceBufferBytes(std::uint32_t attribute) {
   }
 }
 
-int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2));
-  if (info == nullptr) return 0;
-  int ran = 0;
-  HMODULE module = JcLoadPrinterLibrary(printer);
-  auto get = module ? reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(module, kJobControlGetExport)) : nullptr;
-  auto dispose =
-      module ? reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(module, kJobControlDisposeExport)) : nullptr;
+namespace {
+
+// What a printer session holds, given back however the session ends (a use
+// that runs out of memory throws): the session closed, the interface
+// disposed, the library freed, the printer record freed, in that order.
+struct SessionHold {
+  MemBlock<PRINTER_INFO_2W> info;
+  HMODULE module = nullptr;
+  JcDisposeInterfaceProc dispose = nullptr;
   JobControlInterface* t = nullptr;
-  std::uint16_t version = 0;
-  if (get != nullptr && dispose != nullptr && JcAskInterface(get, &t, &version) == 0) {
-    std::uint64_t session = 0;
-    if (version >= minVersion && info->pPrinterName != nullptr && t->open(info->pPrinterName, &session) == 0) {
-      use(t, session, data);
-      ran = 1;
-      t->close(session);
-    }
-    dispose(t);
+  bool open = false;
+  std::uint64_t session = 0;
+  SessionHold() = default;
+  SessionHold(const SessionHold&) = delete;
+  SessionHold& operator=(const SessionHold&) = delete;
+  ~SessionHold() {
+    if (open) t->close(session);
+    if (t != nullptr) dispose(t);
+    if (module != nullptr) FreeLibrary(module);
   }
-  if (module != nullptr) FreeLibrary(module);
-  MemFree(info);
-  return ran;
+};
+
+}  // namespace
+
+int JcRunPrinterSession(HANDLE printer, std::uint16_t minVersion, JcSessionUse use, void* data) {
+  SessionHold hold;
+  hold.info.reset(reinterpret_cast<PRINTER_INFO_2W*>(JcGetPrinterInfo(printer, 2)));
+  if (hold.info == nullptr) return 0;
+  hold.module = JcLoadPrinterLibrary(printer);
+  if (hold.module == nullptr) return 0;
+  auto get = reinterpret_cast<JcGetInterfaceProc>(GetProcAddress(hold.module, kJobControlGetExport));
+  auto dispose = reinterpret_cast<JcDisposeInterfaceProc>(GetProcAddress(hold.module, kJobControlDisposeExport));
+  std::uint16_t version = 0;
+  if (get == nullptr || dispose == nullptr) return 0;
+  JobControlInterface* t = nullptr;
+  if (JcAskInterface(get, &t, &version) != 0) return 0;
+  hold.t = t;
+  hold.dispose = dispose;
+  const WCHAR* name = hold.info->pPrinterName;
+  if (version < minVersion || name == nullptr || t->open(name, &hold.session) != 0) return 0;
+  hold.open = true;
+  use(t, hold.session, data);
+  return 1;
 }
 
 int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t kind, WCHAR* buffer) {
@@ -436,6 +497,7 @@ int JcReadAttributeOnce(HANDLE printer, std::uint32_t attribute, std::uint32_t k
       rc = t->getAttribute(session, r.attribute, r.kind, r.buffer, r.bytes, &needed);
     } else {
       std::vector<BYTE> temp(needed, 0);
+      CtxSecretWipe wipeTemp(temp);
       rc = t->getAttribute(session, r.attribute, r.kind, temp.data(), needed, &needed);
       std::memcpy(r.buffer, temp.data(), r.bytes);
     }

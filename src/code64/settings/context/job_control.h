@@ -66,6 +66,14 @@ inline constexpr int kJcAttributeCount = 14;
 // The rows in the order every masked operation walks them.
 const JcAttributeRow* JcGetAttributeTable();
 const JcAttributeRow* JcFindAttribute(std::uint32_t attribute);
+// The items that belong to one job or one user: the items the job-control
+// attributes carry (user code, owner, passwords, user id, document name,
+// telephone, authentication data) and every secret item. A context handed
+// to another request never brings them along.
+bool JcIsPerJobItem(std::uint16_t itemId);
+// Every per-job item of the context back to what a new context holds: texts
+// empty (wiped), the telephone line at its model default.
+void JcForgetPerJobItems(SettingsContext* ctx);
 // Mask bits of the authentication attributes 9 to 11 (build feature 0).
 inline constexpr std::uint32_t kJcAuthMask = 0x3800;
 inline constexpr std::uint32_t kJcAllMask = 0x3FFF;

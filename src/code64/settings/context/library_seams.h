@@ -48,7 +48,7 @@ struct SettingsSeams {
   // Presets: append an entry; push and pop the undo stack. Null: nothing
   // happens (the append then counts as failed).
   int (*appendPreset)(SettingsContext* ctx, const WCHAR* path, const WCHAR* name, const WCHAR* comment);
-  void (*pushUndo)(SettingsContext* ctx);
+  int (*pushUndo)(SettingsContext* ctx);
   // The 16 preset snapshots: mode 0 marks them all "none" without freeing,
   // mode 3 frees them; null: nothing.
   void (*prsPresetSnapshots)(SettingsContext* ctx, int mode);

@@ -1,6 +1,7 @@
 // Zero-filled heap blocks from the global-memory allocator.
 #pragma once
 #include <cstddef>
+#include <memory>
 
 // A zero-filled block of n bytes, or null.
 void* MemAllocZero(std::size_t n);
@@ -13,6 +14,14 @@ void* MemAllocUnzeroed(std::size_t n);
 void* MemGrowZero(void* p, std::size_t n);
 // Frees a block of MemAllocZero or MemAllocUnzeroed; null is ignored.
 void MemFree(void* p);
+
+// A block of MemAllocZero or MemAllocUnzeroed freed however its scope ends,
+// also when a later allocation throws.
+struct MemFreeBlock {
+  void operator()(void* p) const { MemFree(p); }
+};
+template <typename T = unsigned char>
+using MemBlock = std::unique_ptr<T, MemFreeBlock>;
 
 // How many allocations have failed on the calling thread so far: a caller
 // whose callees may swallow a failure compares it before and after.

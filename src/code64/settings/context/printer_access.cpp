@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "code64/settings/context/env_locks.h"
@@ -34,31 +35,29 @@ template <typename Fetch>
 BYTE* FetchRecord(Fetch fetch, bool zeroSizeOk, DWORD* outSize) {
   static std::atomic<DWORD> remembered{0};
   const DWORD room = remembered.load(std::memory_order_relaxed);
+  // The blocks are freed however a fetch ends, also when it throws.
+  using Block = std::unique_ptr<BYTE, void (*)(void*)>;
   if (room != 0) {
-    if (auto* block = static_cast<BYTE*>(MemAllocZero(room))) {
+    if (Block block(static_cast<BYTE*>(MemAllocZero(room)), MemFree); block != nullptr) {
       DWORD got = 0;
-      if (fetch(block, room, &got) && got != 0 && got <= room) {
+      if (fetch(block.get(), room, &got) && got != 0 && got <= room) {
         if (outSize != nullptr) *outSize = got;
-        return block;
+        return block.release();
       }
-      MemFree(block);
     }
   }
   DWORD needed = 0;
   if (fetch(nullptr, 0, &needed)) return nullptr;
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || (needed == 0 && !zeroSizeOk)) return nullptr;
-  auto* block = static_cast<BYTE*>(MemAllocZero(needed == 0 ? 1 : needed));
+  Block block(static_cast<BYTE*>(MemAllocZero(needed == 0 ? 1 : needed)), MemFree);
   if (block == nullptr) return nullptr;
   DWORD got = 0;
-  if (!fetch(block, needed, &got)) {
-    MemFree(block);
-    return nullptr;
-  }
+  if (!fetch(block.get(), needed, &got)) return nullptr;
   for (DWORD seen = room; needed > seen && needed <= kMaxRememberedRoom;) {
     if (remembered.compare_exchange_weak(seen, needed, std::memory_order_relaxed)) break;
   }
   if (outSize != nullptr) *outSize = needed;
-  return block;
+  return block.release();
 }
 
 BYTE* FetchPrinter(HANDLE printer, DWORD level, bool zeroSizeOk, DWORD* outSize) {
@@ -77,6 +76,10 @@ void FillName(WCHAR* field, std::size_t cap, const WCHAR* name) {
 }  // namespace
 
 BYTE* PrnGetPrinterInfo(HANDLE printer, DWORD level) { return FetchPrinter(printer, level, false, nullptr); }
+
+MemBlock<PRINTER_INFO_2W> PrnHoldPrinterInfo2(HANDLE printer) {
+  return MemBlock<PRINTER_INFO_2W>(reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2)));
+}
 
 namespace {
 
@@ -124,10 +127,9 @@ void CtxCachePrinterInfo(const PRINTER_INFO_2W* info, SettingsContext* ctx) {
 
 bool CtxFetchPrinterFacts(SettingsContext* ctx) {
   if (ctx == nullptr || ctx->work == nullptr) return false;
-  BYTE* info = PrnGetPrinterInfo(ctx->printer, 2);
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(ctx->printer);
   if (info == nullptr) return false;
-  CtxCachePrinterInfo(reinterpret_cast<PRINTER_INFO_2W*>(info), ctx);
-  MemFree(info);
+  CtxCachePrinterInfo(info.get(), ctx);
   return true;
 }
 
@@ -139,10 +141,9 @@ int CtxIsRemotePrinter(SettingsContext* ctx) {
 }
 
 int PrnIsRemoteHandle(HANDLE printer) {
-  BYTE* info = PrnGetPrinterInfo(printer, 2);
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
-  int remote = reinterpret_cast<PRINTER_INFO_2W*>(info)->pServerName != nullptr ? 1 : 0;
-  MemFree(info);
+  int remote = info->pServerName != nullptr ? 1 : 0;
   return remote;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
@@ -30,6 +31,9 @@ enum CompanionTool : int {
 // ---- Spooler records ----
 // The printer record of the level (2: PRINTER_INFO_2W), or null.
 BYTE* PrnGetPrinterInfo(HANDLE printer, DWORD level);
+// The level-2 record held so that it is freed however the caller's scope
+// ends, an exception included; null when it cannot be fetched.
+MemBlock<PRINTER_INFO_2W> PrnHoldPrinterInfo2(HANDLE printer);
 // The driver record of the level (3: DRIVER_INFO_3W) for the default
 // environment, or null.
 BYTE* PrnGetDriverInfo(HANDLE printer, DWORD level);

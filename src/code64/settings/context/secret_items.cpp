@@ -7,6 +7,7 @@
 
 #include "code64/settings/context/item_tables.h"
 #include "code64/settings/context/settings_items.h"
+#include "platform/memory.h"
 
 bool CtxIsSecretItem(std::uint64_t itemId) {
   switch (itemId) {
@@ -22,6 +23,10 @@ bool CtxIsSecretItem(std::uint64_t itemId) {
     default:
       return false;
   }
+}
+
+void CtxWipeSecret(void* data, std::size_t bytes) {
+  if (data != nullptr && bytes != 0) SecureZeroMemory(data, bytes);
 }
 
 namespace {

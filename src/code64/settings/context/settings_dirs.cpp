@@ -338,11 +338,10 @@ int EnvGetConnectionIniPath(WCHAR* buf, HANDLE printer, int* clientResolved) {
 WCHAR* PrnGetDriverDir(HANDLE printer, WCHAR* buf) {
   if (buf == nullptr) return nullptr;
   std::u16string dir;
-  if (BYTE* info = PrnGetDriverInfo(printer, 3)) {
-    std::u16string_view path = Bounded(reinterpret_cast<DRIVER_INFO_3W*>(info)->pDriverPath, kMaxPathChars);
+  if (MemBlock<> info(PrnGetDriverInfo(printer, 3)); info != nullptr) {
+    std::u16string_view path = Bounded(reinterpret_cast<DRIVER_INFO_3W*>(info.get())->pDriverPath, kMaxPathChars);
     std::size_t cut = path.rfind(u'\\');
     if (cut != std::u16string_view::npos) dir = std::u16string(path.substr(0, cut + 1));
-    MemFree(info);
   }
   if (dir.empty()) {
     std::u16string sys = SystemDirText();

@@ -148,8 +148,12 @@ void QstCopySettingsFile(const WCHAR* target, const WCHAR* source, std::uint32_t
     }
   }
 
-  // The settings go through the context, which is restored afterwards.
-  seams.pushUndo(ctx);
+  // The settings go through the context, which is restored afterwards; a
+  // context that cannot be put back is not used.
+  if (seams.pushUndo(ctx) == 0) {
+    GlobalFree(buffer);
+    return;
+  }
   HANDLE printer = ctx != nullptr ? ctx->printer : nullptr;
   seams.loadSettings(printer, source, flags, ctx);
   seams.saveSettings(printer, target, flags | kQstFlagCopySave, ctx);

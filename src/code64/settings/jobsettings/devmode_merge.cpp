@@ -2,6 +2,8 @@
 #include "code64/settings/jobsettings/devmode_merge.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "code64/settings/context/context_seams.h"
@@ -288,31 +290,26 @@ int DmMergePrivateSized(SettingsContext* ctx, const void* incoming, std::size_t 
   ctx->work->workFlags = flags;
   if ((flags & DmMergeQuiet) == 0) SetIf(ctx, kItemCtrlWorkPrompt, (flags & DmMergeWithPrompt) != 0);
   // The work copy is the block's bytes whole: nothing reads it before the
-  // copy fills it.
-  auto* work = static_cast<BYTE*>(MemAllocUnzeroed(kDmTotalSize));
-  if (work == nullptr) return 0;
+  // copy fills it. Without it nothing would be merged while the caller went
+  // on with the settings unchecked: the call around fails instead.
+  std::unique_ptr<BYTE, void (*)(void*)> workCopy(static_cast<BYTE*>(MemAllocUnzeroed(kDmTotalSize)), MemFree);
+  if (workCopy == nullptr) throw std::bad_alloc();
+  BYTE* work = workCopy.get();
   std::memcpy(work, ctx->block, kDmTotalSize);
   // The work copy has the block's layout whatever the block's own size
   // fields say.
   AsDevmode(work)->dmSize = kDmPublicSize;
   AsDevmode(work)->dmDriverExtra = kDmPrivateSize;
   bool ownRequest = true;
-  if (in != nullptr && !TakeIncoming(ctx, in, work, &ownRequest)) {
-    MemFree(work);
-    return 0;
-  }
+  if (in != nullptr && !TakeIncoming(ctx, in, work, &ownRequest)) return 0;
   // The same bytes of another driver's DEVMODE, or of one too short to show
   // its model, are no request.
   if (!ownRequest) std::memset(work + kDmExchangeRequest, 0, kDmExchangeBlockSize);
   // The UI DLL answers an application's exchange request first.
   if (CtxGetLibraryHost() == CtxLibraryHost::Ui && CtxSeams().uiApplyExchangeRequest != nullptr) {
-    if (CtxSeams().uiApplyExchangeRequest(ctx, work) == 0) {
-      MemFree(work);
-      return 0;
-    }
+    if (CtxSeams().uiApplyExchangeRequest(ctx, work) == 0) return 0;
     if ((ctx->work->workFlags & DmMergeExchanged) != 0) flags |= DmMergeExchanged;
   }
   MergeWorkCopy(ctx, work, flags);
-  MemFree(work);
   return 1;
 }

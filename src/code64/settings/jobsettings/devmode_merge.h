@@ -28,8 +28,8 @@ inline constexpr std::uint32_t kDmMergePluginSteps = 0x1023000c;
 inline constexpr std::uint32_t kDmMergeUiFlagSteps = 0x10220004;
 
 // Merges incoming (null: the context's own DEVMODE) into the context. 1 on
-// success, also when the flags ask for nothing; 0 when a work buffer cannot
-// be allocated. The incoming DEVMODE is read only within its dmSize +
+// success, also when the flags ask for nothing; std::bad_alloc when a work
+// buffer cannot be had (the export around answers failure). The incoming DEVMODE is read only within its dmSize +
 // dmDriverExtra bytes; nothing outside the context's block is written.
 int DmMergePrivate(SettingsContext* ctx, const DEVMODEW* incoming, std::uint32_t flags);
 // The same for an incoming DEVMODE of a known buffer size: 0 and nothing

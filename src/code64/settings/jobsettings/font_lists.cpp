@@ -87,16 +87,14 @@ int LoadList(HANDLE printer, SettingsContext* ctx, const FontListDesc& d, int (*
     if (!save(printer, ctx, kFontFromModel)) return 1;
     count = ReadCount(printer, d.countValue, &read);
   }
-  std::uint32_t ref = 0;
   if (count > 0) {
     std::uint32_t bytes = count * static_cast<std::uint32_t>(kDeviceFontEntrySize);
-    ref = FontBufAlloc(bytes);
-    if (ref != 0 && ReadExactly(printer, FontBufGet(ref, nullptr), bytes, d.dataValue)) {
-      SetListItems(ctx, d.countItem, d.bufferItem, count, ref);
+    FontBufHold ref(FontBufAlloc(bytes));
+    if (ref.get() != 0 && ReadExactly(printer, FontBufGet(ref.get(), nullptr), bytes, d.dataValue)) {
+      SetListItems(ctx, d.countItem, d.bufferItem, count, ref.release());
       return 1;
     }
   }
-  FontBufFree(ref);
   return 0;
 }
 
@@ -176,13 +174,11 @@ DWORD FontReadSubstTable(HANDLE printer, void* rows, std::int32_t count, std::ui
   if (rows == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   if (count <= 0) return 0;
   auto n = static_cast<std::size_t>(count);
-  auto* faces = static_cast<BYTE*>(MemAllocZero(n * kFontNameBytes));
-  auto* devices = static_cast<BYTE*>(MemAllocZero(n * kFontNameBytes));
-  if (faces == nullptr || devices == nullptr) {
-    MemFree(faces);
-    MemFree(devices);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
+  MemBlock<BYTE> faceBlock(static_cast<BYTE*>(MemAllocZero(n * kFontNameBytes)));
+  MemBlock<BYTE> deviceBlock(static_cast<BYTE*>(MemAllocZero(n * kFontNameBytes)));
+  if (faceBlock == nullptr || deviceBlock == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  BYTE* faces = faceBlock.get();
+  BYTE* devices = deviceBlock.get();
   const SubstNames& names = NamesFor(flags);
   DWORD error = 0;
   for (std::int32_t i = 1; i <= count; ++i) {
@@ -204,8 +200,6 @@ DWORD FontReadSubstTable(HANDLE printer, void* rows, std::int32_t count, std::ui
     std::memcpy(out + i * kFontSubstEntrySize, faces + i * kFontNameBytes, kFontNameBytes);
     std::memcpy(out + i * kFontSubstEntrySize + kFontNameBytes, devices + i * kFontNameBytes, kFontNameBytes);
   }
-  MemFree(faces);
-  MemFree(devices);
   return error;
 }
 
@@ -275,13 +269,13 @@ int FontLoadSubstTable(HANDLE printer, SettingsContext* ctx) {
     count = ReadCount(printer, u"FontTableNum", &read);
   }
   if (count == 0) return 1;
-  std::uint32_t ref = FontBufAlloc(count * kFontSubstEntrySize);
+  FontBufHold ref(FontBufAlloc(count * kFontSubstEntrySize));
   // One unreadable row drops the whole table.
-  if (ref != 0 && FontReadSubstTable(printer, FontBufGet(ref, nullptr), static_cast<std::int32_t>(count), 0) == 0) {
-    SetListItems(ctx, kItemFontTableNum, kItemFontTable, count, ref);
+  if (ref.get() != 0 &&
+      FontReadSubstTable(printer, FontBufGet(ref.get(), nullptr), static_cast<std::int32_t>(count), 0) == 0) {
+    SetListItems(ctx, kItemFontTableNum, kItemFontTable, count, ref.release());
     return 1;
   }
-  FontBufFree(ref);
   return 0;
 }
 

@@ -432,22 +432,22 @@ int SyncReadIniItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPa
   }
   std::uint32_t chars = TextChars(item);
   bool clearable = SyncIsClearableTextItem(item->id) != 0;
-  auto* text = static_cast<WCHAR*>(MemAllocZero((chars + 1) * sizeof(WCHAR)));
-  WCHAR* absent = clearable ? static_cast<WCHAR*>(MemAllocZero((chars + kAbsentMarkExtra + 1) * sizeof(WCHAR)))
-                            : nullptr;
-  if (text == nullptr || (clearable && absent == nullptr)) {
-    MemFree(text);
-    MemFree(absent);
-    return 0;
-  }
+  // Held so that they are freed however the read ends (an ini read that
+  // runs out of memory throws).
+  MemBlock<WCHAR> textBlock(static_cast<WCHAR*>(MemAllocZero((chars + 1) * sizeof(WCHAR))));
+  MemBlock<WCHAR> absentBlock(
+      clearable ? static_cast<WCHAR*>(MemAllocZero((chars + kAbsentMarkExtra + 1) * sizeof(WCHAR))) : nullptr);
+  WCHAR* text = textBlock.get();
+  WCHAR* absent = absentBlock.get();
+  // Without its buffers the item would read as absent: the transfer fails
+  // instead, through the export's guard.
+  if (text == nullptr || (clearable && absent == nullptr)) throw std::bad_alloc();
   if (clearable) {
     for (std::uint32_t i = 0; i < chars + kAbsentMarkExtra; ++i) absent[i] = u'*';
   }
   DWORD got = IniRead(section, item->iniKey, clearable ? absent : u"", text, chars + 1, iniPath, image);
   bool isAbsent = clearable && got == chars && std::memcmp(text, absent, chars * sizeof(WCHAR)) == 0;
   if (clearable ? !isAbsent : got != 0) CtxSetItemText(ctx, item, text);
-  MemFree(text);
-  MemFree(absent);
   return 1;
 }
 

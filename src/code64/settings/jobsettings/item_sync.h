@@ -51,7 +51,9 @@ int SyncSaveArea(HANDLE printer, SettingsContext* ctx, int area, std::uint32_t f
 int SyncSaveDevmodeAreas(HANDLE printer, SettingsContext* ctx);
 
 // Single items: 1 success (an item without a key, a secret item, a path
-// without a drive letter: nothing done, success), 0 failure.
+// without a drive letter: nothing done, success), 0 failure. The ini read
+// throws std::bad_alloc when its buffers cannot be had (an item that could
+// not be read must not pass for an absent one).
 int SyncReadPrinterItem(HANDLE printer, SettingsContext* ctx, SettingsItem* item, std::uint32_t mode,
                         void* importRecord);
 int SyncReadIniItem(SettingsContext* ctx, SettingsItem* item, const WCHAR* iniPath, SyncSectionImage* image);

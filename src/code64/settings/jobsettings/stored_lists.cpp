@@ -7,6 +7,7 @@
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/path_text.h"
+#include "code64/settings/context/printer_name_swap.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/settings/jobsettings/settings_files.h"
 
@@ -51,15 +52,13 @@ void PrsFormatKey(WCHAR* buffer, const char16_t* prefix, std::int32_t index, con
 
 int PrsWithSectionAsPrinter(SettingsContext* ctx, const WCHAR* section, const std::function<int()>& transfer) {
   if (ctx == nullptr || ctx->work == nullptr || section == nullptr) return 0;
-  WCHAR saved[kPrinterNameChars] = {};
-  kvdl_text::PutText(saved, kPrinterNameChars, kvdl_text::Bounded(CtxGetPrinterName(ctx), kPrinterNameChars));
-  if (!kvdl_text::PutText(ctx->work->printerName, kPrinterNameChars, kvdl_text::Bounded(section, kIniSectionChars))) {
-    kvdl_text::PutText(ctx->work->printerName, kPrinterNameChars, saved);
-    return 0;
-  }
-  const int result = transfer();
-  kvdl_text::PutText(ctx->work->printerName, kPrinterNameChars, saved);
-  return result;
+  // A section that does not fit the name whole is refused, not cut. The
+  // printer's own name comes back however the transfer ends.
+  WCHAR name[kPrinterNameChars] = {};
+  if (!kvdl_text::PutText(name, kPrinterNameChars, kvdl_text::Bounded(section, kIniSectionChars))) return 0;
+  CtxPrinterNameSwap swap(ctx);
+  swap.Use(name);
+  return transfer();
 }
 
 int PrsTransferSection(SettingsContext* ctx, const WCHAR* section, std::uint32_t flags) {

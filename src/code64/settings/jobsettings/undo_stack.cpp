@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "code64/settings/context/library_seams.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -27,35 +28,41 @@ void DropOldest(SettingsWorkArea& w) {
 
 }  // namespace
 
-void PrsPushUndo(SettingsContext* ctx) {
-  if (ctx == nullptr || ctx->work == nullptr || ctx->block == nullptr) return;
+int PrsPushUndo(SettingsContext* ctx) {
+  if (ctx == nullptr || ctx->work == nullptr || ctx->block == nullptr) return 0;
   SettingsWorkArea& w = *ctx->work;
-  // The block for the new level 0: level 2's while it is free, else a new
-  // one while level 2 moves into the overflow.
-  BYTE* top = w.undoSnapshot[2];
-  if (w.undoDepth >= kLevelsInWorkArea) {
-    if (w.undoOverflow == nullptr) {
-      w.undoOverflow = static_cast<UndoLevel*>(MemAllocZero(sizeof(UndoLevel) * kOverflowCapacity));
-    }
-    if (w.undoOverflow != nullptr) {
-      if (w.undoOverflowCount == kOverflowCapacity) DropOldest(w);
-      w.undoOverflow[w.undoOverflowCount++] = UndoLevel{w.undoSnapshot[2], w.undoFlags[2]};
-      top = NewLevelBlock();
-    } else {
-      // No room for older levels: the oldest of the three is given up.
-      --w.undoDepth;
-    }
+  const bool full = w.undoDepth >= kLevelsInWorkArea;
+  if (full && w.undoOverflow == nullptr) {
+    w.undoOverflow = static_cast<UndoLevel*>(MemAllocZero(sizeof(UndoLevel) * kOverflowCapacity));
   }
+  // The block for the new level 0: level 2's while it is free (or given up
+  // when the overflow cannot be had), else a new one while level 2 moves
+  // into the overflow. Without a block the stack stays as it was.
+  const bool spill = full && w.undoOverflow != nullptr;
+  BYTE* top = spill ? nullptr : w.undoSnapshot[2];
   if (top == nullptr) top = NewLevelBlock();
+  if (top == nullptr) return 0;
+  if (spill) {
+    if (w.undoOverflowCount == kOverflowCapacity) DropOldest(w);
+    w.undoOverflow[w.undoOverflowCount++] = UndoLevel{w.undoSnapshot[2], w.undoFlags[2]};
+  } else if (full) {
+    // No room for older levels: the oldest of the three is given up.
+    --w.undoDepth;
+  }
   w.undoSnapshot[2] = w.undoSnapshot[1];
   w.undoFlags[2] = w.undoFlags[1];
   w.undoSnapshot[1] = w.undoSnapshot[0];
   w.undoFlags[1] = w.undoFlags[0];
   w.undoSnapshot[0] = top;
   w.undoFlags[0] = w.changeFlags;
-  if (top != nullptr) std::memcpy(top, ctx->block, kSettingsBlockSize);
+  std::memcpy(top, ctx->block, kSettingsBlockSize);
   ++w.undoDepth;
   SeamSendEvent(ctx, UcfEvUndoPushed, nullptr);
+  return 1;
+}
+
+PrsUndoScope::PrsUndoScope(SettingsContext* ctx) : ctx_(ctx) {
+  if (PrsPushUndo(ctx) == 0) throw std::bad_alloc();
 }
 
 int PrsPopUndo(SettingsContext* ctx, int restore) {

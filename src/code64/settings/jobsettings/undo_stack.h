@@ -14,14 +14,32 @@
 // 10732-byte settings block, 687 KB).
 inline constexpr std::int32_t kUndoMaxDepth = 64;
 
-// Pushes the settings block and the change-flag word, then sends event 26.
-void PrsPushUndo(SettingsContext* ctx);
+// Pushes the settings block and the change-flag word, then sends event 26:
+// 1. 0 when no block for the level can be had (or there is no settings
+// block), and the stack stays as it was: a caller that changes the settings
+// to put them back with PrsPopUndo must not go on then.
+int PrsPushUndo(SettingsContext* ctx);
 // Pops the newest level: restore != 0 copies it back into the block and the
 // change-flag word, clears the modified flag and every item's changed mark,
 // and sends event 27; restore = 0 keeps the current values. 1 when a level
 // was popped (and, with restore, put back); 0 on an empty stack, which
 // changes nothing.
 int PrsPopUndo(SettingsContext* ctx, int restore);
+
+// The settings pushed for changes that are put back when the scope ends, on
+// every road out of it (a return, an exception). Throws std::bad_alloc when
+// the level cannot be had, so that the export around answers failure with
+// nothing changed.
+class PrsUndoScope {
+ public:
+  explicit PrsUndoScope(SettingsContext* ctx);
+  ~PrsUndoScope() { PrsPopUndo(ctx_, 1); }
+  PrsUndoScope(const PrsUndoScope&) = delete;
+  PrsUndoScope& operator=(const PrsUndoScope&) = delete;
+
+ private:
+  SettingsContext* ctx_;
+};
 
 // A copy of the item table's count, its row pointer and all its rows; null
 // when memory runs out.

@@ -179,20 +179,20 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   DWORD high = 0;
   const DWORD size = GetFileSize(cache.get(), &high);
   if (size == INVALID_FILE_SIZE || high != 0 || size <= kImgHeaderSize || size >= kImgMaxSize) return nullptr;
-  // The read fills the whole block or the block is freed unread.
-  void* block = MemAllocUnzeroed(size);
+  // The read fills the whole block or the block is freed unread; the probe
+  // below may run out of memory too, and the block goes with it.
+  MemBlock<void> block(MemAllocUnzeroed(size));
   if (block == nullptr) return nullptr;
   DWORD read = 0;
-  if (!ReadFile(cache.get(), block, size, &read, nullptr) || read != size ||
-      ImgRead<std::uint32_t>(block, kImgSize) != size) {
-    MemFree(block);
+  if (!ReadFile(cache.get(), block.get(), size, &read, nullptr) || read != size ||
+      ImgRead<std::uint32_t>(block.get(), kImgSize) != size) {
     return nullptr;
   }
-  if (descriptionVersion == nullptr) return block;
+  if (descriptionVersion == nullptr) return block.release();
   if (kept != nullptr) {
     // As the probe writes it: the text and its terminator, the rest left.
     if (kept->found) std::memcpy(descriptionVersion, kept->version, (plat::WLen(kept->version) + 1) * sizeof(WCHAR));
-    return block;
+    return block.release();
   }
   // The description is open already: its version is probed through the
   // same handle rather than by opening it again.
@@ -201,7 +201,7 @@ void* MdlReadCacheFile(const WCHAR* path, WCHAR* descriptionVersion) {
   const MdlProbeAnswer answer = MdlProbeOpenFileVersion(description.get(), descriptionVersion);
   const bool trusted = identified && answer != MdlProbeAnswer::Unknown && plat::FileIdentitySettled(identity, clock);
   KeepProbe(path, trusted ? &identity : nullptr, answer == MdlProbeAnswer::Version, descriptionVersion);
-  return block;
+  return block.release();
 }
 
 void MdlWriteCacheFile(const void* image, const WCHAR* path) {
@@ -257,23 +257,22 @@ const void* MdlCacheLookup(const WCHAR* path) {
   return nullptr;
 }
 
-void MdlCacheInsert(void* image, const WCHAR* path) {
-  if (image == nullptr || path == nullptr) return;
+bool MdlCacheInsert(void* image, const WCHAR* path) {
+  if (image == nullptr || path == nullptr) return false;
   std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
   auto* entry = static_cast<ModelCacheEntry*>(MemAllocZero(sizeof(ModelCacheEntry)));
   const std::size_t bytes = (plat::WLen(path) + 1) * sizeof(WCHAR);
   WCHAR* key = entry != nullptr ? static_cast<WCHAR*>(MemAllocZero(bytes)) : nullptr;
   if (key == nullptr) {
-    // Without an entry the image stays unowned by the cache: it is kept
-    // (contexts still point at it) but no later load finds it.
     MemFree(entry);
-    return;
+    return false;
   }
   std::memcpy(key, path, bytes);
   *entry = ModelCacheEntry{nullptr, image, key, nullptr};
   if (g_tail != nullptr) g_tail->next = entry;
   else g_head = entry;
   g_tail = entry;
+  return true;
 }
 
 const MdlRowNodes* MdlCacheRowNodes(const void* image, const ItemTable* items) {
@@ -305,34 +304,29 @@ void* MdlLoadCacheFile(const WCHAR* path, const WCHAR* driverVersion, bool* mayW
   // The description's FileVersion decides whether a cache file may exist at
   // all; the image must carry the same one and hold together.
   WCHAR version[kFileVersionChars] = {};
-  void* image = MdlReadCacheFile(path, version);
+  MemBlock<void> image(MdlReadCacheFile(path, version));
   if (image == nullptr) return nullptr;
   *mayWrite = lstrcmpiW(version, driverVersion) == 0;
-  if (*mayWrite && MdlVersionMatches(image, driverVersion) &&
-      MdlCheckAndRelocateImage(image, ImgRead<std::uint32_t>(image, kImgSize)))
-    return image;
+  if (*mayWrite && MdlVersionMatches(image.get(), driverVersion) &&
+      MdlCheckAndRelocateImage(image.get(), ImgRead<std::uint32_t>(image.get(), kImgSize)))
+    return image.release();
   // A refused image may be part-relocated: it is only freed.
-  MemFree(image);
+  image.reset();
   MdlDeleteCacheFile(path);
   return nullptr;
 }
 
 const void* MdlLoadModel(SettingsContext* ctx) {
-  EnvLockDriverMutex(ctx);
-  WCHAR* path = MdlGetDataFilePath(ctx->printer);
-  void* result = nullptr;
-  if (path != nullptr) {
-    std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
-    result = const_cast<void*>(MdlCacheLookup(path));
-    if (result == nullptr) {
-      bool mayWrite = true;
-      result = MdlLoadCacheFile(path, DriverModelVersion(ctx), &mayWrite);
-      if (result == nullptr) result = MdlCompileModel(ctx, path, mayWrite);
-      // Without an entry the image would be lost with the context.
-      if (result != nullptr) MdlCacheInsert(result, path);
-    }
-    MemFree(path);
-  }
-  EnvUnlockDriverMutex(ctx);
-  return result;
+  EnvDriverMutexScope driver(ctx);
+  MemBlock<WCHAR> path(MdlGetDataFilePath(ctx->printer));
+  if (path == nullptr) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(g_cacheLock);
+  if (const void* cached = MdlCacheLookup(path.get())) return cached;
+  bool mayWrite = true;
+  MemBlock<void> image(MdlLoadCacheFile(path.get(), DriverModelVersion(ctx), &mayWrite));
+  if (image == nullptr) image.reset(MdlCompileModel(ctx, path.get(), mayWrite));
+  // The cache owns the image from here; without an entry it would be lost
+  // with the context, so a load that cannot make one fails.
+  if (image == nullptr || !MdlCacheInsert(image.get(), path.get())) return nullptr;
+  return image.release();
 }

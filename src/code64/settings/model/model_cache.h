@@ -43,9 +43,10 @@ inline constexpr int kCacheNameChars = 264;
 bool MdlMakeCacheFileName(WCHAR (&name)[kCacheNameChars], const WCHAR* path);
 
 // The process cache, keyed by the description's full path without regard
-// to case. Lookup gives the image or null; insert takes the image over.
+// to case. Lookup gives the image or null; insert takes the image over, or
+// answers false (the image still the caller's) when memory runs out.
 const void* MdlCacheLookup(const WCHAR* path);
-void MdlCacheInsert(void* image, const WCHAR* path);
+bool MdlCacheInsert(void* image, const WCHAR* path);
 // The row-to-node table kept with a cached image, built on first use for
 // the given rows; null for an image the cache does not hold. The table
 // lives as long as the image and may have been built for other rows

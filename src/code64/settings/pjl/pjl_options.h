@@ -134,5 +134,6 @@ void PjlApplyItemRule(SettingsContext* ctx, std::uint32_t item);
 // ---- The watermark block ----
 // The loaded watermark's settings of kind 0 (text) or 1 (image) as PJL
 // lines written through the items' model nodes, then one NUL counted as
-// content when anything was written. The number of rows written.
+// content when anything was written. The number of rows written; -1 when
+// the text could not grow to take a line (what it holds is then incomplete).
 int PjlWriteWatermarkBlock(SettingsContext* ctx, std::uint32_t kind, PjlText* out);

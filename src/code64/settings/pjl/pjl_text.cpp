@@ -30,10 +30,17 @@ const char* CopyToken(const char* p, char* field) {
 
 bool IsUnsafeByte(unsigned char c) { return c < 0x21 || c == 0x7F; }
 
+// A growth the text cannot make: marked, so that the writer learns of it.
+int Refuse(PjlText* text) {
+  text->failed = 1;
+  return -1;
+}
+
 }  // namespace
 
 int PjlTextInit(PjlText* text) {
   text->length = 0;
+  text->failed = 0;
   text->data = static_cast<char*>(MemAllocZero(kPjlTextStep));
   text->capacity = text->data != nullptr ? kPjlTextStep : 0;
   return text->data != nullptr ? 0 : -1;
@@ -43,11 +50,11 @@ int PjlTextReserve(PjlText* text, std::int32_t n) {
   if (n < 0) return -1;
   std::int64_t need = static_cast<std::int64_t>(text->length) + n;
   if (need <= text->capacity && text->data != nullptr) return 0;
-  if (need > kPjlTextMax) return -1;
+  if (need > kPjlTextMax) return Refuse(text);
   std::int64_t capacity = text->capacity;
   while (capacity < need || capacity == 0) capacity += kPjlTextStep;
   auto* grown = static_cast<char*>(MemAllocZero(static_cast<std::size_t>(capacity)));
-  if (grown == nullptr) return -1;
+  if (grown == nullptr) return Refuse(text);
   if (text->data != nullptr) {
     std::memcpy(grown, text->data, static_cast<std::size_t>(text->length));
     MemFree(text->data);
@@ -59,7 +66,7 @@ int PjlTextReserve(PjlText* text, std::int32_t n) {
 
 int PjlTextAppendBytes(PjlText* text, const char* bytes, std::size_t n) {
   // Room for the bytes and the NUL that follows them.
-  if (n >= static_cast<std::size_t>(kPjlTextMax)) return -1;
+  if (n >= static_cast<std::size_t>(kPjlTextMax)) return Refuse(text);
   if (PjlTextReserve(text, static_cast<std::int32_t>(n) + 1) != 0) return -1;
   if (n != 0) std::memcpy(text->data + text->length, bytes, n);
   text->length += static_cast<std::int32_t>(n);
@@ -87,6 +94,7 @@ void PjlTextFree(PjlText* text) {
   text->data = nullptr;
   text->capacity = 0;
   text->length = 0;
+  text->failed = 0;
 }
 
 int PjlParseSetLine(const char* text, char* key, char* value) {

@@ -4,13 +4,19 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 // A growable byte text. The length never counts the NUL that follows the
-// text unless a NUL was appended as content.
+// text unless a NUL was appended as content. failed turns 1 when an append
+// could not grow the text (memory ran out or kPjlTextMax would be passed)
+// and stays 1 until the text is freed: a writer that goes on past such a
+// refusal still knows that its text misses a line and must not pass it on
+// as complete.
 struct PjlText {
   std::int32_t capacity;
   std::int32_t length;
   char* data;
+  std::int32_t failed;
 };
 
 inline constexpr std::int32_t kPjlTextStep = 4096;
@@ -25,7 +31,7 @@ inline constexpr std::size_t kPjlFieldSize = 272;
 int PjlTextInit(PjlText* text);
 // 0 when length + n fits, growing in steps of 4096 into a new block when
 // needed; -1 when memory runs out or the text would pass kPjlTextMax (the
-// text stays as it was).
+// text stays as it was, marked failed).
 int PjlTextReserve(PjlText* text, std::int32_t n);
 // Appends bytes, a NUL-terminated text (the NUL stored but not counted), or
 // one byte (counted). 0, or -1 when the text cannot grow (nothing appended).
@@ -35,6 +41,18 @@ int PjlTextAppendByte(PjlText* text, char byte);
 // Cuts the text back to length n (n <= length).
 void PjlTextTruncate(PjlText* text, std::int32_t n);
 void PjlTextFree(PjlText* text);
+
+// A text freed when its scope ends. Starting it throws std::bad_alloc when
+// its first block cannot be had: for code inside an export's guard, where an
+// answer made without the text would be a wrong answer, not a failure.
+struct PjlOwnedText : PjlText {
+  PjlOwnedText() : PjlText{} {
+    if (PjlTextInit(this) != 0) throw std::bad_alloc();
+  }
+  ~PjlOwnedText() { PjlTextFree(this); }
+  PjlOwnedText(const PjlOwnedText&) = delete;
+  PjlOwnedText& operator=(const PjlOwnedText&) = delete;
+};
 
 // Parses the first line of text. Returns the bytes consumed (leading blanks
 // and the CR LF included), 0 when only blanks remain (or an argument is

@@ -57,5 +57,5 @@ int PjlWriteWatermarkBlock(SettingsContext* ctx, std::uint32_t kind, PjlText* ou
     if (row.skipCount != 0 && !(row.itemOrKeyword == kItemWatermarkPage && value != 0)) i += row.skipCount;
   }
   if (written > 0) PjlTextAppendByte(out, '\0');
-  return written;
+  return out->failed != 0 ? -1 : written;
 }

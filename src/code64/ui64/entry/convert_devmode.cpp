@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/settings_block.h"
+#include "code64/settings/context/settings_context.h"
 #include "code64/ui64/entry/convert_devmode_install.h"
 #include "platform/win32.h"
 
@@ -20,11 +22,15 @@ int Fail(DWORD error) {
 }
 
 // The caller's output layout decides: the copy fits when the buffer holds
-// the output's header and its dmSize + dmDriverExtra.
+// the output's header and its dmSize + dmDriverExtra. An output of this
+// driver's own layout whose header names no driver version gets this
+// driver's: a DEVMODE without one is refused as a stored one later.
 int ConvertIntoCallerLayout(const DEVMODEW* in, DEVMODEW* out, LONG* needed) {
   if (out == nullptr || *needed < kHeaderBytes) return Fail(ERROR_INVALID_PARAMETER);
   const LONG outBytes = static_cast<LONG>(out->dmSize) + out->dmDriverExtra;
   if (*needed < outBytes || DmCopyOldSpecDevmode(in, out) <= 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (out->dmSize == kDmPublicSize && out->dmDriverExtra == kDmPrivateSize && out->dmDriverVersion == 0)
+    out->dmDriverVersion = static_cast<WORD>(CtxGetConstNumber(CtxGetTemplate(), DrvConstDriverVersion));
   *needed = outBytes;
   return UiConvertDone;
 }
@@ -65,10 +71,12 @@ int UiConvertDevModeCore(const WCHAR*, const DEVMODEW* pdmIn, DEVMODEW* pdmOut, 
 
 KVDL_EXPORT BOOL DrvConvertDevMode(LPWSTR printerName, DEVMODEW* pdmIn, DEVMODEW* pdmOut, LONG* pcbNeeded,
                                    DWORD fMode) {
-  if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
-  const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
-  if (core == UiConvertFailed) return FALSE;
-  if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
-  if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
-  return ConvertRoad(printerName, pdmIn, pdmOut);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (fMode != CDM_CONVERT && fMode != CDM_CONVERT351 && fMode != CDM_DRIVER_DEFAULT) return FALSE;
+    const int core = UiConvertDevModeCore(printerName, pdmIn, pdmOut, pcbNeeded, fMode);
+    if (core == UiConvertFailed) return FALSE;
+    if (fMode == CDM_CONVERT351) return core == UiConvertDone ? TRUE : FALSE;
+    if (fMode == CDM_DRIVER_DEFAULT) return DriverDefaultRoad(printerName, pdmOut);
+    return ConvertRoad(printerName, pdmIn, pdmOut);
+  });
 }

@@ -1,6 +1,8 @@
 // DevQueryPrintEx: whether the spooler may send a job's DEVMODE to the
 // printer. A DEVMODE the settings library takes may print; no message is
 // written on any road.
+#include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/settings_context.h"
 #include "code64/settings/jobsettings/devmode_merge.h"
 #include "code64/ui64/entry/device_caps.h"
@@ -12,13 +14,15 @@ constexpr std::uint32_t kQueryMergeFlags = 0x8000008;
 }  // namespace
 
 KVDL_EXPORT BOOL DevQueryPrintEx(DEVQUERYPRINT_INFO* info) {
-  if (info == nullptr) return FALSE;
-  if (info->pDevMode == nullptr) return TRUE;
-  // A printer whose settings are not installed yet is not judged.
-  if (InstEnsureInstalled(info->hPrinter, 1, nullptr) != 1) return TRUE;
-  SettingsContext* ctx = CtxOpen(info->hPrinter, info->hPrinter, nullptr, kQueryContextKind);
-  if (ctx == nullptr) return FALSE;
-  const int merged = DmMergePrivate(ctx, info->pDevMode, kQueryMergeFlags);
-  CtxClose(ctx);
-  return merged ? TRUE : FALSE;
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (info == nullptr) return FALSE;
+    if (info->pDevMode == nullptr) return TRUE;
+    // A printer whose settings are not installed yet is not judged.
+    if (InstEnsureInstalled(info->hPrinter, 1, nullptr) != 1) return TRUE;
+    CtxHold ctx(CtxOpen(info->hPrinter, info->hPrinter, nullptr, kQueryContextKind));
+    if (ctx.get() == nullptr) return FALSE;
+    const int merged = DmMergePrivate(ctx.get(), info->pDevMode, kQueryMergeFlags);
+    ctx.Close();
+    return merged ? TRUE : FALSE;
+  });
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/derived_items.h"
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/item_tables.h"
@@ -282,7 +284,7 @@ int UiReadLockBits(HANDLE printer, BYTE* out, std::uint16_t itemId) {
 
 int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
   if (out == nullptr) return 0;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   const DEVMODEW* dm = info->pDevMode;
   // The DEVMODE's own sizes must cover what is read, and it must be this
@@ -290,7 +292,6 @@ int UiReadStoredDevMode(HANDLE printer, BYTE* out) {
   const bool usable = dm != nullptr && static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra >= kDmTotalSize &&
                       DmIsSameModel(dm);
   if (usable) std::memcpy(out, dm, kDmTotalSize);
-  MemFree(info);
   return usable ? 1 : 0;
 }
 
@@ -326,7 +327,8 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
   // one.
   std::optional<plat::SpoolReadScope> stretch(std::in_place);
   int renamed = 0;
-  auto* info = InstFetchRenameCheck(printer, &renamed);
+  MemBlock<PRINTER_INFO_2W> record = InstFetchRenameCheck(printer, &renamed);
+  const PRINTER_INFO_2W* info = record.get();
   if (info == nullptr) return kNoAnswer;
   SettingsContext* ctx = nullptr;
   if (renamed != 0 || InstEnsureInstalled(printer, 0, info) == 1) {
@@ -337,54 +339,57 @@ DWORD UiDeviceCapabilitiesCtx(HANDLE printer, WORD index, void* output, const DE
       stretch.emplace();
     }
   }
+  CtxHold held(ctx);
   DWORD answer = kNoAnswer;
   if (ctx != nullptr) {
     const bool merge = index != DC_TRUETYPE && index != DC_DATATYPE_PRODUCED;
     if (!merge || MergeCallerDevmode(ctx, devmode)) answer = ContextAnswer(ctx, index, output);
   }
-  MemFree(info);
-  CtxReleaseAs(ctx, kReleaseDevCaps);
+  record.reset();
+  CtxReleaseAs(held.Take(), kReleaseDevCaps);
   return answer;
 }
 
 KVDL_EXPORT DWORD DrvDeviceCapabilities(HANDLE hPrinter, LPWSTR, WORD iDevCap, void* pOutput, DEVMODEW* pDevMode) {
-  switch (iDevCap) {
-    case DC_MINEXTENT:
-    case DC_MAXEXTENT:
-      return MdlGetFreeSizeLimit16(nullptr, static_cast<std::int16_t*>(pOutput), iDevCap == DC_MINEXTENT ? 4 : 5);
-    case DC_DUPLEX:
-      return DuplexAnswer(hPrinter);
-    case DC_SIZE:
-      return kDmPublicSize;
-    case DC_EXTRA:
-      return kDmPrivateSize;
-    case DC_VERSION:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstSpecVersion));
-    case DC_DRIVER:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstDriverVersion));
-    case DC_FILEDEPENDENCIES:
-      return 0;
-    case DC_ORIENTATION:
-      return static_cast<DWORD>(MdlGetLandscapeAngle(nullptr));
-    case DC_COPIES:
-      return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstMaxCopies));
-    case DC_MANUFACTURER:
-    case DC_MODEL:
-    case DC_PRINTERMEM:
-      return kNoAnswer;
-    case DC_PERSONALITY:
-      return PersonalityAnswer(pOutput);
-    case DC_PRINTRATE:
-    case DC_PRINTRATEPPM:
-      return PrintRate(hPrinter);
-    case DC_PRINTRATEUNIT:
-      return PRINTRATEUNIT_PPM;
-    case DC_COLORDEVICE:
-      return UiColorDeviceTest(hPrinter);
-    case DC_NUP:
-      return NupAnswer(hPrinter, static_cast<DWORD*>(pOutput));
-    default:
-      if (iDevCap == 0 || iDevCap > kUiLastDevCap) return kNoAnswer;
-      return UiDeviceCapabilitiesCtx(hPrinter, iDevCap, pOutput, pDevMode);
-  }
+  return KvdlGuardExport(static_cast<DWORD>(-1), [&]() -> DWORD {
+    switch (iDevCap) {
+      case DC_MINEXTENT:
+      case DC_MAXEXTENT:
+        return MdlGetFreeSizeLimit16(nullptr, static_cast<std::int16_t*>(pOutput), iDevCap == DC_MINEXTENT ? 4 : 5);
+      case DC_DUPLEX:
+        return DuplexAnswer(hPrinter);
+      case DC_SIZE:
+        return kDmPublicSize;
+      case DC_EXTRA:
+        return kDmPrivateSize;
+      case DC_VERSION:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstSpecVersion));
+      case DC_DRIVER:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstDriverVersion));
+      case DC_FILEDEPENDENCIES:
+        return 0;
+      case DC_ORIENTATION:
+        return static_cast<DWORD>(MdlGetLandscapeAngle(nullptr));
+      case DC_COPIES:
+        return static_cast<DWORD>(CtxGetConstNumber(nullptr, DrvConstMaxCopies));
+      case DC_MANUFACTURER:
+      case DC_MODEL:
+      case DC_PRINTERMEM:
+        return kNoAnswer;
+      case DC_PERSONALITY:
+        return PersonalityAnswer(pOutput);
+      case DC_PRINTRATE:
+      case DC_PRINTRATEPPM:
+        return PrintRate(hPrinter);
+      case DC_PRINTRATEUNIT:
+        return PRINTRATEUNIT_PPM;
+      case DC_COLORDEVICE:
+        return UiColorDeviceTest(hPrinter);
+      case DC_NUP:
+        return NupAnswer(hPrinter, static_cast<DWORD*>(pOutput));
+      default:
+        if (iDevCap == 0 || iDevCap > kUiLastDevCap) return kNoAnswer;
+        return UiDeviceCapabilitiesCtx(hPrinter, iDevCap, pOutput, pDevMode);
+    }
+  });
 }

@@ -1,6 +1,7 @@
 // Process attach and detach of the printer interface DLL.
 #include <atomic>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/context_seams.h"
 #include "code64/settings/context/settings_paths.h"
 #include "code64/ui64/entry/dll_module.h"
@@ -43,17 +44,27 @@ void UiHoldUserEnv() {
 // the locks, the model cache and the modules held go. Thread attach and
 // detach do nothing.
 KVDL_EXPORT BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    g_module = module;
-    CtxProcessAttach(CtxLibraryHost::Ui);
-    JobOwnerInstallSeams();
-    UiInstallSeams();
-    UiInstallModuleTable();
-    DlgInstallItemEvents();
-  } else if (reason == DLL_PROCESS_DETACH) {
-    CtxProcessDetach();
-    ReleaseHeldModules();
-    g_module = nullptr;
-  }
-  return TRUE;
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      g_module = module;
+      // An attach that cannot finish leaves nothing set up.
+      try {
+        CtxProcessAttach(CtxLibraryHost::Ui);
+        JobOwnerInstallSeams();
+        UiInstallSeams();
+        UiInstallModuleTable();
+        DlgInstallItemEvents();
+      } catch (...) {
+        CtxProcessDetach();
+        ReleaseHeldModules();
+        g_module = nullptr;
+        throw;
+      }
+    } else if (reason == DLL_PROCESS_DETACH) {
+      CtxProcessDetach();
+      ReleaseHeldModules();
+      g_module = nullptr;
+    }
+    return TRUE;
+  });
 }

@@ -1,6 +1,7 @@
 // The document events of the printer interface DLL.
 #include "code64/ui64/entry/document_event.h"
 
+#include "code64/export_guard.h"
 #include "code64/ui64/install/install_tests.h"
 #include "code64/ui64/pages/job_owner/doc_event_strings.h"
 #include "code64/ui64/pages/job_owner/job_owner_doc_start.h"
@@ -53,5 +54,7 @@ int UiDocumentEvent(const DocEventSteps& steps, HANDLE printer, HDC hdc, int iEs
 }
 
 KVDL_EXPORT int DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG, PVOID, ULONG, PVOID) {
-  return UiDocumentEvent(kDriverSteps, hPrinter, hdc, iEsc);
+  return KvdlGuardExport(-1, [&]() -> int {
+    return UiDocumentEvent(kDriverSteps, hPrinter, hdc, iEsc);
+  });
 }

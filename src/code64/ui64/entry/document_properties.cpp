@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/mem_helpers.h"
@@ -171,11 +173,12 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   // per companion tool, and the printer record the entry fetched.
   EnvCallScope oneCall;
   PrnCallRecordScope entryRecord(printer, info);
-  SettingsContext* ctx = OpenCallContext(printer, fMode, info, stretch);
+  CtxHold held(OpenCallContext(printer, fMode, info, stretch));
+  SettingsContext* ctx = held.get();
   if (ctx == nullptr) return -1;
   UiRecord* record = UiRecordOf(ctx);
   if (ctx->model == nullptr || record == nullptr) {
-    CtxClose(ctx);
+    held.Close();
     return -1;
   }
   UiRepairSettingsBlock(ctx);
@@ -192,13 +195,13 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   }
   if (EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (renamed != 0 && info != nullptr && InstEnsureInstalled(printer, 1, info) != 1) {
-    CtxClose(ctx);
+    held.Close();
     return -1;
   }
   const UiStampedBytes stamped = UiStampEnvironment(ctx, printer, fMode, UiStampRoad::NoWindow);
   if ((fMode & DM_MODIFY) != 0 && in != nullptr) {
     if (MergeCallerDevmode(ctx, in, fMode | kNoUiMergeFlags) == 0) {
-      CtxClose(ctx);
+      held.Close();
       return -1;
     }
     UiRestoreStampedBytes(ctx, stamped);
@@ -216,7 +219,7 @@ LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header, const PRINTER_INFO_2
   record->callerDevmodeOut = nullptr;
   record->callerOutSize = 0;
   const DWORD error = GetLastError();
-  CtxClose(ctx);
+  held.Close();
   SetLastError(error);
   return answer;
 }
@@ -268,14 +271,15 @@ LONG UiDrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   // The printer check: a printer not set up under another name must be
   // installed before its settings are worked on.
   int renamed = 0;
-  PRINTER_INFO_2W* printerInfo = InstFetchRenameCheck(header->hPrinter, &renamed);
+  MemBlock<PRINTER_INFO_2W> held = InstFetchRenameCheck(header->hPrinter, &renamed);
+  PRINTER_INFO_2W* printerInfo = held.get();
   if (printerInfo == nullptr) return -1;
   LONG answer = -1;
   if (renamed != 0 || InstEnsureInstalled(header->hPrinter, 1, printerInfo) == 1) {
     answer = DocumentPropertiesNoUi(header, printerInfo, renamed, &stretch);
   }
   const DWORD error = GetLastError();
-  MemFree(printerInfo);
+  held.reset();
   SetLastError(error);
   return answer;
 }
@@ -300,13 +304,19 @@ LONG UiDrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR deviceNa
 }
 
 KVDL_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  return UiDrvDocumentPropertySheets(info, lParam);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDocumentPropertySheets(info, lParam);
+  });
 }
 KVDL_EXPORT LONG DrvDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODEW* pdmOutput,
                                        DEVMODEW* pdmInput, DWORD fMode) {
-  return UiDrvDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput, fMode);
+  });
 }
 KVDL_EXPORT LONG DrvAdvancedDocumentProperties(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
                                                DEVMODEW* pdmOutput, DEVMODEW* pdmInput) {
-  return UiDrvAdvancedDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvAdvancedDocumentProperties(hWnd, hPrinter, pDeviceName, pdmOutput, pdmInput);
+  });
 }

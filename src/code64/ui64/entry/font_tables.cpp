@@ -67,15 +67,12 @@ int InstLoadFontTables(HANDLE printer, SettingsContext* ctx) {
   CtxSetItemValue(ctx, kItemFontTable, 0);
   std::uint16_t count = 0;
   if (PrnGetData(printer, &count, sizeof count, u"DefFontTableNum") == 0 || count == 0) return 1;
-  std::uint32_t ref = FontBufAlloc(count * kFontSubstEntrySize);
-  if (ref == 0) return 0;
+  FontBufHold ref(FontBufAlloc(count * kFontSubstEntrySize));
+  if (ref.get() == 0) return 0;
   // One unreadable row drops the whole table.
-  if (FontReadSubstTable(printer, FontBufGet(ref, nullptr), count, kFontDefaultNames) != 0) {
-    FontBufFree(ref);
-    return 0;
-  }
+  if (FontReadSubstTable(printer, FontBufGet(ref.get(), nullptr), count, kFontDefaultNames) != 0) return 0;
   CtxSetItemValue(ctx, kItemFontTableNum, count);
-  CtxSetItemValue(ctx, kItemFontTable, ref);
+  CtxSetItemValue(ctx, kItemFontTable, ref.release());
   return 1;
 }
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "code64/export_guard.h"
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
 #include "code64/settings/context/item_ids.h"
@@ -142,53 +144,70 @@ HANDLE UiRevertToPrinterSelf() { return RevertToPrinterSelf(); }
 
 BOOL UiImpersonateClient(HANDLE token) { return token != nullptr ? ImpersonatePrinterClient(token) : FALSE; }
 
-BOOL UiInitializePrinter(const WCHAR* printerName) {
-  HANDLE printer = UiOpenPrinterByName(printerName, PRINTER_ALL_ACCESS);
-  if (printer == nullptr) return FALSE;
-  HANDLE token = UiRevertToPrinterSelf();
-  int ok = 0;
-  {
-    InstallScope scope;
-    ok = InstallIfDue(printer);
+namespace {
+
+// A printer the call opened, closed however the call ends (memory running
+// out part way included).
+struct OpenedPrinter {
+  HANDLE handle;
+  ~OpenedPrinter() {
+    if (handle != nullptr) ClosePrinter(handle);
   }
-  UiImpersonateClient(token);
-  ClosePrinter(printer);
-  return ok != 0 ? TRUE : FALSE;
+};
+
+}  // namespace
+
+BOOL UiInitializePrinter(const WCHAR* printerName) {
+  const OpenedPrinter opened{UiOpenPrinterByName(printerName, PRINTER_ALL_ACCESS)};
+  HANDLE printer = opened.handle;
+  if (printer == nullptr) return FALSE;
+  // The installation runs as the printer's own identity; the client's
+  // comes back however it ends.
+  struct BackToClient {
+    HANDLE token;
+    ~BackToClient() { UiImpersonateClient(token); }
+  } client{UiRevertToPrinterSelf()};
+  InstallScope scope;
+  return InstallIfDue(printer) != 0 ? TRUE : FALSE;
 }
 
 KVDL_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LPARAM) {
-  switch (event) {
-    case PRINTER_EVENT_ADD_CONNECTION:
-      return UiAddConnection(printerName);
-    case PRINTER_EVENT_DELETE_CONNECTION:
-      UiDeleteConnection(printerName);
-      return TRUE;
-    case PRINTER_EVENT_INITIALIZE:
-      return UiInitializePrinter(printerName);
-    case PRINTER_EVENT_DELETE:
-      UiDeletePrinter(printerName);
-      return TRUE;
-    default:
-      return TRUE;
-  }
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    switch (event) {
+      case PRINTER_EVENT_ADD_CONNECTION:
+        return UiAddConnection(printerName);
+      case PRINTER_EVENT_DELETE_CONNECTION:
+        UiDeleteConnection(printerName);
+        return TRUE;
+      case PRINTER_EVENT_INITIALIZE:
+        return UiInitializePrinter(printerName);
+      case PRINTER_EVENT_DELETE:
+        UiDeletePrinter(printerName);
+        return TRUE;
+      default:
+        return TRUE;
+    }
+  });
 }
 
 KVDL_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
-  const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
-  HANDLE printer =
-      level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr;
-  if (printer == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  BOOL ok = FALSE;
-  if (InstEnsureInstalled(printer, 1, nullptr) == 1) {
-    SettingsContext* ctx = CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi));
-    if (ctx != nullptr) {
-      ok = InstWriteDriverPrinterData(printer, ctx) != 0 ? TRUE : FALSE;
-      CtxClose(ctx);
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
+    const OpenedPrinter opened{
+        level == 1 && upgrade != nullptr ? UiOpenPrinterByName(upgrade->pPrinterName, PRINTER_ALL_ACCESS) : nullptr};
+    HANDLE printer = opened.handle;
+    if (printer == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
     }
-  }
-  ClosePrinter(printer);
-  return ok;
+    BOOL ok = FALSE;
+    if (InstEnsureInstalled(printer, 1, nullptr) == 1) {
+      CtxHold ctx(CtxOpen(printer, printer, nullptr, static_cast<std::int32_t>(CallerKindUi)));
+      if (ctx.get() != nullptr) {
+        ok = InstWriteDriverPrinterData(printer, ctx.get()) != 0 ? TRUE : FALSE;
+        ctx.Close();
+      }
+    }
+    return ok;
+  });
 }

@@ -25,11 +25,9 @@ int CopyIfShorter(const WCHAR* text, WCHAR* buffer, int size) {
 }  // namespace
 
 int UiGetPrinterName(HANDLE printer, WCHAR* buffer, int size) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
-  int ok = UiGetPrinterNameOf(printer, buffer, size, info);
-  MemFree(info);
-  return ok;
+  return UiGetPrinterNameOf(printer, buffer, size, info.get());
 }
 
 int UiGetPrinterNameOf(HANDLE, WCHAR* buffer, int size, const PRINTER_INFO_2W* info) {
@@ -37,13 +35,11 @@ int UiGetPrinterNameOf(HANDLE, WCHAR* buffer, int size, const PRINTER_INFO_2W* i
 }
 
 int UiGetPrinterDriverName(HANDLE printer, WCHAR* buffer, int size) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   const WCHAR* name = info->pDriverName;
   if (name == nullptr || name[0] == 0) name = CtxGetConstText(nullptr, DrvConstFallbackDriverName);
-  int ok = CopyIfShorter(name, buffer, size);
-  MemFree(info);
-  return ok;
+  return CopyIfShorter(name, buffer, size);
 }
 
 int UiGetSettingsIniPathOf(WCHAR* buffer, int size, int mode, HANDLE printer, const PRINTER_INFO_2W*) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "code64/export_guard.h"
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/env_locks.h"
 #include "code64/settings/context/ini_access.h"
@@ -64,20 +65,20 @@ constexpr DWORD kPermissionProbe = 1;
 // name; a printer not renamed must pass the installation check. The record
 // is freed with the object.
 struct PrinterCheck {
-  PRINTER_INFO_2W* info = nullptr;
+  MemBlock<PRINTER_INFO_2W> info;
   int renamed = 0;
   PrinterCheck() = default;
   PrinterCheck(const PrinterCheck&) = delete;
   PrinterCheck& operator=(const PrinterCheck&) = delete;
   ~PrinterCheck() {
     const DWORD error = GetLastError();
-    MemFree(info);
+    info.reset();
     SetLastError(error);
   }
   bool Run(HANDLE printer) {
     info = InstFetchRenameCheck(printer, &renamed);
     if (info == nullptr) return false;
-    return renamed != 0 || InstEnsureInstalled(printer, 1, info) == 1;
+    return renamed != 0 || InstEnsureInstalled(printer, 1, info.get()) == 1;
   }
 };
 
@@ -108,7 +109,7 @@ bool RenamedPrinterInstalled(HANDLE printer, SettingsContext* ctx, const Printer
   if (check.renamed != 0) InstHandleRenamedPrinter(ctx);
   if (road == SheetRoad::Document && EnvTestFeatureBit(kFeatureRemoteConfig) != 0) RcfgImportTransferred(ctx);
   if (check.renamed == 0) return true;
-  return InstEnsureInstalled(printer, 1, check.info) == 1;
+  return InstEnsureInstalled(printer, 1, check.info.get()) == 1;
 }
 
 // The device answer a local printer's flag file holds is loaded when its
@@ -192,7 +193,7 @@ void PassResultOk(PROPSHEETUI_INFO* info) {
 // printer's installation, the display-language defaults and the
 // terminal-server and administrator marks; null when a step fails.
 SettingsContext* OpenMarkedSheetContext(HANDLE printer, const PrinterCheck& check, SheetRoad road) {
-  SettingsContext* ctx = OpenSheetContext(printer, check.info);
+  SettingsContext* ctx = OpenSheetContext(printer, check.info.get());
   if (ctx == nullptr) return nullptr;
   if (!RenamedPrinterInstalled(printer, ctx, check, road)) {
     CtxClose(ctx);
@@ -437,6 +438,12 @@ BOOL UiPrinterProperties(HWND hWnd, HANDLE hPrinter) {
 }
 
 KVDL_EXPORT LONG DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
-  return UiDrvDevicePropertySheets(info, lParam);
+  return KvdlGuardExport(LONG{-1}, [&]() -> LONG {
+    return UiDrvDevicePropertySheets(info, lParam);
+  });
 }
-KVDL_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) { return UiPrinterProperties(hWnd, hPrinter); }
+KVDL_EXPORT BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+  return KvdlGuardExport(BOOL{FALSE}, [&]() -> BOOL {
+    return UiPrinterProperties(hWnd, hPrinter);
+  });
+}

@@ -21,19 +21,20 @@ constexpr ACCESS_MASK kEveryoneRights = FILE_GENERIC_READ | FILE_GENERIC_WRITE |
 constexpr DWORD kAclBytes = sizeof(ACL) + 3 * (sizeof(ACCESS_ALLOWED_ACE) + 16) * 2;
 
 // A descriptor of the settings directory with the SIDs and list it points
-// at; Free releases them.
+// at; the SIDs are freed with it, however the call that built it ends.
 struct DirDescriptor {
   SECURITY_DESCRIPTOR sd{};
   PSID sids[3] = {};
   alignas(DWORD) BYTE acl[kAclBytes] = {};
-};
-
-void Free(DirDescriptor& d) {
-  for (PSID& sid : d.sids) {
-    if (sid != nullptr) FreeSid(sid);
-    sid = nullptr;
+  DirDescriptor() = default;
+  DirDescriptor(const DirDescriptor&) = delete;
+  DirDescriptor& operator=(const DirDescriptor&) = delete;
+  ~DirDescriptor() {
+    for (PSID sid : sids) {
+      if (sid != nullptr) FreeSid(sid);
+    }
   }
-}
+};
 
 bool MakeSid(SID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD s0, DWORD s1, PSID* out) {
   return AllocateAndInitializeSid(&authority, count, s0, s1, 0, 0, 0, 0, 0, 0, out) != FALSE;
@@ -68,6 +69,11 @@ void ApplyToEntries(std::u16string_view dir, SECURITY_INFORMATION info, PSECURIT
   WIN32_FIND_DATAW data{};
   HANDLE find = FindFirstFileW((base + u"*.*").c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return;
+  // The listing is closed however the walk ends.
+  struct Listing {
+    HANDLE find;
+    ~Listing() { FindClose(find); }
+  } listing{find};
   do {
     std::u16string_view name = Bounded(data.cFileName, MAX_PATH);
     if (name == u"." || name == u".." || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
@@ -80,7 +86,6 @@ void ApplyToEntries(std::u16string_view dir, SECURITY_INFORMATION info, PSECURIT
     if (flags & DirApplySubfolders) SetFileSecurityW(path.c_str(), info, sd);
     if (flags & DirApplyRecurse) ApplyToEntries(path, info, sd, flags);
   } while (FindNextFileW(find, &data));
-  FindClose(find);
 }
 
 int Apply(const WCHAR* path, std::uint32_t flags, SECURITY_INFORMATION info, bool (*build)(DirDescriptor&)) {
@@ -96,7 +101,6 @@ int Apply(const WCHAR* path, std::uint32_t flags, SECURITY_INFORMATION info, boo
     answer = SetFileSecurityW(text.c_str(), info, &d.sd) ? 1 : 0;
     if ((flags & DirApplySelfOnly) == 0) ApplyToEntries(dir, info, &d.sd, flags);
   }
-  Free(d);
   return answer;
 }
 

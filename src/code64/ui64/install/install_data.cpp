@@ -41,16 +41,15 @@ int SetConstTextBare(HANDLE printer, SettingsContext* ctx, int slot, const WCHAR
 // fit size characters.
 bool DriverInfoLeaf(SettingsContext* ctx, LPWSTR DRIVER_INFO_3W::*field, WCHAR* buffer, int size) {
   if (ctx == nullptr || buffer == nullptr || size <= 0) return false;
-  BYTE* info = PrnGetDriverInfo(ctx->printer, 3);
+  MemBlock<> info(PrnGetDriverInfo(ctx->printer, 3));
   if (info == nullptr) return false;
-  const WCHAR* path = reinterpret_cast<DRIVER_INFO_3W*>(info)->*field;
+  const WCHAR* path = reinterpret_cast<DRIVER_INFO_3W*>(info.get())->*field;
   bool ok = false;
   if (path != nullptr) {
     std::u16string_view s(path);
     std::size_t slash = s.rfind(u'\\');
     if (slash != std::u16string_view::npos) ok = kvdl_text::PutText(buffer, static_cast<std::size_t>(size), s.substr(slash + 1));
   }
-  MemFree(info);
   return ok;
 }
 
@@ -138,18 +137,16 @@ int InstWriteLogFileName(int withFileName, SettingsContext* ctx) {
 }
 
 int InstWritePrinterNameData(HANDLE printer) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   int ok = info->pPrinterName != nullptr ? SetText(printer, u"KVDLPrinterName", info->pPrinterName) : 0;
-  MemFree(info);
   return ok;
 }
 
 int InstWriteDriverNameData(HANDLE printer) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
   int ok = info->pDriverName != nullptr ? SetText(printer, u"DriverName", info->pDriverName) : 0;
-  MemFree(info);
   return ok;
 }
 
@@ -172,9 +169,8 @@ int UiProbeWritePermission(HANDLE printer, const void* data, DWORD sizeBytes) {
 }
 
 int InstHasPrinterDevmode(HANDLE printer) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   int has = info != nullptr && info->pDevMode != nullptr ? 1 : 0;
-  MemFree(info);
   return has;
 }
 

@@ -34,13 +34,12 @@ bool HasParentStep(std::u16string_view text) {
 
 WCHAR* UiCopyPrinterName(HANDLE printer, WCHAR* buffer, int size) {
   if (buffer == nullptr) return nullptr;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return buffer;
   if (info->pPrinterName != nullptr && size > 0) {
     std::u16string_view name = Bounded(info->pPrinterName, static_cast<std::size_t>(size));
     if (name.size() < static_cast<std::size_t>(size)) kvdl_text::PutText(buffer, static_cast<std::size_t>(size), name);
   }
-  MemFree(info);
   return buffer;
 }
 

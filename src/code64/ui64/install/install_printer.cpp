@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "code64/settings/context/context_hold.h"
 #include "code64/settings/context/bidi_flags.h"
 #include "code64/settings/context/font_buffers.h"
 #include "code64/settings/context/ini_access.h"
@@ -193,7 +194,8 @@ void FinishRemote(const InstallRun& r) {
 
 int InstInstallPrinter(HANDLE printer, DEVMODEW* out, int kind) {
   InstallRun r = Narrow(printer, kind);
-  r.ctx = MakeContext(printer, kind);
+  CtxHold held(MakeContext(printer, kind));
+  r.ctx = held.get();
   if (r.ctx == nullptr) return 0;
   if (r.kind == InstKindBatch) r.kind = InstKindDefault;
   const bool nt5 = EnvIsNT5OrLater() != 0;
@@ -232,6 +234,6 @@ int InstInstallPrinter(HANDLE printer, DEVMODEW* out, int kind) {
   // The release type leaves the font lists to a caller that takes them over;
   // the installation hands them to nobody, so they go here.
   FontFreeItemLists(r.ctx);
-  CtxReleaseAs(r.ctx, kReleaseInstall);
+  CtxReleaseAs(held.Take(), kReleaseInstall);
   return 1;
 }

@@ -21,10 +21,9 @@ bool ReadVersion(OSVERSIONINFOEXW& v) {
 }  // namespace
 
 int PrnIsLocal(HANDLE printer) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
   if (info == nullptr) return 0;
-  int local = PrnInfoIsRemote(info) ? 0 : 1;
-  MemFree(info);
+  int local = PrnInfoIsRemote(info.get()) ? 0 : 1;
   return local;
 }
 
@@ -52,14 +51,14 @@ int InstIsRenamedPrinter(HANDLE printer, const PRINTER_INFO_2W* info) {
   return kvdl_text::EqualI(stored, kvdl_text::Bounded(info->pPrinterName, kInstPrinterNameChars)) ? 0 : 1;
 }
 
-PRINTER_INFO_2W* InstFetchRenameCheck(HANDLE printer, int* renamed) {
+MemBlock<PRINTER_INFO_2W> InstFetchRenameCheck(HANDLE printer, int* renamed) {
   *renamed = 0;
   // The record and the data values are read one after the other, waiting
   // for nothing in between (the remote-configuration client is asked
   // outside the scope): one look at the store serves them all.
   plat::SpoolReadScope oneLook;
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(PrnGetPrinterInfo(printer, 2));
-  if (info != nullptr) *renamed = InstIsRenamedPrinter(printer, info);
+  MemBlock<PRINTER_INFO_2W> info = PrnHoldPrinterInfo2(printer);
+  if (info != nullptr) *renamed = InstIsRenamedPrinter(printer, info.get());
   return info;
 }
 

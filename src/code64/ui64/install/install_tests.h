@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "code64/settings/context/mem_helpers.h"
 #include "code64/settings/context/settings_context.h"
 #include "platform/spooler/spooler.h"
 
@@ -26,7 +27,7 @@ int InstIsRenamedPrinter(HANDLE printer, const PRINTER_INFO_2W* info);
 // *renamed whether InstIsRenamedPrinter says it was renamed; the record and
 // the values the test reads come from one look at the spooler's store. Null
 // (*renamed 0) when the record cannot be fetched.
-PRINTER_INFO_2W* InstFetchRenameCheck(HANDLE printer, int* renamed);
+MemBlock<PRINTER_INFO_2W> InstFetchRenameCheck(HANDLE printer, int* renamed);
 // 1 when printer data "AdminChange" (4 bytes) reads and is nonzero; the value
 // goes to *value when it reads.
 int InstReadAdminChange(HANDLE printer, std::uint32_t* value);

@@ -561,7 +561,10 @@ TEST_F(SettingsFileTest, DeviceItemsGoToTheMachinesDeviceItemFile) {
 // The undo stack of the presets, as the file copy uses it.
 struct UndoStandIn {
   static inline std::vector<BYTE> saved;
-  static void Push(SettingsContext* ctx) { saved.assign(ctx->block, ctx->block + CtxGetSettingsBlockSize()); }
+  static int Push(SettingsContext* ctx) {
+    saved.assign(ctx->block, ctx->block + CtxGetSettingsBlockSize());
+    return 1;
+  }
   static void Pop(SettingsContext* ctx, int) { std::memcpy(ctx->block, saved.data(), saved.size()); }
 };
 

@@ -6,6 +6,7 @@
 
 #include "code64/settings/context/item_ids.h"
 #include "code64/settings/context/languages.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
@@ -64,7 +65,7 @@ std::uint32_t ApplyNetworkKey(SettingsContext* ctx, PageDescriptor* page) {
     return 0;
   }
   const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirmKey, item::wdmChkAuthenticationNetworkKey, key);
-  SecureZeroMemory(key, sizeof key);
+  CtxWipeSecret(key, sizeof key);
   if (confirmed == JobConfirm::Same) {
     CtxClearChangeFlags(ctx, kChangeNetworkKey);
     return 0;
@@ -109,7 +110,7 @@ bool PasswordConfirmed(SettingsContext* ctx, PageDescriptor* page) {
   if (!IsSet(ctx, item::kdmPrnFuncAuthenticationMode) || password[0] == 0) return true;
   const JobConfirm confirmed =
       JobConfirmSecret(ctx, page, kPageConfirmPassword, item::wdmChkAuthenticationPassword, password);
-  SecureZeroMemory(password, sizeof password);
+  CtxWipeSecret(password, sizeof password);
   if (confirmed == JobConfirm::Same) return true;
   if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);
   JobEmptyAndFocus(ctx, page, kPasswordEdit);

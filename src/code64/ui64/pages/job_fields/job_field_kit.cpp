@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/ui64/entry/control_items.h"
 #include "code64/ui64/sheet/sheet_engine.h"
@@ -54,7 +55,7 @@ JobConfirm JobConfirmSecret(SettingsContext* ctx, const PageDescriptor* page, st
   if (accepted) JobItemText(ctx, confirmItem, confirm, kConfirmChars);
   JobSetItemText(ctx, confirmItem, u"");
   const bool same = accepted && std::u16string_view(secret) == std::u16string_view(confirm);
-  SecureZeroMemory(confirm, sizeof confirm);
+  CtxWipeSecret(confirm, sizeof confirm);
   if (!accepted) return JobConfirm::Cancelled;
   return same ? JobConfirm::Same : JobConfirm::Differs;
 }

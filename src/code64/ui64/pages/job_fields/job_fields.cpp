@@ -10,6 +10,7 @@
 #include "code64/settings/context/job_control.h"
 #include "code64/settings/context/languages.h"
 #include "code64/settings/context/name_tables.h"
+#include "code64/settings/context/secret_items.h"
 #include "code64/settings/context/settings_items.h"
 #include "code64/settings/context/settings_lookup.h"
 #include "code64/settings/context/static_tables.h"
@@ -164,7 +165,7 @@ bool PasswordConfirmed(SettingsContext* ctx, PageDescriptor* page) {
     return true;
   }
   const JobConfirm confirmed = JobConfirmSecret(ctx, page, kPageConfirm, item::wdmChkAuthenticationPassword, password);
-  SecureZeroMemory(password, sizeof password);
+  CtxWipeSecret(password, sizeof password);
   if (confirmed == JobConfirm::Same) return true;
   if (confirmed == JobConfirm::Differs) DlgWarn(ctx, page->hwnd, kTextPasswordsDiffer);
   JobEmptyAndFocus(ctx, page, passwordId);

@@ -54,7 +54,7 @@ std::string Entropy(const WCHAR* fieldName) { return "JobOwner." + plat::ToUtf8(
 
 // Wipes a buffer that held plain bytes of a secret.
 void Wipe(std::vector<BYTE>& bytes) {
-  if (!bytes.empty()) SecureZeroMemory(bytes.data(), bytes.size());
+  if (!bytes.empty()) CtxWipeSecret(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ bool Unseal(std::vector<BYTE>& sealed, const WCHAR* fieldName, std::vector<BYTE>
   DATA_BLOB out{};
   if (!CryptUnprotectData(&in, nullptr, &ent, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
   plain.assign(out.pbData, out.pbData + out.cbData);
-  SecureZeroMemory(out.pbData, out.cbData);
+  CtxWipeSecret(out.pbData, out.cbData);
   LocalFree(out.pbData);
   return true;
 }

@@ -26,16 +26,20 @@ inline constexpr std::int32_t kUserListMaxFreeSizes = 10;
 inline constexpr int kUserListSectionChars = 30720;
 
 // One undo level around an operation that loads entries through the
-// context's items: popped with restore however the operation ends.
+// context's items: popped with restore however the operation ends; a level
+// that could not be pushed is not popped (that would put back an older one).
 class UserListUndoLevel {
  public:
-  explicit UserListUndoLevel(SettingsContext* ctx) : ctx_(ctx) { PrsPushUndo(ctx_); }
-  ~UserListUndoLevel() { PrsPopUndo(ctx_, 1); }
+  explicit UserListUndoLevel(SettingsContext* ctx) : ctx_(ctx), pushed_(PrsPushUndo(ctx) != 0) {}
+  ~UserListUndoLevel() {
+    if (pushed_) PrsPopUndo(ctx_, 1);
+  }
   UserListUndoLevel(const UserListUndoLevel&) = delete;
   UserListUndoLevel& operator=(const UserListUndoLevel&) = delete;
 
  private:
   SettingsContext* ctx_;
+  bool pushed_;
 };
 
 // ---- Presets ----

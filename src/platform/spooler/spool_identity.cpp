@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/handles.h"
 #include "platform/lasterror.h"
@@ -33,15 +34,20 @@ BOOL CloseClientToken(void* object) {
 }  // namespace
 
 extern "C" HANDLE RevertToPrinterSelf() {
-  auto identity = std::make_unique<std::u16string>(plat::ThreadIdentity());
-  std::u16string* raw = identity.get();
-  {
-    std::lock_guard<std::mutex> lock(g_tokenMutex);
-    Identities()[raw] = std::move(identity);
-  }
-  HANDLE h = plat::NewHandle(plat::HandleKind::ClientToken, CloseClientToken, raw);
-  plat::SetThreadIdentity(u"SYSTEM");
-  return h;
+  return plat::ApiEdge<HANDLE>(nullptr, [] {
+    auto identity = std::make_unique<std::u16string>(plat::ThreadIdentity());
+    std::u16string* raw = identity.get();
+    {
+      std::lock_guard<std::mutex> lock(g_tokenMutex);
+      Identities().emplace(raw, std::move(identity));
+    }
+    // The row owns the identity from here: a row the table cannot take
+    // gives it up at once, and the thread keeps the identity it had.
+    HANDLE h = plat::NewHandle(plat::HandleKind::ClientToken, CloseClientToken, raw);
+    if (!h) return h;
+    plat::SetThreadIdentity(u"SYSTEM");
+    return h;
+  });
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {

@@ -416,45 +416,49 @@ extern "C" DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 extern "C" BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
-  FileObject* f = FileFor(file, 0, false);
-  struct stat st;
-  if (!f) return FALSE;
-  // A read may move the last-access time, so only the last-write time alone
-  // comes from a kept status.
-  if (lastWrite && !creation && !lastAccess && KeptStatusServes(*f)) {
-    *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(f->keptStatus.st_mtim));
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    FileObject* f = FileFor(file, 0, false);
+    struct stat st;
+    if (!f) return FALSE;
+    // A read may move the last-access time, so only the last-write time alone
+    // comes from a kept status.
+    if (lastWrite && !creation && !lastAccess && KeptStatusServes(*f)) {
+      *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(f->keptStatus.st_mtim));
+      return TRUE;
+    }
+    if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+    // Only the creation time needs the attribute table and the birth time; the
+    // others are in the status.
+    if (creation) {
+      ObjectInfo info;
+      InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
+      *creation = plat::MakeFileTime(info.creation);
+    }
+    if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
+    if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
     return TRUE;
-  }
-  if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-  // Only the creation time needs the attribute table and the birth time; the
-  // others are in the status.
-  if (creation) {
-    ObjectInfo info;
-    InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
-    *creation = plat::MakeFileTime(info.creation);
-  }
-  if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
-  if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
-  return TRUE;
+  });
 }
 
 extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                             const FILETIME* lastWrite) {
-  FileObject* f = FileFor(file, FILE_WRITE_ATTRIBUTES, false);
-  if (!f) return FALSE;
-  // Null and the two all-ones markers leave a time as it is.
-  auto given = [](const FILETIME* ft) { return ft && ft->dwHighDateTime != 0xFFFFFFFFu; };
-  timespec times[2];
-  times[0] = given(lastAccess) ? TimespecFromFileTime(plat::FileTimeValue(*lastAccess)) : timespec{0, UTIME_OMIT};
-  times[1] = given(lastWrite) ? TimespecFromFileTime(plat::FileTimeValue(*lastWrite)) : timespec{0, UTIME_OMIT};
-  if (futimens(f->fd, times) != 0) return Fail(ErrnoError(errno, f->host));
-  if (given(creation)) {
-    struct stat st;
-    if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-    StoredAttributes stored = LoadStored(f->host, st.st_ino);
-    stored.hasCreation = true;
-    stored.creation = plat::FileTimeValue(*creation);
-    if (!StoreStored(f->host, st.st_ino, stored)) return Fail(ERROR_WRITE_FAULT);
-  }
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    FileObject* f = FileFor(file, FILE_WRITE_ATTRIBUTES, false);
+    if (!f) return FALSE;
+    // Null and the two all-ones markers leave a time as it is.
+    auto given = [](const FILETIME* ft) { return ft && ft->dwHighDateTime != 0xFFFFFFFFu; };
+    timespec times[2];
+    times[0] = given(lastAccess) ? TimespecFromFileTime(plat::FileTimeValue(*lastAccess)) : timespec{0, UTIME_OMIT};
+    times[1] = given(lastWrite) ? TimespecFromFileTime(plat::FileTimeValue(*lastWrite)) : timespec{0, UTIME_OMIT};
+    if (futimens(f->fd, times) != 0) return Fail(ErrnoError(errno, f->host));
+    if (given(creation)) {
+      struct stat st;
+      if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+      StoredAttributes stored = LoadStored(f->host, st.st_ino);
+      stored.hasCreation = true;
+      stored.creation = plat::FileTimeValue(*creation);
+      if (!StoreStored(f->host, st.st_ino, stored)) return Fail(ERROR_WRITE_FAULT);
+    }
+    return TRUE;
+  });
 }

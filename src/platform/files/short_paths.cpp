@@ -1,5 +1,7 @@
 // GetShortPathNameW over the simulated drives.
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api_edge.h"
@@ -10,17 +12,25 @@
 
 namespace {
 
-// The names of a folder, without "." and "..".
+// The names of a folder, without "." and "..". A search that runs out of
+// memory fails the call (at the API edge) rather than reading as an empty
+// folder, and ends however the listing ends.
 std::vector<std::u16string> FolderNames(const std::u16string& folder) {
   std::vector<std::u16string> names;
   WIN32_FIND_DATAW fd{};
   HANDLE find = FindFirstFileW((folder + u"\\*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+    return names;
+  }
+  struct Search {
+    HANDLE h;
+    ~Search() { FindClose(h); }
+  } search{find};
   do {
-    std::u16string name = fd.cFileName;
-    if (name != u"." && name != u"..") names.push_back(name);
+    std::u16string_view name = fd.cFileName;
+    if (name != u"." && name != u"..") names.emplace_back(name);
   } while (FindNextFileW(find, &fd));
-  FindClose(find);
   return names;
 }
 

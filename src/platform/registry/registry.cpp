@@ -363,11 +363,26 @@ std::u16string_view TakeName(std::u16string_view& rest) {
   return name;
 }
 
-HKEY NewHandle(const KeyRef& ref) {
-  auto h = std::make_unique<KeyHandle>(KeyHandle{ref});
-  g_handles.insert(h.get());
-  return reinterpret_cast<HKEY>(h.release());
-}
+// A handle made before the key is opened or created, so that a key made
+// for it is never left behind by a handle that cannot be had: its record
+// and its row of the handle table, entered by Enter without allocating.
+class PendingHandle {
+ public:
+  PendingHandle() : handle_(std::make_unique<KeyHandle>()) {
+    std::set<KeyHandle*> staging{handle_.get()};
+    row_ = staging.extract(staging.begin());
+  }
+  KeyRef& ref() { return handle_->ref; }
+  // Caller holds g_mutex.
+  HKEY Enter() {
+    g_handles.insert(std::move(row_));
+    return reinterpret_cast<HKEY>(handle_.release());
+  }
+
+ private:
+  std::unique_ptr<KeyHandle> handle_;
+  std::set<KeyHandle*>::node_type row_;
+};
 
 std::u16string ValueName(LPCWSTR name) {
   if (!name) return {};
@@ -440,6 +455,7 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  PendingHandle made;
   KeyRef target = ref;
   // A predefined key's record holds the caller's rights just worked out.
   REGSAM allowed = predefined ? ref.granted : Allowed(ref.hive, ref.user);
@@ -483,7 +499,8 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   }
   if (rc != ERROR_SUCCESS) return rc;
   if (!granted) return ERROR_ACCESS_DENIED;
-  *result = NewHandle(target);
+  made.ref() = std::move(target);
+  *result = made.Enter();
   return ERROR_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/api_edge.h"
 #include "platform/text/facts.h"
@@ -53,6 +54,8 @@ extern "C" HANDLE RevertToPrinterSelf() {
 extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
   auto* identity = static_cast<std::u16string*>(plat::HandleObject(hToken, plat::HandleKind::ClientToken));
   if (!identity) return FALSE;  // ERROR_INVALID_HANDLE
-  plat::SetThreadIdentity(*identity);
+  // The token ends here, so its identity moves over: handing it back
+  // allocates nothing and cannot fail for want of memory.
+  plat::SetThreadIdentity(std::move(*identity));
   return plat::CloseHandleOf(hToken, plat::HandleKind::ClientToken);
 }

@@ -49,6 +49,11 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
   opened = file != INVALID_HANDLE_VALUE;
   if (!opened && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   if (!opened) return true;
+  // The file closes however the read ends, a buffer that cannot be had too.
+  struct Open {
+    HANDLE h;
+    ~Open() { CloseHandle(h); }
+  } open{file};
   DWORD high = 0;
   DWORD size = GetFileSize(file, &high);
   bool ok = size != INVALID_FILE_SIZE && high == 0;
@@ -57,7 +62,6 @@ bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
     DWORD got = 0;
     ok = ReadFile(file, out.data(), size, &got, nullptr) && got == size;
   }
-  CloseHandle(file);
   return ok;
 }
 

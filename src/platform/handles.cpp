@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/lasterror.h"
 
@@ -45,12 +46,20 @@ BOOL CloseRow(HANDLE h, bool anyClosable, HandleKind kind) {
 
 bool HandleClosable(HandleKind kind) { return kind != HandleKind::FindFile && kind != HandleKind::Printer; }
 
-HANDLE NewHandle(HandleKind kind, HandleCloseFn closeFn, void* object) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  std::uintptr_t value = g_next;
-  g_next += 4;
-  Rows()[value] = Row{kind, closeFn, object};
-  return reinterpret_cast<HANDLE>(value);
+HANDLE NewHandle(HandleKind kind, HandleCloseFn closeFn, void* object) noexcept {
+  try {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::uintptr_t value = g_next;
+    Rows().emplace(value, Row{kind, closeFn, object});
+    g_next += 4;
+    return reinterpret_cast<HANDLE>(value);
+  } catch (const std::bad_alloc&) {
+    // The row was never added: its object goes as a closed row's would, and
+    // the caller's last error is the table's.
+    if (closeFn) closeFn(object);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
 }
 
 void* HandleObject(HANDLE h, HandleKind kind) {

@@ -32,9 +32,15 @@ bool HandleClosable(HandleKind kind);
 // last error set when the release failed (the row ends anyway).
 using HandleCloseFn = BOOL (*)(void* object);
 
-// Adds a row and returns its handle (never null, never INVALID_HANDLE_VALUE;
-// values are not reused within a process, so a stale handle stays invalid).
-HANDLE NewHandle(HandleKind kind, HandleCloseFn closeFn, void* object);
+// Adds a row that takes over object and returns its handle (never
+// INVALID_HANDLE_VALUE; values are not reused within a process, so a stale
+// handle stays invalid). The row owns the object from this call on: closeFn
+// releases it when the row ends, or at once when the table cannot take the
+// row for want of memory, and the answer is then null with
+// ERROR_NOT_ENOUGH_MEMORY. So a caller hands over a made object in the call
+// (`NewHandle(kind, fn, made.release())`) and keeps nothing to undo. A null
+// closeFn leaves the object to outlive its rows (the named mutexes).
+HANDLE NewHandle(HandleKind kind, HandleCloseFn closeFn, void* object) noexcept;
 
 // The object of a handle of the given kind, or null with ERROR_INVALID_HANDLE
 // when the handle is unknown or of another kind. The object stays valid until

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/sync/clock.h"
 #include "platform/files/host_dir.h"
 #include "platform/files/file_internal.h"
@@ -87,9 +89,7 @@ void Fill(WIN32_FIND_DATAW& fd, std::u16string_view name, const ObjectInfo& info
   plat::WCopy(fd.cFileName, MAX_PATH, name);
 }
 
-}  // namespace
-
-extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
+HANDLE FindFirstBody(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
   if (!fileName || !findData) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -153,7 +153,7 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     return c != 0 ? c < 0 : a.name < b.name;
   });
 
-  auto* search = new FindObject;
+  auto search = std::make_unique<FindObject>();
   // Folders below a drive's root list "." and ".." first.
   if (!IsVolumeRoot(dirHost)) {
     std::string parentHost = dirHost.substr(0, dirHost.rfind('/'));
@@ -172,15 +172,23 @@ extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) 
     Fill(search->entries.back(), f.name, f.info);
   }
   if (search->entries.empty()) {
-    delete search;
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  *findData = search->entries[0];
+  // The caller's find data is written only once the search has its handle.
   search->next = 1;
-  HANDLE h = plat::NewHandle(plat::HandleKind::FindFile, CloseFind, search);
+  FindObject* listed = search.get();
+  HANDLE h = plat::NewHandle(plat::HandleKind::FindFile, CloseFind, search.release());
+  if (!h) return INVALID_HANDLE_VALUE;
+  *findData = listed->entries[0];
   SetLastError(ERROR_SUCCESS);
   return h;
+}
+
+}  // namespace
+
+extern "C" HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
+  return plat::ApiEdge<HANDLE>(INVALID_HANDLE_VALUE, [&] { return FindFirstBody(fileName, findData); });
 }
 
 extern "C" BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData) {

@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
 #include "platform/lasterror.h"
 
@@ -28,6 +31,14 @@ struct MappingObject {
   int lockFd = -1;  // holds the shared lock; -1 when the file could not be reopened
   DWORD protect = 0;
   ULONGLONG size = 0;
+
+  MappingObject() = default;
+  MappingObject(const MappingObject&) = delete;
+  MappingObject& operator=(const MappingObject&) = delete;
+  ~MappingObject() {
+    if (fd >= 0) close(fd);
+    if (lockFd >= 0) close(lockFd);
+  }
 };
 
 struct View {
@@ -42,10 +53,7 @@ std::map<std::uintptr_t, View>& Views() {
 }
 
 BOOL CloseMapping(void* object) {
-  auto* m = static_cast<MappingObject*>(object);
-  close(m->fd);
-  if (m->lockFd >= 0) close(m->lockFd);
-  delete m;
+  delete static_cast<MappingObject*>(object);
   return TRUE;
 }
 
@@ -77,8 +85,9 @@ void ReleaseTruncateLock(int fd) { flock(fd, LOCK_UN); }
 
 }  // namespace plat::detail
 
-extern "C" HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect,
-                                     DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR /*name*/) {
+namespace {
+
+HANDLE CreateMappingBody(HANDLE file, DWORD protect, DWORD maximumSizeHigh, DWORD maximumSizeLow) {
   if (file == INVALID_HANDLE_VALUE || !file) return FailNull(ERROR_INVALID_HANDLE);
   FileObject* f = FileFromHandle(file);
   if (!f) return nullptr;
@@ -101,18 +110,25 @@ extern "C" HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*securi
     if (size > static_cast<ULONGLONG>(INT64_MAX) || ftruncate(f->fd, static_cast<off_t>(size)) != 0)
       return FailNull(ERROR_DISK_FULL);
   }
-  auto* m = new MappingObject;
+  // The object holds its descriptors from the start, so a call that runs
+  // out of memory part way closes them.
+  auto m = std::make_unique<MappingObject>();
   m->fd = fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
-  if (m->fd < 0) {
-    delete m;
-    return FailNull(ERROR_TOO_MANY_OPEN_FILES);
-  }
+  if (m->fd < 0) return FailNull(ERROR_TOO_MANY_OPEN_FILES);
   m->lockFd = SharedLockOf(f->fd);
   m->protect = page;
   m->size = size;
-  HANDLE h = plat::NewHandle(plat::HandleKind::FileMapping, CloseMapping, m);
-  SetLastError(ERROR_SUCCESS);
+  HANDLE h = plat::NewHandle(plat::HandleKind::FileMapping, CloseMapping, m.release());
+  if (h) SetLastError(ERROR_SUCCESS);
   return h;
+}
+
+}  // namespace
+
+extern "C" HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES /*security*/, DWORD protect,
+                                     DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR /*name*/) {
+  return plat::ApiEdge<HANDLE>(nullptr,
+                               [&] { return CreateMappingBody(file, protect, maximumSizeHigh, maximumSizeLow); });
 }
 
 extern "C" LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offsetHigh, DWORD offsetLow,
@@ -132,8 +148,15 @@ extern "C" LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD offse
                     copy ? MAP_PRIVATE : MAP_SHARED, m->fd, static_cast<off_t>(offset));
   if (addr == MAP_FAILED) return FailNull(ERROR_NOT_ENOUGH_MEMORY);
   View view{static_cast<std::size_t>(length), m->lockFd >= 0 ? fcntl(m->lockFd, F_DUPFD_CLOEXEC, 0) : -1};
-  std::lock_guard<std::mutex> lock(g_viewMutex);
-  Views()[reinterpret_cast<std::uintptr_t>(addr)] = view;
+  try {
+    std::lock_guard<std::mutex> lock(g_viewMutex);
+    Views()[reinterpret_cast<std::uintptr_t>(addr)] = view;
+  } catch (const std::bad_alloc&) {
+    // A view the table cannot hold is not handed out.
+    munmap(addr, view.length);
+    if (view.lockFd >= 0) close(view.lockFd);
+    return FailNull(ERROR_NOT_ENOUGH_MEMORY);
+  }
   return addr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
 #include "platform/lasterror.h"
 #include "platform/text/facts.h"
@@ -444,40 +445,44 @@ std::u16string plat::SidAccountName(const std::string& sid) {
 using namespace plat::detail;
 
 extern "C" BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd) {
-  if (!sd) return Fail(ERROR_INVALID_PARAMETER);
-  std::string host;
-  if (!MapFilePath(fileName, host)) return FALSE;
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return Fail(ErrnoError(errno, host));
-  FileDescriptor given;
-  if (!FromCaller(sd, info, given)) return Fail(ERROR_INVALID_SECURITY_DESCR);
-  StoredAttributes stored = LoadStored(host, st.st_ino);
-  FileDescriptor kept = Kept(stored);
-  std::u16string caller = plat::CurrentUserName();
-  std::string callerSid = UserSid(caller);
-  bool admin = plat::IsAdmin(caller);
-  if ((info & OWNER_SECURITY_INFORMATION) && given.owner != callerSid && !admin) return Fail(ERROR_INVALID_OWNER);
-  if ((info & DACL_SECURITY_INFORMATION) && kept.owner != callerSid && !admin) return Fail(ERROR_ACCESS_DENIED);
-  if (info & OWNER_SECURITY_INFORMATION) kept.owner = given.owner;
-  if (info & DACL_SECURITY_INFORMATION) {
-    kept.hasDacl = given.hasDacl;
-    kept.dacl = given.dacl;
-  }
-  stored.descriptor = FormatDescriptorText(kept);
-  if (!StoreStored(host, st.st_ino, stored)) return Fail(ERROR_ACCESS_DENIED);
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    if (!sd) return Fail(ERROR_INVALID_PARAMETER);
+    std::string host;
+    if (!MapFilePath(fileName, host)) return FALSE;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return Fail(ErrnoError(errno, host));
+    FileDescriptor given;
+    if (!FromCaller(sd, info, given)) return Fail(ERROR_INVALID_SECURITY_DESCR);
+    StoredAttributes stored = LoadStored(host, st.st_ino);
+    FileDescriptor kept = Kept(stored);
+    std::u16string caller = plat::CurrentUserName();
+    std::string callerSid = UserSid(caller);
+    bool admin = plat::IsAdmin(caller);
+    if ((info & OWNER_SECURITY_INFORMATION) && given.owner != callerSid && !admin) return Fail(ERROR_INVALID_OWNER);
+    if ((info & DACL_SECURITY_INFORMATION) && kept.owner != callerSid && !admin) return Fail(ERROR_ACCESS_DENIED);
+    if (info & OWNER_SECURITY_INFORMATION) kept.owner = given.owner;
+    if (info & DACL_SECURITY_INFORMATION) {
+      kept.hasDacl = given.hasDacl;
+      kept.dacl = given.dacl;
+    }
+    stored.descriptor = FormatDescriptorText(kept);
+    if (!StoreStored(host, st.st_ino, stored)) return Fail(ERROR_ACCESS_DENIED);
+    return TRUE;
+  });
 }
 
 extern "C" BOOL GetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION info, PSECURITY_DESCRIPTOR sd, DWORD length,
                                  LPDWORD needed) {
-  if (!needed || (!sd && length)) return Fail(ERROR_INVALID_PARAMETER);
-  std::string host;
-  if (!MapFilePath(fileName, host)) return FALSE;
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return Fail(ErrnoError(errno, host));
-  std::string bytes = SelfRelative(Kept(LoadStored(host, st.st_ino)), info);
-  *needed = static_cast<DWORD>(bytes.size());
-  if (length < bytes.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(sd, bytes.data(), bytes.size());
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    if (!needed || (!sd && length)) return Fail(ERROR_INVALID_PARAMETER);
+    std::string host;
+    if (!MapFilePath(fileName, host)) return FALSE;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return Fail(ErrnoError(errno, host));
+    std::string bytes = SelfRelative(Kept(LoadStored(host, st.st_ino)), info);
+    *needed = static_cast<DWORD>(bytes.size());
+    if (length < bytes.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(sd, bytes.data(), bytes.size());
+    return TRUE;
+  });
 }

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "platform/sync/clock.h"
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
+#include "platform/files/host_fd.h"
 #include "platform/gdi/fault_plan.h"
 #include "platform/lasterror.h"
 
@@ -42,6 +46,34 @@ BOOL CloseFileObject(void* object) {
 HANDLE FailHandle(DWORD code) {
   SetLastError(code);
   return INVALID_HANDLE_VALUE;
+}
+
+// How a descriptor was opened, for its handle.
+struct OpenedAs {
+  DWORD access = 0;
+  bool folder = false;
+  bool link = false;                     // a symbolic link itself
+  const struct stat* status = nullptr;   // the open's own status, kept for a file status scope
+};
+
+// The handle of a descriptor just opened, which it takes over: when the
+// handle cannot be made for want of memory the descriptor closes and the
+// answer is INVALID_HANDLE_VALUE with ERROR_NOT_ENOUGH_MEMORY.
+HANDLE FileHandle(HostFd fd, const std::string& host, const OpenedAs& as) {
+  std::unique_ptr<FileObject> object;
+  try {
+    object = std::make_unique<FileObject>();
+    object->host = host;
+  } catch (const std::bad_alloc&) {
+    return FailHandle(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  object->fd = fd.release();
+  object->access = as.access;
+  object->folder = as.folder;
+  object->link = as.link;
+  if (as.status) KeepOpenStatus(*object, *as.status);
+  HANDLE h = NewHandle(HandleKind::File, CloseFileObject, object.release());
+  return h ? h : INVALID_HANDLE_VALUE;
 }
 
 // A file handle open for the given rights (ERROR_ACCESS_DENIED without them,
@@ -95,10 +127,10 @@ HANDLE OpenExisting(const std::string& host, const struct stat& st, DWORD access
     if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) ||
         (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS))
       return FailHandle(ERROR_ACCESS_DENIED);
-    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return FailHandle(ErrnoError(errno, host));
-    HANDLE h = NewHandle(HandleKind::File, CloseFileObject, new FileObject{fd, access, host, true});
-    SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    HostFd fd(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return FailHandle(ErrnoError(errno, host));
+    HANDLE h = FileHandle(std::move(fd), host, {.access = access, .folder = true});
+    if (h != INVALID_HANDLE_VALUE) SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
   }
   if (!S_ISREG(st.st_mode)) return FailHandle(ERROR_ACCESS_DENIED);  // no devices or pipes
@@ -113,33 +145,28 @@ HANDLE OpenExisting(const std::string& host, const struct stat& st, DWORD access
     if (stored.attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) & ~requested)
       return FailHandle(ERROR_ACCESS_DENIED);
   }
-  int fd = open(host.c_str(), openFlags);
-  if (fd < 0) return FailHandle(ErrnoError(errno, host));
+  HostFd fd(open(host.c_str(), openFlags));
+  if (!fd) return FailHandle(ErrnoError(errno, host));
   if (truncate) {
     // A file that a live view maps cannot shrink (a view past the end would
     // fault on access).
-    bool locked = TakeTruncateLock(fd);
-    bool cut = locked && (ftruncate(fd, 0) == 0 || ::truncate(host.c_str(), 0) == 0);
-    if (locked) ReleaseTruncateLock(fd);
-    if (!cut) {
-      DWORD err = locked ? ERROR_ACCESS_DENIED : ERROR_USER_MAPPED_FILE;
-      close(fd);
-      return FailHandle(err);
-    }
+    bool locked = TakeTruncateLock(fd.get());
+    bool cut = locked && (ftruncate(fd.get(), 0) == 0 || ::truncate(host.c_str(), 0) == 0);
+    if (locked) ReleaseTruncateLock(fd.get());
+    if (!cut) return FailHandle(locked ? ERROR_ACCESS_DENIED : ERROR_USER_MAPPED_FILE);
   }
   if (disposition == CREATE_ALWAYS) {
     // The requested attributes join those the file had.
-    if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) && fchmod(fd, st.st_mode & 07555) != 0) {
-      close(fd);
+    if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) && fchmod(fd.get(), st.st_mode & 07555) != 0)
       return FailHandle(ERROR_ACCESS_DENIED);
-    }
     if (requested & ~stored.attributes) {
       stored.attributes |= requested;
       StoreStored(host, st.st_ino, stored);
     }
   }
-  HANDLE h = NewHandle(HandleKind::File, CloseFileObject, new FileObject{fd, access, host, false});
-  SetLastError(disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  HANDLE h = FileHandle(std::move(fd), host, {.access = access});
+  if (h != INVALID_HANDLE_VALUE)
+    SetLastError(disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }
 
@@ -151,9 +178,10 @@ FileObject* FileFromHandle(HANDLE h) { return static_cast<FileObject*>(HandleObj
 
 using namespace plat::detail;
 
-extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
-                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flagsAndAttributes,
-                              HANDLE /*templateFile*/) {
+namespace {
+
+HANDLE CreateFileBody(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES security,
+                      DWORD disposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) return FailHandle(ERROR_INVALID_PARAMETER);
   DWORD access = ExpandAccess(desiredAccess);
   bool wantRead = access & FILE_READ_DATA;
@@ -170,17 +198,15 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
     // A path cached as missing answers at once, with the error its entry
     // knows.
     std::uint32_t missingError = 0;
-    int fd = OpenCachedFile(fileName, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, st, &missingError);
-    if (fd >= 0 && S_ISREG(st.st_mode)) {
+    plat::HostFd fd(OpenCachedFile(fileName, host, O_RDONLY | O_NONBLOCK | O_NOCTTY, st, &missingError));
+    if (fd && S_ISREG(st.st_mode)) {
       // The status came from the new descriptor itself: within a file status
       // scope it answers the size and time questions that follow.
-      auto* object = new FileObject{fd, access, host, false};
-      KeepOpenStatus(*object, st);
-      HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, object);
-      SetLastError(ERROR_SUCCESS);
+      HANDLE h = FileHandle(std::move(fd), host, {.access = access, .status = &st});
+      if (h != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);
       return h;
     }
-    if (fd >= 0) close(fd);
+    fd.reset();
     if (missingError != 0) return FailHandle(missingError);
   }
   PathQuery q;
@@ -191,12 +217,10 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
 
   // A symbolic link opened as itself: a handle for its information only.
   if (linkItself && (disposition == OPEN_EXISTING || disposition == OPEN_ALWAYS) && IsSymbolicLink(host)) {
-    int fd = open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return FailHandle(ErrnoError(errno, host));
-    auto* object = new FileObject{fd, access, host, false};
-    object->link = true;
-    HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, object);
-    SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    plat::HostFd fd(open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return FailHandle(ErrnoError(errno, host));
+    HANDLE h = FileHandle(std::move(fd), host, {.access = access, .link = true});
+    if (h != INVALID_HANDLE_VALUE) SetLastError(disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
   }
   int openFlags = O_CLOEXEC | (wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY);
@@ -214,22 +238,42 @@ extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*sha
   // security attributes leave nothing behind.
   std::string descriptor;
   if (!MayCreateWithDescriptor(host, false, security, descriptor)) return INVALID_HANDLE_VALUE;
-  int fd = open(host.c_str(), openFlags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoError(errno, host));
+  plat::HostFd fd(open(host.c_str(), openFlags | O_CREAT | O_EXCL, 0666));
+  if (!fd) return FailHandle(errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoError(errno, host));
+  // A file made by a call that then runs out of memory goes again, so the
+  // failed call leaves the folder as it was.
+  struct Made {
+    const std::string& host;
+    bool kept = false;
+    ~Made() {
+      if (!kept) unlink(host.c_str());
+    }
+  } made{host};
   // A new file takes the requested attributes; the handle may still write
   // to a file created read-only.
   DWORD requested = flagsAndAttributes & kStoredFileBits;
   if ((flagsAndAttributes & FILE_ATTRIBUTE_READONLY) || requested || !descriptor.empty()) {
-    struct stat made;
-    if (fstat(fd, &made) == 0) {
-      if (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) (void)fchmod(fd, made.st_mode & 07555);
+    struct stat madeSt;
+    if (fstat(fd.get(), &madeSt) == 0) {
+      if (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) (void)fchmod(fd.get(), madeSt.st_mode & 07555);
       if (requested || !descriptor.empty())
-        StoreStored(host, made.st_ino, StoredAttributes{requested, false, 0, descriptor});
+        StoreStored(host, madeSt.st_ino, StoredAttributes{requested, false, 0, descriptor});
     }
   }
-  HANDLE h = plat::NewHandle(plat::HandleKind::File, CloseFileObject, new FileObject{fd, access, host, false});
+  HANDLE h = FileHandle(std::move(fd), host, {.access = access});
+  if (h == INVALID_HANDLE_VALUE) return h;
+  made.kept = true;
   SetLastError(ERROR_SUCCESS);
   return h;
+}
+
+}  // namespace
+
+extern "C" HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                              DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile) {
+  return plat::ApiEdge<HANDLE>(INVALID_HANDLE_VALUE, [&] {
+    return CreateFileBody(fileName, desiredAccess, shareMode, security, disposition, flagsAndAttributes, templateFile);
+  });
 }
 
 extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
@@ -372,45 +416,49 @@ extern "C" DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 extern "C" BOOL GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite) {
-  FileObject* f = FileFor(file, 0, false);
-  struct stat st;
-  if (!f) return FALSE;
-  // A read may move the last-access time, so only the last-write time alone
-  // comes from a kept status.
-  if (lastWrite && !creation && !lastAccess && KeptStatusServes(*f)) {
-    *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(f->keptStatus.st_mtim));
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    FileObject* f = FileFor(file, 0, false);
+    struct stat st;
+    if (!f) return FALSE;
+    // A read may move the last-access time, so only the last-write time alone
+    // comes from a kept status.
+    if (lastWrite && !creation && !lastAccess && KeptStatusServes(*f)) {
+      *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(f->keptStatus.st_mtim));
+      return TRUE;
+    }
+    if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+    // Only the creation time needs the attribute table and the birth time; the
+    // others are in the status.
+    if (creation) {
+      ObjectInfo info;
+      InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
+      *creation = plat::MakeFileTime(info.creation);
+    }
+    if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
+    if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
     return TRUE;
-  }
-  if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-  // Only the creation time needs the attribute table and the birth time; the
-  // others are in the status.
-  if (creation) {
-    ObjectInfo info;
-    InfoOf(f->host, f->fd, st, LoadStored(f->host, st.st_ino), info);
-    *creation = plat::MakeFileTime(info.creation);
-  }
-  if (lastAccess) *lastAccess = plat::MakeFileTime(FileTimeFromTimespec(st.st_atim));
-  if (lastWrite) *lastWrite = plat::MakeFileTime(FileTimeFromTimespec(st.st_mtim));
-  return TRUE;
+  });
 }
 
 extern "C" BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                             const FILETIME* lastWrite) {
-  FileObject* f = FileFor(file, FILE_WRITE_ATTRIBUTES, false);
-  if (!f) return FALSE;
-  // Null and the two all-ones markers leave a time as it is.
-  auto given = [](const FILETIME* ft) { return ft && ft->dwHighDateTime != 0xFFFFFFFFu; };
-  timespec times[2];
-  times[0] = given(lastAccess) ? TimespecFromFileTime(plat::FileTimeValue(*lastAccess)) : timespec{0, UTIME_OMIT};
-  times[1] = given(lastWrite) ? TimespecFromFileTime(plat::FileTimeValue(*lastWrite)) : timespec{0, UTIME_OMIT};
-  if (futimens(f->fd, times) != 0) return Fail(ErrnoError(errno, f->host));
-  if (given(creation)) {
-    struct stat st;
-    if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-    StoredAttributes stored = LoadStored(f->host, st.st_ino);
-    stored.hasCreation = true;
-    stored.creation = plat::FileTimeValue(*creation);
-    if (!StoreStored(f->host, st.st_ino, stored)) return Fail(ERROR_WRITE_FAULT);
-  }
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    FileObject* f = FileFor(file, FILE_WRITE_ATTRIBUTES, false);
+    if (!f) return FALSE;
+    // Null and the two all-ones markers leave a time as it is.
+    auto given = [](const FILETIME* ft) { return ft && ft->dwHighDateTime != 0xFFFFFFFFu; };
+    timespec times[2];
+    times[0] = given(lastAccess) ? TimespecFromFileTime(plat::FileTimeValue(*lastAccess)) : timespec{0, UTIME_OMIT};
+    times[1] = given(lastWrite) ? TimespecFromFileTime(plat::FileTimeValue(*lastWrite)) : timespec{0, UTIME_OMIT};
+    if (futimens(f->fd, times) != 0) return Fail(ErrnoError(errno, f->host));
+    if (given(creation)) {
+      struct stat st;
+      if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+      StoredAttributes stored = LoadStored(f->host, st.st_ino);
+      stored.hasCreation = true;
+      stored.creation = plat::FileTimeValue(*creation);
+      if (!StoreStored(f->host, st.st_ino, stored)) return Fail(ERROR_WRITE_FAULT);
+    }
+    return TRUE;
+  });
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
 #include "platform/files/links.h"
 #include "platform/lasterror.h"
@@ -44,63 +45,69 @@ bool AbsoluteWindowsPath(std::u16string_view p) {
 }  // namespace
 
 extern "C" BOOLEAN CreateSymbolicLinkW(LPCWSTR symlinkFileName, LPCWSTR targetFileName, DWORD flags) {
-  if (!symlinkFileName || !targetFileName || !*targetFileName ||
-      (flags & ~(SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)))
-    return Fail(ERROR_INVALID_PARAMETER);
-  if (!(flags & SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) && !plat::CurrentUserIsAdmin())
-    return Fail(ERROR_PRIVILEGE_NOT_HELD);
-  std::string linkHost, targetHost;
-  if (!MapFilePath(symlinkFileName, linkHost)) return FALSE;
-  // A relative target is taken from the link's folder.
-  std::u16string target(targetFileName);
-  if (!AbsoluteWindowsPath(target)) {
-    std::u16string link(symlinkFileName);
-    std::size_t slash = link.find_last_of(u"\\/");
-    target = (slash == std::u16string::npos ? std::u16string() : link.substr(0, slash + 1)) + target;
-  }
-  if (!MapFilePath(target.c_str(), targetHost)) return FALSE;
-  struct stat lst;
-  if (lstat(linkHost.c_str(), &lst) == 0) return Fail(ERROR_ALREADY_EXISTS);
-  // The host link is relative, so the machine folder may move.
-  std::filesystem::path folder = std::filesystem::path(linkHost).parent_path();
-  std::string content = std::filesystem::path(targetHost).lexically_relative(folder).string();
-  if (content.empty()) return Fail(ERROR_INVALID_PARAMETER);
-  if (symlink(content.c_str(), linkHost.c_str()) != 0) return Fail(ErrnoError(errno, linkHost));
-  return TRUE;
+  return plat::ApiEdge<BOOLEAN>(FALSE, [&]() -> BOOLEAN {
+    if (!symlinkFileName || !targetFileName || !*targetFileName ||
+        (flags & ~(SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)))
+      return Fail(ERROR_INVALID_PARAMETER);
+    if (!(flags & SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) && !plat::CurrentUserIsAdmin())
+      return Fail(ERROR_PRIVILEGE_NOT_HELD);
+    std::string linkHost, targetHost;
+    if (!MapFilePath(symlinkFileName, linkHost)) return FALSE;
+    // A relative target is taken from the link's folder.
+    std::u16string target(targetFileName);
+    if (!AbsoluteWindowsPath(target)) {
+      std::u16string link(symlinkFileName);
+      std::size_t slash = link.find_last_of(u"\\/");
+      target = (slash == std::u16string::npos ? std::u16string() : link.substr(0, slash + 1)) + target;
+    }
+    if (!MapFilePath(target.c_str(), targetHost)) return FALSE;
+    struct stat lst;
+    if (lstat(linkHost.c_str(), &lst) == 0) return Fail(ERROR_ALREADY_EXISTS);
+    // The host link is relative, so the machine folder may move.
+    std::filesystem::path folder = std::filesystem::path(linkHost).parent_path();
+    std::string content = std::filesystem::path(targetHost).lexically_relative(folder).string();
+    if (content.empty()) return Fail(ERROR_INVALID_PARAMETER);
+    if (symlink(content.c_str(), linkHost.c_str()) != 0) return Fail(ErrnoError(errno, linkHost));
+    return TRUE;
+  });
 }
 
 extern "C" BOOL CreateHardLinkW(LPCWSTR fileName, LPCWSTR existingFileName, LPSECURITY_ATTRIBUTES) {
-  std::string newHost, oldHost;
-  if (!MapFilePath(existingFileName, oldHost) || !MapFilePath(fileName, newHost)) return FALSE;
-  struct stat st;
-  if (stat(oldHost.c_str(), &st) != 0) return Fail(ErrnoError(errno, oldHost));
-  if (!S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-  if (linkat(AT_FDCWD, oldHost.c_str(), AT_FDCWD, newHost.c_str(), AT_SYMLINK_FOLLOW) != 0)
-    return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrnoError(errno, newHost));
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    std::string newHost, oldHost;
+    if (!MapFilePath(existingFileName, oldHost) || !MapFilePath(fileName, newHost)) return FALSE;
+    struct stat st;
+    if (stat(oldHost.c_str(), &st) != 0) return Fail(ErrnoError(errno, oldHost));
+    if (!S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
+    if (linkat(AT_FDCWD, oldHost.c_str(), AT_FDCWD, newHost.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : errno == EXDEV ? ERROR_NOT_SAME_DEVICE : ErrnoError(errno, newHost));
+    return TRUE;
+  });
 }
 
 extern "C" BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
-  FileObject* f = FileFromHandle(file);
-  if (!f) return FALSE;
-  if (!info) return Fail(ERROR_INVALID_PARAMETER);
-  struct stat st;
-  if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
-  ObjectInfo oi;
-  InfoOf(f->host, f->fd, st, f->link ? StoredAttributes{} : LoadStored(f->host, st.st_ino), oi);
-  *info = BY_HANDLE_FILE_INFORMATION{};
-  info->dwFileAttributes = WithLinkBits(oi.attributes, f->link);
-  info->ftCreationTime = plat::MakeFileTime(oi.creation);
-  info->ftLastAccessTime = plat::MakeFileTime(oi.lastAccess);
-  info->ftLastWriteTime = plat::MakeFileTime(oi.lastWrite);
-  info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
-  info->nFileSizeHigh = static_cast<DWORD>(oi.size >> 32);
-  info->nFileSizeLow = static_cast<DWORD>(oi.size);
-  // A folder counts as one name, as on Windows (the host counts its "." entries).
-  info->nNumberOfLinks = S_ISDIR(st.st_mode) ? 1 : static_cast<DWORD>(st.st_nlink);
-  info->nFileIndexHigh = static_cast<DWORD>(static_cast<ULONGLONG>(st.st_ino) >> 32);
-  info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    FileObject* f = FileFromHandle(file);
+    if (!f) return FALSE;
+    if (!info) return Fail(ERROR_INVALID_PARAMETER);
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return Fail(ERROR_INVALID_HANDLE);
+    ObjectInfo oi;
+    InfoOf(f->host, f->fd, st, f->link ? StoredAttributes{} : LoadStored(f->host, st.st_ino), oi);
+    *info = BY_HANDLE_FILE_INFORMATION{};
+    info->dwFileAttributes = WithLinkBits(oi.attributes, f->link);
+    info->ftCreationTime = plat::MakeFileTime(oi.creation);
+    info->ftLastAccessTime = plat::MakeFileTime(oi.lastAccess);
+    info->ftLastWriteTime = plat::MakeFileTime(oi.lastWrite);
+    info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    info->nFileSizeHigh = static_cast<DWORD>(oi.size >> 32);
+    info->nFileSizeLow = static_cast<DWORD>(oi.size);
+    // A folder counts as one name, as on Windows (the host counts its "." entries).
+    info->nNumberOfLinks = S_ISDIR(st.st_mode) ? 1 : static_cast<DWORD>(st.st_nlink);
+    info->nFileIndexHigh = static_cast<DWORD>(static_cast<ULONGLONG>(st.st_ino) >> 32);
+    info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
+    return TRUE;
+  });
 }
 
 std::u16string plat::SymbolicLinkTarget(const std::u16string& winPath) {

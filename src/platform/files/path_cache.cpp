@@ -8,6 +8,7 @@
 // with one openat2 of the cached host path beneath a descriptor of the
 // machine folder. A missing object's entry is kept true by notices on the
 // folders down to the deepest one that exists, or not kept at all.
+#include "platform/files/host_fd.h"
 #include "platform/files/path_cache.h"
 #include "platform/text/machine.h"
 
@@ -652,14 +653,11 @@ int PathCacheOpen(const std::u16string& key, std::string& host, int flags, struc
     return -1;
   }
   // A failed open leaves the entry: the full mapping that follows checks it.
-  int fd = OpenBeneath(s.rootFd, it->second.host.c_str() + s.root.size() + 1, flags);
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return -1;
-  }
+  // The descriptor closes again when the host path cannot be copied out.
+  HostFd fd(OpenBeneath(s.rootFd, it->second.host.c_str() + s.root.size() + 1, flags));
+  if (!fd || fstat(fd.get(), &st) != 0) return -1;
   host = it->second.host;
-  return fd;
+  return fd.release();
 }
 
 void PathCacheStore(const std::u16string& key, const std::string& root, const std::string& host) {

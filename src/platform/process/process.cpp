@@ -17,8 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
 #include "platform/lasterror.h"
 #include "platform/sync/clock.h"
@@ -47,7 +49,7 @@ struct ProgramState {
   ~ProgramState() {
     // A program that has ended is reaped here; one still running is left
     // to run, as closing its handles does not end it on Windows.
-    if (!ended) {
+    if (!ended && pid > 0) {
       int status = 0;
       (void)waitpid(pid, &status, WNOHANG);
     }
@@ -216,9 +218,10 @@ DWORD WaitForProcess(HANDLE handle, DWORD timeoutMs) {
 
 using namespace plat::detail;
 
-extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
-                               LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCWSTR currentDirectory,
-                               LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
+namespace {
+
+BOOL CreateProcessBody(LPCWSTR applicationName, LPWSTR commandLine, LPVOID environment, LPCWSTR currentDirectory,
+                       LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
   if (!applicationName || !startupInfo || !processInformation || environment) return Fail(ERROR_INVALID_PARAMETER);
   std::string program;
   struct stat st;
@@ -242,6 +245,23 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
   args[0] = program;
   std::vector<std::string> env = ProgramEnvironment(plat::ToUtf8(plat::CurrentUserName()));
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+  // The handles are made before the program starts: a program that started
+  // must reach its caller's handles, so nothing that can run out of memory
+  // comes after the start. Until then they close however the call ends.
+  auto state = std::make_shared<ProgramState>();
+  struct Handles {
+    HANDLE process = nullptr, thread = nullptr;
+    ~Handles() {
+      if (thread) CloseHandle(thread);
+      if (process) CloseHandle(process);
+    }
+  } made;
+  made.process = plat::NewHandle(plat::HandleKind::Process, CloseProgramHandle,
+                                 std::make_unique<ProgramHandle>(ProgramHandle{state, false}).release());
+  if (!made.process) return FALSE;
+  made.thread = plat::NewHandle(plat::HandleKind::Thread, CloseProgramHandle,
+                                std::make_unique<ProgramHandle>(ProgramHandle{state, true}).release());
+  if (!made.thread) return FALSE;
 
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY);
@@ -251,17 +271,25 @@ extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSE
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return Fail(rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : ErrnoError(rc, program));
 
-  auto state = std::make_shared<ProgramState>();
   state->pid = pid;
   state->pidfd = OpenPidfd(pid);
-  processInformation->hProcess =
-      plat::NewHandle(plat::HandleKind::Process, CloseProgramHandle, new ProgramHandle{state, false});
-  processInformation->hThread =
-      plat::NewHandle(plat::HandleKind::Thread, CloseProgramHandle, new ProgramHandle{state, true});
+  processInformation->hProcess = std::exchange(made.process, nullptr);
+  processInformation->hThread = std::exchange(made.thread, nullptr);
   processInformation->dwProcessId = static_cast<DWORD>(pid);
   processInformation->dwThreadId = static_cast<DWORD>(pid);
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+}
+
+}  // namespace
+
+extern "C" BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                               LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCWSTR currentDirectory,
+                               LPSTARTUPINFOW startupInfo, LPPROCESS_INFORMATION processInformation) {
+  return plat::ApiEdge<BOOL>(FALSE, [&] {
+    return CreateProcessBody(applicationName, commandLine, environment, currentDirectory, startupInfo,
+                             processInformation);
+  });
 }
 
 extern "C" BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {

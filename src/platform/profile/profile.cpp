@@ -9,9 +9,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_internal.h"
 #include "platform/files/file_replace.h"
 #include "platform/profile/ini_document.h"
@@ -141,6 +143,15 @@ bool Vouches(CacheEntry& e, const FileStamp& stamp) {
   return true;
 }
 
+// A file that could not be read: null with the read's error. One that found
+// no room for its bytes fails the call as running out of memory anywhere
+// else does (at the API edge), rather than reading as a missing file.
+std::shared_ptr<const IniDocument> Unread(DWORD err) {
+  if (err == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
+  SetLastError(err);
+  return nullptr;
+}
+
 // The parsed file at a host path: from the cache while the file is unchanged,
 // else read and parsed. Null when the file does not exist or cannot be read
 // (last error set). known: the file's stamp when the caller has just read it.
@@ -156,10 +167,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   if (!g_parseCacheEnabled.load(std::memory_order_relaxed)) {
     std::string bytes;
     DWORD err = 0;
-    if (!plat::ReadHostFile(host, bytes, err)) {
-      SetLastError(err);
-      return nullptr;
-    }
+    if (!plat::ReadHostFile(host, bytes, err)) return Unread(err);
     return std::make_shared<const IniDocument>(plat::IniParse(bytes, cp));
   }
   // A racy entry's parse still serves bytes that read the same.
@@ -180,10 +188,7 @@ std::shared_ptr<const IniDocument> Load(const std::string& host, const FileStamp
   long long parsedAt = plat::HostNowNs();
   auto bytes = std::make_shared<std::string>();
   DWORD err = 0;
-  if (!plat::ReadHostFile(host, *bytes, err)) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (!plat::ReadHostFile(host, *bytes, err)) return Unread(err);
   // The stamp read before the bytes may be older than them; take it again so
   // the cache never pairs new bytes with an old stamp it would then trust.
   FileStamp after;
@@ -578,9 +583,25 @@ BOOL Modify(LPCWSTR file, const std::vector<std::u16string_view>& texts, Edit ed
     Drop(host);
     return TRUE;
   }
-  if (kept.attributes || kept.hasCreation || !kept.descriptor.empty()) plat::detail::StoreStored(host, now.st_ino, kept);
-  Remember(host, CacheStamp(now), cp, std::make_shared<const IniDocument>(std::move(doc)),
-           std::make_shared<const std::string>(std::move(bytes)), writtenAt, written);
+  // The file is in place. Its stored attributes still have to follow: a
+  // write that cannot move them for want of memory fails (the file holds
+  // the new text, the cache knows nothing of it). The cache is only a
+  // cache: a parse it cannot keep is dropped and the write stands.
+  try {
+    if (kept.attributes || kept.hasCreation || !kept.descriptor.empty())
+      plat::detail::StoreStored(host, now.st_ino, kept);
+  } catch (const std::bad_alloc&) {
+    plat::detail::EndWrittenFileWatch(written);
+    Drop(host);
+    throw;
+  }
+  try {
+    Remember(host, CacheStamp(now), cp, std::make_shared<const IniDocument>(std::move(doc)),
+             std::make_shared<const std::string>(std::move(bytes)), writtenAt, written);
+  } catch (const std::bad_alloc&) {
+    plat::detail::EndWrittenFileWatch(written);
+    Drop(host);
+  }
   return TRUE;
 }
 
@@ -738,288 +759,306 @@ void DeleteSection(IniDocument& doc, std::u16string_view name, bool& changed) {
 
 extern "C" DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buf, DWORD size,
                                           LPCWSTR file) {
-  std::shared_ptr<const IniDocument> doc;
-  std::u16string_view value;
-  std::vector<std::u16string> items;
-  if (QueryString(section, key, def, file, doc, value, items) == Shape::kList) return CopyList(items, buf, size, 0);
-  return CopyValue(value, buf, size, 0);
+  return plat::ApiEdge<DWORD>(0, [&]() -> DWORD {
+    std::shared_ptr<const IniDocument> doc;
+    std::u16string_view value;
+    std::vector<std::u16string> items;
+    if (QueryString(section, key, def, file, doc, value, items) == Shape::kList) return CopyList(items, buf, size, 0);
+    return CopyValue(value, buf, size, 0);
+  });
 }
 
 extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size,
                                           LPCSTR file) {
-  UINT cp = GetACP();
-  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
-  std::u16string d = def ? plat::Widen(def) : u"", f = file ? plat::Widen(file) : u"";
-  std::shared_ptr<const IniDocument> doc;
-  std::u16string_view value;
-  std::vector<std::u16string> items;
-  Shape shape = QueryString(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def ? d.c_str() : nullptr,
-                            file ? f.c_str() : nullptr, doc, value, items);
-  if (shape == Shape::kList) {
-    std::vector<std::string> narrow;
-    for (const auto& it : items) narrow.push_back(plat::Narrow(it));
-    return CopyList(narrow, buf, size, cp);
-  }
-  std::string n = plat::Narrow(value);
-  return CopyValue(std::string_view(n), buf, size, cp);
-}
-
-extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
-  // A null section or key reads the list GetPrivateProfileStringW gives: the
-  // number is read from its first name, as from a value (an empty list, like
-  // an empty value, gives the default).
-  if (!section || !key) {
+  return plat::ApiEdge<DWORD>(0, [&]() -> DWORD {
+    UINT cp = GetACP();
+    std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+    std::u16string d = def ? plat::Widen(def) : u"", f = file ? plat::Widen(file) : u"";
     std::shared_ptr<const IniDocument> doc;
     std::u16string_view value;
     std::vector<std::u16string> items;
-    QueryString(section, key, nullptr, file, doc, value, items);
-    return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
-  }
-  std::shared_ptr<const IniDocument> doc = LoadFile(file);
-  const IniSection* sec = doc ? doc->Find(section) : nullptr;
-  const IniLine* line = sec ? sec->Find(key) : nullptr;
-  std::u16string_view value = line ? StripQuotes(line->value) : std::u16string_view();
-  if (value.empty()) return static_cast<UINT>(def);
-  return ParseProfileInt(value);
+    Shape shape = QueryString(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def ? d.c_str() : nullptr,
+                              file ? f.c_str() : nullptr, doc, value, items);
+    if (shape == Shape::kList) {
+      std::vector<std::string> narrow;
+      for (const auto& it : items) narrow.push_back(plat::Narrow(it));
+      return CopyList(narrow, buf, size, cp);
+    }
+    std::string n = plat::Narrow(value);
+    return CopyValue(std::string_view(n), buf, size, cp);
+  });
+}
+
+extern "C" UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
+  return plat::ApiEdge<UINT>(static_cast<UINT>(def), [&]() -> UINT {
+    // A null section or key reads the list GetPrivateProfileStringW gives: the
+    // number is read from its first name, as from a value (an empty list, like
+    // an empty value, gives the default).
+    if (!section || !key) {
+      std::shared_ptr<const IniDocument> doc;
+      std::u16string_view value;
+      std::vector<std::u16string> items;
+      QueryString(section, key, nullptr, file, doc, value, items);
+      return items.empty() ? static_cast<UINT>(def) : ParseProfileInt(items.front());
+    }
+    std::shared_ptr<const IniDocument> doc = LoadFile(file);
+    const IniSection* sec = doc ? doc->Find(section) : nullptr;
+    const IniLine* line = sec ? sec->Find(key) : nullptr;
+    std::u16string_view value = line ? StripQuotes(line->value) : std::u16string_view();
+    if (value.empty()) return static_cast<UINT>(def);
+    return ParseProfileInt(value);
+  });
 }
 
 extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
-  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
-  std::u16string f = file ? plat::Widen(file) : u"";
-  return GetPrivateProfileIntW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def,
-                               file ? f.c_str() : nullptr);
+  return plat::ApiEdge<UINT>(static_cast<UINT>(def), [&]() -> UINT {
+    std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+    std::u16string f = file ? plat::Widen(file) : u"";
+    return GetPrivateProfileIntW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr, def,
+                                 file ? f.c_str() : nullptr);
+  });
 }
 
 extern "C" DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buf, DWORD size, LPCWSTR file) {
-  if (!section || !buf) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::u16string joined;
-  auto doc = LoadFile(file);
-  if (!doc) return CopyJoined(joined, buf, size, 0);
-  const IniSection* sec = doc->Find(section);
-  SetLastError(sec || !IsWinIni(file) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-  // A list that fits goes straight into the buffer; one cut short is built
-  // whole first, as the cut keeps characters whole.
-  std::size_t chars = 0;
-  if (sec) {
-    for (const auto& l : sec->lines)
-      if (l.kind == IniLine::Kind::kKey) chars += l.key.size() + (l.hasValue ? l.value.size() + 1 : 0) + 1;
-  }
-  if (size >= 2 && chars + 1 <= size) {
-    WCHAR* out = buf;
+  return plat::ApiEdge<DWORD>(0, [&]() -> DWORD {
+    if (!section || !buf) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    std::u16string joined;
+    auto doc = LoadFile(file);
+    if (!doc) return CopyJoined(joined, buf, size, 0);
+    const IniSection* sec = doc->Find(section);
+    SetLastError(sec || !IsWinIni(file) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    // A list that fits goes straight into the buffer; one cut short is built
+    // whole first, as the cut keeps characters whole.
+    std::size_t chars = 0;
+    if (sec) {
+      for (const auto& l : sec->lines)
+        if (l.kind == IniLine::Kind::kKey) chars += l.key.size() + (l.hasValue ? l.value.size() + 1 : 0) + 1;
+    }
+    if (size >= 2 && chars + 1 <= size) {
+      WCHAR* out = buf;
+      if (sec) {
+        for (const auto& l : sec->lines) {
+          if (l.kind != IniLine::Kind::kKey) continue;
+          out = std::copy(l.key.begin(), l.key.end(), out);
+          if (l.hasValue) {
+            *out++ = u'=';
+            out = std::copy(l.value.begin(), l.value.end(), out);
+          }
+          *out++ = u'\0';
+        }
+      }
+      *out = u'\0';
+      if (chars == 0) buf[1] = u'\0';
+      return static_cast<DWORD>(chars);
+    }
     if (sec) {
       for (const auto& l : sec->lines) {
         if (l.kind != IniLine::Kind::kKey) continue;
-        out = std::copy(l.key.begin(), l.key.end(), out);
+        joined += l.key;
         if (l.hasValue) {
-          *out++ = u'=';
-          out = std::copy(l.value.begin(), l.value.end(), out);
+          joined += u'=';
+          joined += l.value;
         }
-        *out++ = u'\0';
+        joined += u'\0';
       }
     }
-    *out = u'\0';
-    if (chars == 0) buf[1] = u'\0';
-    return static_cast<DWORD>(chars);
-  }
-  if (sec) {
-    for (const auto& l : sec->lines) {
-      if (l.kind != IniLine::Kind::kKey) continue;
-      joined += l.key;
-      if (l.hasValue) {
-        joined += u'=';
-        joined += l.value;
-      }
-      joined += u'\0';
-    }
-  }
-  return CopyJoined(joined, buf, size, 0);
+    return CopyJoined(joined, buf, size, 0);
+  });
 }
 
 extern "C" DWORD GetPrivateProfileSectionNamesW(LPWSTR buf, DWORD size, LPCWSTR file) {
-  std::shared_ptr<const IniDocument> doc = LoadFile(file);
-  if (!doc) {
-    // No file: an empty string, not an empty list.
-    if (buf && size) buf[0] = 0;
-    return 0;
-  }
-  std::vector<std::u16string> items;
-  for (const auto& s : doc->sections) items.push_back(s.name);
-  return CopyList(items, buf, size, 0, 1);
+  return plat::ApiEdge<DWORD>(0, [&]() -> DWORD {
+    std::shared_ptr<const IniDocument> doc = LoadFile(file);
+    if (!doc) {
+      // No file: an empty string, not an empty list.
+      if (buf && size) buf[0] = 0;
+      return 0;
+    }
+    std::vector<std::u16string> items;
+    for (const auto& s : doc->sections) items.push_back(s.name);
+    return CopyList(items, buf, size, 0, 1);
+  });
 }
 
 extern "C" BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
-  // A flush leaves the cache as it is: every read checks the file's stamp,
-  // and a stamp too close to the file's last change is never trusted (the
-  // bytes are read again), so nothing written by anyone is missed.
-  // It does end what read scopes hold (profile_scope.h).
-  if (!section && !key && !value) {
-    NoteChangeSeen();
-    return FALSE;
-  }
-  if (!section) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
-  std::u16string name(plat::IniTrim(section));
-  std::u16string k = key ? std::u16string(plat::IniTrim(key)) : std::u16string();
-  std::u16string v = value ? std::u16string(plat::IniTrim(value)) : std::u16string();
-  if (HasLineBreak(name) || HasLineBreak(k) || HasLineBreak(v) || k.find(u'=') != std::u16string::npos ||
-      (key && (k.empty() || k[0] == u'[' || k[0] == u';'))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  // Only a write adds text; a delete finds nothing an ANSI file cannot hold.
-  std::vector<std::u16string_view> texts;
-  if (key && value) texts = {name, k, v};
-  return Modify(file, texts, [&](IniDocument& doc) {
-    bool changed = false;
-    if (!key) {
-      DeleteSection(doc, name, changed);
-      return changed;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    // A flush leaves the cache as it is: every read checks the file's stamp,
+    // and a stamp too close to the file's last change is never trusted (the
+    // bytes are read again), so nothing written by anyone is missed.
+    // It does end what read scopes hold (profile_scope.h).
+    if (!section && !key && !value) {
+      NoteChangeSeen();
+      return FALSE;
     }
-    if (!value) {
-      IniSection* sec = doc.Find(name);
-      if (!sec) return false;
-      std::u16string folded = plat::IniFold(k);
-      for (std::size_t i = sec->lines.size(); i-- > 0;) {
-        const IniLine& l = sec->lines[i];
-        if (l.kind == IniLine::Kind::kKey && plat::IniFold(l.key) == folded) {
-          sec->lines.erase(sec->lines.begin() + static_cast<std::ptrdiff_t>(i));
-          changed = true;
-        }
+    if (!section) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    std::u16string name(plat::IniTrim(section));
+    std::u16string k = key ? std::u16string(plat::IniTrim(key)) : std::u16string();
+    std::u16string v = value ? std::u16string(plat::IniTrim(value)) : std::u16string();
+    if (HasLineBreak(name) || HasLineBreak(k) || HasLineBreak(v) || k.find(u'=') != std::u16string::npos ||
+        (key && (k.empty() || k[0] == u'[' || k[0] == u';'))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    // Only a write adds text; a delete finds nothing an ANSI file cannot hold.
+    std::vector<std::u16string_view> texts;
+    if (key && value) texts = {name, k, v};
+    return Modify(file, texts, [&](IniDocument& doc) {
+      bool changed = false;
+      if (!key) {
+        DeleteSection(doc, name, changed);
+        return changed;
       }
-      sec->Reindex();
-      return changed;
-    }
-    IniSection& sec = SectionFor(doc, name);
-    auto it = sec.index.find(plat::IniFold(k));
-    if (it != sec.index.end()) {
-      IniLine& l = sec.lines[it->second];
-      if (l.hasValue && l.value == v) return false;
-      l.value = v;
-      l.hasValue = true;
+      if (!value) {
+        IniSection* sec = doc.Find(name);
+        if (!sec) return false;
+        std::u16string folded = plat::IniFold(k);
+        for (std::size_t i = sec->lines.size(); i-- > 0;) {
+          const IniLine& l = sec->lines[i];
+          if (l.kind == IniLine::Kind::kKey && plat::IniFold(l.key) == folded) {
+            sec->lines.erase(sec->lines.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+          }
+        }
+        sec->Reindex();
+        return changed;
+      }
+      IniSection& sec = SectionFor(doc, name);
+      auto it = sec.index.find(plat::IniFold(k));
+      if (it != sec.index.end()) {
+        IniLine& l = sec.lines[it->second];
+        if (l.hasValue && l.value == v) return false;
+        l.value = v;
+        l.hasValue = true;
+        return true;
+      }
+      IniLine line;
+      line.kind = IniLine::Kind::kKey;
+      line.key = k;
+      line.value = v;
+      line.hasValue = true;
+      sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(InsertPoint(sec)), line);
+      sec.Reindex();
       return true;
-    }
-    IniLine line;
-    line.kind = IniLine::Kind::kKey;
-    line.key = k;
-    line.value = v;
-    line.hasValue = true;
-    sec.lines.insert(sec.lines.begin() + static_cast<std::ptrdiff_t>(InsertPoint(sec)), line);
-    sec.Reindex();
-    return true;
-  }, [&](const IniDocument& doc) {
-    // A key that already holds the value (only writes are looked at here).
-    const IniSection* sec = key && value ? doc.Find(name) : nullptr;
-    const IniLine* l = sec ? sec->Find(k) : nullptr;
-    return l != nullptr && l->hasValue && l->value == v;
+    }, [&](const IniDocument& doc) {
+      // A key that already holds the value (only writes are looked at here).
+      const IniSection* sec = key && value ? doc.Find(name) : nullptr;
+      const IniLine* l = sec ? sec->Find(k) : nullptr;
+      return l != nullptr && l->hasValue && l->value == v;
+    });
   });
 }
 
 extern "C" BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
-  std::u16string v = value ? plat::Widen(value) : u"", f = file ? plat::Widen(file) : u"";
-  return WritePrivateProfileStringW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
-                                    value ? v.c_str() : nullptr, file ? f.c_str() : nullptr);
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    std::u16string s = section ? plat::Widen(section) : u"", k = key ? plat::Widen(key) : u"";
+    std::u16string v = value ? plat::Widen(value) : u"", f = file ? plat::Widen(file) : u"";
+    return WritePrivateProfileStringW(section ? s.c_str() : nullptr, key ? k.c_str() : nullptr,
+                                      value ? v.c_str() : nullptr, file ? f.c_str() : nullptr);
+  });
 }
 
 extern "C" BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR file) {
-  if (!section) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string name(plat::IniTrim(section));
-  if (HasLineBreak(name)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  // A list giving the section's lines as they stand, in the parse the
-  // thread's read scope took or over a file whose stamp vouches for the
-  // parse the cache holds, is done as the look below would find it done,
-  // without the list being split first.
-  if (lines && IsPrintable(name)) {
-    std::string host;
-    bool mapped = false;
-    std::shared_ptr<const IniDocument> known = ScopedFile(file);
-    if (!known) known = TrustedFile(file, host, mapped);
-    if (known) {
-      const IniSection* sec = known->Find(name);
-      if (sec != nullptr && ListGivesLines(lines, sec->lines)) return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    if (!section) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
     }
-  }
-  // The list is read into views first: a write that leaves the file as it
-  // stands builds no line. One pass over each item finds what the checks
-  // and the split need.
-  std::vector<ListedLine> listed;
-  bool printable = true;
-  if (lines) {
-    std::size_t pos = 0;
-    while (lines[pos]) {
-      const ListItemScan scan = ScanListItem(lines + pos, kMaxSectionListChars - pos);
-      const std::size_t len = scan.length;
-      if (pos + len >= kMaxSectionListChars) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+    std::u16string name(plat::IniTrim(section));
+    if (HasLineBreak(name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    // A list giving the section's lines as they stand, in the parse the
+    // thread's read scope took or over a file whose stamp vouches for the
+    // parse the cache holds, is done as the look below would find it done,
+    // without the list being split first.
+    if (lines && IsPrintable(name)) {
+      std::string host;
+      bool mapped = false;
+      std::shared_ptr<const IniDocument> known = ScopedFile(file);
+      if (!known) known = TrustedFile(file, host, mapped);
+      if (known) {
+        const IniSection* sec = known->Find(name);
+        if (sec != nullptr && ListGivesLines(lines, sec->lines)) return TRUE;
       }
-      std::u16string_view item(lines + pos, len);
-      pos += len + 1;
-      if (scan.lineBreak) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-      }
-      printable = printable && scan.printable;
-      std::u16string_view t = plat::IniTrim(item);
-      if (t.empty()) continue;
-      // "=" is no blank, so trimming leaves the first one where it was.
-      const std::size_t eq = scan.equals == std::u16string_view::npos
-                                 ? std::u16string_view::npos
-                                 : scan.equals - static_cast<std::size_t>(t.data() - item.data());
-      if (t[0] == u';' || t[0] == u'[' || eq == 0) {
-        if (t[0] == u'[') {
+    }
+    // The list is read into views first: a write that leaves the file as it
+    // stands builds no line. One pass over each item finds what the checks
+    // and the split need.
+    std::vector<ListedLine> listed;
+    bool printable = true;
+    if (lines) {
+      std::size_t pos = 0;
+      while (lines[pos]) {
+        const ListItemScan scan = ScanListItem(lines + pos, kMaxSectionListChars - pos);
+        const std::size_t len = scan.length;
+        if (pos + len >= kMaxSectionListChars) {
           SetLastError(ERROR_INVALID_PARAMETER);
           return FALSE;
         }
-        // A comment, or "=x" which names no key, kept as text.
-        listed.push_back({IniLine::Kind::kOther, t, {}, false});
-      } else if (eq == std::u16string_view::npos) {
-        listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t), {}, false});
-      } else {
-        listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t.substr(0, eq)), plat::IniTrim(t.substr(eq + 1)), true});
+        std::u16string_view item(lines + pos, len);
+        pos += len + 1;
+        if (scan.lineBreak) {
+          SetLastError(ERROR_INVALID_PARAMETER);
+          return FALSE;
+        }
+        printable = printable && scan.printable;
+        std::u16string_view t = plat::IniTrim(item);
+        if (t.empty()) continue;
+        // "=" is no blank, so trimming leaves the first one where it was.
+        const std::size_t eq = scan.equals == std::u16string_view::npos
+                                   ? std::u16string_view::npos
+                                   : scan.equals - static_cast<std::size_t>(t.data() - item.data());
+        if (t[0] == u';' || t[0] == u'[' || eq == 0) {
+          if (t[0] == u'[') {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+          }
+          // A comment, or "=x" which names no key, kept as text.
+          listed.push_back({IniLine::Kind::kOther, t, {}, false});
+        } else if (eq == std::u16string_view::npos) {
+          listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t), {}, false});
+        } else {
+          listed.push_back({IniLine::Kind::kKey, plat::IniTrim(t.substr(0, eq)), plat::IniTrim(t.substr(eq + 1)), true});
+        }
       }
     }
-  }
-  // Printable ASCII is in every code page, so a list and name of nothing
-  // else leave no text to check.
-  std::vector<std::u16string_view> texts;
-  if (lines && !(printable && IsPrintable(name))) {
-    texts.push_back(name);
-    for (const ListedLine& l : listed) {
-      texts.push_back(l.key);
-      texts.push_back(l.value);
+    // Printable ASCII is in every code page, so a list and name of nothing
+    // else leave no text to check.
+    std::vector<std::u16string_view> texts;
+    if (lines && !(printable && IsPrintable(name))) {
+      texts.push_back(name);
+      for (const ListedLine& l : listed) {
+        texts.push_back(l.key);
+        texts.push_back(l.value);
+      }
     }
-  }
-  return Modify(file, texts, [&](IniDocument& doc) {
-    bool changed = false;
-    if (!lines) {
-      DeleteSection(doc, name, changed);
-      return changed;
-    }
-    // A section that already holds these lines is left as it stands, as a
-    // key already holding its value is.
-    const std::size_t sections = doc.sections.size();
-    IniSection& sec = SectionFor(doc, name);
-    if (doc.sections.size() == sections && SameLines(sec.lines, listed)) return false;
-    sec.lines.clear();
-    for (const ListedLine& l : listed)
-      sec.lines.push_back(IniLine{l.kind, std::u16string(l.key), std::u16string(l.value), l.hasValue});
-    sec.Reindex();
-    return true;
-  }, [&](const IniDocument& doc) {
-    const IniSection* sec = lines ? doc.Find(name) : nullptr;
-    return sec != nullptr && SameLines(sec->lines, listed);
+    return Modify(file, texts, [&](IniDocument& doc) {
+      bool changed = false;
+      if (!lines) {
+        DeleteSection(doc, name, changed);
+        return changed;
+      }
+      // A section that already holds these lines is left as it stands, as a
+      // key already holding its value is.
+      const std::size_t sections = doc.sections.size();
+      IniSection& sec = SectionFor(doc, name);
+      if (doc.sections.size() == sections && SameLines(sec.lines, listed)) return false;
+      sec.lines.clear();
+      for (const ListedLine& l : listed)
+        sec.lines.push_back(IniLine{l.kind, std::u16string(l.key), std::u16string(l.value), l.hasValue});
+      sec.Reindex();
+      return true;
+    }, [&](const IniDocument& doc) {
+      const IniSection* sec = lines ? doc.Find(name) : nullptr;
+      return sec != nullptr && SameLines(sec->lines, listed);
+    });
   });
 }
 

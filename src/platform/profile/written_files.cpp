@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <new>
+#include <string>
 #include <unordered_map>
 
+#include "platform/files/host_fd.h"
 #include "platform/files/path_cache.h"
 #include "platform/sync/fork_fresh.h"
 
@@ -80,33 +83,41 @@ bool WatchWrittenFile(const std::string& host, const std::string& bytes, struct 
       return false;
     }
   }
-  // Notices of an ended watch are read before its number can come back.
-  ReadNotices(w);
-  // The watch goes on the file the descriptor holds, whatever the path
-  // names by then; the bytes are read through the same descriptor.
-  const int pathFd = open(host.c_str(), O_PATH | O_CLOEXEC);
-  if (pathFd < 0) return false;
-  const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-  const int wd = inotify_add_watch(w.notifyFd, self.c_str(), kTouchMask);
-  std::string seen;
-  DWORD error = 0;
-  const bool same = wd >= 0 && ReadHostFile(self, seen, error) && seen == bytes && fstat(pathFd, &st) == 0 &&
-                    S_ISREG(st.st_mode) && st.st_nlink > 0;
-  close(pathFd);
-  if (!same) {
-    // A number shared with a live watch (the same file under another name)
-    // stays with it.
+  // A watch that cannot be had for want of memory is none: the file is then
+  // read again at its uses, as any racy one is.
+  int wd = -1;
+  try {
+    // Notices of an ended watch are read before its number can come back.
+    ReadNotices(w);
+    // The watch goes on the file the descriptor holds, whatever the path
+    // names by then; the bytes are read through the same descriptor.
+    plat::HostFd pathFd(open(host.c_str(), O_PATH | O_CLOEXEC));
+    if (!pathFd) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd.get());
+    wd = inotify_add_watch(w.notifyFd, self.c_str(), kTouchMask);
+    std::string seen;
+    DWORD error = 0;
+    const bool same = wd >= 0 && ReadHostFile(self, seen, error) && seen == bytes && fstat(pathFd.get(), &st) == 0 &&
+                      S_ISREG(st.st_mode) && st.st_nlink > 0;
+    pathFd.reset();
+    if (!same) {
+      // A number shared with a live watch (the same file under another name)
+      // stays with it.
+      if (wd >= 0 && !w.byWd.count(wd)) inotify_rm_watch(w.notifyFd, wd);
+      return false;
+    }
+    // A second watch of the same file gets the same number: the first one
+    // then counts as touched (its serial is gone).
+    WatchState& state = w.byWd[wd];
+    state.serial = ++g_lastSerial;
+    state.touched = false;
+    watch.wd = wd;
+    watch.serial = state.serial;
+    return true;
+  } catch (const std::bad_alloc&) {
     if (wd >= 0 && !w.byWd.count(wd)) inotify_rm_watch(w.notifyFd, wd);
     return false;
   }
-  // A second watch of the same file gets the same number: the first one
-  // then counts as touched (its serial is gone).
-  WatchState& state = w.byWd[wd];
-  state.serial = ++g_lastSerial;
-  state.touched = false;
-  watch.wd = wd;
-  watch.serial = state.serial;
-  return true;
 }
 
 bool WrittenFileUntouched(const WrittenFileWatch& watch) {

@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/path_cache.h"
@@ -182,27 +184,15 @@ CachedHive* CurrentTree(const std::string& path) {
   return nullptr;
 }
 
-// Runs an operation on the root of a hive, under the hive lock, and writes the
-// hive back when the operation reports a change. Caller holds g_mutex.
-// A read of a hive whose cached tree its file's stamp still vouches for (or
-// that still has no file, as when the tree was read) needs neither the
-// folders nor the lock: the file is only ever replaced whole, so the stamp
-// names either the version the tree holds or another. Within the thread's
-// read scope, a hive it looked at with no change seen since needs no stamp
-// either (registry_scope.h).
+// WithHive's read of a hive under its lock, and its write; path receives
+// the hive's file once known.
 template <typename Op>
-LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
-  if (use == HiveUse::kRead) {
-    if (CachedHive* cached = CurrentTree(HivePath(ref.hive, ref.user))) {
-      bool changed = false;
-      return op(*cached->root, changed);
-    }
-  }
+LSTATUS WithHiveLocked(const KeyRef& ref, Op& op, std::string& path) {
   std::string dir = plat::MachinePart("registry");
   if (!MakeDir(dir) || !MakeDir(dir + "/users")) return ERROR_ACCESS_DENIED;
   plat::HostLock lock(dir + "/.lock", false);
   if (!lock.locked()) return ERROR_ACCESS_DENIED;
-  const std::string path = HivePath(ref.hive, ref.user);
+  path = HivePath(ref.hive, ref.user);
   if (path.empty()) return ERROR_ACCESS_DENIED;
   CachedHive& cached = g_hives[path];
   // The watch comes before the look and the read it keeps true.
@@ -248,6 +238,35 @@ LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
   else
     g_hives.erase(path);
   return rc;
+}
+
+// Runs an operation on the root of a hive, under the hive lock, and writes the
+// hive back when the operation reports a change. Caller holds g_mutex.
+// A read of a hive whose cached tree its file's stamp still vouches for (or
+// that still has no file, as when the tree was read) needs neither the
+// folders nor the lock: the file is only ever replaced whole, so the stamp
+// names either the version the tree holds or another. Within the thread's
+// read scope, a hive it looked at with no change seen since needs no stamp
+// either (registry_scope.h).
+//
+// A tree that runs out of memory while it is read, changed or written may
+// hold part of a change: it is dropped, to be read afresh from its file, and
+// the operation answers ERROR_NOT_ENOUGH_MEMORY.
+template <typename Op>
+LSTATUS WithHive(const KeyRef& ref, Op op, HiveUse use = HiveUse::kChange) {
+  if (use == HiveUse::kRead) {
+    if (CachedHive* cached = CurrentTree(HivePath(ref.hive, ref.user))) {
+      bool changed = false;
+      return op(*cached->root, changed);
+    }
+  }
+  std::string path;
+  try {
+    return WithHiveLocked(ref, op, path);
+  } catch (const std::bad_alloc&) {
+    if (!path.empty()) g_hives.erase(path);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
 }
 
 RegKey* Walk(RegKey& root, const std::vector<std::u16string>& path) {
@@ -344,11 +363,26 @@ std::u16string_view TakeName(std::u16string_view& rest) {
   return name;
 }
 
-HKEY NewHandle(const KeyRef& ref) {
-  auto* h = new KeyHandle{ref};
-  g_handles.insert(h);
-  return reinterpret_cast<HKEY>(h);
-}
+// A handle made before the key is opened or created, so that a key made
+// for it is never left behind by a handle that cannot be had: its record
+// and its row of the handle table, entered by Enter without allocating.
+class PendingHandle {
+ public:
+  PendingHandle() : handle_(std::make_unique<KeyHandle>()) {
+    std::set<KeyHandle*> staging{handle_.get()};
+    row_ = staging.extract(staging.begin());
+  }
+  KeyRef& ref() { return handle_->ref; }
+  // Caller holds g_mutex.
+  HKEY Enter() {
+    g_handles.insert(std::move(row_));
+    return reinterpret_cast<HKEY>(handle_.release());
+  }
+
+ private:
+  std::unique_ptr<KeyHandle> handle_;
+  std::set<KeyHandle*>::node_type row_;
+};
 
 std::u16string ValueName(LPCWSTR name) {
   if (!name) return {};
@@ -421,6 +455,7 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   const KeyRef& ref = *found;
   std::u16string_view rel;
   if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+  PendingHandle made;
   KeyRef target = ref;
   // A predefined key's record holds the caller's rights just worked out.
   REGSAM allowed = predefined ? ref.granted : Allowed(ref.hive, ref.user);
@@ -464,152 +499,169 @@ LSTATUS OpenKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY resu
   }
   if (rc != ERROR_SUCCESS) return rc;
   if (!granted) return ERROR_ACCESS_DENIED;
-  *result = NewHandle(target);
+  made.ref() = std::move(target);
+  *result = made.Enter();
   return ERROR_SUCCESS;
 }
 
 }  // namespace
 
 extern "C" LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
-  bool created = false;
-  return OpenKey(key, subKey, access, false, result, created);
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    bool created = false;
+    return OpenKey(key, subKey, access, false, result, created);
+  });
 }
 
 extern "C" LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access,
                                    LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
-  bool created = false;
-  LSTATUS rc = OpenKey(key, subKey, access, true, result, created);
-  if (rc == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return rc;
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    bool created = false;
+    LSTATUS rc = OpenKey(key, subKey, access, true, result, created);
+    if (rc == ERROR_SUCCESS && disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return rc;
+  });
 }
 
 extern "C" LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cbData) {
-  if (data && !cbData) return ERROR_INVALID_PARAMETER;
-  std::u16string vname = ValueName(name);
-  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
-    RegValue* v = FindValue(k, vname);
-    if (!v) {
-      if (cbData && !data) *cbData = 0;
-      return ERROR_FILE_NOT_FOUND;
-    }
-    // The buffer's size is read before anything is written: type and cbData
-    // may point at the same variable, which then ends holding the size.
-    DWORD room = cbData ? *cbData : 0;
-    DWORD size = static_cast<DWORD>(v->data.size());
-    if (type) *type = v->type;
-    if (!cbData) return ERROR_SUCCESS;
-    *cbData = size;
-    if (data && room < size) return ERROR_MORE_DATA;
-    if (data) std::copy(v->data.begin(), v->data.end(), data);
-    return ERROR_SUCCESS;
-  }, HiveUse::kRead);
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    if (data && !cbData) return ERROR_INVALID_PARAMETER;
+    std::u16string vname = ValueName(name);
+    return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+      RegValue* v = FindValue(k, vname);
+      if (!v) {
+        if (cbData && !data) *cbData = 0;
+        return ERROR_FILE_NOT_FOUND;
+      }
+      // The buffer's size is read before anything is written: type and cbData
+      // may point at the same variable, which then ends holding the size.
+      DWORD room = cbData ? *cbData : 0;
+      DWORD size = static_cast<DWORD>(v->data.size());
+      if (type) *type = v->type;
+      if (!cbData) return ERROR_SUCCESS;
+      *cbData = size;
+      if (data && room < size) return ERROR_MORE_DATA;
+      if (data) std::copy(v->data.begin(), v->data.end(), data);
+      return ERROR_SUCCESS;
+    }, HiveUse::kRead);
+  });
 }
 
 extern "C" LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD cbData) {
-  if (!data && cbData) return ERROR_NOACCESS;
-  std::u16string vname = ValueName(name);
-  if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
-  // The bytes as the caller sized them: text whose count leaves out its
-  // terminating NUL is stored, and later read back, without one.
-  std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
-  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
-    RegValue* v = FindValue(k, vname);
-    if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
-    if (!v) {
-      k.values.push_back(RegValue{vname, type, {}});
-      v = &k.values.back();
-    }
-    v->type = type;
-    v->data = std::move(bytes);
-    changed = true;
-    return ERROR_SUCCESS;
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    if (!data && cbData) return ERROR_NOACCESS;
+    std::u16string vname = ValueName(name);
+    if (vname.size() > kMaxValueNameChars) return ERROR_INVALID_PARAMETER;
+    // The bytes as the caller sized them: text whose count leaves out its
+    // terminating NUL is stored, and later read back, without one.
+    std::string bytes(reinterpret_cast<const char*>(data), data ? cbData : 0);
+    return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+      RegValue* v = FindValue(k, vname);
+      if (v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
+      if (!v) {
+        k.values.push_back(RegValue{vname, type, {}});
+        v = &k.values.back();
+      }
+      v->type = type;
+      v->data = std::move(bytes);
+      changed = true;
+      return ERROR_SUCCESS;
+    });
   });
 }
 
 extern "C" LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) {
-  std::u16string folded = Fold(ValueName(name));
-  return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
-    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
-      if (Fold(it->name) == folded) {
-        k.values.erase(it);
-        changed = true;
-        return ERROR_SUCCESS;
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    std::u16string folded = Fold(ValueName(name));
+    return OnKey(key, KEY_SET_VALUE, [&](RegKey& k, bool& changed) -> LSTATUS {
+      for (auto it = k.values.begin(); it != k.values.end(); ++it) {
+        if (Fold(it->name) == folded) {
+          k.values.erase(it);
+          changed = true;
+          return ERROR_SUCCESS;
+        }
       }
-    }
-    return ERROR_FILE_NOT_FOUND;
+      return ERROR_FILE_NOT_FOUND;
+    });
   });
 }
 
 extern "C" LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
-  if (!subKey) return ERROR_INVALID_PARAMETER;
-  std::lock_guard<std::mutex> guard(g_mutex);
-  KeyRef scratch;
-  LSTATUS rc = ERROR_SUCCESS;
-  const KeyRef* found = Resolve(key, scratch, rc);
-  if (found == nullptr) return rc;
-  const KeyRef& ref = *found;
-  std::u16string_view rel;
-  if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
-  if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
-  if (!(Allowed(ref.hive, ref.user) & DELETE)) return ERROR_ACCESS_DENIED;
-  return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
-    std::vector<std::u16string> full = ref.path;
-    for (std::u16string_view rest = rel; !rest.empty();) full.emplace_back(TakeName(rest));
-    std::vector<std::u16string> parentPath(full.begin(), full.end() - 1);
-    RegKey* parent = Walk(root, parentPath);
-    if (!parent) return Walk(root, ref.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    auto it = parent->children.find(Fold(full.back()));
-    if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
-    if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
-    parent->children.erase(it);
-    changed = true;
-    return ERROR_SUCCESS;
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> guard(g_mutex);
+    KeyRef scratch;
+    LSTATUS rc = ERROR_SUCCESS;
+    const KeyRef* found = Resolve(key, scratch, rc);
+    if (found == nullptr) return rc;
+    const KeyRef& ref = *found;
+    std::u16string_view rel;
+    if ((rc = CheckPath(subKey, rel)) != ERROR_SUCCESS) return rc;
+    if (rel.empty() && ref.path.empty()) return ERROR_ACCESS_DENIED;  // a hive root stays
+    if (!(Allowed(ref.hive, ref.user) & DELETE)) return ERROR_ACCESS_DENIED;
+    return WithHive(ref, [&](RegKey& root, bool& changed) -> LSTATUS {
+      std::vector<std::u16string> full = ref.path;
+      for (std::u16string_view rest = rel; !rest.empty();) full.emplace_back(TakeName(rest));
+      std::vector<std::u16string> parentPath(full.begin(), full.end() - 1);
+      RegKey* parent = Walk(root, parentPath);
+      if (!parent) return Walk(root, ref.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+      auto it = parent->children.find(Fold(full.back()));
+      if (it == parent->children.end()) return ERROR_FILE_NOT_FOUND;
+      if (!it->second->children.empty()) return ERROR_ACCESS_DENIED;
+      parent->children.erase(it);
+      changed = true;
+      return ERROR_SUCCESS;
+    });
   });
 }
 
 extern "C" LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPWSTR keyClass,
                                  LPDWORD cchClass, PFILETIME lastWrite) {
-  if (!name || !cchName) return ERROR_INVALID_PARAMETER;
-  return OnKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& k, bool&) -> LSTATUS {
-    if (index >= k.children.size()) return ERROR_NO_MORE_ITEMS;
-    auto it = k.children.begin();
-    std::advance(it, index);
-    const std::u16string& n = it->second->name;
-    if (n.size() >= *cchName) return ERROR_MORE_DATA;
-    plat::WCopy(name, *cchName, n);
-    *cchName = static_cast<DWORD>(n.size());
-    if (keyClass && cchClass && *cchClass) keyClass[0] = 0;
-    if (cchClass) *cchClass = 0;
-    if (lastWrite) *lastWrite = FILETIME{0, 0};
-    return ERROR_SUCCESS;
-  }, HiveUse::kRead);
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    if (!name || !cchName) return ERROR_INVALID_PARAMETER;
+    return OnKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegKey& k, bool&) -> LSTATUS {
+      if (index >= k.children.size()) return ERROR_NO_MORE_ITEMS;
+      auto it = k.children.begin();
+      std::advance(it, index);
+      const std::u16string& n = it->second->name;
+      if (n.size() >= *cchName) return ERROR_MORE_DATA;
+      plat::WCopy(name, *cchName, n);
+      *cchName = static_cast<DWORD>(n.size());
+      if (keyClass && cchClass && *cchClass) keyClass[0] = 0;
+      if (cchClass) *cchClass = 0;
+      if (lastWrite) *lastWrite = FILETIME{0, 0};
+      return ERROR_SUCCESS;
+    }, HiveUse::kRead);
+  });
 }
 
 extern "C" LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD cchName, LPDWORD, LPDWORD type,
                                  LPBYTE data, LPDWORD cbData) {
-  if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
-  return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
-    if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
-    const RegValue& v = k.values[index];
-    // Sizes are read before anything is written, so aliased size and type
-    // pointers end holding what was written last.
-    DWORD room = cbData ? *cbData : 0;
-    DWORD size = static_cast<DWORD>(v.data.size());
-    if (v.name.size() >= *cchName) {
-      // Name too small: the type and the data size needed, no name.
+  return plat::ApiEdgeStatus<LSTATUS>([&]() -> LSTATUS {
+    if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
+    return OnKey(key, KEY_QUERY_VALUE, [&](RegKey& k, bool&) -> LSTATUS {
+      if (index >= k.values.size()) return ERROR_NO_MORE_ITEMS;
+      const RegValue& v = k.values[index];
+      // Sizes are read before anything is written, so aliased size and type
+      // pointers end holding what was written last.
+      DWORD room = cbData ? *cbData : 0;
+      DWORD size = static_cast<DWORD>(v.data.size());
+      if (v.name.size() >= *cchName) {
+        // Name too small: the type and the data size needed, no name.
+        if (type) *type = v.type;
+        if (cbData) *cbData = size;
+        return ERROR_MORE_DATA;
+      }
+      plat::WCopy(name, *cchName, v.name);
+      *cchName = static_cast<DWORD>(v.name.size());
       if (type) *type = v.type;
       if (cbData) *cbData = size;
-      return ERROR_MORE_DATA;
-    }
-    plat::WCopy(name, *cchName, v.name);
-    *cchName = static_cast<DWORD>(v.name.size());
-    if (type) *type = v.type;
-    if (cbData) *cbData = size;
-    // Data too small: the name, its length, the type and the size needed.
-    if (data && room < size) return ERROR_MORE_DATA;
-    if (data) std::copy(v.data.begin(), v.data.end(), data);
-    return ERROR_SUCCESS;
-  }, HiveUse::kRead);
+      // Data too small: the name, its length, the type and the size needed.
+      if (data && room < size) return ERROR_MORE_DATA;
+      if (data) std::copy(v.data.begin(), v.data.end(), data);
+      return ERROR_SUCCESS;
+    }, HiveUse::kRead);
+  });
 }
 
 extern "C" LSTATUS RegCloseKey(HKEY key) {

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "platform/api_edge.h"
 #include "platform/files/file_security.h"
 #include "platform/text/facts.h"
 #include "platform/handles.h"
@@ -32,8 +34,9 @@ BOOL CloseToken(void* object) {
   return TRUE;
 }
 
+// A token handle for user, or null with ERROR_NOT_ENOUGH_MEMORY.
 HANDLE NewToken(const std::u16string& user) {
-  return plat::NewHandle(plat::HandleKind::Token, CloseToken, new Token{user});
+  return plat::NewHandle(plat::HandleKind::Token, CloseToken, std::make_unique<Token>(Token{user}).release());
 }
 
 bool SidValid(PSID sid) {
@@ -92,13 +95,23 @@ extern "C" BOOL OpenProcessToken(HANDLE, DWORD, PHANDLE token) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // The process runs as the process user, whatever a thread impersonates.
-  std::u16string saved = plat::ThreadIdentity();
-  plat::SetThreadIdentity(u"");
-  std::u16string user = plat::CurrentUserName();
-  plat::SetThreadIdentity(saved);
-  *token = NewToken(user);
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&] {
+    // The process runs as the process user, whatever a thread impersonates.
+    std::u16string saved = plat::ThreadIdentity();
+    plat::SetThreadIdentity(u"");
+    std::u16string user;
+    try {
+      user = plat::CurrentUserName();
+    } catch (...) {
+      plat::SetThreadIdentity(saved);
+      throw;
+    }
+    plat::SetThreadIdentity(saved);
+    HANDLE made = NewToken(user);
+    if (!made) return FALSE;
+    *token = made;
+    return TRUE;
+  });
 }
 
 extern "C" BOOL OpenThreadToken(HANDLE, DWORD, BOOL, PHANDLE token) {
@@ -106,14 +119,18 @@ extern "C" BOOL OpenThreadToken(HANDLE, DWORD, BOOL, PHANDLE token) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::u16string id = plat::ThreadIdentity();
-  if (id.empty()) {
-    *token = nullptr;
-    SetLastError(ERROR_NO_TOKEN);
-    return FALSE;
-  }
-  *token = NewToken(id);
-  return TRUE;
+  return plat::ApiEdge<BOOL>(FALSE, [&] {
+    std::u16string id = plat::ThreadIdentity();
+    if (id.empty()) {
+      *token = nullptr;
+      SetLastError(ERROR_NO_TOKEN);
+      return FALSE;
+    }
+    HANDLE made = NewToken(id);
+    if (!made) return FALSE;
+    *token = made;
+    return TRUE;
+  });
 }
 
 extern "C" BOOL ImpersonateSelf(SECURITY_IMPERSONATION_LEVEL) {

@@ -49,10 +49,8 @@ ACCESS_MASK MapRequest(ACCESS_MASK want, ACCESS_MASK allowed) {
 }  // namespace
 
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> h) {
-  auto ref = std::make_unique<HandleRef>(std::move(h));
-  HANDLE out = plat::NewHandle(plat::HandleKind::Printer, ClosePrinterRow, ref.get());
-  ref.release();  // the row owns it now
-  return out;
+  return plat::NewHandle(plat::HandleKind::Printer, ClosePrinterRow,
+                         std::make_unique<HandleRef>(std::move(h)).release());
 }
 
 std::shared_ptr<PrinterHandle> FromHandle(HANDLE h) {
@@ -121,7 +119,9 @@ BOOL OpenPrinterBody(LPWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULTSW* 
     h->devmode = CopyDevmode(pDefault->pDevMode);
     if (pDefault->pDatatype) h->datatype = pDefault->pDatatype;
   }
-  *phPrinter = AddHandle(std::move(h));
+  HANDLE out = AddHandle(std::move(h));
+  if (!out) return FALSE;
+  *phPrinter = out;
   return TRUE;
 }
 

@@ -24,7 +24,8 @@ struct PrinterHandle {
 };
 
 // Registers a new handle and returns its value (a row of the handle table;
-// values are never reused, so a closed handle stays invalid).
+// values are never reused, so a closed handle stays invalid), or null with
+// ERROR_NOT_ENOUGH_MEMORY when the table cannot take it.
 HANDLE AddHandle(std::shared_ptr<PrinterHandle> h);
 // The live handle for a value, or null with ERROR_INVALID_HANDLE.
 std::shared_ptr<PrinterHandle> FromHandle(HANDLE h);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/handles.h"
 #include "platform/lasterror.h"
@@ -33,20 +35,27 @@ BOOL CloseClientToken(void* object) {
 }  // namespace
 
 extern "C" HANDLE RevertToPrinterSelf() {
-  auto identity = std::make_unique<std::u16string>(plat::ThreadIdentity());
-  std::u16string* raw = identity.get();
-  {
-    std::lock_guard<std::mutex> lock(g_tokenMutex);
-    Identities()[raw] = std::move(identity);
-  }
-  HANDLE h = plat::NewHandle(plat::HandleKind::ClientToken, CloseClientToken, raw);
-  plat::SetThreadIdentity(u"SYSTEM");
-  return h;
+  return plat::ApiEdge<HANDLE>(nullptr, [] {
+    auto identity = std::make_unique<std::u16string>(plat::ThreadIdentity());
+    std::u16string* raw = identity.get();
+    {
+      std::lock_guard<std::mutex> lock(g_tokenMutex);
+      Identities().emplace(raw, std::move(identity));
+    }
+    // The row owns the identity from here: a row the table cannot take
+    // gives it up at once, and the thread keeps the identity it had.
+    HANDLE h = plat::NewHandle(plat::HandleKind::ClientToken, CloseClientToken, raw);
+    if (!h) return h;
+    plat::SetThreadIdentity(u"SYSTEM");
+    return h;
+  });
 }
 
 extern "C" BOOL ImpersonatePrinterClient(HANDLE hToken) {
   auto* identity = static_cast<std::u16string*>(plat::HandleObject(hToken, plat::HandleKind::ClientToken));
   if (!identity) return FALSE;  // ERROR_INVALID_HANDLE
-  plat::SetThreadIdentity(*identity);
+  // The token ends here, so its identity moves over: handing it back
+  // allocates nothing and cannot fail for want of memory.
+  plat::SetThreadIdentity(std::move(*identity));
   return plat::CloseHandleOf(hToken, plat::HandleKind::ClientToken);
 }

@@ -31,10 +31,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/api_edge.h"
 #include "platform/handles.h"
 #include "platform/lasterror.h"
 #include "platform/security/security.h"
@@ -152,6 +154,18 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
     existed = true;
     return it->second;
   }
+  // The object and the table's row are made before the file opens, so
+  // nothing after the open can run out of memory and leave it open.
+  auto made = std::make_unique<MutexObject>();
+  std::map<std::string, MutexObject*> staging;
+  staging.emplace(mapKey, nullptr);
+  auto row = staging.extract(staging.begin());
+  auto enter = [&](int fileFd, SharedMutex* s) {
+    made->fd = fileFd;
+    made->shared = s;
+    row.mapped() = made.release();
+    return named.insert(std::move(row)).position->second;
+  };
   std::string dir = plat::MachinePart("mutex");
   if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -192,10 +206,8 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
       }
       // Downgrade to the shared lock every holder keeps.
       flock(fd, LOCK_SH);
-      auto* obj = new MutexObject{fd, s};
-      named[mapKey] = obj;
       existed = false;
-      return obj;
+      return enter(fd, s);
     }
     // Others hold it: wait for a running initialiser, then join.
     if (flock(fd, LOCK_SH) != 0) break;
@@ -205,10 +217,8 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
       if (p != MAP_FAILED) {
         auto* s = static_cast<SharedMutex*>(p);
         if (__atomic_load_n(&s->magic, __ATOMIC_ACQUIRE) == kSharedMagic) {
-          auto* obj = new MutexObject{fd, s};
-          named[mapKey] = obj;
           existed = true;
-          return obj;
+          return enter(fd, s);
         }
         munmap(p, kMapSize);
       }
@@ -222,6 +232,10 @@ MutexObject* MapNamed(const std::string& key, OpenMode mode, bool& existed) {
 }
 
 MutexObject* MakeUnnamed() {
+  // The object and the table's room come first: nothing after the mapping
+  // can run out of memory and leave it behind.
+  auto made = std::make_unique<MutexObject>();
+  UnnamedObjects().reserve(UnnamedObjects().size() + 1);
   void* p = mmap(nullptr, kMapSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   auto* s = static_cast<SharedMutex*>(p);
@@ -229,9 +243,9 @@ MutexObject* MakeUnnamed() {
     munmap(p, kMapSize);
     return nullptr;
   }
-  auto* obj = new MutexObject{-1, s};
-  UnnamedObjects().push_back(obj);
-  return obj;
+  made->shared = s;
+  UnnamedObjects().push_back(made.get());
+  return made.release();
 }
 
 DWORD Acquire(SharedMutex* s, DWORD timeoutMs) {
@@ -301,7 +315,8 @@ HANDLE CreateOrOpen(LPCWSTR name, OpenMode mode, bool initialOwner) {
       if (!obj) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
     if (!obj) return nullptr;
-    h = NewMutexHandle(obj);
+    h = NewMutexHandle(obj);  // a handle it cannot make leaves the object, as a closed one does
+    if (!h) return nullptr;
   }
   if (initialOwner && !existed) Acquire(obj->shared, INFINITE);
   SetLastError(existed && mode == OpenMode::kCreate ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -311,7 +326,7 @@ HANDLE CreateOrOpen(LPCWSTR name, OpenMode mode, bool initialOwner) {
 }  // namespace
 
 extern "C" HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
-  return CreateOrOpen(name, OpenMode::kCreate, initialOwner != FALSE);
+  return plat::ApiEdge<HANDLE>(nullptr, [&] { return CreateOrOpen(name, OpenMode::kCreate, initialOwner != FALSE); });
 }
 
 extern "C" HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
@@ -319,7 +334,7 @@ extern "C" HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return CreateOrOpen(name, OpenMode::kOpenExisting, false);
+  return plat::ApiEdge<HANDLE>(nullptr, [&] { return CreateOrOpen(name, OpenMode::kOpenExisting, false); });
 }
 
 extern "C" DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {

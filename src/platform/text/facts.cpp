@@ -245,6 +245,7 @@ void SetProcessUser(const std::u16string& user) {
 }
 
 void SetThreadIdentity(const std::u16string& user) { t_identity = user; }
+void SetThreadIdentity(std::u16string&& user) noexcept { t_identity = std::move(user); }
 std::u16string ThreadIdentity() { return t_identity; }
 
 std::string UserFileStem(const std::u16string& user) {

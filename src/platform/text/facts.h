@@ -51,6 +51,8 @@ void SetProcessUser(const std::u16string& user);
 // Switches the calling thread to another identity; an empty name returns it
 // to the process user.
 void SetThreadIdentity(const std::u16string& user);
+// Takes the identity over without allocating (a client token's, handed back).
+void SetThreadIdentity(std::u16string&& user) noexcept;
 std::u16string ThreadIdentity();  // empty unless impersonating
 
 // A user's name as a host file-name stem, for per-user files of the machine

@@ -188,16 +188,20 @@ int EnvIsUserAdmin() {
   // The calling thread's identity as a token. A thread that already
   // impersonates (a spooler thread serving a client) is asked as it is and
   // keeps its impersonation; any other takes the process identity for the
-  // duration of the check.
+  // duration of the check. Only a thread without a token is one that does
+  // not impersonate: a look that failed otherwise (out of memory) answers
+  // no, and the thread keeps whom it impersonates.
   AdminCheckHold hold;
   HANDLE& token = hold.token;
   BOOL& impersonated = hold.impersonated;
   if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) {
     token = nullptr;
-    impersonated = ImpersonateSelf(SecurityImpersonation);
-    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
-        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-      token = nullptr;
+    if (GetLastError() == ERROR_NO_TOKEN) {
+      impersonated = ImpersonateSelf(SecurityImpersonation);
+      if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+          !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        token = nullptr;
+      }
     }
   }
 

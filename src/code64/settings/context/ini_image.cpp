@@ -41,10 +41,13 @@ const char* NextLine(const char* p) {
 }
 
 // Reads a whole file; false on a short read. A missing file is created empty.
+// An open that ran out of memory throws, as the reader's text does: it is
+// no file that cannot be opened.
 bool ReadWholeFile(const WCHAR* path, std::string& out, bool& opened) {
   out.clear();
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   opened = file != INVALID_HANDLE_VALUE;
+  if (!opened && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
   if (!opened) return true;
   // The file is closed however the read ends, also when there is no room
   // for its text.

@@ -1,6 +1,10 @@
 // Single ini values through the profile functions.
 #include "code64/settings/context/ini_access.h"
+
+#include <new>
+
 #include "code64/settings/context/path_text.h"
+#include "platform/lasterror.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -18,6 +22,14 @@ bool SafeSection(const WCHAR* section, SafeName& safe) {
   kvdl_text::PutText(safe, kSafeChars, name);
   IniSanitizeSectionName(safe);
   return true;
+}
+
+// The profile calls answer running out of memory as Windows' do, with a
+// failure value and ERROR_NOT_ENOUGH_MEMORY; this library's code runs out of
+// memory as an exception, which its exports' guards answer. A failed read
+// must not pass for an absent key (the default) or an empty value.
+void ThrowIfOutOfMemory(bool failed) {
+  if (failed && GetLastError() == ERROR_NOT_ENOUGH_MEMORY) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -38,7 +50,10 @@ bool IniIsDrivePath(const WCHAR* path) {
 UINT IniGetInt(const WCHAR* section, const WCHAR* key, INT defaultValue, const WCHAR* file) {
   SafeName safe;
   if (!IniIsDrivePath(file) || !SafeSection(section, safe)) return static_cast<UINT>(defaultValue);
-  return GetPrivateProfileIntW(safe, key, defaultValue, file);
+  SetLastError(ERROR_SUCCESS);
+  const UINT value = GetPrivateProfileIntW(safe, key, defaultValue, file);
+  ThrowIfOutOfMemory(value == static_cast<UINT>(defaultValue));
+  return value;
 }
 
 DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultValue, WCHAR* buf, DWORD size,
@@ -50,13 +65,17 @@ DWORD IniGetString(const WCHAR* section, const WCHAR* key, const WCHAR* defaultV
     kvdl_text::PutText(buf, size, def);
     return static_cast<DWORD>(def.size());
   }
-  return GetPrivateProfileStringW(safe, key, defaultValue, buf, size, file);
+  SetLastError(ERROR_SUCCESS);
+  const DWORD chars = GetPrivateProfileStringW(safe, key, defaultValue, buf, size, file);
+  ThrowIfOutOfMemory(chars == 0);
+  return chars;
 }
 
 BOOL IniWriteString(const WCHAR* section, const WCHAR* key, const WCHAR* value, const WCHAR* file) {
   SafeName safe;
   if (!IniIsDrivePath(file) || !SafeSection(section, safe)) return FALSE;
   BOOL ok = WritePrivateProfileStringW(safe, key, value, file);
+  ThrowIfOutOfMemory(!ok);
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, file);
   return ok;
 }

@@ -2,6 +2,7 @@
 // the driver uses, over the machine's user profiles.
 #include <string>
 
+#include "platform/api_edge.h"
 #include "platform/text/facts.h"
 #include "platform/lasterror.h"
 #include "platform/security/security.h"
@@ -12,22 +13,24 @@ extern "C" {
 // characters on entry; on ERROR_INSUFFICIENT_BUFFER it becomes the size
 // needed with the terminator.
 __attribute__((visibility("default"))) BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR dir, LPDWORD size) {
-  std::u16string user;
-  if (size == nullptr || !plat::TokenUser(token, user)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::u16string path = plat::UserProfileDirectory(user);
-  DWORD needed = static_cast<DWORD>(path.size() + 1);
-  if (dir == nullptr || *size < needed) {
+  return plat::ApiEdge<BOOL>(FALSE, [&]() -> BOOL {
+    std::u16string user;
+    if (size == nullptr || !plat::TokenUser(token, user)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    std::u16string path = plat::UserProfileDirectory(user);
+    DWORD needed = static_cast<DWORD>(path.size() + 1);
+    if (dir == nullptr || *size < needed) {
+      *size = needed;
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return FALSE;
+    }
+    path.copy(dir, path.size());
+    dir[path.size()] = 0;
     *size = needed;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  path.copy(dir, path.size());
-  dir[path.size()] = 0;
-  *size = needed;
-  return TRUE;
+    return TRUE;
+  });
 }
 
 }  // extern "C"

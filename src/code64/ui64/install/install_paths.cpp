@@ -75,12 +75,12 @@ WCHAR* UiResolveDriverPath(WCHAR* path, int size, SettingsContext* ctx) {
   std::u16string_view text = Bounded(path, static_cast<std::size_t>(size));
   if (text.size() > 1 && text[1] == u':') return path;
   if (HasParentStep(text)) return path;
-  auto* work = static_cast<WCHAR*>(MemAllocZero(kMaxPathChars * sizeof(WCHAR)));
+  // The work buffer is freed however the call ends.
+  MemBlock<WCHAR> work(static_cast<WCHAR*>(MemAllocZero(kMaxPathChars * sizeof(WCHAR))));
   if (work == nullptr) return path;
   std::u16string relative(text);
-  int n = EnvMakeDriverPath(work, kMaxPathChars, relative.c_str(), ctx->printer);
-  if (n > 0 && n < size) kvdl_text::PutText(path, static_cast<std::size_t>(size), Bounded(work, kMaxPathChars));
-  MemFree(work);
+  int n = EnvMakeDriverPath(work.get(), kMaxPathChars, relative.c_str(), ctx->printer);
+  if (n > 0 && n < size) kvdl_text::PutText(path, static_cast<std::size_t>(size), Bounded(work.get(), kMaxPathChars));
   return path;
 }
 
